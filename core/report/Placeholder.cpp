@@ -1,0 +1,3 @@
+namespace bo_report_anchor {
+int anchor = 0;
+}

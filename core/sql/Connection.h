@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+
+namespace sql {
+
+// The properties an opener sets one by one before it opens a connection, as the
+// program's database roles name them.
+struct ConnectionProperties {
+    std::string Provider = "sqloledb";
+    std::string DataSource;      // the server's host name
+    std::string InitialCatalog;  // the database's name
+    std::string UserId;
+    std::string Password;
+    int ConnectionTimeout = 15;  // seconds
+
+    // "Provider=...;Data Source=...;Initial Catalog=...;User ID=..." . The
+    // password is never part of it: the string is copied into data controls
+    // and shown in places, so it must not carry the secret.
+    std::string ConnectionString() const;
+};
+
+// A connection to one database. SQL text is written in the SQL Server dialect;
+// a backend runs it with SQL Server's results. Every failure throws DbError.
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    ConnectionProperties& Properties() { return props_; }
+    const ConnectionProperties& Properties() const { return props_; }
+    std::string ConnectionString() const { return props_.ConnectionString(); }
+
+    virtual void Open() = 0;
+    // Closing a closed connection throws, as the provider does.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    // Runs SQL text: one statement or several. A text of several statements runs
+    // whole or not at all. The result is the rows of the first statement that
+    // returns rows, or an empty recordset with the count of changed rows.
+    virtual Recordset Execute(std::string_view sqlText) = 0;
+    // The same with values bound to "?" markers, for the program's own code.
+    virtual Recordset Execute(std::string_view sqlText, const std::vector<Value>& params) = 0;
+
+    // Transactions; a Begin inside a Begin nests (a savepoint).
+    virtual void BeginTrans() = 0;
+    virtual void CommitTrans() = 0;
+    virtual void RollbackTrans() = 0;
+    virtual int TransactionDepth() const = 0;
+
+protected:
+    ConnectionProperties props_;
+};
+
+// Makes an unopened connection for a set of properties; the installation's
+// settings decide the backend (see core/sql/DataSources.h).
+using ConnectionFactory = std::function<std::unique_ptr<Connection>(const ConnectionProperties&)>;
+
+// Runs a block of changes in one transaction: Commit() keeps them, leaving the
+// scope without Commit() rolls them back.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.BeginTrans(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction() {
+        if (!done_) {
+            try {
+                c_.RollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    void Commit() {
+        c_.CommitTrans();
+        done_ = true;
+    }
+    void Rollback() {
+        c_.RollbackTrans();
+        done_ = true;
+    }
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+}  // namespace sql

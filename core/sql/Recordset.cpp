@@ -1,0 +1,58 @@
+#include "core/sql/Recordset.h"
+
+#include <strings.h>
+
+#include "core/sql/DbError.h"
+
+namespace sql {
+
+Recordset::Recordset(std::vector<std::string> names, std::vector<std::string> declTypes)
+    : names_(std::move(names)), types_(std::move(declTypes)) {
+    types_.resize(names_.size());
+}
+
+void Recordset::AddRow(std::vector<Value> row) {
+    row.resize(names_.size());
+    rows_.push_back(std::move(row));
+}
+
+const std::string& Recordset::FieldName(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw DbError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return names_[index];
+}
+
+const std::string& Recordset::FieldType(int index) const {
+    FieldName(index);
+    return types_[index];
+}
+
+int Recordset::FieldIndex(std::string_view name) const {
+    for (int i = 0; i < FieldCount(); ++i) {
+        const std::string& n = names_[i];
+        if (n.size() == name.size() && strncasecmp(n.data(), name.data(), n.size()) == 0) return i;
+    }
+    return -1;
+}
+
+const std::vector<Value>& Recordset::CurrentRow() const {
+    if (pos_ < 0 || pos_ >= RecordCount())
+        throw DbError("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+    return rows_[pos_];
+}
+
+const Value& Recordset::Field(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw DbError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return CurrentRow()[index];
+}
+
+const Value& Recordset::Field(std::string_view name) const {
+    int i = FieldIndex(name);
+    if (i < 0)
+        throw DbError("Item cannot be found in the collection corresponding to the requested name or ordinal. (" +
+                      std::string(name) + ")");
+    return CurrentRow()[i];
+}
+
+}  // namespace sql

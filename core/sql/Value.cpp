@@ -1,0 +1,140 @@
+#include "core/sql/Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace sql {
+
+std::string FormatNumber(double v) {
+    if (std::isnan(v)) return "0";
+    if (std::isinf(v)) return v > 0 ? "1.79769313486232E+308" : "-1.79769313486232E+308";
+    if (v == 0) return "0";
+    // Shortest text that reads back the same, then spelled out without exponent.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
+    std::string s(buf, res.ptr);
+    auto e = s.find_first_of("eE");
+    if (e == std::string::npos) return s;
+    int exp = std::atoi(s.c_str() + e + 1);
+    std::string mant = s.substr(0, e);
+    bool neg = false;
+    if (!mant.empty() && mant[0] == '-') {
+        neg = true;
+        mant.erase(0, 1);
+    }
+    std::string digits;
+    int pointPos;  // digits before the point in mant
+    auto dot = mant.find('.');
+    if (dot == std::string::npos) {
+        digits = mant;
+        pointPos = static_cast<int>(mant.size());
+    } else {
+        digits = mant.substr(0, dot) + mant.substr(dot + 1);
+        pointPos = static_cast<int>(dot);
+    }
+    pointPos += exp;
+    std::string out;
+    if (pointPos <= 0) {
+        out = "0." + std::string(-pointPos, '0') + digits;
+    } else if (pointPos >= static_cast<int>(digits.size())) {
+        out = digits + std::string(pointPos - digits.size(), '0');
+    } else {
+        out = digits.substr(0, pointPos) + "." + digits.substr(pointPos);
+    }
+    // strip trailing zeros after a point
+    if (out.find('.') != std::string::npos) {
+        while (!out.empty() && out.back() == '0') out.pop_back();
+        if (!out.empty() && out.back() == '.') out.pop_back();
+    }
+    return neg ? "-" + out : out;
+}
+
+double LeadingNumber(std::string_view t) {
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    size_t start = i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t digitsStart = i;
+    bool digits = false;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+        ++i;
+        digits = true;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits) return 0;
+    // an exponent counts only when digits follow it
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+        if (j < t.size() && t[j] >= '0' && t[j] <= '9') {
+            while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+            i = j;
+        }
+    }
+    (void)digitsStart;
+    std::string s(t.substr(start, i - start));
+    if (!s.empty() && s[0] == '+') s.erase(0, 1);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+namespace {
+bool IsStoredDateShape(const std::string& s) {
+    // YYYY-MM-DD or YYYY-MM-DD HH:MM:SS
+    auto dig = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    if (s.size() != 10 && s.size() != 19) return false;
+    if (!(dig(0) && dig(1) && dig(2) && dig(3) && s[4] == '-' && dig(5) && dig(6) && s[7] == '-' &&
+          dig(8) && dig(9)))
+        return false;
+    if (s.size() == 10) return true;
+    return s[10] == ' ' && dig(11) && dig(12) && s[13] == ':' && dig(14) && dig(15) &&
+           s[16] == ':' && dig(17) && dig(18);
+}
+}  // namespace
+
+std::string Value::Text() const {
+    switch (kind_) {
+        case Kind::Null: return {};
+        case Kind::Integer: return std::to_string(AsInteger());
+        case Kind::Real: return FormatNumber(AsReal());
+        case Kind::Date: {
+            const std::string& s = AsString();
+            if (s.size() == 19 && s.compare(10, 9, " 00:00:00") == 0) return s.substr(0, 10);
+            return s;
+        }
+        case Kind::Text:
+        case Kind::Blob: return AsString();
+    }
+    return {};
+}
+
+double Value::Number() const {
+    switch (kind_) {
+        case Kind::Integer: return static_cast<double>(AsInteger());
+        case Kind::Real: return AsReal();
+        case Kind::Text: return LeadingNumber(AsString());
+        default: return 0;
+    }
+}
+
+std::int64_t Value::Int() const {
+    if (kind_ == Kind::Integer) return AsInteger();
+    return static_cast<std::int64_t>(Number());
+}
+
+std::string Value::DateText() const {
+    if (kind_ == Kind::Date || kind_ == Kind::Text) {
+        const std::string& s = AsString();
+        if (IsStoredDateShape(s)) return s.size() == 10 ? s + " 00:00:00" : s;
+    }
+    return {};
+}
+
+}  // namespace sql

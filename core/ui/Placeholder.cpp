@@ -1,0 +1,3 @@
+namespace bo_ui_anchor {
+int anchor = 0;
+}

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/SqliteConnection.h"
+#include "core/sql/Value.h"
+
+namespace {
+
+std::filesystem::path TempDb(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / ("bo_sql_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto p = dir / name;
+    std::filesystem::remove(p);
+    return p;
+}
+
+TEST(FormatNumber, PlainDecimalsWithoutExponent) {
+    struct Case { double v; const char* text; };
+    const Case cases[] = {{0, "0"},         {12, "12"},          {7.5, "7.5"},
+                          {-3.25, "-3.25"}, {0.00001, "0.00001"}, {1e20, "100000000000000000000"},
+                          {0.1 + 0.2, "0.30000000000000004"}, {123456789.5, "123456789.5"}};
+    for (const auto& c : cases) EXPECT_EQ(sql::FormatNumber(c.v), c.text) << c.v;
+}
+
+TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
+    struct Case { const char* text; double v; };
+    const Case cases[] = {{"750 ml", 750}, {"  -12.5x", -12.5}, {"abc", 0}, {"", 0},
+                          {".5", 0.5},     {"1e3", 1000},       {"2e", 2},  {"-", 0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(sql::LeadingNumber(c.text), c.v) << c.text;
+}
+
+TEST(Quote, DoublesQuotesInside) {
+    EXPECT_EQ(sql::Quote("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(sql::QuoteN("a''b"), "N'a''''b'");
+    EXPECT_EQ(sql::Quote(""), "''");
+}
+
+TEST(ConnectionString, NeverCarriesThePassword) {
+    sql::ConnectionProperties p;
+    p.DataSource = "SERVER";
+    p.InitialCatalog = "Shop";
+    p.UserId = "sa";
+    p.Password = "secret-value";
+    std::string s = p.ConnectionString();
+    EXPECT_NE(s.find("Initial Catalog=Shop"), std::string::npos);
+    EXPECT_NE(s.find("Data Source=SERVER"), std::string::npos);
+    EXPECT_EQ(s.find("secret-value"), std::string::npos);
+}
+
+TEST(SqliteConnection, MissingFileFailsToOpen) {
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "Till3";
+    sql::SqliteConnection c(p, TempDb("missing.sqlite").string());
+    EXPECT_THROW(c.Open(), sql::DbError);
+    EXPECT_FALSE(c.IsOpen());
+}
+
+TEST(SqliteConnection, RecordsetReadsFieldsByNameIgnoringCase) {
+    sql::SqliteConnection c({}, TempDb("rs.sqlite").string(), true);
+    c.Open();
+    c.Execute("create table T (Code int, Name varchar(20), Amount real)");
+    c.Execute("insert into T values (1, 'a', 2.5); insert into T values (2, null, 3)");
+    auto rs = c.Execute("select Code, Name, Amount from T order by Code");
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Field("code").Text(), "1");
+    EXPECT_EQ(rs["NAME"].Text(), "a");
+    EXPECT_DOUBLE_EQ(rs.Number("amount"), 2.5);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsNull("Name"));
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_THROW(rs.Field("Code"), sql::DbError);
+    rs.MoveFirst();
+    EXPECT_THROW(rs.Field("NoSuchField"), sql::DbError);
+}
+
+TEST(SqliteConnection, DuplicateKeyCarriesTheProviderNumber) {
+    sql::SqliteConnection c({}, TempDb("dup.sqlite").string(), true);
+    c.Open();
+    c.Execute("create table T (Code int primary key)");
+    c.Execute("insert into T values (1)");
+    try {
+        c.Execute("insert into T values (1)");
+        FAIL() << "no error";
+    } catch (const sql::DbError& e) {
+        EXPECT_EQ(e.Number(), sql::kDuplicateKeyError);
+    }
+}
+
+TEST(SqliteConnection, SeveralStatementsRunWholeOrNotAtAll) {
+    sql::SqliteConnection c({}, TempDb("batch.sqlite").string(), true);
+    c.Open();
+    c.Execute("create table T (Code int primary key)");
+    EXPECT_THROW(c.Execute("insert into T values (1); insert into T values (1)"), sql::DbError);
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 0);
+}
+
+TEST(SqliteConnection, TransactionRollsBackWhenNotCommitted) {
+    sql::SqliteConnection c({}, TempDb("tx.sqlite").string(), true);
+    c.Open();
+    c.Execute("create table T (Code int)");
+    {
+        sql::Transaction tx(c);
+        c.Execute("insert into T values (1)");
+    }
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 0);
+    {
+        sql::Transaction tx(c);
+        c.Execute("insert into T values (2)");
+        tx.Commit();
+    }
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 1);
+    EXPECT_EQ(c.TransactionDepth(), 0);
+}
+
+}  // namespace
