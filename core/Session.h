@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+
+namespace ui {
+class Prompt;
+}
+
+namespace core {
+
+class Settings;
+
+// The program's shared run-time state: the installation profile, the
+// connections, the logged-on user and the values windows hand each other.
+// Windows receive it; tests build one on a temporary database. There are no
+// other globals.
+struct Session {
+    // Installation profile (fixed at start from the settings).
+    std::string ShopName = "Brivalto";
+    std::string ShopAddress;
+    std::string ShopPhone;
+    std::string DbServerName;
+    std::string DbName;
+
+    // Logged-on user.
+    std::string LoggedUserName;
+    std::string LoggedUserId;
+    int UserAdmin = 0;
+
+    // Connections.
+    std::unique_ptr<sql::Connection> MainConnection;
+    std::string MainConnectionString;
+    std::unique_ptr<sql::Connection> CounterConnection;
+    int CounterConnected = 0;
+    std::string CurrentCounter;  // the counter digit, as text
+    std::string CounterHost;
+    std::unique_ptr<sql::Connection> AccountsConnection;
+    std::string AccountsConnectionString;
+
+    // Shared query text and recordsets.
+    std::string SqlText;
+    sql::Recordset SharedRs;
+    sql::Recordset SharedRs2;
+
+    // Hand-over values between windows.
+    int MasterSaleMode = 0;
+    int OrderFormMode = 0;
+    int PurchaseFormMode = 0;
+    std::string OptionTable;
+    std::string OptionKeyColumn;
+    int ItemPickerMode = 0;
+    std::string ItemPickerCaller;
+
+    // Label geometry: read from the first row of FormPosition at start (a null
+    // column stays null), replaced from TscSetting before a label run.
+    sql::Value LabelX0, LabelY0, LabelX1, LabelX2, LabelX3, LabelY1, LabelY2, LabelY3, LabelZ0,
+        LabelZ1;
+    std::string LabelFontName;
+    std::string LabelPrinterName;
+
+    // Where the installation's settings and the message boxes come from.
+    Settings* settings = nullptr;
+    ui::Prompt* prompt = nullptr;
+};
+
+}  // namespace core

@@ -1,3 +1,0 @@
-namespace bo_ui_anchor {
-int anchor = 0;
-}
