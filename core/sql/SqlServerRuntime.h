@@ -1,0 +1,94 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace sql {
+
+// SQL Server's behaviour that SQLite lacks, installed on every SQLite connection
+// when it opens. The translator (SqlServerDialect) rewrites statement text so
+// that it calls the functions below; everything here works on values only.
+//
+// Collations
+//   SQL_Latin1_General_CP1_CI_AS  text: case-insensitive (Unicode letters too),
+//                                 trailing blanks ignored. Given to every text
+//                                 column the layer creates.
+//   BO_DATE                       date columns: compares two date texts in any
+//                                 accepted form ('MM/DD/YYYY', '12/12/12',
+//                                 ISO...) chronologically; the stored form
+//                                 "YYYY-MM-DD HH:MM:SS" compares by bytes.
+//
+// Functions (names as called in translated SQL)
+//   like(pattern, text [, escape])  SQL Server LIKE: case-insensitive, trailing
+//                                   blanks of the text ignored, [abc] [a-z] [^a]
+//                                   classes, % and _.
+//   bo_date(x)          a date value (text in any accepted form, or a stored
+//                       date) in the stored form "YYYY-MM-DD HH:MM:SS"; NULL for
+//                       NULL; an error "Conversion failed when converting date
+//                       and/or time from character string." for non-dates.
+//   bo_isdate(x)        1 when x reads as a date, else 0.
+//   year(d) month(d) day(d)                 parts of a date, integers.
+//   datepart(part, d)   part as text: 'yy','year','yyyy','mm','month','m',
+//                       'dd','day','d','dw','weekday','dy','dayofyear','wk',
+//                       'week','hh','hour','mi','minute','n','ss','second','s',
+//                       'qq','quarter','q'.
+//   datename(part, d)   month and weekday names in English.
+//   dateadd(part, n, d) stored form.
+//   datediff(part, a, b)  boundaries crossed, as SQL Server counts them.
+//   getdate()           now, stored form (local time).
+//   bo_left(s, n) bo_right(s, n)   LEFT / RIGHT.
+//   len(s)              length without trailing blanks.
+//   charindex(find, s [, start])   1-based, 0 when absent, case-insensitive.
+//   round(x, n [, f])   halves away from zero on the decimal value; keeps an
+//                       integer argument integer; f <> 0 truncates.
+//   bo_convert(type, x [, style])  CONVERT(type, x, style); type is the target
+//                       type's text as written ("char(10)", "nvarchar(50)",
+//                       "int", "datetime", "money"...). Date to text styles at
+//                       least 0/100 ("Jul  4 2011 12:00AM"), 1, 3, 6 ("04 Jul
+//                       11"), 101, 103, 106, 108, 111, 112, 120; text length
+//                       cut to the type's length.
+//   bo_cast(x, type)    CAST(x AS type) for the types SQLite does not cast as
+//                       SQL Server does (char/varchar of a date gives style 0;
+//                       a char(n) pads to n; date types give the stored form).
+//   bo_plus(a, b)       "+" where the operand types are known only at run time:
+//                       text + text concatenates, otherwise numbers add; NULL
+//                       propagates.
+//   object_id(name)     the object's name as stored when a table or view of
+//                       that name exists ("[dbo].[X]", "dbo.X", "X"), else NULL.
+//   objectproperty(id, property)  'IsUserTable', 'IsView', 'IsTable': 1 or 0;
+//                       NULL when the object does not exist.
+//
+// Catalog views (temporary, per connection)
+//   sysobjects          id, name, xtype ('U' table, 'V' view), type
+//   syscolumns          id (the table's name, as object_id returns it), name,
+//                       colid, xtype
+//   INFORMATION_SCHEMA_TABLES  TABLE_CATALOG (the catalog the connection was
+//                       opened on), TABLE_SCHEMA ('dbo'), TABLE_NAME,
+//                       TABLE_TYPE ('BASE TABLE' or 'VIEW')
+struct RuntimeOptions {
+    std::string catalog;  // the connection's Initial Catalog
+};
+
+// Registers the collations and functions and creates the catalog views.
+// Throws DbError on failure.
+void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options);
+
+// Date texts shared with the translator and the query routines.
+// Reads a date text the way SQL Server does with month-first dates: 'MM/DD/YYYY',
+// 'M/D/YY' (two-digit years: 00-49 -> 20xx, 50-99 -> 19xx), 'MM-DD-YYYY',
+// 'YYYY-MM-DD', 'YYYYMMDD', 'YYYY/MM/DD', each with an optional time
+// "hh:mm[:ss[.fff]]" and optional AM/PM, and month-name forms "Jul  4 2011",
+// "4 Jul 2011". Returns false when the text is no date.
+bool ParseDateText(std::string_view text, std::string& stored);
+// True when text already has the stored form "YYYY-MM-DD HH:MM:SS".
+bool IsStoredDate(std::string_view text);
+
+// Copies a database file with SQLite's backup API (BACKUP DATABASE ... TO DISK
+// and the restore's copy back); the destination is written whole or left as it
+// was. Throws DbError.
+void CopyDatabase(sqlite3* source, const std::string& destinationPath);
+void CopyDatabaseFile(const std::string& sourcePath, const std::string& destinationPath);
+
+}  // namespace sql
