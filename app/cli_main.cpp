@@ -1,6 +1,418 @@
+// backoffice-cli: creates shop and till databases, runs SQL text through the
+// database layer, backs up and restores the shop database.
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "core/Connections.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/sql/DataSources.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/SqliteConnection.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: backoffice-cli [--settings <ini>] [--data <folder>] <command> [arguments]\n"
+    "\n"
+    "commands:\n"
+    "  create-db [--force] [--schema <dir>]\n"
+    "      Creates the shop database <data>/<DbServerName>/<DbName>.sqlite from the\n"
+    "      scripts in <dir>/base (in name order) and the server's master database.\n"
+    "      An existing shop database is kept unless --force is given.\n"
+    "  create-till <n> [--force] [--schema <dir>]\n"
+    "      Creates counter n's till database <data>/<CounterHostPrefix><n>/Till<n>.sqlite\n"
+    "      from the scripts in <dir>/till.\n"
+    "  sql [--server <name>] [--catalog <name>] [<sql text>...]\n"
+    "      Runs SQL Server text (the arguments, else standard input; lines of GO\n"
+    "      separate batches) on the shop database, or on another database of the\n"
+    "      data folder, and prints the rows as a table.\n"
+    "  backup <file>\n"
+    "      Full backup of the shop database into <file> (replaced when it exists).\n"
+    "  restore <file>\n"
+    "      Replaces the shop database by the backup in <file>, after a safety\n"
+    "      backup of the current database into the restore folder.\n"
+    "\n"
+    "The settings file: --settings, else $BACKOFFICE_SETTINGS, else\n"
+    "~/.config/backoffice/backoffice.ini. The data folder: --data, else\n"
+    "$BACKOFFICE_DATA, else the settings.\n";
+
+// Wrong use of the command line: exit code 2 with the usage.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// A command that could not be done: exit code 1.
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The arguments of one command: its options and the rest in order.
+struct CommandArgs {
+    bool force = false;
+    std::string schema, server, catalog;
+    std::vector<std::string> positional;
+};
+
+CommandArgs ParseCommandArgs(const std::vector<std::string>& args, bool allowForceSchema,
+                             bool allowServerCatalog) {
+    CommandArgs c;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* name) {
+            if (i + 1 >= args.size()) throw UsageError(std::string("The option ") + name + " needs a value.");
+            return args[++i];
+        };
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && allowForceSchema && a == "--force") {
+            c.force = true;
+        } else if (!optionsEnded && allowForceSchema && a == "--schema") {
+            c.schema = value("--schema");
+        } else if (!optionsEnded && allowServerCatalog && a == "--server") {
+            c.server = value("--server");
+        } else if (!optionsEnded && allowServerCatalog && a == "--catalog") {
+            c.catalog = value("--catalog");
+        } else {
+            c.positional.push_back(a);
+        }
+    }
+    return c;
+}
+
+std::string ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw CommandError("Cannot read " + path.toStdString() + ".");
+    QByteArray data = f.readAll();
+    // A byte-order mark at the start is no part of the SQL.
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    return data.toStdString();
+}
+
+// SQL Server scripts separate batches by lines that hold only GO.
+std::vector<std::string> SplitBatches(const std::string& text) {
+    std::vector<std::string> batches;
+    std::string current;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string t = line;
+        t.erase(std::remove_if(t.begin(), t.end(), [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }),
+                t.end());
+        if (t.size() == 2 && (t[0] == 'G' || t[0] == 'g') && (t[1] == 'O' || t[1] == 'o')) {
+            batches.push_back(std::move(current));
+            current.clear();
+            continue;
+        }
+        current += line;
+        current += '\n';
+    }
+    batches.push_back(std::move(current));
+    batches.erase(std::remove_if(batches.begin(), batches.end(),
+                                 [](const std::string& b) {
+                                     return b.find_first_not_of(" \t\r\n") == std::string::npos;
+                                 }),
+                  batches.end());
+    return batches;
+}
+
+// Number of characters a text takes on the terminal.
+size_t DisplayWidth(const std::string& s) {
+    return static_cast<size_t>(QString::fromStdString(s).toUcs4().size());
+}
+
+std::string Pad(const std::string& s, size_t width, bool right) {
+    size_t w = DisplayWidth(s);
+    if (w >= width) return s;
+    return right ? std::string(width - w, ' ') + s : s + std::string(width - w, ' ');
+}
+
+std::string Cell(const sql::Value& v) {
+    if (v.IsNull()) return "NULL";
+    std::string t = v.Text();
+    for (auto& ch : t)
+        if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    return t;
+}
+
+void RightTrimLine(std::string& s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+// The rows as an aligned table: a header, a rule, one line per row (numbers
+// to the right), and the row count.
+void PrintTable(const sql::Recordset& rs, std::ostream& out) {
+    const int n = rs.FieldCount();
+    std::vector<size_t> width(n);
+    std::vector<bool> numeric(n, false);
+    for (int c = 0; c < n; ++c) width[c] = DisplayWidth(rs.FieldName(c));
+    for (const auto& row : rs.Rows())
+        for (int c = 0; c < n; ++c) {
+            width[c] = std::max(width[c], DisplayWidth(Cell(row[c])));
+            if (row[c].IsNumber()) numeric[c] = true;
+        }
+    auto line = [&](auto cellText) {
+        std::string s;
+        for (int c = 0; c < n; ++c) {
+            if (c) s += "  ";
+            s += cellText(c);
+        }
+        RightTrimLine(s);
+        out << s << '\n';
+    };
+    line([&](int c) { return Pad(rs.FieldName(c), width[c], numeric[c]); });
+    line([&](int c) { return std::string(width[c], '-'); });
+    for (const auto& row : rs.Rows()) line([&](int c) { return Pad(Cell(row[c]), width[c], numeric[c] && !row[c].IsNull()); });
+    int count = rs.RecordCount();
+    out << "(" << count << (count == 1 ? " row)" : " rows)") << '\n';
+}
+
+struct Cli {
+    core::Settings settings;
+    core::Session session;
+
+    explicit Cli(core::Settings s) : settings(std::move(s)) { settings.ApplyTo(session); }
+
+    sql::DataSources Sources() const { return sql::DataSources(settings.DataSourceConfig()); }
+
+    std::unique_ptr<sql::Connection> OpenOrFail(const sql::ConnectionProperties& props) {
+        auto c = core::MakeConnection(session, props);
+        c->Open();
+        return c;
+    }
+
+    QString SchemaDir(const CommandArgs& a, const char* sub) const {
+        QString root = a.schema.empty() ? QString::fromUtf8(BACKOFFICE_SCHEMA_DIR)
+                                        : QString::fromStdString(a.schema);
+        return root + u'/' + QString::fromLatin1(sub);
+    }
+
+    // Builds a database from the .sql files of a folder, in name order. The
+    // database is made in a new file next to its place and moved there only
+    // when every script has run, so a failed script leaves nothing behind and
+    // a forced re-creation replaces the old database only by a complete one.
+    void CreateDatabase(const sql::ConnectionProperties& props, const QString& scriptDir, bool force) {
+        QDir dir(scriptDir);
+        if (!dir.exists()) throw CommandError("The schema folder " + scriptDir.toStdString() + " does not exist.");
+        QStringList scripts = dir.entryList({"*.sql", "*.SQL"}, QDir::Files, QDir::Name);
+        scripts.removeDuplicates();
+        if (scripts.isEmpty())
+            throw CommandError("The schema folder " + scriptDir.toStdString() + " holds no .sql files.");
+
+        std::string file = Sources().DatabaseFile(props);
+        namespace fs = std::filesystem;
+        if (fs::exists(file) && !force)
+            throw CommandError("The database " + file + " already exists; use --force to replace it.");
+        fs::create_directories(fs::path(file).parent_path());
+        std::string building = file + ".new";
+        auto removeBuilding = [&] {
+            std::error_code ec;
+            for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(building + ext, ec);
+        };
+        removeBuilding();
+        try {
+            sql::SqliteConnection conn(props, building, true);
+            conn.Open();
+            for (const QString& name : scripts) {
+                std::string text = ReadFile(dir.filePath(name));
+                try {
+                    for (const auto& batch : SplitBatches(text)) conn.Execute(batch);
+                } catch (const sql::DbError& e) {
+                    throw CommandError(dir.filePath(name).toStdString() + ": " + e.Description());
+                }
+            }
+            // One self-contained file to move into place.
+            sqlite3_exec(conn.Handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            conn.Close();
+            std::error_code ec;
+            // A journal left by the old database must not be applied to the new one.
+            for (const char* ext : {"-wal", "-shm", "-journal"}) fs::remove(file + ext, ec);
+            fs::rename(building, file);
+        } catch (...) {
+            removeBuilding();
+            throw;
+        }
+        std::cout << "Created " << file << '\n';
+    }
+
+    int CreateDb(const std::vector<std::string>& args) {
+        CommandArgs a = ParseCommandArgs(args, true, false);
+        if (!a.positional.empty()) throw UsageError("create-db takes no arguments.");
+        CreateDatabase(core::MainProperties(session), SchemaDir(a, "base"), a.force);
+        // The server's master database, made when missing.
+        auto master = OpenOrFail(core::MasterProperties(session));
+        master->Close();
+        return 0;
+    }
+
+    int CreateTill(const std::vector<std::string>& args) {
+        CommandArgs a = ParseCommandArgs(args, true, false);
+        if (a.positional.size() != 1) throw UsageError("create-till needs the counter's number.");
+        const std::string& n = a.positional[0];
+        if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos)
+            throw UsageError("The counter's number must be a number, not \"" + n + "\".");
+        std::string number = std::to_string(std::stoi(n));
+        session.CurrentCounter = number;
+        session.CounterHost = settings.CounterHostPrefix() + number;
+        CreateDatabase(core::TillProperties(session), SchemaDir(a, "till"), a.force);
+        return 0;
+    }
+
+    int Sql(const std::vector<std::string>& args) {
+        CommandArgs a = ParseCommandArgs(args, false, true);
+        std::string text;
+        if (a.positional.empty() || (a.positional.size() == 1 && a.positional[0] == "-")) {
+            text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        } else {
+            for (size_t i = 0; i < a.positional.size(); ++i) {
+                if (i) text += ' ';
+                text += a.positional[i];
+            }
+        }
+        auto props = core::MainProperties(session);
+        if (!a.server.empty()) props.DataSource = a.server;
+        if (!a.catalog.empty()) props.InitialCatalog = a.catalog;
+        auto conn = OpenOrFail(props);
+        auto batches = SplitBatches(text);
+        if (batches.empty()) throw UsageError("No SQL text was given.");
+        bool first = true;
+        for (const auto& batch : batches) {
+            sql::Recordset rs = conn->Execute(batch);
+            if (!first) std::cout << '\n';
+            first = false;
+            if (rs.HasColumns()) {
+                PrintTable(rs, std::cout);
+            } else if (rs.RecordsAffected() >= 0) {
+                long long n = rs.RecordsAffected();
+                std::cout << "(" << n << (n == 1 ? " row affected)" : " rows affected)") << '\n';
+            }
+        }
+        return 0;
+    }
+
+    static std::string Bracketed(const std::string& name) {
+        std::string s = "[";
+        for (char ch : name) {
+            s += ch;
+            if (ch == ']') s += ']';
+        }
+        return s + "]";
+    }
+
+    // The full backup statement the program sends, for database d into file.
+    static std::string BackupStatement(const std::string& d, const std::string& file) {
+        return "BACKUP DATABASE " + Bracketed(d) + " TO  DISK = " + sql::QuoteN(file) +
+               " WITH NOFORMAT, INIT,  NAME = " + sql::QuoteN(d + "-Full Database Backup") +
+               ", SKIP, NOREWIND, NOUNLOAD,  STATS = 10";
+    }
+
+    static std::string AbsoluteFile(const std::string& path) {
+        return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    }
+
+    int Backup(const std::vector<std::string>& args) {
+        CommandArgs a = ParseCommandArgs(args, false, false);
+        if (a.positional.size() != 1) throw UsageError("backup needs the backup file's name.");
+        std::string file = AbsoluteFile(a.positional[0]);
+        QFileInfo fi(QString::fromStdString(file));
+        if (!fi.dir().exists()) throw CommandError("The folder " + fi.path().toStdString() + " does not exist.");
+        auto conn = OpenOrFail(core::MainProperties(session));
+        conn->Execute(BackupStatement(session.DbName, file));
+        conn->Close();
+        std::cout << "Backed up " << session.DbName << " to " << file << '\n';
+        return 0;
+    }
+
+    int Restore(const std::vector<std::string>& args) {
+        CommandArgs a = ParseCommandArgs(args, false, false);
+        if (a.positional.size() != 1) throw UsageError("restore needs the backup file's name.");
+        std::string file = AbsoluteFile(a.positional[0]);
+        if (!QFileInfo(QString::fromStdString(file)).isFile())
+            throw CommandError("The backup file " + file + " does not exist.");
+        const std::string d = session.DbName;
+
+        // A safety backup of the database as it is, as the backup window makes.
+        std::string mainFile = Sources().DatabaseFile(core::MainProperties(session));
+        if (QFileInfo::exists(QString::fromStdString(mainFile))) {
+            QString folder = QString::fromStdString(settings.RestoreFolder());
+            if (!QDir().mkpath(folder))
+                throw CommandError("Cannot create the restore folder " + folder.toStdString() + ".");
+            QDate today = QDate::currentDate();
+            std::string safety = (folder + u'/').toStdString() + d + "-" + std::to_string(today.day()) +
+                                 "-" + today.toString("MM").toStdString() + "-" +
+                                 std::to_string(today.year()) + "-R";
+            auto conn = OpenOrFail(core::MainProperties(session));
+            conn->Execute(BackupStatement(d, safety));
+            conn->Close();
+            std::cout << "Safety backup of " << d << " in " << safety << '\n';
+        }
+
+        auto master = OpenOrFail(core::MasterProperties(session));
+        master->Execute("Use Master");
+        master->Execute(" RESTORE DATABASE " + Bracketed(d) + " FILE = N'NewBrivalto_Data' FROM  DISK = " +
+                        sql::QuoteN(file) + " WITH  FILE = 1,  NOUNLOAD,  STATS = 10");
+        master->Close();
+        // The restored database must open.
+        auto check = OpenOrFail(core::MainProperties(session));
+        check->Execute("select count(*) from sysobjects");
+        check->Close();
+        std::cout << "Restored " << d << " from " << file << '\n';
+        return 0;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    std::fprintf(stderr, "usage: backoffice-cli <command>\n");
-    return 2;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("backoffice");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        core::Settings::Overrides overrides = core::Settings::TakeCommandLineOptions(args);
+        if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+            std::fputs(kUsage, args.empty() ? stderr : stdout);
+            return args.empty() ? 2 : 0;
+        }
+        std::string command = args[0];
+        args.erase(args.begin());
+        Cli cli(core::Settings::Load(overrides));
+        if (command == "create-db") return cli.CreateDb(args);
+        if (command == "create-till") return cli.CreateTill(args);
+        if (command == "sql") return cli.Sql(args);
+        if (command == "backup") return cli.Backup(args);
+        if (command == "restore") return cli.Restore(args);
+        throw UsageError("Unknown command \"" + command + "\".");
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "backoffice-cli: %s\n\n%s", e.what(), kUsage);
+        return 2;
+    } catch (const core::SettingsError& e) {
+        std::fprintf(stderr, "backoffice-cli: %s\n", e.what());
+        return 2;
+    } catch (const sql::DbError& e) {
+        std::fprintf(stderr, "backoffice-cli: %s\n", e.Description().c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "backoffice-cli: %s\n", e.what());
+        return 1;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,10 @@ struct Session {
         LabelZ1;
     std::string LabelFontName;
     std::string LabelPrinterName;
+
+    // The main window's status bar: puts a text into a panel (1-based). Set by
+    // the main window; empty in tests and the command-line tool.
+    std::function<void(int panel, const std::string& text)> StatusPanelText;
 
     // Where the installation's settings and the message boxes come from.
     Settings* settings = nullptr;

@@ -1,0 +1,228 @@
+#include "core/Connections.h"
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/sql/DataSources.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Value.h"
+#include "core/ui/Prompt.h"
+
+#if __has_include("core/ui/BusyCursor.h")
+#include "core/ui/BusyCursor.h"
+#define BACKOFFICE_HAVE_BUSY_CURSOR 1
+#endif
+
+namespace core {
+
+namespace {
+
+constexpr int kOpenTimeout = 60;     // seconds
+constexpr int kMasterTimeout = 500;  // a restore may wait long for the server
+
+// Hourglass for the steps of one opener; the pointer is normal again when the
+// opener returns, whatever happened.
+class PointerScope {
+public:
+    explicit PointerScope(PointerHook* hook) : hook_(hook ? *hook : DesktopPointer()) {}
+    ~PointerScope() { Normal(); }
+    void Busy() {
+        if (!busy_) {
+            busy_ = true;
+            hook_.Busy();
+        }
+    }
+    void Normal() {
+        if (busy_) {
+            busy_ = false;
+            hook_.Normal();
+        }
+    }
+
+private:
+    PointerHook& hook_;
+    bool busy_ = false;
+};
+
+class DesktopPointerHook : public PointerHook {
+public:
+#ifdef BACKOFFICE_HAVE_BUSY_CURSOR
+    void Busy() override { cursors_.emplace_back(std::make_unique<ui::BusyCursor>()); }
+    void Normal() override {
+        if (!cursors_.empty()) cursors_.pop_back();
+    }
+
+private:
+    std::vector<std::unique_ptr<ui::BusyCursor>> cursors_;
+#else
+    // The window layer's busy cursor is not built yet: no hourglass.
+    void Busy() override {}
+    void Normal() override {}
+#endif
+};
+
+std::string Describe(const std::exception& e) {
+    if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();
+    return e.what();
+}
+
+// The error's description in a message box with an OK button and the
+// program's title.
+void ShowError(Session& s, const std::string& description) {
+    if (s.prompt) {
+        s.prompt->Message(description, ui::Buttons::Ok);
+    } else {
+        std::fprintf(stderr, "%s\n", description.c_str());
+    }
+}
+
+sql::ConnectionProperties Properties(const std::string& dataSource, const std::string& catalog,
+                                     const DbLogin& login, int timeout) {
+    sql::ConnectionProperties p;
+    p.Provider = "sqloledb";
+    p.DataSource = dataSource;
+    p.InitialCatalog = catalog;
+    p.UserId = login.UserId;
+    p.Password = login.Password;
+    p.ConnectionTimeout = timeout;
+    return p;
+}
+
+DbLogin LoginOf(const Session& s, DbLogin (Settings::*which)() const) {
+    return s.settings ? (s.settings->*which)() : DbLogin{};
+}
+
+// "Till" followed by the number the counter text begins with, written as a
+// number: "3" gives Till3, "" gives Till0.
+std::string CounterCatalog(const char* prefix, const std::string& currentCounter) {
+    return prefix + sql::FormatNumber(sql::LeadingNumber(currentCounter));
+}
+
+// Replaces `slot` by a new connection and closes it should it report itself
+// open (a new object never does; kept for backends that share handles).
+void Renew(const Session& s, std::unique_ptr<sql::Connection>& slot,
+           const sql::ConnectionProperties& props) {
+    slot.reset();
+    slot = MakeConnection(s, props);
+    if (slot->IsOpen()) slot->Close();
+}
+
+// Opens a counter's database for the till or stock opener.
+void OpenCounter(Session& s, PointerHook* pointer, const sql::ConnectionProperties& props,
+                 bool showErrors) {
+    PointerScope ptr(pointer);
+    s.CounterConnected = 0;
+    try {
+        Renew(s, s.CounterConnection, props);
+        ptr.Busy();
+        s.CounterConnection->Open();
+        s.CounterConnected = 1;
+        ptr.Normal();
+    } catch (const std::exception& e) {
+        // The stock opener shows the message before the pointer returns.
+        if (showErrors) ShowError(s, Describe(e));
+        ptr.Normal();
+        s.CounterConnected = 0;
+    }
+}
+
+}  // namespace
+
+PointerHook& DesktopPointer() {
+    static DesktopPointerHook hook;
+    return hook;
+}
+
+std::unique_ptr<sql::Connection> MakeConnection(const Session& session,
+                                                const sql::ConnectionProperties& props) {
+    if (!session.settings)
+        return sql::MakeUnreachable(props, "The installation's settings are not loaded.");
+    return sql::DataSources(session.settings->DataSourceConfig()).Make(props);
+}
+
+sql::ConnectionProperties MainProperties(const Session& s) {
+    return Properties(s.DbServerName, s.DbName, LoginOf(s, &Settings::MainLogin), kOpenTimeout);
+}
+
+sql::ConnectionProperties MasterProperties(const Session& s) {
+    return Properties(s.DbServerName, "Master", LoginOf(s, &Settings::MasterLogin), kMasterTimeout);
+}
+
+sql::ConnectionProperties TillProperties(const Session& s) {
+    return Properties(s.CounterHost, CounterCatalog("Till", s.CurrentCounter),
+                      LoginOf(s, &Settings::TillLogin), kOpenTimeout);
+}
+
+sql::ConnectionProperties StockProperties(const Session& s) {
+    return Properties(s.CounterHost, CounterCatalog("Stock", s.CurrentCounter),
+                      LoginOf(s, &Settings::StockLogin), kOpenTimeout);
+}
+
+sql::ConnectionProperties AccountsProperties(const Session& s) {
+    std::string host = s.settings ? s.settings->AccountsHost() : std::string();
+    std::string catalog = s.settings ? s.settings->AccountsCatalog() : std::string();
+    return Properties(host, catalog, LoginOf(s, &Settings::AccountsLogin), kOpenTimeout);
+}
+
+void OpenMainConnection(Session& s, PointerHook* pointer) {
+    PointerScope ptr(pointer);
+    try {
+        Renew(s, s.MainConnection, MainProperties(s));
+        s.MainConnectionString = s.MainConnection->ConnectionString();
+        ptr.Busy();
+        s.MainConnection->Open();
+        ptr.Normal();
+    } catch (const std::exception& e) {
+        ptr.Normal();
+        ShowError(s, Describe(e));
+    }
+}
+
+void OpenTillConnection(Session& s, PointerHook* pointer) {
+    OpenCounter(s, pointer, TillProperties(s), false);
+}
+
+void OpenStockConnection(Session& s, PointerHook* pointer) {
+    OpenCounter(s, pointer, StockProperties(s), true);
+}
+
+void OpenAccountsConnection(Session& s, PointerHook* pointer) {
+    PointerScope ptr(pointer);
+    try {
+        Renew(s, s.AccountsConnection, AccountsProperties(s));
+        s.AccountsConnectionString = s.AccountsConnection->ConnectionString();
+        ptr.Busy();
+        s.AccountsConnection->Open();
+        if (s.StatusPanelText && s.settings) s.StatusPanelText(4, s.settings->AccountsServerName());
+        ptr.Normal();
+    } catch (const std::exception& e) {
+        ptr.Normal();
+        ShowError(s, Describe(e));
+    }
+}
+
+void ConnectToMaster(Session& s, PointerHook* pointer) {
+    // A connection that is already closed refuses to close again; that is no
+    // reason to stop.
+    try {
+        if (s.MainConnection) s.MainConnection->Close();
+    } catch (const std::exception&) {
+    }
+    PointerScope ptr(pointer);
+    try {
+        Renew(s, s.MainConnection, MasterProperties(s));
+        s.MainConnectionString = s.MainConnection->ConnectionString();
+        ptr.Busy();
+        s.MainConnection->Open();
+        ptr.Normal();
+    } catch (const std::exception& e) {
+        ptr.Normal();
+        ShowError(s, Describe(e));
+    }
+}
+
+}  // namespace core

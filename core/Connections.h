@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include "core/sql/Connection.h"
+
+namespace core {
+
+struct Session;
+class Settings;
+
+// The mouse pointer while a connection opens: Busy() shows the hourglass,
+// Normal() puts the default pointer back. The openers call Normal() once for
+// each Busy(), whatever happens.
+class PointerHook {
+public:
+    virtual ~PointerHook() = default;
+    virtual void Busy() = 0;
+    virtual void Normal() = 0;
+};
+
+// The desktop's pointer (the window layer's busy cursor); does nothing when no
+// window system runs.
+PointerHook& DesktopPointer();
+
+// The openers of the database roles. Each replaces the role's shared
+// connection in the session with a new one and opens it, showing the
+// hourglass (through `pointer`, the desktop's when null) while it opens.
+// Failures never throw:
+//   OpenMainConnection      message box; MainConnection stays unopened.
+//   OpenTillConnection      no message; CounterConnected = 0.
+//   OpenStockConnection     message box; CounterConnected = 0.
+//   OpenAccountsConnection  message box; AccountsConnection stays unopened.
+//   ConnectToMaster         message box; MainConnection stays unopened.
+// Message boxes go to session.prompt (OK only, the program's title).
+//
+// Main and master connect to the session's DbServerName; main opens its
+// DbName, master the catalog "Master". The till and stock openers read
+// session.CounterHost and the number that session.CurrentCounter begins with
+// (0 when none): "Till3", "Stock3". Accounts connect to the accounts host and
+// catalog of the settings and, once open, show the accounts server's name
+// through session.StatusPanelText (panel 4).
+void OpenMainConnection(Session& session, PointerHook* pointer = nullptr);
+void OpenTillConnection(Session& session, PointerHook* pointer = nullptr);
+void OpenStockConnection(Session& session, PointerHook* pointer = nullptr);
+void OpenAccountsConnection(Session& session, PointerHook* pointer = nullptr);
+void ConnectToMaster(Session& session, PointerHook* pointer = nullptr);
+
+// The properties each opener sets (logins from the settings). Tools that open
+// a connection with properties of their own start from these.
+sql::ConnectionProperties MainProperties(const Session& session);
+sql::ConnectionProperties MasterProperties(const Session& session);
+sql::ConnectionProperties TillProperties(const Session& session);
+sql::ConnectionProperties StockProperties(const Session& session);
+sql::ConnectionProperties AccountsProperties(const Session& session);
+
+// An unopened connection for a set of properties, through the data sources of
+// the session's settings. Without settings, opening it fails and says so.
+std::unique_ptr<sql::Connection> MakeConnection(const Session& session,
+                                                const sql::ConnectionProperties& props);
+
+}  // namespace core

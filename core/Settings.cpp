@@ -1,0 +1,293 @@
+#include "core/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QSysInfo>
+
+#include "core/Session.h"
+
+namespace core {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Env(const char* name) {
+    QByteArray v = qgetenv(name);
+    return v.isEmpty() ? std::string() : QString::fromLocal8Bit(v).toStdString();
+}
+
+// The installation's documented values. The database passwords live here and
+// nowhere else in the program.
+struct Default {
+    const char* key;
+    const char* value;
+};
+constexpr Default kDefaults[] = {
+    {"Profile/ShopName", "Brivalto"},
+    {"Profile/ShopAddress", ""},
+    {"Profile/ShopPhone", ""},
+    {"Profile/DbServerName", "localhost"},
+    {"Profile/DbName", "Brivalto"},
+    {"Database/Backend", "sqlite"},
+    {"Database/AccountsHost", "localhost"},
+    {"Database/AccountsServerName", "localhost"},
+    {"Database/AccountsCatalog", "2009Accounts2010"},
+    {"Database/CounterHostPrefix", "Counter"},
+    {"Logins/MainUser", "sa"},
+    {"Logins/MainPassword", "qoptelvusa"},
+    {"Logins/TillUser", "sa"},
+    {"Logins/TillPassword", "qoptelvusa"},
+    {"Logins/StockUser", "Administrator"},
+    {"Logins/StockPassword", "pelosuvitrow"},
+    {"Logins/AccountsUser", "sa"},
+    {"Logins/AccountsPassword", "qoptelvusa"},
+    {"Logins/MasterUser", "sa"},
+    {"Logins/MasterPassword", "qoptelvusa"},
+    {"Messages/Port", "1007"},
+    {"Messages/CodePage", "Windows-1252"},
+    {"CashDrawer/Port1", "/dev/ttyS0"},
+    {"CashDrawer/Port2", "/dev/ttyS1"},
+    {"Compare/NewDbName", "Brivalto"},
+    {"Compare/OldDbName", "BrivaltoOld"},
+};
+
+const char* FindDefault(const std::string& lowerKey) {
+    for (const auto& d : kDefaults)
+        if (Lower(d.key) == lowerKey) return d.value;
+    return nullptr;
+}
+
+std::string DefaultDataFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) base = QDir::homePath() + "/.local/share";
+    return (base + "/backoffice/data").toStdString();
+}
+
+std::string DefaultComputerName() {
+    std::string env = Env("COMPUTERNAME");
+    if (!env.empty()) return env;
+    // Windows reports the computer's name in capitals; tables keyed by it
+    // (NicTable, TscSetting) hold it so.
+    return QSysInfo::machineHostName().toUpper().toStdString();
+}
+
+// A single backslash in an INI value is an escape to QSettings and vanishes
+// ("d:\Back up" reads "d:ack up"); refuse it instead of using a mangled value.
+void CheckBackslashes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;  // QSettings reports it
+    int lineNo = 0;
+    while (!f.atEnd()) {
+        ++lineNo;
+        QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.startsWith(u'['))
+            continue;
+        int eq = line.indexOf(u'=');
+        if (eq < 0) continue;
+        QString value = line.mid(eq + 1);
+        for (int i = 0; i < value.size(); ++i) {
+            if (value[i] != u'\\') continue;
+            if (i + 1 < value.size() && (value[i + 1] == u'\\' || value[i + 1] == u'"')) {
+                ++i;
+                continue;
+            }
+            throw SettingsError("Settings file " + path.toStdString() + ", line " +
+                                std::to_string(lineNo) + " (" + line.left(eq).trimmed().toStdString() +
+                                "): a single backslash in a value; write it as \\\\ or use /.");
+        }
+    }
+}
+
+}  // namespace
+
+Settings::Overrides Settings::TakeCommandLineOptions(std::vector<std::string>& args) {
+    Overrides o;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string* target = nullptr;
+        std::string name;
+        for (auto [opt, dest] : {std::pair{"--settings", &o.settingsFile}, {"--data", &o.dataFolder}}) {
+            std::string s(opt);
+            if (a == s) {
+                if (i + 1 >= args.size()) throw SettingsError("The option " + s + " needs a value.");
+                *dest = args[++i];
+                target = dest;
+            } else if (a.rfind(s + "=", 0) == 0) {
+                *dest = a.substr(s.size() + 1);
+                target = dest;
+            }
+            if (target) {
+                name = s;
+                break;
+            }
+        }
+        if (target) {
+            if (target->empty()) throw SettingsError("The option " + name + " needs a value.");
+            continue;
+        }
+        rest.push_back(a);
+    }
+    args = std::move(rest);
+    return o;
+}
+
+std::string Settings::ResolveFilePath(const std::string& commandLineFile) {
+    if (!commandLineFile.empty()) return commandLineFile;
+    std::string env = Env("BACKOFFICE_SETTINGS");
+    if (!env.empty()) return env;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty()) base = QDir::homePath() + "/.config";
+    return (base + "/backoffice/backoffice.ini").toStdString();
+}
+
+Settings Settings::Defaults(const std::string& dataFolder) {
+    Settings s;
+    s.dataOverride_ = dataFolder;
+    return s;
+}
+
+Settings Settings::Load(const Overrides& overrides) {
+    Settings s;
+    s.file_ = ResolveFilePath(overrides.settingsFile);
+    s.dataOverride_ = !overrides.dataFolder.empty() ? overrides.dataFolder : Env("BACKOFFICE_DATA");
+
+    QString path = QString::fromStdString(s.file_);
+    QFileInfo fi(path);
+    if (fi.exists()) {
+        s.found_ = true;
+        if (fi.isDir())
+            throw SettingsError("Settings file " + s.file_ + " cannot be read: it is a folder.");
+        if (!fi.isReadable())
+            throw SettingsError("Settings file " + s.file_ + " cannot be read: permission denied.");
+        CheckBackslashes(path);
+        QSettings ini(path, QSettings::IniFormat);
+        const QStringList keys = ini.allKeys();
+        switch (ini.status()) {
+            case QSettings::NoError: break;
+            case QSettings::AccessError:
+                throw SettingsError("Settings file " + s.file_ + " cannot be read.");
+            case QSettings::FormatError:
+                throw SettingsError("Settings file " + s.file_ +
+                                    " is not a valid INI file (expected [Group] lines and "
+                                    "key=value lines).");
+        }
+        for (const QString& k : keys) {
+            QVariant v = ini.value(k);
+            QString text;
+            // An unquoted value with commas reads as a list.
+            if (v.typeId() == QMetaType::QStringList)
+                text = v.toStringList().join(QStringLiteral(", "));
+            else
+                text = v.toString();
+            std::string key = Lower(k.toStdString());
+            if (key.find('/') == std::string::npos) key = "general/" + key;
+            s.values_[key] = text.toStdString();
+        }
+    }
+    s.Validate();
+    return s;
+}
+
+void Settings::Validate() const {
+    auto fail = [&](const std::string& key, const std::string& what) {
+        throw SettingsError("Settings file " + (file_.empty() ? std::string("(defaults)") : file_) +
+                            ": " + key + " " + what);
+    };
+    std::string port = Value("Messages/Port");
+    bool ok = false;
+    int p = QString::fromStdString(port).trimmed().toInt(&ok);
+    if (!ok || p < 1 || p > 65535)
+        fail("Messages/Port", "must be a port number from 1 to 65535, not \"" + port + "\".");
+    std::string backend = Lower(Backend());
+    if (backend != "sqlite" && backend != "odbc")
+        fail("Database/Backend", "must be sqlite or odbc, not \"" + Backend() + "\".");
+    for (const char* key : {"Profile/DbServerName", "Profile/DbName", "Database/AccountsHost",
+                            "Database/AccountsCatalog"}) {
+        std::string v = Value(key);
+        if (QString::fromStdString(v).trimmed().isEmpty()) fail(key, "must not be empty.");
+    }
+    for (const char* key : {"Profile/DbServerName", "Profile/DbName", "Database/AccountsHost",
+                            "Database/AccountsCatalog", "Database/CounterHostPrefix"}) {
+        std::string v = Value(key);
+        if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos)
+            fail(key, "is a name and must not contain a slash or backslash.");
+    }
+}
+
+std::string Settings::Value(const std::string& key, const std::string& defaultValue) const {
+    std::string k = Lower(key);
+    if (k == "database/datafolder") return DataFolder();
+    auto it = values_.find(k);
+    if (it != values_.end()) return it->second;
+    if (k == "folders/backup") return BackupFolder();
+    if (k == "folders/restore") return RestoreFolder();
+    if (k == "labels/folder") return LabelFolder();
+    if (k == "labels/tsctarget") return "file:" + LabelFolder() + "/tsc.prn";
+    if (k == "labels/zpltarget") return "file:" + LabelFolder() + "/zpl.prn";
+    if (k == "computer/name") return DefaultComputerName();
+    if (const char* d = FindDefault(k)) return d;
+    return defaultValue;
+}
+
+void Settings::Set(const std::string& key, const std::string& value) {
+    std::string k = Lower(key);
+    if (k == "database/datafolder") dataOverride_.clear();
+    values_[k] = value;
+}
+
+std::string Settings::DataFolder() const {
+    if (!dataOverride_.empty()) return dataOverride_;
+    auto it = values_.find("database/datafolder");
+    if (it != values_.end() && !it->second.empty()) return it->second;
+    return DefaultDataFolder();
+}
+
+std::string Settings::Folder(const std::string& key, const char* underData) const {
+    auto it = values_.find(Lower(key));
+    if (it != values_.end() && !it->second.empty()) return it->second;
+    return DataFolder() + "/" + underData;
+}
+
+DbLogin Settings::Login(const std::string& role) const {
+    return DbLogin{Value("Logins/" + role + "User"), Value("Logins/" + role + "Password")};
+}
+
+int Settings::MessagePort() const {
+    return QString::fromStdString(Value("Messages/Port")).trimmed().toInt();
+}
+
+std::string Settings::CashDrawerDevice(int port) const {
+    if (port != 1 && port != 2) return {};
+    return Value("CashDrawer/Port" + std::to_string(port));
+}
+
+sql::DataSourceConfig Settings::DataSourceConfig() const {
+    sql::DataSourceConfig c;
+    c.dataFolder = DataFolder();
+    c.backend = Lower(Backend());
+    c.localServer = DbServerName();
+    // This computer, and counter 0, which is the back-office server's own
+    // computer.
+    c.localAliases = {ComputerName(), CounterHostPrefix() + "0"};
+    return c;
+}
+
+void Settings::ApplyTo(Session& session) {
+    session.ShopName = ShopName();
+    session.ShopAddress = ShopAddress();
+    session.ShopPhone = ShopPhone();
+    session.DbServerName = DbServerName();
+    session.DbName = DbName();
+    session.settings = this;
+}
+
+}  // namespace core

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/sql/DataSources.h"
+
+namespace core {
+
+struct Session;
+
+// A settings file that cannot be used; the text names the file and the fault.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A database login of one role.
+struct DbLogin {
+    std::string UserId;
+    std::string Password;
+};
+
+// The installation's settings: the installation profile and every installation
+// setting, read once at start from one INI file. A missing file gives the
+// documented defaults; every key of the file overrides its default.
+//
+// Where the file is: the --settings option, else the environment variable
+// BACKOFFICE_SETTINGS, else "backoffice/backoffice.ini" in the user's config
+// folder. The data folder can be overridden by --data or BACKOFFICE_DATA.
+//
+// Keys (group/key, matched without regard to case) and their defaults:
+//   Profile/ShopName            Brivalto
+//   Profile/ShopAddress         (empty)
+//   Profile/ShopPhone           (empty)
+//   Profile/DbServerName        localhost
+//   Profile/DbName              Brivalto
+//   Database/Backend            sqlite            (odbc: a real SQL Server, later)
+//   Database/DataFolder         <user data folder>/backoffice/data
+//   Database/AccountsHost       localhost
+//   Database/AccountsServerName localhost         (shown in the status bar)
+//   Database/AccountsCatalog    2009Accounts2010
+//   Database/CounterHostPrefix  Counter           (counter n is Counter<n>)
+//   Logins/MainUser, MainPassword, TillUser, TillPassword, StockUser,
+//   StockPassword, AccountsUser, AccountsPassword, MasterUser, MasterPassword
+//                               the installation's database logins
+//   Folders/Backup              <data folder>/backup
+//   Folders/Restore             <data folder>/restore
+//   Messages/Port               1007
+//   Messages/CodePage           Windows-1252      (text sent to the counters)
+//   CashDrawer/Port1            /dev/ttyS0
+//   CashDrawer/Port2            /dev/ttyS1
+//   Labels/Folder               <data folder>/labels   (command files)
+//   Labels/TscTarget            file:<data folder>/labels/tsc.prn
+//   Labels/ZplTarget            file:<data folder>/labels/zpl.prn
+//   Computer/Name               $COMPUTERNAME, else the host name in capitals
+//   Compare/NewDbName           Brivalto
+//   Compare/OldDbName           BrivaltoOld
+// A printer target is "file:<path>", "device:<path>" or "tcp:<host>:<port>".
+//
+// Values containing a comma must be written between double quotes, and a
+// backslash as "\\"; a single backslash is refused rather than silently
+// dropped. Passwords are never logged or shown.
+class Settings {
+public:
+    // The options a command line may give.
+    struct Overrides {
+        std::string settingsFile;  // --settings
+        std::string dataFolder;    // --data
+    };
+
+    // Takes "--settings <file>", "--settings=<file>", "--data <folder>" and
+    // "--data=<folder>" out of args, leaving the other arguments in order.
+    // Throws SettingsError when an option lacks its value.
+    static Overrides TakeCommandLineOptions(std::vector<std::string>& args);
+
+    // The settings file for a --settings value ("" when none was given).
+    static std::string ResolveFilePath(const std::string& commandLineFile);
+
+    // Reads the settings. A missing file gives the defaults. An unreadable or
+    // malformed file, or a value that cannot be used, throws SettingsError.
+    static Settings Load(const Overrides& overrides = {});
+    // The defaults alone, with an optional data folder (tests).
+    static Settings Defaults(const std::string& dataFolder = {});
+
+    // The file read (or that would have been read) and whether it existed.
+    const std::string& FilePath() const { return file_; }
+    bool FileFound() const { return found_; }
+
+    // Installation profile.
+    std::string ShopName() const { return Get("Profile/ShopName"); }
+    std::string ShopAddress() const { return Get("Profile/ShopAddress"); }
+    std::string ShopPhone() const { return Get("Profile/ShopPhone"); }
+    std::string DbServerName() const { return Get("Profile/DbServerName"); }
+    std::string DbName() const { return Get("Profile/DbName"); }
+    // Copies the profile into the session and points the session at these
+    // settings (which must outlive it).
+    void ApplyTo(Session& session);
+
+    // Databases.
+    std::string DataFolder() const;
+    std::string Backend() const { return Get("Database/Backend"); }
+    std::string AccountsHost() const { return Get("Database/AccountsHost"); }
+    std::string AccountsServerName() const { return Get("Database/AccountsServerName"); }
+    std::string AccountsCatalog() const { return Get("Database/AccountsCatalog"); }
+    std::string CounterHostPrefix() const { return Get("Database/CounterHostPrefix"); }
+    DbLogin MainLogin() const { return Login("Main"); }
+    DbLogin TillLogin() const { return Login("Till"); }
+    DbLogin StockLogin() const { return Login("Stock"); }
+    DbLogin AccountsLogin() const { return Login("Accounts"); }
+    DbLogin MasterLogin() const { return Login("Master"); }
+    // How data sources reach their databases.
+    sql::DataSourceConfig DataSourceConfig() const;
+
+    // Folders.
+    std::string BackupFolder() const { return Folder("Folders/Backup", "backup"); }
+    std::string RestoreFolder() const { return Folder("Folders/Restore", "restore"); }
+    std::string LabelFolder() const { return Folder("Labels/Folder", "labels"); }
+
+    // Counter messages and cash drawer.
+    int MessagePort() const;
+    std::string CounterCodePage() const { return Get("Messages/CodePage"); }
+    // port 1 or 2; "" for any other port.
+    std::string CashDrawerDevice(int port) const;
+
+    // Label printers.
+    std::string TscPrinterTarget() const { return Get("Labels/TscTarget"); }
+    std::string ZplPrinterTarget() const { return Get("Labels/ZplTarget"); }
+
+    // This computer.
+    std::string ComputerName() const { return Get("Computer/Name"); }
+
+    // Schema comparison.
+    std::string CompareNewDbName() const { return Get("Compare/NewDbName"); }
+    std::string CompareOldDbName() const { return Get("Compare/OldDbName"); }
+
+    // Any setting by "Group/Key" (case ignored): the file's value, else the
+    // default of a known key, else defaultValue. Subsystems keep settings of
+    // their own this way.
+    std::string Value(const std::string& key, const std::string& defaultValue = {}) const;
+    // Changes a value in memory (tests, command-line tools); not saved.
+    void Set(const std::string& key, const std::string& value);
+
+private:
+    Settings() = default;
+    std::string Get(const std::string& key) const { return Value(key); }
+    std::string Folder(const std::string& key, const char* underData) const;
+    DbLogin Login(const std::string& role) const;
+    void Validate() const;
+
+    std::string file_;
+    bool found_ = false;
+    std::string dataOverride_;
+    std::map<std::string, std::string> values_;  // lower-case key -> value
+};
+
+}  // namespace core

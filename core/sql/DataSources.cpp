@@ -1,0 +1,174 @@
+#include "core/sql/DataSources.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include "core/sql/DbError.h"
+#include "core/sql/SqliteConnection.h"
+
+namespace sql {
+
+namespace {
+
+// SQL Server ignores trailing blanks in names.
+std::string TrimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+    return std::string(s.substr(0, n));
+}
+
+bool SameName(const QString& a, const QString& b) {
+    auto trimmed = [](QString s) {
+        while (!s.isEmpty() && (s.back() == u' ' || s.back() == u'\t')) s.chop(1);
+        return s;
+    };
+    return trimmed(a).compare(trimmed(b), Qt::CaseInsensitive) == 0;
+}
+
+// A server or catalog name becomes a file name: it must not be able to name
+// another folder.
+void CheckPlainName(const std::string& name, const char* what, std::string_view original) {
+    auto bad = [&](const std::string& why) {
+        throw DbError(std::string("Invalid ") + what + " name \"" + std::string(original) + "\": " + why +
+                      ".");
+    };
+    if (name.empty()) bad("the name is empty");
+    if (name.find_first_not_of('.') == std::string::npos) bad("a name of dots only");
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\') bad("it must not contain a slash or backslash");
+        if (c < 0x20 || c == 0x7f) bad("it must not contain control characters");
+    }
+}
+
+// The entry of folder `dir` whose name matches `name` as SQL Server matches
+// names; `suffix` is the file extension that is not part of the name.
+QString FindEntry(const QString& dir, const QString& name, const QString& suffix, bool folders) {
+    QString exact = dir + u'/' + name + suffix;
+    QFileInfo fi(exact);
+    if (fi.exists() && fi.isDir() == folders) return exact;
+    QDir d(dir);
+    if (!d.exists()) return exact;
+    const auto filters = folders ? (QDir::Dirs | QDir::NoDotAndDotDot) : QDir::Files;
+    for (const QString& entry : d.entryList(filters, QDir::Name)) {
+        QString base = entry;
+        if (!suffix.isEmpty()) {
+            if (!entry.endsWith(suffix, Qt::CaseInsensitive)) continue;
+            base.chop(suffix.size());
+        }
+        if (SameName(base, name)) return dir + u'/' + entry;
+    }
+    return exact;
+}
+
+// A connection whose data source could not be resolved: opening it fails with
+// the reason, like a connection to a server that cannot be reached.
+class UnreachableConnection : public Connection {
+public:
+    UnreachableConnection(ConnectionProperties props, std::string reason) : reason_(std::move(reason)) {
+        props_ = std::move(props);
+    }
+    void Open() override { throw DbError(reason_); }
+    void Close() override { throw DbError("Operation is not allowed when the object is closed."); }
+    bool IsOpen() const override { return false; }
+    Recordset Execute(std::string_view) override { Closed(); }
+    Recordset Execute(std::string_view, const std::vector<Value>&) override { Closed(); }
+    void BeginTrans() override { Closed(); }
+    void CommitTrans() override { Closed(); }
+    void RollbackTrans() override { Closed(); }
+    int TransactionDepth() const override { return 0; }
+
+private:
+    [[noreturn]] static void Closed() {
+        throw DbError("Operation is not allowed when the object is closed.");
+    }
+    std::string reason_;
+};
+
+// The embedded backend with a server folder that is made when the database is
+// created.
+class CreatingSqliteConnection : public SqliteConnection {
+public:
+    CreatingSqliteConnection(ConnectionProperties props, std::string file, std::string folder)
+        : SqliteConnection(std::move(props), std::move(file), true), folder_(std::move(folder)) {}
+    void Open() override {
+        if (!QDir().mkpath(QString::fromStdString(folder_)))
+            throw DbError("Cannot create the folder \"" + folder_ + "\".");
+        SqliteConnection::Open();
+    }
+
+private:
+    std::string folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> MakeUnreachable(const ConnectionProperties& props, std::string reason) {
+    return std::make_unique<UnreachableConnection>(props, std::move(reason));
+}
+
+DataSources::DataSources(DataSourceConfig config) : config_(std::move(config)) {}
+
+bool DataSources::IsMasterCatalog(std::string_view catalog) {
+    return SameName(QString::fromUtf8(catalog.data(), static_cast<qsizetype>(catalog.size())),
+                    QStringLiteral("master"));
+}
+
+std::string DataSources::ServerFolder(std::string_view dataSource) const {
+    if (config_.dataFolder.empty()) throw DbError("No data folder is set for the databases.");
+    std::string name = TrimRight(dataSource);
+    QString q = QString::fromStdString(name);
+    bool local = false;
+    for (const char* alias : {".", "(local)", "localhost", "127.0.0.1"})
+        if (SameName(q, QString::fromLatin1(alias))) local = true;
+    for (const auto& alias : config_.localAliases)
+        if (!alias.empty() && SameName(q, QString::fromStdString(alias))) local = true;
+    if (local && !config_.localServer.empty()) name = TrimRight(config_.localServer);
+    CheckPlainName(name, "server", dataSource);
+    QString folder = FindEntry(QString::fromStdString(config_.dataFolder), QString::fromStdString(name),
+                               QString(), true);
+    return folder.toStdString();
+}
+
+std::string DataSources::DatabaseFile(const ConnectionProperties& props) const {
+    std::string folder = ServerFolder(props.DataSource);
+    std::string catalog = TrimRight(props.InitialCatalog);
+    CheckPlainName(catalog, "database", props.InitialCatalog);
+    return FindEntry(QString::fromStdString(folder), QString::fromStdString(catalog),
+                     QStringLiteral(".sqlite"), false)
+        .toStdString();
+}
+
+std::unique_ptr<Connection> DataSources::MakeImpl(const ConnectionProperties& props, bool create) const {
+    if (config_.backend != "sqlite") {
+        std::string reason = config_.backend == "odbc"
+                                 ? "The ODBC backend is not available in this build of the program."
+                                 : "Unknown database backend \"" + config_.backend + "\".";
+        return std::make_unique<UnreachableConnection>(props, reason);
+    }
+    try {
+        std::string file = DatabaseFile(props);
+        if (create || IsMasterCatalog(props.InitialCatalog)) {
+            std::string folder = QFileInfo(QString::fromStdString(file)).path().toStdString();
+            return std::make_unique<CreatingSqliteConnection>(props, file, folder);
+        }
+        return std::make_unique<SqliteConnection>(props, file, false);
+    } catch (const DbError& e) {
+        return std::make_unique<UnreachableConnection>(props, e.Description());
+    }
+}
+
+std::unique_ptr<Connection> DataSources::Make(const ConnectionProperties& props) const {
+    return MakeImpl(props, false);
+}
+
+std::unique_ptr<Connection> DataSources::MakeCreating(const ConnectionProperties& props) const {
+    return MakeImpl(props, true);
+}
+
+ConnectionFactory DataSources::Factory() const {
+    DataSources copy(*this);
+    return [copy](const ConnectionProperties& props) { return copy.Make(props); };
+}
+
+}  // namespace sql

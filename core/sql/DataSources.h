@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sql/Connection.h"
+
+namespace sql {
+
+// How database roles reach their databases, as the installation's settings
+// give it (core::Settings builds this).
+struct DataSourceConfig {
+    // Folder that holds one sub-folder per server ("data source").
+    std::string dataFolder;
+    // "sqlite" (the embedded default) or "odbc" (a real SQL Server; not in
+    // this build yet).
+    std::string backend = "sqlite";
+    // The server whose databases live on this computer: ".", "(local)",
+    // "localhost", "127.0.0.1" and every name in localAliases reach its
+    // folder. The installation's database server.
+    std::string localServer;
+    std::vector<std::string> localAliases;
+};
+
+// Resolves a role's connection properties to a backend connection.
+//
+// Embedded backend: the database of catalog C on data source S is the SQLite
+// file <data folder>/<S>/<C>.sqlite. Existing folders and files are matched
+// the way SQL Server matches names: case ignored, trailing blanks ignored.
+// Opening a database whose file is missing fails, which is how an unreachable
+// server or counter looks to the program. The catalog "Master" is the server's
+// own master database: its file (and the server folder) are created when
+// missing.
+class DataSources {
+public:
+    explicit DataSources(DataSourceConfig config);
+
+    const DataSourceConfig& Config() const { return config_; }
+
+    // The folder of a data source (aliases of this computer resolved).
+    // Throws DbError for a name that is no plain name (empty, a path, "..").
+    std::string ServerFolder(std::string_view dataSource) const;
+    // The database file of a role. Throws DbError as ServerFolder does, and
+    // for a catalog that is no plain name.
+    std::string DatabaseFile(const ConnectionProperties& props) const;
+
+    // An unopened connection for the properties. Resolution errors do not
+    // throw here: the connection fails when it is opened, with the reason as
+    // its description, as a connection to an unknown server does.
+    std::unique_ptr<Connection> Make(const ConnectionProperties& props) const;
+    // The same, but opening creates the database file (and its server folder)
+    // when missing: a new shop database or till database.
+    std::unique_ptr<Connection> MakeCreating(const ConnectionProperties& props) const;
+
+    // Make() as a ConnectionFactory.
+    ConnectionFactory Factory() const;
+
+    static bool IsMasterCatalog(std::string_view catalog);
+
+private:
+    std::unique_ptr<Connection> MakeImpl(const ConnectionProperties& props, bool create) const;
+
+    DataSourceConfig config_;
+};
+
+// A connection that cannot be opened: Open() fails with `reason` as its
+// description, every other use as on a closed connection.
+std::unique_ptr<Connection> MakeUnreachable(const ConnectionProperties& props, std::string reason);
+
+}  // namespace sql
