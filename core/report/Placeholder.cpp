@@ -1,3 +1,0 @@
-namespace bo_report_anchor {
-int anchor = 0;
-}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QWidget>
+#include <string>
+
+#include "SetupDb.h"
+#include "core/Session.h"
+#include "core/setup/SetupScripts.h"
+#include "core/setup/frmSetting.h"
+#include "core/ui/Prompt.h"
+
+using namespace core::setup;
+using namespace setuptest;
+
+namespace {
+
+struct Shop {
+    core::Session session;
+    ui::ScriptedPrompt prompt;
+    sql::SqliteConnection* db = nullptr;
+
+    explicit Shop(const std::string& name, bool setUp = true) {
+        auto c = NewBaseDatabase(name);
+        if (setUp) RunAllSetupScriptsForNewDatabase(*c);
+        db = c.get();
+        session.MainConnection = std::move(c);
+        session.prompt = &prompt;
+        session.UserAdmin = 1;
+    }
+};
+
+int Count(sql::Connection& c, const std::string& table) {
+    return static_cast<int>(c.Execute("SELECT COUNT(*) FROM " + table).Field(0).Number());
+}
+
+TEST(SettingWindow, OnlyAnAdministratorMayOpenIt) {
+    Shop shop("winadmin", false);
+    QWidget main;
+    shop.session.UserAdmin = 0;
+    EXPECT_EQ(ShowSettingWindow(shop.session, &main), nullptr);
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_EQ(shop.prompt.Last().text, kSettingAdminOnlyText);
+    EXPECT_EQ(main.findChild<frmSetting*>(), nullptr);
+
+    shop.session.UserAdmin = 1;
+    frmSetting* w = ShowSettingWindow(shop.session, &main);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shop.prompt.Count(), 1);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Setting"));
+    // One shared instance.
+    EXPECT_EQ(ShowSettingWindow(shop.session, &main), w);
+}
+
+TEST(SettingWindow, ThirteenButtonsEachBehindItsScript) {
+    Shop shop("winbuttons", false);
+    frmSetting w(shop.session);
+    const auto buttons = w.findChildren<QPushButton*>();
+    EXPECT_EQ(buttons.size(), 13);
+    for (const auto& s : AllScripts()) {
+        auto* b = w.findChild<QPushButton*>(QString::fromStdString(s.control));
+        ASSERT_NE(b, nullptr) << s.control;
+        EXPECT_EQ(b->text().toStdString(), s.caption);
+        EXPECT_TRUE(b->isEnabled());
+    }
+    // A click runs the script: "8" adds a column.
+    w.btn8->click();
+    EXPECT_TRUE(w.LastRan());
+    EXPECT_TRUE(w.LastResult().Succeeded());
+    EXPECT_NO_THROW(shop.db->Execute("SELECT Departments FROM Department"));
+    EXPECT_EQ(shop.prompt.Count(), 0);  // nothing to report
+}
+
+struct ConfirmCase {
+    const char* control;
+    void (frmSetting::*click)();
+    const char* fill;     // a row that the script would lose
+    const char* table;
+    const char* named[2];  // tables the question names
+};
+
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.control; }
+
+class Confirmation : public ::testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(Confirmation, AnsweringNoChangesNothingAndYesRunsTheScript) {
+    const ConfirmCase& tc = GetParam();
+    Shop shop(std::string("confirm_") + tc.control);
+    shop.db->Execute(tc.fill);
+    frmSetting w(shop.session);
+    const std::string before = Dump(*shop.db);
+
+    shop.prompt.answers = {ui::Answer::No};
+    (w.*tc.click)();
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_EQ(shop.prompt.Last().buttons, ui::Buttons::YesNo);
+    for (const char* name : tc.named) {
+        if (!name) continue;
+        EXPECT_NE(shop.prompt.Last().text.find(name), std::string::npos) << shop.prompt.Last().text;
+    }
+    EXPECT_FALSE(w.LastRan());
+    EXPECT_EQ(before, Dump(*shop.db));
+    EXPECT_EQ(Count(*shop.db, tc.table), 1);
+
+    shop.prompt.Clear();
+    shop.prompt.answers = {ui::Answer::Yes};
+    (w.*tc.click)();
+    EXPECT_TRUE(w.LastRan());
+    EXPECT_FALSE(w.LastResult().stopped);
+    EXPECT_EQ(Count(*shop.db, tc.table), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Confirmation,
+    ::testing::Values(
+        ConfirmCase{"btnSetting4", &frmSetting::btnSetting4_Click,
+                    "INSERT INTO Parties (PCode, PNAME) VALUES ('99', 'Cash account')", "Parties", {"Parties", nullptr}},
+        ConfirmCase{"setting7", &frmSetting::setting7_Click, "INSERT INTO LessTable (Barcode) VALUES (1001)",
+                    "LessTable", {"LessTable", "rate list"}},
+        ConfirmCase{"btn9", &frmSetting::btn9_Click, "INSERT INTO TblArt (Color, ARTNO, Qty) VALUES ('Red', 'A1', 2)",
+                    "TblArt", {"TblArt", "tblColor"}}),
+    [](const auto& info) { return std::string(info.param.control); });
+
+TEST(SettingWindow, AFailingStopScriptShowsItsErrorAndTheProgramGoesOn) {
+    // "6" before "4": there is no Parties table for the Balance view.
+    Shop shop("winstop", false);
+    frmSetting w(shop.session);
+    const std::string before = Dump(*shop.db);
+    w.btn6_Click();
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Critical);
+    EXPECT_NE(shop.prompt.Last().text.find(w.LastResult().stopError.error), std::string::npos);
+    EXPECT_NE(shop.prompt.Last().text.find("changed nothing"), std::string::npos);
+    EXPECT_EQ(before, Dump(*shop.db));
+    // The window is still there and the next script runs.
+    shop.prompt.Clear();
+    w.btnSetting4_Click();  // asks first
+    w.btn6_Click();
+    EXPECT_TRUE(w.LastResult().Succeeded());
+    EXPECT_TRUE(HasObject(*shop.db, "view", "Balance"));
+}
+
+TEST(SettingWindow, ASkipScriptReportsHowManyStatementsItSkipped) {
+    Shop shop("winskip");
+    frmSetting w(shop.session);
+    w.btn10_Click();  // every column is there already
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    const std::string& text = shop.prompt.Last().text;
+    EXPECT_NE(text.find("6 of 6"), std::string::npos) << text;
+    EXPECT_NE(text.find(w.LastResult().skipped.front().error), std::string::npos) << text;
+}
+
+}  // namespace
