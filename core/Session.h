@@ -12,6 +12,10 @@ namespace ui {
 class Prompt;
 }
 
+namespace report {
+class Reports;
+}
+
 namespace core {
 
 class Settings;
@@ -54,6 +58,7 @@ struct Session {
     int PurchaseFormMode = 0;
     std::string OptionTable;
     std::string OptionKeyColumn;
+    std::string OptionGridSql;  // the list query handed to the two-level code-table editor
     int ItemPickerMode = 0;
     std::string ItemPickerCaller;
 
@@ -71,6 +76,8 @@ struct Session {
     // Where the installation's settings and the message boxes come from.
     Settings* settings = nullptr;
     ui::Prompt* prompt = nullptr;
+    // The report designs' shared instances and the report window (ShowReport).
+    report::Reports* reports = nullptr;
 };
 
 }  // namespace core

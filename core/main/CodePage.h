@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+namespace core {
+
+// The counters send and expect 8-bit text in their ANSI code page. The code
+// page is a setting; "Windows-1252" (the default), "ISO-8859-1"/"Latin1" and
+// "UTF-8" are known; any other name is read as Windows-1252.
+QString DecodeText(const QByteArray& bytes, const std::string& codePage);
+// Characters the code page lacks are written as '?'.
+QByteArray EncodeText(const QString& text, const std::string& codePage);
+
+}  // namespace core

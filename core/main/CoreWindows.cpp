@@ -1,0 +1,17 @@
+#include "core/main/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/main/frmMessage.h"
+#include "core/main/frmSplash.h"
+
+namespace core {
+
+void RegisterCoreWindows(WindowRegistry& registry) {
+    registry.Register("frmMessage", [](Session& s, frmMain& main) -> QWidget* {
+        return new frmMessage(s, main.messageSettings());
+    });
+    registry.Register(
+        "frmSplash", [](Session&, frmMain&) -> QWidget* { return new frmSplash; },
+        WindowPlacement::OwnWindow);
+}
+
+}  // namespace core

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QTcpSocket;
+
+namespace core {
+
+// The receiving end of the counter messages: listens on one TCP port, accepts
+// every connection on a socket of its own and hands each arrival of bytes on
+// to Show as one text. Nothing is joined across arrivals and nothing is ever
+// written back.
+class CounterListener : public QObject {
+    Q_OBJECT
+public:
+    // A text longer than this (in bytes as they arrive) is cut to it; the rest
+    // of that arrival is dropped.
+    static constexpr qint64 kMaxMessageBytes = 4096;
+    // Texts waiting for their box while one is open; further ones are dropped.
+    static constexpr int kMaxWaitingTexts = 64;
+
+    explicit CounterListener(QObject* parent = nullptr);
+
+    // Starts listening; false (with ErrorText) when the port cannot be taken.
+    bool Listen(quint16 port, const QHostAddress& address = QHostAddress::Any);
+    bool IsListening() const { return server_.isListening(); }
+    quint16 Port() const { return server_.serverPort(); }
+    QString ErrorText() const { return errorText_; }
+    // Stops listening; connections already accepted stay.
+    void Close() { server_.close(); }
+
+    // Code page of the texts (see CodePage.h).
+    void SetCodePage(std::string codePage) { codePage_ = std::move(codePage); }
+
+    // Called with each decoded text, one at a time and outside the socket's
+    // own signal (the box it opens runs its own event loop); the main window
+    // shows it.
+    std::function<void(const QString&)> Show;
+
+    // The index of the last socket created for an accepted connection.
+    int ConnectionCount() const { return connectionCount_; }
+
+    // Socket events, as the window handles them.
+    void TCP1_ConnectionRequest();
+    void TCP1_DataArrival(QTcpSocket* socket);
+
+private:
+    void ShowWaiting();
+
+    QTcpServer server_;
+    std::deque<QString> waiting_;
+    bool showing_ = false;
+    std::string codePage_ = "Windows-1252";
+    QString errorText_;
+    int connectionCount_ = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace core {
+
+struct Session;
+class frmMain;
+
+// Creates one new window of a kind and returns it unshown; the main window
+// places it (a child in its window area, or a window of its own) and shows it.
+// The window reads the hand-over values of the session while it loads, so an
+// opener builds it on the spot. It may return nullptr when it cannot open.
+using WindowOpener = std::function<QWidget*(Session&, frmMain&)>;
+
+// Where an opened window lives.
+enum class WindowPlacement {
+    Child,      // a child of the main window's window area
+    OwnWindow,  // a window of its own (the Setting window, the About window)
+};
+
+// The windows the menus can open, by name ("frmOption", "frmPurchaseOrder").
+// Each subsystem registers its windows once at start, before the main window
+// opens:
+//
+//     void RegisterWindows(core::WindowRegistry& r) {
+//         r.Register("frmOption", [](core::Session& s, core::frmMain&) {
+//             return new frmOption(s);
+//         });
+//     }
+//
+// Whether a click opens a new window or shows the one shared window is the
+// menu's business, not the opener's. A name that nobody registered is a window
+// this version of the program does not have.
+class WindowRegistry {
+public:
+    struct Entry {
+        WindowOpener opener;
+        WindowPlacement placement = WindowPlacement::Child;
+    };
+
+    // A second registration of the same name replaces the first.
+    void Register(const std::string& name, WindowOpener opener,
+                  WindowPlacement placement = WindowPlacement::Child);
+    bool Has(const std::string& name) const { return entries_.count(name) > 0; }
+    const Entry* Find(const std::string& name) const;
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, Entry> entries_;
+};
+
+// The windows of the core itself that the menus open: frmMessage, frmSplash.
+void RegisterCoreWindows(WindowRegistry& registry);
+
+}  // namespace core

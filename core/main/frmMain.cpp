@@ -1,0 +1,471 @@
+#include "core/main/frmMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "core/Session.h"
+#include "core/main/CounterListener.h"
+#include "core/main/WindowRegistry.h"
+#include "core/ui/Prompt.h"
+
+namespace core {
+
+namespace {
+
+QString Caption(const QAction* a) {
+    QString t = a->text();
+    return t.remove(QLatin1Char('&'));
+}
+
+}  // namespace
+
+frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* parent)
+    : QMainWindow(parent), session_(session), registry_(registry),
+      messageSettings_(MessageSettingsOf(session)) {
+    setObjectName("frmMain");
+    setWindowTitle("Inventory");
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName("MDIClient");
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    listener_ = new CounterListener(this);
+    listener_->Show = [this](const QString& text) {
+        if (session_.prompt)
+            session_.prompt->Message(text.toStdString(), ui::Buttons::Ok, ui::Icon::None, "Server");
+    };
+    EndProgram = [] { QCoreApplication::exit(0); };
+    BuildMenus();
+    BuildStatusBar();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    auto item = [this](QMenu* menu, QAction*& a, const char* name, const QString& caption,
+                       void (frmMain::*handler)()) {
+        a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    auto top = [this, bar](QAction*& a, const char* name, const QString& caption,
+                           void (frmMain::*handler)()) {
+        a = bar->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+
+    mnuFile = bar->addMenu("Setup");
+    mnuFile->setObjectName("mnuFile");
+    item(mnuFile, mnuBackup, "mnuBackup", "BackUp", &frmMain::mnuBackup_Click);
+    item(mnuFile, ReConnect, "ReConnect", "Re Connect", &frmMain::ReConnect_Click);
+    mnuold = mnuFile->addAction("old server");
+    mnuold->setObjectName("mnuold");
+    mnuold->setVisible(false);
+    item(mnuFile, mnuSetting, "mnuSetting", "Setting", &frmMain::mnuSetting_Click);
+    item(mnuFile, mnuTables, "mnuTables", "TableList", &frmMain::mnuTables_Click);
+    item(mnuFile, mnuExit, "mnuExit", "E&xit", &frmMain::mnuExit_Click);
+
+    top(mnuMessage, "mnuMessage", "Message", &frmMain::mnuMessage_Click);
+    top(mnuItemManager, "mnuItemManager", "Item Manager", &frmMain::mnuItemManager_Click);
+    top(mnuCrBills, "mnuCrBills", "Customer", &frmMain::mnuCrBills_Click);
+
+    mnuPurchaseConfiguration = bar->addMenu("Purchase Configuration");
+    mnuPurchaseConfiguration->setObjectName("mnuPurchaseConfiguration");
+    item(mnuPurchaseConfiguration, mnuSaleMan, "mnuSaleMan", "SaleMan", &frmMain::mnuSaleMan_Click);
+    item(mnuPurchaseConfiguration, mnuCurrency, "mnuCurrency", "Currency",
+         &frmMain::mnuCurrency_Click);
+    mnuCurrency->setVisible(false);
+    item(mnuPurchaseConfiguration, mnuStatus, "mnuStatus", "Status", &frmMain::mnuStatus_Click);
+    mnuStatus->setVisible(false);
+
+    mnuTransections = bar->addMenu("Transections");
+    mnuTransections->setObjectName("mnuTransections");
+    item(mnuTransections, mnuPurchaseOrder, "mnuPurchaseOrder", "PurchaseOrder",
+         &frmMain::mnuPurchaseOrder_Click);
+    item(mnuTransections, mnuPurchaseGrn, "mnuPurchaseGrn", "PurchaseGRN",
+         &frmMain::mnuPurchaseGrn_Click);
+    item(mnuTransections, mnuOpen, "mnuOpen", "Opening", &frmMain::mnuOpen_Click);
+    item(mnuTransections, mnuClosing, "mnuClosing", "Closing", &frmMain::mnuClosing_Click);
+    item(mnuTransections, mnuTheft, "mnuTheft", "Short/Excess", &frmMain::mnuTheft_Click);
+    item(mnuTransections, mnuPurchaseSummry, "mnuPurchaseSummry", "Purchase List",
+         &frmMain::mnuPurchaseSummry_Click);
+
+    top(mnuPurchaseSaleFloor, "mnuPurchaseSaleFloor", "Sale To Floor ( Purchase )",
+        &frmMain::mnuPurchaseSaleFloor_Click);
+    top(mnuDamageFloor, "mnuDamageFloor", "Damage Stock Floor", &frmMain::mnuDamageFloor_Click);
+
+    mnuAccounts = bar->addMenu("&Accounts");
+    mnuAccounts->setObjectName("mnuAccounts");
+    mnuAccounts->menuAction()->setVisible(false);
+    item(mnuAccounts, mnuBranch, "mnuBranch", "Branch", &frmMain::mnuBranch_Click);
+    mnuBranch->setVisible(false);
+
+    mnuReports = bar->addMenu("Reports");
+    mnuReports->setObjectName("mnuReports");
+    item(mnuReports, mnuDepartmentWiseSale, "mnuDepartmentWiseSale", "Department Wise Sale",
+         &frmMain::mnuDepartmentWiseSale_Click);
+    item(mnuReports, mnuItemReport, "mnuItemReport", "PurchaseReport",
+         &frmMain::mnuItemReport_Click);
+
+    mnuWindow = bar->addMenu("&Window");
+    mnuWindow->setObjectName("mnuWindow");
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::mnuWindow_AboutToShow);
+
+    mnuHelp = bar->addMenu("&Help");
+    mnuHelp->setObjectName("mnuHelp");
+    item(mnuHelp, mnuAbout, "mnuAbout", "About US", &frmMain::mnuAbout_Click);
+}
+
+void frmMain::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StsBar");
+    for (int i = 0; i < 4; ++i) {
+        panels_[i] = new QLabel(bar);
+        panels_[i]->setObjectName(QString("StsBarPanel%1").arg(i + 1));
+        panels_[i]->setFrameShape(QFrame::Panel);
+        panels_[i]->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(panels_[i], i == 3 ? 1 : 0);
+    }
+    panels_[0]->setText("Inventory Control System          ");
+    clock_ = new QTimer(this);
+    connect(clock_, &QTimer::timeout, this, &frmMain::UpdateClock);
+    clock_->start(1000);
+    UpdateClock();
+}
+
+QLabel* frmMain::StsBarPanel(int panel) const {
+    return panel >= 1 && panel <= 4 ? panels_[panel - 1] : nullptr;
+}
+
+void frmMain::SetStatusPanel4(const QString& text) { panels_[3]->setText(text); }
+
+void frmMain::UpdateClock() {
+    QDateTime now = QDateTime::currentDateTime();
+    panels_[1]->setText(now.time().toString("h:mm AP"));
+    panels_[2]->setText(now.date().toString("M/d/yyyy"));
+}
+
+void frmMain::Form_Load(QDate today) {
+    if (!today.isValid()) today = QDate::currentDate();
+    // Rates of the bazaar goods change from Thursday to Monday.
+    int dow = today.dayOfWeek();  // Monday 1 .. Sunday 7
+    if (dow != Qt::Tuesday && dow != Qt::Wednesday && session_.prompt)
+        session_.prompt->Message("Change Bazar Rates", ui::Buttons::Ok);
+
+    setWindowTitle(QString::fromStdString(session_.ShopName));
+
+    listener_->SetCodePage(messageSettings_.CodePage);
+    QHostAddress address = listenAddress_.isEmpty() ? QHostAddress(QHostAddress::Any)
+                                                    : QHostAddress(listenAddress_);
+    int port = messageSettings_.MessagePort;
+    bool listening = port >= 0 && port <= 65535 && listener_->Listen(quint16(port), address);
+
+    SetStatusPanel4({});
+
+    // Without the listener the counters' messages are lost; the operator is
+    // told once instead of finding out later.
+    if (!listening) {
+        QString why = listener_->ErrorText();
+        QString text = QString("Messages from the counters will not be received: port %1 cannot "
+                               "be opened for listening")
+                           .arg(port);
+        if (!why.isEmpty()) text += " (" + why + ")";
+        text += ".";
+        if (port > 0 && port < 1024)
+            text += " On this computer a port below 1024 needs the administrator's permission.";
+        SetStatusPanel4(QString("Counter messages off: port %1").arg(port));
+        if (!listenFailureShown_ && session_.prompt) {
+            listenFailureShown_ = true;
+            session_.prompt->Message(text.toStdString(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        }
+    }
+
+    setWindowTitle(QString::fromStdString(session_.ShopName) + " Inventory ");
+}
+
+void frmMain::ShowMain() {
+    Form_Load();
+    showMaximized();
+}
+
+// --- the window area ---
+
+QWidget* frmMain::ShowChild(QWidget* window) {
+    if (!window) return nullptr;
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub || sub->mdiArea() != mdi_) {
+        bool maximised = window->windowState().testFlag(Qt::WindowMaximized);
+        Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        sub = mdi_->addSubWindow(window, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        // A window that closes itself takes its frame with it.
+        QPointer<QMdiSubWindow> frame(sub);
+        connect(window, &QObject::destroyed, mdi_, [frame] {
+            if (frame) frame->deleteLater();
+        });
+        if (maximised) {
+            window->show();
+            sub->showMaximized();
+        }
+    }
+    window->show();
+    if (!sub->isVisible()) sub->show();
+    if (sub->isMinimized()) sub->showNormal();
+    mdi_->setActiveSubWindow(sub);
+    sub->raise();
+    return window;
+}
+
+QList<QWidget*> frmMain::ChildWindows() const {
+    QList<QWidget*> out;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget() && !sub->isHidden()) out.append(sub->widget());
+    return out;
+}
+
+QWidget* frmMain::FindChildWindow(const QString& keyOrCaption) const {
+    const QList<QWidget*> windows = ChildWindows();
+    for (QWidget* w : windows)
+        if (w->property("windowKey").toString() == keyOrCaption) return w;
+    for (QWidget* w : windows)
+        if (w->windowTitle() == keyOrCaption) return w;
+    return nullptr;
+}
+
+bool frmMain::Available(const std::string& name) const { return registry_.Find(name) != nullptr; }
+
+void frmMain::NotAvailable(const std::string& name, const QString& what) {
+    if (!session_.prompt) return;
+    session_.prompt->Message(
+        QString("%1 is not available in this version of the program.").arg(what).toStdString(),
+        ui::Buttons::Ok, ui::Icon::Information);
+}
+
+QWidget* frmMain::Place(QWidget* window, const std::string& name) {
+    const WindowRegistry::Entry* entry = registry_.Find(name);
+    if (!window || !entry) return window;
+    if (entry->placement == WindowPlacement::Child) return ShowChild(window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+QWidget* frmMain::SharedWindow(const std::string& name) const {
+    auto it = shared_.find(name);
+    return it == shared_.end() ? nullptr : it->second.data();
+}
+
+QWidget* frmMain::ShowShared(const std::string& name) {
+    const WindowRegistry::Entry* entry = registry_.Find(name);
+    if (!entry) return nullptr;
+    if (QWidget* open = SharedWindow(name)) {
+        if (entry->placement == WindowPlacement::Child) return ShowChild(open);
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    QWidget* w = entry->opener(session_, *this);
+    if (!w) return nullptr;
+    shared_[name] = w;
+    return Place(w, name);
+}
+
+QWidget* frmMain::OpenNew(const std::string& name, const QString& caption, const QString& key) {
+    const WindowRegistry::Entry* entry = registry_.Find(name);
+    if (!entry) return nullptr;
+    QWidget* w = entry->opener(session_, *this);
+    if (!w) return nullptr;
+    if (!caption.isEmpty()) w->setWindowTitle(caption);
+    if (!key.isEmpty()) w->setProperty("windowKey", key);
+    return Place(w, name);
+}
+
+// --- menu handlers ---
+
+void frmMain::mnuBackup_Click() {
+    if (!ShowShared("frmBackup")) NotAvailable("frmBackup", Caption(mnuBackup));
+}
+
+void frmMain::ReConnect_Click() {
+    if (OpenMainConnection)
+        OpenMainConnection(session_);
+    else
+        NotAvailable({}, Caption(ReConnect));
+}
+
+void frmMain::mnuSetting_Click() {
+    if (!ShowShared("frmSetting")) NotAvailable("frmSetting", Caption(mnuSetting));
+}
+
+void frmMain::mnuTables_Click() {
+    if (!ShowShared("TableLists")) NotAvailable("TableLists", Caption(mnuTables));
+}
+
+void frmMain::mnuExit_Click() {
+    ending_ = true;
+    if (EndProgram) EndProgram();
+}
+
+void frmMain::mnuMessage_Click() {
+    if (!ShowShared("frmMessage")) NotAvailable("frmMessage", Caption(mnuMessage));
+}
+
+void frmMain::mnuItemManager_Click() {
+    if (!ShowShared("frmItemManager")) NotAvailable("frmItemManager", Caption(mnuItemManager));
+}
+
+void frmMain::mnuCrBills_Click() {
+    if (!Available("frmOption")) return NotAvailable("frmOption", Caption(mnuCrBills));
+    session_.OptionTable = "CrUsers";
+    session_.OptionKeyColumn = "Departmentid";
+    OpenNew("frmOption");
+}
+
+void frmMain::mnuSaleMan_Click() {
+    if (!Available("frmOption")) return NotAvailable("frmOption", Caption(mnuSaleMan));
+    session_.OptionTable = "BARCODEUSER";
+    session_.OptionKeyColumn = "Userid";
+    OpenNew("frmOption");
+}
+
+void frmMain::mnuCurrency_Click() {
+    if (!Available("frmOption2")) return NotAvailable("frmOption2", Caption(mnuCurrency));
+    session_.SqlText = "Select * from Country order by Description";
+    session_.OptionGridSql =
+        " SELECT Currency.CurrencyID, Country.Description as CurrencyDescription, "
+        "Currency.Description, Currency.Countryid  FROM    Country INNER JOIN   Currency ON "
+        "Country.CountryID = Currency.Countryid ";
+    session_.OptionTable = "Currency";
+    QWidget* w = OpenNew("frmOption2", "::..CURRENCY INFORMATION..::");
+    if (w) {
+        if (auto* label = w->findChild<QLabel*>("Label1")) label->setText("CountryID");
+    }
+}
+
+void frmMain::mnuStatus_Click() {
+    if (!Available("frmOption")) return NotAvailable("frmOption", Caption(mnuStatus));
+    session_.OptionTable = "Status";
+    session_.OptionKeyColumn = "StatusID";
+    OpenNew("frmOption");
+}
+
+void frmMain::mnuPurchaseOrder_Click() {
+    if (!Available("frmPurchaseOrder"))
+        return NotAvailable("frmPurchaseOrder", Caption(mnuPurchaseOrder));
+    session_.OrderFormMode = 1;
+    ++purchaseOrderCount_;
+    QString caption = "Purchase Order Information " + QString::number(purchaseOrderCount_);
+    OpenNew("frmPurchaseOrder", caption, caption);
+}
+
+void frmMain::mnuPurchaseGrn_Click() {
+    if (!Available("frmPurchase")) return NotAvailable("frmPurchase", Caption(mnuPurchaseGrn));
+    session_.PurchaseFormMode = 1;
+    OpenNew("frmPurchase");
+}
+
+void frmMain::mnuOpen_Click() {
+    if (!Available("frmPurchase")) return NotAvailable("frmPurchase", Caption(mnuOpen));
+    session_.PurchaseFormMode = 4;
+    OpenNew("frmPurchase");
+}
+
+void frmMain::mnuClosing_Click() {
+    if (!Available("frmPurchase")) return NotAvailable("frmPurchase", Caption(mnuClosing));
+    session_.PurchaseFormMode = 5;
+    OpenNew("frmPurchase");
+}
+
+void frmMain::mnuTheft_Click() {
+    if (!Available("frmPurchase")) return NotAvailable("frmPurchase", Caption(mnuTheft));
+    session_.PurchaseFormMode = 7;
+    OpenNew("frmPurchase");
+}
+
+void frmMain::mnuPurchaseSummry_Click() {
+    if (!ShowShared("frmVouchers")) NotAvailable("frmVouchers", Caption(mnuPurchaseSummry));
+}
+
+// A sale window and a damage window can carry the same caption; their keys
+// ("Sale To Floor 1", "Damage Stock Floor 1") tell them apart.
+void frmMain::mnuPurchaseSaleFloor_Click() {
+    if (!Available("frmFloorSale"))
+        return NotAvailable("frmFloorSale", Caption(mnuPurchaseSaleFloor));
+    session_.OrderFormMode = 5;
+    ++saleFloorCount_;
+    OpenNew("frmFloorSale", "Sale To Floor " + QString::number(saleFloorCount_),
+            "Sale To Floor " + QString::number(saleFloorCount_));
+}
+
+void frmMain::mnuDamageFloor_Click() {
+    if (!Available("frmFloorSale")) return NotAvailable("frmFloorSale", Caption(mnuDamageFloor));
+    session_.OrderFormMode = 6;
+    ++damageFloorCount_;
+    OpenNew("frmFloorSale", "Sale To Floor " + QString::number(damageFloorCount_),
+            "Damage Stock Floor " + QString::number(damageFloorCount_));
+}
+
+void frmMain::mnuBranch_Click() {
+    if (!ShowShared("frmBranch")) NotAvailable("frmBranch", Caption(mnuBranch));
+}
+
+void frmMain::mnuDepartmentWiseSale_Click() {
+    if (!ShowShared("FrmDailyReport"))
+        NotAvailable("FrmDailyReport", Caption(mnuDepartmentWiseSale));
+}
+
+void frmMain::mnuItemReport_Click() {
+    if (!ShowShared("frmPurchaseReportDetail"))
+        NotAvailable("frmPurchaseReportDetail", Caption(mnuItemReport));
+}
+
+void frmMain::mnuAbout_Click() {
+    if (!ShowShared("frmSplash")) NotAvailable("frmSplash", Caption(mnuAbout));
+}
+
+void frmMain::mnuWindow_AboutToShow() {
+    mnuWindow->clear();
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->widget() || sub->isHidden()) continue;
+        ++n;
+        QString title = sub->widget()->windowTitle();
+        QAction* a = mnuWindow->addAction(QString("&%1 %2").arg(n).arg(title));
+        a->setCheckable(true);
+        a->setChecked(sub == active);
+        QPointer<QMdiSubWindow> target(sub);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target) return;
+            mdi_->setActiveSubWindow(target);
+            target->raise();
+        });
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    // Closing the main window closes its children and ends the program,
+    // without asking, as Exit does.
+    mdi_->closeAllSubWindows();
+    event->accept();
+    if (!ending_) {
+        ending_ = true;
+        if (EndProgram) EndProgram();
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include "MainTestSupport.h"
+#include "core/main/CashDrawer.h"
+#include "core/main/frmMessage.h"
+
+namespace {
+
+// A pseudo-terminal pair: the slave side stands in for a serial port, the
+// master side is the cash drawer that reads what the port was sent.
+class PtyPair {
+public:
+    PtyPair() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const char* name = ptsname(master_);
+        if (name) slave_ = QString::fromLocal8Bit(name);
+        // Keep the slave open once so the master does not see a hang-up before
+        // the port is first opened, then let go of it.
+        int fd = ::open(name, O_RDWR | O_NOCTTY);
+        if (fd >= 0) {
+            termios t{};
+            tcgetattr(fd, &t);
+            cfmakeraw(&t);
+            tcsetattr(fd, TCSANOW, &t);
+            ::close(fd);
+        }
+    }
+    ~PtyPair() {
+        if (master_ >= 0) ::close(master_);
+    }
+    bool ok() const { return master_ >= 0 && !slave_.isEmpty(); }
+    const QString& slave() const { return slave_; }
+
+    // Everything the port was sent so far; stops at the hang-up that follows
+    // the port being closed (reported through hungUp).
+    QByteArray Drain(bool* hungUp = nullptr) {
+        QByteArray out;
+        if (hungUp) *hungUp = false;
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            int r = ::poll(&p, 1, 200);
+            if (r <= 0) break;
+            char buf[256];
+            ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) {
+                out.append(buf, n);
+                continue;
+            }
+            if (hungUp) *hungUp = true;  // EIO: nobody holds the slave side open
+            break;
+        }
+        return out;
+    }
+
+private:
+    int master_ = -1;
+    QString slave_;
+};
+
+TEST(CashDrawer, KickWritesTheTextOnceAndClosesThePort) {
+    PtyPair port;
+    ASSERT_TRUE(port.ok());
+    QString error;
+    ASSERT_TRUE(core::CashDrawer::Kick(port.slave(), &error)) << error.toStdString();
+    bool hungUp = false;
+    EXPECT_EQ(port.Drain(&hungUp), QByteArray("Hello"));
+    EXPECT_TRUE(hungUp) << "the port is closed after the write";
+    // Closed ports open again for the next kick.
+    ASSERT_TRUE(core::CashDrawer::Kick(port.slave(), &error)) << error.toStdString();
+    EXPECT_EQ(port.Drain(), QByteArray("Hello"));
+}
+
+TEST(CashDrawer, KickBothOpensPortOneThenPortTwo) {
+    PtyPair one, two;
+    ASSERT_TRUE(one.ok() && two.ok());
+    QString error;
+    int pendingRuns = 0;
+    ASSERT_TRUE(core::CashDrawer::KickBoth(one.slave(), two.slave(), &error, [&] { ++pendingRuns; }))
+        << error.toStdString();
+    EXPECT_EQ(one.Drain(), QByteArray("Hello"));
+    EXPECT_EQ(two.Drain(), QByteArray("Hello"));
+    EXPECT_GE(pendingRuns, 2) << "pending window events run between the ports";
+}
+
+TEST(CashDrawer, AMissingPortOneStopsTheKickAndSaysWhy) {
+    PtyPair two;
+    ASSERT_TRUE(two.ok());
+    QString error;
+    EXPECT_FALSE(core::CashDrawer::KickBoth("/nonexistent/ttyS0", two.slave(), &error));
+    EXPECT_TRUE(error.contains("/nonexistent/ttyS0")) << error.toStdString();
+    EXPECT_TRUE(two.Drain().isEmpty()) << "port 2 is not tried";
+    EXPECT_FALSE(core::CashDrawer::Kick("", &error));
+}
+
+TEST(CashDrawer, TheMessageWindowKicksTheConfiguredDevicesAndReportsAFailure) {
+    PtyPair one, two;
+    ASSERT_TRUE(one.ok() && two.ok());
+    core::Session session;
+    ui::ScriptedPrompt prompt;
+    session.prompt = &prompt;
+    core::MessageSettings settings;
+    settings.SerialPort1 = one.slave().toStdString();
+    settings.SerialPort2 = two.slave().toStdString();
+    auto window = std::make_unique<core::frmMessage>(session, settings);
+    window->CashDraw_Click();
+    EXPECT_EQ(one.Drain(), QByteArray("Hello"));
+    EXPECT_EQ(two.Drain(), QByteArray("Hello"));
+    EXPECT_EQ(prompt.Count(), 0);
+
+    settings.SerialPort1 = "/nonexistent/ttyS0";
+    window = std::make_unique<core::frmMessage>(session, settings);
+    window->CashDraw_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("cash drawer was not opened"), std::string::npos);
+    EXPECT_TRUE(two.Drain().isEmpty());
+}
+
+TEST(CashDrawer, DefaultDevicesAreTheFirstTwoSerialPorts) {
+    core::MessageSettings s;
+    EXPECT_EQ(s.SerialPort1, "/dev/ttyS0");
+    EXPECT_EQ(s.SerialPort2, "/dev/ttyS1");
+    EXPECT_EQ(s.MessagePort, 1007);
+    EXPECT_EQ(s.CodePage, "Windows-1252");
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/Session.h"
+#include "core/main/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/ui/Prompt.h"
+
+namespace maintest {
+
+// What a window saw of the hand-over values while it loaded.
+struct Seen {
+    std::string OptionTable, OptionKeyColumn, SqlText, OptionGridSql;
+    int OrderFormMode = -1, PurchaseFormMode = -1;
+};
+
+// A window standing in for a subsystem's window: it takes the hand-over
+// values when it is built, as the real windows do while they load.
+class TestWindow : public QWidget {
+public:
+    TestWindow(const std::string& kind, core::Session& s) : kind(kind) {
+        seen.OptionTable = s.OptionTable;
+        seen.OptionKeyColumn = s.OptionKeyColumn;
+        seen.SqlText = s.SqlText;
+        seen.OptionGridSql = s.OptionGridSql;
+        seen.OrderFormMode = s.OrderFormMode;
+        seen.PurchaseFormMode = s.PurchaseFormMode;
+        setWindowTitle(QString::fromStdString(kind));
+        auto* label = new QLabel("Category :", this);
+        label->setObjectName("Label1");
+    }
+    std::string kind;
+    Seen seen;
+};
+
+// Runs pending events until the condition holds or a generous limit passes;
+// the tests then check the condition, never the time taken.
+inline bool WaitFor(const std::function<bool()>& done, int limitMs = 5000) {
+    QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Windows closed with delete-on-close go away when the event loop gets to
+// them; the tests run no loop of their own, so they deliver the deletes here.
+inline void FlushDeletes() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A registry whose openers build TestWindows and count their calls.
+struct TestRegistry {
+    core::WindowRegistry registry;
+    std::map<std::string, int> opened;
+
+    void Add(const std::string& name,
+             core::WindowPlacement placement = core::WindowPlacement::Child) {
+        registry.Register(
+            name,
+            [this, name](core::Session& s, core::frmMain&) -> QWidget* {
+                ++opened[name];
+                return new TestWindow(name, s);
+            },
+            placement);
+    }
+};
+
+}  // namespace maintest
