@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/setup/SetupScripts.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
@@ -211,7 +213,9 @@ struct Cli {
     // database is made in a new file next to its place and moved there only
     // when every script has run, so a failed script leaves nothing behind and
     // a forced re-creation replaces the old database only by a complete one.
-    void CreateDatabase(const sql::ConnectionProperties& props, const QString& scriptDir, bool force) {
+    // `then` runs on the new database after the files, before it is moved into place.
+    void CreateDatabase(const sql::ConnectionProperties& props, const QString& scriptDir, bool force,
+                        const std::function<void(sql::SqliteConnection&)>& then = {}) {
         QDir dir(scriptDir);
         if (!dir.exists()) throw CommandError("The schema folder " + scriptDir.toStdString() + " does not exist.");
         QStringList scripts = dir.entryList({"*.sql", "*.SQL"}, QDir::Files, QDir::Name);
@@ -241,6 +245,13 @@ struct Cli {
                     throw CommandError(dir.filePath(name).toStdString() + ": " + e.Description());
                 }
             }
+            if (then) {
+                try {
+                    then(conn);
+                } catch (const sql::DbError& e) {
+                    throw CommandError(e.Description());
+                }
+            }
             // One self-contained file to move into place.
             sqlite3_exec(conn.Handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
             conn.Close();
@@ -258,7 +269,9 @@ struct Cli {
     int CreateDb(const std::vector<std::string>& args) {
         CommandArgs a = ParseCommandArgs(args, true, false);
         if (!a.positional.empty()) throw UsageError("create-db takes no arguments.");
-        CreateDatabase(core::MainProperties(session), SchemaDir(a, "base"), a.force);
+        // The base tables, then the program's set-up scripts for every table and view it adds.
+        CreateDatabase(core::MainProperties(session), SchemaDir(a, "base"), a.force,
+                       [](sql::SqliteConnection& c) { core::setup::RunAllSetupScriptsForNewDatabase(c); });
         // The server's master database, made when missing.
         auto master = OpenOrFail(core::MasterProperties(session));
         master->Close();
