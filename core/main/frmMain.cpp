@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "core/Connections.h"
 #include "core/Session.h"
 #include "core/main/CounterListener.h"
 #include "core/main/WindowRegistry.h"
@@ -43,11 +44,18 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
             session_.prompt->Message(text.toStdString(), ui::Buttons::Ok, ui::Icon::None, "Server");
     };
     EndProgram = [] { QCoreApplication::exit(0); };
+    OpenMainConnection = [](Session& s) { core::OpenMainConnection(s); };
     BuildMenus();
     BuildStatusBar();
+    // The connection openers write the status bar through the session.
+    session_.StatusPanelText = [this](int panel, const std::string& text) {
+        if (QLabel* label = StsBarPanel(panel)) label->setText(QString::fromStdString(text));
+    };
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    session_.StatusPanelText = nullptr;
+}
 
 void frmMain::BuildMenus() {
     QMenuBar* bar = menuBar();

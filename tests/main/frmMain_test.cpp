@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "MainTestSupport.h"
+#include "core/Settings.h"
 #include "core/main/CounterListener.h"
 
 using maintest::TestRegistry;
@@ -339,6 +340,51 @@ TEST_F(MainWindowTest, ReConnectOpensTheMainConnectionAgain) {
     main->ReConnect_Click();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(got, &session);
+}
+
+TEST_F(MainWindowTest, ReConnectByDefaultRunsTheMainConnectionOpener) {
+    // No settings: the opener cannot reach a database and says so.
+    core::frmMain fresh(session, reg.registry);
+    fresh.EndProgram = [] {};
+    fresh.ReConnect_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_FALSE(session.MainConnection && session.MainConnection->IsOpen());
+}
+
+TEST_F(MainWindowTest, ConnectionOpenersWriteTheStatusBarThroughTheSession) {
+    ASSERT_TRUE(session.StatusPanelText);
+    session.StatusPanelText(4, "ACCOUNTS-SRV");
+    EXPECT_EQ(main->StsBarPanel(4)->text(), "ACCOUNTS-SRV");
+    session.StatusPanelText(9, "nowhere");  // no such panel: ignored
+    main.reset();
+    EXPECT_FALSE(session.StatusPanelText) << "no hook into a closed window";
+}
+
+TEST(MainWindowSettings, MessageSettingsComeFromTheInstallationSettings) {
+    core::Settings settings = core::Settings::Defaults("/tmp");
+    core::Session session;
+    session.settings = &settings;
+    core::MessageSettings d = core::MessageSettingsOf(session);
+    EXPECT_EQ(d.MessagePort, 1007);
+    EXPECT_EQ(d.CodePage, "Windows-1252");
+    EXPECT_EQ(d.SerialPort1, "/dev/ttyS0");
+    EXPECT_EQ(d.SerialPort2, "/dev/ttyS1");
+
+    settings.Set("Messages/Port", "2007");
+    settings.Set("Messages/CodePage", "UTF-8");
+    settings.Set("Database/CounterHostPrefix", "TILL-");
+    settings.Set("CashDrawer/Port1", "/dev/ttyUSB0");
+    settings.Set("CashDrawer/Port2", "/dev/ttyUSB1");
+    core::MessageSettings s = core::MessageSettingsOf(session);
+    EXPECT_EQ(s.MessagePort, 2007);
+    EXPECT_EQ(s.CodePage, "UTF-8");
+    EXPECT_EQ(s.CounterHostPrefix, "TILL-");
+    EXPECT_EQ(s.SerialPort1, "/dev/ttyUSB0");
+    EXPECT_EQ(s.SerialPort2, "/dev/ttyUSB1");
+
+    core::WindowRegistry registry;
+    core::frmMain main(session, registry);
+    EXPECT_EQ(main.messageSettings().MessagePort, 2007);
 }
 
 TEST_F(MainWindowTest, ShowChildPlacesAWindowOfAnotherPartInTheAreaOnce) {
