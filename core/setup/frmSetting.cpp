@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "core/Session.h"
+#include "core/main/WindowRegistry.h"
+#include "core/main/frmMain.h"
 #include "core/ui/Prompt.h"
 
 namespace core::setup {
@@ -121,11 +123,27 @@ void frmSetting::btn11_Click() { RunButton("btn11"); }
 void frmSetting::btn12_Click() { RunButton("btn12"); }
 void frmSetting::btn13_Click() { RunButton("btn13"); }
 
+namespace {
+bool AdministratorOrTold(core::Session& session) {
+    if (session.UserAdmin == 1) return true;
+    if (session.prompt) session.prompt->Message(kSettingAdminOnlyText, ui::Buttons::Ok, ui::Icon::Exclamation);
+    return false;
+}
+}  // namespace
+
+QWidget* MakeSettingWindow(core::Session& session, QWidget* parent) {
+    if (!AdministratorOrTold(session)) return nullptr;
+    return new frmSetting(session, parent);
+}
+
+void RegisterSettingWindow(core::WindowRegistry& registry) {
+    registry.Register(
+        "frmSetting", [](core::Session& s, core::frmMain& main) { return MakeSettingWindow(s, &main); },
+        core::WindowPlacement::OwnWindow);
+}
+
 frmSetting* ShowSettingWindow(core::Session& session, QWidget* parent) {
-    if (session.UserAdmin != 1) {
-        if (session.prompt) session.prompt->Message(kSettingAdminOnlyText, ui::Buttons::Ok, ui::Icon::Exclamation);
-        return nullptr;
-    }
+    if (!AdministratorOrTold(session)) return nullptr;
     frmSetting* w = parent ? parent->findChild<frmSetting*>(QStringLiteral("frmSetting"), Qt::FindDirectChildrenOnly)
                            : nullptr;
     if (!w) {

@@ -77,3 +77,18 @@ frmSetting* ShowSettingWindow(core::Session& session, QWidget* parent);
 void OpenSettingWindow(core::Session& session, QWidget* parent);
 
 }  // namespace core::setup
+
+namespace core {
+class WindowRegistry;
+}
+
+namespace core::setup {
+
+// For the main window's registry of window openers: a new, unshown Setting
+// window owned by `parent`, or, for a user who is not an administrator, the
+// message above and nullptr.
+QWidget* MakeSettingWindow(core::Session& session, QWidget* parent);
+// Registers MakeSettingWindow under "frmSetting" as a window of its own.
+void RegisterSettingWindow(core::WindowRegistry& registry);
+
+}  // namespace core::setup

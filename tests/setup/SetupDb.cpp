@@ -35,6 +35,30 @@ std::string ReadFile(const fs::path& p) {
     return ss.str();
 }
 
+// The batches of a schema file: a line holding only GO ends one.
+std::vector<std::string> Batches(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current, line;
+    std::istringstream in(text);
+    auto flush = [&] {
+        if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
+        current.clear();
+    };
+    while (std::getline(in, line)) {
+        std::string t;
+        for (char ch : line)
+            if (ch != ' ' && ch != '\t' && ch != '\r') t += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (t == "GO") {
+            flush();
+            continue;
+        }
+        current += line;
+        current += '\n';
+    }
+    flush();
+    return out;
+}
+
 sql::ConnectionProperties Props(const std::string& catalog) {
     sql::ConnectionProperties p;
     p.DataSource = "localhost";
@@ -58,7 +82,7 @@ const fs::path& BaseTemplate() {
         if (files.empty()) throw sql::DbError("The base schema has no files in " + dir.string());
         for (const auto& f : files) {
             try {
-                c.Execute(ReadFile(f));
+                for (const auto& batch : Batches(ReadFile(f))) c.Execute(batch);
             } catch (const std::exception& e) {
                 throw sql::DbError("Base schema " + f.filename().string() + ": " + e.what());
             }

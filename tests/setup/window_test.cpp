@@ -6,6 +6,7 @@
 
 #include "SetupDb.h"
 #include "core/Session.h"
+#include "core/main/WindowRegistry.h"
 #include "core/setup/SetupScripts.h"
 #include "core/setup/frmSetting.h"
 #include "core/ui/Prompt.h"
@@ -149,6 +150,32 @@ TEST(SettingWindow, ASkipScriptReportsHowManyStatementsItSkipped) {
     const std::string& text = shop.prompt.Last().text;
     EXPECT_NE(text.find("6 of 6"), std::string::npos) << text;
     EXPECT_NE(text.find(w.LastResult().skipped.front().error), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingWindow, TheMainWindowsOpenerRefusesOthersAndMakesAWindowOfItsOwn) {
+    Shop shop("winregistry", false);
+    core::WindowRegistry registry;
+    RegisterSettingWindow(registry);
+    const core::WindowRegistry::Entry* entry = registry.Find("frmSetting");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->placement, core::WindowPlacement::OwnWindow);
+
+    QWidget main;
+    shop.session.UserAdmin = 0;
+    EXPECT_EQ(MakeSettingWindow(shop.session, &main), nullptr);
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_EQ(shop.prompt.Last().text, kSettingAdminOnlyText);
+
+    shop.session.UserAdmin = 1;
+    QWidget* w = MakeSettingWindow(shop.session, &main);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmSetting"));
 }
 
 }  // namespace
