@@ -260,6 +260,12 @@ void frmMain::NotAvailable(const std::string& name, const QString& what) {
         ui::Buttons::Ok, ui::Icon::Information);
 }
 
+void frmMain::OpenShared(const std::string& name, QAction* item) {
+    // An opener that refuses (a right the user lacks) has said why itself.
+    if (!Available(name)) return NotAvailable(name, Caption(item));
+    ShowShared(name);
+}
+
 QWidget* frmMain::Place(QWidget* window, const std::string& name) {
     const WindowRegistry::Entry* entry = registry_.Find(name);
     if (!window || !entry) return window;
@@ -305,7 +311,7 @@ QWidget* frmMain::OpenNew(const std::string& name, const QString& caption, const
 // --- menu handlers ---
 
 void frmMain::mnuBackup_Click() {
-    if (!ShowShared("frmBackup")) NotAvailable("frmBackup", Caption(mnuBackup));
+    OpenShared("frmBackup", mnuBackup);
 }
 
 void frmMain::ReConnect_Click() {
@@ -316,11 +322,11 @@ void frmMain::ReConnect_Click() {
 }
 
 void frmMain::mnuSetting_Click() {
-    if (!ShowShared("frmSetting")) NotAvailable("frmSetting", Caption(mnuSetting));
+    OpenShared("frmSetting", mnuSetting);
 }
 
 void frmMain::mnuTables_Click() {
-    if (!ShowShared("TableLists")) NotAvailable("TableLists", Caption(mnuTables));
+    OpenShared("TableLists", mnuTables);
 }
 
 void frmMain::mnuExit_Click() {
@@ -329,11 +335,11 @@ void frmMain::mnuExit_Click() {
 }
 
 void frmMain::mnuMessage_Click() {
-    if (!ShowShared("frmMessage")) NotAvailable("frmMessage", Caption(mnuMessage));
+    OpenShared("frmMessage", mnuMessage);
 }
 
 void frmMain::mnuItemManager_Click() {
-    if (!ShowShared("frmItemManager")) NotAvailable("frmItemManager", Caption(mnuItemManager));
+    OpenShared("frmItemManager", mnuItemManager);
 }
 
 void frmMain::mnuCrBills_Click() {
@@ -405,7 +411,7 @@ void frmMain::mnuTheft_Click() {
 }
 
 void frmMain::mnuPurchaseSummry_Click() {
-    if (!ShowShared("frmVouchers")) NotAvailable("frmVouchers", Caption(mnuPurchaseSummry));
+    OpenShared("frmVouchers", mnuPurchaseSummry);
 }
 
 // A sale window and a damage window can carry the same caption; their keys
@@ -428,21 +434,19 @@ void frmMain::mnuDamageFloor_Click() {
 }
 
 void frmMain::mnuBranch_Click() {
-    if (!ShowShared("frmBranch")) NotAvailable("frmBranch", Caption(mnuBranch));
+    OpenShared("frmBranch", mnuBranch);
 }
 
 void frmMain::mnuDepartmentWiseSale_Click() {
-    if (!ShowShared("FrmDailyReport"))
-        NotAvailable("FrmDailyReport", Caption(mnuDepartmentWiseSale));
+    OpenShared("FrmDailyReport", mnuDepartmentWiseSale);
 }
 
 void frmMain::mnuItemReport_Click() {
-    if (!ShowShared("frmPurchaseReportDetail"))
-        NotAvailable("frmPurchaseReportDetail", Caption(mnuItemReport));
+    OpenShared("frmPurchaseReportDetail", mnuItemReport);
 }
 
 void frmMain::mnuAbout_Click() {
-    if (!ShowShared("frmSplash")) NotAvailable("frmSplash", Caption(mnuAbout));
+    OpenShared("frmSplash", mnuAbout);
 }
 
 void frmMain::mnuWindow_AboutToShow() {

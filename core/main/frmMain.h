@@ -153,6 +153,7 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void NotAvailable(const std::string& name, const QString& what);
+    void OpenShared(const std::string& name, QAction* item);
     QWidget* Place(QWidget* window, const std::string& name);
 
     Session& session_;

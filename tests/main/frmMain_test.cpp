@@ -312,6 +312,23 @@ TEST_F(MainWindowTest, ItemOfAWindowNotInThisVersionSaysSoAndChangesNothing) {
     EXPECT_EQ(prompt.Last().text, "Item Manager is not available in this version of the program.");
 }
 
+TEST_F(MainWindowTest, AnOpenerThatRefusesSpeaksForItself) {
+    core::WindowRegistry refusing;
+    refusing.Register(
+        "frmSetting",
+        [](core::Session& s, core::frmMain&) -> QWidget* {
+            s.prompt->Message("administrators only");
+            return nullptr;
+        },
+        core::WindowPlacement::OwnWindow);
+    core::frmMain bare(session, refusing);
+    bare.EndProgram = [] {};
+    bare.mnuSetting_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "administrators only");
+    EXPECT_EQ(bare.SharedWindow("frmSetting"), nullptr);
+}
+
 TEST_F(MainWindowTest, ExitAndClosingTheMainWindowEndTheProgramWithoutAsking) {
     main->mnuExit_Click();
     EXPECT_EQ(ended, 1);
