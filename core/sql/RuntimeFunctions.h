@@ -1,0 +1,34 @@
+#pragma once
+
+// Pieces of the SQLite runtime (SqlServerRuntime.h) split by subject. Each
+// Register* adds its functions to a connection and returns an SQLite result code.
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_value;
+struct sqlite3_context;
+
+namespace sql::runtime {
+
+// Flags of a function whose result depends on its arguments only.
+int PureFlags();
+
+// round, bo_convert, bo_cast, bo_plus (RuntimeConvert.cpp).
+int RegisterConvertFunctions(sqlite3* db);
+
+// A value's text the way SQL Server turns it into varchar: integers plainly,
+// floats in style 0 (up to six significant digits, "1.23457e+006").
+std::string ValueAsText(sqlite3_value* v);
+// A double in SQL Server's float-to-text style 0.
+std::string FloatText(double v);
+
+// Reads a date argument: NULL -> returns 0; a date -> 1 and *stored19 filled
+// with the stored form; no date -> -1.
+int ReadDateArg(sqlite3_value* v, char* stored19);
+
+inline constexpr const char* kDateConversionError =
+    "Conversion failed when converting date and/or time from character string.";
+
+}  // namespace sql::runtime

@@ -1,0 +1,660 @@
+#include "core/sql/SqlServerRuntime.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "core/sql/DateText.h"
+#include "core/sql/DbError.h"
+#include "core/sql/RuntimeFunctions.h"
+#include "core/sql/RuntimeText.h"
+
+namespace sql {
+
+namespace runtime {
+
+int PureFlags() { return SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS; }
+
+}  // namespace runtime
+
+namespace {
+
+using datetext::DateParts;
+namespace rt = runtimetext;
+
+std::string_view ArgText(sqlite3_value* v) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (!p) return {};
+    return {p, static_cast<size_t>(sqlite3_value_bytes(v))};
+}
+
+void ResultText(sqlite3_context* ctx, std::string_view s) {
+    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+    }
+    return false;
+}
+
+// An integer argument as SQL Server converts it (a float truncates).
+long long ArgInt(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
+    double d = sqlite3_value_double(v);
+    if (std::isnan(d)) return 0;
+    return static_cast<long long>(std::trunc(d));
+}
+
+// ---------------------------------------------------------------------------
+// Collations
+
+int CollateCi(void*, int na, const void* a, int nb, const void* b) {
+    return rt::CompareCi(a, na, b, nb);
+}
+
+// Seconds since 1900 for a text that reads as a date; false otherwise.
+bool DateKey(const void* p, int n, std::int64_t& key) {
+    std::string_view s(static_cast<const char*>(p), static_cast<size_t>(n));
+    DateParts d;
+    if (datetext::IsStored(s)) {
+        d = datetext::FromStored(s);
+    } else if (!datetext::Parse(s, d)) {
+        return false;
+    }
+    key = datetext::SecondNumber(d);
+    return true;
+}
+
+int CompareBytes(const void* a, int na, const void* b, int nb) {
+    int r = std::memcmp(a, b, static_cast<size_t>(na < nb ? na : nb));
+    if (r != 0) return r;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+// Dates in any accepted form compare by the moment they stand for; texts that
+// are no date come after every date, ordered by their bytes.
+int CollateDate(void*, int na, const void* a, int nb, const void* b) {
+    std::string_view sa(static_cast<const char*>(a), static_cast<size_t>(na));
+    std::string_view sb(static_cast<const char*>(b), static_cast<size_t>(nb));
+    if (datetext::IsStored(sa) && datetext::IsStored(sb)) return std::memcmp(a, b, 19);
+    std::int64_t ka = 0, kb = 0;
+    bool da = DateKey(a, na, ka), db = DateKey(b, nb, kb);
+    if (da && db) return ka < kb ? -1 : (ka > kb ? 1 : 0);
+    if (da) return -1;
+    if (db) return 1;
+    return CompareBytes(a, na, b, nb);
+}
+
+// ---------------------------------------------------------------------------
+// LIKE
+
+void LikeDestroy(void* p) { delete static_cast<rt::LikePattern*>(p); }
+
+void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv)) return;  // NULL in, NULL out
+    char32_t escape = 0;
+    if (argc == 3) {
+        std::string_view e = ArgText(argv[2]);
+        if (rt::CharCount(e) != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(e.data());
+        escape = rt::Decode(p, p + e.size());
+    }
+    auto* pattern = static_cast<rt::LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {
+        pattern = new rt::LikePattern(ArgText(argv[0]), escape);
+        // SQLite keeps the compiled pattern while argument 0 stays the same
+        // (a literal), or destroys it at once.
+        sqlite3_set_auxdata(ctx, 0, pattern, LikeDestroy);
+        pattern = static_cast<rt::LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+        if (!pattern) {
+            rt::LikePattern once(ArgText(argv[0]), escape);
+            sqlite3_result_int(ctx, once.Matches(ArgText(argv[1])) ? 1 : 0);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, pattern->Matches(ArgText(argv[1])) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Dates
+
+bool ReadDate(sqlite3_value* v, DateParts& d, bool& isNull) {
+    isNull = false;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: isNull = true; return false;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            // A number is a count of days since 1900-01-01, as SQL Server reads it.
+            double days = sqlite3_value_double(v);
+            double secs = std::floor(days * 86400.0 + 0.5);
+            if (!(secs > -6.0e12 && secs < 3.0e11)) return false;
+            d = datetext::FromSecondNumber(static_cast<std::int64_t>(secs));
+            return d.year >= datetext::kMinYear && d.year <= datetext::kMaxYear;
+        }
+        default: {
+            std::string_view s = ArgText(v);
+            if (datetext::IsStored(s)) {
+                d = datetext::FromStored(s);
+                return true;
+            }
+            return datetext::Parse(s, d);
+        }
+    }
+}
+
+// Reads a date argument or sets the result (NULL, or the conversion error).
+bool DateArgOrResult(sqlite3_context* ctx, sqlite3_value* v, DateParts& d) {
+    bool isNull;
+    if (ReadDate(v, d, isNull)) return true;
+    if (!isNull) sqlite3_result_error(ctx, runtime::kDateConversionError, -1);
+    return false;
+}
+
+void ResultDate(sqlite3_context* ctx, const DateParts& d) {
+    char buf[19];
+    datetext::WriteStored(d, buf);
+    sqlite3_result_text(ctx, buf, 19, SQLITE_TRANSIENT);
+}
+
+void FnBoDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        std::string_view s = ArgText(argv[0]);
+        if (datetext::IsStored(s)) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+    }
+    DateParts d;
+    if (DateArgOrResult(ctx, argv[0], d)) ResultDate(ctx, d);
+}
+
+void FnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    int t = sqlite3_value_type(argv[0]);
+    // SQL Server's ISDATE takes character data only; a number is no date.
+    if (t != SQLITE_TEXT) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    DateParts d;
+    bool isNull;
+    sqlite3_result_int(ctx, ReadDate(argv[0], d, isNull) ? 1 : 0);
+}
+
+// year(), month(), day(): the stored form is read digit by digit.
+template <int Which>
+void FnDatePartFixed(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        std::string_view s = ArgText(argv[0]);
+        if (datetext::IsStored(s)) {
+            const char* p = s.data();
+            int v;
+            if (Which == 0)
+                v = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+            else if (Which == 1)
+                v = (p[5] - '0') * 10 + (p[6] - '0');
+            else
+                v = (p[8] - '0') * 10 + (p[9] - '0');
+            sqlite3_result_int(ctx, v);
+            return;
+        }
+    }
+    DateParts d;
+    if (!DateArgOrResult(ctx, argv[0], d)) return;
+    sqlite3_result_int(ctx, Which == 0 ? d.year : Which == 1 ? d.month : d.day);
+}
+
+enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond, Invalid };
+
+Part PartFromName(std::string_view w) {
+    char b[16];
+    if (w.size() >= sizeof b) return Part::Invalid;
+    size_t n = 0;
+    for (char c : w) b[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    std::string_view s(b, n);
+    if (s == "year" || s == "yy" || s == "yyyy") return Part::Year;
+    if (s == "quarter" || s == "qq" || s == "q") return Part::Quarter;
+    if (s == "month" || s == "mm" || s == "m") return Part::Month;
+    if (s == "dayofyear" || s == "dy" || s == "y") return Part::DayOfYear;
+    if (s == "day" || s == "dd" || s == "d") return Part::Day;
+    if (s == "week" || s == "wk" || s == "ww") return Part::Week;
+    if (s == "weekday" || s == "dw" || s == "w") return Part::Weekday;
+    if (s == "hour" || s == "hh") return Part::Hour;
+    if (s == "minute" || s == "mi" || s == "n") return Part::Minute;
+    if (s == "second" || s == "ss" || s == "s") return Part::Second;
+    if (s == "millisecond" || s == "ms") return Part::Millisecond;
+    return Part::Invalid;
+}
+
+bool PartArg(sqlite3_context* ctx, sqlite3_value* v, Part& part) {
+    std::string_view name = ArgText(v);
+    part = PartFromName(name);
+    if (part != Part::Invalid) return true;
+    std::string msg = "'" + std::string(name) + "' is not a recognized datepart option.";
+    sqlite3_result_error(ctx, msg.c_str(), -1);
+    return false;
+}
+
+int PartValue(Part p, const DateParts& d) {
+    switch (p) {
+        case Part::Year: return d.year;
+        case Part::Quarter: return (d.month - 1) / 3 + 1;
+        case Part::Month: return d.month;
+        case Part::DayOfYear: return datetext::DayOfYear(d);
+        case Part::Day: return d.day;
+        case Part::Week: return datetext::Week(d);
+        case Part::Weekday: return datetext::Weekday(d);
+        case Part::Hour: return d.hour;
+        case Part::Minute: return d.minute;
+        case Part::Second: return d.second;
+        case Part::Millisecond: return 0;  // the stored form keeps whole seconds
+        case Part::Invalid: break;
+    }
+    return 0;
+}
+
+void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Part part;
+    if (!PartArg(ctx, argv[0], part)) return;
+    DateParts d;
+    if (!DateArgOrResult(ctx, argv[1], d)) return;
+    sqlite3_result_int(ctx, PartValue(part, d));
+}
+
+void FnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Part part;
+    if (!PartArg(ctx, argv[0], part)) return;
+    DateParts d;
+    if (!DateArgOrResult(ctx, argv[1], d)) return;
+    if (part == Part::Month) {
+        ResultText(ctx, datetext::kMonthNames[d.month - 1]);
+    } else if (part == Part::Weekday) {
+        ResultText(ctx, datetext::kDayNames[datetext::Weekday(d) - 1]);
+    } else {
+        ResultText(ctx, std::to_string(PartValue(part, d)));
+    }
+}
+
+void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Part part;
+    if (!PartArg(ctx, argv[0], part)) return;
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
+    long long n = ArgInt(argv[1]);
+    DateParts d;
+    if (!DateArgOrResult(ctx, argv[2], d)) return;
+    const char* overflow = "Adding a value to a 'datetime' column caused an overflow.";
+    const long long kMaxSpan = 10000LL * 366 * 86400;
+    auto addMonths = [&](long long months) -> bool {
+        if (months > 120000 || months < -120000) return false;
+        long long total = static_cast<long long>(d.year) * 12 + (d.month - 1) + months;
+        long long y = total >= 0 ? total / 12 : -((-total + 11) / 12);
+        d.year = static_cast<int>(y);
+        d.month = static_cast<int>(total - y * 12) + 1;
+        if (d.year < datetext::kMinYear || d.year > datetext::kMaxYear) return false;
+        int dim = datetext::DaysInMonth(d.year, d.month);
+        if (d.day > dim) d.day = dim;  // Jan 31 + 1 month = the last of February
+        return true;
+    };
+    auto addSeconds = [&](long long secs) -> bool {
+        if (secs > kMaxSpan || secs < -kMaxSpan) return false;
+        d = datetext::FromSecondNumber(datetext::SecondNumber(d) + secs);
+        return d.year >= datetext::kMinYear && d.year <= datetext::kMaxYear;
+    };
+    bool ok = true;
+    switch (part) {
+        case Part::Year: ok = addMonths(n > 10000 || n < -10000 ? 200000 : n * 12); break;
+        case Part::Quarter: ok = addMonths(n > 40000 || n < -40000 ? 200000 : n * 3); break;
+        case Part::Month: ok = addMonths(n); break;
+        case Part::DayOfYear:
+        case Part::Day:
+        case Part::Weekday: ok = n < 4000000 && n > -4000000 && addSeconds(n * 86400); break;
+        case Part::Week: ok = n < 600000 && n > -600000 && addSeconds(n * 7 * 86400); break;
+        case Part::Hour: ok = n < 100000000 && n > -100000000 && addSeconds(n * 3600); break;
+        case Part::Minute: ok = n < 6000000000LL && n > -6000000000LL && addSeconds(n * 60); break;
+        case Part::Second: ok = addSeconds(n); break;
+        case Part::Millisecond: ok = addSeconds(n / 1000); break;
+        case Part::Invalid: break;
+    }
+    if (!ok) {
+        sqlite3_result_error(ctx, overflow, -1);
+        return;
+    }
+    ResultDate(ctx, d);
+}
+
+long long FloorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// DATEDIFF counts the boundaries of the part crossed between the two dates.
+void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Part part;
+    if (!PartArg(ctx, argv[0], part)) return;
+    DateParts a, b;
+    if (!DateArgOrResult(ctx, argv[1], a)) return;
+    if (!DateArgOrResult(ctx, argv[2], b)) return;
+    long long da = datetext::DayNumber(a.year, a.month, a.day);
+    long long db = datetext::DayNumber(b.year, b.month, b.day);
+    long long r = 0;
+    switch (part) {
+        case Part::Year: r = b.year - a.year; break;
+        case Part::Quarter:
+            r = (b.year * 4LL + (b.month - 1) / 3) - (a.year * 4LL + (a.month - 1) / 3);
+            break;
+        case Part::Month: r = (b.year * 12LL + b.month) - (a.year * 12LL + a.month); break;
+        case Part::DayOfYear:
+        case Part::Day:
+        case Part::Weekday: r = db - da; break;
+        case Part::Week:
+            // weeks begin on Sunday; day 0 (1900-01-01) was a Monday
+            r = FloorDiv(db + 1, 7) - FloorDiv(da + 1, 7);
+            break;
+        case Part::Hour: r = (db * 24 + b.hour) - (da * 24 + a.hour); break;
+        case Part::Minute:
+            r = (db * 1440 + b.hour * 60 + b.minute) - (da * 1440 + a.hour * 60 + a.minute);
+            break;
+        case Part::Second: r = datetext::SecondNumber(b) - datetext::SecondNumber(a); break;
+        case Part::Millisecond:
+            r = (datetext::SecondNumber(b) - datetext::SecondNumber(a)) * 1000;
+            break;
+        case Part::Invalid: break;
+    }
+    if (r > 2147483647LL || r < -2147483648LL) {
+        sqlite3_result_error(ctx,
+                             "The datediff function resulted in an overflow. The number of dateparts "
+                             "separating two date/time instances is too large. Try to use datediff with "
+                             "a less precise datepart.",
+                             -1);
+        return;
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+void FnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    DateParts d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+    ResultDate(ctx, d);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+// The text SQL Server would see for a value passed where text is expected.
+struct TextArg {
+    std::string owned;
+    std::string_view view;
+    explicit TextArg(sqlite3_value* v) {
+        if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+            owned = runtime::FloatText(sqlite3_value_double(v));
+            view = owned;
+        } else {
+            view = ArgText(v);
+        }
+    }
+};
+
+template <bool Left>
+void FnLeftRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv)) return;
+    long long n = ArgInt(argv[1]);
+    if (n < 0) {
+        sqlite3_result_error(ctx,
+                             Left ? "Invalid length parameter passed to the left function."
+                                  : "Invalid length parameter passed to the right function.",
+                             -1);
+        return;
+    }
+    TextArg s(argv[0]);
+    if (Left) {
+        size_t end = rt::ByteOffsetOfChar(s.view, static_cast<size_t>(n));
+        ResultText(ctx, s.view.substr(0, end));
+    } else {
+        size_t count = rt::CharCount(s.view);
+        size_t skip = static_cast<size_t>(n) >= count ? 0 : count - static_cast<size_t>(n);
+        ResultText(ctx, s.view.substr(rt::ByteOffsetOfChar(s.view, skip)));
+    }
+}
+
+void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    TextArg s(argv[0]);
+    sqlite3_result_int64(ctx, static_cast<long long>(rt::CharCount(rt::TrimTrailingBlanks(s.view))));
+}
+
+void FnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv)) return;
+    TextArg find(argv[0]);
+    TextArg s(argv[1]);
+    long long start = argc == 3 ? ArgInt(argv[2]) : 1;
+    sqlite3_result_int64(ctx, rt::CharIndexCi(find.view, s.view, start));
+}
+
+// ---------------------------------------------------------------------------
+// Catalog
+
+// The object's own name from "[dbo].[X]", "dbo.X", "X", "[X]", "db.dbo.X".
+std::string LastNamePart(std::string_view s) {
+    std::string part;
+    size_t i = 0;
+    while (i < s.size()) {
+        char c = s[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (c == '.') {
+            part.clear();
+            ++i;
+        } else if (c == '[' || c == '"') {
+            char close = c == '[' ? ']' : '"';
+            part.clear();
+            ++i;
+            while (i < s.size()) {
+                if (s[i] == close) {
+                    if (i + 1 < s.size() && s[i + 1] == close) {
+                        part += close;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                part += s[i++];
+            }
+        } else {
+            part.clear();
+            while (i < s.size() && s[i] != '.' && s[i] != ' ' && s[i] != '\t') part += s[i++];
+        }
+    }
+    return part;
+}
+
+// The stored name and type ("table"/"view") of a user table or view, main
+// schema first, then the connection's temporary objects.
+bool FindObject(sqlite3* db, std::string_view name, std::string& storedName, std::string& type) {
+    static const char* kSql =
+        "SELECT name, type FROM main.sqlite_master WHERE type IN ('table','view') AND name = ?1 "
+        "COLLATE NOCASE AND lower(substr(name,1,7)) <> 'sqlite_' "
+        "UNION ALL SELECT name, type FROM temp.sqlite_master WHERE type IN ('table','view') "
+        "AND name = ?1 COLLATE NOCASE AND lower(substr(name,1,7)) <> 'sqlite_' "
+        "AND name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES') LIMIT 1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, kSql, -1, &st, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    bool found = false;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        storedName = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        found = true;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+void FnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    std::string name = LastNamePart(ArgText(argv[0]));
+    if (name.empty()) return;
+    std::string stored, type;
+    if (FindObject(sqlite3_context_db_handle(ctx), name, stored, type)) ResultText(ctx, stored);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+void FnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (AnyNull(2, argv)) return;
+    std::string stored, type;
+    if (!FindObject(sqlite3_context_db_handle(ctx), ArgText(argv[0]), stored, type)) return;
+    std::string_view prop = ArgText(argv[1]);
+    bool table = type == "table";
+    if (EqualsNoCase(prop, "IsUserTable") || EqualsNoCase(prop, "IsTable")) {
+        sqlite3_result_int(ctx, table ? 1 : 0);
+    } else if (EqualsNoCase(prop, "IsView")) {
+        sqlite3_result_int(ctx, table ? 0 : 1);
+    } else if (EqualsNoCase(prop, "IsSystemTable") || EqualsNoCase(prop, "IsProcedure") ||
+               EqualsNoCase(prop, "IsTrigger") || EqualsNoCase(prop, "IsScalarFunction") ||
+               EqualsNoCase(prop, "IsTableFunction") || EqualsNoCase(prop, "IsMSShipped")) {
+        sqlite3_result_int(ctx, 0);
+    }
+    // any other property: NULL, as SQL Server answers an unknown one
+}
+
+const char* kCatalogViews =
+    "DROP VIEW IF EXISTS temp.sysobjects;"
+    "DROP VIEW IF EXISTS temp.syscolumns;"
+    "DROP VIEW IF EXISTS temp.INFORMATION_SCHEMA_TABLES;"
+    "CREATE TEMP VIEW sysobjects AS SELECT "
+    "  name COLLATE SQL_Latin1_General_CP1_CI_AS AS id,"
+    "  name COLLATE SQL_Latin1_General_CP1_CI_AS AS name,"
+    "  (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SQL_Latin1_General_CP1_CI_AS AS xtype,"
+    "  (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SQL_Latin1_General_CP1_CI_AS AS type "
+    "FROM (SELECT name, type FROM main.sqlite_master UNION ALL "
+    "      SELECT name, type FROM temp.sqlite_master "
+    "      WHERE name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES')) "
+    "WHERE type IN ('table','view') AND lower(substr(name,1,7)) <> 'sqlite_';"
+    "CREATE TEMP VIEW syscolumns AS "
+    "SELECT m.name COLLATE SQL_Latin1_General_CP1_CI_AS AS id,"
+    "  p.name COLLATE SQL_Latin1_General_CP1_CI_AS AS name, p.cid + 1 AS colid,"
+    "  p.type COLLATE SQL_Latin1_General_CP1_CI_AS AS xtype "
+    "FROM main.sqlite_master m JOIN pragma_table_xinfo(m.name, 'main') p "
+    "WHERE m.type IN ('table','view') AND lower(substr(m.name,1,7)) <> 'sqlite_' AND p.hidden <> 1 "
+    "UNION ALL "
+    "SELECT m.name, p.name, p.cid + 1, p.type "
+    "FROM temp.sqlite_master m JOIN pragma_table_xinfo(m.name, 'temp') p "
+    "WHERE m.type IN ('table','view') AND lower(substr(m.name,1,7)) <> 'sqlite_' AND p.hidden <> 1 "
+    "  AND m.name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES');"
+    "CREATE TEMP VIEW INFORMATION_SCHEMA_TABLES AS SELECT "
+    "  %Q COLLATE SQL_Latin1_General_CP1_CI_AS AS TABLE_CATALOG,"
+    "  'dbo' COLLATE SQL_Latin1_General_CP1_CI_AS AS TABLE_SCHEMA,"
+    "  name COLLATE SQL_Latin1_General_CP1_CI_AS AS TABLE_NAME,"
+    "  (CASE type WHEN 'table' THEN 'BASE TABLE' ELSE 'VIEW' END) "
+    "     COLLATE SQL_Latin1_General_CP1_CI_AS AS TABLE_TYPE "
+    "FROM (SELECT name, type FROM main.sqlite_master UNION ALL "
+    "      SELECT name, type FROM temp.sqlite_master "
+    "      WHERE name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES')) "
+    "WHERE type IN ('table','view') AND lower(substr(name,1,7)) <> 'sqlite_';";
+
+void Check(sqlite3* db, int rc, const char* what) {
+    if (rc == SQLITE_OK) return;
+    std::string msg = std::string("Cannot install the SQL Server runtime (") + what + "): " +
+                      (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    throw DbError(msg);
+}
+
+using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+}  // namespace
+
+void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
+    if (!db) throw DbError("Cannot install the SQL Server runtime: no connection.");
+    // The default collation under SQL Server's names for it.
+    for (const char* name : {"SQL_Latin1_General_CP1_CI_AS", "Latin1_General_CI_AS", "database_default"}) {
+        Check(db, sqlite3_create_collation(db, name, SQLITE_UTF8, nullptr, CollateCi), "collation");
+    }
+    Check(db, sqlite3_create_collation(db, "BO_DATE", SQLITE_UTF8, nullptr, CollateDate), "collation");
+
+    const int pure = runtime::PureFlags();
+    struct Def {
+        const char* name;
+        int nArg;
+        Fn fn;
+        int flags;
+    };
+    // object_id/objectproperty read the catalog: the same within one
+    // statement, but not innocuous.
+    const int catalog = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const Def defs[] = {
+        {"like", 2, FnLike, pure},
+        {"like", 3, FnLike, pure},
+        {"bo_date", 1, FnBoDate, pure},
+        {"bo_isdate", 1, FnIsDate, pure},
+        {"year", 1, FnDatePartFixed<0>, pure},
+        {"month", 1, FnDatePartFixed<1>, pure},
+        {"day", 1, FnDatePartFixed<2>, pure},
+        {"datepart", 2, FnDatePart, pure},
+        {"datename", 2, FnDateName, pure},
+        {"dateadd", 3, FnDateAdd, pure},
+        {"datediff", 3, FnDateDiff, pure},
+        {"getdate", 0, FnGetDate, SQLITE_UTF8},
+        {"bo_left", 2, FnLeftRight<true>, pure},
+        {"bo_right", 2, FnLeftRight<false>, pure},
+        {"len", 1, FnLen, pure},
+        {"charindex", 2, FnCharIndex, pure},
+        {"charindex", 3, FnCharIndex, pure},
+        {"object_id", 1, FnObjectId, catalog},
+        {"objectproperty", 2, FnObjectProperty, catalog},
+    };
+    for (const Def& d : defs) {
+        Check(db, sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr, nullptr, nullptr),
+              d.name);
+    }
+    Check(db, runtime::RegisterConvertFunctions(db), "conversion functions");
+
+    char* sql = sqlite3_mprintf(kCatalogViews, options.catalog.c_str());
+    if (!sql) throw DbError("Cannot install the SQL Server runtime: out of memory.");
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    sqlite3_free(sql);
+    if (rc != SQLITE_OK) {
+        std::string msg = std::string("Cannot create the catalog views: ") + (err ? err : sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+namespace runtime {
+
+int ReadDateArg(sqlite3_value* v, char* stored19) {
+    DateParts d;
+    bool isNull;
+    if (ReadDate(v, d, isNull)) {
+        datetext::WriteStored(d, stored19);
+        return 1;
+    }
+    return isNull ? 0 : -1;
+}
+
+}  // namespace runtime
+
+}  // namespace sql
