@@ -8,8 +8,8 @@ void AddItems(sql::Connection& c) {
     c.Execute("INSERT INTO Department (DepartmentID, DepartmentName) VALUES (1, 'Grocery')");
     c.Execute("INSERT INTO Department (DepartmentID, DepartmentName) VALUES (2, 'Loose.')");
     c.Execute("INSERT INTO Department (DepartmentID, DepartmentName) VALUES (3, 'Mr. Clean')");
-    c.Execute("INSERT INTO Category (CategoryID, CategoryName) VALUES (1, 'Tea and sugar')");
-    c.Execute("INSERT INTO Sections (SectionID, SectionName) VALUES (1, 'Shelf A')");
+    c.Execute("INSERT INTO Category (CategoryID, DepartmentID, CategoryName) VALUES (1, 1, 'Tea and sugar')");
+    c.Execute("INSERT INTO Sections (SectionID, DepartmentID, CategoryID, SectionName) VALUES (1, 1, 1, 'Shelf A')");
     const char* items[] = {
         "(1001, 'Tea', 'Tea Box', 1, 1, 1, 1.2, 2, 'Box')",
         "(1002, 'Sugar', 'Sugar 1kg', 1, 1, 1, 4, 5, 'Bag')",

@@ -124,14 +124,14 @@ void PrepareOrders(sql::Connection& c) {
 }
 void PrepareStock(sql::Connection& c) {
     AddItems(c);
-    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase) "
-              "VALUES ('2010-11-15', 1, 1001, 1, 10, 0, 3.5)");
-    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase) "
-              "VALUES ('2010-11-20', 2, 1002, 1, 10, 0, 4.25)");
-    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase) "
-              "VALUES ('2011-01-05', 3, 1001, 7, -2, 5, 0)");
-    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase) "
-              "VALUES ('2011-01-06', 4, 1002, 7, -1, 6, 0)");
+    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+              "VALUES ('2010-11-15', 1, 1001, 1, 10, 0, 3.5, 0)");
+    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+              "VALUES ('2010-11-20', 2, 1002, 1, 10, 0, 4.25, 0)");
+    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+              "VALUES ('2011-01-05', 3, 1001, 7, -2, 5, 0, 0)");
+    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+              "VALUES ('2011-01-06', 4, 1002, 7, -1, 6, 0, 0)");
 }
 void PrepareScratch(sql::Connection& c) {
     c.Execute("INSERT INTO TempVoucher (VDate, Narration, DR) VALUES ('2024-01-01', 'ledger line', 5)");
@@ -248,7 +248,7 @@ TEST(Settings, FillsNullsAndMarksOrdersThatGoodsWereReceivedAgainst) {
     RunScripts(*c, {"Settings", "10"});
     PrepareOrders(*c);
     c->Execute("INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (51, 1, 1, '2024-02-20')");
-    c->Execute("INSERT INTO BillDetail (BarCode, Qty, TYPES) VALUES (1001, 1, 0)");
+    c->Execute("INSERT INTO BillDetail (BarCode, Qty, Price, Types) VALUES (1001, 1, 2, 0)");
     RunResult r = RunScript(*c, S("Settings"));
     EXPECT_FALSE(r.stopped);
     // Order 5 has a note of type 1; order 51's note is of type 3; order 6 has none.
@@ -309,12 +309,12 @@ TEST(Setting3, SaleRowsTakeTheAverageCostReceivedUpToTheCutOff) {
     PrepareStock(*c);
     // A later receipt of 1001 is past the cut-off and must not count; an item
     // received only after it keeps its sale rows as they are.
-    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase) "
-               "VALUES ('2010-12-15', 5, 1001, 1, 1, 0, 9)");
-    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase) "
-               "VALUES ('2011-02-01', 6, 1006, 1, 1, 0, 2)");
-    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase) "
-               "VALUES ('2011-02-02', 7, 1006, 7, -1, 3, 0.5)");
+    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+               "VALUES ('2010-12-15', 5, 1001, 1, 1, 0, 9, 0)");
+    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+               "VALUES ('2011-02-01', 6, 1006, 1, 1, 0, 2, 0)");
+    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+               "VALUES ('2011-02-02', 7, 1006, 7, -1, 3, 0.5, 0)");
     RunResult r = RunScript(*c, S("Setting3"));
     ASSERT_FALSE(r.stopped) << r.stopError.error << "\n" << r.stopError.statement;
     EXPECT_DOUBLE_EQ(Num(*c, "SELECT avgPurchase FROM StockDetail WHERE SrNo = 3"), 3.5);

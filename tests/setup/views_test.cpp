@@ -24,22 +24,23 @@ protected:
         sql::Connection& c = *db_;
         // Stock ledger and goods-received lines for ProfitReport.
         const char* stock =
-            "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase) VALUES ";
-        c.Execute(std::string(stock) + "('2024-03-01', 1, 1001, 7, -2, 5, 3)");
-        c.Execute(std::string(stock) + "('2024-03-01', 2, 1001, 7, -1, 5, 1)");   // cost not above 1
-        c.Execute(std::string(stock) + "('2024-03-01', 3, 1002, 7, -1, 6, 4)");   // never received
-        c.Execute(std::string(stock) + "('2024-03-01', 4, 1003, 7, -1, 6, 4)");   // deleted item
-        c.Execute(std::string(stock) + "('2024-03-01', 5, 1001, 1, 10, 0, 3)");   // a receipt, not a sale
+            "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) VALUES ";
+        c.Execute(std::string(stock) + "('2024-03-01', 1, 1001, 7, -2, 5, 3, 0)");
+        c.Execute(std::string(stock) + "('2024-03-01', 2, 1001, 7, -1, 5, 1, 0)");   // cost not above 1
+        c.Execute(std::string(stock) + "('2024-03-01', 3, 1002, 7, -1, 6, 4, 0)");   // never received
+        c.Execute(std::string(stock) + "('2024-03-01', 4, 1003, 7, -1, 6, 4, 0)");   // deleted item
+        c.Execute(std::string(stock) + "('2024-03-01', 5, 1001, 1, 10, 0, 3, 0)");   // a receipt, not a sale
         c.Execute("INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (10123, 1001, 1, 10, 3)");
         c.Execute("INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (10123, 1003, 1, 10, 3)");
         c.Execute("INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (20001, 1002, 3, 10, 3)");
-        // Bill lines for BillDetailProfit.
-        const char* bill = "INSERT INTO BillDetail (BarCode, BillDate, Qty, Cost, gTotal, Total, Profit, TYPES) VALUES ";
-        c.Execute(std::string(bill) + "(1001, '2024-03-02', 2, 1.5, 9, 10, 6, 0)");
-        c.Execute(std::string(bill) + "(1001, '2024-03-01', 4, 1.5, 10, 10, 4, 1)");
-        c.Execute(std::string(bill) + "(1001, '2024-03-03', 0, 1.5, 0, 0, 0, 0)");  // quantity 0
-        c.Execute(std::string(bill) + "(1002, '2024-03-02', 1, 4, 5, 5, 1, -1)");   // deleted line
-        c.Execute(std::string(bill) + "(1003, '2024-03-02', 1, 1, 1, 1, 0, 0)");    // deleted item
+        // Bill lines for BillDetailProfit (line amounts and profit are computed
+        // by the table from quantity, price, discount and cost).
+        const char* bill = "INSERT INTO BillDetail (BarCode, BillDate, Qty, Price, iDiscount, Cost, Types) VALUES ";
+        c.Execute(std::string(bill) + "(1001, '2024-03-02', 2, 5, 10, 1.5, 0)");   // net 9, profit 6
+        c.Execute(std::string(bill) + "(1001, '2024-03-01', 4, 2.5, 0, 1.5, 1)");  // net 10, profit 4
+        c.Execute(std::string(bill) + "(1001, '2024-03-03', 0, 5, 0, 1.5, 0)");    // quantity 0
+        c.Execute(std::string(bill) + "(1002, '2024-03-02', 1, 5, 0, 4, -1)");     // deleted line
+        c.Execute(std::string(bill) + "(1003, '2024-03-02', 1, 1, 0, 1, 0)");      // deleted item
         // Accounts for MultiVouchers and Balance.
         const char* party = "INSERT INTO Parties (PCode, PNAME, Area, Country, Dr, Cr) VALUES ";
         c.Execute(std::string(party) + "('15', 'Khan', 'North', 'PK', 100, 30)");
@@ -143,6 +144,7 @@ TEST_F(Views, BillDetailProfitLeavesOutQuantityZeroInsteadOfFailing) {
     EXPECT_EQ(rs.Field("BillDate").DateText().substr(0, 10), "2024-03-01");
     EXPECT_DOUBLE_EQ(rs.Number("Cost"), 6);    // 4 x 1.5
     EXPECT_DOUBLE_EQ(rs.Number("Price"), 2.5);  // 10 / 4
+    EXPECT_DOUBLE_EQ(rs.Number("Profit"), 4);
     rs.MoveNext();
     EXPECT_DOUBLE_EQ(rs.Number("Qty"), 2);
     EXPECT_DOUBLE_EQ(rs.Number("Cost"), 3);
