@@ -2,6 +2,7 @@
 #include "core/main/frmMain.h"
 #include "core/main/frmMessage.h"
 #include "core/main/frmSplash.h"
+#include "core/setup/frmSetting.h"
 
 namespace core {
 
@@ -12,6 +13,7 @@ void RegisterCoreWindows(WindowRegistry& registry) {
     registry.Register(
         "frmSplash", [](Session&, frmMain&) -> QWidget* { return new frmSplash; },
         WindowPlacement::OwnWindow);
+    setup::RegisterSettingWindow(registry);
 }
 
 }  // namespace core

@@ -55,7 +55,8 @@ private:
     std::map<std::string, Entry> entries_;
 };
 
-// The windows of the core itself that the menus open: frmMessage, frmSplash.
+// The windows of the core itself that the menus open: frmMessage, frmSplash,
+// frmSetting (and the others of the core as they come).
 void RegisterCoreWindows(WindowRegistry& registry);
 
 }  // namespace core

@@ -299,6 +299,8 @@ TEST(MessageMenu, TheMessageMenuShowsTheOneSharedMessageWindow) {
     EXPECT_EQ(main.ChildWindows().size(), 1);
     EXPECT_EQ(w->CounterList->itemText(0), "POS1");
     EXPECT_EQ(prompt.Count(), 0);
+    for (const char* name : {"frmMessage", "frmSplash", "frmSetting"})
+        EXPECT_TRUE(registry.Has(name)) << name;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "MainTestSupport.h"
 #include "core/Settings.h"
 #include "core/main/CounterListener.h"
+#include "core/setup/frmSetting.h"
 
 using maintest::TestRegistry;
 using maintest::TestWindow;
@@ -327,6 +328,27 @@ TEST_F(MainWindowTest, AnOpenerThatRefusesSpeaksForItself) {
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text, "administrators only");
     EXPECT_EQ(bare.SharedWindow("frmSetting"), nullptr);
+}
+
+TEST_F(MainWindowTest, SettingWindowOpensOnlyForAnAdministratorAsAWindowOfItsOwn) {
+    core::WindowRegistry core;
+    core::RegisterCoreWindows(core);
+    core::frmMain real(session, core);
+    real.EndProgram = [] {};
+    session.UserAdmin = 0;
+    real.mnuSetting_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, core::setup::kSettingAdminOnlyText);
+    EXPECT_EQ(real.SharedWindow("frmSetting"), nullptr);
+
+    session.UserAdmin = 1;
+    real.mnuSetting_Click();
+    real.mnuSetting_Click();
+    QWidget* w = real.SharedWindow("frmSetting");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(real.ChildWindows().isEmpty());
+    EXPECT_EQ(prompt.Count(), 1);
 }
 
 TEST_F(MainWindowTest, ExitAndClosingTheMainWindowEndTheProgramWithoutAsking) {
