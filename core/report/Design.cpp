@@ -1,0 +1,212 @@
+#include "core/report/Design.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace report {
+
+Column Txt(std::string field, std::string caption, int width) {
+    Column c;
+    c.field = std::move(field);
+    c.caption = std::move(caption);
+    c.width = width;
+    return c;
+}
+
+Column Num(std::string field, std::string caption, int width, int decimals, bool thousands) {
+    Column c;
+    c.field = std::move(field);
+    c.caption = std::move(caption);
+    c.width = width;
+    c.align = Align::Right;
+    c.number = NumberFormat{decimals, thousands};
+    return c;
+}
+
+Column Day(std::string field, std::string caption, std::string pattern, int width) {
+    Column c;
+    c.field = std::move(field);
+    c.caption = std::move(caption);
+    c.width = width;
+    c.datePattern = std::move(pattern);
+    return c;
+}
+
+namespace {
+Summary Make(Agg agg, std::string field, std::string name) {
+    Summary s;
+    s.agg = agg;
+    s.field = std::move(field);
+    s.name = std::move(name);
+    return s;
+}
+}  // namespace
+
+Summary Sum(std::string field, std::string name) { return Make(Agg::Sum, std::move(field), std::move(name)); }
+Summary Average(std::string field, std::string name) {
+    return Make(Agg::Average, std::move(field), std::move(name));
+}
+Summary Min(std::string field, std::string name) { return Make(Agg::Min, std::move(field), std::move(name)); }
+Summary Max(std::string field, std::string name) { return Make(Agg::Max, std::move(field), std::move(name)); }
+Summary Count(std::string name, std::string label, std::string field) {
+    Summary s = Make(Agg::Count, std::move(field), std::move(name));
+    s.label = std::move(label);
+    return s;
+}
+
+Group By(std::string field, std::string caption, std::vector<Summary> totals, std::string footerCaption,
+         Order order) {
+    Group g;
+    g.field = std::move(field);
+    g.caption = std::move(caption);
+    g.totals = std::move(totals);
+    g.footerCaption = std::move(footerCaption);
+    g.order = order;
+    return g;
+}
+
+std::string SummaryName(const Summary& s) {
+    if (!s.name.empty()) return s.name;
+    static const char* const kAgg[] = {"Sum", "Count", "Min", "Max", "Average"};
+    return std::string(kAgg[static_cast<int>(s.agg)]) + "Of" + (s.field.empty() ? "Rows" : s.field);
+}
+
+Design::Design(std::string name) : name_(std::move(name)) {}
+
+std::string Design::Key(const std::string& s) {
+    std::string k = s;
+    for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+}
+
+void Design::Declare(const std::string& object, Kind kind) {
+    if (object.empty()) throw DesignError("Report " + name_ + ": an object without a name");
+    auto [it, added] = objects_.emplace(Key(object), kind);
+    // Summaries of the same name in several footers are one object to
+    // suppress; any other repeated name is a slip in the design.
+    if (!added && !(it->second == Kind::Summary && kind == Kind::Summary))
+        throw DesignError("Report " + name_ + ": the object name " + object + " is used twice");
+}
+
+Design& Design::Text(TextObject t) {
+    Declare(t.name, Kind::Text);
+    texts_.push_back(std::move(t));
+    return *this;
+}
+
+Design& Design::Text(std::string name, Place place, std::string text, Style style, Align align) {
+    TextObject t;
+    t.name = std::move(name);
+    t.place = place;
+    t.text = std::move(text);
+    t.style = style;
+    t.align = align;
+    return Text(std::move(t));
+}
+
+Design& Design::Columns(std::vector<Column> columns) {
+    for (auto& c : columns) AddColumn(std::move(c));
+    return *this;
+}
+
+Design& Design::AddColumn(Column c) {
+    if (c.name.empty()) c.name = c.field;
+    Declare(c.name, Kind::Column);
+    columns_.push_back(std::move(c));
+    return *this;
+}
+
+Design& Design::GroupBy(Group g) {
+    for (auto& s : g.totals) Declare(SummaryName(s), Kind::Summary);
+    groups_.push_back(std::move(g));
+    return *this;
+}
+
+Design& Design::Totals(std::vector<Summary> totals, std::string caption) {
+    for (auto& s : totals) Declare(SummaryName(s), Kind::Summary);
+    for (auto& s : totals) totals_.push_back(std::move(s));
+    totalsCaption_ = std::move(caption);
+    return *this;
+}
+
+Design& Design::Cross(CrossTab c) {
+    Declare(c.name, Kind::CrossTab);
+    crossTabs_.push_back(std::move(c));
+    return *this;
+}
+
+Design& Design::AddSubreport(std::string name, std::shared_ptr<Design> design, Place place,
+                             bool sameRows) {
+    Declare(name, Kind::Subreport);
+    subreports_.push_back({std::move(name), std::move(design), place, sameRows});
+    return *this;
+}
+
+Design& Design::StoredQuery(std::string sql) {
+    storedQuery_ = std::move(sql);
+    return *this;
+}
+
+Design& Design::Landscape(bool on) {
+    landscape_ = on;
+    return *this;
+}
+
+void Design::SetText(const std::string& object, std::string text) {
+    for (auto& t : texts_) {
+        if (Key(t.name) == Key(object)) {
+            t.text = std::move(text);
+            return;
+        }
+    }
+    throw DesignError("Report " + name_ + " has no text object " + object);
+}
+
+const std::string& Design::GetText(const std::string& object) const {
+    for (auto& t : texts_)
+        if (Key(t.name) == Key(object)) return t.text;
+    throw DesignError("Report " + name_ + " has no text object " + object);
+}
+
+void Design::Suppress(const std::string& object, bool on) {
+    if (!objects_.count(Key(object)))
+        throw DesignError("Report " + name_ + " has no object " + object);
+    suppressed_[Key(object)] = on;
+}
+
+bool Design::IsSuppressed(const std::string& object) const {
+    auto it = suppressed_.find(Key(object));
+    return it != suppressed_.end() && it->second;
+}
+
+void Design::SuppressSection(const std::string& section, bool on) {
+    std::string k = Key(section);
+    bool known = k == "reportheader" || k == "pageheader" || k == "details" || k == "reportfooter";
+    for (size_t i = 1; i <= groups_.size() && !known; ++i)
+        known = k == "groupheader" + std::to_string(i) || k == "groupfooter" + std::to_string(i);
+    if (!known) throw DesignError("Report " + name_ + " has no section " + section);
+    sections_[k] = on;
+}
+
+bool Design::IsSectionSuppressed(const std::string& section) const {
+    auto it = sections_.find(Key(section));
+    return it != sections_.end() && it->second;
+}
+
+void Design::DiscardSavedData() { rows_.reset(); }
+
+void Design::SetDataSource(const sql::Recordset& rows) {
+    rows_ = std::make_shared<const sql::Recordset>(rows);
+}
+
+void Design::SetDataSource(std::shared_ptr<const sql::Recordset> rows) { rows_ = std::move(rows); }
+
+Design& Design::Subreport(const std::string& name) {
+    for (auto& s : subreports_)
+        if (Key(s.name) == Key(name)) return *s.design;
+    throw DesignError("Report " + name_ + " has no subreport " + name);
+}
+
+QDate Design::PrintDate() const { return printDate_.isValid() ? printDate_ : QDate::currentDate(); }
+
+}  // namespace report

@@ -1,0 +1,606 @@
+#include "core/report/Render.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <numeric>
+
+#include <QString>
+#include <QTextDocument>
+
+namespace report {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+// Running summary of one field.
+struct Acc {
+    double sum = 0;
+    long long rows = 0;      // every row
+    long long nonNull = 0;   // rows whose field is not null
+    sql::Value min, max;
+
+    void Add(const sql::Value* v) {
+        ++rows;
+        if (!v || v->IsNull()) return;
+        ++nonNull;
+        sum += v->Number();
+        if (nonNull == 1 || CompareValues(*v, min) < 0) min = *v;
+        if (nonNull == 1 || CompareValues(*v, max) > 0) max = *v;
+    }
+};
+
+struct BoundSummary {
+    const Summary* s = nullptr;
+    int field = -1;   // index in the rows; -1: counts rows
+    int column = -1;  // visible column it prints under; -1: after the columns
+    bool hidden = false;
+    NumberFormat number;
+    std::string datePattern;
+};
+
+std::string SummaryText(const BoundSummary& b, const Acc& a) {
+    switch (b.s->agg) {
+        case Agg::Sum: return FormatNumber(a.sum, b.number);
+        case Agg::Count: {
+            long long n = b.field < 0 ? a.rows : a.nonNull;
+            return FormatNumber(static_cast<double>(n), b.s->number ? *b.s->number : NumberFormat{0, true});
+        }
+        case Agg::Average:
+            return a.nonNull ? FormatNumber(a.sum / static_cast<double>(a.nonNull), b.number) : std::string();
+        case Agg::Min: return a.nonNull ? FormatValue(a.min, b.number, b.datePattern) : std::string();
+        case Agg::Max: return a.nonNull ? FormatValue(a.max, b.number, b.datePattern) : std::string();
+    }
+    return {};
+}
+
+std::string DefaultLabel(const Summary& s) {
+    if (!s.label.empty()) return s.label;
+    switch (s.agg) {
+        case Agg::Sum: return "Total " + s.field;
+        case Agg::Count: return "Count";
+        case Agg::Min: return "Lowest " + s.field;
+        case Agg::Max: return "Highest " + s.field;
+        case Agg::Average: return "Average " + s.field;
+    }
+    return {};
+}
+
+class Layouter {
+public:
+    Layouter(const Design& d, int depth, Layout& out) : d_(d), depth_(depth), out_(out) {}
+
+    void Run() {
+        static const sql::Recordset kEmpty;
+        rs_ = d_.Data() ? d_.Data().get() : &kEmpty;
+        hasData_ = d_.Data() != nullptr;
+
+        if (!d_.IsSectionSuppressed("ReportHeader")) {
+            Texts(Place::ReportHeader, LineKind::Text);
+            CrossTabs(Place::ReportHeader);
+            Subreports(Place::ReportHeader);
+        }
+        MainTable();
+        if (!d_.IsSectionSuppressed("ReportFooter")) {
+            Texts(Place::ReportFooter, LineKind::Text);
+            CrossTabs(Place::ReportFooter);
+            Subreports(Place::ReportFooter);
+        }
+    }
+
+private:
+    int Field(const std::string& name, const char* what) const {
+        if (!hasData_) return -1;
+        int i = rs_->FieldIndex(name);
+        if (i < 0)
+            throw DesignError("Report " + d_.Name() + ": the " + what + " field " + name +
+                              " is not in the report's data");
+        return i;
+    }
+
+    const sql::Value* At(size_t row, int field) const {
+        if (field < 0) return nullptr;
+        return &rs_->Rows()[row][field];
+    }
+
+    std::string TextOf(const TextObject& t) const {
+        if (!t.datePattern.empty() && t.text.empty())
+            return t.prefix + FormatDate(d_.PrintDate(), t.datePattern);
+        return t.prefix.empty() || t.text.empty() ? t.text : t.prefix + t.text;
+    }
+
+    void Texts(Place place, LineKind kind) {
+        for (const auto& t : d_.TextObjects()) {
+            if (t.place != place || d_.IsSuppressed(t.name)) continue;
+            std::string text = TextOf(t);
+            if (text.empty()) continue;
+            Block b;
+            b.kind = Block::Kind::Text;
+            b.depth = depth_;
+            b.text.kind = kind;
+            b.text.style = t.style;
+            b.text.cells.push_back({text, t.align, 1});
+            out_.blocks.push_back(std::move(b));
+        }
+    }
+
+    void Subreports(Place place) {
+        for (const auto& s : d_.Subreports()) {
+            if (s.place != place || d_.IsSuppressed(s.name) || !s.design) continue;
+            Layouter(*s.design, depth_ + 1, out_).Run();
+        }
+    }
+
+    void MainTable();
+    void CrossTabs(Place place);
+
+    const Design& d_;
+    int depth_;
+    Layout& out_;
+    const sql::Recordset* rs_ = nullptr;
+    bool hasData_ = false;
+};
+
+void Layouter::MainTable() {
+    const auto& columns = d_.ColumnList();
+    const auto& groups = d_.Groups();
+    if (columns.empty() && groups.empty() && d_.ReportTotals().empty()) return;
+
+    // Visible columns and their fields.
+    std::vector<const Column*> cols;
+    std::vector<int> colField;
+    for (const auto& c : columns) {
+        if (d_.IsSuppressed(c.name)) continue;
+        cols.push_back(&c);
+        colField.push_back(Field(c.field, "column"));
+    }
+    const int ncols = std::max<int>(1, static_cast<int>(cols.size()));
+
+    auto bind = [&](const Summary& s) {
+        BoundSummary b;
+        b.s = &s;
+        b.field = s.field.empty() ? -1 : Field(s.field, "summary");
+        b.hidden = d_.IsSuppressed(SummaryName(s));
+        const Column* under = nullptr;
+        for (const auto& c : columns)
+            if (!s.field.empty() && SameName(c.field, s.field)) {
+                under = &c;
+                break;
+            }
+        if (under) {
+            if (d_.IsSuppressed(under->name)) b.hidden = true;
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (cols[i] == under) b.column = static_cast<int>(i);
+            b.number = under->number;
+            b.datePattern = under->datePattern;
+        }
+        if (s.number) b.number = *s.number;
+        return b;
+    };
+
+    std::vector<int> groupField;
+    std::vector<std::vector<BoundSummary>> groupSums;
+    for (const auto& g : groups) {
+        groupField.push_back(Field(g.field, "group"));
+        std::vector<BoundSummary> v;
+        for (const auto& s : g.totals) v.push_back(bind(s));
+        groupSums.push_back(std::move(v));
+    }
+    std::vector<BoundSummary> totalSums;
+    for (const auto& s : d_.ReportTotals()) totalSums.push_back(bind(s));
+
+    Block table;
+    table.kind = Block::Kind::Table;
+    table.depth = depth_;
+    for (const Column* c : cols) table.widths.push_back(std::max(1, c->width));
+    if (table.widths.empty()) table.widths.push_back(40);
+
+    // Page header: its texts and the captions.
+    if (!d_.IsSectionSuppressed("PageHeader")) {
+        for (const auto& t : d_.TextObjects()) {
+            if (t.place != Place::PageHeader || d_.IsSuppressed(t.name)) continue;
+            std::string text = TextOf(t);
+            if (text.empty()) continue;
+            Line l;
+            l.kind = LineKind::PageText;
+            l.style = t.style;
+            l.cells.push_back({text, t.align, ncols});
+            table.head.push_back(std::move(l));
+        }
+        if (!cols.empty()) {
+            Line l;
+            l.kind = LineKind::Captions;
+            for (const Column* c : cols) l.cells.push_back({c->caption, c->align, 1});
+            table.head.push_back(std::move(l));
+        }
+    }
+
+    // Row order: grouped rows together, in each level's order.
+    const size_t nrows = hasData_ ? rs_->Rows().size() : 0;
+    std::vector<size_t> order(nrows);
+    std::iota(order.begin(), order.end(), 0);
+    if (!groups.empty() && nrows > 1) {
+        // Original order groups by the first appearance of each value.
+        std::vector<std::vector<size_t>> firstSeen(groups.size());
+        for (size_t gi = 0; gi < groups.size(); ++gi) {
+            if (groups[gi].order != Order::Original) continue;
+            auto less = [](const sql::Value* a, const sql::Value* b) { return CompareValues(*a, *b) < 0; };
+            std::map<const sql::Value*, size_t, decltype(less)> seen(less);
+            auto& rank = firstSeen[gi];
+            rank.resize(nrows);
+            for (size_t r = 0; r < nrows; ++r) {
+                auto [it, added] = seen.emplace(At(r, groupField[gi]), seen.size());
+                rank[r] = it->second;
+            }
+        }
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (size_t gi = 0; gi < groups.size(); ++gi) {
+                int c;
+                if (groups[gi].order == Order::Original) {
+                    c = firstSeen[gi][a] < firstSeen[gi][b] ? -1 : (firstSeen[gi][a] > firstSeen[gi][b] ? 1 : 0);
+                } else {
+                    c = CompareValues(*At(a, groupField[gi]), *At(b, groupField[gi]));
+                    if (groups[gi].order == Order::Descending) c = -c;
+                }
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
+    }
+
+    const bool details = !d_.IsSectionSuppressed("Details");
+    std::vector<std::vector<Acc>> groupAcc(groups.size());
+    std::vector<Acc> totalAcc(totalSums.size());
+    std::vector<bool> headerShown(groups.size()), footerShown(groups.size());
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        headerShown[gi] = !d_.IsSectionSuppressed("GroupHeader" + std::to_string(gi + 1));
+        footerShown[gi] = !d_.IsSectionSuppressed("GroupFooter" + std::to_string(gi + 1));
+    }
+
+    auto groupValueText = [&](size_t gi, size_t row) {
+        const sql::Value* v = At(row, groupField[gi]);
+        return v ? FormatValue(*v, NumberFormat{}, groups[gi].datePattern) : std::string();
+    };
+
+    auto summaryLine = [&](LineKind kind, int level, const std::string& label,
+                           const std::vector<BoundSummary>& sums, const std::vector<Acc>& acc) {
+        Line l;
+        l.kind = kind;
+        l.level = level;
+        l.style = Style::Heading;
+        l.cells.resize(ncols);
+        for (int i = 0; i < static_cast<int>(cols.size()); ++i) l.cells[i].align = cols[i]->align;
+        std::vector<bool> used(ncols, false);
+        std::vector<Cell> extra;
+        for (size_t i = 0; i < sums.size(); ++i) {
+            const auto& b = sums[i];
+            if (b.hidden) continue;
+            std::string text = SummaryText(b, acc[i]);
+            if (b.column >= 0 && !used[b.column]) {
+                l.cells[b.column].text = text;
+                used[b.column] = true;
+            } else {
+                extra.push_back({DefaultLabel(*b.s) + " " + text, Align::Left, 1});
+            }
+        }
+        // The label, then the summaries without a column of their own, go
+        // into the free cells from the left; what does not fit follows.
+        extra.insert(extra.begin(), {label, Align::Left, 1});
+        size_t next = 0;
+        for (int i = 0; i < ncols && next < extra.size(); ++i) {
+            if (used[i]) continue;
+            l.cells[i] = extra[next++];
+        }
+        extra.erase(extra.begin(), extra.begin() + static_cast<long>(next));
+        for (auto& e : extra) l.cells.push_back(std::move(e));
+        return l;
+    };
+
+    // The footer names its group as the header does, by the group's first row.
+    std::vector<size_t> groupFirst(groups.size(), 0);
+    auto closeGroup = [&](size_t gi) {
+        if (!footerShown[gi]) return;
+        std::string label = groups[gi].footerCaption;
+        std::string value = groupValueText(gi, groupFirst[gi]);
+        if (!value.empty()) label += (label.empty() ? "" : " ") + value;
+        table.body.push_back(summaryLine(LineKind::GroupFooter, static_cast<int>(gi) + 1, label,
+                                         groupSums[gi], groupAcc[gi]));
+    };
+
+    auto openGroup = [&](size_t gi, size_t row) {
+        groupAcc[gi].assign(groupSums[gi].size(), Acc{});
+        groupFirst[gi] = row;
+        if (!headerShown[gi]) return;
+        Line l;
+        l.kind = LineKind::GroupHeader;
+        l.level = static_cast<int>(gi) + 1;
+        l.style = Style::Heading;
+        l.cells.push_back({groups[gi].caption + groupValueText(gi, row), Align::Left, ncols});
+        table.body.push_back(std::move(l));
+    };
+
+    for (size_t k = 0; k < order.size(); ++k) {
+        size_t row = order[k];
+        size_t changed = groups.size();
+        if (k == 0) {
+            changed = 0;
+        } else {
+            for (size_t gi = 0; gi < groups.size(); ++gi)
+                if (CompareValues(*At(row, groupField[gi]), *At(order[k - 1], groupField[gi])) != 0) {
+                    changed = gi;
+                    break;
+                }
+            for (size_t gi = groups.size(); gi-- > changed;) closeGroup(gi);
+        }
+        for (size_t gi = changed; gi < groups.size(); ++gi) openGroup(gi, row);
+
+        for (size_t gi = 0; gi < groups.size(); ++gi)
+            for (size_t i = 0; i < groupSums[gi].size(); ++i) groupAcc[gi][i].Add(At(row, groupSums[gi][i].field));
+        for (size_t i = 0; i < totalSums.size(); ++i) totalAcc[i].Add(At(row, totalSums[i].field));
+
+        if (details && !cols.empty()) {
+            Line l;
+            l.kind = LineKind::Detail;
+            l.cells.reserve(cols.size());
+            for (size_t i = 0; i < cols.size(); ++i) {
+                const sql::Value* v = At(row, colField[i]);
+                l.cells.push_back({v ? FormatValue(*v, cols[i]->number, cols[i]->datePattern) : std::string(),
+                                   cols[i]->align, 1});
+            }
+            table.body.push_back(std::move(l));
+        }
+    }
+    if (!order.empty())
+        for (size_t gi = groups.size(); gi-- > 0;) closeGroup(gi);
+
+    if (!totalSums.empty() && !d_.IsSectionSuppressed("ReportFooter"))
+        table.body.push_back(summaryLine(LineKind::Totals, 0, d_.TotalsCaption(), totalSums, totalAcc));
+
+    if (!table.head.empty() || !table.body.empty()) out_.blocks.push_back(std::move(table));
+}
+
+void Layouter::CrossTabs(Place place) {
+    for (const auto& x : d_.CrossTabs()) {
+        if (x.place != place || d_.IsSuppressed(x.name)) continue;
+        int rf = Field(x.rowField, "cross-tab row");
+        int cf = Field(x.columnField, "cross-tab column");
+        int vf = Field(x.valueField, "cross-tab value");
+        const size_t nrows = hasData_ ? rs_->Rows().size() : 0;
+
+        // Dates count by the day.
+        auto key = [](const sql::Value* v) {
+            if (v && v->IsDate()) {
+                std::string s = v->DateText();
+                return sql::Value::Date(s.substr(0, 10) + " 00:00:00");
+            }
+            return v ? *v : sql::Value();
+        };
+        auto less = [](const sql::Value& a, const sql::Value& b) { return CompareValues(a, b) < 0; };
+        std::map<sql::Value, size_t, decltype(less)> rowIx(less), colIx(less);
+        std::vector<sql::Value> rowKeys(nrows), colKeys(nrows);
+        for (size_t r = 0; r < nrows; ++r) {
+            rowKeys[r] = key(At(r, rf));
+            colKeys[r] = key(At(r, cf));
+            rowIx.emplace(rowKeys[r], 0);
+            colIx.emplace(colKeys[r], 0);
+        }
+        size_t n = 0;
+        for (auto& [k, i] : rowIx) i = n++;
+        n = 0;
+        for (auto& [k, i] : colIx) i = n++;
+        const size_t R = rowIx.size(), C = colIx.size();
+        std::vector<Acc> cell(R * C), rowTot(R), colTot(C);
+        std::vector<bool> filled(R * C, false);
+        Acc grand;
+        for (size_t r = 0; r < nrows; ++r) {
+            size_t i = rowIx[rowKeys[r]], j = colIx[colKeys[r]];
+            const sql::Value* v = At(r, vf);
+            cell[i * C + j].Add(v);
+            filled[i * C + j] = true;
+            rowTot[i].Add(v);
+            colTot[j].Add(v);
+            grand.Add(v);
+        }
+        BoundSummary b;
+        Summary s;
+        s.field = x.valueField;
+        s.agg = x.agg;
+        b.s = &s;
+        b.field = vf;
+        b.number = x.number;
+        auto value = [&](const Acc& a) { return SummaryText(b, a); };
+
+        Block t;
+        t.kind = Block::Kind::Table;
+        t.depth = depth_;
+        t.widths.push_back(20);
+        Line caps;
+        caps.kind = LineKind::Captions;
+        caps.cells.push_back({x.rowCaption, Align::Left, 1});
+        for (auto& [k, j] : colIx) {
+            caps.cells.push_back({FormatValue(k, NumberFormat{}, x.columnDatePattern), Align::Right, 1});
+            t.widths.push_back(10);
+        }
+        if (x.rowTotals) {
+            caps.cells.push_back({x.totalCaption, Align::Right, 1});
+            t.widths.push_back(12);
+        }
+        t.head.push_back(std::move(caps));
+        for (auto& [k, i] : rowIx) {
+            Line l;
+            l.kind = LineKind::CrossRow;
+            l.cells.push_back({FormatValue(k, NumberFormat{}, x.rowDatePattern), Align::Left, 1});
+            for (size_t j = 0; j < C; ++j)
+                l.cells.push_back({filled[i * C + j] ? value(cell[i * C + j]) : std::string(), Align::Right, 1});
+            if (x.rowTotals) l.cells.push_back({value(rowTot[i]), Align::Right, 1});
+            t.body.push_back(std::move(l));
+        }
+        if (x.columnTotals) {
+            Line l;
+            l.kind = LineKind::CrossTotals;
+            l.style = Style::Heading;
+            l.cells.push_back({x.totalCaption, Align::Left, 1});
+            for (size_t j = 0; j < C; ++j) l.cells.push_back({value(colTot[j]), Align::Right, 1});
+            if (x.rowTotals) l.cells.push_back({value(grand), Align::Right, 1});
+            t.body.push_back(std::move(l));
+        }
+        out_.blocks.push_back(std::move(t));
+    }
+}
+
+std::string JoinCells(const Line& l) {
+    size_t n = l.cells.size();
+    while (n > 0 && l.cells[n - 1].text.empty()) --n;
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        if (i) s += " | ";
+        s += l.cells[i].text;
+    }
+    return s;
+}
+
+QString Esc(const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); }
+
+const char* AlignAttr(Align a) {
+    switch (a) {
+        case Align::Left: return "left";
+        case Align::Center: return "center";
+        case Align::Right: return "right";
+    }
+    return "left";
+}
+
+}  // namespace
+
+Layout Lay(const Design& design) {
+    Layout out;
+    out.landscape = design.IsLandscape();
+    Layouter(design, 0, out).Run();
+    return out;
+}
+
+std::vector<std::string> TextLines(const Layout& layout) {
+    std::vector<std::string> lines;
+    for (const auto& b : layout.blocks) {
+        if (b.kind == Block::Kind::Text) {
+            lines.push_back(JoinCells(b.text));
+            continue;
+        }
+        for (const auto& l : b.head) lines.push_back(JoinCells(l));
+        for (const auto& l : b.body) lines.push_back(JoinCells(l));
+    }
+    return lines;
+}
+
+std::vector<std::string> RenderLines(const Design& design) { return TextLines(Lay(design)); }
+
+std::string RenderText(const Design& design) {
+    std::string s;
+    for (const auto& l : RenderLines(design)) {
+        s += l;
+        s += '\n';
+    }
+    return s;
+}
+
+std::string RenderHtml(const Layout& layout) {
+    QString h;
+    h.reserve(4096);
+    h += "<html><head><meta charset=\"utf-8\"></head><body style=\"font-family:sans-serif; font-size:9pt\">\n";
+
+    auto style = [](Style s) -> const char* {
+        switch (s) {
+            case Style::Title: return "font-size:14pt; font-weight:bold;";
+            case Style::Heading: return "font-weight:bold;";
+            case Style::Small: return "font-size:7pt;";
+            case Style::Normal: return "";
+        }
+        return "";
+    };
+    // widths: the row that carries the columns' widths (percent), or null.
+    auto row = [&](const Line& l, const std::vector<int>* widths, int total) {
+        const char* tag = l.kind == LineKind::Captions ? "th" : "td";
+        const char* st = style(l.style);
+        h += "<tr>";
+        for (size_t i = 0; i < l.cells.size(); ++i) {
+            const Cell& c = l.cells[i];
+            h += '<';
+            h += tag;
+            if (c.span > 1) h += QStringLiteral(" colspan=\"%1\"").arg(c.span);
+            if (widths && i < widths->size() && total > 0)
+                h += QStringLiteral(" width=\"%1%\"").arg((*widths)[i] * 100 / total);
+            if (c.align != Align::Left || l.kind == LineKind::Captions) {
+                h += " align=\"";
+                h += AlignAttr(c.align);
+                h += '"';
+            }
+            if (*st || (l.kind == LineKind::GroupHeader && l.level > 1)) {
+                h += " style=\"";
+                h += st;
+                if (l.kind == LineKind::GroupHeader && l.level > 1)
+                    h += QStringLiteral(" padding-left:%1px;").arg(8 * (l.level - 1));
+                h += '"';
+            }
+            h += '>';
+            h += Esc(c.text);
+            h += "</";
+            h += tag;
+            h += '>';
+        }
+        h += "</tr>\n";
+    };
+    auto fullRow = [](const Line& l, size_t n) {
+        if (l.cells.size() != n) return false;
+        for (const auto& c : l.cells)
+            if (c.span != 1) return false;
+        return true;
+    };
+
+    for (const auto& b : layout.blocks) {
+        QString indent = b.depth > 0 ? QStringLiteral(" style=\"margin-left:%1px\"").arg(12 * b.depth) : QString();
+        if (b.kind == Block::Kind::Text) {
+            const Cell& c = b.text.cells.front();
+            h += QStringLiteral("<p align=\"%1\"%2><span style=\"%3\">")
+                     .arg(AlignAttr(c.align), indent, style(b.text.style));
+            h += Esc(c.text);
+            h += "</span></p>\n";
+            continue;
+        }
+        int total = std::accumulate(b.widths.begin(), b.widths.end(), 0);
+        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"0\"%1>\n").arg(indent);
+        bool widthsGiven = false;
+        if (!b.head.empty()) {
+            h += "<thead>\n";
+            for (const auto& l : b.head) {
+                bool w = !widthsGiven && fullRow(l, b.widths.size());
+                row(l, w ? &b.widths : nullptr, total);
+                widthsGiven = widthsGiven || w;
+            }
+            h += "</thead>\n";
+        }
+        for (const auto& l : b.body) {
+            bool w = !widthsGiven && fullRow(l, b.widths.size());
+            row(l, w ? &b.widths : nullptr, total);
+            widthsGiven = widthsGiven || w;
+        }
+        h += "</table>\n";
+    }
+    h += "</body></html>\n";
+    return h.toStdString();
+}
+
+std::string RenderHtml(const Design& design) { return RenderHtml(Lay(design)); }
+
+std::unique_ptr<QTextDocument> RenderDocument(const Design& design) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setHtml(QString::fromStdString(RenderHtml(design)));
+    return doc;
+}
+
+}  // namespace report

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/report/Design.h"
+
+#include <QTextDocument>
+
+namespace report {
+
+// A report laid out: blocks of text lines and tables, in printing order. Both
+// renderers below work from it, so what the tests read as text is what the
+// viewer shows.
+enum class LineKind {
+    Text,          // a text object
+    PageText,      // a page-header text object (repeats on every page)
+    Captions,      // column captions
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    Totals,        // report totals
+    CrossRow,
+    CrossTotals,
+};
+
+struct Cell {
+    std::string text;
+    Align align = Align::Left;
+    int span = 1;
+};
+
+struct Line {
+    LineKind kind = LineKind::Detail;
+    int level = 0;  // group level (1 = outermost) of group headers and footers
+    Style style = Style::Normal;
+    std::vector<Cell> cells;
+};
+
+struct Block {
+    enum class Kind { Text, Table } kind = Kind::Text;
+    int depth = 0;            // 1 inside a subreport, and so on
+    Line text;                // Kind::Text
+    std::vector<int> widths;  // Kind::Table: column widths in characters
+    std::vector<Line> head;   // repeated on every page
+    std::vector<Line> body;
+};
+
+struct Layout {
+    std::vector<Block> blocks;
+    bool landscape = false;
+};
+
+// Lays the design out over its rows. DesignError when a field the design
+// prints is missing from the rows it was given.
+Layout Lay(const Design& design);
+
+// Plain text, one line per printed line: the cells of a table row joined by
+// " | " (trailing empty cells left off), texts as they stand, no blank lines.
+std::vector<std::string> TextLines(const Layout& layout);
+std::vector<std::string> RenderLines(const Design& design);
+std::string RenderText(const Design& design);
+
+// HTML for a QTextDocument: the columns' captions and the page-header texts
+// sit in the table's head, which the document repeats on every page.
+std::string RenderHtml(const Layout& layout);
+std::string RenderHtml(const Design& design);
+
+// A document holding the report, ready for the viewer, the printer or a PDF.
+std::unique_ptr<QTextDocument> RenderDocument(const Design& design);
+
+}  // namespace report

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "core/report/Design.h"
+
+class QPrinter;
+class QPrintPreviewWidget;
+class QTextDocument;
+class QComboBox;
+class QLabel;
+class QToolBar;
+
+namespace report {
+
+// The report viewer: a paged preview of one report with its own toolbar
+// (pages, zoom, print, export to PDF).
+class ReportViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportViewer(QWidget* parent = nullptr);
+    ~ReportViewer() override;
+
+    // The report to show; it replaces the one shown before at ViewReport.
+    void SetReportSource(std::shared_ptr<Design> design);
+    const std::shared_ptr<Design>& ReportSource() const { return source_; }
+    // Lays the report out and shows it.
+    void ViewReport();
+
+    // Zoom in percent; 0 returns to the viewer's own (page width).
+    void SetZoom(int percent);
+    int Zoom() const { return zoom_; }
+
+    // What is shown: the laid-out lines (as the text renderer gives them) and
+    // the document behind the preview (null before the first report).
+    const std::vector<std::string>& ShownLines() const { return lines_; }
+    QTextDocument* Document() const { return doc_.get(); }
+    int PageCount() const;
+
+    // Prints on a printer as set up; PrintReport() asks with the print dialog.
+    void PrintTo(QPrinter& printer);
+    void PrintReport();
+    // Writes the report as a PDF file; false when the file cannot be written.
+    bool ExportPdf(const QString& path);
+    void ExportReport();
+
+    QPrintPreviewWidget* Preview() const { return preview_; }
+
+private:
+    void Paint(QPrinter* printer);
+    void SetUpPage(QPrinter& printer) const;
+
+    std::shared_ptr<Design> source_;
+    std::unique_ptr<QTextDocument> doc_;
+    std::vector<std::string> lines_;
+    std::unique_ptr<QPrinter> printer_;
+    QPrintPreviewWidget* preview_ = nullptr;
+    QToolBar* bar_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    int zoom_ = 0;
+    bool landscape_ = false;
+};
+
+}  // namespace report

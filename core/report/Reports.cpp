@@ -1,0 +1,77 @@
+#include "core/report/Reports.h"
+
+#include "core/report/frmPrint.h"
+
+namespace report {
+
+namespace {
+
+std::map<std::string, DesignFactory>& Declarations() {
+    static std::map<std::string, DesignFactory> table;
+    return table;
+}
+
+}  // namespace
+
+void DeclareDesign(const std::string& name, DesignFactory declare) {
+    Declarations()[name] = std::move(declare);
+}
+
+bool IsDeclared(const std::string& name) {
+    DeclareCoreDesigns();
+    return Declarations().count(name) > 0;
+}
+
+std::shared_ptr<Design> MakeDesign(const std::string& name) {
+    DeclareCoreDesigns();
+    auto it = Declarations().find(name);
+    if (it == Declarations().end()) throw DesignError("There is no report design " + name);
+    auto d = std::make_shared<Design>(name);
+    it->second(*d);
+    return d;
+}
+
+Reports::Reports() { DeclareCoreDesigns(); }
+
+Reports::~Reports() {
+    // A window of its own (no host) belongs to us; an MDI child to its area.
+    if (viewer_ && !viewer_->parentWidget()) delete viewer_.data();
+}
+
+std::shared_ptr<Design> Reports::New(const std::string& name) const { return MakeDesign(name); }
+
+std::shared_ptr<Design> Reports::Shared(const std::string& name) {
+    auto it = shared_.find(name);
+    if (it != shared_.end()) return it->second;
+    auto d = MakeDesign(name);
+    shared_.emplace(name, d);
+    return d;
+}
+
+frmPrint* Reports::OpenViewer() const { return viewer_.data(); }
+
+frmPrint* Reports::Viewer() {
+    if (viewer_) return viewer_.data();
+    auto* w = new frmPrint();
+    viewer_ = w;
+    w->Form_Load();
+    if (host_.place) {
+        host_.place(w);
+    } else {
+        w->show();
+    }
+    return w;
+}
+
+void Reports::BringToFront() {
+    frmPrint* w = Viewer();
+    if (host_.bringToFront) {
+        host_.bringToFront(w);
+    } else {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+}  // namespace report

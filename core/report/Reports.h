@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QPointer>
+
+#include "core/report/Design.h"
+
+class QWidget;
+
+namespace report {
+
+class frmPrint;
+
+// Declares a design: a function that fills a fresh Design with its objects
+// and layout. Declarations are code, made once for the program; put the
+// declaring object in the same source file as the code that shows the design
+// (a file the linker keeps).
+using DesignFactory = std::function<void(Design&)>;
+
+void DeclareDesign(const std::string& name, DesignFactory declare);
+bool IsDeclared(const std::string& name);
+
+struct DesignDeclaration {
+    DesignDeclaration(const std::string& name, DesignFactory declare) {
+        DeclareDesign(name, std::move(declare));
+    }
+};
+
+// A fresh instance of a declared design; DesignError for an unknown name.
+std::shared_ptr<Design> MakeDesign(const std::string& name);
+
+// Where the report window lives. The main window sets both to place frmPrint
+// in its MDI area (opened maximised) and to bring it to the front of its
+// children; unset, frmPrint is a window of its own.
+struct ViewerHost {
+    std::function<void(QWidget*)> place;         // a new frmPrint
+    std::function<void(QWidget*)> bringToFront;  // show it in front
+};
+
+// The program's reports: the shared design instances and the one report
+// window. The Session points at it (Session::reports).
+class Reports {
+public:
+    Reports();
+    ~Reports();
+    Reports(const Reports&) = delete;
+    Reports& operator=(const Reports&) = delete;
+
+    // A new instance per run.
+    std::shared_ptr<Design> New(const std::string& name) const;
+    // The design's one shared instance, which keeps its texts between runs.
+    std::shared_ptr<Design> Shared(const std::string& name);
+
+    void SetHost(ViewerHost host) { host_ = std::move(host); }
+
+    // The report window, made and placed when there is none (the first report,
+    // or after the operator closed it).
+    frmPrint* Viewer();
+    // The report window when one is open, else null.
+    frmPrint* OpenViewer() const;
+    // Shows the report window in front of the main window's children.
+    void BringToFront();
+
+private:
+    std::map<std::string, std::shared_ptr<Design>> shared_;
+    ViewerHost host_;
+    QPointer<frmPrint> viewer_;
+};
+
+// Declares the designs of the application core (BarCodeReport).
+void DeclareCoreDesigns();
+
+}  // namespace report

@@ -1,0 +1,75 @@
+#include "core/report/ShowReport.h"
+
+#include <stdexcept>
+
+#include "core/Session.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+
+namespace report {
+
+namespace {
+
+Reports& ReportsOf(core::Session& s) {
+    if (!s.reports) throw std::logic_error("The session has no report window (Session::reports)");
+    return *s.reports;
+}
+
+sql::Connection& Main(core::Session& s) {
+    if (!s.MainConnection) throw std::logic_error("The session has no main connection");
+    return *s.MainConnection;
+}
+
+void Feed(Design& d, const std::shared_ptr<const sql::Recordset>& rows) {
+    d.DiscardSavedData();
+    d.SetDataSource(rows);
+    for (const auto& sub : d.Subreports()) {
+        if (sub.sameRows && sub.design) {
+            sub.design->DiscardSavedData();
+            sub.design->SetDataSource(rows);
+        }
+    }
+}
+
+// Steps 6 to 10.
+void Present(core::Session& s, const std::shared_ptr<Design>& design, const TextValues& texts,
+             const ShowOptions& o) {
+    for (const auto& [name, text] : texts) design->SetText(name, text);
+    for (const auto& name : o.suppress) design->Suppress(name);
+    Reports& reports = ReportsOf(s);
+    frmPrint* w = reports.Viewer();
+    w->CRV->SetReportSource(design);
+    w->CRV->ViewReport();
+    if (o.zoom > 0) w->CRV->SetZoom(o.zoom);
+    if (o.bringToFront) reports.BringToFront();
+}
+
+}  // namespace
+
+void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
+                const TextValues& texts, const ShowOptions& options) {
+    if (!design) throw std::logic_error("ShowReport without a design");
+    if (options.keepQuery) s.SqlText = query;
+    design->DiscardSavedData();
+    s.SharedRs = Main(s).Execute(query);
+    Feed(*design, std::make_shared<const sql::Recordset>(s.SharedRs));
+    Present(s, design, texts, options);
+}
+
+void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const sql::Recordset& rows,
+                const TextValues& texts, const ShowOptions& options) {
+    if (!design) throw std::logic_error("ShowReport without a design");
+    Feed(*design, std::make_shared<const sql::Recordset>(rows));
+    Present(s, design, texts, options);
+}
+
+void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& design,
+                           const TextValues& texts, const ShowOptions& options) {
+    if (!design) throw std::logic_error("ShowReport without a design");
+    design->DiscardSavedData();
+    if (!design->StoredQueryText().empty())
+        Feed(*design, std::make_shared<const sql::Recordset>(Main(s).Execute(design->StoredQueryText())));
+    Present(s, design, texts, options);
+}
+
+}  // namespace report

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/report/Design.h"
+
+namespace core {
+struct Session;
+}
+
+namespace report {
+
+// Text objects to set, by object name: {{"ShopName", s.ShopName}, ...}.
+using TextValues = std::vector<std::pair<std::string, std::string>>;
+
+// The variant a report site uses.
+struct ShowOptions {
+    int zoom = 0;              // percent (95, 125); 0 leaves the viewer's own zoom
+    bool bringToFront = true;  // false: the viewer gets the report without coming forward
+    bool keepQuery = true;     // the query text is left in SqlText
+    std::vector<std::string> suppress;  // objects to hide on this run
+};
+
+// The one way a report is shown:
+//  1. SqlText := query (unless keepQuery is off);
+//  2./3. the design's saved data is discarded;
+//  4. the query runs on MainConnection into SharedRs;
+//  5. the design gets the rows of SharedRs (its same-rows subreports too);
+//  6. its text objects are set, and the objects to hide hidden;
+//  7./8. it becomes the report window's report and is laid out;
+//  9. the zoom, when one is given;
+// 10. the report window comes to the front.
+// Errors are not trapped: a failing query throws sql::DbError with the
+// viewer left as it was.
+void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
+                const TextValues& texts = {}, const ShowOptions& options = {});
+
+// The same for rows the site has read itself (SharedRs after a run of
+// updates, say): steps 3 and 5 to 10.
+void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const sql::Recordset& rows,
+                const TextValues& texts = {}, const ShowOptions& options = {});
+
+// No data handed over: the design prints from its own data, the rows of its
+// stored query (run on MainConnection; SharedRs and SqlText are not touched),
+// or none when it has no stored query.
+void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& design,
+                           const TextValues& texts = {}, const ShowOptions& options = {});
+
+}  // namespace report

@@ -1,0 +1,28 @@
+#include "core/report/frmPrint.h"
+
+#include <QResizeEvent>
+
+namespace report {
+
+frmPrint::frmPrint(QWidget* parent) : QWidget(parent) {
+    setObjectName("frmPrint");
+    setWindowTitle("Print Form");
+    setAttribute(Qt::WA_DeleteOnClose);
+    CRV = new ReportViewer(this);
+    CRV->setObjectName("CRV");
+    resize(900, 650);
+}
+
+void frmPrint::Form_Load() { Form_Resize(); }
+
+void frmPrint::Form_Resize() {
+    // the viewer fills the window's inner area exactly
+    CRV->setGeometry(0, 0, width(), height());
+}
+
+void frmPrint::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+}  // namespace report

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/report/ReportViewer.h"
+
+namespace report {
+
+// The report window: one viewer, CRV, which always fills the window. One
+// shared instance for the program (Reports::Viewer); closing it deletes it,
+// and the next report opens it anew.
+class frmPrint : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmPrint(QWidget* parent = nullptr);
+
+    ReportViewer* CRV = nullptr;
+
+    void Form_Load();
+    void Form_Resize();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+};
+
+}  // namespace report

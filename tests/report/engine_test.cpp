@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/report/Design.h"
+#include "core/report/Format.h"
+#include "core/report/Render.h"
+#include "core/report/Reports.h"
+
+using namespace report;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// Sales lines out of order, with a department spelled in two cases and a
+// line whose amount is missing.
+sql::Recordset SaleLines() {
+    sql::Recordset rs({"Department", "Category", "Item", "Qty", "Amount"});
+    rs.AddRow({"Grocery", "Rice", "Basmati 5kg", 2, 1500.5});
+    rs.AddRow({"Bakery", "Bread", "Brown loaf", 3, 7.5});
+    rs.AddRow({"Grocery", "Oil", "Olive oil", 1, 12.25});
+    rs.AddRow({"grocery", "Rice", "Sella 1kg", 4, 8.0});
+    rs.AddRow({"Bakery", "Cake", "Plum cake", 1, sql::Value()});
+    rs.AddRow({"Bakery", "Bread", "White loaf", 2, 5.0});
+    return rs;
+}
+
+std::shared_ptr<Design> SaleDesign() {
+    auto d = std::make_shared<Design>("SaleTest");
+    d->Text("Title", Place::ReportHeader, "Sale Report", Style::Title)
+        .Text("ShopName", Place::ReportHeader)
+        .Text("DateRange", Place::PageHeader)
+        .Columns({Txt("Item", "Item", 20), Num("Qty", "Qty", 6, 0, false), Num("Amount", "Amount", 12)})
+        .GroupBy(By("Department", "", {Sum("Amount", "DeptAmount"), Count("DeptLines", "Lines")}))
+        .GroupBy(By("Category", "  ", {Sum("Amount", "CatAmount")}, "Subtotal"))
+        .Totals({Sum("Qty"), Sum("Amount", "GrandAmount")});
+    d->SetDataSource(SaleLines());
+    return d;
+}
+
+bool Has(const Lines& lines, const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+}  // namespace
+
+TEST(ReportEngine, TwoGroupLevelsWithTotals) {
+    auto d = SaleDesign();
+    d->SetText("ShopName", "Brivalto");
+    d->SetText("DateRange", "From: 1 December 2026 To: 12 December 2026");
+    const Lines expected = {
+        "Sale Report",
+        "Brivalto",
+        "From: 1 December 2026 To: 12 December 2026",
+        "Item | Qty | Amount",
+        "Bakery",
+        "  Bread",
+        "Brown loaf | 3 | 7.50",
+        "White loaf | 2 | 5.00",
+        "Subtotal Bread |  | 12.50",
+        "  Cake",
+        "Plum cake | 1",
+        "Subtotal Cake |  | 0.00",
+        "Total Bakery | Lines 3 | 12.50",
+        "Grocery",
+        "  Oil",
+        "Olive oil | 1 | 12.25",
+        "Subtotal Oil |  | 12.25",
+        "  Rice",
+        "Basmati 5kg | 2 | 1,500.50",
+        "Sella 1kg | 4 | 8.00",
+        "Subtotal Rice |  | 1,508.50",
+        "Total Grocery | Lines 3 | 1,520.75",
+        "Grand Total | 13 | 1,533.25",
+    };
+    EXPECT_EQ(RenderLines(*d), expected);
+}
+
+TEST(ReportEngine, SuppressedDetailsPrintOnlyTheTotals) {
+    auto d = SaleDesign();
+    d->SuppressSection("Details");
+    d->SuppressSection("GroupHeader2");
+    d->Suppress("DeptLines");
+    const Lines expected = {
+        "Sale Report",       "Item | Qty | Amount",
+        "Bakery",            "Subtotal Bread |  | 12.50",
+        "Subtotal Cake |  | 0.00", "Total Bakery |  | 12.50",
+        "Grocery",           "Subtotal Oil |  | 12.25",
+        "Subtotal Rice |  | 1,508.50", "Total Grocery |  | 1,520.75",
+        "Grand Total | 13 | 1,533.25",
+    };
+    EXPECT_EQ(RenderLines(*d), expected);
+
+    // Shown again, the sections come back.
+    d->SuppressSection("Details", false);
+    EXPECT_TRUE(Has(RenderLines(*d), "Sella 1kg | 4 | 8.00"));
+}
+
+TEST(ReportEngine, SuppressedColumnTakesItsCaptionValuesAndSums) {
+    auto d = SaleDesign();
+    d->Suppress("Amount");
+    d->Suppress("Title");
+    d->SuppressSection("PageHeader");
+    Lines lines = RenderLines(*d);
+    EXPECT_EQ(lines.front(), "Bakery");  // no title, no captions
+    EXPECT_TRUE(Has(lines, "Brown loaf | 3"));
+    EXPECT_TRUE(Has(lines, "Total Bakery | Lines 3"));
+    EXPECT_TRUE(Has(lines, "Grand Total | 13"));
+    for (const auto& l : lines) EXPECT_EQ(l.find("1,5"), std::string::npos) << l;
+}
+
+TEST(ReportEngine, SummariesOfEveryKind) {
+    sql::Recordset rs({"Shop", "Amount", "Day"});
+    rs.AddRow({"A", 10.0, sql::Value::Date("2026-12-05 00:00:00")});
+    rs.AddRow({"A", 2.5, sql::Value::Date("2026-12-12 00:00:00")});
+    rs.AddRow({"A", sql::Value(), sql::Value::Date("2026-12-01 00:00:00")});
+    Design d("Kinds");
+    d.Columns({Txt("Shop", "Shop", 8), Num("Amount", "Amount", 10), Day("Day", "Day", "d mmm yyyy")});
+    d.Totals({Average("Amount"), Min("Day", "FirstDay"), Count("Lines", "Lines"),
+              Count("Priced", "Priced", "Amount"), Max("Amount", "Top")},
+             "All");
+    d.SetDataSource(rs);
+    // Average over the rows that have an amount; Min/Max print as their column does.
+    EXPECT_EQ(RenderLines(d).back(), "All | 6.25 | 1 Dec 2026 | Lines 3 | Priced 2 | Highest Amount 10.00");
+}
+
+TEST(ReportEngine, OriginalAndDescendingGroupOrder) {
+    struct Case {
+        Order order;
+        Lines headers;
+    };
+    const Case cases[] = {
+        {Order::Ascending, {"Bakery", "Grocery"}},
+        {Order::Descending, {"Grocery", "Bakery"}},
+        {Order::Original, {"Grocery", "Bakery"}},  // as the rows first bring them
+    };
+    for (const auto& c : cases) {
+        Design d("Order");
+        d.Columns({Txt("Item", "Item")}).GroupBy(By("Department", "", {}, "Total", c.order));
+        d.SuppressSection("GroupFooter1");
+        d.SuppressSection("PageHeader");
+        d.SuppressSection("Details");
+        d.SetDataSource(SaleLines());
+        EXPECT_EQ(RenderLines(d), c.headers) << static_cast<int>(c.order);
+    }
+}
+
+TEST(ReportEngine, CrossTabWithRowAndColumnTotals) {
+    sql::Recordset rs({"DepartmentName", "BillDate", "Total", "Types"});
+    rs.AddRow({"Grocery", sql::Value::Date("2026-12-12 09:30:00"), 100.0, 1});
+    rs.AddRow({"Bakery", sql::Value::Date("2026-12-11 00:00:00"), 20.0, 1});
+    rs.AddRow({"Grocery", sql::Value::Date("2026-12-12 18:00:00"), 50.0, 1});  // same day
+    rs.AddRow({"Grocery", sql::Value::Date("2026-12-11 00:00:00"), 1000.0, 1});
+    rs.AddRow({"Bakery", sql::Value::Date("2026-12-12 00:00:00"), -5.0, 2});  // a return
+    rs.AddRow({"Dairy", sql::Value::Date("2026-12-13 00:00:00"), 7.0, 1});
+
+    Design d("CrossTest");
+    d.Text("Title", Place::ReportHeader, "Day Wise Cross");
+    CrossTab x;
+    x.rowField = "departmentname";  // fields bind ignoring case
+    x.columnField = "BILLDATE";
+    x.valueField = "Total";
+    x.rowCaption = "Department";
+    x.columnDatePattern = "dd ddd";
+    d.Cross(x);
+    d.SetDataSource(rs);
+    const Lines expected = {
+        "Day Wise Cross",
+        "Department | 11 Fri | 12 Sat | 13 Sun | Total",
+        "Bakery | 20.00 | -5.00 |  | 15.00",
+        "Dairy |  |  | 7.00 | 7.00",
+        "Grocery | 1,000.00 | 150.00 |  | 1,150.00",
+        "Total | 1,020.00 | 145.00 | 7.00 | 1,172.00",
+    };
+    EXPECT_EQ(RenderLines(d), expected);
+
+    d.Suppress("CrossTab");
+    EXPECT_EQ(RenderLines(d), Lines{"Day Wise Cross"});
+}
+
+TEST(ReportEngine, MissingFieldOrObjectIsADesignError) {
+    sql::Recordset rs({"Item"});
+    rs.AddRow({"x"});
+    Design d("Missing");
+    d.Columns({Txt("Item", "Item"), Num("Amount", "Amount")});
+    d.SetDataSource(rs);
+    EXPECT_THROW(RenderLines(d), DesignError);
+    EXPECT_THROW(d.SetText("NoSuchText", "x"), DesignError);
+    EXPECT_THROW(d.Suppress("NoSuchObject"), DesignError);
+    EXPECT_THROW(d.SuppressSection("GroupHeader1"), DesignError);  // the design has no groups
+    EXPECT_THROW(d.AddColumn(Txt("Item", "Again")), DesignError);
+}
+
+TEST(ReportEngine, NoDataPrintsHeadingsAndZeroTotals) {
+    auto d = SaleDesign();
+    d->DiscardSavedData();
+    EXPECT_EQ(RenderLines(*d), (Lines{"Sale Report", "Item | Qty | Amount", "Grand Total | 0 | 0.00"}));
+}
+
+TEST(ReportEngine, SubreportPrintsItsOwnLayout) {
+    auto sub = std::make_shared<Design>("Sub");
+    sub->Text("SubTitle", Place::ReportHeader, "By department")
+        .Columns({Txt("Department", "Department"), Num("Amount", "Amount")})
+        .GroupBy(By("Department", "", {Sum("Amount")}, ""))
+        .SuppressSection("Details");
+    auto d = SaleDesign();
+    d->AddSubreport("SubSales", sub);
+    sub->SetDataSource(SaleLines());
+    Lines lines = RenderLines(*d);
+    auto at = std::find(lines.begin(), lines.end(), "By department");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(Lines(at, lines.end()), (Lines{"By department", "Department | Amount", "Bakery", "Bakery | 12.50",
+                                             "Grocery", "Grocery | 1,520.75"}));
+    d->Suppress("SubSales");
+    EXPECT_FALSE(Has(RenderLines(*d), "By department"));
+}
+
+TEST(ReportEngine, HtmlCarriesRowsAndRepeatsTheHead) {
+    auto d = SaleDesign();
+    d->SetText("ShopName", "A & B <Stores>");
+    std::string html = RenderHtml(*d);
+    EXPECT_NE(html.find("<thead>"), std::string::npos);
+    EXPECT_NE(html.find("A &amp; B &lt;Stores&gt;"), std::string::npos);
+    EXPECT_NE(html.find("1,533.25"), std::string::npos);
+    auto doc = RenderDocument(*d);
+    QString text = doc->toPlainText();
+    EXPECT_TRUE(text.contains("Basmati 5kg"));
+    EXPECT_TRUE(text.contains("1,520.75"));
+}
+
+TEST(ReportFormat, EnglishDateTexts) {
+    const QDateTime when(QDate(2026, 12, 12), QTime(9, 5, 7));
+    struct Case {
+        const char* pattern;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"d mmmm yyyy", "12 December 2026"},
+        {"dddd", "Saturday"},
+        {"DDDD/DD/MMMM/YYYY", "Saturday/12/December/2026"},
+        {"MMMM/yyyy", "December/2026"},
+        {"YYYY-MMMM", "2026-December"},
+        {"dd/mm/yy", "12/12/26"},
+        {"ddd d mmm", "Sat 12 Dec"},
+        {"hh:mm:ss", "09:05:07"},
+        {"h:nn", "9:05"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDate(when, c.pattern), c.text) << c.pattern;
+    EXPECT_EQ(FormatDate(QDate(2027, 1, 3), "dddd d mmmm"), "Sunday 3 January");
+}
+
+TEST(ReportFormat, NumbersWithDecimalsAndGrouping) {
+    struct Case {
+        double v;
+        NumberFormat f;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1234567.891, {2, true}, "1,234,567.89"},
+        {2.675, {2, false}, "2.68"},  // halves away from zero, as on paper
+        {-2.5, {0, false}, "-3"},
+        {0.125, {2, false}, "0.13"},
+        {-0.001, {2, true}, "0.00"},
+        {-1234.5, {2, true}, "-1,234.50"},
+        {999.995, {2, true}, "1,000.00"},
+        {7.5, {-1, false}, "7.5"},
+        {1234567, {-1, true}, "1,234,567"},
+        {0, {3, false}, "0.000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.v, c.f), c.text) << c.v;
+}
+
+TEST(ReportRegistry, SharedKeepsItsTextsNewStartsFresh) {
+    DeclareDesign("RegistryTest", [](Design& d) {
+        d.Text("Title", Place::ReportHeader, "Default title").Columns({Txt("Item", "Item")});
+    });
+    Reports reports;
+    auto shared = reports.Shared("RegistryTest");
+    shared->SetText("Title", "Set once");
+    EXPECT_EQ(reports.Shared("RegistryTest"), shared);
+    EXPECT_EQ(reports.Shared("RegistryTest")->GetText("Title"), "Set once");
+
+    auto fresh = reports.New("RegistryTest");
+    EXPECT_NE(fresh, shared);
+    EXPECT_EQ(fresh->GetText("Title"), "Default title");
+    EXPECT_NE(reports.New("RegistryTest"), fresh);
+
+    // Another program run (another Reports) has its own shared instance.
+    Reports other;
+    EXPECT_EQ(other.Shared("RegistryTest")->GetText("Title"), "Default title");
+    EXPECT_THROW(reports.New("NoSuchDesign"), DesignError);
+    EXPECT_TRUE(IsDeclared("BarCodeReport"));
+}

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QTextDocument>
+#include <filesystem>
+
+#include "core/Session.h"
+#include "core/report/Reports.h"
+#include "core/report/ShowReport.h"
+#include "core/report/frmPrint.h"
+#include "core/sql/DbError.h"
+#include "core/sql/SqliteConnection.h"
+
+using namespace report;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const DesignDeclaration kBills("TestBillList", [](Design& d) {
+    d.Text("Title", Place::ReportHeader, "", Style::Title)
+        .Text("ShopName", Place::ReportHeader)
+        .Columns({Txt("BillNo", "Bill", 6), Txt("Item", "Item", 20), Num("Amount", "Amount", 12)})
+        .GroupBy(By("BillNo", "Bill ", {Sum("Amount")}))
+        .Totals({Sum("Amount")});
+});
+
+const DesignDeclaration kItems("TestItemList", [](Design& d) {
+    d.Text("Title", Place::ReportHeader, "Items", Style::Title)
+        .Text("DateRange", Place::PageHeader)
+        .Columns({Txt("Item", "Item", 20), Num("Price", "Price", 10)});
+});
+
+const DesignDeclaration kWithSub("TestWithSub", [](Design& d) {
+    auto sub = std::make_shared<Design>("TestSub");
+    sub->Columns({Txt("Item", "Item"), Num("Amount", "Amount")}).Totals({Sum("Amount")}, "Sub total");
+    d.Columns({Txt("BillNo", "Bill")}).AddSubreport("TestSub", sub);
+});
+
+bool Has(const Lines& lines, const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+bool AnyContains(const Lines& lines, const std::string& part) {
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+class ShowReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("bo_report_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        sql::ConnectionProperties p;
+        p.InitialCatalog = "Shop";
+        auto c = std::make_unique<sql::SqliteConnection>(p, (dir / "Shop.sqlite").string(), true);
+        c->Open();
+        c->Execute(
+            "CREATE TABLE Bills (BillNo INTEGER, Item TEXT, Amount REAL);"
+            "INSERT INTO Bills VALUES (1, 'Basmati 5kg', 1500.5), (1, 'Olive oil', 12.25),"
+            " (2, 'Brown loaf', 7.5);"
+            "CREATE TABLE Items (Item TEXT, Price REAL);"
+            "INSERT INTO Items VALUES ('Plum cake', 4.75), ('White loaf', 2.5);"
+            "CREATE TABLE ItemView (BARCODE INTEGER, Description TEXT, Price REAL, DepartmentName TEXT);"
+            "INSERT INTO ItemView VALUES (4000000000017, 'Rice 1kg', 120, 'Grocery'),"
+            " (4000000000024, 'Milk 1l', 95.5, 'Dairy'), (4000000000031, 'Tea 500g', 640, 'Grocery');");
+        s.MainConnection = std::move(c);
+        s.ShopName = "Brivalto";
+        reports = std::make_unique<Reports>();
+        reports->SetHost({[this](QWidget* w) {
+                              ++placed;
+                              w->show();
+                          },
+                          [this](QWidget* w) {
+                              ++fronts;
+                          }});
+        s.reports = reports.get();
+    }
+    void TearDown() override {
+        reports.reset();
+        s.MainConnection.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    ReportViewer& Viewer() { return *reports->OpenViewer()->CRV; }
+
+    std::filesystem::path dir;
+    core::Session s;
+    std::unique_ptr<Reports> reports;
+    int placed = 0;
+    int fronts = 0;
+};
+
+const std::string kBillQuery = "SELECT BillNo, Item, Amount FROM Bills ORDER BY BillNo";
+const std::string kItemQuery = "SELECT Item, Price FROM Items ORDER BY Item";
+
+}  // namespace
+
+TEST_F(ShowReportTest, SecondReportReplacesTheFirst) {
+    ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}, {"ShopName", s.ShopName}});
+    frmPrint* first = reports->OpenViewer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), "Print Form");
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "Bill 1"));
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "Grand Total |  | 1,520.25"));
+    EXPECT_EQ(s.SqlText, kBillQuery);
+    EXPECT_EQ(s.SharedRs.RecordCount(), 3);
+
+    auto items = reports->New("TestItemList");
+    ShowReport(s, items, kItemQuery, {{"DateRange", "From: 1 December 2026"}});
+
+    EXPECT_EQ(reports->OpenViewer(), first);  // the one report window
+    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(fronts, 2);
+    EXPECT_EQ(Viewer().ReportSource(), items);
+    const Lines expected = {"Items", "From: 1 December 2026", "Item | Price", "Plum cake | 4.75",
+                            "White loaf | 2.50"};
+    EXPECT_EQ(Viewer().ShownLines(), expected);
+    QString shown = Viewer().Document()->toPlainText();
+    EXPECT_TRUE(shown.contains("White loaf"));
+    EXPECT_FALSE(shown.contains("Basmati"));
+    EXPECT_FALSE(shown.contains("Bill List"));
+    EXPECT_EQ(s.SqlText, kItemQuery);
+    EXPECT_EQ(s.SharedRs.RecordCount(), 2);
+}
+
+TEST_F(ShowReportTest, VariantsOfZoomAndFront) {
+    ShowOptions zoomed;
+    zoomed.zoom = 125;
+    ShowReport(s, reports->New("TestItemList"), kItemQuery, {}, zoomed);
+    EXPECT_EQ(Viewer().Zoom(), 125);
+    EXPECT_DOUBLE_EQ(Viewer().Preview()->zoomFactor(), 1.25);
+    EXPECT_EQ(Viewer().Preview()->zoomMode(), QPrintPreviewWidget::CustomZoom);
+
+    // A site that sets no zoom leaves the viewer's own.
+    ShowReport(s, reports->New("TestBillList"), kBillQuery);
+    EXPECT_EQ(Viewer().Zoom(), 125);
+    EXPECT_EQ(fronts, 2);
+
+    // A site that does not bring the window forward still hands it the report.
+    ShowOptions quiet;
+    quiet.bringToFront = false;
+    quiet.zoom = 95;
+    auto items = reports->New("TestItemList");
+    ShowReport(s, items, kItemQuery, {}, quiet);
+    EXPECT_EQ(fronts, 2);
+    EXPECT_EQ(Viewer().ReportSource(), items);
+    EXPECT_EQ(Viewer().Zoom(), 95);
+
+    // A query left out of SqlText.
+    s.SqlText = "kept";
+    ShowOptions unkept;
+    unkept.keepQuery = false;
+    unkept.suppress = {"Title"};
+    ShowReport(s, items, kItemQuery, {}, unkept);
+    EXPECT_EQ(s.SqlText, "kept");
+    EXPECT_FALSE(Has(Viewer().ShownLines(), "Items"));
+}
+
+TEST_F(ShowReportTest, ClosedWindowOpensAnewAndFillsItsArea) {
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    frmPrint* w = reports->OpenViewer();
+    w->resize(640, 480);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->CRV->geometry(), QRect(0, 0, 640, 480));
+    w->resize(300, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->CRV->geometry(), QRect(0, 0, 300, 900));
+
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(reports->OpenViewer(), nullptr);
+    ShowReport(s, reports->New("TestBillList"), kBillQuery);
+    ASSERT_NE(reports->OpenViewer(), nullptr);
+    EXPECT_EQ(placed, 2);
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "Bill 2"));
+}
+
+TEST_F(ShowReportTest, FailingQueryLeavesTheViewerAsItWas) {
+    auto items = reports->New("TestItemList");
+    ShowReport(s, items, kItemQuery);
+    EXPECT_THROW(ShowReport(s, reports->New("TestBillList"), "SELECT * FROM NoSuchTable"), sql::DbError);
+    EXPECT_EQ(Viewer().ReportSource(), items);
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "Plum cake | 4.75"));
+}
+
+TEST_F(ShowReportTest, DesignKeepsItsRowsWhenSharedRsMovesOn) {
+    auto bills = reports->New("TestBillList");
+    ShowReport(s, bills, kBillQuery);
+    s.SharedRs = s.MainConnection->Execute(kItemQuery);
+    s.MainConnection->Execute("DELETE FROM Bills");
+    Viewer().ViewReport();
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "1 | Basmati 5kg | 1,500.50"));
+    EXPECT_EQ(bills->Data()->RecordCount(), 3);
+}
+
+TEST_F(ShowReportTest, SharedInstanceKeepsTextsBetweenRuns) {
+    ShowReport(s, reports->Shared("TestItemList"), kItemQuery, {{"DateRange", "From: 1 December 2026"}});
+    ShowReport(s, reports->Shared("TestItemList"), "SELECT Item, Price FROM Items WHERE Price > 3");
+    EXPECT_EQ(Viewer().ShownLines(), (Lines{"Items", "From: 1 December 2026", "Item | Price", "Plum cake | 4.75"}));
+    // A new instance starts from the design's own texts.
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    EXPECT_FALSE(AnyContains(Viewer().ShownLines(), "From:"));
+}
+
+TEST_F(ShowReportTest, SubreportGetsTheSameRows) {
+    auto d = reports->New("TestWithSub");
+    ShowReport(s, d, kBillQuery);
+    EXPECT_EQ(d->Subreport("TestSub").Data(), d->Data());
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "Brown loaf | 7.50"));
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "Sub total | 1,520.25"));
+}
+
+TEST_F(ShowReportTest, BarCodeReportPrintsFromItsOwnData) {
+    s.SqlText = "earlier query";
+    s.SharedRs = s.MainConnection->Execute(kItemQuery);
+    ShowReportWithoutData(s, reports->New("BarCodeReport"));
+    EXPECT_EQ(s.SqlText, "earlier query");
+    EXPECT_EQ(s.SharedRs.RecordCount(), 2);
+    const Lines& lines = Viewer().ShownLines();
+    EXPECT_TRUE(Has(lines, "Bar Code List"));
+    EXPECT_TRUE(Has(lines, "Department: Grocery"));
+    EXPECT_TRUE(Has(lines, "4000000000017 | Rice 1kg | 120.00"));
+    EXPECT_TRUE(Has(lines, "Dairy | Items 1"));
+    EXPECT_TRUE(Has(lines, "Grocery | Items 2"));
+    EXPECT_TRUE(Has(lines, "All Departments | Items 3"));
+}
+
+TEST_F(ShowReportTest, PdfExportIsAValidPdfWithTheRows) {
+    ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}});
+    QString path = QString::fromStdString((dir / "bills.pdf").string());
+    ASSERT_TRUE(Viewer().ExportPdf(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(5), QByteArray("%PDF-"));
+    f.close();
+
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("Bill List"));
+    EXPECT_TRUE(text.contains("Basmati 5kg"));
+    EXPECT_TRUE(text.contains("1,500.50"));
+    EXPECT_TRUE(text.contains("1,520.25"));
+
+    EXPECT_FALSE(Viewer().ExportPdf(QString::fromStdString((dir / "no" / "such" / "x.pdf").string())));
+}
+
+TEST_F(ShowReportTest, NoReportWindowIsAnError) {
+    s.reports = nullptr;
+    EXPECT_THROW(ShowReport(s, MakeDesign("TestItemList"), kItemQuery), std::logic_error);
+}
