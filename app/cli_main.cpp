@@ -38,10 +38,12 @@ const char* kUsage =
     "usage: backoffice-cli [--settings <ini>] [--data <folder>] <command> [arguments]\n"
     "\n"
     "commands:\n"
-    "  create-db [--force] [--schema <dir>]\n"
-    "      Creates the shop database <data>/<DbServerName>/<DbName>.sqlite from the\n"
-    "      scripts in <dir>/base (in name order) and the server's master database.\n"
-    "      An existing shop database is kept unless --force is given.\n"
+    "  create-db [--force] [--schema <dir>] [--base-only]\n"
+    "      Creates the shop database <data>/<DbServerName>/<DbName>.sqlite: the\n"
+    "      scripts in <dir>/base (in name order), the program's set-up scripts,\n"
+    "      then the scripts in <dir>/post_setup; with --base-only the base\n"
+    "      scripts alone. Also creates the server's master database. An\n"
+    "      existing shop database is kept unless --force is given.\n"
     "  create-till <n> [--force] [--schema <dir>]\n"
     "      Creates counter n's till database <data>/<CounterHostPrefix><n>/Till<n>.sqlite\n"
     "      from the scripts in <dir>/till.\n"
@@ -71,6 +73,7 @@ struct CommandError : std::runtime_error {
 // The arguments of one command: its options and the rest in order.
 struct CommandArgs {
     bool force = false;
+    bool baseOnly = false;
     std::string schema, server, catalog;
     std::vector<std::string> positional;
 };
@@ -89,6 +92,8 @@ CommandArgs ParseCommandArgs(const std::vector<std::string>& args, bool allowFor
             optionsEnded = true;
         } else if (!optionsEnded && allowForceSchema && a == "--force") {
             c.force = true;
+        } else if (!optionsEnded && allowForceSchema && a == "--base-only") {
+            c.baseOnly = true;
         } else if (!optionsEnded && allowForceSchema && a == "--schema") {
             c.schema = value("--schema");
         } else if (!optionsEnded && allowServerCatalog && a == "--server") {
@@ -209,20 +214,35 @@ struct Cli {
         return root + u'/' + QString::fromLatin1(sub);
     }
 
-    // Builds a database from the .sql files of a folder, in name order. The
-    // database is made in a new file next to its place and moved there only
-    // when every script has run, so a failed script leaves nothing behind and
-    // a forced re-creation replaces the old database only by a complete one.
-    // `then` runs on the new database after the files, before it is moved into place.
-    void CreateDatabase(const sql::ConnectionProperties& props, const QString& scriptDir, bool force,
-                        const std::function<void(sql::SqliteConnection&)>& then = {}) {
+    // The .sql files of a folder, in name order; an error names the file.
+    static QStringList ScriptsIn(const QString& scriptDir) {
         QDir dir(scriptDir);
         if (!dir.exists()) throw CommandError("The schema folder " + scriptDir.toStdString() + " does not exist.");
         QStringList scripts = dir.entryList({"*.sql", "*.SQL"}, QDir::Files, QDir::Name);
         scripts.removeDuplicates();
         if (scripts.isEmpty())
             throw CommandError("The schema folder " + scriptDir.toStdString() + " holds no .sql files.");
+        for (auto& name : scripts) name = dir.filePath(name);
+        return scripts;
+    }
 
+    static void RunScripts(sql::Connection& conn, const QStringList& scripts) {
+        for (const QString& path : scripts) {
+            std::string text = ReadFile(path);
+            try {
+                for (const auto& batch : SplitBatches(text)) conn.Execute(batch);
+            } catch (const sql::DbError& e) {
+                throw CommandError(path.toStdString() + ": " + e.Description());
+            }
+        }
+    }
+
+    // Builds a database by `build`. The database is made in a new file next
+    // to its place and moved there only when the build has finished, so a
+    // failed script leaves nothing behind and a forced re-creation replaces
+    // the old database only by a complete one.
+    void CreateDatabase(const sql::ConnectionProperties& props, bool force,
+                        const std::function<void(sql::SqliteConnection&)>& build) {
         std::string file = Sources().DatabaseFile(props);
         namespace fs = std::filesystem;
         if (fs::exists(file) && !force)
@@ -237,20 +257,10 @@ struct Cli {
         try {
             sql::SqliteConnection conn(props, building, true);
             conn.Open();
-            for (const QString& name : scripts) {
-                std::string text = ReadFile(dir.filePath(name));
-                try {
-                    for (const auto& batch : SplitBatches(text)) conn.Execute(batch);
-                } catch (const sql::DbError& e) {
-                    throw CommandError(dir.filePath(name).toStdString() + ": " + e.Description());
-                }
-            }
-            if (then) {
-                try {
-                    then(conn);
-                } catch (const sql::DbError& e) {
-                    throw CommandError(e.Description());
-                }
+            try {
+                build(conn);
+            } catch (const sql::DbError& e) {
+                throw CommandError(e.Description());
             }
             // One self-contained file to move into place.
             sqlite3_exec(conn.Handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
@@ -269,9 +279,17 @@ struct Cli {
     int CreateDb(const std::vector<std::string>& args) {
         CommandArgs a = ParseCommandArgs(args, true, false);
         if (!a.positional.empty()) throw UsageError("create-db takes no arguments.");
-        // The base tables, then the program's set-up scripts for every table and view it adds.
-        CreateDatabase(core::MainProperties(session), SchemaDir(a, "base"), a.force,
-                       [](sql::SqliteConnection& c) { core::setup::RunAllSetupScriptsForNewDatabase(c); });
+        QStringList base = ScriptsIn(SchemaDir(a, "base"));
+        QString postDir = SchemaDir(a, "post_setup");
+        QStringList post = a.baseOnly || !QDir(postDir).exists() ? QStringList() : ScriptsIn(postDir);
+        CreateDatabase(core::MainProperties(session), a.force, [&](sql::SqliteConnection& c) {
+            // The base tables, the program's set-up scripts for every table and
+            // view it adds, then the views that rest on those.
+            RunScripts(c, base);
+            if (a.baseOnly) return;
+            core::setup::RunAllSetupScriptsForNewDatabase(c);
+            RunScripts(c, post);
+        });
         // The server's master database, made when missing.
         auto master = OpenOrFail(core::MasterProperties(session));
         master->Close();
@@ -287,7 +305,9 @@ struct Cli {
         std::string number = std::to_string(std::stoi(n));
         session.CurrentCounter = number;
         session.CounterHost = settings.CounterHostPrefix() + number;
-        CreateDatabase(core::TillProperties(session), SchemaDir(a, "till"), a.force);
+        QStringList scripts = ScriptsIn(SchemaDir(a, "till"));
+        CreateDatabase(core::TillProperties(session), a.force,
+                       [&](sql::SqliteConnection& c) { RunScripts(c, scripts); });
         return 0;
     }
 

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/DbError.h"
+#include "core/sql/SqliteConnection.h"
+#include "core/ui/Prompt.h"
+
+namespace {
+
+// A session whose MainConnection is a small shop database in a temporary
+// folder.
+class QueryRoutinesTest : public ::testing::Test {
+protected:
+    QueryRoutinesTest() {
+        sql::ConnectionProperties p;
+        p.InitialCatalog = "Brivalto";
+        session_.MainConnection =
+            std::make_unique<sql::SqliteConnection>(p, dir_.filePath("shop.sqlite").toStdString(), true);
+        session_.MainConnection->Open();
+        session_.prompt = &prompt_;
+        Run("create table Department (DepartmentID int, DepartmentName varchar(50))");
+        Run("create table Items (BarCode int, Description varchar(50), Price real, UAN varchar(20), "
+            "ItemDate datetime)");
+        Run("create table Codes (Code varchar(10))");
+    }
+    void Run(const std::string& sql) { session_.MainConnection->Execute(sql); }
+
+    QTemporaryDir dir_;
+    core::Session session_;
+    ui::ScriptedPrompt prompt_;
+};
+
+TEST_F(QueryRoutinesTest, NextIdTakesTheHighestValuePlusOne) {
+    EXPECT_EQ(core::NextId(session_, "Department", "DepartmentID"), 1);
+    Run("insert into Department values (7, 'a'), (9, 'b'), (12, 'c')");
+    session_.SqlText = "the caller's text";
+    EXPECT_EQ(core::NextId(session_, "Department", "DepartmentID"), 13);
+    EXPECT_EQ(session_.SqlText, "select Max(DepartmentID) from Department");
+}
+
+TEST_F(QueryRoutinesTest, NextIdNumbersWithinTheCallersWhereClause) {
+    Run("insert into Items (BarCode) values (5), (91126), (91127), (99999)");
+    EXPECT_EQ(core::NextId(session_, "Items where barcode<91127 ", "BarCode"), 91127);
+    EXPECT_EQ(session_.SqlText, "select Max(BarCode) from Items where barcode<91127 ");
+    // No row below the limit: a first number.
+    EXPECT_EQ(core::NextId(session_, "Items where barcode<5 ", "BarCode"), 1);
+}
+
+TEST_F(QueryRoutinesTest, NextIdReadsTheNumberATextBeginsWith) {
+    struct Case {
+        const char* stored;
+        int next;
+    };
+    const Case cases[] = {{"007", 8}, {"abc", 1}, {"12 kg", 13}, {" 41", 42}, {"", 1}};
+    for (const auto& c : cases) {
+        Run("delete from Codes");
+        Run(std::string("insert into Codes values ('") + c.stored + "')");
+        EXPECT_EQ(core::NextId(session_, "Codes", "Code"), c.next) << c.stored;
+    }
+}
+
+TEST_F(QueryRoutinesTest, NextIdRoundsToAWholeNumber) {
+    Run("insert into Items (BarCode, Price) values (1, 12.5), (2, 11.4)");
+    // 13.5 rounds to the even neighbour.
+    EXPECT_EQ(core::NextId(session_, "Items", "Price"), 14);
+    Run("delete from Items");
+    Run("insert into Items (Price) values (2147483647)");
+    EXPECT_THROW(core::NextId(session_, "Items", "Price"), sql::DbError);
+}
+
+TEST_F(QueryRoutinesTest, NextIdPassesErrorsOn) {
+    EXPECT_THROW(core::NextId(session_, "NoSuchTable", "Id"), sql::DbError);
+    EXPECT_EQ(session_.SqlText, "select Max(Id) from NoSuchTable");
+    session_.MainConnection->Close();
+    EXPECT_THROW(core::NextId(session_, "Department", "DepartmentID"), sql::DbError);
+}
+
+TEST_F(QueryRoutinesTest, GetScalarGivesTheFirstFieldOrZero) {
+    Run("insert into Items (BarCode, Description, Price, UAN, ItemDate) values "
+        "(5, 'Soap', 7.5, null, '2011-03-04 00:00:00')");
+    session_.SqlText = "kept";
+    struct Case {
+        const char* sql;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"select BarCode from Items", "5"},
+        {"select Price, BarCode from Items", "7.5"},
+        {"select Description from Items", "Soap"},
+        {"select ItemDate from Items", "2011-03-04"},
+        {"select BarCode from Items where BarCode = 6", "0"},   // no rows
+        {"select UAN from Items", "0"},                        // null
+        {"select max(BarCode) from Items where 1 = 2", "0"},   // null from an aggregate
+        {"select nothing from nowhere", "0"},                  // invalid SQL
+        {"selec 1", "0"},
+        {"update Items set Price = Price", "0"},               // no fields
+        {"select 0", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::GetScalar(session_, c.sql), c.result) << c.sql;
+    EXPECT_EQ(prompt_.Count(), 0);
+    EXPECT_EQ(session_.SqlText, "kept");
+    EXPECT_EQ(session_.SharedRs.FieldCount(), 0);
+}
+
+TEST_F(QueryRoutinesTest, GetScalarOnAClosedOrMissingConnectionIsZero) {
+    session_.MainConnection->Close();
+    EXPECT_EQ(core::GetScalar(session_, "select 5"), "0");
+    session_.MainConnection.reset();
+    EXPECT_EQ(core::GetScalar(session_, "select 5"), "0");
+}
+
+TEST(FormatDate, FourthOfMarch2011InEveryStyle) {
+    // The forms a date reaches the routine in: as the database returns it, or
+    // as the screens show it (day first).
+    const char* forms[] = {
+        "2011-03-04 00:00:00", "2011-03-04",  "2011-03-04 17:45:10.123", "2011-03-04T08:00:00",
+        "2011/03/04",          "20110304",    "04/03/2011",              "4/3/2011",
+        "04-03-2011",          "04.03.11",    "4/3/11 10:15",            "04/03/2011 10:15:00 PM",
+        "4 Mar 2011",          "04-MAR-2011", "Mar  4 2011 12:00AM",     "March 4, 2011",
+        "  04/03/2011  ",
+    };
+    struct Style {
+        int style;
+        const char* text;
+    };
+    const Style styles[] = {{1, "04/03/2011"}, {2, "03/04/2011"}, {3, "03/04/2011"}, {4, "2011-03-04"},
+                            {7, ""},           {0, ""},           {5, ""},           {-1, ""}};
+    for (const char* f : forms)
+        for (const auto& s : styles) EXPECT_EQ(core::FormatDate(f, s.style), s.text) << f << " style " << s.style;
+}
+
+TEST(FormatDate, TextsThatAreNoDatesGiveNothing) {
+    const char* texts[] = {"",           "abc",         "31/02/2011", "2011-13-01",  "32/01/2011",
+                           "04/03",      "04/03/2011x", "4/3/123",    "04032011",    "2011-03-04 xx",
+                           "04/03/2011'; delete from Items --", "1/1/1/1", "Foo 4 2011", "0/0/0"};
+    for (const char* t : texts)
+        for (int style : {1, 2, 4}) EXPECT_EQ(core::FormatDate(t, style), "") << t;
+}
+
+TEST(FormatDate, RegionalTextEdges) {
+    struct Case {
+        const char* text;
+        const char* style1;
+    };
+    const Case cases[] = {
+        {"29/02/2012", "29/02/2012"},  // leap day
+        {"29/02/2000", "29/02/2000"},
+        {"25/12/2010", "25/12/2010"},
+        {"03/25/2011", "25/03/2011"},  // month first when day first is no date
+        {"12/12/12", "12/12/2012"},
+        {"1/1/29", "01/01/2029"},
+        {"1/1/30", "01/01/1930"},
+        {"1/1/99", "01/01/1999"},
+        {"9 Sept 2011", "09/09/2011"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::FormatDate(c.text, 1), c.style1) << c.text;
+    EXPECT_EQ(core::FormatDate("29/02/2011", 1), "");
+    EXPECT_EQ(core::FormatDate("29/02/1900", 1), "");
+}
+
+TEST(FormatDate, ValuesAndCalendarDates) {
+    EXPECT_EQ(core::FormatDate(sql::Value::Date("2011-03-04 00:00:00"), 2), "03/04/2011");
+    EXPECT_EQ(core::FormatDate(sql::Value("04/03/2011"), 4), "2011-03-04");
+    EXPECT_EQ(core::FormatDate(sql::Value(), 1), "");
+    EXPECT_EQ(core::FormatDate(sql::Value(40606), 1), "");
+    EXPECT_EQ(core::FormatDate(QDate(2011, 3, 4), 1), "04/03/2011");
+    EXPECT_EQ(core::FormatDate(QDate(2011, 3, 4), 3), "03/04/2011");
+    EXPECT_EQ(core::FormatDate(QDate(), 1), "");
+    std::string stored = "2011-03-04";
+    EXPECT_EQ(core::FormatDate(stored, 1), "04/03/2011");
+}
+
+}  // namespace
