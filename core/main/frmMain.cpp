@@ -26,6 +26,29 @@ QString Caption(const QAction* a) {
     return t.remove(QLatin1Char('&'));
 }
 
+// Keeps a child's frame in the window area in step with the child: a window
+// that hides itself (the item window after a pick) takes its frame along, and
+// brings it back when it shows again.
+class FrameFollower : public QObject {
+public:
+    FrameFollower(QMdiSubWindow* frame) : QObject(frame), frame_(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == frame_->widget()) {
+            // The frame hides its own child while minimised or shaded.
+            bool folded = frame_->isMinimized() || frame_->isShaded();
+            if (event->type() == QEvent::HideToParent && frame_->isVisible() && !folded)
+                frame_->hide();
+            if (event->type() == QEvent::ShowToParent && !frame_->isVisible()) frame_->show();
+        }
+        return false;
+    }
+
+private:
+    QMdiSubWindow* frame_;
+};
+
 }  // namespace
 
 frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* parent)
@@ -218,6 +241,7 @@ QWidget* frmMain::ShowChild(QWidget* window) {
         sub = mdi_->addSubWindow(window, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A window that closes itself takes its frame with it.
+        window->installEventFilter(new FrameFollower(sub));
         QPointer<QMdiSubWindow> frame(sub);
         connect(window, &QObject::destroyed, mdi_, [frame] {
             if (frame) frame->deleteLater();

@@ -270,6 +270,37 @@ TEST_F(MainWindowTest, SharedWindowIsBroughtForwardAndOpensAfreshAfterClose) {
     EXPECT_EQ(reg.opened["frmItemManager"], 2);
 }
 
+TEST_F(MainWindowTest, ASharedWindowThatHidItselfComesBackWithItsState) {
+    // The item window hides itself after a pick for another window.
+    main->mnuItemManager_Click();
+    TestWindow* items = Front();
+    ASSERT_NE(items, nullptr);
+    items->setProperty("typed", "kept");
+    items->hide();
+    QMdiSubWindow* frame = main->mdiArea()->subWindowList().at(0);
+    EXPECT_FALSE(frame->isVisible()) << "no empty frame stays on screen";
+    EXPECT_TRUE(main->ChildWindows().isEmpty());
+    main->mnuItemManager_Click();
+    EXPECT_EQ(reg.opened["frmItemManager"], 1);
+    EXPECT_EQ(Front(), items);
+    EXPECT_TRUE(items->isVisible());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(items->property("typed").toString(), "kept");
+}
+
+TEST_F(MainWindowTest, AMinimisedOrShadedChildKeepsItsFrame) {
+    main->mnuItemManager_Click();
+    QMdiSubWindow* frame = main->mdiArea()->subWindowList().at(0);
+    frame->showMinimized();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMinimized());
+    frame->showNormal();
+    frame->showShaded();
+    EXPECT_TRUE(frame->isVisible());
+    frame->showNormal();
+    EXPECT_TRUE(Front() && Front()->isVisible());
+}
+
 TEST_F(MainWindowTest, ChildWindowsSitInTheWindowAreaAndOwnWindowsDoNot) {
     main->mnuMessage_Click();
     main->mnuAbout_Click();
