@@ -1,0 +1,174 @@
+// ROUND, CONVERT/CAST and the run-time "+" of the SQL Server runtime.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime_support.h"
+
+namespace {
+
+using runtime_test::RuntimeDb;
+
+struct Case {
+    std::string expr;
+    std::string quoted;
+};
+
+TEST(RuntimeRound, HalvesAwayFromZeroOnTheDecimalValue) {
+    RuntimeDb db;
+    const Case cases[] = {
+        {"round(2.675, 2)", "2.68"},      // the double is 2.67499999..., the decimal is 2.675
+        {"round(1.005, 2)", "1.01"},
+        {"round(0.285, 2)", "0.29"},
+        {"round(-2.5, 0)", "-3.0"},
+        {"round(52.5, 0)", "53.0"},
+        {"round(45.0 / 6, 0)", "8.0"},
+        {"round(0.5, 0)", "1.0"},
+        {"round(0.49999, 0)", "0.0"},
+        {"round(1234.5678, 2)", "1234.57"},
+        {"round(1234.5678, -2)", "1200.0"},
+        {"round(748.58, -3)", "1000.0"},
+        {"round(0.004, 2)", "0.0"},
+        {"round(7.25, 5)", "7.25"},
+        {"round(2.675, 2, 1)", "2.67"},   // a non-zero third argument truncates
+        {"round(-2.679, 2, 1)", "-2.67"},
+        {"round(1234, -2)", "1200"},      // an integer stays an integer
+        {"round(1250, -2)", "1300"},
+        {"round(-1250, -2)", "-1300"},
+        {"round(1299, -2, 1)", "1200"},
+        {"round(748, -3)", "1000"},
+        {"round(5, 2)", "5"},
+        {"round(5, -20)", "0"},
+        {"round('2.675', 2)", "2.68"},
+        {"round('abc', 2)", "ERR: Error converting data type varchar to float."},
+        {"round(NULL, 2)", "NULL"},
+        {"round(2.5, NULL)", "NULL"},
+        {"round(2.5)", "3.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
+
+TEST(RuntimeConvert, DatesToTextInSqlServerStyles) {
+    RuntimeDb db;
+    const std::string d = "'2011-07-04 13:05:09'";
+    const std::string m = "'2011-07-04 00:00:00'";
+    const Case cases[] = {
+        {"bo_convert('char(10)', " + m + ", 103)", "'04/07/2011'"},
+        {"bo_convert('nvarchar(50)', " + m + ", 6)", "'04 Jul 11'"},
+        {"bo_convert('varchar(30)', " + m + ", 0)", "'Jul  4 2011 12:00AM'"},
+        {"bo_convert('varchar(30)', " + d + ", 0)", "'Jul  4 2011  1:05PM'"},
+        {"bo_convert('varchar(30)', " + d + ", 100)", "'Jul  4 2011  1:05PM'"},
+        {"bo_convert('varchar(30)', '2011-12-25 10:30:00')", "'Dec 25 2011 10:30AM'"},
+        {"bo_convert('varchar', " + d + ", 1)", "'07/04/11'"},
+        {"bo_convert('varchar', " + d + ", 3)", "'04/07/11'"},
+        {"bo_convert('varchar', " + d + ", 101)", "'07/04/2011'"},
+        {"bo_convert('varchar', " + d + ", 106)", "'04 Jul 2011'"},
+        {"bo_convert('varchar', " + d + ", 108)", "'13:05:09'"},
+        {"bo_convert('varchar', " + d + ", 111)", "'2011/07/04'"},
+        {"bo_convert('varchar', " + d + ", 112)", "'20110704'"},
+        {"bo_convert('varchar', " + d + ", 120)", "'2011-07-04 13:05:09'"},
+        {"bo_convert('varchar', " + d + ", 121)", "'2011-07-04 13:05:09.000'"},
+        {"bo_convert('char(8)', " + d + ", 112)", "'20110704'"},
+        {"bo_convert('varchar(5)', " + d + ", 103)", "'04/07'"},  // cut to the length
+        {"bo_convert('varchar', " + d + ", 999)",
+         "ERR: 999 is not a valid style number when converting from datetime to a character string."},
+        {"bo_cast(" + m + ", 'char')", "'Jul  4 2011 12:00AM           '"},  // char(30), padded
+        {"bo_left(bo_cast(" + m + ", 'char'), 12)", "'Jul  4 2011 '"},
+        {"bo_cast(" + m + ", 'varchar(11)')", "'Jul  4 2011'"},
+        {"bo_convert('varchar(10)', 'remarks text', 103)", "'remarks te'"},  // no date: the text itself
+    };
+    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
+
+TEST(RuntimeConvert, NumbersAndTextsBetweenTypes) {
+    RuntimeDb db;
+    const Case cases[] = {
+        {"bo_cast(2011, 'varchar(5)')", "'2011'"},
+        {"bo_cast(123456, 'char(3)')", "'*  '"},
+        {"bo_cast(123456, 'varchar(3)')", "'*'"},
+        {"bo_cast(12, 'char(4)')", "'12  '"},
+        {"bo_cast('abcdef', 'varchar(3)')", "'abc'"},
+        {"bo_cast('ab', 'char(4)')", "'ab  '"},
+        {"bo_convert('char(4)', 'ab')", "'ab  '"},
+        {"bo_cast('écoles', 'nvarchar(4)')", "'écol'"},
+        {"bo_cast(7.5, 'varchar')", "'7.5'"},
+        {"bo_cast(100.0, 'varchar')", "'100'"},
+        {"bo_cast(1234567.0, 'varchar(20)')", "'1.23457e+006'"},
+        {"bo_cast(0.1 + 0.2, 'varchar(10)')", "'0.3'"},
+        {"bo_cast('12', 'int')", "12"},
+        {"bo_cast(' -7 ', 'int')", "-7"},
+        {"bo_cast('', 'int')", "0"},
+        {"bo_cast('12.5', 'int')",
+         "ERR: Conversion failed when converting the varchar value '12.5' to data type int."},
+        {"bo_cast('abc', 'integer')",
+         "ERR: Conversion failed when converting the varchar value 'abc' to data type int."},
+        {"bo_cast(12.9, 'int')", "12"},
+        {"bo_cast(-12.9, 'int')", "-12"},
+        {"bo_cast(3000000000, 'int')", "ERR: Arithmetic overflow error converting expression to data type int."},
+        {"bo_cast(3000000000, 'bigint')", "3000000000"},
+        {"bo_cast(12.6, 'numeric(18,0)')", "13.0"},
+        {"bo_cast(2.675, 'numeric(18,2)')", "2.68"},
+        {"bo_cast(-2.5, 'decimal(18,0)')", "-3.0"},
+        {"bo_cast(12, 'numeric(18,2)')", "12.0"},
+        {"bo_cast('12.345', 'money')", "12.345"},
+        {"bo_cast(1.23456, 'money')", "1.2346"},
+        {"bo_cast('abc', 'numeric(18,2)')", "ERR: Error converting data type varchar to numeric."},
+        {"bo_cast('abc', 'money')",
+         "ERR: Cannot convert a char value to money. The char value has incorrect syntax."},
+        {"bo_cast(12345.6, 'numeric(5,2)')",
+         "ERR: Arithmetic overflow error converting float to data type numeric."},
+        {"bo_cast('1e3', 'float')", "1000.0"},
+        {"bo_cast(NULL, 'int')", "NULL"},
+        {"bo_cast(1, 'nosuchtype')", "ERR: Type nosuchtype is not a defined system type."},
+        {"bo_cast(1, '[int]')", "1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
+
+TEST(RuntimeConvert, TextsToDates) {
+    RuntimeDb db;
+    const Case cases[] = {
+        {"bo_cast('12/12/12', 'datetime')", "'2012-12-12 00:00:00'"},
+        {"bo_cast('2011-07-04 10:30:30', 'smalldatetime')", "'2011-07-04 10:31:00'"},
+        {"bo_cast('2011-07-04 10:30:29', 'smalldatetime')", "'2011-07-04 10:30:00'"},
+        {"bo_cast('2011-12-31 23:59:45', 'smalldatetime')", "'2012-01-01 00:00:00'"},
+        {"bo_cast('2011-07-04 10:30:29', 'date')", "'2011-07-04 00:00:00'"},
+        {"bo_convert('datetime', '04/07/2011', 103)", "'2011-07-04 00:00:00'"},
+        {"bo_convert('datetime', '04/07/2011')", "'2011-04-07 00:00:00'"},
+        {"bo_cast('garbage', 'datetime')",
+         "ERR: Conversion failed when converting date and/or time from character string."},
+        {"bo_cast(0, 'datetime')", "'1900-01-01 00:00:00'"},
+        {"bo_cast(1.5, 'datetime')", "'1900-01-02 12:00:00'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
+
+TEST(RuntimePlus, ConcatenatesTextsAndAddsNumbers) {
+    RuntimeDb db;
+    const Case cases[] = {
+        {"bo_plus('2010', '06')", "'201006'"},
+        {"bo_plus('a', '')", "'a'"},
+        {"bo_plus(1, 2)", "3"},
+        {"bo_plus('12', 1)", "13"},
+        {"bo_plus(1, ' 12 ')", "13"},
+        {"bo_plus(1.5, '2.25')", "3.75"},
+        {"bo_plus('abc', 1)", "ERR: Conversion failed when converting the varchar value 'abc' to data type int."},
+        {"bo_plus('12.5', 1)", "ERR: Conversion failed when converting the varchar value '12.5' to data type int."},
+        {"bo_plus('x', 1.5)", "ERR: Error converting data type varchar to numeric."},
+        {"bo_plus(NULL, 'a')", "NULL"},
+        {"bo_plus('a', NULL)", "NULL"},
+        {"bo_plus('2011-07-04 00:00:00', 1)", "'2011-07-05 00:00:00'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+
+    // the month key of the sales summaries: year + two-digit month
+    db.Exec("CREATE TABLE BillDetail (BillDate TEXT COLLATE BO_DATE);"
+            "INSERT INTO BillDetail VALUES ('2010-06-15 00:00:00'), ('2010-11-02 00:00:00'), ('2010-06-01 00:00:00');");
+    EXPECT_EQ(db.Rows("SELECT DISTINCT bo_plus(bo_cast(year(BillDate), 'varchar(5)'), "
+                      "bo_right(bo_plus('0', bo_cast(month(BillDate), 'varchar(5)')), 2)) AS SaleDate "
+                      "FROM BillDetail ORDER BY SaleDate"),
+              "201006;201011");
+}
+
+}  // namespace
