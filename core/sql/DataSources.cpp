@@ -130,13 +130,17 @@ std::string DataSources::ServerFolder(std::string_view dataSource) const {
     return folder.toStdString();
 }
 
-std::string DataSources::DatabaseFile(const ConnectionProperties& props) const {
-    std::string folder = ServerFolder(props.DataSource);
-    std::string catalog = TrimRight(props.InitialCatalog);
-    CheckPlainName(catalog, "database", props.InitialCatalog);
-    return FindEntry(QString::fromStdString(folder), QString::fromStdString(catalog),
+std::string DataSources::CatalogFile(const std::string& serverFolder, std::string_view catalog) {
+    std::string name = TrimRight(catalog);
+    CheckPlainName(name, "database", catalog);
+    return FindEntry(QString::fromStdString(serverFolder), QString::fromStdString(name),
                      QStringLiteral(".sqlite"), false)
         .toStdString();
+}
+
+std::string DataSources::DatabaseFile(const ConnectionProperties& props) const {
+    std::string folder = ServerFolder(props.DataSource);
+    return CatalogFile(folder, props.InitialCatalog);
 }
 
 std::unique_ptr<Connection> DataSources::MakeImpl(const ConnectionProperties& props, bool create) const {

@@ -58,6 +58,11 @@ public:
     ConnectionFactory Factory() const;
 
     static bool IsMasterCatalog(std::string_view catalog);
+    // The file of `catalog` in a server folder, an existing file matched as
+    // above. Throws DbError for a catalog that is no plain name. For the
+    // statements that name a database of the connection's server (BACKUP and
+    // RESTORE DATABASE).
+    static std::string CatalogFile(const std::string& serverFolder, std::string_view catalog);
 
 private:
     std::unique_ptr<Connection> MakeImpl(const ConnectionProperties& props, bool create) const;

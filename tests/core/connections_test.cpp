@@ -315,7 +315,10 @@ TEST_F(DataSourcesTest, ExistingNamesMatchWithoutCaseOrTrailingBlanks) {
         EXPECT_EQ(ds.DatabaseFile(Props("srv", catalog)), Data() + "/Srv/Brivalto.sqlite") << catalog;
         auto c = ds.Make(Props("SRV ", catalog));
         EXPECT_NO_THROW(c->Open()) << catalog;
+        EXPECT_EQ(sql::DataSources::CatalogFile(Data() + "/Srv", catalog), Data() + "/Srv/Brivalto.sqlite");
     }
+    EXPECT_EQ(sql::DataSources::CatalogFile(Data() + "/Srv", "Other"), Data() + "/Srv/Other.sqlite");
+    EXPECT_THROW(sql::DataSources::CatalogFile(Data() + "/Srv", "../Srv/Brivalto"), sql::DbError);
 }
 
 TEST_F(DataSourcesTest, NamesThatAreNoPlainNamesAreRefused) {
