@@ -67,10 +67,10 @@ std::string FormatNumber(double v, const NumberFormat& f) {
     return negative ? "-" + body : body;
 }
 
-std::string FormatDate(const QDateTime& when, std::string_view pattern) {
+namespace {
+
+std::string FormatDateParts(const QDate& day, const QTime& time, std::string_view pattern) {
     std::string out;
-    const QDate day = when.date();
-    const QTime time = when.time();
     bool afterHour = false;  // "m" right after an hour is minutes
     size_t i = 0;
     while (i < pattern.size()) {
@@ -122,22 +122,47 @@ std::string FormatDate(const QDateTime& when, std::string_view pattern) {
     return out;
 }
 
+// The stored shape "YYYY-MM-DD HH:MM:SS", read by hand: this runs for every
+// printed date field.
+bool ParseStored(const std::string& s, QDate& day, QTime& time) {
+    auto num = [&](size_t at, size_t len) {
+        int v = 0;
+        for (size_t i = at; i < at + len; ++i) {
+            if (s[i] < '0' || s[i] > '9') return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    if (s.size() < 19) return false;
+    day = QDate(num(0, 4), num(5, 2), num(8, 2));
+    time = QTime(num(11, 2), num(14, 2), num(17, 2));
+    return day.isValid() && time.isValid();
+}
+
+}  // namespace
+
+std::string FormatDate(const QDateTime& when, std::string_view pattern) {
+    return FormatDateParts(when.date(), when.time(), pattern);
+}
+
 std::string FormatDate(const QDate& day, std::string_view pattern) {
-    return FormatDate(QDateTime(day, QTime(0, 0)), pattern);
+    return FormatDateParts(day, QTime(0, 0), pattern);
 }
 
 QDateTime ValueDate(const sql::Value& v) {
-    std::string s = v.DateText();
-    if (s.empty()) return {};
-    return QDateTime::fromString(QString::fromStdString(s), "yyyy-MM-dd HH:mm:ss");
+    QDate day;
+    QTime time;
+    if (!ParseStored(v.DateText(), day, time)) return {};
+    return QDateTime(day, time, Qt::UTC);
 }
 
 std::string FormatValue(const sql::Value& v, const NumberFormat& number,
                         const std::string& datePattern) {
     if (v.IsNull()) return {};
     if (!datePattern.empty()) {
-        QDateTime d = ValueDate(v);
-        if (d.isValid()) return FormatDate(d, datePattern);
+        QDate day;
+        QTime time;
+        if (ParseStored(v.DateText(), day, time)) return FormatDateParts(day, time, datePattern);
     }
     if (number.decimals >= 0 || number.thousands) {
         if (v.IsNumber() || v.IsText()) return FormatNumber(v.Number(), number);

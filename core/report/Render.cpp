@@ -19,6 +19,35 @@ std::string Lower(std::string s) {
 
 bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
+// A group value as the sort compares it: nulls first, then numbers, then
+// texts (ignoring case and trailing blanks) and dates (by their stored text).
+struct SortKey {
+    int rank = 0;
+    double num = 0;
+    std::string text;
+    bool operator<(const SortKey& o) const {
+        if (rank != o.rank) return rank < o.rank;
+        if (num != o.num) return num < o.num;
+        return text < o.text;
+    }
+};
+
+SortKey MakeKey(const sql::Value& v) {
+    if (v.IsNull()) return {};
+    if (v.IsNumber()) return {1, v.Number(), {}};
+    std::string t = v.DateText();
+    if (t.empty()) {
+        t = v.Text();
+        size_t end = t.size();
+        while (end > 0 && t[end - 1] == ' ') --end;
+        t.resize(end);
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return {2, 0, std::move(t)};
+}
+
+int Compare(const SortKey& a, const SortKey& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
 // Running summary of one field.
 struct Acc {
     double sum = 0;
@@ -221,37 +250,38 @@ void Layouter::MainTable() {
         }
     }
 
-    // Row order: grouped rows together, in each level's order.
+    // Row order: grouped rows together, in each level's order. Each row's
+    // group values become plain keys first: the sort and the group breaks
+    // compare them many times.
     const size_t nrows = hasData_ ? rs_->Rows().size() : 0;
+    std::vector<std::vector<SortKey>> keys(groups.size());
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        keys[gi].reserve(nrows);
+        for (size_t r = 0; r < nrows; ++r) keys[gi].push_back(MakeKey(*At(r, groupField[gi])));
+        if (groups[gi].order == Order::Original) {
+            // ranked by the first appearance of each value
+            std::map<SortKey, double> seen;
+            for (auto& k : keys[gi]) {
+                auto [it, added] = seen.emplace(k, static_cast<double>(seen.size()));
+                k = SortKey{1, it->second, {}};
+            }
+        }
+    }
+    auto cmpRows = [&](size_t a, size_t b) {
+        for (size_t gi = 0; gi < groups.size(); ++gi) {
+            int c = Compare(keys[gi][a], keys[gi][b]);
+            if (groups[gi].order == Order::Descending) c = -c;
+            if (c != 0) return c;
+        }
+        return 0;
+    };
     std::vector<size_t> order(nrows);
     std::iota(order.begin(), order.end(), 0);
     if (!groups.empty() && nrows > 1) {
-        // Original order groups by the first appearance of each value.
-        std::vector<std::vector<size_t>> firstSeen(groups.size());
-        for (size_t gi = 0; gi < groups.size(); ++gi) {
-            if (groups[gi].order != Order::Original) continue;
-            auto less = [](const sql::Value* a, const sql::Value* b) { return CompareValues(*a, *b) < 0; };
-            std::map<const sql::Value*, size_t, decltype(less)> seen(less);
-            auto& rank = firstSeen[gi];
-            rank.resize(nrows);
-            for (size_t r = 0; r < nrows; ++r) {
-                auto [it, added] = seen.emplace(At(r, groupField[gi]), seen.size());
-                rank[r] = it->second;
-            }
-        }
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            for (size_t gi = 0; gi < groups.size(); ++gi) {
-                int c;
-                if (groups[gi].order == Order::Original) {
-                    c = firstSeen[gi][a] < firstSeen[gi][b] ? -1 : (firstSeen[gi][a] > firstSeen[gi][b] ? 1 : 0);
-                } else {
-                    c = CompareValues(*At(a, groupField[gi]), *At(b, groupField[gi]));
-                    if (groups[gi].order == Order::Descending) c = -c;
-                }
-                if (c != 0) return c < 0;
-            }
-            return false;
-        });
+        bool sorted = true;
+        for (size_t r = 1; r < nrows && sorted; ++r) sorted = cmpRows(r - 1, r) <= 0;
+        if (!sorted)
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cmpRows(a, b) < 0; });
     }
 
     const bool details = !d_.IsSectionSuppressed("Details");
@@ -332,7 +362,7 @@ void Layouter::MainTable() {
             changed = 0;
         } else {
             for (size_t gi = 0; gi < groups.size(); ++gi)
-                if (CompareValues(*At(row, groupField[gi]), *At(order[k - 1], groupField[gi])) != 0) {
+                if (Compare(keys[gi][row], keys[gi][order[k - 1]]) != 0) {
                     changed = gi;
                     break;
                 }

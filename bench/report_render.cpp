@@ -1,0 +1,96 @@
+// Rendering a 10,000-row report with two group levels and totals, against the
+// query that feeds it. Prints ratios (render time / query time) measured in
+// this one run; nothing is asserted.
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "core/report/Design.h"
+#include "core/report/Render.h"
+#include "core/sql/SqliteConnection.h"
+
+namespace {
+
+double Best(int runs, const std::function<void()>& f) {
+    double best = 1e100;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    auto dir = std::filesystem::temp_directory_path() / ("bo_bench_report_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "Bench";
+    sql::SqliteConnection c(p, (dir / "Bench.sqlite").string(), true);
+    c.Open();
+    c.Execute(
+        "CREATE TEMP TABLE SaleLines (Department TEXT, BillDate TEXT, Item TEXT, Qty INTEGER, Amount REAL);"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+        "INSERT INTO SaleLines SELECT 'Department ' || (i % 12), "
+        "'2026-12-' || printf('%02d', 1 + i % 28) || ' 00:00:00', 'Item ' || (i * 7919 % 2500), "
+        "1 + i % 5, ROUND((i * 37 % 1000) / 7.0, 2) FROM n;");
+
+    const char* query =
+        "SELECT Department, BillDate, Item, Qty, Amount FROM SaleLines ORDER BY Department, BillDate, Item";
+    sql::Recordset rows;
+    const int runs = 5;
+    double queryMs = Best(runs, [&] { rows = c.Execute(query); });
+
+    report::Group byDay = report::By("BillDate", "  ", {report::Sum("Amount")}, "Day");
+    byDay.datePattern = "dddd d mmmm yyyy";
+    report::Design d("BenchSales");
+    d.Text("Title", report::Place::ReportHeader, "Sale Report", report::Style::Title)
+        .Text("DateRange", report::Place::PageHeader, "From: 1 December 2026 To: 28 December 2026")
+        .Columns({report::Day("BillDate", "Date", "dd/mm/yyyy"), report::Txt("Item", "Item", 24),
+                  report::Num("Qty", "Qty", 6, 0, false), report::Num("Amount", "Amount", 12)})
+        .GroupBy(report::By("Department", "", {report::Sum("Amount"), report::Count("Lines", "Lines")}))
+        .GroupBy(byDay)
+        .Totals({report::Sum("Qty"), report::Sum("Amount")});
+    d.SetDataSource(rows);
+
+    size_t lines = 0, htmlSize = 0;
+    int pages = 0;
+    double layMs = Best(runs, [&] { lines = report::TextLines(report::Lay(d)).size(); });
+    double htmlMs = Best(runs, [&] { htmlSize = report::RenderHtml(d).size(); });
+    double docMs = Best(3, [&] {
+        QTextDocument doc;
+        doc.setHtml(QString::fromStdString(report::RenderHtml(d)));
+    });
+    double pagedMs = Best(2, [&] {
+        QTextDocument doc;
+        doc.setHtml(QString::fromStdString(report::RenderHtml(d)));
+        doc.setPageSize(QSizeF(794, 1123));  // A4 at 96 dpi
+        pages = doc.pageCount();
+    });
+
+    std::printf("report_render: %d rows, %zu printed lines, %zu bytes of HTML, %d pages\n", rows.RecordCount(),
+                lines, htmlSize, pages);
+    std::printf("  query (SQLite, temp table, ordered)  %9.2f ms\n", queryMs);
+    std::printf("  layout + text lines                  %9.2f ms  ratio %.2f\n", layMs, layMs / queryMs);
+    std::printf("  layout + HTML                        %9.2f ms  ratio %.2f\n", htmlMs, htmlMs / queryMs);
+    std::printf("  HTML into a QTextDocument            %9.2f ms  ratio %.2f\n", docMs, docMs / queryMs);
+    std::printf("  ... and paginated for A4             %9.2f ms  ratio %.2f\n", pagedMs, pagedMs / queryMs);
+
+    c.Close();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
