@@ -52,8 +52,7 @@ SELECT     PurchaseDetail.GrnNo, PurchaseDetail.types AS Types, Purchase.GrnDate
            PurchaseDetail.AcceptQty, PurchaseDetail.RejectQty, PurchaseDetail.Cost, PurchaseDetail.Price,
            PurchaseDetail.Discount, PurchaseDetail.Total, PurchaseDetail.Total - PurchaseDetail.Discount AS GTotal,
            PurchaseDetail.DNetTotal AS dNetTotal,
-           CASE WHEN PurchaseDetail.AcceptQty + PurchaseDetail.FreeQty = 0 THEN 0
-                ELSE PurchaseDetail.DNetTotal / (PurchaseDetail.AcceptQty + PurchaseDetail.FreeQty) END AS NetCost,
+           isnull(PurchaseDetail.DNetTotal / NULLIF(PurchaseDetail.AcceptQty + PurchaseDetail.FreeQty, 0), 0) AS NetCost,
            PurchaseDetail.Expirey, ITEMS.DepartmentID AS Departmentid, Department.DepartmentName
 FROM       PurchaseDetail INNER JOIN
            Purchase ON PurchaseDetail.GrnNo = Purchase.GrnNo AND PurchaseDetail.types = Purchase.Types LEFT OUTER JOIN
@@ -146,11 +145,15 @@ GO
 -- Posted bill totals per counter, shift, day and bill type; cash bills of
 -- types 1 and 6 are summed together under type 1.
 CREATE VIEW MSaleReport AS
-SELECT     CounterID AS CounterId, Shiftid AS ShiftID, BillDate AS Billdate,
-           CASE WHEN Types = 6 THEN 1 ELSE Types END AS types, SUM(Total) AS Total
+SELECT     CounterID AS CounterId, Shiftid AS ShiftID, BillDate AS Billdate, 1 AS types, SUM(Total) AS Total
 FROM       BillMaster
-WHERE      Types >= 0
-GROUP BY   CounterID, Shiftid, BillDate, CASE WHEN Types = 6 THEN 1 ELSE Types END
+WHERE      Types IN (1, 6)
+GROUP BY   CounterID, Shiftid, BillDate
+UNION ALL
+SELECT     CounterID, Shiftid, BillDate, Types, SUM(Total)
+FROM       BillMaster
+WHERE      Types >= 0 AND Types NOT IN (1, 6)
+GROUP BY   CounterID, Shiftid, BillDate, Types
 GO
 
 -- Closing stock value per department from the last closing: each item's

@@ -9,8 +9,7 @@
 -- posting leaves them out.
 CREATE VIEW GrnStock AS
 SELECT     GrnNo, GrnDate AS sDate, BarCode, SUM(isnull(wQty, 0)) AS wQty, SUM(FreeQty + AcceptQty) AS fQty,
-           CASE WHEN SUM(FreeQty + AcceptQty) = 0 THEN 0
-                ELSE SUM(DNetTotal) / SUM(FreeQty + AcceptQty) END AS avgPurchase,
+           SUM(DNetTotal) / NULLIF(SUM(FreeQty + AcceptQty), 0) AS avgPurchase,
            types
 FROM       PurchaseDetail
 GROUP BY   GrnDate, GrnNo, BarCode, types
