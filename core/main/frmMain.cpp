@@ -15,6 +15,7 @@
 #include "core/Session.h"
 #include "core/main/CounterListener.h"
 #include "core/main/WindowRegistry.h"
+#include "core/report/Reports.h"
 #include "core/ui/Prompt.h"
 
 namespace core {
@@ -74,10 +75,21 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
     session_.StatusPanelText = [this](int panel, const std::string& text) {
         if (QLabel* label = StsBarPanel(panel)) label->setText(QString::fromStdString(text));
     };
+    // The report window is one of the children, opened maximised.
+    if (session_.reports) {
+        report::ViewerHost host;
+        host.place = [this](QWidget* w) {
+            w->setWindowState(w->windowState() | Qt::WindowMaximized);
+            ShowChild(w);
+        };
+        host.bringToFront = [this](QWidget* w) { ShowChild(w); };
+        session_.reports->SetHost(std::move(host));
+    }
 }
 
 frmMain::~frmMain() {
     session_.StatusPanelText = nullptr;
+    if (session_.reports) session_.reports->SetHost({});
 }
 
 void frmMain::BuildMenus() {

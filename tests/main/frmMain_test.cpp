@@ -14,6 +14,8 @@
 #include "MainTestSupport.h"
 #include "core/Settings.h"
 #include "core/main/CounterListener.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
 #include "core/setup/frmSetting.h"
 
 using maintest::TestRegistry;
@@ -468,6 +470,48 @@ TEST_F(MainWindowTest, ShowChildPlacesAWindowOfAnotherPartInTheAreaOnce) {
     EXPECT_EQ(sub->widget(), viewer);
     EXPECT_TRUE(sub->isMaximized());
     EXPECT_EQ(main->FindChildWindow("Print Form"), viewer);
+}
+
+TEST(MainWindowReports, TheReportWindowIsOneMaximisedChildBroughtForwardByEachReport) {
+    core::Session session;
+    ui::ScriptedPrompt prompt;
+    session.prompt = &prompt;
+    report::Reports reports;
+    session.reports = &reports;
+    core::WindowRegistry registry;
+    auto main = std::make_unique<core::frmMain>(session, registry);
+    main->EndProgram = [] {};
+    main->show();
+
+    report::frmPrint* viewer = reports.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* frame = main->mdiArea()->subWindowList().at(0);
+    EXPECT_EQ(frame->widget(), viewer);
+    EXPECT_TRUE(frame->isMaximized());
+
+    auto* other = new QWidget;
+    main->ShowChild(other);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), other);
+    reports.BringToFront();
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), frame);
+    EXPECT_EQ(reports.Viewer(), viewer);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+
+    // Closed by the operator: the next report opens a new one in the area.
+    viewer->close();
+    maintest::FlushDeletes();
+    EXPECT_EQ(reports.OpenViewer(), nullptr);
+    report::frmPrint* again = reports.Viewer();
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(main->FindChildWindow(again->windowTitle()), again);
+
+    // Without the main window the report window is a window of its own.
+    main.reset();
+    report::frmPrint* alone = reports.Viewer();
+    ASSERT_NE(alone, nullptr);
+    EXPECT_TRUE(alone->isWindow());
+    delete alone;
 }
 
 // --- load ---
