@@ -21,8 +21,15 @@ bool CounterListener::Listen(quint16 port, const QHostAddress& address) {
 
 void CounterListener::TCP1_ConnectionRequest() {
     while (QTcpSocket* s = server_.nextPendingConnection()) {
+        if (openConnections_ >= maxConnections_) {
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
         ++connectionCount_;
+        ++openConnections_;
         s->setParent(this);
+        connect(s, &QObject::destroyed, this, [this] { --openConnections_; });
         // Qt keeps at most this much unread; the rest waits in the network.
         s->setReadBufferSize(4 * kMaxMessageBytes);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { TCP1_DataArrival(s); });

@@ -27,6 +27,9 @@ public:
     static constexpr qint64 kMaxMessageBytes = 4096;
     // Texts waiting for their box while one is open; further ones are dropped.
     static constexpr int kMaxWaitingTexts = 64;
+    // Connections held open at once (a shop has ten counters); a connection
+    // beyond it is closed at once.
+    static constexpr int kDefaultMaxConnections = 64;
 
     explicit CounterListener(QObject* parent = nullptr);
 
@@ -48,6 +51,9 @@ public:
 
     // The index of the last socket created for an accepted connection.
     int ConnectionCount() const { return connectionCount_; }
+    // Connections open now.
+    int OpenConnections() const { return openConnections_; }
+    void SetMaxConnections(int n) { maxConnections_ = n; }
 
     // Socket events, as the window handles them.
     void TCP1_ConnectionRequest();
@@ -62,6 +68,8 @@ private:
     std::string codePage_ = "Windows-1252";
     QString errorText_;
     int connectionCount_ = 0;
+    int openConnections_ = 0;
+    int maxConnections_ = kDefaultMaxConnections;
 };
 
 }  // namespace core

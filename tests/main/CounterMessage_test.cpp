@@ -116,6 +116,30 @@ TEST_F(ListenerTest, TextsFromAClosedConnectionStillShowAndTheCountGoesOn) {
     EXPECT_EQ(main->TCP1()->ConnectionCount(), 2);
 }
 
+TEST_F(ListenerTest, ConnectionsBeyondTheLimitAreRefused) {
+    main->TCP1()->SetMaxConnections(2);
+    QTcpSocket* a = Counter();
+    QTcpSocket* b = Counter();
+    ASSERT_TRUE(WaitFor([&] { return main->TCP1()->OpenConnections() == 2; }));
+    QTcpSocket* c = Counter();
+    Send(c, "too many");
+    ASSERT_TRUE(WaitFor([&] { return c->state() == QAbstractSocket::UnconnectedState; }));
+    // An ended connection makes room for the next.
+    a->disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return main->TCP1()->OpenConnections() == 1;
+    }));
+    Send(Counter(), "fits again");
+    Send(b, "still open");
+    ASSERT_TRUE(WaitFor([&] { return prompt.Count() >= 2; }));
+    QStringList texts;
+    for (const auto& s : prompt.shown) texts << QString::fromStdString(s.text);
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"fits again", "still open"}));
+    EXPECT_EQ(main->TCP1()->ConnectionCount(), 3);
+}
+
 TEST_F(ListenerTest, ALongTextIsCutNotBuffered) {
     QByteArray big(3 * core::CounterListener::kMaxMessageBytes, 'x');
     for (int i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
