@@ -1,0 +1,126 @@
+#include "core/ui/Bound.h"
+
+#include <stdexcept>
+
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Recordset.h"
+
+namespace ui {
+
+std::vector<ListModel::Row> RowsOf(const sql::Recordset& rs) {
+    std::vector<ListModel::Row> rows;
+    rows.reserve(static_cast<size_t>(rs.RecordCount()));
+    for (const auto& rec : rs.Rows()) {
+        ListModel::Row row;
+        row.reserve(rec.size());
+        for (const auto& v : rec) row.push_back(v.Text());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+namespace {
+
+// The recordset's fields as columns, keeping the properties of designed
+// columns of the same names.
+std::vector<ListColumn> ColumnsOf(const sql::Recordset& rs, const ListModel& designed) {
+    std::vector<ListColumn> cols;
+    for (int f = 0; f < rs.FieldCount(); ++f) {
+        const std::string& name = rs.FieldName(f);
+        const int d = designed.FindColumn(name);
+        if (d >= 0) {
+            ListColumn c = designed.Column(d);
+            c.name = name;
+            cols.push_back(c);
+        } else {
+            cols.push_back({name, name, true, false, false, -1});
+        }
+    }
+    return cols;
+}
+
+std::string Bracketed(const std::string& name) {
+    if (name.find_first_of("[]") != std::string::npos) throw std::invalid_argument("Invalid name " + name);
+    return "[" + name + "]";
+}
+
+}  // namespace
+
+// ---- BoundGrid ----
+
+BoundGrid::BoundGrid(QWidget* parent, const char* name) : DataGrid(parent, name) { SetDataMode(DataMode::Bound); }
+
+void BoundGrid::SetDataSource(Adodc* source) {
+    if (link_) disconnect(link_);
+    source_ = source;
+    if (source) link_ = connect(source, &Adodc::Refreshed, this, &BoundGrid::Reload);
+}
+
+void BoundGrid::SetWriteBack(std::string table, std::string keyColumn) {
+    table_ = std::move(table);
+    keyColumn_ = std::move(keyColumn);
+    SetAllowUpdate(!table_.empty());
+}
+
+void BoundGrid::Reload() {
+    if (!source_) return;
+    const sql::Recordset& rs = source_->Recordset();
+    Model().SetColumns(ColumnsOf(rs, Model()));
+    Model().SetRows(RowsOf(rs));
+    if (!table_.empty()) {
+        const int key = FindColumn(keyColumn_);
+        if (key >= 0) SetColumnLocked(key, true);
+    }
+    SetCurrentCell(0, Col() < Cols() ? Col() : -1);
+    FireInitColumns();
+}
+
+bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
+    if (table_.empty()) return true;
+    if (!source_ || !source_->Connection())
+        throw sql::DbError("The data control of " + objectName().toStdString() + " has no connection");
+    const int key = ColumnAt(keyColumn_);
+    if (col == key) return false;
+    if (row >= Rows()) throw sql::DbError("A new row cannot be written to " + table_ + " from this list");
+    const std::string& column = ColumnName(col);
+    // An emptied cell of a column that held no text is stored as null.
+    sql::Value value(text);
+    const sql::Recordset& rs = source_->Recordset();
+    // The recordset's values tell the types while the grid still holds its rows.
+    const bool sameRows = Rows() == rs.RecordCount();
+    if (text.empty() && sameRows) {
+        const int f = rs.FieldIndex(column);
+        if (f >= 0 && !rs.Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)].IsText()) value = sql::Value();
+    }
+    sql::Value keyValue(CellText(row, key));
+    if (sameRows) {
+        const int f = rs.FieldIndex(keyColumn_);
+        if (f >= 0) keyValue = rs.Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)];
+    }
+    source_->Connection()->Execute("UPDATE " + Bracketed(table_) + " SET " + Bracketed(column) + " = ? WHERE " +
+                                       Bracketed(keyColumn_) + " = ?",
+                                   {value, keyValue});
+    return true;
+}
+
+// ---- BoundCombo ----
+
+BoundCombo::BoundCombo(QWidget* parent, const char* name) : DataCombo(parent, name) { SetDataMode(DataMode::Bound); }
+
+void BoundCombo::SetDataSource(Adodc* source) {
+    if (link_) disconnect(link_);
+    source_ = source;
+    if (source) link_ = connect(source, &Adodc::Refreshed, this, &BoundCombo::Reload);
+}
+
+void BoundCombo::Reload() {
+    if (!source_) return;
+    const sql::Recordset& rs = source_->Recordset();
+    Model().SetColumns(ColumnsOf(rs, Model()));
+    Model().SetRows(RowsOf(rs));
+    if (DisplayColumn() < Cols()) SetDisplayColumn(DisplayColumn());
+    FireInitColumns();
+}
+
+}  // namespace ui

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPointer>
+#include <string>
+
+#include "core/ui/Adodc.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+
+namespace sql {
+class Recordset;
+}
+
+namespace ui {
+
+// The rows of a recordset as list rows: every value as text (numbers plain,
+// null empty), untrimmed.
+std::vector<ListModel::Row> RowsOf(const sql::Recordset& rs);
+
+// A grid bound to a data control: it shows the columns and rows of the
+// control's query after each refresh. Columns designed beforehand keep their
+// caption, width, visibility and locks when a query brings a field of their
+// name. Edits stay in the grid unless the window asks for them to be written
+// back (SetWriteBack).
+class BoundGrid : public DataGrid {
+    Q_OBJECT
+public:
+    explicit BoundGrid(QWidget* parent = nullptr, const char* name = nullptr);
+
+    void SetDataSource(Adodc* source);
+    Adodc* DataSource() const { return source_; }
+
+    // Writes each edit of a cell to the table: UPDATE table SET column = the
+    // new text WHERE keyColumn = the row's key, on the data control's
+    // connection. The key column must be one of the grid's columns; it is
+    // never written. An edit the database refuses leaves the cell as it was,
+    // and the error is reported.
+    void SetWriteBack(std::string table, std::string keyColumn);
+    const std::string& WriteBackTable() const { return table_; }
+
+    // Reloads from the data control's last rows (Refresh does this).
+    void Reload();
+
+protected:
+    bool BeforeCellEdit(int row, int col, const std::string& text) override;
+
+private:
+    QPointer<Adodc> source_;
+    QMetaObject::Connection link_;
+    std::string table_;
+    std::string keyColumn_;
+};
+
+// A combo whose list is the rows of a data control's query.
+class BoundCombo : public DataCombo {
+    Q_OBJECT
+public:
+    explicit BoundCombo(QWidget* parent = nullptr, const char* name = nullptr);
+    void SetDataSource(Adodc* source);
+    Adodc* DataSource() const { return source_; }
+    void Reload();
+
+private:
+    QPointer<Adodc> source_;
+    QMetaObject::Connection link_;
+};
+
+}  // namespace ui

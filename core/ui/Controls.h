@@ -1,0 +1,205 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ui/Keys.h"
+
+class QTimer;
+
+namespace ui {
+
+// The number a box or cell reads as: the number at the start of its text,
+// blanks skipped ("750 ml" reads 750); 0 when there is none.
+double NumberOf(std::string_view text);
+
+// Events shared by the entry controls. Handlers are plain functions: a window
+// wires its public handler methods to them, and tests call those methods
+// directly or drive the control with real key and mouse events.
+struct FocusEvents {
+    std::function<void()> GotFocus;
+    std::function<void()> LostFocus;
+    std::function<void()> DblClick;
+};
+
+// A plain or formatted text box.
+class TextBox : public QLineEdit, public KeyEvents, public FocusEvents {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr, const char* name = nullptr);
+
+    std::string Text() const { return text().toStdString(); }
+    void SetText(std::string_view t) { setText(QString::fromUtf8(t.data(), static_cast<int>(t.size()))); }
+    // The number the box reads as.
+    double Number() const { return NumberOf(Text()); }
+    // Writes a number as plain decimal text.
+    void SetNumber(double v);
+    // Moves the focus to the next control, as a Tab keystroke.
+    void MoveFocusOn() { FocusNext(*this); }
+
+    // The text changed (typed, or set by the program).
+    std::function<void()> Change;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// A formatted text box that holds a number. With decimals >= 0 SetNumber
+// writes that many decimals; the box still reads as the number at the start
+// of whatever was typed.
+class NumberBox : public TextBox {
+    Q_OBJECT
+public:
+    explicit NumberBox(QWidget* parent = nullptr, const char* name = nullptr, int decimals = -1);
+    void SetNumber(double v);
+    int Decimals() const { return decimals_; }
+    void SetDecimals(int d) { decimals_ = d; }
+
+private:
+    int decimals_;
+};
+
+// A multi-line memo box. ClearForm leaves it as it is.
+class MemoBox : public QPlainTextEdit, public FocusEvents {
+    Q_OBJECT
+public:
+    explicit MemoBox(QWidget* parent = nullptr, const char* name = nullptr);
+    std::string Text() const { return toPlainText().toStdString(); }
+    void SetText(std::string_view t) {
+        setPlainText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
+    }
+    std::function<void()> Change;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// A check box: Value 1 ticked, 0 not.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit CheckBox(QWidget* parent = nullptr, const char* name = nullptr, const QString& caption = {});
+    int Value() const { return isChecked() ? 1 : 0; }
+    void SetValue(int v) { setChecked(v != 0); }
+    std::function<void()> Click;  // the tick changed
+};
+
+// A label. Click and DblClick are reported.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr, const char* name = nullptr, const QString& caption = {});
+    std::string Caption() const { return text().toStdString(); }
+    void SetCaption(std::string_view t) { setText(QString::fromUtf8(t.data(), static_cast<int>(t.size()))); }
+    std::function<void()> Click;
+    std::function<void()> DblClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// A command button. A window marks one as its cancel button (Esc presses it).
+class CommandButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CommandButton(QWidget* parent = nullptr, const char* name = nullptr, const QString& caption = {});
+    std::string Caption() const { return text().toStdString(); }
+    void SetCaption(std::string_view t) { setText(QString::fromUtf8(t.data(), static_cast<int>(t.size()))); }
+    // Presses the button as the operator would (nothing when disabled).
+    void Press() { click(); }
+    std::function<void()> Click;
+};
+
+// A date box showing dd/MM/yyyy with a calendar drop-down. ClearForm sets it
+// to today.
+class DateBox : public QDateEdit, public KeyEvents, public FocusEvents {
+    Q_OBJECT
+public:
+    explicit DateBox(QWidget* parent = nullptr, const char* name = nullptr);
+    QDate Value() const { return date(); }
+    // Sets the date without reporting DateChosen.
+    void SetValue(const QDate& d);
+    void SetToday() { SetValue(QDate::currentDate()); }
+    // "DD/MM/YYYY" as shown.
+    std::string Text() const { return date().toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
+    // "YYYY-MM-DD".
+    std::string IsoText() const { return date().toString(Qt::ISODate).toStdString(); }
+    // Takes a date as the operator does, reporting DateChosen.
+    void ChooseDate(const QDate& d);
+
+    std::function<void()> DateChosen;
+    std::function<void()> Change;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    bool programmatic_ = false;
+};
+
+// An index tab control. Tab() is the index of the shown tab.
+class TabControl : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TabControl(QWidget* parent = nullptr, const char* name = nullptr);
+    // Adds a page with a caption; the page is the parent of its controls.
+    QWidget* AddPage(const QString& caption);
+    int Tab() const { return currentIndex(); }
+    void SetTab(int index) { setCurrentIndex(index); }
+    std::string TabCaption(int index) const { return tabText(index).toStdString(); }
+    std::function<void(int previousTab)> TabChosen;
+
+private:
+    int last_ = -1;
+};
+
+// A status bar of panels: text panels, and time and date panels that keep
+// themselves current.
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    enum class PanelStyle { Text, Time, Date };
+    explicit StatusBar(QWidget* parent = nullptr, const char* name = nullptr);
+    // Adds a panel; returns its index (0 for the first).
+    int AddPanel(PanelStyle style = PanelStyle::Text, const std::string& text = {}, int minimumWidth = 0,
+                 const std::string& key = {});
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    std::string PanelText(int index) const;
+    void SetPanelText(int index, const std::string& text);
+    // By key; unknown keys throw.
+    int PanelIndex(std::string_view key) const;
+    // Updates the time and date panels (a timer calls it every second).
+    void Tick();
+
+private:
+    struct Panel {
+        PanelStyle style;
+        std::string key;
+        QLabel* label;
+    };
+    std::vector<Panel> panels_;
+    QTimer* timer_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,241 @@
+#include "core/ui/DataCombo.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <stdexcept>
+
+#include "core/ui/Program.h"
+
+namespace ui {
+
+DataCombo::DataCombo(QWidget* parent, const char* name) : QComboBox(parent), model_(new ListModel(this)) {
+    if (name) setObjectName(QString::fromUtf8(name));
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    // Measuring every row would make a long list slow to show.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+    setMaxVisibleItems(12);
+
+    view_ = new QTableView(this);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->verticalHeader()->setVisible(false);
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    view_->horizontalHeader()->setVisible(true);
+    view_->setWordWrap(false);
+    view_->setShowGrid(true);
+    setModel(model_);
+    setView(view_);
+    setModelColumn(0);
+
+    // The list changing under the box must not change what the box shows.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &DataCombo::SaveText);
+    connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, &DataCombo::SaveText);
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &DataCombo::SaveText);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        RestoreText();
+        for (int c = 0; c < Cols(); ++c) ApplyColumn(c);
+    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DataCombo::RestoreText);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataCombo::RestoreText);
+    connect(model_, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int c = first; c <= last; ++c) ApplyColumn(c);
+    });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o != Qt::Horizontal) return;
+        for (int c = first; c <= last; ++c) ApplyColumn(c);
+    });
+
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int row) { ChooseRow(row); });
+    connect(this, &QComboBox::editTextChanged, this, [this] {
+        if (textGuard_ == 0) RunHandler(this, Change);
+    });
+    if (lineEdit()) lineEdit()->installEventFilter(this);
+}
+
+DataCombo::~DataCombo() = default;
+
+int DataCombo::AddColumn(const std::string& name, const std::string& caption, int width) {
+    model_->AddColumn({name, caption.empty() ? name : caption, true, false, false, width});
+    return Cols() - 1;
+}
+
+void DataCombo::SetColumns(const std::vector<std::string>& names) {
+    std::vector<ListColumn> cols;
+    for (const auto& n : names) cols.push_back({n, n, true, false, false, -1});
+    model_->SetColumns(std::move(cols));
+}
+
+void DataCombo::SetColumnName(int col, const std::string& name) {
+    ListColumn c = model_->Column(col);
+    c.name = name;
+    model_->SetColumn(col, c);
+}
+
+void DataCombo::SetColumnCaption(int col, const std::string& caption) {
+    ListColumn c = model_->Column(col);
+    c.caption = caption;
+    model_->SetColumn(col, c);
+}
+
+void DataCombo::SetColumnVisible(int col, bool visible) {
+    ListColumn c = model_->Column(col);
+    c.visible = visible;
+    model_->SetColumn(col, c);
+}
+
+void DataCombo::SetColumnWidth(int col, int width) {
+    ListColumn c = model_->Column(col);
+    c.width = width;
+    model_->SetColumn(col, c);
+}
+
+int DataCombo::ColumnAt(std::string_view name) const {
+    const int i = FindColumn(name);
+    if (i < 0)
+        throw std::invalid_argument("The list " + objectName().toStdString() + " has no column " + std::string(name));
+    return i;
+}
+
+void DataCombo::ApplyColumn(int col) {
+    if (col < 0 || col >= Cols()) return;
+    const ListColumn& c = model_->Column(col);
+    view_->setColumnHidden(col, !c.visible);
+    if (c.width >= 0 && c.visible) view_->setColumnWidth(col, c.width);
+}
+
+void DataCombo::SetDisplayColumn(int col) {
+    if (col < 0) throw std::out_of_range("Invalid column index " + std::to_string(col));
+    displayColumn_ = col;
+    ++textGuard_;
+    const QString t = currentText();
+    if (col < Cols()) setModelColumn(col);
+    setEditText(t);
+    --textGuard_;
+}
+
+void DataCombo::SaveText() {
+    savedText_ = currentText();
+    ++textGuard_;
+}
+
+void DataCombo::RestoreText() {
+    // The box's own current index stays off the list, so that a row whose
+    // text changes never rewrites what the box shows.
+    if (currentIndex() != -1) setCurrentIndex(-1);
+    if (currentText() != savedText_) setEditText(savedText_);
+    if (textGuard_ > 0) --textGuard_;
+}
+
+void DataCombo::SetText(std::string_view t) {
+    setEditText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
+}
+
+std::string DataCombo::Value(std::string_view col) const {
+    const int c = ColumnAt(col);
+    if (static_cast<size_t>(c) >= values_.size()) return {};
+    return values_[static_cast<size_t>(c)];
+}
+
+void DataCombo::SetValue(std::string_view col, std::string value) {
+    const int c = ColumnAt(col);
+    if (static_cast<size_t>(c) >= values_.size()) values_.resize(static_cast<size_t>(c) + 1);
+    values_[static_cast<size_t>(c)] = std::move(value);
+}
+
+void DataCombo::ClearValues() {
+    values_.clear();
+    chosenRow_ = -1;
+}
+
+void DataCombo::ChooseRow(int row) {
+    if (row < 0 || row >= Rows()) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    chosenRow_ = row;
+    listRow_ = row;
+    values_ = model_->RowAt(row);
+    if (displayColumn_ < Cols()) SetText(model_->Cell(row, displayColumn_));
+    if (RowChosen) RunHandler(this, RowChosen);
+}
+
+bool DataCombo::ChooseRowWhere(std::string_view col, std::string_view value) {
+    const int c = ColumnAt(col);
+    for (int r = 0; r < Rows(); ++r)
+        if (SameName(model_->Cell(r, c), value)) {
+            ChooseRow(r);
+            return true;
+        }
+    return false;
+}
+
+void DataCombo::FireInitColumns() {
+    if (InitColumns) RunHandler(this, InitColumns);
+}
+
+void DataCombo::showPopup() {
+    int width = 0;
+    for (int c = 0; c < Cols(); ++c) {
+        if (!ColumnVisible(c)) continue;
+        if (model_->Column(c).width < 0) view_->resizeColumnToContents(c);
+        width += view_->columnWidth(c);
+    }
+    width += view_->verticalScrollBar()->sizeHint().width() + 4;
+    view_->setMinimumWidth(std::max(width, this->width()));
+    QComboBox::showPopup();
+}
+
+void DataCombo::keyPressEvent(QKeyEvent* e) {
+    const KeyOutcome o = DispatchKeyPress(*this, *this, *e);
+    if (o.consumed) {
+        e->accept();
+        return;
+    }
+    if (o.replaced && lineEdit()) {
+        lineEdit()->insert(QString(QChar(o.ascii)));
+        e->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+bool DataCombo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            RunHandler(this, DblClick);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            RunHandler(this, Click);
+        } else if (event->type() == QEvent::KeyPress && !hasFocus()) {
+            // Keys reaching the text part directly go through the box's events.
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
+            if (o.consumed) return true;
+            if (o.replaced) {
+                lineEdit()->insert(QString(QChar(o.ascii)));
+                return true;
+            }
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void DataCombo::focusInEvent(QFocusEvent* e) {
+    QComboBox::focusInEvent(e);
+    RunHandler(this, GotFocus);
+}
+
+void DataCombo::focusOutEvent(QFocusEvent* e) {
+    QComboBox::focusOutEvent(e);
+    RunHandler(this, LostFocus);
+}
+
+void DataCombo::mouseDoubleClickEvent(QMouseEvent* e) {
+    QComboBox::mouseDoubleClickEvent(e);
+    RunHandler(this, DblClick);
+}
+
+}  // namespace ui

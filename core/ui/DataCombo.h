@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QComboBox>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ui/Controls.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Keys.h"
+#include "core/ui/ListModel.h"
+
+class QTableView;
+
+namespace ui {
+
+// A multi-column drop-down: a text box with a list of rows of several named
+// columns. Choosing a row puts the value of its display column into the text
+// and makes that row's values the combo's values (read by column name);
+// typing changes only the text.
+class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
+    Q_OBJECT
+public:
+    explicit DataCombo(QWidget* parent = nullptr, const char* name = nullptr);
+    ~DataCombo() override;
+
+    ListModel& Model() { return *model_; }
+    const ListModel& Model() const { return *model_; }
+
+    // ---- Columns ----
+    int Cols() const { return model_->ColumnCount(); }
+    int AddColumn(const std::string& name, const std::string& caption = {}, int width = -1);
+    void SetColumns(const std::vector<std::string>& names);
+    void SetColumnCount(int count) { model_->SetColumnCount(count); }
+    const std::string& ColumnName(int col) const { return model_->Column(col).name; }
+    void SetColumnName(int col, const std::string& name);
+    const std::string& ColumnCaption(int col) const { return model_->Column(col).caption; }
+    void SetColumnCaption(int col, const std::string& caption);
+    void SetColumnVisible(int col, bool visible);
+    bool ColumnVisible(int col) const { return model_->Column(col).visible; }
+    void SetColumnWidth(int col, int width);
+    int FindColumn(std::string_view name) const { return model_->FindColumn(name); }
+    int ColumnAt(std::string_view name) const;
+    // The column whose value a chosen row puts into the text (0 at first).
+    int DisplayColumn() const { return displayColumn_; }
+    void SetDisplayColumn(int col);
+    void SetDisplayColumn(std::string_view name) { SetDisplayColumn(ColumnAt(name)); }
+
+    // ---- Rows ----
+    int Rows() const { return model_->RowCount(); }
+    void AddItem(std::string_view tabText) { model_->AddItem(tabText); }
+    void AddRow(std::vector<std::string> values) { model_->AddRow(std::move(values)); }
+    void RemoveItem(int row) { model_->RemoveRow(row); }
+    // Empties the list; the text and the chosen values stay.
+    void RemoveAll() { model_->RemoveAll(); }
+    std::string CellText(int row, int col) const { return model_->Cell(row, col); }
+    std::string CellText(int row, std::string_view col) const { return model_->Cell(row, ColumnAt(col)); }
+
+    // ---- Text and the chosen row ----
+    std::string Text() const { return currentText().toStdString(); }
+    void SetText(std::string_view t);
+    double Number() const { return NumberOf(Text()); }
+    // The row last chosen from the list; -1 when none.
+    int Row() const { return chosenRow_; }
+    // A column of the chosen values ("" when nothing was chosen).
+    std::string Value(std::string_view col) const;
+    double ValueNumber(std::string_view col) const { return NumberOf(Value(col)); }
+    // Sets a column of the chosen values, as a window does when it loads a
+    // record into its boxes.
+    void SetValue(std::string_view col, std::string value);
+    // Forgets the chosen values.
+    void ClearValues();
+    // Chooses a row as the operator does: the values become the row's, the
+    // text its display column's value, then RowChosen.
+    void ChooseRow(int row);
+    // Chooses the first row whose column holds a text, ignoring case; false
+    // when there is none (nothing changes and RowChosen is not reported).
+    bool ChooseRowWhere(std::string_view col, std::string_view value);
+
+    // The list's own position (MoveFirst / MoveLast after a fill).
+    int ListRow() const { return listRow_; }
+    void MoveFirst() { listRow_ = 0; }
+    void MoveLast() { listRow_ = Rows() > 0 ? Rows() - 1 : 0; }
+    void MoveNext() { if (listRow_ + 1 < Rows()) ++listRow_; }
+
+    // ---- Modes ----
+    DataMode Mode() const { return mode_; }
+    void SetDataMode(DataMode m) { mode_ = m; }
+    bool Redraw() const { return model_->Redraw(); }
+    void SetRedraw(bool on) { model_->SetRedraw(on); }
+    void FireInitColumns();
+
+    QTableView* ListView() const { return view_; }
+    void showPopup() override;
+
+    // ---- Events ----
+    std::function<void()> RowChosen;
+    std::function<void()> Change;
+    std::function<void()> InitColumns;
+    std::function<void()> Click;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SaveText();
+    void RestoreText();
+    void ApplyColumn(int col);
+
+    ListModel* model_;
+    QTableView* view_;
+    DataMode mode_ = DataMode::AddItem;
+    int displayColumn_ = 0;
+    int chosenRow_ = -1;
+    int listRow_ = 0;
+    std::vector<std::string> values_;  // the chosen values, by column
+    QString savedText_;
+    int textGuard_ = 0;
+};
+
+}  // namespace ui

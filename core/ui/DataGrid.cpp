@@ -1,0 +1,461 @@
+#include "core/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/ui/Program.h"
+
+namespace ui {
+
+// Draws button cells and tells the grid of the editors it opens.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    static QRect ButtonRect(const QRect& cell) {
+        const int w = std::min(cell.height(), cell.width());
+        return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!IsButton(index)) return;
+        QStyleOptionButton b;
+        b.rect = ButtonRect(option.rect);
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        QApplication::style()->drawControl(QStyle::CE_PushButton, &b, painter);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (IsButton(index) && event->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (ButtonRect(option.rect).contains(me->position().toPoint())) {
+                grid_->PressCellButton(index.row(), index.column());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
+        if (e) grid_->EditorCreated(e);
+        return e;
+    }
+
+private:
+    bool IsButton(const QModelIndex& index) const {
+        return index.isValid() && index.column() < grid_->Cols() && grid_->ColumnButton(index.column());
+    }
+    DataGrid* grid_;
+};
+
+DataGrid::DataGrid(QWidget* parent, const char* name) : QTableView(parent), model_(new ListModel(this)) {
+    if (name) setObjectName(QString::fromUtf8(name));
+    EnterMovesFocus = false;
+    setModel(model_);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    // Fixed row heights keep hundreds of thousands of rows cheap to lay out.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setVisible(false);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+
+    model_->beforeEdit = [this](int row, int col, const std::string& text) {
+        bool ok = false;
+        RunHandler(this, [&] { ok = BeforeCellEdit(row, col, text); });
+        return ok;
+    };
+    model_->afterEdit = [this](int row, int col) {
+        if (row != row_ || col != col_) SetCurrentCell(row, col);
+        if (CellEdited) RunHandler(this, [&] { CellEdited(col); });
+    };
+    connect(model_, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int c = first; c <= last; ++c) ApplyColumn(c);
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        for (int c = 0; c < Cols(); ++c) ApplyColumn(c);
+        SyncView();
+    });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o != Qt::Horizontal) return;
+        for (int c = first; c <= last; ++c) ApplyColumn(c);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
+        if (ColumnPicked) RunHandler(this, [&] { ColumnPicked(col); });
+    });
+}
+
+DataGrid::~DataGrid() {
+    // The model goes with the grid; no edit may reach it on the way out.
+    model_->beforeEdit = nullptr;
+    model_->afterEdit = nullptr;
+}
+
+// ---- Columns ----
+
+int DataGrid::AddColumn(const std::string& name, const std::string& caption, int width) {
+    model_->AddColumn({name, caption.empty() ? name : caption, true, false, false, width});
+    return Cols() - 1;
+}
+
+void DataGrid::SetColumns(const std::vector<std::string>& names) {
+    std::vector<ListColumn> cols;
+    for (const auto& n : names) cols.push_back({n, n, true, false, false, -1});
+    model_->SetColumns(std::move(cols));
+}
+
+void DataGrid::SetColumnName(int col, const std::string& name) {
+    ListColumn c = model_->Column(col);
+    c.name = name;
+    model_->SetColumn(col, c);
+}
+
+void DataGrid::SetColumnCaption(int col, const std::string& caption) {
+    ListColumn c = model_->Column(col);
+    c.caption = caption;
+    model_->SetColumn(col, c);
+}
+
+void DataGrid::SetColumnVisible(int col, bool visible) {
+    ListColumn c = model_->Column(col);
+    c.visible = visible;
+    model_->SetColumn(col, c);
+}
+
+void DataGrid::SetColumnLocked(int col, bool locked) {
+    ListColumn c = model_->Column(col);
+    c.locked = locked;
+    model_->SetColumn(col, c);
+}
+
+void DataGrid::SetColumnButton(int col, bool button) {
+    ListColumn c = model_->Column(col);
+    c.button = button;
+    model_->SetColumn(col, c);
+}
+
+int DataGrid::ColumnWidth(int col) const {
+    const ListColumn& c = model_->Column(col);
+    if (c.visible) return columnWidth(col);
+    return c.width;
+}
+
+void DataGrid::SetColumnWidth(int col, int width) {
+    ListColumn c = model_->Column(col);
+    c.width = width;
+    model_->SetColumn(col, c);
+}
+
+int DataGrid::ColumnPosition(int col) const {
+    model_->Column(col);
+    return horizontalHeader()->visualIndex(col);
+}
+
+int DataGrid::ColumnAt(std::string_view name) const {
+    const int i = FindColumn(name);
+    if (i < 0) throw std::invalid_argument("The grid " + objectName().toStdString() + " has no column " + std::string(name));
+    return i;
+}
+
+void DataGrid::ApplyColumn(int col) {
+    if (col < 0 || col >= Cols()) return;
+    const ListColumn& c = model_->Column(col);
+    setColumnHidden(col, !c.visible);
+    if (c.width >= 0 && c.visible && columnWidth(col) != c.width) setColumnWidth(col, c.width);
+}
+
+// ---- Rows ----
+
+void DataGrid::RemoveItem(int row) {
+    model_->RemoveRow(row);
+    ClampRow();
+}
+
+void DataGrid::RemoveAll() {
+    model_->RemoveAll();
+    row_ = 0;
+    SyncView();
+}
+
+void DataGrid::SetCellText(int row, int col, std::string text) {
+    if (row == Rows() && AllowAddNew()) model_->AddRow({});
+    model_->SetCell(row, col, std::move(text));
+}
+
+// ---- Current cell ----
+
+void DataGrid::ClampRow() {
+    const int limit = Rows() + (AllowAddNew() ? 1 : 0);
+    if (row_ >= limit) row_ = limit > 0 ? limit - 1 : 0;
+    SyncView();
+}
+
+void DataGrid::SyncView() {
+    syncing_ = true;
+    if (row_ >= 0 && col_ >= 0 && row_ < model_->rowCount() && col_ < Cols()) {
+        const QModelIndex i = model_->index(row_, col_);
+        if (currentIndex() != i) selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    } else if (currentIndex().isValid()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    }
+    syncing_ = false;
+}
+
+void DataGrid::SetCurrentCell(int row, int col) {
+    if (col < -1 || col >= Cols()) throw std::out_of_range("Invalid column index " + std::to_string(col));
+    const int limit = Rows() + (AllowAddNew() ? 1 : 0);
+    if (row < 0 || (row >= limit && row != 0)) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    const int lastRow = row_, lastCol = col_;
+    row_ = row;
+    col_ = col;
+    SyncView();
+    if ((lastRow != row_ || lastCol != col_) && CellChosen)
+        RunHandler(this, [&] { CellChosen(lastRow, lastCol); });
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid()) return;
+    if (current.row() == row_ && current.column() == col_) return;
+    const int lastRow = row_, lastCol = col_;
+    row_ = current.row();
+    col_ = current.column();
+    if (CellChosen) RunHandler(this, [&] { CellChosen(lastRow, lastCol); });
+}
+
+std::string DataGrid::Text(std::string_view col) const {
+    const int c = ColumnAt(col);
+    if (row_ < 0 || row_ >= Rows()) return {};
+    return model_->Cell(row_, c);
+}
+
+std::string DataGrid::Text() const {
+    if (row_ < 0 || row_ >= Rows() || col_ < 0) return {};
+    return model_->Cell(row_, col_);
+}
+
+void DataGrid::SetText(std::string_view col, std::string text) {
+    const int c = ColumnAt(col);
+    if (row_ == Rows() && (AllowAddNew() || Rows() == 0)) {
+        model_->AddRow({});
+        SyncView();
+    }
+    model_->SetCell(row_, c, std::move(text));
+}
+
+void DataGrid::MoveFirst() { SetCurrentCell(0, col_); }
+
+void DataGrid::MoveLast() { SetCurrentCell(Rows() > 0 ? Rows() - 1 : 0, col_); }
+
+void DataGrid::MoveNext() {
+    const int limit = Rows() + (AllowAddNew() ? 1 : 0);
+    if (row_ + 1 < limit) SetCurrentCell(row_ + 1, col_);
+}
+
+void DataGrid::MovePrevious() {
+    if (row_ > 0) SetCurrentCell(row_ - 1, col_);
+}
+
+// ---- Modes ----
+
+void DataGrid::SetAllowUpdate(bool on) {
+    model_->SetEditable(on);
+    setEditTriggers(on ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::SelectedClicked)
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+// ---- Acting as the operator ----
+
+void DataGrid::SelectCurrentCellText() {
+    if (col_ < 0) return;
+    const std::string text = Text();
+    selStart_ = 0;
+    selLength_ = static_cast<int>(QString::fromStdString(text).size());
+    if (row_ >= model_->rowCount()) return;
+    const QModelIndex i = model_->index(row_, col_);
+    if (!(model_->flags(i) & Qt::ItemIsEditable)) return;
+    if (state() != QAbstractItemView::EditingState || !editor_) edit(i);
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) le->selectAll();
+}
+
+bool DataGrid::EditCell(int row, int col, const std::string& text) {
+    SetCurrentCell(row, col);
+    const QModelIndex i = model_->index(row, col);
+    if (!(model_->flags(i) & Qt::ItemIsEditable)) return false;
+    return model_->setData(i, QString::fromStdString(text), Qt::EditRole);
+}
+
+void DataGrid::PressCellButton(int row, int col) {
+    if (row != row_ || col != col_) SetCurrentCell(row, col);
+    if (CellAction) RunHandler(this, CellAction);
+}
+
+void DataGrid::FireInitColumns() {
+    if (InitColumns) RunHandler(this, InitColumns);
+}
+
+void DataGrid::EditorCreated(QWidget* editor) {
+    editor_ = editor;
+    editor->installEventFilter(this);
+}
+
+// ---- Keys and mouse ----
+
+void DataGrid::keyPressEvent(QKeyEvent* e) {
+    const KeyOutcome o = DispatchKeyPress(*this, *this, *e);
+    if (o.consumed) {
+        e->accept();
+        return;
+    }
+    forwarded_ = e;  // the editor this key may open must not run the handlers again
+    if (o.replaced) {
+        QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(QChar(o.ascii)));
+        forwarded_ = &replaced;
+        QTableView::keyPressEvent(&replaced);
+    } else {
+        QTableView::keyPressEvent(e);
+    }
+    forwarded_ = nullptr;
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke == forwarded_) return false;
+        const int code = KeyCodeOf(*ke);
+        const bool leavesCell = code == kKeyEnter || code == kKeyTab || (code >= kKeyF1 && code <= kKeyF12) ||
+                                code == kKeyUp || code == kKeyDown;
+        if (leavesCell) {
+            // The handlers read the typed text from the cell: confirm it first.
+            QWidget* ed = editor_;
+            commitData(ed);
+            closeEditor(ed, QAbstractItemDelegate::NoHint);
+            const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
+            if (!o.consumed && code != kKeyEnter) QTableView::keyPressEvent(ke);
+            setFocus();
+            return true;
+        }
+        const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
+        if (o.consumed) return true;
+        if (o.replaced) {
+            if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) le->insert(QString(QChar(o.ascii)));
+            return true;
+        }
+        return false;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTableView::mouseDoubleClickEvent(e);
+    if (DblClick) RunHandler(this, DblClick);
+}
+
+void DataGrid::focusInEvent(QFocusEvent* e) {
+    QTableView::focusInEvent(e);
+    if (GotFocus) RunHandler(this, GotFocus);
+}
+
+void DataGrid::focusOutEvent(QFocusEvent* e) {
+    QTableView::focusOutEvent(e);
+    if (LostFocus) RunHandler(this, LostFocus);
+}
+
+// ---- Layout files ----
+
+namespace {
+constexpr const char* kLayoutHeader = "grid layout 1";
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        const size_t t = line.find('\t', start);
+        if (t == std::string::npos) {
+            out.push_back(line.substr(start));
+            return out;
+        }
+        out.push_back(line.substr(start, t - start));
+        start = t + 1;
+    }
+}
+}  // namespace
+
+bool DataGrid::SaveLayout(const std::string& path) const {
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) return false;
+    out << kLayoutHeader << '\n';
+    for (int pos = 0; pos < Cols(); ++pos) {
+        const int col = horizontalHeader()->logicalIndex(pos);
+        const ListColumn& c = model_->Column(col);
+        out << c.name << '\t' << c.caption << '\t' << ColumnWidth(col) << '\t' << (c.visible ? 1 : 0) << '\n';
+    }
+    return static_cast<bool>(out);
+}
+
+bool DataGrid::LoadLayout(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line != kLayoutHeader) return false;
+    struct Entry {
+        std::string name, caption;
+        int width;
+        bool visible;
+    };
+    std::vector<Entry> entries;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        auto f = SplitTabs(line);
+        if (f.size() < 4) return false;
+        try {
+            entries.push_back({f[0], f[1], std::stoi(f[2]), f[3] != "0"});
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    std::vector<bool> used(static_cast<size_t>(Cols()), false);
+    int pos = 0;
+    for (const auto& e : entries) {
+        int col = -1;
+        for (int c = 0; c < Cols(); ++c)
+            if (!used[static_cast<size_t>(c)] && SameName(model_->Column(c).name, e.name)) {
+                col = c;
+                break;
+            }
+        if (col < 0) continue;  // a column the grid no longer has
+        used[static_cast<size_t>(col)] = true;
+        ListColumn c = model_->Column(col);
+        c.caption = e.caption;
+        c.visible = e.visible;
+        c.width = e.width;
+        model_->SetColumn(col, c);
+        const int from = horizontalHeader()->visualIndex(col);
+        if (from != pos) horizontalHeader()->moveSection(from, pos);
+        ++pos;
+    }
+    return true;
+}
+
+}  // namespace ui

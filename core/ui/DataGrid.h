@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ui/Controls.h"
+#include "core/ui/Keys.h"
+#include "core/ui/ListModel.h"
+
+namespace sql {
+class Recordset;
+}
+
+namespace ui {
+
+class Adodc;
+class DataCombo;
+
+// How a list control gets its rows: bound to a data control, or filled row by
+// row by the program (add-item).
+enum class DataMode { Bound = 0, AddItem = 2 };
+
+// A list grid: columns with names and captions, rows of texts, a current row
+// and column, button cells and the events the windows handle.
+//
+// Row and Col are the current cell; Col is -1 while no column is current.
+// Events are plain functions; a window wires its handler methods to them.
+class DataGrid : public QTableView, public KeyEvents {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr, const char* name = nullptr);
+    ~DataGrid() override;
+
+    ListModel& Model() { return *model_; }
+    const ListModel& Model() const { return *model_; }
+
+    // ---- Columns ----
+    int Cols() const { return model_->ColumnCount(); }
+    // Adds a column; the caption defaults to the name.
+    int AddColumn(const std::string& name, const std::string& caption = {}, int width = -1);
+    // Makes the grid have exactly these columns (names, captions = names).
+    void SetColumns(const std::vector<std::string>& names);
+    void SetColumnCount(int count) { model_->SetColumnCount(count); }
+    const std::string& ColumnName(int col) const { return model_->Column(col).name; }
+    void SetColumnName(int col, const std::string& name);
+    const std::string& ColumnCaption(int col) const { return model_->Column(col).caption; }
+    void SetColumnCaption(int col, const std::string& caption);
+    bool ColumnVisible(int col) const { return model_->Column(col).visible; }
+    void SetColumnVisible(int col, bool visible);
+    bool ColumnLocked(int col) const { return model_->Column(col).locked; }
+    void SetColumnLocked(int col, bool locked);
+    bool ColumnButton(int col) const { return model_->Column(col).button; }
+    void SetColumnButton(int col, bool button);
+    int ColumnWidth(int col) const;
+    void SetColumnWidth(int col, int width);
+    // The position the column is shown at (columns can be moved).
+    int ColumnPosition(int col) const;
+    // First column of that name ignoring case; -1 when none.
+    int FindColumn(std::string_view name) const { return model_->FindColumn(name); }
+    // The same, throwing when there is none.
+    int ColumnAt(std::string_view name) const;
+
+    // ---- Rows ----
+    int Rows() const { return model_->RowCount(); }
+    void AddItem(std::string_view tabText) { model_->AddItem(tabText); }
+    void AddRow(std::vector<std::string> values) { model_->AddRow(std::move(values)); }
+    void RemoveItem(int row);
+    void RemoveAll();
+    std::string CellText(int row, int col) const { return model_->Cell(row, col); }
+    std::string CellText(int row, std::string_view col) const { return model_->Cell(row, ColumnAt(col)); }
+    void SetCellText(int row, int col, std::string text);
+    void SetCellText(int row, std::string_view col, std::string text) { SetCellText(row, ColumnAt(col), std::move(text)); }
+    double CellNumber(int row, std::string_view col) const { return NumberOf(CellText(row, col)); }
+
+    // ---- The current cell ----
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    void SetRow(int row) { SetCurrentCell(row, col_); }
+    void SetCol(int col) { SetCurrentCell(row_, col); }
+    void SetCurrentCell(int row, int col);
+    // The text of a column in the current row ("" when there is no row).
+    std::string Text(std::string_view col) const;
+    std::string Text() const;  // the current cell
+    double Number(std::string_view col) const { return NumberOf(Text(col)); }
+    // Writes a column of the current row; on the add-new line it starts a row.
+    void SetText(std::string_view col, std::string text);
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+
+    // ---- Modes ----
+    DataMode Mode() const { return mode_; }
+    void SetDataMode(DataMode m) { mode_ = m; }
+    bool Redraw() const { return model_->Redraw(); }
+    void SetRedraw(bool on) { model_->SetRedraw(on); }
+    // Whether the operator may type into cells (locked columns never).
+    bool AllowUpdate() const { return model_->Editable(); }
+    void SetAllowUpdate(bool on);
+    // A blank row after the last, where typing starts a new row.
+    bool AllowAddNew() const { return model_->AddNewLine(); }
+    void SetAllowAddNew(bool on) { model_->SetAddNewLine(on); }
+
+    // ---- Acting as the operator ----
+    // Selects the whole text of the current cell so that typing replaces it
+    // (the cell's editor opens when the grid can edit it).
+    void SelectCurrentCellText();
+    int SelStart() const { return selStart_; }
+    int SelLength() const { return selLength_; }
+    // Types a text into a cell and confirms it: the cell becomes current,
+    // the edit goes through the same checks as typing, CellEdited follows.
+    // Returns false when the edit was refused (locked, not updatable, or the
+    // write-back failed).
+    bool EditCell(int row, int col, const std::string& text);
+    // Presses the button of a cell: the cell becomes current, CellAction.
+    void PressCellButton(int row, int col);
+    // Runs the InitColumns event (after the columns were set up).
+    void FireInitColumns();
+
+    // ---- Layout files ----
+    // A text file of the columns in shown order: name, caption, width and
+    // visibility. Load applies it to the columns of those names; false when
+    // the file cannot be read or is no layout file (the grid is unchanged).
+    bool SaveLayout(const std::string& path) const;
+    bool LoadLayout(const std::string& path);
+
+    // ---- Events ----
+    std::function<void(int lastRow, int lastCol)> CellChosen;
+    std::function<void()> CellAction;
+    std::function<void(int col)> CellEdited;
+    std::function<void()> InitColumns;
+    std::function<void()> DblClick;
+    std::function<void()> GotFocus;
+    std::function<void()> LostFocus;
+    std::function<void(int col)> ColumnPicked;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Before an edit through the view changes a cell; false refuses it.
+    virtual bool BeforeCellEdit(int row, int col, const std::string& text) { return true; }
+
+private:
+    friend class GridDelegate;
+    void EditorCreated(QWidget* editor);
+    void ApplyColumn(int col);
+    void SyncView();
+    void ClampRow();
+
+    ListModel* model_;
+    DataMode mode_ = DataMode::AddItem;
+    int row_ = 0;
+    int col_ = -1;
+    int selStart_ = 0;
+    int selLength_ = 0;
+    bool syncing_ = false;
+    const QKeyEvent* forwarded_ = nullptr;
+    QPointer<QWidget> editor_;
+};
+
+}  // namespace ui

@@ -1,0 +1,192 @@
+#include "core/ui/Keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "core/ui/Program.h"
+
+namespace ui {
+
+int KeyCodeOf(const QKeyEvent& e) {
+    const int k = e.key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return kKeyF1 + (k - Qt::Key_F1);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;  // 65..90
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;  // 48..57
+    switch (k) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return kKeyEnter;
+        case Qt::Key_Escape: return kKeyEscape;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return kKeyTab;
+        case Qt::Key_Backspace: return kKeyBack;
+        case Qt::Key_Space: return kKeySpace;
+        case Qt::Key_PageUp: return kKeyPageUp;
+        case Qt::Key_PageDown: return kKeyPageDown;
+        case Qt::Key_End: return kKeyEnd;
+        case Qt::Key_Home: return kKeyHome;
+        case Qt::Key_Left: return kKeyLeft;
+        case Qt::Key_Up: return kKeyUp;
+        case Qt::Key_Right: return kKeyRight;
+        case Qt::Key_Down: return kKeyDown;
+        case Qt::Key_Insert: return kKeyInsert;
+        case Qt::Key_Delete: return kKeyDelete;
+        case Qt::Key_Shift: return 16;
+        case Qt::Key_Control: return 17;
+        case Qt::Key_Alt: return 18;
+        default: break;
+    }
+    if (k > 0 && k < 128) return k;
+    return 0;
+}
+
+int KeyAsciiOf(const QKeyEvent& e) {
+    switch (e.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return kKeyEnter;
+        case Qt::Key_Escape: return kKeyEscape;
+        case Qt::Key_Backspace: return kKeyBack;
+        default: break;
+    }
+    const QString t = e.text();
+    if (t.isEmpty()) return 0;
+    const char16_t c = t.at(0).unicode();
+    if (c < 32 && c != kKeyTab) return 0;
+    if (c == 127) return 0;
+    return c;
+}
+
+int ShiftOf(const QKeyEvent& e) {
+    int s = 0;
+    const auto m = e.modifiers();
+    if (m & Qt::ShiftModifier) s |= kShiftMask;
+    if (m & Qt::ControlModifier) s |= kCtrlMask;
+    if (m & Qt::AltModifier) s |= kAltMask;
+    return s;
+}
+
+namespace {
+
+Qt::Key QtKeyOf(int code) {
+    if (code >= kKeyF1 && code <= kKeyF12) return static_cast<Qt::Key>(Qt::Key_F1 + (code - kKeyF1));
+    switch (code) {
+        case kKeyEnter: return Qt::Key_Return;
+        case kKeyEscape: return Qt::Key_Escape;
+        case kKeyTab: return Qt::Key_Tab;
+        case kKeyBack: return Qt::Key_Backspace;
+        case kKeySpace: return Qt::Key_Space;
+        case kKeyPageUp: return Qt::Key_PageUp;
+        case kKeyPageDown: return Qt::Key_PageDown;
+        case kKeyEnd: return Qt::Key_End;
+        case kKeyHome: return Qt::Key_Home;
+        case kKeyLeft: return Qt::Key_Left;
+        case kKeyUp: return Qt::Key_Up;
+        case kKeyRight: return Qt::Key_Right;
+        case kKeyDown: return Qt::Key_Down;
+        case kKeyInsert: return Qt::Key_Insert;
+        case kKeyDelete: return Qt::Key_Delete;
+        default: break;
+    }
+    if (code >= 'a' && code <= 'z') return static_cast<Qt::Key>(code - 'a' + 'A');
+    return static_cast<Qt::Key>(code);
+}
+
+QString TextOf(int code, int shift) {
+    switch (code) {
+        case kKeyEnter: return QStringLiteral("\r");
+        case kKeyEscape: return QString(QChar(27));
+        case kKeyTab: return QStringLiteral("\t");
+        case kKeyBack: return QString(QChar(8));
+        case kKeySpace: return QStringLiteral(" ");
+        default: break;
+    }
+    if (code >= 'A' && code <= 'Z') return QString(QChar(shift & kShiftMask ? code : code - 'A' + 'a'));
+    if (code >= 32 && code < 127 && !(code >= kKeyPageUp && code <= kKeyDown) && code != kKeyInsert &&
+        code != kKeyDelete)
+        return QString(QChar(code));
+    return {};
+}
+
+Qt::KeyboardModifiers ModifiersOf(int shift) {
+    Qt::KeyboardModifiers m;
+    if (shift & kShiftMask) m |= Qt::ShiftModifier;
+    if (shift & kCtrlMask) m |= Qt::ControlModifier;
+    if (shift & kAltMask) m |= Qt::AltModifier;
+    return m;
+}
+
+void SendKey(QWidget& target, Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(&target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(&target, &release);
+}
+
+}  // namespace
+
+void PressKey(QWidget& target, int keyCode, int shift) {
+    SendKey(target, QtKeyOf(keyCode), ModifiersOf(shift), TextOf(keyCode, shift));
+}
+
+void TypeText(QWidget& target, const char* text) {
+    for (const char* p = text; *p; ++p) {
+        const char c = *p;
+        Qt::Key key = Qt::Key_unknown;
+        if (c >= 'a' && c <= 'z') key = static_cast<Qt::Key>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') key = static_cast<Qt::Key>(c);
+        else if (c >= '0' && c <= '9') key = static_cast<Qt::Key>(c);
+        else if (c == ' ') key = Qt::Key_Space;
+        else key = static_cast<Qt::Key>(static_cast<unsigned char>(c));
+        SendKey(target, key, (c >= 'A' && c <= 'Z') ? Qt::ShiftModifier : Qt::NoModifier,
+                QString(QChar(c)));
+    }
+}
+
+void FocusNext(QWidget& from) {
+    QWidget* top = from.window();
+    // The tab order runs through the focus proxies' owners; start from the
+    // control itself.
+    QWidget* w = from.nextInFocusChain();
+    while (w && w != &from) {
+        if (w != top && top->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(top) &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        w = w->nextInFocusChain();
+    }
+}
+
+KeyOutcome DispatchKeyPress(QWidget& control, KeyEvents& events, const QKeyEvent& e) {
+    KeyOutcome out;
+    int code = KeyCodeOf(e);
+    if (code != 0 && events.KeyStroke) {
+        RunHandler(&control, [&] { events.KeyStroke(code, ShiftOf(e)); });
+        if (code == 0) {
+            out.consumed = true;
+            return out;
+        }
+    }
+    int ascii = KeyAsciiOf(e);
+    if (ascii == 0) return out;
+    const int before = ascii;
+    if (events.KeyPress) {
+        RunHandler(&control, [&] { events.KeyPress(ascii); });
+        if (ascii == 0) {
+            out.consumed = true;
+            return out;
+        }
+    }
+    if (ascii == kKeyEnter) {
+        out.consumed = true;
+        if (events.EnterMovesFocus) FocusNext(control);
+        return out;
+    }
+    if (ascii != before) {
+        out.ascii = ascii;
+        out.replaced = true;
+    }
+    return out;
+}
+
+}  // namespace ui

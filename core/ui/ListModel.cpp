@@ -1,0 +1,252 @@
+#include "core/ui/ListModel.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace ui {
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+namespace {
+const std::string kEmpty;
+}
+
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+const ListColumn& ListModel::Column(int index) const {
+    if (index < 0 || index >= ColumnCount())
+        throw std::out_of_range("Invalid column index " + std::to_string(index));
+    return columns_[static_cast<size_t>(index)];
+}
+
+void ListModel::SetColumn(int index, const ListColumn& column) {
+    Column(index);  // range check
+    columns_[static_cast<size_t>(index)] = column;
+    // Names, captions and the like are no cell data: the cells stay as shown.
+    emit headerDataChanged(Qt::Horizontal, index, index);
+}
+
+void ListModel::SetColumnCount(int count) {
+    if (count < 0) count = 0;
+    const int n = ColumnCount();
+    if (count > n) {
+        beginInsertColumns({}, n, count - 1);
+        for (int i = n; i < count; ++i) columns_.push_back({"Column " + std::to_string(i), {}, true, false, false, -1});
+        endInsertColumns();
+    } else if (count < n) {
+        beginRemoveColumns({}, count, n - 1);
+        columns_.resize(static_cast<size_t>(count));
+        endRemoveColumns();
+    }
+}
+
+void ListModel::AddColumn(ListColumn column) {
+    const int n = ColumnCount();
+    beginInsertColumns({}, n, n);
+    columns_.push_back(std::move(column));
+    endInsertColumns();
+}
+
+void ListModel::SetColumns(std::vector<ListColumn> columns) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    shownRows_ = RowCount();
+    endResetModel();
+}
+
+int ListModel::FindColumn(std::string_view name) const {
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (SameName(columns_[static_cast<size_t>(i)].name, name)) return i;
+    return -1;
+}
+
+int ListModel::FindLastColumn(std::string_view name) const {
+    for (int i = ColumnCount() - 1; i >= 0; --i)
+        if (SameName(columns_[static_cast<size_t>(i)].name, name)) return i;
+    return -1;
+}
+
+const std::string& ListModel::Cell(int row, int column) const {
+    if (row < 0 || row >= RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    const Row& r = rows_[static_cast<size_t>(row)];
+    if (column < 0 || static_cast<size_t>(column) >= r.size()) return kEmpty;
+    return r[static_cast<size_t>(column)];
+}
+
+void ListModel::SetCell(int row, int column, std::string text) {
+    if (row < 0 || row >= RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    if (column < 0) throw std::out_of_range("Invalid column index " + std::to_string(column));
+    Row& r = rows_[static_cast<size_t>(row)];
+    if (static_cast<size_t>(column) >= r.size()) r.resize(static_cast<size_t>(column) + 1);
+    r[static_cast<size_t>(column)] = std::move(text);
+    if (row < shownRows_ && column < ColumnCount()) {
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i);
+    }
+}
+
+void ListModel::AddRow(Row row) {
+    if (!redraw_) {
+        rows_.push_back(std::move(row));
+        return;
+    }
+    const int at = shownRows_;
+    beginInsertRows({}, at, at);
+    rows_.push_back(std::move(row));
+    shownRows_ = RowCount();
+    endInsertRows();
+}
+
+void ListModel::InsertRow(int at, Row row) {
+    if (at < 0 || at > RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(at));
+    if (!redraw_ || at > shownRows_) {
+        // The views learn of it when drawing comes back on.
+        beginResetModel();
+        rows_.insert(rows_.begin() + at, std::move(row));
+        shownRows_ = redraw_ ? RowCount() : std::min(shownRows_, RowCount());
+        endResetModel();
+        return;
+    }
+    beginInsertRows({}, at, at);
+    rows_.insert(rows_.begin() + at, std::move(row));
+    ++shownRows_;
+    endInsertRows();
+}
+
+void ListModel::AddItem(std::string_view tabText) {
+    Row row;
+    size_t start = 0;
+    while (true) {
+        const size_t tab = tabText.find('\t', start);
+        if (tab == std::string_view::npos) {
+            row.emplace_back(tabText.substr(start));
+            break;
+        }
+        row.emplace_back(tabText.substr(start, tab - start));
+        start = tab + 1;
+    }
+    // A list without designed columns takes as many as the first row has.
+    if (ColumnCount() == 0) SetColumnCount(static_cast<int>(row.size()));
+    AddRow(std::move(row));
+}
+
+void ListModel::RemoveRow(int row) {
+    if (row < 0 || row >= RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    if (row < shownRows_) {
+        beginRemoveRows({}, row, row);
+        rows_.erase(rows_.begin() + row);
+        --shownRows_;
+        endRemoveRows();
+    } else {
+        rows_.erase(rows_.begin() + row);
+    }
+}
+
+void ListModel::RemoveAll() {
+    beginResetModel();
+    rows_.clear();
+    shownRows_ = 0;
+    endResetModel();
+}
+
+void ListModel::SetRows(std::vector<Row> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    shownRows_ = redraw_ ? RowCount() : 0;
+    endResetModel();
+}
+
+void ListModel::SetRedraw(bool on) {
+    redraw_ = on;
+    if (on) Sync();
+}
+
+void ListModel::Sync() {
+    if (shownRows_ == RowCount()) return;
+    if (shownRows_ < RowCount()) {
+        // Inserting after the add-new line would misplace it; a reset is as cheap.
+        if (addNewLine_) {
+            beginResetModel();
+            shownRows_ = RowCount();
+            endResetModel();
+            return;
+        }
+        beginInsertRows({}, shownRows_, RowCount() - 1);
+        shownRows_ = RowCount();
+        endInsertRows();
+    } else {
+        beginResetModel();
+        shownRows_ = RowCount();
+        endResetModel();
+    }
+}
+
+void ListModel::SetAddNewLine(bool on) {
+    if (on == addNewLine_) return;
+    beginResetModel();
+    addNewLine_ = on;
+    endResetModel();
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return shownRows_ + (addNewLine_ ? 1 : 0);
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount(); }
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    const int r = index.row();
+    if (r >= shownRows_ || r >= RowCount()) return QString();
+    return QString::fromStdString(Cell(r, index.column()));
+}
+
+bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    int r = index.row();
+    const int c = index.column();
+    const std::string text = value.toString().toStdString();
+    if (r >= shownRows_) {
+        // Typing on the add-new line starts a new row; nothing typed, no row.
+        if (!addNewLine_ || text.empty()) return false;
+        if (beforeEdit && !beforeEdit(RowCount(), c, text)) return false;
+        AddRow(Row{});
+        r = RowCount() - 1;
+        SetCell(r, c, text);
+        if (afterEdit) afterEdit(r, c);
+        return true;
+    }
+    if (Cell(r, c) == text) return false;
+    if (beforeEdit && !beforeEdit(r, c, text)) return false;
+    SetCell(r, c, text);
+    if (afterEdit) afterEdit(r, c);
+    return true;
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= ColumnCount()) return {};
+        return QString::fromStdString(columns_[static_cast<size_t>(section)].caption);
+    }
+    if (section >= shownRows_) return QStringLiteral("*");
+    return section + 1;
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable_ && index.column() < ColumnCount() && !columns_[static_cast<size_t>(index.column())].locked)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+}  // namespace ui

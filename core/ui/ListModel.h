@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// One column of a list grid or drop-down.
+struct ListColumn {
+    std::string name;
+    std::string caption;
+    bool visible = true;
+    bool locked = false;   // the operator cannot type into its cells
+    bool button = false;   // its cells carry a button (CellAction)
+    int width = -1;        // pixels; -1 the default
+};
+
+// Compares two names ignoring case (ASCII), as column look-ups do.
+bool SameName(std::string_view a, std::string_view b);
+
+// The rows of a list grid or drop-down: plain vectors of texts, so that
+// hundreds of thousands of rows cost no widget per cell. While drawing is off
+// the views keep seeing the rows they had, and learn the new ones when drawing
+// comes back on.
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using Row = std::vector<std::string>;
+
+    explicit ListModel(QObject* parent = nullptr);
+
+    // ---- Columns ----
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    const ListColumn& Column(int index) const;
+    // Changes one column's properties; the views are told.
+    void SetColumn(int index, const ListColumn& column);
+    void SetColumnCount(int count);
+    void AddColumn(ListColumn column);
+    void SetColumns(std::vector<ListColumn> columns);
+    // First column of that name ignoring case; -1 when none.
+    int FindColumn(std::string_view name) const;
+    // Last column of that name ignoring case; -1 when none.
+    int FindLastColumn(std::string_view name) const;
+
+    // ---- Rows ----
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    const Row& RowAt(int row) const { return rows_.at(static_cast<size_t>(row)); }
+    // The text of a cell; empty for a column the row has no value for.
+    const std::string& Cell(int row, int column) const;
+    void SetCell(int row, int column, std::string text);
+    void AddRow(Row row);
+    void InsertRow(int at, Row row);
+    // A row given as one text, the values separated by tab characters.
+    void AddItem(std::string_view tabText);
+    void RemoveRow(int row);
+    void RemoveAll();
+    // Replaces every row at once.
+    void SetRows(std::vector<Row> rows);
+
+    // ---- Drawing ----
+    bool Redraw() const { return redraw_; }
+    void SetRedraw(bool on);
+
+    // ---- Entry ----
+    // The views may edit cells of unlocked columns.
+    void SetEditable(bool on) { editable_ = on; }
+    bool Editable() const { return editable_; }
+    // An extra blank row after the last one, where typing adds a new row.
+    void SetAddNewLine(bool on);
+    bool AddNewLine() const { return addNewLine_; }
+
+    // Called for an edit made through a view, before the cell changes; false
+    // refuses the edit (the cell keeps its text).
+    std::function<bool(int row, int column, const std::string& text)> beforeEdit;
+    // Called after an edit through a view changed the cell.
+    std::function<void(int row, int column)> afterEdit;
+
+    // ---- Qt model ----
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void Sync();
+
+    std::vector<ListColumn> columns_;
+    std::vector<Row> rows_;
+    int shownRows_ = 0;  // rows the views know of
+    bool redraw_ = true;
+    bool editable_ = false;
+    bool addNewLine_ = false;
+};
+
+}  // namespace ui

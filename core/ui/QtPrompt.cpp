@@ -1,0 +1,71 @@
+#include "core/ui/QtPrompt.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+
+QMessageBox::StandardButtons StandardButtonsOf(Buttons b) {
+    switch (b) {
+        case Buttons::Ok: return QMessageBox::Ok;
+        case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+        case Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon QtIconOf(Icon i) {
+    switch (i) {
+        case Icon::None: return QMessageBox::NoIcon;
+        case Icon::Information: return QMessageBox::Information;
+        case Icon::Question: return QMessageBox::Question;
+        case Icon::Exclamation: return QMessageBox::Warning;
+        case Icon::Critical: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer AnswerOf(int button, Buttons shown) {
+    switch (button) {
+        case QMessageBox::Ok: return Answer::Ok;
+        case QMessageBox::Cancel: return Answer::Cancel;
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Retry: return Answer::Retry;
+        case QMessageBox::Abort: return Answer::Abort;
+        case QMessageBox::Ignore: return Answer::Ignore;
+        default: break;
+    }
+    // Closed with the window's close box: the box's cancelling answer.
+    switch (shown) {
+        case Buttons::Ok: return Answer::Ok;
+        case Buttons::YesNo: return Answer::No;
+        case Buttons::AbortRetryIgnore: return Answer::Abort;
+        default: return Answer::Cancel;
+    }
+}
+
+}  // namespace
+
+Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
+    QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
+                    QString::fromStdString(text), StandardButtonsOf(buttons), QApplication::activeWindow());
+    return AnswerOf(box.exec(), buttons);
+}
+
+std::string QtPrompt::Input(const std::string& text, const std::string& title, const std::string& defaultText) {
+    bool ok = false;
+    const QString s = QInputDialog::getText(QApplication::activeWindow(),
+                                            QString::fromStdString(title.empty() ? programTitle_ : title),
+                                            QString::fromStdString(text), QLineEdit::Normal,
+                                            QString::fromStdString(defaultText), &ok);
+    return ok ? s.toStdString() : std::string();
+}
+
+}  // namespace ui

@@ -1,0 +1,83 @@
+#include "core/ui/Window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "core/Session.h"
+#include "core/ui/Controls.h"
+#include "core/ui/ListModel.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
+
+namespace ui {
+
+Window::Window(core::Session& session, QWidget* parent) : QWidget(parent), session_(session) {}
+
+ui::Prompt& Window::Prompt() const { return session_.prompt ? *session_.prompt : DesktopPrompt(); }
+
+void Window::SetCaption(std::string_view caption) {
+    setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+}
+
+void Window::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    RunHandler(this, [this] { Form_Load(); });
+}
+
+void Window::Show() {
+    Load();
+    if (!loaded_) return;  // Form_Load unloaded it
+    show();
+    raise();
+}
+
+bool Window::Unload() {
+    if (!loaded_ || unloading_) return true;
+    int cancel = 0;
+    RunHandler(this, [&] { Form_Unload(cancel); });
+    if (cancel != 0) return false;
+    loaded_ = false;
+    unloading_ = true;
+    hide();
+    unloading_ = false;
+    if (Unloaded) RunHandler(this, Unloaded);
+    return true;
+}
+
+QWidget* Window::Control(std::string_view name) const {
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* w : children)
+        if (SameName(w->objectName().toStdString(), name)) return w;
+    return nullptr;
+}
+
+void Window::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && cancel_ && cancel_->isEnabled() && cancel_->isVisible()) {
+        cancel_->Press();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void Window::closeEvent(QCloseEvent* e) {
+    if (unloading_ || !loaded_) {
+        QWidget::closeEvent(e);
+        return;
+    }
+    if (Unload()) e->accept();
+    else e->ignore();
+}
+
+void Window::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (loaded_) RunHandler(this, [this] { Form_Resize(); });
+}
+
+bool Window::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && loaded_) RunHandler(this, [this] { Form_Activate(); });
+    return QWidget::event(e);
+}
+
+}  // namespace ui

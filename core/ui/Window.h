@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace core {
+struct Session;
+}
+
+namespace ui {
+
+class CommandButton;
+class Prompt;
+
+// The base of the program's windows: a caption, the Load and Unload steps,
+// the session, a cancel button pressed by Esc, and its controls found by name.
+// A window class names its controls as members (constructed with the window
+// as parent and their names) and wires their events to its public handlers.
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    explicit Window(core::Session& session, QWidget* parent = nullptr);
+
+    core::Session& Session() const { return session_; }
+    // The session's prompt (the desktop's dialogs when the session has none).
+    ui::Prompt& Prompt() const;
+
+    std::string Caption() const { return windowTitle().toStdString(); }
+    void SetCaption(std::string_view caption);
+
+    // Loads the window once (runs Form_Load); showing it loads it first.
+    void Load();
+    bool IsLoaded() const { return loaded_; }
+    // Shows the window, loading it first when it is not loaded.
+    void Show();
+    // Runs Form_Unload; unless it cancels, the window hides and is no longer
+    // loaded. Returns false when cancelled.
+    bool Unload();
+
+    // The window's events; windows override the ones they handle.
+    virtual void Form_Load() {}
+    virtual void Form_Unload(int& cancel) {}
+    virtual void Form_Activate() {}
+    virtual void Form_Resize() {}
+
+    // Esc presses this button.
+    void SetCancelButton(CommandButton* button) { cancel_ = button; }
+    CommandButton* CancelButton() const { return cancel_; }
+
+    // A control of the window by its name, ignoring case; null when none.
+    QWidget* Control(std::string_view name) const;
+    template <class T>
+    T* ControlAs(std::string_view name) const {
+        return dynamic_cast<T*>(Control(name));
+    }
+
+    // Told after the window was unloaded (its opener may delete it).
+    std::function<void()> Unloaded;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    core::Session& session_;
+    CommandButton* cancel_ = nullptr;
+    bool loaded_ = false;
+    bool unloading_ = false;
+};
+
+}  // namespace ui

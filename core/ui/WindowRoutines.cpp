@@ -1,0 +1,162 @@
+#include "core/ui/WindowRoutines.h"
+
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWidget>
+
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/Adodc.h"
+#include "core/ui/Controls.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+
+namespace ui {
+
+namespace {
+
+// Trims blanks at both ends, as the list fillers do.
+std::string Trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<ListModel::Row> TrimmedRows(const sql::Recordset& rs, size_t reserveExtra) {
+    std::vector<ListModel::Row> rows;
+    rows.reserve(static_cast<size_t>(rs.RecordCount()) + reserveExtra);
+    return rows;
+}
+
+void AppendTrimmed(std::vector<ListModel::Row>& rows, const sql::Recordset& rs) {
+    for (const auto& rec : rs.Rows()) {
+        ListModel::Row row;
+        row.reserve(rec.size());
+        // A null adds nothing: its column stays empty and the next value keeps
+        // its place.
+        for (const auto& v : rec) row.push_back(v.IsNull() ? std::string() : Trimmed(v.Text()));
+        rows.push_back(std::move(row));
+    }
+}
+
+// The list's columns at the fields' positions take the fields' names; a list
+// with fewer columns than fields gets the missing ones.
+void NameColumns(ListModel& model, const sql::Recordset& rs, bool captions) {
+    if (model.ColumnCount() < rs.FieldCount()) model.SetColumnCount(rs.FieldCount());
+    for (int f = 0; f < rs.FieldCount(); ++f) {
+        ListColumn c = model.Column(f);
+        c.name = rs.FieldName(f);
+        if (captions) c.caption = rs.FieldName(f);
+        model.SetColumn(f, c);
+    }
+}
+
+}  // namespace
+
+void MoveFormToOrigin(QWidget& window) {
+    QWidget* frame = &window;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget())) frame = sub;
+    if (frame->isWindow()) {
+        // A window of its own: the top left corner of its screen's work area.
+        QScreen* screen = frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+        frame->move(screen ? screen->availableGeometry().topLeft() : QPoint(0, 0));
+        return;
+    }
+    frame->move(0, 0);
+}
+
+void ClearForm(QWidget& window) {
+    const auto children = window.findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        if (auto* grid = dynamic_cast<DataGrid*>(w)) {
+            if (grid->Mode() == DataMode::AddItem) {
+                grid->MoveNext();
+                grid->MoveLast();
+                grid->SetRedraw(false);
+                grid->SetRedraw(true);
+                grid->RemoveAll();
+            }
+        } else if (auto* combo = dynamic_cast<DataCombo*>(w)) {
+            if (combo->Mode() == DataMode::AddItem) {
+                combo->RemoveAll();
+                combo->ClearValues();
+            }
+            combo->SetText("");
+        } else if (auto* date = dynamic_cast<DateBox*>(w)) {
+            date->SetToday();
+        } else if (auto* box = dynamic_cast<TextBox*>(w)) {
+            box->SetText("");
+        }
+    }
+}
+
+void SetAdodcConnections(QWidget& window, core::Session& session) {
+    for (Adodc* a : window.findChildren<Adodc*>()) {
+        a->SetConnectionString(session.MainConnectionString);
+        a->SetConnection(session.MainConnection.get());
+    }
+}
+
+void RefreshAdodcs(QWidget& window) {
+    for (Adodc* a : window.findChildren<Adodc*>())
+        if (!a->RecordSource().empty()) a->Refresh();
+}
+
+void FillCombo(DataCombo& combo, sql::Connection& connection, std::string_view sqlText) {
+    const sql::Recordset rs = connection.Execute(sqlText);
+    NameColumns(combo.Model(), rs, false);
+    combo.RemoveAll();
+    combo.SetRedraw(false);
+    auto rows = TrimmedRows(rs, 1);
+    rows.emplace_back();  // the blank first row: choosing it chooses nothing
+    AppendTrimmed(rows, rs);
+    combo.Model().SetRows(std::move(rows));
+    combo.SetRedraw(true);
+    combo.MoveLast();
+    combo.MoveFirst();
+    combo.FireInitColumns();
+}
+
+void FillGrid(DataGrid& grid, sql::Connection& connection, std::string_view sqlText) {
+    const sql::Recordset rs = connection.Execute(sqlText);
+    NameColumns(grid.Model(), rs, true);
+    grid.RemoveAll();
+    grid.SetRedraw(false);
+    auto rows = TrimmedRows(rs, 0);
+    AppendTrimmed(rows, rs);
+    grid.Model().SetRows(std::move(rows));
+    grid.SetRedraw(true);
+    grid.FireInitColumns();
+    grid.MoveLast();
+    grid.MoveFirst();
+}
+
+void FillComboWithFieldNames(DataCombo& combo, sql::Connection& connection, std::string_view sqlText) {
+    const sql::Recordset rs = connection.Execute(sqlText);
+    if (combo.Cols() < 2) combo.SetColumnCount(2);
+    combo.RemoveAll();
+    combo.SetRedraw(false);
+    std::vector<ListModel::Row> rows;
+    for (int f = 0; f < rs.FieldCount(); ++f) rows.push_back({rs.FieldName(f), rs.FieldName(f)});
+    combo.Model().SetRows(std::move(rows));
+    combo.SetRedraw(true);
+    combo.MoveLast();
+    combo.MoveFirst();
+}
+
+void SelectCellText(DataGrid& grid) { grid.SelectCurrentCellText(); }
+
+int GridColumnIndex(const DataGrid& grid, std::string_view name) {
+    const int i = grid.Model().FindLastColumn(name);
+    return i < 0 ? 0 : i;
+}
+
+std::string TextBeforeDot(std::string_view text) {
+    const size_t dot = text.find('.');
+    return std::string(dot == std::string_view::npos ? text : text.substr(0, dot));
+}
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace core {
+struct Session;
+}
+namespace sql {
+class Connection;
+}
+
+namespace ui {
+
+class DataCombo;
+class DataGrid;
+
+// The routines every window shares for its controls. They keep no state and
+// open no connection of their own; errors of the database reach the caller.
+
+// Moves the window to the top left corner of its parent area (an MDI child to
+// 0,0 of the MDI area), keeping its size.
+void MoveFormToOrigin(QWidget& window);
+
+// For every control of the window: add-item grids and combos lose their rows,
+// grids and combos bound to a data control keep them; date boxes show today;
+// text boxes, number boxes and combos get an empty text. Check boxes, labels,
+// memo boxes and buttons stay as they are.
+void ClearForm(QWidget& window);
+
+// Gives every data control of the window the back-office connection.
+void SetAdodcConnections(QWidget& window, core::Session& session);
+// Refreshes every data control of the window that has a query (each runs it
+// again and its bound controls reload).
+void RefreshAdodcs(QWidget& window);
+
+// Refills a combo with the rows of a query under a blank first row: the
+// combo's columns take the fields' names by position, each value trimmed, a
+// null value empty.
+void FillCombo(DataCombo& combo, sql::Connection& connection, std::string_view sqlText);
+// Refills a grid with the rows of a query: the columns take the fields' names
+// as names and captions, values trimmed; no blank row.
+void FillGrid(DataGrid& grid, sql::Connection& connection, std::string_view sqlText);
+// Refills a combo with one row per field of the query: name, tab, name.
+void FillComboWithFieldNames(DataCombo& combo, sql::Connection& connection, std::string_view sqlText);
+
+// Selects the whole text of the grid's current cell, so that typing replaces
+// it; nothing when the grid has no current column.
+void SelectCellText(DataGrid& grid);
+
+// The index of the last column of that name, ignoring case; 0 when none.
+int GridColumnIndex(const DataGrid& grid, std::string_view name);
+
+// The characters before the first "." ("12.50" -> "12", "abc" -> "abc",
+// ".5" -> "").
+std::string TextBeforeDot(std::string_view text);
+
+}  // namespace ui

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDate>
+
+#include "core/Session.h"
+#include "core/ui/Controls.h"
+#include "core/ui/Keys.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
+#include "core/ui/Window.h"
+
+namespace {
+
+// A window with three boxes in tab order and a cancel button.
+class EntryWindow : public ui::Window {
+public:
+    explicit EntryWindow(core::Session& s) : ui::Window(s) {
+        SetCaption("Entry");
+        txtCode.setGeometry(0, 0, 80, 20);
+        txtName.setGeometry(0, 30, 80, 20);
+        txtCost.setGeometry(0, 60, 80, 20);
+        cmdClose.setGeometry(0, 90, 80, 20);
+        SetCancelButton(&cmdClose);
+        cmdClose.Click = [this] { cmdClose_Click(); };
+    }
+    void Form_Load() override { ++loads; }
+    void Form_Unload(int& cancel) override {
+        ++unloads;
+        cancel = refuseUnload ? 1 : 0;
+    }
+    void cmdClose_Click() { Unload(); }
+
+    ui::TextBox txtCode{this, "txtCode"};
+    ui::TextBox txtName{this, "txtName"};
+    ui::NumberBox txtCost{this, "txtCost"};
+    ui::CommandButton cmdClose{this, "cmdClose", "&Close"};
+    int loads = 0;
+    int unloads = 0;
+    bool refuseUnload = false;
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session.prompt = &prompt;
+        w = std::make_unique<EntryWindow>(session);
+        w->Show();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+    }
+    ui::ScriptedPrompt prompt;
+    core::Session session;
+    std::unique_ptr<EntryWindow> w;
+};
+
+TEST_F(ControlsTest, EnterMovesTheFocusOnLikeTab) {
+    w->txtCode.setFocus();
+    ASSERT_TRUE(w->txtCode.hasFocus());
+    ui::PressKey(w->txtCode, ui::kKeyEnter);
+    EXPECT_TRUE(w->txtName.hasFocus());
+    ui::PressKey(w->txtName, ui::kKeyEnter);
+    EXPECT_TRUE(w->txtCost.hasFocus());
+}
+
+TEST_F(ControlsTest, KeyPressSeesEnterAsThirteenAndCanCancelIt) {
+    std::vector<int> seen;
+    w->txtCode.KeyPress = [&](int& k) {
+        seen.push_back(k);
+        if (k == ui::kKeyEnter) k = 0;  // the window handles Enter itself
+    };
+    w->txtCode.setFocus();
+    ui::PressKey(w->txtCode, ui::kKeyEnter);
+    EXPECT_TRUE(w->txtCode.hasFocus());
+    ui::TypeText(w->txtCode, "a1");
+    EXPECT_EQ(seen, (std::vector<int>{13, 'a', '1'}));
+    EXPECT_EQ(w->txtCode.Text(), "a1");
+}
+
+TEST_F(ControlsTest, EnterStaysWhenTheBoxDoesNotMoveOn) {
+    w->txtName.EnterMovesFocus = false;
+    w->txtName.setFocus();
+    ui::PressKey(w->txtName, ui::kKeyEnter);
+    EXPECT_TRUE(w->txtName.hasFocus());
+}
+
+TEST_F(ControlsTest, KeyPressCanReplaceOrSwallowACharacter) {
+    w->txtName.KeyPress = [](int& k) {
+        if (k >= 'a' && k <= 'z') k = k - 'a' + 'A';
+        if (k == '-') k = 0;
+    };
+    w->txtName.setFocus();
+    ui::TypeText(w->txtName, "ab-c");
+    EXPECT_EQ(w->txtName.Text(), "ABC");
+}
+
+TEST_F(ControlsTest, FunctionKeysArriveAsKeyStrokeCodes) {
+    std::vector<int> codes;
+    w->txtCode.KeyStroke = [&](int& code, int shift) { codes.push_back(code); };
+    w->txtCode.setFocus();
+    for (int k : {ui::kKeyF2, ui::kKeyF3, ui::kKeyF4, ui::kKeyF5, ui::kKeyF6, ui::kKeyF8, ui::kKeyF9})
+        ui::PressKey(w->txtCode, k);
+    EXPECT_EQ(codes, (std::vector<int>{113, 114, 115, 116, 117, 119, 120}));
+}
+
+TEST_F(ControlsTest, KeyStrokeCancellingAKeyKeepsItFromTheBox) {
+    w->txtCode.KeyStroke = [&](int& code, int) {
+        if (code == 'X') code = 0;
+    };
+    w->txtCode.setFocus();
+    ui::TypeText(w->txtCode, "axb");
+    EXPECT_EQ(w->txtCode.Text(), "ab");
+}
+
+TEST_F(ControlsTest, ChangeGotFocusAndLostFocusAreReported) {
+    int changes = 0, got = 0, lost = 0;
+    w->txtName.Change = [&] { ++changes; };
+    w->txtName.GotFocus = [&] { ++got; };
+    w->txtName.LostFocus = [&] { ++lost; };
+    w->txtName.setFocus();
+    ui::TypeText(w->txtName, "ab");
+    w->txtName.SetText("set by the program");
+    w->txtCost.setFocus();
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(lost, 1);
+}
+
+TEST_F(ControlsTest, EscPressesTheCancelButtonWhichUnloads) {
+    EXPECT_EQ(w->loads, 1);
+    ui::PressKey(*w, ui::kKeyEscape);
+    EXPECT_EQ(w->unloads, 1);
+    EXPECT_FALSE(w->IsLoaded());
+    EXPECT_FALSE(w->isVisible());
+    // Showing it again runs its opening anew.
+    w->Show();
+    EXPECT_EQ(w->loads, 2);
+}
+
+TEST_F(ControlsTest, UnloadCanBeRefused) {
+    w->refuseUnload = true;
+    EXPECT_FALSE(w->Unload());
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(ControlsTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
+    w->txtCode.KeyPress = [](int&) { throw std::runtime_error("no such table: Itemz"); };
+    w->txtCode.setFocus();
+    ui::TypeText(w->txtCode, "a");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "no such table: Itemz");
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Critical);
+    EXPECT_EQ(prompt.Last().title, prompt.ProgramTitle());
+    // The key went on as typed.
+    EXPECT_EQ(w->txtCode.Text(), "a");
+}
+
+TEST_F(ControlsTest, ControlsAreFoundByNameIgnoringCase) {
+    EXPECT_EQ(w->Control("TXTNAME"), &w->txtName);
+    EXPECT_EQ(w->ControlAs<ui::NumberBox>("txtcost"), &w->txtCost);
+    EXPECT_EQ(w->ControlAs<ui::NumberBox>("txtName"), nullptr);
+    EXPECT_EQ(w->Control("nothing"), nullptr);
+}
+
+TEST(NumberOf, TheNumberAtTheStartOfTheText) {
+    struct Case {
+        const char* text;
+        double n;
+    };
+    const Case cases[] = {{"750 ml", 750}, {"  12.5", 12.5}, {"abc", 0}, {"", 0}, {"-3x", -3}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ui::NumberOf(c.text), c.n) << c.text;
+    ui::NumberBox box(nullptr, "Price", 2);
+    box.SetText(" 45 rupees");
+    EXPECT_DOUBLE_EQ(box.Number(), 45);
+    box.SetNumber(7.5);
+    EXPECT_EQ(box.Text(), "7.50");
+    ui::TextBox plain;
+    plain.SetNumber(1e7);
+    EXPECT_EQ(plain.Text(), "10000000");
+}
+
+TEST(DateBox, ShowsDayMonthYearAndReportsOnlyChosenDates) {
+    ui::DateBox d(nullptr, "HisDate");
+    EXPECT_EQ(d.Value(), QDate::currentDate());
+    int chosen = 0;
+    d.DateChosen = [&] { ++chosen; };
+    d.SetValue(QDate(2011, 3, 4));
+    EXPECT_EQ(d.Text(), "04/03/2011");
+    EXPECT_EQ(d.IsoText(), "2011-03-04");
+    EXPECT_EQ(chosen, 0);
+    d.ChooseDate(QDate(2011, 3, 5));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(d.Text(), "05/03/2011");
+}
+
+TEST(DateBox, EnterReachesKeyPress) {
+    ui::DateBox d(nullptr, "ddDate");
+    int seen = 0;
+    d.KeyPress = [&](int& k) {
+        seen = k;
+        k = 0;
+    };
+    ui::PressKey(d, ui::kKeyEnter);
+    EXPECT_EQ(seen, 13);
+}
+
+TEST(EndProgram, TheCallIsObservedWithItsCode) {
+    ui::EndProgramRecorder rec;
+    EXPECT_FALSE(rec.Ended());
+    ui::EndProgram(3);
+    EXPECT_TRUE(rec.Ended());
+    EXPECT_EQ(rec.Code(), 3);
+    EXPECT_TRUE(ui::ProgramEnded());
+}
+
+TEST(BusyCursor, ShowsTheHourglassAndNestsSafely) {
+    ASSERT_EQ(ui::BusyCursor::Depth(), 0);
+    {
+        ui::BusyCursor outer;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            ui::BusyCursor inner;
+            EXPECT_EQ(ui::BusyCursor::Depth(), 2);
+        }
+        // The inner one ending leaves the hourglass of the outer one.
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        outer.Release();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        outer.Release();  // twice is harmless
+        EXPECT_EQ(ui::BusyCursor::Depth(), 0);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(CheckBoxAndLabel, ValuesAndCaptions) {
+    ui::CheckBox chk(nullptr, "AllD", "All");
+    int clicks = 0;
+    chk.Click = [&] { ++clicks; };
+    chk.SetValue(1);
+    EXPECT_EQ(chk.Value(), 1);
+    chk.click();
+    EXPECT_EQ(chk.Value(), 0);
+    EXPECT_EQ(clicks, 1);
+    ui::CommandButton b(nullptr, "btnSave", "&Save");
+    int pressed = 0;
+    b.Click = [&] { ++pressed; };
+    b.setEnabled(false);
+    b.Press();
+    EXPECT_EQ(pressed, 0);
+    b.setEnabled(true);
+    b.Press();
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(StatusBar, PanelsByIndexAndKey) {
+    ui::StatusBar bar(nullptr, "StatusBar1");
+    const int text = bar.AddPanel(ui::StatusBar::PanelStyle::Text, "Ready", 0, "msg");
+    const int date = bar.AddPanel(ui::StatusBar::PanelStyle::Date);
+    EXPECT_EQ(bar.PanelCount(), 2);
+    EXPECT_EQ(bar.PanelIndex("MSG"), text);
+    bar.SetPanelText(text, "admin");
+    EXPECT_EQ(bar.PanelText(0), "admin");
+    EXPECT_EQ(bar.PanelText(date), QDate::currentDate().toString("dd/MM/yyyy").toStdString());
+    EXPECT_ANY_THROW(bar.PanelIndex("none"));
+}
+
+TEST(TabControl, ReportsTheTabChosen) {
+    ui::TabControl tabs(nullptr, "TabList");
+    tabs.AddPage("Items");
+    tabs.AddPage("Item History");
+    int previous = -1;
+    tabs.TabChosen = [&](int p) { previous = p; };
+    tabs.SetTab(1);
+    EXPECT_EQ(tabs.Tab(), 1);
+    EXPECT_EQ(previous, 0);
+    EXPECT_EQ(tabs.TabCaption(1), "Item History");
+}
+
+}  // namespace

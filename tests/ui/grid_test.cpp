@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <fstream>
+
+#include "core/Session.h"
+#include "core/ui/Adodc.h"
+#include "core/ui/Bound.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Keys.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
+#include "core/ui/Window.h"
+#include "core/ui/WindowRoutines.h"
+#include "tests/ui/UiTestDb.h"
+
+namespace {
+
+using uitest::OpenDb;
+using uitest::TempFolder;
+
+ui::DataGrid& OrderGrid(ui::DataGrid& g) {
+    g.SetColumns({"R", "BarCode", "Description", "Packing", "Qty", "Cost"});
+    return g;
+}
+
+TEST(DataGrid, RowsFromTabSeparatedTextAndCellsByName) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.AddItem("1\t1001\tTea 250g\t12\t24\t150.5");
+    g.AddItem("2\t1002\tSugar");  // fewer values: the rest read empty
+    ASSERT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.CellText(0, "description"), "Tea 250g");
+    EXPECT_EQ(g.CellText(0, 5), "150.5");
+    EXPECT_DOUBLE_EQ(g.CellNumber(0, "COST"), 150.5);
+    EXPECT_EQ(g.CellText(1, "Cost"), "");
+    g.SetCellText(1, "Cost", "40");
+    EXPECT_EQ(g.CellText(1, "cost"), "40");
+    EXPECT_THROW(g.CellText(0, "NoSuchColumn"), std::invalid_argument);
+    EXPECT_THROW(g.CellText(5, 0), std::out_of_range);
+    g.RemoveItem(0);
+    EXPECT_EQ(g.CellText(0, "BarCode"), "1002");
+    g.RemoveAll();
+    EXPECT_EQ(g.Rows(), 0);
+    EXPECT_EQ(g.Cols(), 6);
+}
+
+TEST(DataGrid, CurrentCellChangesAreReportedWithTheLastCell) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    for (int i = 0; i < 3; ++i) g.AddItem(std::to_string(i) + "\t" + std::to_string(1000 + i));
+    EXPECT_EQ(g.Col(), -1);
+    std::vector<std::pair<int, int>> chosen;
+    g.CellChosen = [&](int r, int c) { chosen.push_back({r, c}); };
+    g.SetCurrentCell(1, g.ColumnAt("BarCode"));
+    EXPECT_EQ(g.Text("barcode"), "1001");
+    EXPECT_EQ(g.Text(), "1001");
+    g.MoveNext();
+    EXPECT_EQ(g.Row(), 2);
+    g.MoveNext();  // no row after the last
+    EXPECT_EQ(g.Row(), 2);
+    g.MoveFirst();
+    EXPECT_EQ(g.Row(), 0);
+    ASSERT_EQ(chosen.size(), 3u);
+    EXPECT_EQ(chosen[0], std::make_pair(0, -1));
+    EXPECT_EQ(chosen[1], std::make_pair(1, 1));
+    EXPECT_EQ(chosen[2], std::make_pair(2, 1));
+    // Clicking a cell (the view's current index) is reported too.
+    g.selectionModel()->setCurrentIndex(g.model()->index(1, 3), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 3);
+    EXPECT_EQ(chosen.back(), std::make_pair(0, 1));
+}
+
+TEST(DataGrid, EditsGoThroughLocksAndReportCellEdited) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.AddItem("1\t1001\tTea\t12\t24\t150");
+    g.SetColumnLocked(g.ColumnAt("Qty"), true);
+    std::vector<int> edited;
+    g.CellEdited = [&](int col) { edited.push_back(col); };
+    // A read-only grid refuses edits.
+    EXPECT_FALSE(g.EditCell(0, 5, "160"));
+    g.SetAllowUpdate(true);
+    EXPECT_TRUE(g.EditCell(0, 5, "160"));
+    EXPECT_FALSE(g.EditCell(0, g.ColumnAt("Qty"), "99"));
+    EXPECT_EQ(g.CellText(0, "Qty"), "24");
+    EXPECT_EQ(g.CellText(0, "Cost"), "160");
+    EXPECT_EQ(edited, (std::vector<int>{5}));
+    EXPECT_EQ(g.Col(), g.ColumnAt("Qty"));
+    // Setting a cell from the program is no edit.
+    g.SetCellText(0, "Cost", "170");
+    EXPECT_EQ(edited.size(), 1u);
+}
+
+TEST(DataGrid, TypingOnTheNewRowLineAddsARow) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.SetAllowUpdate(true);
+    g.SetAllowAddNew(true);
+    g.AddItem("1\t1001");
+    EXPECT_EQ(g.model()->rowCount(), 2);  // the row and the new-row line
+    g.SetCurrentCell(0, 1);
+    g.MoveNext();
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Text("BarCode"), "");
+    EXPECT_TRUE(g.EditCell(1, 1, "1002"));
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.CellText(1, "BarCode"), "1002");
+    // Writing from the program on the new-row line starts a row as well.
+    g.MoveNext();
+    EXPECT_EQ(g.Row(), 2);
+    g.SetText("Description", "Rice");
+    EXPECT_EQ(g.Rows(), 3);
+}
+
+TEST(DataGrid, ButtonCellsReportCellActionOnTheirCell) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.AddItem("1\t1001");
+    g.AddItem("2\t1002");
+    g.SetColumnButton(1, true);
+    int actions = 0;
+    int rowAtAction = -1, colAtAction = -1;
+    g.CellAction = [&] {
+        ++actions;
+        rowAtAction = g.Row();
+        colAtAction = g.Col();
+    };
+    g.PressCellButton(1, 1);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(rowAtAction, 1);
+    EXPECT_EQ(colAtAction, 1);
+}
+
+TEST(DataGrid, KeysReachTheHandlersAndEnterConfirmsTheTypedText) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.SetAllowUpdate(true);
+    g.AddItem("1\t");
+    g.resize(500, 200);
+    g.show();
+    QApplication::setActiveWindow(&g);
+    g.setFocus();
+    g.SetCurrentCell(0, 1);
+    std::string seenAtEnter;
+    std::vector<int> strokes;
+    g.KeyStroke = [&](int& k, int) {
+        strokes.push_back(k);
+        if (k == ui::kKeyEnter) seenAtEnter = g.Text("BarCode");
+    };
+    int edits = 0;
+    g.CellEdited = [&](int) { ++edits; };
+    // The first key opens the cell's editor, which then has the focus.
+    for (const char* k : {"1", "0", "0", "1"}) ui::TypeText(*QApplication::focusWidget(), k);
+    ASSERT_NE(g.findChild<QLineEdit*>(), nullptr);
+    ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
+    EXPECT_EQ(seenAtEnter, "1001");
+    EXPECT_EQ(g.CellText(0, "BarCode"), "1001");
+    EXPECT_EQ(edits, 1);
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_EQ(strokes.back(), ui::kKeyEnter);
+    // F-keys arrive too.
+    ui::PressKey(g, ui::kKeyF4);
+    EXPECT_EQ(strokes.back(), ui::kKeyF4);
+}
+
+TEST(DataGrid, RowsAddedWithDrawingOffAppearWhenItComesBack) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.SetRedraw(false);
+    for (int i = 0; i < 50; ++i) g.AddItem(std::to_string(i));
+    EXPECT_EQ(g.Rows(), 50);
+    EXPECT_EQ(g.model()->rowCount(), 0);  // the view has not been told yet
+    g.SetRedraw(true);
+    EXPECT_EQ(g.model()->rowCount(), 50);
+    EXPECT_EQ(g.model()->index(49, 0).data().toString(), "49");
+}
+
+TEST(DataGrid, LayoutFilesKeepCaptionsWidthsOrderAndVisibility) {
+    TempFolder folder("layout");
+    const std::string path = folder.File("VoucherList.grd");
+    {
+        ui::DataGrid g;
+        OrderGrid(g);
+        g.SetColumnCaption(1, "Bar Code");
+        g.SetColumnWidth(2, 240);
+        g.SetColumnVisible(4, false);
+        g.horizontalHeader()->moveSection(5, 0);  // Cost shown first
+        ASSERT_TRUE(g.SaveLayout(path));
+    }
+    ui::DataGrid g;
+    OrderGrid(g);
+    ASSERT_TRUE(g.LoadLayout(path));
+    EXPECT_EQ(g.ColumnCaption(1), "Bar Code");
+    EXPECT_EQ(g.ColumnWidth(2), 240);
+    EXPECT_FALSE(g.ColumnVisible(4));
+    EXPECT_TRUE(g.ColumnVisible(3));
+    EXPECT_EQ(g.ColumnPosition(5), 0);
+    EXPECT_EQ(g.ColumnPosition(0), 1);
+    // Columns keep their names and indexes; only the showing moves.
+    EXPECT_EQ(g.FindColumn("Cost"), 5);
+
+    // A missing or foreign file leaves the grid as it is.
+    ui::DataGrid other;
+    OrderGrid(other);
+    EXPECT_FALSE(other.LoadLayout(folder.File("missing.grd")));
+    std::ofstream(folder.File("junk.grd")) << "not a layout\n";
+    EXPECT_FALSE(other.LoadLayout(folder.File("junk.grd")));
+    EXPECT_EQ(other.ColumnCaption(1), "BarCode");
+    EXPECT_TRUE(other.ColumnVisible(4));
+}
+
+TEST(DataCombo, ChoosingARowSetsTextAndValues) {
+    ui::DataCombo c(nullptr, "DepartmentId");
+    c.SetColumns({"DepartmentID", "DepartmentName"});
+    c.AddItem("");
+    c.AddItem("1\tGrocery");
+    c.AddItem("2\tBakery");
+    c.SetDisplayColumn("DepartmentName");
+    int chosen = 0;
+    c.RowChosen = [&] { ++chosen; };
+    c.ChooseRow(2);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(c.Text(), "Bakery");
+    EXPECT_EQ(c.Value("departmentid"), "2");
+    EXPECT_EQ(c.Row(), 2);
+    // Typing changes the text only.
+    c.SetText("Bak");
+    EXPECT_EQ(c.Value("DepartmentID"), "2");
+    // A window loading a record sets both.
+    c.SetValue("DepartmentID", "1");
+    c.SetText("Grocery");
+    EXPECT_EQ(c.ValueNumber("DepartmentID"), 1);
+    EXPECT_TRUE(c.ChooseRowWhere("departmentname", "GROCERY"));
+    EXPECT_EQ(c.Row(), 1);
+    EXPECT_FALSE(c.ChooseRowWhere("departmentname", "Dairy"));
+    EXPECT_EQ(c.Row(), 1);
+    EXPECT_THROW(c.Value("Nope"), std::invalid_argument);
+}
+
+TEST(DataCombo, TheListChangingKeepsTheText) {
+    ui::DataCombo c;
+    c.SetColumns({"Id", "Name"});
+    c.SetDisplayColumn(1);
+    c.SetText("typed");
+    c.AddItem("1\tOne");
+    c.AddItem("2\tTwo");
+    EXPECT_EQ(c.Text(), "typed");
+    c.RemoveAll();
+    EXPECT_EQ(c.Text(), "typed");
+}
+
+TEST(DataCombo, FunctionKeysReachTheWindowAndEnterMovesOn) {
+    QWidget w;
+    ui::DataCombo c(&w, "CategoryId");
+    ui::TextBox next(&w, "next");
+    c.setGeometry(0, 0, 100, 20);
+    next.setGeometry(0, 30, 100, 20);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    c.setFocus();
+    std::vector<int> codes;
+    c.KeyStroke = [&](int& k, int) { codes.push_back(k); };
+    ui::PressKey(c, ui::kKeyF2);
+    ui::PressKey(c, ui::kKeyF3);
+    EXPECT_EQ(codes, (std::vector<int>{113, 114}));
+    ui::PressKey(c, ui::kKeyEnter);
+    EXPECT_TRUE(next.hasFocus());
+}
+
+class BoundGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = OpenDb(folder);
+        db->Execute(
+            "CREATE TABLE Items (BarCode INTEGER PRIMARY KEY, Description TEXT, Price REAL, Cost REAL NOT NULL);"
+            "INSERT INTO Items VALUES (1001, 'Tea', 150, 120);"
+            "INSERT INTO Items VALUES (1002, 'Sugar', 90.5, 80);");
+        ado.SetConnection(db.get());
+        ado.SetRecordSource("SELECT BarCode, Description, Price FROM Items ORDER BY BarCode");
+        grid.SetDataSource(&ado);
+        session.prompt = &prompt;
+    }
+    TempFolder folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    std::unique_ptr<sql::SqliteConnection> db;
+    ui::ScriptedPrompt prompt;
+    core::Session session;
+    ui::Window window{session};
+    ui::Adodc ado{&window, "adoItems"};
+    ui::BoundGrid grid{&window, "ChangeItem"};
+};
+
+TEST_F(BoundGridTest, ShowsTheQueryAndKeepsDesignedColumns) {
+    grid.AddColumn("Price", "Retail", 80);
+    grid.SetColumnVisible(0, false);
+    int inits = 0;
+    grid.InitColumns = [&] { ++inits; };
+    ado.Refresh();
+    ASSERT_EQ(grid.Cols(), 3);
+    EXPECT_EQ(grid.ColumnName(0), "BarCode");
+    EXPECT_EQ(grid.ColumnCaption(2), "Retail");
+    EXPECT_FALSE(grid.ColumnVisible(2));  // designed Price was hidden
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.CellText(1, "price"), "90.5");
+    EXPECT_EQ(inits, 1);
+}
+
+TEST_F(BoundGridTest, EditsAreNotWrittenUnlessAsked) {
+    ado.Refresh();
+    EXPECT_FALSE(grid.EditCell(0, 1, "Green Tea"));
+    EXPECT_EQ(db->Execute("SELECT Description FROM Items WHERE BarCode=1001").Text("Description"), "Tea");
+}
+
+TEST_F(BoundGridTest, WriteBackUpdatesTheRowByItsKey) {
+    grid.SetWriteBack("Items", "BarCode");
+    ado.Refresh();
+    int edited = 0;
+    grid.CellEdited = [&](int) { ++edited; };
+    EXPECT_TRUE(grid.EditCell(1, grid.ColumnAt("Price"), "95"));
+    EXPECT_TRUE(grid.EditCell(0, grid.ColumnAt("Description"), "Green Tea's"));
+    EXPECT_EQ(edited, 2);
+    auto rs = db->Execute("SELECT BarCode, Description, Price FROM Items ORDER BY BarCode");
+    EXPECT_EQ(rs.Text("Description"), "Green Tea's");
+    EXPECT_DOUBLE_EQ(rs.Number("Price"), 150);
+    rs.MoveNext();
+    EXPECT_DOUBLE_EQ(rs.Number("Price"), 95);
+    // The key column is not written.
+    EXPECT_FALSE(grid.EditCell(0, grid.ColumnAt("BarCode"), "5"));
+    // An emptied number becomes null.
+    EXPECT_TRUE(grid.EditCell(0, grid.ColumnAt("Price"), ""));
+    EXPECT_TRUE(db->Execute("SELECT Price FROM Items WHERE BarCode=1001").IsNull("Price"));
+}
+
+TEST_F(BoundGridTest, ARefusedWriteLeavesTheCellAndIsShown) {
+    grid.SetWriteBack("Items", "BarCode");
+    ado.SetRecordSource("SELECT BarCode, Description, Price, Cost FROM Items ORDER BY BarCode");
+    ado.Refresh();
+    int edited = 0;
+    grid.CellEdited = [&](int) { ++edited; };
+    // The emptied cost would be null, which the table refuses.
+    EXPECT_FALSE(grid.EditCell(0, grid.ColumnAt("Cost"), ""));
+    EXPECT_EQ(grid.CellText(0, "Cost"), "120");
+    EXPECT_EQ(edited, 0);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("NOT NULL"), std::string::npos) << prompt.Last().text;
+    EXPECT_DOUBLE_EQ(db->Execute("SELECT Cost FROM Items WHERE BarCode=1001").Number("Cost"), 120);
+}
+
+TEST_F(BoundGridTest, BoundComboListsTheRowsWithoutABlankRow) {
+    ui::BoundCombo combo(&window, "cboItems");
+    combo.SetDataSource(&ado);
+    combo.SetDisplayColumn(1);
+    ado.Refresh();
+    ASSERT_EQ(combo.Rows(), 2);
+    combo.ChooseRow(1);
+    EXPECT_EQ(combo.Text(), "Sugar");
+    EXPECT_EQ(combo.Value("BarCode"), "1002");
+}
+
+}  // namespace
