@@ -51,6 +51,9 @@ const char* kUsage =
     "      Runs SQL Server text (the arguments, else standard input; lines of GO\n"
     "      separate batches) on the shop database, or on another database of the\n"
     "      data folder, and prints the rows as a table.\n"
+    "  settings\n"
+    "      Shows the settings file and every setting in effect (passwords only\n"
+    "      as set or empty).\n"
     "  backup <file>\n"
     "      Full backup of the shop database into <file> (replaced when it exists).\n"
     "  restore <file>\n"
@@ -343,6 +346,21 @@ struct Cli {
         return 0;
     }
 
+    int ShowSettings(const std::vector<std::string>& args) {
+        if (!args.empty()) throw UsageError("settings takes no arguments.");
+        std::cout << "Settings file: " << settings.FilePath()
+                  << (settings.FileFound() ? "" : " (not found: the defaults apply)") << '\n';
+        auto values = settings.ShownValues();
+        size_t width = 0;
+        for (const auto& [k, v] : values) width = std::max(width, k.size());
+        for (const auto& [k, v] : values) {
+            std::string line = Pad(k, width, false) + "  " + v;
+            RightTrimLine(line);
+            std::cout << line << '\n';
+        }
+        return 0;
+    }
+
     static std::string Bracketed(const std::string& name) {
         std::string s = "[";
         for (char ch : name) {
@@ -432,6 +450,7 @@ int main(int argc, char** argv) {
         if (command == "create-db") return cli.CreateDb(args);
         if (command == "create-till") return cli.CreateTill(args);
         if (command == "sql") return cli.Sql(args);
+        if (command == "settings") return cli.ShowSettings(args);
         if (command == "backup") return cli.Backup(args);
         if (command == "restore") return cli.Restore(args);
         throw UsageError("Unknown command \"" + command + "\".");

@@ -238,6 +238,35 @@ std::string Settings::Value(const std::string& key, const std::string& defaultVa
     return defaultValue;
 }
 
+std::vector<std::pair<std::string, std::string>> Settings::ShownValues() const {
+    // Known keys grouped as the file groups them, then the file's own keys.
+    std::vector<std::string> keys;
+    auto add = [&](const std::string& key) {
+        for (const auto& k : keys)
+            if (Lower(k) == Lower(key)) return;
+        keys.push_back(key);
+    };
+    for (const auto& d : kDefaults) {
+        if (std::string(d.key) == "Database/Backend") add("Database/DataFolder");
+        if (std::string(d.key) == "Messages/Port") {
+            add("Folders/Backup");
+            add("Folders/Restore");
+        }
+        add(d.key);
+    }
+    for (const char* k : {"Labels/Folder", "Labels/TscTarget", "Labels/ZplTarget", "Computer/Name"}) add(k);
+    for (const auto& [k, v] : values_) add(k);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& key : keys) {
+        std::string v = Value(key);
+        std::string lower = Lower(key);
+        if (lower.size() >= 8 && lower.compare(lower.size() - 8, 8, "password") == 0)
+            v = v.empty() ? "(empty)" : "(set)";
+        out.emplace_back(key, v);
+    }
+    return out;
+}
+
 void Settings::Set(const std::string& key, const std::string& value) {
     std::string k = Lower(key);
     if (k == "database/datafolder") dataOverride_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -140,6 +141,9 @@ public:
     // default of a known key, else defaultValue. Subsystems keep settings of
     // their own this way.
     std::string Value(const std::string& key, const std::string& defaultValue = {}) const;
+    // Every known setting and every key of the file with its value, for
+    // showing: passwords appear as "(set)" or "(empty)", never as themselves.
+    std::vector<std::pair<std::string, std::string>> ShownValues() const;
     // Changes a value in memory (tests, command-line tools); not saved.
     void Set(const std::string& key, const std::string& value);
 

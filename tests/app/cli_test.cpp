@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sstream>
 #include <string>
 
 // The built command-line tool; tests/CMakeLists.txt passes its path.
@@ -212,6 +213,35 @@ TEST_F(CliTest, TheSettingsFileNamesTheShopDatabase) {
     EXPECT_TRUE(Exists(Data() + "/OFFICE/Master.sqlite"));
     ASSERT_EQ(Cli({"create-till", "2", "--schema", Dir("schema")}).code, 0);
     EXPECT_TRUE(Exists(Data() + "/POS2/Till2.sqlite"));
+}
+
+TEST_F(CliTest, SettingsAreShownWithoutPasswords) {
+    QFile f(settingsFile_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Logins]\nMainPassword=hunter2secret\nTillPassword=\n[Profile]\nDbName=Shop2011\n");
+    f.close();
+    Result r = Cli({"settings"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("hunter2secret"), std::string::npos);
+    EXPECT_NE(r.out.find(settingsFile_.toStdString()), std::string::npos);
+    EXPECT_NE(r.out.find("Shop2011"), std::string::npos);
+    EXPECT_NE(r.out.find("Database/DataFolder"), std::string::npos);
+    EXPECT_NE(r.out.find(Data()), std::string::npos);
+    // Every password line says only whether it is set.
+    std::istringstream lines(r.out);
+    std::string line;
+    int passwords = 0;
+    while (std::getline(lines, line)) {
+        if (line.find("Password") == std::string::npos) continue;
+        ++passwords;
+        auto endsWith = [&](const std::string& tail) {
+            return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        bool setOrEmpty = endsWith("(set)") || endsWith("(empty)");
+        EXPECT_TRUE(setOrEmpty) << line;
+    }
+    EXPECT_EQ(passwords, 5);
+    EXPECT_NE(r.out.find("(empty)"), std::string::npos);
 }
 
 TEST_F(CliTest, BadSettingsAndBadCommandsExitWithTwo) {
