@@ -118,10 +118,15 @@ void frmMessage::cmdSend_Click() {
 }
 
 void frmMessage::CashDraw_Click() {
+    // Window events run between the port steps; a second click meanwhile
+    // must not open the ports again.
+    if (kicking_) return;
+    kicking_ = true;
     QString error;
     bool ok = CashDrawer::KickBoth(QString::fromStdString(settings_.SerialPort1),
                                    QString::fromStdString(settings_.SerialPort2), &error,
                                    [] { QCoreApplication::processEvents(); });
+    kicking_ = false;
     if (!ok) Show("The cash drawer was not opened: " + error + ".");
 }
 

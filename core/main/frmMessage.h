@@ -47,6 +47,7 @@ private:
 
     Session& session_;
     MessageSettings settings_;
+    bool kicking_ = false;
 };
 
 }  // namespace core

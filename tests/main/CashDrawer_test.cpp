@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -114,7 +115,10 @@ TEST(CashDrawer, TheMessageWindowKicksTheConfiguredDevicesAndReportsAFailure) {
     settings.SerialPort1 = one.slave().toStdString();
     settings.SerialPort2 = two.slave().toStdString();
     auto window = std::make_unique<core::frmMessage>(session, settings);
+    // A second click while the first kick lets window events run is ignored.
+    QTimer::singleShot(0, window.get(), [&] { window->CashDraw_Click(); });
     window->CashDraw_Click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(one.Drain(), QByteArray("Hello"));
     EXPECT_EQ(two.Drain(), QByteArray("Hello"));
     EXPECT_EQ(prompt.Count(), 0);
