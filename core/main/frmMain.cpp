@@ -16,6 +16,7 @@
 #include "core/main/CounterListener.h"
 #include "core/main/WindowRegistry.h"
 #include "core/report/Reports.h"
+#include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 
 namespace core {
@@ -67,7 +68,7 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
         if (session_.prompt)
             session_.prompt->Message(text.toStdString(), ui::Buttons::Ok, ui::Icon::None, "Server");
     };
-    EndProgram = [] { QCoreApplication::exit(0); };
+    EndProgram = [] { ui::EndProgram(0); };
     OpenMainConnection = [](Session& s) { core::OpenMainConnection(s); };
     BuildMenus();
     BuildStatusBar();

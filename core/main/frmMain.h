@@ -141,8 +141,8 @@ public:
     int SaleFloorCount() const { return saleFloorCount_; }
     int DamageFloorCount() const { return damageFloorCount_; }
 
-    // What ends the program and what opens the main connection again (the
-    // connection opener by default); tests replace them.
+    // What ends the program (ui::EndProgram) and what opens the main
+    // connection again (the connection opener); tests may replace them.
     std::function<void()> EndProgram;
     std::function<void(Session&)> OpenMainConnection;
 

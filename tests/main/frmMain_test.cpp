@@ -17,6 +17,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/setup/frmSetting.h"
+#include "core/ui/Program.h"
 
 using maintest::TestRegistry;
 using maintest::TestWindow;
@@ -400,6 +401,16 @@ TEST_F(MainWindowTest, ExitAndClosingTheMainWindowEndTheProgramWithoutAsking) {
     EXPECT_EQ(otherEnded, 1);
     EXPECT_TRUE(child.isNull()) << "the child windows close with the main window";
     EXPECT_EQ(prompt.Count(), 0);
+}
+
+TEST_F(MainWindowTest, ExitEndsTheProgramThroughTheOneEndingCall) {
+    ui::EndProgramRecorder recorder;
+    core::frmMain fresh(session, reg.registry);
+    fresh.mnuExit->trigger();
+    EXPECT_EQ(recorder.Calls(), 1);
+    EXPECT_EQ(recorder.Code(), 0);
+    fresh.close();  // already ending: not a second time
+    EXPECT_EQ(recorder.Calls(), 1);
 }
 
 TEST_F(MainWindowTest, ReConnectOpensTheMainConnectionAgain) {
