@@ -4,8 +4,15 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <list>
+#include <optional>
+#include <unordered_map>
 
 #include "core/sql/DbError.h"
+#include "core/sql/SqlServerDialect.h"
+#include "core/sql/SqlServerRuntime.h"
+#include "core/sql/SqlTokenizer.h"
 
 namespace sql {
 
@@ -33,6 +40,9 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
             int n = sqlite3_column_bytes(st, i);
             std::string s(p ? p : "", n);
             if (isDate) return Value::Date(std::move(s));
+            // an expression's date (DATEADD, MAX of a date column ...) has no
+            // declared type but comes in the stored form
+            if (!sqlite3_column_decltype(st, i) && IsStoredDate(s)) return Value::Date(std::move(s));
             return Value(std::move(s));
         }
     }
@@ -55,15 +65,173 @@ void Bind(sqlite3_stmt* st, int idx, const Value& v) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The translation layer: statements of a text, their translations and
+// prepared statements, cached by text.
+
+namespace sqlite_exec {
+
+struct Prepared {
+    std::string sql;
+    sqlite3_stmt* st = nullptr;
+    Prepared() = default;
+    explicit Prepared(std::string s) : sql(std::move(s)) {}
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() {
+        if (st) sqlite3_finalize(st);
+    }
+};
+
+struct Stmt {
+    Tokens tokens;
+    bool translated = false;
+    unsigned gen = 0;
+    Translation tr;
+    std::vector<std::unique_ptr<Prepared>> prepared;
+    std::unique_ptr<Prepared> condition;
+    std::vector<std::unique_ptr<Stmt>> thenBody, elseBody;
+
+    explicit Stmt(Tokens t) : tokens(std::move(t)) {}
+    void Reset() {
+        translated = false;
+        prepared.clear();
+        condition.reset();
+        thenBody.clear();
+        elseBody.clear();
+    }
+};
+
+struct Plan {
+    std::vector<std::unique_ptr<Stmt>> statements;
+    bool guard = true;  // runs inside one savepoint
+};
+
+class SqliteCatalog : public Catalog {
+public:
+    explicit SqliteCatalog(sqlite3*& db) : db_(db) {}
+
+    const TableInfo* FindTable(std::string_view name) override {
+        std::string key = Lower(name);
+        auto it = tables_.find(key);
+        if (it == tables_.end()) it = tables_.emplace(key, Load(name)).first;
+        return it->second ? &*it->second : nullptr;
+    }
+    void Clear() { tables_.clear(); }
+
+private:
+    std::optional<TableInfo> Load(std::string_view name) {
+        static const char* q =
+            "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE "
+            "UNION ALL SELECT type, name, sql FROM sqlite_temp_master WHERE type IN ('table','view') AND name = ?1 "
+            "COLLATE NOCASE";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, q, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+        sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        std::optional<TableInfo> out;
+        std::string sql;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            TableInfo ti;
+            ti.isView = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "view") == 0;
+            ti.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const unsigned char* s = sqlite3_column_text(st, 2);
+            sql = s ? Upper(reinterpret_cast<const char*>(s)) : "";
+            out = std::move(ti);
+        }
+        sqlite3_finalize(st);
+        if (!out) return out;
+        st = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)", -1, &st, nullptr) !=
+            SQLITE_OK)
+            return out;
+        sqlite3_bind_text(st, 1, out->name.data(), static_cast<int>(out->name.size()), SQLITE_TRANSIENT);
+        bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ColumnInfo c;
+            c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const unsigned char* d = sqlite3_column_text(st, 1);
+            c.declType = d ? reinterpret_cast<const char*>(d) : "";
+            c.type = ClassifyDeclType(c.declType);
+            int hidden = sqlite3_column_int(st, 3);
+            c.generated = hidden == 2 || hidden == 3;
+            c.identity = autoinc && sqlite3_column_int(st, 2) == 1 && EqualsNoCase(c.declType, "INTEGER");
+            out->columns.push_back(std::move(c));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    sqlite3*& db_;
+    std::unordered_map<std::string, std::optional<TableInfo>> tables_;
+};
+
+}  // namespace sqlite_exec
+
+using namespace sqlite_exec;
+
+struct SqliteConnection::Impl {
+    explicit Impl(sqlite3*& db) : catalog(db) {}
+    SqliteCatalog catalog;
+    unsigned gen = 1;  // changes whenever the schema may have changed
+    // LRU cache of texts
+    std::list<std::pair<std::string, std::unique_ptr<Plan>>> lru;
+    std::unordered_map<std::string_view, decltype(lru)::iterator> index;
+
+    void SchemaChanged() {
+        ++gen;
+        catalog.Clear();
+    }
+    void ClearCache() {
+        index.clear();
+        lru.clear();
+    }
+    Plan& GetPlan(std::string_view text) {
+        auto it = index.find(text);
+        if (it != index.end()) {
+            if (it->second != lru.begin()) lru.splice(lru.begin(), lru, it->second);
+            return *it->second->second;
+        }
+        auto plan = std::make_unique<Plan>();
+        Tokens all = Tokenize(text);
+        for (auto& st : SplitStatements(all)) {
+            if (!st.empty() && (st[0].Is("backup") || st[0].Is("restore"))) plan->guard = false;
+            plan->statements.push_back(std::make_unique<Stmt>(std::move(st)));
+        }
+        lru.emplace_front(std::string(text), std::move(plan));
+        index.emplace(std::string_view(lru.front().first), lru.begin());
+        while (lru.size() > kCacheSize) {
+            index.erase(std::string_view(lru.back().first));
+            lru.pop_back();
+        }
+        return *lru.front().second;
+    }
+};
+
+namespace sqlite_exec {
+
+// What one run of a text collects.
+struct RunState {
+    const std::vector<Value>* params = nullptr;
+    int paramBase = 0;
+    Recordset result;
+    bool haveResult = false;
+    long long changed = 0;
+};
+
+}  // namespace sqlite_exec
+
 SqliteConnection::SqliteConnection(ConnectionProperties props, std::string filePath,
                                    bool createIfMissing)
-    : path_(std::move(filePath)), create_(createIfMissing) {
+    : path_(std::move(filePath)), create_(createIfMissing), impl_(std::make_unique<Impl>(db_)) {
     props_ = std::move(props);
 }
 
 SqliteConnection::~SqliteConnection() {
+    impl_.reset();
     if (db_) sqlite3_close_v2(db_);
 }
+
+std::size_t SqliteConnection::CachedTexts() const { return impl_->lru.size(); }
 
 void SqliteConnection::Fail(int rc, const std::string& context) const {
     std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -85,15 +253,27 @@ void SqliteConnection::Open() {
         throw DbError("Cannot open database \"" + props_.InitialCatalog + "\" on \"" +
                       props_.DataSource + "\": " + msg);
     }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
+    // "x" names a column; a misspelt name must not turn into a text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    try {
+        InstallSqlServerRuntime(db, RuntimeOptions{props_.InitialCatalog});
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
     db_ = db;
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
     depth_ = 0;
+    impl_->ClearCache();
+    impl_->SchemaChanged();
 }
 
 void SqliteConnection::Close() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    impl_->ClearCache();
+    impl_->catalog.Clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     depth_ = 0;
@@ -105,76 +285,319 @@ Recordset SqliteConnection::Execute(std::string_view sqlText, const std::vector<
     return Run(sqlText, &params);
 }
 
+namespace {
+
+// Runs one prepared statement, keeping it for the next run of the same text.
+void RunPrepared(sqlite3* db, Prepared& p, RunState& rs, const std::function<void(int)>& fail) {
+    if (!p.st) {
+        int rc = sqlite3_prepare_v2(db, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        if (!p.st) return;
+    }
+    sqlite3_stmt* st = p.st;
+    sqlite3_reset(st);
+    int np = sqlite3_bind_parameter_count(st);
+    if (np > 0) {
+        if (!rs.params) throw DbError("No value given for one or more required parameters.");
+        for (int i = 1; i <= np; ++i) {
+            if (rs.paramBase + i - 1 >= static_cast<int>(rs.params->size()))
+                throw DbError("Too few values for the parameters of the statement.");
+            Bind(st, i, (*rs.params)[rs.paramBase + i - 1]);
+        }
+        rs.paramBase += np;
+    }
+    int cols = sqlite3_column_count(st);
+    bool collect = cols > 0 && !rs.haveResult;
+    std::vector<bool> isDate(cols);
+    Recordset out;
+    if (collect) {
+        std::vector<std::string> names, types;
+        for (int i = 0; i < cols; ++i) {
+            names.emplace_back(sqlite3_column_name(st, i));
+            const char* d = sqlite3_column_decltype(st, i);
+            types.emplace_back(d ? d : "");
+            isDate[i] = DeclaredDate(d);
+        }
+        out = Recordset(std::move(names), std::move(types));
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (!collect) continue;
+        std::vector<Value> row;
+        row.reserve(cols);
+        for (int i = 0; i < cols; ++i) row.push_back(ReadColumn(st, i, isDate[i]));
+        out.AddRow(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        fail(rc);
+    }
+    if (cols == 0 || sqlite3_stmt_readonly(st) == 0) rs.changed += sqlite3_changes(db);
+    sqlite3_reset(st);
+    if (np > 0) sqlite3_clear_bindings(st);
+    if (collect) {
+        rs.result = std::move(out);
+        rs.haveResult = true;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ColumnText(sqlite3_stmt* st, int i) {
+    const unsigned char* p = sqlite3_column_text(st, i);
+    return p ? reinterpret_cast<const char*>(p) : "";
+}
+
+}  // namespace
+
+class SqliteConnection::Runner {
+public:
+    Runner(SqliteConnection& c, RunState& rs) : c_(c), rs_(rs) {}
+
+    void Exec(Stmt& s) {
+        Impl& im = *c_.impl_;
+        if (!s.translated || s.gen != im.gen) {
+            s.Reset();
+            s.tr = TranslateStatement(s.tokens, im.catalog);
+            s.gen = im.gen;
+            s.translated = true;
+            for (auto& q : s.tr.sql) s.prepared.push_back(std::make_unique<Prepared>(q));
+        }
+        const Translation& tr = s.tr;
+        using K = Translation::Kind;
+        switch (tr.kind) {
+            case K::Noop: return;
+            case K::Sql:
+                for (auto& p : s.prepared) Run(*p);
+                break;
+            case K::If: {
+                if (!s.condition) s.condition = std::make_unique<Prepared>(tr.condition);
+                RunState cs;
+                cs.params = rs_.params;
+                cs.paramBase = rs_.paramBase;
+                RunPrepared(c_.db_, *s.condition, cs, Failer());
+                rs_.paramBase = cs.paramBase;
+                bool holds = cs.haveResult && cs.result.RecordCount() > 0 && cs.result.Field(0).Int() != 0;
+                auto& body = holds ? s.thenBody : s.elseBody;
+                const auto& src = holds ? tr.thenBody : tr.elseBody;
+                if (body.empty())
+                    for (auto& toks : src) body.push_back(std::make_unique<Stmt>(toks));
+                unsigned gen = im.gen;
+                for (auto& b : body) Exec(*b);
+                // the body's statements hold on to their own translations
+                (void)gen;
+                return;
+            }
+            case K::CreateTable: {
+                Run(*s.prepared[0]);
+                im.SchemaChanged();
+                if (tr.identitySeed != 0) {
+                    Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(TableName(tr.table)) + ", " +
+                         std::to_string(tr.identitySeed - 1) + ")");
+                }
+                InstallTriggers(tr.table, false);
+                break;
+            }
+            case K::AlterTable:
+                for (auto& p : s.prepared) Run(*p);
+                im.SchemaChanged();
+                InstallTriggers(tr.table, false);
+                break;
+            case K::AlterColumn: Rebuild(tr); break;
+            case K::CreateView: {
+                // SQL Server binds a view when it is created: a missing
+                // column or table refuses the view.
+                sqlite3_stmt* probe = nullptr;
+                int rc = sqlite3_prepare_v2(c_.db_, tr.select.c_str(), -1, &probe, nullptr);
+                sqlite3_finalize(probe);
+                if (rc != SQLITE_OK) c_.Fail(rc, "CREATE VIEW " + tr.table);
+                if (tr.replace) Exec("DROP VIEW IF EXISTS " + QuoteIdent(tr.table));
+                Run(*s.prepared[0]);
+                break;
+            }
+            case K::SelectInto: SelectInto(tr); break;
+            case K::Backup: Backup(tr); break;
+            case K::Restore: Restore(tr); break;
+        }
+        if (tr.schemaChange) im.SchemaChanged();
+    }
+
+private:
+    std::function<void(int)> Failer() {
+        return [this](int rc) { c_.Fail(rc, ""); };
+    }
+    void Run(Prepared& p) { RunPrepared(c_.db_, p, rs_, Failer()); }
+    // A statement of the layer's own, run once.
+    void Exec(const std::string& sql) {
+        char* err = nullptr;
+        int rc = sqlite3_exec(c_.db_, sql.c_str(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            std::string m = err ? err : sqlite3_errstr(rc);
+            sqlite3_free(err);
+            int ext = sqlite3_extended_errcode(c_.db_);
+            if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) throw DbError(m, kDuplicateKeyError);
+            throw DbError(m);
+        }
+    }
+    std::string TableName(const std::string& name) {
+        const TableInfo* ti = c_.impl_->catalog.FindTable(name);
+        return ti ? ti->name : name;
+    }
+    void InstallTriggers(const std::string& table, bool normalizeRows) {
+        const TableInfo* ti = c_.impl_->catalog.FindTable(table);
+        if (!ti) return;
+        std::string all;
+        for (auto& q : StoredFormTriggers(*ti, &all)) Exec(q);
+        if (normalizeRows && !all.empty()) Exec(all);
+        c_.impl_->SchemaChanged();
+    }
+
+    void Rebuild(const Translation& tr) {
+        Impl& im = *c_.impl_;
+        const TableInfo* ti = im.catalog.FindTable(tr.table);
+        if (!ti || ti->isView) throw DbError("Cannot find the object \"" + tr.table + "\" because it does not exist.");
+        std::string name = ti->name;
+        std::vector<std::string> cols;
+        for (auto& c : ti->columns)
+            if (!c.generated) cols.push_back(QuoteIdent(c.name));
+        sqlite3_stmt* st = nullptr;
+        std::string createSql;
+        std::vector<std::string> extras;  // indexes and triggers of others
+        sqlite3_prepare_v2(c_.db_,
+                           "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+                           "ORDER BY type = 'table' DESC",
+                           -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string type = ColumnText(st, 0), n = ColumnText(st, 1), sql = ColumnText(st, 2);
+            if (type == "table") createSql = sql;
+            else if (n.rfind("bo_", 0) != 0) extras.push_back(sql);
+        }
+        sqlite3_finalize(st);
+        std::string tmp = "bo_new_" + name;
+        std::string create = RedefineColumn(createSql, tr.column, tr.columnDef, tmp);
+        std::string list;
+        for (std::size_t i = 0; i < cols.size(); ++i) list += (i ? ", " : "") + cols[i];
+        bool found = false;
+        for (auto& c : ti->columns)
+            if (EqualsNoCase(c.name, tr.column)) found = true;
+        if (!found) throw DbError("Invalid column name '" + tr.column + "'.");
+        Exec("PRAGMA legacy_alter_table = ON");
+        try {
+            Exec(create);
+            Exec("INSERT INTO " + QuoteIdent(tmp) + " (" + list + ") SELECT " + list + " FROM " + QuoteIdent(name));
+            Exec("DROP TABLE " + QuoteIdent(name));
+            Exec("ALTER TABLE " + QuoteIdent(tmp) + " RENAME TO " + QuoteIdent(name));
+            for (auto& x : extras) Exec(x);
+        } catch (...) {
+            Exec("PRAGMA legacy_alter_table = OFF");
+            im.SchemaChanged();
+            throw;
+        }
+        Exec("PRAGMA legacy_alter_table = OFF");
+        im.SchemaChanged();
+        InstallTriggers(name, true);
+    }
+
+    void SelectInto(const Translation& tr) {
+        Impl& im = *c_.impl_;
+        if (im.catalog.FindTable(tr.table))
+            throw DbError("There is already an object named '" + tr.table + "' in the database.");
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(c_.db_, tr.select.c_str(), -1, &st, nullptr);
+        if (rc != SQLITE_OK) c_.Fail(rc, "");
+        std::string create = "CREATE TABLE " + QuoteIdent(tr.table) + " (";
+        int n = sqlite3_column_count(st);
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i) {
+            std::string cn = sqlite3_column_name(st, i);
+            for (auto& prev : names)
+                if (EqualsNoCase(prev, cn)) {
+                    sqlite3_finalize(st);
+                    throw DbError("Column names in each table must be unique. Column name '" + cn +
+                                  "' in table '" + tr.table + "' is specified more than once.");
+                }
+            names.push_back(cn);
+            const char* d = sqlite3_column_decltype(st, i);
+            std::string type = MapDeclType(d ? d : "");
+            create += (i ? ", " : "") + QuoteIdent(cn) + (type.empty() ? "" : " " + type);
+        }
+        sqlite3_finalize(st);
+        Exec(create + ")");
+        im.SchemaChanged();
+        Prepared fill("INSERT INTO " + QuoteIdent(tr.table) + " " + tr.select);
+        Run(fill);
+        InstallTriggers(tr.table, false);
+    }
+
+    std::string DatabaseFile(const std::string& database) {
+        if (EqualsNoCase(database, c_.props_.InitialCatalog)) return c_.path_;
+        return (std::filesystem::path(c_.path_).parent_path() / (database + ".sqlite")).string();
+    }
+
+    void Backup(const Translation& tr) {
+        if (c_.depth_ > 0) throw DbError("BACKUP DATABASE is not allowed within a multi-statement transaction.");
+        if (EqualsNoCase(tr.database, c_.props_.InitialCatalog)) {
+            CopyDatabase(c_.db_, tr.path);
+            return;
+        }
+        std::string src = DatabaseFile(tr.database);
+        if (!std::filesystem::exists(src))
+            throw DbError("Database '" + tr.database + "' does not exist. Make sure that the name is entered correctly.");
+        CopyDatabaseFile(src, tr.path);
+    }
+
+    void Restore(const Translation& tr) {
+        if (c_.depth_ > 0) throw DbError("RESTORE DATABASE is not allowed within a multi-statement transaction.");
+        // The backup must be a readable database before anything is replaced.
+        sqlite3* probe = nullptr;
+        bool ok = sqlite3_open_v2(tr.path.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        if (ok) ok = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_stmt* st = nullptr;
+            ok = sqlite3_prepare_v2(probe, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+                 sqlite3_step(st) == SQLITE_ROW && ColumnText(st, 0) == "ok";
+            sqlite3_finalize(st);
+        }
+        sqlite3_close_v2(probe);
+        if (!ok)
+            throw DbError("The media family on device '" + tr.path +
+                          "' is incorrectly formed. SQL Server cannot process this media family. RESTORE DATABASE "
+                          "is terminating abnormally.");
+        CopyDatabaseFile(tr.path, DatabaseFile(tr.database));
+        c_.impl_->SchemaChanged();
+    }
+
+    SqliteConnection& c_;
+    RunState& rs_;
+};
+
 Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
-    Recordset result;
-    bool haveResult = false;
-    long long changed = 0;
+    Plan& plan = impl_->GetPlan(sqlText);
+    RunState rs;
+    rs.params = params;
     // Several statements in one text run whole or not at all.
-    bool guard = sqlite3_get_autocommit(db_) != 0;
+    bool guard = plan.guard && sqlite3_get_autocommit(db_) != 0;
     if (guard) sqlite3_exec(db_, "SAVEPOINT bo_text", nullptr, nullptr, nullptr);
     try {
-        const char* p = sqlText.data();
-        const char* end = sqlText.data() + sqlText.size();
-        int paramBase = 0;
-        while (p < end) {
-            sqlite3_stmt* st = nullptr;
-            const char* tail = nullptr;
-            int rc = sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &st, &tail);
-            if (rc != SQLITE_OK) Fail(rc, "");
-            p = tail;
-            if (!st) continue;  // blank or comment
-            int np = sqlite3_bind_parameter_count(st);
-            if (params) {
-                for (int i = 1; i <= np; ++i) {
-                    if (paramBase + i - 1 >= static_cast<int>(params->size()))
-                        throw DbError("Too few values for the parameters of the statement.");
-                    Bind(st, i, (*params)[paramBase + i - 1]);
-                }
-                paramBase += np;
-            }
-            int cols = sqlite3_column_count(st);
-            std::vector<bool> isDate(cols);
-            Recordset rs;
-            if (cols > 0) {
-                std::vector<std::string> names, types;
-                for (int i = 0; i < cols; ++i) {
-                    names.emplace_back(sqlite3_column_name(st, i));
-                    const char* d = sqlite3_column_decltype(st, i);
-                    types.emplace_back(d ? d : "");
-                    isDate[i] = DeclaredDate(d);
-                }
-                rs = Recordset(std::move(names), std::move(types));
-            }
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                if (haveResult) continue;
-                std::vector<Value> row;
-                row.reserve(cols);
-                for (int i = 0; i < cols; ++i) row.push_back(ReadColumn(st, i, isDate[i]));
-                rs.AddRow(std::move(row));
-            }
-            if (rc != SQLITE_DONE) {
-                sqlite3_finalize(st);
-                Fail(rc, "");
-            }
-            if (cols == 0 || sqlite3_stmt_readonly(st) == 0) changed += sqlite3_changes(db_);
-            sqlite3_finalize(st);
-            if (cols > 0 && !haveResult) {
-                result = std::move(rs);
-                haveResult = true;
-            }
-        }
+        Runner runner(*this, rs);
+        for (auto& s : plan.statements) runner.Exec(*s);
         if (guard) sqlite3_exec(db_, "RELEASE bo_text", nullptr, nullptr, nullptr);
     } catch (...) {
         if (guard) {
             sqlite3_exec(db_, "ROLLBACK TO bo_text", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "RELEASE bo_text", nullptr, nullptr, nullptr);
         }
+        // a failed text may have changed the schema before it was rolled back
+        impl_->SchemaChanged();
         throw;
     }
-    result.SetRecordsAffected(changed);
-    result.MoveFirst();
-    return result;
+    rs.result.SetRecordsAffected(rs.changed);
+    rs.result.MoveFirst();
+    return std::move(rs.result);
 }
 
 void SqliteConnection::BeginTrans() {

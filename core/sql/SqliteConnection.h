@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/sql/Connection.h"
@@ -32,9 +33,19 @@ public:
     const std::string& FilePath() const { return path_; }
     sqlite3* Handle() const { return db_; }
 
+    // The translation cache: at most this many texts keep their translation
+    // and prepared statements.
+    static constexpr std::size_t kCacheSize = 256;
+    std::size_t CachedTexts() const;
+
+    struct Impl;
+
 private:
+    class Runner;
+    friend class Runner;
     Recordset Run(std::string_view sqlText, const std::vector<Value>* params);
     [[noreturn]] void Fail(int rc, const std::string& context) const;
+    std::unique_ptr<Impl> impl_;
 
     std::string path_;
     bool create_;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sql/SqlTokenizer.h"
+
+namespace sql {
+
+// What the translator knows of a column's declared type.
+enum class ColumnType { Unknown, Text, Integer, Number, Date };
+
+struct ColumnInfo {
+    std::string name;
+    std::string declType;  // as SQLite reports it ("varchar(50)", "numeric REAL(18,2)", ...)
+    ColumnType type = ColumnType::Unknown;
+    bool generated = false;  // computed column
+    bool identity = false;   // filled by the database on insert
+};
+
+struct TableInfo {
+    std::string name;
+    bool isView = false;
+    std::vector<ColumnInfo> columns;
+    const ColumnInfo* Find(std::string_view column) const;
+};
+
+// The schema as the translator sees it; the backend reads it from SQLite.
+class Catalog {
+public:
+    virtual ~Catalog() = default;
+    // The table or view of that name (any case), nullptr when there is none.
+    virtual const TableInfo* FindTable(std::string_view name) = 0;
+};
+
+// Kind of a SQLite declared type, and for numeric types the scale values are
+// rounded to when stored (-1: none).
+ColumnType ClassifyDeclType(std::string_view decl);
+int DeclScale(std::string_view decl);
+bool DeclIsWholeNumber(std::string_view decl);  // int, bigint, smallint, tinyint
+
+// The SQLite column type text for a declared type read back from SQLite (or a
+// SQL Server type text): text types get the case-insensitive collation,
+// exact numerics REAL affinity, dates the date collation.
+std::string MapDeclType(std::string_view decl);
+
+// One SQL Server statement translated. The backend runs it.
+struct Translation {
+    enum class Kind {
+        Sql,          // run sql[] in order
+        Noop,         // USE, SET NOCOUNT ...
+        If,           // run condition; when it gives 1 the then-statements, else the else-statements
+        SelectInto,   // create table `table` shaped like `select`, fill it
+        CreateTable,  // sql[0] creates `table`; then the stored-value rules are installed
+        AlterTable,   // sql[] changes `table`; then the stored-value rules are reinstalled
+        AlterColumn,  // rebuild `table` with `column` redefined as `columnDef`
+        CreateView,   // validate `select`, then run sql[] (drop first when `replace`)
+        Backup,       // copy `database` to `path`
+        Restore,      // copy `path` over `database`
+    };
+    Kind kind = Kind::Sql;
+    std::vector<std::string> sql;
+    bool schemaChange = false;
+    std::string table;
+    std::string select;
+    bool replace = false;
+    long long identitySeed = 0;  // CreateTable: first identity value when not 1
+    std::string column, columnDef;
+    std::string condition;
+    std::vector<Tokens> thenBody, elseBody;
+    std::string database, path;
+    bool init = false;
+};
+
+// Splits a text into statements: at ";" and where T-SQL lets one statement
+// follow another without a separator. An IF statement keeps its body.
+std::vector<Tokens> SplitStatements(const Tokens& text);
+
+// Translates one statement (from SplitStatements) against the catalog. An
+// unsupported construct throws DbError naming it.
+Translation TranslateStatement(const Tokens& statement, Catalog& catalog);
+
+// The SQLite statements that install (or reinstall) the triggers giving a
+// table SQL Server's stored forms: dates as "YYYY-MM-DD HH:MM:SS", exact
+// numerics rounded to their scale, whole-number columns truncated. The
+// existing triggers are dropped first. Also returns, in normalizeAll, an
+// UPDATE that brings existing rows to those forms ("" when none is needed).
+std::vector<std::string> StoredFormTriggers(const TableInfo& table, std::string* normalizeAll = nullptr);
+
+// For a column change: the table's CREATE TABLE text (as SQLite stores it)
+// with column `column` redefined as `columnDef` and the table renamed to
+// `newName`. Throws DbError when the column is not there.
+std::string RedefineColumn(std::string_view createSql, std::string_view column, std::string_view columnDef,
+                           std::string_view newName);
+
+}  // namespace sql

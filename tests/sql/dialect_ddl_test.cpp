@@ -1,0 +1,218 @@
+// Definitions, control flow and the statement forms SQLite lacks, in the SQL
+// Server dialect, checked by the rows they leave behind.
+
+#include "tests/sql/dialect_support.h"
+
+namespace {
+
+using dialect_test::Case;
+using dialect_test::DialectDb;
+
+using Ddl = DialectDb;
+
+TEST_F(Ddl, IdentityColumnsNumberRowsAndPositionalInsertsSkipThem) {
+    Exec("CREATE TABLE [dbo].[NicTable] ( [ID] [bigint] IDENTITY(1,1) NOT NULL, [Computers] [varchar] (50) NULL, "
+         "[NicPath] [nvarchar] (250) NULL ) ON [PRIMARY]");
+    Exec("CREATE TABLE [dbo].[TblArt] ( [SrNo] [int] IDENTITY (100, 1) NOT NULL , [ArtName] [varchar] (50) NULL, "
+         "CONSTRAINT [PK_TblArt] PRIMARY KEY CLUSTERED ( [SrNo] ) WITH FILLFACTOR = 90 ON [PRIMARY] ) ON [PRIMARY]");
+    dialect_test::RunCases(*db_, {
+        {"insert into NicTable values ('TILL1', 'c:\\nic')", ""},
+        {"insert into NicTable (Computers, NicPath) values ('TILL2', 'd:\\nic')", ""},
+        {"insert into NicTable values ('TILL3', 'e:\\nic')", ""},
+        {"delete from NicTable where ID = 3", ""},
+        {"insert into NicTable values ('TILL4', 'f:\\nic')", ""},
+        {"select ID, Computers from NicTable order by ID", "1|TILL1;2|TILL2;4|TILL4"},
+        {"select NicPath from NicTable where computers='till2'", "d:\\nic"},
+        {"insert into TblArt values ('Cotton')", ""},
+        {"insert into TblArt select 'Silk'", ""},
+        {"select SrNo, ArtName from TblArt order by SrNo", "100|Cotton;101|Silk"},
+        {"select max(SrNo) from TblArt", "101"},
+        {"insert into TblArt values ('a', 'b')", "ERR:"},
+    });
+    EXPECT_EQ(db_->Execute("insert into NicTable values ('TILL5', 'g')").RecordsAffected(), 1);
+    EXPECT_EQ(Rows("select @@IDENTITY, SCOPE_IDENTITY()"), "5|5");
+    EXPECT_EQ(Rows("truncate table NicTable insert into NicTable values ('T', 'p') select ID from NicTable"), "1");
+}
+
+TEST_F(Ddl, ComputedColumnsAndPositionalInsertsSkipThem) {
+    Exec("CREATE TABLE [dbo].[SaleCheckTable] (   [SaleDate] [smalldatetime] NULL ,   [Shift] [varchar] (50) COLLATE "
+         "SQL_Latin1_General_CP1_CI_AS NULL , [ComputerSale] [numeric](18, 0) NULL , [NetSale] [numeric](18, 0) NULL ,   "
+         "[Difference] AS (round(([NetSale] - [ComputerSale]),0))  ) ON [PRIMARY] ");
+    Exec("CREATE TABLE Parties (PCode nvarchar(50) NOT NULL, dr numeric(18,2) NULL, cr numeric(18,2) NULL)");
+    Exec("ALTER TABLE Parties ADD [Balance] AS (round(([dr] - [cr]),0))");
+    dialect_test::RunCases(*db_, {
+        {"insert into SaleCheckTable values ('07/04/2011', 'Morning', 100.4, 112.6)", ""},
+        {"select SaleDate, ComputerSale, NetSale, Difference from SaleCheckTable", "2011-07-04|100|113|13"},
+        {"insert into Parties values ('007', 150.25, 20)", ""},
+        {"select Balance from Parties", "130"},
+        {"update Parties set cr = cr + 100.5", ""},
+        {"select cr, Balance from Parties", "120.5|30"},
+        {"ALTER TABLE Parties ADD [Balance] AS (dr)", "ERR: duplicate column name"},
+    });
+}
+
+TEST_F(Ddl, StoredValuesTakeTheColumnsForm) {
+    Exec("CREATE TABLE MixInvoice (GrnDate smalldatetime NULL, SupplierName nvarchar(250) NULL, Total numeric(18,0) NULL, "
+         "Avg numeric(18,2) NULL, Qty int NULL, Amount money NULL, Remarks varchar(50) NULL, Rate float NULL)");
+    dialect_test::RunCases(*db_, {
+        {"INSERT INTO MixInvoice (GrnDate, SupplierName, Total, Avg, Qty, Amount, Remarks, Rate) VALUES ('12/12/12', "
+         "N'Acme', 12.6, 2.675, 7.9, 1.23456, '12/12/12', 0.1)", ""},
+        {"select GrnDate, Total, Avg, Qty, Amount, Remarks, Rate from MixInvoice",
+         "2012-12-12|13|2.68|7|1.2346|12/12/12|0.1"},
+        {"insert into MixInvoice values ('7/4/2011 10:30 PM', 'B', -12.5, -0.125, -7.5, 0, '7/4/2011', 1)", ""},
+        {"select GrnDate, Total, Avg, Qty from MixInvoice where SupplierName = 'b'", "2011-07-04 22:30:00|-13|-0.13|-7"},
+        {"insert into MixInvoice (GrnDate, SupplierName) select Remarks, 'C' from MixInvoice where SupplierName='acme'", ""},
+        {"select GrnDate from MixInvoice where SupplierName = 'C'", "2012-12-12"},
+        {"update MixInvoice set GrnDate = '01/02/2013', Total = 99.5 where SupplierName = 'C'", ""},
+        {"select GrnDate, Total from MixInvoice where SupplierName = 'C'", "2013-01-02|100"},
+        {"update MixInvoice set GrnDate = Remarks where SupplierName = 'B'", ""},
+        {"select GrnDate from MixInvoice where SupplierName = 'B'", "2011-07-04"},
+        {"update MixInvoice set GrnDate = 'not a date' where SupplierName = 'B'", "ERR: Conversion failed"},
+        {"select count(*) from MixInvoice where GrnDate > '12/31/2011'", "2"},
+    });
+    // the column's type reaches the recordset: dates read as dates
+    auto rs = db_->Execute("select GrnDate, Remarks from MixInvoice where SupplierName = 'Acme'");
+    EXPECT_TRUE(rs.Field("GrnDate").IsDate());
+    EXPECT_TRUE(rs.Field("Remarks").IsText());
+}
+
+TEST_F(Ddl, IfExistsRunsTheStatementOnlyWhenTheConditionHolds) {
+    const char* createIfMissing =
+        " if not exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[SaleCheckTable]') and "
+        "OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].[SaleCheckTable] ( [Shift] [varchar] (50) NULL ) ON [PRIMARY] ";
+    Exec(createIfMissing);
+    Exec("insert into SaleCheckTable values ('Kept')");
+    Exec(createIfMissing);  // exists now: nothing runs
+    EXPECT_EQ(Rows("select Shift from SaleCheckTable"), "Kept");
+    Exec("CREATE VIEW dbo.Balance AS SELECT Shift FROM SaleCheckTable");
+    // "IsUserTable" does not match a view
+    EXPECT_EQ(Rows("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[Balance]') and "
+                   "OBJECTPROPERTY(id, N'IsUserTable') = 1)drop table [dbo].[Balance] select count(*) from Balance"),
+              "1");
+    dialect_test::RunCases(*db_, {
+        {"if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[Balance]') and OBJECTPROPERTY(id, "
+         "N'IsView') = 1)drop view [dbo].[Balance]", ""},
+        {"select count(*) from sysobjects where name = 'Balance'", "0"},
+        {"IF   EXISTS   (SELECT * FROM DBO.SYSOBJECTS WHERE ID = OBJECT_ID(N'[DBO].[SALECHECKTABLE]') AND "
+         "OBJECTPROPERTY(ID, N'ISUSERTABLE') = 1)   DROP TABLE [DBO].[SALECHECKTABLE]", ""},
+        {"select count(*) from sysobjects where name = 'SaleCheckTable'", "0"},
+        {"if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[PoTesting]')) drop table [dbo].[PoTesting]", ""},
+        {"if exists (select 1 where 1 = 2) select 'yes' else select 'no'", "no"},
+        {"if object_id('NoSuchTable') is null begin select 'absent' end", "absent"},
+        {"if 1 = 1 begin create table T1 (a int) insert into T1 values (5) end select a from T1", "5"},
+    });
+}
+
+TEST_F(Ddl, CatalogViews) {
+    Exec("CREATE TABLE [dbo].[BillDetail] ( [BillNo] [int] NULL, [Qty] [numeric](18, 3) NULL )");
+    Exec("CREATE VIEW dbo.VBillDetail AS SELECT BillNo FROM BillDetail");
+    dialect_test::RunCases(*db_, {
+        {"SELECT     TABLE_NAME, TABLE_TYPE     FROM         INFORMATION_SCHEMA.TABLES WHERE     (Table_Name LIKE '%bill%') "
+         "order by TABLE_NAME", "BillDetail|BASE TABLE;VBillDetail|VIEW"},
+        {"select TABLE_CATALOG from INFORMATION_SCHEMA.TABLES where TABLE_NAME = 'BillDetail'", "Shop"},
+        {"SELECT Name FROM syscolumns WHERE id = object_id(N'BillDetail') order by colid", "BillNo;Qty"},
+        {"select count(*) from dbo.sysobjects where xtype = 'V'", "1"},
+    });
+}
+
+TEST_F(Ddl, SelectIntoMakesATableOfTheSameColumnTypes) {
+    Exec("CREATE TABLE PoDetail (PoNo int, BarCode bigint, Description varchar(50), PoDate smalldatetime, Cost numeric(18,2))");
+    Exec("insert into PoDetail values (1, 11, 'Tea', '01/05/2011', 2.5) insert into PoDetail values (1, 12, 'Milk', '01/06/2011', 3)");
+    Exec("insert into PoDetail values (2, 13, 'Salt', '02/05/2011', 1)");
+    Exec("CREATE VIEW PoDetailView AS SELECT PoNo, BarCode, Description, PoDate, Cost, Cost * 2 AS Twice FROM PoDetail");
+    dialect_test::RunCases(*db_, {
+        {"Select * into PoTesting from PoDetailView Where PoNo=1", ""},
+        {"select BarCode, Description, Twice from PoTesting order by BarCode", "11|Tea|5;12|Milk|6"},
+        {"select BarCode from PoTesting where Description = 'TEA '", "11"},
+        {"select BarCode from PoTesting where PoDate = '01/06/2011'", "12"},
+        {"select Cost / 2 from PoTesting where BarCode = 12", "1.5"},
+        {"Select * into PoTesting from PoDetail", "ERR: There is already an object named 'PoTesting'"},
+        {"SELECT TOP 1 BarCode AS B INTO dbo.Top1 FROM PoDetail ORDER BY BarCode DESC", ""},
+        {"select B from Top1", "13"},
+    });
+    auto rs = db_->Execute("select PoDate from PoTesting");
+    EXPECT_TRUE(rs.Field(0).IsDate());
+}
+
+TEST_F(Ddl, UpdateAndDeleteWithJoins) {
+    Exec("CREATE TABLE Items (BarCode bigint, Price numeric(18,2), Description varchar(50))");
+    Exec("CREATE TABLE ChangeRate (BarCode bigint, OldPrice numeric(18,2), Price numeric(18,2), Deleted int, Description varchar(20))");
+    Exec("insert into Items values (1, 10, 'a') insert into Items values (2, 20, 'b') insert into Items values (3, 30, 'c')");
+    Exec("insert into ChangeRate values (1, 10, 11, 0, 'a') insert into ChangeRate values (2, 20, 20, 0, 'b') insert into ChangeRate values (3, 5, 5, 1, 'c')");
+    dialect_test::RunCases(*db_, {
+        {"UPDATE Items SET Price = ChangeRate.Price FROM Items INNER JOIN ChangeRate ON Items.BarCode = ChangeRate.BarCode "
+         "WHERE ChangeRate.Deleted = 0", ""},
+        {"select BarCode, Price from Items order by BarCode", "1|11;2|20;3|30"},
+        {"UPDATE i SET i.Description = 'changed ' + c.Description FROM dbo.Items AS i JOIN ChangeRate c ON c.BarCode = i.BarCode WHERE c.Deleted = 1", ""},
+        {"select Description from Items where BarCode = 3", "changed c"},
+        {"update Items set Price = Items.Price + 1 from ChangeRate where ChangeRate.BarCode = Items.BarCode and ChangeRate.Deleted = 1", ""},
+        {"select Price from Items where BarCode = 3", "31"},
+        {" delete ChangeRate  WHERE (OldPrice = Price) AND (Deleted = 0)", ""},
+        {"select BarCode from ChangeRate order by BarCode", "1;3"},
+        {"DELETE Items FROM Items INNER JOIN ChangeRate ON Items.BarCode = ChangeRate.BarCode WHERE ChangeRate.Deleted = 1", ""},
+        {"select BarCode from Items order by BarCode", "1;2"},
+        {"DELETE FROM x FROM Items x LEFT JOIN ChangeRate c ON c.BarCode = x.BarCode WHERE c.BarCode IS NULL", ""},
+        {"select BarCode from Items order by BarCode", "1"},
+    });
+}
+
+TEST_F(Ddl, ViewOverAMissingColumnIsRefused) {
+    Exec("CREATE TABLE ITEMS (BarCode bigint, Price numeric(18,2))");
+    dialect_test::RunCases(*db_, {
+        {"CREATE VIEW dbo.StockView AS SELECT BarCode, Closing FROM dbo.ITEMS", "ERR: no such column: Closing"},
+        {"select count(*) from sysobjects where name = 'StockView'", "0"},
+        {"CREATE VIEW dbo.StockView2 AS SELECT BarCode FROM dbo.NoSuchTable", "ERR: no such table"},
+        {"ALTER TABLE ITEMS ADD Closing int Null", ""},
+        {"CREATE VIEW dbo.StockView AS SELECT BarCode, Closing FROM dbo.ITEMS", ""},
+        {"select count(*) from StockView", "0"},
+        {"ALTER VIEW dbo.StockView AS SELECT BarCode, Price FROM dbo.ITEMS", ""},
+        {"ALTER VIEW dbo.StockView AS SELECT Nothing FROM dbo.ITEMS", "ERR: no such column"},
+        {"select * from StockView where 1=2", ""},
+    });
+    auto rs = db_->Execute("select * from StockView where 1=2");
+    EXPECT_EQ(rs.FieldCount(), 2);
+    EXPECT_EQ(rs.FieldName(1), "Price");
+}
+
+TEST_F(Ddl, AlterColumnKeepsTheRows) {
+    Exec("CREATE TABLE Purchase (GrnNo int NOT NULL PRIMARY KEY, Remarks varchar(10) NULL, Total numeric(18,2) NULL)");
+    Exec("CREATE INDEX IX_Remarks ON Purchase (Remarks)");
+    Exec("CREATE VIEW PurchaseView AS SELECT GrnNo, Remarks FROM Purchase");
+    Exec("insert into Purchase values (1, '01/02/2011', 10.25) insert into Purchase values (2, NULL, 3)");
+    dialect_test::RunCases(*db_, {
+        {"ALTER TABLE Purchase ALTER COLUMN Remarks smalldatetime NULL", ""},
+        {"select GrnNo, Remarks from PurchaseView order by GrnNo", "1|2011-01-02;2|NULL"},
+        {"ALTER TABLE Purchase ALTER COLUMN Total numeric(18,0)", ""},
+        {"select Total from Purchase order by GrnNo", "10;3"},
+        {"insert into Purchase values (1, NULL, 1)", "ERR: UNIQUE constraint failed"},
+        {"select count(*) from sqlite_master where name = 'IX_Remarks'", "1"},
+        {"ALTER TABLE Purchase ALTER COLUMN Nothing int", "ERR: Invalid column name 'Nothing'"},
+    });
+}
+
+TEST_F(Ddl, DuplicateKeyCarriesTheProviderNumber) {
+    Exec("CREATE TABLE BillMaster (CounterID int NOT NULL, BillNo int NOT NULL, "
+         "CONSTRAINT PK_BillMaster PRIMARY KEY CLUSTERED (CounterID, BillNo))");
+    Exec("CREATE TABLE Users (UserName varchar(20) NOT NULL)");
+    Exec("ALTER TABLE Users ADD CONSTRAINT PK_Users PRIMARY KEY (UserName)");
+    Exec("insert into BillMaster values (1, 1)");
+    Exec("insert into Users values ('Admin')");
+    for (const char* dup : {"insert into BillMaster values (1, 1)", "insert into Users values ('ADMIN ')"}) {
+        try {
+            db_->Execute(dup);
+            ADD_FAILURE() << "no error for " << dup;
+        } catch (const sql::DbError& e) {
+            EXPECT_EQ(e.Number(), -2147217873) << dup;
+        }
+    }
+}
+
+TEST_F(Ddl, UseAndSetStatementsAreAccepted) {
+    dialect_test::RunCases(*db_, {
+        {"Use Master", ""},
+        {"SET NOCOUNT ON select 1", "1"},
+        {"BEGIN TRANSACTION", "ERR: BEGIN"},
+    });
+}
+
+}  // namespace
