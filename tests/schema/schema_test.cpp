@@ -18,6 +18,7 @@
 
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
+#include "core/setup/SetupScripts.h"
 #include "core/sql/SqliteConnection.h"
 
 namespace {
@@ -571,6 +572,24 @@ TEST_F(SchemaTest, EveryStatementRunsAgainOnABuiltDatabase) {
     BuildAll();
     // A second start and a second run of every script, as an operator may do.
     RunCorpus(db, kSecondRunFailures, "second run");
+    ExpectColumns(db, kAfterSetupObjects);
+}
+
+// The way a new shop database is made: the base, the program's own set-up
+// scripts, the views resting on them; then the program starts on it.
+TEST_F(SchemaTest, TheProgramsSetUpScriptsBuildOnTheBase) {
+    ASSERT_NO_THROW(core::setup::RunAllSetupScriptsForNewDatabase(db.c()));
+    db.RunFolder(kSchemaDir / "post_setup");
+    auto corpus = Corpus();
+    // The start-up statements come first in the corpus, up to the label geometry.
+    for (const auto& stmt : corpus) {
+        try {
+            db.c().Execute(stmt);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "start-up: " << e.what() << "\n" << stmt;
+        }
+        if (stmt.rfind("Select * from FormPosition", 0) == 0) break;
+    }
     ExpectColumns(db, kAfterSetupObjects);
 }
 
