@@ -160,6 +160,7 @@ void DataCombo::ChooseRow(int row) {
     listRow_ = row;
     values_ = model_->RowAt(row);
     if (displayColumn_ < Cols()) SetText(model_->Cell(row, displayColumn_));
+    if (BeforeRowChosen) RunHandler(this, [&] { BeforeRowChosen(row); });
     if (RowChosen) RunHandler(this, RowChosen);
 }
 

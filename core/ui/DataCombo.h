@@ -96,6 +96,9 @@ public:
 
     // ---- Events ----
     std::function<void()> RowChosen;
+    // Runs before RowChosen with the chosen row: the grid a drop-down is
+    // attached to puts the value into its cell here.
+    std::function<void(int row)> BeforeRowChosen;
     std::function<void()> Change;
     std::function<void()> InitColumns;
     std::function<void()> Click;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/ui/DataCombo.h"
 #include "core/ui/Program.h"
 
 namespace ui {
@@ -56,7 +57,8 @@ public:
 
 private:
     bool IsButton(const QModelIndex& index) const {
-        return index.isValid() && index.column() < grid_->Cols() && grid_->ColumnButton(index.column());
+        return index.isValid() && index.column() < grid_->Cols() &&
+               (grid_->ColumnButton(index.column()) || grid_->ColumnDropDown(index.column()));
     }
     DataGrid* grid_;
 };
@@ -305,7 +307,60 @@ bool DataGrid::EditCell(int row, int col, const std::string& text) {
 
 void DataGrid::PressCellButton(int row, int col) {
     if (row != row_ || col != col_) SetCurrentCell(row, col);
+    if (ColumnDropDown(col)) {
+        DropDownCurrentCell();
+        return;
+    }
     if (CellAction) RunHandler(this, CellAction);
+}
+
+void DataGrid::SetColumnDropDown(std::string_view col, DataCombo* dropDown) {
+    const std::string name = ColumnName(ColumnAt(col));
+    for (auto it = dropDowns_.begin(); it != dropDowns_.end(); ++it)
+        if (SameName(it->first, name)) {
+            if (it->second) it->second->BeforeRowChosen = nullptr;
+            dropDowns_.erase(it);
+            break;
+        }
+    if (!dropDown) {
+        viewport()->update();
+        return;
+    }
+    dropDowns_.emplace_back(name, dropDown);
+    dropDown->BeforeRowChosen = [this, dropDown](int row) {
+        // The chosen value goes into the current cell when it is this list's.
+        if (col_ < 0 || ColumnDropDown(col_) != dropDown) return;
+        if (dropDown->DisplayColumn() >= dropDown->Cols()) return;
+        const std::string value = dropDown->CellText(row, dropDown->DisplayColumn());
+        if (row_ < Rows()) {
+            const QModelIndex i = model_->index(row_, col_);
+            if (model_->flags(i) & Qt::ItemIsEditable) model_->setData(i, QString::fromStdString(value), Qt::EditRole);
+            else model_->SetCell(row_, col_, value);
+        } else if (!value.empty()) {
+            SetText(ColumnName(col_), value);
+        }
+    };
+    viewport()->update();
+}
+
+DataCombo* DataGrid::ColumnDropDown(int col) const {
+    if (col < 0 || col >= Cols()) return nullptr;
+    const std::string& name = model_->Column(col).name;
+    for (const auto& [n, dd] : dropDowns_)
+        if (SameName(n, name)) return dd.data();
+    return nullptr;
+}
+
+void DataGrid::DropDownCurrentCell() {
+    DataCombo* dd = ColumnDropDown(col_);
+    if (!dd || row_ >= model_->rowCount()) return;
+    // The list opens under the cell.
+    const QRect cell = visualRect(model_->index(row_, col_));
+    QWidget* host = dd->parentWidget();
+    const QPoint topLeft = host ? host->mapFromGlobal(viewport()->mapToGlobal(cell.topLeft()))
+                                : viewport()->mapToGlobal(cell.topLeft());
+    dd->setGeometry(QRect(topLeft, cell.size()));
+    dd->showPopup();
 }
 
 void DataGrid::FireInitColumns() {

@@ -121,6 +121,17 @@ public:
     // Runs the InitColumns event (after the columns were set up).
     void FireInitColumns();
 
+    // ---- Drop-down lists attached to columns ----
+    // Attaches a drop-down list to the column of that name (null detaches).
+    // Its cells carry a button that opens the list; choosing a row there
+    // puts the list's display value into the current cell, then the list
+    // reports RowChosen. Attachments go by column name, so they survive a
+    // refill; InitColumns is the place to make them.
+    void SetColumnDropDown(std::string_view col, DataCombo* dropDown);
+    DataCombo* ColumnDropDown(int col) const;
+    // Opens the drop-down of the current cell's column, if it has one.
+    void DropDownCurrentCell();
+
     // ---- Layout files ----
     // A text file of the columns in shown order: name, caption, width and
     // visibility. Load applies it to the columns of those names; false when
@@ -165,6 +176,7 @@ private:
     bool syncing_ = false;
     const QKeyEvent* forwarded_ = nullptr;
     QPointer<QWidget> editor_;
+    std::vector<std::pair<std::string, QPointer<DataCombo>>> dropDowns_;
 };
 
 }  // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "core/Session.h"
 #include "core/ui/Controls.h"
@@ -29,7 +31,13 @@ void Window::Show() {
     Load();
     if (!loaded_) return;  // Form_Load unloaded it
     show();
-    raise();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->show();
+        sub->raise();
+        if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        raise();
+    }
 }
 
 bool Window::Unload() {
@@ -40,6 +48,8 @@ bool Window::Unload() {
     loaded_ = false;
     unloading_ = true;
     hide();
+    // An MDI child's frame goes with it.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->hide();
     unloading_ = false;
     if (Unloaded) RunHandler(this, Unloaded);
     return true;

@@ -281,3 +281,25 @@ TEST(TabControl, ReportsTheTabChosen) {
 }
 
 }  // namespace
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+TEST(Window, AnMdiChildShowsAndUnloadsWithItsFrame) {
+    core::Session session;
+    QMdiArea area;
+    area.resize(600, 400);
+    area.show();
+    auto* w = new EntryWindow(session);
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    w->Show();
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(w->loads, 1);
+    w->cmdClose.Press();
+    EXPECT_FALSE(w->IsLoaded());
+    EXPECT_FALSE(sub->isVisible());
+}
+
+}  // namespace

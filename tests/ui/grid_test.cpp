@@ -362,3 +362,54 @@ TEST_F(BoundGridTest, BoundComboListsTheRowsWithoutABlankRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataGrid, AnAttachedDropDownFillsTheCellAndReportsRowChosen) {
+    QWidget window;
+    ui::DataGrid grid(&window, "GrdDetails");
+    ui::DataCombo dditem(&window, "dditem");
+    grid.SetColumns({"R", "BarCode", "Description", "ItemCode"});
+    grid.SetAllowUpdate(true);
+    grid.SetAllowAddNew(true);
+    dditem.SetColumns({"BARCODE", "Description", "ItemCode"});
+    dditem.AddItem("1001\tTea 250g\tT");
+    dditem.AddItem("1002\tSugar 1kg\tS");
+    dditem.SetDisplayColumn("Description");
+    // The window's handler, as the order window has it.
+    dditem.RowChosen = [&] {
+        grid.SetText("BarCode", dditem.Value("BarCode"));
+        grid.SetText("ItemCode", dditem.Value("ItemCode"));
+    };
+    grid.InitColumns = [&] { grid.SetColumnDropDown("description", &dditem); };
+    grid.FireInitColumns();
+    int actions = 0;
+    grid.CellAction = [&] { ++actions; };
+    int edits = 0;
+    grid.CellEdited = [&](int) { ++edits; };
+
+    grid.AddItem("1");
+    grid.SetCurrentCell(0, grid.ColumnAt("Description"));
+    dditem.ChooseRow(1);
+    EXPECT_EQ(grid.CellText(0, "Description"), "Sugar 1kg");
+    EXPECT_EQ(grid.CellText(0, "BarCode"), "1002");
+    EXPECT_EQ(grid.CellText(0, "ItemCode"), "S");
+    EXPECT_EQ(edits, 1);  // the chosen value counts as an edit of the cell
+
+    // The button of an attached column opens the list rather than CellAction.
+    EXPECT_EQ(grid.ColumnDropDown(2), &dditem);
+    EXPECT_EQ(grid.ColumnDropDown(1), nullptr);
+    grid.SetColumnDropDown("Description", nullptr);
+    EXPECT_EQ(grid.ColumnDropDown(2), nullptr);
+    grid.PressCellButton(0, 2);
+    EXPECT_EQ(actions, 1);
+
+    // Choosing in the list while another column is current leaves the cells.
+    grid.SetColumnDropDown("Description", &dditem);
+    grid.SetCurrentCell(0, grid.ColumnAt("R"));
+    dditem.ChooseRow(0);
+    EXPECT_EQ(grid.CellText(0, "Description"), "Sugar 1kg");
+    EXPECT_EQ(grid.CellText(0, "BarCode"), "1001");  // the window's own handler still ran
+}
+
+}  // namespace
