@@ -112,6 +112,26 @@ bool ParseNumberText(std::string_view s, double& v, bool allowExponent, bool emp
 double RoundDecimal(double x, long long n, bool truncate) {
     if (!std::isfinite(x) || x == 0) return x;
     if (n > 30) return x;
+    // Fast path: scaled by 10^n the value stays below 2^40, so the product is
+    // off by far less than 0.001 from the decimal value; when its fraction is
+    // not near the point where the result changes (a half when rounding, a
+    // whole when truncating) that decision is the decimal one, and m / 10^n
+    // is the double nearest to the decimal result, as the exact path gives.
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (n >= 0 && n <= 12) {
+        const double p = kPow10[n];
+        const double sc = std::fabs(x) * p;
+        if (sc < 1.0e12) {
+            const double fl = std::floor(sc);
+            const double frac = sc - fl;
+            const bool clear = truncate ? (frac > 1e-3 && frac < 1 - 1e-3) : std::fabs(frac - 0.5) > 1e-3;
+            if (clear) {
+                const double m = (!truncate && frac > 0.5) ? fl + 1 : fl;
+                if (m == 0) return 0.0;
+                return std::copysign(m / p, x);
+            }
+        }
+    }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
     std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
@@ -128,9 +148,21 @@ double RoundDecimal(double x, long long n, bool truncate) {
     unsigned long long mant = 0;
     for (long long i = 0; i < keep; ++i) mant = mant * 10 + static_cast<unsigned>(digits[i] - '0');
     if (!truncate && digits[keep] >= '5') ++mant;
+    if (mant == 0) return 0.0;
     std::string t = std::to_string(mant) + "e" + std::to_string(exp - keep + 1);
     double r = std::strtod(t.c_str(), nullptr);
     return x < 0 ? -r : r;
+}
+
+// SQL Server writes a float's exponent with three digits: 1.23457e+006.
+std::string ThreeDigitExponent(std::string s) {
+    size_t e = s.find('e');
+    if (e != std::string::npos && e + 2 < s.size()) {
+        std::string digits = s.substr(e + 2);
+        while (digits.size() < 3) digits.insert(digits.begin(), '0');
+        s = s.substr(0, e + 2) + digits;
+    }
+    return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -446,7 +478,7 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                     int n = style == 1 ? std::snprintf(b, sizeof b, "%.7e", v)
                             : style == 2 ? std::snprintf(b, sizeof b, "%.15e", v)
                                          : std::snprintf(b, sizeof b, "%.17g", v);
-                    out.assign(b, static_cast<size_t>(n));
+                    out = ThreeDigitExponent(std::string(b, static_cast<size_t>(n)));
                 } else {
                     out = FloatText(v);
                 }
@@ -669,15 +701,13 @@ std::string FloatText(double v) {
     if (v == 0 || std::isnan(v)) return "0";
     char b[64];
     int n = std::snprintf(b, sizeof b, "%.6g", v);
-    std::string s(b, static_cast<size_t>(n));
-    // SQL Server writes the exponent with three digits: 1.23457e+006
-    size_t e = s.find('e');
-    if (e != std::string::npos && e + 2 < s.size()) {
-        std::string digits = s.substr(e + 2);
-        while (digits.size() < 3) digits.insert(digits.begin(), '0');
-        s = s.substr(0, e + 2) + digits;
-    }
-    return s;
+    return ThreeDigitExponent(std::string(b, static_cast<size_t>(n)));
+}
+
+std::string DateStyle0(const DateParts& d) {
+    std::string out;
+    FormatDateStyle(d, 0, out);
+    return out;
 }
 
 std::string ValueAsText(sqlite3_value* v) {

@@ -10,6 +10,10 @@ struct sqlite3;
 struct sqlite3_value;
 struct sqlite3_context;
 
+namespace sql::datetext {
+struct DateParts;
+}
+
 namespace sql::runtime {
 
 // Flags of a function whose result depends on its arguments only.
@@ -23,6 +27,9 @@ int RegisterConvertFunctions(sqlite3* db);
 std::string ValueAsText(sqlite3_value* v);
 // A double in SQL Server's float-to-text style 0.
 std::string FloatText(double v);
+
+// A date as CONVERT(varchar, d, 0) writes it: "Jul  4 2011 12:00AM".
+std::string DateStyle0(const datetext::DateParts& d);
 
 // Reads a date argument: NULL -> returns 0; a date -> 1 and *stored19 filled
 // with the stored form; no date -> -1.

@@ -178,15 +178,14 @@ void FnBoDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void FnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    int t = sqlite3_value_type(argv[0]);
-    // SQL Server's ISDATE takes character data only; a number is no date.
-    if (t != SQLITE_TEXT) {
+    // ISDATE reads its argument as text: 20110704 is a date, 1.5 is none.
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_int(ctx, 0);
         return;
     }
+    std::string text = runtime::ValueAsText(argv[0]);
     DateParts d;
-    bool isNull;
-    sqlite3_result_int(ctx, ReadDate(argv[0], d, isNull) ? 1 : 0);
+    sqlite3_result_int(ctx, datetext::IsStored(text) || datetext::Parse(text, d) ? 1 : 0);
 }
 
 // year(), month(), day(): the stored form is read digit by digit.
@@ -393,16 +392,22 @@ void FnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
 // ---------------------------------------------------------------------------
 // Text
 
-// The text SQL Server would see for a value passed where text is expected.
+// The text SQL Server would see for a value passed where text is expected: a
+// float in its style 0; with datesAsText, a date (stored form) as CONVERT
+// style 0 writes it, as LEFT(BillDate, 11) gives "Jul  4 2011".
 struct TextArg {
     std::string owned;
     std::string_view view;
-    explicit TextArg(sqlite3_value* v) {
+    explicit TextArg(sqlite3_value* v, bool datesAsText = false) {
         if (sqlite3_value_type(v) == SQLITE_FLOAT) {
             owned = runtime::FloatText(sqlite3_value_double(v));
             view = owned;
-        } else {
-            view = ArgText(v);
+            return;
+        }
+        view = ArgText(v);
+        if (datesAsText && datetext::IsStored(view)) {
+            owned = runtime::DateStyle0(datetext::FromStored(view));
+            view = owned;
         }
     }
 };
@@ -418,7 +423,7 @@ void FnLeftRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                              -1);
         return;
     }
-    TextArg s(argv[0]);
+    TextArg s(argv[0], true);
     if (Left) {
         size_t end = rt::ByteOffsetOfChar(s.view, static_cast<size_t>(n));
         ResultText(ctx, s.view.substr(0, end));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "runtime_support.h"
@@ -47,6 +49,34 @@ TEST(RuntimeRound, HalvesAwayFromZeroOnTheDecimalValue) {
         {"round(2.5)", "3.0"},
     };
     for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
+
+// Decimals with k places rounded to k-1 places: the last digit decides, halves
+// go away from zero, whatever the double nearest the decimal is.
+TEST(RuntimeRound, AgreesWithDecimalArithmeticOnRandomValues) {
+    RuntimeDb db;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.db(), "SELECT round(?1, ?2), round(?1, ?2, 1)", -1, &st, nullptr), SQLITE_OK);
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const long long m = static_cast<long long>(rng() % 100000000) * ((rng() & 1) ? -1 : 1);
+        const int k = 1 + static_cast<int>(rng() % 6);
+        const double x = std::strtod((std::to_string(m) + "e-" + std::to_string(k)).c_str(), nullptr);
+        const long long am = m < 0 ? -m : m;
+        const long long down = am / 10;
+        const long long up = down + (am % 10 >= 5 ? 1 : 0);
+        auto value = [&](long long digits) {
+            double v = std::strtod((std::to_string(digits) + "e-" + std::to_string(k - 1)).c_str(), nullptr);
+            return m < 0 ? -v : v;
+        };
+        sqlite3_bind_double(st, 1, x);
+        sqlite3_bind_int(st, 2, k - 1);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        ASSERT_EQ(sqlite3_column_double(st, 0), value(up)) << m << "e-" << k;
+        ASSERT_EQ(sqlite3_column_double(st, 1), value(down)) << m << "e-" << k << " truncated";
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
 }
 
 TEST(RuntimeConvert, DatesToTextInSqlServerStyles) {

@@ -99,6 +99,8 @@ TEST(RuntimeDates, FunctionsGiveSqlServerResults) {
         {"bo_isdate('02/30/2012')", "0"},
         {"bo_isdate('Packing')", "0"},
         {"bo_isdate(NULL)", "0"},
+        {"bo_isdate(20110704)", "1"},
+        {"bo_isdate(1.5)", "0"},
         {"year('2011-07-04 10:00:00')", "2011"},
         {"month('07/04/2011')", "7"},
         {"day('2011-07-04 00:00:00')", "4"},

@@ -194,6 +194,7 @@ TEST(RuntimeText, LeftRightLenCharIndex) {
         {"bo_left(NULL, 2)", "NULL"},
         {"bo_left('abc', NULL)", "NULL"},
         {"bo_left('abc', -1)", "ERR: Invalid length parameter passed to the left function."},
+        {"bo_left('2011-07-04 00:00:00', 11)", "'Jul  4 2011'"},  // a date reads as style 0
         {"bo_right('GR-2011-0042', 4)", "'0042'"},
         {"bo_right('abc', 10)", "'abc'"},
         {"bo_right('café', 2)", "'fé'"},
