@@ -4,18 +4,15 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Value.h"
+#include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
-
-#if __has_include("core/ui/BusyCursor.h")
-#include "core/ui/BusyCursor.h"
-#define BACKOFFICE_HAVE_BUSY_CURSOR 1
-#endif
 
 namespace core {
 
@@ -48,9 +45,9 @@ private:
     bool busy_ = false;
 };
 
+// The window layer's busy cursor, one per Busy() not yet matched by Normal().
 class DesktopPointerHook : public PointerHook {
 public:
-#ifdef BACKOFFICE_HAVE_BUSY_CURSOR
     void Busy() override { cursors_.emplace_back(std::make_unique<ui::BusyCursor>()); }
     void Normal() override {
         if (!cursors_.empty()) cursors_.pop_back();
@@ -58,11 +55,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<ui::BusyCursor>> cursors_;
-#else
-    // The window layer's busy cursor is not built yet: no hourglass.
-    void Busy() override {}
-    void Normal() override {}
-#endif
 };
 
 std::string Describe(const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/SqliteConnection.h"
+#include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 
 namespace {
@@ -261,6 +262,24 @@ TEST_F(ConnectionsTest, WithoutSettingsTheOpenFailsAndSaysWhy) {
     core::OpenTillConnection(session_, &pointer_);
     EXPECT_EQ(session_.CounterConnected, 0);
     EXPECT_EQ(prompt_.Count(), 1);
+}
+
+TEST_F(ConnectionsTest, TheDesktopPointerIsTheWindowLayersHourglass) {
+    core::PointerHook& desktop = core::DesktopPointer();
+    int before = ui::BusyCursor::Depth();
+    desktop.Busy();
+    EXPECT_EQ(ui::BusyCursor::Depth(), before + 1);
+    desktop.Normal();
+    EXPECT_EQ(ui::BusyCursor::Depth(), before);
+    // The openers use it when given no pointer of their own, and leave it
+    // normal after a failure too.
+    core::OpenMainConnection(session_);
+    EXPECT_EQ(prompt_.Count(), 1);
+    EXPECT_EQ(ui::BusyCursor::Depth(), before);
+    MakeDb("localhost", "Brivalto", "main");
+    core::OpenMainConnection(session_);
+    EXPECT_TRUE(session_.MainConnection->IsOpen());
+    EXPECT_EQ(ui::BusyCursor::Depth(), before);
 }
 
 // ---- data sources --------------------------------------------------------
