@@ -255,10 +255,11 @@ std::string DataGrid::Text() const {
 
 void DataGrid::SetText(std::string_view col, std::string text) {
     const int c = ColumnAt(col);
-    if (row_ == Rows() && (AllowAddNew() || Rows() == 0)) {
+    if (row_ == Rows() && AllowAddNew()) {
         model_->AddRow({});
         SyncView();
     }
+    if (row_ >= Rows()) throw std::out_of_range("The grid " + objectName().toStdString() + " has no current row");
     model_->SetCell(row_, c, std::move(text));
 }
 

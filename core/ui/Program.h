@@ -10,9 +10,10 @@ namespace ui {
 class Prompt;
 
 // ---- Ending the program -------------------------------------------------
-// The one call that ends the program. The desktop leaves the event loop with
-// the code (or exits at once when no loop runs); tests put a handler of their
-// own in place and read the code.
+// The one call that ends the program. The desktop closes the windows and
+// leaves the event loop with the code (or exits at once when no loop runs);
+// tests put a handler of their own in place and read the code. The caller
+// returns right after the call: nothing of its handler may run on.
 using EndProgramHandler = std::function<void(int code)>;
 void EndProgram(int code = 0);
 // Installs a handler; returns the one it replaces. An empty handler restores

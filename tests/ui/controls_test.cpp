@@ -303,3 +303,68 @@ TEST(Window, AnMdiChildShowsAndUnloadsWithItsFrame) {
 }
 
 }  // namespace
+
+#include <QMessageBox>
+#include <QTimer>
+
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/QtPrompt.h"
+
+namespace {
+
+TEST(FocusNext, EnterWalksThroughEveryKindOfControlInTabOrder) {
+    QWidget w;
+    ui::TextBox first(&w, "first");
+    ui::DateBox date(&w, "date");
+    ui::DataCombo combo(&w, "combo");
+    ui::DataGrid grid(&w, "grid");
+    ui::TextBox last(&w, "last");
+    int y = 0;
+    for (QWidget* c : std::initializer_list<QWidget*>{&first, &date, &combo, &grid, &last}) {
+        c->setGeometry(0, y, 120, 24);
+        y += 30;
+    }
+    w.show();
+    QApplication::setActiveWindow(&w);
+    first.setFocus();
+    ui::PressKey(first, ui::kKeyEnter);
+    EXPECT_TRUE(date.hasFocus());
+    ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
+    EXPECT_TRUE(combo.hasFocus());
+    ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
+    EXPECT_TRUE(grid.hasFocus());
+    // The grid keeps Enter for itself.
+    ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
+    EXPECT_TRUE(grid.hasFocus());
+}
+
+TEST(QtPrompt, ShowsTheProgramTitleAndMapsTheButtons) {
+    ui::QtPrompt prompt;
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                title = box->windowTitle();
+                text = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    const ui::Answer a = prompt.Message("Backup the database?", ui::Buttons::YesNo, ui::Icon::Question);
+    EXPECT_EQ(a, ui::Answer::No);
+    EXPECT_EQ(title.toStdString(), prompt.ProgramTitle());
+    EXPECT_EQ(text, "Backup the database?");
+}
+
+TEST(HandlerErrors, WithoutAWindowTheFallbackReporterHearsThem) {
+    std::string reported;
+    auto old = ui::SetErrorReporter([&](const std::string& m) { reported = m; });
+    ui::TextBox box;
+    box.Change = [] { throw std::runtime_error("conversion failed"); };
+    box.SetText("x");
+    ui::SetErrorReporter(std::move(old));
+    EXPECT_EQ(reported, "conversion failed");
+    EXPECT_EQ(box.Text(), "x");
+}
+
+}  // namespace

@@ -413,3 +413,15 @@ TEST(DataGrid, AnAttachedDropDownFillsTheCellAndReportsRowChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataGrid, WritingWithoutACurrentRowFails) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    EXPECT_EQ(g.Text("BarCode"), "");
+    EXPECT_THROW(g.SetText("BarCode", "1"), std::out_of_range);
+    EXPECT_EQ(g.Rows(), 0);
+}
+
+}  // namespace
