@@ -223,8 +223,16 @@ void Settings::Validate() const {
     }
 }
 
-std::string Settings::Value(const std::string& key, const std::string& defaultValue) const {
+namespace {
+// Keys outside any group are the INI file's [General] keys.
+std::string NormalKey(const std::string& key) {
     std::string k = Lower(key);
+    return k.find('/') == std::string::npos ? "general/" + k : k;
+}
+}  // namespace
+
+std::string Settings::Value(const std::string& key, const std::string& defaultValue) const {
+    std::string k = NormalKey(key);
     if (k == "database/datafolder") return DataFolder();
     auto it = values_.find(k);
     if (it != values_.end()) return it->second;
@@ -268,7 +276,7 @@ std::vector<std::pair<std::string, std::string>> Settings::ShownValues() const {
 }
 
 void Settings::Set(const std::string& key, const std::string& value) {
-    std::string k = Lower(key);
+    std::string k = NormalKey(key);
     if (k == "database/datafolder") dataOverride_.clear();
     values_[k] = value;
 }

@@ -95,6 +95,7 @@ TEST_F(SettingsTest, LoginsFollowTheConnectionTable) {
 
 TEST_F(SettingsTest, FileValuesOverrideDefaultsAndKeysIgnoreCase) {
     std::string file = Write("shop.ini",
+                             "TopLevel=yes\n"
                              "[Profile]\n"
                              "shopname=Corner Shop\n"
                              "ShopAddress=12 Mall Road, Lahore\n"
@@ -127,6 +128,8 @@ TEST_F(SettingsTest, FileValuesOverrideDefaultsAndKeysIgnoreCase) {
     EXPECT_EQ(s.MessagePort(), 2007);
     EXPECT_EQ(s.Value("extra/marketsuppliername"), "Market");
     EXPECT_EQ(s.Value("Extra/Unknown", "fallback"), "fallback");
+    EXPECT_EQ(s.Value("toplevel"), "yes");
+    EXPECT_EQ(s.Value("General/TopLevel"), "yes");
 }
 
 TEST_F(SettingsTest, WhereTheFileAndTheDataFolderComeFrom) {
