@@ -1,6 +1,5 @@
 #include "core/setup/frmSetting.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QPushButton>
 #include <exception>
@@ -9,32 +8,10 @@
 #include "core/Session.h"
 #include "core/main/WindowRegistry.h"
 #include "core/main/frmMain.h"
+#include "core/ui/BusyCursor.h"
 #include "core/ui/Prompt.h"
 
 namespace core::setup {
-
-namespace {
-
-// The hourglass for the length of a step.
-class Hourglass {
-public:
-    Hourglass() {
-        if (qApp) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            on_ = true;
-        }
-    }
-    ~Hourglass() {
-        if (on_) QApplication::restoreOverrideCursor();
-    }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    bool on_ = false;
-};
-
-}  // namespace
 
 frmSetting::frmSetting(core::Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("frmSetting"));
@@ -91,10 +68,11 @@ void frmSetting::RunButton(const char* control) {
     std::string report;
     bool failed = false;
     {
-        std::optional<Hourglass> hourglass;
+        std::optional<ui::BusyCursor> hourglass;
         if (script->hourglass) hourglass.emplace();
         RunOptions options;
         options.session = &session_;
+        options.beforeSend = beforeSend;
         try {
             lastResult_ = RunScript(*session_.MainConnection, *script, options);
             lastRan_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "core/setup/SetupScripts.h"
@@ -56,6 +57,8 @@ public:
     // answered No (nothing ran); the run's result otherwise.
     bool LastRan() const { return lastRan_; }
     const RunResult& LastResult() const { return lastResult_; }
+    // Sees each statement of a script just before it is sent (tests).
+    std::function<void(int sent, std::string& text)> beforeSend;
 
 private:
     QPushButton* AddButton(const char* control, int row, int column, void (frmSetting::*handler)());

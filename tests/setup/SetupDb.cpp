@@ -71,6 +71,7 @@ const fs::path& BaseTemplate() {
     static std::once_flag once;
     std::call_once(once, [] {
         templ = Folder() / "base_template.sqlite";
+        for (const char* ext : {"", "-wal", "-shm"}) fs::remove(templ.string() + ext);
         sql::SqliteConnection c(Props("Template"), templ.string(), true);
         c.Open();
         std::vector<fs::path> files;

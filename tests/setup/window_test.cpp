@@ -179,3 +179,26 @@ TEST(SettingWindow, TheMainWindowsOpenerRefusesOthersAndMakesAWindowOfItsOwn) {
 }
 
 }  // namespace
+
+#include "core/ui/BusyCursor.h"
+
+namespace {
+
+TEST(SettingWindow, TheHourglassShowsWhileSettingsAndSetting2Run) {
+    Shop shop("winhourglass");
+    frmSetting w(shop.session);
+    int busy = 0, idle = 0;
+    w.beforeSend = [&](int, std::string&) { (ui::BusyCursor::Depth() > 0 ? busy : idle)++; };
+    w.btnParties_Click();
+    w.btnSetting_Click();
+    EXPECT_GT(busy, 0);
+    EXPECT_EQ(idle, 0);
+    busy = idle = 0;
+    w.btnSetting3_Click();
+    w.btn8_Click();
+    EXPECT_GT(idle, 0);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(ui::BusyCursor::Depth(), 0);
+}
+
+}  // namespace
