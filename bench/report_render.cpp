@@ -4,17 +4,20 @@
 
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "core/report/Design.h"
 #include "core/report/Render.h"
+#include "core/report/ReportViewer.h"
 #include "core/sql/SqliteConnection.h"
 
 namespace {
@@ -34,7 +37,9 @@ double Best(int runs, const std::function<void()>& f) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    // The row count may be given for scaling runs: bench_report_render 2500
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
 
     auto dir = std::filesystem::temp_directory_path() / ("bo_bench_report_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -42,12 +47,12 @@ int main(int argc, char** argv) {
     p.InitialCatalog = "Bench";
     sql::SqliteConnection c(p, (dir / "Bench.sqlite").string(), true);
     c.Open();
-    c.Execute(
+    c.Execute(std::string(
         "CREATE TEMP TABLE SaleLines (Department TEXT, BillDate TEXT, Item TEXT, Qty INTEGER, Amount REAL);"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) + ") "
         "INSERT INTO SaleLines SELECT 'Department ' || (i % 12), "
         "'2026-12-' || printf('%02d', 1 + i % 28) || ' 00:00:00', 'Item ' || (i * 7919 % 2500), "
-        "1 + i % 5, ROUND((i * 37 % 1000) / 7.0, 2) FROM n;");
+        "1 + i % 5, ROUND((i * 37 % 1000) / 7.0, 2) FROM n;"));
 
     const char* query =
         "SELECT Department, BillDate, Item, Qty, Amount FROM SaleLines ORDER BY Department, BillDate, Item";
@@ -82,13 +87,25 @@ int main(int argc, char** argv) {
         pages = doc.pageCount();
     });
 
-    std::printf("report_render: %d rows, %zu printed lines, %zu bytes of HTML, %d pages\n", rows.RecordCount(),
+    // What the operator waits for: the viewer lays the report out and
+    // previews every page.
+    auto shared = std::make_shared<report::Design>(d);
+    double viewMs = Best(1, [&] {
+        report::ReportViewer viewer;
+        viewer.resize(900, 700);
+        viewer.SetReportSource(shared);
+        viewer.ViewReport();
+        pages = viewer.PageCount();
+    });
+
+    std::printf("report_render: %d rows, %zu printed lines, %zu bytes of HTML, %d pages in the viewer\n", rows.RecordCount(),
                 lines, htmlSize, pages);
     std::printf("  query (SQLite, temp table, ordered)  %9.2f ms\n", queryMs);
     std::printf("  layout + text lines                  %9.2f ms  ratio %.2f\n", layMs, layMs / queryMs);
     std::printf("  layout + HTML                        %9.2f ms  ratio %.2f\n", htmlMs, htmlMs / queryMs);
     std::printf("  HTML into a QTextDocument            %9.2f ms  ratio %.2f\n", docMs, docMs / queryMs);
     std::printf("  ... and paginated for A4             %9.2f ms  ratio %.2f\n", pagedMs, pagedMs / queryMs);
+    std::printf("  the viewer: laid out and previewed   %9.2f ms  ratio %.2f\n", viewMs, viewMs / queryMs);
 
     c.Close();
     std::filesystem::remove_all(dir);

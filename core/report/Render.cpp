@@ -319,15 +319,22 @@ void Layouter::MainTable() {
                 extra.push_back({DefaultLabel(*b.s) + " " + text, Align::Left, 1});
             }
         }
-        // The label, then the summaries without a column of their own, go
-        // into the free cells from the left; what does not fit follows.
-        extra.insert(extra.begin(), {label, Align::Left, 1});
-        size_t next = 0;
-        for (int i = 0; i < ncols && next < extra.size(); ++i) {
-            if (used[i]) continue;
-            l.cells[i] = extra[next++];
+        // The label goes into the first free cell; the summaries without a
+        // column of their own into the last free cells, in their order, so
+        // that a long label has room to run on; what does not fit follows.
+        std::vector<int> freeCells;
+        for (int i = 0; i < ncols; ++i)
+            if (!used[i]) freeCells.push_back(i);
+        if (!freeCells.empty()) {
+            l.cells[freeCells.front()] = {label, Align::Left, 1};
+            freeCells.erase(freeCells.begin());
+        } else {
+            extra.insert(extra.begin(), {label, Align::Left, 1});
         }
-        extra.erase(extra.begin(), extra.begin() + static_cast<long>(next));
+        size_t fit = std::min(freeCells.size(), extra.size());
+        size_t firstCell = freeCells.size() - fit;
+        for (size_t k = 0; k < fit; ++k) l.cells[freeCells[firstCell + k]] = extra[k];
+        extra.erase(extra.begin(), extra.begin() + static_cast<long>(fit));
         for (auto& e : extra) l.cells.push_back(std::move(e));
         return l;
     };

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -16,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/report/Pages.h"
 #include "core/report/Render.h"
 
 namespace report {
@@ -53,7 +56,7 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
 
     preview_ = new QPrintPreviewWidget(printer_.get(), this);
     preview_->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { Paint(p); });
+    connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { PaintPages(*p); });
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] {
         pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(preview_->currentPage()).arg(preview_->pageCount()));
     });
@@ -71,19 +74,18 @@ void ReportViewer::SetUpPage(QPrinter& printer) const {
 void ReportViewer::SetReportSource(std::shared_ptr<Design> design) { source_ = std::move(design); }
 
 void ReportViewer::ViewReport() {
-    auto doc = std::make_unique<QTextDocument>();
-    std::vector<std::string> lines;
-    if (source_) {
-        Layout laid = Lay(*source_);
-        landscape_ = laid.landscape;
-        lines = TextLines(laid);
-        doc->setHtml(QString::fromStdString(RenderHtml(laid)));
-    }
-    doc_ = std::move(doc);
-    lines_ = std::move(lines);
+    Layout laid;
+    if (source_) laid = Lay(*source_);
+    landscape_ = laid.landscape;
     SetUpPage(*printer_);
+    // Set in pages of the preview printer's size; printing and the PDF scale
+    // those pages rather than setting the whole report again.
+    paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
+    lines_ = TextLines(laid);
     preview_->updatePreview();
 }
+
+QTextDocument* ReportViewer::Document() const { return paged_ ? paged_->Document() : nullptr; }
 
 void ReportViewer::SetZoom(int percent) {
     zoom_ = percent > 0 ? percent : 0;
@@ -101,18 +103,34 @@ void ReportViewer::SetZoom(int percent) {
     zoomBox_->setCurrentIndex(i);
 }
 
-int ReportViewer::PageCount() const { return preview_->pageCount(); }
+int ReportViewer::PageCount() const { return paged_ ? paged_->PageCount() : 0; }
 
-void ReportViewer::Paint(QPrinter* printer) {
-    if (doc_) doc_->print(printer);
+void ReportViewer::PaintPages(QPrinter& printer) {
+    if (!paged_) return;
+    const QSizeF page = paged_->PageSize();
+    const int count = paged_->PageCount();
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
+    }
+    QPainter p(&printer);
+    if (!p.isActive()) return;
+    // the pages were set for the preview printer: scale to this one
+    const qreal scale = std::min(printer.width() / page.width(), printer.height() / page.height());
+    for (int n = from; n <= to; ++n) {
+        if (n > from) printer.newPage();
+        p.save();
+        p.scale(scale, scale);
+        paged_->Paint(p, n);
+        p.restore();
+    }
 }
 
-void ReportViewer::PrintTo(QPrinter& printer) {
-    if (doc_) doc_->print(&printer);
-}
+void ReportViewer::PrintTo(QPrinter& printer) { PaintPages(printer); }
 
 void ReportViewer::PrintReport() {
-    if (!doc_) return;
+    if (!paged_) return;
     QPrinter printer(QPrinter::HighResolution);
     SetUpPage(printer);
     QPrintDialog dialog(&printer, this);
@@ -120,7 +138,7 @@ void ReportViewer::PrintReport() {
 }
 
 bool ReportViewer::ExportPdf(const QString& path) {
-    if (!doc_ || path.isEmpty()) return false;
+    if (!paged_ || path.isEmpty()) return false;
     {
         // QPrinter says nothing when it cannot write; find out first.
         QFile probe(path);
@@ -130,12 +148,12 @@ bool ReportViewer::ExportPdf(const QString& path) {
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(path);
     SetUpPage(pdf);
-    doc_->print(&pdf);
+    PaintPages(pdf);
     return QFileInfo(path).size() > 0;
 }
 
 void ReportViewer::ExportReport() {
-    if (!doc_) return;
+    if (!paged_) return;
     QString name = source_ ? QString::fromStdString(source_->Name()) + ".pdf" : QString("report.pdf");
     QString path = QFileDialog::getSaveFileName(this, "Export", name, "PDF (*.pdf)");
     if (!path.isEmpty() && !ExportPdf(path))

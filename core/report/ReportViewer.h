@@ -17,6 +17,8 @@ class QToolBar;
 
 namespace report {
 
+class PagedReport;
+
 // The report viewer: a paged preview of one report with its own toolbar
 // (pages, zoom, print, export to PDF).
 class ReportViewer : public QWidget {
@@ -38,7 +40,7 @@ public:
     // What is shown: the laid-out lines (as the text renderer gives them) and
     // the document behind the preview (null before the first report).
     const std::vector<std::string>& ShownLines() const { return lines_; }
-    QTextDocument* Document() const { return doc_.get(); }
+    QTextDocument* Document() const;
     int PageCount() const;
 
     // Prints on a printer as set up; PrintReport() asks with the print dialog.
@@ -51,11 +53,13 @@ public:
     QPrintPreviewWidget* Preview() const { return preview_; }
 
 private:
-    void Paint(QPrinter* printer);
+    // Draws the document's pages on a printer (the preview's, a real one, a
+    // PDF) with "Page n of m" under each page.
+    void PaintPages(QPrinter& printer);
     void SetUpPage(QPrinter& printer) const;
 
     std::shared_ptr<Design> source_;
-    std::unique_ptr<QTextDocument> doc_;
+    std::unique_ptr<PagedReport> paged_;
     std::vector<std::string> lines_;
     std::unique_ptr<QPrinter> printer_;
     QPrintPreviewWidget* preview_ = nullptr;

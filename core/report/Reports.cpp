@@ -1,5 +1,8 @@
 #include "core/report/Reports.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "core/report/frmPrint.h"
 
 namespace report {
@@ -29,6 +32,35 @@ std::shared_ptr<Design> MakeDesign(const std::string& name) {
     auto d = std::make_shared<Design>(name);
     it->second(*d);
     return d;
+}
+
+ViewerHost MdiHost(QMdiArea* area) {
+    QPointer<QMdiArea> mdi(area);
+    auto subOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    ViewerHost h;
+    h.place = [mdi, subOf](QWidget* w) {
+        if (!mdi) {
+            w->show();
+            return;
+        }
+        QMdiSubWindow* sub = subOf(w);
+        if (!sub) sub = mdi->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    };
+    h.bringToFront = [mdi, subOf](QWidget* w) {
+        QMdiSubWindow* sub = subOf(w);
+        if (!mdi || !sub) {
+            w->show();
+            w->raise();
+            return;
+        }
+        if (sub->isMinimized()) sub->showMaximized();
+        sub->show();
+        sub->raise();
+        mdi->setActiveSubWindow(sub);
+    };
+    return h;
 }
 
 Reports::Reports() { DeclareCoreDesigns(); }

@@ -9,6 +9,7 @@
 
 #include "core/report/Design.h"
 
+class QMdiArea;
 class QWidget;
 
 namespace report {
@@ -40,6 +41,11 @@ struct ViewerHost {
     std::function<void(QWidget*)> place;         // a new frmPrint
     std::function<void(QWidget*)> bringToFront;  // show it in front
 };
+
+// The host for a main window's MDI area: a new frmPrint becomes a maximised
+// child of the area; bringing it forward shows it and makes it the active
+// child.
+ViewerHost MdiHost(QMdiArea* area);
 
 // The program's reports: the shared design instances and the one report
 // window. The Session points at it (Session::reports).

@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <filesystem>
 
@@ -229,9 +232,9 @@ TEST_F(ShowReportTest, BarCodeReportPrintsFromItsOwnData) {
     EXPECT_TRUE(Has(lines, "Bar Code List"));
     EXPECT_TRUE(Has(lines, "Department: Grocery"));
     EXPECT_TRUE(Has(lines, "4000000000017 | Rice 1kg | 120.00"));
-    EXPECT_TRUE(Has(lines, "Dairy | Items 1"));
-    EXPECT_TRUE(Has(lines, "Grocery | Items 2"));
-    EXPECT_TRUE(Has(lines, "All Departments | Items 3"));
+    EXPECT_TRUE(Has(lines, "Dairy |  | Items 1"));
+    EXPECT_TRUE(Has(lines, "Grocery |  | Items 2"));
+    EXPECT_TRUE(Has(lines, "All Departments |  | Items 3"));
 }
 
 TEST_F(ShowReportTest, PdfExportIsAValidPdfWithTheRows) {
@@ -256,7 +259,96 @@ TEST_F(ShowReportTest, PdfExportIsAValidPdfWithTheRows) {
     EXPECT_FALSE(Viewer().ExportPdf(QString::fromStdString((dir / "no" / "such" / "x.pdf").string())));
 }
 
+TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
+    s.MainConnection->Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "INSERT INTO Items SELECT 'Line ' || i, i FROM n");
+    ShowReport(s, reports->New("TestItemList"), kItemQuery, {{"DateRange", "From: 1 December 2026"}});
+    const int pages = Viewer().PageCount();
+    ASSERT_GE(pages, 3);
+    QString path = QString::fromStdString((dir / "items.pdf").string());
+    ASSERT_TRUE(Viewer().ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    QStringList printed = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    printed.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
+    ASSERT_EQ(printed.size(), pages);
+    for (int i = 0; i < pages; ++i) {
+        EXPECT_TRUE(printed[i].contains("From: 1 December 2026")) << "page " << i + 1;
+        EXPECT_TRUE(printed[i].contains(QRegularExpression("Item\\s+Price"))) << "page " << i + 1;
+        EXPECT_TRUE(printed[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages))) << "page " << i + 1;
+    }
+    EXPECT_TRUE(printed.back().contains("White loaf"));
+    EXPECT_FALSE(printed.front().contains("White loaf"));
+}
+
 TEST_F(ShowReportTest, NoReportWindowIsAnError) {
     s.reports = nullptr;
     EXPECT_THROW(ShowReport(s, MakeDesign("TestItemList"), kItemQuery), std::logic_error);
+}
+
+// The report window as a child of a main window's MDI area.
+class MdiReportTest : public ShowReportTest {
+protected:
+    void SetUp() override {
+        ShowReportTest::SetUp();
+        area = std::make_unique<QMdiArea>();
+        area->resize(1000, 700);
+        area->show();
+        reports->SetHost(MdiHost(area.get()));
+    }
+    void TearDown() override {
+        reports.reset();
+        area.reset();
+        ShowReportTest::TearDown();
+    }
+    QWidget* Active() const {
+        return area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr;
+    }
+    std::unique_ptr<QMdiArea> area;
+};
+
+TEST_F(MdiReportTest, ReportWindowComesToTheFrontOfTheChildren) {
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    frmPrint* w = reports->OpenViewer();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_TRUE(area->subWindowList().front()->isMaximized());
+    EXPECT_EQ(Active(), w);
+
+    // Another child opened over it.
+    auto* other = new QWidget;
+    other->setWindowTitle("Other");
+    area->addSubWindow(other)->show();
+    area->setActiveSubWindow(area->subWindowList().back());
+    ASSERT_EQ(Active(), other);
+
+    // A site that does not bring the window forward leaves the other in front.
+    ShowOptions quiet;
+    quiet.bringToFront = false;
+    ShowReport(s, reports->New("TestBillList"), kBillQuery, {}, quiet);
+    EXPECT_EQ(Active(), other);
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "Bill 1"));
+
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    EXPECT_EQ(Active(), w);
+    EXPECT_EQ(area->subWindowList().size(), 2);  // still one report window
+
+    // Its viewer fills it however the child is sized.
+    QMdiSubWindow* sub = area->subWindowList().front();
+    sub->showNormal();
+    sub->resize(500, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->CRV->geometry(), w->rect());
+    EXPECT_EQ(w->CRV->geometry().size(), w->size());
+
+    // Closed by the operator, it opens anew with the next report.
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(reports->OpenViewer(), nullptr);
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    ASSERT_NE(reports->OpenViewer(), nullptr);
+    EXPECT_EQ(Active(), reports->OpenViewer());
 }

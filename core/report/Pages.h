@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QSizeF>
+#include <QTextDocument>
+
+#include "core/report/Render.h"
+
+class QPainter;
+
+namespace report {
+
+// A laid-out report set in pages for the viewer, the printer and PDF files.
+// Table rows are single lines with tab stops at the columns (long texts are
+// cut to their column), which keeps a report of many thousand rows quick to
+// page; a table that runs on over a page break gets its head (page-header
+// texts and captions) again at the top of the next page, and every page its
+// number under it.
+class PagedReport {
+public:
+    // page: the printable area of one page, in the document's pixels.
+    PagedReport(const Layout& layout, QSizeF page);
+
+    int PageCount() const;
+    // Paints page n (1-based) with its top-left corner at the painter's
+    // origin, in the document's pixels: the painter scales to the device.
+    void Paint(QPainter& p, int n) const;
+    // The size Paint covers.
+    QSizeF PageSize() const { return page_; }
+
+    QTextDocument* Document() const { return doc_.get(); }
+
+private:
+    struct Head {
+        int firstBlock = 0;  // the table's first and last blocks in the document
+        int lastBlock = 0;
+        std::unique_ptr<QTextDocument> doc;  // its head, painted on the pages it runs on to
+    };
+    int PageOf(int block) const;
+
+    QSizeF page_;
+    qreal band_ = 0;  // room at the top of each page for a repeated head
+    std::unique_ptr<QTextDocument> doc_;
+    std::vector<Head> heads_;
+};
+
+}  // namespace report
