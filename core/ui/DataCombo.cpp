@@ -56,7 +56,29 @@ DataCombo::DataCombo(QWidget* parent, const char* name) : QComboBox(parent), mod
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (textGuard_ == 0) RunHandler(this, Change);
     });
-    if (lineEdit()) lineEdit()->installEventFilter(this);
+    if (lineEdit()) {
+        lineEdit()->installEventFilter(this);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { PositionOnText(t.toStdString()); });
+    }
+}
+
+void DataCombo::PositionOnText(const std::string& typed) {
+    // A typed text that names a row (its display value, ignoring case and
+    // trailing blanks) makes that row the chosen one, without RowChosen.
+    if (displayColumn_ >= Cols()) return;
+    auto trimEnd = [](std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
+    const std::string wanted = trimEnd(typed);
+    if (wanted.empty()) return;
+    for (int r = 0; r < Rows(); ++r)
+        if (SameName(trimEnd(model_->Cell(r, displayColumn_)), wanted)) {
+            chosenRow_ = r;
+            listRow_ = r;
+            values_ = model_->RowAt(r);
+            return;
+        }
 }
 
 DataCombo::~DataCombo() = default;

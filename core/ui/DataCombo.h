@@ -17,8 +17,9 @@ namespace ui {
 
 // A multi-column drop-down: a text box with a list of rows of several named
 // columns. Choosing a row puts the value of its display column into the text
-// and makes that row's values the combo's values (read by column name);
-// typing changes only the text.
+// and makes that row's values the combo's values (read by column name).
+// Typing changes the text; a typed text equal to a row's display value (case
+// and trailing blanks aside) makes that row the chosen one without RowChosen.
 class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     Q_OBJECT
 public:
@@ -111,6 +112,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PositionOnText(const std::string& typed);
     void SaveText();
     void RestoreText();
     void ApplyColumn(int col);

@@ -425,3 +425,34 @@ TEST(DataGrid, WritingWithoutACurrentRowFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataCombo, TypingARowsNameChoosesItWithoutRowChosen) {
+    QWidget w;
+    ui::DataCombo users(&w, "UserNames");
+    users.SetColumns({"UserId", "UserName", "UserPassword"});
+    users.SetColumnVisible(2, false);
+    users.AddItem("");
+    users.AddItem("1\tAli\tx");
+    users.AddItem("2\tAlina\ty");
+    users.SetDisplayColumn("UserName");
+    int chosen = 0;
+    users.RowChosen = [&] { ++chosen; };
+    w.show();
+    QApplication::setActiveWindow(&w);
+    users.setFocus();
+    ui::TypeText(users, "ALI");
+    EXPECT_EQ(users.Text(), "ALI");
+    EXPECT_EQ(users.Value("userid"), "1");
+    ui::TypeText(users, "n");
+    EXPECT_EQ(users.Value("UserID"), "1");  // "ALIn" names no row: the last one stays
+    ui::TypeText(users, "a");
+    EXPECT_EQ(users.Value("UserId"), "2");
+    EXPECT_EQ(chosen, 0);
+    // Setting the text from the program positions nothing.
+    users.SetText("Ali");
+    EXPECT_EQ(users.Value("UserId"), "2");
+}
+
+}  // namespace
