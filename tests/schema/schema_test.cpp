@@ -438,6 +438,14 @@ TEST_F(SchemaTest, WorkTablesWrittenByPositionHaveExactlyTheirPlaces) {
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Text("Description"), "Utopia");
     EXPECT_EQ(rs.Text("Country"), "Utopia");
+    // A day row of the mart and bakery report starts with 0 in the bakery's columns.
+    db.c().Execute(" INSERT INTO MartBackeryDiffrence    (sDate, MartSale)    VALUES     ('07/04/2011',500)");
+    rs = db.c().Execute("select * from MartBackeryDiffrence where sDate='07/04/2011'");
+    ASSERT_FALSE(rs.Eof());
+    for (const char* col : {"BackerySale", "BackeryPurchase", "BackerySaleReturn", "OpeningMartSale"}) {
+        EXPECT_FALSE(rs.IsNull(col)) << col;
+        EXPECT_DOUBLE_EQ(rs.Number(col), 0) << col;
+    }
 }
 
 TEST_F(SchemaTest, ItemGrossPriceIsPriceLessTheReduction) {
