@@ -90,6 +90,7 @@ void Design::Declare(const std::string& object, Kind kind) {
 
 Design& Design::Text(TextObject t) {
     Declare(t.name, Kind::Text);
+    if (t.hidden) suppressed_[Key(t.name)] = true;
     texts_.push_back(std::move(t));
     return *this;
 }
@@ -179,9 +180,35 @@ bool Design::IsSuppressed(const std::string& object) const {
     return it != suppressed_.end() && it->second;
 }
 
+namespace {
+
+// "GroupHeaderSection1" -> "groupheader1", "DetailSection1" -> "details",
+// "ReportHeaderSection2" -> "reportheader".
+std::string SectionKey(const std::string& name) {
+    std::string k;
+    for (char c : name) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto at = k.find("section");
+    if (at != std::string::npos) k.erase(at, 7);
+    auto strip = [&](const char* base) {
+        std::string b = base;
+        if (k.rfind(b, 0) == 0 && k.find_first_not_of("0123456789", b.size()) == std::string::npos) k = b;
+    };
+    strip("detail");
+    strip("details");
+    strip("reportheader");
+    strip("pageheader");
+    strip("reportfooter");
+    strip("pagefooter");
+    if (k == "detail") k = "details";
+    return k;
+}
+
+}  // namespace
+
 void Design::SuppressSection(const std::string& section, bool on) {
-    std::string k = Key(section);
-    bool known = k == "reportheader" || k == "pageheader" || k == "details" || k == "reportfooter";
+    std::string k = SectionKey(section);
+    bool known = k == "reportheader" || k == "pageheader" || k == "details" || k == "reportfooter" ||
+                 k == "pagefooter";
     for (size_t i = 1; i <= groups_.size() && !known; ++i)
         known = k == "groupheader" + std::to_string(i) || k == "groupfooter" + std::to_string(i);
     if (!known) throw DesignError("Report " + name_ + " has no section " + section);
@@ -189,7 +216,7 @@ void Design::SuppressSection(const std::string& section, bool on) {
 }
 
 bool Design::IsSectionSuppressed(const std::string& section) const {
-    auto it = sections_.find(Key(section));
+    auto it = sections_.find(SectionKey(section));
     return it != sections_.end() && it->second;
 }
 

@@ -42,6 +42,7 @@ struct TextObject {
     Align align = Align::Center;
     std::string datePattern;  // non-empty: prints the print date by this pattern
     std::string prefix;
+    bool hidden = false;  // starts suppressed; a site shows it with Suppress(name, false)
 };
 
 // One detail column: a field of the data, its caption, its width in
@@ -130,6 +131,10 @@ struct Subreport {
     bool sameRows = true;
 };
 
+// Text objects that carry the same thing go by the same name in every
+// design: "ShopName", "ShopAddress", "ShopPhone", "Title", "DateRange",
+// "Period".
+//
 // A report design: named objects (texts, columns, summaries, cross-tabs,
 // subreports) and named sections, given its rows as a recordset. An instance
 // keeps its texts and flags until they are set again; its rows until
@@ -164,7 +169,9 @@ public:
     void Suppress(const std::string& object, bool on = true);
     bool IsSuppressed(const std::string& object) const;
     // Hides or shows a whole section: "ReportHeader", "PageHeader",
-    // "GroupHeader<n>", "Details", "GroupFooter<n>", "ReportFooter".
+    // "GroupHeader<n>", "Details", "GroupFooter<n>", "ReportFooter",
+    // "PageFooter" (the page numbers). Names match ignoring case and the
+    // word "Section": "GroupHeaderSection1", "DetailSection1" work too.
     void SuppressSection(const std::string& section, bool on = true);
     bool IsSectionSuppressed(const std::string& section) const;
 

@@ -147,7 +147,7 @@ std::unique_ptr<QTextDocument> NewDocument() {
 
 }  // namespace
 
-PagedReport::PagedReport(const Layout& layout, QSizeF page) : page_(page) {
+PagedReport::PagedReport(const Layout& layout, QSizeF page) : page_(page), pageNumbers_(layout.pageNumbers) {
     const qreal width = page.width() - 2 * kMargin;
     doc_ = NewDocument();
     Writer body(*doc_, width);
@@ -213,6 +213,7 @@ void PagedReport::Paint(QPainter& p, int n) const {
     doc_->documentLayout()->draw(&p, ctx);
     p.restore();
 
+    if (!pageNumbers_) return;
     p.save();
     // in the painter's own units: a point size would follow the device's
     // resolution on top of the painter's scale

@@ -41,7 +41,8 @@ private:
     int PageOf(int block) const;
 
     QSizeF page_;
-    qreal band_ = 0;  // room at the top of each page for a repeated head
+    qreal band_ = 0;
+    bool pageNumbers_ = true;  // room at the top of each page for a repeated head
     std::unique_ptr<QTextDocument> doc_;
     std::vector<Head> heads_;
 };

@@ -518,6 +518,7 @@ const char* AlignAttr(Align a) {
 Layout Lay(const Design& design) {
     Layout out;
     out.landscape = design.IsLandscape();
+    out.pageNumbers = !design.IsSectionSuppressed("PageFooter");
     Layouter(design, 0, out).Run();
     return out;
 }

@@ -10,9 +10,9 @@
 
 namespace report {
 
-// A report laid out: blocks of text lines and tables, in printing order. Both
-// renderers below work from it, so what the tests read as text is what the
-// viewer shows.
+// A report laid out: blocks of text lines and tables, in printing order. The
+// text and HTML renderers below and the viewer's pages (Pages.h) all work
+// from it, so what the tests read as text is what the viewer shows.
 enum class LineKind {
     Text,          // a text object
     PageText,      // a page-header text object (repeats on every page)
@@ -50,6 +50,7 @@ struct Block {
 struct Layout {
     std::vector<Block> blocks;
     bool landscape = false;
+    bool pageNumbers = true;  // the page footer
 };
 
 // Lays the design out over its rows. DesignError when a field the design

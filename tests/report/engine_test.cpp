@@ -293,3 +293,54 @@ TEST(ReportRegistry, SharedKeepsItsTextsNewStartsFresh) {
     EXPECT_THROW(reports.New("NoSuchDesign"), DesignError);
     EXPECT_TRUE(IsDeclared("BarCodeReport"));
 }
+
+TEST(ReportEngine, SectionNamesInEitherFormAndHiddenTexts) {
+    auto d = SaleDesign();
+    TextObject label;
+    label.name = "FromLabel";
+    label.text = "From";
+    label.hidden = true;
+    d->Text(label);
+    d->SuppressSection("DetailSection1");
+    d->SuppressSection("GroupHeaderSection1");
+    d->SuppressSection("groupfootersection2");
+    EXPECT_TRUE(d->IsSectionSuppressed("Details"));
+    EXPECT_TRUE(d->IsSectionSuppressed("GroupHeader1"));
+    EXPECT_TRUE(d->IsSectionSuppressed("GroupFooter2"));
+    EXPECT_FALSE(d->IsSectionSuppressed("GroupHeader2"));
+    Lines lines = RenderLines(*d);
+    EXPECT_FALSE(Has(lines, "From"));
+    EXPECT_FALSE(Has(lines, "Bakery"));
+    EXPECT_TRUE(Has(lines, "  Bread"));
+    EXPECT_FALSE(Has(lines, "Subtotal Bread |  | 12.50"));
+    EXPECT_TRUE(Has(lines, "Total Bakery | Lines 3 | 12.50"));
+
+    d->Suppress("FromLabel", false);
+    EXPECT_TRUE(Has(RenderLines(*d), "From"));
+    EXPECT_THROW(d->SuppressSection("GroupHeaderSection3"), DesignError);
+    d->SuppressSection("PageFooterSection1");
+    EXPECT_FALSE(Lay(*d).pageNumbers);
+}
+
+TEST(ReportDesigns, MarginReportTotalsPerPositionAndOverAll) {
+    sql::Recordset rs({"DepartmentName", "CashSale", "CreditSale", "CrBiills", "ReturnSale", "NetSale", "PerDay",
+                       "TNetSale", "Discount", "Types"});
+    rs.AddRow({"Grocery", 1000.0, 200.0, 1500.0, -300.0, 0.0, 25.0, 1200.0, 0.0, 1});
+    rs.AddRow({"Dairy", 500.0, 0.0, 600.0, -50.0, 0.0, 20.0, 500.0, 0.0, 1});
+    rs.AddRow({"Bakery", 100.0, 10.0, 150.0, 0.0, 0.0, 36.36, 110.0, 0.0, 2});
+    auto d = MakeDesign("MarginReport");
+    d->SetText("DateRange", "From: December/2026 To: December/2026");
+    d->SetDataSource(rs);
+    const Lines expected = {
+        "Department Wise Purchase - Sale Margin Report",
+        "From: December/2026 To: December/2026",
+        "Department | Purchase | Opening | Closing | Sale | Target Cost | Margin %",
+        "Grocery | 1,000.00 | 200.00 | -300.00 | 1,500.00 | 1,200.00 | 25.00",
+        "Dairy | 500.00 | 0.00 | -50.00 | 600.00 | 500.00 | 20.00",
+        "Total 1 | 1,500.00 | 200.00 | -350.00 | 2,100.00 | 1,700.00",
+        "Bakery | 100.00 | 10.00 | 0.00 | 150.00 | 110.00 | 36.36",
+        "Total 2 | 100.00 | 10.00 | 0.00 | 150.00 | 110.00",
+        "Grand Total | 1,600.00 | 210.00 | -350.00 | 2,250.00 | 1,810.00",
+    };
+    EXPECT_EQ(RenderLines(*d), expected);
+}

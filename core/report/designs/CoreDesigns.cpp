@@ -25,11 +25,34 @@ void BarCodeReport(Design& d) {
                      "ORDER BY DepartmentName, Description");
 }
 
+// The department purchase-sale margin sheet: one line per department group
+// and sale-report position, with what was bought, held and sold against the
+// cost the departments' target margins allow. The schema comparison tool
+// shows it over a table the operator names; the purchase reports over their
+// margin work table.
+void MarginReport(Design& d) {
+    Column margin = Num("PerDay", "Margin %", 9);
+    d.Text("ShopName", Place::ReportHeader)
+        .Text("Title", Place::ReportHeader, "Department Wise Purchase - Sale Margin Report", Style::Title)
+        .Text("DateRange", Place::PageHeader)
+        .Columns({Txt("DepartmentName", "Department", 22), Num("CashSale", "Purchase"),
+                  Num("CreditSale", "Opening"), Num("ReturnSale", "Closing"), Num("CrBiills", "Sale"),
+                  Num("TNetSale", "Target Cost"), margin})
+        .GroupBy(By("Types", "Position ",
+                    {Sum("CashSale", "TypeCashSale"), Sum("CreditSale", "TypeCreditSale"),
+                     Sum("ReturnSale", "TypeReturnSale"), Sum("CrBiills", "TypeCrBiills"),
+                     Sum("TNetSale", "TypeTNetSale")},
+                    "Total", Order::Original))
+        .Totals({Sum("CashSale"), Sum("CreditSale"), Sum("ReturnSale"), Sum("CrBiills"), Sum("TNetSale")});
+    d.SuppressSection("GroupHeader1");
+}
+
 }  // namespace
 
 void DeclareCoreDesigns() {
     static const bool declared = [] {
         DeclareDesign("BarCodeReport", BarCodeReport);
+        DeclareDesign("MarginReport", MarginReport);
         return true;
     }();
     (void)declared;
