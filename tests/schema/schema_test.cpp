@@ -546,6 +546,9 @@ TEST_F(SchemaTest, ViewsOverDocumentsAndBills) {
     EXPECT_DOUBLE_EQ(rs.Number("NetCost"), 0);
     EXPECT_DOUBLE_EQ(db.Number("select DiffTotal from PDiffTotal where Grnno=15000001"), 40);  // 500 - 460
     EXPECT_DOUBLE_EQ(db.Number("select sum(NetTotal) from DepartmentPurChase where types=1"), 460);
+    // The document check copies a note's rows of the view into its scratch table.
+    c.Execute(" Select * into PoTesting from  PurchaseReport WHERE  GrnNo = 15000001 AND Types = 1");
+    EXPECT_DOUBLE_EQ(db.Number("select count(*) from PoTesting where Description='rice'"), 2);
 
     // Bills: the line reaches its header; cash of types 1 and 6 is one figure.
     c.Execute("INSERT INTO BillMaster (BillNo, BillDate, UserName, CounterID, Total, Types, Shiftid) VALUES (1, '07/04/2011', N'Ali', 2, 120, 1, 1)");
