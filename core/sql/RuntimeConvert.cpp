@@ -229,6 +229,12 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_double(ctx, RoundDecimal(dv, n, truncate));
 }
 
+// A numeric or money result keeps its type for a CAST/CONVERT around it (as in
+// CAST(CAST(x AS money) AS varchar) = "12.50") through SQLite's subtype of a
+// function result, which lives only from one function to the next.
+constexpr unsigned kNumericSubtype = 0x40;  // | scale
+constexpr unsigned kMoneySubtype = 0x80;
+
 // ---------------------------------------------------------------------------
 // Target types of CONVERT / CAST
 
@@ -456,6 +462,7 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
         case TargetType::Text: {
             std::string out;
             bool cut = true;  // texts are cut silently; numbers that do not fit are not
+            bool numericSource = false;
             if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
                 std::string_view s = ArgText(x);
                 if (datetext::IsStored(s)) {
@@ -471,6 +478,26 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
             } else if (type == SQLITE_INTEGER) {
                 out = std::to_string(sqlite3_value_int64(x));
                 cut = false;
+            } else if (const unsigned sub = sqlite3_value_subtype(x); sub == kMoneySubtype ||
+                                                                       (sub & 0xC0) == kNumericSubtype) {
+                double v = sqlite3_value_double(x);
+                char b[400];
+                if (sub == kMoneySubtype) {
+                    // money: two decimals (style 2: four), style 1 groups thousands
+                    int places = haveStyle && style == 2 ? 4 : 2;
+                    std::snprintf(b, sizeof b, "%.*f", places, RoundDecimal(v, places, false));
+                    out = b;
+                    if (haveStyle && style == 1) {
+                        size_t point = out.find('.');
+                        size_t first = out[0] == '-' ? 1 : 0;
+                        for (size_t k = point; k > first + 3; k -= 3) out.insert(k - 3, ",");
+                    }
+                } else {
+                    std::snprintf(b, sizeof b, "%.*f", static_cast<int>(sub & 0x3F), v);
+                    out = b;
+                }
+                cut = false;
+                numericSource = true;
             } else {
                 double v = sqlite3_value_double(x);
                 if (haveStyle && (style == 1 || style == 2 || style == 3)) {
@@ -488,9 +515,12 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 size_t chars = rt::CharCount(out);
                 if (chars > static_cast<size_t>(t.length)) {
                     if (!cut) {
-                        if (t.unicode) {
-                            return ResultError(ctx, "Arithmetic overflow error converting expression to data type " +
-                                                        t.name + ".");
+                        // an int or float too long for char/varchar shows "*";
+                        // numeric and money, or any number for nchar/nvarchar, fail
+                        if (t.unicode || numericSource) {
+                            return ResultError(ctx, std::string("Arithmetic overflow error converting ") +
+                                                        (numericSource ? "numeric" : "expression") +
+                                                        " to data type " + t.name + ".");
                         }
                         out = "*";
                     } else {
@@ -571,6 +601,11 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 }
             }
             sqlite3_result_double(ctx, v);
+            if (t.kind == TargetType::Money) {
+                sqlite3_result_subtype(ctx, kMoneySubtype);
+            } else if (t.kind == TargetType::Numeric) {
+                sqlite3_result_subtype(ctx, kNumericSubtype | static_cast<unsigned>(t.scale));
+            }
             return;
         }
         case TargetType::DateTime:
@@ -695,6 +730,54 @@ void FnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
 }
 
+// A division operand: a number, or a text that reads as one.
+bool DivOperand(sqlite3_context* ctx, sqlite3_value* v, bool& isInt, long long& i, double& d) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            isInt = true;
+            i = sqlite3_value_int64(v);
+            return true;
+        case SQLITE_FLOAT:
+            isInt = false;
+            d = sqlite3_value_double(v);
+            return true;
+        default: {
+            std::string_view s = ArgText(v);
+            bool overflow;
+            if (!Trim(s).empty() && ParseIntText(s, i, overflow) && !overflow) {
+                isInt = true;
+                return true;
+            }
+            if (ParseNumberText(s, d, true, false)) {
+                isInt = false;
+                return true;
+            }
+            ResultError(ctx, "Conversion failed when converting the varchar value " + Quoted(s) +
+                                 " to data type int.");
+            return false;
+        }
+    }
+}
+
+// "/" with SQL Server's error for a zero divisor (SQLite answers NULL);
+// integers divide whole, truncating toward zero.
+void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
+    bool ia, ib;
+    long long a = 0, b = 0;
+    double da = 0, db = 0;
+    if (!DivOperand(ctx, argv[0], ia, a, da) || !DivOperand(ctx, argv[1], ib, b, db)) return;
+    if (ib ? b == 0 : db == 0) return ResultError(ctx, "Divide by zero error encountered.");
+    if (ia && ib) {
+        if (a == (-9223372036854775807LL - 1) && b == -1) {
+            return ResultError(ctx, "Arithmetic overflow error converting expression to data type bigint.");
+        }
+        sqlite3_result_int64(ctx, a / b);
+        return;
+    }
+    sqlite3_result_double(ctx, (ia ? static_cast<double>(a) : da) / (ib ? static_cast<double>(b) : db));
+}
+
 }  // namespace
 
 std::string FloatText(double v) {
@@ -721,18 +804,29 @@ std::string ValueAsText(sqlite3_value* v) {
 
 int RegisterConvertFunctions(sqlite3* db) {
     const int pure = PureFlags();
+#ifdef SQLITE_RESULT_SUBTYPE
+    const int subtypes = SQLITE_SUBTYPE | SQLITE_RESULT_SUBTYPE;
+#else
+    const int subtypes = SQLITE_SUBTYPE;
+#endif
     struct Def {
         const char* name;
         int nArg;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        int flags;
     };
     const Def defs[] = {
-        {"round", 1, FnRound},       {"round", 2, FnRound},       {"round", 3, FnRound},
-        {"bo_convert", 2, FnConvert}, {"bo_convert", 3, FnConvert}, {"bo_cast", 2, FnCast},
-        {"bo_plus", 2, FnPlus},
+        {"round", 1, FnRound, pure},
+        {"round", 2, FnRound, pure},
+        {"round", 3, FnRound, pure},
+        {"bo_convert", 2, FnConvert, pure | subtypes},
+        {"bo_convert", 3, FnConvert, pure | subtypes},
+        {"bo_cast", 2, FnCast, pure | subtypes},
+        {"bo_plus", 2, FnPlus, pure},
+        {"bo_div", 2, FnDiv, pure},
     };
     for (const Def& d : defs) {
-        int rc = sqlite3_create_function_v2(db, d.name, d.nArg, pure, nullptr, d.fn, nullptr, nullptr, nullptr);
+        int rc = sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

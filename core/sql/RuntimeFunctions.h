@@ -19,7 +19,7 @@ namespace sql::runtime {
 // Flags of a function whose result depends on its arguments only.
 int PureFlags();
 
-// round, bo_convert, bo_cast, bo_plus (RuntimeConvert.cpp).
+// round, bo_convert, bo_cast, bo_plus, bo_div (RuntimeConvert.cpp).
 int RegisterConvertFunctions(sqlite3* db);
 
 // A value's text the way SQL Server turns it into varchar: integers plainly,

@@ -55,6 +55,9 @@ namespace sql {
 //   bo_plus(a, b)       "+" where the operand types are known only at run time:
 //                       text + text concatenates, otherwise numbers add; NULL
 //                       propagates.
+//   bo_div(a, b)        "/" with SQL Server's error "Divide by zero error
+//                       encountered." where SQLite gives NULL; two integers
+//                       divide whole; NULL propagates.
 //   object_id(name)     the object's name as stored when a table or view of
 //                       that name exists ("[dbo].[X]", "dbo.X", "X"), else NULL.
 //   objectproperty(id, property)  'IsUserTable', 'IsView', 'IsTable': 1 or 0;

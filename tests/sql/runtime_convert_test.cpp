@@ -156,6 +156,42 @@ TEST(RuntimeConvert, NumbersAndTextsBetweenTypes) {
     for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
 }
 
+TEST(RuntimeConvert, NumericAndMoneyKeepTheirScaleIntoText) {
+    RuntimeDb db;
+    const Case cases[] = {
+        {"bo_cast(bo_cast(12.5, 'money'), 'varchar')", "'12.50'"},
+        {"bo_cast(bo_cast('12.345', 'money'), 'varchar(10)')", "'12.35'"},
+        {"bo_convert('varchar', bo_cast(1234567.891, 'money'), 1)", "'1,234,567.89'"},
+        {"bo_convert('varchar', bo_cast(-1234.5, 'money'), 1)", "'-1,234.50'"},
+        {"bo_convert('varchar', bo_cast(12.5, 'money'), 2)", "'12.5000'"},
+        {"bo_cast(bo_cast(5, 'numeric(18,2)'), 'varchar(10)')", "'5.00'"},
+        {"bo_cast(bo_cast(-1234.5, 'decimal(18,3)'), 'varchar')", "'-1234.500'"},
+        {"bo_cast(bo_cast(12.6, 'numeric(18,0)'), 'varchar')", "'13'"},
+        {"bo_cast(bo_cast(12345.5, 'numeric(18,2)'), 'varchar(4)')",
+         "ERR: Arithmetic overflow error converting numeric to data type varchar."},
+        {"bo_cast(12.5, 'varchar')", "'12.5'"},  // a float keeps its own form
+    };
+    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
+
+TEST(RuntimeDivide, RaisesSqlServersErrorForAZeroDivisor) {
+    RuntimeDb db;
+    const Case cases[] = {
+        {"bo_div(45, 6)", "7"},
+        {"bo_div(-7, 2)", "-3"},
+        {"bo_div(45.0, 6)", "7.5"},
+        {"bo_div('10', 4)", "2"},
+        {"bo_div('7.5', 3)", "2.5"},
+        {"bo_div(1, 0)", "ERR: Divide by zero error encountered."},
+        {"bo_div(1.5, 0.0)", "ERR: Divide by zero error encountered."},
+        {"bo_div(1, '0')", "ERR: Divide by zero error encountered."},
+        {"bo_div('abc', 1)", "ERR: Conversion failed when converting the varchar value 'abc' to data type int."},
+        {"bo_div(NULL, 0)", "NULL"},
+        {"bo_div(1, NULL)", "NULL"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
+
 TEST(RuntimeConvert, TextsToDates) {
     RuntimeDb db;
     const Case cases[] = {
