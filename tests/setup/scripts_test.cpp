@@ -342,10 +342,12 @@ TEST(Setting4, EachCustomerBecomesAnAccountAndOtherAccountsAreGone) {
     o.session = &session;
     RunResult r = RunScript(*c, S("4"), o);
     EXPECT_FALSE(r.stopped);
-    // The customer whose debit is null cannot be copied: skipped and reported.
-    ASSERT_EQ(r.skipped.size(), 1u);
-    EXPECT_EQ(r.skipped[0].row, 2);
-    EXPECT_NE(r.skipped[0].error.find("Dr"), std::string::npos);
+    // Vouchers is there already; the customer whose debit is null cannot be
+    // copied: skipped and reported.
+    ASSERT_EQ(r.skipped.size(), 2u);
+    EXPECT_EQ(S("4").statements[r.skipped[0].step].tolerance, Tolerance::WhenPresent);
+    EXPECT_EQ(r.skipped[1].row, 2);
+    EXPECT_NE(r.skipped[1].error.find("Dr"), std::string::npos);
 
     EXPECT_EQ(Num(*c, "SELECT COUNT(*) FROM Parties"), 2);
     EXPECT_EQ(Text(*c, "SELECT PNAME FROM Parties WHERE PCode = '15'"), "Khan");
