@@ -117,6 +117,30 @@ Design& Design::AddColumn(Column c) {
     return *this;
 }
 
+Design& Design::AddBand(Band b) {
+    Declare(b.name, Kind::Band);
+    for (const auto& c : b.columns) {
+        auto it = objects_.find(Key(c));
+        if (it == objects_.end() || it->second != Kind::Column)
+            throw DesignError("Report " + name_ + ": the band " + b.name + " names no column " + c);
+    }
+    bands_.push_back(std::move(b));
+    return *this;
+}
+
+const Band* Design::BandOf(const Column& c) const {
+    for (const auto& b : bands_)
+        for (const auto& name : b.columns)
+            if (Key(name) == Key(c.name)) return &b;
+    return nullptr;
+}
+
+bool Design::ColumnShown(const Column& c) const {
+    if (IsSuppressed(c.name)) return false;
+    const Band* b = BandOf(c);
+    return !b || !IsSuppressed(b->name);
+}
+
 Design& Design::GroupBy(Group g) {
     for (auto& s : g.totals) Declare(SummaryName(s), Kind::Summary);
     groups_.push_back(std::move(g));

@@ -65,6 +65,14 @@ Column Num(std::string field, std::string caption, int width = 12, int decimals 
 Column Day(std::string field, std::string caption, std::string pattern = "dd/mm/yyyy",
            int width = 10);
 
+// A heading over several adjacent columns (a figure shown as three values,
+// say). Suppressing the band hides its heading and all its columns.
+struct Band {
+    std::string name;
+    std::string caption;
+    std::vector<std::string> columns;  // column object names
+};
+
 // A summary over the rows of a group or of the whole report. It prints under
 // the column that shows its field; a summary whose field has no column (and a
 // count over no field) prints after the columns with its label.
@@ -151,6 +159,7 @@ public:
                  Align align = Align::Center);
     Design& Columns(std::vector<Column> columns);
     Design& AddColumn(Column c);
+    Design& AddBand(Band b);
     Design& GroupBy(Group g);
     Design& Totals(std::vector<Summary> totals, std::string caption = "Grand Total");
     Design& Cross(CrossTab c);
@@ -195,6 +204,11 @@ public:
     const std::vector<TextObject>& TextObjects() const { return texts_; }
     const std::vector<Column>& ColumnList() const { return columns_; }
     const std::vector<Group>& Groups() const { return groups_; }
+    const std::vector<Band>& Bands() const { return bands_; }
+    // The band a column sits under, or null.
+    const Band* BandOf(const Column& c) const;
+    // Whether a column prints: neither it nor its band is suppressed.
+    bool ColumnShown(const Column& c) const;
     const std::vector<Summary>& ReportTotals() const { return totals_; }
     const std::string& TotalsCaption() const { return totalsCaption_; }
     const std::vector<CrossTab>& CrossTabs() const { return crossTabs_; }
@@ -202,7 +216,7 @@ public:
     QDate PrintDate() const;
 
 private:
-    enum class Kind { Text, Column, Summary, CrossTab, Subreport };
+    enum class Kind { Text, Column, Summary, CrossTab, Subreport, Band };
     void Declare(const std::string& object, Kind kind);
     static std::string Key(const std::string& s);
 
@@ -210,6 +224,7 @@ private:
     std::vector<TextObject> texts_;
     std::vector<Column> columns_;
     std::vector<Group> groups_;
+    std::vector<Band> bands_;
     std::vector<Summary> totals_;
     std::string totalsCaption_ = "Grand Total";
     std::vector<CrossTab> crossTabs_;

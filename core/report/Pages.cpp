@@ -84,33 +84,38 @@ public:
         QFont font = FontFor(l);
         QFontMetricsF fm(font);
         const size_t ncols = widths.size();
+        size_t col = 0;  // the column the next cell starts in
         for (size_t i = 0; i < l.cells.size(); ++i) {
             const Cell& c = l.cells[i];
             QString t = QString::fromStdString(c.text);
-            if (i >= ncols) {
+            if (col >= ncols) {
                 text += '\t';  // cells past the columns follow at the default stops
                 text += t;
                 continue;
             }
-            // A left-aligned text too wide for its column runs on over the
+            size_t endCol = std::min(ncols, col + static_cast<size_t>(std::max(1, c.span)));
+            // A left-aligned text too wide for its room runs on over the
             // empty cells after it (a footer's label); their stops are left
             // out so that the cells after them stay in place.
-            size_t end = i + 1;
+            size_t next = i + 1;
             if (c.align == Align::Left && !t.isEmpty())
-                while (end < ncols && fm.horizontalAdvance(t) > left[end] - left[i] - kPad &&
-                       (end >= l.cells.size() || l.cells[end].text.empty()))
-                    ++end;
-            qreal room = left[end] - left[i] - kPad;
+                while (endCol < ncols && fm.horizontalAdvance(t) > left[endCol] - left[col] - kPad &&
+                       (next >= l.cells.size() || (l.cells[next].text.empty() && l.cells[next].span <= 1))) {
+                    ++endCol;
+                    ++next;
+                }
+            qreal room = left[endCol] - left[col] - kPad;
             if (!t.isEmpty() && fm.horizontalAdvance(t) > room) t = fm.elidedText(t, Qt::ElideRight, room);
             if (c.align == Align::Right)
-                tabs << QTextOption::Tab(left[i + 1] - kPad, QTextOption::RightTab);
+                tabs << QTextOption::Tab(left[endCol] - kPad, QTextOption::RightTab);
             else if (c.align == Align::Center)
-                tabs << QTextOption::Tab((left[i] + left[i + 1] - kPad) / 2, QTextOption::CenterTab);
-            else if (i > 0)
-                tabs << QTextOption::Tab(left[i], QTextOption::LeftTab);
-            if (i > 0 || c.align != Align::Left) text += '\t';
+                tabs << QTextOption::Tab((left[col] + left[endCol] - kPad) / 2, QTextOption::CenterTab);
+            else if (col > 0)
+                tabs << QTextOption::Tab(left[col], QTextOption::LeftTab);
+            if (col > 0 || c.align != Align::Left) text += '\t';
             text += t;
-            i = end - 1;
+            col = endCol;
+            i = next - 1;
         }
         bf.setTabPositions(tabs);
         Block(bf);

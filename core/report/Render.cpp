@@ -185,7 +185,7 @@ void Layouter::MainTable() {
     std::vector<const Column*> cols;
     std::vector<int> colField;
     for (const auto& c : columns) {
-        if (d_.IsSuppressed(c.name)) continue;
+        if (!d_.ColumnShown(c)) continue;
         cols.push_back(&c);
         colField.push_back(Field(c.field, "column"));
     }
@@ -203,7 +203,7 @@ void Layouter::MainTable() {
                 break;
             }
         if (under) {
-            if (d_.IsSuppressed(under->name)) b.hidden = true;
+            if (!d_.ColumnShown(*under)) b.hidden = true;
             for (size_t i = 0; i < cols.size(); ++i)
                 if (cols[i] == under) b.column = static_cast<int>(i);
             b.number = under->number;
@@ -240,6 +240,22 @@ void Layouter::MainTable() {
             l.kind = LineKind::PageText;
             l.style = t.style;
             l.cells.push_back({text, t.align, ncols});
+            table.head.push_back(std::move(l));
+        }
+        // Band headings over their columns, one cell across each run of
+        // adjacent columns under the same band.
+        bool banded = false;
+        for (const Column* c : cols) banded = banded || d_.BandOf(*c);
+        if (banded) {
+            Line l;
+            l.kind = LineKind::Captions;
+            for (size_t i = 0; i < cols.size();) {
+                const Band* b = d_.BandOf(*cols[i]);
+                size_t j = i + 1;
+                while (b && j < cols.size() && d_.BandOf(*cols[j]) == b) ++j;
+                l.cells.push_back({b ? b->caption : std::string(), Align::Center, static_cast<int>(j - i)});
+                i = j;
+            }
             table.head.push_back(std::move(l));
         }
         if (!cols.empty()) {

@@ -344,3 +344,22 @@ TEST(ReportDesigns, MarginReportTotalsPerPositionAndOverAll) {
     };
     EXPECT_EQ(RenderLines(*d), expected);
 }
+
+TEST(ReportEngine, BandHeadingsAndTheirSuppression) {
+    sql::Recordset rs({"Dept", "CashQty", "CashAmount", "CardQty", "CardAmount"});
+    rs.AddRow({"Grocery", 2, 10.0, 1, 4.5});
+    Design d("Bands");
+    d.Columns({Txt("Dept", "Department"), Num("CashQty", "Qty", 6, 0), Num("CashAmount", "Amount"),
+               Num("CardQty", "Qty", 6, 0, false), Num("CardAmount", "Amount")})
+        .AddBand({"CashBand", "Cash", {"CashQty", "CashAmount"}})
+        .AddBand({"CardBand", "Card", {"CardQty", "CardAmount"}})
+        .Totals({Sum("CardAmount")});
+    d.SetDataSource(rs);
+    EXPECT_EQ(RenderLines(d), (Lines{" | Cash | Card", "Department | Qty | Amount | Qty | Amount",
+                                     "Grocery | 2 | 10.00 | 1 | 4.50", "Grand Total |  |  |  | 4.50"}));
+    d.Suppress("CardBand");
+    EXPECT_EQ(RenderLines(d), (Lines{" | Cash", "Department | Qty | Amount", "Grocery | 2 | 10.00", "Grand Total"}));
+    std::string html = RenderHtml(d);
+    EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
+    EXPECT_THROW(d.AddBand({"Bad", "Bad", {"NoSuchColumn"}}), DesignError);
+}

@@ -31,7 +31,7 @@ void BarCodeReport(Design& d) {
 // shows it over a table the operator names; the purchase reports over their
 // margin work table.
 void MarginReport(Design& d) {
-    Column margin = Num("PerDay", "Margin %", 9);
+    Column margin = Num("PerDay", "Margin %", 11);
     d.Text("ShopName", Place::ReportHeader)
         .Text("Title", Place::ReportHeader, "Department Wise Purchase - Sale Margin Report", Style::Title)
         .Text("DateRange", Place::PageHeader)
