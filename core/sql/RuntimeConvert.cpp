@@ -617,6 +617,8 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 std::string_view s = ArgText(x);
                 if (datetext::IsStored(s)) {
                     d = datetext::FromStored(s);
+                } else if (Trim(s).empty()) {
+                    d = DateParts{};  // '' converts to 1900-01-01
                 } else if (!datetext::Parse(s, d, haveStyle ? InputOrder(style) : datetext::Order::MonthFirst)) {
                     return ResultError(ctx, kDateConversionError);
                 }

@@ -58,15 +58,31 @@ int CollateCi(void*, int na, const void* a, int nb, const void* b) {
     return rt::CompareCi(a, na, b, nb);
 }
 
-// Seconds since 1900 for a text that reads as a date; false otherwise.
-bool DateKey(const void* p, int n, std::int64_t& key) {
-    std::string_view s(static_cast<const char*>(p), static_cast<size_t>(n));
-    DateParts d;
+bool IsBlank(std::string_view s) {
+    for (char c : s) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;
+}
+
+// Reads a text in a date context: SQL Server converts an empty or blank text
+// to 1900-01-01 there (CAST('' AS datetime)), though ISDATE('') is 0.
+bool TextAsDate(std::string_view s, DateParts& d) {
     if (datetext::IsStored(s)) {
         d = datetext::FromStored(s);
-    } else if (!datetext::Parse(s, d)) {
-        return false;
+        return true;
     }
+    if (IsBlank(s)) {
+        d = DateParts{};
+        return true;
+    }
+    return datetext::Parse(s, d);
+}
+
+// Seconds since 1900 for a text that reads as a date; false otherwise.
+bool DateKey(const void* p, int n, std::int64_t& key) {
+    DateParts d;
+    if (!TextAsDate(std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)), d)) return false;
     key = datetext::SecondNumber(d);
     return true;
 }
@@ -140,14 +156,7 @@ bool ReadDate(sqlite3_value* v, DateParts& d, bool& isNull) {
             d = datetext::FromSecondNumber(static_cast<std::int64_t>(secs));
             return d.year >= datetext::kMinYear && d.year <= datetext::kMaxYear;
         }
-        default: {
-            std::string_view s = ArgText(v);
-            if (datetext::IsStored(s)) {
-                d = datetext::FromStored(s);
-                return true;
-            }
-            return datetext::Parse(s, d);
-        }
+        default: return TextAsDate(ArgText(v), d);
     }
 }
 

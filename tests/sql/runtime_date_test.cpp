@@ -99,6 +99,9 @@ TEST(RuntimeDates, FunctionsGiveSqlServerResults) {
         {"bo_isdate('02/30/2012')", "0"},
         {"bo_isdate('Packing')", "0"},
         {"bo_isdate(NULL)", "0"},
+        {"bo_isdate('')", "0"},
+        {"bo_date('')", "'1900-01-01 00:00:00'"},  // '' in a date context is 1900-01-01
+        {"year(' ')", "1900"},
         {"bo_isdate(20110704)", "1"},
         {"bo_isdate(1.5)", "0"},
         {"year('2011-07-04 10:00:00')", "2011"},

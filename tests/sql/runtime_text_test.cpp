@@ -114,11 +114,47 @@ TEST(RuntimeCollation, DatesCompareChronologicallyWhateverTheirForm) {
                           "' COLLATE BO_DATE THEN -1 ELSE 1 END";
         EXPECT_EQ(db.Rows(sql), std::to_string(c.sign)) << c.a << " vs " << c.b;
     }
+    EXPECT_EQ(db.Rows("SELECT '' = '1900-01-01 00:00:00' COLLATE BO_DATE"), "1");
     db.Exec("CREATE TABLE S (sDate TEXT COLLATE BO_DATE);"
             "INSERT INTO S VALUES ('2010-11-30 00:00:00'),('2012-12-12 00:00:00'),('2011-01-15 00:00:00');");
     EXPECT_EQ(db.Rows("SELECT count(*) FROM S WHERE sDate <= '11/30/2010'"), "1");
     EXPECT_EQ(db.Rows("SELECT count(*) FROM S WHERE sDate BETWEEN '01/01/2011' AND '12/12/12'"), "2");
     EXPECT_EQ(db.Rows("SELECT count(*) FROM S WHERE sDate = '12/12/12'"), "1");
+}
+
+TEST(RuntimeCollation, DateOrderIsTotalOverMixedTexts) {
+    RuntimeDb db;
+    db.Exec("CREATE TABLE S (x TEXT)");
+    const char* samples[] = {"2011-07-04 00:00:00", "07/04/2011", "7/4/11", "Jul  4 2011 12:00AM", "2011-07-04",
+                             "2011-07-04 10:00:00", "07/04/2011 10:00 AM", "12/12/12", "2012-12-12 00:00:00",
+                             "11/30/2010", "2010-11-30 23:59:59", "01/01/1900", "", " ", "abc", "ABC", "Packing",
+                             "13/13/2013", "2011-02-30 00:00:00", "9999-12-31 23:59:59", "1753-01-01 00:00:00"};
+    for (const char* s : samples) db.Exec(std::string("INSERT INTO S VALUES ('") + s + "')");
+    const int n = static_cast<int>(std::size(samples));
+    // cmp[i][j] from SQL: -1, 0 or 1
+    std::vector<std::vector<int>> cmp(n, std::vector<int>(n));
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.db(),
+                                 "SELECT a.rowid - 1, b.rowid - 1, CASE WHEN a.x = b.x COLLATE BO_DATE THEN 0 "
+                                 "WHEN a.x < b.x COLLATE BO_DATE THEN -1 ELSE 1 END FROM S a, S b",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        cmp[sqlite3_column_int(st, 0)][sqlite3_column_int(st, 1)] = sqlite3_column_int(st, 2);
+    sqlite3_finalize(st);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(cmp[i][i], 0) << samples[i];
+        for (int j = 0; j < n; ++j) {
+            ASSERT_EQ(cmp[i][j], -cmp[j][i]) << samples[i] << " / " << samples[j];
+            for (int k = 0; k < n; ++k) {
+                if (cmp[i][j] <= 0 && cmp[j][k] <= 0)
+                    ASSERT_LE(cmp[i][k], 0) << samples[i] << " / " << samples[j] << " / " << samples[k];
+            }
+        }
+    }
+    // five spellings of July 4th, two of 10 AM on it, two of 12/12/12, three of
+    // 1900-01-01 (blank included); the rest stand alone
+    EXPECT_EQ(db.Rows("SELECT count(DISTINCT x COLLATE BO_DATE) FROM S"), "13");
 }
 
 TEST(RuntimeLike, FollowsSqlServerPatterns) {
