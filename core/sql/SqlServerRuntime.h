@@ -90,7 +90,9 @@ bool IsStoredDate(std::string_view text);
 
 // Copies a database file with SQLite's backup API (BACKUP DATABASE ... TO DISK
 // and the restore's copy back); the destination is written whole or left as it
-// was. Throws DbError.
+// was. Throws DbError. The source file of CopyDatabaseFile must be an SQLite
+// database. No connection may have the destination open while it is replaced
+// (close it first, reopen it after): its old WAL and journal are removed.
 void CopyDatabase(sqlite3* source, const std::string& destinationPath);
 void CopyDatabaseFile(const std::string& sourcePath, const std::string& destinationPath);
 
