@@ -269,6 +269,10 @@ TEST(Setting2, OrderTotalsComeFromTheNotesThenFromTheLines) {
     auto c = NewBaseDatabase("setting2");
     RunScripts(*c, {"Settings", "10"});
     PrepareOrders(*c);
+    // An opening note (type 4) updates the order header of its own type only.
+    c->Execute("INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (8, 4, 1, '2024-02-20')");
+    c->Execute("INSERT INTO Purchase (GrnNo, PoNo, SupplierId, Total, Discount, Gst, Less, NetTotal, G, Types) "
+               "VALUES (40001, 8, 1, 70.25, 0, 0, 0, 60.05, 2, 4)");
     core::Session session;
     RunOptions o;
     o.session = &session;
@@ -282,8 +286,11 @@ TEST(Setting2, OrderTotalsComeFromTheNotesThenFromTheLines) {
     // Order 6 from its lines: 3 x 1.1 + 2 x 5, without the line discount.
     EXPECT_NEAR(Num(*c, "SELECT Total FROM PoMaster WHERE PoNo = 6"), 13.3, 1e-9);
     EXPECT_NEAR(Num(*c, "SELECT GrandTotal FROM PoMaster WHERE PoNo = 6"), 13.3, 1e-9);
-    // Order 8 has neither.
-    EXPECT_EQ(Num(*c, "SELECT Total FROM PoMaster WHERE PoNo = 8"), 0);
+    // Order 8 of type 1 has neither; order 8 of type 4 takes its note's totals.
+    EXPECT_EQ(Num(*c, "SELECT Total FROM PoMaster WHERE PoNo = 8 AND Types = 1"), 0);
+    EXPECT_DOUBLE_EQ(Num(*c, "SELECT Total FROM PoMaster WHERE PoNo = 8 AND Types = 4"), 70.25);
+    EXPECT_DOUBLE_EQ(Num(*c, "SELECT GrandTotal FROM PoMaster WHERE PoNo = 8 AND Types = 4"), 60.05);
+    EXPECT_DOUBLE_EQ(Num(*c, "SELECT Discount FROM PoMaster WHERE PoNo = 8 AND Types = 4"), 10.2);
     // The rows of the last read stay handed over, at the last row.
     EXPECT_TRUE(session.SharedRs.HasField("Pono"));
     EXPECT_FALSE(session.SharedRs.Eof());

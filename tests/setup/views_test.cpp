@@ -86,6 +86,8 @@ TEST_F(Views, PurchaseMasterTotalsAndBookNumbers) {
 }
 
 TEST_F(Views, PoMasterViewJoinsTheSupplierInOrder) {
+    // Order 9's supplier is missing.
+    db_->Execute("INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (9, 1, 99, '2024-02-20')");
     EXPECT_EQ(Column("SELECT PoNo FROM PoMasterView"), (V{"5", "6", "8"}));
     sql::Recordset rs = Q("SELECT * FROM PoMasterView WHERE PoNo = 6");
     ASSERT_EQ(rs.RecordCount(), 1);
