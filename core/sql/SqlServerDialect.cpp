@@ -119,7 +119,7 @@ bool IsReservedWord(const std::string& lower) {
         "with", "within", "writetext",
         // unreserved words of the syntax
         "partition", "rows", "range", "unbounded", "preceding", "following", "ties", "offset", "next", "only",
-        "first", "last", "nulls"};
+        "first", "last", "nulls", "recursive"};
     return s.count(lower) > 0;
 }
 
@@ -670,7 +670,7 @@ private:
 
     static bool IsArith(const Item& it) {
         return it.kind == Item::Op && (it.text == "*" || it.text == "/" || it.text == "%" || it.text == "&" ||
-                                       it.text == "|" || it.text == "^");
+                                       it.text == "|" || it.text == "^" || it.text == "||");
     }
     static bool IsUnary(const Item& it) {
         return it.kind == Item::Op && (it.text == "-" || it.text == "+" || it.text == "~");
@@ -873,6 +873,8 @@ std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
         if (i < e && t[i].Is("else")) i = BodyEnd(t, i + 1, e);
         return i;
     }
+    // WITH x AS (...) SELECT|INSERT|UPDATE|DELETE ...: one statement
+    bool withPending = t[b].Is("with");
     bool isInsert = t[b].Is("insert");
     bool isUpdate = t[b].Is("update");
     bool seenSelectOrValues = false;
@@ -891,6 +893,12 @@ std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
         }
         const Token* prev = &t[i - 1];
         const Token* next = i + 1 < e ? &t[i + 1] : nullptr;
+        if (withPending && IsWordIn(k, {"select", "insert", "update", "delete"})) {
+            withPending = false;
+            isInsert = k.Is("insert");
+            isUpdate = k.Is("update");
+            continue;
+        }
         if (k.Is("select")) {
             if (IsWordIn(*prev, {"as", "union", "all", "except", "intersect"})) continue;
             if (isInsert && !seenSelectOrValues) { seenSelectOrValues = true; continue; }

@@ -231,7 +231,12 @@ Tokens Tokenize(std::string_view s) {
                 push(TokenKind::Op, std::string(1, static_cast<char>(c)), start);
                 continue;
             case '|':
-                if (i < n && s[i] == '|') throw DbError("Incorrect syntax near '||'.");
+                if (i < n && s[i] == '|') {
+                    // not SQL Server's, but the program's own SQLite-minded texts use it
+                    push(TokenKind::Op, "||", start);
+                    ++i;
+                    continue;
+                }
                 push(TokenKind::Op, "|", start);
                 continue;
             default: break;

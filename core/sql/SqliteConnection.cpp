@@ -356,7 +356,8 @@ class SqliteConnection::Runner {
 public:
     Runner(SqliteConnection& c, RunState& rs) : c_(c), rs_(rs) {}
 
-    void Exec(Stmt& s) {
+    // Translates s when it has no translation for the current schema.
+    void Translate(Stmt& s) {
         Impl& im = *c_.impl_;
         if (!s.translated || s.gen != im.gen) {
             s.Reset();
@@ -365,6 +366,11 @@ public:
             s.translated = true;
             for (auto& q : s.tr.sql) s.prepared.push_back(std::make_unique<Prepared>(q));
         }
+    }
+
+    void Exec(Stmt& s) {
+        Impl& im = *c_.impl_;
+        Translate(s);
         const Translation& tr = s.tr;
         using K = Translation::Kind;
         switch (tr.kind) {
@@ -580,10 +586,22 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
     RunState rs;
     rs.params = params;
     // Several statements in one text run whole or not at all.
-    bool guard = plan.guard && sqlite3_get_autocommit(db_) != 0;
+    Runner runner(*this, rs);
+    bool guard = plan.guard;
+    if (guard && plan.statements.size() == 1) {
+        // one SQLite statement is atomic by itself
+        try {
+            runner.Translate(*plan.statements[0]);
+        } catch (...) {
+            impl_->SchemaChanged();
+            throw;
+        }
+        const Translation& tr = plan.statements[0]->tr;
+        if ((tr.kind == Translation::Kind::Sql && tr.sql.size() == 1) || tr.kind == Translation::Kind::Noop)
+            guard = false;
+    }
     if (guard) sqlite3_exec(db_, "SAVEPOINT bo_text", nullptr, nullptr, nullptr);
     try {
-        Runner runner(*this, rs);
         for (auto& s : plan.statements) runner.Exec(*s);
         if (guard) sqlite3_exec(db_, "RELEASE bo_text", nullptr, nullptr, nullptr);
     } catch (...) {
