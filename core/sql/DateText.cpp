@@ -189,7 +189,8 @@ bool Parse(std::string_view text, DateParts& out, Order order) {
         } else if (sep == ':') {
             c.i = 0;  // a time alone: the date is 1900-01-01
         } else if (l1 == 8 || l1 == 6) {
-            int y = l1 == 8 ? n1 / 10000 : n1 / 10000;
+            // YYYYMMDD or YYMMDD
+            int y = n1 / 10000;
             d.month = (n1 / 100) % 100;
             d.day = n1 % 100;
             if (l1 == 8) {
@@ -203,7 +204,6 @@ bool Parse(std::string_view text, DateParts& out, Order order) {
             d.year = n1;  // a year alone is January 1st of it
             haveDate = true;
         } else if (l1 <= 2 && (c.AtEnd() || IsBlank(c.Peek()))) {
-            size_t afterNumber = c.i;
             c.SkipBlanks();
             std::string_view w = c.Word();
             int m = MonthFromWord(w);
@@ -220,7 +220,6 @@ bool Parse(std::string_view text, DateParts& out, Order order) {
             } else if (EqualsNoCase(w, "AM") || EqualsNoCase(w, "PM")) {
                 c.i = 0;  // "10 AM"
             } else {
-                (void)afterNumber;
                 return false;
             }
         } else if (l1 <= 2 && IsAlpha(c.Peek())) {

@@ -67,7 +67,9 @@ TEST(RuntimeDates, ParseDateTextReadsMonthFirstAndValidates) {
         std::string stored;
         bool ok = sql::ParseDateText(c.text, stored);
         EXPECT_EQ(ok, *c.stored != 0) << c.text;
-        if (ok) EXPECT_EQ(stored, c.stored) << c.text;
+        if (ok) {
+            EXPECT_EQ(stored, c.stored) << c.text;
+        }
     }
 }
 

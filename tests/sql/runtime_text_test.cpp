@@ -64,8 +64,12 @@ TEST(RuntimeCollation, IsATotalOrderConsistentWithEquality) {
             ASSERT_EQ(ij, -cmp(texts[j], texts[i])) << "antisymmetry";
             for (size_t k = 0; k < texts.size(); k += 7) {
                 const int jk = cmp(texts[j], texts[k]);
-                if (ij <= 0 && jk <= 0) ASSERT_LE(cmp(texts[i], texts[k]), 0) << "transitivity";
-                if (ij == 0 && jk == 0) ASSERT_EQ(cmp(texts[i], texts[k]), 0) << "equality";
+                if (ij <= 0 && jk <= 0) {
+                    ASSERT_LE(cmp(texts[i], texts[k]), 0) << "transitivity";
+                }
+                if (ij == 0 && jk == 0) {
+                    ASSERT_EQ(cmp(texts[i], texts[k]), 0) << "equality";
+                }
             }
         }
     }
@@ -147,8 +151,9 @@ TEST(RuntimeCollation, DateOrderIsTotalOverMixedTexts) {
         for (int j = 0; j < n; ++j) {
             ASSERT_EQ(cmp[i][j], -cmp[j][i]) << samples[i] << " / " << samples[j];
             for (int k = 0; k < n; ++k) {
-                if (cmp[i][j] <= 0 && cmp[j][k] <= 0)
+                if (cmp[i][j] <= 0 && cmp[j][k] <= 0) {
                     ASSERT_LE(cmp[i][k], 0) << samples[i] << " / " << samples[j] << " / " << samples[k];
+                }
             }
         }
     }
