@@ -107,6 +107,34 @@ CheckBox::CheckBox(QWidget* parent, const char* name, const QString& caption) : 
     connect(this, &QCheckBox::clicked, this, [this] { RunHandler(this, Click); });
 }
 
+OptionButton::OptionButton(QWidget* parent, const char* name, const QString& caption)
+    : QRadioButton(caption, parent) {
+    NameControl(this, name);
+    connect(this, &QRadioButton::clicked, this, [this] { RunHandler(this, Click); });
+}
+
+Timer::Timer(QObject* parent, const char* name, int intervalMs) : QTimer(parent) {
+    NameControl(this, name);
+    setInterval(intervalMs);
+    connect(this, &QTimer::timeout, this, &Timer::Fire);
+}
+
+void Timer::SetEnabled(bool on) {
+    if (on) start();
+    else stop();
+}
+
+void Timer::Fire() {
+    if (!OnTimer) return;
+    try {
+        OnTimer();
+    } catch (const std::exception& e) {
+        // A failing tick must not come back every interval with a box.
+        stop();
+        ReportHandlerError(qobject_cast<QWidget*>(parent()), e.what());
+    }
+}
+
 Label::Label(QWidget* parent, const char* name, const QString& caption) : QLabel(caption, parent) {
     NameControl(this, name);
 }

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <functional>
@@ -15,8 +17,6 @@
 #include <vector>
 
 #include "core/ui/Keys.h"
-
-class QTimer;
 
 namespace ui {
 
@@ -101,6 +101,29 @@ public:
     std::function<void()> Click;  // the tick changed
 };
 
+// An option button; the option buttons of one parent form a group in which
+// one at most is chosen.
+class OptionButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit OptionButton(QWidget* parent = nullptr, const char* name = nullptr, const QString& caption = {});
+    bool Value() const { return isChecked(); }
+    void SetValue(bool v) { setChecked(v); }
+    std::function<void()> Click;  // chosen by the operator
+};
+
+// A timer control: Interval in milliseconds, Enabled; OnTimer at every tick.
+class Timer : public QTimer {
+    Q_OBJECT
+public:
+    explicit Timer(QObject* parent = nullptr, const char* name = nullptr, int intervalMs = 0);
+    bool Enabled() const { return isActive(); }
+    void SetEnabled(bool on);
+    std::function<void()> OnTimer;
+    // Runs the tick's handler now, as the timer would.
+    void Fire();
+};
+
 // A label. Click and DblClick are reported.
 class Label : public QLabel {
     Q_OBJECT
@@ -168,6 +191,9 @@ public:
     int Tab() const { return currentIndex(); }
     void SetTab(int index) { setCurrentIndex(index); }
     std::string TabCaption(int index) const { return tabText(index).toStdString(); }
+    void SetTabCaption(int index, std::string_view caption) {
+        setTabText(index, QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+    }
     std::function<void(int previousTab)> TabChosen;
 
 private:

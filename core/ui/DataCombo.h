@@ -91,6 +91,7 @@ public:
     bool Redraw() const { return model_->Redraw(); }
     void SetRedraw(bool on) { model_->SetRedraw(on); }
     void FireInitColumns();
+    void Refresh() { update(); }
 
     QTableView* ListView() const { return view_; }
     void showPopup() override;

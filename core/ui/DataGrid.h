@@ -98,6 +98,8 @@ public:
     void SetDataMode(DataMode m) { mode_ = m; }
     bool Redraw() const { return model_->Redraw(); }
     void SetRedraw(bool on) { model_->SetRedraw(on); }
+    // Draws the grid again.
+    void Refresh() { viewport()->update(); }
     // Whether the operator may type into cells (locked columns never).
     bool AllowUpdate() const { return model_->Editable(); }
     void SetAllowUpdate(bool on);

@@ -368,3 +368,37 @@ TEST(HandlerErrors, WithoutAWindowTheFallbackReporterHearsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionButton, OneOfAGroupIsChosen) {
+    QWidget w;
+    ui::OptionButton optP(&w, "optP", "Purchase");
+    ui::OptionButton optR(&w, "OptR", "Return");
+    int clicks = 0;
+    optR.Click = [&] { ++clicks; };
+    optP.SetValue(true);
+    optR.click();
+    EXPECT_TRUE(optR.Value());
+    EXPECT_FALSE(optP.Value());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Timer, TicksRunTheHandlerAndAFailingTickStopsTheTimer) {
+    ui::Timer t(nullptr, "Timer1", 300);
+    int ticks = 0;
+    t.OnTimer = [&] { ++ticks; };
+    t.SetEnabled(true);
+    EXPECT_TRUE(t.Enabled());
+    t.Fire();
+    EXPECT_EQ(ticks, 1);
+    std::string reported;
+    auto old = ui::SetErrorReporter([&](const std::string& m) { reported = m; });
+    t.OnTimer = [] { throw std::runtime_error("connection lost"); };
+    t.Fire();
+    ui::SetErrorReporter(std::move(old));
+    EXPECT_EQ(reported, "connection lost");
+    EXPECT_FALSE(t.Enabled());
+}
+
+}  // namespace
