@@ -85,7 +85,7 @@ DataGrid::DataGrid(QWidget* parent, const char* name) : QTableView(parent), mode
         return ok;
     };
     model_->afterEdit = [this](int row, int col) {
-        if (row != row_ || col != col_) SetCurrentCell(row, col);
+        if (row != row_ || col != col_) MoveTo(row, col, true);
         if (CellEdited) RunHandler(this, [&] { CellEdited(col); });
     };
     connect(model_, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
@@ -220,7 +220,11 @@ void DataGrid::SyncView() {
     syncing_ = false;
 }
 
-void DataGrid::SetCurrentCell(int row, int col) {
+void DataGrid::SetCurrentCell(int row, int col) { MoveTo(row, col, false); }
+
+void DataGrid::ChooseCell(int row, int col) { MoveTo(row, col, true); }
+
+void DataGrid::MoveTo(int row, int col, bool report) {
     if (col < -1 || col >= Cols()) throw std::out_of_range("Invalid column index " + std::to_string(col));
     const int limit = Rows() + (AllowAddNew() ? 1 : 0);
     if (row < 0 || (row >= limit && row != 0)) throw std::out_of_range("Invalid row number " + std::to_string(row));
@@ -228,7 +232,7 @@ void DataGrid::SetCurrentCell(int row, int col) {
     row_ = row;
     col_ = col;
     SyncView();
-    if ((lastRow != row_ || lastCol != col_) && CellChosen)
+    if (report && (lastRow != row_ || lastCol != col_) && CellChosen)
         RunHandler(this, [&] { CellChosen(lastRow, lastCol); });
 }
 
@@ -300,14 +304,14 @@ void DataGrid::SelectCurrentCellText() {
 }
 
 bool DataGrid::EditCell(int row, int col, const std::string& text) {
-    SetCurrentCell(row, col);
+    MoveTo(row, col, true);
     const QModelIndex i = model_->index(row, col);
     if (!(model_->flags(i) & Qt::ItemIsEditable)) return false;
     return model_->setData(i, QString::fromStdString(text), Qt::EditRole);
 }
 
 void DataGrid::PressCellButton(int row, int col) {
-    if (row != row_ || col != col_) SetCurrentCell(row, col);
+    if (row != row_ || col != col_) MoveTo(row, col, true);
     if (ColumnDropDown(col)) {
         DropDownCurrentCell();
         return;

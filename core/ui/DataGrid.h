@@ -29,6 +29,9 @@ enum class DataMode { Bound = 0, AddItem = 2 };
 //
 // Row and Col are the current cell; Col is -1 while no column is current.
 // Events are plain functions; a window wires its handler methods to them.
+// CellChosen reports the operator's moves (clicks, keys, edits, cell
+// buttons, ChooseCell); moves made by the program (SetRow, SetCol, Move*,
+// the fills) are silent, so that refilling a list never runs a row pick.
 class DataGrid : public QTableView, public KeyEvents {
     Q_OBJECT
 public:
@@ -82,6 +85,8 @@ public:
     void SetRow(int row) { SetCurrentCell(row, col_); }
     void SetCol(int col) { SetCurrentCell(row_, col); }
     void SetCurrentCell(int row, int col);
+    // Makes a cell current as the operator's click does: CellChosen follows.
+    void ChooseCell(int row, int col);
     // The text of a column in the current row ("" when there is no row).
     std::string Text(std::string_view col) const;
     std::string Text() const;  // the current cell
@@ -165,6 +170,7 @@ protected:
 private:
     friend class GridDelegate;
     void EditorCreated(QWidget* editor);
+    void MoveTo(int row, int col, bool report);
     void ApplyColumn(int col);
     void SyncView();
     void ClampRow();

@@ -73,8 +73,6 @@ void ClearForm(QWidget& window) {
     for (QWidget* w : children) {
         if (auto* grid = dynamic_cast<DataGrid*>(w)) {
             if (grid->Mode() == DataMode::AddItem) {
-                grid->MoveNext();
-                grid->MoveLast();
                 grid->SetRedraw(false);
                 grid->SetRedraw(true);
                 grid->RemoveAll();

@@ -55,6 +55,7 @@ TEST(DataGrid, CurrentCellChangesAreReportedWithTheLastCell) {
     EXPECT_EQ(g.Col(), -1);
     std::vector<std::pair<int, int>> chosen;
     g.CellChosen = [&](int r, int c) { chosen.push_back({r, c}); };
+    // Moves by the program are silent.
     g.SetCurrentCell(1, g.ColumnAt("BarCode"));
     EXPECT_EQ(g.Text("barcode"), "1001");
     EXPECT_EQ(g.Text(), "1001");
@@ -64,15 +65,18 @@ TEST(DataGrid, CurrentCellChangesAreReportedWithTheLastCell) {
     EXPECT_EQ(g.Row(), 2);
     g.MoveFirst();
     EXPECT_EQ(g.Row(), 0);
-    ASSERT_EQ(chosen.size(), 3u);
-    EXPECT_EQ(chosen[0], std::make_pair(0, -1));
-    EXPECT_EQ(chosen[1], std::make_pair(1, 1));
-    EXPECT_EQ(chosen[2], std::make_pair(2, 1));
-    // Clicking a cell (the view's current index) is reported too.
+    EXPECT_TRUE(chosen.empty());
+    // The operator's moves are reported with the cell left.
+    g.ChooseCell(2, 1);
+    g.ChooseCell(2, 1);  // no move, no report
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], std::make_pair(0, 1));
+    // A click changes the view's current index.
     g.selectionModel()->setCurrentIndex(g.model()->index(1, 3), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(g.Col(), 3);
-    EXPECT_EQ(chosen.back(), std::make_pair(0, 1));
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[1], std::make_pair(2, 1));
 }
 
 TEST(DataGrid, EditsGoThroughLocksAndReportCellEdited) {

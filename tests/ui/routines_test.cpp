@@ -93,6 +93,9 @@ TEST_F(RoutinesTest, FillGridNamesAndCaptionsColumnsWithoutBlankRow) {
     ui::DataGrid grid;
     int inits = 0;
     grid.InitColumns = [&] { ++inits; };
+    // Refilling a list never runs its row pick.
+    int picks = 0;
+    grid.CellChosen = [&](int, int) { ++picks; };
     ui::FillGrid(grid, *db, "SELECT DepartmentID, DepartmentName FROM Department ORDER BY DepartmentID");
     ASSERT_EQ(grid.Rows(), 3);
     EXPECT_EQ(grid.Cols(), 2);
@@ -102,6 +105,10 @@ TEST_F(RoutinesTest, FillGridNamesAndCaptionsColumnsWithoutBlankRow) {
     EXPECT_EQ(grid.CellText(2, 0), "3");
     EXPECT_EQ(grid.Row(), 0);
     EXPECT_EQ(inits, 1);
+    grid.SetCol(1);
+    ui::FillGrid(grid, *db, "SELECT DepartmentID, DepartmentName FROM Department ORDER BY DepartmentID DESC");
+    EXPECT_EQ(grid.Text(), "Dairy");
+    EXPECT_EQ(picks, 0);
 }
 
 TEST_F(RoutinesTest, FillGridWithNoRecordsLeavesColumnsNamedAndCaptioned) {
