@@ -17,6 +17,7 @@
 #include "core/main/WindowRegistry.h"
 #include "core/report/Reports.h"
 #include "core/ui/Program.h"
+#include "core/ui/Window.h"
 #include "core/ui/Prompt.h"
 
 namespace core {
@@ -99,13 +100,13 @@ void frmMain::BuildMenus() {
                        void (frmMain::*handler)()) {
         a = menu->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(a, &QAction::triggered, this, [this, handler] { RunMenu(handler); });
     };
     auto top = [this, bar](QAction*& a, const char* name, const QString& caption,
                            void (frmMain::*handler)()) {
         a = bar->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(a, &QAction::triggered, this, [this, handler] { RunMenu(handler); });
     };
 
     mnuFile = bar->addMenu("Setup");
@@ -168,6 +169,19 @@ void frmMain::BuildMenus() {
     mnuHelp = bar->addMenu("&Help");
     mnuHelp->setObjectName("mnuHelp");
     item(mnuHelp, mnuAbout, "mnuAbout", "About US", &frmMain::mnuAbout_Click);
+}
+
+void frmMain::RunMenu(void (frmMain::*handler)()) {
+    // An error out of an opened window's opening is shown; the program goes on.
+    try {
+        (this->*handler)();
+    } catch (const std::exception& e) {
+        if (session_.prompt)
+            session_.prompt->Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical);
+    } catch (...) {
+        if (session_.prompt)
+            session_.prompt->Message("Unknown error", ui::Buttons::Ok, ui::Icon::Critical);
+    }
 }
 
 void frmMain::BuildStatusBar() {
@@ -253,23 +267,38 @@ QWidget* frmMain::ShowChild(QWidget* window) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         sub = mdi_->addSubWindow(window, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        // A window that closes itself takes its frame with it.
         window->installEventFilter(new FrameFollower(sub));
+        // A window that closes itself takes its frame with it.
         QPointer<QMdiSubWindow> frame(sub);
         connect(window, &QObject::destroyed, mdi_, [frame] {
             if (frame) frame->deleteLater();
         });
-        if (maximised) {
-            window->show();
-            sub->showMaximized();
-        }
+        if (maximised) sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
     }
-    window->show();
+    QPointer<QWidget> alive(window);
+    if (!ShowLoaded(window)) return nullptr;
+    if (!alive) return nullptr;
     if (!sub->isVisible()) sub->show();
     if (sub->isMinimized()) sub->showNormal();
     mdi_->setActiveSubWindow(sub);
     sub->raise();
     return window;
+}
+
+bool frmMain::ShowLoaded(QWidget* window) {
+    auto* w = dynamic_cast<ui::Window*>(window);
+    if (!w) {
+        window->show();
+        return true;
+    }
+    // The program's windows load when first shown.
+    w->Show();
+    if (w->IsLoaded()) return true;
+    // Its load refused to go on (and said why): nothing is left behind.
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (sub) sub->hide();
+    window->deleteLater();
+    return false;
 }
 
 QList<QWidget*> frmMain::ChildWindows() const {
@@ -308,7 +337,8 @@ QWidget* frmMain::Place(QWidget* window, const std::string& name) {
     if (!window || !entry) return window;
     if (entry->placement == WindowPlacement::Child) return ShowChild(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    QPointer<QWidget> alive(window);
+    if (!ShowLoaded(window) || !alive) return nullptr;
     window->raise();
     window->activateWindow();
     return window;
@@ -322,13 +352,8 @@ QWidget* frmMain::SharedWindow(const std::string& name) const {
 QWidget* frmMain::ShowShared(const std::string& name) {
     const WindowRegistry::Entry* entry = registry_.Find(name);
     if (!entry) return nullptr;
-    if (QWidget* open = SharedWindow(name)) {
-        if (entry->placement == WindowPlacement::Child) return ShowChild(open);
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
+    // Open: brought forward (a window that was unloaded loads again).
+    if (QWidget* open = SharedWindow(name)) return Place(open, name);
     QWidget* w = entry->opener(session_, *this);
     if (!w) return nullptr;
     shared_[name] = w;
@@ -340,6 +365,23 @@ QWidget* frmMain::OpenNew(const std::string& name, const QString& caption, const
     if (!entry) return nullptr;
     QWidget* w = entry->opener(session_, *this);
     if (!w) return nullptr;
+    if (auto* pw = dynamic_cast<ui::Window*>(w)) {
+        // The window takes the hand-over values while it loads; the caption
+        // given here comes after, as the last word.
+        QPointer<QWidget> alive(w);
+        pw->Load();
+        if (!alive) return nullptr;
+        if (!pw->IsLoaded()) {
+            w->deleteLater();
+            return nullptr;
+        }
+        // A new window is gone once unloaded; the next click makes another.
+        auto before = pw->Unloaded;
+        pw->Unloaded = [before, alive] {
+            if (before) before();
+            if (alive) alive->close();
+        };
+    }
     if (!caption.isEmpty()) w->setWindowTitle(caption);
     if (!key.isEmpty()) w->setProperty("windowKey", key);
     return Place(w, name);

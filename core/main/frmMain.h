@@ -151,10 +151,12 @@ protected:
 
 private:
     void BuildMenus();
+    void RunMenu(void (frmMain::*handler)());
     void BuildStatusBar();
     void NotAvailable(const std::string& name, const QString& what);
     void OpenShared(const std::string& name, QAction* item);
     QWidget* Place(QWidget* window, const std::string& name);
+    bool ShowLoaded(QWidget* window);
 
     Session& session_;
     const WindowRegistry& registry_;

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <memory>
+#include <stdexcept>
+
+#include "MainTestSupport.h"
+#include "core/ui/Window.h"
+
+// The program's windows (ui::Window) load when first shown; the main window
+// opens them through the registry like any other.
+namespace {
+
+struct Loads {
+    int count = 0;
+    int orderFormMode = -1;
+};
+
+class LoadingWindow : public ui::Window {
+public:
+    LoadingWindow(core::Session& s, Loads& loads, bool refuse)
+        : ui::Window(s), loads_(loads), refuse_(refuse) {}
+    void Form_Load() override {
+        ++loads_.count;
+        loads_.orderFormMode = Session().OrderFormMode;
+        SetCaption("Purchase Order Information");  // the designed caption
+        if (refuse_) {
+            Prompt().Message("not for you");
+            Unload();
+        }
+    }
+
+private:
+    Loads& loads_;
+    bool refuse_;
+};
+
+class ProgramWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session.prompt = &prompt;
+        auto add = [this](const char* name, bool refuse) {
+            registry.Register(name, [this, refuse](core::Session& s, core::frmMain&) -> QWidget* {
+                return new LoadingWindow(s, loads, refuse);
+            });
+        };
+        add("frmPurchaseOrder", false);
+        add("frmItemManager", false);
+        add("frmFloorSale", true);
+        registry.Register("frmVouchers", [](core::Session&, core::frmMain&) -> QWidget* {
+            throw std::runtime_error("Invalid object name 'Vouchers'.");
+        });
+        main = std::make_unique<core::frmMain>(session, registry);
+        main->EndProgram = [] {};
+        main->show();
+    }
+    int Frames() {
+        maintest::FlushDeletes();
+        return main->mdiArea()->subWindowList().size();
+    }
+
+    core::Session session;
+    ui::ScriptedPrompt prompt;
+    core::WindowRegistry registry;
+    Loads loads;
+    std::unique_ptr<core::frmMain> main;
+};
+
+TEST_F(ProgramWindowsTest, ANewWindowLoadsWithTheHandOverAndThenTakesTheMenusCaption) {
+    main->mnuPurchaseOrder->trigger();
+    EXPECT_EQ(loads.count, 1);
+    EXPECT_EQ(loads.orderFormMode, 1);
+    auto* w = dynamic_cast<LoadingWindow*>(main->FindChildWindow("Purchase Order Information 1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Purchase Order Information 1");
+}
+
+TEST_F(ProgramWindowsTest, ANewWindowThatUnloadsIsGoneWithItsFrame) {
+    main->mnuPurchaseOrder_Click();
+    main->mnuPurchaseOrder_Click();
+    ASSERT_EQ(Frames(), 2);
+    QPointer<QWidget> first = main->FindChildWindow("Purchase Order Information 1");
+    ASSERT_FALSE(first.isNull());
+    static_cast<ui::Window*>(first.data())->Unload();  // its Close button
+    EXPECT_EQ(Frames(), 1);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_NE(main->FindChildWindow("Purchase Order Information 2"), nullptr);
+}
+
+TEST_F(ProgramWindowsTest, AWindowWhoseLoadRefusesLeavesNothingBehind) {
+    main->mnuPurchaseSaleFloor_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "not for you");
+    EXPECT_EQ(Frames(), 0);
+    EXPECT_TRUE(main->ChildWindows().isEmpty());
+}
+
+TEST_F(ProgramWindowsTest, ASharedWindowUnloadedByItsCloseButtonLoadsAgainWhenShown) {
+    main->mnuItemManager_Click();
+    auto* w = dynamic_cast<ui::Window*>(main->SharedWindow("frmItemManager"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(loads.count, 1);
+    w->Unload();
+    EXPECT_TRUE(main->ChildWindows().isEmpty());
+    main->mnuItemManager_Click();
+    EXPECT_EQ(loads.count, 2) << "the next showing runs its opening again";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(main->ChildWindows().size(), 1);
+    main->mnuItemManager_Click();
+    EXPECT_EQ(loads.count, 2) << "an open window is only brought forward";
+}
+
+TEST_F(ProgramWindowsTest, AnErrorWhileOpeningIsShownAndTheProgramGoesOn) {
+    main->mnuPurchaseSummry->trigger();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Invalid object name 'Vouchers'.");
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Critical);
+    main->mnuPurchaseOrder->trigger();
+    EXPECT_EQ(main->ChildWindows().size(), 1);
+}
+
+}  // namespace
