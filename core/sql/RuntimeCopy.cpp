@@ -176,9 +176,11 @@ void CopyDatabase(sqlite3* source, const std::string& destinationPath) {
     }
 }
 
-void CopyDatabaseFile(const std::string& sourcePath, const std::string& destinationPath) {
-    // Only an SQLite database is accepted as the source: a file of another kind
-    // must never replace a shop's database.
+namespace {
+
+// Opens a backup file read-only after checking that it is an SQLite database:
+// a file of another kind must never replace a shop's database.
+sqlite3* OpenSource(const std::string& sourcePath) {
     std::FILE* f = std::fopen(sourcePath.c_str(), "rb");
     if (!f) throw DbError("Cannot open the backup file \"" + sourcePath + "\": " + ErrnoText());
     char header[16] = {};
@@ -197,6 +199,13 @@ void CopyDatabaseFile(const std::string& sourcePath, const std::string& destinat
         sqlite3_close(src);
         throw DbError("The file \"" + sourcePath + "\" is not a readable database: " + msg);
     }
+    return src;
+}
+
+}  // namespace
+
+void CopyDatabaseFile(const std::string& sourcePath, const std::string& destinationPath) {
+    sqlite3* src = OpenSource(sourcePath);
     try {
         std::string tmp = MakeTempBeside(destinationPath);
         try {
@@ -218,6 +227,33 @@ void CopyDatabaseFile(const std::string& sourcePath, const std::string& destinat
     } catch (...) {
         if (src) sqlite3_close(src);
         throw;
+    }
+}
+
+void CopyDatabaseInto(const std::string& sourcePath, sqlite3* destination) {
+    if (!destination) throw DbError("Cannot restore the database: no connection.");
+    if (!sqlite3_get_autocommit(destination)) {
+        throw DbError("Cannot restore the database within a transaction.");
+    }
+    sqlite3* src = OpenSource(sourcePath);
+    sqlite3_backup* b = sqlite3_backup_init(destination, "main", src, "main");
+    if (!b) {
+        std::string msg = sqlite3_errmsg(destination);
+        sqlite3_close(src);
+        throw DbError("Cannot restore the database: " + msg);
+    }
+    // All pages in one step: one transaction on the destination.
+    int rc;
+    int waited = 0;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (++waited > 300) break;
+        sqlite3_sleep(100);
+    }
+    int finish = sqlite3_backup_finish(b);
+    sqlite3_close(src);
+    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+        std::string msg = rc != SQLITE_DONE ? sqlite3_errstr(rc) : sqlite3_errmsg(destination);
+        throw DbError("Cannot restore the database: " + msg);
     }
 }
 

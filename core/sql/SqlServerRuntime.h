@@ -95,5 +95,10 @@ bool IsStoredDate(std::string_view text);
 // (close it first, reopen it after): its old WAL and journal are removed.
 void CopyDatabase(sqlite3* source, const std::string& destinationPath);
 void CopyDatabaseFile(const std::string& sourcePath, const std::string& destinationPath);
+// Restores a database file into a database that is open on `destination`
+// (RESTORE of the connection's own database): every page is replaced in one
+// transaction, so the connection and any other connection see the whole
+// backup or, on failure, the database as it was. Not inside a transaction.
+void CopyDatabaseInto(const std::string& sourcePath, sqlite3* destination);
 
 }  // namespace sql

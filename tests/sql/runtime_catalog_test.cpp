@@ -193,6 +193,33 @@ TEST_F(RuntimeCopy, RefusesSourcesThatAreNoDatabaseAndLeavesTheDestination) {
     EXPECT_EQ(Leftovers(), 0);
 }
 
+TEST_F(RuntimeCopy, RestoresIntoTheOpenConnectionAtomically) {
+    MakeDb(Path("backup.sqlite"), 4);
+    MakeDb(Path("shop.sqlite"), 9);
+    RuntimeDb shop(Path("shop.sqlite"));
+    RuntimeDb other(Path("shop.sqlite"));
+    shop.Exec("CREATE TABLE Extra (x INTEGER)");
+    ASSERT_EQ(other.Rows("SELECT count(*) FROM Items"), "9");
+
+    sql::CopyDatabaseInto(Path("backup.sqlite"), shop.db());
+    EXPECT_EQ(shop.Rows("SELECT count(*) FROM Items"), "4");
+    EXPECT_EQ(other.Rows("SELECT count(*) FROM Items"), "4");
+    EXPECT_EQ(shop.Q("object_id('Extra')"), "NULL");  // the schema is the backup's
+    // the catalog views of the connection still work on the restored schema
+    EXPECT_EQ(shop.Rows("SELECT name FROM sysobjects"), "Items");
+
+    // a file that is no database changes nothing; nor does a restore inside a transaction
+    {
+        std::ofstream junk(Path("notes.bak"), std::ios::binary);
+        junk << "not a database, only words";
+    }
+    EXPECT_THROW(sql::CopyDatabaseInto(Path("notes.bak"), shop.db()), sql::DbError);
+    shop.Exec("BEGIN");
+    EXPECT_THROW(sql::CopyDatabaseInto(Path("backup.sqlite"), shop.db()), sql::DbError);
+    shop.Exec("ROLLBACK");
+    EXPECT_EQ(other.Rows("SELECT count(*) FROM Items"), "4");
+}
+
 TEST_F(RuntimeCopy, FailsCleanlyWhenTheDestinationCannotBeWritten) {
     MakeDb(Path("shop.sqlite"), 2);
     RuntimeDb source(Path("shop.sqlite"));
