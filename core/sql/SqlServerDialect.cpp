@@ -251,6 +251,7 @@ struct Item {
     std::string str;       // string literal value
     std::string column;    // the column an operand names
     bool isComma = false;
+    bool isNumber = false;  // a number literal
 };
 
 struct Typed {
@@ -613,6 +614,7 @@ private:
                     continue;
                 case TK::Number:
                     it.kind = Item::Operand;
+                    it.isNumber = true;
                     it.text = tk.text;
                     it.type = tk.text.find_first_of(".eE") == std::string::npos ? ColumnType::Integer : ColumnType::Number;
                     items.push_back(std::move(it));
@@ -720,8 +722,19 @@ private:
         auto isDateCol = [](const Item& x) {
             return x.kind == Item::Operand && x.type == ColumnType::Date && !x.column.empty();
         };
+        auto isNumberLiteral = [](const Item& x) {
+            return x.kind == Item::Operand && x.isNumber;
+        };
+        auto isTextCol = [](const Item& x) {
+            return x.kind == Item::Operand && x.type == ColumnType::Text && !x.column.empty();
+        };
         for (std::size_t i = 0; i + 2 < items.size() + 0; ++i) {
             if (IsCompare(items[i + 1])) {
+                // a text column against a number compares as numbers, as
+                // SQL Server converts the text ('007' = 7)
+                if (isTextCol(items[i]) && isNumberLiteral(items[i + 2])) items[i].text = "CAST(" + items[i].text + " AS NUMERIC)";
+                if (isNumberLiteral(items[i]) && isTextCol(items[i + 2]))
+                    items[i + 2].text = "CAST(" + items[i + 2].text + " AS NUMERIC)";
                 if (isDateCol(items[i]) && items[i + 2].isString) toDate(items[i + 2]);
                 if (items[i].isString && isDateCol(items[i + 2])) toDate(items[i]);
             }

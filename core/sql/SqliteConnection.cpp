@@ -177,9 +177,23 @@ struct SqliteConnection::Impl {
     std::list<std::pair<std::string, std::unique_ptr<Plan>>> lru;
     std::unordered_map<std::string_view, decltype(lru)::iterator> index;
 
+    int schemaVersion = -1;
+
     void SchemaChanged() {
         ++gen;
         catalog.Clear();
+    }
+    // Another connection may have changed the schema since the catalog was
+    // read: compare SQLite's schema cookie.
+    void CheckSchema(sqlite3* db) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) != SQLITE_OK) return;
+        int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        if (v != schemaVersion) {
+            schemaVersion = v;
+            SchemaChanged();
+        }
     }
     void ClearCache() {
         index.clear();
@@ -216,6 +230,7 @@ struct RunState {
     Recordset result;
     bool haveResult = false;
     long long changed = 0;
+    bool reprepared = false;  // SQLite saw a schema change under a kept statement
 };
 
 }  // namespace sqlite_exec
@@ -333,6 +348,7 @@ void RunPrepared(sqlite3* db, Prepared& p, RunState& rs, const std::function<voi
         fail(rc);
     }
     if (cols == 0 || sqlite3_stmt_readonly(st) == 0) rs.changed += sqlite3_changes(db);
+    if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 1) > 0) rs.reprepared = true;
     sqlite3_reset(st);
     if (np > 0) sqlite3_clear_bindings(st);
     if (collect) {
@@ -360,6 +376,7 @@ public:
     void Translate(Stmt& s) {
         Impl& im = *c_.impl_;
         if (!s.translated || s.gen != im.gen) {
+            im.CheckSchema(c_.db_);
             s.Reset();
             s.tr = TranslateStatement(s.tokens, im.catalog);
             s.gen = im.gen;
@@ -572,7 +589,29 @@ private:
             throw DbError("The media family on device '" + tr.path +
                           "' is incorrectly formed. SQL Server cannot process this media family. RESTORE DATABASE "
                           "is terminating abnormally.");
-        CopyDatabaseFile(tr.path, DatabaseFile(tr.database));
+        std::string dest = DatabaseFile(tr.database);
+        if (dest == c_.path_) {
+            CopyDatabaseInto(tr.path, c_.db_);
+        } else if (std::filesystem::exists(dest)) {
+            // pages replaced through a connection, so that connections that
+            // have the database open see the restored database
+            sqlite3* d = nullptr;
+            if (sqlite3_open_v2(dest.c_str(), &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                std::string m = d ? sqlite3_errmsg(d) : "cannot open";
+                sqlite3_close_v2(d);
+                throw DbError("RESTORE DATABASE: " + m);
+            }
+            sqlite3_busy_timeout(d, 15000);
+            try {
+                CopyDatabaseInto(tr.path, d);
+            } catch (...) {
+                sqlite3_close_v2(d);
+                throw;
+            }
+            sqlite3_close_v2(d);
+        } else {
+            CopyDatabaseFile(tr.path, dest);
+        }
         c_.impl_->SchemaChanged();
     }
 
@@ -613,6 +652,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         impl_->SchemaChanged();
         throw;
     }
+    if (rs.reprepared) impl_->SchemaChanged();
     rs.result.SetRecordsAffected(rs.changed);
     rs.result.MoveFirst();
     return std::move(rs.result);
