@@ -108,6 +108,9 @@ DataGrid::~DataGrid() {
     // The model goes with the grid; no edit may reach it on the way out.
     model_->beforeEdit = nullptr;
     model_->afterEdit = nullptr;
+    // Attached lists may outlive the grid.
+    for (auto& [name, dd] : dropDowns_)
+        if (dd) dd->BeforeRowChosen = nullptr;
 }
 
 // ---- Columns ----

@@ -460,3 +460,25 @@ TEST(DataCombo, TypingARowsNameChoosesItWithoutRowChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataGrid, AListAttachedToAGridOutlivesIt) {
+    ui::DataCombo dd;
+    dd.SetColumns({"Code"});
+    dd.AddItem("A");
+    {
+        ui::DataGrid g;
+        g.SetColumns({"Code"});
+        g.AddItem("x");
+        g.SetColumnDropDown("Code", &dd);
+        g.SetCurrentCell(0, 0);
+    }
+    int chosen = 0;
+    dd.RowChosen = [&] { ++chosen; };
+    dd.ChooseRow(0);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(dd.Text(), "A");
+}
+
+}  // namespace
