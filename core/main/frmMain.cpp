@@ -16,6 +16,7 @@
 #include "core/main/CounterListener.h"
 #include "core/main/WindowRegistry.h"
 #include "core/report/Reports.h"
+#include "core/ui/Controls.h"
 #include "core/ui/Program.h"
 #include "core/ui/Window.h"
 #include "core/ui/Prompt.h"
@@ -75,7 +76,7 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
     BuildStatusBar();
     // The connection openers write the status bar through the session.
     session_.StatusPanelText = [this](int panel, const std::string& text) {
-        if (QLabel* label = StsBarPanel(panel)) label->setText(QString::fromStdString(text));
+        if (panel >= 1 && panel <= StsBar->PanelCount()) StsBar->SetPanelText(panel - 1, text);
     };
     // The report window is one of the children, opened maximised.
     if (session_.reports) {
@@ -185,33 +186,20 @@ void frmMain::RunMenu(void (frmMain::*handler)()) {
 }
 
 void frmMain::BuildStatusBar() {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName("StsBar");
-    for (int i = 0; i < 4; ++i) {
-        panels_[i] = new QLabel(bar);
-        panels_[i]->setObjectName(QString("StsBarPanel%1").arg(i + 1));
-        panels_[i]->setFrameShape(QFrame::Panel);
-        panels_[i]->setFrameShadow(QFrame::Sunken);
-        bar->addPermanentWidget(panels_[i], i == 3 ? 1 : 0);
-    }
-    panels_[0]->setText("Inventory Control System          ");
-    clock_ = new QTimer(this);
-    connect(clock_, &QTimer::timeout, this, &frmMain::UpdateClock);
-    clock_->start(1000);
-    UpdateClock();
+    StsBar = new ui::StatusBar(this, "StsBar");
+    setStatusBar(StsBar);
+    StsBar->AddPanel(ui::StatusBar::PanelStyle::Text, "Inventory Control System          ");
+    StsBar->AddPanel(ui::StatusBar::PanelStyle::Time);
+    StsBar->AddPanel(ui::StatusBar::PanelStyle::Date);
+    StsBar->AddPanel(ui::StatusBar::PanelStyle::Text);
 }
 
-QLabel* frmMain::StsBarPanel(int panel) const {
-    return panel >= 1 && panel <= 4 ? panels_[panel - 1] : nullptr;
+QString frmMain::PanelText(int panel) const {
+    if (panel < 1 || panel > StsBar->PanelCount()) return {};
+    return QString::fromStdString(StsBar->PanelText(panel - 1));
 }
 
-void frmMain::SetStatusPanel4(const QString& text) { panels_[3]->setText(text); }
-
-void frmMain::UpdateClock() {
-    QDateTime now = QDateTime::currentDateTime();
-    panels_[1]->setText(now.time().toString("h:mm AP"));
-    panels_[2]->setText(now.date().toString("M/d/yyyy"));
-}
+void frmMain::SetStatusPanel4(const QString& text) { StsBar->SetPanelText(3, text.toStdString()); }
 
 void frmMain::Form_Load(QDate today) {
     if (!today.isValid()) today = QDate::currentDate();

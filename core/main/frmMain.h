@@ -16,6 +16,10 @@ class QMdiArea;
 class QMenu;
 class QTimer;
 
+namespace ui {
+class StatusBar;
+}
+
 namespace core {
 
 struct Session;
@@ -99,11 +103,10 @@ public:
     // Fills the Window menu with the open child windows.
     void mnuWindow_AboutToShow();
 
-    // --- status bar: panels 1 to 4 ---
-    QLabel* StsBarPanel(int panel) const;
+    // --- status bar: panels 1 (the program), 2 (time), 3 (date), 4 (text) ---
+    ui::StatusBar* StsBar = nullptr;
+    QString PanelText(int panel) const;  // 1-based
     void SetStatusPanel4(const QString& text);
-    // Writes the time and date panels now (a timer does it every second).
-    void UpdateClock();
 
     // --- the window area ---
     QMdiArea* mdiArea() const { return mdi_; }
@@ -162,8 +165,6 @@ private:
     const WindowRegistry& registry_;
     MessageSettings messageSettings_;
     QMdiArea* mdi_ = nullptr;
-    QLabel* panels_[4] = {};
-    QTimer* clock_ = nullptr;
     CounterListener* listener_ = nullptr;
     QString listenAddress_;
     bool listenFailureShown_ = false;

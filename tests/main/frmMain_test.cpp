@@ -437,7 +437,7 @@ TEST_F(MainWindowTest, ReConnectByDefaultRunsTheMainConnectionOpener) {
 TEST_F(MainWindowTest, ConnectionOpenersWriteTheStatusBarThroughTheSession) {
     ASSERT_TRUE(session.StatusPanelText);
     session.StatusPanelText(4, "ACCOUNTS-SRV");
-    EXPECT_EQ(main->StsBarPanel(4)->text(), "ACCOUNTS-SRV");
+    EXPECT_EQ(main->PanelText(4), "ACCOUNTS-SRV");
     session.StatusPanelText(9, "nowhere");  // no such panel: ignored
     main.reset();
     EXPECT_FALSE(session.StatusPanelText) << "no hook into a closed window";
@@ -547,10 +547,10 @@ TEST_P(MainLoadTest, ReminderCaptionAndStatusBar) {
         EXPECT_EQ(prompt.Count(), 0);
     }
     EXPECT_EQ(main->windowTitle(), "Corner Mart Inventory ");
-    EXPECT_EQ(main->StsBarPanel(1)->text(), "Inventory Control System          ");
-    EXPECT_FALSE(main->StsBarPanel(2)->text().isEmpty());
-    EXPECT_FALSE(main->StsBarPanel(3)->text().isEmpty());
-    EXPECT_EQ(main->StsBarPanel(4)->text(), "");
+    EXPECT_EQ(main->PanelText(1), "Inventory Control System          ");
+    EXPECT_FALSE(main->PanelText(2).isEmpty());
+    EXPECT_FALSE(main->PanelText(3).isEmpty());
+    EXPECT_EQ(main->PanelText(4), "");
     EXPECT_TRUE(main->TCP1()->IsListening());
 }
 
@@ -571,7 +571,7 @@ TEST_F(MainWindowTest, PortTakenByAnotherCopyIsReportedOnceAndTheWindowGoesOn) {
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("will not be received"), std::string::npos);
     EXPECT_NE(prompt.Last().text.find(std::to_string(other.serverPort())), std::string::npos);
-    EXPECT_NE(main->StsBarPanel(4)->text().indexOf(QString::number(other.serverPort())), -1);
+    EXPECT_NE(main->PanelText(4).indexOf(QString::number(other.serverPort())), -1);
     EXPECT_EQ(main->windowTitle(), "Brivalto Inventory ");
 
     main->Form_Load(QDate(2026, 12, 9));
