@@ -30,8 +30,9 @@ ErrorReporter& ReporterSlot() {
 }
 
 void DesktopEnd(int code) {
+    // Ending runs no window's unload: every event loop stops and the windows
+    // go with the application object.
     if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) {
-        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->closeAllWindows();
         QCoreApplication::exit(code);
         return;
     }

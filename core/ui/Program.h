@@ -10,8 +10,8 @@ namespace ui {
 class Prompt;
 
 // ---- Ending the program -------------------------------------------------
-// The one call that ends the program. The desktop closes the windows and
-// leaves the event loop with the code (or exits at once when no loop runs);
+// The one call that ends the program. The desktop stops every event loop
+// with the code (no window's unload runs) (or exits at once when no loop runs);
 // tests put a handler of their own in place and read the code. The caller
 // returns right after the call: nothing of its handler may run on.
 using EndProgramHandler = std::function<void(int code)>;

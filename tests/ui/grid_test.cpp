@@ -482,3 +482,64 @@ TEST(DataGrid, AListAttachedToAGridOutlivesIt) {
 }
 
 }  // namespace
+
+#include <QMouseEvent>
+
+namespace {
+
+void Click(QWidget* target, QPoint at, QEvent::Type type) {
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+}
+
+TEST(DataGrid, MouseOnACellButtonAndADoubleClickReachTheHandlers) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.AddItem("1\t1001\tTea");
+    g.AddItem("2\t1002\tSugar");
+    g.SetColumnButton(1, true);
+    g.resize(700, 200);
+    g.show();
+    QApplication::processEvents();
+    int actions = 0, dbl = 0;
+    std::vector<std::pair<int, int>> chosen;
+    g.CellAction = [&] { ++actions; };
+    g.DblClick = [&] { ++dbl; };
+    g.CellChosen = [&](int r, int c) { chosen.push_back({r, c}); };
+
+    const QRect cell = g.visualRect(g.model()->index(1, 1));
+    const QPoint onButton(cell.right() - 3, cell.center().y());
+    Click(g.viewport(), onButton, QEvent::MouseButtonPress);
+    Click(g.viewport(), onButton, QEvent::MouseButtonRelease);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 1);
+    ASSERT_FALSE(chosen.empty());
+
+    const QRect other = g.visualRect(g.model()->index(0, 2));
+    Click(g.viewport(), other.center(), QEvent::MouseButtonPress);
+    Click(g.viewport(), other.center(), QEvent::MouseButtonRelease);
+    Click(g.viewport(), other.center(), QEvent::MouseButtonDblClick);
+    EXPECT_EQ(dbl, 1);
+    EXPECT_EQ(g.Row(), 0);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(actions, 1);
+    // A read-only grid opens no editor on a double-click.
+    EXPECT_EQ(g.findChild<QLineEdit*>(), nullptr);
+}
+
+TEST(DataCombo, PickingFromTheListIsARowChoice) {
+    ui::DataCombo c;
+    c.SetColumns({"Id", "Name"});
+    c.AddItem("");
+    c.AddItem("7\tSeven");
+    c.SetDisplayColumn("Name");
+    int chosen = 0;
+    c.RowChosen = [&] { ++chosen; };
+    emit c.activated(1);  // what the popup list reports when a row is clicked
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(c.Text(), "Seven");
+    EXPECT_EQ(c.Value("id"), "7");
+}
+
+}  // namespace
