@@ -437,6 +437,7 @@ private:
         else if (intFns.count(name)) rt = ColumnType::Integer;
         else if (numFns.count(name)) rt = ColumnType::Number;
         else if (name == "max" || name == "min" || name == "coalesce" || name == "nullif") rt = firstType(a);
+
         std::string text = t_[n].kind == TK::Name ? QuoteIdent(t_[n].text) : t_[n].text;
         return {text + "(" + join(a) + ")", rt};
     }
@@ -683,20 +684,30 @@ private:
     static std::size_t Term(const std::vector<Item>& it, std::size_t i, Typed& out) {
         std::size_t j = i;
         bool arith = false;
-        std::string text;
+        std::string text, op;
         while (true) {
             std::size_t k = j;
             while (k < it.size() && IsUnary(it[k])) ++k;
             if (k >= it.size() || it[k].kind != Item::Operand) return j == i ? i : j;
-            for (std::size_t m = j; m < k; ++m) text += it[m].text;
+            std::string operand;
+            for (std::size_t m = j; m < k; ++m) operand += it[m].text;
             if (k > j) arith = true;
-            text += it[k].text;
+            operand += it[k].text;
+            if (op.empty()) {
+                text = operand;
+            } else if (op == "/" && !(it[k].isNumber && k == j && std::atof(it[k].text.c_str()) != 0)) {
+                // SQL Server stops on a division by zero where SQLite gives NULL
+                text = "bo_div(" + text + ", " + operand + ")";
+            } else {
+                text += " " + op + " " + operand;
+            }
             j = k + 1;
+            op.clear();
             if (j < it.size() && IsArith(it[j]) && j + 1 < it.size()) {
                 std::size_t q = j + 1;
                 while (q < it.size() && IsUnary(it[q])) ++q;
                 if (q < it.size() && it[q].kind == Item::Operand) {
-                    text += " " + it[j].text + " ";
+                    op = it[j].text;
                     arith = true;
                     ++j;
                     continue;
@@ -1822,9 +1833,15 @@ std::vector<std::string> StoredFormTriggers(const TableInfo& table, std::string*
         if (c.generated || c.identity) continue;
         std::string n = QuoteIdent(c.name);
         if (c.type == ColumnType::Date) {
+            // smalldatetime keeps whole minutes, date whole days
+            std::string base = Lower(c.declType.substr(0, c.declType.find_first_of(" (")));
+            std::string time = base == "smalldatetime" ? "[0-9][0-9]:[0-9][0-9]:00"
+                               : base == "date"        ? "00:00:00"
+                                                       : "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]";
+            if (base != "smalldatetime" && base != "date" && base != "datetime2") base = "datetime";
             conds.push_back("(NEW." + n + " IS NOT NULL AND (typeof(NEW." + n + ")<>'text' OR NEW." + n +
-                            " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'))");
-            sets.push_back(n + " = bo_date(" + n + ")");
+                            " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] " + time + "'))");
+            sets.push_back(n + " = bo_cast(" + n + ", '" + base + "')");
         } else if (int s = DeclScale(c.declType); s >= 0) {
             conds.push_back("(typeof(NEW." + n + ")='real' AND NEW." + n + " <> round(NEW." + n + ", " + std::to_string(s) + "))");
             sets.push_back(n + " = round(" + n + ", " + std::to_string(s) + ")");

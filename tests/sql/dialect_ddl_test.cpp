@@ -69,6 +69,9 @@ TEST_F(Ddl, StoredValuesTakeTheColumnsForm) {
         {"select GrnDate from MixInvoice where SupplierName = 'B'", "2011-07-04"},
         {"update MixInvoice set GrnDate = 'not a date' where SupplierName = 'B'", "ERR: Conversion failed"},
         {"select count(*) from MixInvoice where GrnDate > '12/31/2011'", "2"},
+        {"update MixInvoice set GrnDate = '2011-07-04 10:29:31' where SupplierName = 'B'", ""},
+        {"select GrnDate from MixInvoice where SupplierName = 'B'", "2011-07-04 10:30:00"},
+        {"select avg(Qty), avg(Avg) from MixInvoice where Qty is not null", "0|1.275"},
     });
     // the column's type reaches the recordset: dates read as dates
     auto rs = db_->Execute("select GrnDate, Remarks from MixInvoice where SupplierName = 'Acme'");
