@@ -20,10 +20,7 @@ void DeclareDesign(const std::string& name, DesignFactory declare) {
     Declarations()[name] = std::move(declare);
 }
 
-bool IsDeclared(const std::string& name) {
-    DeclareCoreDesigns();
-    return Declarations().count(name) > 0;
-}
+bool IsDeclared(const std::string& name) { return Declarations().count(name) > 0; }
 
 std::shared_ptr<Design> MakeDesign(const std::string& name) {
     DeclareCoreDesigns();

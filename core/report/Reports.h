@@ -22,6 +22,7 @@ class frmPrint;
 // (a file the linker keeps).
 using DesignFactory = std::function<void(Design&)>;
 
+// A later declaration of a name replaces the earlier one.
 void DeclareDesign(const std::string& name, DesignFactory declare);
 bool IsDeclared(const std::string& name);
 

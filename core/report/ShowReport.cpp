@@ -31,28 +31,40 @@ void Feed(Design& d, const std::shared_ptr<const sql::Recordset>& rows) {
     }
 }
 
-// Steps 6 to 10.
-void Present(core::Session& s, const std::shared_ptr<Design>& design, const TextValues& texts,
-             const ShowOptions& o) {
+// Steps 6 to 9 into a viewer.
+void Into(ReportViewer& viewer, const std::shared_ptr<Design>& design, const TextValues& texts,
+          const ShowOptions& o) {
     for (const auto& [name, text] : texts) design->SetText(name, text);
     for (const auto& name : o.suppress) design->Suppress(name);
+    viewer.SetReportSource(design);
+    viewer.ViewReport();
+    if (o.zoom > 0) viewer.SetZoom(o.zoom);
+}
+
+// Steps 6 to 10 in the report window.
+void Present(core::Session& s, const std::shared_ptr<Design>& design, const TextValues& texts,
+             const ShowOptions& o) {
     Reports& reports = ReportsOf(s);
-    frmPrint* w = reports.Viewer();
-    w->CRV->SetReportSource(design);
-    w->CRV->ViewReport();
-    if (o.zoom > 0) w->CRV->SetZoom(o.zoom);
+    Into(*reports.Viewer()->CRV, design, texts, o);
     if (o.bringToFront) reports.BringToFront();
+}
+
+// Steps 1 to 5.
+void Fetch(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
+           const ShowOptions& o) {
+    if (!design) throw std::logic_error("ShowReport without a design");
+    if (o.keepQuery) s.SqlText = query;
+    design->DiscardSavedData();
+    s.SharedRs = Main(s).Execute(query);
+    Feed(*design, std::make_shared<const sql::Recordset>(s.SharedRs));
 }
 
 }  // namespace
 
 void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
                 const TextValues& texts, const ShowOptions& options) {
-    if (!design) throw std::logic_error("ShowReport without a design");
-    if (options.keepQuery) s.SqlText = query;
-    design->DiscardSavedData();
-    s.SharedRs = Main(s).Execute(query);
-    Feed(*design, std::make_shared<const sql::Recordset>(s.SharedRs));
+    ReportsOf(s);  // no window to show it in: fail before the query runs
+    Fetch(s, design, query, options);
     Present(s, design, texts, options);
 }
 
@@ -61,6 +73,19 @@ void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const s
     if (!design) throw std::logic_error("ShowReport without a design");
     Feed(*design, std::make_shared<const sql::Recordset>(rows));
     Present(s, design, texts, options);
+}
+
+void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
+                  const std::string& query, const TextValues& texts, const ShowOptions& options) {
+    Fetch(s, design, query, options);
+    Into(viewer, design, texts, options);
+}
+
+void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
+                  const sql::Recordset& rows, const TextValues& texts, const ShowOptions& options) {
+    if (!design) throw std::logic_error("ShowReport without a design");
+    Feed(*design, std::make_shared<const sql::Recordset>(rows));
+    Into(viewer, design, texts, options);
 }
 
 void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& design,

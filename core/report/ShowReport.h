@@ -13,6 +13,8 @@ struct Session;
 
 namespace report {
 
+class ReportViewer;
+
 // Text objects to set, by object name: {{"ShopName", s.ShopName}, ...}.
 using TextValues = std::vector<std::pair<std::string, std::string>>;
 
@@ -48,5 +50,13 @@ void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const s
 // or none when it has no stored query.
 void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& design,
                            const TextValues& texts = {}, const ShowOptions& options = {});
+
+// The same sequences for a window with a viewer of its own (the day-closing
+// window, the goods-received checking window): the report goes into that
+// viewer, and nothing is brought forward.
+void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
+                  const std::string& query, const TextValues& texts = {}, const ShowOptions& options = {});
+void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
+                  const sql::Recordset& rows, const TextValues& texts = {}, const ShowOptions& options = {});
 
 }  // namespace report

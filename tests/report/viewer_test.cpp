@@ -284,6 +284,46 @@ TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
     EXPECT_FALSE(printed.front().contains("White loaf"));
 }
 
+TEST_F(ShowReportTest, WindowWithAViewerOfItsOwn) {
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    ReportViewer own;
+    ShowOptions zoomed;
+    zoomed.zoom = 95;
+    auto bills = reports->New("TestBillList");
+    ShowReportIn(own, s, bills, kBillQuery, {{"Title", "Counter Report"}}, zoomed);
+    EXPECT_EQ(own.ReportSource(), bills);
+    EXPECT_EQ(own.Zoom(), 95);
+    EXPECT_TRUE(Has(own.ShownLines(), "Counter Report"));
+    EXPECT_EQ(s.SqlText, kBillQuery);
+    // the report window keeps its own report and is not brought forward
+    EXPECT_TRUE(Has(Viewer().ShownLines(), "Plum cake | 4.75"));
+    EXPECT_EQ(fronts, 1);
+}
+
+TEST_F(ShowReportTest, LandscapeDesignPrintsOnLandscapePages) {
+    auto d = std::make_shared<Design>("Wide");
+    d->Columns({Txt("Item", "Item"), Num("Price", "Price")}).Landscape();
+    ShowReport(s, d, kItemQuery);
+    QString path = QString::fromStdString((dir / "wide.pdf").string());
+    ASSERT_TRUE(Viewer().ExportPdf(path));
+    QProcess p;
+    p.start("pdfinfo", {path});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QRegularExpressionMatch m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)")
+                                    .match(QString::fromUtf8(p.readAllStandardOutput()));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
+
+    // the next, upright report is upright again
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    ASSERT_TRUE(Viewer().ExportPdf(path));
+    p.start("pdfinfo", {path});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(QString::fromUtf8(p.readAllStandardOutput()));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_LT(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
 TEST_F(ShowReportTest, NoReportWindowIsAnError) {
     s.reports = nullptr;
     EXPECT_THROW(ShowReport(s, MakeDesign("TestItemList"), kItemQuery), std::logic_error);

@@ -50,9 +50,10 @@ void MarginReport(Design& d) {
 }  // namespace
 
 void DeclareCoreDesigns() {
+    // A subsystem that declares one of these designs itself keeps its own.
     static const bool declared = [] {
-        DeclareDesign("BarCodeReport", BarCodeReport);
-        DeclareDesign("MarginReport", MarginReport);
+        if (!IsDeclared("BarCodeReport")) DeclareDesign("BarCodeReport", BarCodeReport);
+        if (!IsDeclared("MarginReport")) DeclareDesign("MarginReport", MarginReport);
         return true;
     }();
     (void)declared;
