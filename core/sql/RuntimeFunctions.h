@@ -22,6 +22,9 @@ int PureFlags();
 // round, bo_convert, bo_cast, bo_plus, bo_div (RuntimeConvert.cpp).
 int RegisterConvertFunctions(sqlite3* db);
 
+// sum and avg adding decimals exactly (RuntimeAggregate.cpp).
+int RegisterAggregateFunctions(sqlite3* db);
+
 // A value's text the way SQL Server turns it into varchar: integers plainly,
 // floats in style 0 (up to six significant digits, "1.23457e+006").
 std::string ValueAsText(sqlite3_value* v);

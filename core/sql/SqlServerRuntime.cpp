@@ -644,6 +644,7 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
               d.name);
     }
     Check(db, runtime::RegisterConvertFunctions(db), "conversion functions");
+    Check(db, runtime::RegisterAggregateFunctions(db), "sum and avg");
 
     char* sql = sqlite3_mprintf(kCatalogViews, options.catalog.c_str());
     if (!sql) throw DbError("Cannot install the SQL Server runtime: out of memory.");

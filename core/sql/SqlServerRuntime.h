@@ -55,6 +55,10 @@ namespace sql {
 //   bo_plus(a, b)       "+" where the operand types are known only at run time:
 //                       text + text concatenates, otherwise numbers add; NULL
 //                       propagates.
+//   sum(x) avg(x)       (SQLite's own names, replaced) decimal and money
+//                       values add exactly as the decimals they are written as
+//                       (10.4 + 20.3 = 30.7, not 30.700000000000003); integers
+//                       alone give an integer, avg of integers truncates.
 //   bo_div(a, b)        "/" with SQL Server's error "Divide by zero error
 //                       encountered." where SQLite gives NULL; two integers
 //                       divide whole; NULL propagates.

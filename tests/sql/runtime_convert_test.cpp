@@ -238,3 +238,32 @@ TEST(RuntimePlus, ConcatenatesTextsAndAddsNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuntimeSum, AddsDecimalsExactly) {
+    RuntimeDb db;
+    db.Exec("CREATE TABLE B (Dept TEXT, NetTotal REAL, Qty INTEGER);"
+            "INSERT INTO B VALUES ('a', 10.4, 1), ('a', 20.3, 2), ('b', 0.1, 3), ('b', 0.2, 4), ('b', NULL, NULL);");
+    // compared for exact equality: quote() would hide the last digits
+    EXPECT_EQ(db.Rows("SELECT sum(NetTotal) = 30.7 FROM B WHERE Dept = 'a'"), "1");
+    EXPECT_EQ(db.Rows("SELECT sum(NetTotal) = 0.3, avg(NetTotal) = 0.15 FROM B WHERE Dept = 'b'"), "1|1");
+    EXPECT_EQ(db.Rows("SELECT quote(sum(Qty)), quote(avg(Qty)) FROM B"), "10|2");  // integers stay whole
+    EXPECT_EQ(db.Rows("SELECT quote(sum(NetTotal)) FROM B WHERE Dept = 'none'"), "NULL");
+    EXPECT_EQ(db.Rows("SELECT quote(sum(Qty + 0.5)) FROM B"), "12.0");
+
+    // 0.1 added a thousand times, then a half-way ROUND: the exact sum decides
+    db.Exec("CREATE TABLE L (v REAL)");
+    db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+            "INSERT INTO L SELECT 0.1 FROM n");
+    db.Exec("INSERT INTO L VALUES (0.5)");
+    EXPECT_EQ(db.Rows("SELECT sum(v) = 100.5, quote(round(sum(v), 0)) FROM L"), "1|101.0");
+
+    // as a window function too, where rows also leave the frame
+    EXPECT_EQ(db.Rows("SELECT group_concat(ok, ',') FROM (SELECT sum(NetTotal) OVER "
+                      "(ORDER BY rowid ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) = CASE rowid WHEN 1 THEN 10.4 "
+                      "WHEN 2 THEN 30.7 WHEN 3 THEN 20.4 WHEN 4 THEN 0.3 ELSE 0.2 END AS ok FROM B)"),
+              "1,1,1,1,1");
+}
+
+}  // namespace
