@@ -413,7 +413,8 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
             closeEditor(ed, QAbstractItemDelegate::NoHint);
             const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
             if (!o.consumed && code != kKeyEnter) QTableView::keyPressEvent(ke);
-            setFocus();
+            // A handler may have opened the next cell's editor; it keeps the focus.
+            if (state() != QAbstractItemView::EditingState) setFocus();
             return true;
         }
         const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);

@@ -543,3 +543,38 @@ TEST(DataCombo, PickingFromTheListIsARowChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entry-grid flow of the document windows: Enter in one cell moves the
+// cursor to the next with its text selected, and typing replaces that text.
+TEST(DataGrid, EnterMovesOnAndTypingReplacesTheSelectedText) {
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.SetAllowUpdate(true);
+    g.AddItem("1\t\tTea\t12");
+    g.resize(700, 200);
+    g.show();
+    QApplication::setActiveWindow(&g);
+    g.setFocus();
+    g.KeyStroke = [&](int& k, int) {
+        if (k != ui::kKeyEnter) return;
+        if (g.Col() == g.ColumnAt("BarCode")) {
+            g.SetCol(g.ColumnAt("Packing"));
+            ui::SelectCellText(g);
+        }
+    };
+    g.ChooseCell(0, 1);
+    for (const char* k : {"5", "5"}) ui::TypeText(*QApplication::focusWidget(), k);
+    ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
+    EXPECT_EQ(g.CellText(0, "BarCode"), "55");
+    EXPECT_EQ(g.Col(), g.ColumnAt("Packing"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), "12");
+    ui::TypeText(*editor, "6");
+    ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
+    EXPECT_EQ(g.CellText(0, "Packing"), "6");
+}
+
+}  // namespace
