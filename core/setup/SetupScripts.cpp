@@ -735,10 +735,10 @@ std::string DescribeRun(const Script& script, const RunResult& result) {
     }
     if (result.skipped.empty()) return {};
     const Failure& f = result.skipped.front();
-    return "Setting \"" + script.caption + "\" finished. " + std::to_string(result.skipped.size()) + " of " +
+    return "Setting \"" + script.caption + "\" finished; " + std::to_string(result.skipped.size()) + " of " +
            std::to_string(result.sent) +
-           " statements failed and were skipped (a table, column or view that is already there, or one "
-           "that is not there to drop, is skipped this way).\n\nThe first error: " +
+           " statements failed and were skipped. A statement that adds a table or column that is already "
+           "there, or drops a view or table that is not there, fails this way without harm.\n\nThe first error: " +
            f.error + "\n\nStatement:\n" + f.statement;
 }
 
