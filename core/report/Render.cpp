@@ -110,8 +110,20 @@ public:
         rs_ = d_.Data() ? d_.Data().get() : &kEmpty;
         hasData_ = d_.Data() != nullptr;
 
+        // A design without a table of its own (a cross-tab, say) prints its
+        // page-header texts in the head of each cross-tab, or else once
+        // under the report header.
+        hasMain_ = !(d_.ColumnList().empty() && d_.Groups().empty() && d_.ReportTotals().empty());
+        bool crossShown = false;
+        for (const auto& x : d_.CrossTabs()) {
+            bool placeShown =
+                !d_.IsSectionSuppressed(x.place == Place::ReportFooter ? "ReportFooter" : "ReportHeader");
+            crossShown = crossShown || (placeShown && !d_.IsSuppressed(x.name));
+        }
+        if (!d_.IsSectionSuppressed("ReportHeader")) Texts(Place::ReportHeader, LineKind::Text);
+        if (!hasMain_ && !crossShown && !d_.IsSectionSuppressed("PageHeader"))
+            Texts(Place::PageHeader, LineKind::PageText);
         if (!d_.IsSectionSuppressed("ReportHeader")) {
-            Texts(Place::ReportHeader, LineKind::Text);
             CrossTabs(Place::ReportHeader);
             Subreports(Place::ReportHeader);
         }
@@ -166,6 +178,20 @@ private:
         }
     }
 
+    // The page-header texts as lines of a table's head.
+    void PageTexts(std::vector<Line>& head, int span) const {
+        for (const auto& t : d_.TextObjects()) {
+            if (t.place != Place::PageHeader || d_.IsSuppressed(t.name)) continue;
+            std::string text = TextOf(t);
+            if (text.empty()) continue;
+            Line l;
+            l.kind = LineKind::PageText;
+            l.style = t.style;
+            l.cells.push_back({text, t.align, span});
+            head.push_back(std::move(l));
+        }
+    }
+
     void MainTable();
     void CrossTabs(Place place);
 
@@ -174,6 +200,7 @@ private:
     Layout& out_;
     const sql::Recordset* rs_ = nullptr;
     bool hasData_ = false;
+    bool hasMain_ = true;
 };
 
 void Layouter::MainTable() {
@@ -232,16 +259,7 @@ void Layouter::MainTable() {
 
     // Page header: its texts and the captions.
     if (!d_.IsSectionSuppressed("PageHeader")) {
-        for (const auto& t : d_.TextObjects()) {
-            if (t.place != Place::PageHeader || d_.IsSuppressed(t.name)) continue;
-            std::string text = TextOf(t);
-            if (text.empty()) continue;
-            Line l;
-            l.kind = LineKind::PageText;
-            l.style = t.style;
-            l.cells.push_back({text, t.align, ncols});
-            table.head.push_back(std::move(l));
-        }
+        PageTexts(table.head, ncols);
         // Band headings over their columns, one cell across each run of
         // adjacent columns under the same band.
         bool banded = false;
@@ -484,6 +502,8 @@ void Layouter::CrossTabs(Place place) {
             caps.cells.push_back({x.totalCaption, Align::Right, 1});
             t.widths.push_back(12);
         }
+        if (!hasMain_ && !d_.IsSectionSuppressed("PageHeader"))
+            PageTexts(t.head, static_cast<int>(caps.cells.size()));
         t.head.push_back(std::move(caps));
         for (auto& [k, i] : rowIx) {
             Line l;

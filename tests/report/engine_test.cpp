@@ -158,6 +158,7 @@ TEST(ReportEngine, CrossTabWithRowAndColumnTotals) {
 
     Design d("CrossTest");
     d.Text("Title", Place::ReportHeader, "Day Wise Cross");
+    d.Text("Period", Place::PageHeader, "2026-December");
     CrossTab x;
     x.rowField = "departmentname";  // fields bind ignoring case
     x.columnField = "BILLDATE";
@@ -168,6 +169,7 @@ TEST(ReportEngine, CrossTabWithRowAndColumnTotals) {
     d.SetDataSource(rs);
     const Lines expected = {
         "Day Wise Cross",
+        "2026-December",  // the page header rides in the cross-tab's head
         "Department | 11 Fri | 12 Sat | 13 Sun | Total",
         "Bakery | 20.00 | -5.00 |  | 15.00",
         "Dairy |  |  | 7.00 | 7.00",
@@ -176,8 +178,12 @@ TEST(ReportEngine, CrossTabWithRowAndColumnTotals) {
     };
     EXPECT_EQ(RenderLines(d), expected);
 
+    Layout laid = Lay(d);
+    ASSERT_EQ(laid.blocks.size(), 2u);
+    EXPECT_EQ(laid.blocks[1].head.size(), 2u);  // repeated on each page with the captions
+
     d.Suppress("CrossTab");
-    EXPECT_EQ(RenderLines(d), Lines{"Day Wise Cross"});
+    EXPECT_EQ(RenderLines(d), (Lines{"Day Wise Cross", "2026-December"}));
 }
 
 TEST(ReportEngine, MissingFieldOrObjectIsADesignError) {
