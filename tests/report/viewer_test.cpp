@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -282,6 +283,30 @@ TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
     }
     EXPECT_TRUE(printed.back().contains("White loaf"));
     EXPECT_FALSE(printed.front().contains("White loaf"));
+}
+
+TEST_F(ShowReportTest, PrintingAPageRangePrintsThosePages) {
+    s.MainConnection->Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "INSERT INTO Items SELECT 'Line ' || i, i FROM n");
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    const int pages = Viewer().PageCount();
+    ASSERT_GE(pages, 3);
+    QString path = QString::fromStdString((dir / "range.pdf").string());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    Viewer().PrintTo(printer);
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QStringList printed = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    printed.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("Page 2 of %1").arg(pages)));
+    EXPECT_TRUE(printed[1].contains(QStringLiteral("Page 3 of %1").arg(pages)));
 }
 
 TEST_F(ShowReportTest, WindowWithAViewerOfItsOwn) {
