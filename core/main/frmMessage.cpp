@@ -5,42 +5,38 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
 #include "core/Session.h"
 #include "core/main/CashDrawer.h"
 #include "core/main/CodePage.h"
+#include "core/ui/Controls.h"
+#include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 
 namespace core {
 
-frmMessage::frmMessage(Session& session, MessageSettings settings, QWidget* parent)
-    : QWidget(parent), session_(session), settings_(std::move(settings)) {
+frmMessage::frmMessage(core::Session& session, MessageSettings settings, QWidget* parent)
+    : ui::Window(session, parent), settings_(std::move(settings)) {
     setObjectName("frmMessage");
-    setWindowTitle("Message Box");
+    SetCaption("Message Box");
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName("Frame1");
     auto* grid = new QGridLayout(Frame1);
-    lblComputer = new QLabel("Computer", Frame1);
+    lblComputer = new ui::Label(Frame1, "lblComputer", "Computer");
     CounterList = new QComboBox(Frame1);
     CounterList->setObjectName("CounterList");
     CounterList->setEditable(true);
     CounterList->setInsertPolicy(QComboBox::NoInsert);
-    lblMessage = new QLabel("Message", Frame1);
-    MessageBox = new QPlainTextEdit(Frame1);
-    MessageBox->setObjectName("MessageBox");
-    Command1 = new QPushButton("Connect", Frame1);
-    Command1->setObjectName("Command1");
-    cmdSend = new QPushButton("Send", Frame1);
-    cmdSend->setObjectName("cmdSend");
-    CashDraw = new QPushButton("Cash Draw", Frame1);
-    CashDraw->setObjectName("CashDraw");
+    lblMessage = new ui::Label(Frame1, "lblMessage", "Message");
+    MessageBox = new ui::MemoBox(Frame1, "MessageBox");
+    Command1 = new ui::CommandButton(Frame1, "Command1", "Connect");
+    cmdSend = new ui::CommandButton(Frame1, "cmdSend", "Send");
+    CashDraw = new ui::CommandButton(Frame1, "CashDraw", "Cash Draw");
     grid->addWidget(lblComputer, 0, 0);
     grid->addWidget(CounterList, 0, 1);
     grid->addWidget(Command1, 0, 2);
@@ -54,18 +50,15 @@ frmMessage::frmMessage(Session& session, MessageSettings settings, QWidget* pare
 
     TCP1 = new QTcpSocket(this);
     TCP1->setObjectName("TCP1");
-    connect(TCP1, &QTcpSocket::connected, this, &frmMessage::TCP1_Connect);
-    connect(TCP1, &QTcpSocket::errorOccurred, this, &frmMessage::TCP1_Error);
-    connect(Command1, &QPushButton::clicked, this, &frmMessage::Command1_Click);
-    connect(cmdSend, &QPushButton::clicked, this, &frmMessage::cmdSend_Click);
-    connect(CashDraw, &QPushButton::clicked, this, &frmMessage::CashDraw_Click);
-
-    Form_Load();
+    connect(TCP1, &QTcpSocket::connected, this, [this] { ui::RunHandler(this, [this] { TCP1_Connect(); }); });
+    connect(TCP1, &QTcpSocket::errorOccurred, this,
+            [this] { ui::RunHandler(this, [this] { TCP1_Error(); }); });
+    Command1->Click = [this] { Command1_Click(); };
+    cmdSend->Click = [this] { cmdSend_Click(); };
+    CashDraw->Click = [this] { CashDraw_Click(); };
 }
 
-void frmMessage::Show(const QString& text) {
-    if (session_.prompt) session_.prompt->Message(text.toStdString(), ui::Buttons::Ok);
-}
+void frmMessage::Tell(const QString& text) { Prompt().Message(text.toStdString(), ui::Buttons::Ok); }
 
 void frmMessage::Form_Load() {
     CounterList->clear();
@@ -80,12 +73,12 @@ void frmMessage::Command1_Click() {
     if (host.trimmed().isEmpty()) return;
     // One socket, one connection: a second Connect leaves the first alone.
     if (TCP1->state() != QAbstractSocket::UnconnectedState) {
-        Show("The window is already connecting or connected; the connection stays as it is.");
+        Tell("The window is already connecting or connected; the connection stays as it is.");
         return;
     }
     int port = settings_.MessagePort;
     if (port <= 0 || port > 65535) {
-        Show(QString("The message port %1 is not a valid port.").arg(port));
+        Tell(QString("The message port %1 is not a valid port.").arg(port));
         return;
     }
     // The host is used as typed, blanks and all.
@@ -93,7 +86,7 @@ void frmMessage::Command1_Click() {
 }
 
 void frmMessage::TCP1_Connect() {
-    Show(TCP1->state() == QAbstractSocket::ConnectedState ? "connection successful"
+    Tell(TCP1->state() == QAbstractSocket::ConnectedState ? "connection successful"
                                                           : "connection failed");
 }
 
@@ -101,20 +94,20 @@ void frmMessage::TCP1_Error() {
     // Errors while sending are reported by Send; here the connection attempt
     // or an open connection failed.
     if (TCP1->error() == QAbstractSocket::RemoteHostClosedError) {
-        Show("The connection was closed by " + TCP1->peerName() + ".");
+        Tell("The connection was closed by " + TCP1->peerName() + ".");
         return;
     }
-    Show("connection failed: " + TCP1->errorString());
+    Tell("connection failed: " + TCP1->errorString());
 }
 
 void frmMessage::cmdSend_Click() {
     if (TCP1->state() != QAbstractSocket::ConnectedState) {
-        Show("The message cannot be sent: there is no connection (press Connect first).");
+        Tell("The message cannot be sent: there is no connection (press Connect first).");
         return;
     }
     QByteArray bytes = EncodeText(MessageBox->toPlainText(), settings_.CodePage);
     if (bytes.isEmpty()) return;
-    if (TCP1->write(bytes) != bytes.size()) Show("The message was not sent: " + TCP1->errorString());
+    if (TCP1->write(bytes) != bytes.size()) Tell("The message was not sent: " + TCP1->errorString());
 }
 
 void frmMessage::CashDraw_Click() {
@@ -127,7 +120,7 @@ void frmMessage::CashDraw_Click() {
                                    QString::fromStdString(settings_.SerialPort2), &error,
                                    [] { QCoreApplication::processEvents(); });
     kicking_ = false;
-    if (!ok) Show("The cash drawer was not opened: " + error + ".");
+    if (!ok) Tell("The cash drawer was not opened: " + error + ".");
 }
 
 }  // namespace core

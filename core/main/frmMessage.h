@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QWidget>
-
 #include "core/main/MessageSettings.h"
+#include "core/ui/Controls.h"
+#include "core/ui/Window.h"
 
 class QComboBox;
 class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 class QTcpSocket;
 
 namespace core {
@@ -17,22 +14,22 @@ struct Session;
 
 // The message window: sends a text to a counter's listener and opens the
 // cash drawers on this computer's serial ports.
-class frmMessage : public QWidget {
+class frmMessage : public ui::Window {
     Q_OBJECT
 public:
-    frmMessage(Session& session, MessageSettings settings, QWidget* parent = nullptr);
+    frmMessage(core::Session& session, MessageSettings settings, QWidget* parent = nullptr);
 
     QGroupBox* Frame1 = nullptr;
-    QLabel* lblComputer = nullptr;
+    ui::Label* lblComputer = nullptr;
     QComboBox* CounterList = nullptr;  // "Computer": the receiver's host name
-    QLabel* lblMessage = nullptr;
-    QPlainTextEdit* MessageBox = nullptr;  // "Message"
-    QPushButton* Command1 = nullptr;       // "Connect"
-    QPushButton* cmdSend = nullptr;        // "Send"
-    QPushButton* CashDraw = nullptr;       // "Cash Draw"
-    QTcpSocket* TCP1 = nullptr;            // the sending end
+    ui::Label* lblMessage = nullptr;
+    ui::MemoBox* MessageBox = nullptr;      // "Message"
+    ui::CommandButton* Command1 = nullptr;  // "Connect"
+    ui::CommandButton* cmdSend = nullptr;   // "Send"
+    ui::CommandButton* CashDraw = nullptr;  // "Cash Draw"
+    QTcpSocket* TCP1 = nullptr;             // the sending end
 
-    void Form_Load();
+    void Form_Load() override;
     void Command1_Click();
     void cmdSend_Click();
     void CashDraw_Click();
@@ -43,9 +40,8 @@ public:
     const MessageSettings& settings() const { return settings_; }
 
 private:
-    void Show(const QString& text);
+    void Tell(const QString& text);
 
-    Session& session_;
     MessageSettings settings_;
     bool kicking_ = false;
 };

@@ -205,6 +205,7 @@ protected:
         settings.MessagePort = server.serverPort();
         settings.CounterHostPrefix = "Till";
         window = std::make_unique<core::frmMessage>(session, settings);
+        window->Load();
     }
 
     void ConnectTo(const QString& host) {
@@ -220,6 +221,15 @@ protected:
     QByteArray received;
     std::unique_ptr<core::frmMessage> window;
 };
+
+TEST_F(MessageWindowTest, ButtonsRunTheirHandlers) {
+    window->CounterList->setEditText("127.0.0.1");
+    window->Command1->Press();
+    ASSERT_TRUE(WaitFor([&] { return prompt.Count() >= 1; }));
+    window->MessageBox->setPlainText("pressed");
+    window->cmdSend->Press();
+    ASSERT_TRUE(WaitFor([&] { return received == "pressed"; }));
+}
 
 TEST_F(MessageWindowTest, LoadListsTenCounterHostsAndTheCaption) {
     EXPECT_EQ(window->windowTitle(), "Message Box");
@@ -282,6 +292,7 @@ TEST_F(MessageWindowTest, AFailedConnectionIsReported) {
     }
     settings.MessagePort = closedPort;
     window = std::make_unique<core::frmMessage>(session, settings);
+    window->Load();
     ConnectTo("127.0.0.1");
     ASSERT_TRUE(WaitFor([&] { return prompt.Count() >= 1; }));
     EXPECT_EQ(prompt.Last().text.rfind("connection failed", 0), 0u) << prompt.Last().text;
