@@ -161,12 +161,39 @@ int main() {
                 byKind = kinds;
             }
         }
+        // Texts the program builds with the values written in: every text is
+        // new, so each is translated and prepared once.
+        const int fresh = 4000;
+        double freshServer = 1e9, freshHand = 1e9;
+        for (int r = 0; r < 3; ++r) {
+            double s = Seconds([&] {
+                for (int i = 0; i < fresh; ++i)
+                    db.Execute("UPDATE dbo.ITEMS SET Qty = Qty + 1, Description = N'Item " + std::to_string(i) +
+                               "' WHERE BarCode = " + std::to_string(1 + (i * 7 + r) % 20000));
+            });
+            double h = Seconds([&] {
+                for (int i = 0; i < fresh; ++i) {
+                    std::string t = "UPDATE ITEMS SET Qty = Qty + 1, Description = 'Item " + std::to_string(i) +
+                                    "' WHERE BarCode = " + std::to_string(1 + (i * 7 + r) % 20000);
+                    sqlite3_stmt* st = nullptr;
+                    sqlite3_prepare_v2(db.Handle(), t.c_str(), -1, &st, nullptr);
+                    sqlite3_step(st);
+                    sqlite3_finalize(st);
+                }
+            });
+            if (r == 0 || s / h < freshServer / freshHand) {
+                freshServer = s;
+                freshHand = h;
+            }
+        }
         db.RollbackTrans();
         std::printf("dialect overhead, %d runs of %zu statements (best of %d rounds)\n", loops, mix.size(), rounds);
         for (const char* k : {"select", "insert", "update"})
             std::printf("  %-7s translated / hand-written SQLite: %.3f\n", k, byKind[k].first / byKind[k].second);
         std::printf("  mix     translated / hand-written SQLite: %.3f  (%.2f us vs %.2f us per statement; target <= 1.1)\n",
                     bestServer / bestHand, bestServer * 1e6 / (loops * mix.size()), bestHand * 1e6 / (loops * mix.size()));
+        std::printf("  new texts (each translated once) / hand-written SQLite prepared once: %.3f  (%.2f us vs %.2f us)\n",
+                    freshServer / freshHand, freshServer * 1e6 / fresh, freshHand * 1e6 / fresh);
     }
     std::filesystem::remove_all(dir);
     return 0;

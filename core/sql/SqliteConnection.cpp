@@ -185,11 +185,17 @@ struct SqliteConnection::Impl {
     }
     // Another connection may have changed the schema since the catalog was
     // read: compare SQLite's schema cookie.
+    sqlite3_stmt* schemaStmt = nullptr;
+    ~Impl() { ReleaseStatements(); }
+    void ReleaseStatements() {
+        ClearCache();
+        if (schemaStmt) sqlite3_finalize(schemaStmt);
+        schemaStmt = nullptr;
+    }
     void CheckSchema(sqlite3* db) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) != SQLITE_OK) return;
-        int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-        sqlite3_finalize(st);
+        if (!schemaStmt && sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &schemaStmt, nullptr) != SQLITE_OK) return;
+        int v = sqlite3_step(schemaStmt) == SQLITE_ROW ? sqlite3_column_int(schemaStmt, 0) : -1;
+        sqlite3_reset(schemaStmt);
         if (v != schemaVersion) {
             schemaVersion = v;
             SchemaChanged();
@@ -287,7 +293,7 @@ void SqliteConnection::Open() {
 
 void SqliteConnection::Close() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
-    impl_->ClearCache();
+    impl_->ReleaseStatements();
     impl_->catalog.Clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
