@@ -782,6 +782,8 @@ void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
+double RoundHalfAway(double x, long long places, bool truncate) { return RoundDecimal(x, places, truncate); }
+
 std::string FloatText(double v) {
     if (v == 0 || std::isnan(v)) return "0";
     char b[64];

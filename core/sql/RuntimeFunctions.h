@@ -28,6 +28,15 @@ int RegisterAggregateFunctions(sqlite3* db);
 // A value's text the way SQL Server turns it into varchar: integers plainly,
 // floats in style 0 (up to six significant digits, "1.23457e+006").
 std::string ValueAsText(sqlite3_value* v);
+// Rounds the decimal a double is written as to `places` (negative: tens,
+// hundreds...), halves away from zero; truncates when truncate is set.
+double RoundHalfAway(double x, long long places, bool truncate);
+
+// upper, lower, replace, patindex, space, replicate, str, stuff, reverse,
+// datalength, ascii, nchar, isnumeric, concat, log, power, square
+// (RuntimeStrings.cpp).
+int RegisterStringFunctions(sqlite3* db);
+
 // A double in SQL Server's float-to-text style 0.
 std::string FloatText(double v);
 

@@ -259,4 +259,67 @@ TEST(RuntimeText, LeftRightLenCharIndex) {
     for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
 }
 
+TEST(RuntimeText, SqlServerFunctionsSqliteLacksOrComputesDifferently) {
+    RuntimeDb db;
+    struct Case {
+        const char* expr;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"upper('école Ωmega')", "'ÉCOLE ΩMEGA'"},
+        {"lower('ÉCOLE Straße')", "'école straße'"},
+        {"upper(NULL)", "NULL"},
+        {"replace('Packing PACKING packing', 'packing', 'Box')", "'Box Box Box'"},  // under the CI collation
+        {"replace('École', 'é', 'E')", "'Ecole'"},
+        {"replace('abc', '', 'x')", "'abc'"},
+        {"replace('abc', 'b', NULL)", "NULL"},
+        {"patindex('%b%', 'aBc')", "2"},
+        {"patindex('%[0-9]%', 'Dept 12')", "6"},
+        {"patindex('b%', 'abc')", "0"},
+        {"patindex('a%', 'abc')", "1"},
+        {"patindex('%c', 'abc')", "3"},
+        {"patindex('%x%', 'abc')", "0"},
+        {"space(3)", "'   '"},
+        {"space(-1)", "NULL"},
+        {"replicate('ab', 3)", "'ababab'"},
+        {"replicate('ab', -1)", "NULL"},
+        {"str(123.45, 6, 1)", "' 123.5'"},
+        {"str(123.45)", "'       123'"},
+        {"str(-2.5)", "'        -3'"},
+        {"str(-0.2)", "'         0'"},
+        {"str(123456, 3)", "'***'"},
+        {"str(1234.567, 6, 2)", "'1234.6'"},
+        {"stuff('abcdef', 2, 3, 'XY')", "'aXYef'"},
+        {"stuff('abc', 2, 10, '')", "'a'"},
+        {"stuff('abc', 4, 1, 'x')", "NULL"},
+        {"stuff('abc', 0, 1, 'x')", "NULL"},
+        {"stuff('abc', 1, 1, NULL)", "'bc'"},
+        {"reverse('café')", "'éfac'"},
+        {"datalength('abc  ')", "5"},
+        {"datalength(12)", "4"},
+        {"datalength(NULL)", "NULL"},
+        {"ascii('A')", "65"},
+        {"ascii('é')", "233"},
+        {"ascii('')", "NULL"},
+        {"nchar(937)", "'Ω'"},
+        {"isnumeric('12.5')", "1"},
+        {"isnumeric(' -1,000 ')", "1"},
+        {"isnumeric('1e5')", "1"},
+        {"isnumeric('$')", "1"},
+        {"isnumeric('12a')", "0"},
+        {"isnumeric('')", "0"},
+        {"isnumeric(NULL)", "0"},
+        {"concat('a', NULL, 1, 'b')", "'a1b'"},
+        {"round(log(10), 6)", "2.302585"},  // natural, not base 10
+        {"log(8, 2)", "3.0"},
+        {"log(0)", "ERR: An invalid floating point operation occurred."},
+        {"power(2, 3)", "8"},
+        {"power(2, -1)", "0"},  // the type of the first argument
+        {"power(2.0, -1)", "0.5"},
+        {"power(10, 2)", "100"},
+        {"square(1.5)", "2.25"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
+
 }  // namespace
