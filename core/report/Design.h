@@ -55,6 +55,8 @@ struct Column {
     NumberFormat number;
     std::string datePattern;
     std::string name;  // object name; the field's name when empty
+    bool blankZero = false;         // a zero prints as nothing
+    bool suppressRepeats = false;   // a value equal to the one above it in the group prints as nothing
 };
 
 // Compact column makers for designs.
@@ -103,6 +105,7 @@ struct Group {
     std::string footerCaption = "Total";  // footer label: "<footerCaption> <value>"
     Order order = Order::Ascending;       // Original keeps the order of first appearance
     std::string datePattern;              // how a date value prints in header and footer
+    bool newPage = false;                 // each group after the first starts a page
 };
 
 // A table of one value summed over two fields: a row per value of rowField,

@@ -57,6 +57,7 @@ public:
     void Text(const Line& l, int indent = 0) {
         const Cell& c = l.cells.front();
         QTextBlockFormat bf;
+        if (l.newPage) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         bf.setAlignment(AlignOf(c.align));
         bf.setLeftMargin(indent);
         if (l.style == Style::Title) bf.setBottomMargin(4);
@@ -79,6 +80,7 @@ public:
 
         QTextBlockFormat bf;
         bf.setLeftMargin(indent);
+        if (l.newPage) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         QList<QTextOption::Tab> tabs;
         QString text;
         QFont font = FontFor(l);

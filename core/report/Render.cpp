@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <numeric>
+#include <optional>
 
 #include <QString>
 #include <QTextDocument>
@@ -373,6 +374,10 @@ void Layouter::MainTable() {
         return l;
     };
 
+    // Repeats are blanked within a run of rows of the same innermost group.
+    std::optional<size_t> previous;
+    bool groupRun = false;
+    bool pendingBreak = false;
     // The footer names its group as the header does, by the group's first row.
     std::vector<size_t> groupFirst(groups.size(), 0);
     auto closeGroup = [&](size_t gi) {
@@ -393,6 +398,8 @@ void Layouter::MainTable() {
         l.level = static_cast<int>(gi) + 1;
         l.style = Style::Heading;
         l.cells.push_back({groups[gi].caption + groupValueText(gi, row), Align::Left, ncols});
+        l.newPage = pendingBreak;
+        pendingBreak = false;
         table.body.push_back(std::move(l));
     };
 
@@ -409,6 +416,12 @@ void Layouter::MainTable() {
                 }
             for (size_t gi = groups.size(); gi-- > changed;) closeGroup(gi);
         }
+        if (changed < groups.size()) {
+            groupRun = false;
+            // a page break before a group that asks for one (not the first)
+            for (size_t gi = changed; gi < groups.size() && k > 0; ++gi)
+                if (groups[gi].newPage) pendingBreak = true;
+        }
         for (size_t gi = changed; gi < groups.size(); ++gi) openGroup(gi, row);
 
         for (size_t gi = 0; gi < groups.size(); ++gi)
@@ -418,14 +431,22 @@ void Layouter::MainTable() {
         if (details && !cols.empty()) {
             Line l;
             l.kind = LineKind::Detail;
+            l.newPage = pendingBreak;
+            pendingBreak = false;
             l.cells.reserve(cols.size());
             for (size_t i = 0; i < cols.size(); ++i) {
+                const Column& c = *cols[i];
                 const sql::Value* v = At(row, colField[i]);
-                l.cells.push_back({v ? FormatValue(*v, cols[i]->number, cols[i]->datePattern) : std::string(),
-                                   cols[i]->align, 1});
+                std::string text;
+                if (v && !(c.blankZero && v->IsNumber() && v->Number() == 0) &&
+                    !(c.suppressRepeats && groupRun && previous && CompareValues(*v, *At(*previous, colField[i])) == 0))
+                    text = FormatValue(*v, c.number, c.datePattern);
+                l.cells.push_back({std::move(text), c.align, 1});
             }
             table.body.push_back(std::move(l));
         }
+        previous = row;
+        groupRun = true;
     }
     if (!order.empty())
         for (size_t gi = groups.size(); gi-- > 0;) closeGroup(gi);

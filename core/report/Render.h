@@ -34,6 +34,7 @@ struct Cell {
 struct Line {
     LineKind kind = LineKind::Detail;
     int level = 0;  // group level (1 = outermost) of group headers and footers
+    bool newPage = false;  // starts a page (the pages only; the text shows no break)
     Style style = Style::Normal;
     std::vector<Cell> cells;
 };

@@ -369,3 +369,36 @@ TEST(ReportEngine, BandHeadingsAndTheirSuppression) {
     EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
     EXPECT_THROW(d.AddBand({"Bad", "Bad", {"NoSuchColumn"}}), DesignError);
 }
+
+TEST(ReportEngine, BlankZerosAndRepeatsWithinAGroup) {
+    sql::Recordset rs({"Bill", "Day", "Item", "Discount"});
+    rs.AddRow({1, "Mon", "Rice", 0.0});
+    rs.AddRow({1, "Mon", "Tea", 2.0});
+    rs.AddRow({2, "Mon", "Milk", 0.0});
+    rs.AddRow({2, "Tue", "Eggs", 0.0});
+    Design d("Repeats");
+    Column day = Txt("Day", "Day", 6);
+    day.suppressRepeats = true;
+    Column discount = Num("Discount", "Discount", 8);
+    discount.blankZero = true;
+    d.Columns({day, Txt("Item", "Item"), discount}).GroupBy(By("Bill", "Bill ", {}, "", Order::Original));
+    d.SuppressSection("GroupFooter1");
+    d.SuppressSection("PageHeader");
+    d.SetDataSource(rs);
+    // the day prints again at the head of each bill, and when it changes
+    EXPECT_EQ(RenderLines(d), (Lines{"Bill 1", "Mon | Rice", " | Tea | 2.00", "Bill 2", "Mon | Milk", "Tue | Eggs"}));
+}
+
+TEST(ReportEngine, GroupsOnNewPagesBreakBeforeAllButTheFirst) {
+    Design d("Pages");
+    Group g = By("Department");
+    g.newPage = true;
+    d.Columns({Txt("Item", "Item")}).GroupBy(g);
+    d.SetDataSource(SaleLines());
+    Layout laid = Lay(d);
+    ASSERT_EQ(laid.blocks.size(), 1u);
+    std::vector<std::string> breaks;
+    for (const auto& l : laid.blocks[0].body)
+        if (l.newPage) breaks.push_back(l.cells.front().text);
+    EXPECT_EQ(breaks, Lines{"Grocery"});
+}

@@ -309,6 +309,20 @@ TEST_F(ShowReportTest, PrintingAPageRangePrintsThosePages) {
     EXPECT_TRUE(printed[1].contains(QStringLiteral("Page 3 of %1").arg(pages)));
 }
 
+TEST_F(ShowReportTest, EachGroupOnANewPage) {
+    auto d = std::make_shared<Design>("PerBill");
+    Group g = By("BillNo", "Bill ", {Sum("Amount")});
+    g.newPage = true;
+    d->Columns({Txt("Item", "Item"), Num("Amount", "Amount")}).GroupBy(g);
+    ShowReport(s, d, s.MainConnection->Execute(kBillQuery));
+    EXPECT_EQ(Viewer().PageCount(), 2);
+    g.newPage = false;
+    auto flowing = std::make_shared<Design>("Flowing");
+    flowing->Columns({Txt("Item", "Item"), Num("Amount", "Amount")}).GroupBy(g);
+    ShowReport(s, flowing, s.MainConnection->Execute(kBillQuery));
+    EXPECT_EQ(Viewer().PageCount(), 1);
+}
+
 TEST_F(ShowReportTest, WindowWithAViewerOfItsOwn) {
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
     ReportViewer own;
