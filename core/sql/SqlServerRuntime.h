@@ -59,6 +59,13 @@ namespace sql {
 //                       values add exactly as the decimals they are written as
 //                       (10.4 + 20.3 = 30.7, not 30.700000000000003); integers
 //                       alone give an integer, avg of integers truncates.
+//   upper lower replace log power   (SQLite's own names, replaced) every
+//                       letter changes case; replace matches ignoring case as
+//                       under the default collation; log is natural and
+//                       log(x, base) takes the base second; power has the type
+//                       of its first argument.
+//   patindex space replicate str stuff reverse datalength ascii nchar
+//   isnumeric concat square            as in SQL Server.
 //   bo_div(a, b)        "/" with SQL Server's error "Divide by zero error
 //                       encountered." where SQLite gives NULL; two integers
 //                       divide whole; NULL propagates.
