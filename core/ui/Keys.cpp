@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include "core/ui/Program.h"
+#include "core/ui/Window.h"
 
 namespace ui {
 
@@ -142,8 +144,20 @@ void TypeText(QWidget& target, const char* text) {
     }
 }
 
+namespace {
+// The window whose tab order Enter follows: the program's window holding the
+// control (an MDI child is no top-level window), else the top-level window.
+QWidget* FocusScopeOf(QWidget& from) {
+    for (QWidget* w = from.parentWidget(); w; w = w->parentWidget()) {
+        if (dynamic_cast<Window*>(w) || qobject_cast<QMdiSubWindow*>(w)) return w;
+        if (w->isWindow()) return w;
+    }
+    return from.window();
+}
+}  // namespace
+
 void FocusNext(QWidget& from) {
-    QWidget* top = from.window();
+    QWidget* top = FocusScopeOf(from);
     // The tab order runs through the focus proxies' owners; start from the
     // control itself.
     QWidget* w = from.nextInFocusChain();

@@ -402,3 +402,33 @@ TEST(Timer, TicksRunTheHandlerAndAFailingTickStopsTheTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FocusNext, EnterStaysInsideItsMdiChild) {
+    core::Session session;
+    QMdiArea area;
+    area.resize(600, 400);
+    auto* a = new EntryWindow(session);
+    auto* b = new EntryWindow(session);
+    area.addSubWindow(a);
+    area.addSubWindow(b);
+    area.show();
+    a->Show();
+    b->Show();
+    QApplication::setActiveWindow(&area);
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+    a->txtCost.setFocus();
+    ASSERT_TRUE(a->txtCost.hasFocus());
+    // After the last box comes the button, then the first box again: never
+    // a box of the other child.
+    ui::PressKey(a->txtCost, ui::kKeyEnter);
+    EXPECT_TRUE(a->cmdClose.hasFocus());
+    a->txtCost.setFocus();
+    a->cmdClose.setEnabled(false);
+    ui::PressKey(a->txtCost, ui::kKeyEnter);
+    EXPECT_TRUE(a->txtCode.hasFocus());
+    EXPECT_FALSE(b->txtCode.hasFocus());
+}
+
+}  // namespace
