@@ -105,7 +105,10 @@ void frmMessage::cmdSend_Click() {
         Tell("The message cannot be sent: there is no connection (press Connect first).");
         return;
     }
-    QByteArray bytes = EncodeText(MessageBox->toPlainText(), settings_.CodePage);
+    // Line breaks travel as the counters' text boxes keep them: CR LF.
+    QString text = MessageBox->toPlainText();
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    QByteArray bytes = EncodeText(text, settings_.CodePage);
     if (bytes.isEmpty()) return;
     if (TCP1->write(bytes) != bytes.size()) Tell("The message was not sent: " + TCP1->errorString());
 }

@@ -249,7 +249,7 @@ TEST_F(MessageWindowTest, SendDeliversTheExactBytesOverOneConnection) {
 
     window->MessageBox->setPlainText(QString::fromUtf8("Close counter 3\nCafé € 5"));
     window->cmdSend_Click();
-    const QByteArray first("Close counter 3\nCaf\xE9 \x80 5");
+    const QByteArray first("Close counter 3\r\nCaf\xE9 \x80 5");
     ASSERT_TRUE(WaitFor([&] { return received.size() >= first.size(); }));
     EXPECT_EQ(received, first);
     EXPECT_EQ(window->MessageBox->toPlainText(), QString::fromUtf8("Close counter 3\nCafé € 5"))
