@@ -358,9 +358,76 @@ private:
             if (!limit.empty() && !alone) Unsupported("TOP inside a UNION");
         }
         if (FindWord(t_, i, e, "into") < FindWord(t_, i, e, "from")) Unsupported("SELECT ... INTO inside a statement");
-        std::string body = i < e ? Expr(i, e).text : "";
+        std::string body = i < e ? Body(i, e, head.find("DISTINCT") != std::string::npos) : "";
         std::string out = head + " " + body;
         if (!limit.empty()) out += " LIMIT " + limit;
+        return out;
+    }
+
+    // A text expression that is not a column has no collation in SQLite; it
+    // gets the text columns' one where SQL Server compares, groups, sorts or
+    // removes duplicates.
+    static std::string WithCollation(const Typed& x, const Tokens& t, std::size_t b, std::size_t e) {
+        bool plainColumn = true;
+        for (std::size_t k = b; k < e; ++k)
+            if (!(t[k].IsIdent() || t[k].kind == TK::Dot)) plainColumn = false;
+        if (x.type == ColumnType::Text && !plainColumn) return x.text + " COLLATE " + kTextCollation;
+        return x.text;
+    }
+
+    // A list of GROUP BY / ORDER BY terms, or a select list.
+    std::string List(std::size_t b, std::size_t e, bool order, bool selectList) {
+        std::string out;
+        for (auto [ib, ie] : SplitCommas(t_, b, e)) {
+            std::size_t xe = ie;
+            std::string tail;
+            if (order && xe > ib + 1 && IsWordIn(t_[xe - 1], {"asc", "desc"})) {
+                tail = " " + Upper(t_[xe - 1].text);
+                --xe;
+            }
+            if (selectList) {
+                std::size_t as = FindWord(t_, ib, ie, "as");
+                if (as < ie) {
+                    tail = " " + Expr(as, ie).text;
+                    xe = as;
+                }
+            }
+            Typed x = Expr(ib, xe);
+            out += (out.empty() ? "" : ", ") + WithCollation(x, t_, ib, xe) + tail;
+        }
+        return out;
+    }
+
+    // The rest of a SELECT after its head: the select list, FROM ..., and
+    // the GROUP BY and ORDER BY lists.
+    std::string Body(std::size_t b, std::size_t e, bool distinct) {
+        std::vector<std::size_t> marks;
+        int depth = 0;
+        for (std::size_t k = b; k + 1 < e; ++k) {
+            if (t_[k].kind == TK::LParen) ++depth;
+            else if (t_[k].kind == TK::RParen) --depth;
+            else if (depth == 0 && (t_[k].Is("group") || t_[k].Is("order")) && t_[k + 1].Is("by")) marks.push_back(k);
+            else if (depth == 0 && t_[k].Is("having")) marks.push_back(k);
+        }
+        std::size_t first = marks.empty() ? e : marks[0];
+        std::string out;
+        if (distinct) {
+            std::size_t from = FindWord(t_, b, first, "from");
+            out = List(b, from, false, true);
+            if (from < first) out += " " + Expr(from, first).text;
+        } else {
+            out = Expr(b, first).text;
+        }
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+            std::size_t k = marks[m], end = m + 1 < marks.size() ? marks[m + 1] : e;
+            if (t_[k].Is("having")) {
+                out += " HAVING " + Expr(k + 1, end).text;
+            } else {
+                bool order = t_[k].Is("order");
+                out += order ? " ORDER BY " : " GROUP BY ";
+                out += List(k + 2, end, order, false);
+            }
+        }
         return out;
     }
 
@@ -740,6 +807,12 @@ private:
             return x.kind == Item::Operand && x.type == ColumnType::Text && !x.column.empty();
         };
         for (std::size_t i = 0; i + 2 < items.size() + 0; ++i) {
+            if (IsCompare(items[i + 1]) && items[i].kind == Item::Operand && items[i + 2].kind == Item::Operand &&
+                items[i].type == ColumnType::Text && items[i + 2].type == ColumnType::Text && items[i].column.empty() &&
+                items[i + 2].column.empty()) {
+                // two text expressions compare as text columns do
+                items[i].text += std::string(" COLLATE ") + kTextCollation;
+            }
             if (IsCompare(items[i + 1])) {
                 // a text column against a number compares as numbers, as
                 // SQL Server converts the text ('007' = 7)
@@ -915,6 +988,7 @@ std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
             if (cases > 0) { --cases; continue; }
             return i;
         }
+        if (cases > 0) continue;  // inside CASE ... END
         const Token* prev = &t[i - 1];
         const Token* next = i + 1 < e ? &t[i + 1] : nullptr;
         if (withPending && IsWordIn(k, {"select", "insert", "update", "delete"})) {

@@ -44,6 +44,12 @@ TEST_F(Shop, TextComparesIgnoringCaseAndTrailingBlanks) {
         {"select count(distinct Uan) from ITEMS", "2"},
         {"select Description from ITEMS order by Description", "Apple;apple juice;Bread;zebra cake"},
         {"select BARCODE from ITEMS where Description like 'APP%' order by BARCODE", "1001;1002"},
+        {"select LEFT(Description, 3), count(*) from ITEMS group by LEFT(Description, 3) order by LEFT(Description, 3) desc",
+         "zeb|1;Bre|1;App|2"},
+        {"select distinct upper(left(Uan, 2)) + 'x' from ITEMS where Uan <> ''", "ABx"},
+        {"select count(*) from ITEMS where LEFT(Description, 5) = 'APPLE'", "2"},
+        {"select case when 'abc' = 'ABC ' then 1 else 0 end", "1"},
+        {"select Description from ITEMS where BARCODE > 1001 order by Description + '' desc", "zebra cake;Bread;apple juice"},
         {"select BARCODE from ITEMS where Description like '%[bz]%' order by BARCODE", "1003;1004"},
         {"select BARCODE from ITEMS where Description not like 'a%'order by BARCODE", "1003;1004"},
     });
