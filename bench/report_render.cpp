@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     sql::SqliteConnection c(p, (dir / "Bench.sqlite").string(), true);
     c.Open();
     c.Execute(std::string(
-        "CREATE TEMP TABLE SaleLines (Department TEXT, BillDate TEXT, Item TEXT, Qty INTEGER, Amount REAL);"
+        "CREATE TABLE SaleLines (Department TEXT, BillDate TEXT, Item TEXT, Qty INTEGER, Amount REAL);"
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) + ") "
         "INSERT INTO SaleLines SELECT 'Department ' || (i % 12), "
         "'2026-12-' || printf('%02d', 1 + i % 28) || ' 00:00:00', 'Item ' || (i * 7919 % 2500), "
@@ -100,12 +100,12 @@ int main(int argc, char** argv) {
 
     std::printf("report_render: %d rows, %zu printed lines, %zu bytes of HTML, %d pages in the viewer\n", rows.RecordCount(),
                 lines, htmlSize, pages);
-    std::printf("  query (SQLite, temp table, ordered)  %9.2f ms\n", queryMs);
-    std::printf("  layout + text lines                  %9.2f ms  ratio %.2f\n", layMs, layMs / queryMs);
-    std::printf("  layout + HTML                        %9.2f ms  ratio %.2f\n", htmlMs, htmlMs / queryMs);
-    std::printf("  HTML into a QTextDocument            %9.2f ms  ratio %.2f\n", docMs, docMs / queryMs);
-    std::printf("  ... and paginated for A4             %9.2f ms  ratio %.2f\n", pagedMs, pagedMs / queryMs);
-    std::printf("  the viewer: laid out and previewed   %9.2f ms  ratio %.2f\n", viewMs, viewMs / queryMs);
+    std::printf("  %-40s %9.2f ms\n", "query (SQLite file in a temp folder)", queryMs);
+    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "layout + text lines", layMs, layMs / queryMs);
+    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "layout + HTML", htmlMs, htmlMs / queryMs);
+    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "HTML into a QTextDocument", docMs, docMs / queryMs);
+    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "... and paginated for A4", pagedMs, pagedMs / queryMs);
+    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "the viewer: laid out and previewed", viewMs, viewMs / queryMs);
 
     c.Close();
     std::filesystem::remove_all(dir);

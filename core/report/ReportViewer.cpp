@@ -134,6 +134,8 @@ void ReportViewer::PrintReport() {
     QPrinter printer(QPrinter::HighResolution);
     SetUpPage(printer);
     QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, PageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
 }
 
