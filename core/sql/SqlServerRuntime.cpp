@@ -124,6 +124,15 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(e.data());
         escape = rt::Decode(p, p + e.size());
     }
+    // a float is tested as SQL Server writes it ("12", not SQLite's "12.0")
+    std::string floatText;
+    std::string_view text;
+    if (sqlite3_value_type(argv[1]) == SQLITE_FLOAT) {
+        floatText = runtime::FloatText(sqlite3_value_double(argv[1]));
+        text = floatText;
+    } else {
+        text = ArgText(argv[1]);
+    }
     auto* pattern = static_cast<rt::LikePattern*>(sqlite3_get_auxdata(ctx, 0));
     if (!pattern) {
         pattern = new rt::LikePattern(ArgText(argv[0]), escape);
@@ -133,11 +142,11 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         pattern = static_cast<rt::LikePattern*>(sqlite3_get_auxdata(ctx, 0));
         if (!pattern) {
             rt::LikePattern once(ArgText(argv[0]), escape);
-            sqlite3_result_int(ctx, once.Matches(ArgText(argv[1])) ? 1 : 0);
+            sqlite3_result_int(ctx, once.Matches(text) ? 1 : 0);
             return;
         }
     }
-    sqlite3_result_int(ctx, pattern->Matches(ArgText(argv[1])) ? 1 : 0);
+    sqlite3_result_int(ctx, pattern->Matches(text) ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -207,6 +207,7 @@ TEST(RuntimeLike, FollowsSqlServerPatterns) {
             << "'" << c.text << "' LIKE '" << c.pattern << "'";
     }
     EXPECT_EQ(db.Rows("SELECT '10%' LIKE '10!%' ESCAPE '!', '100' LIKE '10!%' ESCAPE '!'"), "1|0");
+    EXPECT_EQ(db.Rows("SELECT 12.0 LIKE '12', 12.5 LIKE '12.5', 8901234 LIKE '89%'"), "1|1|1");
     EXPECT_EQ(db.Rows("SELECT NULL LIKE 'a', 'a' LIKE NULL, 'a' NOT LIKE NULL"), "NULL|NULL|NULL");
     EXPECT_EQ(db.Rows("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), "ERR: ESCAPE expression must be a single character");
 }
