@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,12 +48,20 @@ int main(int argc, char** argv) {
     p.InitialCatalog = "Bench";
     sql::SqliteConnection c(p, (dir / "Bench.sqlite").string(), true);
     c.Open();
-    c.Execute(std::string(
-        "CREATE TABLE SaleLines (Department TEXT, BillDate TEXT, Item TEXT, Qty INTEGER, Amount REAL);"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) + ") "
-        "INSERT INTO SaleLines SELECT 'Department ' || (i % 12), "
-        "'2026-12-' || printf('%02d', 1 + i % 28) || ' 00:00:00', 'Item ' || (i * 7919 % 2500), "
-        "1 + i % 5, ROUND((i * 37 % 1000) / 7.0, 2) FROM n;"));
+    c.Execute("CREATE TABLE SaleLines (Department varchar(50), BillDate datetime, Item varchar(50), Qty int, "
+              "Amount float)");
+    {
+        sql::Transaction t(c);
+        for (int i = 0; i < count; ++i) {
+            char day[32];
+            std::snprintf(day, sizeof day, "2026-12-%02d 00:00:00", 1 + i % 28);
+            c.Execute("INSERT INTO SaleLines (Department, BillDate, Item, Qty, Amount) VALUES (?, ?, ?, ?, ?)",
+                      {sql::Value("Department " + std::to_string(i % 12)), sql::Value::Date(day),
+                       sql::Value("Item " + std::to_string(i * 7919 % 2500)), sql::Value(1 + i % 5),
+                       sql::Value(std::round((i * 37 % 1000) / 7.0 * 100) / 100)});
+        }
+        t.Commit();
+    }
 
     const char* query =
         "SELECT Department, BillDate, Item, Qty, Amount FROM SaleLines ORDER BY Department, BillDate, Item";

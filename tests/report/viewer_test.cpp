@@ -96,6 +96,15 @@ protected:
 
     ReportViewer& Viewer() { return *reports->OpenViewer()->CRV; }
 
+    // Items "Line 1" .. "Line n" priced 1 .. n.
+    void AddItems(int n) {
+        sql::Transaction t(*s.MainConnection);
+        for (int i = 1; i <= n; ++i)
+            s.MainConnection->Execute("INSERT INTO Items (Item, Price) VALUES (?, ?)",
+                                      {sql::Value("Line " + std::to_string(i)), sql::Value(i)});
+        t.Commit();
+    }
+
     std::filesystem::path dir;
     core::Session s;
     std::unique_ptr<Reports> reports;
@@ -261,9 +270,7 @@ TEST_F(ShowReportTest, PdfExportIsAValidPdfWithTheRows) {
 }
 
 TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
-    s.MainConnection->Execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-        "INSERT INTO Items SELECT 'Line ' || i, i FROM n");
+    AddItems(300);
     ShowReport(s, reports->New("TestItemList"), kItemQuery, {{"DateRange", "From: 1 December 2026"}});
     const int pages = Viewer().PageCount();
     ASSERT_GE(pages, 3);
@@ -286,9 +293,7 @@ TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
 }
 
 TEST_F(ShowReportTest, PrintingAPageRangePrintsThosePages) {
-    s.MainConnection->Execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-        "INSERT INTO Items SELECT 'Line ' || i, i FROM n");
+    AddItems(300);
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
     const int pages = Viewer().PageCount();
     ASSERT_GE(pages, 3);
