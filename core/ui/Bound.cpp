@@ -40,6 +40,13 @@ std::vector<ListColumn> ColumnsOf(const sql::Recordset& rs, const ListModel& des
     return cols;
 }
 
+bool SameColumns(const sql::Recordset& rs, const ListModel& model) {
+    if (rs.FieldCount() != model.ColumnCount()) return false;
+    for (int f = 0; f < rs.FieldCount(); ++f)
+        if (rs.FieldName(f) != model.Column(f).name) return false;
+    return true;
+}
+
 std::string Bracketed(const std::string& name) {
     if (name.find_first_of("[]") != std::string::npos) throw std::invalid_argument("Invalid name " + name);
     return "[" + name + "]";
@@ -66,7 +73,8 @@ void BoundGrid::SetWriteBack(std::string table, std::string keyColumn) {
 void BoundGrid::Reload() {
     if (!source_) return;
     const sql::Recordset& rs = source_->Recordset();
-    Model().SetColumns(ColumnsOf(rs, Model()));
+    // The same query shape keeps the columns as the operator arranged them.
+    if (!SameColumns(rs, Model())) Model().SetColumns(ColumnsOf(rs, Model()));
     Model().SetRows(RowsOf(rs));
     if (!table_.empty()) {
         const int key = FindColumn(keyColumn_);
@@ -117,7 +125,7 @@ void BoundCombo::SetDataSource(Adodc* source) {
 void BoundCombo::Reload() {
     if (!source_) return;
     const sql::Recordset& rs = source_->Recordset();
-    Model().SetColumns(ColumnsOf(rs, Model()));
+    if (!SameColumns(rs, Model())) Model().SetColumns(ColumnsOf(rs, Model()));
     Model().SetRows(RowsOf(rs));
     if (DisplayColumn() < Cols()) SetDisplayColumn(DisplayColumn());
     FireInitColumns();

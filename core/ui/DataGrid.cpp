@@ -93,7 +93,11 @@ DataGrid::DataGrid(QWidget* parent, const char* name) : QTableView(parent), mode
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         for (int c = 0; c < Cols(); ++c) ApplyColumn(c);
-        SyncView();
+    });
+    // The view moves its current cell when rows go; the grid keeps its own.
+    connect(model_, &ListModel::RowsChanging, this, [this] { ++rowChanges_; });
+    connect(model_, &ListModel::RowsChanged, this, [this] {
+        if (--rowChanges_ == 0) SyncView();
     });
     connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
         if (o != Qt::Horizontal) return;
@@ -241,7 +245,7 @@ void DataGrid::MoveTo(int row, int col, bool report) {
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid()) return;
+    if (syncing_ || rowChanges_ > 0 || !current.isValid()) return;
     if (current.row() == row_ && current.column() == col_) return;
     const int lastRow = row_, lastCol = col_;
     row_ = current.row();

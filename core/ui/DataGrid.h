@@ -182,6 +182,7 @@ private:
     int selStart_ = 0;
     int selLength_ = 0;
     bool syncing_ = false;
+    int rowChanges_ = 0;
     const QKeyEvent* forwarded_ = nullptr;
     QPointer<QWidget> editor_;
     std::vector<std::pair<std::string, QPointer<DataCombo>>> dropDowns_;

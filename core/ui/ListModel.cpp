@@ -15,6 +15,18 @@ bool SameName(std::string_view a, std::string_view b) {
 
 namespace {
 const std::string kEmpty;
+
+// Brackets a change of the shown rows with RowsChanging / RowsChanged.
+class RowChange {
+public:
+    explicit RowChange(ListModel* m) : m_(m) { emit m_->RowsChanging(); }
+    ~RowChange() { emit m_->RowsChanged(); }
+    RowChange(const RowChange&) = delete;
+    RowChange& operator=(const RowChange&) = delete;
+
+private:
+    ListModel* m_;
+};
 }
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -54,6 +66,7 @@ void ListModel::AddColumn(ListColumn column) {
 }
 
 void ListModel::SetColumns(std::vector<ListColumn> columns) {
+    RowChange change(this);
     beginResetModel();
     columns_ = std::move(columns);
     shownRows_ = RowCount();
@@ -97,6 +110,7 @@ void ListModel::AddRow(Row row) {
         return;
     }
     const int at = shownRows_;
+    RowChange change(this);
     beginInsertRows({}, at, at);
     rows_.push_back(std::move(row));
     shownRows_ = RowCount();
@@ -105,14 +119,12 @@ void ListModel::AddRow(Row row) {
 
 void ListModel::InsertRow(int at, Row row) {
     if (at < 0 || at > RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(at));
-    if (!redraw_ || at > shownRows_) {
-        // The views learn of it when drawing comes back on.
-        beginResetModel();
+    if (at > shownRows_) {
+        // Among the rows the views learn of when drawing comes back on.
         rows_.insert(rows_.begin() + at, std::move(row));
-        shownRows_ = redraw_ ? RowCount() : std::min(shownRows_, RowCount());
-        endResetModel();
         return;
     }
+    RowChange change(this);
     beginInsertRows({}, at, at);
     rows_.insert(rows_.begin() + at, std::move(row));
     ++shownRows_;
@@ -139,6 +151,7 @@ void ListModel::AddItem(std::string_view tabText) {
 void ListModel::RemoveRow(int row) {
     if (row < 0 || row >= RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(row));
     if (row < shownRows_) {
+        RowChange change(this);
         beginRemoveRows({}, row, row);
         rows_.erase(rows_.begin() + row);
         --shownRows_;
@@ -148,18 +161,33 @@ void ListModel::RemoveRow(int row) {
     }
 }
 
-void ListModel::RemoveAll() {
-    beginResetModel();
-    rows_.clear();
+// Rows come and go by removal and insertion, never by a reset of the model:
+// a reset would make the views forget the columns' order and sizes.
+void ListModel::HideRows() {
+    if (shownRows_ == 0) return;
+    RowChange change(this);
+    beginRemoveRows({}, 0, shownRows_ - 1);
     shownRows_ = 0;
-    endResetModel();
+    endRemoveRows();
+}
+
+void ListModel::ShowRows() {
+    if (shownRows_ >= RowCount()) return;
+    RowChange change(this);
+    beginInsertRows({}, shownRows_, RowCount() - 1);
+    shownRows_ = RowCount();
+    endInsertRows();
+}
+
+void ListModel::RemoveAll() {
+    HideRows();
+    rows_.clear();
 }
 
 void ListModel::SetRows(std::vector<Row> rows) {
-    beginResetModel();
+    HideRows();
     rows_ = std::move(rows);
-    shownRows_ = redraw_ ? RowCount() : 0;
-    endResetModel();
+    if (redraw_) ShowRows();
 }
 
 void ListModel::SetRedraw(bool on) {
@@ -168,30 +196,22 @@ void ListModel::SetRedraw(bool on) {
 }
 
 void ListModel::Sync() {
-    if (shownRows_ == RowCount()) return;
-    if (shownRows_ < RowCount()) {
-        // Inserting after the add-new line would misplace it; a reset is as cheap.
-        if (addNewLine_) {
-            beginResetModel();
-            shownRows_ = RowCount();
-            endResetModel();
-            return;
-        }
-        beginInsertRows({}, shownRows_, RowCount() - 1);
-        shownRows_ = RowCount();
-        endInsertRows();
-    } else {
-        beginResetModel();
-        shownRows_ = RowCount();
-        endResetModel();
-    }
+    if (shownRows_ > RowCount()) HideRows();
+    ShowRows();
 }
 
 void ListModel::SetAddNewLine(bool on) {
     if (on == addNewLine_) return;
-    beginResetModel();
-    addNewLine_ = on;
-    endResetModel();
+    RowChange change(this);
+    if (on) {
+        beginInsertRows({}, shownRows_, shownRows_);
+        addNewLine_ = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, shownRows_, shownRows_);
+        addNewLine_ = false;
+        endRemoveRows();
+    }
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const {

@@ -86,8 +86,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // Around every change of the rows the views see: a view's own moves of its
+    // current cell in between are no moves of the operator.
+    void RowsChanging();
+    void RowsChanged();
+
 private:
     void Sync();
+    void HideRows();
+    void ShowRows();
 
     std::vector<ListColumn> columns_;
     std::vector<Row> rows_;

@@ -136,6 +136,12 @@ TEST_F(ControlsTest, EscPressesTheCancelButtonWhichUnloads) {
     // Showing it again runs its opening anew.
     w->Show();
     EXPECT_EQ(w->loads, 2);
+    // Esc typed in a box reaches the window too.
+    QApplication::setActiveWindow(w.get());
+    w->txtName.setFocus();
+    ui::PressKey(w->txtName, ui::kKeyEscape);
+    EXPECT_EQ(w->unloads, 2);
+    EXPECT_FALSE(w->IsLoaded());
 }
 
 TEST_F(ControlsTest, UnloadCanBeRefused) {

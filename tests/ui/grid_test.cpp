@@ -578,3 +578,51 @@ TEST(DataGrid, EnterMovesOnAndTypingReplacesTheSelectedText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataGrid, RefillingKeepsTheColumnsAsArrangedAndRunsNoRowPick) {
+    TempFolder folder("refill");
+    auto db = OpenDb(folder);
+    db->Execute("CREATE TABLE Voucher (vDate TEXT, Vname TEXT, Amount REAL);"
+                "INSERT INTO Voucher VALUES ('2011-03-04', 'Cash', 10);");
+    ui::DataGrid g;
+    ui::FillGrid(g, *db, "SELECT vDate, Vname, Amount FROM Voucher");
+    g.resize(600, 200);
+    g.show();
+    g.horizontalHeader()->moveSection(2, 0);
+    g.SetColumnVisible(1, false);
+    g.setColumnWidth(0, 150);  // widened by the operator
+    g.ChooseCell(0, 2);
+    int picks = 0;
+    g.CellChosen = [&](int, int) { ++picks; };
+
+    ui::ClearForm(g);
+    ui::FillGrid(g, *db, "SELECT vDate, Vname, Amount FROM Voucher");
+    g.AddItem("2011-03-05\tBank\t20");
+    g.RemoveItem(0);
+    EXPECT_EQ(g.ColumnPosition(2), 0);
+    EXPECT_FALSE(g.ColumnVisible(1));
+    EXPECT_TRUE(g.isColumnHidden(1));
+    EXPECT_EQ(g.columnWidth(0), 150);
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(g.Col(), 2);
+}
+
+TEST_F(BoundGridTest, ARefreshOfTheSameQueryKeepsTheColumnsAsArranged) {
+    ado.Refresh();
+    grid.horizontalHeader()->moveSection(2, 0);
+    grid.setColumnWidth(1, 170);
+    db->Execute("INSERT INTO Items VALUES (1003, 'Rice', 200, 150)");
+    ado.Refresh();
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.ColumnPosition(2), 0);
+    EXPECT_EQ(grid.columnWidth(1), 170);
+    // Another query shape gives the query's columns.
+    ado.SetRecordSource("SELECT Description FROM Items");
+    ado.Refresh();
+    EXPECT_EQ(grid.Cols(), 1);
+    EXPECT_EQ(grid.ColumnName(0), "Description");
+}
+
+}  // namespace
