@@ -1,5 +1,6 @@
 #include "core/report/Format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -42,22 +43,33 @@ std::string FormatNumber(double v, const NumberFormat& f) {
             body.erase(0, 1);
         }
     } else {
-        int d = std::min(f.decimals, 9);
-        double scale = std::pow(10.0, d);
-        double a = std::fabs(v) * scale;
-        // Amounts such as 2.675 are stored a hair below the half; nudge by a
-        // relative epsilon so that they round up as the figures on paper do.
-        double r = std::floor(a + 0.5 + a * 1e-12);
-        if (r != 0) negative = v < 0;
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.0f", r);
-        std::string digits = buf;
-        if (d > 0) {
-            if (static_cast<int>(digits.size()) <= d) digits.insert(0, d - digits.size() + 1, '0');
-            body = digits.substr(0, digits.size() - d) + "." + digits.substr(digits.size() - d);
-        } else {
-            body = digits;
+        // Rounded, halves away from zero, on the number's decimal text to
+        // fifteen significant digits, which is what a double holds: 1.005
+        // prints 1.01 and a sum that came out as 1533.2499999999998 prints
+        // 1533.25, as the figures on paper do.
+        const size_t d = static_cast<size_t>(std::min(f.decimals, 15));
+        const double a = std::fabs(v);
+        int places = a > 0 ? 14 - static_cast<int>(std::floor(std::log10(a))) : 0;
+        places = std::clamp(places, 0, 40);
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.*f", places, a);
+        std::string plain = buf;
+        auto dot = plain.find('.');
+        std::string whole = plain.substr(0, dot);
+        std::string frac = dot == std::string::npos ? std::string() : plain.substr(dot + 1);
+        bool up = frac.size() > d && frac[d] >= '5';
+        frac = frac.substr(0, std::min(frac.size(), d));
+        frac.resize(d, '0');
+        std::string digits = whole + frac;
+        if (up) {
+            int i = static_cast<int>(digits.size()) - 1;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i >= 0) ++digits[i];
+            else digits.insert(0, 1, '1');
         }
+        bool zero = digits.find_first_not_of('0') == std::string::npos;
+        negative = v < 0 && !zero;
+        body = d > 0 ? digits.substr(0, digits.size() - d) + "." + digits.substr(digits.size() - d) : digits;
     }
     if (f.thousands) {
         auto dot = body.find('.');

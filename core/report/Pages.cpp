@@ -107,7 +107,10 @@ public:
                     ++next;
                 }
             qreal room = left[endCol] - left[col] - kPad;
-            if (!t.isEmpty() && fm.horizontalAdvance(t) > room) t = fm.elidedText(t, Qt::ElideRight, room);
+            // Only texts are cut: a figure too wide prints whole, out of line
+            // rather than wrong.
+            if (c.align == Align::Left && !t.isEmpty() && fm.horizontalAdvance(t) > room)
+                t = fm.elidedText(t, Qt::ElideRight, room);
             if (c.align == Align::Right)
                 tabs << QTextOption::Tab(left[endCol] - kPad, QTextOption::RightTab);
             else if (c.align == Align::Center)

@@ -274,6 +274,14 @@ TEST(ReportFormat, NumbersWithDecimalsAndGrouping) {
         {7.5, {-1, false}, "7.5"},
         {1234567, {-1, true}, "1,234,567"},
         {0, {3, false}, "0.000"},
+        {1.005, {2, false}, "1.01"},
+        {0.285, {2, false}, "0.29"},
+        {123456789012.5, {2, true}, "123,456,789,012.50"},
+        {1533.2499999999998, {2, true}, "1,533.25"},  // a sum a hair off
+        {0.1 + 0.2, {2, false}, "0.30"},
+        {123456789.125, {2, true}, "123,456,789.13"},
+        {-0.005, {2, false}, "-0.01"},
+        {0.0049999, {2, false}, "0.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.v, c.f), c.text) << c.v;
 }

@@ -328,6 +328,19 @@ TEST_F(ShowReportTest, EachGroupOnANewPage) {
     EXPECT_EQ(Viewer().PageCount(), 1);
 }
 
+TEST_F(ShowReportTest, NarrowColumnsCutTextsButNeverFigures) {
+    sql::Recordset rs({"Item", "Amount"});
+    rs.AddRow({std::string(200, 'x') + "END", 123456789012.5});
+    auto d = std::make_shared<Design>("Narrow");
+    d->Columns({Txt("Item", "Item", 10), Num("Amount", "Amount", 2)});
+    ShowReport(s, d, rs);
+    QString shown = Viewer().Document()->toPlainText();
+    EXPECT_TRUE(shown.contains("123,456,789,012.50"));
+    EXPECT_FALSE(shown.contains("xEND"));
+    // the text renderer keeps everything
+    EXPECT_TRUE(Has(Viewer().ShownLines(), std::string(200, 'x') + "END | 123,456,789,012.50"));
+}
+
 TEST_F(ShowReportTest, WindowWithAViewerOfItsOwn) {
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
     ReportViewer own;
