@@ -22,7 +22,9 @@ class frmPrint;
 // (a file the linker keeps).
 using DesignFactory = std::function<void(Design&)>;
 
-// A later declaration of a name replaces the earlier one.
+// A later declaration of a name replaces the earlier one. The core's own
+// designs (DeclareCoreDesigns) are declared when the first design is made,
+// and only under names no subsystem has declared.
 void DeclareDesign(const std::string& name, DesignFactory declare);
 bool IsDeclared(const std::string& name);
 
