@@ -358,7 +358,7 @@ private:
             if (!limit.empty() && !alone) Unsupported("TOP inside a UNION");
         }
         if (FindWord(t_, i, e, "into") < FindWord(t_, i, e, "from")) Unsupported("SELECT ... INTO inside a statement");
-        std::string body = i < e ? Body(i, e, head.find("DISTINCT") != std::string::npos) : "";
+        std::string body = i < e ? Body(i, e, true) : "";
         std::string out = head + " " + body;
         if (!limit.empty()) out += " LIMIT " + limit;
         return out;
@@ -400,7 +400,7 @@ private:
 
     // The rest of a SELECT after its head: the select list, FROM ..., and
     // the GROUP BY and ORDER BY lists.
-    std::string Body(std::size_t b, std::size_t e, bool distinct) {
+    std::string Body(std::size_t b, std::size_t e, bool selectList) {
         std::vector<std::size_t> marks;
         int depth = 0;
         for (std::size_t k = b; k + 1 < e; ++k) {
@@ -411,7 +411,7 @@ private:
         }
         std::size_t first = marks.empty() ? e : marks[0];
         std::string out;
-        if (distinct) {
+        if (selectList) {
             std::size_t from = FindWord(t_, b, first, "from");
             out = List(b, from, false, true);
             if (from < first) out += " " + Expr(from, first).text;

@@ -6,6 +6,33 @@
 
 #include "core/sql/SqlTokenizer.h"
 
+// The SQL Server dialect on SQLite: the program's statements are translated
+// token by token before SQLite runs them. The rules that decide results:
+//
+// "+"      two texts (string literals, text columns, CAST/CONVERT to a char
+//          type, LEFT/RIGHT/SUBSTRING/LTRIM/RTRIM/UPPER/LOWER/REPLACE ...)
+//          concatenate with ||. A number on either side adds, as SQL Server
+//          converts the text to a number ('5' + 3 = 8). A date plus a number
+//          adds days. Any other pair whose types are not known here (a view's
+//          computed column, a parameter, CASE ...) goes to bo_plus, which
+//          decides on the values: '2010' + '06' is '201006', never 2016.
+// "/"      bo_div (SQL Server's divide-by-zero error) unless the divisor is a
+//          nonzero number.
+// Dates    date columns are declared "<type> TEXT COLLATE BO_DATE" and stored
+//          as "YYYY-MM-DD HH:MM:SS" by per-table triggers; a date-shaped
+//          literal meeting a date column (=, <>, <, >, BETWEEN, IN, INSERT
+//          VALUES, UPDATE SET, DEFAULT) is converted when translated (month
+//          first). The same literal meeting a text column stays as typed.
+// Text     text columns get COLLATE SQL_Latin1_General_CP1_CI_AS; text
+//          expressions get it where they are compared, grouped, sorted or
+//          selected. A text column compared with a number compares as a
+//          number.
+// Numbers  numeric/decimal/money columns have REAL affinity ("numeric
+//          REAL(18,2)"), values rounded to the scale when stored; int columns
+//          keep whole numbers.
+// IDENTITY an INTEGER PRIMARY KEY AUTOINCREMENT column (seed kept), left out
+//          of a positional INSERT as are computed columns.
+
 namespace sql {
 
 // What the translator knows of a column's declared type.

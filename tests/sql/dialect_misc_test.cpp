@@ -69,6 +69,9 @@ TEST_F(Misc, ViewsWithTopPercentAndOrderAndDroppingThem) {
         {"CREATE VIEW [dbo].[v_BillDetail]  AS SELECT     dbo.Parties.PNAME, dbo.Vouchers.* FROM         dbo.Vouchers "
          "INNER JOIN                       dbo.Parties ON dbo.Vouchers.DR = dbo.Parties.PCode", ""},
         {"select PNAME, VCode, Narration from v_BillDetail where VCode = 2", "Bilal|2|Cash"},
+        {"CREATE VIEW Shouts AS SELECT PNAME + '!' AS Shout, LEFT(PNAME, 2) AS Two FROM Parties", ""},
+        {"select Two from Shouts where Shout = 'ALI!  '", "Al"},
+        {"select count(*) from Shouts where Two in ('al', 'BI')", "2"},
         {"   drop view v_billdetail  ", ""},
         {"   drop view v_billdetail  ", "ERR: no such view"},
         {"drop table NoSuchTable", "ERR: no such table"},
