@@ -174,9 +174,12 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     long long n = 0;
     if (argc >= 2) {
-        n = sqlite3_value_type(argv[1]) == SQLITE_INTEGER
-                ? sqlite3_value_int64(argv[1])
-                : static_cast<long long>(std::trunc(sqlite3_value_double(argv[1])));
+        if (sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            n = sqlite3_value_int64(argv[1]);
+        } else {
+            double d = sqlite3_value_double(argv[1]);
+            n = std::isnan(d) ? 0 : d > 1000 ? 1000 : d < -1000 ? -1000 : static_cast<long long>(std::trunc(d));
+        }
     }
     bool truncate = argc == 3 && sqlite3_value_double(argv[2]) != 0;
 
@@ -260,12 +263,18 @@ TargetType ParseType(std::string_view raw) {
     size_t i = 0;
     while (i < v.size() && ((v[i] >= 'a' && v[i] <= 'z') || (v[i] >= '0' && v[i] <= '9') || v[i] == '_')) ++i;
     t.name = std::string(v.substr(0, i));
+    // a malformed type is named whole in the error
+    auto bad = [&v] {
+        TargetType u;
+        u.name = std::string(v);
+        return u;
+    };
     std::string_view rest = Trim(v.substr(i));
     long long args[2] = {0, 0};
     int nargs = 0;
     bool max = false;
     if (!rest.empty()) {
-        if (rest.front() != '(' || rest.back() != ')') return TargetType{};
+        if (rest.front() != '(' || rest.back() != ')') return bad();
         std::string_view inner = rest.substr(1, rest.size() - 2);
         size_t start = 0;
         while (start <= inner.size() && nargs < 2) {
@@ -276,7 +285,7 @@ TargetType ParseType(std::string_view raw) {
                 max = true;
             } else {
                 bool of;
-                if (!ParseIntText(a, args[nargs], of) || a.empty() || of) return TargetType{};
+                if (!ParseIntText(a, args[nargs], of) || a.empty() || of) return bad();
             }
             ++nargs;
             if (comma == std::string_view::npos) break;
@@ -293,7 +302,7 @@ TargetType ParseType(std::string_view raw) {
             t.length = -1;
         } else if (nargs == 1) {
             t.length = args[0];
-            if (t.length < 1) return TargetType{};
+            if (t.length < 1) return bad();
         } else if (n == "sysname") {
             t.length = 128;
         }
@@ -318,7 +327,7 @@ TargetType ParseType(std::string_view raw) {
         t.name = n == "dec" ? "decimal" : n;
         if (nargs >= 1) t.precision = static_cast<int>(args[0]);
         t.scale = nargs >= 2 ? static_cast<int>(args[1]) : 0;
-        if (t.precision < 1 || t.precision > 38 || t.scale < 0 || t.scale > t.precision) return TargetType{};
+        if (t.precision < 1 || t.precision > 38 || t.scale < 0 || t.scale > t.precision) return bad();
     } else if (n == "money" || n == "smallmoney") {
         t.kind = TargetType::Money;
         t.precision = n == "money" ? 19 : 10;

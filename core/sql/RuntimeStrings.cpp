@@ -43,7 +43,10 @@ bool AnyNull(int argc, sqlite3_value** argv) {
 long long ArgInt(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
     double d = sqlite3_value_double(v);
-    return std::isnan(d) ? 0 : static_cast<long long>(std::trunc(d));
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2e18) return 9200000000000000000LL;
+    if (d <= -9.2e18) return -9200000000000000000LL;
+    return static_cast<long long>(std::trunc(d));
 }
 
 // Text of an argument as SQL Server converts it (floats in style 0).

@@ -48,6 +48,8 @@ long long ArgInt(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
     double d = sqlite3_value_double(v);
     if (std::isnan(d)) return 0;
+    if (d >= 9.2e18) return 9200000000000000000LL;
+    if (d <= -9.2e18) return -9200000000000000000LL;
     return static_cast<long long>(std::trunc(d));
 }
 

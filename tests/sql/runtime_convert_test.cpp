@@ -152,6 +152,7 @@ TEST(RuntimeConvert, NumbersAndTextsBetweenTypes) {
         {"bo_cast(NULL, 'int')", "NULL"},
         {"bo_cast(1, 'nosuchtype')", "ERR: Type nosuchtype is not a defined system type."},
         {"bo_cast(1, '[int]')", "1"},
+        {"bo_cast('a', 'varchar(0)')", "ERR: Type varchar(0) is not a defined system type."},
     };
     for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
 }
