@@ -385,6 +385,12 @@ private:
                 tail = " " + Upper(t_[xe - 1].text);
                 --xe;
             }
+            if (selectList && ie - ib >= 3 && (t_[ib].IsIdent() || t_[ib].kind == TK::String) && t_[ib + 1].IsOp("=")) {
+                // SELECT Total = SUM(x): T-SQL's alias form
+                Typed x = Expr(ib + 2, ie);
+                out += (out.empty() ? "" : ", ") + WithCollation(x, t_, ib + 2, ie) + " AS " + QuoteIdent(t_[ib].text);
+                continue;
+            }
             if (selectList) {
                 std::size_t as = FindWord(t_, ib, ie, "as");
                 if (as < ie) {

@@ -136,3 +136,30 @@ TEST_F(Batch, SchemaChangedByAnotherConnectionIsSeen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Batch, ARepeatedTextFollowsTheSchemaOfTheMomentAndTheCacheStaysBounded) {
+    Exec("CREATE TABLE T (a varchar(10) NULL, b varchar(10) NULL)");
+    Exec("insert into T values ('1', '2')");
+    const char* plus = "select a + b from T";
+    EXPECT_EQ(Rows(plus), "12");
+    Exec("ALTER TABLE T ALTER COLUMN a int");
+    Exec("ALTER TABLE T ALTER COLUMN b int");
+    EXPECT_EQ(Rows(plus), "3");
+    for (int i = 0; i < 400; ++i) Rows("select " + std::to_string(i));
+    EXPECT_LE(db_->CachedTexts(), sql::SqliteConnection::kCacheSize);
+    EXPECT_EQ(Rows(plus), "3");
+}
+
+TEST_F(Batch, SelectAliasWrittenWithEquals) {
+    Exec("CREATE TABLE T (a int NULL, n varchar(10) NULL)");
+    Exec("insert into T values (2, 'x') insert into T values (3, 'y')");
+    dialect_test::RunCases(*db_, {
+        {"select Total = sum(a), Names = min(n) + max(n) from T", "5|xy"},
+        {"select a from T where a = 3", "3"},
+    });
+    EXPECT_EQ(db_->Execute("select Total = sum(a) from T").FieldName(0), "Total");
+}
+
+}  // namespace
