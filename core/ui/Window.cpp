@@ -32,6 +32,16 @@ void Window::Show() {
     if (!loaded_) return;  // Form_Load unloaded it
     show();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (activationHookedTo_ != sub) {
+            // An MDI child is no window of its own: its frame tells when it
+            // becomes the active one.
+            activationHookedTo_ = sub;
+            connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates before, Qt::WindowStates now) {
+                        if ((now & Qt::WindowActive) && !(before & Qt::WindowActive) && loaded_)
+                            RunHandler(this, [this] { Form_Activate(); });
+                    });
+        }
         sub->show();
         sub->raise();
         if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);

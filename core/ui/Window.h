@@ -42,6 +42,7 @@ public:
     // The window's events; windows override the ones they handle.
     virtual void Form_Load() {}
     virtual void Form_Unload(int& cancel) {}
+    // Each time the window becomes the active one (also as an MDI child).
     virtual void Form_Activate() {}
     virtual void Form_Resize() {}
 
@@ -70,6 +71,7 @@ private:
     CommandButton* cancel_ = nullptr;
     bool loaded_ = false;
     bool unloading_ = false;
+    QObject* activationHookedTo_ = nullptr;
 };
 
 }  // namespace ui

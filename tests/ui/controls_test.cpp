@@ -438,3 +438,34 @@ TEST(FocusNext, EnterStaysInsideItsMdiChild) {
 }
 
 }  // namespace
+
+namespace {
+
+class CountingWindow : public ui::Window {
+public:
+    using ui::Window::Window;
+    void Form_Activate() override { ++activations; }
+    int activations = 0;
+};
+
+TEST(Window, MdiChildrenHearTheirActivation) {
+    core::Session session;
+    QMdiArea area;
+    area.resize(600, 400);
+    auto* a = new CountingWindow(session);
+    auto* b = new CountingWindow(session);
+    area.addSubWindow(a);
+    area.addSubWindow(b);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    a->Show();
+    b->Show();
+    const int aBefore = a->activations;
+    const int bBefore = b->activations;
+    EXPECT_GE(bBefore, 1);
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+    EXPECT_EQ(a->activations, aBefore + 1);
+    EXPECT_EQ(b->activations, bBefore);
+}
+
+}  // namespace
