@@ -236,24 +236,39 @@ void CopyDatabaseInto(const std::string& sourcePath, sqlite3* destination) {
         throw DbError("Cannot restore the database within a transaction.");
     }
     sqlite3* src = OpenSource(sourcePath);
-    sqlite3_backup* b = sqlite3_backup_init(destination, "main", src, "main");
-    if (!b) {
-        std::string msg = sqlite3_errmsg(destination);
-        sqlite3_close(src);
-        throw DbError("Cannot restore the database: " + msg);
+    auto copy = [&]() -> int {
+        sqlite3_backup* b = sqlite3_backup_init(destination, "main", src, "main");
+        if (!b) return sqlite3_errcode(destination);
+        // All pages in one step: one transaction on the destination.
+        int rc;
+        int waited = 0;
+        while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++waited > 300) break;
+            sqlite3_sleep(100);
+        }
+        int finish = sqlite3_backup_finish(b);
+        return rc == SQLITE_DONE ? finish : rc;
+    };
+    int rc = copy();
+    if (rc == SQLITE_READONLY) {
+        // A WAL database takes no pages of another size: leave WAL for the copy
+        // (possible when no other connection has the database open).
+        sqlite3_stmt* st = nullptr;
+        std::string mode;
+        if (sqlite3_prepare_v2(destination, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+        if (mode == "wal" &&
+            sqlite3_exec(destination, "PRAGMA main.journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            rc = copy();
+            sqlite3_exec(destination, "PRAGMA main.journal_mode=WAL", nullptr, nullptr, nullptr);
+        }
     }
-    // All pages in one step: one transaction on the destination.
-    int rc;
-    int waited = 0;
-    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (++waited > 300) break;
-        sqlite3_sleep(100);
-    }
-    int finish = sqlite3_backup_finish(b);
     sqlite3_close(src);
-    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
-        std::string msg = rc != SQLITE_DONE ? sqlite3_errstr(rc) : sqlite3_errmsg(destination);
-        throw DbError("Cannot restore the database: " + msg);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        throw DbError("Cannot restore the database: " + std::string(sqlite3_errstr(rc)));
     }
 }
 

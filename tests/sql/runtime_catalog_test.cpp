@@ -220,6 +220,19 @@ TEST_F(RuntimeCopy, RestoresIntoTheOpenConnectionAtomically) {
     EXPECT_EQ(other.Rows("SELECT count(*) FROM Items"), "4");
 }
 
+TEST_F(RuntimeCopy, RestoresABackupWithAnotherPageSizeIntoAWalDatabase) {
+    {
+        RuntimeDb backup(Path("small-pages.bak"));
+        backup.Exec("PRAGMA page_size=1024; VACUUM; CREATE TABLE Items (Barcode INTEGER, Description TEXT);"
+                    "INSERT INTO Items VALUES (1, 'from the backup')");
+    }
+    MakeDb(Path("shop.sqlite"), 3);  // WAL, 4096-byte pages
+    RuntimeDb shop(Path("shop.sqlite"));
+    sql::CopyDatabaseInto(Path("small-pages.bak"), shop.db());
+    EXPECT_EQ(shop.Rows("SELECT Description FROM Items"), "from the backup");
+    EXPECT_EQ(shop.Rows("PRAGMA journal_mode"), "wal");
+}
+
 TEST_F(RuntimeCopy, FailsCleanlyWhenTheDestinationCannotBeWritten) {
     MakeDb(Path("shop.sqlite"), 2);
     RuntimeDb source(Path("shop.sqlite"));
