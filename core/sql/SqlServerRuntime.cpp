@@ -641,7 +641,8 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
         {"datename", 2, FnDateName, pure},
         {"dateadd", 3, FnDateAdd, pure},
         {"datediff", 3, FnDateDiff, pure},
-        {"getdate", 0, FnGetDate, SQLITE_UTF8},
+        // once per statement, as SQL Server reads the clock once per query
+        {"getdate", 0, FnGetDate, SQLITE_UTF8 | SQLITE_DETERMINISTIC},
         {"bo_left", 2, FnLeftRight<true>, pure},
         {"bo_right", 2, FnLeftRight<false>, pure},
         {"len", 1, FnLen, pure},
