@@ -505,6 +505,18 @@ private:
             else if (n.rfind("bo_", 0) != 0) extras.push_back(sql);
         }
         sqlite3_finalize(st);
+        // an identity column keeps counting where it was
+        long long seq = -1;
+        bool identity = false;
+        for (auto& c : ti->columns) identity |= c.identity;
+        if (identity) {
+            st = nullptr;
+            if (sqlite3_prepare_v2(c_.db_, "SELECT seq FROM sqlite_sequence WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(st) == SQLITE_ROW) seq = sqlite3_column_int64(st, 0);
+            }
+            sqlite3_finalize(st);
+        }
         std::string tmp = "bo_new_" + name;
         std::string create = RedefineColumn(createSql, tr.column, tr.columnDef, tmp);
         std::string list;
@@ -520,6 +532,10 @@ private:
             Exec("DROP TABLE " + QuoteIdent(name));
             Exec("ALTER TABLE " + QuoteIdent(tmp) + " RENAME TO " + QuoteIdent(name));
             for (auto& x : extras) Exec(x);
+            if (seq >= 0) {
+                Exec("DELETE FROM sqlite_sequence WHERE name = " + QuoteText(name));
+                Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(name) + ", " + std::to_string(seq) + ")");
+            }
         } catch (...) {
             Exec("PRAGMA legacy_alter_table = OFF");
             im.SchemaChanged();

@@ -193,6 +193,19 @@ TEST_F(Ddl, AlterColumnKeepsTheRows) {
     });
 }
 
+TEST_F(Ddl, AlterColumnKeepsIdentityAndComputedColumns) {
+    Exec("CREATE TABLE [dbo].[Customer] ( [SrNo] [bigint] IDENTITY(1,1) NOT NULL, [Name] [varchar] (5) NULL, "
+         "[Dr] [numeric](18, 2) NULL, [Cr] [numeric](18, 2) NULL, [Balance] AS (round(([dr] - [cr]),0)) ) ON [PRIMARY]");
+    Exec("insert into Customer values ('a', 10.4, 2) insert into Customer values ('b', 5, 1)");
+    Exec("delete from Customer where Name = 'b'");
+    dialect_test::RunCases(*db_, {
+        {"ALTER TABLE Customer ALTER COLUMN [Name] [nvarchar] (50) NULL", ""},
+        {"insert into Customer values ('c', 7, 7)", ""},
+        {"select SrNo, Name, Balance from Customer order by SrNo", "1|a|8;3|c|0"},
+        {"select SrNo from Customer where Name = 'C'", "3"},
+    });
+}
+
 TEST_F(Ddl, DuplicateKeyCarriesTheProviderNumber) {
     Exec("CREATE TABLE BillMaster (CounterID int NOT NULL, BillNo int NOT NULL, "
          "CONSTRAINT PK_BillMaster PRIMARY KEY CLUSTERED (CounterID, BillNo))");
