@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ui/Prompt.h"
+
 namespace core {
 struct Session;
 }
@@ -12,7 +14,6 @@ struct Session;
 namespace ui {
 
 class CommandButton;
-class Prompt;
 
 // The base of the program's windows: a caption, the Load and Unload steps,
 // the session, a cancel button pressed by Esc, and its controls found by name.
