@@ -593,7 +593,16 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 v = sqlite3_value_double(x);
             } else {
                 std::string_view s = ArgText(x);
-                bool ok = ParseNumberText(s, v, t.kind == TargetType::Float, t.kind == TargetType::Float);
+                std::string cleaned;
+                if (t.kind == TargetType::Money) {
+                    // money takes a dollar sign and thousands separators: '$1,234.56'
+                    for (char c : s) {
+                        if (c != ',' && c != '$') cleaned += c;
+                    }
+                    s = cleaned;
+                }
+                bool ok = ParseNumberText(s, v, t.kind == TargetType::Float,
+                                          t.kind == TargetType::Float || t.kind == TargetType::Money);
                 if (!ok) {
                     if (t.kind == TargetType::Money) {
                         return ResultError(ctx, "Cannot convert a char value to money. The char value has incorrect "

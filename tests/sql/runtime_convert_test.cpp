@@ -143,6 +143,8 @@ TEST(RuntimeConvert, NumbersAndTextsBetweenTypes) {
         {"bo_cast(12, 'numeric(18,2)')", "12.0"},
         {"bo_cast('12.345', 'money')", "12.345"},
         {"bo_cast(1.23456, 'money')", "1.2346"},
+        {"bo_cast('$1,234.56', 'money')", "1234.56"},
+        {"bo_cast('', 'money')", "0.0"},
         {"bo_cast('abc', 'numeric(18,2)')", "ERR: Error converting data type varchar to numeric."},
         {"bo_cast('abc', 'money')",
          "ERR: Cannot convert a char value to money. The char value has incorrect syntax."},
