@@ -130,6 +130,13 @@ void DataCombo::ApplyColumn(int col) {
     const ListColumn& c = model_->Column(col);
     view_->setColumnHidden(col, !c.visible);
     if (c.width >= 0 && c.visible) view_->setColumnWidth(col, c.width);
+    if (col == displayColumn_ && modelColumn() != col) {
+        ++textGuard_;
+        const QString t = currentText();
+        setModelColumn(col);
+        setEditText(t);
+        --textGuard_;
+    }
 }
 
 void DataCombo::SetDisplayColumn(int col) {
