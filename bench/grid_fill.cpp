@@ -57,7 +57,16 @@ int main(int argc, char** argv) {
         });
         ui::DataCombo combo;
         const double comboFill = Seconds([&] { ui::FillCombo(combo, db, query); });
+        combo.SetDisplayColumn("Description");
+        combo.resize(200, 24);
+        combo.show();
+        const double popup = Seconds([&] {
+            combo.showPopup();
+            QApplication::processEvents();
+            combo.hidePopup();
+        });
         std::printf("rows: %d (grid holds %d)\n", rows, grid.Rows());
+        std::printf("combo list shown and hidden / raw query: %.3f\n", popup / raw);
         std::printf("FillGrid / raw query: %.2f\n", fill / raw);
         std::printf("FillGrid again / raw query: %.2f\n", refill / raw);
         std::printf("FillCombo / raw query: %.2f\n", comboFill / raw);

@@ -104,6 +104,19 @@ TEST_F(ControlsTest, FunctionKeysArriveAsKeyStrokeCodes) {
     EXPECT_EQ(codes, (std::vector<int>{113, 114, 115, 116, 117, 119, 120}));
 }
 
+TEST_F(ControlsTest, PunctuationNeverArrivesAsTheCodeOfANamedKey) {
+    std::vector<int> codes;
+    std::vector<int> chars;
+    w->txtCost.KeyStroke = [&](int& code, int) { codes.push_back(code); };
+    w->txtCost.KeyPress = [&](int& k) { chars.push_back(k); };
+    w->txtCost.setFocus();
+    ui::TypeText(w->txtCost, "1.5-");
+    ui::PressKey(w->txtCost, ui::kKeyDelete);
+    EXPECT_EQ(codes, (std::vector<int>{'1', 190, '5', 189, ui::kKeyDelete}));
+    EXPECT_EQ(chars, (std::vector<int>{'1', '.', '5', '-'}));
+    EXPECT_EQ(w->txtCost.Text(), "1.5-");
+}
+
 TEST_F(ControlsTest, KeyStrokeCancellingAKeyKeepsItFromTheBox) {
     w->txtCode.KeyStroke = [&](int& code, int) {
         if (code == 'X') code = 0;
