@@ -58,7 +58,8 @@ public:
         return dynamic_cast<T*>(Control(name));
     }
 
-    // Told after the window was unloaded (its opener may delete it).
+    // Told after the window was unloaded. An opener that deletes the window
+    // here uses deleteLater(): the window may be inside its own event.
     std::function<void()> Unloaded;
 
 protected:
