@@ -599,6 +599,9 @@ private:
         // The backup must be a readable database before anything is replaced.
         sqlite3* probe = nullptr;
         bool ok = sqlite3_open_v2(tr.path.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        // A shop database's schema names the runtime's collations; without
+        // them the check below cannot read it.
+        if (ok) try { InstallSqlServerRuntime(probe, RuntimeOptions{}); } catch (const DbError&) {}
         if (ok) ok = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_stmt* st = nullptr;
