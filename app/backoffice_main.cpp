@@ -1,8 +1,64 @@
+// backoffice: the desktop program. Reads the installation's settings, starts
+// (the start-up statements on the back-office database), shows the log-on
+// window and, after a successful log-on, the main window.
+
 #include <QApplication>
-#include <QMessageBox>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/main/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/report/Reports.h"
+#include "core/startup/Main.h"
+#include "core/startup/ProgramSettings.h"
+#include "core/startup/frmBackup.h"
+#include "core/startup/frmODBCLogon.h"
+#include "core/ui/Program.h"
+#include "core/ui/QtPrompt.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMessageBox::information(nullptr, "Brivalto Inventory", "The program is being set up.");
-    return 0;
+    QCoreApplication::setApplicationName("backoffice");
+    // The program ends through its own ending call (a refused log-on, Close,
+    // Exit), not when the log-on window gives way to the main window.
+    app.setQuitOnLastWindowClosed(false);
+
+    ui::QtPrompt prompt;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<core::Settings> settings = core::startup::LoadProgramSettings(args, prompt);
+    if (!settings) return 2;
+    prompt.SetProgramTitle(settings->ShopName() + " Inventory");
+
+    core::Session session;
+    session.prompt = &prompt;
+    report::Reports reports;
+    session.reports = &reports;
+
+    core::WindowRegistry registry;
+    core::RegisterCoreWindows(registry);
+    core::startup::RegisterBackupWindow(registry);
+
+    std::unique_ptr<core::startup::frmODBCLogon> logon;
+    std::unique_ptr<core::frmMain> mainWindow;
+    core::startup::StartHooks hooks;
+    hooks.showLogOn = [&](core::Session& s) {
+        logon = std::make_unique<core::startup::frmODBCLogon>(s);
+        logon->OpenMainWindow = [&] {
+            mainWindow = std::make_unique<core::frmMain>(s, registry);
+            mainWindow->ShowMain();
+        };
+        logon->Show();
+    };
+    if (core::startup::Main(session, *settings, hooks) != core::startup::StartOutcome::LogOnShown)
+        return ui::ProgramEndCode();
+    if (ui::ProgramEnded()) return ui::ProgramEndCode();
+    const int code = app.exec();
+    // Windows go before the session they use.
+    mainWindow.reset();
+    logon.reset();
+    return code;
 }

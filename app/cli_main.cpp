@@ -26,6 +26,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/setup/SetupScripts.h"
+#include "core/startup/DemoShop.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
@@ -59,6 +60,13 @@ const char* kUsage =
     "  restore <file>\n"
     "      Replaces the shop database by the backup in <file>, after a safety\n"
     "      backup of the current database into the restore folder.\n"
+    "  demo [--force] [--if-missing] [--schema <dir>]\n"
+    "      Creates the demo shop: the shop database as create-db makes it, filled\n"
+    "      with departments, suppliers, items and users, and the till databases\n"
+    "      of counters 1 and 2 with a few bills. The password of the user\n"
+    "      Administrator comes from $BACKOFFICE_ADMIN_PASSWORD, else it is asked\n"
+    "      for at the terminal. --if-missing does nothing when the shop database\n"
+    "      exists; --force replaces it.\n"
     "\n"
     "The settings file: --settings, else $BACKOFFICE_SETTINGS, else\n"
     "~/.config/backoffice/backoffice.ini. The data folder: --data, else\n"
@@ -430,6 +438,36 @@ struct Cli {
         std::cout << "Restored " << d << " from " << file << '\n';
         return 0;
     }
+
+    int Demo(std::vector<std::string> args) {
+        bool ifMissing = false;
+        std::erase_if(args, [&](const std::string& a) { return a == "--if-missing" && (ifMissing = true); });
+        CommandArgs a = ParseCommandArgs(args, true, false);
+        if (!a.positional.empty() || a.baseOnly) throw UsageError("demo takes no arguments.");
+        namespace st = core::startup;
+        const std::string shopFile = st::ShopDatabaseFile(settings);
+        if (std::filesystem::exists(shopFile)) {
+            if (ifMissing) return 0;
+            if (!a.force)
+                throw CommandError("The shop database " + shopFile + " already exists; use --force to replace it.");
+        }
+        st::DemoOptions options;
+        options.force = a.force;
+        options.schemaDir = a.schema;
+        try {
+            auto fromEnv = st::AdminPasswordFromEnvironment();
+            options.adminPassword = fromEnv ? *fromEnv : st::AskAdminPassword(std::cerr);
+            st::DemoResult r = st::CreateDemoShop(settings, options);
+            std::cout << "Created the demo shop " << r.shopFile << ": " << r.departments << " departments, "
+                      << r.categories << " categories, " << r.sections << " sections, " << r.suppliers
+                      << " suppliers, " << r.items << " items, " << r.users << " users\n";
+            for (const auto& f : r.tillFiles) std::cout << "Created the till database " << f << '\n';
+            std::cout << r.bills << " bills wait at the counters. Log on as \"" << st::kDemoAdminName << "\".\n";
+        } catch (const st::DemoError& e) {
+            throw CommandError(e.what());
+        }
+        return 0;
+    }
 };
 
 }  // namespace
@@ -453,6 +491,7 @@ int main(int argc, char** argv) {
         if (command == "settings") return cli.ShowSettings(args);
         if (command == "backup") return cli.Backup(args);
         if (command == "restore") return cli.Restore(args);
+        if (command == "demo") return cli.Demo(args);
         throw UsageError("Unknown command \"" + command + "\".");
     } catch (const UsageError& e) {
         std::fprintf(stderr, "backoffice-cli: %s\n\n%s", e.what(), kUsage);

@@ -1,0 +1,530 @@
+#include "core/startup/DemoShop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+#include "core/Connections.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/setup/SetupScripts.h"
+#include "core/sql/DataSources.h"
+#include "core/sql/DbError.h"
+#include "core/sql/SqliteConnection.h"
+#include "core/sql/Value.h"
+
+namespace core::startup {
+
+namespace {
+
+namespace fs = std::filesystem;
+using sql::Value;
+
+// ---- Schema scripts ------------------------------------------------------
+
+std::string ReadScript(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw DemoError("Cannot read " + path.toStdString() + ".");
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    return data.toStdString();
+}
+
+// A line holding only GO ends a batch.
+std::vector<std::string> Batches(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current, line;
+    std::istringstream in(text);
+    auto flush = [&] {
+        if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
+        current.clear();
+    };
+    while (std::getline(in, line)) {
+        QString t = QString::fromStdString(line).trimmed();
+        if (t.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            flush();
+            continue;
+        }
+        current += line;
+        current += '\n';
+    }
+    flush();
+    return out;
+}
+
+void RunFolder(sql::Connection& c, const QString& folder) {
+    QDir dir(folder);
+    if (!dir.exists()) throw DemoError("The schema folder " + folder.toStdString() + " does not exist.");
+    const QStringList files = dir.entryList({"*.sql"}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) throw DemoError("The schema folder " + folder.toStdString() + " holds no .sql files.");
+    for (const QString& name : files) {
+        const QString path = dir.filePath(name);
+        try {
+            for (const auto& batch : Batches(ReadScript(path))) c.Execute(batch);
+        } catch (const sql::DbError& e) {
+            throw DemoError(path.toStdString() + ": " + e.Description());
+        }
+    }
+}
+
+// Builds a database in a new file beside its place and moves it there when
+// complete, so that a failure leaves nothing half made.
+void BuildDatabase(const std::string& file, const sql::ConnectionProperties& props,
+                   const std::function<void(sql::SqliteConnection&)>& build) {
+    fs::create_directories(fs::path(file).parent_path());
+    const std::string building = file + ".new";
+    auto removeBuilding = [&] {
+        std::error_code ec;
+        for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(building + ext, ec);
+    };
+    removeBuilding();
+    try {
+        sql::SqliteConnection conn(props, building, true);
+        conn.Open();
+        try {
+            build(conn);
+        } catch (const sql::DbError& e) {
+            throw DemoError(file + ": " + e.Description());
+        }
+        sqlite3_exec(conn.Handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        conn.Close();
+        std::error_code ec;
+        for (const char* ext : {"-wal", "-shm", "-journal"}) fs::remove(file + ext, ec);
+        fs::rename(building, file);
+    } catch (...) {
+        removeBuilding();
+        throw;
+    }
+}
+
+// ---- The shop's data ---------------------------------------------------------
+
+// A small generator with a fixed seed: the demo shop is the same every time.
+class Dice {
+public:
+    int Between(int lo, int hi) {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + static_cast<int>((state_ >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
+    }
+
+private:
+    std::uint64_t state_ = 20110704;
+};
+
+struct SectionDef {
+    const char* name;
+    std::vector<const char*> products;
+};
+struct CategoryDef {
+    const char* name;
+    std::vector<SectionDef> sections;
+};
+struct DepartmentDef {
+    const char* name;
+    double margin;
+    std::vector<const char*> sizes;
+    std::vector<CategoryDef> categories;
+};
+
+const std::vector<DepartmentDef>& Departments() {
+    static const std::vector<DepartmentDef> d = {
+        {"Grocery", 10, {"500 g", "1 kg", "5 kg"},
+         {{"Rice and Flour", {{"Rice", {"Basmati Rice", "Sella Rice", "Brown Rice"}},
+                              {"Flour", {"Wheat Flour", "Gram Flour", "Corn Flour"}}}},
+          {"Pulses", {{"Lentils", {"Red Lentils", "Yellow Lentils", "Black Lentils"}},
+                      {"Beans", {"White Beans", "Red Beans", "Chickpeas"}}}},
+          {"Spices", {{"Ground Spices", {"Red Chilli Powder", "Turmeric", "Coriander Powder"}},
+                      {"Whole Spices", {"Cumin Seeds", "Black Pepper", "Cloves"}}}}}},
+        {"Dairy", 8, {"250 ml", "500 ml", "1 litre"},
+         {{"Milk", {{"Fresh Milk", {"Full Cream Milk", "Low Fat Milk"}},
+                    {"Long Life Milk", {"UHT Milk", "Flavoured Milk"}}}},
+          {"Yoghurt and Cheese", {{"Yoghurt", {"Plain Yoghurt", "Fruit Yoghurt"}},
+                                  {"Cheese", {"Cheddar Cheese", "Cream Cheese", "Mozzarella"}}}}}},
+        {"Bakery", 12, {"small", "medium", "large"},
+         {{"Bread", {{"Loaves", {"White Bread", "Brown Bread", "Milk Bread"}},
+                     {"Buns", {"Burger Buns", "Sweet Buns"}}}},
+          {"Biscuits", {{"Sweet Biscuits", {"Butter Cookies", "Chocolate Chip Cookies", "Coconut Biscuits"}},
+                        {"Savoury", {"Salted Crackers", "Cheese Crackers"}}}}}},
+        {"Beverages", 9, {"250 ml", "500 ml", "1.5 litre"},
+         {{"Soft Drinks", {{"Colas", {"Cola", "Diet Cola"}}, {"Juices", {"Orange Juice", "Mango Juice", "Apple Juice"}}}},
+          {"Tea and Coffee", {{"Tea", {"Black Tea", "Green Tea"}}, {"Coffee", {"Instant Coffee", "Ground Coffee"}}}},
+          {"Water", {{"Mineral Water", {"Mineral Water", "Sparkling Water"}}}}}},
+        {"Household", 15, {"500 ml", "1 litre", "family pack"},
+         {{"Cleaning", {{"Detergents", {"Washing Powder", "Liquid Detergent"}},
+                        {"Surface Cleaners", {"Floor Cleaner", "Glass Cleaner", "Dish Wash"}}}},
+          {"Paper", {{"Tissues", {"Facial Tissue", "Kitchen Roll", "Toilet Roll"}}}}}},
+        {"Personal Care", 18, {"100 ml", "200 ml", "400 ml"},
+         {{"Hair Care", {{"Shampoo", {"Herbal Shampoo", "Anti-Dandruff Shampoo"}},
+                         {"Conditioner", {"Hair Conditioner", "Hair Oil"}}}},
+          {"Skin Care", {{"Soap", {"Beauty Soap", "Antiseptic Soap"}},
+                         {"Lotions", {"Body Lotion", "Hand Cream"}}}},
+          {"Oral Care", {{"Toothpaste", {"Mint Toothpaste", "Herbal Toothpaste"}},
+                         {"Brushes", {"Toothbrush Soft", "Toothbrush Medium"}}}}}},
+        {"Frozen Foods", 14, {"400 g", "1 kg"},
+         {{"Frozen Meals", {{"Ready Meals", {"Chicken Nuggets", "Vegetable Samosa", "Spring Rolls"}},
+                            {"Frozen Vegetables", {"Green Peas", "Mixed Vegetables", "Sweet Corn"}}}},
+          {"Ice Cream", {{"Tubs", {"Vanilla Ice Cream", "Chocolate Ice Cream", "Mango Ice Cream"}}}}}},
+        {"Fruit and Vegetables", 20, {"per kg", "dozen"},
+         {{"Fruit", {{"Fresh Fruit", {"Bananas", "Apples", "Oranges", "Grapes"}}}},
+          {"Vegetables", {{"Fresh Vegetables", {"Potatoes", "Onions", "Tomatoes", "Carrots"}}}}}},
+    };
+    return d;
+}
+
+const char* const kBrands[] = {"Alpine", "Golden Field", "Sunny", "Royal", "Fresh Farm", "Blue Bay", "Meadow"};
+
+struct Supplier {
+    const char* name;
+    const char* person;
+    const char* city;
+};
+const Supplier kSuppliers[] = {
+    {"Alpine Foods Ltd", "R. Hassan", "Lahore"},          {"Golden Field Traders", "S. Malik", "Karachi"},
+    {"Sunny Distribution", "A. Qureshi", "Islamabad"},    {"Royal Dairies", "N. Ahmed", "Faisalabad"},
+    {"Fresh Farm Produce", "K. Iqbal", "Multan"},         {"Blue Bay Beverages", "F. Siddiqui", "Karachi"},
+    {"Meadow Household Products", "T. Raza", "Lahore"},   {"City Wholesale Market", "M. Akhtar", "Rawalpindi"},
+};
+
+struct Item {
+    std::int64_t barcode;
+    std::string description, longDescription;
+    int department, category, section;
+    double cost, price;
+};
+
+// The check digit of an EAN-13 barcode over its first twelve digits.
+int Ean13Check(std::int64_t first12) {
+    int sum = 0;
+    for (int pos = 0; pos < 12; ++pos) {
+        const int digit = static_cast<int>(first12 % 10);
+        first12 /= 10;
+        sum += digit * (pos % 2 == 0 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10;
+}
+
+std::string Stored(const QDate& d, int hour = 0, int minute = 0) {
+    return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " " +
+           QString::asprintf("%02d:%02d:00", hour, minute).toStdString();
+}
+
+double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+struct Filled {
+    std::vector<Item> items;
+    int departments = 0, categories = 0, sections = 0, suppliers = 0, users = 0;
+};
+
+// The users: the administrator, who may log on from any computer, and two
+// cashiers of the counters, who do not use this program. Only the
+// administrator has a password.
+struct UserDef {
+    int id;
+    const char* name;
+    int admin, inventory, pos;
+    const char* counters;
+    const char* designation;
+};
+const UserDef kUsers[] = {
+    {1, kDemoAdminName, 1, 1, 1, "0123456789", "Manager"},
+    {2, "Cashier One", 0, 0, 1, "1", "Cashier"},
+    {3, "Cashier Two", 0, 0, 1, "2", "Cashier"},
+};
+
+Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
+    Filled f;
+    Dice dice;
+    sql::Transaction tx(c);
+
+    for (auto [id, text] : {std::pair{1, "Manager"}, {2, "Cashier"}, {3, "Store Keeper"}})
+        c.Execute("INSERT INTO Designation (DesignationID, Description, StatusId) VALUES (?, ?, 1)", {id, text});
+    c.Execute("INSERT INTO Status (StatusID, Description) VALUES (1, 'Active')");
+    c.Execute("INSERT INTO Country (CountryID, Country) VALUES (1, 'Pakistan')");
+    int cityId = 0;
+    for (const char* city : {"Lahore", "Karachi", "Islamabad", "Faisalabad", "Multan", "Rawalpindi"})
+        c.Execute("INSERT INTO City (CityID, City) VALUES (?, ?)", {++cityId, city});
+    c.Execute("INSERT INTO Company (CompanyID, CompanyName) VALUES (1, 'Brivalto Stores')");
+    c.Execute("INSERT INTO Branch (BranchID, BranchName, NickName, Address, Active, CompanyID) "
+              "VALUES (1, 'Main Branch', 'Main', 'Main Boulevard', 'Yes', 1)");
+
+    // Departments, categories and sections.
+    const auto& departments = Departments();
+    struct Slot {
+        int department, category, section;
+        const DepartmentDef* d;
+        const CategoryDef* cat;
+        const SectionDef* sec;
+    };
+    std::vector<Slot> places;
+    for (size_t di = 0; di < departments.size(); ++di) {
+        const DepartmentDef& d = departments[di];
+        const int depId = static_cast<int>(di) + 1;
+        c.Execute("INSERT INTO Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types) "
+                  "VALUES (?, ?, 1, 1, ?, 0, ?)",
+                  {depId, d.name, d.margin, depId});
+        ++f.departments;
+        for (size_t ci = 0; ci < d.categories.size(); ++ci) {
+            const CategoryDef& cat = d.categories[ci];
+            const int catId = static_cast<int>(ci) + 1;
+            c.Execute("INSERT INTO Category (CategoryID, CategoryName, DepartmentID) VALUES (?, ?, ?)",
+                      {catId, cat.name, depId});
+            ++f.categories;
+            for (size_t si = 0; si < cat.sections.size(); ++si) {
+                const SectionDef& sec = cat.sections[si];
+                const int secId = static_cast<int>(si) + 1;
+                c.Execute("INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) VALUES (?, ?, ?, ?)",
+                          {depId, catId, secId, sec.name});
+                ++f.sections;
+                places.push_back({depId, catId, secId, &d, &cat, &sec});
+            }
+        }
+    }
+
+    // Suppliers.
+    std::int64_t supplierId = 0;
+    for (const Supplier& s : kSuppliers) {
+        c.Execute("INSERT INTO Supplier (MainHeads, PartyName, SupplierID, SupplierName, ContactPerson, Address, "
+                  "Phone, Mobile, Fax, Country, City, SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) "
+                  "VALUES ('Suppliers', ?, ?, ?, ?, ?, ?, '', '', 'Pakistan', ?, ?, ?, 0, '', '', '')",
+                  {s.name, ++supplierId, s.name, s.person, std::string(s.city) + " Industrial Area",
+                   "042-" + std::to_string(35000000 + supplierId * 1111), s.city, Value::Date(Stored(today.addYears(-2))),
+                   100000.0 * static_cast<double>(1 + supplierId % 3)});
+        ++f.suppliers;
+    }
+
+    // Items: two thirds with a manufacturer's barcode, the rest numbered by
+    // the shop below 91127 as the item window numbers them.
+    const int count = o.items;
+    const int manufactured = count * 2 / 3;
+    for (int i = 0; i < count; ++i) {
+        const Slot& slot = places[static_cast<size_t>(i) % places.size()];
+        const int round = i / static_cast<int>(places.size());
+        const char* product = slot.sec->products[static_cast<size_t>(round) % slot.sec->products.size()];
+        const char* brand = kBrands[(static_cast<size_t>(i) * 3 + static_cast<size_t>(round)) % std::size(kBrands)];
+        const char* size = slot.d->sizes[static_cast<size_t>(round + i) % slot.d->sizes.size()];
+        Item item;
+        if (i < manufactured) {
+            const std::int64_t first12 = 896000100000LL + i * 7LL;
+            item.barcode = first12 * 10 + Ean13Check(first12);
+        } else {
+            item.barcode = 1001 + (i - manufactured);
+        }
+        item.description = std::string(brand) + " " + product + " " + size;
+        item.longDescription = std::string(slot.d->name) + " " + slot.cat->name + " " + slot.sec->name + " " +
+                               item.description;
+        item.department = slot.department;
+        item.category = slot.category;
+        item.section = slot.section;
+        item.cost = dice.Between(40, 1800);
+        item.price = std::round(item.cost * (100.0 + slot.d->margin + dice.Between(0, 8)) / 100.0);
+        const double opening = dice.Between(10, 120);
+        c.Execute("INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
+                  "CategoryID, SectionID, COST, Price, NetCost, Less, Percents, DisRange, iDiscount, CRate, Packing, "
+                  "OpeningQty, CurrentQty, PurchaseQty, SaleQty, ReOrderQty, MaxQty, MinQty, ItemDate, StockDate, "
+                  "Stocked, OpenCost, Damage, Balance) "
+                  "VALUES (?, '--', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0, 1, '', ?, ?, 0, 0, ?, ?, ?, ?, ?, 1, ?, "
+                  "0, ?)",
+                  {item.barcode, item.description, item.longDescription, item.department, item.category,
+                   item.section, item.cost, item.price, item.cost,
+                   Round2((item.price - item.cost) * 100.0 / item.cost), opening, opening, 10.0, 200.0, 5.0,
+                   Value::Date(Stored(today.addDays(-30))), Value::Date(Stored(today.addDays(-30))), item.cost,
+                   opening});
+        f.items.push_back(std::move(item));
+    }
+
+    // Users.
+    for (const UserDef& u : kUsers) {
+        const bool isAdmin = u.admin == 1;
+        c.Execute("INSERT INTO UserMaster (UserId, UserName, UserPassword, Admin, Inventory, Accounts, Sale, POS, "
+                  "Floats, BarCode, CounterID, Address, Designation, JoinDate) "
+                  "VALUES (?, ?, ?, ?, ?, ?, 1, ?, 1, ?, ?, '', ?, ?)",
+                  {u.id, u.name, isAdmin ? o.adminPassword : std::string(), u.admin, u.inventory, u.admin, u.pos,
+                   u.admin, u.counters, u.designation, Value::Date(Stored(today.addYears(-1)))});
+        ++f.users;
+    }
+    tx.Commit();
+    return f;
+}
+
+// A counter's till: its item list, its cashier, the open shift and a few
+// bills of the day not yet posted to the back office.
+int FillTill(sql::Connection& c, int counter, const std::vector<Item>& items, const QDate& today) {
+    Dice dice;
+    for (int skip = 0; skip < counter * 17; ++skip) dice.Between(0, 1);
+    sql::Transaction tx(c);
+    for (const Item& it : items)
+        c.Execute("INSERT INTO Items (ItemCode, BARCODE, UAN, Description, Price, Cost, CRate, iDiscount, "
+                  "Departmentid, DisRange, LongDescription) VALUES ('--', ?, '-', ?, ?, ?, 1, 0, ?, 0, ?)",
+                  {it.barcode, it.description, it.price, it.cost, it.department, it.description});
+    const UserDef& cashier = kUsers[counter];
+    c.Execute("INSERT INTO UserMaster (UserId, UserName, UserPassword, POS, Floats, Sale, Admin, Inventory) "
+              "VALUES (?, ?, '', 1, 1, 1, 0, 0)",
+              {cashier.id, cashier.name});
+    c.Execute("INSERT INTO Shifting (Shiftid, ShiftOpen, ShiftClose, ShiftDate, CounterID) VALUES (1, 1, 0, ?, ?)",
+              {Value::Date(Stored(today)), counter});
+
+    const int bills = 4 + counter;
+    for (int bill = 1; bill <= bills; ++bill) {
+        const int lines = dice.Between(2, 5);
+        const int hour = 9 + bill, minute = dice.Between(0, 59);
+        double total = 0;
+        for (int l = 0; l < lines; ++l) {
+            const Item& it = items[static_cast<size_t>(dice.Between(0, static_cast<int>(items.size()) - 1))];
+            const double qty = dice.Between(1, 3);
+            total += Round2(qty * it.price);
+            c.Execute("INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+                      "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) "
+                      "VALUES (?, ?, ?, ?, ?, ?, '--', 1, ?, 1, ?, 0, ?, 0, ?)",
+                      {Value::Date(Stored(today)), bill, it.barcode, qty, it.price, it.cost, cashier.id, counter,
+                       it.price, it.department});
+        }
+        const double cash = std::ceil(total / 100.0) * 100.0;
+        c.Execute("INSERT INTO BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, "
+                  "Less, Types, UserID, Shiftid, CardNo, post) VALUES (?, ?, ?, ?, ?, 'Morning', ?, ?, 0, 1, ?, 1, '', 0)",
+                  {bill, Value::Date(Stored(today)), Value::Date(Stored(today, hour, minute)), cashier.name, counter,
+                   total, cash, cashier.id});
+    }
+    tx.Commit();
+    return bills;
+}
+
+void CheckPassword(const std::string& p) {
+    if (p.empty()) throw DemoError("The administrator's password is empty.");
+    if (p.front() == ' ' || p.back() == ' ')
+        throw DemoError("The administrator's password must not begin or end with a blank.");
+    if (QString::fromStdString(p).size() > 50)
+        throw DemoError("The administrator's password is longer than 50 characters.");
+}
+
+}  // namespace
+
+std::string ShopDatabaseFile(const Settings& settings) {
+    Session s;
+    s.DbServerName = settings.DbServerName();
+    s.DbName = settings.DbName();
+    return sql::DataSources(settings.DataSourceConfig()).DatabaseFile(MainProperties(s));
+}
+
+DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) {
+    CheckPassword(options.adminPassword);
+    if (options.items < 1) throw DemoError("The demo shop needs at least one item.");
+    const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
+    const QString schema = QString::fromStdString(options.schemaDir.empty() ? std::string(BACKOFFICE_SCHEMA_DIR)
+                                                                              : options.schemaDir);
+
+    Session session;
+    Settings copy = settings;
+    copy.ApplyTo(session);
+    const sql::DataSources sources(settings.DataSourceConfig());
+
+    DemoResult result;
+    const sql::ConnectionProperties shopProps = MainProperties(session);
+    result.shopFile = sources.DatabaseFile(shopProps);
+    if (fs::exists(result.shopFile) && !options.force)
+        throw DemoError("The shop database " + result.shopFile + " already exists; use --force to replace it.");
+
+    Filled filled;
+    BuildDatabase(result.shopFile, shopProps, [&](sql::SqliteConnection& c) {
+        RunFolder(c, schema + "/base");
+        core::setup::RunAllSetupScriptsForNewDatabase(c);
+        RunFolder(c, schema + "/post_setup");
+        filled = FillShop(c, options, today);
+    });
+    result.departments = filled.departments;
+    result.categories = filled.categories;
+    result.sections = filled.sections;
+    result.suppliers = filled.suppliers;
+    result.items = static_cast<int>(filled.items.size());
+    result.users = filled.users;
+
+    for (int counter : {1, 2}) {
+        session.CurrentCounter = std::to_string(counter);
+        session.CounterHost = settings.CounterHostPrefix() + session.CurrentCounter;
+        const sql::ConnectionProperties tillProps = TillProperties(session);
+        const std::string file = sources.DatabaseFile(tillProps);
+        BuildDatabase(file, tillProps, [&](sql::SqliteConnection& c) {
+            RunFolder(c, schema + "/till");
+            result.bills += FillTill(c, counter, filled.items, today);
+        });
+        result.tillFiles.push_back(file);
+    }
+
+    // The server's master database, which a restore works from.
+    auto master = sources.Make(MasterProperties(session));
+    master->Open();
+    master->Close();
+
+    for (const std::string& folder : {settings.BackupFolder(), settings.RestoreFolder()}) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) throw DemoError("Cannot make the folder " + folder + ": " + ec.message() + ".");
+    }
+    return result;
+}
+
+std::optional<std::string> AdminPasswordFromEnvironment() {
+    const char* v = std::getenv(kAdminPasswordVariable);
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+}
+
+namespace {
+
+// Reads a line from the terminal with the typed characters hidden.
+std::string ReadHidden() {
+    termios old{};
+    const bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool ok = static_cast<bool>(std::getline(std::cin, line));
+    if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    if (!ok) throw DemoError("No password was typed.");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+std::string AskAdminPassword(std::ostream& out) {
+    if (!isatty(STDIN_FILENO))
+        throw DemoError(std::string("Set the environment variable ") + kAdminPasswordVariable +
+                        " to the administrator's password, or run at a terminal to be asked for it.");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        out << "Password for the demo shop's user \"" << kDemoAdminName << "\": " << std::flush;
+        std::string first = ReadHidden();
+        out << "\nType it again: " << std::flush;
+        std::string second = ReadHidden();
+        out << "\n";
+        if (first != second) {
+            out << "The two passwords differ.\n";
+            continue;
+        }
+        try {
+            CheckPassword(first);
+        } catch (const DemoError& e) {
+            out << e.what() << "\n";
+            continue;
+        }
+        return first;
+    }
+    throw DemoError("No password was agreed.");
+}
+
+}  // namespace core::startup

@@ -1,0 +1,183 @@
+#include "core/startup/frmBackup.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <exception>
+
+#include "core/Connections.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/main/WindowRegistry.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/startup/Backup.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace core::startup {
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string Describe(const std::exception& e) {
+    if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();
+    return e.what();
+}
+
+// A file name with no folder in it.
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+bool IsFolder(const std::string& path) {
+    const QFileInfo fi(QString::fromStdString(path));
+    return fi.exists() && fi.isDir();
+}
+
+}  // namespace
+
+frmBackup::frmBackup(core::Session& session, QWidget* parent) : ui::Window(session, parent) {
+    setObjectName(QStringLiteral("frmBackup"));
+    SetCaption("Back UP");
+
+    lblDatabase = new ui::Label(this, "lblDatabase", QStringLiteral("Database"));
+    txtDatabase = new ui::TextBox(this, "txtDatabase");
+    txtDatabase->setReadOnly(true);
+    txtDate = new ui::DateBox(this, "txtDate");
+    txtDate->setReadOnly(true);
+    lblPath = new ui::Label(this, "lblPath", QStringLiteral("Path"));
+    txtBackUpPath = new ui::TextBox(this, "txtBackUpPath");
+    lblRestoreFile = new ui::Label(this, "lblRestoreFile", QStringLiteral("Database"));
+    txtRestore = new ui::TextBox(this, "txtRestore");
+    lblRestorePath = new ui::Label(this, "lblRestorePath", QStringLiteral("Restore"));
+    txtRestorePath = new ui::TextBox(this, "txtRestorePath");
+    btnBackup = new ui::CommandButton(this, "btnBackup", QStringLiteral("Backup"));
+    btnRestore = new ui::CommandButton(this, "btnRestore", QStringLiteral("Restore"));
+    BtnClose = new ui::CommandButton(this, "BtnClose", QStringLiteral("Close"));
+    for (auto* b : {btnBackup, btnRestore, BtnClose}) b->setAutoDefault(false);
+    txtBackUpPath->setMinimumWidth(320);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblDatabase, 0, 0);
+    grid->addWidget(txtDatabase, 0, 1);
+    grid->addWidget(txtDate, 0, 2);
+    grid->addWidget(lblPath, 1, 0);
+    grid->addWidget(txtBackUpPath, 1, 1, 1, 2);
+    grid->addWidget(btnBackup, 1, 3);
+    grid->addWidget(lblRestoreFile, 2, 0);
+    grid->addWidget(txtRestore, 2, 1, 1, 2);
+    grid->addWidget(lblRestorePath, 3, 0);
+    grid->addWidget(txtRestorePath, 3, 1, 1, 2);
+    grid->addWidget(btnRestore, 3, 3);
+    grid->addWidget(BtnClose, 4, 3);
+
+    btnBackup->Click = [this] { btnBackup_Click(); };
+    btnRestore->Click = [this] { btnRestore_Click(); };
+    BtnClose->Click = [this] { BtnClose_Click(); };
+    SetCancelButton(BtnClose);
+}
+
+void frmBackup::Form_Load() {
+    core::Session& s = Session();
+    ui::MoveFormToOrigin(*this);
+    // The working database: the one the program reconnects to.
+    txtDatabase->SetText(s.DbName);
+    txtDate->SetToday();
+    txtBackUpPath->SetText(s.settings ? s.settings->BackupFolder() : std::string());
+    txtRestore->SetText("");
+    txtRestorePath->SetText(s.settings ? s.settings->RestoreFolder() : std::string());
+}
+
+void frmBackup::Fail(const std::string& text) { Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Critical); }
+
+void frmBackup::btnBackup_Click() {
+    lastBackup_.clear();
+    std::string error;
+    {
+        ui::BusyCursor hourglass;
+        try {
+            // The folder as it stands, blanks kept.
+            lastBackup_ = RunFullBackup(Session(), txtBackUpPath->Text());
+        } catch (const std::exception& e) {
+            lastBackup_.clear();
+            error = Describe(e);
+        }
+    }
+    if (!error.empty()) Fail("The backup was not made.\n\n" + error);
+}
+
+void frmBackup::btnRestore_Click() {
+    core::Session& s = Session();
+    lastSafety_.clear();
+    restored_ = false;
+    const std::string d = s.DbName;
+    const std::string folder = txtRestorePath->Text();
+    const std::string file = Trimmed(txtRestore->Text());
+
+    // Nothing is touched until the backup file is known to be there.
+    if (file.empty()) return Fail("Type the name of the backup file to restore.");
+    if (!PlainFileName(file))
+        return Fail("\"" + file + "\" is not a file name: type the name of a file in the restore folder.");
+    if (!IsFolder(folder)) return Fail("The restore folder \"" + folder + "\" does not exist.");
+    const std::string path = JoinPath(folder, file);
+    if (!QFileInfo(QString::fromStdString(path)).isFile())
+        return Fail("The backup file \"" + path + "\" does not exist.");
+    if (!s.MainConnection || !s.MainConnection->IsOpen())
+        return Fail("There is no connection to the database \"" + d + "\".");
+
+    std::string error;
+    {
+        ui::BusyCursor hourglass;
+        const QDate today = QDate::currentDate();
+        // The safety backup of the database as it is; without it nothing is
+        // restored.
+        try {
+            s.SqlText = SafetyBackupStatement(d, folder, today);
+            s.MainConnection->Execute(s.SqlText);
+            lastSafety_ = JoinPath(folder, SafetyBackupFileName(d, today));
+        } catch (const std::exception& e) {
+            error = "The safety backup was not made, so nothing was restored.\n\n" + Describe(e);
+        }
+        if (error.empty()) {
+            ConnectToMaster(s);  // shows its own failure
+            if (s.MainConnection && s.MainConnection->IsOpen()) {
+                try {
+                    s.MainConnection->Execute("Use Master");
+                    s.MainConnection->Execute(RestoreStatement(d, folder, file));
+                    restored_ = true;
+                } catch (const std::exception& e) {
+                    error = "The database was not restored.\n\n" + Describe(e) +
+                            "\n\nThe safety backup of the database is " + lastSafety_ + ".";
+                }
+            }
+            // Back on the working database, whatever happened.
+            OpenMainConnection(s);
+            if (s.MainConnection && s.MainConnection->IsOpen()) {
+                try {
+                    s.MainConnection->Execute(UseStatement(d));
+                } catch (const std::exception& e) {
+                    if (error.empty()) error = Describe(e);
+                }
+            }
+        }
+    }
+    if (!error.empty()) Fail(error);
+}
+
+void frmBackup::BtnClose_Click() { Unload(); }
+
+void RegisterBackupWindow(core::WindowRegistry& registry) {
+    registry.Register("frmBackup", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmBackup(s); });
+}
+
+}  // namespace core::startup

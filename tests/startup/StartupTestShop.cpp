@@ -1,0 +1,90 @@
+#include "StartupTestShop.h"
+
+#include <unistd.h>
+
+#include <mutex>
+
+#include "core/Connections.h"
+#include "core/sql/DataSources.h"
+#include "core/startup/DemoShop.h"
+
+namespace startuptest {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder(const std::string& name) {
+    path_ = fs::temp_directory_path() / ("bo_startup_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+namespace {
+
+// The demo shop every test copies, made once.
+const fs::path& TemplateData() {
+    static TempFolder folder("template");
+    static std::once_flag once;
+    std::call_once(once, [] {
+        core::Settings s = core::Settings::Defaults((folder.Path() / "data").string());
+        core::startup::DemoOptions o;
+        o.adminPassword = kAdminPassword;
+        o.items = 24;
+        core::startup::CreateDemoShop(s, o);
+    });
+    static const fs::path data = folder.Path() / "data";
+    return data;
+}
+
+}  // namespace
+
+TestShop::TestShop(const std::string& name)
+    : folder(name), dataFolder((folder.Path() / "data").string()), settings(core::Settings::Defaults(dataFolder)) {
+    fs::copy(TemplateData(), dataFolder, fs::copy_options::recursive);
+    shopFile = core::startup::ShopDatabaseFile(settings);
+    settings.Set("Computer/Name", "OFFICE0");
+    session.prompt = &prompt;
+    settings.ApplyTo(session);
+}
+
+TestShop::~TestShop() {
+    session.MainConnection.reset();
+    session.CounterConnection.reset();
+}
+
+namespace {
+class NoPointer : public core::PointerHook {
+public:
+    void Busy() override {}
+    void Normal() override {}
+};
+}  // namespace
+
+void TestShop::Connect() {
+    NoPointer none;
+    core::OpenMainConnection(session, &none);
+}
+
+sql::Recordset TestShop::Sql(const std::string& text) {
+    auto c = sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
+    c->Open();
+    sql::Recordset rs = c->Execute(text);
+    c->Close();
+    return rs;
+}
+
+double TestShop::Number(const std::string& text) {
+    sql::Recordset rs = Sql(text);
+    return rs.Eof() ? -1 : rs.Field(0).Number();
+}
+
+std::string TestShop::Text(const std::string& text) {
+    sql::Recordset rs = Sql(text);
+    return rs.Eof() ? "<no row>" : (rs.Field(0).IsNull() ? "<null>" : rs.Field(0).Text());
+}
+
+}  // namespace startuptest

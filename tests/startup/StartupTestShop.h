@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/Prompt.h"
+
+namespace startuptest {
+
+// The administrator's password of the test shops.
+inline constexpr const char* kAdminPassword = "Tk-test-7";
+
+// A temporary folder of its own, removed afterwards.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A shop of its own for one test: a data folder holding a copy of a small demo
+// shop (built once per test program: 24 items, counters 1 and 2), settings
+// that point at it, and a session on those settings with a scripted prompt.
+// The session's connection is not opened: Start() or Connect() do that.
+class TestShop {
+public:
+    explicit TestShop(const std::string& name);
+    ~TestShop();
+
+    TempFolder folder;
+    std::string dataFolder;
+    std::string shopFile;
+    core::Settings settings;
+    ui::ScriptedPrompt prompt;
+    core::Session session;
+
+    // Opens the session's back-office connection.
+    void Connect();
+    // Runs SQL on the shop through a connection of its own (set-up and checks).
+    sql::Recordset Sql(const std::string& text);
+    double Number(const std::string& text);
+    std::string Text(const std::string& text);
+};
+
+}  // namespace startuptest

@@ -1,0 +1,218 @@
+// The program's whole start on the demo shop, the demo shop itself, and the
+// settings the desktop program reads.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "StartupTestShop.h"
+#include "core/Connections.h"
+#include "core/main/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DataSources.h"
+#include "core/startup/DemoShop.h"
+#include "core/startup/Main.h"
+#include "core/startup/ProgramSettings.h"
+#include "core/startup/frmBackup.h"
+#include "core/startup/frmODBCLogon.h"
+#include "core/ui/Program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace st = core::startup;
+using startuptest::TempFolder;
+using startuptest::TestShop;
+
+// What the desktop program does: start, show the log-on, and after the log-on
+// the main window with the core's windows.
+TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow) {
+    TestShop shop("program");
+    shop.settings.Set("Computer/Name", "BACKOFFICE-PC");
+    core::WindowRegistry registry;
+    core::RegisterCoreWindows(registry);
+    st::RegisterBackupWindow(registry);
+    std::unique_ptr<st::frmODBCLogon> logon;
+    std::unique_ptr<core::frmMain> mainWindow;
+    st::StartHooks hooks;
+    hooks.showLogOn = [&](core::Session& s) {
+        logon = std::make_unique<st::frmODBCLogon>(s);
+        logon->OpenMainWindow = [&] {
+            mainWindow = std::make_unique<core::frmMain>(s, registry);
+            mainWindow->EndProgram = [] {};
+            mainWindow->ShowMain();
+        };
+        logon->Show();
+    };
+    ui::EndProgramRecorder ending;
+    shop.prompt.inputs = {"n"};
+    ASSERT_EQ(st::Main(shop.session, shop.settings, hooks), st::StartOutcome::LogOnShown);
+    ASSERT_TRUE(logon && logon->isVisible());
+    EXPECT_EQ(logon->Caption(), "Brivalto Inventory ");
+    ASSERT_TRUE(logon->UserNames->ChooseRowWhere("UserName", st::kDemoAdminName));
+    logon->Password->SetText(startuptest::kAdminPassword);
+    logon->cmdOk->Press();
+    EXPECT_FALSE(ending.Ended());
+    ASSERT_TRUE(mainWindow);
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_FALSE(logon->isVisible());
+    EXPECT_EQ(shop.session.LoggedUserName, st::kDemoAdminName);
+    EXPECT_EQ(shop.session.UserAdmin, 1);
+
+    // The Setup menu's BackUp opens the backup window among the children.
+    mainWindow->mnuBackup_Click();
+    QWidget* backup = mainWindow->SharedWindow("frmBackup");
+    ASSERT_NE(backup, nullptr);
+    EXPECT_TRUE(mainWindow->ChildWindows().contains(backup));
+    mainWindow.reset();
+}
+
+TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
+    TestShop shop("demo");
+    EXPECT_GE(shop.Number("select count(*) from Department"), 5);
+    EXPECT_GE(shop.Number("select count(*) from Category"), shop.Number("select count(*) from Department"));
+    EXPECT_GE(shop.Number("select count(*) from Sections"), shop.Number("select count(*) from Category"));
+    EXPECT_GE(shop.Number("select count(*) from Supplier"), 3);
+    EXPECT_EQ(shop.Number("select count(*) from ITEMS"), 24);
+    EXPECT_EQ(shop.Number("select count(*) from ITEMS i left join Sections s on s.DepartmentID=i.DepartmentID "
+                          "and s.CategoryID=i.CategoryID and s.SectionID=i.SectionID where s.SectionID is null"),
+              0);
+    EXPECT_EQ(shop.Number("select count(*) from ITEMS where Price < COST or Price is null"), 0);
+    // Manufacturers' barcodes carry a valid check digit; the shop's own
+    // numbers stay below 91127.
+    sql::Recordset rs = shop.Sql("select BARCODE from ITEMS");
+    std::set<std::string> seen;
+    for (const auto& row : rs.Rows()) {
+        const std::string code = row[0].Text();
+        EXPECT_TRUE(seen.insert(code).second) << code;
+        if (code.size() == 13) {
+            int sum = 0;
+            for (int i = 0; i < 12; ++i) sum += (code[i] - '0') * (i % 2 ? 3 : 1);
+            EXPECT_EQ((10 - sum % 10) % 10, code[12] - '0') << code;
+        } else {
+            EXPECT_LT(row[0].Number(), 91127) << code;
+        }
+    }
+    // One administrator who may log on from any computer; nobody else has a
+    // password.
+    EXPECT_EQ(shop.Text("select UserPassword from UserMaster where UserName='Administrator' and Admin=1 and "
+                        "Inventory=1 and CounterID='0123456789'"),
+              startuptest::kAdminPassword);
+    EXPECT_EQ(shop.Number("select count(*) from UserMaster where UserPassword <> ''"), 1);
+
+    // The counters' tills: the item list and unposted bills whose totals are
+    // the sums of their lines.
+    for (int counter : {1, 2}) {
+        SCOPED_TRACE(counter);
+        core::Session s;
+        s.settings = &shop.settings;
+        s.CurrentCounter = std::to_string(counter);
+        s.CounterHost = "Counter" + s.CurrentCounter;
+        auto till = sql::DataSources(shop.settings.DataSourceConfig()).Make(core::TillProperties(s));
+        till->Open();
+        EXPECT_EQ(till->Execute("select count(*) from Items").Field(0).Number(), 24);
+        EXPECT_GE(till->Execute("select count(*) from BillMasterpost").Field(0).Number(), 3);
+        EXPECT_EQ(till->Execute("select count(*) from BillMaster m where abs(m.Total - (select sum(d.Total) from "
+                                "BillDetail d where d.BillNo=m.BillNo)) > 0.005")
+                      .Field(0)
+                      .Number(),
+                  0);
+        EXPECT_EQ(till->Execute("select count(*) from BillMaster where Cash < Total or CounterID <> " +
+                                std::to_string(counter))
+                      .Field(0)
+                      .Number(),
+                  0);
+    }
+}
+
+TEST(DemoShop, KeepsAnExistingShopAndRefusesAPasswordItCannotUse) {
+    TempFolder folder("demo_refusals");
+    core::Settings settings = core::Settings::Defaults(folder.File("data"));
+    st::DemoOptions o;
+    o.items = 3;
+    for (const char* bad : {"", " lead", "trail ", "0123456789012345678901234567890123456789012345678901"}) {
+        o.adminPassword = bad;
+        EXPECT_THROW(st::CreateDemoShop(settings, o), st::DemoError) << bad;
+    }
+    EXPECT_FALSE(fs::exists(st::ShopDatabaseFile(settings)));
+    o.adminPassword = "first-one";
+    ASSERT_NO_THROW(st::CreateDemoShop(settings, o));
+    o.adminPassword = "second-one";
+    EXPECT_THROW(st::CreateDemoShop(settings, o), st::DemoError);
+    o.force = true;
+    ASSERT_NO_THROW(st::CreateDemoShop(settings, o));
+    core::Session s;
+    settings.ApplyTo(s);
+    auto c = sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(s));
+    c->Open();
+    EXPECT_EQ(c->Execute("select UserPassword from UserMaster where Admin=1").Field(0).Text(), "second-one");
+    EXPECT_TRUE(fs::is_directory(settings.BackupFolder()));
+    EXPECT_TRUE(fs::is_directory(settings.RestoreFolder()));
+}
+
+class ProgramSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = qgetenv("BACKOFFICE_SETTINGS");
+        hadSaved_ = qEnvironmentVariableIsSet("BACKOFFICE_SETTINGS");
+        qunsetenv("BACKOFFICE_SETTINGS");
+    }
+    void TearDown() override {
+        if (hadSaved_) qputenv("BACKOFFICE_SETTINGS", saved_);
+        else qunsetenv("BACKOFFICE_SETTINGS");
+    }
+    std::optional<core::Settings> Load(std::vector<std::string> args) {
+        return st::LoadProgramSettings(args, prompt);
+    }
+    TempFolder folder{"settings"};
+    ui::ScriptedPrompt prompt;
+    QByteArray saved_;
+    bool hadSaved_ = false;
+};
+
+TEST_F(ProgramSettingsTest, AFileThatCannotBeUsedIsNamedWithTheFault) {
+    const std::string missing = folder.File("missing.ini");
+    const std::string dir = folder.File("a-folder.ini");
+    fs::create_directories(dir);
+    const std::string bad = folder.File("bad.ini");
+    std::ofstream(bad) << "[Folders]\nBackup=d:\\Back up\n";
+    struct Case {
+        std::string file, says;
+    } cases[] = {{missing, "does not exist"}, {dir, "it is a folder"}, {bad, "single backslash"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompt.Clear();
+        EXPECT_FALSE(Load({"--settings", c.file}));
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find(c.file), std::string::npos) << prompt.Last().text;
+        EXPECT_NE(prompt.Last().text.find(c.says), std::string::npos) << prompt.Last().text;
+        EXPECT_EQ(prompt.Last().icon, ui::Icon::Critical);
+    }
+    // Named through the environment, the same.
+    qputenv("BACKOFFICE_SETTINGS", QByteArray::fromStdString(missing));
+    prompt.Clear();
+    EXPECT_FALSE(Load({}));
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find(missing), std::string::npos);
+}
+
+TEST_F(ProgramSettingsTest, AGoodFileIsReadAndTheOptionsAreTakenOut) {
+    const std::string good = folder.File("good.ini");
+    std::ofstream(good) << "[Profile]\nShopName=Corner Mart\n";
+    std::vector<std::string> args = {"--settings", good, "--data", folder.File("d"), "-style", "fusion"};
+    auto s = st::LoadProgramSettings(args, prompt);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(s->ShopName(), "Corner Mart");
+    EXPECT_EQ(s->DataFolder(), folder.File("d"));
+    EXPECT_EQ(args, (std::vector<std::string>{"-style", "fusion"}));
+}
+
+}  // namespace

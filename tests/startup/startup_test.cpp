@@ -1,0 +1,252 @@
+// Start-up: the steps before the log-on, on a shop database of their own.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StartupTestShop.h"
+#include "core/Connections.h"
+#include "core/sql/Connection.h"
+#include "core/startup/Main.h"
+#include "core/ui/Program.h"
+
+namespace {
+
+using startuptest::TestShop;
+namespace st = core::startup;
+
+struct Started {
+    st::StartOutcome outcome;
+    int logOnShown = 0;
+    bool ended = false;
+};
+
+// Runs the start on the shop; the log-on window is stood in for by a count.
+Started Start(TestShop& shop, st::StartHooks hooks = {}) {
+    ui::EndProgramRecorder ending;
+    Started r{};
+    hooks.showLogOn = [&](core::Session&) { ++r.logOnShown; };
+    r.outcome = st::Main(shop.session, shop.settings, hooks);
+    r.ended = ending.Ended();
+    return r;
+}
+
+TEST(StartUp, GoesThroughToTheLogOnWithTheProfileAndFreshSharedState) {
+    TestShop shop("profile");
+    shop.settings.Set("Profile/ShopName", "Corner Mart");
+    shop.session.MasterSaleMode = 7;
+    shop.session.UserAdmin = 1;
+    shop.session.SharedRs2 = sql::Recordset({"x"});
+    Started r = Start(shop);
+    EXPECT_EQ(r.outcome, st::StartOutcome::LogOnShown);
+    EXPECT_EQ(r.logOnShown, 1);
+    EXPECT_FALSE(r.ended);
+    EXPECT_EQ(shop.prompt.Count(), 0);
+    EXPECT_EQ(shop.session.MasterSaleMode, 0);
+    EXPECT_EQ(shop.session.UserAdmin, 0);
+    EXPECT_EQ(shop.session.ShopName, "Corner Mart");
+    EXPECT_EQ(shop.session.DbName, "Brivalto");
+    EXPECT_FALSE(shop.session.SharedRs2.HasColumns());
+    ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());
+    EXPECT_EQ(shop.session.MainConnection->Properties().InitialCatalog, "Brivalto");
+}
+
+TEST(StartUp, ASecondStartLeavesSaleCheckTableAndItsRowsAlone) {
+    TestShop shop("salecheck");
+    // A shop whose table was made by an older version, with other columns.
+    shop.Sql("CREATE TABLE SaleCheckTable (SaleDate smalldatetime NULL, Cashier nvarchar(50) NULL, Remark nvarchar(20) NULL)");
+    shop.Sql("INSERT INTO SaleCheckTable (SaleDate, Cashier, Remark) VALUES ('07/04/2011', 'Ann', 'kept')");
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    shop.session.MainConnection.reset();
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    sql::Recordset rs = shop.Sql("select * from SaleCheckTable");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.FieldCount(), 3);
+    EXPECT_EQ(rs.Text("Remark"), "kept");
+    EXPECT_FALSE(rs.HasField("Difference"));
+}
+
+TEST(StartUp, MakesSaleCheckTableWhenMissingWithItsComputedDifference) {
+    TestShop shop("salecheck_new");
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    shop.Sql("INSERT INTO SaleCheckTable (CounterID, ComputerSale, NetSale) VALUES (2, 1000, 985)");
+    shop.Sql("INSERT INTO SaleCheckTable (CounterID, ComputerSale, NetSale) VALUES (3, 1000, 1012)");
+    EXPECT_EQ(shop.Number("select Difference from SaleCheckTable where CounterID=2"), -15);
+    EXPECT_EQ(shop.Number("select Difference from SaleCheckTable where CounterID=3"), 12);
+}
+
+TEST(StartUp, RepairsNullQuantitiesAndExpiryDatesAndKeepsSetValues) {
+    TestShop shop("repairs");
+    for (const char* table : {"PODetail", "PurchaseDetail"}) {
+        const std::string t = table;
+        const std::string key = t == "PODetail" ? "PoNo, Types, " : "GrnNo, types, ";
+        shop.Sql("INSERT INTO " + t + " (" + key + "BarCode, wqty, expirey) VALUES (1, 1, 101, NULL, NULL)");
+        shop.Sql("INSERT INTO " + t + " (" + key + "BarCode, wqty, expirey) VALUES (1, 1, 102, 4.5, '03/09/2013')");
+        shop.Sql("INSERT INTO " + t + " (" + key + "BarCode, wqty, expirey) VALUES (1, 1, 103, 0, NULL)");
+    }
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    for (const std::string t : {"PODetail", "PurchaseDetail"}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(shop.Number("select wqty from " + t + " where BarCode=101"), 0);
+        EXPECT_EQ(shop.Text("select expirey from " + t + " where BarCode=101"), "2012-12-12");
+        EXPECT_EQ(shop.Number("select wqty from " + t + " where BarCode=102"), 4.5);
+        EXPECT_EQ(shop.Text("select expirey from " + t + " where BarCode=102"), "2013-03-09");
+        EXPECT_EQ(shop.Text("select expirey from " + t + " where BarCode=103"), "2012-12-12");
+        EXPECT_EQ(shop.Number("select count(*) from " + t + " where wqty is null or expirey is null"), 0);
+    }
+}
+
+TEST(StartUp, NullPaymentBalancesBecomeZeroAndOthersStay) {
+    TestShop shop("balances");
+    // A customer table of an older shop, where the balance may be null.
+    shop.Sql("DROP TABLE Customer");
+    shop.Sql("CREATE TABLE Customer (SupplierID bigint NOT NULL, SupplierName varchar(250) NULL, PaymentBal numeric(18,2) NULL)");
+    shop.Sql("INSERT INTO Customer (SupplierID, SupplierName, PaymentBal) VALUES (1, 'Ann', NULL)");
+    shop.Sql("INSERT INTO Customer (SupplierID, SupplierName, PaymentBal) VALUES (2, 'Bob', -250.5)");
+    shop.Sql("INSERT INTO Customer (SupplierID, SupplierName, PaymentBal) VALUES (3, 'Cy', 1200)");
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    EXPECT_EQ(shop.Number("select PaymentBal from Customer where SupplierID=1"), 0);
+    EXPECT_EQ(shop.Number("select PaymentBal from Customer where SupplierID=2"), -250.5);
+    EXPECT_EQ(shop.Number("select PaymentBal from Customer where SupplierID=3"), 1200);
+}
+
+class DepartmentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Two items of department 1, one of department 2.
+        auto bill = [&](const char* date, int types, long long barcode, double qty, double price, double cost,
+                        double discount) {
+            shop.Sql("INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, CounterID, iDiscount) "
+                     "VALUES ('" + std::string(date) + "', 1, " + std::to_string(barcode) + ", " +
+                     std::to_string(qty) + ", " + std::to_string(price) + ", " + std::to_string(cost) + ", " +
+                     std::to_string(types) + ", 1, " + std::to_string(discount) + ")");
+        };
+        shop.Sql("DELETE FROM ITEMS");
+        shop.Sql("INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (11, 'Tea', 1, 100, 80)");
+        shop.Sql("INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (12, 'Milk', 1, 50, 40)");
+        shop.Sql("INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (21, 'Soap', 2, 30, 20)");
+        bill("07/04/2011", 1, 11, 2, 100, 80, 0);   // profit 40
+        bill("07/04/2011", 1, 11, 1, 100, 80, 0);   // profit 20: a second row
+        bill("07/04/2011", 1, 12, 4, 50, 45, 0);    // profit 20: joins the row above
+        bill("07/04/2011", 1, 21, 1, 30, 20, 10);   // department 2, with a discount
+        bill("07/04/2011", -1, 11, 5, 100, 80, 0);  // a deleted bill
+        bill("07/04/2011", 6, 21, 2, 30, 20, 0);
+        bill("07/04/2011", 5, 21, 2, 30, 20, 0);    // no sale type
+    }
+    TestShop shop{"deptview"};
+};
+
+TEST_F(DepartmentViewTest, ExistsAfterEveryStartEvenWhenMissingOrDifferentBefore) {
+    ASSERT_EQ(shop.Number("select count(*) from sysobjects where name='DepartmentView'"), 0);
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    EXPECT_GT(shop.Number("select count(*) from DepartmentView"), 0);
+    shop.session.MainConnection.reset();
+    shop.Sql("DROP VIEW DepartmentView");
+    shop.Sql("CREATE VIEW DepartmentView AS SELECT 1 AS Other");
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    sql::Recordset rs = shop.Sql("select * from DepartmentView");
+    ASSERT_EQ(rs.FieldCount(), 9);
+    const char* names[] = {"BillDate", "TYPES", "DepartmentID", "DepartmentName", "dTypes",
+                           "Total", "gTotal", "Discount", "Profit"};
+    // Names are matched without regard to case, as the reports read them.
+    for (int i = 0; i < 9; ++i) EXPECT_STRCASEEQ(rs.FieldName(i).c_str(), names[i]);
+}
+
+TEST_F(DepartmentViewTest, LeavesOutDeletedBillsAndGroupsByProfit) {
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    EXPECT_EQ(shop.Number("select count(*) from DepartmentView where TYPES=-1"), 0);
+    EXPECT_EQ(shop.Number("select count(*) from DepartmentView where TYPES=5"), 0);
+    EXPECT_EQ(shop.Number("select count(*) from DepartmentView where TYPES=6"), 1);
+    // Department 1, type 1: two profit values, two rows.
+    sql::Recordset rs = shop.Sql("select * from DepartmentView where DepartmentID=1 and TYPES=1 order by Profit");
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Number("Profit"), 20);
+    EXPECT_EQ(rs.Number("Total"), 300);  // 100 + 200 of the two lines with a profit of 20
+    rs.MoveNext();
+    EXPECT_EQ(rs.Number("Profit"), 40);
+    EXPECT_EQ(rs.Number("Total"), 200);
+    // Total is the net amount, gTotal the gross, Discount their difference.
+    rs = shop.Sql("select * from DepartmentView where DepartmentID=2 and TYPES=1");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Number("Total"), 27);
+    EXPECT_EQ(rs.Number("gTotal"), 30);
+    EXPECT_EQ(rs.Number("Discount"), 3);
+    EXPECT_EQ(rs.Number("dTypes"), shop.Number("select Types from Department where DepartmentID=2"));
+}
+
+TEST(StartUp, LabelGeometryComesFromTheFirstRowOfFormPosition) {
+    TestShop shop("labels");
+    shop.Sql("DELETE FROM FormPosition");
+    shop.Sql("INSERT INTO FormPosition (X0, X1, X2, X3, Y0, Y1, Y2, Y3, z0, z1) VALUES (100, 1, 2, NULL, 20, 4, 5, 6, 7, 8)");
+    shop.Sql("INSERT INTO FormPosition (X0, X1, X2, X3, Y0, Y1, Y2, Y3, z0, z1) VALUES (9, 9, 9, 9, 9, 9, 9, 9, 9, 9)");
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    const core::Session& s = shop.session;
+    EXPECT_EQ(s.LabelX0.Number(), 100);
+    EXPECT_EQ(s.LabelX1.Number(), 1);
+    EXPECT_EQ(s.LabelX2.Number(), 2);
+    EXPECT_TRUE(s.LabelX3.IsNull());
+    EXPECT_EQ(s.LabelY0.Number(), 20);
+    EXPECT_EQ(s.LabelY1.Number(), 4);
+    EXPECT_EQ(s.LabelY2.Number(), 5);
+    EXPECT_EQ(s.LabelY3.Number(), 6);
+    EXPECT_EQ(s.LabelZ0.Number(), 7);
+    EXPECT_EQ(s.LabelZ1.Number(), 8);
+    // The rows stay in the shared recordset, on the first.
+    EXPECT_EQ(s.SharedRs.RecordCount(), 2);
+    EXPECT_EQ(s.SharedRs.AbsolutePosition(), 0);
+}
+
+// A shop without a FormPosition row starts with the default label strip
+// instead of failing.
+TEST(StartUp, FormPositionWithoutARowGivesTheDefaultGeometry) {
+    TestShop shop("labels_none");
+    shop.Sql("DELETE FROM FormPosition");
+    Started r = Start(shop);
+    ASSERT_EQ(r.outcome, st::StartOutcome::LogOnShown);
+    EXPECT_EQ(shop.prompt.Count(), 0);
+    EXPECT_EQ(shop.session.LabelX0.Number(), 104);
+    EXPECT_EQ(shop.session.LabelX3.Number(), 560);
+    EXPECT_EQ(shop.session.LabelY3.Number(), 85);
+}
+
+TEST(StartUp, OutsideTheSupportedPlatformsItEndsSilentlyAndWritesNothing) {
+    TestShop shop("platform");
+    int opened = 0;
+    st::StartHooks hooks;
+    hooks.platformTest = [] { return false; };
+    hooks.openMainConnection = [&](core::Session&) { ++opened; };
+    Started r = Start(shop, hooks);
+    EXPECT_EQ(r.outcome, st::StartOutcome::Ended);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.logOnShown, 0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(shop.prompt.Count(), 0);
+    EXPECT_EQ(shop.Number("select count(*) from sysobjects where name='SaleCheckTable'"), 0);
+    EXPECT_TRUE(st::IsWindowsNT());
+}
+
+TEST(StartUp, AFailingStatementIsShownAndTheProgramEndsBeforeTheLogOn) {
+    TestShop shop("failing");
+    shop.Sql("DROP TABLE PurchaseDetail");
+    Started r = Start(shop);
+    EXPECT_EQ(r.outcome, st::StartOutcome::Ended);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.logOnShown, 0);
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_NE(shop.prompt.Last().text.find("Purchasedetail"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Critical);
+    // The statements before the failing one ran.
+    EXPECT_EQ(shop.Number("select count(*) from sysobjects where name='SaleCheckTable'"), 1);
+}
+
+TEST(StartUp, ADatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramEnds) {
+    TestShop shop("unreachable");
+    shop.settings.Set("Profile/DbName", "NoSuchShop");
+    Started r = Start(shop);
+    EXPECT_EQ(r.outcome, st::StartOutcome::Ended);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.logOnShown, 0);
+    ASSERT_EQ(shop.prompt.Count(), 1);  // the opener's message, nothing more
+}
+
+}  // namespace
