@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/sql/RuntimeFunctions.h"
@@ -71,13 +72,22 @@ bool Decompose(double x, long long& m, int& k) {
     return true;
 }
 
+// Lives in SQLite's aggregate context, which is zeroed memory aligned for 8
+// bytes only: the 128-bit sum is kept as bytes and copied in and out.
 struct Acc {
-    long long count = 0;
-    bool anyReal = false;
-    bool inexact = false;
-    i128 exact = 0;  // the sum times 10^scale
-    int scale = 0;
-    double sum = 0, comp = 0;  // Neumaier's compensated sum, kept all along
+    long long count;
+    bool anyReal;
+    bool inexact;
+    int scale;
+    double sum, comp;  // Neumaier's compensated sum, kept all along
+    unsigned char exactBytes[sizeof(i128)];  // the exact sum times 10^scale
+
+    i128 Exact() const {
+        i128 v;
+        std::memcpy(&v, exactBytes, sizeof v);
+        return v;
+    }
+    void SetExact(i128 v) { std::memcpy(exactBytes, &v, sizeof v); }
 };
 
 void AddDouble(Acc& a, double v) {
@@ -97,8 +107,9 @@ void Step(Acc& a, sqlite3_value* v, int sign) {
         long long i = sqlite3_value_int64(v);
         AddDouble(a, sign * static_cast<double>(i));
         if (!a.inexact) {
-            a.exact += sign * static_cast<i128>(i) * Pow10(a.scale);
-            if (a.exact > kLimit || a.exact < -kLimit) a.inexact = true;
+            i128 exact = a.Exact() + sign * static_cast<i128>(i) * Pow10(a.scale);
+            a.SetExact(exact);
+            if (exact > kLimit || exact < -kLimit) a.inexact = true;
         }
         return;
     }
@@ -112,27 +123,30 @@ void Step(Acc& a, sqlite3_value* v, int sign) {
         a.inexact = true;
         return;
     }
+    i128 exact = a.Exact();
     if (k > a.scale) {
-        a.exact *= Pow10(k - a.scale);
+        exact *= Pow10(k - a.scale);
         a.scale = k;
     }
-    a.exact += sign * static_cast<i128>(m) * Pow10(a.scale - k);
-    if (a.exact > kLimit || a.exact < -kLimit) a.inexact = true;
+    exact += sign * static_cast<i128>(m) * Pow10(a.scale - k);
+    a.SetExact(exact);
+    if (exact > kLimit || exact < -kLimit) a.inexact = true;
 }
 
 // The double nearest exact / 10^scale.
 double ExactValue(const Acc& a) {
     const i128 two53 = static_cast<i128>(1) << 53;
-    if (a.exact < two53 && a.exact > -two53 && a.scale <= 22) {
-        return static_cast<double>(static_cast<long long>(a.exact)) / static_cast<double>(Pow10(a.scale));
+    const i128 exact = a.Exact();
+    if (exact < two53 && exact > -two53 && a.scale <= 22) {
+        return static_cast<double>(static_cast<long long>(exact)) / static_cast<double>(Pow10(a.scale));
     }
-    i128 v = a.exact < 0 ? -a.exact : a.exact;
+    i128 v = exact < 0 ? -exact : exact;
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
         v /= 10;
     } while (v > 0);
-    std::string text = (a.exact < 0 ? "-" : "") + digits + "e-" + std::to_string(a.scale);
+    std::string text = (exact < 0 ? "-" : "") + digits + "e-" + std::to_string(a.scale);
     return std::strtod(text.c_str(), nullptr);
 }
 
@@ -149,7 +163,7 @@ void SumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // Whole-number results: the exact sum when it fits a 64-bit integer.
 bool IntegerSum(const Acc& a, long long& out) {
     if (a.inexact) return false;
-    i128 v = a.exact / Pow10(a.scale);
+    i128 v = a.Exact() / Pow10(a.scale);
     if (v > static_cast<i128>(9223372036854775807LL) || v < -static_cast<i128>(9223372036854775807LL) - 1)
         return false;
     out = static_cast<long long>(v);
