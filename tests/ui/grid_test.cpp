@@ -626,3 +626,49 @@ TEST_F(BoundGridTest, ARefreshOfTheSameQueryKeepsTheColumnsAsArranged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListModel, TabSeparatedTextsSplitIntoCells) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"a\tb\tc", {"a", "b", "c"}},
+        {"a\t\tc", {"a", "", "c"}},
+        {"a\t", {"a", ""}},
+        {"\tb", {"", "b"}},
+        {"", {""}},
+        {" padded \tx", {" padded ", "x"}},  // AddItem keeps blanks; the fills trim
+    };
+    for (const auto& c : cases) {
+        ui::ListModel m;
+        m.SetColumnCount(3);
+        m.AddItem(c.text);
+        ASSERT_EQ(m.RowCount(), 1) << c.text;
+        EXPECT_EQ(m.RowAt(0), c.cells) << c.text;
+    }
+}
+
+TEST(ListModel, InsertedRowsTakeTheirPlaceForTheViews) {
+    ui::ListModel m;
+    m.SetColumnCount(1);
+    m.AddItem("b");
+    m.InsertRow(0, {"a"});
+    m.InsertRow(2, {"c"});
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.index(0, 0).data().toString(), "a");
+    EXPECT_EQ(m.index(2, 0).data().toString(), "c");
+    m.SetRedraw(false);
+    m.InsertRow(1, {"a2"});
+    m.AddItem("d");
+    EXPECT_EQ(m.RowCount(), 5);
+    m.SetRedraw(true);
+    ASSERT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(m.index(1, 0).data().toString(), "a2");
+    EXPECT_EQ(m.index(4, 0).data().toString(), "d");
+    EXPECT_THROW(m.InsertRow(9, {}), std::out_of_range);
+}
+
+}  // namespace
