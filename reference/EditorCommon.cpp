@@ -1,0 +1,135 @@
+#include "reference/EditorCommon.h"
+
+#include <stdexcept>
+
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/Adodc.h"
+#include "core/ui/Controls.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace reference {
+
+std::string Trim(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string NumberText(std::string_view boxText) { return sql::NumberLiteral(ui::NumberOf(boxText)); }
+
+std::string StartsWith(std::string_view column, std::string_view typed) {
+    return std::string(column) + " Like " + sql::Quote(Trim(typed) + "%");
+}
+
+std::string Contains(std::string_view column, std::string_view typed) {
+    return std::string(column) + " like " + sql::Quote("%" + Trim(typed) + "%");
+}
+
+// ---- EditorList ----
+
+EditorList::EditorList(core::Session& session, ui::DataGrid& grid) : session_(&session), grid_(&grid) {}
+
+EditorList::EditorList(ui::Adodc& source) : source_(&source) {}
+
+void EditorList::SetQuery(std::string head, std::string tail) {
+    head_ = std::move(head);
+    tail_ = std::move(tail);
+}
+
+void EditorList::Requery() { Run(Sql()); }
+
+void EditorList::Run(std::string_view sqlText) {
+    last_ = std::string(sqlText);
+    if (source_) {
+        source_->SetRecordSource(last_);
+        source_->Refresh();
+        return;
+    }
+    if (!session_->MainConnection) throw std::runtime_error("The database is not connected.");
+    ui::FillGrid(*grid_, *session_->MainConnection, Trim(last_));
+}
+
+// ---- Saving ----
+
+void SaveRow(core::Session& session, const RowSave& save) {
+    if (!session.MainConnection) throw std::runtime_error("The database is not connected.");
+    sql::Connection& c = *session.MainConnection;
+    sql::Transaction t(c);
+    std::vector<sql::Value> kept;
+    if (!save.keep.empty()) {
+        std::string cols;
+        for (const auto& k : save.keep) cols += (cols.empty() ? "" : ", ") + k;
+        sql::Recordset rs = c.Execute("select " + cols + " from " + save.table + " where " + save.keyCondition);
+        if (!rs.Eof())
+            for (int i = 0; i < rs.FieldCount(); ++i) kept.push_back(rs.Field(i));
+    }
+    c.Execute(save.deleteSql);
+    session.SqlText = save.insertSql;
+    c.Execute(save.insertSql);
+    if (!kept.empty()) {
+        std::string sets;
+        for (const auto& k : save.keep) sets += (sets.empty() ? "" : ", ") + k + " = ?";
+        c.Execute("update " + save.table + " set " + sets + " where " + save.keyCondition, kept);
+    }
+    t.Commit();
+}
+
+// ---- Row pick ----
+
+std::string RowText(const ui::DataGrid& grid, std::string_view column) {
+    if (grid.Rows() == 0 || grid.Row() < 0 || grid.Row() >= grid.Rows()) return {};
+    const int c = grid.FindColumn(column);
+    if (c < 0) return {};
+    return Trim(grid.CellText(grid.Row(), c));
+}
+
+std::string RowNumber(const ui::DataGrid& grid, std::string_view column) {
+    return NumberText(RowText(grid, column));
+}
+
+void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string key, std::string text) {
+    if (combo.FindColumn(keyColumn) < 0) combo.AddColumn(std::string(keyColumn));
+    combo.SetValue(keyColumn, std::move(key));
+    combo.SetText(text);
+}
+
+std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn) {
+    if (combo.FindColumn(keyColumn) < 0) return "0";
+    return NumberText(combo.Value(keyColumn));
+}
+
+// ---- EditorWindow ----
+
+EditorWindow::EditorWindow(core::Session& session, QWidget* parent) : ui::Window(session, parent) {}
+
+sql::Connection& EditorWindow::Main() const {
+    if (!Session().MainConnection) throw std::runtime_error("The database is not connected.");
+    return *Session().MainConnection;
+}
+
+std::string EditorWindow::NextKey(std::string_view table, std::string_view column) const {
+    return std::to_string(core::NextId(Session(), Trim(table), Trim(column)));
+}
+
+void EditorWindow::InformationMissing(const std::string& text) {
+    Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Information, Caption());
+}
+
+void EditorWindow::WireClose(ui::CommandButton& close, bool escCloses) {
+    close.Click = [this] { Unload(); };
+    if (escCloses) SetCancelButton(&close);
+}
+
+void EditorWindow::EnterStays(std::initializer_list<ui::KeyEvents*> boxes) {
+    for (ui::KeyEvents* b : boxes) b->EnterMovesFocus = false;
+}
+
+}  // namespace reference

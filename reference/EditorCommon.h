@@ -1,0 +1,115 @@
+#pragma once
+
+// What the reference editors share: the list they show (filled row by row or
+// bound to a data control), the filter typed into the name box, the pick of a
+// list row into the boxes, numbering of new rows and the save that replaces a
+// row. Each editor keeps only its own statements and boxes.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ui/Window.h"
+
+namespace core {
+struct Session;
+}
+namespace sql {
+class Connection;
+}
+namespace ui {
+class Adodc;
+class CommandButton;
+class DataCombo;
+class DataGrid;
+struct KeyEvents;
+}  // namespace ui
+
+namespace reference {
+
+// Blanks and tabs off both ends, as the editors trim names.
+std::string Trim(std::string_view text);
+// The number a box's text reads as, as SQL text ("750 ml" -> 750, "" -> 0).
+std::string NumberText(std::string_view boxText);
+// A Like condition on a column for a name typed into a box: the column starts
+// with the trimmed text ("col Like 'ab%'"), the text quoted.
+std::string StartsWith(std::string_view column, std::string_view typed);
+// The column contains the trimmed text anywhere ("col like '%ab%'").
+std::string Contains(std::string_view column, std::string_view typed);
+
+// The list of an editor. List-filled: each run refills the grid through
+// FillGrid. Bound: each run makes the text the data control's query and
+// refreshes it, so its bound grid reloads.
+class EditorList {
+public:
+    EditorList(core::Session& session, ui::DataGrid& grid);  // list-filled
+    explicit EditorList(ui::Adodc& source);                  // bound
+
+    // The list's query in three parts: head (select ... from ...), the filter
+    // (" where ..." or empty) and the tail (" order by ...").
+    void SetQuery(std::string head, std::string tail);
+    void SetFilter(std::string filter) { filter_ = std::move(filter); }
+    const std::string& Filter() const { return filter_; }
+    // head + filter + tail
+    std::string Sql() const { return head_ + filter_ + tail_; }
+
+    // Runs Sql().
+    void Requery();
+    // Runs a whole text of its own (the list narrowed some other way).
+    void Run(std::string_view sqlText);
+    // The last text run.
+    const std::string& LastSql() const { return last_; }
+
+private:
+    core::Session* session_ = nullptr;
+    ui::DataGrid* grid_ = nullptr;
+    ui::Adodc* source_ = nullptr;
+    std::string head_, filter_, tail_, last_;
+};
+
+// A save that replaces one stored row: the delete, then the insert, in one
+// transaction, so a rejected insert leaves the old row where it was. Columns
+// in `keep` are the stored row's columns that the editor has no box for: they
+// are read before the delete and written onto the new row, so that a save
+// does not wipe what other parts of the program keep there.
+struct RowSave {
+    std::string deleteSql;
+    std::string insertSql;       // also left in session.SqlText
+    std::string table;           // for `keep`
+    std::string keyCondition;    // the row's key, "DepartmentID=5"
+    std::vector<std::string> keep;
+};
+void SaveRow(core::Session& session, const RowSave& save);
+
+// The text of a column in the grid's current row, trimmed; "" when the grid
+// has no row or no such column.
+std::string RowText(const ui::DataGrid& grid, std::string_view column);
+// The same read as a number and written as plain decimal text.
+std::string RowNumber(const ui::DataGrid& grid, std::string_view column);
+// Loads a lookup combo as a row pick does: its key column's value and its text.
+void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string key, std::string text);
+// The key a lookup combo holds, as SQL text (0 when nothing is chosen).
+std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn);
+
+// The base of the reference editors.
+class EditorWindow : public ui::Window {
+    Q_OBJECT
+public:
+    explicit EditorWindow(core::Session& session, QWidget* parent = nullptr);
+
+protected:
+    sql::Connection& Main() const;
+    // The next key over a table's column (the table may carry a where
+    // clause naming the parent), as SQL text.
+    std::string NextKey(std::string_view table, std::string_view column) const;
+    // A missing required value: the editor's message, information icon, the
+    // window's caption as title.
+    void InformationMissing(const std::string& text);
+    // Close unloads the window; with escCloses Esc presses it too.
+    void WireClose(ui::CommandButton& close, bool escCloses);
+    // Boxes in which Enter does nothing (the others move the focus on).
+    static void EnterStays(std::initializer_list<ui::KeyEvents*> boxes);
+};
+
+}  // namespace reference

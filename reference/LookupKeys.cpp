@@ -1,0 +1,114 @@
+#include "reference/LookupKeys.h"
+
+#include <QApplication>
+
+#include "core/Session.h"
+#include "core/main/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/ui/Bound.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/Keys.h"
+#include "core/ui/Window.h"
+#include "core/ui/WindowRoutines.h"
+#include "reference/FrmDepartment.h"
+#include "reference/frmBranch.h"
+#include "reference/frmCategory.h"
+#include "reference/frmOption.h"
+#include "reference/frmOption2.h"
+#include "reference/frmSections.h"
+#include "reference/frmSupplier.h"
+
+namespace reference {
+
+void RegisterWindows(core::WindowRegistry& registry) {
+    registry.Register("frmOption", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmOption(s); });
+    registry.Register("frmOption2", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmOption2(s); });
+    registry.Register("FrmDepartment",
+                      [](core::Session& s, core::frmMain&) -> QWidget* { return new FrmDepartment(s); });
+    registry.Register("frmCategory", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmCategory(s); });
+    registry.Register("frmSections", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmSections(s); });
+    registry.Register("frmSupplier", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmSupplier(s); });
+    registry.Register("frmBranch", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmBranch(s); });
+}
+
+core::frmMain* MainWindowOf(QWidget& window) {
+    for (QWidget* w = &window; w; w = w->parentWidget())
+        if (auto* m = qobject_cast<core::frmMain*>(w)) return m;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<core::frmMain*>(w)) return m;
+    return nullptr;
+}
+
+QWidget* OpenCodeTableEditor(QWidget& from, core::Session& session, const std::string& table,
+                             const std::string& keyColumn) {
+    core::frmMain* main = MainWindowOf(from);
+    if (!main) return nullptr;
+    session.OptionTable = table;
+    session.OptionKeyColumn = keyColumn;
+    return main->OpenNew("frmOption");
+}
+
+QWidget* ShowEditor(QWidget& from, const std::string& name) {
+    core::frmMain* main = MainWindowOf(from);
+    return main ? main->ShowShared(name) : nullptr;
+}
+
+QWidget* OpenSupplierEditor(QWidget& from) { return ShowEditor(from, "frmSupplier"); }
+
+namespace {
+
+struct LookupInfo {
+    const char* editor;       // a shared editor, or nullptr for the code-table editor
+    const char* table;        // the code table
+    const char* keyColumn;
+    const char* refill;       // F3's query for a combo filled row by row
+};
+
+LookupInfo InfoOf(LookupCombo which) {
+    switch (which) {
+        case LookupCombo::ItemDepartment:
+            return {"FrmDepartment", nullptr, nullptr,
+                    "Select DepartmentID,DepartmentName from Department Order by DepartmentName "};
+        // Categories and sections are stored with their parents: their own
+        // editors keep them, never the two-column code-table editor.
+        case LookupCombo::ItemCategory:
+            return {"frmCategory", nullptr, nullptr, "Select CategoryId,CategoryName from Category Order by CategoryName "};
+        case LookupCombo::ItemSection:
+            return {"frmSections", nullptr, nullptr, "Select SectionId,SectionName from Sections Order by SectionName "};
+        case LookupCombo::City:
+            return {nullptr, "City", "CityID", " Select City From city Order by City "};
+        case LookupCombo::Country:
+            return {nullptr, "Country", "CountryID", " Select Country from Country Order by Country "};
+    }
+    return {};
+}
+
+core::Session* SessionOf(QWidget& owner) {
+    for (QWidget* w = &owner; w; w = w->parentWidget())
+        if (auto* win = dynamic_cast<ui::Window*>(w)) return &win->Session();
+    return nullptr;
+}
+
+}  // namespace
+
+bool LookupComboKeyStroke(LookupCombo which, ui::DataCombo& combo, QWidget& owner, int keyCode) {
+    if (keyCode != ui::kKeyF2 && keyCode != ui::kKeyF3) return false;
+    const LookupInfo info = InfoOf(which);
+    core::Session* session = SessionOf(owner);
+    if (!session) return true;
+    if (keyCode == ui::kKeyF2) {
+        if (info.editor)
+            ShowEditor(owner, info.editor);
+        else
+            OpenCodeTableEditor(owner, *session, info.table, info.keyColumn);
+        return true;
+    }
+    if (auto* bound = dynamic_cast<ui::BoundCombo*>(&combo); bound && bound->DataSource()) {
+        bound->DataSource()->Refresh();
+    } else if (session->MainConnection) {
+        ui::FillCombo(combo, *session->MainConnection, info.refill);
+    }
+    return true;
+}
+
+}  // namespace reference

@@ -1,0 +1,55 @@
+#pragma once
+
+// Opening the reference editors: their registration with the main window's
+// menus, and the F2 / F3 keys of the lookup combos of other windows (F2 opens
+// the editor of the combo's table, F3 refills the combo so that rows added
+// there appear).
+
+#include <string>
+
+class QWidget;
+
+namespace core {
+struct Session;
+class WindowRegistry;
+class frmMain;
+}  // namespace core
+namespace ui {
+class DataCombo;
+}
+
+namespace reference {
+
+// Registers frmOption, frmOption2, FrmDepartment, frmCategory, frmSections,
+// frmSupplier and frmBranch.
+void RegisterWindows(core::WindowRegistry& registry);
+
+// The main window a window lives in: the one whose window area holds it, else
+// the program's main window; nullptr when there is none.
+core::frmMain* MainWindowOf(QWidget& window);
+
+// A new code-table editor on a table and its key column (the hand-over values
+// are set just before it opens). nullptr when no main window can open it.
+QWidget* OpenCodeTableEditor(QWidget& from, core::Session& session, const std::string& table,
+                             const std::string& keyColumn);
+// The one shared window of that name, brought forward or opened.
+QWidget* ShowEditor(QWidget& from, const std::string& name);
+
+// The lookup combos of the program's windows.
+enum class LookupCombo {
+    ItemDepartment,  // item window: F2 the department editor
+    ItemCategory,    // item window: F2 the category editor
+    ItemSection,     // item window: F2 the section editor
+    City,            // supplier and customer windows: F2 a code-table editor on City
+    Country,         // ... on Country
+};
+
+// The KeyStroke of a lookup combo: F2 opens its editor, F3 refills the combo
+// (a combo bound to a data control refreshes that control). Returns true when
+// the key was one of them; other keys are left alone.
+bool LookupComboKeyStroke(LookupCombo which, ui::DataCombo& combo, QWidget& owner, int keyCode);
+
+// F2 in the order window's supplier box: the supplier editor.
+QWidget* OpenSupplierEditor(QWidget& from);
+
+}  // namespace reference

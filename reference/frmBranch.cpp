@@ -1,0 +1,155 @@
+#include "reference/frmBranch.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace reference {
+
+namespace {
+const char* const kListHead =
+    "SELECT Branch.BranchID, Branch.BranchName, Branch.NickName, Branch.Address, Branch.Phone, Branch.Fax, "
+    "Branch.Email, Branch.ContactPerson,Branch.Mobile, Branch.Active, Company.CompanyName, Branch.CompanyID FROM "
+    "Branch INNER JOIN  Company ON Branch.CompanyID = Company.CompanyID";
+const char* const kListOrder = " ORDER BY Company.CompanyName, Branch.BranchName";
+}  // namespace
+
+frmBranch::frmBranch(core::Session& session, QWidget* parent)
+    : EditorWindow(session, parent), list_(AdoBranch) {
+    SetCaption(":::..Branch Information..:::");
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    auto* outer = new QVBoxLayout(this);
+    auto* Frame1 = new QGroupBox("Brach Information", this);
+    Frame1->setObjectName("Frame1");
+    auto* g = new QGridLayout(Frame1);
+    int row = 0;
+    auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) {
+        label.setParent(Frame1);
+        box.setParent(Frame1);
+        g->addWidget(&label, row, 0);
+        g->addWidget(&box, row, 1);
+        if (extra) {
+            extra->setParent(Frame1);
+            g->addWidget(extra, row, 2);
+        }
+        ++row;
+    };
+    line(lblBranch, BranchId, &BranchName);
+    line(lblNickName, NickName);
+    line(lblAddress, Address);
+    line(lblPhone, PHONE);
+    line(lblMobile, Mobile);
+    line(lblFax, FAX);
+    line(lblEMail, EMail);
+    line(lblContactPerson, ContactPerson);
+    line(lblCompany, CompanyId);
+    line(lblActive, Active);
+    outer->addWidget(Frame1);
+    auto* Frame2 = new QWidget(this);
+    Frame2->setObjectName("Frame2");
+    auto* buttons = new QHBoxLayout(Frame2);
+    for (ui::CommandButton* b : {&btnSave, &btnClose, &btnDelete}) {
+        b->setParent(Frame2);
+        buttons->addWidget(b);
+    }
+    outer->addWidget(Frame2);
+    outer->addWidget(&GridBranch);
+
+    GridBranch.SetDataSource(&AdoBranch);
+    GridBranch.AddColumn("BranchName", "Branch");
+    CompanyId.SetDataSource(&adoCompanyID);
+    CompanyId.SetColumns({"CompanyId", "CompanyName"});
+    CompanyId.SetDisplayColumn(1);
+    Active.SetColumnCount(1);
+    BranchName.Change = [this] { BranchName_Change(); };
+    BranchName.KeyPress = [this](int& k) { BranchName_KeyPress(k); };
+    GridBranch.DblClick = [this] { GridBranch_DblClick(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    btnDelete.Click = [this] { btnDelete_Click(); };
+    WireClose(btnClose, true);
+}
+
+void frmBranch::Form_Load() {
+    ui::MoveFormToOrigin(*this);
+    ui::SetAdodcConnections(*this, Session());
+    adoCompanyID.SetRecordSource("Select CompanyID,CompanyName from Company Order by CompanyName");
+    list_.SetQuery(kListHead, kListOrder);
+    AdoBranch.SetRecordSource(list_.Sql());
+    ResetForm();
+}
+
+void frmBranch::ResetForm() {
+    ui::ClearForm(*this);
+    CompanyId.ClearValues();
+    Active.RemoveAll();
+    Active.AddItem("Yes");
+    Active.AddItem("No");
+    ui::RefreshAdodcs(*this);
+    CompanyId.SetDisplayColumn("CompanyName");
+}
+
+void frmBranch::BranchName_Change() {
+    if (!IsLoaded()) return;
+    list_.SetFilter(" where " + StartsWith("Branch.BranchName", BranchName.Text()));
+    list_.Requery();
+}
+
+void frmBranch::BranchName_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;  // the focus stays
+    list_.SetFilter("");
+    list_.Requery();
+}
+
+void frmBranch::GridBranch_DblClick() {
+    if (GridBranch.Rows() == 0) return;
+    const ui::DataGrid& g = GridBranch;
+    const std::string name = RowText(g, "BranchName");
+    BranchId.SetText(RowNumber(g, "BranchID"));
+    NickName.SetText(RowText(g, "NickName"));
+    Address.SetText(RowText(g, "Address"));
+    PHONE.SetText(RowText(g, "Phone"));
+    Mobile.SetText(RowText(g, "Mobile"));
+    FAX.SetText(RowText(g, "Fax"));
+    EMail.SetText(RowText(g, "Email"));
+    ContactPerson.SetText(RowText(g, "ContactPerson"));
+    SetComboRow(CompanyId, "CompanyID", RowText(g, "CompanyID"), RowText(g, "CompanyName"));
+    // The branch's stored state comes with it, so an unchanged save keeps it.
+    Active.SetText(RowText(g, "Active"));
+    BranchName.SetText(name);
+}
+
+void frmBranch::btnSave_Click() {
+    const std::string name = Trim(BranchName.Text());
+    if (name.empty() || Trim(CompanyId.Text()).empty()) {
+        InformationMissing("Information Missing ");
+        return;
+    }
+    if (Trim(BranchId.Text()).empty()) BranchId.SetText(NextKey("Branch", "BranchId"));
+    const std::string key = NumberText(BranchId.Text());
+    auto q = [](const std::string& text) { return sql::Quote(Trim(text)); };
+    RowSave save;
+    save.deleteSql = "delete from branch where branchid=" + key;
+    save.insertSql = std::string("INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, Fax, Email, "
+                                 "ContactPerson, Mobile, Active, CompanyID)") +
+                     " values ( " + key + "," + q(name) + "," + q(NickName.Text()) + "," + q(Address.Text()) + "," +
+                     q(PHONE.Text()) + "," + q(FAX.Text()) + "," + q(EMail.Text()) + "," + q(ContactPerson.Text()) +
+                     "," + q(Mobile.Text()) + "," + q(Active.Text()) + "," + ComboKey(CompanyId, "CompanyID") + ") ";
+    SaveRow(Session(), save);
+    ResetForm();
+}
+
+void frmBranch::btnDelete_Click() {
+    // An empty code box names no branch: nothing is deleted.
+    if (Trim(BranchId.Text()).empty()) return;
+    Main().Execute("delete from branch where branchid=" + NumberText(BranchId.Text()));
+    ResetForm();
+}
+
+}  // namespace reference

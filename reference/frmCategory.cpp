@@ -1,0 +1,128 @@
+#include "reference/frmCategory.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace reference {
+
+frmCategory::frmCategory(core::Session& session, QWidget* parent)
+    : EditorWindow(session, parent), list_(session, GrdCategory) {
+    SetCaption(".:::CATEGORY INFORMATION :::.");
+    auto* g = new QGridLayout(this);
+    g->addWidget(&lblDepartment, 0, 0);
+    g->addWidget(&DepartmentId, 0, 1);
+    g->addWidget(&lblCode, 1, 0);
+    g->addWidget(&CategoryId, 1, 1);
+    g->addWidget(&lblCategory, 2, 0);
+    g->addWidget(&Description, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnDelete, &btnPrint, &btnClose}) buttons->addWidget(b);
+    g->addLayout(buttons, 3, 0, 1, 2);
+    g->addWidget(&GrdCategory, 4, 0, 1, 2);
+    resize(520, 460);
+
+    DepartmentId.SetColumns({"DepartmentId", "DepartmentName"});
+    DepartmentId.SetDisplayColumn(1);
+    DepartmentId.RowChosen = [this] { DepartmentId_RowChosen(); };
+    Description.Change = [this] { Description_Change(); };
+    Description.KeyPress = [this](int& k) { Description_KeyPress(k); };
+    GrdCategory.DblClick = [this] { GrdCategory_DblClick(); };
+    btnNew.Click = [this] { btnNew_Click(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    btnDelete.Click = [this] { btnDelete_Click(); };
+    btnPrint.Click = [this] { btnPrint_Click(); };
+    WireClose(btnClose, true);
+}
+
+void frmCategory::Form_Load() {
+    ui::MoveFormToOrigin(*this);
+    GridFilter.clear();
+    list_.SetQuery(std::string("SELECT Category.CategoryID,  Department.DepartmentName ,Category.CategoryName,"
+                               "Category.DepartmentID ") +
+                       " FROM Category INNER JOIN " +
+                       "  Department ON Category.DepartmentID = Department.DepartmentId  ",
+                   "  ORDER BY Department.DepartmentName, Category.CategoryName");
+    btnNew_Click();
+}
+
+void frmCategory::FillDepartments() {
+    ui::FillCombo(DepartmentId, Main(), "SELECT DepartmentId,DepartmentName FROM Department ORDER BY DepartmentName");
+    DepartmentId.SetDisplayColumn("DepartmentName");
+}
+
+void frmCategory::FillCategoryGrid() {
+    list_.SetFilter(GridFilter);
+    Session().SqlText = list_.Sql();
+    list_.Requery();
+}
+
+void frmCategory::btnNew_Click() {
+    ui::ClearForm(*this);
+    FillDepartments();
+    FillCategoryGrid();
+}
+
+void frmCategory::DepartmentId_RowChosen() {
+    GridFilter = " where Category.DepartmentID =" + DepartmentKey();
+    FillCategoryGrid();
+}
+
+void frmCategory::Description_Change() {
+    if (!IsLoaded()) return;
+    GridFilter = " where " + StartsWith("Category.CategoryName", Description.Text()) +
+                 " and Category.DepartmentID =" + DepartmentKey();
+    FillCategoryGrid();
+}
+
+void frmCategory::Description_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;  // the focus stays in the name box
+    GridFilter.clear();
+    FillCategoryGrid();
+}
+
+void frmCategory::GrdCategory_DblClick() {
+    if (GrdCategory.Rows() == 0) return;
+    const std::string code = RowText(GrdCategory, "CategoryID");
+    const std::string name = RowText(GrdCategory, "CategoryName");
+    const std::string department = RowText(GrdCategory, "DepartmentID");
+    const std::string departmentName = RowText(GrdCategory, "DepartmentName");
+    CategoryId.SetText(code);
+    // The department first: the name box's filter reads it.
+    SetComboRow(DepartmentId, "DepartmentId", department, departmentName);
+    Description.SetText(name);
+}
+
+void frmCategory::btnSave_Click() {
+    const std::string name = Trim(Description.Text());
+    if (Trim(DepartmentId.Text()).empty() || name.empty()) {
+        InformationMissing("Information Missing ");
+        Description.setFocus();
+        return;
+    }
+    const std::string department = DepartmentKey();
+    if (Trim(CategoryId.Text()).empty())
+        CategoryId.SetText(NextKey("Category Where DepartmentID=" + department, "CategoryId"));
+    const std::string code = NumberText(CategoryId.Text());
+    RowSave save;
+    save.insertSql = std::string("INSERT INTO Category ") + "(CategoryID, CategoryName, DepartmentID) " +
+                     " VALUES     (" + code + "," + sql::Quote(name) + "," + department + ") ";
+    save.deleteSql = "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
+    SaveRow(Session(), save);
+    FillDepartments();
+    FillCategoryGrid();
+    btnNew.setFocus();
+}
+
+void frmCategory::btnDelete_Click() {
+    Main().Execute("Delete from Category where CategoryID=" + NumberText(CategoryId.Text()) +
+                   " and DepartmentID=" + DepartmentKey());
+    btnNew_Click();
+}
+
+}  // namespace reference

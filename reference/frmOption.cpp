@@ -1,0 +1,113 @@
+#include "reference/frmOption.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QMdiSubWindow>
+
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/ui/Prompt.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace reference {
+
+frmOption::frmOption(core::Session& session, QWidget* parent)
+    : EditorWindow(session, parent), list_(session, grid) {
+    SetCaption(".::: GENERAL OPTION :::.");
+    auto* g = new QGridLayout(this);
+    g->addWidget(&lblCode, 0, 0);
+    g->addWidget(&IntCode, 0, 1);
+    g->addWidget(&lblDescription, 1, 0);
+    g->addWidget(&txtDescription, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(&cmdSave);
+    buttons->addWidget(&cmdDelete);
+    buttons->addWidget(&cmdClose);
+    g->addLayout(buttons, 2, 0, 1, 2);
+    g->addWidget(&grid, 3, 0, 1, 2);
+    resize(420, 420);
+
+    // The code box has no key handling of its own: Enter there does nothing.
+    EnterStays({&IntCode});
+    txtDescription.KeyPress = [this](int& k) { txtDescription_KeyPress(k); };
+    grid.InitColumns = [this] { grid_InitColumns(); };
+    grid.CellChosen = [this](int r, int c) { grid_CellChosen(r, c); };
+    grid.KeyPress = [this](int& k) { grid_KeyPress(k); };
+    cmdSave.Click = [this] { cmdSave_Click(); };
+    cmdDelete.Click = [this] { cmdDelete_Click(); };
+    WireClose(cmdClose, false);
+}
+
+void frmOption::Form_Load() {
+    // The hand-over values are read once: each open editor stays on its table.
+    table_ = Trim(Session().OptionTable);
+    key_ = Trim(Session().OptionKeyColumn);
+    ui::MoveFormToOrigin(*this);
+    list_.SetQuery("select * from " + table_ + " ORDER BY " + key_, "");
+    FillList();
+    // Beside the menus' usual place, at the top of the window area.
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (!frame->isWindow()) frame->move(3435 / 15, 0);
+    IntCode.SetText(NextKey(table_, key_));
+    txtDescription.SetText("");
+}
+
+void frmOption::FillList() { list_.Requery(); }
+
+void frmOption::grid_InitColumns() {
+    for (int c = 2; c < grid.Cols(); ++c) grid.SetColumnVisible(c, false);
+}
+
+void frmOption::PickRow() {
+    if (grid.Rows() == 0 || grid.Cols() < 2) return;
+    IntCode.SetText(NumberText(grid.CellText(grid.Row(), 0)));
+    txtDescription.SetText(Trim(grid.CellText(grid.Row(), 1)));
+}
+
+void frmOption::grid_CellChosen(int, int) { PickRow(); }
+
+void frmOption::grid_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    PickRow();
+    keyAscii = 0;
+}
+
+void frmOption::txtDescription_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    cmdSave_Click();
+}
+
+void frmOption::cmdSave_Click() {
+    if (Trim(IntCode.Text()).empty() || IntCode.Number() == 0) IntCode.SetText(NextKey(table_, key_));
+    const std::string description = Trim(txtDescription.Text());
+    if (description.empty()) return;
+    const std::string code = NumberText(IntCode.Text());
+    // The list's second column is the table's text column.
+    const std::string textColumn = grid.Cols() >= 2 ? grid.ColumnName(1) : std::string();
+    RowSave save;
+    // Each text is unique in its table: saving it under a code removes the
+    // other rows that carry it, so a rename onto an existing text merges.
+    save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
+    if (!textColumn.empty()) save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
+    save.insertSql = "Insert into " + table_ + " values(" + code + "," + sql::Quote(description) + ")";
+    SaveRow(Session(), save);
+    txtDescription.SetText("");
+    IntCode.SetText(NextKey(table_, key_));
+    txtDescription.setFocus();
+    FillList();
+}
+
+void frmOption::cmdDelete_Click() {
+    if (Trim(txtDescription.Text()).empty() || Trim(IntCode.Text()).empty()) return;
+    const std::string code = NumberText(IntCode.Text());
+    if (core::GetScalar(Session(), "select count(*) from " + table_ + "  where " + key_ + " = " + code) == "0")
+        return;
+    Main().Execute(" delete from " + table_ + "  where " + key_ + " = " + code);
+    Prompt().Message("Record Deleted", ui::Buttons::Ok);
+    FillList();
+}
+
+}  // namespace reference

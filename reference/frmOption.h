@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/ui/Controls.h"
+#include "core/ui/DataGrid.h"
+#include "reference/EditorCommon.h"
+
+namespace reference {
+
+// The editor of the shop's two-column code tables (a whole-number code and a
+// text): salesmen, credit customers, cities, countries, statuses. The opener
+// names the table and its key column in the session; the window keeps them
+// from its load on, so later openers cannot redirect it.
+class frmOption : public EditorWindow {
+    Q_OBJECT
+public:
+    explicit frmOption(core::Session& session, QWidget* parent = nullptr);
+
+    void Form_Load() override;
+    void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdClose_Click() { Unload(); }
+    void txtDescription_KeyPress(int& keyAscii);
+    void grid_InitColumns();
+    void grid_CellChosen(int lastRow, int lastCol);
+    void grid_KeyPress(int& keyAscii);
+
+    // The table and key column this window works on.
+    const std::string& Table() const { return table_; }
+    const std::string& KeyColumn() const { return key_; }
+
+    ui::Label lblCode{this, "lblCode", "Code :"};
+    ui::TextBox IntCode{this, "IntCode"};
+    ui::Label lblDescription{this, "lblDescription", "Description :"};
+    ui::TextBox txtDescription{this, "txtDescription"};
+    ui::DataGrid grid{this, "grid"};
+    ui::CommandButton cmdSave{this, "cmdSave", "&Save"};
+    ui::CommandButton cmdDelete{this, "cmdDelete", "&Delete"};
+    ui::CommandButton cmdClose{this, "cmdClose", "&Close"};
+
+private:
+    void FillList();
+    void PickRow();
+
+    std::string table_, key_;
+    EditorList list_;
+};
+
+}  // namespace reference

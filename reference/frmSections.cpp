@@ -1,0 +1,139 @@
+#include "reference/frmSections.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace reference {
+
+namespace {
+
+const std::string kListHead =
+    std::string(" SELECT     DEPARTMENT.DepartmentName, Category.CategoryName, Sections.SectionName, "
+                "Sections.DepartmentID, Sections.CategoryID,") +
+    "                      Sections.SectionID " + " FROM         DEPARTMENT INNER JOIN " +
+    "                      Category ON DEPARTMENT.DepartmentID = Category.DepartmentID INNER JOIN " +
+    "                      Sections ON Category.DepartmentID = Sections.DepartmentID AND Category.CategoryID = "
+    "Sections.CategoryID ";
+const std::string kListOrder = " ORDER BY DEPARTMENT.DepartmentName, Category.CategoryName, Sections.SectionName ";
+
+}  // namespace
+
+frmSections::frmSections(core::Session& session, QWidget* parent)
+    : EditorWindow(session, parent), list_(session, SectionGrid) {
+    SetCaption("Sections");
+    auto* g = new QGridLayout(this);
+    g->addWidget(&lblDepartment, 0, 0);
+    g->addWidget(&DepartmentId, 0, 1);
+    g->addWidget(&lblCategory, 1, 0);
+    g->addWidget(&CategoryID, 1, 1);
+    g->addWidget(&lblSection, 2, 0);
+    g->addWidget(&SectionName, 2, 1);
+    g->addWidget(&SectionID, 2, 2);
+    auto* buttons = new QHBoxLayout;
+    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnDelete, &btnPrint, &btnClose}) buttons->addWidget(b);
+    g->addLayout(buttons, 3, 0, 1, 3);
+    g->addWidget(&SectionGrid, 4, 0, 1, 3);
+    resize(560, 460);
+    SectionID.hide();  // the operator cannot type a code
+
+    DepartmentId.SetColumns({"DepartmentId", "DepartmentName"});
+    DepartmentId.SetDisplayColumn(1);
+    CategoryID.SetColumns({"CategoryID", "CategoryName", "DepartmentID"});
+    CategoryID.SetDisplayColumn(1);
+    DepartmentId.RowChosen = [this] { DepartmentId_RowChosen(); };
+    SectionName.Change = [this] { SectionName_Change(); };
+    SectionGrid.DblClick = [this] { SectionGrid_DblClick(); };
+    btnNew.Click = [this] { btnNew_Click(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    btnDelete.Click = [this] { btnDelete_Click(); };
+    btnPrint.Click = [this] { btnPrint_Click(); };
+    WireClose(btnClose, true);
+}
+
+void frmSections::Form_Load() {
+    ui::MoveFormToOrigin(*this);
+    list_.SetQuery(kListHead, kListOrder);
+    btnNew_Click();
+}
+
+void frmSections::btnNew_Click() {
+    ui::ClearForm(*this);
+    ui::FillCombo(DepartmentId, Main(), "SELECT DepartmentId,DepartmentName FROM Department ORDER BY DepartmentName");
+    DepartmentId.SetDisplayColumn("DepartmentName");
+    list_.SetFilter("");
+    Session().SqlText = list_.Sql();
+    list_.Requery();
+}
+
+void frmSections::DepartmentId_RowChosen() {
+    CategoryID.RemoveAll();
+    CategoryID.ClearValues();
+    CategoryID.SetText("");
+    if (Trim(DepartmentId.Text()).empty()) return;
+    ui::FillCombo(CategoryID, Main(),
+                  "SELECT     *  FROM         Category  WHERE     DepartmentID =" + DepartmentKey() +
+                      " ORDER BY CategoryName");
+    CategoryID.SetDisplayColumn("CategoryName");
+}
+
+void frmSections::SectionName_Change() {
+    if (!IsLoaded()) return;
+    // The list follows the chosen department and category, whatever is typed.
+    list_.SetFilter(" Where  DEPARTMENT.DepartmentName=" + sql::Quote(Trim(DepartmentId.Text())) +
+                    " and Category.CategoryName=" + sql::Quote(Trim(CategoryID.Text())));
+    Session().SqlText = list_.Sql();
+    list_.Requery();
+}
+
+void frmSections::SectionGrid_DblClick() {
+    if (SectionGrid.Rows() == 0) return;
+    const std::string code = RowNumber(SectionGrid, "SectionID");
+    const std::string name = RowText(SectionGrid, "SectionName");
+    const std::string department = RowText(SectionGrid, "DepartmentID");
+    const std::string departmentName = RowText(SectionGrid, "DepartmentName");
+    const std::string category = RowText(SectionGrid, "CategoryID");
+    const std::string categoryName = RowText(SectionGrid, "CategoryName");
+    SectionID.SetText(code);
+    SetComboRow(DepartmentId, "DepartmentId", department, departmentName);
+    SetComboRow(CategoryID, "CategoryID", category, categoryName);
+    SectionName.SetText(name);
+}
+
+std::string frmSections::DeleteStatement() const {
+    return " DELETE FROM Sections  WHERE   DepartmentID = " + DepartmentKey() + " AND CategoryID =" + CategoryKey() +
+           " AND SectionID =" + NumberText(SectionID.Text());
+}
+
+void frmSections::btnSave_Click() {
+    const std::string name = Trim(SectionName.Text());
+    if (name.empty()) return;
+    const std::string department = DepartmentKey(), category = CategoryKey();
+    // A section belongs to a category of a department; without both chosen
+    // it would be stored where no list shows it.
+    if (department == "0" || category == "0") {
+        (department == "0" ? static_cast<QWidget&>(DepartmentId) : CategoryID).setFocus();
+        return;
+    }
+    if (Trim(SectionID.Text()).empty())
+        SectionID.SetText(NextKey(" Sections where DepartmentID= " + department + " and CategoryID = " + category,
+                                  "SectionID"));
+    RowSave save;
+    save.deleteSql = DeleteStatement();
+    save.insertSql = std::string("INSERT INTO Sections ") +
+                     "                      (DepartmentID, CategoryID, SectionID, SectionName) " + " VALUES     (" +
+                     department + "," + category + "," + NumberText(SectionID.Text()) + "," + sql::Quote(name) + ")";
+    SaveRow(Session(), save);
+    btnNew_Click();
+}
+
+void frmSections::btnDelete_Click() {
+    Main().Execute(DeleteStatement());
+    btnNew_Click();
+}
+
+}  // namespace reference

@@ -1,0 +1,160 @@
+#include "reference/frmSupplier.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/Quote.h"
+#include "core/ui/WindowRoutines.h"
+#include "reference/LookupKeys.h"
+
+namespace reference {
+
+namespace {
+const char* const kAllSuppliers = " Select * from Supplier order by SupplierName";
+}
+
+frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
+    : EditorWindow(session, parent), list_(AdoSupplier) {
+    SetCaption("adoPartyTypes");
+    auto* outer = new QVBoxLayout(this);
+    auto* Frame1 = new QGroupBox("Supplier Information", this);
+    Frame1->setObjectName("Frame1");
+    auto* g = new QGridLayout(Frame1);
+    int row = 0;
+    auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) {
+        box.setParent(Frame1);
+        label.setParent(Frame1);
+        g->addWidget(&label, row, 0);
+        g->addWidget(&box, row, 1);
+        if (extra) {
+            extra->setParent(Frame1);
+            g->addWidget(extra, row, 2);
+        }
+        ++row;
+    };
+    line(lblSupplier, SupplierId, &SupplierName);
+    line(lblContactPerson, ContactPerson);
+    line(lblAddress, Address);
+    line(lblPhone, PHONE);
+    line(lblMobile, Mobile);
+    line(lblFax, FAX);
+    line(lblCountry, Country);
+    line(lblCity, City);
+    line(lblDate, SDate);
+    line(lblZipCode, ZipCode);
+    line(lblCreditLimit, CreditLimit);
+    line(lblPaymentBal, PaymentBal);
+    line(lblEMail, EMail);
+    line(lblWebSite, WebSite);
+    outer->addWidget(Frame1);
+    auto* Frame2 = new QWidget(this);
+    Frame2->setObjectName("Frame2");
+    auto* buttons = new QHBoxLayout(Frame2);
+    for (ui::CommandButton* b : {&btnSave, &btnClose, &btnDelete}) {
+        b->setParent(Frame2);
+        buttons->addWidget(b);
+    }
+    outer->addWidget(Frame2);
+    outer->addWidget(&SupplierGrid);
+    resize(760, 640);
+
+    SupplierGrid.SetDataSource(&AdoSupplier);
+    Country.SetDataSource(&adoCountry);
+    City.SetDataSource(&adoCity);
+    SupplierName.KeyStroke = [this](int& k, int s) { SupplierName_KeyStroke(k, s); };
+    City.KeyStroke = [this](int& k, int s) { City_KeyStroke(k, s); };
+    Country.KeyStroke = [this](int& k, int s) { Country_KeyStroke(k, s); };
+    SupplierGrid.DblClick = [this] { SupplierGrid_DblClick(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    btnDelete.Click = [this] { btnDelete_Click(); };
+    WireClose(btnClose, true);
+}
+
+void frmSupplier::Form_Load() {
+    ui::MoveFormToOrigin(*this);
+    ui::SetAdodcConnections(*this, Session());
+    AdoSupplier.SetRecordSource(kAllSuppliers);
+    adoCity.SetRecordSource(" Select City From city Order by City ");
+    adoCountry.SetRecordSource(" Select Country from Country Order by Country ");
+    ResetForm();
+}
+
+void frmSupplier::ResetForm() {
+    ui::ClearForm(*this);
+    City.ClearValues();
+    Country.ClearValues();
+    // Each data control reruns its current query: a list narrowed by F4 stays.
+    ui::RefreshAdodcs(*this);
+}
+
+void frmSupplier::SupplierName_KeyStroke(int& keyCode, int) {
+    if (keyCode == ui::kKeyF4) {
+        Session().SqlText =
+            "Select * from Supplier Where " + Contains("SupplierName", SupplierName.Text()) + " Order by SupplierName";
+        list_.Run(Session().SqlText);
+    } else if (keyCode == ui::kKeyF5) {
+        list_.Run(kAllSuppliers);
+    }
+}
+
+void frmSupplier::City_KeyStroke(int& keyCode, int) {
+    LookupComboKeyStroke(LookupCombo::City, City, *this, keyCode);
+}
+
+void frmSupplier::Country_KeyStroke(int& keyCode, int) {
+    LookupComboKeyStroke(LookupCombo::Country, Country, *this, keyCode);
+}
+
+void frmSupplier::SupplierGrid_DblClick() {
+    if (SupplierGrid.Rows() == 0) return;
+    const ui::DataGrid& g = SupplierGrid;
+    SupplierId.SetText(RowNumber(g, "SupplierID"));
+    SupplierName.SetText(RowText(g, "SupplierName"));
+    Address.SetText(RowText(g, "Address"));
+    PHONE.SetText(RowText(g, "Phone"));
+    Mobile.SetText(RowText(g, "Mobile"));
+    FAX.SetText(RowText(g, "Fax"));
+    EMail.SetText(RowText(g, "Email"));
+    WebSite.SetText(RowText(g, "WebSite"));
+    ZipCode.SetText(RowText(g, "ZipCode"));
+    ContactPerson.SetText(RowText(g, "ContactPerson"));
+    City.SetText(RowText(g, "City"));
+    Country.SetText(RowText(g, "Country"));
+    PaymentBal.SetText(RowNumber(g, "PaymentBal"));
+    CreditLimit.SetText(RowText(g, "CreditLimit"));
+    if (auto d = core::ReadDisplayDate(core::FormatDate(RowText(g, "SDate"), 1)))
+        SDate.SetValue(QDate(d->year, d->month, d->day));
+}
+
+void frmSupplier::btnSave_Click() {
+    const std::string name = Trim(SupplierName.Text());
+    if (name.empty()) {
+        InformationMissing("Information Missing ");
+        return;
+    }
+    if (Trim(SupplierId.Text()).empty()) SupplierId.SetText(NextKey("Supplier", "SupplierId"));
+    const std::string key = NumberText(SupplierId.Text());
+    auto n = [](const ui::TextBox& box) { return sql::QuoteN(Trim(box.Text())); };
+    RowSave save;
+    save.deleteSql = "delete from Supplier where SupplierId=" + key;
+    save.insertSql =
+        std::string(" INSERT INTO Supplier ") +
+        "(MainHeads, PartyName,SupplierID, SupplierName, ContactPerson, Address, Phone, Mobile, Fax, Country, City, "
+        "SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) " +
+        " VALUES (N'-',N'-'," + key + "," + sql::Quote(name) + "," + n(ContactPerson) + "," + n(Address) + "," +
+        n(PHONE) + "," + n(Mobile) + "," + n(FAX) + "," + sql::QuoteN(Trim(Country.Text())) + "," +
+        sql::QuoteN(Trim(City.Text())) + ",'" + core::FormatDate(SDate.Value(), 2) + "'," +
+        NumberText(CreditLimit.Text()) + "," + NumberText(PaymentBal.Text()) + "," + n(ZipCode) + "," + n(EMail) +
+        "," + n(WebSite) + ")";
+    // The supplier's type is set by other parts of the program; it stays.
+    save.table = "Supplier";
+    save.keyCondition = "SupplierID=" + key;
+    save.keep = {"STypes"};
+    SaveRow(Session(), save);
+    ResetForm();
+}
+
+}  // namespace reference
