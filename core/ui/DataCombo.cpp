@@ -28,6 +28,7 @@ DataCombo::DataCombo(QWidget* parent, const char* name) : QComboBox(parent), mod
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     view_->horizontalHeader()->setVisible(true);
+    view_->horizontalHeader()->setStretchLastSection(true);
     view_->setWordWrap(false);
     view_->setShowGrid(true);
     setModel(model_);
@@ -217,6 +218,13 @@ void DataCombo::showPopup() {
     width += view_->verticalScrollBar()->sizeHint().width() + 4;
     view_->setMinimumWidth(std::max(width, this->width()));
     QComboBox::showPopup();
+    // The list opens on the chosen row.
+    const int row = chosenRow_ >= 0 && chosenRow_ < Rows() ? chosenRow_ : -1;
+    if (row >= 0) {
+        const QModelIndex i = model_->index(row, displayColumn_ < Cols() ? displayColumn_ : 0);
+        view_->setCurrentIndex(i);
+        view_->scrollTo(i);
+    }
 }
 
 void DataCombo::keyPressEvent(QKeyEvent* e) {
