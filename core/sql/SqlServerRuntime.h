@@ -52,6 +52,13 @@ namespace sql {
 //   bo_cast(x, type)    CAST(x AS type) for the types SQLite does not cast as
 //                       SQL Server does (char/varchar of a date gives style 0;
 //                       a char(n) pads to n; date types give the stored form).
+//                       A numeric(p,s)/money result is a REAL that a CAST or
+//                       CONVERT to text directly around it writes with its
+//                       scale ("12.50"); any other REAL is written as SQL
+//                       Server writes a float ("7.5", "1.23457e+006"), so a
+//                       numeric column meant as text should be cast to its
+//                       numeric type first: bo_cast(bo_cast(x, 'numeric(18,2)'),
+//                       'varchar(20)').
 //   bo_plus(a, b)       "+" where the operand types are known only at run time:
 //                       text + text concatenates, otherwise numbers add; NULL
 //                       propagates.
