@@ -515,7 +515,44 @@ private:
         return {text + "(" + join(a) + ")", rt};
     }
 
+    // A subquery whose one value is used: SQL Server refuses more than one
+    // row where SQLite would take the first.
+    std::string ScalarSelect(std::size_t b, std::size_t e) {
+        std::size_t i = b + 1;
+        if (i < e && IsWordIn(t_[i], {"distinct", "all"})) ++i;
+        if (i < e && t_[i].Is("top")) return Select(b, e);  // TOP limits it
+        for (auto w : {"union", "except", "intersect", "into"})
+            if (FindWord(t_, b, e, w) < e) return Select(b, e);
+        std::size_t from = FindWord(t_, i, e, "from");
+        if (from == e) return Select(b, e);  // no table: one row
+        for (std::size_t k = b; k + 1 < e; ++k)
+            if (t_[k].Is("group") && t_[k + 1].Is("by")) return Select(b, e);
+        auto list = SplitCommas(t_, i, from);
+        if (list.size() != 1) return Select(b, e);
+        auto [lb, le] = list[0];
+        if (le - lb == 1 && t_[lb].IsOp("*")) return Select(b, e);
+        // an aggregate without GROUP BY gives one row
+        int depth = 0;
+        for (std::size_t k = lb; k + 1 < le; ++k) {
+            if (t_[k].kind == TK::LParen) ++depth;
+            else if (t_[k].kind == TK::RParen) --depth;
+            else if (depth == 0 && IsWordIn(t_[k], {"sum", "count", "max", "min", "avg"}) && t_[k + 1].kind == TK::LParen)
+                return Select(b, e);
+        }
+        std::size_t as = FindWord(t_, lb, le, "as");
+        std::size_t valueEnd = as < le ? as : le;
+        if (valueEnd - lb >= 2 && t_[valueEnd - 1].IsIdent() && t_[valueEnd - 2].IsIdent()) return Select(b, e);
+        Tokens sub(t_.begin() + b, t_.begin() + (valueEnd));
+        sub.push_back(Token{TK::Word, "AS"});
+        sub.push_back(Token{TK::Name, "bo_v"});
+        sub.insert(sub.end(), t_.begin() + le, t_.begin() + e);
+        Xl x(sub, ctx_);
+        return "SELECT CASE WHEN count(*) > 1 THEN bo_scalar_error() ELSE min(bo_v) END FROM (" +
+               x.Select(0, sub.size()) + ")";
+    }
+
     std::vector<Item> Walk(std::size_t b, std::size_t e) {
+        bool inFrom = false;  // a subquery here is a derived table
         std::vector<Item> items;
         for (std::size_t i = b; i < e;) {
             const Token& tk = t_[i];
@@ -616,6 +653,10 @@ private:
                         continue;
                     }
                     if (tk.kind == TK::Word && NonFunctionWords().count(Lower(tk.text))) {
+                        if (IsWordIn(tk, {"from", "join"})) inFrom = true;
+                        else if (IsWordIn(tk, {"on", "where", "group", "having", "order", "union", "except",
+                                               "intersect", "set", "values"}))
+                            inFrom = false;
                         it.text = tk.text;
                         items.push_back(std::move(it));
                         ++i;
@@ -720,7 +761,14 @@ private:
                     std::size_t close = MatchParen(t_, i, e);
                     it.kind = Item::Operand;
                     if (i + 1 < close && t_[i + 1].Is("select")) {
-                        it.text = "(" + Select(i + 1, close) + ")";
+                        bool scalar = !inFrom && !(!items.empty() && items.back().kind == Item::Other &&
+                                                   (EqualsNoCase(items.back().text, "in") ||
+                                                    EqualsNoCase(items.back().text, "exists") ||
+                                                    EqualsNoCase(items.back().text, "any") ||
+                                                    EqualsNoCase(items.back().text, "all") ||
+                                                    EqualsNoCase(items.back().text, "some") ||
+                                                    EqualsNoCase(items.back().text, "as")));
+                        it.text = "(" + (scalar ? ScalarSelect(i + 1, close) : Select(i + 1, close)) + ")";
                     } else {
                         Typed in = Expr(i + 1, close);
                         it.text = "(" + in.text + ")";

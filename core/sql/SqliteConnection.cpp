@@ -239,6 +239,14 @@ struct RunState {
     bool reprepared = false;  // SQLite saw a schema change under a kept statement
 };
 
+// Raised where a subquery used as a value returned more than one row.
+void ScalarError(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_error(ctx,
+                         "Subquery returned more than 1 value. This is not permitted when the subquery follows =, "
+                         "!=, <, <= , >, >= or when the subquery is used as an expression.",
+                         -1);
+}
+
 }  // namespace sqlite_exec
 
 SqliteConnection::SqliteConnection(ConnectionProperties props, std::string filePath,
@@ -279,6 +287,8 @@ void SqliteConnection::Open() {
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
     // "x" names a column; a misspelt name must not turn into a text.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_create_function_v2(db, "bo_scalar_error", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, ScalarError, nullptr,
+                               nullptr, nullptr);
     try {
         InstallSqlServerRuntime(db, RuntimeOptions{props_.InitialCatalog});
     } catch (...) {

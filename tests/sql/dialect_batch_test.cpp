@@ -163,3 +163,29 @@ TEST_F(Batch, SelectAliasWrittenWithEquals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Batch, ASubqueryUsedAsAValueMustGiveOneRow) {
+    Exec("CREATE TABLE Customer (Supplierid bigint NULL, Dr numeric(18,2) NULL, Cr numeric(18,2) NULL, "
+         "PaymentBal numeric(18,2) NULL)");
+    Exec("insert into Customer values (1, 10, 4, 0) insert into Customer values (2, 5, 1, 0) "
+         "insert into Customer values (2, 7, 1, 0)");
+    dialect_test::RunCases(*db_, {
+        {"Update Customer set PaymentBal=(select (Dr-Cr) from Customer where Supplierid= 1) where Supplierid=1", ""},
+        {"select PaymentBal from Customer where Supplierid = 1", "6"},
+        {"Update Customer set PaymentBal=(select (Dr-Cr) from Customer where Supplierid= 2) where Supplierid=2",
+         "ERR: Subquery returned more than 1 value"},
+        {"select count(*) from Customer where PaymentBal <> 0", "1"},
+        {"select (select Dr from Customer where Supplierid = 9)", "NULL"},
+        {"select (select sum(Dr) from Customer where Supplierid = 2), (select top 1 Dr from Customer order by Dr desc)",
+         "12|10"},
+        {"select Supplierid from Customer c where Dr = (select max(Dr) from Customer where Supplierid = c.Supplierid) "
+         "order by 1", "1;2"},
+        {"select count(*) from (select Supplierid from Customer) x where Supplierid in (select Supplierid from Customer)", "3"},
+        {"select Supplierid from Customer where exists (select Dr from Customer c2 where c2.Supplierid = 2) and Supplierid = 1",
+         "1"},
+    });
+}
+
+}  // namespace
