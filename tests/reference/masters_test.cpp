@@ -1,0 +1,359 @@
+// The department, category and section editors.
+
+#include <gtest/gtest.h>
+
+#include "RefTestDb.h"
+#include "core/sql/DbError.h"
+#include "core/ui/Keys.h"
+#include "reference/FrmDepartment.h"
+#include "reference/frmCategory.h"
+#include "reference/frmSections.h"
+
+using reftest::Column;
+using reftest::GoToRow;
+
+namespace {
+
+// ---- FrmDepartment ----
+
+class DepartmentTest : public reftest::ShopTest {
+protected:
+    std::unique_ptr<reference::FrmDepartment> Open() {
+        auto w = std::make_unique<reference::FrmDepartment>(session);
+        w->Load();
+        return w;
+    }
+};
+
+TEST_F(DepartmentTest, NewDepartmentsTakeTheNextCodeAndTheTypedValues) {
+    struct Case {
+        const char* discount;
+        const char* position;
+        const char* stored;  // DepartmentID|Status|BranchID|Margin|DDiscount|Types
+    } cases[] = {{"", "", "1|1|1|0|0|0"}, {"5", "3", "1|1|1|0|5|3"}, {"2.5 %", "x", "1|1|1|0|2.5|0"}};
+    for (const Case& c : cases) {
+        Exec("delete from Department");
+        auto w = Open();
+        w->Description.SetText("  Grocery ");
+        w->DDiscount.SetText(c.discount);
+        w->types.SetText(c.position);
+        w->btnSave_Click();
+        EXPECT_EQ(Rows("select DepartmentID, Status, BranchID, Margin, DDiscount, Types from Department"),
+                  std::vector<std::string>{c.stored})
+            << c.discount << "/" << c.position;
+        EXPECT_EQ(One("select DepartmentName from Department"), "Grocery");
+        EXPECT_FALSE(w->IsLoaded()) << "a save closes the window";
+    }
+}
+
+TEST_F(DepartmentTest, SavingAPickedDepartmentKeepsItsMarginAndGroup) {
+    Exec("insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types, "
+         "Departments) values (4, 'Fruit', 1, 1, 12.5, 3, 2, 'Fresh'), (9, 'Bakery', 1, 1, 20, 0, 1, 'Fresh')");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
+    w->GrdDepartment_DblClick();
+    EXPECT_EQ(w->DepartmentId.Text(), "4");
+    EXPECT_EQ(w->Description.Text(), "Fruit");
+    EXPECT_EQ(w->DDiscount.Text(), "3");
+    EXPECT_EQ(w->types.Text(), "2");
+    w->types.SetText("");  // no longer sent to the counters
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select DepartmentID, DepartmentName, Margin, DDiscount, Types, Departments from Department "
+                   "order by DepartmentID"),
+              (std::vector<std::string>{"4|Fruit|12.5|3|0|Fresh", "9|Bakery|20|0|1|Fresh"}));
+}
+
+TEST_F(DepartmentTest, TypingNarrowsTheListAndEnterShowsAllAgain) {
+    Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit'), (2, 'Frozen'), (3, 'Bakery'), "
+         "(4, 'O''Brien''s')");
+    auto w = Open();
+    EXPECT_EQ(w->GrdDepartment.Rows(), 4);
+    w->Description.SetText("Fr");
+    EXPECT_EQ(Column(w->GrdDepartment, "DepartmentName"), (std::vector<std::string>{"Frozen", "Fruit"}));
+    EXPECT_EQ(w->GridFilter, " where Department.DepartmentName Like 'Fr%'");
+    w->Description.SetText("O'B");
+    EXPECT_EQ(Column(w->GrdDepartment, "DepartmentName"), std::vector<std::string>{"O'Brien's"});
+    int key = ui::kKeyEnter;
+    w->Description_KeyPress(key);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(w->GridFilter, "");
+    EXPECT_EQ(w->GrdDepartment.Rows(), 4);
+}
+
+TEST_F(DepartmentTest, NewClearsTheBoxesWithoutRequeryingAndDeleteDoesNothing) {
+    Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit')");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
+    w->GrdDepartment_DblClick();
+    const int refreshes = w->adoDepartment.RefreshCount();
+    w->btnNew_Click();
+    EXPECT_EQ(w->DepartmentId.Text(), "");
+    EXPECT_EQ(w->Description.Text(), "");
+    EXPECT_EQ(w->Status.Rows(), 2);
+    // Emptying the name box narrows nothing: its filter is "starts with nothing".
+    EXPECT_EQ(w->GrdDepartment.Rows(), 1);
+    EXPECT_LE(w->adoDepartment.RefreshCount(), refreshes + 1);
+    w->DepartmentId.SetText("1");
+    w->btnDelete_Click();
+    w->btnPrint_Click();
+    EXPECT_EQ(One("select count(*) from Department"), "1");
+    EXPECT_FALSE(w->btnDelete.isVisibleTo(w.get()));
+}
+
+TEST_F(DepartmentTest, AMissingNameSaysSoAndWritesNothing) {
+    auto w = Open();
+    w->Description.SetText("   ");
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Information Missing");
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
+    EXPECT_EQ(prompt.Last().title, ".:::DEPARTMENT INFORMATION :::.");
+    EXPECT_EQ(One("select count(*) from Department"), "0");
+    EXPECT_TRUE(w->IsLoaded());
+}
+
+TEST_F(DepartmentTest, RefusedInsertKeepsTheDepartmentAndTheWindow) {
+    Exec("insert into Department (DepartmentID, DepartmentName, Margin) values (1, 'Fruit', 7)");
+    RefuseInserts("Department");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
+    w->GrdDepartment_DblClick();
+    w->Description.SetText("Fresh Fruit");
+    EXPECT_THROW(w->btnSave_Click(), sql::DbError);
+    EXPECT_EQ(Rows("select DepartmentID, DepartmentName, Margin from Department"),
+              std::vector<std::string>{"1|Fruit|7"});
+    EXPECT_TRUE(w->IsLoaded());
+}
+
+TEST_F(DepartmentTest, EnterDoesNothingInTheCodePositionAndDiscountBoxes) {
+    auto w = Open();
+    for (ui::TextBox* box : {&w->DepartmentId, &w->types, &w->DDiscount}) EXPECT_FALSE(box->EnterMovesFocus);
+    EXPECT_EQ(w->CancelButton(), &w->btnClose);
+}
+
+// ---- frmCategory ----
+
+class CategoryTest : public reftest::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery'), (2, 'Fresh')");
+    }
+    std::unique_ptr<reference::frmCategory> Open() {
+        auto w = std::make_unique<reference::frmCategory>(session);
+        w->Load();
+        return w;
+    }
+    static void ChooseDepartment(reference::frmCategory& w, const std::string& name) {
+        ASSERT_TRUE(w.DepartmentId.ChooseRowWhere("DepartmentName", name)) << name;
+    }
+};
+
+TEST_F(CategoryTest, NumbersRestartInEveryDepartment) {
+    Exec("insert into Category values (1, 'Rice', 1), (2, 'Tea', 1), (7, 'Oil', 1)");
+    auto w = Open();
+    ChooseDepartment(*w, "Fresh");
+    for (const char* name : {"Veg", "Fruit"}) {
+        w->btnNew_Click();
+        ChooseDepartment(*w, "Fresh");
+        w->Description.SetText(name);
+        w->btnSave_Click();
+    }
+    EXPECT_EQ(Rows("select CategoryID, CategoryName from Category where DepartmentID = 2 order by CategoryID"),
+              (std::vector<std::string>{"1|Veg", "2|Fruit"}));
+    EXPECT_EQ(One("select count(*) from Category where DepartmentID = 1"), "3");
+}
+
+TEST_F(CategoryTest, SavingAPickedCategoryReplacesOnlyItsDepartmentsRow) {
+    Exec("insert into Category values (1, 'Rice', 1), (1, 'Veg', 2)");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Veg"));
+    w->GrdCategory_DblClick();
+    EXPECT_EQ(w->CategoryId.Text(), "1");
+    EXPECT_EQ(w->DepartmentId.Text(), "Fresh");
+    w->Description.SetText("Vegetables");
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select DepartmentID, CategoryID, CategoryName from Category order by DepartmentID"),
+              (std::vector<std::string>{"1|1|Rice", "2|1|Vegetables"}));
+    // The boxes keep the saved category; a second save writes the same row.
+    EXPECT_EQ(w->CategoryId.Text(), "1");
+    EXPECT_EQ(w->Description.Text(), "Vegetables");
+    w->btnSave_Click();
+    EXPECT_EQ(One("select count(*) from Category"), "2");
+    EXPECT_EQ(One("select CategoryName from Category where DepartmentID = 2"), "Vegetables");
+}
+
+TEST_F(CategoryTest, DeleteRemovesOnlyTheChosenDepartmentsRow) {
+    struct Case {
+        bool choose;
+        std::vector<std::string> left;
+    } cases[] = {{true, {"1|1"}}, {false, {"1|1", "2|1"}}};
+    for (const Case& c : cases) {
+        Exec("delete from Category");
+        Exec("insert into Category values (1, 'Rice', 1), (1, 'Veg', 2)");
+        auto w = Open();
+        if (c.choose) ChooseDepartment(*w, "Fresh");
+        w->CategoryId.SetText("1");
+        w->btnDelete_Click();
+        EXPECT_EQ(Rows("select DepartmentID, CategoryID from Category order by DepartmentID"), c.left) << c.choose;
+        EXPECT_EQ(prompt.Count(), 0);
+    }
+}
+
+TEST_F(CategoryTest, DepartmentAndTypedTextNarrowTheList) {
+    Exec("insert into Category values (1, 'Rice', 1), (1, 'Veg', 2), (2, 'Vermicelli', 2), (3, 'Fruit', 2), "
+         "(4, 'Vinegar', 1)");
+    auto w = Open();
+    EXPECT_EQ(w->GrdCategory.Rows(), 5);
+    ChooseDepartment(*w, "Fresh");
+    EXPECT_EQ(Column(w->GrdCategory, "CategoryName"), (std::vector<std::string>{"Fruit", "Veg", "Vermicelli"}));
+    w->Description.SetText("Ve");
+    EXPECT_EQ(Column(w->GrdCategory, "CategoryName"), (std::vector<std::string>{"Veg", "Vermicelli"}));
+    int key = ui::kKeyEnter;
+    w->Description_KeyPress(key);
+    EXPECT_EQ(w->GrdCategory.Rows(), 5);
+}
+
+TEST_F(CategoryTest, DepartmentAndNameAreRequired) {
+    struct Case {
+        const char* department;
+        const char* name;
+    } cases[] = {{"", "Veg"}, {"Fresh", " "}};
+    for (const Case& c : cases) {
+        prompt.Clear();
+        auto w = Open();
+        if (*c.department) ChooseDepartment(*w, c.department);
+        w->Description.SetText(c.name);
+        w->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text, "Information Missing ");
+        EXPECT_EQ(prompt.Last().title, ".:::CATEGORY INFORMATION :::.");
+    }
+    EXPECT_EQ(One("select count(*) from Category"), "0");
+}
+
+TEST_F(CategoryTest, RefusedInsertKeepsTheCategory) {
+    Exec("insert into Category values (1, 'Veg', 2)");
+    RefuseInserts("Category");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Veg"));
+    w->GrdCategory_DblClick();
+    w->Description.SetText("Greens");
+    EXPECT_THROW(w->btnSave_Click(), sql::DbError);
+    EXPECT_EQ(Rows("select DepartmentID, CategoryID, CategoryName from Category"),
+              std::vector<std::string>{"2|1|Veg"});
+}
+
+// ---- frmSections ----
+
+class SectionsTest : public reftest::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery'), (2, 'Fresh')");
+        Exec("insert into Category values (1, 'Rice', 1), (2, 'Tea', 1), (1, 'Veg', 2)");
+    }
+    std::unique_ptr<reference::frmSections> Open() {
+        auto w = std::make_unique<reference::frmSections>(session);
+        w->Load();
+        return w;
+    }
+    static void Choose(reference::frmSections& w, const std::string& department, const std::string& category) {
+        ASSERT_TRUE(w.DepartmentId.ChooseRowWhere("DepartmentName", department)) << department;
+        if (!category.empty()) ASSERT_TRUE(w.CategoryID.ChooseRowWhere("CategoryName", category)) << category;
+    }
+};
+
+TEST_F(SectionsTest, NumbersRestartInEveryCategory) {
+    Exec("insert into Sections values (1, 1, 1, 'Basmati'), (1, 1, 2, 'Brown')");
+    auto w = Open();
+    for (const char* name : {"Green", "Black"}) {
+        Choose(*w, "Grocery", "Tea");
+        w->SectionName.SetText(name);
+        w->btnSave_Click();
+        EXPECT_EQ(w->SectionName.Text(), "");  // New ran
+    }
+    EXPECT_EQ(Rows("select SectionID, SectionName from Sections where DepartmentID = 1 and CategoryID = 2 "
+                   "order by SectionID"),
+              (std::vector<std::string>{"1|Green", "2|Black"}));
+    EXPECT_EQ(w->SectionGrid.Rows(), 4);
+}
+
+TEST_F(SectionsTest, ChoosingADepartmentRefillsTheCategories) {
+    auto w = Open();
+    Choose(*w, "Grocery", "Tea");
+    EXPECT_EQ(Column(w->CategoryID, "CategoryName"), (std::vector<std::string>{"", "Rice", "Tea"}));
+    Choose(*w, "Fresh", "");
+    EXPECT_EQ(w->CategoryID.Text(), "");
+    EXPECT_EQ(Column(w->CategoryID, "CategoryName"), (std::vector<std::string>{"", "Veg"}));
+}
+
+TEST_F(SectionsTest, TypingListsTheChosenCategorysSections) {
+    Exec("insert into Sections values (1, 1, 1, 'Basmati'), (1, 2, 1, 'Green'), (2, 1, 1, 'Leafy')");
+    auto w = Open();
+    EXPECT_EQ(w->SectionGrid.Rows(), 3);
+    w->SectionName.SetText("x");
+    EXPECT_EQ(w->SectionGrid.Rows(), 0);
+    Choose(*w, "Grocery", "Tea");
+    w->SectionName.SetText("xy");
+    EXPECT_EQ(Column(w->SectionGrid, "SectionName"), std::vector<std::string>{"Green"});
+}
+
+TEST_F(SectionsTest, APickedSectionIsReplacedAndDeletedExactly) {
+    Exec("insert into Sections values (1, 1, 1, 'Basmati'), (1, 2, 1, 'Green'), (2, 1, 1, 'Leafy')");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->SectionGrid, "SectionName", "Green"));
+    w->SectionGrid_DblClick();
+    EXPECT_EQ(w->DepartmentId.Text(), "Grocery");
+    EXPECT_EQ(w->CategoryID.Text(), "Tea");
+    EXPECT_EQ(w->SectionID.Text(), "1");
+    w->SectionName.SetText("Green Tea");
+    w->btnSave_Click();
+    const std::vector<std::string> all{"1|1|1|Basmati", "1|2|1|Green Tea", "2|1|1|Leafy"};
+    const char* q = "select DepartmentID, CategoryID, SectionID, SectionName from Sections "
+                    "order by DepartmentID, CategoryID, SectionID";
+    EXPECT_EQ(Rows(q), all);
+    // After New nothing is picked: Delete removes nothing.
+    w->btnDelete_Click();
+    EXPECT_EQ(Rows(q), all);
+    ASSERT_TRUE(GoToRow(w->SectionGrid, "SectionName", "Leafy"));
+    w->SectionGrid_DblClick();
+    w->btnDelete_Click();
+    EXPECT_EQ(Rows(q), (std::vector<std::string>{"1|1|1|Basmati", "1|2|1|Green Tea"}));
+}
+
+TEST_F(SectionsTest, NothingIsStoredWithoutADepartmentAndCategory) {
+    struct Case {
+        const char* department;
+        const char* category;
+    } cases[] = {{"", ""}, {"Grocery", ""}};
+    for (const Case& c : cases) {
+        auto w = Open();
+        if (*c.department) Choose(*w, c.department, c.category);
+        w->SectionName.SetText("Loose");
+        w->btnSave_Click();
+        EXPECT_EQ(One("select count(*) from Sections"), "0") << c.department;
+        EXPECT_EQ(prompt.Count(), 0);
+    }
+}
+
+TEST_F(SectionsTest, AnEmptyNameSavesNothing) {
+    auto w = Open();
+    Choose(*w, "Grocery", "Rice");
+    w->SectionName.SetText("  ");
+    w->btnSave_Click();
+    EXPECT_EQ(One("select count(*) from Sections"), "0");
+}
+
+TEST_F(SectionsTest, QuotedNamesFilterAndSave) {
+    Exec("insert into Category values (3, 'Kid''s', 1)");
+    auto w = Open();
+    Choose(*w, "Grocery", "Kid's");
+    w->SectionName.SetText("Tom's");
+    EXPECT_EQ(w->SectionGrid.Rows(), 0);
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select DepartmentID, CategoryID, SectionID, SectionName from Sections"),
+              std::vector<std::string>{"1|3|1|Tom's"});
+}
+
+}  // namespace
