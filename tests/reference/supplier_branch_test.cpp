@@ -1,0 +1,238 @@
+// The supplier and branch editors.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include "RefTestDb.h"
+#include "core/sql/DbError.h"
+#include "core/ui/Keys.h"
+#include "reference/frmBranch.h"
+#include "reference/frmSupplier.h"
+
+using reftest::Column;
+using reftest::GoToRow;
+
+namespace {
+
+// ---- frmSupplier ----
+
+class SupplierTest : public reftest::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        Exec("insert into City values (1, 'Lahore'), (2, 'Karachi')");
+        Exec("insert into Country (CountryID, Country) values (1, 'Pakistan')");
+    }
+    std::unique_ptr<reference::frmSupplier> Open() {
+        auto w = std::make_unique<reference::frmSupplier>(session);
+        w->Load();
+        return w;
+    }
+    void AddSupplier(int id, const std::string& name, const std::string& sdate = "2011-03-04", int stypes = 2) {
+        Exec("insert into Supplier (MainHeads, PartyName, SupplierID, SupplierName, ContactPerson, Address, City, "
+             "Country, SDate, CreditLimit, PaymentBal, STypes) values (N'Head', N'Party', " +
+             std::to_string(id) + ", '" + name + "', N'Ali', N'Mall Road', N'Lahore', N'Pakistan', '" + sdate +
+             "', 5000, 1250.5, " + std::to_string(stypes) + ")");
+    }
+    static const char* Stored() {
+        return "select SupplierID, SupplierName, ContactPerson, Address, City, Country, SDate, CreditLimit, "
+               "PaymentBal, MainHeads, PartyName, STypes from Supplier order by SupplierID";
+    }
+};
+
+TEST_F(SupplierTest, ANewSupplierTakesTheHighestCodePlusOne) {
+    AddSupplier(3, "Alpha Foods");
+    AddSupplier(17, "Beta Traders");
+    auto w = Open();
+    EXPECT_EQ(w->SupplierGrid.Rows(), 2);
+    w->SupplierName.SetText("  Gamma Mills ");
+    w->City.SetText("Karachi");
+    w->btnSave_Click();
+    EXPECT_EQ(One("select SupplierID, City, MainHeads, PartyName from Supplier where SupplierName = 'Gamma Mills'"),
+              "18|Karachi|-|-");
+    // The reset cleared the boxes and the list shows the new supplier.
+    EXPECT_EQ(w->SupplierId.Text(), "");
+    EXPECT_EQ(w->SupplierGrid.Rows(), 3);
+    // A new supplier's date is the day of the last reset.
+    EXPECT_EQ(One("select SDate from Supplier where SupplierID = 18"),
+              QDate::currentDate().toString(Qt::ISODate).toStdString());
+}
+
+TEST_F(SupplierTest, SavingAPickedSupplierReplacesItAndKeepsItsType) {
+    AddSupplier(3, "Alpha Foods", "2011-03-25");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->SupplierGrid, "SupplierName", "Alpha Foods"));
+    w->SupplierGrid_DblClick();
+    EXPECT_EQ(w->SupplierId.Text(), "3");
+    EXPECT_EQ(w->ContactPerson.Text(), "Ali");
+    EXPECT_EQ(w->City.Text(), "Lahore");
+    EXPECT_EQ(w->SDate.Text(), "25/03/2011");
+    EXPECT_EQ(w->PaymentBal.Text(), "1250.5");
+    EXPECT_EQ(w->CreditLimit.Text(), "5000");
+    w->Address.SetText("Ferozepur Road");
+    w->btnSave_Click();
+    EXPECT_EQ(Rows(Stored()), std::vector<std::string>{
+                                  "3|Alpha Foods|Ali|Ferozepur Road|Lahore|Pakistan|2011-03-25|5000|1250.5|-|-|2"});
+}
+
+TEST_F(SupplierTest, QuotesInEveryTextSaveAndReloadExactly) {
+    auto w = Open();
+    w->SupplierName.SetText("O'Brien & Sons");
+    w->ContactPerson.SetText("D'Souza");
+    w->Address.SetText("St. John's Road");
+    w->City.SetText("Lahore");
+    w->btnSave_Click();
+    EXPECT_EQ(One("select SupplierName, ContactPerson, Address from Supplier"), "O'Brien & Sons|D'Souza|St. John's Road");
+    ASSERT_TRUE(GoToRow(w->SupplierGrid, "SupplierName", "O'Brien & Sons"));
+    w->SupplierGrid_DblClick();
+    EXPECT_EQ(w->SupplierName.Text(), "O'Brien & Sons");
+    EXPECT_EQ(w->Address.Text(), "St. John's Road");
+    w->btnSave_Click();
+    EXPECT_EQ(One("select count(*) from Supplier"), "1");
+}
+
+TEST_F(SupplierTest, F4ListsNamesContainingTheTextUntilF5) {
+    AddSupplier(1, "Alpha Foods");
+    AddSupplier(2, "Beta Foodstuff");
+    AddSupplier(3, "Gamma Mills");
+    auto w = Open();
+    w->SupplierName.SetText("food");
+    int key = ui::kKeyF4;
+    w->SupplierName_KeyStroke(key, 0);
+    EXPECT_EQ(Column(w->SupplierGrid, "SupplierName"), (std::vector<std::string>{"Alpha Foods", "Beta Foodstuff"}));
+    // A save keeps the narrowed list.
+    w->SupplierName.SetText("Delta Foods");
+    w->btnSave_Click();
+    EXPECT_EQ(Column(w->SupplierGrid, "SupplierName"),
+              (std::vector<std::string>{"Alpha Foods", "Beta Foodstuff", "Delta Foods"}));
+    key = ui::kKeyF5;
+    w->SupplierName_KeyStroke(key, 0);
+    EXPECT_EQ(w->SupplierGrid.Rows(), 4);
+}
+
+TEST_F(SupplierTest, AMissingNameSaysSoUnderTheWindowsCaption) {
+    auto w = Open();
+    w->Address.SetText("Somewhere");
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Information Missing ");
+    EXPECT_EQ(prompt.Last().title, "adoPartyTypes");
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
+    EXPECT_EQ(One("select count(*) from Supplier"), "0");
+}
+
+TEST_F(SupplierTest, RefusedInsertKeepsTheSupplier) {
+    AddSupplier(3, "Alpha Foods");
+    RefuseInserts("Supplier");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->SupplierGrid, "SupplierName", "Alpha Foods"));
+    w->SupplierGrid_DblClick();
+    w->SupplierName.SetText("Alpha Foods Ltd");
+    EXPECT_THROW(w->btnSave_Click(), sql::DbError);
+    EXPECT_EQ(One("select SupplierName, STypes from Supplier"), "Alpha Foods|2");
+}
+
+TEST_F(SupplierTest, DeleteHasNoAction) {
+    AddSupplier(3, "Alpha Foods");
+    auto w = Open();
+    w->SupplierId.SetText("3");
+    w->btnDelete_Click();
+    EXPECT_EQ(One("select count(*) from Supplier"), "1");
+}
+
+// ---- frmBranch ----
+
+class BranchTest : public reftest::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        Exec("insert into Company values (1, 'Brivalto Mart'), (2, 'Brivalto Bakery')");
+    }
+    std::unique_ptr<reference::frmBranch> Open() {
+        auto w = std::make_unique<reference::frmBranch>(session);
+        w->Load();
+        return w;
+    }
+};
+
+TEST_F(BranchTest, APickedBranchSavesWithItsStoredActiveText) {
+    Exec("insert into Branch (BranchID, BranchName, Active, CompanyID) values (2, 'Gulberg', 'No', 1)");
+    auto w = Open();
+    w->Active.ChooseRowWhere(std::string(w->Active.ColumnName(0)), "Yes");
+    ASSERT_TRUE(GoToRow(w->GridBranch, "BranchName", "Gulberg"));
+    w->GridBranch_DblClick();
+    EXPECT_EQ(w->Active.Text(), "No");
+    EXPECT_EQ(w->CompanyId.Text(), "Brivalto Mart");
+    w->NickName.SetText("GB");
+    w->btnSave_Click();
+    EXPECT_EQ(One("select BranchID, BranchName, NickName, Active, CompanyID from Branch"), "2|Gulberg|GB|No|1");
+    EXPECT_EQ(w->BranchName.Text(), "");
+}
+
+TEST_F(BranchTest, ANewBranchTakesTheNextCode) {
+    Exec("insert into Branch (BranchID, BranchName, CompanyID) values (4, 'Gulberg', 1)");
+    auto w = Open();
+    w->BranchName.SetText("Model Town");
+    ASSERT_TRUE(w->CompanyId.ChooseRowWhere("CompanyName", "Brivalto Bakery"));
+    w->Active.SetText("Yes");
+    w->PHONE.SetText("042-1234");
+    w->btnSave_Click();
+    EXPECT_EQ(One("select BranchID, Phone, Active, CompanyID from Branch where BranchName = 'Model Town'"),
+              "5|042-1234|Yes|2");
+}
+
+TEST_F(BranchTest, DeleteWithAnEmptyCodeDeletesNothing) {
+    Exec("insert into Branch (BranchID, BranchName, CompanyID) values (0, 'Head Office', 1), (3, 'Gulberg', 1)");
+    auto w = Open();
+    w->btnDelete_Click();
+    EXPECT_EQ(One("select count(*) from Branch"), "2");
+    w->BranchId.SetText("3");
+    w->btnDelete_Click();
+    EXPECT_EQ(Rows("select BranchID from Branch"), std::vector<std::string>{"0"});
+    EXPECT_EQ(w->BranchId.Text(), "");
+}
+
+TEST_F(BranchTest, TypingNarrowsTheListAndEnterShowsAll) {
+    Exec("insert into Branch (BranchID, BranchName, CompanyID) values (1, 'Gulberg', 1), (2, 'Garden Town', 2), "
+         "(3, 'Model Town', 1), (4, 'Orphan', 9)");
+    auto w = Open();
+    // A branch of a company that is not listed is stored but not shown.
+    EXPECT_EQ(w->GridBranch.Rows(), 3);
+    EXPECT_EQ(w->GridBranch.ColumnCaption(w->GridBranch.ColumnAt("BranchName")), "Branch");
+    w->BranchName.SetText("g");
+    EXPECT_EQ(Column(w->GridBranch, "BranchName"), (std::vector<std::string>{"Garden Town", "Gulberg"}));
+    int key = ui::kKeyEnter;
+    w->BranchName_KeyPress(key);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(w->GridBranch.Rows(), 3);
+}
+
+TEST_F(BranchTest, NameAndCompanyAreRequired) {
+    struct Case {
+        const char* name;
+        const char* company;
+    } cases[] = {{"", "Brivalto Mart"}, {"Gulberg", ""}};
+    for (const Case& c : cases) {
+        prompt.Clear();
+        auto w = Open();
+        w->BranchName.SetText(c.name);
+        if (*c.company) ASSERT_TRUE(w->CompanyId.ChooseRowWhere("CompanyName", c.company));
+        w->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text, "Information Missing ");
+        EXPECT_EQ(prompt.Last().title, ":::..Branch Information..:::");
+    }
+    EXPECT_EQ(One("select count(*) from Branch"), "0");
+}
+
+TEST_F(BranchTest, QuotedTextsSaveExactly) {
+    auto w = Open();
+    w->BranchName.SetText("Qadri's Corner");
+    w->Address.SetText("1 'A' Block");
+    ASSERT_TRUE(w->CompanyId.ChooseRowWhere("CompanyName", "Brivalto Mart"));
+    w->btnSave_Click();
+    EXPECT_EQ(One("select BranchName, Address from Branch"), "Qadri's Corner|1 'A' Block");
+}
+
+}  // namespace
