@@ -1954,8 +1954,30 @@ std::vector<std::string> StoredFormTriggers(const TableInfo& table, std::string*
     std::string q = QuoteIdent(table.name);
     out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_ins_" + table.name));
     out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_upd_" + table.name));
+    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_len_ins_" + table.name));
+    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_len_upd_" + table.name));
     if (normalizeAll) normalizeAll->clear();
     if (table.isView) return out;
+    // A text longer than its column is refused, as SQL Server refuses it;
+    // trailing blanks beyond the length are let go.
+    std::string tooLong, lenCols;
+    for (auto& c : table.columns) {
+        if (c.generated || c.type != ColumnType::Text) continue;
+        auto open = c.declType.find('(');
+        if (open == std::string::npos) continue;
+        int n = std::atoi(c.declType.c_str() + open + 1);
+        if (n <= 0) continue;
+        std::string q = QuoteIdent(c.name);
+        tooLong += (tooLong.empty() ? "" : " OR ") + std::string("length(rtrim(NEW.") + q + ")) > " + std::to_string(n);
+        lenCols += (lenCols.empty() ? "" : ", ") + q;
+    }
+    if (!tooLong.empty()) {
+        std::string body = " BEGIN SELECT RAISE(ABORT, 'String or binary data would be truncated.'); END";
+        out.push_back("CREATE TRIGGER " + QuoteIdent("bo_len_ins_" + table.name) + " BEFORE INSERT ON " + q + " WHEN " +
+                      tooLong + body);
+        out.push_back("CREATE TRIGGER " + QuoteIdent("bo_len_upd_" + table.name) + " BEFORE UPDATE OF " + lenCols + " ON " +
+                      q + " WHEN " + tooLong + body);
+    }
     std::vector<std::string> conds, sets, cols;
     for (auto& c : table.columns) {
         if (c.generated || c.identity) continue;

@@ -72,6 +72,10 @@ TEST_F(Ddl, StoredValuesTakeTheColumnsForm) {
         {"update MixInvoice set GrnDate = '2011-07-04 10:29:31' where SupplierName = 'B'", ""},
         {"select GrnDate from MixInvoice where SupplierName = 'B'", "2011-07-04 10:30:00"},
         {"select avg(Qty), avg(Avg) from MixInvoice where Qty is not null", "0|1.275"},
+        {"insert into MixInvoice (Remarks) values ('12345678901234567890123456789012345678901234567890X')",
+         "ERR: String or binary data would be truncated."},
+        {"insert into MixInvoice (Remarks) values ('12345678901234567890123456789012345678901234567890   ')", ""},
+        {"update MixInvoice set Remarks = Remarks + 'X' where Remarks like '1234%'", "ERR: String or binary data"},
     });
     // the column's type reaches the recordset: dates read as dates
     auto rs = db_->Execute("select GrnDate, Remarks from MixInvoice where SupplierName = 'Acme'");
