@@ -165,6 +165,31 @@ std::string ThreeDigitExponent(std::string s) {
     return s;
 }
 
+// A double as the decimal it is written as, m * 10^-k, when m fits 17 digits.
+bool DecimalParts(double x, long long& m, int& k) {
+    if (!std::isfinite(x)) return false;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
+    size_t point = s.find('.');
+    std::string digits;
+    k = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '.' || s[i] == '-') continue;
+        digits += s[i];
+        if (point != std::string_view::npos && i > point) ++k;
+    }
+    size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        m = 0;
+        return true;
+    }
+    if (digits.size() - first > 17 || k > 18) return false;
+    m = std::atoll(digits.c_str() + first);
+    if (x < 0) m = -m;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // round(x, n [, f])
 
@@ -798,6 +823,39 @@ void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, (ia ? static_cast<double>(a) : da) / (ib ? static_cast<double>(b) : db));
 }
 
+// "%" as SQL Server computes it: decimals keep their fraction (7.5 % 2 is
+// 1.5, where SQLite makes both operands whole), the sign follows the
+// dividend, a zero divisor is an error.
+void FnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
+    bool ia, ib;
+    long long a = 0, b = 0;
+    double da = 0, db = 0;
+    if (!DivOperand(ctx, argv[0], ia, a, da) || !DivOperand(ctx, argv[1], ib, b, db)) return;
+    if (ib ? b == 0 : db == 0) return ResultError(ctx, "Divide by zero error encountered.");
+    if (ia && ib) {
+        sqlite3_result_int64(ctx, b == -1 ? 0 : a % b);
+        return;
+    }
+    const double x = ia ? static_cast<double>(a) : da;
+    const double y = ib ? static_cast<double>(b) : db;
+    // on the decimals as written, so that 0.3 % 0.1 is 0, not 0.09999999999999998
+    long long mx, my;
+    int kx, ky;
+    double r;
+    if (DecimalParts(x, mx, kx) && DecimalParts(y, my, ky)) {
+        const int k = kx > ky ? kx : ky;
+        __int128 sx = static_cast<__int128>(mx), sy = static_cast<__int128>(my);
+        for (int i = kx; i < k; ++i) sx *= 10;
+        for (int i = ky; i < k; ++i) sy *= 10;
+        const __int128 rem = sx % sy;
+        r = static_cast<double>(static_cast<long long>(rem)) / std::pow(10.0, k);
+    } else {
+        r = std::fmod(x, y);
+    }
+    sqlite3_result_double(ctx, r);
+}
+
 }  // namespace
 
 double RoundHalfAway(double x, long long places, bool truncate) { return RoundDecimal(x, places, truncate); }
@@ -846,6 +904,7 @@ int RegisterConvertFunctions(sqlite3* db) {
         {"bo_cast", 2, FnCast, pure | subtypes},
         {"bo_plus", 2, FnPlus, pure},
         {"bo_div", 2, FnDiv, pure},
+        {"bo_mod", 2, FnMod, pure},
     };
     for (const Def& d : defs) {
         int rc = sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr, nullptr, nullptr);

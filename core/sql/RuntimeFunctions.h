@@ -19,7 +19,7 @@ namespace sql::runtime {
 // Flags of a function whose result depends on its arguments only.
 int PureFlags();
 
-// round, bo_convert, bo_cast, bo_plus, bo_div (RuntimeConvert.cpp).
+// round, bo_convert, bo_cast, bo_plus, bo_div, bo_mod (RuntimeConvert.cpp).
 int RegisterConvertFunctions(sqlite3* db);
 
 // sum and avg adding decimals exactly (RuntimeAggregate.cpp).

@@ -76,6 +76,8 @@ namespace sql {
 //   bo_div(a, b)        "/" with SQL Server's error "Divide by zero error
 //                       encountered." where SQLite gives NULL; two integers
 //                       divide whole; NULL propagates.
+//   bo_mod(a, b)        "%" as SQL Server: 7.5 % 2 = 1.5 (SQLite makes both
+//                       whole), the sign of a, the same divide-by-zero error.
 //   object_id(name)     the object's name as stored when a table or view of
 //                       that name exists ("[dbo].[X]", "dbo.X", "X"), else NULL.
 //   objectproperty(id, property)  'IsUserTable', 'IsView', 'IsTable': 1 or 0;

@@ -191,6 +191,16 @@ TEST(RuntimeDivide, RaisesSqlServersErrorForAZeroDivisor) {
         {"bo_div('abc', 1)", "ERR: Conversion failed when converting the varchar value 'abc' to data type int."},
         {"bo_div(NULL, 0)", "NULL"},
         {"bo_div(1, NULL)", "NULL"},
+        {"bo_mod(7, 2)", "1"},
+        {"bo_mod(-7, 2)", "-1"},  // the sign of the dividend
+        {"bo_mod(7.5, 2)", "1.5"},
+        {"bo_mod(0.3, 0.1)", "0.0"},
+        {"bo_mod(10.25, 0.5)", "0.25"},
+        {"bo_mod(-7.5, 2)", "-1.5"},
+        {"bo_mod(7, 0)", "ERR: Divide by zero error encountered."},
+        {"bo_mod(7.5, 0.0)", "ERR: Divide by zero error encountered."},
+        {"bo_mod(NULL, 2)", "NULL"},
+        {"bo_mod(1e-30, 3.0) = 1e-30", "1"},  // beyond the exact decimals, fmod
     };
     for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
 }
