@@ -22,7 +22,9 @@ const char* const kListOrder = " ORDER BY Company.CompanyName, Branch.BranchName
 frmBranch::frmBranch(core::Session& session, QWidget* parent)
     : EditorWindow(session, parent), list_(AdoBranch) {
     SetCaption(":::..Branch Information..:::");
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Maximised, with no minimise and maximise buttons.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setWindowState(windowState() | Qt::WindowMaximized);
     auto* outer = new QVBoxLayout(this);
     auto* Frame1 = new QGroupBox("Brach Information", this);
