@@ -577,7 +577,10 @@ private:
             names.push_back(cn);
             const char* d = sqlite3_column_decltype(st, i);
             std::string type = MapDeclType(d ? d : "");
-            create += (i ? ", " : "") + QuoteIdent(cn) + (type.empty() ? "" : " " + type);
+            // an expression's column has no type and keeps values as they
+            // come; its texts compare as text columns do
+            if (type.empty()) type = "COLLATE SQL_Latin1_General_CP1_CI_AS";
+            create += (i ? ", " : "") + QuoteIdent(cn) + " " + type;
         }
         sqlite3_finalize(st);
         Exec(create + ")");
