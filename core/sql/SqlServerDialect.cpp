@@ -819,6 +819,9 @@ private:
             } else if (op == "/" && !(it[k].isNumber && k == j && std::atof(it[k].text.c_str()) != 0)) {
                 // SQL Server stops on a division by zero where SQLite gives NULL
                 text = "bo_div(" + text + ", " + operand + ")";
+            } else if (op == "%") {
+                // SQL Server keeps the fraction (7.5 % 2 = 1.5) and stops on zero
+                text = "bo_mod(" + text + ", " + operand + ")";
             } else {
                 text += " " + op + " " + operand;
             }

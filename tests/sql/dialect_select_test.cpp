@@ -79,6 +79,8 @@ TEST_F(Shop, DivisionOfAmountsIsDecimalAndOfWholeNumbersWhole) {
         {"select round(Price/6, 0) from ITEMS where BARCODE = 1004", "8"},
         {"select (Qty + 39) / 6 from ITEMS where BARCODE = 1001", "7"},
         {"select 45/6", "7"},
+        {"select 45 % 6, 7.5 % 2, -7 % 3", "3|1.5|-1"},
+        {"select Qty % 4 from ITEMS where BARCODE = 1001", "2"},
         {"select Price / Qty from ITEMS where BARCODE = 1004", "ERR: Divide by zero error encountered."},
         {"select count(*) from ITEMS where Qty > 0 and Price / Qty > 1", "2"},
         {"select Price / (Qty - 6) * 2 from ITEMS where BARCODE = 1003", "5.36"},
