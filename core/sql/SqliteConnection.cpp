@@ -597,6 +597,11 @@ private:
 
     void Backup(const Translation& tr) {
         if (c_.depth_ > 0) throw DbError("BACKUP DATABASE is not allowed within a multi-statement transaction.");
+        // SQL Server appends a backup set to an existing file unless INIT is
+        // given; a file here holds one database, so that is refused.
+        if (!tr.init && std::filesystem::exists(tr.path))
+            throw DbError("Unsupported SQL Server construct: BACKUP DATABASE to an existing file without INIT (appending "
+                          "a backup set to '" + tr.path + "').");
         if (EqualsNoCase(tr.database, c_.props_.InitialCatalog)) {
             CopyDatabase(c_.db_, tr.path);
             return;

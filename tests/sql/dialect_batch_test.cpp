@@ -113,7 +113,10 @@ TEST_F(Batch, BackupCopiesTheDatabaseAndRestoreBringsItBack) {
     // restoring the connection's own database
     Exec("RESTORE DATABASE [Shop] FROM DISK = N'" + backup + "' WITH REPLACE");
     EXPECT_EQ(Rows("select BarCode, Description from Items order by BarCode"), "1|Before");
-    EXPECT_EQ(dialect_test::Rows(master, "BACKUP DATABASE [NoSuchDb] TO DISK = N'" + backup + "'").rfind("ERR:", 0), 0u);
+    EXPECT_EQ(dialect_test::Rows(master, "BACKUP DATABASE [NoSuchDb] TO DISK = N'" + backup + "' WITH INIT").rfind("ERR:", 0), 0u);
+    // without INIT an existing backup would get a second backup set
+    EXPECT_NE(Rows("BACKUP DATABASE [Shop] TO DISK = N'" + backup + "' WITH NOFORMAT, NOINIT").find("without INIT"),
+              std::string::npos);
     EXPECT_EQ(dialect_test::Rows(master, "BACKUP DATABASE [../Shop] TO DISK = N'" + backup + "'").rfind("ERR:", 0), 0u);
     // not inside a transaction
     sql::Transaction tx(*db_);
