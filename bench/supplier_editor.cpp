@@ -1,0 +1,150 @@
+// The supplier editor over 5,000 suppliers, against the raw queries that feed
+// it, within one run: opening the window (its list and its city and country
+// lists) and narrowing the list as the operator types a name and presses F4,
+// then F5 for the whole list again. Prints how many times the queries' own
+// time each step takes.
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "core/Session.h"
+#include "core/sql/SqliteConnection.h"
+#include "core/ui/Keys.h"
+#include "core/ui/Prompt.h"
+#include "reference/frmSupplier.h"
+
+namespace {
+
+double Seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The median of several runs.
+double Median(int runs, const std::function<void()>& f) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) t.push_back(Seconds(f));
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// The reference tables of the base schema, and the supplier type column the
+// set-up scripts add.
+void CreateTables(sql::Connection& db) {
+    std::ifstream in(std::string(BACKOFFICE_SCHEMA_DIR) + "/base/10_reference.sql");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string batch, line;
+    std::istringstream lines(ss.str());
+    while (std::getline(lines, line)) {
+        if (line == "GO") {
+            db.Execute(batch);
+            batch.clear();
+        } else {
+            batch += line + "\n";
+        }
+    }
+    if (batch.find_first_not_of(" \n") != std::string::npos) db.Execute(batch);
+    db.Execute("ALTER TABLE Supplier ADD STypes int NULL");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int suppliers = 5000;
+    const auto dir = std::filesystem::temp_directory_path() / ("bo_bench_supplier_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        sql::ConnectionProperties p;
+        p.InitialCatalog = "bench";
+        core::Session session;
+        ui::ScriptedPrompt prompt;
+        session.prompt = &prompt;
+        session.MainConnection = std::make_unique<sql::SqliteConnection>(p, (dir / "bench.sqlite").string(), true);
+        sql::Connection& db = *session.MainConnection;
+        db.Open();
+        CreateTables(db);
+        const char* words[] = {"Alpha", "Beta", "Gamma", "Delta", "Noor", "Faisal", "Punjab", "Karachi", "Foods",
+                               "Traders", "Mills", "Brothers", "Sons", "Dairy", "Agencies", "Distributors"};
+        db.BeginTrans();
+        for (int i = 1; i <= 50; ++i)
+            db.Execute("INSERT INTO City VALUES (?, ?)", {sql::Value(i), sql::Value("City " + std::to_string(i))});
+        for (int i = 1; i <= 20; ++i)
+            db.Execute("INSERT INTO Country (CountryID, Country) VALUES (?, ?)",
+                       {sql::Value(i), sql::Value("Country " + std::to_string(i))});
+        for (int i = 1; i <= suppliers; ++i) {
+            const std::string name = std::string(words[i % 16]) + " " + words[(i / 16) % 16] + " " + std::to_string(i);
+            db.Execute("INSERT INTO Supplier (MainHeads, PartyName, SupplierID, SupplierName, ContactPerson, Address, "
+                       "Phone, Mobile, Fax, Country, City, SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite, "
+                       "STypes) VALUES ('-', '-', ?, ?, 'Contact', 'Some road, some town', '042-1234567', "
+                       "'0300-1234567', '', 'Country 1', 'City 2', '2011-03-04', 50000, 1234.5, '54000', "
+                       "'sales@example.com', 'www.example.com', 1)",
+                       {sql::Value(i), sql::Value(name)});
+        }
+        db.CommitTrans();
+
+        const std::string all = " Select * from Supplier order by SupplierName";
+        const std::string cities = " Select City From city Order by City ";
+        const std::string countries = " Select Country from Country Order by Country ";
+        db.Execute(all);  // warm the page cache and the statement path
+        const int runs = 5;
+        const double rawOpen = Median(runs, [&] {
+            db.Execute(all);
+            db.Execute(cities);
+            db.Execute(countries);
+        });
+        const double open = Median(runs, [&] {
+            reference::frmSupplier w(session);
+            w.Load();
+        });
+
+        reference::frmSupplier w(session);
+        w.resize(900, 700);
+        w.Show();
+        QApplication::processEvents();
+        // Typing a name a letter at a time, F4 after each letter.
+        const std::string typed = "noor";
+        double rawFilter = 0, filter = 0;
+        for (size_t n = 1; n <= typed.size(); ++n) {
+            const std::string part = typed.substr(0, n);
+            rawFilter += Median(runs, [&] {
+                db.Execute("Select * from Supplier Where SupplierName like '%" + part + "%' Order by SupplierName");
+            });
+            w.SupplierName.SetText(part);
+            filter += Median(runs, [&] {
+                int key = ui::kKeyF4;
+                w.SupplierName_KeyStroke(key, 0);
+            });
+        }
+        const int narrowed = w.SupplierGrid.Rows();
+        const double rawAll = Median(runs, [&] { db.Execute(all); });
+        const double showAll = Median(runs, [&] {
+            int key = ui::kKeyF5;
+            w.SupplierName_KeyStroke(key, 0);
+        });
+        const int listed = w.SupplierGrid.Rows();
+
+        std::printf("supplier editor, %d suppliers (median of %d runs)\n", suppliers, runs);
+        std::printf("  open:            %8.2f ms   raw queries %8.2f ms   ratio %6.2f\n", open * 1e3, rawOpen * 1e3,
+                    open / rawOpen);
+        std::printf("  F4 per letter:   %8.2f ms   raw query   %8.2f ms   ratio %6.2f   (%d rows left)\n",
+                    filter * 1e3 / typed.size(), rawFilter * 1e3 / typed.size(), filter / rawFilter, narrowed);
+        std::printf("  F5 all again:    %8.2f ms   raw query   %8.2f ms   ratio %6.2f   (%d rows)\n", showAll * 1e3,
+                    rawAll * 1e3, showAll / rawAll, listed);
+        w.Unload();
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
