@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
             mainWindow->ShowMain();
         };
         logon->Show();
+        // The operator starts typing the user's name straight away.
+        logon->activateWindow();
+        logon->UserNames->setFocus();
     };
     if (core::startup::Main(session, *settings, hooks) != core::startup::StartOutcome::LogOnShown)
         return ui::ProgramEndCode();
