@@ -93,3 +93,29 @@ TEST_F(Misc, TokenizerCornerCases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Misc, UnsupportedConstructsFailNamingThemselvesAndWriteNothing) {
+    dialect_test::RunCases(*db_, {
+        {"exec sp_who", "ERR: the statement EXEC"},
+        {"DECLARE @n int SET @n = 1", "ERR: the statement DECLARE"},
+        {"WHILE 1 = 0 BEGIN select 1 END", "ERR: the statement WHILE"},
+        {"CREATE PROCEDURE P AS select 1", "ERR: CREATE PROCEDURE"},
+        {"select TOP 10 WITH TIES PCode from Parties order by PCode", "ERR: WITH TIES"},
+        {"UPDATE TOP (1) Parties SET Dr = 1", "ERR: UPDATE TOP"},
+        {"select * from INFORMATION_SCHEMA.COLUMNS", "ERR: INFORMATION_SCHEMA.COLUMNS"},
+        {"select * from OtherDb.dbo.Parties", "ERR: cross-database name"},
+        {"CREATE TABLE #Work (a int)", "ERR: temporary table #Work"},
+        {"select PCode into #Copy from Parties", "ERR: temporary table #Copy"},
+        {"SET ROWCOUNT 5", "ERR: SET ROWCOUNT"},
+        {"CREATE TABLE Odd (ID int IDENTITY(1, 2) NOT NULL)", "ERR: increment other than 1"},
+        {"ALTER TABLE Parties ADD CONSTRAINT DF_Dr DEFAULT (0) FOR Dr", "ERR: ALTER TABLE ADD CONSTRAINT ... DEFAULT"},
+        {"select 1 union select TOP 1 2", "ERR: TOP inside a UNION"},
+    });
+    // the first statement of a text whose second is unsupported leaves nothing behind
+    EXPECT_EQ(Rows("delete from Parties exec sp_who"), "ERR: Unsupported SQL Server construct: the statement EXEC.");
+    EXPECT_EQ(Rows("select count(*) from Parties"), "3");
+}
+
+}  // namespace
