@@ -204,18 +204,33 @@ struct SqliteConnection::Impl {
     void ClearCache() {
         index.clear();
         lru.clear();
+        uncached.reset();
     }
+    // Texts longer than this (long generated batches) are translated for the
+    // one run and not kept.
+    static constexpr std::size_t kLongestCachedText = 64 * 1024;
+    std::unique_ptr<Plan> uncached;
+
+    static std::unique_ptr<Plan> MakePlan(std::string_view text) {
+        auto plan = std::make_unique<Plan>();
+        Tokens all = Tokenize(text);
+        for (auto& st : SplitStatements(all)) {
+            if (!st.empty() && (st[0].Is("backup") || st[0].Is("restore"))) plan->guard = false;
+            plan->statements.push_back(std::make_unique<Stmt>(std::move(st)));
+        }
+        return plan;
+    }
+
     Plan& GetPlan(std::string_view text) {
         auto it = index.find(text);
         if (it != index.end()) {
             if (it->second != lru.begin()) lru.splice(lru.begin(), lru, it->second);
             return *it->second->second;
         }
-        auto plan = std::make_unique<Plan>();
-        Tokens all = Tokenize(text);
-        for (auto& st : SplitStatements(all)) {
-            if (!st.empty() && (st[0].Is("backup") || st[0].Is("restore"))) plan->guard = false;
-            plan->statements.push_back(std::make_unique<Stmt>(std::move(st)));
+        auto plan = MakePlan(text);
+        if (text.size() > kLongestCachedText) {
+            uncached = std::move(plan);
+            return *uncached;
         }
         lru.emplace_front(std::string(text), std::move(plan));
         index.emplace(std::string_view(lru.front().first), lru.begin());

@@ -150,6 +150,13 @@ TEST_F(Batch, ARepeatedTextFollowsTheSchemaOfTheMomentAndTheCacheStaysBounded) {
     Exec("ALTER TABLE T ALTER COLUMN a int");
     Exec("ALTER TABLE T ALTER COLUMN b int");
     EXPECT_EQ(Rows(plus), "3");
+    // a long generated batch runs whole, translated for its one run
+    Exec("CREATE TABLE Lines (a varchar(10) NULL, b nvarchar(30) NULL)");
+    std::string batch;
+    for (int i = 0; i < 3000; ++i) batch += "insert into Lines (a, b) values ('" + std::to_string(i) + "', N'long text of a batch') ";
+    EXPECT_EQ(db_->Execute(batch).RecordsAffected(), 3000);
+    EXPECT_EQ(Rows(batch + " insert into Lines (a) values ('x', 'too many')").rfind("ERR:", 0), 0u);
+    EXPECT_EQ(Rows("select count(*) from Lines"), "3000");
     for (int i = 0; i < 400; ++i) Rows("select " + std::to_string(i));
     EXPECT_LE(db_->CachedTexts(), sql::SqliteConnection::kCacheSize);
     EXPECT_EQ(Rows(plus), "3");
