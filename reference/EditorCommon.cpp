@@ -132,4 +132,12 @@ void EditorWindow::EnterStays(std::initializer_list<ui::KeyEvents*> boxes) {
     for (ui::KeyEvents* b : boxes) b->EnterMovesFocus = false;
 }
 
+void EditorWindow::TabOrder(std::initializer_list<QWidget*> controls) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : controls) {
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 }  // namespace reference

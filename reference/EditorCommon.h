@@ -110,6 +110,8 @@ protected:
     void WireClose(ui::CommandButton& close, bool escCloses);
     // Boxes in which Enter does nothing (the others move the focus on).
     static void EnterStays(std::initializer_list<ui::KeyEvents*> boxes);
+    // The tab order, which Enter follows, through these controls.
+    static void TabOrder(std::initializer_list<QWidget*> controls);
 };
 
 }  // namespace reference

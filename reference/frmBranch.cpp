@@ -63,6 +63,8 @@ frmBranch::frmBranch(core::Session& session, QWidget* parent)
     outer->addWidget(Frame2);
     outer->addWidget(&GridBranch);
 
+    TabOrder({&BranchId, &BranchName, &NickName, &Address, &PHONE, &Mobile, &FAX, &EMail, &ContactPerson, &CompanyId,
+              &Active, &btnSave, &btnClose, &btnDelete, &GridBranch});
     GridBranch.SetDataSource(&AdoBranch);
     GridBranch.AddColumn("BranchName", "Branch");
     CompanyId.SetDataSource(&adoCompanyID);

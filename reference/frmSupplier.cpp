@@ -61,6 +61,8 @@ frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
     outer->addWidget(&SupplierGrid);
     resize(760, 640);
 
+    TabOrder({&SupplierId, &SupplierName, &ContactPerson, &Address, &PHONE, &Mobile, &FAX, &Country, &City, &SDate,
+              &ZipCode, &CreditLimit, &PaymentBal, &EMail, &WebSite, &btnSave, &btnClose, &btnDelete, &SupplierGrid});
     SupplierGrid.SetDataSource(&AdoSupplier);
     Country.SetDataSource(&adoCountry);
     City.SetDataSource(&adoCity);

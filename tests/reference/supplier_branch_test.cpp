@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDate>
 
 #include "RefTestDb.h"
@@ -233,6 +234,57 @@ TEST_F(BranchTest, QuotedTextsSaveExactly) {
     ASSERT_TRUE(w->CompanyId.ChooseRowWhere("CompanyName", "Brivalto Mart"));
     w->btnSave_Click();
     EXPECT_EQ(One("select BranchName, Address from Branch"), "Qadri's Corner|1 'A' Block");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Enter and Esc ----
+
+template <class W>
+std::unique_ptr<W> Shown(core::Session& session) {
+    auto w = std::make_unique<W>(session);
+    w->Show();
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    return w;
+}
+
+// Enter in each box moves the focus to the next one.
+void ExpectEnterChain(const std::vector<QWidget*>& chain) {
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        chain[i]->setFocus();
+        ASSERT_TRUE(chain[i]->hasFocus()) << chain[i]->objectName().toStdString();
+        ui::PressKey(*chain[i], ui::kKeyEnter);
+        EXPECT_TRUE(chain[i + 1]->hasFocus()) << "after " << chain[i]->objectName().toStdString();
+    }
+}
+
+TEST_F(SupplierTest, EnterMovesThroughEveryBoxAndNeverSaves) {
+    auto w = Shown<reference::frmSupplier>(session);
+    w->SupplierName.SetText("Alpha");
+    ExpectEnterChain({&w->SupplierName, &w->ContactPerson, &w->Address, &w->PHONE, &w->Mobile, &w->FAX, &w->Country,
+                      &w->City, &w->SDate, &w->ZipCode, &w->CreditLimit, &w->PaymentBal, &w->EMail, &w->WebSite});
+    EXPECT_EQ(One("select count(*) from Supplier"), "0");
+}
+
+TEST_F(BranchTest, EnterMovesOnExceptInTheNameBox) {
+    auto w = Shown<reference::frmBranch>(session);
+    ExpectEnterChain({&w->NickName, &w->Address, &w->PHONE, &w->Mobile, &w->FAX, &w->EMail, &w->ContactPerson,
+                      &w->CompanyId, &w->Active});
+    w->BranchName.setFocus();
+    ui::PressKey(w->BranchName, ui::kKeyEnter);
+    EXPECT_TRUE(w->BranchName.hasFocus());
+}
+
+TEST_F(SupplierTest, EscClosesTheEditorsWhoseCloseIsTheCancelButton) {
+    auto supplier = Shown<reference::frmSupplier>(session);
+    ui::PressKey(supplier->SupplierName, ui::kKeyEscape);
+    EXPECT_FALSE(supplier->IsLoaded());
+    auto branch = Shown<reference::frmBranch>(session);
+    ui::PressKey(branch->NickName, ui::kKeyEscape);
+    EXPECT_FALSE(branch->IsLoaded());
 }
 
 }  // namespace
