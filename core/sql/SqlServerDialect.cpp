@@ -194,13 +194,6 @@ MappedType ReadType(const Tokens& t, std::size_t& i, std::size_t e, std::string*
     return MapServerType(base, args);
 }
 
-ColumnType ServerTypeKind(std::string_view typeText) {
-    Tokens tt = Tokenize(typeText);
-    std::size_t i = 0;
-    if (tt.empty()) return ColumnType::Unknown;
-    return ReadType(tt, i, tt.size()).type;
-}
-
 std::string MapCollation(const std::string& name) {
     if (EqualsNoCase(name, "BINARY") || EqualsNoCase(name, "NOCASE") || EqualsNoCase(name, "RTRIM") ||
         EqualsNoCase(name, kDateCollation))
@@ -624,7 +617,9 @@ private:
                             if (items[k].kind == Item::Operand && items[k].type == ColumnType::Date &&
                                 !items[k].column.empty()) {
                                 std::size_t close = MatchParen(t_, i + 1, e);
-                                items.push_back(Item{Item::Other, "IN"});
+                                Item in;
+                                in.text = "IN";
+                                items.push_back(std::move(in));
                                 Item list;
                                 list.kind = Item::Operand;
                                 if (i + 2 < close && t_[i + 2].Is("select")) {
@@ -1102,6 +1097,12 @@ void SplitInto(const Tokens& t, std::size_t b, std::size_t e, std::vector<Tokens
 // ---- DML
 
 std::string QName(const std::string& n) { return QuoteIdent(n); }
+
+Translation NoopTranslation() {
+    Translation tr;
+    tr.kind = Translation::Kind::Noop;
+    return tr;
+}
 
 Translation Simple(std::string sql, bool schema = false) {
     Translation tr;
@@ -1842,8 +1843,8 @@ Translation TranslateSet(const Tokens& t) {
     if (t.size() >= 2 && IsWordIn(t[1], {"nocount", "ansi_nulls", "quoted_identifier", "ansi_padding", "ansi_warnings",
                                          "arithabort", "xact_abort", "identity_insert", "concat_null_yields_null",
                                          "numeric_roundabort", "lock_timeout"}))
-        return Translation{Translation::Kind::Noop};
-    if (t.size() >= 3 && t[1].Is("dateformat") && t[2].Is("mdy")) return Translation{Translation::Kind::Noop};
+        return NoopTranslation();
+    if (t.size() >= 3 && t[1].Is("dateformat") && t[2].Is("mdy")) return NoopTranslation();
     Unsupported("SET " + (t.size() > 1 ? t[1].text : std::string()));
 }
 
@@ -1906,7 +1907,7 @@ std::vector<Tokens> SplitStatements(const Tokens& text) {
 }
 
 Translation TranslateStatement(const Tokens& t, Catalog& catalog) {
-    if (t.empty()) return Translation{Translation::Kind::Noop};
+    if (t.empty()) return NoopTranslation();
     Ctx ctx{catalog, {}};
     CollectTables(t, ctx);
     const Token& f = t[0];
@@ -1933,7 +1934,7 @@ Translation TranslateStatement(const Tokens& t, Catalog& catalog) {
         Unsupported("ALTER " + Upper(t[1].text));
     }
     if (f.Is("drop")) return TranslateDrop(t);
-    if (f.Is("use") || f.Is("print") || f.Is("go")) return Translation{Translation::Kind::Noop};
+    if (f.Is("use") || f.Is("print") || f.Is("go")) return NoopTranslation();
     if (f.Is("backup")) return TranslateBackup(t);
     if (f.Is("restore")) return TranslateRestore(t);
     if (f.Is("set")) return TranslateSet(t);

@@ -105,7 +105,6 @@ Tokens Tokenize(std::string_view s) {
             continue;
         }
         if (c == '[') {
-            std::size_t close = s.find(']', i + 1);
             std::string v;
             ++i;
             bool closed = false;
@@ -122,7 +121,6 @@ Tokens Tokenize(std::string_view s) {
                 }
                 v += s[i++];
             }
-            (void)close;
             if (!closed) throw DbError("Unclosed bracket in the name beginning " + Snippet(s, start) + ".");
             push(TokenKind::Name, std::move(v), start);
             continue;

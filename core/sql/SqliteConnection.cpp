@@ -438,10 +438,7 @@ public:
                 const auto& src = holds ? tr.thenBody : tr.elseBody;
                 if (body.empty())
                     for (auto& toks : src) body.push_back(std::make_unique<Stmt>(toks));
-                unsigned gen = im.gen;
                 for (auto& b : body) Exec(*b);
-                // the body's statements hold on to their own translations
-                (void)gen;
                 return;
             }
             case K::CreateTable: {

@@ -45,12 +45,12 @@ private:
     friend class Runner;
     Recordset Run(std::string_view sqlText, const std::vector<Value>* params);
     [[noreturn]] void Fail(int rc, const std::string& context) const;
-    std::unique_ptr<Impl> impl_;
 
     std::string path_;
     bool create_;
     sqlite3* db_ = nullptr;
     int depth_ = 0;
+    std::unique_ptr<Impl> impl_;  // after db_: it holds a reference to it
 };
 
 }  // namespace sql
