@@ -614,6 +614,16 @@ private:
                             // IN list against a date column: its literals are dates
                             std::size_t k = items.size() - 1;
                             if (items[k].kind == Item::Other && EqualsNoCase(items[k].text, "NOT") && k > 0) --k;
+                            if (items[k].kind == Item::Operand && items[k].type == ColumnType::Text &&
+                                !items[k].column.empty()) {
+                                // a text column against a list of numbers compares as numbers
+                                std::size_t close = MatchParen(t_, i + 1, e);
+                                bool numbers = close > i + 2;
+                                for (std::size_t q = i + 2; q < close; ++q)
+                                    if (!(t_[q].kind == TK::Number || t_[q].kind == TK::Comma || t_[q].IsOp("-")))
+                                        numbers = false;
+                                if (numbers) items[k].text = "CAST(" + items[k].text + " AS NUMERIC)";
+                            }
                             if (items[k].kind == Item::Operand && items[k].type == ColumnType::Date &&
                                 !items[k].column.empty()) {
                                 std::size_t close = MatchParen(t_, i + 1, e);

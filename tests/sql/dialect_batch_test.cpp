@@ -57,6 +57,9 @@ TEST_F(Batch, TextColumnsMeetNumbersAsSqlServerConvertsThem) {
         {"select PCode from Parties where 12 = PCode", "12"},
         {"select PCode from Parties where DepartmentID='5'", "007"},
         {"select PCode from Parties where PCode > 10", "12"},
+        {"select count(*) from Parties where PCode in (7, 12)", "2"},
+        {"select PCode from Parties where PCode not in (7)", "12"},
+        {"select PCode from Parties where PCode in ('007')", "007"},
     });
 }
 
