@@ -1073,6 +1073,7 @@ std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
             if (next && IsWordIn(*next, {"column", "constraint"})) continue;
             return i;
         }
+        if (k.Is("if") && IsWordIn(*prev, {"table", "view", "index", "trigger"})) continue;  // IF [NOT] EXISTS
         if (k.Is("set")) {
             if (isUpdate || prev->Is("delete") || prev->Is("update") || prev->Is("on")) continue;
             return i;
@@ -1206,6 +1207,7 @@ Translation TranslateSelect(const Tokens& t, Ctx& ctx) {
 
 Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
     std::size_t i = 1;
+    if (i < t.size() && t[i].Is("or")) Unsupported("INSERT OR ...");
     if (i < t.size() && t[i].Is("top")) Unsupported("INSERT TOP");
     if (i < t.size() && t[i].Is("into")) ++i;
     std::string table = ObjectName(t, i, t.size());
@@ -1566,6 +1568,11 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
 
 Translation TranslateCreateTable(const Tokens& t, Ctx& ctx) {
     std::size_t i = 2;
+    bool ifNotExists = false;
+    if (i + 2 < t.size() && t[i].Is("if") && t[i + 1].Is("not") && t[i + 2].Is("exists")) {
+        ifNotExists = true;
+        i += 3;
+    }
     std::string table = ObjectName(t, i, t.size());
     if (!table.empty() && table[0] == '#') Unsupported("temporary table " + table);
     if (i >= t.size() || t[i].kind != TK::LParen) Syntax(t, i);
@@ -1632,7 +1639,7 @@ Translation TranslateCreateTable(const Tokens& t, Ctx& ctx) {
         if (pkConstraintIndex != std::string::npos) constraints.erase(constraints.begin() + pkConstraintIndex);
         if (ident->seed != 1) tr.identitySeed = ident->seed;
     }
-    std::string sql = "CREATE TABLE " + QName(table) + " (";
+    std::string sql = std::string("CREATE TABLE ") + (ifNotExists ? "IF NOT EXISTS " : "") + QName(table) + " (";
     bool first = true;
     for (auto& c : cols) {
         sql += (first ? "" : ", ") + c.sql;
@@ -1945,6 +1952,8 @@ Translation TranslateStatement(const Tokens& t, Catalog& catalog) {
     }
     if (f.Is("drop")) return TranslateDrop(t);
     if (f.Is("use") || f.Is("print") || f.Is("go")) return NoopTranslation();
+    // SQLite's own maintenance statements, as the program's tools send them
+    if (f.Is("pragma") || f.Is("vacuum") || f.Is("analyze") || f.Is("reindex")) return Simple(Render(t), true);
     if (f.Is("backup")) return TranslateBackup(t);
     if (f.Is("restore")) return TranslateRestore(t);
     if (f.Is("set")) return TranslateSet(t);

@@ -112,6 +112,11 @@ TEST_F(Misc, UnsupportedConstructsFailNamingThemselvesAndWriteNothing) {
         {"CREATE TABLE Odd (ID int IDENTITY(1, 2) NOT NULL)", "ERR: increment other than 1"},
         {"ALTER TABLE Parties ADD CONSTRAINT DF_Dr DEFAULT (0) FOR Dr", "ERR: ALTER TABLE ADD CONSTRAINT ... DEFAULT"},
         {"select 1 union select TOP 1 2", "ERR: TOP inside a UNION"},
+        {"insert or replace into Parties (PCode) values ('9')", "ERR: INSERT OR"},
+        {"PRAGMA table_info(Parties)", "0|PCode|nvarchar(50)|1|NULL|0;1|PNAME|nvarchar(50)|0|NULL|0;"
+                                       "2|Area|nvarchar(50)|0|('-')|0;3|Dr|numeric REAL(18,2)|0|NULL|0"},
+        {"DROP TABLE IF EXISTS NoSuchTable select 1", "1"},
+        {"CREATE TABLE IF NOT EXISTS Parties (a int) select count(*) from Parties", "3"},
     });
     // the first statement of a text whose second is unsupported leaves nothing behind
     EXPECT_EQ(Rows("delete from Parties exec sp_who"), "ERR: Unsupported SQL Server construct: the statement EXEC.");
