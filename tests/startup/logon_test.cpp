@@ -12,6 +12,7 @@
 #include "StartupTestShop.h"
 #include "core/sql/Connection.h"
 #include "core/startup/Backup.h"
+#include "core/startup/DemoShop.h"
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
@@ -289,6 +290,44 @@ TEST(LogOnCounters, ComputerNamesAndCounterListsReadDigitByDigit) {
     EXPECT_FALSE(st::frmODBCLogon::CounterAdmits("135", 0));
     EXPECT_FALSE(st::frmODBCLogon::CounterAdmits("", 0));
     EXPECT_FALSE(st::frmODBCLogon::CounterAdmits("a b", 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A query that fails in the log-on's handlers shows the database's message;
+// the program goes on and the operator may still close it.
+TEST(LogOnErrors, AFailingQueryIsShownAndTheProgramGoesOn) {
+    TestShop shop("logon_errors");
+    shop.Connect();
+    ui::EndProgramRecorder ending;
+    shop.prompt.inputs = {""};
+    st::frmODBCLogon w(shop.session);
+    int opened = 0;
+    w.OpenMainWindow = [&] { ++opened; };
+    w.Load();
+    ASSERT_TRUE(w.UserNames->ChooseRowWhere("UserName", st::kDemoAdminName));
+    w.Password->SetText(startuptest::kAdminPassword);
+    shop.session.MainConnection->Execute("DROP TABLE UserMaster");
+    shop.prompt.Clear();
+    w.cmdOk->Press();
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_NE(shop.prompt.Last().text.find("UserMaster"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_FALSE(ending.Ended());
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(shop.session.LoggedUserName, "");
+
+    // Loading again: the list's query fails the same way.
+    shop.prompt.Clear();
+    shop.prompt.inputs = {""};
+    st::frmODBCLogon again(shop.session);
+    again.Load();
+    ASSERT_EQ(shop.prompt.Count(), 2);  // the backup question, then the error
+    EXPECT_NE(shop.prompt.Last().text.find("UserMaster"), std::string::npos);
+    EXPECT_FALSE(ending.Ended());
+    again.cmdClose->Press();
+    EXPECT_TRUE(ending.Ended());
 }
 
 }  // namespace
