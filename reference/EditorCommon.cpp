@@ -132,6 +132,17 @@ void EditorWindow::EnterStays(std::initializer_list<ui::KeyEvents*> boxes) {
     for (ui::KeyEvents* b : boxes) b->EnterMovesFocus = false;
 }
 
+void EditorWindow::ClearBoxes() {
+    resetting_ = true;
+    try {
+        ui::ClearForm(*this);
+    } catch (...) {
+        resetting_ = false;
+        throw;
+    }
+    resetting_ = false;
+}
+
 void EditorWindow::TabOrder(std::initializer_list<QWidget*> controls) {
     QWidget* previous = nullptr;
     for (QWidget* w : controls) {

@@ -110,8 +110,17 @@ protected:
     void WireClose(ui::CommandButton& close, bool escCloses);
     // Boxes in which Enter does nothing (the others move the focus on).
     static void EnterStays(std::initializer_list<ui::KeyEvents*> boxes);
+    // ClearForm for a reset (New): the boxes it empties report Change, but a
+    // reset is no typing, so the typing filters leave the list alone.
+    void ClearBoxes();
+    // Whether a Change of a box comes from the operator (or a row pick)
+    // rather than from the load or a reset.
+    bool Typing() const { return IsLoaded() && !resetting_; }
     // The tab order, which Enter follows, through these controls.
     static void TabOrder(std::initializer_list<QWidget*> controls);
+
+private:
+    bool resetting_ = false;
 };
 
 }  // namespace reference

@@ -81,7 +81,7 @@ void FrmDepartment::Form_Load() {
 }
 
 void FrmDepartment::btnNew_Click() {
-    ui::ClearForm(*this);
+    ClearBoxes();
     AddStatusRows();
     FillBranchList();
     Description.setFocus();
@@ -134,7 +134,7 @@ void FrmDepartment::GrdDepartment_DblClick() {
 }
 
 void FrmDepartment::Description_Change() {
-    if (!IsLoaded()) return;
+    if (!Typing()) return;
     GridFilter = " where " + StartsWith("Department.DepartmentName", Description.Text());
     list_.SetFilter(GridFilter);
     list_.Requery();

@@ -62,7 +62,7 @@ void frmCategory::FillCategoryGrid() {
 }
 
 void frmCategory::btnNew_Click() {
-    ui::ClearForm(*this);
+    ClearBoxes();
     FillDepartments();
     FillCategoryGrid();
 }
@@ -73,7 +73,7 @@ void frmCategory::DepartmentId_RowChosen() {
 }
 
 void frmCategory::Description_Change() {
-    if (!IsLoaded()) return;
+    if (!Typing()) return;
     GridFilter = " where " + StartsWith("Category.CategoryName", Description.Text()) +
                  " and Category.DepartmentID =" + DepartmentKey();
     FillCategoryGrid();

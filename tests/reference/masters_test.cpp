@@ -81,22 +81,24 @@ TEST_F(DepartmentTest, TypingNarrowsTheListAndEnterShowsAllAgain) {
 }
 
 TEST_F(DepartmentTest, NewClearsTheBoxesWithoutRequeryingAndDeleteDoesNothing) {
-    Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit')");
+    Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit'), (2, 'Bakery')");
     auto w = Open();
-    ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
+    w->Description.SetText("Fr");
+    ASSERT_EQ(w->GrdDepartment.Rows(), 1);
     w->GrdDepartment_DblClick();
+    EXPECT_EQ(w->DepartmentId.Text(), "1");
     const int refreshes = w->adoDepartment.RefreshCount();
     w->btnNew_Click();
     EXPECT_EQ(w->DepartmentId.Text(), "");
     EXPECT_EQ(w->Description.Text(), "");
+    EXPECT_EQ(w->types.Text(), "");
     EXPECT_EQ(w->Status.Rows(), 2);
-    // Emptying the name box narrows nothing: its filter is "starts with nothing".
-    EXPECT_EQ(w->GrdDepartment.Rows(), 1);
-    EXPECT_LE(w->adoDepartment.RefreshCount(), refreshes + 1);
+    EXPECT_EQ(w->adoDepartment.RefreshCount(), refreshes);
+    EXPECT_EQ(Column(w->GrdDepartment, "DepartmentName"), std::vector<std::string>{"Fruit"});
     w->DepartmentId.SetText("1");
     w->btnDelete_Click();
     w->btnPrint_Click();
-    EXPECT_EQ(One("select count(*) from Department"), "1");
+    EXPECT_EQ(One("select count(*) from Department"), "2");
     EXPECT_FALSE(w->btnDelete.isVisibleTo(w.get()));
 }
 
@@ -212,6 +214,20 @@ TEST_F(CategoryTest, DepartmentAndTypedTextNarrowTheList) {
     int key = ui::kKeyEnter;
     w->Description_KeyPress(key);
     EXPECT_EQ(w->GrdCategory.Rows(), 5);
+}
+
+TEST_F(CategoryTest, NewEmptiesTheBoxesAndKeepsTheListsFilter) {
+    Exec("insert into Category values (1, 'Rice', 1), (1, 'Veg', 2)");
+    auto w = Open();
+    ChooseDepartment(*w, "Fresh");
+    ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Veg"));
+    w->GrdCategory_DblClick();
+    w->btnNew_Click();
+    EXPECT_EQ(w->CategoryId.Text(), "");
+    EXPECT_EQ(w->Description.Text(), "");
+    EXPECT_EQ(w->DepartmentId.Text(), "");
+    EXPECT_EQ(w->DepartmentId.Rows(), 3);
+    EXPECT_EQ(Column(w->GrdCategory, "CategoryName"), std::vector<std::string>{"Veg"});
 }
 
 TEST_F(CategoryTest, DepartmentAndNameAreRequired) {
