@@ -196,6 +196,12 @@ TEST_F(Batch, ASubqueryUsedAsAValueMustGiveOneRow) {
         {"select Supplierid from Customer c where Dr = (select max(Dr) from Customer where Supplierid = c.Supplierid) "
          "order by 1", "1;2"},
         {"select count(*) from (select Supplierid from Customer) x where Supplierid in (select Supplierid from Customer)", "3"},
+        {"select c.Dr, (select c2.Cr from Customer c2 where c2.Supplierid = c.Supplierid and c2.Dr = c.Dr) from Customer c "
+         "order by c.Dr", "5|1;7|1;10|4"},
+        {"select c.Dr from Customer c where c.Cr = (select c2.Cr from Customer c2 where c2.Supplierid = c.Supplierid)",
+         "ERR: Subquery returned more than 1 value"},
+        {"select c.Dr from Customer c where c.Supplierid = 1 and c.Cr = (select c2.Cr from Customer c2 where "
+         "c2.Supplierid = c.Supplierid)", "10"},
         {"select Supplierid from Customer where exists (select Dr from Customer c2 where c2.Supplierid = 2) and Supplierid = 1",
          "1"},
     });
