@@ -183,6 +183,7 @@ void frmODBCLogon::DoLogon() {
     const std::string listPassword = listPasswords_[static_cast<size_t>(row)];
 
     // The rights come from the user's row as it is now.
+    if (!s.MainConnection) throw sql::DbError("Operation is not allowed when the object is closed.");
     s.SharedRs = s.MainConnection->Execute("Select * from UserMaster Where userid=" + sql::FormatNumber(userId));
     if (s.SharedRs.Eof()) {
         Prompt().Message(kNoUserText, ui::Buttons::Ok, ui::Icon::Exclamation, "Password");
