@@ -10,11 +10,12 @@ Adodc::Adodc(QObject* parent, const char* name) : QObject(parent) {
 }
 
 void Adodc::Refresh() {
-    if (!connection_)
+    sql::Connection* connection = Connection();
+    if (!connection)
         throw sql::DbError("The data control " + objectName().toStdString() + " has no connection");
     if (recordSource_.empty())
         throw sql::DbError("The data control " + objectName().toStdString() + " has no record source");
-    rs_ = connection_->Execute(recordSource_);
+    rs_ = connection->Execute(recordSource_);
     rs_.MoveFirst();
     ++refreshes_;
     emit Refreshed();

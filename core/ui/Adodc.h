@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 #include <string>
 
 #include "core/sql/Recordset.h"
@@ -22,8 +23,20 @@ public:
 
     const std::string& ConnectionString() const { return connectionString_; }
     void SetConnectionString(std::string s) { connectionString_ = std::move(s); }
-    sql::Connection* Connection() const { return connection_; }
-    void SetConnection(sql::Connection* c) { connection_ = c; }
+    // The connection the next Refresh runs on: the one in the bound slot when
+    // there is one, else the connection given directly.
+    sql::Connection* Connection() const { return slot_ ? slot_->get() : connection_; }
+    void SetConnection(sql::Connection* c) {
+        connection_ = c;
+        slot_ = nullptr;
+    }
+    // Follows whatever connection the slot holds at each refresh: Re Connect
+    // and a restore replace the session's connection object, and a window that
+    // refreshes afterwards must use the new one, never the destroyed one.
+    void SetConnectionSlot(const std::unique_ptr<sql::Connection>* slot) {
+        slot_ = slot;
+        connection_ = nullptr;
+    }
 
     const std::string& RecordSource() const { return recordSource_; }
     void SetRecordSource(std::string sqlText) { recordSource_ = std::move(sqlText); }
@@ -42,6 +55,7 @@ signals:
 private:
     std::string connectionString_;
     sql::Connection* connection_ = nullptr;
+    const std::unique_ptr<sql::Connection>* slot_ = nullptr;
     std::string recordSource_;
     sql::Recordset rs_;
     int refreshes_ = 0;

@@ -94,7 +94,7 @@ void ClearForm(QWidget& window) {
 void SetAdodcConnections(QWidget& window, core::Session& session) {
     for (Adodc* a : window.findChildren<Adodc*>()) {
         a->SetConnectionString(session.MainConnectionString);
-        a->SetConnection(session.MainConnection.get());
+        a->SetConnectionSlot(&session.MainConnection);
     }
 }
 

@@ -242,6 +242,15 @@ TEST_F(RoutinesTest, RefreshAdodcsRerunsEachQuery) {
     ui::RefreshAdodcs(w);
     ASSERT_EQ(w.boundGrid.Rows(), 4);
     EXPECT_EQ(w.boundGrid.CellText(0, 0), "Apparel");
+
+    // Re Connect and a restore replace the session's connection object; the
+    // window's data controls must follow it rather than keep the old one.
+    session.MainConnection.reset();
+    session.MainConnection = uitest::OpenDb(folder, "shop");
+    session.MainConnection->Execute("INSERT INTO Department VALUES (5, 'Aaa')");
+    ui::RefreshAdodcs(w);
+    ASSERT_EQ(w.boundGrid.Rows(), 5);
+    EXPECT_EQ(w.boundGrid.CellText(0, 0), "Aaa");
 }
 
 TEST(Adodc, RefreshWithoutConnectionFails) {
