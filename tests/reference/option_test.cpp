@@ -166,6 +166,22 @@ TEST_F(OptionTest, RefusedInsertLeavesTheOldRowsInPlace) {
     EXPECT_EQ(session.MainConnection->TransactionDepth(), 0);
 }
 
+TEST_F(OptionTest, ARefusedSaveByTheButtonIsReportedAndTheWindowGoesOn) {
+    Exec("insert into City values (4, 'Alpha')");
+    RefuseInserts("City");
+    auto w = Open("City", "CityID");
+    w->IntCode.SetText("4");
+    w->txtDescription.SetText("Beta");
+    w->cmdSave.Press();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Critical);
+    EXPECT_NE(prompt.Last().text.find("insert refused"), std::string::npos) << prompt.Last().text;
+    EXPECT_EQ(Rows("select CityID, City from City"), std::vector<std::string>{"4|Alpha"});
+    EXPECT_TRUE(w->IsLoaded());
+    // The boxes still hold what was typed, for another try.
+    EXPECT_EQ(w->txtDescription.Text(), "Beta");
+}
+
 TEST_F(OptionTest, QuotesInATextSaveAndReloadExactly) {
     auto w = Open("City", "CityID");
     Save(*w, "", "O'Brien's Town");
