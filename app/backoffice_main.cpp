@@ -19,6 +19,7 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
+#include "reference/LookupKeys.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     core::WindowRegistry registry;
     core::RegisterCoreWindows(registry);
     core::startup::RegisterBackupWindow(registry);
+    reference::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;
