@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
@@ -118,12 +119,18 @@ void frmMessage::CashDraw_Click() {
     // must not open the ports again.
     if (kicking_) return;
     kicking_ = true;
+    // The operator may close the window while those events run; after the
+    // kick only what outlives the window is touched.
+    QPointer<frmMessage> alive(this);
+    ui::Prompt& prompt = Prompt();
+    const MessageSettings settings = settings_;
     QString error;
-    bool ok = CashDrawer::KickBoth(QString::fromStdString(settings_.SerialPort1),
-                                   QString::fromStdString(settings_.SerialPort2), &error,
+    bool ok = CashDrawer::KickBoth(QString::fromStdString(settings.SerialPort1),
+                                   QString::fromStdString(settings.SerialPort2), &error,
                                    [] { QCoreApplication::processEvents(); });
-    kicking_ = false;
-    if (!ok) Tell("The cash drawer was not opened: " + error + ".");
+    if (alive) kicking_ = false;
+    if (!ok)
+        prompt.Message(("The cash drawer was not opened: " + error + ".").toStdString(), ui::Buttons::Ok);
 }
 
 }  // namespace core

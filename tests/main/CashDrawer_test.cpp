@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -129,6 +130,31 @@ TEST(CashDrawer, TheMessageWindowKicksTheConfiguredDevicesAndReportsAFailure) {
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("cash drawer was not opened"), std::string::npos);
     EXPECT_TRUE(two.Drain().isEmpty());
+}
+
+// Window events run between the ports, so the operator may close the window
+// in the middle of a kick: the kick ends with the window gone, and its
+// failure is still reported.
+TEST(CashDrawer, ClosingTheMessageWindowDuringTheKickLeavesNothingBehind) {
+    PtyPair one;
+    ASSERT_TRUE(one.ok());
+    core::Session session;
+    ui::ScriptedPrompt prompt;
+    session.prompt = &prompt;
+    core::MessageSettings settings;
+    settings.SerialPort1 = one.slave().toStdString();
+    settings.SerialPort2 = "/nonexistent/ttyS1";
+    auto* window = new core::frmMessage(session, settings);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QPointer<core::frmMessage> alive(window);
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    window->CashDraw_Click();
+    EXPECT_FALSE(alive) << "the window went while the kick ran";
+    maintest::FlushDeletes();
+    EXPECT_EQ(one.Drain(), QByteArray("Hello"));
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("/nonexistent/ttyS1"), std::string::npos) << prompt.Last().text;
 }
 
 TEST(CashDrawer, DefaultDevicesAreTheFirstTwoSerialPorts) {
