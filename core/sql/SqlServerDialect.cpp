@@ -1951,7 +1951,15 @@ Translation TranslateStatement(const Tokens& t, Catalog& catalog) {
         Unsupported("ALTER " + Upper(t[1].text));
     }
     if (f.Is("drop")) return TranslateDrop(t);
-    if (f.Is("use") || f.Is("print") || f.Is("go")) return NoopTranslation();
+    if (f.Is("use")) {
+        // the connection stays on its database; the backend refuses a switch
+        // to another one
+        Translation tr = NoopTranslation();
+        tr.database = DatabaseName(t, 1);
+        if (t.size() > 2) Syntax(t, 2);
+        return tr;
+    }
+    if (f.Is("print") || f.Is("go")) return NoopTranslation();
     // SQLite's own maintenance statements, as the program's tools send them
     if (f.Is("pragma") || f.Is("vacuum") || f.Is("analyze") || f.Is("reindex")) return Simple(Render(t), true);
     if (f.Is("backup")) return TranslateBackup(t);

@@ -76,7 +76,7 @@ std::string MapDeclType(std::string_view decl);
 struct Translation {
     enum class Kind {
         Sql,          // run sql[] in order
-        Noop,         // USE, SET NOCOUNT ...
+        Noop,         // SET NOCOUNT ...; USE `database` (its own or master)
         If,           // run condition; when it gives 1 the then-statements, else the else-statements
         SelectInto,   // create table `table` shaped like `select`, fill it
         CreateTable,  // sql[0] creates `table`; then the stored-value rules are installed

@@ -422,7 +422,15 @@ public:
         const Translation& tr = s.tr;
         using K = Translation::Kind;
         switch (tr.kind) {
-            case K::Noop: return;
+            case K::Noop:
+                // USE: statements of this connection always reach its own
+                // database; "master" is where backups and restores are named
+                // from, which this backend does by name anyway
+                if (!tr.database.empty() && !EqualsNoCase(tr.database, c_.props_.InitialCatalog) &&
+                    !EqualsNoCase(tr.database, "master"))
+                    throw DbError("Unsupported SQL Server construct: USE " + tr.database +
+                                  " on a connection to " + c_.props_.InitialCatalog + ".");
+                return;
             case K::Sql:
                 for (auto& p : s.prepared) Run(*p);
                 break;

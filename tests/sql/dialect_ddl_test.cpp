@@ -233,6 +233,8 @@ TEST_F(Ddl, DuplicateKeyCarriesTheProviderNumber) {
 TEST_F(Ddl, UseAndSetStatementsAreAccepted) {
     dialect_test::RunCases(*db_, {
         {"Use Master", ""},
+        {"Use [Shop]", ""},
+        {"USE Accounts", "ERR: USE Accounts"},
         {"SET NOCOUNT ON select 1", "1"},
         {"BEGIN TRANSACTION", "ERR: BEGIN"},
     });
