@@ -307,7 +307,7 @@ QWidget* frmMain::FindChildWindow(const QString& keyOrCaption) const {
 
 bool frmMain::Available(const std::string& name) const { return registry_.Find(name) != nullptr; }
 
-void frmMain::NotAvailable(const std::string& name, const QString& what) {
+void frmMain::NotAvailable(const QString& what) {
     if (!session_.prompt) return;
     session_.prompt->Message(
         QString("%1 is not available in this version of the program.").arg(what).toStdString(),
@@ -316,7 +316,7 @@ void frmMain::NotAvailable(const std::string& name, const QString& what) {
 
 void frmMain::OpenShared(const std::string& name, QAction* item) {
     // An opener that refuses (a right the user lacks) has said why itself.
-    if (!Available(name)) return NotAvailable(name, Caption(item));
+    if (!Available(name)) return NotAvailable(Caption(item));
     ShowShared(name);
 }
 
@@ -385,7 +385,7 @@ void frmMain::ReConnect_Click() {
     if (OpenMainConnection)
         OpenMainConnection(session_);
     else
-        NotAvailable({}, Caption(ReConnect));
+        NotAvailable(Caption(ReConnect));
 }
 
 void frmMain::mnuSetting_Click() {
@@ -409,22 +409,12 @@ void frmMain::mnuItemManager_Click() {
     OpenShared("frmItemManager", mnuItemManager);
 }
 
-void frmMain::mnuCrBills_Click() {
-    if (!Available("frmOption")) return NotAvailable("frmOption", Caption(mnuCrBills));
-    session_.OptionTable = "CrUsers";
-    session_.OptionKeyColumn = "Departmentid";
-    OpenNew("frmOption");
-}
+void frmMain::mnuCrBills_Click() { OpenCodeTable(mnuCrBills, "CrUsers", "Departmentid"); }
 
-void frmMain::mnuSaleMan_Click() {
-    if (!Available("frmOption")) return NotAvailable("frmOption", Caption(mnuSaleMan));
-    session_.OptionTable = "BARCODEUSER";
-    session_.OptionKeyColumn = "Userid";
-    OpenNew("frmOption");
-}
+void frmMain::mnuSaleMan_Click() { OpenCodeTable(mnuSaleMan, "BARCODEUSER", "Userid"); }
 
 void frmMain::mnuCurrency_Click() {
-    if (!Available("frmOption2")) return NotAvailable("frmOption2", Caption(mnuCurrency));
+    if (!Available("frmOption2")) return NotAvailable(Caption(mnuCurrency));
     session_.SqlText = "Select * from Country order by Description";
     session_.OptionGridSql =
         " SELECT Currency.CurrencyID, Country.Description as CurrencyDescription, "
@@ -437,43 +427,35 @@ void frmMain::mnuCurrency_Click() {
     }
 }
 
-void frmMain::mnuStatus_Click() {
-    if (!Available("frmOption")) return NotAvailable("frmOption", Caption(mnuStatus));
-    session_.OptionTable = "Status";
-    session_.OptionKeyColumn = "StatusID";
+void frmMain::mnuStatus_Click() { OpenCodeTable(mnuStatus, "Status", "StatusID"); }
+
+void frmMain::OpenCodeTable(QAction* item, const char* table, const char* keyColumn) {
+    if (!Available("frmOption")) return NotAvailable(Caption(item));
+    session_.OptionTable = table;
+    session_.OptionKeyColumn = keyColumn;
     OpenNew("frmOption");
 }
 
 void frmMain::mnuPurchaseOrder_Click() {
     if (!Available("frmPurchaseOrder"))
-        return NotAvailable("frmPurchaseOrder", Caption(mnuPurchaseOrder));
+        return NotAvailable(Caption(mnuPurchaseOrder));
     session_.OrderFormMode = 1;
     ++purchaseOrderCount_;
     QString caption = "Purchase Order Information " + QString::number(purchaseOrderCount_);
     OpenNew("frmPurchaseOrder", caption, caption);
 }
 
-void frmMain::mnuPurchaseGrn_Click() {
-    if (!Available("frmPurchase")) return NotAvailable("frmPurchase", Caption(mnuPurchaseGrn));
-    session_.PurchaseFormMode = 1;
-    OpenNew("frmPurchase");
-}
+void frmMain::mnuPurchaseGrn_Click() { OpenGoodsReceived(mnuPurchaseGrn, 1); }
 
-void frmMain::mnuOpen_Click() {
-    if (!Available("frmPurchase")) return NotAvailable("frmPurchase", Caption(mnuOpen));
-    session_.PurchaseFormMode = 4;
-    OpenNew("frmPurchase");
-}
+void frmMain::mnuOpen_Click() { OpenGoodsReceived(mnuOpen, 4); }
 
-void frmMain::mnuClosing_Click() {
-    if (!Available("frmPurchase")) return NotAvailable("frmPurchase", Caption(mnuClosing));
-    session_.PurchaseFormMode = 5;
-    OpenNew("frmPurchase");
-}
+void frmMain::mnuClosing_Click() { OpenGoodsReceived(mnuClosing, 5); }
 
-void frmMain::mnuTheft_Click() {
-    if (!Available("frmPurchase")) return NotAvailable("frmPurchase", Caption(mnuTheft));
-    session_.PurchaseFormMode = 7;
+void frmMain::mnuTheft_Click() { OpenGoodsReceived(mnuTheft, 7); }
+
+void frmMain::OpenGoodsReceived(QAction* item, int mode) {
+    if (!Available("frmPurchase")) return NotAvailable(Caption(item));
+    session_.PurchaseFormMode = mode;
     OpenNew("frmPurchase");
 }
 
@@ -481,23 +463,21 @@ void frmMain::mnuPurchaseSummry_Click() {
     OpenShared("frmVouchers", mnuPurchaseSummry);
 }
 
-// A sale window and a damage window can carry the same caption; their keys
-// ("Sale To Floor 1", "Damage Stock Floor 1") tell them apart.
 void frmMain::mnuPurchaseSaleFloor_Click() {
-    if (!Available("frmFloorSale"))
-        return NotAvailable("frmFloorSale", Caption(mnuPurchaseSaleFloor));
-    session_.OrderFormMode = 5;
-    ++saleFloorCount_;
-    OpenNew("frmFloorSale", "Sale To Floor " + QString::number(saleFloorCount_),
-            "Sale To Floor " + QString::number(saleFloorCount_));
+    OpenFloorWindow(mnuPurchaseSaleFloor, 5, saleFloorCount_, "Sale To Floor ");
 }
 
 void frmMain::mnuDamageFloor_Click() {
-    if (!Available("frmFloorSale")) return NotAvailable("frmFloorSale", Caption(mnuDamageFloor));
-    session_.OrderFormMode = 6;
-    ++damageFloorCount_;
-    OpenNew("frmFloorSale", "Sale To Floor " + QString::number(damageFloorCount_),
-            "Damage Stock Floor " + QString::number(damageFloorCount_));
+    OpenFloorWindow(mnuDamageFloor, 6, damageFloorCount_, "Damage Stock Floor ");
+}
+
+// A sale window and a damage window can carry the same caption; their keys
+// ("Sale To Floor 1", "Damage Stock Floor 1") tell them apart.
+void frmMain::OpenFloorWindow(QAction* item, int mode, int& counter, const QString& keyPrefix) {
+    if (!Available("frmFloorSale")) return NotAvailable(Caption(item));
+    session_.OrderFormMode = mode;
+    ++counter;
+    OpenNew("frmFloorSale", "Sale To Floor " + QString::number(counter), keyPrefix + QString::number(counter));
 }
 
 void frmMain::mnuBranch_Click() {

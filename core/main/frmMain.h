@@ -156,7 +156,13 @@ private:
     void BuildMenus();
     void RunMenu(void (frmMain::*handler)());
     void BuildStatusBar();
-    void NotAvailable(const std::string& name, const QString& what);
+    void NotAvailable(const QString& what);
+    // A new code-table editor over the table (frmOption).
+    void OpenCodeTable(QAction* item, const char* table, const char* keyColumn);
+    // A new goods-received window in the mode (frmPurchase).
+    void OpenGoodsReceived(QAction* item, int mode);
+    // A new floor window (frmFloorSale) in the mode, counted by its counter.
+    void OpenFloorWindow(QAction* item, int mode, int& counter, const QString& keyPrefix);
     void OpenShared(const std::string& name, QAction* item);
     QWidget* Place(QWidget* window, const std::string& name);
     bool ShowLoaded(QWidget* window);

@@ -37,6 +37,17 @@ Statement RowCopy(std::string query, std::function<std::string(const sql::Record
     return s;
 }
 
+// A script's button: its caption, its control's name, its error mode and
+// whether it shows the hourglass.
+Script Button(const char* caption, const char* control, ErrorMode mode, bool hourglass = false) {
+    Script s;
+    s.caption = caption;
+    s.control = control;
+    s.mode = mode;
+    s.hourglass = hourglass;
+    return s;
+}
+
 // A field read as a number and written as a plain decimal. A null cannot be
 // read as a number: the statement for that row is not made.
 double NumberOf(const sql::Recordset& rs, const char* name) {
@@ -92,11 +103,7 @@ const char* kCreateNicTable =
     ") ON [PRIMARY]";
 
 Script Settings() {
-    Script s;
-    s.caption = "Settings";
-    s.control = "btnParties";
-    s.mode = ErrorMode::Skip;
-    s.hourglass = true;
+    Script s = Button("Settings", "btnParties", ErrorMode::Skip, true);
     const auto P = Tolerance::WhenPresent;
     s.statements = {
         Plain(kCreateCustomer, P),
@@ -183,11 +190,7 @@ Script Settings() {
 double Difference(double a, double b) { return std::round((a - b) * 1e6) / 1e6; }
 
 Script Setting2() {
-    Script s;
-    s.caption = "Setting2";
-    s.control = "btnSetting";
-    s.mode = ErrorMode::Stop;
-    s.hourglass = true;
+    Script s = Button("Setting2", "btnSetting", ErrorMode::Stop, true);
     Statement fromNotes = RowCopy("select * from Purchase", [](const sql::Recordset& rs) {
         return "update pomaster Set Discount=" +
                sql::FormatNumber(Difference(NumberOf(rs, "Total"), NumberOf(rs, "NetTotal"))) +
@@ -211,10 +214,7 @@ Script Setting2() {
 }
 
 Script Setting3() {
-    Script s;
-    s.caption = "Setting3";
-    s.control = "btnSetting3";
-    s.mode = ErrorMode::Stop;
+    Script s = Button("Setting3", "btnSetting3", ErrorMode::Stop);
     Statement copy = RowCopy(
         "SELECT DISTINCT BarCode, avgPurchase  FROM         dbo.StockDetail   WHERE (sDate <= '11/30/2010') AND "
         "(Types = 1) Order by Barcode",
@@ -286,10 +286,7 @@ const char* kCreateBalance2 =
     ") ON [PRIMARY]";
 
 Script Setting4() {
-    Script s;
-    s.caption = "4";
-    s.control = "btnSetting4";
-    s.mode = ErrorMode::Skip;
+    Script s = Button("4", "btnSetting4", ErrorMode::Skip);
     s.confirmation =
         "Setting 4 rebuilds the accounts table Parties from the customers.\n"
         "Every account that is not a customer will be deleted, with its balances, and vouchers that "
@@ -334,10 +331,7 @@ Script Setting4() {
 }
 
 Script Setting6() {
-    Script s;
-    s.caption = "6";
-    s.control = "btn6";
-    s.mode = ErrorMode::Stop;
+    Script s = Button("6", "btn6", ErrorMode::Stop);
     s.statements = {
         Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[Balance]') and "
               "OBJECTPROPERTY(id, N'IsView') = 1)drop view [dbo].[Balance]"),
@@ -370,10 +364,7 @@ const char* kCreateTempVoucher =
     ") ON [PRIMARY]";
 
 Script Setting5() {
-    Script s;
-    s.caption = "5";
-    s.control = "btnSetting5";
-    s.mode = ErrorMode::Stop;
+    Script s = Button("5", "btnSetting5", ErrorMode::Stop);
     s.statements = {
         Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[ItemView]') and "
               "OBJECTPROPERTY(id, N'IsView') = 1)   drop view [dbo].[ItemView]"),
@@ -419,10 +410,7 @@ Script Setting5() {
 }
 
 Script Setting7() {
-    Script s;
-    s.caption = "7";
-    s.control = "setting7";
-    s.mode = ErrorMode::Stop;
+    Script s = Button("7", "setting7", ErrorMode::Stop);
     s.confirmation =
         "Setting 7 re-creates the rate list (LessTable).\n"
         "Every item on the rate list will be taken off it.\n\nContinue?";
@@ -435,19 +423,13 @@ Script Setting7() {
 }
 
 Script Setting8() {
-    Script s;
-    s.caption = "8";
-    s.control = "btn8";
-    s.mode = ErrorMode::Skip;
+    Script s = Button("8", "btn8", ErrorMode::Skip);
     s.statements = {Plain("ALTER TABLE Department ADD Departments nvarchar(50)", Tolerance::WhenPresent)};
     return s;
 }
 
 Script Setting9() {
-    Script s;
-    s.caption = "9";
-    s.control = "btn9";
-    s.mode = ErrorMode::Skip;
+    Script s = Button("9", "btn9", ErrorMode::Skip);
     s.confirmation =
         "Setting 9 re-creates the article-label queue (TblArt) and the colour list (tblColor).\n"
         "Every article label waiting to be printed and every colour of the list will be deleted.\n\nContinue?";
@@ -513,10 +495,7 @@ Script Setting9() {
 }
 
 Script Setting10() {
-    Script s;
-    s.caption = "10";
-    s.control = "btn10";
-    s.mode = ErrorMode::Skip;
+    Script s = Button("10", "btn10", ErrorMode::Skip);
     const auto P = Tolerance::WhenPresent;
     s.statements = {
         Plain("ALTER TABLE Podetail ADD wqty numeric(18, 2) NULL", P),
@@ -530,10 +509,7 @@ Script Setting10() {
 }
 
 Script Setting11() {
-    Script s;
-    s.caption = "11";
-    s.control = "btn11";
-    s.mode = ErrorMode::Skip;
+    Script s = Button("11", "btn11", ErrorMode::Skip);
     s.statements = {Plain(
         "CREATE TABLE [dbo].[TscSetting]( [SrNO] [bigint] IDENTITY(1,1) NOT NULL, [X0] [numeric](18, 3) NULL, [Y0] "
         "[numeric](18, 3) NULL, [X1] [numeric](18, 3) NULL, [Y1] [numeric](18, 3) NULL, [X2] [numeric](18, 3) NULL, "
@@ -545,10 +521,7 @@ Script Setting11() {
 }
 
 Script Setting12() {
-    Script s;
-    s.caption = "12";
-    s.control = "btn12";
-    s.mode = ErrorMode::Skip;
+    Script s = Button("12", "btn12", ErrorMode::Skip);
     s.statements = {
         Plain("drop view podetailview", Tolerance::WhenMissing),
         Plain(Join({
@@ -572,10 +545,7 @@ Script Setting12() {
 }
 
 Script Setting13() {
-    Script s;
-    s.caption = "13";
-    s.control = "btn13";
-    s.mode = ErrorMode::Skip;
+    Script s = Button("13", "btn13", ErrorMode::Skip);
     // A line of quantity 0 sold nothing; it is left out of the view, so that
     // its price (the line amount divided by the quantity) is never divided by
     // zero and a report over the view does not fail on it.
