@@ -223,6 +223,20 @@ struct Ctx {
         }
         return found;
     }
+
+    // The date type of a date column ("smalldatetime", "date", "datetime"),
+    // "" unless every table naming the column agrees.
+    std::string DateBase(std::string_view column) const {
+        std::string found;
+        for (const TableInfo* ti : tables) {
+            const ColumnInfo* c = ti->Find(column);
+            if (!c) continue;
+            std::string base = Lower(c->declType.substr(0, c->declType.find_first_of(" (")));
+            if (!found.empty() && found != base) return "";
+            found = base;
+        }
+        return found;
+    }
 };
 
 void CollectTables(const Tokens& t, Ctx& ctx) {
@@ -851,12 +865,18 @@ private:
 
     Typed Join(std::vector<Item>& items) {
         // Date-shaped literals meeting a date column become stored dates.
-        auto toDate = [](Item& s) {
+        // SQL Server converts the literal to the column's type: smalldatetime
+        // keeps whole minutes, date whole days.
+        auto toDate = [this](Item& s, const Item& col) {
             std::string stored;
             if (s.isString && ParseDateText(s.str, stored)) {
                 s.str = stored;
                 s.text = QuoteText(stored);
                 s.type = ColumnType::Date;
+                std::string base = ctx_.DateBase(col.column);
+                if ((base == "smalldatetime" && stored.compare(17, 2, "00") != 0) ||
+                    (base == "date" && stored.compare(11, 8, "00:00:00") != 0))
+                    s.text = "bo_cast(" + s.text + ", '" + base + "')";
             }
         };
         auto isDateCol = [](const Item& x) {
@@ -881,16 +901,16 @@ private:
                 if (isTextCol(items[i]) && isNumberLiteral(items[i + 2])) items[i].text = "CAST(" + items[i].text + " AS NUMERIC)";
                 if (isNumberLiteral(items[i]) && isTextCol(items[i + 2]))
                     items[i + 2].text = "CAST(" + items[i + 2].text + " AS NUMERIC)";
-                if (isDateCol(items[i]) && items[i + 2].isString) toDate(items[i + 2]);
-                if (items[i].isString && isDateCol(items[i + 2])) toDate(items[i]);
+                if (isDateCol(items[i]) && items[i + 2].isString) toDate(items[i + 2], items[i]);
+                if (items[i].isString && isDateCol(items[i + 2])) toDate(items[i], items[i + 2]);
             }
             if (isDateCol(items[i])) {
                 std::size_t k = i + 1;
                 if (k < items.size() && EqualsNoCase(items[k].text, "not")) ++k;
                 if (k + 3 < items.size() && EqualsNoCase(items[k].text, "between") && items[k + 1].isString &&
                     EqualsNoCase(items[k + 2].text, "and") && items[k + 3].isString) {
-                    toDate(items[k + 1]);
-                    toDate(items[k + 3]);
+                    toDate(items[k + 1], items[i]);
+                    toDate(items[k + 3], items[i]);
                 }
             }
         }

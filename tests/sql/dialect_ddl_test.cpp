@@ -71,6 +71,8 @@ TEST_F(Ddl, StoredValuesTakeTheColumnsForm) {
         {"select count(*) from MixInvoice where GrnDate > '12/31/2011'", "2"},
         {"update MixInvoice set GrnDate = '2011-07-04 10:29:31' where SupplierName = 'B'", ""},
         {"select GrnDate from MixInvoice where SupplierName = 'B'", "2011-07-04 10:30:00"},
+        {"select SupplierName from MixInvoice where GrnDate = '07/04/2011 10:29:31'", "B"},
+        {"select SupplierName from MixInvoice where GrnDate between '07/04/2011 10:29:45' and '7/4/2011 10:30:10'", "B"},
         {"select avg(Qty), avg(Avg) from MixInvoice where Qty is not null", "0|1.275"},
         {"insert into MixInvoice (Remarks) values ('12345678901234567890123456789012345678901234567890X')",
          "ERR: String or binary data would be truncated."},
