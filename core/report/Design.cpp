@@ -14,20 +14,14 @@ Column Txt(std::string field, std::string caption, int width) {
 }
 
 Column Num(std::string field, std::string caption, int width, int decimals, bool thousands) {
-    Column c;
-    c.field = std::move(field);
-    c.caption = std::move(caption);
-    c.width = width;
+    Column c = Txt(std::move(field), std::move(caption), width);
     c.align = Align::Right;
     c.number = NumberFormat{decimals, thousands};
     return c;
 }
 
 Column Day(std::string field, std::string caption, std::string pattern, int width) {
-    Column c;
-    c.field = std::move(field);
-    c.caption = std::move(caption);
-    c.width = width;
+    Column c = Txt(std::move(field), std::move(caption), width);
     c.datePattern = std::move(pattern);
     return c;
 }
