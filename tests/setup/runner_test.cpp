@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "SetupDb.h"
+#include "fixtures/ShopDb.h"
 #include "core/Session.h"
 #include "core/setup/SetupScripts.h"
 
@@ -13,9 +13,7 @@ namespace {
 
 // The runner's rules on scripts of plain statements, on an empty database.
 std::unique_ptr<sql::SqliteConnection> EmptyDb(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("bo_setup_runner_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto p = dir / (name + ".sqlite");
+    auto p = std::filesystem::path(fixtures::Folder()) / ("runner_" + name + ".sqlite");
     std::filesystem::remove(p);
     sql::ConnectionProperties props;
     props.InitialCatalog = name;
