@@ -554,11 +554,23 @@ private:
         sub.push_back(Token{TK::Name, "bo_v"});
         sub.insert(sub.end(), t_.begin() + le, t_.begin() + e);
         Xl x(sub, ctx_);
+        x.depth_ = depth_;
         return "SELECT CASE WHEN count(*) > 1 THEN bo_scalar_error() ELSE min(bo_v) END FROM (" +
                x.Select(0, sub.size()) + ")";
     }
 
     std::vector<Item> Walk(std::size_t b, std::size_t e) {
+        // nesting is bounded: a typed text must not exhaust the stack
+        struct Depth {
+            int& d;
+            explicit Depth(int& x) : d(x) {
+                if (++d > 200) {
+                    --d;
+                    throw DbError("The statement is nested too deeply.");
+                }
+            }
+            ~Depth() { --d; }
+        } depth(depth_);
         bool inFrom = false;  // a subquery here is a derived table
         std::vector<Item> items;
         for (std::size_t i = b; i < e;) {
@@ -1001,6 +1013,7 @@ private:
     const Tokens& t_;
     Ctx& ctx_;
     ColumnType chainType_ = ColumnType::Unknown;
+    int depth_ = 0;
 };
 
 // ------------------------------------------------------------------------
@@ -1045,7 +1058,25 @@ std::size_t BodyEnd(const Tokens& t, std::size_t b, std::size_t e) {
     return StatementEnd(t, b, e);
 }
 
+// Bounds the nesting of IF and BEGIN ... END while a text is split.
+struct NestGuard {
+    static int& Depth() {
+        thread_local int d = 0;
+        return d;
+    }
+    NestGuard() {
+        if (++Depth() > 200) {
+            --Depth();
+            throw DbError("The statement is nested too deeply.");
+        }
+    }
+    ~NestGuard() { --Depth(); }
+    NestGuard(const NestGuard&) = delete;
+    NestGuard& operator=(const NestGuard&) = delete;
+};
+
 std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
+    NestGuard guard;
     if (t[b].Is("if")) {
         std::size_t i = BodyEnd(t, IfConditionEnd(t, b, e), e);
         if (i < e && t[i].kind == TK::Semicolon) ++i;
@@ -1106,6 +1137,7 @@ std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
 }
 
 void SplitInto(const Tokens& t, std::size_t b, std::size_t e, std::vector<Tokens>& out) {
+    NestGuard guard;
     std::size_t i = b;
     while (i < e) {
         if (t[i].kind == TK::Semicolon) { ++i; continue; }
@@ -1938,6 +1970,17 @@ std::string MapDeclType(std::string_view decl) {
 }
 
 std::vector<Tokens> SplitStatements(const Tokens& text) {
+    // Nesting is bounded before anything is split or translated.
+    int parens = 0, blocks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Token& k = text[i];
+        if (k.kind == TK::LParen) ++parens;
+        else if (k.kind == TK::RParen) --parens;
+        else if (k.Is("case") || (k.Is("begin") && !(i + 1 < text.size() && IsWordIn(text[i + 1], {"tran", "transaction"}))))
+            ++blocks;
+        else if (k.Is("end")) --blocks;
+        if (parens > 200 || blocks > 200) throw DbError("The statement is nested too deeply.");
+    }
     std::vector<Tokens> out;
     SplitInto(text, 0, text.size(), out);
     return out;

@@ -88,6 +88,7 @@ TEST_F(Misc, TokenizerCornerCases) {
         {"select count(*) from Parties where PCode<>'5'and PCode!='7'", "1"},
         {"select count(*) from Vouchers where VCode !< 2", "1"},
         {"select [Select] from (select 1 as [Select]) x", "1"},
+        {"select ((((((((((1))))))))))", "1"},
         {"select Nothing, Action, Plan from (select 1 as Nothing, 2 as Action, 3 as [Plan]) x", "1|2|3"},
     });
 }
@@ -118,6 +119,15 @@ TEST_F(Misc, UnsupportedConstructsFailNamingThemselvesAndWriteNothing) {
         {"DROP TABLE IF EXISTS NoSuchTable select 1", "1"},
         {"CREATE TABLE IF NOT EXISTS Parties (a int) select count(*) from Parties", "3"},
     });
+    // a typed text nested beyond reason is refused, not a crash
+    EXPECT_EQ(Rows("select " + std::string(100000, '(') + "1" + std::string(100000, ')')),
+              "ERR: The statement is nested too deeply.");
+    std::string blocks, ends;
+    for (int i = 0; i < 10000; ++i) blocks += "if 1 = 1 begin ", ends += " end";
+    EXPECT_EQ(Rows(blocks + "select 1" + ends), "ERR: The statement is nested too deeply.");
+    std::string subqueries = "1";
+    for (int i = 0; i < 300; ++i) subqueries = "(select " + subqueries + " from Parties where 1 = 0)";
+    EXPECT_EQ(Rows("select " + subqueries), "ERR: The statement is nested too deeply.");
     // the first statement of a text whose second is unsupported leaves nothing behind
     EXPECT_EQ(Rows("delete from Parties exec sp_who"), "ERR: Unsupported SQL Server construct: the statement EXEC.");
     EXPECT_EQ(Rows("select count(*) from Parties"), "3");
