@@ -713,11 +713,17 @@ std::string DescribeRun(const Script& script, const RunResult& result) {
 }
 
 void RunAllSetupScriptsForNewDatabase(sql::Connection& connection) {
+    auto fail = [](const Script& s, const Failure& f) {
+        return sql::DbError("Setting \"" + s.caption + "\" failed: " + f.error + " (statement: " + f.statement + ")");
+    };
     for (const auto& s : AllScripts()) {
         RunResult r = RunScript(connection, s);
-        if (r.stopped)
-            throw sql::DbError("Setting \"" + s.caption + "\" failed: " + r.stopError.error +
-                               " (statement: " + r.stopError.statement + ")");
+        if (r.stopped) throw fail(s, r.stopError);
+        // Only a statement that may fail harmlessly is passed over here; any
+        // other would leave the new database without a table, column or view.
+        for (const auto& f : r.skipped)
+            if (f.step >= 0 && s.statements[static_cast<size_t>(f.step)].tolerance == Tolerance::None)
+                throw fail(s, f);
     }
 }
 

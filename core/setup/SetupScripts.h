@@ -100,8 +100,9 @@ RunResult RunScript(sql::Connection& connection, const Script& script, const Run
 std::string DescribeRun(const Script& script, const RunResult& result);
 
 // Runs all thirteen scripts in order on a new shop database, without asking
-// anything. Skipped statements are expected there (drops of views that do not
-// exist yet); a stop-mode script that fails throws sql::DbError naming it.
+// anything. Statements that may fail harmlessly are passed over there (drops
+// of views that do not exist yet); a stop-mode script that fails, or any
+// other statement that fails, throws sql::DbError naming the script.
 void RunAllSetupScriptsForNewDatabase(sql::Connection& connection);
 
 }  // namespace core::setup

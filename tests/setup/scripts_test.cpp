@@ -109,6 +109,21 @@ TEST(SetupScripts, AStopScriptThatCannotRunThrowsForTheNewDatabaseRunner) {
     EXPECT_EQ(before, Dump(*c));
 }
 
+TEST(SetupScripts, ANewDatabaseThatMissesWhatASkipScriptNeedsIsNotReportedAsMade) {
+    // Without BillDetail, "Settings" cannot fill the bill columns and "13"
+    // cannot make its view: the new database would lack them.
+    auto c = NewBaseDatabase("nobills");
+    Raw(*c, "DROP TABLE BillDetail");
+    try {
+        RunAllSetupScriptsForNewDatabase(*c);
+        FAIL() << "a new database without BillDetail was made without a word";
+    } catch (const sql::DbError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("Settings"), std::string::npos) << what;
+        EXPECT_NE(what.find("BillDetail"), std::string::npos) << what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Stop mode: a failure anywhere leaves the database exactly as it was.
 
