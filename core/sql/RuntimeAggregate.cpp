@@ -125,7 +125,14 @@ void Step(Acc& a, sqlite3_value* v, int sign) {
     }
     i128 exact = a.Exact();
     if (k > a.scale) {
-        exact *= Pow10(k - a.scale);
+        // more places: the exact sum is scaled up first, unless that would
+        // take it past the limit (and the 128 bits)
+        const i128 factor = Pow10(k - a.scale);
+        if (exact > kLimit / factor || exact < -kLimit / factor) {
+            a.inexact = true;
+            return;
+        }
+        exact *= factor;
         a.scale = k;
     }
     exact += sign * static_cast<i128>(m) * Pow10(a.scale - k);
@@ -205,11 +212,11 @@ void AvgValue(sqlite3_context* ctx) {
 
 int RegisterAggregateFunctions(sqlite3* db) {
     const int flags = PureFlags();
-    int rc = sqlite3_create_window_function(db, "sum", 1, flags, nullptr, SumStep, SumValue, SumValue, SumInverse,
-                                            nullptr);
+    int rc = sqlite3_create_window_function(db, "sum", 1, flags, nullptr, Guarded<SumStep>, GuardedFinal<SumValue>,
+                                            GuardedFinal<SumValue>, Guarded<SumInverse>, nullptr);
     if (rc != SQLITE_OK) return rc;
-    return sqlite3_create_window_function(db, "avg", 1, flags, nullptr, SumStep, AvgValue, AvgValue, SumInverse,
-                                          nullptr);
+    return sqlite3_create_window_function(db, "avg", 1, flags, nullptr, Guarded<SumStep>, GuardedFinal<AvgValue>,
+                                          GuardedFinal<AvgValue>, Guarded<SumInverse>, nullptr);
 }
 
 }  // namespace sql::runtime

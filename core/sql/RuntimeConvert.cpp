@@ -20,16 +20,6 @@ namespace {
 using datetext::DateParts;
 namespace rt = runtimetext;
 
-std::string_view ArgText(sqlite3_value* v) {
-    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    if (!p) return {};
-    return {p, static_cast<size_t>(sqlite3_value_bytes(v))};
-}
-
-void ResultText(sqlite3_context* ctx, std::string_view s) {
-    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
 void ResultError(sqlite3_context* ctx, const std::string& msg) {
     sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
 }
@@ -194,17 +184,14 @@ bool DecimalParts(double x, long long& m, int& k) {
 // round(x, n [, f])
 
 void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;
-    }
+    if (AnyNull(argc, argv)) return;
     long long n = 0;
     if (argc >= 2) {
-        if (sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
-            n = sqlite3_value_int64(argv[1]);
-        } else {
-            double d = sqlite3_value_double(argv[1]);
-            n = std::isnan(d) ? 0 : d > 1000 ? 1000 : d < -1000 ? -1000 : static_cast<long long>(std::trunc(d));
-        }
+        // Beyond a thousand places either way the result no longer changes;
+        // bounding the count keeps the arithmetic on it from overflowing.
+        n = ArgInt(argv[1]);
+        if (n > 1000) n = 1000;
+        if (n < -1000) n = -1000;
     }
     bool truncate = argc == 3 && sqlite3_value_double(argv[2]) != 0;
 
@@ -275,6 +262,7 @@ struct TargetType {
     long long length = 30;  // text types; -1 for max
     int precision = 18, scale = 0;
     long long minInt = 0, maxInt = 0;
+    std::string error;  // why the type cannot be used, for an Unknown kind
 };
 
 TargetType ParseType(std::string_view raw) {
@@ -328,6 +316,15 @@ TargetType ParseType(std::string_view raw) {
         } else if (nargs == 1) {
             t.length = args[0];
             if (t.length < 1) return bad();
+            // SQL Server refuses longer texts outright (max excepted); a
+            // length taken as given would pad up to gigabytes.
+            const long long limit = t.unicode ? 4000 : 8000;
+            if (t.length > limit) {
+                TargetType u;
+                u.error = "The size (" + std::to_string(t.length) + ") given to the type '" + n +
+                          "' exceeds the maximum allowed for any data type (" + std::to_string(limit) + ").";
+                return u;
+            }
         } else if (n == "sysname") {
             t.length = 128;
         }
@@ -490,7 +487,7 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
     const int type = sqlite3_value_type(x);
     if (type == SQLITE_NULL) return;
     if (t.kind == TargetType::Unknown) {
-        return ResultError(ctx, "Type " + t.name + " is not a defined system type.");
+        return ResultError(ctx, !t.error.empty() ? t.error : "Type " + t.name + " is not a defined system type.");
     }
     switch (t.kind) {
         case TargetType::Text: {
@@ -804,15 +801,30 @@ bool DivOperand(sqlite3_context* ctx, sqlite3_value* v, bool& isInt, long long& 
     }
 }
 
-// "/" with SQL Server's error for a zero divisor (SQLite answers NULL);
-// integers divide whole, truncating toward zero.
-void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
-    bool ia, ib;
+// The two operands of "/" or "%". False when the result is already set: NULL
+// for a NULL operand, or the error for text that is no number or a zero
+// divisor (SQLite answers NULL there, SQL Server fails).
+struct DivOperands {
+    bool ia = false, ib = false;
     long long a = 0, b = 0;
     double da = 0, db = 0;
-    if (!DivOperand(ctx, argv[0], ia, a, da) || !DivOperand(ctx, argv[1], ib, b, db)) return;
-    if (ib ? b == 0 : db == 0) return ResultError(ctx, "Divide by zero error encountered.");
+
+    bool Read(sqlite3_context* ctx, sqlite3_value** argv) {
+        if (AnyNull(2, argv)) return false;
+        if (!DivOperand(ctx, argv[0], ia, a, da) || !DivOperand(ctx, argv[1], ib, b, db)) return false;
+        if (ib ? b == 0 : db == 0) {
+            ResultError(ctx, "Divide by zero error encountered.");
+            return false;
+        }
+        return true;
+    }
+};
+
+// "/": integers divide whole, truncating toward zero.
+void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    DivOperands o;
+    if (!o.Read(ctx, argv)) return;
+    const auto& [ia, ib, a, b, da, db] = o;
     if (ia && ib) {
         if (a == (-9223372036854775807LL - 1) && b == -1) {
             return ResultError(ctx, "Arithmetic overflow error converting expression to data type bigint.");
@@ -827,12 +839,9 @@ void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // 1.5, where SQLite makes both operands whole), the sign follows the
 // dividend, a zero divisor is an error.
 void FnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
-    bool ia, ib;
-    long long a = 0, b = 0;
-    double da = 0, db = 0;
-    if (!DivOperand(ctx, argv[0], ia, a, da) || !DivOperand(ctx, argv[1], ib, b, db)) return;
-    if (ib ? b == 0 : db == 0) return ResultError(ctx, "Divide by zero error encountered.");
+    DivOperands o;
+    if (!o.Read(ctx, argv)) return;
+    const auto& [ia, ib, a, b, da, db] = o;
     if (ia && ib) {
         sqlite3_result_int64(ctx, b == -1 ? 0 : a % b);
         return;
@@ -892,19 +901,19 @@ int RegisterConvertFunctions(sqlite3* db) {
     struct Def {
         const char* name;
         int nArg;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        ScalarFn fn;
         int flags;
     };
     const Def defs[] = {
-        {"round", 1, FnRound, pure},
-        {"round", 2, FnRound, pure},
-        {"round", 3, FnRound, pure},
-        {"bo_convert", 2, FnConvert, pure | subtypes},
-        {"bo_convert", 3, FnConvert, pure | subtypes},
-        {"bo_cast", 2, FnCast, pure | subtypes},
-        {"bo_plus", 2, FnPlus, pure},
-        {"bo_div", 2, FnDiv, pure},
-        {"bo_mod", 2, FnMod, pure},
+        {"round", 1, Guarded<FnRound>, pure},
+        {"round", 2, Guarded<FnRound>, pure},
+        {"round", 3, Guarded<FnRound>, pure},
+        {"bo_convert", 2, Guarded<FnConvert>, pure | subtypes},
+        {"bo_convert", 3, Guarded<FnConvert>, pure | subtypes},
+        {"bo_cast", 2, Guarded<FnCast>, pure | subtypes},
+        {"bo_plus", 2, Guarded<FnPlus>, pure},
+        {"bo_div", 2, Guarded<FnDiv>, pure},
+        {"bo_mod", 2, Guarded<FnMod>, pure},
     };
     for (const Def& d : defs) {
         int rc = sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr, nullptr, nullptr);

@@ -23,32 +23,6 @@ namespace {
 
 namespace rt = runtimetext;
 
-std::string_view ArgText(sqlite3_value* v) {
-    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    if (!p) return {};
-    return {p, static_cast<size_t>(sqlite3_value_bytes(v))};
-}
-
-void ResultText(sqlite3_context* ctx, std::string_view s) {
-    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
-bool AnyNull(int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
-    }
-    return false;
-}
-
-long long ArgInt(sqlite3_value* v) {
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
-    double d = sqlite3_value_double(v);
-    if (std::isnan(d)) return 0;
-    if (d >= 9.2e18) return 9200000000000000000LL;
-    if (d <= -9.2e18) return -9200000000000000000LL;
-    return static_cast<long long>(std::trunc(d));
-}
-
 // Text of an argument as SQL Server converts it (floats in style 0).
 std::string TextOf(sqlite3_value* v) { return ValueAsText(v); }
 
@@ -166,7 +140,10 @@ void FnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     long long n = ArgInt(argv[1]);
     if (n < 0) return;
     std::string s = TextOf(argv[0]);
-    if (static_cast<long long>(s.size()) * n > kMaxText) {
+    // An empty text repeated is empty, however often; compare by division so
+    // that a huge count cannot overflow the size.
+    if (s.empty()) return ResultText(ctx, s);
+    if (n > kMaxText / static_cast<long long>(s.size())) {
         sqlite3_result_error_toobig(ctx);
         return;
     }
@@ -218,7 +195,8 @@ void FnStuff(sqlite3_context* ctx, int, sqlite3_value** argv) {
     long long count = static_cast<long long>(rt::CharCount(s));
     if (start < 1 || start > count || len < 0) return;
     size_t from = rt::ByteOffsetOfChar(s, static_cast<size_t>(start - 1));
-    size_t to = rt::ByteOffsetOfChar(s, static_cast<size_t>(std::min(count, start - 1 + len)));
+    // the characters left after start bound the length (len may be huge)
+    size_t to = rt::ByteOffsetOfChar(s, static_cast<size_t>(start - 1 + std::min(len, count - (start - 1))));
     std::string out = s.substr(0, from);
     if (sqlite3_value_type(argv[3]) != SQLITE_NULL) out += TextOf(argv[3]);
     out += s.substr(to);
@@ -367,16 +345,29 @@ int RegisterStringFunctions(sqlite3* db) {
     struct Def {
         const char* name;
         int nArg;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        ScalarFn fn;
     };
     const Def defs[] = {
-        {"upper", 1, FnCase<true>},   {"lower", 1, FnCase<false>},  {"replace", 3, FnReplace},
-        {"patindex", 2, FnPatIndex},  {"space", 1, FnSpace},        {"replicate", 2, FnReplicate},
-        {"str", 1, FnStr},            {"str", 2, FnStr},            {"str", 3, FnStr},
-        {"stuff", 4, FnStuff},        {"reverse", 1, FnReverse},    {"datalength", 1, FnDataLength},
-        {"ascii", 1, FnAscii},        {"nchar", 1, FnNChar},        {"isnumeric", 1, FnIsNumeric},
-        {"concat", -1, FnConcat},     {"log", 1, FnLog},            {"log", 2, FnLog},
-        {"power", 2, FnPower},        {"square", 1, FnSquare},
+        {"upper", 1, Guarded<FnCase<true>>},
+        {"lower", 1, Guarded<FnCase<false>>},
+        {"replace", 3, Guarded<FnReplace>},
+        {"patindex", 2, Guarded<FnPatIndex>},
+        {"space", 1, Guarded<FnSpace>},
+        {"replicate", 2, Guarded<FnReplicate>},
+        {"str", 1, Guarded<FnStr>},
+        {"str", 2, Guarded<FnStr>},
+        {"str", 3, Guarded<FnStr>},
+        {"stuff", 4, Guarded<FnStuff>},
+        {"reverse", 1, Guarded<FnReverse>},
+        {"datalength", 1, Guarded<FnDataLength>},
+        {"ascii", 1, Guarded<FnAscii>},
+        {"nchar", 1, Guarded<FnNChar>},
+        {"isnumeric", 1, Guarded<FnIsNumeric>},
+        {"concat", -1, Guarded<FnConcat>},
+        {"log", 1, Guarded<FnLog>},
+        {"log", 2, Guarded<FnLog>},
+        {"power", 2, Guarded<FnPower>},
+        {"square", 1, Guarded<FnSquare>},
     };
     for (const Def& d : defs) {
         int rc = sqlite3_create_function_v2(db, d.name, d.nArg, pure, nullptr, d.fn, nullptr, nullptr, nullptr);

@@ -26,32 +26,11 @@ namespace {
 using datetext::DateParts;
 namespace rt = runtimetext;
 
-std::string_view ArgText(sqlite3_value* v) {
-    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    if (!p) return {};
-    return {p, static_cast<size_t>(sqlite3_value_bytes(v))};
-}
-
-void ResultText(sqlite3_context* ctx, std::string_view s) {
-    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
-bool AnyNull(int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
-    }
-    return false;
-}
-
-// An integer argument as SQL Server converts it (a float truncates).
-long long ArgInt(sqlite3_value* v) {
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
-    double d = sqlite3_value_double(v);
-    if (std::isnan(d)) return 0;
-    if (d >= 9.2e18) return 9200000000000000000LL;
-    if (d <= -9.2e18) return -9200000000000000000LL;
-    return static_cast<long long>(std::trunc(d));
-}
+using runtime::AnyNull;
+using runtime::ArgInt;
+using runtime::ArgText;
+using runtime::Guarded;
+using runtime::ResultText;
 
 // ---------------------------------------------------------------------------
 // Collations
@@ -607,7 +586,7 @@ void Check(sqlite3* db, int rc, const char* what) {
     throw DbError(msg);
 }
 
-using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+using Fn = runtime::ScalarFn;
 
 }  // namespace
 
@@ -630,26 +609,26 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
     // statement, but not innocuous.
     const int catalog = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const Def defs[] = {
-        {"like", 2, FnLike, pure},
-        {"like", 3, FnLike, pure},
-        {"bo_date", 1, FnBoDate, pure},
-        {"bo_isdate", 1, FnIsDate, pure},
-        {"year", 1, FnDatePartFixed<0>, pure},
-        {"month", 1, FnDatePartFixed<1>, pure},
-        {"day", 1, FnDatePartFixed<2>, pure},
-        {"datepart", 2, FnDatePart, pure},
-        {"datename", 2, FnDateName, pure},
-        {"dateadd", 3, FnDateAdd, pure},
-        {"datediff", 3, FnDateDiff, pure},
+        {"like", 2, Guarded<FnLike>, pure},
+        {"like", 3, Guarded<FnLike>, pure},
+        {"bo_date", 1, Guarded<FnBoDate>, pure},
+        {"bo_isdate", 1, Guarded<FnIsDate>, pure},
+        {"year", 1, Guarded<FnDatePartFixed<0>>, pure},
+        {"month", 1, Guarded<FnDatePartFixed<1>>, pure},
+        {"day", 1, Guarded<FnDatePartFixed<2>>, pure},
+        {"datepart", 2, Guarded<FnDatePart>, pure},
+        {"datename", 2, Guarded<FnDateName>, pure},
+        {"dateadd", 3, Guarded<FnDateAdd>, pure},
+        {"datediff", 3, Guarded<FnDateDiff>, pure},
         // once per statement, as SQL Server reads the clock once per query
-        {"getdate", 0, FnGetDate, SQLITE_UTF8 | SQLITE_DETERMINISTIC},
-        {"bo_left", 2, FnLeftRight<true>, pure},
-        {"bo_right", 2, FnLeftRight<false>, pure},
-        {"len", 1, FnLen, pure},
-        {"charindex", 2, FnCharIndex, pure},
-        {"charindex", 3, FnCharIndex, pure},
-        {"object_id", 1, FnObjectId, catalog},
-        {"objectproperty", 2, FnObjectProperty, catalog},
+        {"getdate", 0, Guarded<FnGetDate>, SQLITE_UTF8 | SQLITE_DETERMINISTIC},
+        {"bo_left", 2, Guarded<FnLeftRight<true>>, pure},
+        {"bo_right", 2, Guarded<FnLeftRight<false>>, pure},
+        {"len", 1, Guarded<FnLen>, pure},
+        {"charindex", 2, Guarded<FnCharIndex>, pure},
+        {"charindex", 3, Guarded<FnCharIndex>, pure},
+        {"object_id", 1, Guarded<FnObjectId>, catalog},
+        {"objectproperty", 2, Guarded<FnObjectProperty>, catalog},
     };
     for (const Def& d : defs) {
         Check(db, sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr, nullptr, nullptr),

@@ -10,16 +10,12 @@
 
 namespace {
 
+using runtime_test::ExpectQuoted;
 using runtime_test::RuntimeDb;
-
-struct Case {
-    std::string expr;
-    std::string quoted;
-};
 
 TEST(RuntimeRound, HalvesAwayFromZeroOnTheDecimalValue) {
     RuntimeDb db;
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"round(2.675, 2)", "2.68"},      // the double is 2.67499999..., the decimal is 2.675
         {"round(1.005, 2)", "1.01"},
         {"round(0.285, 2)", "0.29"},
@@ -47,8 +43,7 @@ TEST(RuntimeRound, HalvesAwayFromZeroOnTheDecimalValue) {
         {"round(NULL, 2)", "NULL"},
         {"round(2.5, NULL)", "NULL"},
         {"round(2.5)", "3.0"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 // Decimals with k places rounded to k-1 places: the last digit decides, halves
@@ -83,7 +78,7 @@ TEST(RuntimeConvert, DatesToTextInSqlServerStyles) {
     RuntimeDb db;
     const std::string d = "'2011-07-04 13:05:09'";
     const std::string m = "'2011-07-04 00:00:00'";
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"bo_convert('char(10)', " + m + ", 103)", "'04/07/2011'"},
         {"bo_convert('nvarchar(50)', " + m + ", 6)", "'04 Jul 11'"},
         {"bo_convert('varchar(30)', " + m + ", 0)", "'Jul  4 2011 12:00AM'"},
@@ -107,13 +102,12 @@ TEST(RuntimeConvert, DatesToTextInSqlServerStyles) {
         {"bo_left(bo_cast(" + m + ", 'char'), 12)", "'Jul  4 2011 '"},
         {"bo_cast(" + m + ", 'varchar(11)')", "'Jul  4 2011'"},
         {"bo_convert('varchar(10)', 'remarks text', 103)", "'remarks te'"},  // no date: the text itself
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 TEST(RuntimeConvert, NumbersAndTextsBetweenTypes) {
     RuntimeDb db;
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"bo_cast(2011, 'varchar(5)')", "'2011'"},
         {"bo_cast(123456, 'char(3)')", "'*  '"},
         {"bo_cast(123456, 'varchar(3)')", "'*'"},
@@ -155,13 +149,12 @@ TEST(RuntimeConvert, NumbersAndTextsBetweenTypes) {
         {"bo_cast(1, 'nosuchtype')", "ERR: Type nosuchtype is not a defined system type."},
         {"bo_cast(1, '[int]')", "1"},
         {"bo_cast('a', 'varchar(0)')", "ERR: Type varchar(0) is not a defined system type."},
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 TEST(RuntimeConvert, NumericAndMoneyKeepTheirScaleIntoText) {
     RuntimeDb db;
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"bo_cast(bo_cast(12.5, 'money'), 'varchar')", "'12.50'"},
         {"bo_cast(bo_cast('12.345', 'money'), 'varchar(10)')", "'12.35'"},
         {"bo_convert('varchar', bo_cast(1234567.891, 'money'), 1)", "'1,234,567.89'"},
@@ -173,13 +166,12 @@ TEST(RuntimeConvert, NumericAndMoneyKeepTheirScaleIntoText) {
         {"bo_cast(bo_cast(12345.5, 'numeric(18,2)'), 'varchar(4)')",
          "ERR: Arithmetic overflow error converting numeric to data type varchar."},
         {"bo_cast(12.5, 'varchar')", "'12.5'"},  // a float keeps its own form
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 TEST(RuntimeDivide, RaisesSqlServersErrorForAZeroDivisor) {
     RuntimeDb db;
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"bo_div(45, 6)", "7"},
         {"bo_div(-7, 2)", "-3"},
         {"bo_div(45.0, 6)", "7.5"},
@@ -201,13 +193,12 @@ TEST(RuntimeDivide, RaisesSqlServersErrorForAZeroDivisor) {
         {"bo_mod(7.5, 0.0)", "ERR: Divide by zero error encountered."},
         {"bo_mod(NULL, 2)", "NULL"},
         {"bo_mod(1e-30, 3.0) = 1e-30", "1"},  // beyond the exact decimals, fmod
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 TEST(RuntimeConvert, TextsToDates) {
     RuntimeDb db;
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"bo_cast('12/12/12', 'datetime')", "'2012-12-12 00:00:00'"},
         {"bo_cast('2011-07-04 10:30:30', 'smalldatetime')", "'2011-07-04 10:31:00'"},
         {"bo_cast('2011-07-04 10:30:29', 'smalldatetime')", "'2011-07-04 10:30:00'"},
@@ -219,13 +210,12 @@ TEST(RuntimeConvert, TextsToDates) {
          "ERR: Conversion failed when converting date and/or time from character string."},
         {"bo_cast(0, 'datetime')", "'1900-01-01 00:00:00'"},
         {"bo_cast(1.5, 'datetime')", "'1900-01-02 12:00:00'"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 TEST(RuntimePlus, ConcatenatesTextsAndAddsNumbers) {
     RuntimeDb db;
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"bo_plus('2010', '06')", "'201006'"},
         {"bo_plus('a', '')", "'a'"},
         {"bo_plus(1, 2)", "3"},
@@ -238,8 +228,7 @@ TEST(RuntimePlus, ConcatenatesTextsAndAddsNumbers) {
         {"bo_plus(NULL, 'a')", "NULL"},
         {"bo_plus('a', NULL)", "NULL"},
         {"bo_plus('2011-07-04 00:00:00', 1)", "'2011-07-05 00:00:00'"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 
     // the month key of the sales summaries: year + two-digit month
     db.Exec("CREATE TABLE BillDetail (BillDate TEXT COLLATE BO_DATE);"
@@ -277,6 +266,39 @@ TEST(RuntimeSum, AddsDecimalsExactly) {
                       "(ORDER BY rowid ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) = CASE rowid WHEN 1 THEN 10.4 "
                       "WHEN 2 THEN 30.7 WHEN 3 THEN 20.4 WHEN 4 THEN 0.3 ELSE 0.2 END AS ok FROM B)"),
               "1,1,1,1,1");
+}
+
+}  // namespace
+
+namespace {
+
+// Arguments far outside what the program sends must fail the one statement
+// (or give SQL Server's answer), never hang, crash or wrap around, and the
+// connection must stay usable afterwards.
+TEST(RuntimeLimits, ExtremeArgumentsGiveAnAnswerOrAnErrorAndTheConnectionGoesOn) {
+    RuntimeDb db;
+    ExpectQuoted(db, {
+        {"replicate('ab', 5000000000000000000)", "ERR: string or blob too big"},
+        {"replicate('', 1000000000000)", "''"},
+        {"stuff('abc', 2, 9223372036854775807, 'x')", "'ax'"},
+        {"round(0.04, -9223372036854775807 - 1)", "0.0"},
+        {"round(0.04, 9223372036854775807)", "0.04"},
+        {"round(1234, -9223372036854775807 - 1)", "0"},
+        {"bo_cast('a', 'char(8001)')",
+         "ERR: The size (8001) given to the type 'char' exceeds the maximum allowed for any data type (8000)."},
+        {"bo_convert('nvarchar(4001)', 'a')",
+         "ERR: The size (4001) given to the type 'nvarchar' exceeds the maximum allowed for any data type (4000)."},
+        {"length(bo_cast('a', 'char(8000)'))", "8000"},
+        {"bo_cast('a', 'varchar(max)')", "'a'"},
+        {"1 + 1", "2"},
+    });
+    // an exact sum that more decimal places would take past 128 bits goes on
+    // as a double
+    db.Exec("CREATE TABLE Big (v)");
+    db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+            "INSERT INTO Big SELECT 9000000000000000000 FROM n");
+    db.Exec("INSERT INTO Big VALUES (0.000000000000000001)");
+    EXPECT_EQ(db.Rows("SELECT sum(v) = 1.8e20 FROM Big"), "1");
 }
 
 }  // namespace

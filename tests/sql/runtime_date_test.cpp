@@ -10,6 +10,7 @@
 
 namespace {
 
+using runtime_test::ExpectQuoted;
 using runtime_test::RuntimeDb;
 
 TEST(RuntimeDates, ParseDateTextReadsMonthFirstAndValidates) {
@@ -87,11 +88,7 @@ TEST(RuntimeDates, IsStoredDateAcceptsOnlyTheStoredForm) {
 TEST(RuntimeDates, FunctionsGiveSqlServerResults) {
     RuntimeDb db;
     const std::string kConv = "ERR: Conversion failed when converting date and/or time from character string.";
-    struct Case {
-        std::string expr;
-        std::string quoted;
-    };
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"bo_date('12/12/12')", "'2012-12-12 00:00:00'"},
         {"bo_date('2011-07-04 10:00:00')", "'2011-07-04 10:00:00'"},
         {"bo_date('Jul  4 2011 12:00AM')", "'2011-07-04 00:00:00'"},
@@ -156,8 +153,7 @@ TEST(RuntimeDates, FunctionsGiveSqlServerResults) {
         {"datediff('mi', '2011-07-04 10:00:59', '2011-07-04 10:01:00')", "1"},
         {"datediff('second', '2011-07-04 00:00:00', '2011-07-04 00:01:00')", "60"},
         {"datediff('day', NULL, '2011-07-04')", "NULL"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 TEST(RuntimeDates, GetDateIsTheLocalTimeInStoredForm) {

@@ -3,8 +3,10 @@
 // A raw SQLite connection with the SQL Server runtime installed, for the
 // runtime's tests: SQL in, values out.
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -67,5 +69,16 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// One expression and what quote() shows for it (see RuntimeDb::Q).
+struct ExprCase {
+    std::string expr;
+    std::string quoted;
+};
+
+// Checks a table of expressions, naming the expression of each mismatch.
+inline void ExpectQuoted(RuntimeDb& db, std::initializer_list<ExprCase> cases) {
+    for (const ExprCase& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+}
 
 }  // namespace runtime_test

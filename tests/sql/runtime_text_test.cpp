@@ -11,6 +11,7 @@
 
 namespace {
 
+using runtime_test::ExpectQuoted;
 using runtime_test::RuntimeDb;
 
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -223,11 +224,7 @@ TEST(RuntimeLike, FiltersTableRowsWithOneCompiledPattern) {
 
 TEST(RuntimeText, LeftRightLenCharIndex) {
     RuntimeDb db;
-    struct Case {
-        const char* expr;
-        const char* quoted;
-    };
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"bo_left('abcdef', 3)", "'abc'"},
         {"bo_left('abc', 10)", "'abc'"},
         {"bo_left('abc', 0)", "''"},
@@ -256,17 +253,12 @@ TEST(RuntimeText, LeftRightLenCharIndex) {
         {"charindex('', 'abc')", "0"},
         {"charindex('-', 'Dept-12')", "5"},
         {"charindex(NULL, 'abc')", "NULL"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 TEST(RuntimeText, SqlServerFunctionsSqliteLacksOrComputesDifferently) {
     RuntimeDb db;
-    struct Case {
-        const char* expr;
-        const char* quoted;
-    };
-    const Case cases[] = {
+    ExpectQuoted(db, {
         {"upper('école Ωmega')", "'ÉCOLE ΩMEGA'"},
         {"lower('ÉCOLE Straße')", "'école straße'"},
         {"upper(NULL)", "NULL"},
@@ -319,8 +311,7 @@ TEST(RuntimeText, SqlServerFunctionsSqliteLacksOrComputesDifferently) {
         {"power(2.0, -1)", "0.5"},
         {"power(10, 2)", "100"},
         {"square(1.5)", "2.25"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(db.Q(c.expr), c.quoted) << c.expr;
+    });
 }
 
 }  // namespace
