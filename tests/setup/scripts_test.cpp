@@ -99,7 +99,7 @@ TEST(SetupScripts, ANewDatabaseGetsEveryTableAndViewWithoutQuestions) {
     EXPECT_EQ(before, Dump(*c));
 }
 
-TEST(SetupScripts, AStopScriptThatCannotRunThrowsForTheNewDatabaseRunner) {
+TEST(SetupScripts, AStopScriptThatCannotRunChangesNothing) {
     // "6" needs Parties: on its own, on the base schema, it fails.
     auto c = NewBaseDatabase("stop6");
     std::string before = Dump(*c);
