@@ -129,6 +129,12 @@ std::string NamePart(const Token& t) {
     return RenderToken(t);
 }
 
+// SQL Server converts a text meeting a number to the number's type, and
+// stops on a text that is no number ('007' = 7; 'abc' = 7 is an error).
+std::string TextAsNumber(const std::string& text, bool whole) {
+    return std::string("bo_convert('") + (whole ? "int" : "float") + "', " + text + ")";
+}
+
 bool IsNumeric(ColumnType c) { return c == ColumnType::Integer || c == ColumnType::Number; }
 
 // SQL Server type name + arguments -> SQLite declared type and kind.
@@ -644,11 +650,14 @@ private:
                                 !items[k].column.empty()) {
                                 // a text column against a list of numbers compares as numbers
                                 std::size_t close = MatchParen(t_, i + 1, e);
-                                bool numbers = close > i + 2;
-                                for (std::size_t q = i + 2; q < close; ++q)
+                                bool numbers = close > i + 2, whole = true;
+                                for (std::size_t q = i + 2; q < close; ++q) {
                                     if (!(t_[q].kind == TK::Number || t_[q].kind == TK::Comma || t_[q].IsOp("-")))
                                         numbers = false;
-                                if (numbers) items[k].text = "CAST(" + items[k].text + " AS NUMERIC)";
+                                    if (t_[q].kind == TK::Number && t_[q].text.find_first_of(".eE") != std::string::npos)
+                                        whole = false;
+                                }
+                                if (numbers) items[k].text = TextAsNumber(items[k].text, whole);
                             }
                             if (items[k].kind == Item::Operand && items[k].type == ColumnType::Date &&
                                 !items[k].column.empty()) {
@@ -910,9 +919,10 @@ private:
             if (IsCompare(items[i + 1])) {
                 // a text column against a number compares as numbers, as
                 // SQL Server converts the text ('007' = 7)
-                if (isTextCol(items[i]) && isNumberLiteral(items[i + 2])) items[i].text = "CAST(" + items[i].text + " AS NUMERIC)";
+                if (isTextCol(items[i]) && isNumberLiteral(items[i + 2]))
+                    items[i].text = TextAsNumber(items[i].text, items[i + 2].type == ColumnType::Integer);
                 if (isNumberLiteral(items[i]) && isTextCol(items[i + 2]))
-                    items[i + 2].text = "CAST(" + items[i + 2].text + " AS NUMERIC)";
+                    items[i + 2].text = TextAsNumber(items[i + 2].text, items[i].type == ColumnType::Integer);
                 if (isDateCol(items[i]) && items[i + 2].isString) toDate(items[i + 2], items[i]);
                 if (items[i].isString && isDateCol(items[i + 2])) toDate(items[i], items[i + 2]);
             }
@@ -968,8 +978,18 @@ private:
         std::string acc = first.text;
         ColumnType at = first.type;
         bool compound = false;
-        for (const auto& [op, term] : rest) {
+        for (const auto& [op, termIn] : rest) {
+            Typed term = termIn;
             ColumnType bt = term.type;
+            // a text meeting a number in arithmetic becomes that number's type
+            if (at == ColumnType::Text && IsNumeric(bt)) {
+                acc = TextAsNumber(compound ? "(" + acc + ")" : acc, bt == ColumnType::Integer);
+                at = bt;
+                compound = false;
+            } else if (IsNumeric(at) && bt == ColumnType::Text) {
+                term.text = TextAsNumber(term.text, at == ColumnType::Integer);
+                bt = at;
+            }
             if (op == "-") {
                 if (at == ColumnType::Date && IsNumeric(bt)) {
                     acc = "dateadd('dd', -(" + term.text + "), " + acc + ")";

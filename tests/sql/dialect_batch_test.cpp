@@ -60,6 +60,9 @@ TEST_F(Batch, TextColumnsMeetNumbersAsSqlServerConvertsThem) {
         {"select count(*) from Parties where PCode in (7, 12)", "2"},
         {"select PCode from Parties where PCode not in (7)", "12"},
         {"select PCode from Parties where PCode in ('007')", "007"},
+        {"insert into Parties values ('A1', 0, 7)", ""},
+        {"select Dr from Parties where PCode = 7", "ERR: Conversion failed when converting the varchar value 'A1' to data type int."},
+        {"select Dr from Parties where PCode = 'a1'", "0"},
     });
 }
 
