@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +104,27 @@ void Renew(const Session& s, std::unique_ptr<sql::Connection>& slot,
     if (slot->IsOpen()) slot->Close();
 }
 
+// The main, accounts and master openers: a new connection in `slot`, its
+// string kept in `keptString`, opened under the hourglass; `whenOpen` runs
+// once it is open. A failure leaves `slot` unopened and shows the error's
+// description once the pointer is normal again.
+void OpenWithMessage(Session& s, PointerHook* pointer, std::unique_ptr<sql::Connection>& slot,
+                     const sql::ConnectionProperties& props, std::string& keptString,
+                     const std::function<void()>& whenOpen = nullptr) {
+    PointerScope ptr(pointer);
+    try {
+        Renew(s, slot, props);
+        keptString = slot->ConnectionString();
+        ptr.Busy();
+        slot->Open();
+        if (whenOpen) whenOpen();
+        ptr.Normal();
+    } catch (const std::exception& e) {
+        ptr.Normal();
+        ShowError(s, Describe(e));
+    }
+}
+
 // Opens a counter's database for the till or stock opener.
 void OpenCounter(Session& s, PointerHook* pointer, const sql::ConnectionProperties& props,
                  bool showErrors) {
@@ -161,17 +183,7 @@ sql::ConnectionProperties AccountsProperties(const Session& s) {
 }
 
 void OpenMainConnection(Session& s, PointerHook* pointer) {
-    PointerScope ptr(pointer);
-    try {
-        Renew(s, s.MainConnection, MainProperties(s));
-        s.MainConnectionString = s.MainConnection->ConnectionString();
-        ptr.Busy();
-        s.MainConnection->Open();
-        ptr.Normal();
-    } catch (const std::exception& e) {
-        ptr.Normal();
-        ShowError(s, Describe(e));
-    }
+    OpenWithMessage(s, pointer, s.MainConnection, MainProperties(s), s.MainConnectionString);
 }
 
 void OpenTillConnection(Session& s, PointerHook* pointer) {
@@ -183,18 +195,9 @@ void OpenStockConnection(Session& s, PointerHook* pointer) {
 }
 
 void OpenAccountsConnection(Session& s, PointerHook* pointer) {
-    PointerScope ptr(pointer);
-    try {
-        Renew(s, s.AccountsConnection, AccountsProperties(s));
-        s.AccountsConnectionString = s.AccountsConnection->ConnectionString();
-        ptr.Busy();
-        s.AccountsConnection->Open();
+    OpenWithMessage(s, pointer, s.AccountsConnection, AccountsProperties(s), s.AccountsConnectionString, [&s] {
         if (s.StatusPanelText && s.settings) s.StatusPanelText(4, s.settings->AccountsServerName());
-        ptr.Normal();
-    } catch (const std::exception& e) {
-        ptr.Normal();
-        ShowError(s, Describe(e));
-    }
+    });
 }
 
 void ConnectToMaster(Session& s, PointerHook* pointer) {
@@ -204,17 +207,7 @@ void ConnectToMaster(Session& s, PointerHook* pointer) {
         if (s.MainConnection) s.MainConnection->Close();
     } catch (const std::exception&) {
     }
-    PointerScope ptr(pointer);
-    try {
-        Renew(s, s.MainConnection, MasterProperties(s));
-        s.MainConnectionString = s.MainConnection->ConnectionString();
-        ptr.Busy();
-        s.MainConnection->Open();
-        ptr.Normal();
-    } catch (const std::exception& e) {
-        ptr.Normal();
-        ShowError(s, Describe(e));
-    }
+    OpenWithMessage(s, pointer, s.MainConnection, MasterProperties(s), s.MainConnectionString);
 }
 
 }  // namespace core
