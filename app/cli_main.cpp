@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -134,9 +135,10 @@ std::vector<std::string> SplitBatches(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        std::string t = line;
-        t.erase(std::remove_if(t.begin(), t.end(), [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }),
-                t.end());
+        // GO as the line's only word; "G O" is no separator
+        const size_t b = line.find_first_not_of(" \t\r");
+        const size_t e = line.find_last_not_of(" \t\r");
+        std::string_view t = b == std::string::npos ? std::string_view() : std::string_view(line).substr(b, e - b + 1);
         if (t.size() == 2 && (t[0] == 'G' || t[0] == 'g') && (t[1] == 'O' || t[1] == 'o')) {
             batches.push_back(std::move(current));
             current.clear();

@@ -176,6 +176,12 @@ TEST_F(CliTest, SqlFailsWithTheMessageAndWritesNothing) {
     EXPECT_EQ(Cli({"sql", "select count(*) as n from Department"}).out, "n\n-\n2\n(1 row)\n");
 
     EXPECT_EQ(Cli({"sql", "   "}).code, 2);
+
+    // only a line that holds the word GO ends a batch: "G O" stays part of
+    // the text, which then is no valid statement
+    Result spaced = Cli({"sql"}, "select DepartmentName as Name from Department\nG O\n");
+    EXPECT_EQ(spaced.code, 1) << spaced.out;
+    EXPECT_EQ(spaced.out, "");
 }
 
 TEST_F(CliTest, SqlReachesOtherDatabasesOfTheDataFolder) {
