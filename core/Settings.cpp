@@ -233,12 +233,14 @@ std::string NormalKey(const std::string& key) {
 
 std::string Settings::Value(const std::string& key, const std::string& defaultValue) const {
     std::string k = NormalKey(key);
+    // The folders as the program uses them: an empty value in the file means
+    // the default folder, for the readers by key as for the named getters.
     if (k == "database/datafolder") return DataFolder();
-    auto it = values_.find(k);
-    if (it != values_.end()) return it->second;
     if (k == "folders/backup") return BackupFolder();
     if (k == "folders/restore") return RestoreFolder();
     if (k == "labels/folder") return LabelFolder();
+    auto it = values_.find(k);
+    if (it != values_.end()) return it->second;
     if (k == "labels/tsctarget") return "file:" + LabelFolder() + "/tsc.prn";
     if (k == "labels/zpltarget") return "file:" + LabelFolder() + "/zpl.prn";
     if (k == "computer/name") return DefaultComputerName();

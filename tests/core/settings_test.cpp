@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -130,6 +131,18 @@ TEST_F(SettingsTest, FileValuesOverrideDefaultsAndKeysIgnoreCase) {
     EXPECT_EQ(s.Value("Extra/Unknown", "fallback"), "fallback");
     EXPECT_EQ(s.Value("toplevel"), "yes");
     EXPECT_EQ(s.Value("General/TopLevel"), "yes");
+}
+
+TEST_F(SettingsTest, AnEmptyFolderValueMeansTheDefaultFolderEverywhere) {
+    core::Settings s = Load(Write("f.ini", "[Folders]\nBackup=\nRestore=/srv/restore\n[Labels]\nFolder=\n"), "/data");
+    EXPECT_EQ(s.BackupFolder(), "/data/backup");
+    EXPECT_EQ(s.Value("Folders/Backup"), "/data/backup");
+    EXPECT_EQ(s.Value("Folders/Restore"), "/srv/restore");
+    EXPECT_EQ(s.Value("Labels/Folder"), "/data/labels");
+    const auto shown = s.ShownValues();
+    const auto backup = std::find_if(shown.begin(), shown.end(), [](const auto& kv) { return kv.first == "Folders/Backup"; });
+    ASSERT_NE(backup, shown.end());
+    EXPECT_EQ(backup->second, "/data/backup");
 }
 
 TEST_F(SettingsTest, WhereTheFileAndTheDataFolderComeFrom) {
