@@ -271,6 +271,7 @@ const std::vector<ExpectedRows> kExpected = {
     {kOrders, "like-typed-bracket", 4, {}},  // [Promo] is a class of letters: every description holding p, r, o or m
     {kOrders, "po-date-eq", 1, {{"PoNo", "5"}, {"SupplierName", "Alpha Traders"}, {"ReMarks", "07/04/2011"}}},
     {kOrders, "search-total-text", 1, {{"PoNo", "5"}}},
+    {kOrders, "search-po-expiry", 1, {{"PoNo", "5"}}},
     {kOrders, "po-lines", 2, {{"R", "1"}, {"BarCode", "1001"}, {"Total", "800"}, {"Description", "Basmati Rice"}}},
     {kOrders, "uan-duplicates", 2, {{"BarCode", "1001"}}},
     {kOrders, "po-range-total", 1, {{"Total", "1700"}}},
@@ -283,6 +284,8 @@ const std::vector<ExpectedRows> kExpected = {
     {kOrders, "grn-date-eq", 1, {{"GrnNo", "12"}}},
     {kOrders, "suppliers-of-day", 1, {{"SupplierName", "Alpha Traders"}}},
     {kOrders, "grn-between", 1, {{"G", "3"}}},
+    {kOrders, "search-grn-date", 1, {{"GrnNo", "12"}}},
+    {kOrders, "search-grn-computed", 1, {{"GrnNo", "12"}}},
     {kOrders, "check-below-cost", 1, {{"BarCode", "1002"}}},
     {kOrders, "month-below-cost", 1, {{"BarCode", "1002"}}},
     {kOrders, "mix-range", 1, {{"GrnNo", "12"}}},

@@ -419,7 +419,7 @@ GO
  SELECT     Account, Area, SUM(Dr) AS Dr, SUM(Cr) AS Cr    FROM         balance2    GROUP BY Account, Area 
 GO
 -- ExpenseSummary: debit totals per area and account in a date range
-SELECT Area, DrCode, Account, SUM(Dr) AS Dr  FROM DrView  where 1=1  and vdates between '07/01/2011' and '07/31/2011' GROUP BY Area, DrCode, Account Order by Area,Account
+SELECT Area, DrCode, Account, SUM(Dr) AS Dr  FROM DrView  where 1=1  and   (vdates between '07/01/2011' and '07/31/2011') GROUP BY Area, DrCode, Account Order by Area,Account
 GO
 -- ExpenseSummary: a debit total into the scratch table
  INSERT INTO balance2 (Account, Area, Dr, Cr, Acode, Arcode, RCode) VALUES     ('Karim Stores', 'Parties A',790,0,N'0',0,'0') 
@@ -443,13 +443,13 @@ GO
 update tempVoucher set PBal=500
 GO
 -- Ledger: the party's vouchers on one side
-select * FROM Vouchers where not billno=-1 and 1=1 and  DR = 101 and vdate between '07/01/2011' and '07/31/2011' Order By VDate
+select * FROM Vouchers where not billno=-1 and 1=1 and  DR = 101 and   (vdate between '07/01/2011' and '07/31/2011') Order By VDate
 GO
 -- Ledger: the other party's name
 select pname from parties where PCode=499
 GO
--- Ledger: a voucher into the ledger
-insert into tempvoucher (PName,DR,R,VDate,Narration,CR,vcode) values (N'Cash',500,0,'07/04/2011',N'Rice bill',0,1 )
+-- Ledger: a voucher into the ledger, its date written year first
+insert into tempvoucher (PName,DR,R,VDate,Narration,CR,vcode) values (N'Cash',500,0,'2011/07/04',N'Rice bill',0,1 )
 GO
 -- Ledger: the ledger [ledger-rows]
 select * from tempvoucher Order by vdate,VCode

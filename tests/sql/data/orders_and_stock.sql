@@ -134,6 +134,9 @@ GO
 -- frmPurchaseOrder.SearchV: orders with a line whose description equals the typed text
 Select * from PoMasterView where Types=1 and pono in (Select Pono from PoDetailView Where Types=1 and Description ='fresh milk')
 GO
+-- frmPurchaseOrder.SearchV: orders with a line whose expiry date equals the typed text [search-po-expiry]
+Select * from PoMasterView where Types=1 and pono in (Select Pono from PoDetailView Where Types=1 and Expirey ='01/01/1900')
+GO
 -- frmPurchaseOrder.SearchV: orders whose book number equals the typed text
 Select * from PoMasterView where Types=1  and BookNo ='44'
 GO
@@ -437,6 +440,12 @@ Select * from Supplier where  supplierid in (Select Supplierid from purchase whe
 GO
 -- frmPurchase.SearchV F4: notes having a line whose column equals the typed text
 Select  GrnNo, GrnDate, PoDate, SupplierName,CAST(NetTotal AS integer) AS  NetTotal, UserName, FileNo, Grn, GR, Post  from PurchaseMaster where types=1 and GrnNo in (Select GrnNo from PurchaseReport Where Types=1 and Description ='BASMATI RICE') Order by GrnDate,SupplierName
+GO
+-- frmPurchase.SearchV F4: notes having a line whose date equals the typed text [search-grn-date]
+Select * from PurchaseMaster where  types=1 and GrnNo in (Select GrnNo from PurchaseReport Where Types=1 and GrnDate ='07/04/2011') Order by GrnDate,SupplierName
+GO
+-- frmPurchase.SearchV F4: notes having a line whose computed total equals the typed text [search-grn-computed]
+Select * from PurchaseMaster where  types=1 and GrnNo in (Select GrnNo from PurchaseReport Where Types=1 and GTotal ='900') Order by GrnDate,SupplierName
 GO
 -- frmPurchase.FChkGrn_DateChosen: the notes of a month for the check list
  Select PoDate,Grndate,G,BillNo,NetTotal from Purchase Where month(GrnDate)=7 and Year(grndate)=2011 and  Types=1 Order by G
