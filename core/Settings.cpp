@@ -79,9 +79,14 @@ std::string DefaultComputerName() {
     return QSysInfo::machineHostName().toUpper().toStdString();
 }
 
-// A single backslash in an INI value is an escape to QSettings and vanishes
-// ("d:\Back up" reads "d:ack up"); refuse it instead of using a mangled value.
-void CheckBackslashes(const QString& path) {
+// QSettings reads some characters of an INI value in ways nobody means, and a
+// mangled password or folder is worse than a refused file:
+//  - a single backslash is an escape and vanishes ("d:\Back up" reads
+//    "d:ack up");
+//  - a ';' outside double quotes starts a comment and cuts the value there
+//    ("ab;cd" reads "ab").
+// Both are refused, naming the line and key but never the value.
+void CheckValueCharacters(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;  // QSettings reports it
     int lineNo = 0;
@@ -92,16 +97,24 @@ void CheckBackslashes(const QString& path) {
             continue;
         int eq = line.indexOf(u'=');
         if (eq < 0) continue;
+        auto refuse = [&](const char* what) {
+            throw SettingsError("Settings file " + path.toStdString() + ", line " + std::to_string(lineNo) + " (" +
+                                line.left(eq).trimmed().toStdString() + "): " + what);
+        };
         QString value = line.mid(eq + 1);
+        bool quoted = false;
         for (int i = 0; i < value.size(); ++i) {
-            if (value[i] != u'\\') continue;
-            if (i + 1 < value.size() && (value[i + 1] == u'\\' || value[i + 1] == u'"')) {
-                ++i;
-                continue;
+            if (value[i] == u'"') {
+                quoted = !quoted;
+            } else if (value[i] == u';' && !quoted) {
+                refuse("a ';' in a value cuts it short; write the value between double quotes.");
+            } else if (value[i] == u'\\') {
+                if (i + 1 < value.size() && (value[i + 1] == u'\\' || value[i + 1] == u'"')) {
+                    ++i;
+                    continue;
+                }
+                refuse("a single backslash in a value; write it as \\\\ or use /.");
             }
-            throw SettingsError("Settings file " + path.toStdString() + ", line " +
-                                std::to_string(lineNo) + " (" + line.left(eq).trimmed().toStdString() +
-                                "): a single backslash in a value; write it as \\\\ or use /.");
         }
     }
 }
@@ -168,7 +181,7 @@ Settings Settings::Load(const Overrides& overrides) {
             throw SettingsError("Settings file " + s.file_ + " cannot be read: it is a folder.");
         if (!fi.isReadable())
             throw SettingsError("Settings file " + s.file_ + " cannot be read: permission denied.");
-        CheckBackslashes(path);
+        CheckValueCharacters(path);
         QSettings ini(path, QSettings::IniFormat);
         const QStringList keys = ini.allKeys();
         switch (ini.status()) {

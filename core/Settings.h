@@ -61,9 +61,10 @@ struct DbLogin {
 //   Compare/OldDbName           BrivaltoOld
 // A printer target is "file:<path>", "device:<path>" or "tcp:<host>:<port>".
 //
-// Values containing a comma must be written between double quotes, and a
-// backslash as "\\"; a single backslash is refused rather than silently
-// dropped. Passwords are never logged or shown.
+// Values containing a comma or a semicolon must be written between double
+// quotes, and a backslash as "\\"; an unquoted semicolon and a single
+// backslash are refused rather than silently cutting or dropping part of the
+// value. Passwords are never logged or shown.
 class Settings {
 public:
     // The options a command line may give.

@@ -185,6 +185,8 @@ TEST_F(SettingsTest, UnusableFilesAreRefusedNamingFileAndFault) {
         {"emptyname.ini", "[Profile]\nDbName=\n", "Profile/DbName"},
         {"pathname.ini", "[Profile]\nDbName=../other\n", "Profile/DbName"},
         {"backslash.ini", "[Folders]\nBackup=d:\\Back up\n", "line 2"},
+        // a ';' would silently cut the password to "qopt"
+        {"semicolon.ini", "[Logins]\nMainUser=sa\nMainPassword=qopt;elvusa\n", "line 3 (MainPassword)"},
     };
     for (const auto& c : cases) {
         std::string file;
@@ -205,13 +207,25 @@ TEST_F(SettingsTest, UnusableFilesAreRefusedNamingFileAndFault) {
     }
 }
 
+TEST_F(SettingsTest, SemicolonsAndBackslashesBetweenQuotesAreKept) {
+    core::Settings s = Load(Write("q.ini", "[Logins]\nMainPassword=\"qopt;elvusa\"\n"
+                                           "[Profile]\nShopAddress=\"12 Mall Road; Lahore\"\n"));
+    EXPECT_EQ(s.MainLogin().Password, "qopt;elvusa");
+    EXPECT_EQ(s.ShopAddress(), "12 Mall Road; Lahore");
+}
+
 TEST_F(SettingsTest, ErrorsNeverShowPasswords) {
-    std::string file = Write("pw.ini", "[Logins]\nMainPassword=topsecret\n[Messages]\nPort=x\n");
-    try {
-        Load(file);
-        FAIL();
-    } catch (const core::SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()).find("topsecret"), std::string::npos);
+    for (const char* text : {"[Logins]\nMainPassword=topsecretword\n[Messages]\nPort=x\n",
+                             "[Logins]\nMainPassword=topsec;retword\n", "[Logins]\nMainPassword=topsec\\retword\n"}) {
+        std::string file = Write("pw.ini", text);
+        try {
+            Load(file);
+            ADD_FAILURE() << text;
+        } catch (const core::SettingsError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.find("topsec"), std::string::npos) << what;
+            EXPECT_EQ(what.find("retword"), std::string::npos) << what;
+        }
     }
 }
 
