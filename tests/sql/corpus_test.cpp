@@ -178,6 +178,7 @@ const char* const kShopRows[] = {
     "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'101',N'Karim Stores',N'Parties A',0,0,N'PK')",
     "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'499',N'Cash',N'Cash',0,0,N'PK')",
     "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'500',N'Sales',N'Income',0,0,N'PK')",
+    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'0200',N'Zero Lead',N'Leading',0,0,N'PK')",
     "insert into Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, SDate, PaymentBal, Dr, Cr, MainHeads, Email) values (101,'Karim Stores','Karim','Anarkali','042','Lahore','07/01/2011',0,0,0,'Debtors','karim@mail.pk')",
     "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, Store, cDates, Post, RNo) values (1,'07/04/2011',N'JV',N'Rice bill',101,499,500,0,N'1',N'Main Store','07/04/2011',0,1)",
     "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, Store, cDates, Post, RNo) values (3,'07/03/2011',N'JV',N'Old',101,499,100,-1,N'1',N'Main Store','07/03/2011',0,1)",
@@ -253,6 +254,8 @@ struct ExpectedRows {
     int rowIndex = 0;
     Field pick = {nullptr, nullptr};  // when set, the first row whose field has this value
     double tol = 1e-6;
+    std::vector<const char*> columns = {};  // fields the result must have, rows or not
+    int fieldCount = -1;
 };
 
 const char* const kOrders = "orders_and_stock";
@@ -262,6 +265,10 @@ const char* const kReports = "reports";
 // clang-format off
 const std::vector<ExpectedRows> kExpected = {
     // orders, floor, goods received
+    {kOrders, "item-sale-history", 2, {{"BILLNo", "1"}, {"Qty", "3"}}},
+    {kOrders, "po-fields", 0, {}, 0, {nullptr, nullptr}, 1e-6, {"R", "BarCode", "Description", "Total", "Expirey", "PoNo", "wQty"}},
+    {kOrders, "grn-fields", 0, {}, 0, {nullptr, nullptr}, 1e-6, {"GrnNo", "NetCost", "DepartmentName", "Row", "Expirey"}},
+    {kOrders, "max-srno", 1, {{"", "4"}}},
     {kOrders, "supplier-order", 3, {{"SupplierName", "apex Mills"}}, 1},
     {kOrders, "po-items-of-supplier", 2, {}},
     {kOrders, "item-by-uan", 2, {}},
@@ -272,7 +279,7 @@ const std::vector<ExpectedRows> kExpected = {
     {kOrders, "po-date-eq", 1, {{"PoNo", "5"}, {"SupplierName", "Alpha Traders"}, {"ReMarks", "07/04/2011"}}},
     {kOrders, "search-total-text", 1, {{"PoNo", "5"}}},
     {kOrders, "search-po-expiry", 1, {{"PoNo", "5"}}},
-    {kOrders, "po-lines", 2, {{"R", "1"}, {"BarCode", "1001"}, {"Total", "800"}, {"Description", "Basmati Rice"}}},
+    {kOrders, "po-lines", 2, {{"R", "2"}, {"BarCode", "1002"}, {"Total", "810"}, {"Description", "fresh milk"}, {"Expirey", "2012-12-12"}}, 1},
     {kOrders, "uan-duplicates", 2, {{"BarCode", "1001"}}},
     {kOrders, "po-range-total", 1, {{"Total", "1700"}}},
     {kOrders, "like-word-blank", 1, {{"BARCODE", "1007"}}},
@@ -293,12 +300,15 @@ const std::vector<ExpectedRows> kExpected = {
     {kOrders, "mix-all", 2, {{"Total", "1700"}}, 1},
     {kOrders, "checking-range", 1, {{"Grnno", "12"}, {"G", "3"}}},
     // day closing and accounts
+    {kDay, "next-bill", 1, {{"", "5"}}},
+    {kDay, "leading-zero-code", 1, {{"PCode", "0200"}, {"Balance", "15"}}},
     {kDay, "dept-like", 1, {{"DepartmentName", "Dairy"}}},
     {kDay, "sale-per-counter", 2, {{"CounterID", "3"}, {"ShiftID", "1"}, {"Total", "350"}}},
     {kDay, "sale-table", 1, {{"Cash", "350"}, {"Cards", "150"}, {"Returnss", "-30"}}},
     {kDay, "till-sale-by-type", 2, {{"TotalAmount", "655"}, {"Types", "1"}}},
     {kDay, "alias-shadows-group", 2, {}},  // one total per line type of the table, not one per output alias
-    {kDay, "sale-check-short", 1, {{"Difference", "-10"}, {"CheckTime", "2011-07-04 21:30:00"}, {"SaleDate", "2011-07-04"}}},
+    // CheckTime is a smalldatetime: 21:30:40 keeps the nearest minute
+    {kDay, "sale-check-short", 1, {{"Difference", "-10"}, {"CheckTime", "2011-07-04 21:31:00"}, {"SaleDate", "2011-07-04"}}},
     {kDay, "bill-lines-value", 1, {{"", "350"}}},
     {kDay, "post-stock-sales", 3, {{"fQty", "2"}, {"Total", "200"}, {"BillDate", "2011-07-04"}}, 0, {"BarCode", "1001"}},
     {kDay, "post-stock-grn", 2, {}},
@@ -334,7 +344,7 @@ const std::vector<ExpectedRows> kExpected = {
     {kReports, "purchase-note-list", 1, {{"GrnNo", "12"}}},
     {kReports, "day-wise-cross", 4, {{"DepartmentName", "Dairy"}, {"Total", "900"}}},
     {kReports, "bakery-sale", 1, {{"BillDate", "2011-07-04"}, {"Total", "55"}}},
-    {kReports, "duplicate-columns", 1, {{"TotalAmount", "400"}, {"Types", "2"}}},
+    {kReports, "duplicate-columns", 1, {{"TotalAmount", "400"}, {"Types", "2"}, {"Grndate", "2011-07-05"}}, 0, {nullptr, nullptr}, 1e-6, {}, 4},
     {kReports, "bakery-rows", 1, {{"sDate", "2011-07-04"}, {"MartSale", "55"}, {"BackeryPurchase", "300"}}},
     {kReports, "purchase-per-dept", 3, {{"TotalAmount", "1176"}}, 0, {"DepartmentName", "Grocery"}},
     {kReports, "sale-per-dept", 4, {{"TotalAmount", "355"}}, 0, {"DepartmentName", "Grocery"}},
@@ -405,6 +415,10 @@ void CheckRows(const sql::Recordset& rs, const ExpectedRows& e) {
     if (e.rowCount >= 0) {
         EXPECT_EQ(rs.RecordCount(), e.rowCount) << "rows of [" << e.key << "]";
     }
+    if (e.fieldCount >= 0) {
+        EXPECT_EQ(rs.FieldCount(), e.fieldCount) << "fields of [" << e.key << "]";
+    }
+    for (const char* c : e.columns) EXPECT_GE(rs.FieldIndex(c), 0) << "no field " << c;
     if (e.fields.empty()) return;
     int row = e.rowIndex;
     if (e.pick.name) {

@@ -9,7 +9,7 @@ GO
 -- FrmDailyReport.DeptID_Change: departments whose name holds the typed text [dept-like]
 Select * from Department where Branchid=1 and not departmentname='-' and DepartmentName like '%DAIRY%' Order by Types,DepartmentName
 GO
--- NextId: the highest number of a column
+-- NextId: the highest number of a column [next-bill]
 select Max(BillNo) from BillMaster
 GO
 -- Post: forget the check rows before the till checks copy them again
@@ -125,7 +125,7 @@ GO
  SELECT     *  FROM         SaleCheckTable where saledate='07/04/2011'  
 GO
 -- TillChecks: a counter's check row copied into the office database
-INSERT INTO SaleCheckTable     (SaleDate, CheckTime, Shift, Cashier, CounterID, LastBillno, ComputerSale, NetSale)  VALUES     ('07/04/2011','7/4/2011 9:30:00 PM', 'Morning', N'Sana',3,7,350,340)
+INSERT INTO SaleCheckTable     (SaleDate, CheckTime, Shift, Cashier, CounterID, LastBillno, ComputerSale, NetSale)  VALUES     ('07/04/2011','7/4/2011 9:30:40 PM', 'Morning', N'Sana',3,7,350,340)
 GO
 -- SaleCheck: every check row
  SELECT     *  FROM         SaleCheckTable where 1=1 
@@ -381,6 +381,12 @@ Select * from MultiVouchers where Billno=0  and Narration like N'%CAFÉ%' order 
 GO
 -- frmVouchers.AllArea: the parties of an area
 SELECT PCode,Pname,Area,Balance from Parties where Area='Parties A'  Order by Pcode
+GO
+-- RecalcPartyBalance: a party whose code is written with a leading zero, text code compared with a number
+UPDATE Parties SET DR = 15 WHERE PCode = 200
+GO
+-- frmVouchers.AllArea: the parties of an area [leading-zero-code]
+SELECT PCode,Pname,Area,Balance from Parties where Area='Leading'  Order by Pcode
 GO
 -- frmVouchers.AllArea: every party
 SELECT PCode,Pname,Area,Balance from Parties  Order by Pcode

@@ -2,6 +2,12 @@
 -- the values the windows put into them. One statement per block; a line holding
 -- only GO ends a block. A comment ending in [key] names a block whose rows the
 -- corpus test checks.
+-- ShowItemSaleHistory: the item's bill lines [item-sale-history]
+Select * from BillReport WHERE BILLNo IS NOT NULL   and barcode=1002 and Types>=0 and types<=5  Order by Counterid,BillDate,Types,BillNo,BillTime,UserName 
+GO
+-- ShowItemPurchaseHistory: the item's goods-received lines
+SELECT * from PurchaseReport where types=1 and barcode =1001 Order by GrnDate,Grnno 
+GO
 -- frmPurchaseOrder.NewNumber: highest order number of the supplier and type
 SELECT MAX(PoNo) AS MaxPoNo From  POMaster Where  SupplierID =7 and types=1
 GO
@@ -23,7 +29,7 @@ GO
 -- frmPurchaseOrder.New: the document list of the type
 Select * from PoMasterView where Types=1
 GO
--- frmPurchaseOrder.New: column names of the order lines from an empty result
+-- frmPurchaseOrder.New: column names of the order lines from an empty result [po-fields]
 Select * from PoDetailView   where 1=2 
 GO
 -- frmPurchaseOrder.New: the department grid of the sale stock tab
@@ -300,7 +306,7 @@ GO
 -- frmPurchase.New: the goods-received notes of the type
 Select * from PurchaseMaster where types=1
 GO
--- frmPurchase.New: column names of the goods-received lines
+-- frmPurchase.New: column names of the goods-received lines [grn-fields]
 Select * from PurchaseReport   where 1=2 
 GO
 -- frmPurchase.New: the supplier list with an always-true condition
@@ -339,7 +345,7 @@ GO
 -- frmPurchase.btnSave: write the note's header
 INSERT INTO Purchase  (Fileno,NetProfit,EntryDate,G,PLess,less,BillNo,Post,GrnNo, GrnDate, PoNO, PoDate, SupplierId, Delivery, DeliveryMode, BranchName, Status, TermName, PayMode, Discount, PayDays, Gst, Remarks,Types,UserName,Total,Pdisc,GTotal,NetTotal)  VALUES      ('0',-100,'07/06/2011',3,0,0,'INV-9',0,12,'07/04/2011',5,'07/04/2011',7,'-','-','Main','-','Cash','Cash',0,0,0,'12/12/12',1,N'admin',1700.75,0,1700.75,1700.75)
 GO
--- frmPurchase.btnSave: the serial number the database gave the header
+-- frmPurchase.btnSave: the serial number the database gave the header [max-srno]
 select max(SrNo) from Purchase
 GO
 -- frmPurchase.btnSave: the serial number onto the lines
