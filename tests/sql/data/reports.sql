@@ -266,6 +266,9 @@ GO
 -- SaleSheet: another department's row, positional
 Insert into DepartmentNetSale values(2,'Dairy',0,0,0,0,0,0,2)
 GO
+-- SaleSheet: a third department's row, positional
+Insert into DepartmentNetSale values(13,'Bakery',0,0,0,0,0,0,1)
+GO
 -- SaleSheet: cash sale per department
 Select departmentname,Sum(Total) as TotalAmount,sum(Discount) as Discount from DepartmentView where 1=1 and types in(1,6)  and (Billdate between '07/01/2011' and '07/31/2011') GROUP BY departmentname 
 GO
@@ -284,6 +287,9 @@ GO
 -- SaleSheet: a department's month sale
 update DepartmentNetSale Set TNetSale=200  Where DepartmentName='Grocery'
 GO
+-- SaleSheet: the third department's month sale
+update DepartmentNetSale Set TNetSale=55  Where DepartmentName='Bakery'
+GO
 -- SaleSheet: the day of the month of the latest sale [days-of-month]
  SELECT day(max(Billdate)) AS TotalDays FROM  DepartmentView where 1=1   and month(BillDate)=7 and year(BillDate)=2011 and BillDate<='07/31/2011'
 GO
@@ -295,6 +301,9 @@ GO
 GO
 -- SaleSheet: a department's group name
 update DepartmentNetSale Set DepartmentName='Food-' Where DepartmentName='Grocery'
+GO
+-- SaleSheet: the third department's group name, typed in capitals with a trailing blank
+update DepartmentNetSale Set DepartmentName='FOOD- ' Where DepartmentName='Bakery'
 GO
 -- SaleSheet: the sheet with the month's sale per day [sale-sheet]
  SELECT     DepartmentName, SUM(CashSale) AS CashSale, SUM(CreditSale) AS CreditSale, SUM(CrBiills) AS CrBiills, SUM(ReturnSale) AS ReturnSale,       SUM(NetSale) AS NetSale, SUM(TNetSale)  / 5  AS PerDay, SUM(TNetSale) AS TNetSale, Types  From DepartmentNetSale GROUP BY DepartmentName, Types ORDER BY Types, TNetSale DESC, DepartmentName 
