@@ -284,6 +284,8 @@ const std::vector<ExpectedRows> kExpected = {
     {kOrders, "po-range-total", 1, {{"Total", "1700"}}},
     {kOrders, "like-word-blank", 1, {{"BARCODE", "1007"}}},
     {kOrders, "floor-post-rows", 1, {{"sDate", "2011-07-05"}, {"BarCode", "1001"}, {"fQty", "4"}}},
+    {kOrders, "labels-p", 1, {{"BarCode", "1001"}, {"Description", "Basmati Rice P"}}},
+    {kOrders, "receive-lines-discount", 2, {{"BarCode", "1002"}, {"Total", "810"}, {"PreCost", "45"}}, 1},
     {kOrders, "unfiled-month", 1, {{"GrnNo", "12"}, {"NetTotal", "1700"}, {"GR", "12"}, {"GrnDate", "2011-07-04"}}},
     {kOrders, "grn-ledger-rows", 2, {{"fQty", "12"}, {"wQty", "2"}, {"avgPurchase", "66.666667"}}, 0, {"BarCode", "1001"}, 1e-3},
     {kOrders, "net-cost", 1, {{"NetCost", "66.666667"}}, 0, {nullptr, nullptr}, 1e-3},

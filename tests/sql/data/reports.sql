@@ -104,7 +104,7 @@ GO
 -- BakeryDifference: the bakery's documents per day and type, the same column twice [duplicate-columns]
 SELECT  Grndate,   GrnDate, ROUND(SUM(NetTotal), 0) AS TotalAmount, Types FROM BackeryPurchase where 1=1  and (GrnDate between '07/01/2011' and '07/31/2011')  GROUP BY GrnDate,Types 
 GO
--- BakeryDifference: a day's bakery purchase, date compared with = [bakery-update]
+-- BakeryDifference: a day's bakery purchase, date compared with =
 update MartBackeryDiffrence  Set  BackeryPurchase=300 Where sDate='07/04/2011'
 GO
 -- BakeryDifference: the work table [bakery-rows]
