@@ -128,6 +128,7 @@ const char* const kShopRows[] = {
     "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1006,'1001','1001',1,1,1,80,100,0,'-','--','5 kg',6,'07/01/2011','07/01/2011',0,0,0,0)",
     "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1007,'1001 4 Rice Quarter','1001 4 Rice Quarter',1,1,1,1,1,0,'','Packing','1 kg',7,'07/01/2011','07/01/2011',0,0,0,0)",
     "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1013,'Cake','Cake',13,1,1,40,55,0,'','--','1 pc',8,'07/01/2011','07/01/2011',1,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1008,'Loose Sugar','Loose Sugar',2,1,1,90,100,0,'-','--','1 kg',9,'07/01/2011','07/01/2011',1,0,0,0)",
     "insert into NotGrnItems (Barcode) values (1002)",
     "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) values (7,'Alpha Traders',1001,'Basmati Rice',10,80,'07/04/2011')",
     "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) values (7,'Alpha Traders',1002,'Fresh Milk',20,45,'07/04/2011')",
@@ -169,6 +170,10 @@ const char* const kShopRows[] = {
     "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/04/2011',5,1001,1,70,56,'0',-1,2,1,3,1,70,0,1)",
     "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/05/2011',3,1003,1,55,40,'0',1,2,2,3,1,55,0,1)",
     "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/05/2011',4,1001,1,100,80,'0',3,2,2,3,1,100,0,1)",
+    // a weighed item sold in fractions and returned in August
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('08/01/2011',7,1008,0.1,100,90,'0',1,2,1,3,1,100,0,2)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('08/01/2011',8,1008,0.2,100,90,'0',1,2,1,3,1,100,0,2)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('08/01/2011',9,1008,-0.3,100,90,'0',4,2,1,3,1,100,0,2)",
     // bills cleared at counter 3
     "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (4,'07/04/2011','07/04/2011 12:00:00','Sana',3,'Morning',100,100,0,1,2,1,'-',1)",
     "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (5,'07/04/2011','07/04/2011 12:30:00','Sana',3,'Morning',-30,-30,0,4,2,1,'-',1)",
@@ -316,7 +321,7 @@ const std::vector<ExpectedRows> kExpected = {
     {kDay, "post-stock-grn", 2, {}},
     {kDay, "month-grn", 4, {{"sDate", "2011-07-04"}}},
     {kDay, "month-pack-lines", 1, {{"BarCode", "1003"}}},
-    {kDay, "sale-months", 1, {{"SaleDate", "201107"}}},
+    {kDay, "sale-months", 2, {{"SaleDate", "201107"}}},
     {kDay, "having-no-group", 1, {{"t", "710"}}},
     {kDay, "having-no-group-empty", 0, {}},
     {kDay, "grn-months", 1, {{"SaleDate", "201107"}}},
@@ -366,6 +371,7 @@ const std::vector<ExpectedRows> kExpected = {
     {kReports, "row-star", 5, {}},
     {kReports, "movement-pcost", 1, {{"PQty", "18"}, {"Pcost", "65.305556"}}, 0, {nullptr, nullptr}, 1e-3},
     {kReports, "movement-sprice", 1, {{"Sale", "3"}, {"SPrice", "50"}}},
+    {kReports, "movement-weighed", 0, {}},  // 0.1 + 0.2 - 0.3 sums to exactly 0
     {kReports, "movement-span", 1, {{"Sale", "2"}}},
     {kReports, "stock-dept-text", 2, {{"BarCode", "1001"}}},
 };

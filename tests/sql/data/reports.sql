@@ -473,6 +473,9 @@ GO
 -- StockMovement: an item's sale with its average price [movement-sprice]
  SELECT     BarCode, SUM(Qty) AS Sale,sum(GTotal)/sum(Qty) as SPrice    FROM         BillDetail    WHERE     barcode=1002  and (TYPES IN (1, 2, 3,6,0,4))    and (BillDate between '07/01/2011' and '07/31/2011')   GROUP BY BarCode  HAVING      (SUM(Qty) <> 0) 
 GO
+-- StockMovement: a weighed item's sale, sold and returned in fractions [movement-weighed]
+ SELECT     BarCode, SUM(Qty) AS Sale,sum(GTotal)/sum(Qty) as SPrice    FROM         BillDetail    WHERE     barcode=1008  and (TYPES IN (1, 2, 3,6,0,4))    and (BillDate between '08/01/2011' and '08/31/2011')   GROUP BY BarCode  HAVING      (SUM(Qty) <> 0) 
+GO
 -- StockMovement: an item's sale
  SELECT     BarCode, SUM(Qty) AS Sale    FROM         BillDetail    WHERE     barcode=1001 and  (TYPES IN (1, 2, 3,6))    and (BillDate between '07/01/2011' and '07/31/2011') and  BARCODE IN(SELECT Distinct BARCODE FROM BARS2)    GROUP BY BarCode 
 GO
