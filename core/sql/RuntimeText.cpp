@@ -151,7 +151,7 @@ std::string_view TrimTrailingBlanks(std::string_view s) {
 //    program's text columns are char/varchar, and padded char columns must
 //    still match patterns written without the padding.
 
-LikePattern::LikePattern(std::string_view pattern, char32_t escape) {
+LikePattern::LikePattern(std::string_view pattern, char32_t escape) : escape_(escape) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(pattern.data());
     const unsigned char* e = p + pattern.size();
     while (p < e) {

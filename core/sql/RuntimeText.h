@@ -36,6 +36,7 @@ public:
     // escape: 0 for none.
     LikePattern(std::string_view pattern, char32_t escape);
     bool Matches(std::string_view text) const;
+    char32_t Escape() const { return escape_; }
 
 private:
     enum class Kind : unsigned char { Literal, AnyOne, Class, Star };
@@ -49,6 +50,7 @@ private:
 
     std::vector<Token> tokens_;
     std::vector<std::pair<char32_t, char32_t>> ranges_;
+    char32_t escape_ = 0;
     bool valid_ = true;  // an unclosed '[' or a dangling escape matches nothing
 };
 

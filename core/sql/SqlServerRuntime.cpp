@@ -114,7 +114,10 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     } else {
         text = ArgText(argv[1]);
     }
+    // The compiled pattern is kept with argument 0; an escape that changes
+    // from row to row (a column) needs the pattern compiled again.
     auto* pattern = static_cast<rt::LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (pattern && pattern->Escape() != escape) pattern = nullptr;
     if (!pattern) {
         pattern = new rt::LikePattern(ArgText(argv[0]), escape);
         // SQLite keeps the compiled pattern while argument 0 stays the same

@@ -220,6 +220,12 @@ TEST(RuntimeLike, FiltersTableRowsWithOneCompiledPattern) {
     EXPECT_EQ(db.Rows("SELECT count(*) FROM D WHERE DepartmentName LIKE 'dairy%'"), "4");
     EXPECT_EQ(db.Rows("SELECT count(*) FROM D WHERE DepartmentName NOT LIKE '%.'"), "5");
     EXPECT_EQ(db.Rows("SELECT DepartmentName FROM D WHERE DepartmentName LIKE '-%'"), "-Misc");
+
+    // the same pattern with an escape character taken from each row
+    db.Exec("CREATE TABLE E (t TEXT, e TEXT);"
+            "INSERT INTO E VALUES ('a%', '!'), ('a%', '#'), ('a!x', '#'), ('a!x', '!');");
+    EXPECT_EQ(db.Rows("SELECT group_concat(t LIKE 'a!%' ESCAPE e, ',') FROM (SELECT * FROM E ORDER BY rowid)"),
+              "1,0,1,0");
 }
 
 TEST(RuntimeText, LeftRightLenCharIndex) {
