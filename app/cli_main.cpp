@@ -25,6 +25,7 @@
 
 #include "core/Connections.h"
 #include "core/Session.h"
+#include "core/SchemaScripts.h"
 #include "core/Settings.h"
 #include "core/setup/SetupScripts.h"
 #include "core/startup/DemoShop.h"
@@ -119,43 +120,6 @@ CommandArgs ParseCommandArgs(const std::vector<std::string>& args, bool allowFor
     return c;
 }
 
-std::string ReadFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw CommandError("Cannot read " + path.toStdString() + ".");
-    QByteArray data = f.readAll();
-    // A byte-order mark at the start is no part of the SQL.
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    return data.toStdString();
-}
-
-// SQL Server scripts separate batches by lines that hold only GO.
-std::vector<std::string> SplitBatches(const std::string& text) {
-    std::vector<std::string> batches;
-    std::string current;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        // GO as the line's only word; "G O" is no separator
-        const size_t b = line.find_first_not_of(" \t\r");
-        const size_t e = line.find_last_not_of(" \t\r");
-        std::string_view t = b == std::string::npos ? std::string_view() : std::string_view(line).substr(b, e - b + 1);
-        if (t.size() == 2 && (t[0] == 'G' || t[0] == 'g') && (t[1] == 'O' || t[1] == 'o')) {
-            batches.push_back(std::move(current));
-            current.clear();
-            continue;
-        }
-        current += line;
-        current += '\n';
-    }
-    batches.push_back(std::move(current));
-    batches.erase(std::remove_if(batches.begin(), batches.end(),
-                                 [](const std::string& b) {
-                                     return b.find_first_not_of(" \t\r\n") == std::string::npos;
-                                 }),
-                  batches.end());
-    return batches;
-}
-
 // Number of characters a text takes on the terminal.
 size_t DisplayWidth(const std::string& s) {
     return static_cast<size_t>(QString::fromStdString(s).toUcs4().size());
@@ -221,70 +185,21 @@ struct Cli {
         return c;
     }
 
-    QString SchemaDir(const CommandArgs& a, const char* sub) const {
-        QString root = a.schema.empty() ? QString::fromUtf8(BACKOFFICE_SCHEMA_DIR)
-                                        : QString::fromStdString(a.schema);
-        return root + u'/' + QString::fromLatin1(sub);
+    static std::string SchemaRoot(const CommandArgs& a) {
+        return a.schema.empty() ? std::string(BACKOFFICE_SCHEMA_DIR) : a.schema;
     }
 
-    // The .sql files of a folder, in name order; an error names the file.
-    static QStringList ScriptsIn(const QString& scriptDir) {
-        QDir dir(scriptDir);
-        if (!dir.exists()) throw CommandError("The schema folder " + scriptDir.toStdString() + " does not exist.");
-        QStringList scripts = dir.entryList({"*.sql", "*.SQL"}, QDir::Files, QDir::Name);
-        scripts.removeDuplicates();
-        if (scripts.isEmpty())
-            throw CommandError("The schema folder " + scriptDir.toStdString() + " holds no .sql files.");
-        for (auto& name : scripts) name = dir.filePath(name);
-        return scripts;
-    }
-
-    static void RunScripts(sql::Connection& conn, const QStringList& scripts) {
-        for (const QString& path : scripts) {
-            std::string text = ReadFile(path);
-            try {
-                for (const auto& batch : SplitBatches(text)) conn.Execute(batch);
-            } catch (const sql::DbError& e) {
-                throw CommandError(path.toStdString() + ": " + e.Description());
-            }
-        }
-    }
-
-    // Builds a database by `build`. The database is made in a new file next
-    // to its place and moved there only when the build has finished, so a
-    // failed script leaves nothing behind and a forced re-creation replaces
-    // the old database only by a complete one.
+    // Builds a database by `build` (see core::BuildDatabaseFile); an existing
+    // database is replaced only with --force.
     void CreateDatabase(const sql::ConnectionProperties& props, bool force,
                         const std::function<void(sql::SqliteConnection&)>& build) {
         std::string file = Sources().DatabaseFile(props);
-        namespace fs = std::filesystem;
-        if (fs::exists(file) && !force)
+        if (std::filesystem::exists(file) && !force)
             throw CommandError("The database " + file + " already exists; use --force to replace it.");
-        fs::create_directories(fs::path(file).parent_path());
-        std::string building = file + ".new";
-        auto removeBuilding = [&] {
-            std::error_code ec;
-            for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(building + ext, ec);
-        };
-        removeBuilding();
         try {
-            sql::SqliteConnection conn(props, building, true);
-            conn.Open();
-            try {
-                build(conn);
-            } catch (const sql::DbError& e) {
-                throw CommandError(e.Description());
-            }
-            // One self-contained file to move into place.
-            sqlite3_exec(conn.Handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-            conn.Close();
-            std::error_code ec;
-            // A journal left by the old database must not be applied to the new one.
-            for (const char* ext : {"-wal", "-shm", "-journal"}) fs::remove(file + ext, ec);
-            fs::rename(building, file);
-        } catch (...) {
-            removeBuilding();
-            throw;
+            core::BuildDatabaseFile(file, props, build);
+        } catch (const sql::DbError& e) {
+            throw CommandError(e.Description());
         }
         std::cout << "Created " << file << '\n';
     }
@@ -292,16 +207,9 @@ struct Cli {
     int CreateDb(const std::vector<std::string>& args) {
         CommandArgs a = ParseCommandArgs(args, true, false);
         if (!a.positional.empty()) throw UsageError("create-db takes no arguments.");
-        QStringList base = ScriptsIn(SchemaDir(a, "base"));
-        QString postDir = SchemaDir(a, "post_setup");
-        QStringList post = a.baseOnly || !QDir(postDir).exists() ? QStringList() : ScriptsIn(postDir);
+        const std::string root = SchemaRoot(a);
         CreateDatabase(core::MainProperties(session), a.force, [&](sql::SqliteConnection& c) {
-            // The base tables, the program's set-up scripts for every table and
-            // view it adds, then the views that rest on those.
-            RunScripts(c, base);
-            if (a.baseOnly) return;
-            core::setup::RunAllSetupScriptsForNewDatabase(c);
-            RunScripts(c, post);
+            core::BuildShopSchema(c, root, a.baseOnly);
         });
         // The server's master database, made when missing.
         auto master = OpenOrFail(core::MasterProperties(session));
@@ -318,9 +226,9 @@ struct Cli {
         std::string number = std::to_string(std::stoi(n));
         session.CurrentCounter = number;
         session.CounterHost = settings.CounterHostPrefix() + number;
-        QStringList scripts = ScriptsIn(SchemaDir(a, "till"));
+        const std::string tillDir = SchemaRoot(a) + "/till";
         CreateDatabase(core::TillProperties(session), a.force,
-                       [&](sql::SqliteConnection& c) { RunScripts(c, scripts); });
+                       [&](sql::SqliteConnection& c) { core::RunScriptFolder(c, tillDir); });
         return 0;
     }
 
@@ -339,7 +247,7 @@ struct Cli {
         if (!a.server.empty()) props.DataSource = a.server;
         if (!a.catalog.empty()) props.InitialCatalog = a.catalog;
         auto conn = OpenOrFail(props);
-        auto batches = SplitBatches(text);
+        auto batches = core::SplitBatches(text);
         if (batches.empty()) throw UsageError("No SQL text was given.");
         bool first = true;
         for (const auto& batch : batches) {

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "core/Connections.h"
+#include "core/SchemaScripts.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/setup/SetupScripts.h"
@@ -33,80 +34,13 @@ namespace {
 namespace fs = std::filesystem;
 using sql::Value;
 
-// ---- Schema scripts ------------------------------------------------------
-
-std::string ReadScript(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw DemoError("Cannot read " + path.toStdString() + ".");
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    return data.toStdString();
-}
-
-// A line holding only GO ends a batch.
-std::vector<std::string> Batches(const std::string& text) {
-    std::vector<std::string> out;
-    std::string current, line;
-    std::istringstream in(text);
-    auto flush = [&] {
-        if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
-        current.clear();
-    };
-    while (std::getline(in, line)) {
-        QString t = QString::fromStdString(line).trimmed();
-        if (t.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
-            flush();
-            continue;
-        }
-        current += line;
-        current += '\n';
-    }
-    flush();
-    return out;
-}
-
-void RunFolder(sql::Connection& c, const QString& folder) {
-    QDir dir(folder);
-    if (!dir.exists()) throw DemoError("The schema folder " + folder.toStdString() + " does not exist.");
-    const QStringList files = dir.entryList({"*.sql"}, QDir::Files, QDir::Name);
-    if (files.isEmpty()) throw DemoError("The schema folder " + folder.toStdString() + " holds no .sql files.");
-    for (const QString& name : files) {
-        const QString path = dir.filePath(name);
-        try {
-            for (const auto& batch : Batches(ReadScript(path))) c.Execute(batch);
-        } catch (const sql::DbError& e) {
-            throw DemoError(path.toStdString() + ": " + e.Description());
-        }
-    }
-}
-
-// Builds a database in a new file beside its place and moves it there when
-// complete, so that a failure leaves nothing half made.
+// Builds one database of the demo; an error names the file.
 void BuildDatabase(const std::string& file, const sql::ConnectionProperties& props,
                    const std::function<void(sql::SqliteConnection&)>& build) {
-    fs::create_directories(fs::path(file).parent_path());
-    const std::string building = file + ".new";
-    auto removeBuilding = [&] {
-        std::error_code ec;
-        for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(building + ext, ec);
-    };
-    removeBuilding();
     try {
-        sql::SqliteConnection conn(props, building, true);
-        conn.Open();
-        try {
-            build(conn);
-        } catch (const sql::DbError& e) {
-            throw DemoError(file + ": " + e.Description());
-        }
-        sqlite3_exec(conn.Handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-        conn.Close();
-        std::error_code ec;
-        for (const char* ext : {"-wal", "-shm", "-journal"}) fs::remove(file + ext, ec);
-        fs::rename(building, file);
-    } catch (...) {
-        removeBuilding();
-        throw;
+        BuildDatabaseFile(file, props, build);
+    } catch (const sql::DbError& e) {
+        throw DemoError(file + ": " + e.Description());
     }
 }
 
@@ -422,8 +356,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     CheckPassword(options.adminPassword);
     if (options.items < 1) throw DemoError("The demo shop needs at least one item.");
     const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
-    const QString schema = QString::fromStdString(options.schemaDir.empty() ? std::string(BACKOFFICE_SCHEMA_DIR)
-                                                                              : options.schemaDir);
+    const std::string schema = options.schemaDir.empty() ? std::string(BACKOFFICE_SCHEMA_DIR) : options.schemaDir;
 
     Session session;
     Settings copy = settings;
@@ -438,9 +371,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
 
     Filled filled;
     BuildDatabase(result.shopFile, shopProps, [&](sql::SqliteConnection& c) {
-        RunFolder(c, schema + "/base");
-        core::setup::RunAllSetupScriptsForNewDatabase(c);
-        RunFolder(c, schema + "/post_setup");
+        BuildShopSchema(c, schema);
         filled = FillShop(c, options, today);
     });
     result.departments = filled.departments;
@@ -456,7 +387,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
         const sql::ConnectionProperties tillProps = TillProperties(session);
         const std::string file = sources.DatabaseFile(tillProps);
         BuildDatabase(file, tillProps, [&](sql::SqliteConnection& c) {
-            RunFolder(c, schema + "/till");
+            RunScriptFolder(c, schema + "/till");
             result.bills += FillTill(c, counter, filled.items, today);
         });
         result.tillFiles.push_back(file);

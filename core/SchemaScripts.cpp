@@ -1,0 +1,119 @@
+#include "core/SchemaScripts.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/setup/SetupScripts.h"
+#include "core/sql/DbError.h"
+#include "core/sql/SqliteConnection.h"
+
+namespace core {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> SplitBatches(std::string_view text) {
+    std::vector<std::string> batches;
+    std::string current;
+    auto flush = [&] {
+        if (current.find_first_not_of(" \t\r\n") != std::string::npos) batches.push_back(current);
+        current.clear();
+    };
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        const size_t b = line.find_first_not_of(" \t\r");
+        const size_t e = line.find_last_not_of(" \t\r");
+        std::string_view word = b == std::string_view::npos ? std::string_view() : line.substr(b, e - b + 1);
+        // GO as the line's only word; "G O" or "GOTO" is no separator
+        if (word.size() == 2 && (word[0] == 'G' || word[0] == 'g') && (word[1] == 'O' || word[1] == 'o')) {
+            flush();
+        } else {
+            current += line;
+            current += '\n';
+        }
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+    flush();
+    return batches;
+}
+
+std::string ReadScriptFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw sql::DbError("Cannot read " + path + ".");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    // A byte-order mark at the start is no part of the SQL.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    return text;
+}
+
+std::vector<std::string> ScriptsIn(const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw sql::DbError("The schema folder " + folder + " does not exist.");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        if (entry.is_regular_file() && ext == ".sql") files.push_back(entry.path().string());
+    }
+    if (files.empty()) throw sql::DbError("The schema folder " + folder + " holds no .sql files.");
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void RunScripts(sql::Connection& c, const std::vector<std::string>& files) {
+    for (const auto& path : files) {
+        const std::string text = ReadScriptFile(path);
+        try {
+            for (const auto& batch : SplitBatches(text)) c.Execute(batch);
+        } catch (const sql::DbError& e) {
+            throw sql::DbError(path + ": " + e.Description(), e.Number());
+        }
+    }
+}
+
+void RunScriptFolder(sql::Connection& c, const std::string& folder) { RunScripts(c, ScriptsIn(folder)); }
+
+void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, bool baseOnly) {
+    RunScriptFolder(c, schemaRoot + "/base");
+    if (baseOnly) return;
+    setup::RunAllSetupScriptsForNewDatabase(c);
+    const std::string post = schemaRoot + "/post_setup";
+    std::error_code ec;
+    if (fs::is_directory(post, ec)) RunScriptFolder(c, post);
+}
+
+void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties& props,
+                       const std::function<void(sql::SqliteConnection&)>& build) {
+    fs::create_directories(fs::path(file).parent_path());
+    const std::string building = file + ".new";
+    auto removeBuilding = [&] {
+        std::error_code ec;
+        for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(building + ext, ec);
+    };
+    removeBuilding();
+    try {
+        sql::SqliteConnection conn(props, building, true);
+        conn.Open();
+        build(conn);
+        // One self-contained file to move into place.
+        sqlite3_exec(conn.Handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        conn.Close();
+        std::error_code ec;
+        // A journal left by the old database must not be applied to the new one.
+        for (const char* ext : {"-wal", "-shm", "-journal"}) fs::remove(file + ext, ec);
+        fs::rename(building, file);
+    } catch (...) {
+        removeBuilding();
+        throw;
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sql/Connection.h"
+
+namespace sql {
+class SqliteConnection;
+}
+
+namespace core {
+
+// Schema scripts are files of SQL Server text whose batches are separated by
+// lines holding only GO. These routines are the one way the command-line tool,
+// the demo shop and the tests build a database from them. Every failure throws
+// sql::DbError naming the file.
+
+// The batches of a script: a line whose only word is GO (any letter case) ends
+// a batch; blank batches are dropped.
+std::vector<std::string> SplitBatches(std::string_view text);
+
+// The text of a script file, without a byte-order mark.
+std::string ReadScriptFile(const std::string& path);
+
+// The .sql files of a folder in name order; a missing folder or one without
+// scripts is an error.
+std::vector<std::string> ScriptsIn(const std::string& folder);
+
+// Runs each file's batches in order.
+void RunScripts(sql::Connection& c, const std::vector<std::string>& files);
+void RunScriptFolder(sql::Connection& c, const std::string& folder);
+
+// A new shop database's schema: the base tables and views, the program's set-up
+// scripts, then the views that rest on what the scripts add (the folders
+// "base" and "post_setup" under schemaRoot). baseOnly stops after the base.
+void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, bool baseOnly = false);
+
+// Builds a database file by `build` in a new file beside its place and moves it
+// there only when the build has finished, so that a failure leaves nothing half
+// made and a re-creation replaces the old database only by a complete one.
+void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties& props,
+                       const std::function<void(sql::SqliteConnection&)>& build);
+
+}  // namespace core
