@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
+#include <utility>
 
 #include "core/sql/DbError.h"
 #include "core/sql/SqlServerRuntime.h"
@@ -297,6 +298,7 @@ public:
 
     // A SELECT (with UNION members) over [b, e); t_[b] is SELECT or "(".
     std::string Select(std::size_t b, std::size_t e) {
+        bool top = std::exchange(viewTop_, false);
         std::vector<std::pair<std::size_t, std::size_t>> members;
         std::vector<std::size_t> seps;
         int depth = 0;
@@ -314,6 +316,7 @@ public:
             }
         }
         members.emplace_back(start, e);
+        viewTop_ = top;
         if (members.size() == 1) return Member(b, e, true);
         std::string out;
         for (std::size_t m = 0; m < members.size(); ++m) {
@@ -323,6 +326,7 @@ public:
                 if (s + 1 < e && t_[s + 1].Is("all")) out += " ALL";
                 out += " ";
             }
+            viewTop_ = top;
             out += Member(members[m].first, members[m].second, false);
         }
         return out;
@@ -330,10 +334,19 @@ public:
 
     bool convertDates = false;  // string literals in the current list are dates
 
+    // The SELECT of a view: its computed numeric columns get NUMERIC
+    // affinity (see ViewColumn).
+    std::string ViewSelect(std::size_t b, std::size_t e) {
+        viewTop_ = true;
+        return Select(b, e);
+    }
+
 private:
     std::string Member(std::size_t b, std::size_t e, bool alone) {
+        bool top = std::exchange(viewTop_, false);
         if (b < e && t_[b].kind == TK::LParen) {
             std::size_t close = MatchParen(t_, b, e);
+            viewTop_ = top;
             std::string inner = "(" + Select(b + 1, close) + ")";
             if (close + 1 < e) inner += " " + Expr(close + 1, e).text;
             return inner;
@@ -371,7 +384,7 @@ private:
             if (!limit.empty() && !alone) Unsupported("TOP inside a UNION");
         }
         if (FindWord(t_, i, e, "into") < FindWord(t_, i, e, "from")) Unsupported("SELECT ... INTO inside a statement");
-        std::string body = i < e ? Body(i, e, true) : "";
+        std::string body = i < e ? Body(i, e, true, top) : "";
         std::string out = head + " " + body;
         if (!limit.empty()) out += " LIMIT " + limit;
         return out;
@@ -388,8 +401,29 @@ private:
         return x.text;
     }
 
-    // A list of GROUP BY / ORDER BY terms, or a select list.
-    std::string List(std::size_t b, std::size_t e, bool order, bool selectList) {
+    // A view's column computed by a numeric expression has no affinity in
+    // SQLite, so a quoted number compared with it ('810') compares as text and
+    // never matches, where SQL Server converts the text to the column's
+    // number type. CAST(... AS NUMERIC) leaves integer and real values as they
+    // are and gives the column NUMERIC affinity. Plain columns keep their own
+    // affinity; text, date and unknown expressions are left alone. An
+    // unnamed expression keeps the name SQLite gives it, its text.
+    static bool PlainColumn(const Tokens& t, std::size_t b, std::size_t e) {
+        while (e - b >= 3 && t[b].kind == TK::LParen && MatchParen(t, b, e) == e - 1) ++b, --e;
+        for (std::size_t k = b; k < e; ++k)
+            if (!(t[k].IsIdent() || t[k].kind == TK::Dot)) return false;
+        return b < e;
+    }
+    std::string ViewColumn(const Typed& x, std::size_t b, std::size_t e, bool named) const {
+        if (!IsNumeric(x.type) || PlainColumn(t_, b, e)) return x.text;
+        std::string r = "CAST(" + x.text + " AS NUMERIC)";
+        if (!named) r += " AS " + QuoteIdent(x.text);
+        return r;
+    }
+
+    // A list of GROUP BY / ORDER BY terms, or a select list (a view's own
+    // when viewColumns).
+    std::string List(std::size_t b, std::size_t e, bool order, bool selectList, bool viewColumns = false) {
         std::string out;
         for (auto [ib, ie] : SplitCommas(t_, b, e)) {
             std::size_t xe = ie;
@@ -401,7 +435,9 @@ private:
             if (selectList && ie - ib >= 3 && (t_[ib].IsIdent() || t_[ib].kind == TK::String) && t_[ib + 1].IsOp("=")) {
                 // SELECT Total = SUM(x): T-SQL's alias form
                 Typed x = Expr(ib + 2, ie);
-                out += (out.empty() ? "" : ", ") + WithCollation(x, t_, ib + 2, ie) + " AS " + QuoteIdent(t_[ib].text);
+                std::string v = viewColumns ? ViewColumn(x, ib + 2, ie, true) : x.text;
+                if (v == x.text) v = WithCollation(x, t_, ib + 2, ie);
+                out += (out.empty() ? "" : ", ") + v + " AS " + QuoteIdent(t_[ib].text);
                 continue;
             }
             if (selectList) {
@@ -412,14 +448,16 @@ private:
                 }
             }
             Typed x = Expr(ib, xe);
-            out += (out.empty() ? "" : ", ") + WithCollation(x, t_, ib, xe) + tail;
+            std::string v = viewColumns ? ViewColumn(x, ib, xe, !tail.empty()) : x.text;
+            if (v == x.text) v = WithCollation(x, t_, ib, xe);
+            out += (out.empty() ? "" : ", ") + v + tail;
         }
         return out;
     }
 
     // The rest of a SELECT after its head: the select list, FROM ..., and
     // the GROUP BY and ORDER BY lists.
-    std::string Body(std::size_t b, std::size_t e, bool selectList) {
+    std::string Body(std::size_t b, std::size_t e, bool selectList, bool viewColumns = false) {
         std::vector<std::size_t> marks;
         int depth = 0;
         for (std::size_t k = b; k + 1 < e; ++k) {
@@ -432,7 +470,7 @@ private:
         std::string out;
         if (selectList) {
             std::size_t from = FindWord(t_, b, first, "from");
-            out = List(b, from, false, true);
+            out = List(b, from, false, true, viewColumns);
             if (from < first) out += " " + Expr(from, first).text;
         } else {
             out = Expr(b, first).text;
@@ -1034,6 +1072,7 @@ private:
     Ctx& ctx_;
     ColumnType chainType_ = ColumnType::Unknown;
     int depth_ = 0;
+    bool viewTop_ = false;  // the next SELECT is a view's own
 };
 
 // ------------------------------------------------------------------------
@@ -1556,9 +1595,19 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
                 xe = std::min(xe, k);
             }
         Xl x(t, ctx);
-        std::string expr = x.Expr(i, xe).text;
+        Typed tx = x.Expr(i, xe);
+        std::string expr = tx.text;
         if (!(expr.size() > 1 && expr.front() == '(' && expr.back() == ')')) expr = "(" + expr + ")";
-        d.sql = out + " AS " + expr + ((persisted && !inAlter) ? " STORED" : " VIRTUAL");
+        // The column's declared type gives it the affinity of its values: a
+        // quoted number compared with a numeric computed column converts to
+        // a number, as SQL Server converts it ("float" keeps reals real; a
+        // NUMERIC column would turn 50.0 into the integer 50). A text one
+        // compares as the text columns do.
+        std::string type;
+        if (tx.type == ColumnType::Integer) type = " int";
+        else if (tx.type == ColumnType::Number) type = " float";
+        else if (tx.type == ColumnType::Text) type = " varchar COLLATE " + std::string(kTextCollation);
+        d.sql = out + type + " AS " + expr + ((persisted && !inAlter) ? " STORED" : " VIRTUAL");
         return d;
     }
     MappedType mt = ReadType(t, i, e);
@@ -1793,7 +1842,7 @@ Translation TranslateCreateView(const Tokens& t, Ctx& ctx, std::size_t nameAt, b
     Translation tr;
     tr.kind = Translation::Kind::CreateView;
     tr.table = view;
-    tr.select = x.Select(i, end);
+    tr.select = x.ViewSelect(i, end);
     tr.replace = replace;
     tr.schemaChange = true;
     tr.sql.push_back("CREATE VIEW " + QName(view) + cols + " AS " + tr.select);

@@ -29,7 +29,10 @@
 //          number.
 // Numbers  numeric/decimal/money columns have REAL affinity ("numeric
 //          REAL(18,2)"), values rounded to the scale when stored; int columns
-//          keep whole numbers.
+//          keep whole numbers. A view's column computed by a numeric
+//          expression is CAST(... AS NUMERIC), and a numeric computed table
+//          column is declared int or float, so a quoted number compared with
+//          either converts to a number as SQL Server converts it ('810').
 // IDENTITY an INTEGER PRIMARY KEY AUTOINCREMENT column (seed kept), left out
 //          of a positional INSERT as are computed columns.
 

@@ -384,17 +384,7 @@ struct KnownFault {
     const char* statementPart;  // a text the statement holds
     const char* fault;
 };
-const std::vector<KnownFault> kKnownFaults = {
-    // A quoted number against a column that a view or table computes (ROUND(...)
-    // in PoDetailView, Total - Discount in PurchaseReport, ITEMS.GPrice) is
-    // compared as text: 810.0 = '810' is false, where SQL Server converts the
-    // text to the column's number type and finds the row. Plain numeric columns
-    // convert correctly.
-    {kOrders, "Select Pono from PoDetailView Where Types=1 and Total ='810'",
-     "a quoted number against a computed numeric column compares as text"},
-    {kOrders, "Select GrnNo from PurchaseReport Where Types=1 and GTotal ='900'",
-     "a quoted number against a computed numeric column compares as text"},
-};
+const std::vector<KnownFault> kKnownFaults = {};
 
 const ExpectedRows* ExpectedFor(const std::string& file, const std::string& key) {
     if (key.empty()) return nullptr;

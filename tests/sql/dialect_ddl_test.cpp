@@ -215,6 +215,58 @@ TEST_F(Ddl, AlterColumnKeepsIdentityAndComputedColumns) {
     });
 }
 
+// SQL Server converts a quoted number to the type of the numeric expression it
+// is compared with; a column a view or a table computes must do the same,
+// while a computed text stays a text ('0200' is not '200').
+TEST_F(Ddl, QuotedNumbersMeetComputedColumnsAsNumbers) {
+    Exec("CREATE TABLE PoDetail (PoNo int, Types int, Qty int, Cost numeric(18,2), Discount numeric(18,2), Code varchar(10))");
+    Exec("insert into PoDetail values (5, 1, 9, 100, 10, '0200') insert into PoDetail values (6, 1, 3, 2.5, 0, '7') "
+         "insert into PoDetail values (7, 1, 5, 2.4, 0, '200')");
+    Exec("CREATE VIEW PoDetailView AS SELECT PoNo, Types, Code, ROUND(Qty * Cost - Qty * Cost * Discount / 100, 2) AS Total, "
+         "Gross = Qty * Cost, LTRIM(Code) AS Trimmed, Qty * 2 FROM PoDetail");
+    Exec("CREATE VIEW QtyByType AS SELECT Types, SUM(Qty) AS Qty, COUNT(*) AS Lines FROM PoDetail GROUP BY Types");
+    dialect_test::RunCases(*db_, {
+        {"select PoNo from PoDetailView where Types=1 and Total ='810'", "5"},
+        {"select PoNo from PoDetailView where Total > '9' order by PoNo", "5;7"},
+        {"select PoNo from PoDetailView where Total in ('810', '7.5') order by PoNo", "5;6"},
+        {"select PoNo from PoDetail where PoNo in (Select Pono from PoDetailView Where Types=1 and Total ='810')", "5"},
+        {"select PoNo from PoDetailView where Gross = '12'", "7"},
+        // the values are as they were: reals stay reals, whole numbers whole
+        {"select Total, Gross / 8 from PoDetailView where PoNo = 7", "12|1.5"},
+        {"select Qty / 2, Lines / 2 from QtyByType", "8|1"},
+        {"select Qty from QtyByType where Qty = '17'", "17"},
+        // a computed text compares as text
+        {"select PoNo from PoDetailView where Trimmed = '200'", "7"},
+        {"select PoNo from PoDetailView where Trimmed = '0200'", "5"},
+    });
+    // the columns keep their names; an unnamed expression is named as a select names it
+    auto rs = db_->Execute("select * from PoDetailView where 1=2");
+    ASSERT_EQ(rs.FieldCount(), 7);
+    EXPECT_EQ(rs.FieldName(3), "Total");
+    EXPECT_EQ(rs.FieldName(4), "Gross");
+    EXPECT_EQ(rs.FieldName(6), db_->Execute("select Qty * 2 from PoDetail where 1=2").FieldName(0));
+
+    Exec("CREATE TABLE [dbo].[ITEMS] ( [BarCode] [bigint] NOT NULL, [Price] [numeric](18, 2) NULL, "
+         "[Cost] [numeric](18, 2) NULL, [Code] [varchar] (10) NULL, [GPrice] AS (round([Price] - [Cost], 2)), "
+         "[Tag] AS (left([Code], 4)) ) ON [PRIMARY]");
+    Exec("insert into ITEMS values (1, 60, 10, '0200') insert into ITEMS values (2, 9.5, 2, '200')");
+    Exec("ALTER TABLE ITEMS ADD [Margin] AS ([Price] - [Cost])");
+    dialect_test::RunCases(*db_, {
+        {"select GPrice from ITEMS where GPrice='50'", "50"},
+        {"select BarCode from ITEMS where GPrice > '9'", "1"},
+        {"select BarCode from ITEMS where Margin = '7.5'", "2"},
+        {"select round(GPrice / 3, 2) from ITEMS where BarCode = 1", "16.67"},
+        {"select BarCode from ITEMS where Tag = '200'", "2"},
+        {"select BarCode from ITEMS where Tag = '0200'", "1"},
+        {"select BarCode from ITEMS where Tag = 200 order by BarCode", "1;2"},
+        // the rebuild of a column change keeps the computed columns' types
+        {"ALTER TABLE ITEMS ALTER COLUMN [Code] [varchar] (20) NULL", ""},
+        {"insert into ITEMS values (3, 70, 20, '0200')", ""},
+        {"select BarCode from ITEMS where GPrice = '50' order by BarCode", "1;3"},
+        {"select BarCode from ITEMS where Tag = '200'", "2"},
+    });
+}
+
 TEST_F(Ddl, DuplicateKeyCarriesTheProviderNumber) {
     Exec("CREATE TABLE BillMaster (CounterID int NOT NULL, BillNo int NOT NULL, "
          "CONSTRAINT PK_BillMaster PRIMARY KEY CLUSTERED (CounterID, BillNo))");
