@@ -1,5 +1,7 @@
 #include "reference/EditorCommon.h"
 
+#include <QGridLayout>
+
 #include <stdexcept>
 
 #include "core/QueryRoutines.h"
@@ -15,6 +17,20 @@
 #include "core/ui/WindowRoutines.h"
 
 namespace reference {
+
+FrameRows::FrameRows(QWidget* frame) : frame_(frame), grid_(new QGridLayout(frame)) {}
+
+void FrameRows::Add(QWidget& label, QWidget& box, QWidget* extra) {
+    label.setParent(frame_);
+    box.setParent(frame_);
+    grid_->addWidget(&label, row_, 0);
+    grid_->addWidget(&box, row_, 1);
+    if (extra) {
+        extra->setParent(frame_);
+        grid_->addWidget(extra, row_, 2);
+    }
+    ++row_;
+}
 
 std::string Trim(std::string_view text) {
     size_t b = 0, e = text.size();

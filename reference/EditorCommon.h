@@ -12,6 +12,8 @@
 
 #include "core/ui/Window.h"
 
+class QGridLayout;
+
 namespace core {
 struct Session;
 }
@@ -93,6 +95,19 @@ void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string k
 std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn);
 
 // The base of the reference editors.
+// The rows of labelled boxes inside a frame: a caption in the first column,
+// the box in the second and an optional companion box in the third.
+class FrameRows {
+public:
+    explicit FrameRows(QWidget* frame);
+    void Add(QWidget& label, QWidget& box, QWidget* extra = nullptr);
+
+private:
+    QWidget* frame_;
+    QGridLayout* grid_;
+    int row_ = 0;
+};
+
 class EditorWindow : public ui::Window {
     Q_OBJECT
 public:

@@ -29,19 +29,8 @@ frmBranch::frmBranch(core::Session& session, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     auto* Frame1 = new QGroupBox("Brach Information", this);
     Frame1->setObjectName("Frame1");
-    auto* g = new QGridLayout(Frame1);
-    int row = 0;
-    auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) {
-        label.setParent(Frame1);
-        box.setParent(Frame1);
-        g->addWidget(&label, row, 0);
-        g->addWidget(&box, row, 1);
-        if (extra) {
-            extra->setParent(Frame1);
-            g->addWidget(extra, row, 2);
-        }
-        ++row;
-    };
+    FrameRows rows(Frame1);
+    auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) { rows.Add(label, box, extra); };
     line(lblBranch, BranchId, &BranchName);
     line(lblNickName, NickName);
     line(lblAddress, Address);

@@ -174,7 +174,7 @@ MappedType MapServerType(std::string base, std::vector<std::string> args) {
     return {base + argText(true), ColumnType::Unknown};
 }
 
-// Reads a type spec at i: name [ ( n [, m] | max ) ]; moves i past it.
+// Reads a type name at i: name [ ( n [, m] | max ) ]; moves i past it.
 MappedType ReadType(const Tokens& t, std::size_t& i, std::size_t e, std::string* serverText = nullptr) {
     if (i >= e || !t[i].IsIdent()) Syntax(t, i);
     std::string base = t[i].text;
