@@ -50,6 +50,23 @@ Tokens Tokenize(std::string_view s) {
         Token t{k, std::move(text), unicode, at};
         out.push_back(std::move(t));
     };
+    // Reads up to the closing character, a doubled one standing for itself;
+    // false when the text ends first.
+    auto readQuoted = [&](char close, std::string& v) {
+        while (i < n) {
+            if (s[i] == close) {
+                if (i + 1 < n && s[i + 1] == close) {
+                    v += close;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return true;
+            }
+            v += s[i++];
+        }
+        return false;
+    };
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (std::isspace(c)) {
@@ -85,20 +102,7 @@ Tokens Tokenize(std::string_view s) {
             bool uni = c != '\'';
             i += uni ? 2 : 1;
             std::string v;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == '\'') {
-                    if (i + 1 < n && s[i + 1] == '\'') {
-                        v += '\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                v += s[i++];
-            }
+            const bool closed = readQuoted('\'', v);
             if (!closed)
                 throw DbError("Unclosed quotation mark after the character string '" + Snippet(s, start + (uni ? 2 : 1)) + "'.");
             push(TokenKind::String, std::move(v), start, uni);
@@ -107,20 +111,7 @@ Tokens Tokenize(std::string_view s) {
         if (c == '[') {
             std::string v;
             ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == ']') {
-                    if (i + 1 < n && s[i + 1] == ']') {
-                        v += ']';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                v += s[i++];
-            }
+            const bool closed = readQuoted(']', v);
             if (!closed) throw DbError("Unclosed bracket in the name beginning " + Snippet(s, start) + ".");
             push(TokenKind::Name, std::move(v), start);
             continue;
@@ -128,20 +119,7 @@ Tokens Tokenize(std::string_view s) {
         if (c == '"') {
             ++i;
             std::string v;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == '"') {
-                    if (i + 1 < n && s[i + 1] == '"') {
-                        v += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                v += s[i++];
-            }
+            const bool closed = readQuoted('"', v);
             if (!closed) throw DbError("Unclosed quotation mark in the name beginning " + Snippet(s, start) + ".");
             push(TokenKind::Name, std::move(v), start);
             continue;
