@@ -1,6 +1,7 @@
 #include "reference/EditorCommon.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 
 #include <stdexcept>
 
@@ -30,6 +31,17 @@ void FrameRows::Add(QWidget& label, QWidget& box, QWidget* extra) {
         grid_->addWidget(extra, row_, 2);
     }
     ++row_;
+}
+
+QWidget* ButtonFrame(QWidget* parent, std::initializer_list<ui::CommandButton*> buttons) {
+    auto* frame = new QWidget(parent);
+    frame->setObjectName("Frame2");
+    auto* row = new QHBoxLayout(frame);
+    for (ui::CommandButton* b : buttons) {
+        b->setParent(frame);
+        row->addWidget(b);
+    }
+    return frame;
 }
 
 std::string Trim(std::string_view text) {

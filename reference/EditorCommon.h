@@ -108,6 +108,9 @@ private:
     int row_ = 0;
 };
 
+// The frame "Frame2" holding a row of command buttons, in their order.
+QWidget* ButtonFrame(QWidget* parent, std::initializer_list<ui::CommandButton*> buttons);
+
 class EditorWindow : public ui::Window {
     Q_OBJECT
 public:

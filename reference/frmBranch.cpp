@@ -42,14 +42,7 @@ frmBranch::frmBranch(core::Session& session, QWidget* parent)
     line(lblCompany, CompanyId);
     line(lblActive, Active);
     outer->addWidget(Frame1);
-    auto* Frame2 = new QWidget(this);
-    Frame2->setObjectName("Frame2");
-    auto* buttons = new QHBoxLayout(Frame2);
-    for (ui::CommandButton* b : {&btnSave, &btnClose, &btnDelete}) {
-        b->setParent(Frame2);
-        buttons->addWidget(b);
-    }
-    outer->addWidget(Frame2);
+    outer->addWidget(ButtonFrame(this, {&btnSave, &btnClose, &btnDelete}));
     outer->addWidget(&GridBranch);
 
     TabOrder({&BranchId, &BranchName, &NickName, &Address, &PHONE, &Mobile, &FAX, &EMail, &ContactPerson, &CompanyId,

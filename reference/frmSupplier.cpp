@@ -39,14 +39,7 @@ frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
     line(lblEMail, EMail);
     line(lblWebSite, WebSite);
     outer->addWidget(Frame1);
-    auto* Frame2 = new QWidget(this);
-    Frame2->setObjectName("Frame2");
-    auto* buttons = new QHBoxLayout(Frame2);
-    for (ui::CommandButton* b : {&btnSave, &btnClose, &btnDelete}) {
-        b->setParent(Frame2);
-        buttons->addWidget(b);
-    }
-    outer->addWidget(Frame2);
+    outer->addWidget(ButtonFrame(this, {&btnSave, &btnClose, &btnDelete}));
     outer->addWidget(&SupplierGrid);
     resize(760, 640);
 
