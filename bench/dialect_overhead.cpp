@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace {
 

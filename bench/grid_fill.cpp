@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/WindowRoutines.h"

@@ -19,7 +19,7 @@
 #include "core/report/Design.h"
 #include "core/report/Render.h"
 #include "core/report/ReportViewer.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace {
 

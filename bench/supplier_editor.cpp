@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/Session.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
 #include "reference/frmSupplier.h"

@@ -9,7 +9,7 @@
 
 #include "core/setup/SetupScripts.h"
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace core {
 

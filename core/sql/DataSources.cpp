@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace sql {
 

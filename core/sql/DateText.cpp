@@ -1,7 +1,5 @@
 #include "core/sql/DateText.h"
 
-#include "core/sql/SqlServerRuntime.h"
-
 namespace sql::datetext {
 
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",

@@ -1,7 +1,7 @@
 #pragma once
 
-// Date values of the SQLite runtime: reading date texts the way SQL Server
-// reads them (us_english, month first), the stored form
+// Date values as SQL Server has them, for the dialect and the SQLite runtime:
+// reading date texts the way SQL Server reads them (us_english, month first), the stored form
 // "YYYY-MM-DD HH:MM:SS", and the calendar arithmetic behind DATEADD/DATEDIFF.
 // Nothing here allocates on the paths that run per row.
 
@@ -27,7 +27,7 @@ inline constexpr int kMaxYear = 9999;
 bool IsLeapYear(int y);
 int DaysInMonth(int y, int m);
 
-// Reads a date text (see ParseDateText in SqlServerRuntime.h for the forms).
+// Reads a date text (see ParseDateText below for the forms).
 bool Parse(std::string_view text, DateParts& out, Order order = Order::MonthFirst);
 
 // The stored form: exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time.
@@ -56,3 +56,17 @@ extern const char* const kMonthAbbrev[12];
 extern const char* const kDayNames[7];  // Sunday first
 
 }  // namespace sql::datetext
+
+namespace sql {
+
+// Reads a date text the way SQL Server does with month-first dates: 'MM/DD/YYYY',
+// 'M/D/YY' (two-digit years: 00-49 -> 20xx, 50-99 -> 19xx), 'MM-DD-YYYY',
+// 'YYYY-MM-DD', 'YYYYMMDD', 'YYYY/MM/DD', each with an optional time
+// "hh:mm[:ss[.fff]]" and optional AM/PM, and month-name forms "Jul  4 2011",
+// "4 Jul 2011". Returns false when the text is no date; else `stored` holds
+// it in the stored form "YYYY-MM-DD HH:MM:SS".
+bool ParseDateText(std::string_view text, std::string& stored);
+// True when text already has the stored form "YYYY-MM-DD HH:MM:SS".
+bool IsStoredDate(std::string_view text);
+
+}  // namespace sql

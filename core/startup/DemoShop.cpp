@@ -24,7 +24,7 @@
 #include "core/setup/SetupScripts.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/Value.h"
 
 namespace core::startup {

@@ -12,7 +12,7 @@
 #include "core/Settings.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 

@@ -8,7 +8,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/SchemaScripts.h"
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace {
 

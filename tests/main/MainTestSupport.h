@@ -26,7 +26,7 @@ struct Seen {
 // values when it is built, as the real windows do while they load.
 class TestWindow : public QWidget {
 public:
-    TestWindow(const std::string& kind, core::Session& s) : kind(kind) {
+    TestWindow(const std::string& windowKind, core::Session& s) : kind(windowKind) {
         seen.OptionTable = s.OptionTable;
         seen.OptionKeyColumn = s.OptionKeyColumn;
         seen.SqlText = s.SqlText;

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"mnuDepartmentWiseSale", &M::mnuDepartmentWiseSale_Click, "FrmDailyReport", false, {}},
         MenuCase{"mnuItemReport", &M::mnuItemReport_Click, "frmPurchaseReportDetail", false, {}},
         MenuCase{"mnuAbout", &M::mnuAbout_Click, "frmSplash", false, {}}),
-    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.item); });
+    [](const ::testing::TestParamInfo<MenuCase>& c) { return std::string(c.param.item); });
 
 TEST_F(MainWindowTest, MenuActionsRunTheirHandlers) {
     // The menu's own action (as a click) reaches the handler.

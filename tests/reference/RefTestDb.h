@@ -9,7 +9,7 @@
 
 #include "core/Session.h"
 #include "core/sql/Recordset.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
 #include "fixtures/ShopDb.h"
 

@@ -18,7 +18,7 @@
 #include "core/report/ShowReport.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 using namespace report;
 using Lines = std::vector<std::string>;

@@ -19,14 +19,16 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 #include "core/setup/SetupScripts.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kSchemaDir = BACKOFFICE_SCHEMA_DIR;
-const fs::path kCorpus = fs::path(__FILE__).parent_path() / "data" / "fixed_texts.sql";
+// From the source tree's absolute path: __FILE__ may be relative to the build
+// folder (a compiler cache rewrites it), and the tests run elsewhere.
+const fs::path kCorpus = kSchemaDir.parent_path() / "tests" / "schema" / "data" / "fixed_texts.sql";
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace setuptest {
 

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, StopModeFault,
                          ::testing::Values(StopCase{"Setting2", PrepareOrders}, StopCase{"Setting3", PrepareStock},
                                            StopCase{"5", PrepareScratch}, StopCase{"6", PrepareScratch},
                                            StopCase{"7", PrepareScratch}),
-                         [](const auto& info) { return std::string("Script_") + info.param.caption; });
+                         [](const auto& c) { return std::string("Script_") + c.param.caption; });
 
 // ---------------------------------------------------------------------------
 // Skip mode: a failing statement is passed over alone and reported.

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "LessTable", {"LessTable", "rate list"}},
         ConfirmCase{"btn9", &frmSetting::btn9_Click, "INSERT INTO TblArt (Color, ARTNO, Qty) VALUES ('Red', 'A1', 2)",
                     "TblArt", {"TblArt", "tblColor"}}),
-    [](const auto& info) { return std::string(info.param.control); });
+    [](const auto& c) { return std::string(c.param.control); });
 
 TEST(SettingWindow, AFailingStopScriptShowsItsErrorAndTheProgramGoesOn) {
     // "6" before "4": there is no Parties table for the Balance view.

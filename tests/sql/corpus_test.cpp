@@ -27,14 +27,16 @@
 #include "core/sql/DbError.h"
 #include "core/startup/Main.h"
 #include "core/sql/Recordset.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/ShopDb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDataDir = fs::path(__FILE__).parent_path() / "data";
+// From the source tree's absolute path: __FILE__ may be relative to the build
+// folder (a compiler cache rewrites it), and the tests run elsewhere.
+const fs::path kDataDir = fs::path(BACKOFFICE_SCHEMA_DIR).parent_path() / "tests" / "sql" / "data";
 const char* const kFiles[] = {"orders_and_stock", "day_closing_and_accounts", "reports"};
 
 struct Block {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace dialect_test {
 

@@ -4,7 +4,7 @@
 
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/Value.h"
 
 namespace {

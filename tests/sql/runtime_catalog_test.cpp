@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/sql/DbError.h"
-#include "core/sql/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 #include "runtime_support.h"
 
 namespace {

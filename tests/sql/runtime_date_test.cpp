@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/sql/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 #include "runtime_support.h"
 
 namespace {

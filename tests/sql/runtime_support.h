@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/sql/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 
 namespace runtime_test {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace uitest {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "core/sql/DbError.h"
-#include "core/sql/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 
 namespace sql {
 

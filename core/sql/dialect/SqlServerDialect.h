@@ -2,9 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-#include "core/sql/SqlTokenizer.h"
+#include "core/sql/dialect/SqlTokenizer.h"
 
 // The SQL Server dialect on SQLite: the program's statements are translated
 // token by token before SQLite runs them. The rules that decide results:
@@ -75,33 +76,67 @@ bool DeclIsWholeNumber(std::string_view decl);  // int, bigint, smallint, tinyin
 // exact numerics REAL affinity, dates the date collation.
 std::string MapDeclType(std::string_view decl);
 
-// One SQL Server statement translated. The backend runs it.
-struct Translation {
-    enum class Kind {
-        Sql,          // run sql[] in order
-        Noop,         // SET NOCOUNT ...; USE `database` (its own or master)
-        If,           // run condition; when it gives 1 the then-statements, else the else-statements
-        SelectInto,   // create table `table` shaped like `select`, fill it
-        CreateTable,  // sql[0] creates `table`; then the stored-value rules are installed
-        AlterTable,   // sql[] changes `table`; then the stored-value rules are reinstalled
-        AlterColumn,  // rebuild `table` with `column` redefined as `columnDef`
-        CreateView,   // validate `select`, then run sql[] (drop first when `replace`)
-        Backup,       // copy `database` to `path`
-        Restore,      // copy `path` over `database`
-    };
-    Kind kind = Kind::Sql;
+// One SQL Server statement translated: one of the kinds below, each holding
+// only what the backend needs to run that kind. The backend runs it.
+namespace translated {
+
+// Runs `sql` in order. schemaChange: the statements change the schema (DROP,
+// CREATE INDEX, SQLite's own maintenance statements).
+struct Sql {
     std::vector<std::string> sql;
     bool schemaChange = false;
-    std::string table;
-    std::string select;
-    bool replace = false;
-    long long identitySeed = 0;  // CreateTable: first identity value when not 1
-    std::string column, columnDef;
+};
+// Runs nothing: SET NOCOUNT ..., PRINT, GO. A USE names `database` (the
+// connection's own or master).
+struct Noop {
+    std::string database;
+};
+// Runs `condition`; when it gives 1 the then-statements, else the
+// else-statements.
+struct If {
     std::string condition;
     std::vector<Tokens> thenBody, elseBody;
+};
+// Creates `table` shaped like `select` and fills it.
+struct SelectInto {
+    std::string table, select;
+};
+// `sql` creates `table`; then the stored-value rules are installed.
+// identitySeed: the first identity value when it is not 1 (else 0).
+struct CreateTable {
+    std::string table, sql;
+    long long identitySeed = 0;
+};
+// `sql` changes `table`; then the stored-value rules are reinstalled.
+struct AlterTable {
+    std::string table;
+    std::vector<std::string> sql;
+};
+// Rebuilds `table` with `column` redefined as `columnDef`.
+struct AlterColumn {
+    std::string table, column, columnDef;
+};
+// Validates `select`, then runs `sql` that creates `view` (the old view
+// dropped first when `replace`).
+struct CreateView {
+    std::string view, select, sql;
+    bool replace = false;
+};
+// Copies `database` to `path`; init: the backup may replace an existing file.
+struct Backup {
     std::string database, path;
     bool init = false;
 };
+// Copies `path` over `database`.
+struct Restore {
+    std::string database, path;
+};
+
+}  // namespace translated
+
+using Translation = std::variant<translated::Sql, translated::Noop, translated::If, translated::SelectInto,
+                                 translated::CreateTable, translated::AlterTable, translated::AlterColumn,
+                                 translated::CreateView, translated::Backup, translated::Restore>;
 
 // Splits a text into statements: at ";" and where T-SQL lets one statement
 // follow another without a separator. An IF statement keeps its body.

@@ -1,4 +1,4 @@
-#include "core/sql/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +10,7 @@
 
 #include "core/sql/DateText.h"
 #include "core/sql/DbError.h"
-#include "core/sql/RuntimeFunctions.h"
+#include "core/sql/sqlite/RuntimeFunctions.h"
 #include "core/sql/RuntimeText.h"
 
 namespace sql {

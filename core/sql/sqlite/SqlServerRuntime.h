@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/sql/DateText.h"  // ParseDateText, IsStoredDate
+
 struct sqlite3;
 
 namespace sql {
@@ -97,16 +99,6 @@ struct RuntimeOptions {
 // Registers the collations and functions and creates the catalog views.
 // Throws DbError on failure.
 void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options);
-
-// Date texts shared with the translator and the query routines.
-// Reads a date text the way SQL Server does with month-first dates: 'MM/DD/YYYY',
-// 'M/D/YY' (two-digit years: 00-49 -> 20xx, 50-99 -> 19xx), 'MM-DD-YYYY',
-// 'YYYY-MM-DD', 'YYYYMMDD', 'YYYY/MM/DD', each with an optional time
-// "hh:mm[:ss[.fff]]" and optional AM/PM, and month-name forms "Jul  4 2011",
-// "4 Jul 2011". Returns false when the text is no date.
-bool ParseDateText(std::string_view text, std::string& stored);
-// True when text already has the stored form "YYYY-MM-DD HH:MM:SS".
-bool IsStoredDate(std::string_view text);
 
 // Copies a database file with SQLite's backup API (BACKUP DATABASE ... TO DISK
 // and the restore's copy back); the destination is written whole or left as it

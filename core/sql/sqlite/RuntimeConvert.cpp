@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/sql/DateText.h"
-#include "core/sql/RuntimeFunctions.h"
+#include "core/sql/sqlite/RuntimeFunctions.h"
 #include "core/sql/RuntimeText.h"
 
 namespace sql::runtime {

@@ -1,4 +1,4 @@
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 #include <sqlite3.h>
 
@@ -8,11 +8,12 @@
 #include <list>
 #include <optional>
 #include <unordered_map>
+#include <variant>
 
 #include "core/sql/DbError.h"
-#include "core/sql/SqlServerDialect.h"
-#include "core/sql/SqlServerRuntime.h"
-#include "core/sql/SqlTokenizer.h"
+#include "core/sql/dialect/SqlServerDialect.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
+#include "core/sql/dialect/SqlTokenizer.h"
 
 namespace sql {
 
@@ -61,6 +62,15 @@ void Bind(sqlite3_stmt* st, int idx, const Value& v) {
             sqlite3_bind_text(st, idx, v.AsString().data(), static_cast<int>(v.AsString().size()),
                               SQLITE_TRANSIENT);
     }
+}
+
+// The statements of a translation that run as prepared statements, in order.
+std::vector<std::string> PreparedTexts(const Translation& tr) {
+    if (const auto* x = std::get_if<translated::Sql>(&tr)) return x->sql;
+    if (const auto* x = std::get_if<translated::CreateTable>(&tr)) return {x->sql};
+    if (const auto* x = std::get_if<translated::AlterTable>(&tr)) return x->sql;
+    if (const auto* x = std::get_if<translated::CreateView>(&tr)) return {x->sql};
+    return {};
 }
 
 }  // namespace
@@ -412,78 +422,87 @@ public:
             s.tr = TranslateStatement(s.tokens, im.catalog);
             s.gen = im.gen;
             s.translated = true;
-            for (auto& q : s.tr.sql) s.prepared.push_back(std::make_unique<Prepared>(q));
+            for (auto& q : PreparedTexts(s.tr)) s.prepared.push_back(std::make_unique<Prepared>(q));
         }
     }
 
     void Exec(Stmt& s) {
-        Impl& im = *c_.impl_;
         Translate(s);
-        const Translation& tr = s.tr;
-        using K = Translation::Kind;
-        switch (tr.kind) {
-            case K::Noop:
-                // USE: statements of this connection always reach its own
-                // database; "master" is where backups and restores are named
-                // from, which this backend does by name anyway
-                if (!tr.database.empty() && !EqualsNoCase(tr.database, c_.props_.InitialCatalog) &&
-                    !EqualsNoCase(tr.database, "master"))
-                    throw DbError("Unsupported SQL Server construct: USE " + tr.database +
-                                  " on a connection to " + c_.props_.InitialCatalog + ".");
-                return;
-            case K::Sql:
-                for (auto& p : s.prepared) Run(*p);
-                break;
-            case K::If: {
-                if (!s.condition) s.condition = std::make_unique<Prepared>(tr.condition);
-                RunState cs;
-                cs.params = rs_.params;
-                cs.paramBase = rs_.paramBase;
-                RunPrepared(c_.db_, *s.condition, cs, Failer());
-                rs_.paramBase = cs.paramBase;
-                bool holds = cs.haveResult && cs.result.RecordCount() > 0 && cs.result.Field(0).Int() != 0;
-                auto& body = holds ? s.thenBody : s.elseBody;
-                const auto& src = holds ? tr.thenBody : tr.elseBody;
-                if (body.empty())
-                    for (auto& toks : src) body.push_back(std::make_unique<Stmt>(toks));
-                for (auto& b : body) Exec(*b);
-                return;
-            }
-            case K::CreateTable: {
-                Run(*s.prepared[0]);
-                im.SchemaChanged();
-                if (tr.identitySeed != 0) {
-                    Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(TableName(tr.table)) + ", " +
-                         std::to_string(tr.identitySeed - 1) + ")");
-                }
-                InstallTriggers(tr.table, false);
-                break;
-            }
-            case K::AlterTable:
-                for (auto& p : s.prepared) Run(*p);
-                im.SchemaChanged();
-                InstallTriggers(tr.table, false);
-                break;
-            case K::AlterColumn: Rebuild(tr); break;
-            case K::CreateView: {
-                // SQL Server binds a view when it is created: a missing
-                // column or table refuses the view.
-                sqlite3_stmt* probe = nullptr;
-                int rc = sqlite3_prepare_v2(c_.db_, tr.select.c_str(), -1, &probe, nullptr);
-                sqlite3_finalize(probe);
-                if (rc != SQLITE_OK) c_.Fail(rc, "CREATE VIEW " + tr.table);
-                if (tr.replace) Exec("DROP VIEW IF EXISTS " + QuoteIdent(tr.table));
-                Run(*s.prepared[0]);
-                break;
-            }
-            case K::SelectInto: SelectInto(tr); break;
-            case K::Backup: Backup(tr); break;
-            case K::Restore: Restore(tr); break;
-        }
-        if (tr.schemaChange) im.SchemaChanged();
+        std::visit([&](const auto& tr) { Do(s, tr); }, s.tr);
     }
 
 private:
+    // One handler per kind of translation.
+    void Do(Stmt&, const translated::Noop& tr) {
+        // USE: statements of this connection always reach its own database;
+        // "master" is where backups and restores are named from, which this
+        // backend does by name anyway
+        if (!tr.database.empty() && !EqualsNoCase(tr.database, c_.props_.InitialCatalog) &&
+            !EqualsNoCase(tr.database, "master"))
+            throw DbError("Unsupported SQL Server construct: USE " + tr.database + " on a connection to " +
+                          c_.props_.InitialCatalog + ".");
+    }
+    void Do(Stmt& s, const translated::Sql& tr) {
+        for (auto& p : s.prepared) Run(*p);
+        if (tr.schemaChange) c_.impl_->SchemaChanged();
+    }
+    void Do(Stmt& s, const translated::If& tr) {
+        if (!s.condition) s.condition = std::make_unique<Prepared>(tr.condition);
+        RunState cs;
+        cs.params = rs_.params;
+        cs.paramBase = rs_.paramBase;
+        RunPrepared(c_.db_, *s.condition, cs, Failer());
+        rs_.paramBase = cs.paramBase;
+        bool holds = cs.haveResult && cs.result.RecordCount() > 0 && cs.result.Field(0).Int() != 0;
+        auto& body = holds ? s.thenBody : s.elseBody;
+        const auto& src = holds ? tr.thenBody : tr.elseBody;
+        if (body.empty())
+            for (auto& toks : src) body.push_back(std::make_unique<Stmt>(toks));
+        for (auto& b : body) Exec(*b);
+    }
+    void Do(Stmt& s, const translated::CreateTable& tr) {
+        Impl& im = *c_.impl_;
+        Run(*s.prepared[0]);
+        im.SchemaChanged();
+        if (tr.identitySeed != 0) {
+            Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(TableName(tr.table)) + ", " +
+                 std::to_string(tr.identitySeed - 1) + ")");
+        }
+        InstallTriggers(tr.table, false);
+        im.SchemaChanged();
+    }
+    void Do(Stmt& s, const translated::AlterTable& tr) {
+        Impl& im = *c_.impl_;
+        for (auto& p : s.prepared) Run(*p);
+        im.SchemaChanged();
+        InstallTriggers(tr.table, false);
+        im.SchemaChanged();
+    }
+    void Do(Stmt&, const translated::AlterColumn& tr) {
+        Rebuild(tr);
+        c_.impl_->SchemaChanged();
+    }
+    void Do(Stmt& s, const translated::CreateView& tr) {
+        // SQL Server binds a view when it is created: a missing column or
+        // table refuses the view.
+        sqlite3_stmt* probe = nullptr;
+        int rc = sqlite3_prepare_v2(c_.db_, tr.select.c_str(), -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        if (rc != SQLITE_OK) c_.Fail(rc, "CREATE VIEW " + tr.view);
+        if (tr.replace) Exec("DROP VIEW IF EXISTS " + QuoteIdent(tr.view));
+        Run(*s.prepared[0]);
+        c_.impl_->SchemaChanged();
+    }
+    void Do(Stmt&, const translated::SelectInto& tr) {
+        SelectInto(tr);
+        c_.impl_->SchemaChanged();
+    }
+    void Do(Stmt&, const translated::Backup& tr) { Backup(tr); }
+    void Do(Stmt&, const translated::Restore& tr) {
+        Restore(tr);
+        c_.impl_->SchemaChanged();
+    }
+
     std::function<void(int)> Failer() {
         return [this](int rc) { c_.Fail(rc, ""); };
     }
@@ -513,7 +532,7 @@ private:
         c_.impl_->SchemaChanged();
     }
 
-    void Rebuild(const Translation& tr) {
+    void Rebuild(const translated::AlterColumn& tr) {
         Impl& im = *c_.impl_;
         const TableInfo* ti = im.catalog.FindTable(tr.table);
         if (!ti || ti->isView) throw DbError("Cannot find the object \"" + tr.table + "\" because it does not exist.");
@@ -576,7 +595,7 @@ private:
         InstallTriggers(name, true);
     }
 
-    void SelectInto(const Translation& tr) {
+    void SelectInto(const translated::SelectInto& tr) {
         Impl& im = *c_.impl_;
         if (im.catalog.FindTable(tr.table))
             throw DbError("There is already an object named '" + tr.table + "' in the database.");
@@ -615,7 +634,7 @@ private:
         return (std::filesystem::path(c_.path_).parent_path() / (database + ".sqlite")).string();
     }
 
-    void Backup(const Translation& tr) {
+    void Backup(const translated::Backup& tr) {
         if (c_.depth_ > 0) throw DbError("BACKUP DATABASE is not allowed within a multi-statement transaction.");
         // SQL Server appends a backup set to an existing file unless INIT is
         // given; a file here holds one database, so that is refused.
@@ -632,7 +651,7 @@ private:
         CopyDatabaseFile(src, tr.path);
     }
 
-    void Restore(const Translation& tr) {
+    void Restore(const translated::Restore& tr) {
         if (c_.depth_ > 0) throw DbError("RESTORE DATABASE is not allowed within a multi-statement transaction.");
         // The backup must be a readable database before anything is replaced.
         sqlite3* probe = nullptr;
@@ -699,8 +718,8 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
             throw;
         }
         const Translation& tr = plan.statements[0]->tr;
-        if ((tr.kind == Translation::Kind::Sql && tr.sql.size() == 1) || tr.kind == Translation::Kind::Noop)
-            guard = false;
+        const auto* one = std::get_if<translated::Sql>(&tr);
+        if ((one && one->sql.size() == 1) || std::holds_alternative<translated::Noop>(tr)) guard = false;
     }
     if (guard) sqlite3_exec(db_, "SAVEPOINT bo_text", nullptr, nullptr, nullptr);
     try {

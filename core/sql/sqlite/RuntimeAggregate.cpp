@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/sql/RuntimeFunctions.h"
+#include "core/sql/sqlite/RuntimeFunctions.h"
 
 namespace sql::runtime {
 

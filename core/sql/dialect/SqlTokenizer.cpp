@@ -1,4 +1,4 @@
-#include "core/sql/SqlTokenizer.h"
+#include "core/sql/dialect/SqlTokenizer.h"
 
 #include <cctype>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/sql/RuntimeFunctions.h"
+#include "core/sql/sqlite/RuntimeFunctions.h"
 #include "core/sql/RuntimeText.h"
 
 namespace sql::runtime {

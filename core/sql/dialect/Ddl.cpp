@@ -1,0 +1,514 @@
+#include "core/sql/dialect/Translator.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/sql/DbError.h"
+#include "core/sql/DateText.h"
+
+namespace sql::dialect {
+
+namespace {
+
+// ---- DDL
+
+struct ColumnDef {
+    std::string sql;
+    std::string name;
+    bool identity = false;
+    long long seed = 1;
+    bool primaryKey = false;
+};
+
+// Skips "WITH (...)", "ON [PRIMARY]", "TEXTIMAGE_ON [PRIMARY]", CLUSTERED ...
+std::size_t SkipStorage(const Tokens& t, std::size_t i, std::size_t e) {
+    while (i < e) {
+        if (IsWordIn(t[i], {"clustered", "nonclustered"})) { ++i; continue; }
+        if ((t[i].Is("on") || t[i].Is("textimage_on")) && i + 1 < e && t[i + 1].IsIdent() &&
+            (EqualsNoCase(t[i + 1].text, "primary") || t[i].Is("textimage_on"))) {
+            i += 2;
+            continue;
+        }
+        if (t[i].Is("with") && i + 1 < e && t[i + 1].kind == TK::LParen) {
+            i = MatchParen(t, i + 1, e) + 1;
+            continue;
+        }
+        if (t[i].Is("with") && i + 1 < e && t[i + 1].Is("fillfactor")) {
+            i += 4;
+            continue;
+        }
+        break;
+    }
+    return i;
+}
+
+std::string DefaultValue(const Tokens& t, std::size_t& i, std::size_t e, Ctx& ctx, ColumnType type) {
+    std::size_t b = i;
+    if (i < e && t[i].kind == TK::LParen) {
+        i = MatchParen(t, i, e) + 1;
+    } else if (i < e && t[i].IsOp("-") && i + 1 < e) {
+        i += 2;
+    } else if (i + 1 < e && t[i].kind == TK::Word && t[i + 1].kind == TK::LParen) {
+        i = MatchParen(t, i + 1, e) + 1;
+    } else {
+        ++i;
+    }
+    // a date default written as text is stored as a date
+    std::size_t sb = b, se = i;
+    while (se - sb >= 3 && t[sb].kind == TK::LParen && t[se - 1].kind == TK::RParen) ++sb, --se;
+    std::string stored;
+    if (type == ColumnType::Date && se == sb + 1 && t[sb].kind == TK::String && ParseDateText(t[sb].text, stored))
+        return "DEFAULT (" + QuoteText(stored) + ")";
+    Xl x(t, ctx);
+    return "DEFAULT (" + x.Expr(b, i).text + ")";
+}
+
+ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx, bool inAlter) {
+    ColumnDef d;
+    std::size_t i = b;
+    if (!t[i].IsIdent()) Syntax(t, i);
+    d.name = t[i].text;
+    ++i;
+    std::string out = QName(d.name);
+    if (i < e && t[i].Is("as")) {
+        // computed column
+        ++i;
+        std::size_t xe = e;
+        bool persisted = false;
+        for (std::size_t k = i; k < e; ++k)
+            if (t[k].Is("persisted")) {
+                persisted = true;
+                xe = std::min(xe, k);
+            } else if (t[k].Is("not") && k + 1 < e && t[k + 1].Is("null")) {
+                xe = std::min(xe, k);
+            }
+        Xl x(t, ctx);
+        Typed tx = x.Expr(i, xe);
+        std::string expr = tx.text;
+        if (!(expr.size() > 1 && expr.front() == '(' && expr.back() == ')')) expr = "(" + expr + ")";
+        // The column's declared type gives it the affinity of its values: a
+        // quoted number compared with a numeric computed column converts to
+        // a number, as SQL Server converts it ("float" keeps reals real; a
+        // NUMERIC column would turn 50.0 into the integer 50). A text one
+        // compares as the text columns do.
+        std::string type;
+        if (tx.type == ColumnType::Integer) type = " int";
+        else if (tx.type == ColumnType::Number) type = " float";
+        else if (tx.type == ColumnType::Text) type = " varchar COLLATE " + std::string(kTextCollation);
+        d.sql = out + type + " AS " + expr + ((persisted && !inAlter) ? " STORED" : " VIRTUAL");
+        return d;
+    }
+    MappedType mt = ReadType(t, i, e);
+    std::string type = mt.sql;
+    std::vector<std::string> cons;
+    while (i < e) {
+        const Token& k = t[i];
+        if (k.Is("null")) { cons.push_back("NULL"); ++i; continue; }
+        if (k.Is("not") && i + 1 < e && t[i + 1].Is("null")) { cons.push_back("NOT NULL"); i += 2; continue; }
+        if (k.Is("not") && i + 2 < e && t[i + 1].Is("for") && t[i + 2].Is("replication")) { i += 3; continue; }
+        if (k.Is("identity")) {
+            d.identity = true;
+            ++i;
+            if (i < e && t[i].kind == TK::LParen) {
+                std::size_t close = MatchParen(t, i, e);
+                auto ps = SplitCommas(t, i + 1, close);
+                if (ps.size() == 2) {
+                    d.seed = std::atoll(Render(t, ps[0].first, ps[0].second).c_str());
+                    long long inc = std::atoll(Render(t, ps[1].first, ps[1].second).c_str());
+                    if (inc != 1) Unsupported("IDENTITY with an increment other than 1");
+                }
+                i = close + 1;
+            }
+            continue;
+        }
+        if (k.Is("primary") && i + 1 < e && t[i + 1].Is("key")) {
+            d.primaryKey = true;
+            i = SkipStorage(t, i + 2, e);
+            std::string pk = "PRIMARY KEY";
+            if (i < e && IsWordIn(t[i], {"asc", "desc"})) pk += " " + Upper(t[i++].text);
+            cons.push_back(pk);
+            continue;
+        }
+        if (k.Is("unique")) { cons.push_back("UNIQUE"); i = SkipStorage(t, i + 1, e); continue; }
+        if (k.Is("constraint") && i + 1 < e) { cons.push_back("CONSTRAINT " + QName(t[i + 1].text)); i += 2; continue; }
+        if (k.Is("default")) { ++i; cons.push_back(DefaultValue(t, i, e, ctx, mt.type)); continue; }
+        if (k.Is("collate") && i + 1 < e) { i += 2; continue; }
+        if (IsWordIn(k, {"rowguidcol", "sparse", "filestream"})) { ++i; continue; }
+        if (k.Is("check") && i + 1 < e && t[i + 1].kind == TK::LParen) {
+            std::size_t close = MatchParen(t, i + 1, e);
+            Xl x(t, ctx);
+            cons.push_back("CHECK (" + x.Expr(i + 2, close).text + ")");
+            i = close + 1;
+            continue;
+        }
+        if (k.Is("references") || (k.Is("foreign") && i + 1 < e && t[i + 1].Is("key"))) {
+            // foreign keys are not enforced by this backend; kept as written
+            std::size_t j = i + (k.Is("foreign") ? 2 : 0);
+            if (!t[j].Is("references")) Syntax(t, j);
+            ++j;
+            std::string ref = "REFERENCES " + QName(ObjectName(t, j, e));
+            if (j < e && t[j].kind == TK::LParen) ref += " " + ColumnList(t, j, e);
+            while (j + 1 < e && t[j].Is("on") && IsWordIn(t[j + 1], {"delete", "update"})) {
+                std::size_t s = j;
+                j += 2;
+                if (j < e && t[j].Is("no")) j += 2;
+                else if (j < e && t[j].Is("set")) j += 2;
+                else ++j;
+                ref += " " + Render(t, s, j);
+            }
+            cons.push_back(ref);
+            i = j;
+            continue;
+        }
+        Syntax(t, i);
+    }
+    if (d.identity) {
+        if (inAlter) Unsupported("ALTER TABLE ADD of an IDENTITY column");
+        std::string c;
+        for (auto& s : cons)
+            if (s != "NOT NULL" && s != "NULL" && s.rfind("PRIMARY KEY", 0) != 0) c += " " + s;
+        d.sql = out + " INTEGER PRIMARY KEY AUTOINCREMENT" + c;
+        return d;
+    }
+    d.sql = out + " " + type;
+    for (auto& s : cons) d.sql += " " + s;
+    return d;
+}
+
+Translation TranslateCreateTable(const Tokens& t, Ctx& ctx) {
+    std::size_t i = 2;
+    bool ifNotExists = false;
+    if (i + 2 < t.size() && t[i].Is("if") && t[i + 1].Is("not") && t[i + 2].Is("exists")) {
+        ifNotExists = true;
+        i += 3;
+    }
+    std::string table = ObjectName(t, i, t.size());
+    if (!table.empty() && table[0] == '#') Unsupported("temporary table " + table);
+    if (i >= t.size() || t[i].kind != TK::LParen) Syntax(t, i);
+    std::size_t close = MatchParen(t, i, t.size());
+    std::size_t tail = SkipStorage(t, close + 1, t.size());
+    if (tail != t.size()) Syntax(t, tail);
+    std::vector<ColumnDef> cols;
+    std::vector<std::string> constraints;
+    std::vector<std::string> pkCols;
+    std::size_t pkConstraintIndex = std::string::npos;
+    for (auto [b, e] : SplitCommas(t, i + 1, close)) {
+        std::size_t k = b;
+        std::string cname;
+        if (t[k].Is("constraint")) {
+            if (k + 1 >= e) Syntax(t, k);
+            cname = "CONSTRAINT " + QName(t[k + 1].text) + " ";
+            k += 2;
+        }
+        if (t[k].Is("primary") || t[k].Is("unique")) {
+            bool pk = t[k].Is("primary");
+            k += pk ? 2 : 1;
+            k = SkipStorage(t, k, e);
+            std::size_t lb = k;
+            std::string list = ColumnList(t, k, e);
+            if (pk) {
+                for (auto [cb, ce] : SplitCommas(t, lb + 1, k - 1)) pkCols.push_back(t[cb].text);
+                pkConstraintIndex = constraints.size();
+            }
+            k = SkipStorage(t, k, e);
+            if (k != e) Syntax(t, k);
+            constraints.push_back(cname + (pk ? "PRIMARY KEY " : "UNIQUE ") + list);
+            continue;
+        }
+        if (t[k].Is("check")) {
+            if (k + 1 >= e || t[k + 1].kind != TK::LParen) Syntax(t, k + 1);
+            std::size_t c2 = MatchParen(t, k + 1, e);
+            Xl x(t, ctx);
+            constraints.push_back(cname + "CHECK (" + x.Expr(k + 2, c2).text + ")");
+            continue;
+        }
+        if (t[k].Is("foreign")) {
+            constraints.push_back(cname + Render(t, k, e));
+            continue;
+        }
+        if (!cname.empty()) Syntax(t, k);
+        cols.push_back(ReadColumnDef(t, b, e, ctx, false));
+    }
+    translated::CreateTable tr;
+    tr.table = table;
+    const ColumnDef* ident = nullptr;
+    for (auto& c : cols)
+        if (c.identity) {
+            if (ident) throw DbError("Multiple identity columns specified for table '" + table + "'.");
+            ident = &c;
+        }
+    if (ident) {
+        bool pkElsewhere = false;
+        for (auto& c : cols)
+            if (c.primaryKey && !c.identity) pkElsewhere = true;
+        if (!pkCols.empty() && !(pkCols.size() == 1 && EqualsNoCase(pkCols[0], ident->name))) pkElsewhere = true;
+        if (pkElsewhere) Unsupported("an IDENTITY column outside the table's primary key");
+        if (pkConstraintIndex != std::string::npos) constraints.erase(constraints.begin() + pkConstraintIndex);
+        if (ident->seed != 1) tr.identitySeed = ident->seed;
+    }
+    std::string sql = std::string("CREATE TABLE ") + (ifNotExists ? "IF NOT EXISTS " : "") + QName(table) + " (";
+    bool first = true;
+    for (auto& c : cols) {
+        sql += (first ? "" : ", ") + c.sql;
+        first = false;
+    }
+    for (auto& c : constraints) sql += ", " + c;
+    sql += ")";
+    tr.sql = sql;
+    return tr;
+}
+
+Translation TranslateAlterTable(const Tokens& t, Ctx& ctx) {
+    std::size_t i = 2;
+    std::string table = ObjectName(t, i, t.size());
+    if (i + 1 < t.size() && t[i].Is("with") && IsWordIn(t[i + 1], {"check", "nocheck"})) i += 2;
+    if (i >= t.size()) Syntax(t, i);
+    if (t[i].Is("add")) {
+        translated::AlterTable tr;
+        tr.table = table;
+        for (auto [b, e] : SplitCommas(t, i + 1, t.size())) {
+            std::size_t k = b;
+            if (t[k].Is("column")) ++k;
+            std::string cname;
+            if (t[k].Is("constraint")) {
+                cname = t[k + 1].text;
+                k += 2;
+            }
+            if (t[k].Is("primary") || t[k].Is("unique")) {
+                k += t[k].Is("primary") ? 2 : 1;
+                k = SkipStorage(t, k, e);
+                std::size_t lb = k;
+                std::string list = ColumnList(t, k, e);
+                if (SkipStorage(t, k, e) != e) Syntax(t, k);
+                if (cname.empty()) {
+                    cname = "UQ_" + table;
+                    for (auto [cb, ce] : SplitCommas(t, lb + 1, k - 1)) cname += "_" + t[cb].text;
+                }
+                tr.sql.push_back("CREATE UNIQUE INDEX " + QName(cname) + " ON " + QName(table) + " " + list);
+                continue;
+            }
+            if (IsWordIn(t[k], {"default", "check", "foreign"})) Unsupported("ALTER TABLE ADD CONSTRAINT ... " + Upper(t[k].text));
+            tr.sql.push_back("ALTER TABLE " + QName(table) + " ADD COLUMN " + ReadColumnDef(t, k, e, ctx, true).sql);
+        }
+        return tr;
+    }
+    if (t[i].Is("alter") && i + 1 < t.size() && t[i + 1].Is("column")) {
+        translated::AlterColumn tr;
+        tr.table = table;
+        std::size_t k = i + 2;
+        if (k >= t.size() || !t[k].IsIdent()) Syntax(t, k);
+        tr.column = t[k].text;
+        ColumnDef d = ReadColumnDef(t, k, t.size(), ctx, true);
+        tr.columnDef = d.sql;
+        return tr;
+    }
+    if (t[i].Is("drop") && i + 1 < t.size() && t[i + 1].Is("column")) {
+        translated::AlterTable tr;
+        tr.table = table;
+        for (auto [b, e] : SplitCommas(t, i + 2, t.size())) {
+            if (e != b + 1) Syntax(t, b);
+            tr.sql.push_back("ALTER TABLE " + QName(table) + " DROP COLUMN " + QName(t[b].text));
+        }
+        return tr;
+    }
+    Unsupported("ALTER TABLE ... " + Upper(t[i].text));
+}
+
+Translation TranslateCreateView(const Tokens& t, Ctx& ctx, std::size_t nameAt, bool replace) {
+    std::size_t i = nameAt;
+    std::string view = ObjectName(t, i, t.size());
+    std::string cols;
+    if (i < t.size() && t[i].kind == TK::LParen) cols = " " + ColumnList(t, i, t.size());
+    while (i + 1 < t.size() && t[i].Is("with") && IsWordIn(t[i + 1], {"schemabinding", "encryption", "view_metadata"})) i += 2;
+    if (i >= t.size() || !t[i].Is("as")) Syntax(t, i);
+    ++i;
+    std::size_t end = t.size();
+    if (end >= 3 && t[end - 3].Is("with") && t[end - 2].Is("check") && t[end - 1].Is("option")) end -= 3;
+    Xl x(t, ctx);
+    translated::CreateView tr;
+    tr.view = view;
+    tr.select = x.ViewSelect(i, end);
+    tr.replace = replace;
+    tr.sql = "CREATE VIEW " + QName(view) + cols + " AS " + tr.select;
+    return tr;
+}
+
+Translation TranslateCreateIndex(const Tokens& t, Ctx& ctx) {
+    std::size_t i = 1;
+    bool unique = false;
+    if (t[i].Is("unique")) { unique = true; ++i; }
+    while (i < t.size() && IsWordIn(t[i], {"clustered", "nonclustered"})) ++i;
+    if (i >= t.size() || !t[i].Is("index")) Syntax(t, i);
+    ++i;
+    if (i >= t.size() || !t[i].IsIdent()) Syntax(t, i);
+    std::string name = t[i++].text;
+    if (i >= t.size() || !t[i].Is("on")) Syntax(t, i);
+    ++i;
+    std::string table = ObjectName(t, i, t.size());
+    std::string list = ColumnList(t, i, t.size());
+    if (i < t.size() && t[i].Is("include") && i + 1 < t.size() && t[i + 1].kind == TK::LParen)
+        i = MatchParen(t, i + 1, t.size()) + 1;
+    i = SkipStorage(t, i, t.size());
+    if (i != t.size()) Syntax(t, i);
+    return Simple(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QName(name) + " ON " + QName(table) + " " + list,
+                  true);
+}
+
+}  // namespace
+
+Translation TranslateDrop(const Tokens& t, Ctx&) {
+    if (t.size() < 3) Syntax(t, t.size());
+    std::string what = Upper(t[1].text);
+    if (what != "TABLE" && what != "VIEW" && what != "INDEX") Unsupported("DROP " + what);
+    std::size_t i = 2;
+    bool ifExists = false;
+    if (i + 1 < t.size() && t[i].Is("if") && t[i + 1].Is("exists")) {
+        ifExists = true;
+        i += 2;
+    }
+    translated::Sql tr;
+    tr.schemaChange = true;
+    for (auto [b, e] : SplitCommas(t, i, t.size())) {
+        std::size_t k = b;
+        std::string name;
+        if (what == "INDEX") {
+            // DROP INDEX T.ix, or ix ON T
+            std::vector<std::string> parts{t[k].text};
+            ++k;
+            while (k + 1 < e && t[k].kind == TK::Dot) parts.push_back(t[k + 1].text), k += 2;
+            name = parts.back();
+            if (k < e && t[k].Is("on")) {
+                ++k;
+                ObjectName(t, k, e);
+            }
+        } else {
+            name = ObjectName(t, k, e);
+        }
+        if (k != e) Syntax(t, k);
+        tr.sql.push_back("DROP " + what + (ifExists ? " IF EXISTS " : " ") + QName(name));
+    }
+    return tr;
+}
+
+Translation TranslateCreate(const Tokens& t, Ctx& ctx) {
+    if (t.size() <= 1) Unsupported("the statement " + Upper(t[0].text));
+    if (t[1].Is("table")) return TranslateCreateTable(t, ctx);
+    if (t[1].Is("view")) return TranslateCreateView(t, ctx, 2, false);
+    if (IsWordIn(t[1], {"unique", "clustered", "nonclustered", "index"})) return TranslateCreateIndex(t, ctx);
+    Unsupported("CREATE " + Upper(t[1].text));
+}
+
+Translation TranslateAlter(const Tokens& t, Ctx& ctx) {
+    if (t.size() <= 1) Unsupported("the statement " + Upper(t[0].text));
+    if (t[1].Is("table")) return TranslateAlterTable(t, ctx);
+    if (t[1].Is("view")) return TranslateCreateView(t, ctx, 2, true);
+    Unsupported("ALTER " + Upper(t[1].text));
+}
+
+}  // namespace sql::dialect
+
+namespace sql {
+
+using namespace dialect;
+
+std::vector<std::string> StoredFormTriggers(const TableInfo& table, std::string* normalizeAll) {
+    std::vector<std::string> out;
+    std::string q = QuoteIdent(table.name);
+    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_ins_" + table.name));
+    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_upd_" + table.name));
+    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_len_ins_" + table.name));
+    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_len_upd_" + table.name));
+    if (normalizeAll) normalizeAll->clear();
+    if (table.isView) return out;
+    // A text longer than its column is refused, as SQL Server refuses it;
+    // trailing blanks beyond the length are let go.
+    std::string tooLong, lenCols;
+    for (auto& c : table.columns) {
+        if (c.generated || c.type != ColumnType::Text) continue;
+        auto open = c.declType.find('(');
+        if (open == std::string::npos) continue;
+        int n = std::atoi(c.declType.c_str() + open + 1);
+        if (n <= 0) continue;
+        std::string col = QuoteIdent(c.name);
+        tooLong += (tooLong.empty() ? "" : " OR ") + std::string("length(rtrim(NEW.") + col + ")) > " + std::to_string(n);
+        lenCols += (lenCols.empty() ? "" : ", ") + col;
+    }
+    if (!tooLong.empty()) {
+        std::string body = " BEGIN SELECT RAISE(ABORT, 'String or binary data would be truncated.'); END";
+        out.push_back("CREATE TRIGGER " + QuoteIdent("bo_len_ins_" + table.name) + " BEFORE INSERT ON " + q + " WHEN " +
+                      tooLong + body);
+        out.push_back("CREATE TRIGGER " + QuoteIdent("bo_len_upd_" + table.name) + " BEFORE UPDATE OF " + lenCols + " ON " +
+                      q + " WHEN " + tooLong + body);
+    }
+    std::vector<std::string> conds, sets, cols;
+    for (auto& c : table.columns) {
+        if (c.generated || c.identity) continue;
+        std::string n = QuoteIdent(c.name);
+        if (c.type == ColumnType::Date) {
+            // smalldatetime keeps whole minutes, date whole days
+            std::string base = Lower(c.declType.substr(0, c.declType.find_first_of(" (")));
+            std::string time = base == "smalldatetime" ? "[0-9][0-9]:[0-9][0-9]:00"
+                               : base == "date"        ? "00:00:00"
+                                                       : "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]";
+            if (base != "smalldatetime" && base != "date" && base != "datetime2") base = "datetime";
+            conds.push_back("(NEW." + n + " IS NOT NULL AND (typeof(NEW." + n + ")<>'text' OR NEW." + n +
+                            " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] " + time + "'))");
+            sets.push_back(n + " = bo_cast(" + n + ", '" + base + "')");
+        } else if (int s = DeclScale(c.declType); s >= 0) {
+            conds.push_back("(typeof(NEW." + n + ")='real' AND NEW." + n + " <> round(NEW." + n + ", " + std::to_string(s) + "))");
+            sets.push_back(n + " = round(" + n + ", " + std::to_string(s) + ")");
+        } else if (DeclIsWholeNumber(c.declType)) {
+            conds.push_back("typeof(NEW." + n + ")='real'");
+            sets.push_back(n + " = CAST(" + n + " AS INTEGER)");
+        } else {
+            continue;
+        }
+        cols.push_back(n);
+    }
+    if (conds.empty()) return out;
+    std::string when, set, list;
+    for (std::size_t i = 0; i < conds.size(); ++i) {
+        when += (i ? " OR " : "") + conds[i];
+        set += (i ? ", " : "") + sets[i];
+        list += (i ? ", " : "") + cols[i];
+    }
+    std::string body = " BEGIN UPDATE " + q + " SET " + set + " WHERE rowid = NEW.rowid; END";
+    out.push_back("CREATE TRIGGER " + QuoteIdent("bo_ins_" + table.name) + " AFTER INSERT ON " + q + " WHEN " + when + body);
+    out.push_back("CREATE TRIGGER " + QuoteIdent("bo_upd_" + table.name) + " AFTER UPDATE OF " + list + " ON " + q +
+                  " WHEN " + when + body);
+    if (normalizeAll) {
+        std::string w = when;
+        // the same test over the stored rows
+        std::string from = "NEW.";
+        for (std::size_t p = 0; (p = w.find(from, p)) != std::string::npos;) w.erase(p, from.size());
+        *normalizeAll = "UPDATE " + q + " SET " + set + " WHERE " + w;
+    }
+    return out;
+}
+
+std::string RedefineColumn(std::string_view createSql, std::string_view column, std::string_view columnDef,
+                           std::string_view newName) {
+    Tokens t = Tokenize(createSql);
+    std::size_t i = 0;
+    while (i < t.size() && t[i].kind != TK::LParen) ++i;
+    if (i >= t.size()) throw DbError("Cannot read the definition of the table.");
+    std::size_t close = MatchParen(t, i, t.size());
+    std::string out = "CREATE TABLE " + QuoteIdent(newName) + " (";
+    bool found = false, first = true;
+    for (auto [b, e] : SplitCommas(t, i + 1, close)) {
+        std::string part;
+        if (t[b].IsIdent() && EqualsNoCase(t[b].text, column) &&
+            !IsWordIn(t[b], {"constraint", "primary", "unique", "check", "foreign"})) {
+            part = std::string(columnDef);
+            found = true;
+        } else {
+            part = Render(t, b, e);
+        }
+        out += (first ? "" : ", ") + part;
+        first = false;
+    }
+    if (!found) throw DbError("Invalid column name '" + std::string(column) + "'.");
+    return out + ")" + (close + 1 < t.size() ? " " + Render(t, close + 1, t.size()) : "");
+}
+
+}  // namespace sql

@@ -1,0 +1,299 @@
+#include "core/sql/dialect/Translator.h"
+
+#include <algorithm>
+
+#include "core/sql/DbError.h"
+#include "core/sql/DateText.h"
+
+namespace sql::dialect {
+
+namespace {
+
+struct TableRef {
+    std::string table;  // as written, dbo stripped
+    std::string alias;
+};
+
+// The table references of a FROM clause [b, e).
+std::vector<TableRef> FromRefs(const Tokens& t, std::size_t b, std::size_t e) {
+    std::vector<TableRef> refs;
+    bool expect = true;
+    int depth = 0;
+    for (std::size_t i = b; i < e; ++i) {
+        if (t[i].kind == TK::LParen) {
+            if (expect && depth == 0) {
+                // a derived table
+                std::size_t close = MatchParen(t, i, e);
+                TableRef r;
+                std::size_t j = close + 1;
+                if (j < e && t[j].Is("as")) ++j;
+                if (j < e && t[j].IsIdent()) r.alias = t[j].text;
+                refs.push_back(r);
+                expect = false;
+                i = close;
+                continue;
+            }
+            ++depth;
+            continue;
+        }
+        if (t[i].kind == TK::RParen) { --depth; continue; }
+        if (depth) continue;
+        if (t[i].kind == TK::Comma || t[i].Is("join")) { expect = true; continue; }
+        if (expect && t[i].IsIdent()) {
+            std::size_t j = i;
+            TableRef r;
+            r.table = ObjectName(t, j, e);
+            if (j < e && t[j].Is("as")) ++j;
+            if (j < e && t[j].IsIdent() &&
+                !IsWordIn(t[j], {"inner", "left", "right", "full", "cross", "join", "on", "where", "outer", "with",
+                                 "group", "order", "having", "union"}))
+                r.alias = t[j].text;
+            refs.push_back(r);
+            expect = false;
+            i = j - 1;
+        }
+    }
+    return refs;
+}
+
+// The reference of the FROM list an UPDATE/DELETE target names: by alias
+// first, then by table name.
+const TableRef* FindTarget(const std::vector<TableRef>& refs, const std::string& target) {
+    for (auto& r : refs)
+        if (!r.alias.empty() && EqualsNoCase(r.alias, target)) return &r;
+    for (auto& r : refs)
+        if (r.alias.empty() && EqualsNoCase(r.table, target)) return &r;
+    for (auto& r : refs)
+        if (EqualsNoCase(r.table, target)) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+Translation TranslateSelect(const Tokens& t, Ctx& ctx) {
+    std::size_t from = FindWord(t, 0, t.size(), "from");
+    std::size_t into = FindWord(t, 0, from, "into");
+    std::size_t union_ = std::min({FindWord(t, 0, t.size(), "union"), FindWord(t, 0, t.size(), "except"),
+                                   FindWord(t, 0, t.size(), "intersect")});
+    if (into < from && into < union_) {
+        std::size_t j = into + 1;
+        std::string target = ObjectName(t, j, t.size());
+        if (!target.empty() && target[0] == '#') Unsupported("SELECT ... INTO a temporary table " + target);
+        Tokens rest(t.begin(), t.begin() + into);
+        rest.insert(rest.end(), t.begin() + j, t.end());
+        Ctx c2{ctx.cat, ctx.tables};
+        Xl x(rest, c2);
+        return translated::SelectInto{target, x.Select(0, rest.size())};
+    }
+    Xl x(t, ctx);
+    return Simple(x.Select(0, t.size()));
+}
+
+Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
+    std::size_t i = 1;
+    if (i < t.size() && t[i].Is("or")) Unsupported("INSERT OR ...");
+    if (i < t.size() && t[i].Is("top")) Unsupported("INSERT TOP");
+    if (i < t.size() && t[i].Is("into")) ++i;
+    std::string table = ObjectName(t, i, t.size());
+    const TableInfo* ti = ctx.cat.FindTable(table);
+    std::vector<std::string> cols;
+    bool listed = false;
+    if (i < t.size() && t[i].kind == TK::LParen && !(i + 1 < t.size() && t[i + 1].Is("select"))) {
+        std::size_t close = MatchParen(t, i, t.size());
+        for (auto [cb, ce] : SplitCommas(t, i + 1, close)) {
+            std::size_t k = cb;
+            std::string c = ObjectName(t, k, ce);
+            // a qualified column (T.col) names the column
+            while (k + 1 < ce && t[k].kind == TK::Dot) k += 2, c = t[k - 1].text;
+            if (k != ce) Syntax(t, k);
+            cols.push_back(c);
+        }
+        listed = true;
+        i = close + 1;
+    }
+    bool skipped = false;
+    if (!listed && ti && !ti->isView) {
+        for (auto& c : ti->columns) {
+            if (c.generated || c.identity) { skipped = true; continue; }
+            cols.push_back(c.name);
+        }
+    }
+    std::string out = "INSERT INTO " + QName(table);
+    if (listed || skipped) {
+        out += " (";
+        for (std::size_t k = 0; k < cols.size(); ++k) out += (k ? ", " : "") + QName(cols[k]);
+        out += ")";
+    }
+    Xl x(t, ctx);
+    if (i < t.size() && t[i].Is("values")) {
+        out += " VALUES ";
+        std::size_t j = i + 1;
+        bool firstRow = true;
+        while (j < t.size()) {
+            if (t[j].kind != TK::LParen) Syntax(t, j);
+            std::size_t close = MatchParen(t, j, t.size());
+            auto parts = SplitCommas(t, j + 1, close);
+            std::string row = "(";
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                auto [ab, ae] = parts[k];
+                std::string v;
+                const ColumnInfo* ci = (ti && k < cols.size()) ? ti->Find(cols[k]) : nullptr;
+                std::string stored;
+                if (ci && ci->type == ColumnType::Date && ae == ab + 1 && t[ab].kind == TK::String &&
+                    ParseDateText(t[ab].text, stored))
+                    v = QuoteText(stored);
+                else
+                    v = x.Expr(ab, ae).text;
+                row += (k ? ", " : "") + v;
+            }
+            out += (firstRow ? "" : ", ") + row + ")";
+            firstRow = false;
+            j = close + 1;
+            if (j < t.size() && t[j].kind == TK::Comma) ++j;
+            else if (j < t.size()) Syntax(t, j);
+        }
+        return Simple(out);
+    }
+    if (i + 1 < t.size() && t[i].Is("default") && t[i + 1].Is("values")) return Simple(out + " DEFAULT VALUES");
+    if (i < t.size() && (t[i].Is("select") || t[i].kind == TK::LParen)) return Simple(out + " " + x.Select(i, t.size()));
+    if (i < t.size() && IsWordIn(t[i], {"exec", "execute"})) Unsupported("INSERT ... EXEC");
+    Syntax(t, i);
+}
+
+namespace {
+
+struct Assign {
+    std::string column;
+    Typed value;
+};
+
+std::vector<Assign> ReadAssignments(const Tokens& t, std::size_t b, std::size_t e, Xl& x,
+                                    const TableInfo* target) {
+    std::vector<Assign> out;
+    for (auto [ab, ae] : SplitCommas(t, b, e)) {
+        std::size_t k = ab;
+        std::vector<std::string> parts;
+        if (k >= ae || !t[k].IsIdent()) Syntax(t, k);
+        parts.push_back(t[k++].text);
+        while (k + 1 < ae && t[k].kind == TK::Dot && t[k + 1].IsIdent()) {
+            parts.push_back(t[k + 1].text);
+            k += 2;
+        }
+        if (k >= ae || !t[k].IsOp("=")) {
+            if (k < ae && t[k].kind == TK::Op) Unsupported("compound assignment " + t[k].text + "=");
+            Syntax(t, k);
+        }
+        Assign a;
+        a.column = parts.back();
+        const ColumnInfo* ci = target ? target->Find(a.column) : nullptr;
+        std::string stored;
+        if (ci && ci->type == ColumnType::Date && ae == k + 2 && t[k + 1].kind == TK::String &&
+            ParseDateText(t[k + 1].text, stored))
+            a.value = {QuoteText(stored), ColumnType::Date};
+        else
+            a.value = x.Expr(k + 1, ae);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+}  // namespace
+
+Translation TranslateUpdate(const Tokens& t, Ctx& ctx) {
+    std::size_t i = 1;
+    if (i < t.size() && t[i].Is("top")) Unsupported("UPDATE TOP");
+    std::string target = ObjectName(t, i, t.size());
+    if (i >= t.size() || !t[i].Is("set")) Syntax(t, i);
+    std::size_t setB = i + 1;
+    std::size_t from = FindWord(t, setB, t.size(), "from");
+    std::size_t where = FindWord(t, setB, t.size(), "where");
+    std::size_t setE = std::min(from, where);
+    if (FindWord(t, setB, t.size(), "option") < t.size()) Unsupported("OPTION (...)");
+    Xl x(t, ctx);
+    if (from == t.size()) {
+        const TableInfo* ti = ctx.cat.FindTable(target);
+        auto as = ReadAssignments(t, setB, setE, x, ti);
+        std::string out = "UPDATE " + QName(target) + " SET ";
+        for (std::size_t k = 0; k < as.size(); ++k) out += (k ? ", " : "") + QName(as[k].column) + " = " + as[k].value.text;
+        if (where < t.size()) out += " WHERE " + x.Expr(where + 1, t.size()).text;
+        return Simple(out);
+    }
+    std::size_t whereAfter = FindWord(t, from, t.size(), "where");
+    auto refs = FromRefs(t, from + 1, whereAfter);
+    const TableRef* ref = FindTarget(refs, target);
+    std::string fromText = x.Expr(from + 1, whereAfter).text;
+    std::string whereText = whereAfter < t.size() ? x.Expr(whereAfter + 1, t.size()).text : "";
+    if (!ref) {
+        // UPDATE T SET ... FROM Other WHERE ...: SQLite's own form
+        const TableInfo* ti = ctx.cat.FindTable(target);
+        auto as = ReadAssignments(t, setB, setE, x, ti);
+        std::string out = "UPDATE " + QName(target) + " SET ";
+        for (std::size_t k = 0; k < as.size(); ++k) out += (k ? ", " : "") + QName(as[k].column) + " = " + as[k].value.text;
+        out += " FROM " + fromText;
+        if (!whereText.empty()) out += " WHERE " + whereText;
+        return Simple(out);
+    }
+    if (ref->table.empty()) Unsupported("UPDATE of a derived table");
+    const TableInfo* ti = ctx.cat.FindTable(ref->table);
+    auto as = ReadAssignments(t, setB, setE, x, ti);
+    std::string refName = QName(ref->alias.empty() ? ref->table : ref->alias);
+    // The joined rows are computed first, keyed by the target's rowid; each
+    // target row takes the values of its row in the join.
+    std::string sub = "SELECT " + refName + ".rowid AS bo_rowid";
+    for (std::size_t k = 0; k < as.size(); ++k) sub += ", " + as[k].value.text + " AS bo_v" + std::to_string(k);
+    sub += " FROM " + fromText;
+    if (!whereText.empty()) sub += " WHERE " + whereText;
+    std::string out = "UPDATE " + QName(ref->table) + " SET ";
+    for (std::size_t k = 0; k < as.size(); ++k)
+        out += (k ? ", " : "") + QName(as[k].column) + " = bo_x.bo_v" + std::to_string(k);
+    out += " FROM (" + sub + ") AS bo_x WHERE " + QName(ref->table) + ".rowid = bo_x.bo_rowid";
+    return Simple(out);
+}
+
+Translation TranslateDelete(const Tokens& t, Ctx& ctx) {
+    std::size_t i = 1;
+    if (i < t.size() && t[i].Is("top")) Unsupported("DELETE TOP");
+    if (i < t.size() && t[i].Is("from")) ++i;
+    std::string target = ObjectName(t, i, t.size());
+    Xl x(t, ctx);
+    std::size_t from = (i < t.size() && t[i].Is("from")) ? i : t.size();
+    if (from == t.size()) {
+        if (i < t.size() && !t[i].Is("where")) {
+            // DELETE FROM T alias WHERE ...
+            Syntax(t, i);
+        }
+        std::string out = "DELETE FROM " + QName(target);
+        if (i < t.size()) out += " WHERE " + x.Expr(i + 1, t.size()).text;
+        return Simple(out);
+    }
+    std::size_t where = FindWord(t, from, t.size(), "where");
+    auto refs = FromRefs(t, from + 1, where);
+    const TableRef* ref = FindTarget(refs, target);
+    std::string fromText = x.Expr(from + 1, where).text;
+    std::string whereText = where < t.size() ? x.Expr(where + 1, t.size()).text : "";
+    if (!ref) {
+        std::string out = "DELETE FROM " + QName(target) + " WHERE EXISTS (SELECT 1 FROM " + fromText;
+        if (!whereText.empty()) out += " WHERE " + whereText;
+        return Simple(out + ")");
+    }
+    if (ref->table.empty()) Unsupported("DELETE from a derived table");
+    std::string refName = QName(ref->alias.empty() ? ref->table : ref->alias);
+    std::string out = "DELETE FROM " + QName(ref->table) + " WHERE rowid IN (SELECT " + refName + ".rowid FROM " + fromText;
+    if (!whereText.empty()) out += " WHERE " + whereText;
+    return Simple(out + ")");
+}
+
+Translation TranslateTruncate(const Tokens& t, Ctx& ctx) {
+    if (!(t.size() >= 3 && t[1].Is("table"))) Unsupported("the statement " + Upper(t[0].text));
+    std::size_t i = 2;
+    std::string table = ObjectName(t, i, t.size());
+    if (i != t.size()) Syntax(t, i);
+    translated::Sql tr{{"DELETE FROM " + QName(table)}, false};
+    const TableInfo* ti = ctx.cat.FindTable(table);
+    if (ti)
+        for (auto& c : ti->columns)
+            if (c.identity) tr.sql.push_back("DELETE FROM sqlite_sequence WHERE name = " + QuoteText(ti->name));
+    return tr;
+}
+
+}  // namespace sql::dialect
