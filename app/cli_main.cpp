@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/SchemaScripts.h"
@@ -33,7 +31,6 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace {
 
@@ -192,7 +189,7 @@ struct Cli {
     // Builds a database by `build` (see core::BuildDatabaseFile); an existing
     // database is replaced only with --force.
     void CreateDatabase(const sql::ConnectionProperties& props, bool force,
-                        const std::function<void(sql::SqliteConnection&)>& build) {
+                        const std::function<void(sql::Connection&)>& build) {
         std::string file = Sources().DatabaseFile(props);
         if (std::filesystem::exists(file) && !force)
             throw CommandError("The database " + file + " already exists; use --force to replace it.");
@@ -208,7 +205,7 @@ struct Cli {
         CommandArgs a = ParseCommandArgs(args, true, false);
         if (!a.positional.empty()) throw UsageError("create-db takes no arguments.");
         const std::string root = SchemaRoot(a);
-        CreateDatabase(core::MainProperties(session), a.force, [&](sql::SqliteConnection& c) {
+        CreateDatabase(core::MainProperties(session), a.force, [&](sql::Connection& c) {
             core::BuildShopSchema(c, root, a.baseOnly);
         });
         // The server's master database, made when missing.
@@ -228,7 +225,7 @@ struct Cli {
         session.CounterHost = settings.CounterHostPrefix() + number;
         const std::string tillDir = SchemaRoot(a) + "/till";
         CreateDatabase(core::TillProperties(session), a.force,
-                       [&](sql::SqliteConnection& c) { core::RunScriptFolder(c, tillDir); });
+                       [&](sql::Connection& c) { core::RunScriptFolder(c, tillDir); });
         return 0;
     }
 

@@ -1,7 +1,5 @@
 #include "core/SchemaScripts.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +7,7 @@
 
 #include "core/setup/SetupScripts.h"
 #include "core/sql/DbError.h"
-#include "core/sql/sqlite/SqliteConnection.h"
+#include "core/sql/DataSources.h"
 
 namespace core {
 
@@ -91,7 +89,7 @@ void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, bool bas
 }
 
 void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties& props,
-                       const std::function<void(sql::SqliteConnection&)>& build) {
+                       const std::function<void(sql::Connection&)>& build) {
     fs::create_directories(fs::path(file).parent_path());
     const std::string building = file + ".new";
     auto removeBuilding = [&] {
@@ -100,16 +98,17 @@ void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties&
     };
     removeBuilding();
     try {
-        sql::SqliteConnection conn(props, building, true);
-        conn.Open();
-        build(conn);
+        auto conn = sql::MakeFileConnection(props, building, true);
+        conn->Open();
+        build(*conn);
         // One self-contained file to move into place.
-        sqlite3_exec(conn.Handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-        conn.Close();
+        conn->MakeSelfContained();
+        conn->Close();
         std::error_code ec;
         // A journal left by the old database must not be applied to the new one.
         for (const char* ext : {"-wal", "-shm", "-journal"}) fs::remove(file + ext, ec);
-        fs::rename(building, file);
+        fs::rename(building, file, ec);
+        if (ec) throw sql::DbError("Cannot move the new database " + building + " to " + file + ": " + ec.message());
     } catch (...) {
         removeBuilding();
         throw;

@@ -7,10 +7,6 @@
 
 #include "core/sql/Connection.h"
 
-namespace sql {
-class SqliteConnection;
-}
-
 namespace core {
 
 // Schema scripts are files of SQL Server text whose batches are separated by
@@ -39,9 +35,10 @@ void RunScriptFolder(sql::Connection& c, const std::string& folder);
 void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, bool baseOnly = false);
 
 // Builds a database file by `build` in a new file beside its place and moves it
-// there only when the build has finished, so that a failure leaves nothing half
-// made and a re-creation replaces the old database only by a complete one.
+// there only when the build has finished and the new database is
+// self-contained, so that a failure leaves nothing half made and a re-creation
+// replaces the old database only by a complete one.
 void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties& props,
-                       const std::function<void(sql::SqliteConnection&)>& build);
+                       const std::function<void(sql::Connection&)>& build);
 
 }  // namespace core

@@ -55,6 +55,14 @@ public:
     virtual void RollbackTrans() = 0;
     virtual int TransactionDepth() const = 0;
 
+    // Writes everything committed into the database itself and leaves nothing
+    // beside it that the database needs (the embedded backend folds its
+    // write-ahead log into the file and stops keeping one), so that the
+    // database can be moved or copied whole: the last step of building a new
+    // database. Throws DbError when that cannot be done (inside a
+    // transaction, or while another connection has the database open).
+    virtual void MakeSelfContained() = 0;
+
 protected:
     ConnectionProperties props_;
 };

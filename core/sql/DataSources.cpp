@@ -77,6 +77,7 @@ public:
     void CommitTrans() override { Closed(); }
     void RollbackTrans() override { Closed(); }
     int TransactionDepth() const override { return 0; }
+    void MakeSelfContained() override { Closed(); }
 
 private:
     [[noreturn]] static void Closed() {
@@ -105,6 +106,11 @@ private:
 
 std::unique_ptr<Connection> MakeUnreachable(const ConnectionProperties& props, std::string reason) {
     return std::make_unique<UnreachableConnection>(props, std::move(reason));
+}
+
+std::unique_ptr<Connection> MakeFileConnection(const ConnectionProperties& props, std::string file,
+                                               bool createIfMissing) {
+    return std::make_unique<SqliteConnection>(props, std::move(file), createIfMissing);
 }
 
 DataSources::DataSources(DataSourceConfig config) : config_(std::move(config)) {}

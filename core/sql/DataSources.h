@@ -70,6 +70,12 @@ private:
     DataSourceConfig config_;
 };
 
+// An unopened connection to the database file `file` of the embedded backend;
+// opening it creates the file when createIfMissing. For building a new
+// database in a file of its own before it takes its place.
+std::unique_ptr<Connection> MakeFileConnection(const ConnectionProperties& props, std::string file,
+                                               bool createIfMissing);
+
 // A connection that cannot be opened: Open() fails with `reason` as its
 // description, every other use as on a closed connection.
 std::unique_ptr<Connection> MakeUnreachable(const ConnectionProperties& props, std::string reason);

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <sqlite3.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,7 +23,6 @@
 #include "core/setup/SetupScripts.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/Value.h"
 
 namespace core::startup {
@@ -36,7 +34,7 @@ using sql::Value;
 
 // Builds one database of the demo; an error names the file.
 void BuildDatabase(const std::string& file, const sql::ConnectionProperties& props,
-                   const std::function<void(sql::SqliteConnection&)>& build) {
+                   const std::function<void(sql::Connection&)>& build) {
     try {
         BuildDatabaseFile(file, props, build);
     } catch (const sql::DbError& e) {
@@ -370,7 +368,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
         throw DemoError("The shop database " + result.shopFile + " already exists; use --force to replace it.");
 
     Filled filled;
-    BuildDatabase(result.shopFile, shopProps, [&](sql::SqliteConnection& c) {
+    BuildDatabase(result.shopFile, shopProps, [&](sql::Connection& c) {
         BuildShopSchema(c, schema);
         filled = FillShop(c, options, today);
     });
@@ -386,7 +384,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
         session.CounterHost = settings.CounterHostPrefix() + session.CurrentCounter;
         const sql::ConnectionProperties tillProps = TillProperties(session);
         const std::string file = sources.DatabaseFile(tillProps);
-        BuildDatabase(file, tillProps, [&](sql::SqliteConnection& c) {
+        BuildDatabase(file, tillProps, [&](sql::Connection& c) {
             RunScriptFolder(c, schema + "/till");
             result.bills += FillTill(c, counter, filled.items, today);
         });

@@ -51,7 +51,7 @@ protected:
 TEST_F(BuildDatabaseFileTest, ScriptsRunInNameOrderAndAFailureLeavesTheOldDatabase) {
     Script("20_rows.sql", "insert into T values (1)\nGO\ninsert into T values (2)\n");
     Script("10_table.sql", "CREATE TABLE [dbo].[T] ([Code] [int] NULL) ON [PRIMARY]\n");
-    core::BuildDatabaseFile(file, {}, [&](sql::SqliteConnection& c) {
+    core::BuildDatabaseFile(file, {}, [&](sql::Connection& c) {
         core::RunScriptFolder(c, (dir / "scripts").string());
     });
     EXPECT_EQ(Rows("T"), 2);
@@ -59,7 +59,7 @@ TEST_F(BuildDatabaseFileTest, ScriptsRunInNameOrderAndAFailureLeavesTheOldDataba
     // A broken script: the complete old database stays, nothing half made is left.
     Script("30_broken.sql", "insert into NoSuchTable values (1)\n");
     try {
-        core::BuildDatabaseFile(file, {}, [&](sql::SqliteConnection& c) {
+        core::BuildDatabaseFile(file, {}, [&](sql::Connection& c) {
             core::RunScriptFolder(c, (dir / "scripts").string());
         });
         FAIL() << "the broken script was not reported";
@@ -68,6 +68,41 @@ TEST_F(BuildDatabaseFileTest, ScriptsRunInNameOrderAndAFailureLeavesTheOldDataba
     }
     EXPECT_EQ(Rows("T"), 2);
     EXPECT_FALSE(fs::exists(file + ".new"));
+}
+
+TEST_F(BuildDatabaseFileTest, TheNewDatabaseIsOneSelfContainedFile) {
+    // The build runs on the backend-neutral connection; the file it leaves
+    // needs no log beside it and keeps what the build wrote.
+    core::BuildDatabaseFile(file, {}, [&](sql::Connection& c) {
+        c.Execute("CREATE TABLE T (Code int NULL)");
+        c.Execute("insert into T values (1); insert into T values (2); insert into T values (3)");
+    });
+    for (const char* ext : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(fs::exists(file + ext)) << ext;
+    EXPECT_FALSE(fs::exists(file + ".new"));
+    fs::path copy = dir / "copy.sqlite";
+    fs::copy_file(file, copy);  // the file alone is the whole database
+    sql::SqliteConnection c({}, copy.string());
+    c.Open();
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 3);
+    EXPECT_EQ(c.Execute("PRAGMA journal_mode").Field(0).Text(), "wal");  // a later open goes back to WAL
+}
+
+TEST_F(BuildDatabaseFileTest, MakeSelfContainedReportsWhatItCannotDo) {
+    sql::SqliteConnection a({}, file, true), b({}, file);
+    a.Open();
+    a.Execute("CREATE TABLE T (Code int NULL)");
+    b.Open();
+    // another connection has the database open: the log cannot be folded in
+    EXPECT_THROW(a.MakeSelfContained(), sql::DbError);
+    b.Close();
+    {
+        sql::Transaction tx(a);
+        EXPECT_THROW(a.MakeSelfContained(), sql::DbError);
+    }
+    EXPECT_NO_THROW(a.MakeSelfContained());
+    EXPECT_EQ(a.Execute("PRAGMA journal_mode").Field(0).Text(), "delete");
+    a.Close();
+    EXPECT_THROW(a.MakeSelfContained(), sql::DbError);
 }
 
 TEST_F(BuildDatabaseFileTest, AMissingOrEmptyFolderIsAnError) {

@@ -767,4 +767,21 @@ void SqliteConnection::RollbackTrans() {
     if (rc != SQLITE_OK) Fail(rc, "rollback");
 }
 
+void SqliteConnection::MakeSelfContained() {
+    if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    if (depth_ > 0) throw DbError("The database cannot be made self-contained within a transaction.");
+    // Leaving WAL mode checkpoints the log into the file; SQLite stays in WAL
+    // mode (and says so) when another connection has the database open.
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=DELETE", -1, &st, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, "journal mode");
+    rc = sqlite3_step(st);
+    std::string mode = rc == SQLITE_ROW ? Lower(ColumnText(st, 0)) : "";
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "journal mode");
+    if (mode != "delete")
+        throw DbError("The database " + path_ + " could not be made self-contained: its journal mode stays \"" +
+                      mode + "\" (is another connection using it?).");
+}
+
 }  // namespace sql

@@ -29,6 +29,7 @@ public:
     void CommitTrans() override;
     void RollbackTrans() override;
     int TransactionDepth() const override { return depth_; }
+    void MakeSelfContained() override;
 
     const std::string& FilePath() const { return path_; }
     sqlite3* Handle() const { return db_; }
