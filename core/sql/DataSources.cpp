@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/sql/DbError.h"
+#include "core/sql/Names.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 
 namespace sql {
@@ -18,13 +19,9 @@ std::string TrimRight(std::string_view s) {
     return std::string(s.substr(0, n));
 }
 
-bool SameName(const QString& a, const QString& b) {
-    auto trimmed = [](QString s) {
-        while (!s.isEmpty() && (s.back() == u' ' || s.back() == u'\t')) s.chop(1);
-        return s;
-    };
-    return trimmed(a).compare(trimmed(b), Qt::CaseInsensitive) == 0;
-}
+// Names read from settings and typed names may also end in tabs.
+bool SameTrimmedName(std::string_view a, std::string_view b) { return sql::SameName(TrimRight(a), TrimRight(b)); }
+bool SameTrimmedName(const QString& a, const QString& b) { return SameTrimmedName(a.toStdString(), b.toStdString()); }
 
 // A server or catalog name becomes a file name: it must not be able to name
 // another folder.
@@ -56,7 +53,7 @@ QString FindEntry(const QString& dir, const QString& name, const QString& suffix
             if (!entry.endsWith(suffix, Qt::CaseInsensitive)) continue;
             base.chop(suffix.size());
         }
-        if (SameName(base, name)) return dir + u'/' + entry;
+        if (SameTrimmedName(base, name)) return dir + u'/' + entry;
     }
     return exact;
 }
@@ -116,19 +113,17 @@ std::unique_ptr<Connection> MakeFileConnection(const ConnectionProperties& props
 DataSources::DataSources(DataSourceConfig config) : config_(std::move(config)) {}
 
 bool DataSources::IsMasterCatalog(std::string_view catalog) {
-    return SameName(QString::fromUtf8(catalog.data(), static_cast<qsizetype>(catalog.size())),
-                    QStringLiteral("master"));
+    return SameTrimmedName(catalog, "master");
 }
 
 std::string DataSources::ServerFolder(std::string_view dataSource) const {
     if (config_.dataFolder.empty()) throw DbError("No data folder is set for the databases.");
     std::string name = TrimRight(dataSource);
-    QString q = QString::fromStdString(name);
     bool local = false;
     for (const char* alias : {".", "(local)", "localhost", "127.0.0.1"})
-        if (SameName(q, QString::fromLatin1(alias))) local = true;
+        if (SameTrimmedName(name, alias)) local = true;
     for (const auto& alias : config_.localAliases)
-        if (!alias.empty() && SameName(q, QString::fromStdString(alias))) local = true;
+        if (!alias.empty() && SameTrimmedName(name, alias)) local = true;
     if (local && !config_.localServer.empty()) name = TrimRight(config_.localServer);
     CheckPlainName(name, "server", dataSource);
     QString folder = FindEntry(QString::fromStdString(config_.dataFolder), QString::fromStdString(name),

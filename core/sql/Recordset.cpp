@@ -1,8 +1,7 @@
 #include "core/sql/Recordset.h"
 
-#include <strings.h>
-
 #include "core/sql/DbError.h"
+#include "core/sql/Names.h"
 
 namespace sql {
 
@@ -30,7 +29,7 @@ const std::string& Recordset::FieldType(int index) const {
 int Recordset::FieldIndex(std::string_view name) const {
     for (int i = 0; i < FieldCount(); ++i) {
         const std::string& n = names_[i];
-        if (n.size() == name.size() && strncasecmp(n.data(), name.data(), n.size()) == 0) return i;
+        if (SameName(n, name)) return i;
     }
     return -1;
 }

@@ -12,6 +12,7 @@
 #include "core/main/WindowRegistry.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
+#include "core/sql/Names.h"
 #include "core/startup/Backup.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
@@ -21,12 +22,7 @@ namespace core::startup {
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return s.substr(b, e - b);
-}
+using sql::Trimmed;
 
 std::string Describe(const std::exception& e) {
     if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();

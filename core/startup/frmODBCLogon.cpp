@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
+#include "core/sql/Names.h"
 #include "core/sql/Recordset.h"
 #include "core/startup/Backup.h"
 #include "core/ui/Program.h"
@@ -20,12 +21,7 @@ namespace core::startup {
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return s.substr(b, e - b);
-}
+using sql::Trimmed;
 
 std::string Upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 

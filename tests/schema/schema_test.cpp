@@ -3,7 +3,6 @@
 // views that rest on them; and a counter's till database.
 
 #include <gtest/gtest.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "core/sql/DbError.h"
+#include "core/sql/Names.h"
 #include "core/sql/Recordset.h"
 #include "core/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -416,7 +416,7 @@ TEST_F(SchemaTest, BaseLeavesTheScriptAddedColumnsToTheScripts) {
         ASSERT_FALSE(cols.empty()) << oc.object;
         for (const char* c : oc.columns)
             EXPECT_TRUE(std::none_of(cols.begin(), cols.end(),
-                                     [&](const std::string& n) { return strcasecmp(n.c_str(), c) == 0; }))
+                                     [&](const std::string& n) { return sql::SameName(n, c); }))
                 << oc.object << " already has " << c;
     }
     for (const char* owned : {"Customer", "SaleCheckTable", "ItemView", "Parties", "Vouchers", "BillDate"})
