@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <cctype>
 #include <initializer_list>
 #include <memory>
@@ -156,6 +157,7 @@ TableLists::TableLists(core::Session& session, QWidget* parent) : ui::Window(ses
     auto* lists = new QHBoxLayout;
     lists->addWidget(&Grd, 3);
     lists->addWidget(&GrdField, 1);
+    GrdField.setMinimumWidth(200);
     auto* buttons = new QHBoxLayout;
     for (ui::CommandButton* b : {&btnTables, &btnDesign, &btnDisplay, &btnClose, &Command2}) buttons->addWidget(b);
     buttons->addStretch(1);
@@ -190,7 +192,6 @@ TableLists::TableLists(core::Session& session, QWidget* parent) : ui::Window(ses
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     outer->addWidget(&SSIndexTab1);
-    resize(860, 560);
 
     Grd.SetDataSource(&adoTables);
     GrdDisplay.SetDataSource(&adoDisplay);
@@ -198,8 +199,23 @@ TableLists::TableLists(core::Session& session, QWidget* parent) : ui::Window(ses
     Grd.SetColumns({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"});
     GrdField.SetColumns({"FieldNames"});
     GrdDisplay.SetColumns({"Field1", "TableName", "FieldNames", "Types"});
-    Grd.setMinimumWidth(420);
+    // Wide enough for the names, the last column filling the rest; the
+    // operator's own widths survive refills.
+    auto widths = [](ui::DataGrid& g, std::initializer_list<int> w) {
+        int c = 0;
+        for (int width : w) g.SetColumnWidth(c++, width);
+        g.horizontalHeader()->setStretchLastSection(true);
+    };
+    widths(Grd, {120, 110, 220, 110});
+    widths(GrdField, {160});
+    widths(GrdDisplay, {300, 180, 180, 110});
+    GrdDiffTable.horizontalHeader()->setStretchLastSection(true);
+    GrdDiffTable.InitColumns = [this] {
+        const int name = GrdDiffTable.FindColumn("TableName");
+        if (name >= 0 && GrdDiffTable.ColumnWidth(name) < 220) GrdDiffTable.SetColumnWidth(name, 220);
+    };
     TableName.setMinimumWidth(180);
+    setMinimumSize(840, 540);
 
     // Enter in a box moves on along this order; a button takes Enter as a
     // press, so Enter from the table box runs the margin report at the end.
