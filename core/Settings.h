@@ -57,8 +57,10 @@ struct DbLogin {
 //   Labels/TscTarget            file:<data folder>/labels/tsc.prn
 //   Labels/ZplTarget            file:<data folder>/labels/zpl.prn
 //   Computer/Name               $COMPUTERNAME, else the host name in capitals
-//   Compare/NewDbName           Brivalto
-//   Compare/OldDbName           BrivaltoOld
+//   Compare/NewDbName           Brivalto          (the schema tool's newer catalog)
+//   Compare/OldDbName           BrivaltoOld       (the schema tool's comparison database
+//                               on this computer's server: <data folder>/<DbServerName>/
+//                               <name>.sqlite, made empty when missing)
 // A printer target is "file:<path>", "device:<path>" or "tcp:<host>:<port>".
 //
 // Values containing a comma or a semicolon must be written between double

@@ -2,6 +2,7 @@
 #include "core/main/frmMain.h"
 #include "core/main/frmMessage.h"
 #include "core/main/frmSplash.h"
+#include "core/schematool/TableLists.h"
 #include "core/setup/frmSetting.h"
 
 namespace core {
@@ -14,6 +15,7 @@ void RegisterCoreWindows(WindowRegistry& registry) {
         "frmSplash", [](Session&, frmMain&) -> QWidget* { return new frmSplash; },
         WindowPlacement::OwnWindow);
     setup::RegisterSettingWindow(registry);
+    schematool::RegisterTableLists(registry);
 }
 
 }  // namespace core
