@@ -187,6 +187,9 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     for (auto [id, text] : {std::pair{1, "Manager"}, {2, "Cashier"}, {3, "Store Keeper"}})
         c.Execute("INSERT INTO Designation (DesignationID, Description, StatusId) VALUES (?, ?, 1)", {id, text});
     c.Execute("INSERT INTO Status (StatusID, Description) VALUES (1, 'Active')");
+    // The salesmen an item save names as the person who made the change.
+    for (auto [id, name] : {std::pair{1, "Asif"}, {2, "Bilal"}, {3, "Nadia"}})
+        c.Execute("INSERT INTO BARCODEUSER (Userid, users) VALUES (?, ?)", {id, name});
     c.Execute("INSERT INTO Country (CountryID, Country) VALUES (1, 'Pakistan')");
     int cityId = 0;
     for (const char* city : {"Lahore", "Karachi", "Islamabad", "Faisalabad", "Multan", "Rawalpindi"})
@@ -195,7 +198,10 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     c.Execute("INSERT INTO Branch (BranchID, BranchName, NickName, Address, Active, CompanyID) "
               "VALUES (1, 'Main Branch', 'Main', 'Main Boulevard', 'Yes', 1)");
 
-    // Departments, categories and sections.
+    // Departments, categories and sections. Categories and sections are
+    // numbered across the shop: the item view finds them by their own
+    // numbers alone, so a number used in two departments would list an item
+    // once for each.
     const auto& departments = Departments();
     struct Slot {
         int department, category, section;
@@ -213,16 +219,14 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
         ++f.departments;
         for (size_t ci = 0; ci < d.categories.size(); ++ci) {
             const CategoryDef& cat = d.categories[ci];
-            const int catId = static_cast<int>(ci) + 1;
+            const int catId = ++f.categories;
             c.Execute("INSERT INTO Category (CategoryID, CategoryName, DepartmentID) VALUES (?, ?, ?)",
                       {catId, cat.name, depId});
-            ++f.categories;
             for (size_t si = 0; si < cat.sections.size(); ++si) {
                 const SectionDef& sec = cat.sections[si];
-                const int secId = static_cast<int>(si) + 1;
+                const int secId = ++f.sections;
                 c.Execute("INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) VALUES (?, ?, ?, ?)",
                           {depId, catId, secId, sec.name});
-                ++f.sections;
                 places.push_back({depId, catId, secId, &d, &cat, &sec});
             }
         }
