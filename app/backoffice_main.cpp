@@ -19,6 +19,7 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
+#include "items/ItemsRegistration.h"
 #include "reference/LookupKeys.h"
 
 int main(int argc, char** argv) {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     core::RegisterCoreWindows(registry);
     core::startup::RegisterBackupWindow(registry);
     reference::RegisterWindows(registry);
+    items::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;

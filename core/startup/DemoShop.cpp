@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -157,7 +158,7 @@ double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 struct Filled {
     std::vector<Item> items;
-    int departments = 0, categories = 0, sections = 0, suppliers = 0, users = 0;
+    int departments = 0, categories = 0, sections = 0, suppliers = 0, users = 0, aliases = 0, packs = 0;
 };
 
 // The users: the administrator, who may log on from any computer, and two
@@ -184,6 +185,9 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     for (auto [id, text] : {std::pair{1, "Manager"}, {2, "Cashier"}, {3, "Store Keeper"}})
         c.Execute("INSERT INTO Designation (DesignationID, Description, StatusId) VALUES (?, ?, 1)", {id, text});
     c.Execute("INSERT INTO Status (StatusID, Description) VALUES (1, 'Active')");
+    // The salesmen an item save names as the person who made the change.
+    for (auto [id, name] : {std::pair{1, "Asif"}, {2, "Bilal"}, {3, "Nadia"}})
+        c.Execute("INSERT INTO BARCODEUSER (Userid, users) VALUES (?, ?)", {id, name});
     c.Execute("INSERT INTO Country (CountryID, Country) VALUES (1, 'Pakistan')");
     int cityId = 0;
     for (const char* city : {"Lahore", "Karachi", "Islamabad", "Faisalabad", "Multan", "Rawalpindi"})
@@ -192,7 +196,10 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     c.Execute("INSERT INTO Branch (BranchID, BranchName, NickName, Address, Active, CompanyID) "
               "VALUES (1, 'Main Branch', 'Main', 'Main Boulevard', 'Yes', 1)");
 
-    // Departments, categories and sections.
+    // Departments, categories and sections. Categories and sections are
+    // numbered across the shop: the item view finds them by their own
+    // numbers alone, so a number used in two departments would list an item
+    // once for each.
     const auto& departments = Departments();
     struct Slot {
         int department, category, section;
@@ -210,16 +217,14 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
         ++f.departments;
         for (size_t ci = 0; ci < d.categories.size(); ++ci) {
             const CategoryDef& cat = d.categories[ci];
-            const int catId = static_cast<int>(ci) + 1;
+            const int catId = ++f.categories;
             c.Execute("INSERT INTO Category (CategoryID, CategoryName, DepartmentID) VALUES (?, ?, ?)",
                       {catId, cat.name, depId});
-            ++f.categories;
             for (size_t si = 0; si < cat.sections.size(); ++si) {
                 const SectionDef& sec = cat.sections[si];
-                const int secId = static_cast<int>(si) + 1;
+                const int secId = ++f.sections;
                 c.Execute("INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) VALUES (?, ?, ?, ?)",
                           {depId, catId, secId, sec.name});
-                ++f.sections;
                 places.push_back({depId, catId, secId, &d, &cat, &sec});
             }
         }
@@ -237,44 +242,101 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
         ++f.suppliers;
     }
 
-    // Items: two thirds with a manufacturer's barcode, the rest numbered by
-    // the shop below 91127 as the item window numbers them.
+    // Items: two thirds with a manufacturer's barcode and the maker's article
+    // number as UAN, the rest numbered by the shop below 91127 as the item
+    // window numbers them. Drinks and dairy also come in trays and crates
+    // ("12 x 250 ml"). The long description is composed as the item window
+    // composes it: department-category-section-description.
     const int count = o.items;
     const int manufactured = count * 2 / 3;
+    const char* const packs[] = {"6", "12", "24"};
     for (int i = 0; i < count; ++i) {
         const Slot& slot = places[static_cast<size_t>(i) % places.size()];
         const int round = i / static_cast<int>(places.size());
         const char* product = slot.sec->products[static_cast<size_t>(round) % slot.sec->products.size()];
-        const char* brand = kBrands[(static_cast<size_t>(i) * 3 + static_cast<size_t>(round)) % std::size(kBrands)];
+        const size_t brandIndex = (static_cast<size_t>(i) * 3 + static_cast<size_t>(round)) % std::size(kBrands);
+        const char* brand = kBrands[brandIndex];
         const char* size = slot.d->sizes[static_cast<size_t>(round + i) % slot.d->sizes.size()];
         Item item;
+        std::string uan = "-";
         if (i < manufactured) {
             const std::int64_t first12 = 896000100000LL + i * 7LL;
             item.barcode = first12 * 10 + Ean13Check(first12);
+            char code[32];
+            std::snprintf(code, sizeof code, "%.2s-%05d", brand, 10000 + i * 13);
+            uan = QString::fromLatin1(code).toUpper().toStdString();
         } else {
             item.barcode = 1001 + (i - manufactured);
         }
-        item.description = std::string(brand) + " " + product + " " + size;
-        item.longDescription = std::string(slot.d->name) + " " + slot.cat->name + " " + slot.sec->name + " " +
+        std::string packing = "1";
+        std::string sizeText = size;
+        const bool trays = (slot.d->name == std::string("Beverages") || slot.d->name == std::string("Dairy")) &&
+                           std::string(size).find("ml") != std::string::npos && i % 3 == 0;
+        if (trays) {
+            packing = packs[static_cast<size_t>(i / 3) % std::size(packs)];
+            sizeText = packing + " x " + size;
+        } else if (i % 4 == 1) {
+            packing = packs[static_cast<size_t>(i) % std::size(packs)];
+        }
+        item.description = std::string(brand) + " " + product + " " + sizeText;
+        item.longDescription = std::string(slot.d->name) + "-" + slot.cat->name + "-" + slot.sec->name + "-" +
                                item.description;
         item.department = slot.department;
         item.category = slot.category;
         item.section = slot.section;
         item.cost = dice.Between(40, 1800);
+        if (trays) item.cost *= std::stoi(packing);
         item.price = std::round(item.cost * (100.0 + slot.d->margin + dice.Between(0, 8)) / 100.0);
         const double opening = dice.Between(10, 120);
         c.Execute("INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
                   "CategoryID, SectionID, COST, Price, NetCost, Less, Percents, DisRange, iDiscount, CRate, Packing, "
                   "OpeningQty, CurrentQty, PurchaseQty, SaleQty, ReOrderQty, MaxQty, MinQty, ItemDate, StockDate, "
-                  "Stocked, OpenCost, Damage, Balance) "
-                  "VALUES (?, '--', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0, 1, '', ?, ?, 0, 0, ?, ?, ?, ?, ?, 1, ?, "
-                  "0, ?)",
-                  {item.barcode, item.description, item.longDescription, item.department, item.category,
+                  "Stocked, OpenCost, Damage, Balance, [Row]) "
+                  "VALUES (?, '--', ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0, 1, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, 1, ?, "
+                  "0, ?, 1)",
+                  {item.barcode, uan, item.description, item.longDescription, item.department, item.category,
                    item.section, item.cost, item.price, item.cost,
-                   Round2((item.price - item.cost) * 100.0 / item.cost), opening, opening, 10.0, 200.0, 5.0,
+                   Round2((item.price - item.cost) * 100.0 / item.cost), packing, opening, opening, 10.0, 200.0, 5.0,
                    Value::Date(Stored(today.addDays(-30))), Value::Date(Stored(today.addDays(-30))), item.cost,
                    opening});
         f.items.push_back(std::move(item));
+    }
+
+    // Aliases and packs, as the shop keeps them beside the catalogue: an
+    // alias (mark ".", barcode at or below -1) carries the real item's
+    // barcode as its description; a pack (mark "Packing") sells a part of a
+    // tray or crate by itself: base barcode, divisor, the pack's name.
+    std::int64_t nextAlias = -1;
+    std::int64_t nextOwn = 1001 + (count - manufactured);
+    const size_t ordinary = f.items.size();
+    for (size_t k = 0; k < (o.aliasesAndPacks ? ordinary : 0); ++k) {
+        const Item& base = f.items[k];
+        if (k % 7 == 3) {
+            c.Execute("INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
+                      "CategoryID, SectionID, COST, Price, NetCost, Less, CRate, Packing, Stocked, ItemDate, "
+                      "StockDate, [Row]) VALUES (?, '.', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, '1', 1, ?, ?, 1)",
+                      {nextAlias--, std::to_string(base.barcode), base.longDescription, base.department,
+                       base.category, base.section, base.cost, base.price, base.cost,
+                       Value::Date(Stored(today.addDays(-30))), Value::Date(Stored(today.addDays(-30)))});
+            ++f.aliases;
+        }
+        const size_t x = base.description.find(" x ");
+        if (x != std::string::npos && k % 2 == 0) {
+            const std::string divisor = base.description.substr(base.description.rfind(' ', x - 1) + 1,
+                                                                x - base.description.rfind(' ', x - 1) - 1);
+            const std::string single = base.description.substr(0, base.description.rfind(' ', x - 1)) + " " +
+                                       base.description.substr(x + 3);
+            const double d = std::stod(divisor);
+            c.Execute("INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
+                      "CategoryID, SectionID, COST, Price, NetCost, Less, CRate, Packing, Stocked, ItemDate, "
+                      "StockDate, [Row]) VALUES (?, 'Packing', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, '1', 1, ?, ?, 1)",
+                      {nextOwn++, std::to_string(base.barcode) + " " + divisor + " " + single,
+                       base.longDescription.substr(0, base.longDescription.size() - base.description.size()) + single,
+                       base.department, base.category, base.section, Round2(base.cost / d),
+                       std::round(base.price / d), Round2(base.cost / d), Value::Date(Stored(today.addDays(-30))),
+                       Value::Date(Stored(today.addDays(-30)))});
+            ++f.packs;
+        }
     }
 
     // Users.
@@ -377,6 +439,8 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     result.sections = filled.sections;
     result.suppliers = filled.suppliers;
     result.items = static_cast<int>(filled.items.size());
+    result.aliases = filled.aliases;
+    result.packs = filled.packs;
     result.users = filled.users;
 
     for (int counter : {1, 2}) {

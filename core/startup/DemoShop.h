@@ -28,6 +28,8 @@ struct DemoOptions {
     bool force = false;
     // How many items the catalogue gets.
     int items = 300;
+    // Whether alias and pack rows are added beside the items.
+    bool aliasesAndPacks = true;
     // The day of the counters' bills; today when invalid.
     QDate today;
 };
@@ -36,6 +38,8 @@ struct DemoResult {
     std::string shopFile;
     std::vector<std::string> tillFiles;
     int departments = 0, categories = 0, sections = 0, suppliers = 0, items = 0, users = 0, bills = 0;
+    // Alias and pack rows kept beside the items (not counted in items).
+    int aliases = 0, packs = 0;
 };
 
 // The user name of the demo shop's administrator.

@@ -70,12 +70,43 @@ void BoundGrid::SetWriteBack(std::string table, std::string keyColumn) {
     SetAllowUpdate(!table_.empty());
 }
 
+void BoundGrid::SetColumnField(std::string_view column, std::string field) {
+    for (auto& [col, f] : fields_)
+        if (SameName(col, column)) {
+            f = std::move(field);
+            return;
+        }
+    fields_.emplace_back(std::string(column), std::move(field));
+}
+
 void BoundGrid::Reload() {
     if (!source_) return;
     const sql::Recordset& rs = source_->Recordset();
-    // The same query shape keeps the columns as the operator arranged them.
-    if (!SameColumns(rs, Model())) Model().SetColumns(ColumnsOf(rs, Model()));
-    Model().SetRows(RowsOf(rs));
+    if (fixed_) {
+        std::vector<int> from(static_cast<size_t>(Cols()), -1);
+        for (int c = 0; c < Cols(); ++c) {
+            std::string_view field = ColumnName(c);
+            for (const auto& [col, f] : fields_)
+                if (SameName(col, field)) {
+                    field = f;
+                    break;
+                }
+            from[static_cast<size_t>(c)] = rs.FieldIndex(field);
+        }
+        std::vector<ListModel::Row> rows;
+        rows.reserve(static_cast<size_t>(rs.RecordCount()));
+        for (const auto& rec : rs.Rows()) {
+            ListModel::Row row(from.size());
+            for (size_t c = 0; c < from.size(); ++c)
+                if (from[c] >= 0) row[c] = rec[static_cast<size_t>(from[c])].Text();
+            rows.push_back(std::move(row));
+        }
+        Model().SetRows(std::move(rows));
+    } else {
+        // The same query shape keeps the columns as the operator arranged them.
+        if (!SameColumns(rs, Model())) Model().SetColumns(ColumnsOf(rs, Model()));
+        Model().SetRows(RowsOf(rs));
+    }
     if (!table_.empty()) {
         const int key = FindColumn(keyColumn_);
         if (key >= 0) SetColumnLocked(key, true);

@@ -41,6 +41,17 @@ public:
     // Reloads from the data control's last rows (Refresh does this).
     void Reload();
 
+    // A fixed column layout: the grid keeps the columns designed on it, in
+    // their order, whatever fields a query brings; each column shows the
+    // field of its own name (or the one given by SetColumnField), and a
+    // column whose field the query lacks stays blank. Fields no column
+    // shows are not copied into the grid.
+    void SetFixedLayout(bool on) { fixed_ = on; }
+    bool FixedLayout() const { return fixed_; }
+    // The field a column of the fixed layout shows ("PurchaseQty1" showing
+    // PurchaseQty a second time).
+    void SetColumnField(std::string_view column, std::string field);
+
 protected:
     bool BeforeCellEdit(int row, int col, const std::string& text) override;
 
@@ -49,6 +60,8 @@ private:
     QMetaObject::Connection link_;
     std::string table_;
     std::string keyColumn_;
+    bool fixed_ = false;
+    std::vector<std::pair<std::string, std::string>> fields_;  // column -> field
 };
 
 // A combo whose list is the rows of a data control's query.

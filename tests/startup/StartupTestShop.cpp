@@ -34,6 +34,7 @@ const fs::path& TemplateData() {
         core::startup::DemoOptions o;
         o.adminPassword = kAdminPassword;
         o.items = 24;
+        o.aliasesAndPacks = false;  // exactly the 24 items
         core::startup::CreateDemoShop(s, o);
     });
     static const fs::path data = folder.Path() / "data";

@@ -23,6 +23,7 @@
 #include "core/startup/frmBackup.h"
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
+#include "items/ItemRules.h"
 
 namespace {
 
@@ -130,6 +131,43 @@ TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
                       .Number(),
                   0);
     }
+}
+
+TEST(DemoShop, ItemsCarryTheMarksPacksAndAliasesTheItemWindowGivesThem) {
+    TempFolder folder("demo_marks");
+    core::Settings settings = core::Settings::Defaults(folder.File("data"));
+    st::DemoOptions o;
+    o.adminPassword = "marks-1";
+    o.items = 120;
+    const st::DemoResult r = st::CreateDemoShop(settings, o);
+    EXPECT_EQ(r.items, 120);
+    EXPECT_GT(r.aliases, 0);
+    EXPECT_GT(r.packs, 0);
+    core::Session s;
+    settings.ApplyTo(s);
+    auto shop = sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(s));
+    shop->Open();
+    sql::Recordset rs = shop->Execute("select BARCODE, ItemCode, UAN, Description, LongDescription, Packing from ITEMS");
+    std::set<long long> barcodes;
+    for (const auto& row : rs.Rows()) barcodes.insert(row[0].Int());
+    int trays = 0;
+    for (const auto& row : rs.Rows()) {
+        const std::string description = row[3].Text();
+        SCOPED_TRACE(description);
+        EXPECT_EQ(row[1].Text(), items::ItemMarkOf(description));
+        EXPECT_EQ(row[2].Text(), items::StoredUan(row[2].Text()));  // as a save would store it
+        EXPECT_NE(row[4].Text(), "-");
+        if (row[1].Text() == ".") {
+            EXPECT_LE(row[0].Int(), -1);
+            EXPECT_EQ(barcodes.count(std::stoll(description)), 1u);
+        } else if (row[1].Text() == "Packing") {
+            EXPECT_EQ(barcodes.count(std::stoll(description.substr(0, description.find(' ')))), 1u);
+        } else {
+            EXPECT_EQ(row[4].Text().substr(row[4].Text().size() - description.size()), description);
+        }
+        if (description.find(" x ") != std::string::npos) ++trays;
+    }
+    EXPECT_GT(trays, 0);
 }
 
 TEST(DemoShop, KeepsAnExistingShopAndRefusesAPasswordItCannotUse) {

@@ -313,6 +313,27 @@ TEST_F(BoundGridTest, ShowsTheQueryAndKeepsDesignedColumns) {
     EXPECT_EQ(inits, 1);
 }
 
+TEST_F(BoundGridTest, AFixedLayoutKeepsItsColumnsAndShowsFieldsByName) {
+    grid.SetFixedLayout(true);
+    for (const char* c : {"description", "Missing", "Price", "Price2"}) grid.AddColumn(c);
+    grid.SetColumnField("PRICE2", "price");
+    ado.Refresh();
+    ASSERT_EQ(grid.Cols(), 4);  // BarCode is not one of the layout's columns
+    EXPECT_EQ(grid.ColumnName(0), "description");
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.CellText(1, "description"), "Sugar");
+    EXPECT_EQ(grid.CellText(1, "Missing"), "");
+    EXPECT_EQ(grid.CellText(1, "Price"), "90.5");
+    EXPECT_EQ(grid.CellText(1, "Price2"), "90.5");
+    // A query of another shape keeps the layout.
+    ado.SetRecordSource("SELECT Price, BarCode FROM Items WHERE BarCode=1001");
+    ado.Refresh();
+    ASSERT_EQ(grid.Cols(), 4);
+    EXPECT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellText(0, "description"), "");
+    EXPECT_EQ(grid.CellText(0, "Price2"), "150");
+}
+
 TEST_F(BoundGridTest, EditsAreNotWrittenUnlessAsked) {
     ado.Refresh();
     EXPECT_FALSE(grid.EditCell(0, 1, "Green Tea"));

@@ -1,0 +1,106 @@
+#include "items/ItemRules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace items {
+
+namespace {
+
+std::string_view Trimmed(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+}
+
+}  // namespace
+
+bool IsNumberText(std::string_view text) {
+    std::string_view t = Trimmed(text);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    bool digit = false, dot = false;
+    for (char ch : t) {
+        if (ch >= '0' && ch <= '9') {
+            digit = true;
+        } else if (ch == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+std::string ItemMarkOf(std::string_view description) {
+    if (IsNumberText(description)) return kMarkAlias;
+    const std::string_view t = Trimmed(description);
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    for (;;) {
+        const size_t blank = t.find(' ', start);
+        if (blank == std::string_view::npos) {
+            words.push_back(t.substr(start));
+            break;
+        }
+        words.push_back(t.substr(start, blank - start));
+        start = blank + 1;
+    }
+    if (words.size() >= 3 && IsNumberText(words[0]) && IsNumberText(words[1])) return kMarkPack;
+    return kMarkOrdinary;
+}
+
+std::string StoredUan(std::string_view typed) {
+    const std::string t(Trimmed(typed));
+    if (t.empty()) return "-";
+    if (IsNumberText(t) && t.size() < 7) return "";
+    return t;
+}
+
+double RoundHalfEven(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double x = value * scale;
+    const double lower = std::floor(x);
+    const double fraction = x - lower;
+    const double hair = 1e-9 * std::max(1.0, std::fabs(x));
+    double r;
+    if (std::fabs(fraction - 0.5) <= hair)
+        r = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    else
+        r = std::round(x);
+    return r / scale;
+}
+
+double Significant15(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return std::strtod(buf, nullptr);
+}
+
+std::optional<double> Percent(double salePrice, double marginPercent) {
+    const double price = Significant15(salePrice);
+    const double margin = Significant15(marginPercent);
+    auto reaches = [&](double c) {
+        const double candidate = Significant15(c);
+        const double marked = Significant15(candidate + candidate * margin / 100.0);
+        return marked >= price;
+    };
+    if (reaches(2)) return 2.0;
+    const double factor = 1.0 + margin / 100.0;
+    // Each unit of cost adds `factor` to the marked-up price: with nothing
+    // added the search would never end.
+    if (!(factor > 0)) return std::nullopt;
+    // Start just below where the price is reached and walk up by whole units,
+    // testing each candidate as the search does.
+    double c = std::max(2.0, std::floor(price / factor) - 2.0);
+    if (!std::isfinite(c)) return std::nullopt;
+    // Beyond 2^53 whole units are no longer apart: the first that reaches.
+    if (c > 9e15) return std::ceil(price / factor);
+    while (c > 2 && reaches(c)) c -= 1;
+    for (int steps = 0; steps < 64; ++steps, c += 1)
+        if (reaches(c)) return c;
+    return std::nullopt;
+}
+
+}  // namespace items

@@ -1,0 +1,808 @@
+#include "items/frmItemManager.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/Keys.h"
+#include "core/ui/Program.h"
+#include "core/ui/WindowRoutines.h"
+#include "items/ItemRules.h"
+#include "reference/EditorCommon.h"
+#include "reference/LookupKeys.h"
+
+namespace items {
+
+using reference::ComboKey;
+using reference::SetComboRow;
+using reference::Trim;
+
+namespace {
+
+const char* const kEmptyList = "Select * from Itemview where 1=2 Order by DepartmentName,Description ";
+const char* const kDepartments = "Select DepartmentID,DepartmentName from Department Order by DepartmentName ";
+const char* const kNames = "Select * from    BARCODEUSER order by users";
+const char* const kCategoriesNew = "SELECT CategoryID, CategoryName  FROM Category    ORDER BY CategoryName ";
+const char* const kSectionsNew = "select SectionId   ,SectionName from sections      Order by SectionName";
+
+// The number a box reads as, as SQL text.
+std::string Num(const ui::TextBox& box) { return sql::NumberLiteral(box.Number()); }
+std::string Num(double v) { return sql::NumberLiteral(v); }
+
+// The columns of the item list: name, caption ("" = the name), width, shown.
+struct GridColumn {
+    const char* name;
+    const char* caption;
+    int width;
+    bool visible;
+};
+const GridColumn kItemColumns[] = {
+    {"BARCODE", "", 110, true},       {"UAN", "", 90, true},
+    {"DepartmentName", "Department", 110, true},
+    {"Description", "", 240, true},   {"COST", "Cost", 60, true},
+    {"NetCost", "", 60, true},        {"Percents", "", 55, false},
+    {"Price", "", 60, true},          {"CurrentQty", "Qty", 50, true},
+    {"OpeningQty", "O-Qty", 50, true},
+    {"LongDescription", "", 200, false},
+    {"DepartmentID", "", 40, false},  {"CategoryName", "Category", 110, true},
+    {"SectionName", "Section", 110, true},
+    {"CategoryID", "", 40, false},    {"SectionID", "", 40, false},
+    {"ReOrderQty", "", 50, false},    {"MaxQty", "", 50, false},
+    {"MinQty", "", 50, false},        {"ItemCode", "", 50, false},
+    {"StockDate", "", 80, false},     {"Stocked", "", 40, false},
+    {"ItemDate", "Date", 80, true},   {"CRate", "Fix", 35, true},
+    {"Packing", "Pack", 45, true},    {"wOpeningQty", "", 50, false},
+    {"wCurrentQty", "", 50, false},   {"wDamage", "", 50, false},
+    {"wBalance", "", 50, false},      {"Ctn", "", 40, false},
+    {"wCtn", "", 40, false},          {"DDiscount", "DeptDisc", 55, false},
+    {"iDiscount", "IDisccount", 65, true},
+    {"PurchaseQty", "", 60, false},   {"PurchaseQty1", "PurchaseQty", 60, false},
+    {"SaleQty", "", 60, false},       {"Less", "", 45, true},
+    {"GPrice", "", 60, true},         {"OpenCost", "", 60, false},
+    {"Closing", "", 50, false},
+};
+
+}  // namespace
+
+QWidget* frmItemManager::NewFrame(QWidget* parent, const char* name) {
+    auto* f = new QWidget(parent);
+    f->setObjectName(name);
+    return f;
+}
+
+frmItemManager::frmItemManager(core::Session& session, QWidget* parent) : ui::Window(session, parent) {
+    SetCaption("ITEMS INFORMATION");
+    BuildLayout();
+    WireEvents();
+}
+
+sql::Connection& frmItemManager::Main() const {
+    if (!Session().MainConnection) throw std::runtime_error("The database is not connected.");
+    return *Session().MainConnection;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void frmItemManager::DesignItemGrid() {
+    ItemGrid.SetFixedLayout(true);
+    for (const GridColumn& c : kItemColumns) {
+        const int i = ItemGrid.AddColumn(c.name, *c.caption ? c.caption : c.name, c.width);
+        ItemGrid.SetColumnVisible(i, c.visible);
+    }
+    ItemGrid.SetColumnField("PurchaseQty1", "PurchaseQty");
+    ItemGrid.SetDataSource(&adoItem);
+    ItemGrid.setToolTip("Double Click to Select Product information for Edit");
+}
+
+void frmItemManager::BuildLayout() {
+    // The editor frame: the item's boxes in rows, labels above their boxes.
+    auto* ed = new QGridLayout(Frame1);
+    ed->setContentsMargins(6, 6, 6, 6);
+    ed->setHorizontalSpacing(6);
+    ed->setVerticalSpacing(2);
+    auto put = [&](ui::Label* label, QWidget& box, int row, int col, int span = 1) {
+        if (label) ed->addWidget(label, row * 2, col, 1, span);
+        ed->addWidget(&box, row * 2 + 1, col, 1, span);
+    };
+    put(&lblBarCode, BarCode, 0, 0, 2);
+    put(&lblUAN, UAN, 0, 2, 2);
+    put(&lblNames, Names, 0, 4, 2);
+    put(&lblDescription, Description, 1, 0, 4);
+    put(&lblCRate, CRate, 1, 4);
+    put(&lblPackingUnit, PackingUnit, 1, 5);
+    put(&lblDepartment, DepartmentId, 2, 0, 2);
+    put(&lblCategory, CategoryId, 2, 2, 2);
+    put(&lblSection, SectionId, 2, 4, 2);
+    ed->addWidget(&AllD, 5, 6);
+    put(&lblCost, Cost, 3, 0);
+    put(&lblNetCost, NetCost, 3, 1);
+    put(&lblMinMarkUp, MinMarkUp, 3, 2);
+    put(nullptr, MinMarkUp2, 3, 3);
+    put(&lblMarkPrice, MarkPrice, 3, 4);
+    put(&lblSale, Price, 3, 5);
+    put(&lblNetPrice, NetPrice, 3, 6);
+    put(&lblDDiscount, DDiscount, 4, 0);
+    put(&lblPercents, txtPercents, 4, 1);
+    put(nullptr, txtImported, 4, 2);
+    put(&lblLess, Less, 4, 3);
+    put(&lblGPrice, GPrice, 4, 4);
+    put(&lblIDiscount, IDiscount, 4, 5);
+    lblPercents.setText("%");
+    DisRange.hide();
+    for (QWidget* w : {static_cast<QWidget*>(&Cost), static_cast<QWidget*>(&NetCost), static_cast<QWidget*>(&MinMarkUp),
+                       static_cast<QWidget*>(&MinMarkUp2), static_cast<QWidget*>(&MarkPrice),
+                       static_cast<QWidget*>(&Price), static_cast<QWidget*>(&NetPrice),
+                       static_cast<QWidget*>(&DDiscount), static_cast<QWidget*>(&txtPercents),
+                       static_cast<QWidget*>(&txtImported), static_cast<QWidget*>(&Less),
+                       static_cast<QWidget*>(&GPrice), static_cast<QWidget*>(&IDiscount),
+                       static_cast<QWidget*>(&CRate)})
+        w->setMinimumWidth(70);
+    Description.setMinimumWidth(260);
+    for (ui::DataCombo* c : {&Names, &PackingUnit, &DepartmentId, &CategoryId, &SectionId}) {
+        c->setEditable(true);
+        c->setMinimumWidth(c == &PackingUnit ? 70 : 150);
+    }
+    Frame1->setEnabled(false);
+
+    // Hidden frames.
+    auto* f3 = new QHBoxLayout(Frame3);
+    for (QWidget* w : std::initializer_list<QWidget*>{&ItemCode, &LongDescription, &StockDate, &Stocked, &CurrentQty,
+                                                      &ReOrderQty, &MaxQty, &MinQty, &BarCodes})
+        f3->addWidget(w);
+    Frame3->hide();
+    auto* f4 = new QHBoxLayout(Frame4);
+    for (QWidget* w : std::initializer_list<QWidget*>{&Closing, &OpenCost, &Cotton, &Pices, &Pices2, &PQty,
+                                                      &TotalCost, &PieceCost, &btnCalculate, &P})
+        f4->addWidget(w);
+    Frame4->hide();
+
+    // Buttons and the user's name.
+    auto* f2 = new QVBoxLayout(Frame2);
+    f2->setContentsMargins(4, 4, 4, 4);
+    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnClose}) {
+        b->setMinimumSize(90, 30);
+        f2->addWidget(b);
+    }
+    f2->addWidget(&lblUser);
+    f2->addStretch();
+    lblUser.setAlignment(Qt::AlignCenter);
+    QFont big = lblUser.font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    lblUser.setFont(big);
+    lblUser.setAutoFillBackground(true);
+    lblUser.setMinimumWidth(120);
+    DItems.hide();  // outside the frame's visible area
+
+    // The counter panel.
+    auto* fc = new QGridLayout(FrameCounters);
+    fc->setContentsMargins(4, 4, 4, 4);
+    fc->addWidget(&cmdCurrentItem, 0, 0);
+    fc->addWidget(&Tills, 0, 1);
+    fc->addWidget(&DeptDiscunts, 0, 2);
+    fc->addWidget(&CounterList, 1, 0, 1, 3);
+    fc->addWidget(&dbChange, 2, 0, 1, 3);
+    fc->addWidget(&btnStock, 3, 0);
+    btnStock.hide();
+    cmdCurrentItem.setToolTip("Refresh Items  in Pos");
+    CounterList.setToolTip("Write Counter Numbers");
+    dbChange.setToolTip("Chose Refresh");
+    DeptDiscunts.setToolTip("Set Department Discount");
+    Tills.setMaximumWidth(40);
+    DeptDiscunts.setMaximumWidth(48);
+    dbChange.SetColumnCount(1);
+    Bar->setObjectName("Bar");
+    Bar->hide();
+
+    // Tabs.
+    auto fill = [](QWidget* page, QWidget& w) {
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->addWidget(&w);
+    };
+    fill(pageItems, ItemGrid);
+    fill(pageHistory, ItemHistroy);
+    fill(pagePurchase, PurchaseItemList);
+    new QVBoxLayout(pageSupplierItems);
+    auto* nb = new QGridLayout(pageNewBar);
+    nb->addWidget(&lblTBar, 0, 0);
+    nb->addWidget(&txtTBar, 0, 1);
+    nb->addWidget(&txtFBar, 0, 2);
+    nb->addWidget(&lblOpeningQty, 1, 0);
+    nb->addWidget(&OpeningQty, 1, 1);
+    nb->addWidget(&lblPurchaseQty, 2, 0);
+    nb->addWidget(&PurchaseQty, 2, 1);
+    nb->addWidget(&lblSaleQty, 3, 0);
+    nb->addWidget(&SaleQty, 3, 1);
+    nb->addWidget(&btnRateList, 0, 3);
+    nb->addWidget(&btnLessItems, 1, 3);
+    nb->addWidget(&cFbarcode, 2, 3);
+    nb->addWidget(&cTBarcode, 2, 4);
+    nb->addWidget(&btnChangeBarcode, 2, 5);
+    nb->addWidget(&cPono, 3, 3, 1, 3);
+    nb->addWidget(&qText, 0, 6, 5, 1);
+    nb->setRowStretch(4, 1);
+    txtFBar.hide();
+    cPono.setToolTip("Paste Po Number and  Duble Click on this(Show items in Change Items)");
+    auto* cc = new QGridLayout(pageChangeCost);
+    cc->addWidget(&BillQuery, 0, 0);
+    cc->addWidget(&btnSale, 0, 1);
+    cc->addWidget(&SaleGrid, 1, 0, 1, 2);
+    BillQuery.setMaximumHeight(60);
+    fill(pageChangeItems, ChangeItem);
+    ItemHistroy.SetDataSource(&adoHistory);
+    SaleGrid.SetDataSource(&adoSale);
+    ChangeItem.SetDataSource(&adoItems);
+    SupplierGrid.SetDataSource(&adoSupplier);
+    DesignItemGrid();
+
+    RateGrid.SetColumns({"FSale", "TSale", "FCost", "TCost"});
+    RateGrid.SetAllowUpdate(true);
+    RateGrid.setToolTip("Search Price or Cost Range wise items");
+    RateGrid.setMaximumHeight(60);
+    for (int c = 0; c < 4; ++c) RateGrid.SetColumnWidth(c, 60);
+    lblPassword.setToolTip(" ");
+    lblOldNew.setWordWrap(true);
+
+    // Placing: editor, buttons and counter panel on top; the tabs below
+    // with the supplier and range grids beside them.
+    auto* top = new QHBoxLayout;
+    top->addWidget(Frame1, 1);
+    top->addWidget(Frame2);
+    auto* side = new QVBoxLayout;
+    side->addWidget(FrameCounters);
+    side->addWidget(&lblOldNew);
+    side->addStretch();
+    auto* pw = new QHBoxLayout;
+    pw->addStretch();
+    pw->addWidget(&lblPassword);
+    side->addLayout(pw);
+    top->addLayout(side);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(&TabList, 3);
+    auto* right = new QVBoxLayout;
+    right->addWidget(&RateGrid);
+    right->addWidget(&HisDate);
+    right->addWidget(&SupplierGrid, 1);
+    right->addWidget(&lblBar);
+    right->addWidget(Bar);
+    bottom->addLayout(right, 1);
+    auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(4, 4, 4, 4);
+    all->addLayout(top);
+    all->addLayout(bottom, 1);
+    resize(1289, 644);
+
+    // Tooltips the operator reads.
+    UAN.setToolTip("Save the Uan Number of items    Press F6 To Duplicate Uan");
+    Names.setToolTip("Write Person Name");
+    Description.setToolTip("1-Write Item Name,2-To Find Press F3 or F4");
+    CRate.setToolTip("Write 1 to Fix Item Price In Pos,0 for UnFix");
+    PackingUnit.setToolTip("Write Ctn Packing of Item, 6,12,24,72 etc");
+    DepartmentId.setToolTip(
+        "Choose  Item Department,Make New Department Press F2,To Refresh  Press F3,to Open Press F4");
+    Cost.setToolTip("Write Item Cost");
+    NetCost.setToolTip("Net Cost of Item After Discount and Sale Tax");
+    Price.setToolTip("Double Click to Add items in  Rate List");
+    NetPrice.setToolTip("Sale Price after Discount");
+    DDiscount.setToolTip("Write Department Discount");
+    Less.setToolTip("Double Click To List Less Items");
+    IDiscount.setToolTip("Write Discount in %");
+    AllD.SetValue(1);
+
+    // Combos: key column first, the name shown.
+    DepartmentId.SetColumns({"DepartmentID", "DepartmentName"});
+    CategoryId.SetColumns({"CategoryID", "CategoryName"});
+    SectionId.SetColumns({"SectionId", "SectionName"});
+    Names.SetColumns({"Userid", "users"});
+    for (ui::DataCombo* c : {&DepartmentId, &CategoryId, &SectionId, &Names}) {
+        c->SetDisplayColumn(1);
+        c->SetColumnVisible(0, false);
+    }
+
+    // The tab order Enter and Tab follow. The barcode box takes the focus
+    // only by the mouse.
+    BarCode.setFocusPolicy(Qt::ClickFocus);
+    QWidget* order[] = {&btnNew, &UAN,      &Names,       &Description, &CRate,     &PackingUnit, &DepartmentId,
+                        &CategoryId, &SectionId, &Cost,    &NetCost,     &MinMarkUp, &MinMarkUp2,  &MarkPrice,
+                        &Price,  &NetPrice, &DDiscount,   &txtPercents, &txtImported, &Less,     &GPrice,
+                        &IDiscount, &btnSave, &BarCode,   &btnClose,    &TabList,   &ItemGrid,    &txtTBar,
+                        &OpeningQty, &PurchaseQty, &SaleQty, &RateGrid, &HisDate, &SupplierGrid,
+                        &cmdCurrentItem, &Tills, &DeptDiscunts, &CounterList, &dbChange};
+    for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frmItemManager::WireEvents() {
+    SetCancelButton(&btnClose);
+    btnNew.Click = [this] { btnNew_Click(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    btnClose.Click = [this] { btnClose_Click(); };
+    lblPassword.DblClick = [this] { lblPassword_DblClick(); };
+    Timer1.OnTimer = [this] { Timer1_Timer(); };
+    Timer2.OnTimer = [this] { Timer2_Timer(); };
+    txtPercents.DblClick = [this] { txtPercents_DblClick(); };
+
+    DepartmentId.RowChosen = [this] { DepartmentId_RowChosen(); };
+    DepartmentId.KeyStroke = [this](int& k, int s) { DepartmentId_KeyStroke(k, s); };
+    CategoryId.RowChosen = [this] { CategoryId_RowChosen(); };
+    CategoryId.KeyStroke = [this](int& k, int s) { CategoryId_KeyStroke(k, s); };
+    SectionId.RowChosen = [this] { SectionId_RowChosen(); };
+    SectionId.KeyStroke = [this](int& k, int s) { SectionId_KeyStroke(k, s); };
+    BarCode.KeyPress = [this](int& k) { BarCode_KeyPress(k); };
+    UAN.KeyPress = [this](int& k) { UAN_KeyPress(k); };
+    UAN.KeyStroke = [this](int& k, int s) { UAN_KeyStroke(k, s); };
+    Names.KeyPress = [this](int& k) { Names_KeyPress(k); };
+    Description.KeyPress = [this](int& k) { Description_KeyPress(k); };
+    Description.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
+    CRate.KeyPress = [this](int& k) { CRate_KeyPress(k); };
+    Cost.KeyPress = [this](int& k) { Cost_KeyPress(k); };
+    Cost.KeyStroke = [this](int& k, int s) { Cost_KeyStroke(k, s); };
+    Price.KeyStroke = [this](int& k, int s) { Price_KeyStroke(k, s); };
+    MinMarkUp.GotFocus = [this] { MinMarkUp_GotFocus(); };
+    MinMarkUp.LostFocus = [this] { MinMarkUp_LostFocus(); };
+    Price.GotFocus = [this] { Price_GotFocus(); };
+    Price.LostFocus = [this] { Price_LostFocus(); };
+    BarCode.DblClick = [this] { BarCode_DblClick(); };
+    Description.DblClick = [this] { Description_DblClick(); };
+    OpeningQty.Change = [this] { OpeningQty_Change(); };
+    Cotton.Change = [this] { Cotton_Change(); };
+    Pices.Change = [this] { Pices_Change(); };
+    btnCalculate.Click = [this] { btnCalculate_Click(); };
+    ItemGrid.CellChosen = [this](int r, int c) { ItemGrid_CellChosen(r, c); };
+    cmdCurrentItem.Click = [this] { CounterTool_Click("Refreshing the items in the counters"); };
+    Tills.Click = [this] { CounterTool_Click("The counters' till list"); };
+    DeptDiscunts.Click = [this] { CounterTool_Click("The department discount"); };
+    btnStock.Click = [this] { CounterTool_Click("The stock refresh"); };
+}
+
+// ---------------------------------------------------------------------------
+// Opening, reset, New, tidy-up
+
+void frmItemManager::Form_Load() {
+    Frame1->setEnabled(false);
+    provisional_.reset();
+    lblUser.SetCaption(Session().LoggedUserName);
+    TabList.SetTab(0);
+    ui::MoveFormToOrigin(*this);
+    ui::SetAdodcConnections(*this, Session());
+    ResetForm();
+    ResetRateGrid();
+    CategoryId.setEnabled(true);
+    SectionId.setEnabled(true);
+    Timer1.SetEnabled(true);
+    Timer2.SetEnabled(true);
+}
+
+void frmItemManager::Form_Unload(int& cancel) {
+    Timer1.SetEnabled(false);
+    Timer2.SetEnabled(false);
+}
+
+void frmItemManager::ResetForm() {
+    ui::ClearForm(*this);
+    ShowItems(kEmptyList);
+    ui::FillCombo(DepartmentId, Main(), kDepartments);
+    ui::FillCombo(Names, Main(), kNames);
+    FillRefreshModes();
+}
+
+void frmItemManager::FillRefreshModes() {
+    dbChange.RemoveAll();
+    dbChange.AddItem("");
+    dbChange.AddItem("1 Day Wise Refresh ");
+    dbChange.AddItem("2 Month Wise Refresh");
+    dbChange.AddItem("3 All Items Refresh");
+    dbChange.ClearValues();
+    dbChange.SetText("");
+}
+
+void frmItemManager::ResetRateGrid() {
+    RateGrid.RemoveAll();
+    RateGrid.AddRow({"", "", "", ""});
+}
+
+void frmItemManager::btnNew_Click() {
+    Frame1->setEnabled(true);
+    provisional_.reset();
+    ResetForm();
+    CRate.SetText("1");
+    for (ui::TextBox* b : {&Cost, &Price, &Less, &PurchaseQty, &SaleQty, &OpeningQty, &CurrentQty, &ReOrderQty,
+                           &IDiscount, &DDiscount, &MaxQty, &MinQty, &Stocked})
+        b->SetText("0");
+    NetCost.SetText("1");
+    StockDate.SetToday();
+    DItems.SetValue(0);
+    ResetRateGrid();
+    // The catalogue-wide clean-ups every New runs: the day closing, the
+    // reports and the counters rely on these repairs.
+    sql::Connection& c = Main();
+    c.Execute("update items set uan='-' where uan in ('0','',' ')");
+    c.Execute("update items set Price=0 where price is null ");
+    c.Execute("update items set cost=0 where cost is null ");
+    c.Execute("delete from items where barcode=0");
+    c.Execute("UPDATE    ITEMS   SET Description= '-' WHERE  Description is Null ");
+    ui::FillCombo(DepartmentId, c, kDepartments);
+    ui::FillCombo(CategoryId, c, kCategoriesNew);
+    ui::FillCombo(SectionId, c, kSectionsNew);
+    txtFBar.SetText("1");
+    txtTBar.SetText("1");
+    UAN.setFocus();
+}
+
+void frmItemManager::lblPassword_DblClick() {
+    if (Session().UserAdmin != 1) {
+        Prompt().Message("Only an administrator may open the user editor.", ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
+    if (!WindowAvailable || !ShowWindow || !WindowAvailable("frmUser")) {
+        Prompt().Message("The user editor is not available in this version of the program.", ui::Buttons::Ok,
+                         ui::Icon::Information);
+        return;
+    }
+    ShowWindow("frmUser");
+}
+
+void frmItemManager::Timer1_Timer() {
+    lblUser.SetCaption(Session().LoggedUserName);
+    lblUser.setStyleSheet("color: red; background-color: palette(button);");
+}
+
+void frmItemManager::Timer2_Timer() { lblUser.setStyleSheet("color: palette(button); background-color: red;"); }
+
+void frmItemManager::txtPercents_DblClick() {
+    ui::BusyCursor busy;
+    sql::Connection& c = Main();
+    c.Execute(
+        " delete ChangeRate  WHERE (OldPrice = Price) AND (OldCost = Cost) AND (OldDescription = NewDescription) AND "
+        "(Deleted = 0) ");
+    c.Execute("Update PoDetail SEt Unit=0 where Unit is Null ");
+    c.Execute("Update Podetail Set Ctn=0 where Ctn is Null ");
+    c.Execute("Update Podetail Set P=0 where P is Null ");
+    c.Execute("Update Purchasedetail Set P=0 where P is Null ");
+    c.Execute("UPDATE    ITEMS   SET Packing = '1' WHERE  Packing = '0' OR  Packing = '' ");
+    c.Execute("UPDATE    PurchaseDetail   SET Cost = .001         WHERE     (Cost = 0)      ");
+    c.Execute("UPDATE    PurchaseDetail   SET AcceptQty = 0.001   WHERE     (AcceptQty = 0) ");
+}
+
+void frmItemManager::CounterTool_Click(const std::string& what) {
+    Prompt().Message(what + " is not available in this version of the program yet.", ui::Buttons::Ok,
+                     ui::Icon::Information);
+}
+
+// ---------------------------------------------------------------------------
+// The item list and loading an item
+
+void frmItemManager::ShowItems(const std::string& sqlText) {
+    Session().SqlText = sqlText;
+    adoItem.SetRecordSource(sqlText);
+    adoItem.Refresh();
+    // The list holds what it shows; the data control's copy of the rows is
+    // not needed any more and would double the memory of a long list.
+    adoItem.Recordset() = sql::Recordset();
+    // No cell is current in a new list, so the operator's first click on any
+    // row, the first one too, loads that item.
+    ItemGrid.SetCurrentCell(0, -1);
+}
+
+void frmItemManager::ItemGrid_CellChosen(int, int) { LoadCurrentItem(); }
+
+void frmItemManager::RunIgnoringErrors(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+void frmItemManager::LoadCurrentItem() {
+    if (ItemGrid.Rows() == 0 || ItemGrid.Row() < 0 || ItemGrid.Row() >= ItemGrid.Rows()) return;
+    auto text = [&](const char* col) { return Trim(ItemGrid.Text(col)); };
+    auto number = [&](const char* col) { return ui::NumberOf(ItemGrid.Text(col)); };
+    IDiscount.SetNumber(number("iDiscount"));
+    DDiscount.SetNumber(number("dDiscount"));
+    txtPercents.SetNumber(number("Percents"));
+    BarCode.SetText(text("BarCode"));
+    provisional_.reset();
+    PurchaseQty.SetNumber(number("PurchaseQty"));
+    SaleQty.SetNumber(number("SaleQty"));
+    UAN.SetText(text("UAN"));
+    ItemCode.SetText(text("ItemCode"));
+    Description.SetText(text("Description"));
+    LongDescription.SetText(text("LongDescription"));
+    SetComboRow(DepartmentId, "DepartmentID", sql::NumberLiteral(number("DepartmentID")), text("DepartmentName"));
+    SetComboRow(CategoryId, "CategoryID", sql::NumberLiteral(number("CategoryID")), text("CategoryName"));
+    SetComboRow(SectionId, "SectionID", sql::NumberLiteral(number("SectionID")), text("SectionName"));
+    OpenCost.SetNumber(number("OpenCost"));
+    Closing.SetNumber(number("Closing"));
+    CRate.SetNumber(number("cRate"));
+    PackingUnit.SetText(text("Packing"));
+    Cost.SetNumber(number("Cost"));
+    Price.SetNumber(number("Price"));
+    MarkPrice.SetNumber(RoundHalfEven(number("Price") - number("Cost"), 2));
+    NetCost.SetNumber(number("NetCost"));
+    NetPrice.SetText("0");
+    if (Price.Number() > 1 && IDiscount.Number() > 0)
+        NetPrice.SetNumber(Price.Number() - Price.Number() * IDiscount.Number() / 100.0);
+    // A markup over no cost has no value: the boxes are cleared rather than
+    // left showing the previous item's figures.
+    if (Cost.Number() != 0) {
+        MinMarkUp.SetNumber(RoundHalfEven(MarkPrice.Number() * 100.0 / Cost.Number(), 2));
+        MinMarkUp2.SetNumber(
+            RoundHalfEven(RoundHalfEven(number("Price") - number("NetCost"), 2) * 100.0 / Cost.Number(), 2));
+    } else {
+        MinMarkUp.SetText("");
+        MinMarkUp2.SetText("");
+    }
+    OpeningQty.SetNumber(number("OpeningQty"));
+    CurrentQty.SetNumber(number("CurrentQty"));
+    ReOrderQty.SetNumber(number("ReOrderQty"));
+    MaxQty.SetNumber(number("MaxQty"));
+    MinQty.SetNumber(number("MinQty"));
+    DisRange.SetText("0");
+    Less.SetNumber(number("Less"));
+    GPrice.SetNumber(Price.Number() - Less.Number());
+    RunIgnoringErrors([&] {
+        const std::string shown = core::FormatDate(ItemGrid.Text("StockDate").substr(0, 10), 1);
+        const std::optional<core::CalendarDate> d = core::ReadDisplayDate(shown);
+        if (d) StockDate.SetValue(QDate(d->year, d->month, d->day));
+    });
+    Stocked.SetNumber(number("Stocked"));
+
+    const std::string barcode = Num(BarCode);
+    RunIgnoringErrors([&] {
+        adoHistory.SetRecordSource("Select * from Changerate where barcode=" + barcode + " order by ItemDate desc");
+        adoHistory.Refresh();
+    });
+    RunIgnoringErrors([&] {
+        adoSupplier.SetRecordSource(
+            " SELECT     LEFT(CAST(GrnDate AS char), 12) AS GrnDate , SupplierName, Packing, Cost, cast(NetCost as "
+            "int) as NetCast, R, Price, G as Bookno   FROM         PurchaseReport  WHERE   BarCode = " +
+            barcode + " AND  Types = 1   ORDER BY GrnDate, GrnNo ");
+        adoSupplier.Refresh();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Editor fields
+
+void frmItemManager::ComposeLongDescription() {
+    LongDescription.SetText(Trim(DepartmentId.Text()) + "-" + Trim(CategoryId.Text()) + "-" +
+                            Trim(SectionId.Text()) + "-" + Trim(Description.Text()));
+}
+
+void frmItemManager::DepartmentId_RowChosen() {
+    if (DepartmentId.Text().empty()) return;
+    ComposeLongDescription();
+    ShowItems("Select * from ItemView Where Departmentid=" + ComboKey(DepartmentId, "Departmentid") +
+              " Order by Description ");
+}
+
+void frmItemManager::DepartmentId_KeyStroke(int& keyCode, int) {
+    if (keyCode == ui::kKeyF5) {
+        ShowItems("Select * from ItemView Order by DepartmentName,Description ");
+        return;
+    }
+    reference::LookupComboKeyStroke(reference::LookupCombo::ItemDepartment, DepartmentId, *this, keyCode);
+}
+
+void frmItemManager::CategoryId_RowChosen() {
+    if (Trim(DepartmentId.Text()).empty() || Trim(CategoryId.Text()).empty()) return;
+    ComposeLongDescription();
+    ShowItems("Select * from ItemView Where Departmentid= " + ComboKey(DepartmentId, "Departmentid") +
+              " and Categoryid=" + ComboKey(CategoryId, "Categoryid") + " Order by DepartmentName,Description ");
+}
+
+void frmItemManager::CategoryId_KeyStroke(int& keyCode, int) {
+    reference::LookupComboKeyStroke(reference::LookupCombo::ItemCategory, CategoryId, *this, keyCode);
+}
+
+void frmItemManager::SectionId_RowChosen() {
+    ComposeLongDescription();
+    ShowItems("Select * from ItemView Where Departmentid=" + ComboKey(DepartmentId, "Departmentid") +
+              " and    Categoryid=" + ComboKey(CategoryId, "Categoryid") +
+              " and  SectionId=" + ComboKey(SectionId, "Sectionid") + " Order by DepartmentName,Description ");
+}
+
+void frmItemManager::SectionId_KeyStroke(int& keyCode, int) {
+    reference::LookupComboKeyStroke(reference::LookupCombo::ItemSection, SectionId, *this, keyCode);
+}
+
+void frmItemManager::EnterThen(QWidget& then) {
+    RunIgnoringErrors([&] {
+        then.setFocus();
+        ui::FocusNext(then);
+    });
+}
+
+void frmItemManager::BarCode_KeyPress(int&) {}  // Enter moves on like Tab
+
+void frmItemManager::UAN_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    RunIgnoringErrors([&] { UanLookUp(true); });
+    RunIgnoringErrors([&] { Names.setFocus(); });
+}
+
+void frmItemManager::UAN_KeyStroke(int& keyCode, int) {
+    ui::BusyCursor busy;
+    if (keyCode == ui::kKeyF4) {
+        UanLookUp(false);
+    } else if (keyCode == ui::kKeyF5) {
+        ShowItems("Select * from ItemView Where not uan='-' Order by DepartmentName,Description ");
+    }
+}
+
+void frmItemManager::UanLookUp(bool withSideGrids) {
+    const std::string uan = Trim(UAN.Text());
+    core::Session& s = Session();
+    s.SqlText = "Select * from itemview where Uan=" + sql::Quote(uan) + " or barcode = " + Num(UAN);
+    s.SharedRs = Main().Execute(s.SqlText);
+    const bool found = !s.SharedRs.Eof();
+    std::string firstBarcode = found ? s.SharedRs.Text("BarCode") : std::string();
+    s.SharedRs = sql::Recordset();  // the rows were only looked at
+    if (!found)
+        s.SqlText = "Select * from ItemView Where Uan=" + sql::Quote(uan) +
+                    " and not uan='-' Order by DepartmentName,Description ";
+    ShowItems(s.SqlText);
+    const std::string barcode = Num(BarCode);
+    if (withSideGrids) {
+        RunIgnoringErrors([&] {
+            adoHistory.SetRecordSource("Select * from Changerate where barcode=" + barcode + " order by ItemDate desc");
+            adoHistory.Refresh();
+        });
+        RunIgnoringErrors([&] {
+            adoSupplier.SetRecordSource(
+                " SELECT  SDate AS SupplierID, SupplierName, BarCode, Description, Qty, Price, LEFT(CAST(SDate AS "
+                "char), 12) AS Sdate From SupplierItems where barcode=" +
+                barcode + " order by Supplierid desc");
+            adoSupplier.Refresh();
+        });
+    } else if (found) {
+        RunIgnoringErrors([&] {
+            adoHistory.SetRecordSource("Select * from Changerate where barcode=" +
+                                       sql::NumberLiteral(ui::NumberOf(firstBarcode)));
+            adoHistory.Refresh();
+        });
+    }
+}
+
+void frmItemManager::Names_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    EnterThen(Description);
+}
+
+void frmItemManager::Description_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    EnterThen(CRate);
+}
+
+void frmItemManager::Description_KeyStroke(int& keyCode, int) {
+    const std::string typed = Trim(Description.Text());
+    if (keyCode == ui::kKeyF3) {
+        ShowItems("Select * from ItemView where Description LIKE " + sql::QuoteN(typed + "%") +
+                  " Order by Description,Price,Cost ");
+    } else if (keyCode == ui::kKeyF4) {
+        // The words typed, each anywhere in the description, narrowed to the
+        // chosen department unless "All" is ticked and to the price or cost
+        // range of the range grid.
+        std::string department;
+        if (AllD.Value() == 0)
+            department = " and Departmentid=" + sql::Quote(Trim(DepartmentId.Value("DepartmentID")));
+        std::string range;
+        const std::string col = RateGrid.Col() >= 0 ? RateGrid.ColumnName(RateGrid.Col()) : std::string();
+        const std::string fSale = Trim(RateGrid.CellText(0, "FSale"));
+        const std::string fCost = Trim(RateGrid.CellText(0, "FCost"));
+        if ((ui::SameName(col, "FSale") || ui::SameName(col, "TSale")) && !fSale.empty())
+            range = " and Price between " + Num(ui::NumberOf(fSale)) + " and " +
+                    Num(RateGrid.CellNumber(0, "TSale"));
+        else if ((ui::SameName(col, "FCost") || ui::SameName(col, "TCost")) && !fCost.empty())
+            range = " and Cost between  " + Num(ui::NumberOf(fCost)) + " and " +
+                    Num(RateGrid.CellNumber(0, "TCost"));
+        std::string words;
+        const std::string text = Description.Text();
+        if (!text.empty()) {
+            size_t start = 0;
+            for (;;) {
+                const size_t blank = text.find(' ', start);
+                const std::string piece = text.substr(start, blank == std::string::npos ? std::string::npos
+                                                                                        : blank - start);
+                words += " and description LIKE " + sql::QuoteN("%" + piece + "%");
+                if (blank == std::string::npos) break;
+                start = blank + 1;
+            }
+        }
+        if (Trim(text + range + department).empty()) return;
+        std::string order = "  Order by DepartmentName,Description";
+        if (!fSale.empty()) order = "  Order by Price,DepartmentName,Description";
+        if (!fCost.empty()) order = "  Order by Cost,DepartmentName,Description ";
+        ShowItems("Select * from ItemView Where 1=1 " + words + range + department + order);
+    } else if (keyCode == ui::kKeyF5) {
+        ShowItems("Select * from ItemView Order by Description ");
+    }
+}
+
+void frmItemManager::CRate_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    EnterThen(PackingUnit);
+}
+
+void frmItemManager::Cost_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    EnterThen(MinMarkUp);
+}
+
+void frmItemManager::Cost_KeyStroke(int& keyCode, int) {
+    if (keyCode == ui::kKeyF4)
+        ShowItems("Select * from ItemView Where Cost=" + Num(Cost) + " Order by DepartmentName,Description ");
+}
+
+void frmItemManager::Price_KeyStroke(int& keyCode, int) {
+    if (keyCode == ui::kKeyF4)
+        ShowItems("Select * from ItemView Where Price=" + Num(Price) + " Order by DepartmentName,Description ");
+}
+
+void frmItemManager::MinMarkUp_GotFocus() {
+    RunIgnoringErrors([&] { MarkPrice.SetNumber(Cost.Number() * MinMarkUp.Number() / 100.0); });
+    RunIgnoringErrors([&] { Price.SetNumber(RoundHalfEven(Cost.Number() + MarkPrice.Number(), 0)); });
+}
+
+void frmItemManager::MinMarkUp_LostFocus() { MinMarkUp_GotFocus(); }
+
+void frmItemManager::Price_GotFocus() { MarkPrice.SetNumber(Price.Number() - Cost.Number()); }
+
+void frmItemManager::Price_LostFocus() { Price_GotFocus(); }
+
+void frmItemManager::BarCode_DblClick() {
+    if (BarCode.Text().empty()) return;
+    Description.SetText(BarCode.Text());
+    BarCode.SetText("");
+    provisional_.reset();
+    UAN.SetText("");
+    Names.SetText("-");
+}
+
+void frmItemManager::Description_DblClick() { UAN.SetNumber(ui::NumberOf(Description.Text())); }
+
+void frmItemManager::OpeningQty_Change() {
+    if (BarCode.Text().empty()) CurrentQty.SetText(OpeningQty.Text());
+}
+
+void frmItemManager::Cotton_Change() {
+    if (Cotton.Number() > 0 && Pices.Number() > 0)
+        PQty.SetNumber(Cotton.Number() * Pices.Number() + Pices2.Number());
+    if (TotalCost.Number() > 0 && PQty.Number() > 0)
+        PieceCost.SetNumber(RoundHalfEven(TotalCost.Number() / PQty.Number(), 2));
+}
+
+void frmItemManager::Pices_Change() { Cotton_Change(); }
+
+std::optional<double> frmItemManager::Percent(double salePrice, double marginPercent) const {
+    return items::Percent(salePrice, marginPercent);
+}
+
+void frmItemManager::btnCalculate_Click() {
+    const std::optional<double> cost = Percent(Price.Number(), P.Number());
+    if (!cost) {
+        Prompt().Message("No cost can be found: a margin of -100 % or less never reaches the sale price.",
+                         ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
+    Cost.SetNumber(*cost);
+}
+
+}  // namespace items

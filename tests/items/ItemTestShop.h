@@ -1,0 +1,84 @@
+#pragma once
+
+// The item window on a shop database of its own: two departments with one
+// category and one section each, two salesmen, and helpers that fill the
+// editor as the operator does.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ui/DataCombo.h"
+#include "items/frmItemManager.h"
+#include "reference/RefTestDb.h"
+
+namespace itemtest {
+
+class ItemWindowTest : public reftest::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        Exec("insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types) "
+             "values (1, 'Grocery', 1, 1, 10, 0, 1)");
+        Exec("insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types) "
+             "values (4, 'Dairy', 1, 1, 8, 0, 2)");
+        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'Rice', 1)");
+        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (7, 'Milk', 4)");
+        Exec("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, 1, 'Basmati')");
+        Exec("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (4, 7, 3, 'Fresh')");
+        Exec("insert into BARCODEUSER (Userid, users) values (1, 'Asif')");
+        Exec("insert into BARCODEUSER (Userid, users) values (2, 'Bilal')");
+        session.LoggedUserName = "Manager";
+        w = std::make_unique<items::frmItemManager>(session);
+        w->Load();
+    }
+
+    // An item row written straight into the table (department 1, category 1,
+    // section 1 unless given).
+    void AddItem(long long barcode, const std::string& description, double cost = 10, double price = 12,
+                 int department = 1, int category = 1, int section = 1) {
+        db->Execute("insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
+                    "CategoryID, SectionID, COST, Price, NetCost, Less, iDiscount, CRate, Packing, Stocked) "
+                    "values (?, '--', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1, '12', 1)",
+                    {sql::Value(static_cast<std::int64_t>(barcode)), description, "x-" + description, department,
+                     category, section, cost, price, cost});
+    }
+
+    static void Choose(ui::DataCombo& combo, const std::string& name) {
+        for (int r = 0; r < combo.Rows(); ++r)
+            if (combo.CellText(r, 1) == name) {
+                combo.ChooseRow(r);
+                return;
+            }
+        ADD_FAILURE() << "no row " << name;
+    }
+
+    // New, then the boxes of an item as the operator fills them.
+    void NewItem(const std::string& description, const std::string& department = "Grocery",
+                 const std::string& category = "Rice", const std::string& section = "Basmati") {
+        w->btnNew_Click();
+        Choose(w->Names, "Asif");
+        w->Description.SetText(description);
+        if (!department.empty()) Choose(w->DepartmentId, department);
+        if (!category.empty()) Choose(w->CategoryId, category);
+        if (!section.empty()) Choose(w->SectionId, section);
+    }
+
+    // Lists every item and loads the one with that barcode into the editor.
+    bool Load(long long barcode) {
+        w->ShowItems("Select * from ItemView Order by BARCODE");
+        const int c = w->ItemGrid.FindColumn("BARCODE");
+        for (int r = 0; r < w->ItemGrid.Rows(); ++r)
+            if (w->ItemGrid.CellText(r, c) == std::to_string(barcode)) {
+                w->ItemGrid.ChooseCell(r, c);
+                return true;
+            }
+        return false;
+    }
+
+    std::unique_ptr<items::frmItemManager> w;
+};
+
+}  // namespace itemtest

@@ -1,0 +1,284 @@
+// The item window's opening, New and its clean-ups, the tidy-up, the editor's
+// arithmetic, shortcuts and group picks, and loading an item from the list.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ItemTestShop.h"
+#include "core/ui/Keys.h"
+#include "items/ItemRules.h"
+
+namespace {
+
+using itemtest::ItemWindowTest;
+using reftest::Column;
+using Strings = std::vector<std::string>;
+
+class ItemEditorTest : public ItemWindowTest {};
+
+TEST_F(ItemEditorTest, OpeningShowsAnEmptyListAndADisabledEditor) {
+    EXPECT_EQ(w->Caption(), "ITEMS INFORMATION");
+    EXPECT_FALSE(w->EditorEnabled());
+    EXPECT_EQ(w->ItemGrid.Rows(), 0);
+    EXPECT_EQ(w->lblUser.Caption(), "Manager");
+    EXPECT_EQ(w->TabList.Tab(), 0);
+    EXPECT_EQ(w->TabList.TabCaption(0), "Items");
+    EXPECT_EQ(w->txtTBar.Text(), "");
+    EXPECT_EQ(w->RateGrid.Rows(), 1);
+    EXPECT_EQ(w->DepartmentId.Rows(), 3);  // the blank row and two departments
+    EXPECT_EQ(w->dbChange.Rows(), 4);
+    EXPECT_EQ(w->dbChange.Text(), "");
+    EXPECT_EQ(w->CancelButton(), &w->btnClose);
+}
+
+TEST_F(ItemEditorTest, NewRepairsTheCatalogueAndSetsTheDefaults) {
+    AddItem(0, "Zero");
+    AddItem(1, "One");
+    AddItem(2, "Two");
+    AddItem(3, "Three");
+    AddItem(4, "Four");
+    Exec("update ITEMS set UAN='0' where BARCODE=1");
+    Exec("update ITEMS set UAN='' where BARCODE=2");
+    Exec("update ITEMS set UAN=' ', Price=null, COST=null where BARCODE=3");
+    Exec("update ITEMS set UAN='Dup', Description=null where BARCODE=4");
+    w->btnNew_Click();
+    w->btnNew_Click();
+    EXPECT_TRUE(w->EditorEnabled());
+    EXPECT_EQ(Rows("select BARCODE, UAN, Price, COST, Description from ITEMS order by BARCODE"),
+              (Strings{"1|-|12|10|One", "2|-|12|10|Two", "3|-|0|0|Three", "4|Dup|12|10|-"}));
+    EXPECT_EQ(w->RateGrid.Rows(), 1);
+    EXPECT_EQ(w->CRate.Text(), "1");
+    EXPECT_EQ(w->NetCost.Text(), "1");
+    EXPECT_EQ(w->Cost.Text(), "0");
+    EXPECT_EQ(w->txtTBar.Text(), "1");
+    EXPECT_EQ(w->CategoryId.Rows(), 3);
+    EXPECT_EQ(w->SectionId.Rows(), 3);
+}
+
+TEST_F(ItemEditorTest, TheTidyUpDeletesEmptyLogRowsAndRepairsDocumentLines) {
+    Exec("insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, OldCost, OldPrice, "
+         "Deleted) values ('a', 'Tea', 'Tea', 1, 5, 6, 5, 6, 0)");
+    Exec("insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, OldCost, OldPrice, "
+         "Deleted) values ('b', 'Tea', 'Tea', 1, 5, 6, 5, 6, 1)");
+    Exec("insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, OldCost, OldPrice, "
+         "Deleted) values ('c', 'Tea', 'Tea', 1, 5, 7, 5, 6, 0)");
+    Exec("insert into PurchaseDetail (GrnNo, BarCode, Cost, AcceptQty, P, types) values (1, 1, 0, 0, null, 1)");
+    Exec("insert into ITEMS (BARCODE, Description, Packing) values (9, 'Salt', '0')");
+    w->txtPercents_DblClick();
+    EXPECT_EQ(Rows("select Name from ChangeRate order by Name"), (Strings{"b", "c"}));
+    EXPECT_EQ(One("select Cost, AcceptQty, P from PurchaseDetail"), "0.001|0.001|0");
+    EXPECT_EQ(One("select Packing from ITEMS where BARCODE=9"), "1");
+}
+
+TEST_F(ItemEditorTest, MarkupArithmeticRoundsHalvesToEven) {
+    struct Case {
+        double cost, percent;
+        std::string markPrice, price;
+    };
+    const Case cases[] = {
+        {80, 12.5, "10", "90"}, {81, 10, "8.1", "89"}, {50, 5, "2.5", "52"}, {30, 5, "1.5", "32"},
+        {0, 25, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cost);
+        w->Cost.SetNumber(c.cost);
+        w->MinMarkUp.SetNumber(c.percent);
+        w->MinMarkUp_LostFocus();
+        EXPECT_EQ(w->MarkPrice.Text(), c.markPrice);
+        EXPECT_EQ(w->Price.Text(), c.price);
+    }
+    // A typed price gives the markup amount; the percent stays.
+    w->Cost.SetText("80");
+    w->MinMarkUp.SetText("7");
+    w->Price.SetText("100");
+    w->Price_LostFocus();
+    EXPECT_EQ(w->MarkPrice.Text(), "20");
+    EXPECT_EQ(w->MinMarkUp.Text(), "7");
+}
+
+TEST_F(ItemEditorTest, RoundingAndPercentRules) {
+    EXPECT_DOUBLE_EQ(items::RoundHalfEven(52.5, 0), 52);
+    EXPECT_DOUBLE_EQ(items::RoundHalfEven(53.5, 0), 54);
+    EXPECT_DOUBLE_EQ(items::RoundHalfEven(5.125 - 3, 2), 2.12);
+    EXPECT_DOUBLE_EQ(items::RoundHalfEven(2.135, 2), 2.14);
+    EXPECT_DOUBLE_EQ(items::RoundHalfEven(-2.5, 0), -2);
+    struct Case {
+        double price, margin;
+        std::optional<double> cost;
+    };
+    const Case cases[] = {
+        {100, 25, 80}, {1, 10, 2}, {101, 0, 101}, {2, 0, 2}, {100.5, 0, 101}, {1000, -50, 2000},
+        {50, -100, std::nullopt}, {50, -150, std::nullopt}, {-5, -100, 2}, {1e12, 0, 1e12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.price) + " at " + std::to_string(c.margin));
+        EXPECT_EQ(w->Percent(c.price, c.margin), c.cost);
+    }
+    // FindCost with a margin that never reaches the price says why.
+    w->Price.SetText("50");
+    w->P.SetText("-100");
+    w->Cost.SetText("7");
+    w->btnCalculate_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("-100"), std::string::npos);
+    EXPECT_EQ(w->Cost.Text(), "7");
+    w->P.SetText("25");
+    w->Price.SetText("100");
+    w->btnCalculate_Click();
+    EXPECT_EQ(w->Cost.Text(), "80");
+}
+
+TEST_F(ItemEditorTest, TheCartonCalculatorGivesQuantityAndPieceCost) {
+    w->TotalCost.SetText("1000");
+    w->Pices2.SetText("4");
+    w->Pices.SetText("12");
+    w->Cotton.SetText("2");  // Change runs
+    EXPECT_EQ(w->PQty.Text(), "28");
+    EXPECT_EQ(w->PieceCost.Text(), "35.71");
+}
+
+TEST_F(ItemEditorTest, LoadingAnItemFillsTheEditorAndItsDerivedBoxes) {
+    AddItem(60, "Tea", 40, 50);
+    Exec("update ITEMS set NetCost=38, iDiscount=10, Less=2, OpeningQty=5, UAN='TEA-60', Packing='24', "
+         "StockDate='2011-03-04' where BARCODE=60");
+    AddItem(61, "Salt", 3, 4);
+    AddItem(62, "Sugar", 3, 5.125);
+    AddItem(63, "Free Sample", 0, 1);
+    Exec("update ITEMS set iDiscount=10 where BARCODE=63");
+    struct Case {
+        long long barcode;
+        std::string markPrice, minMarkUp, minMarkUp2, netPrice, gPrice;
+    };
+    const Case cases[] = {
+        {60, "10", "25", "30", "45", "48"},
+        {61, "1", "33.33", "33.33", "0", "4"},
+        {62, "2.12", "70.67", "70.67", "0", "5.125"},
+        {63, "1", "", "", "0", "1"},  // no cost: no markup percents, no net price at 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.barcode);
+        ASSERT_TRUE(Load(c.barcode));
+        EXPECT_EQ(w->BarCode.Text(), std::to_string(c.barcode));
+        EXPECT_EQ(w->MarkPrice.Text(), c.markPrice);
+        EXPECT_EQ(w->MinMarkUp.Text(), c.minMarkUp);
+        EXPECT_EQ(w->MinMarkUp2.Text(), c.minMarkUp2);
+        EXPECT_EQ(w->NetPrice.Text(), c.netPrice);
+        EXPECT_EQ(w->GPrice.Text(), c.gPrice);
+        EXPECT_EQ(w->DDiscount.Text(), "0");  // the view has no department discount
+    }
+    ASSERT_TRUE(Load(60));
+    EXPECT_EQ(w->UAN.Text(), "TEA-60");
+    EXPECT_EQ(w->PackingUnit.Text(), "24");
+    EXPECT_EQ(w->DepartmentId.Text(), "Grocery");
+    EXPECT_EQ(w->DepartmentId.Value("DepartmentID"), "1");
+    EXPECT_EQ(w->SectionId.Text(), "Basmati");
+    EXPECT_EQ(w->StockDate.Text(), "04/03/2011");
+    EXPECT_EQ(w->OpeningQty.Text(), "5");
+    EXPECT_EQ(w->ItemCode.Text(), "--");
+}
+
+TEST_F(ItemEditorTest, GroupPicksNarrowTheListAndComposeTheLongDescription) {
+    AddItem(70, "Milk 1 litre", 100, 110, 4, 7, 3);
+    AddItem(71, "Butter", 100, 110, 4, 7, 3);
+    AddItem(72, "Rice 5 kg", 100, 110, 1, 1, 1);
+    w->btnNew_Click();
+    w->Description.SetText("Yoghurt");
+    Choose(w->DepartmentId, "Dairy");
+    EXPECT_EQ(Column(w->ItemGrid, "Description"), (Strings{"Butter", "Milk 1 litre"}));
+    EXPECT_EQ(w->LongDescription.Text(), "Dairy---Yoghurt");
+    Choose(w->CategoryId, "Milk");
+    EXPECT_EQ(w->ItemGrid.Rows(), 2);
+    Choose(w->SectionId, "Fresh");
+    EXPECT_EQ(w->LongDescription.Text(), "Dairy-Milk-Fresh-Yoghurt");
+    EXPECT_EQ(session.SqlText,
+              "Select * from ItemView Where Departmentid=4 and    Categoryid=7 and  SectionId=3 Order by "
+              "DepartmentName,Description ");
+    // A category picked while the department is blank does nothing.
+    w->DepartmentId.SetText("");
+    const std::string before = w->LongDescription.Text();
+    Choose(w->CategoryId, "Rice");
+    EXPECT_EQ(w->LongDescription.Text(), before);
+    EXPECT_EQ(w->ItemGrid.Rows(), 2);
+    // F5 in the department combo lists every item.
+    int key = ui::kKeyF5;
+    w->DepartmentId_KeyStroke(key, 0);
+    EXPECT_EQ(w->ItemGrid.Rows(), 3);
+}
+
+TEST_F(ItemEditorTest, SearchTextsAreQuotedAndFindTheirItems) {
+    AddItem(80, "O'Brien's Oats", 100, 110);
+    AddItem(81, "Oat Biscuits", 100, 110);
+    w->Description.SetText("O'Brien");
+    int key = ui::kKeyF3;
+    w->Description_KeyStroke(key, 0);
+    EXPECT_EQ(Column(w->ItemGrid, "BARCODE"), (Strings{"80"}));
+    w->Description.SetText("oat 's");
+    key = ui::kKeyF4;
+    w->Description_KeyStroke(key, 0);
+    EXPECT_EQ(Column(w->ItemGrid, "BARCODE"), (Strings{"80"}));
+    w->UAN.SetText("81'");
+    int enter = ui::kKeyEnter;
+    w->UAN_KeyPress(enter);
+    EXPECT_EQ(Column(w->ItemGrid, "BARCODE"), (Strings{"81"}));  // found by its barcode
+}
+
+TEST_F(ItemEditorTest, DoubleClickShortcutsAndTheOpeningQuantity) {
+    AddItem(1234, "Tea", 40, 50);
+    ASSERT_TRUE(Load(1234));
+    w->UAN.SetText("X1");
+    w->BarCode_DblClick();
+    EXPECT_EQ(w->Description.Text(), "1234");
+    EXPECT_EQ(w->BarCode.Text(), "");
+    EXPECT_EQ(w->UAN.Text(), "");
+    EXPECT_EQ(w->Names.Text(), "-");
+    EXPECT_EQ(w->Price.Text(), "50");
+    w->BarCode_DblClick();  // empty barcode: nothing
+    EXPECT_EQ(w->Description.Text(), "1234");
+    // Saving it makes an alias of item 1234.
+    w->btnSave_Click();
+    EXPECT_EQ(One("select BARCODE, ItemCode, Description from ITEMS where BARCODE<0"), "-1|.|1234");
+
+    w->Description.SetText("750 ml");
+    w->Description_DblClick();
+    EXPECT_EQ(w->UAN.Text(), "750");
+    w->Description.SetText("Milk");
+    w->Description_DblClick();
+    EXPECT_EQ(w->UAN.Text(), "0");
+
+    w->btnNew_Click();
+    w->OpeningQty.SetText("24");
+    EXPECT_EQ(w->CurrentQty.Text(), "24");
+    ASSERT_TRUE(Load(1234));
+    w->CurrentQty.SetText("3");
+    w->OpeningQty.SetText("24");
+    EXPECT_EQ(w->CurrentQty.Text(), "3");
+}
+
+TEST_F(ItemEditorTest, TheUserEditorLabelIsForAdministratorsOnly) {
+    session.UserAdmin = 0;
+    w->lblPassword_DblClick();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("administrator"), std::string::npos);
+    session.UserAdmin = 1;
+    w->lblPassword_DblClick();
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_NE(prompt.Last().text.find("not available"), std::string::npos);
+    std::string opened;
+    w->WindowAvailable = [](const std::string& n) { return n == "frmUser"; };
+    w->ShowWindow = [&](const std::string& n) -> QWidget* {
+        opened = n;
+        return nullptr;
+    };
+    w->lblPassword_DblClick();
+    EXPECT_EQ(opened, "frmUser");
+    EXPECT_EQ(prompt.Count(), 2);
+}
+
+TEST_F(ItemEditorTest, TheCounterPanelSaysItIsNotAvailableYet) {
+    w->cmdCurrentItem.Press();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("not available"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The item window opened from the main window's menu, and the editors its
+// lookup combos open.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "core/main/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/ui/Keys.h"
+#include "items/ItemsRegistration.h"
+#include "items/frmItemManager.h"
+#include "reference/FrmDepartment.h"
+#include "reference/LookupKeys.h"
+#include "reference/frmCategory.h"
+#include "reference/frmSections.h"
+#include "reference/RefTestDb.h"
+
+namespace {
+
+class ItemOpenersTest : public reftest::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
+        reference::RegisterWindows(registry);
+        items::RegisterWindows(registry);
+        main = std::make_unique<core::frmMain>(session, registry);
+        main->EndProgram = [] {};
+        main->show();
+    }
+    void TearDown() override {
+        main.reset();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    template <class W>
+    std::vector<W*> Open() {
+        std::vector<W*> out;
+        for (QWidget* w : main->ChildWindows())
+            if (auto* x = dynamic_cast<W*>(w)) out.push_back(x);
+        return out;
+    }
+
+    core::WindowRegistry registry;
+    std::unique_ptr<core::frmMain> main;
+};
+
+TEST_F(ItemOpenersTest, TheMenuShowsOneSharedItemWindow) {
+    main->mnuItemManager_Click();
+    main->mnuItemManager_Click();
+    auto windows = Open<items::frmItemManager>();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0]->IsLoaded());
+    EXPECT_EQ(windows[0]->DepartmentId.Rows(), 2);
+    EXPECT_EQ(prompt.Count(), 0);
+}
+
+TEST_F(ItemOpenersTest, F2OpensTheEditorsOfTheLookupCombosAndF3RefillsThem) {
+    main->mnuItemManager_Click();
+    auto* w = Open<items::frmItemManager>().at(0);
+    int key = ui::kKeyF2;
+    w->DepartmentId_KeyStroke(key, 0);
+    key = ui::kKeyF2;
+    w->CategoryId_KeyStroke(key, 0);
+    key = ui::kKeyF2;
+    w->SectionId_KeyStroke(key, 0);
+    EXPECT_EQ(Open<reference::FrmDepartment>().size(), 1u);
+    EXPECT_EQ(Open<reference::frmCategory>().size(), 1u);
+    EXPECT_EQ(Open<reference::frmSections>().size(), 1u);
+    Exec("insert into Department (DepartmentID, DepartmentName) values (2, 'Dairy')");
+    key = ui::kKeyF3;
+    w->DepartmentId_KeyStroke(key, 0);
+    EXPECT_EQ(w->DepartmentId.Rows(), 3);
+}
+
+TEST_F(ItemOpenersTest, TheUserEditorIsNotAvailableUntilItIsRegistered) {
+    session.UserAdmin = 1;
+    main->mnuItemManager_Click();
+    auto* w = Open<items::frmItemManager>().at(0);
+    w->lblPassword_DblClick();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("not available"), std::string::npos);
+    registry.Register("frmUser", [](core::Session& s, core::frmMain&) -> QWidget* {
+        auto* u = new QWidget;
+        u->setObjectName("frmUser");
+        return u;
+    });
+    w->lblPassword_DblClick();
+    EXPECT_EQ(prompt.Count(), 1);
+    EXPECT_NE(main->SharedWindow("frmUser"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The item save: numbering of new items, marks and UANs, series, the change
+// log, the kept columns, and a failed insert that leaves the old row.
+
+#include <gtest/gtest.h>
+
+#include "ItemTestShop.h"
+#include "core/sql/Quote.h"
+#include "items/ItemRules.h"
+
+namespace {
+
+using itemtest::ItemWindowTest;
+using Strings = std::vector<std::string>;
+
+class ItemSaveTest : public ItemWindowTest {};
+
+TEST_F(ItemSaveTest, NewItemsAreNumberedByTheirKind) {
+    struct Case {
+        std::vector<long long> existing;
+        std::string description;
+        std::string barcode;
+        std::string mark;
+    };
+    const Case cases[] = {
+        {{}, "Milk", "1", "--"},
+        {{500, 8961234567890LL, 91200}, "Milk", "501", "--"},  // typed barcodes above the own range
+        {{1}, "4501", "-1", "."},                                // an alias counts down below the lowest
+        {{1, -1}, "4501", "-2", "."},
+        {{5}, "4501", "-1", "."},         // aliases stay at or below -1
+        {{91126}, "Tea", "91127", "--"},  // the last own number
+        {{1}, "123 6 Tea Bags", "2", "Packing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description + " after " + std::to_string(c.existing.size()) + " items");
+        Exec("delete from ITEMS");
+        for (long long b : c.existing) AddItem(b, "Item " + std::to_string(b));
+        NewItem(c.description);
+        w->btnSave_Click();
+        EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+        prompt.Clear();
+        EXPECT_EQ(w->BarCode.Text(), c.barcode);
+        EXPECT_EQ(One("select ItemCode, CRate, NetCost, Stocked, UAN, Description from ITEMS where BARCODE=" +
+                      c.barcode),
+                  c.mark + "|1|1|1|-|" + c.description);
+        EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
+    }
+}
+
+TEST_F(ItemSaveTest, AFullOwnRangeIsRefusedAndItem91127Stays) {
+    AddItem(91126, "Rice");
+    AddItem(91127, "Sugar", 80, 90);
+    NewItem("Tea");
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("used up"), std::string::npos) << prompt.Last().text;
+    EXPECT_EQ(One("select Description, COST, Price from ITEMS where BARCODE=91127"), "Sugar|80|90");
+    EXPECT_EQ(One("select count(*) from ITEMS"), "2");
+    EXPECT_EQ(w->BarCode.Text(), "");
+}
+
+TEST_F(ItemSaveTest, ANumberShownByAStoppedSaveIsTakenAgainAtTheNextSave) {
+    AddItem(10, "Rice");
+    NewItem("Tea", "");  // no department: the save stops after numbering
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Information Missing");
+    EXPECT_EQ(prompt.Last().title, "ITEMS INFORMATION");
+    EXPECT_EQ(w->BarCode.Text(), "11");
+    // Meanwhile another computer saves item 11.
+    AddItem(11, "Sugar");
+    Choose(w->DepartmentId, "Grocery");
+    Choose(w->CategoryId, "Rice");
+    Choose(w->SectionId, "Basmati");
+    w->btnSave_Click();
+    EXPECT_EQ(w->BarCode.Text(), "12");
+    EXPECT_EQ(Rows("select BARCODE, Description from ITEMS order by BARCODE"), (Strings{"10|Rice", "11|Sugar", "12|Tea"}));
+}
+
+TEST_F(ItemSaveTest, MarksAndUansFollowTheTypedTexts) {
+    struct Case {
+        std::string description, uan;
+        std::string mark, storedUan;
+    };
+    const Case cases[] = {
+        {"123 6 Tea Bags", "", "Packing", "-"},
+        {"123 Tea Bags", "123456", "--", ""},
+        {"Tea 6 Bags", "0", "--", ""},
+        {"123  6 Tea", "1234567", "--", "1234567"},  // two blanks: the second word is empty
+        {"Green Tea", "12a", "--", "12a"},
+        {"O'Brien's Oats", "AB'7", "--", "AB'7"},
+        {"چائے کی پتی", " ", "--", "-"},
+    };
+    long long barcode = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        NewItem(c.description);
+        w->BarCode.SetText(std::to_string(++barcode));
+        w->UAN.SetText(c.uan);
+        w->btnSave_Click();
+        EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+        EXPECT_EQ(Rows("select ItemCode, UAN, Description from ITEMS where BARCODE=" + std::to_string(barcode)),
+                  (Strings{c.mark + "|" + c.storedUan + "|" + c.description}));
+        // The stored row loads back exactly.
+        ASSERT_TRUE(Load(barcode));
+        EXPECT_EQ(w->Description.Text(), c.description);
+    }
+}
+
+TEST_F(ItemSaveTest, ABarcodeEqualToTheDescriptionIsRefused) {
+    NewItem("4501");
+    w->BarCode.SetText("4501");
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "BarCode and Description are Same");
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
+    EXPECT_EQ(One("select count(*) from ITEMS"), "0");
+}
+
+TEST_F(ItemSaveTest, AnEmptyNameChangesNothing) {
+    w->btnSave_Click();  // right after opening, before New
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Enter UserName");
+    EXPECT_EQ(w->BarCode.Text(), "");
+    EXPECT_EQ(w->UAN.Text(), "");
+}
+
+TEST_F(ItemSaveTest, ASeriesCreatesNumberedItemsAndNeverReplacesOne) {
+    AddItem(700, "Trousers", 300, 450);
+    struct Case {
+        std::string barcodeBox;  // what the barcode box holds when Save is pressed
+    };
+    for (const Case& c : {Case{""}, Case{"700"}}) {
+        SCOPED_TRACE("barcode box '" + c.barcodeBox + "'");
+        Exec("delete from ITEMS where BARCODE<>700");
+        NewItem("Shirt");
+        w->BarCode.SetText(c.barcodeBox);
+        w->txtTBar.SetText("3");
+        w->btnSave_Click();
+        EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+        EXPECT_EQ(Rows("select BARCODE, Description, COST, Price, UAN, CRate, Stocked, NetCost from ITEMS "
+                       "order by BARCODE"),
+                  (Strings{"700|Trousers|300|450|-|1|1|300", "701|Shirt 1|1|1|0|1|1|0", "702|Shirt 2|1|1|0|1|1|0",
+                           "703|Shirt 3|1|1|0|1|1|0"}));
+        EXPECT_EQ(w->txtTBar.Text(), "1");
+        EXPECT_EQ(w->BarCode.Text(), "");
+        EXPECT_EQ(w->Price.Text(), "0");
+        EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
+    }
+}
+
+TEST_F(ItemSaveTest, ChangingAnItemLogsItAndTellsADescriptionChange) {
+    AddItem(20, "Basmati Rice 5 kg", 800, 900);
+    struct Case {
+        std::string description;
+        double price;
+        bool told;
+    };
+    const Case cases[] = {{"Basmati Rice 5 kg", 950, false}, {"Basmati Rice Extra 5 kg", 960, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        prompt.Clear();
+        Exec("delete from ChangeRate");
+        ASSERT_TRUE(Load(20));
+        w->btnNew_Click();  // the editor opens; the list is emptied
+        ASSERT_TRUE(Load(20));
+        Choose(w->Names, "Bilal");
+        const std::string before = w->Description.Text();
+        w->Description.SetText(c.description);
+        w->Price.SetNumber(c.price);
+        w->btnSave_Click();
+        EXPECT_EQ(One("select Name, OldDescription, NewDescription, userid, BarCode, Cost, Price, Deleted, OldCost, "
+                      "OldPrice from ChangeRate"),
+                  "Bilal|" + before + "|" + c.description + "|Manager|20|800|" + sql::NumberLiteral(c.price) +
+                      "|0|800|" + (c.told ? "950" : "900"));
+        if (c.told) {
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(prompt.Last().text,
+                      "Old Description " + before + "\r\n New Description " + c.description);
+            EXPECT_EQ(w->lblOldNew.Caption(), "Old=" + before + "\r\nNew= " + c.description);
+        } else {
+            EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+        }
+    }
+}
+
+TEST_F(ItemSaveTest, ASaveKeepsTheColumnsTheWindowDoesNotEdit) {
+    AddItem(30, "Sugar 1 kg", 100, 120);
+    Exec("update ITEMS set OpenCost=95, Closing=5, Damage=2, Balance=3, fCurrentQty=4 where BARCODE=30");
+    ASSERT_TRUE(Load(30));
+    Choose(w->Names, "Asif");
+    w->Price.SetText("125");
+    w->btnSave_Click();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(One("select Price, OpenCost, Closing, Damage, Balance, fCurrentQty, [Row] from ITEMS where BARCODE=30"),
+              "125|95|5|2|3|4|1");
+}
+
+TEST_F(ItemSaveTest, ARefusedInsertLeavesTheOldRowAndItsKeptColumns) {
+    AddItem(40, "Tea 250 g", 200, 240);
+    Exec("update ITEMS set OpenCost=190, Closing=7 where BARCODE=40");
+    ASSERT_TRUE(Load(40));
+    Choose(w->Names, "Asif");
+    w->Price.SetText("260");
+    w->Description.SetText("Tea 500 g");
+    RefuseInserts("ITEMS");
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Critical);
+    EXPECT_NE(prompt.Last().text.find("not saved"), std::string::npos);
+    EXPECT_EQ(One("select Description, COST, Price, OpenCost, Closing from ITEMS where BARCODE=40"),
+              "Tea 250 g|200|240|190|7");
+    EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
+}
+
+TEST_F(ItemSaveTest, AnItemMarkedDeletedIsLoggedAsDeleted) {
+    AddItem(50, "Old Soap", 30, 40);
+    ASSERT_TRUE(Load(50));
+    Choose(w->Names, "Asif");
+    w->LongDescription.SetText("-");
+    w->btnSave_Click();
+    EXPECT_EQ(One("select Deleted from ChangeRate where BarCode=50"), "1");
+    EXPECT_EQ(One("select count(*) from ItemView where BARCODE=50"), "0");
+}
+
+}  // namespace
