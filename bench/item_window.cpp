@@ -21,7 +21,7 @@
 
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
 #include "items/frmItemManager.h"

@@ -23,7 +23,7 @@
 #include "core/schematool/TableLists.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
-#include "core/sql/SqliteConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
 #include "fixtures/ShopDb.h"
 
