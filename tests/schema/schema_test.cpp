@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSchemaDir = BACKOFFICE_SCHEMA_DIR;
-const fs::path kCorpus = fs::path(__FILE__).parent_path() / "data" / "fixed_texts.sql";
+const fs::path kCorpus = fs::path(BACKOFFICE_TESTS_DIR) / "schema" / "data" / "fixed_texts.sql";
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDataDir = fs::path(__FILE__).parent_path() / "data";
+const fs::path kDataDir = fs::path(BACKOFFICE_TESTS_DIR) / "sql" / "data";
 const char* const kFiles[] = {"orders_and_stock", "day_closing_and_accounts", "reports"};
 
 struct Block {
