@@ -136,7 +136,7 @@ std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn) {
 
 // ---- EditorWindow ----
 
-EditorWindow::EditorWindow(core::Session& session, QWidget* parent) : ui::Window(session, parent) {}
+EditorWindow::EditorWindow(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {}
 
 sql::Connection& EditorWindow::Main() const {
     if (!Session().MainConnection) throw std::runtime_error("The database is not connected.");

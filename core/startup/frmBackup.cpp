@@ -9,7 +9,7 @@
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/startup/Backup.h"
@@ -46,7 +46,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-frmBackup::frmBackup(core::Session& session, QWidget* parent) : ui::Window(session, parent) {
+frmBackup::frmBackup(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
     setObjectName(QStringLiteral("frmBackup"));
     SetCaption("Back UP");
 
@@ -177,7 +177,7 @@ void frmBackup::btnRestore_Click() {
 void frmBackup::BtnClose_Click() { Unload(); }
 
 void RegisterBackupWindow(core::WindowRegistry& registry) {
-    registry.Register("frmBackup", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmBackup(s); });
+    registry.Register("frmBackup", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmBackup(s); });
 }
 
 }  // namespace core::startup

@@ -36,7 +36,7 @@ std::string Describe(const std::exception& e) {
 
 }  // namespace
 
-frmODBCLogon::frmODBCLogon(core::Session& session, QWidget* parent) : ui::Window(session, parent) {
+frmODBCLogon::frmODBCLogon(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
     setObjectName(QStringLiteral("frmODBCLogon"));
     SetCaption(".::: CONNECTION TO SERVER :::.");
     // A fixed dialog without a control box, minimise or maximise buttons,

@@ -1,4 +1,4 @@
-#include "core/report/ShowReport.h"
+#include "core/ShowReport.h"
 
 #include <stdexcept>
 
