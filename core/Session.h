@@ -86,4 +86,8 @@ struct Session {
     std::unique_ptr<report::Reports> reports;
 };
 
+// The session's back-office connection; sql::DbError (kNoMainConnectionText,
+// core/Errors.h) when there is none.
+sql::Connection& MainConnectionOf(Session& session);
+
 }  // namespace core

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/Connections.h"
+#include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
@@ -26,11 +27,6 @@ std::string Trimmed(const std::string& s) {
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
     return s.substr(b, e - b);
-}
-
-std::string Describe(const std::exception& e) {
-    if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();
-    return e.what();
 }
 
 // A file name with no folder in it.
@@ -110,7 +106,7 @@ void frmBackup::btnBackup_Click() {
             lastBackup_ = RunFullBackup(Session(), txtBackUpPath->Text());
         } catch (const std::exception& e) {
             lastBackup_.clear();
-            error = Describe(e);
+            error = DescribeError(e);
         }
     }
     if (!error.empty()) Fail("The backup was not made.\n\n" + error);
@@ -146,7 +142,7 @@ void frmBackup::btnRestore_Click() {
             s.MainConnection->Execute(s.SqlText);
             lastSafety_ = JoinPath(folder, SafetyBackupFileName(d, today));
         } catch (const std::exception& e) {
-            error = "The safety backup was not made, so nothing was restored.\n\n" + Describe(e);
+            error = "The safety backup was not made, so nothing was restored.\n\n" + DescribeError(e);
         }
         if (error.empty()) {
             ConnectToMaster(s);  // shows its own failure
@@ -156,7 +152,7 @@ void frmBackup::btnRestore_Click() {
                     s.MainConnection->Execute(RestoreStatement(d, folder, file));
                     restored_ = true;
                 } catch (const std::exception& e) {
-                    error = "The database was not restored.\n\n" + Describe(e) +
+                    error = "The database was not restored.\n\n" + DescribeError(e) +
                             "\n\nThe safety backup of the database is " + lastSafety_ + ".";
                 }
             }
@@ -166,7 +162,7 @@ void frmBackup::btnRestore_Click() {
                 try {
                     s.MainConnection->Execute(UseStatement(d));
                 } catch (const std::exception& e) {
-                    if (error.empty()) error = Describe(e);
+                    if (error.empty()) error = DescribeError(e);
                 }
             }
         }
