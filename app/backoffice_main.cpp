@@ -10,9 +10,12 @@
 
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
+#include "core/main/CoreWindows.h"
 #include "core/main/frmMain.h"
 #include "core/report/Reports.h"
+#include "core/schematool/TableLists.h"
+#include "core/setup/frmSetting.h"
 #include "core/startup/Main.h"
 #include "core/startup/ProgramSettings.h"
 #include "core/startup/frmBackup.h"
@@ -30,6 +33,11 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     ui::QtPrompt prompt;
+    // An error out of a handler of a window without a prompt of its own goes
+    // to a message box.
+    ui::SetErrorReporter([](const std::string& message) {
+        ui::DesktopPrompt().Message(message, ui::Buttons::Ok, ui::Icon::Critical);
+    });
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<core::Settings> settings = core::startup::LoadProgramSettings(args, prompt);
     if (!settings) return 2;
@@ -37,11 +45,13 @@ int main(int argc, char** argv) {
 
     core::Session session;
     session.prompt = &prompt;
-    report::Reports reports;
-    session.reports = &reports;
+    session.reports = std::make_unique<report::Reports>();
 
     core::WindowRegistry registry;
+    // Every folder's windows, by name; no folder knows another's windows.
     core::RegisterCoreWindows(registry);
+    core::setup::RegisterSettingWindow(registry);
+    core::schematool::RegisterTableLists(registry);
     core::startup::RegisterBackupWindow(registry);
     reference::RegisterWindows(registry);
     items::RegisterWindows(registry);
@@ -60,9 +70,10 @@ int main(int argc, char** argv) {
         logon->activateWindow();
         logon->UserNames->setFocus();
     };
+    // Ending before the event loop runs exits at once (ui::EndProgram); an
+    // end without it is a failed start.
     if (core::startup::Main(session, *settings, hooks) != core::startup::StartOutcome::LogOnShown)
-        return ui::ProgramEndCode();
-    if (ui::ProgramEnded()) return ui::ProgramEndCode();
+        return 1;
     const int code = app.exec();
     // Windows go before the session they use.
     mainWindow.reset();

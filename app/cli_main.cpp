@@ -206,7 +206,8 @@ struct Cli {
         if (!a.positional.empty()) throw UsageError("create-db takes no arguments.");
         const std::string root = SchemaRoot(a);
         CreateDatabase(core::MainProperties(session), a.force, [&](sql::Connection& c) {
-            core::BuildShopSchema(c, root, a.baseOnly);
+            core::BuildShopSchema(c, root, a.baseOnly ? core::SetUpScripts()
+                                                     : core::setup::RunAllSetupScriptsForNewDatabase);
         });
         // The server's master database, made when missing.
         auto master = OpenOrFail(core::MasterProperties(session));

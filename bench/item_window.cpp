@@ -21,9 +21,11 @@
 
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
+#include "core/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/ScriptedPrompt.h"
 #include "items/frmItemManager.h"
 
 namespace {
@@ -72,14 +74,14 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     {
         core::Session session;
-        ui::ScriptedPrompt prompt;
+        fixtures::ScriptedPrompt prompt;
         session.prompt = &prompt;
         session.LoggedUserName = "Bench";
         sql::ConnectionProperties p;
         p.InitialCatalog = "bench";
         auto db = std::make_unique<sql::SqliteConnection>(p, (dir / "shop.sqlite").string(), true);
         db->Open();
-        core::BuildShopSchema(*db, BACKOFFICE_SCHEMA_DIR);
+        core::BuildShopSchema(*db, BACKOFFICE_SCHEMA_DIR, core::setup::RunAllSetupScriptsForNewDatabase);
         db->BeginTrans();
         for (int d = 1; d <= 12; ++d) {
             db->Execute("insert into Department (DepartmentID, DepartmentName) values (?, ?)",

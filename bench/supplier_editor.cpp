@@ -21,6 +21,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
 #include "reference/frmSupplier.h"
+#include "fixtures/ScriptedPrompt.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         sql::ConnectionProperties p;
         p.InitialCatalog = "bench";
         core::Session session;
-        ui::ScriptedPrompt prompt;
+        fixtures::ScriptedPrompt prompt;
         session.prompt = &prompt;
         session.MainConnection = std::make_unique<sql::SqliteConnection>(p, (dir / "bench.sqlite").string(), true);
         sql::Connection& db = *session.MainConnection;

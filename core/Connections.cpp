@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/DataSources.h"
@@ -57,11 +58,6 @@ public:
 private:
     std::vector<std::unique_ptr<ui::BusyCursor>> cursors_;
 };
-
-std::string Describe(const std::exception& e) {
-    if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();
-    return e.what();
-}
 
 // The error's description in a message box with an OK button and the
 // program's title.
@@ -121,7 +117,7 @@ void OpenWithMessage(Session& s, PointerHook* pointer, std::unique_ptr<sql::Conn
         ptr.Normal();
     } catch (const std::exception& e) {
         ptr.Normal();
-        ShowError(s, Describe(e));
+        ShowError(s, DescribeError(e));
     }
 }
 
@@ -138,7 +134,7 @@ void OpenCounter(Session& s, PointerHook* pointer, const sql::ConnectionProperti
         ptr.Normal();
     } catch (const std::exception& e) {
         // The stock opener shows the message before the pointer returns.
-        if (showErrors) ShowError(s, Describe(e));
+        if (showErrors) ShowError(s, DescribeError(e));
         ptr.Normal();
         s.CounterConnected = 0;
     }

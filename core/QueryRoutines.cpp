@@ -15,9 +15,7 @@ namespace core {
 
 std::int32_t NextId(Session& session, std::string_view table, std::string_view column) {
     session.SqlText = "select Max(" + std::string(column) + ") from " + std::string(table);
-    if (!session.MainConnection)
-        throw sql::DbError("Operation is not allowed when the object is closed.");
-    sql::Recordset rs = session.MainConnection->Execute(session.SqlText);
+    sql::Recordset rs = MainConnectionOf(session).Execute(session.SqlText);
     const sql::Value& v = rs.Field(0);
     if (v.IsNull()) return 1;
     double n = v.IsNumber() ? v.Number() : sql::LeadingNumber(v.Text());

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/setup/SetupScripts.h"
 #include "core/sql/DbError.h"
 #include "core/sql/DataSources.h"
 
@@ -79,10 +78,10 @@ void RunScripts(sql::Connection& c, const std::vector<std::string>& files) {
 
 void RunScriptFolder(sql::Connection& c, const std::string& folder) { RunScripts(c, ScriptsIn(folder)); }
 
-void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, bool baseOnly) {
+void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, const SetUpScripts& setUp) {
     RunScriptFolder(c, schemaRoot + "/base");
-    if (baseOnly) return;
-    setup::RunAllSetupScriptsForNewDatabase(c);
+    if (!setUp) return;
+    setUp(c);
     const std::string post = schemaRoot + "/post_setup";
     std::error_code ec;
     if (fs::is_directory(post, ec)) RunScriptFolder(c, post);

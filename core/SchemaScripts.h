@@ -30,9 +30,11 @@ void RunScripts(sql::Connection& c, const std::vector<std::string>& files);
 void RunScriptFolder(sql::Connection& c, const std::string& folder);
 
 // A new shop database's schema: the base tables and views, the program's set-up
-// scripts, then the views that rest on what the scripts add (the folders
-// "base" and "post_setup" under schemaRoot). baseOnly stops after the base.
-void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, bool baseOnly = false);
+// scripts (run by `setUp`, which the caller gives: the scripts live above this
+// layer), then the views that rest on what the scripts add (the folders "base"
+// and "post_setup" under schemaRoot). Without `setUp` it stops after the base.
+using SetUpScripts = std::function<void(sql::Connection&)>;
+void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, const SetUpScripts& setUp);
 
 // Builds a database file by `build` in a new file beside its place and moves it
 // there only when the build has finished and the new database is

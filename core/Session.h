@@ -25,6 +25,11 @@ class Settings;
 // Windows receive it; tests build one on a temporary database. There are no
 // other globals.
 struct Session {
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
     // Installation profile (fixed at start from the settings).
     std::string ShopName = "Brivalto";
     std::string ShopAddress;
@@ -76,8 +81,13 @@ struct Session {
     // Where the installation's settings and the message boxes come from.
     Settings* settings = nullptr;
     ui::Prompt* prompt = nullptr;
-    // The report designs' shared instances and the report window (ShowReport).
-    report::Reports* reports = nullptr;
+    // The report designs, their shared instances and the report window
+    // (ShowReport); none in the command-line tool.
+    std::unique_ptr<report::Reports> reports;
 };
+
+// The session's back-office connection; sql::DbError (kNoMainConnectionText,
+// core/Errors.h) when there is none.
+sql::Connection& MainConnectionOf(Session& session);
 
 }  // namespace core

@@ -81,16 +81,13 @@ QWidget* frmItemManager::NewFrame(QWidget* parent, const char* name) {
     return f;
 }
 
-frmItemManager::frmItemManager(core::Session& session, QWidget* parent) : ui::Window(session, parent) {
+frmItemManager::frmItemManager(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
     SetCaption("ITEMS INFORMATION");
     BuildLayout();
     WireEvents();
 }
 
-sql::Connection& frmItemManager::Main() const {
-    if (!Session().MainConnection) throw std::runtime_error("The database is not connected.");
-    return *Session().MainConnection;
-}
+sql::Connection& frmItemManager::Main() const { return core::MainConnectionOf(Session()); }
 
 // ---------------------------------------------------------------------------
 // Layout
@@ -376,7 +373,7 @@ void frmItemManager::Form_Load() {
     lblUser.SetCaption(Session().LoggedUserName);
     TabList.SetTab(0);
     ui::MoveFormToOrigin(*this);
-    ui::SetAdodcConnections(*this, Session());
+    core::SetAdodcConnections(*this, Session());
     ResetForm();
     ResetRateGrid();
     CategoryId.setEnabled(true);

@@ -12,14 +12,14 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
-#include "core/ui/Window.h"
+#include "core/SessionWindow.h"
 
 namespace items {
 
 // The item catalogue window, "ITEMS INFORMATION": the editor of one item, the
 // item list it loads from, the change log and goods-received lines of the item
 // shown, and the counter panel. One shared instance serves the program.
-class frmItemManager : public ui::Window {
+class frmItemManager : public core::SessionWindow {
     Q_OBJECT
 public:
     explicit frmItemManager(core::Session& session, QWidget* parent = nullptr);

@@ -81,15 +81,13 @@ void EditorList::Run(std::string_view sqlText) {
         source_->Refresh();
         return;
     }
-    if (!session_->MainConnection) throw std::runtime_error("The database is not connected.");
-    ui::FillGrid(*grid_, *session_->MainConnection, Trim(last_));
+    ui::FillGrid(*grid_, core::MainConnectionOf(*session_), Trim(last_));
 }
 
 // ---- Saving ----
 
 void SaveRow(core::Session& session, const RowSave& save) {
-    if (!session.MainConnection) throw std::runtime_error("The database is not connected.");
-    sql::Connection& c = *session.MainConnection;
+    sql::Connection& c = core::MainConnectionOf(session);
     sql::Transaction t(c);
     std::vector<sql::Value> kept;
     if (!save.keep.empty()) {
@@ -136,11 +134,10 @@ std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn) {
 
 // ---- EditorWindow ----
 
-EditorWindow::EditorWindow(core::Session& session, QWidget* parent) : ui::Window(session, parent) {}
+EditorWindow::EditorWindow(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {}
 
 sql::Connection& EditorWindow::Main() const {
-    if (!Session().MainConnection) throw std::runtime_error("The database is not connected.");
-    return *Session().MainConnection;
+    return core::MainConnectionOf(Session());
 }
 
 std::string EditorWindow::NextKey(std::string_view table, std::string_view column) const {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ui/Window.h"
+#include "core/SessionWindow.h"
 
 class QGridLayout;
 
@@ -111,7 +111,7 @@ private:
 // The frame "Frame2" holding a row of command buttons, in their order.
 QWidget* ButtonFrame(QWidget* parent, std::initializer_list<ui::CommandButton*> buttons);
 
-class EditorWindow : public ui::Window {
+class EditorWindow : public core::SessionWindow {
     Q_OBJECT
 public:
     explicit EditorWindow(core::Session& session, QWidget* parent = nullptr);

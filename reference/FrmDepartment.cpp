@@ -73,7 +73,7 @@ void FrmDepartment::Form_Load() {
     ui::MoveFormToOrigin(*this);
     AddStatusRows();
     FillBranchList();
-    ui::SetAdodcConnections(*this, Session());
+    core::SetAdodcConnections(*this, Session());
     GridFilter.clear();
     list_.SetQuery(kListHead, kListTail);
     list_.SetFilter("");

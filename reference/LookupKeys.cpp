@@ -3,12 +3,12 @@
 #include <QApplication>
 
 #include "core/Session.h"
-#include "core/main/WindowRegistry.h"
-#include "core/main/frmMain.h"
+#include "core/SessionWindow.h"
+#include "core/WindowRegistry.h"
 #include "core/ui/Bound.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/Keys.h"
-#include "core/ui/Window.h"
+#include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
 #include "reference/FrmDepartment.h"
 #include "reference/frmBranch.h"
@@ -21,27 +21,20 @@
 namespace reference {
 
 void RegisterWindows(core::WindowRegistry& registry) {
-    registry.Register("frmOption", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmOption(s); });
-    registry.Register("frmOption2", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmOption2(s); });
+    registry.Register("frmOption", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmOption(s); });
+    registry.Register("frmOption2", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmOption2(s); });
     registry.Register("FrmDepartment",
-                      [](core::Session& s, core::frmMain&) -> QWidget* { return new FrmDepartment(s); });
-    registry.Register("frmCategory", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmCategory(s); });
-    registry.Register("frmSections", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmSections(s); });
-    registry.Register("frmSupplier", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmSupplier(s); });
-    registry.Register("frmBranch", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmBranch(s); });
+                      [](core::Session& s, ui::WindowHost&) -> QWidget* { return new FrmDepartment(s); });
+    registry.Register("frmCategory", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmCategory(s); });
+    registry.Register("frmSections", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmSections(s); });
+    registry.Register("frmSupplier", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmSupplier(s); });
+    registry.Register("frmBranch", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmBranch(s); });
 }
 
-core::frmMain* MainWindowOf(QWidget& window) {
-    for (QWidget* w = &window; w; w = w->parentWidget())
-        if (auto* m = qobject_cast<core::frmMain*>(w)) return m;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<core::frmMain*>(w)) return m;
-    return nullptr;
-}
 
 QWidget* OpenCodeTableEditor(QWidget& from, core::Session& session, const std::string& table,
                              const std::string& keyColumn) {
-    core::frmMain* main = MainWindowOf(from);
+    ui::WindowHost* main = ui::HostOf(from);
     if (!main) return nullptr;
     session.OptionTable = table;
     session.OptionKeyColumn = keyColumn;
@@ -49,7 +42,7 @@ QWidget* OpenCodeTableEditor(QWidget& from, core::Session& session, const std::s
 }
 
 QWidget* ShowEditor(QWidget& from, const std::string& name) {
-    core::frmMain* main = MainWindowOf(from);
+    ui::WindowHost* main = ui::HostOf(from);
     return main ? main->ShowShared(name) : nullptr;
 }
 
@@ -83,18 +76,13 @@ LookupInfo InfoOf(LookupCombo which) {
     return {};
 }
 
-core::Session* SessionOf(QWidget& owner) {
-    for (QWidget* w = &owner; w; w = w->parentWidget())
-        if (auto* win = dynamic_cast<ui::Window*>(w)) return &win->Session();
-    return nullptr;
-}
 
 }  // namespace
 
 bool LookupComboKeyStroke(LookupCombo which, ui::DataCombo& combo, QWidget& owner, int keyCode) {
     if (keyCode != ui::kKeyF2 && keyCode != ui::kKeyF3) return false;
     const LookupInfo info = InfoOf(which);
-    core::Session* session = SessionOf(owner);
+    core::Session* session = core::SessionOf(owner);
     if (!session) return true;
     if (keyCode == ui::kKeyF2) {
         if (info.editor)

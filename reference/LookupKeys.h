@@ -12,7 +12,6 @@ class QWidget;
 namespace core {
 struct Session;
 class WindowRegistry;
-class frmMain;
 }  // namespace core
 namespace ui {
 class DataCombo;
@@ -23,10 +22,6 @@ namespace reference {
 // Registers frmOption, frmOption2, FrmDepartment, frmCategory, frmSections,
 // frmSupplier and frmBranch.
 void RegisterWindows(core::WindowRegistry& registry);
-
-// The main window a window lives in: the one whose window area holds it, else
-// the program's main window; nullptr when there is none.
-core::frmMain* MainWindowOf(QWidget& window);
 
 // A new code-table editor on a table and its key column (the hand-over values
 // are set just before it opens). nullptr when no main window can open it.

@@ -63,7 +63,7 @@ frmBranch::frmBranch(core::Session& session, QWidget* parent)
 
 void frmBranch::Form_Load() {
     ui::MoveFormToOrigin(*this);
-    ui::SetAdodcConnections(*this, Session());
+    core::SetAdodcConnections(*this, Session());
     adoCompanyID.SetRecordSource("Select CompanyID,CompanyName from Company Order by CompanyName");
     list_.SetQuery(kListHead, kListOrder);
     AdoBranch.SetRecordSource(list_.Sql());

@@ -45,7 +45,7 @@ void frmOption2::Form_Load() {
     gridSql_ = Session().OptionGridSql;
     parentSql_ = Session().SqlText;
     ui::MoveFormToOrigin(*this);
-    ui::SetAdodcConnections(*this, Session());
+    core::SetAdodcConnections(*this, Session());
     list_.SetQuery(gridSql_, "");
     adoGrid.SetRecordSource(gridSql_);
     ado.SetRecordSource(parentSql_);

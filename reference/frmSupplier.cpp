@@ -59,7 +59,7 @@ frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
 
 void frmSupplier::Form_Load() {
     ui::MoveFormToOrigin(*this);
-    ui::SetAdodcConnections(*this, Session());
+    core::SetAdodcConnections(*this, Session());
     AdoSupplier.SetRecordSource(kAllSuppliers);
     adoCity.SetRecordSource(" Select City From city Order by City ");
     adoCountry.SetRecordSource(" Select Country from Country Order by Country ");

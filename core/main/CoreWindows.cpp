@@ -1,21 +1,21 @@
-#include "core/main/WindowRegistry.h"
+#include "core/main/CoreWindows.h"
+
+#include "core/WindowRegistry.h"
 #include "core/main/frmMain.h"
 #include "core/main/frmMessage.h"
 #include "core/main/frmSplash.h"
-#include "core/schematool/TableLists.h"
-#include "core/setup/frmSetting.h"
 
 namespace core {
 
 void RegisterCoreWindows(WindowRegistry& registry) {
-    registry.Register("frmMessage", [](Session& s, frmMain& main) -> QWidget* {
-        return new frmMessage(s, main.messageSettings());
+    registry.Register("frmMessage", [](Session& s, ui::WindowHost& host) -> QWidget* {
+        // The main window's message settings (a copy), else the session's.
+        if (auto* main = dynamic_cast<frmMain*>(&host)) return new frmMessage(s, main->messageSettings());
+        return new frmMessage(s, MessageSettingsOf(s));
     });
     registry.Register(
-        "frmSplash", [](Session&, frmMain&) -> QWidget* { return new frmSplash; },
+        "frmSplash", [](Session&, ui::WindowHost&) -> QWidget* { return new frmSplash; },
         WindowPlacement::OwnWindow);
-    setup::RegisterSettingWindow(registry);
-    schematool::RegisterTableLists(registry);
 }
 
 }  // namespace core

@@ -14,7 +14,7 @@
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/main/CounterListener.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
 #include "core/ui/Controls.h"
 #include "core/ui/Program.h"
@@ -70,7 +70,6 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
         if (session_.prompt)
             session_.prompt->Message(text.toStdString(), ui::Buttons::Ok, ui::Icon::None, "Server");
     };
-    EndProgram = [] { ui::EndProgram(0); };
     OpenMainConnection = [](Session& s) { core::OpenMainConnection(s); };
     BuildMenus();
     BuildStatusBar();
@@ -398,7 +397,7 @@ void frmMain::mnuTables_Click() {
 
 void frmMain::mnuExit_Click() {
     ending_ = true;
-    if (EndProgram) EndProgram();
+    ui::EndProgram(0);
 }
 
 void frmMain::mnuMessage_Click() {
@@ -523,7 +522,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!ending_) {
         ending_ = true;
-        if (EndProgram) EndProgram();
+        ui::EndProgram(0);
     }
 }
 

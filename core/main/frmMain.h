@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/main/MessageSettings.h"
+#include "core/ui/WindowHost.h"
 
 class QAction;
 class QLabel;
@@ -29,7 +30,7 @@ class CounterListener;
 // The program's main window: a multiple-document frame whose menus open the
 // windows of every subsystem, with the status bar and the listener for the
 // counters' messages.
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public ui::WindowHost {
     Q_OBJECT
 public:
     frmMain(Session& session, const WindowRegistry& registry, QWidget* parent = nullptr);
@@ -106,32 +107,33 @@ public:
     // --- status bar: panels 1 (the program), 2 (time), 3 (date), 4 (text) ---
     ui::StatusBar* StsBar = nullptr;
     QString PanelText(int panel) const;  // 1-based
-    void SetStatusPanel4(const QString& text);
+    void SetStatusPanel4(const QString& text) override;
 
     // --- the window area ---
     QMdiArea* mdiArea() const { return mdi_; }
     // Places a window as a child of the window area (unless it already is one),
     // shows it and brings it to the front; closing it unloads it. Any window
     // that is a child of the main window, frmPrint among them, is shown this way.
-    QWidget* ShowChild(QWidget* window);
+    QWidget* ShowChild(QWidget* window) override;
     // The open child windows, in the order they were opened.
     QList<QWidget*> ChildWindows() const;
     // The open child window whose key (see OpenNew) or caption is the text.
-    QWidget* FindChildWindow(const QString& keyOrCaption) const;
+    QWidget* FindChildWindow(const QString& keyOrCaption) const override;
 
     // Shows the one shared window of that name: brought forward when it is
     // open, opened otherwise. nullptr when this version has no such window.
-    QWidget* ShowShared(const std::string& name);
+    QWidget* ShowShared(const std::string& name) override;
     // Opens a new window of that name. caption: set on the new window when not
     // empty; key: a name unique among the open windows (windows whose captions
     // can repeat are told apart by it; it is the dynamic property "windowKey").
     QWidget* OpenNew(const std::string& name, const QString& caption = {},
-                     const QString& key = {});
+                     const QString& key = {}) override;
     // The shared window of that name when it is open.
-    QWidget* SharedWindow(const std::string& name) const;
+    QWidget* SharedWindow(const std::string& name) const override;
+    QWidget* HostWidget() override { return this; }
     // Whether the registry has the window (a menu item of a window it has not
     // says so when clicked).
-    bool Available(const std::string& name) const;
+    bool Available(const std::string& name) const override;
 
     // --- the counters' messages ---
     CounterListener* TCP1() const { return listener_; }
@@ -144,9 +146,8 @@ public:
     int SaleFloorCount() const { return saleFloorCount_; }
     int DamageFloorCount() const { return damageFloorCount_; }
 
-    // What ends the program (ui::EndProgram) and what opens the main
-    // connection again (the connection opener); tests may replace them.
-    std::function<void()> EndProgram;
+    // What opens the main connection again (the connection opener); tests
+    // may replace it. Exit and closing end the program through ui::EndProgram.
     std::function<void(Session&)> OpenMainConnection;
 
 protected:

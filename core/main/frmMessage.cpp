@@ -19,7 +19,7 @@
 namespace core {
 
 frmMessage::frmMessage(core::Session& session, MessageSettings settings, QWidget* parent)
-    : ui::Window(session, parent), settings_(std::move(settings)) {
+    : core::SessionWindow(session, parent), settings_(std::move(settings)) {
     setObjectName("frmMessage");
     SetCaption("Message Box");
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -2,7 +2,7 @@
 
 #include "core/main/MessageSettings.h"
 #include "core/ui/Controls.h"
-#include "core/ui/Window.h"
+#include "core/SessionWindow.h"
 
 class QComboBox;
 class QGroupBox;
@@ -14,7 +14,7 @@ struct Session;
 
 // The message window: sends a text to a counter's listener and opens the
 // cash drawers on this computer's serial ports.
-class frmMessage : public ui::Window {
+class frmMessage : public core::SessionWindow {
     Q_OBJECT
 public:
     frmMessage(core::Session& session, MessageSettings settings, QWidget* parent = nullptr);

@@ -7,30 +7,6 @@
 
 namespace report {
 
-namespace {
-
-std::map<std::string, DesignFactory>& Declarations() {
-    static std::map<std::string, DesignFactory> table;
-    return table;
-}
-
-}  // namespace
-
-void DeclareDesign(const std::string& name, DesignFactory declare) {
-    Declarations()[name] = std::move(declare);
-}
-
-bool IsDeclared(const std::string& name) { return Declarations().count(name) > 0; }
-
-std::shared_ptr<Design> MakeDesign(const std::string& name) {
-    DeclareCoreDesigns();
-    auto it = Declarations().find(name);
-    if (it == Declarations().end()) throw DesignError("There is no report design " + name);
-    auto d = std::make_shared<Design>(name);
-    it->second(*d);
-    return d;
-}
-
 ViewerHost MdiHost(QMdiArea* area) {
     QPointer<QMdiArea> mdi(area);
     auto subOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
@@ -60,19 +36,31 @@ ViewerHost MdiHost(QMdiArea* area) {
     return h;
 }
 
-Reports::Reports() { DeclareCoreDesigns(); }
+Reports::Reports() { DeclareCoreDesigns(*this); }
 
 Reports::~Reports() {
     // A window of its own (no host) belongs to us; an MDI child to its area.
     if (viewer_ && !viewer_->parentWidget()) delete viewer_.data();
 }
 
-std::shared_ptr<Design> Reports::New(const std::string& name) const { return MakeDesign(name); }
+void Reports::Declare(const std::string& name, DesignFactory declare) {
+    declarations_[name] = std::move(declare);
+}
+
+bool Reports::IsDeclared(const std::string& name) const { return declarations_.count(name) > 0; }
+
+std::shared_ptr<Design> Reports::New(const std::string& name) const {
+    auto it = declarations_.find(name);
+    if (it == declarations_.end()) throw DesignError("There is no report design " + name);
+    auto d = std::make_shared<Design>(name);
+    it->second(*d);
+    return d;
+}
 
 std::shared_ptr<Design> Reports::Shared(const std::string& name) {
     auto it = shared_.find(name);
     if (it != shared_.end()) return it->second;
-    auto d = MakeDesign(name);
+    auto d = New(name);
     shared_.emplace(name, d);
     return d;
 }

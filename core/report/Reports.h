@@ -17,25 +17,10 @@ namespace report {
 class frmPrint;
 
 // Declares a design: a function that fills a fresh Design with its objects
-// and layout. Declarations are code, made once for the program; put the
-// declaring object in the same source file as the code that shows the design
-// (a file the linker keeps).
+// and layout. Declarations are code; each subsystem declares its designs into
+// the program's Reports at start (the program calls its registration), as it
+// registers its windows.
 using DesignFactory = std::function<void(Design&)>;
-
-// A later declaration of a name replaces the earlier one. The core's own
-// designs (DeclareCoreDesigns) are declared when the first design is made,
-// and only under names no subsystem has declared.
-void DeclareDesign(const std::string& name, DesignFactory declare);
-bool IsDeclared(const std::string& name);
-
-struct DesignDeclaration {
-    DesignDeclaration(const std::string& name, DesignFactory declare) {
-        DeclareDesign(name, std::move(declare));
-    }
-};
-
-// A fresh instance of a declared design; DesignError for an unknown name.
-std::shared_ptr<Design> MakeDesign(const std::string& name);
 
 // Where the report window lives. The main window sets both to place frmPrint
 // in its MDI area (opened maximised) and to bring it to the front of its
@@ -50,16 +35,22 @@ struct ViewerHost {
 // child.
 ViewerHost MdiHost(QMdiArea* area);
 
-// The program's reports: the shared design instances and the one report
-// window. The Session points at it (Session::reports).
+// The program's reports: the declared designs, their shared instances and
+// the one report window. The Session owns it (Session::reports).
 class Reports {
 public:
+    // The core's own designs (DeclareCoreDesigns) are declared from the start.
     Reports();
     ~Reports();
     Reports(const Reports&) = delete;
     Reports& operator=(const Reports&) = delete;
 
-    // A new instance per run.
+    // A later declaration of a name replaces the earlier one, so a subsystem's
+    // design of a core design's name takes its place.
+    void Declare(const std::string& name, DesignFactory declare);
+    bool IsDeclared(const std::string& name) const;
+
+    // A new instance per run; DesignError for an undeclared name.
     std::shared_ptr<Design> New(const std::string& name) const;
     // The design's one shared instance, which keeps its texts between runs.
     std::shared_ptr<Design> Shared(const std::string& name);
@@ -75,12 +66,13 @@ public:
     void BringToFront();
 
 private:
+    std::map<std::string, DesignFactory> declarations_;
     std::map<std::string, std::shared_ptr<Design>> shared_;
     ViewerHost host_;
     QPointer<frmPrint> viewer_;
 };
 
-// Declares the designs of the application core (BarCodeReport).
-void DeclareCoreDesigns();
+// Declares the designs of the application core (BarCodeReport, MarginReport).
+void DeclareCoreDesigns(Reports& reports);
 
 }  // namespace report

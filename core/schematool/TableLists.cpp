@@ -12,10 +12,10 @@
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/report/Format.h"
 #include "core/report/Reports.h"
-#include "core/report/ShowReport.h"
+#include "core/ShowReport.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
@@ -132,14 +132,11 @@ std::unique_ptr<sql::Connection> MakeComparisonConnection(core::Session& s) {
     return sources.MakeCreating(p);
 }
 
-sql::Connection& Main(core::Session& s) {
-    if (!s.MainConnection) throw sql::DbError("There is no connection to the shop database.");
-    return *s.MainConnection;
-}
+sql::Connection& Main(core::Session& s) { return core::MainConnectionOf(s); }
 
 }  // namespace
 
-TableLists::TableLists(core::Session& session, QWidget* parent) : ui::Window(session, parent) {
+TableLists::TableLists(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
     setObjectName(QStringLiteral("TableLists"));
     SetCaption("Purchase Order Information");
     // No border of its own inside the main window's area.
@@ -250,7 +247,7 @@ TableLists::TableLists(core::Session& session, QWidget* parent) : ui::Window(ses
 
 void TableLists::Form_Load() {
     ui::MoveFormToOrigin(*this);
-    ui::SetAdodcConnections(*this, Session());
+    core::SetAdodcConnections(*this, Session());
     // A window loaded again starts as freshly loaded: no list is filled yet.
     loading_ = true;
     for (ui::Adodc* a : {&adoTables, &adoDisplay, &adoDiffTable}) a->SetRecordSource({});
@@ -418,7 +415,7 @@ QWidget* MakeTableLists(core::Session& session) {
 }
 
 void RegisterTableLists(core::WindowRegistry& registry) {
-    registry.Register("TableLists", [](core::Session& s, core::frmMain&) { return MakeTableLists(s); });
+    registry.Register("TableLists", [](core::Session& s, ui::WindowHost&) { return MakeTableLists(s); });
 }
 
 }  // namespace core::schematool

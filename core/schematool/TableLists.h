@@ -7,7 +7,7 @@
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataGrid.h"
-#include "core/ui/Window.h"
+#include "core/SessionWindow.h"
 
 namespace core {
 struct Session;
@@ -28,7 +28,7 @@ namespace core::schematool {
 // backend keeps as a file beside the shop database, made empty when missing.
 // The snapshot writes into both databases and the comparison rewrites rows of
 // TableDesign, so only administrators open the window.
-class TableLists : public ui::Window {
+class TableLists : public core::SessionWindow {
     Q_OBJECT
 public:
     explicit TableLists(core::Session& session, QWidget* parent = nullptr);

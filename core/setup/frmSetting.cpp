@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/Session.h"
-#include "core/main/WindowRegistry.h"
-#include "core/main/frmMain.h"
+#include "core/WindowRegistry.h"
+#include "core/ui/WindowHost.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Prompt.h"
 
@@ -116,7 +116,7 @@ QWidget* MakeSettingWindow(core::Session& session, QWidget* parent) {
 
 void RegisterSettingWindow(core::WindowRegistry& registry) {
     registry.Register(
-        "frmSetting", [](core::Session& s, core::frmMain& main) { return MakeSettingWindow(s, &main); },
+        "frmSetting", [](core::Session& s, ui::WindowHost& host) { return MakeSettingWindow(s, host.HostWidget()); },
         core::WindowPlacement::OwnWindow);
 }
 

@@ -431,7 +431,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
 
     Filled filled;
     BuildDatabase(result.shopFile, shopProps, [&](sql::Connection& c) {
-        BuildShopSchema(c, schema);
+        BuildShopSchema(c, schema, setup::RunAllSetupScriptsForNewDatabase);
         filled = FillShop(c, options, today);
     });
     result.departments = filled.departments;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/Connections.h"
+#include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/DbError.h"
@@ -31,11 +32,6 @@ void DefaultLabelGeometry(Session& s) {
 
 void ShowError(Session& s, const std::string& text) {
     if (s.prompt) s.prompt->Message(text, ui::Buttons::Ok, ui::Icon::Critical);
-}
-
-std::string Describe(const std::exception& e) {
-    if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();
-    return e.what();
 }
 
 }  // namespace
@@ -117,7 +113,7 @@ StartOutcome Main(Session& session, Settings& settings, const StartHooks& hooks)
         for (const std::string& statement : StartUpStatements()) session.MainConnection->Execute(statement);
         ReadLabelGeometry(session);
     } catch (const std::exception& e) {
-        ShowError(session, Describe(e));
+        ShowError(session, DescribeError(e));
         ui::EndProgram(1);
         return StartOutcome::Ended;
     }

@@ -7,9 +7,10 @@
 #include <exception>
 
 #include "core/Connections.h"
+#include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
@@ -24,11 +25,6 @@ namespace {
 
 using sql::Trimmed;
 
-std::string Describe(const std::exception& e) {
-    if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();
-    return e.what();
-}
-
 // A file name with no folder in it.
 bool PlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -42,7 +38,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-frmBackup::frmBackup(core::Session& session, QWidget* parent) : ui::Window(session, parent) {
+frmBackup::frmBackup(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
     setObjectName(QStringLiteral("frmBackup"));
     SetCaption("Back UP");
 
@@ -106,7 +102,7 @@ void frmBackup::btnBackup_Click() {
             lastBackup_ = RunFullBackup(Session(), txtBackUpPath->Text());
         } catch (const std::exception& e) {
             lastBackup_.clear();
-            error = Describe(e);
+            error = DescribeError(e);
         }
     }
     if (!error.empty()) Fail("The backup was not made.\n\n" + error);
@@ -142,7 +138,7 @@ void frmBackup::btnRestore_Click() {
             s.MainConnection->Execute(s.SqlText);
             lastSafety_ = JoinPath(folder, SafetyBackupFileName(d, today));
         } catch (const std::exception& e) {
-            error = "The safety backup was not made, so nothing was restored.\n\n" + Describe(e);
+            error = "The safety backup was not made, so nothing was restored.\n\n" + DescribeError(e);
         }
         if (error.empty()) {
             ConnectToMaster(s);  // shows its own failure
@@ -152,7 +148,7 @@ void frmBackup::btnRestore_Click() {
                     s.MainConnection->Execute(RestoreStatement(d, folder, file));
                     restored_ = true;
                 } catch (const std::exception& e) {
-                    error = "The database was not restored.\n\n" + Describe(e) +
+                    error = "The database was not restored.\n\n" + DescribeError(e) +
                             "\n\nThe safety backup of the database is " + lastSafety_ + ".";
                 }
             }
@@ -162,7 +158,7 @@ void frmBackup::btnRestore_Click() {
                 try {
                     s.MainConnection->Execute(UseStatement(d));
                 } catch (const std::exception& e) {
-                    if (error.empty()) error = Describe(e);
+                    if (error.empty()) error = DescribeError(e);
                 }
             }
         }
@@ -173,7 +169,7 @@ void frmBackup::btnRestore_Click() {
 void frmBackup::BtnClose_Click() { Unload(); }
 
 void RegisterBackupWindow(core::WindowRegistry& registry) {
-    registry.Register("frmBackup", [](core::Session& s, core::frmMain&) -> QWidget* { return new frmBackup(s); });
+    registry.Register("frmBackup", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmBackup(s); });
 }
 
 }  // namespace core::startup

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/ui/Controls.h"
-#include "core/ui/Window.h"
+#include "core/SessionWindow.h"
 
 namespace core {
 class WindowRegistry;
@@ -18,7 +18,7 @@ namespace core::startup {
 // and may be changed; the file names are made from the database's name and
 // the date, except the name of the file to restore, which must be a plain
 // file name in the restore folder.
-class frmBackup : public ui::Window {
+class frmBackup : public core::SessionWindow {
     Q_OBJECT
 public:
     explicit frmBackup(core::Session& session, QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
@@ -25,14 +26,9 @@ using sql::Trimmed;
 
 std::string Upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 
-std::string Describe(const std::exception& e) {
-    if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();
-    return e.what();
-}
-
 }  // namespace
 
-frmODBCLogon::frmODBCLogon(core::Session& session, QWidget* parent) : ui::Window(session, parent) {
+frmODBCLogon::frmODBCLogon(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
     setObjectName(QStringLiteral("frmODBCLogon"));
     SetCaption(".::: CONNECTION TO SERVER :::.");
     // A fixed dialog without a control box, minimise or maximise buttons,
@@ -112,7 +108,7 @@ void frmODBCLogon::Form_Load() {
             const std::string folder = s.settings ? s.settings->BackupFolder() : std::string();
             startBackupFile_ = RunFullBackup(s, folder);
         } catch (const std::exception& e) {
-            Prompt().Message("The backup was not made.\n\n" + Describe(e), ui::Buttons::Ok, ui::Icon::Critical);
+            Prompt().Message("The backup was not made.\n\n" + DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
         }
     }
 
@@ -126,8 +122,7 @@ void frmODBCLogon::Form_Load() {
     UserNames->RemoveAll();
     UserNames->ClearValues();
     UserNames->SetText("");
-    if (!s.MainConnection) throw sql::DbError("Operation is not allowed when the object is closed.");
-    const sql::Recordset rs = s.MainConnection->Execute(Trimmed(s.SqlText));
+    const sql::Recordset rs = MainConnectionOf(s).Execute(Trimmed(s.SqlText));
     std::vector<ui::ListModel::Row> rows;
     rows.reserve(static_cast<size_t>(rs.RecordCount()) + 1);
     rows.emplace_back(2);  // the blank first row: choosing it chooses nothing
@@ -179,8 +174,7 @@ void frmODBCLogon::DoLogon() {
     const std::string listPassword = listPasswords_[static_cast<size_t>(row)];
 
     // The rights come from the user's row as it is now.
-    if (!s.MainConnection) throw sql::DbError("Operation is not allowed when the object is closed.");
-    s.SharedRs = s.MainConnection->Execute("Select * from UserMaster Where userid=" + sql::FormatNumber(userId));
+    s.SharedRs = MainConnectionOf(s).Execute("Select * from UserMaster Where userid=" + sql::FormatNumber(userId));
     if (s.SharedRs.Eof()) {
         Prompt().Message(kNoUserText, ui::Buttons::Ok, ui::Icon::Exclamation, "Password");
         ui::EndProgram(1);

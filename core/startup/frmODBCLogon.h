@@ -6,7 +6,7 @@
 
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
-#include "core/ui/Window.h"
+#include "core/SessionWindow.h"
 
 class QGroupBox;
 
@@ -19,7 +19,7 @@ namespace core::startup {
 //
 // The list shows the users' names only. The passwords that came with the
 // list stay in the window, never in a list column, and are compared there.
-class frmODBCLogon : public ui::Window {
+class frmODBCLogon : public core::SessionWindow {
     Q_OBJECT
 public:
     explicit frmODBCLogon(core::Session& session, QWidget* parent = nullptr);

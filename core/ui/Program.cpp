@@ -8,7 +8,6 @@
 #include <exception>
 #include <iostream>
 
-#include "core/Session.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/QtPrompt.h"
 #include "core/ui/Window.h"
@@ -20,9 +19,6 @@ EndProgramHandler& EndHandlerSlot() {
     static EndProgramHandler h;
     return h;
 }
-bool g_ended = false;
-int g_endCode = 0;
-int g_busyDepth = 0;
 
 ErrorReporter& ReporterSlot() {
     static ErrorReporter r;
@@ -41,8 +37,6 @@ void DesktopEnd(int code) {
 }  // namespace
 
 void EndProgram(int code) {
-    g_ended = true;
-    g_endCode = code;
     if (EndHandlerSlot()) EndHandlerSlot()(code);
     else DesktopEnd(code);
 }
@@ -51,26 +45,6 @@ EndProgramHandler SetEndProgramHandler(EndProgramHandler handler) {
     EndProgramHandler old = std::move(EndHandlerSlot());
     EndHandlerSlot() = std::move(handler);
     return old;
-}
-
-bool ProgramEnded() { return g_ended; }
-int ProgramEndCode() { return g_endCode; }
-void ResetProgramEnded() {
-    g_ended = false;
-    g_endCode = 0;
-}
-
-EndProgramRecorder::EndProgramRecorder() {
-    ResetProgramEnded();
-    previous_ = SetEndProgramHandler([this](int code) {
-        ++calls_;
-        code_ = code;
-    });
-}
-
-EndProgramRecorder::~EndProgramRecorder() {
-    SetEndProgramHandler(std::move(previous_));
-    ResetProgramEnded();
 }
 
 ErrorReporter SetErrorReporter(ErrorReporter reporter) {
@@ -82,8 +56,8 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter) {
 void ReportHandlerError(QWidget* origin, const std::string& message) {
     for (QWidget* w = origin; w; w = w->parentWidget()) {
         if (auto* win = dynamic_cast<Window*>(w)) {
-            if (win->Session().prompt) {
-                win->Session().prompt->Message(message, Buttons::Ok, Icon::Critical);
+            if (ui::Prompt* prompt = win->WindowPrompt()) {
+                prompt->Message(message, Buttons::Ok, Icon::Critical);
                 return;
             }
             break;
@@ -91,11 +65,6 @@ void ReportHandlerError(QWidget* origin, const std::string& message) {
     }
     if (ReporterSlot()) {
         ReporterSlot()(message);
-        return;
-    }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-        QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        DesktopPrompt().Message(message, Buttons::Ok, Icon::Critical);
         return;
     }
     std::cerr << message << std::endl;
@@ -115,7 +84,6 @@ void RunHandler(QWidget* origin, const std::function<void()>& handler) {
 BusyCursor::BusyCursor() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setOverrideCursor(Qt::WaitCursor);
     active_ = true;
-    ++g_busyDepth;
 }
 
 BusyCursor::~BusyCursor() { Release(); }
@@ -123,11 +91,8 @@ BusyCursor::~BusyCursor() { Release(); }
 void BusyCursor::Release() {
     if (!active_) return;
     active_ = false;
-    --g_busyDepth;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
 }
-
-int BusyCursor::Depth() { return g_busyDepth; }
 
 Prompt& DesktopPrompt() {
     static QtPrompt prompt;

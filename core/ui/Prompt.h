@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace ui {
 
@@ -22,7 +20,7 @@ struct Shown {
 };
 
 // Every message box and input box of the program goes through a Prompt. The
-// desktop shows Qt dialogs; tests script the answers and read what was shown.
+// desktop shows Qt dialogs (QtPrompt); tests put a scripted double in place.
 class Prompt {
 public:
     virtual ~Prompt() = default;
@@ -39,25 +37,6 @@ public:
 
 protected:
     std::string programTitle_ = "Brivalto Inventory";
-};
-
-// Test double: answers from queues, records what was shown.
-class ScriptedPrompt : public Prompt {
-public:
-    Answer Message(const std::string& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
-                   const std::string& title = {}) override;
-    std::string Input(const std::string& text, const std::string& title = {},
-                      const std::string& defaultText = {}) override;
-
-    // Queued answers; when a queue is empty the box answers with its first
-    // button (Ok / Yes / Retry / Abort) and an input box with its default text.
-    std::vector<Answer> answers;
-    std::vector<std::string> inputs;
-    std::vector<Shown> shown;
-
-    int Count() const { return static_cast<int>(shown.size()); }
-    const Shown& Last() const { return shown.back(); }
-    void Clear() { shown.clear(); }
 };
 
 }  // namespace ui

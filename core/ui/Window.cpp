@@ -5,7 +5,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "core/Session.h"
 #include "core/ui/Controls.h"
 #include "core/ui/ListModel.h"
 #include "core/ui/Program.h"
@@ -13,9 +12,12 @@
 
 namespace ui {
 
-Window::Window(core::Session& session, QWidget* parent) : QWidget(parent), session_(session) {}
+Window::Window(QWidget* parent) : QWidget(parent) {}
 
-ui::Prompt& Window::Prompt() const { return session_.prompt ? *session_.prompt : DesktopPrompt(); }
+ui::Prompt& Window::Prompt() const {
+    ui::Prompt* own = WindowPrompt();
+    return own ? *own : DesktopPrompt();
+}
 
 void Window::SetCaption(std::string_view caption) {
     setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));

@@ -7,26 +7,25 @@
 
 #include "core/ui/Prompt.h"
 
-namespace core {
-struct Session;
-}
-
 namespace ui {
 
 class CommandButton;
 
 // The base of the program's windows: a caption, the Load and Unload steps,
-// the session, a cancel button pressed by Esc, and its controls found by name.
+// the prompt, a cancel button pressed by Esc, and its controls found by name.
 // A window class names its controls as members (constructed with the window
 // as parent and their names) and wires their events to its public handlers.
 class Window : public QWidget {
     Q_OBJECT
 public:
-    explicit Window(core::Session& session, QWidget* parent = nullptr);
+    explicit Window(QWidget* parent = nullptr);
 
-    core::Session& Session() const { return session_; }
-    // The session's prompt (the desktop's dialogs when the session has none).
+    // The prompt of the window's messages: WindowPrompt(), else the desktop's
+    // dialogs.
     ui::Prompt& Prompt() const;
+    // The prompt the window was given (a window over the session gives the
+    // session's); null when it has none. Errors out of its handlers go there.
+    virtual ui::Prompt* WindowPrompt() const { return nullptr; }
 
     std::string Caption() const { return windowTitle().toStdString(); }
     void SetCaption(std::string_view caption);
@@ -69,7 +68,6 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    core::Session& session_;
     CommandButton* cancel_ = nullptr;
     bool loaded_ = false;
     bool unloading_ = false;

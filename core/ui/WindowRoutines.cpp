@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/Adodc.h"
@@ -91,10 +90,11 @@ void ClearForm(QWidget& window) {
     }
 }
 
-void SetAdodcConnections(QWidget& window, core::Session& session) {
+void SetAdodcConnections(QWidget& window, const std::string& connectionString,
+                         const std::unique_ptr<sql::Connection>* slot) {
     for (Adodc* a : window.findChildren<Adodc*>()) {
-        a->SetConnectionString(session.MainConnectionString);
-        a->SetConnectionSlot(&session.MainConnection);
+        a->SetConnectionString(connectionString);
+        a->SetConnectionSlot(slot);
     }
 }
 

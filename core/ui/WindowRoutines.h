@@ -1,13 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 class QWidget;
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -30,8 +28,11 @@ void MoveFormToOrigin(QWidget& window);
 // memo boxes and buttons stay as they are.
 void ClearForm(QWidget& window);
 
-// Gives every data control of the window the back-office connection.
-void SetAdodcConnections(QWidget& window, core::Session& session);
+// Gives every data control of the window a connection: its connection text
+// and the slot that holds the open connection (the session's main connection
+// through core::SetAdodcConnections).
+void SetAdodcConnections(QWidget& window, const std::string& connectionString,
+                         const std::unique_ptr<sql::Connection>* slot);
 // Refreshes every data control of the window that has a query (each runs it
 // again and its bound controls reload).
 void RefreshAdodcs(QWidget& window);

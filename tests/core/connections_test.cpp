@@ -15,6 +15,8 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ProgramObservers.h"
 
 namespace {
 
@@ -31,11 +33,11 @@ public:
     int busyCalls = 0;
 };
 
-class PointerAwarePrompt : public ui::ScriptedPrompt {
+class PointerAwarePrompt : public fixtures::ScriptedPrompt {
 public:
     ui::Answer Message(const std::string& text, ui::Buttons b, ui::Icon i, const std::string& t) override {
         busyAtMessage.push_back(pointer && pointer->busy);
-        return ui::ScriptedPrompt::Message(text, b, i, t);
+        return fixtures::ScriptedPrompt::Message(text, b, i, t);
     }
     RecordingPointer* pointer = nullptr;
     std::vector<bool> busyAtMessage;
@@ -266,20 +268,20 @@ TEST_F(ConnectionsTest, WithoutSettingsTheOpenFailsAndSaysWhy) {
 
 TEST_F(ConnectionsTest, TheDesktopPointerIsTheWindowLayersHourglass) {
     core::PointerHook& desktop = core::DesktopPointer();
-    int before = ui::BusyCursor::Depth();
+    int before = fixtures::BusyDepth();
     desktop.Busy();
-    EXPECT_EQ(ui::BusyCursor::Depth(), before + 1);
+    EXPECT_EQ(fixtures::BusyDepth(), before + 1);
     desktop.Normal();
-    EXPECT_EQ(ui::BusyCursor::Depth(), before);
+    EXPECT_EQ(fixtures::BusyDepth(), before);
     // The openers use it when given no pointer of their own, and leave it
     // normal after a failure too.
     core::OpenMainConnection(session_);
     EXPECT_EQ(prompt_.Count(), 1);
-    EXPECT_EQ(ui::BusyCursor::Depth(), before);
+    EXPECT_EQ(fixtures::BusyDepth(), before);
     MakeDb("localhost", "Brivalto", "main");
     core::OpenMainConnection(session_);
     EXPECT_TRUE(session_.MainConnection->IsOpen());
-    EXPECT_EQ(ui::BusyCursor::Depth(), before);
+    EXPECT_EQ(fixtures::BusyDepth(), before);
 }
 
 // ---- data sources --------------------------------------------------------

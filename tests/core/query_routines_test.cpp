@@ -10,6 +10,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/ScriptedPrompt.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
 
     QTemporaryDir dir_;
     core::Session session_;
-    ui::ScriptedPrompt prompt_;
+    fixtures::ScriptedPrompt prompt_;
 };
 
 TEST_F(QueryRoutinesTest, NextIdTakesTheHighestValuePlusOne) {

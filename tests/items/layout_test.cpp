@@ -20,6 +20,7 @@
 #include "core/startup/DemoShop.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
 #include "items/frmItemManager.h"
 
@@ -37,7 +38,7 @@ TEST(ItemWindowLayout, ReadsWholeOnTheDemoShop) {
     core::startup::CreateDemoShop(settings, o);
 
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     session.prompt = &prompt;
     settings.ApplyTo(session);
     session.LoggedUserName = "Administrator";

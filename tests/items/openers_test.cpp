@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/main/frmMain.h"
 #include "core/ui/Keys.h"
 #include "items/ItemsRegistration.h"
@@ -15,6 +15,7 @@
 #include "reference/frmCategory.h"
 #include "reference/frmSections.h"
 #include "reference/RefTestDb.h"
+#include "fixtures/ProgramObservers.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ protected:
         reference::RegisterWindows(registry);
         items::RegisterWindows(registry);
         main = std::make_unique<core::frmMain>(session, registry);
-        main->EndProgram = [] {};
         main->show();
     }
     void TearDown() override {
@@ -45,6 +45,7 @@ protected:
     }
 
     core::WindowRegistry registry;
+    fixtures::EndProgramRecorder ending;  // the main window closes in TearDown
     std::unique_ptr<core::frmMain> main;
 };
 
@@ -83,7 +84,7 @@ TEST_F(ItemOpenersTest, TheUserEditorIsNotAvailableUntilItIsRegistered) {
     w->lblPassword_DblClick();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("not available"), std::string::npos);
-    registry.Register("frmUser", [](core::Session& s, core::frmMain&) -> QWidget* {
+    registry.Register("frmUser", [](core::Session& s, ui::WindowHost&) -> QWidget* {
         auto* u = new QWidget;
         u->setObjectName("frmUser");
         return u;

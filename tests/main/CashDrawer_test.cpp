@@ -16,6 +16,7 @@
 #include "MainTestSupport.h"
 #include "core/main/CashDrawer.h"
 #include "core/main/frmMessage.h"
+#include "fixtures/ScriptedPrompt.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST(CashDrawer, TheMessageWindowKicksTheConfiguredDevicesAndReportsAFailure) {
     PtyPair one, two;
     ASSERT_TRUE(one.ok() && two.ok());
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     session.prompt = &prompt;
     core::MessageSettings settings;
     settings.SerialPort1 = one.slave().toStdString();
@@ -139,7 +140,7 @@ TEST(CashDrawer, ClosingTheMessageWindowDuringTheKickLeavesNothingBehind) {
     PtyPair one;
     ASSERT_TRUE(one.ok());
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     session.prompt = &prompt;
     core::MessageSettings settings;
     settings.SerialPort1 = one.slave().toStdString();

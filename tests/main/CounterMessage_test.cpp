@@ -12,6 +12,9 @@
 #include "core/main/CodePage.h"
 #include "core/main/CounterListener.h"
 #include "core/main/frmMessage.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "core/main/CoreWindows.h"
 
 using maintest::WaitFor;
 
@@ -56,7 +59,6 @@ protected:
     void SetUp() override {
         session.prompt = &prompt;
         main = std::make_unique<core::frmMain>(session, registry);
-        main->EndProgram = [] {};
         main->messageSettings().MessagePort = 0;  // a free port
         main->SetListenAddress("127.0.0.1");
         main->Form_Load(QDate(2026, 12, 9));  // a Wednesday: no reminder
@@ -78,8 +80,9 @@ protected:
     }
 
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     core::WindowRegistry registry;
+    fixtures::EndProgramRecorder ending;  // the main window closes in TearDown
     std::unique_ptr<core::frmMain> main;
     std::vector<std::unique_ptr<QTcpSocket>> clients;
 };
@@ -155,7 +158,7 @@ TEST_F(ListenerTest, ALongTextIsCutNotBuffered) {
 }
 
 // A box that stays open while more texts come must not open boxes inside it.
-class NestingPrompt : public ui::ScriptedPrompt {
+class NestingPrompt : public fixtures::ScriptedPrompt {
 public:
     ui::Answer Message(const std::string& text, ui::Buttons b, ui::Icon i,
                        const std::string& title) override {
@@ -214,7 +217,7 @@ protected:
     }
 
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     core::MessageSettings settings;
     QTcpServer server;
     std::vector<QTcpSocket*> accepted;
@@ -320,12 +323,11 @@ TEST_F(MessageWindowTest, ASecondConnectKeepsTheFirstConnection) {
 // The window from the menu, with the main window's settings.
 TEST(MessageMenu, TheMessageMenuShowsTheOneSharedMessageWindow) {
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     session.prompt = &prompt;
     core::WindowRegistry registry;
     core::RegisterCoreWindows(registry);
     core::frmMain main(session, registry);
-    main.EndProgram = [] {};
     main.messageSettings().CounterHostPrefix = "POS";
     main.mnuMessage_Click();
     main.mnuMessage_Click();
@@ -334,8 +336,10 @@ TEST(MessageMenu, TheMessageMenuShowsTheOneSharedMessageWindow) {
     EXPECT_EQ(main.ChildWindows().size(), 1);
     EXPECT_EQ(w->CounterList->itemText(0), "POS1");
     EXPECT_EQ(prompt.Count(), 0);
-    for (const char* name : {"frmMessage", "frmSplash", "frmSetting"})
-        EXPECT_TRUE(registry.Has(name)) << name;
+    // The main window's folder registers its own windows; the Setting window
+    // is the set-up folder's, registered by the program.
+    for (const char* name : {"frmMessage", "frmSplash"}) EXPECT_TRUE(registry.Has(name)) << name;
+    EXPECT_FALSE(registry.Has("frmSetting"));
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "core/Session.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/main/frmMain.h"
 #include "core/ui/Prompt.h"
+#include "core/ui/WindowHost.h"
 
 namespace maintest {
 
@@ -68,7 +69,7 @@ struct TestRegistry {
              core::WindowPlacement placement = core::WindowPlacement::Child) {
         registry.Register(
             name,
-            [this, name](core::Session& s, core::frmMain&) -> QWidget* {
+            [this, name](core::Session& s, ui::WindowHost&) -> QWidget* {
                 ++opened[name];
                 return new TestWindow(name, s);
             },

@@ -9,6 +9,10 @@
 
 #include "MainTestSupport.h"
 #include "core/ui/Window.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "core/SessionWindow.h"
+#include "core/ui/WindowHost.h"
 
 // The program's windows (ui::Window) load when first shown; the main window
 // opens them through the registry like any other.
@@ -19,10 +23,10 @@ struct Loads {
     int orderFormMode = -1;
 };
 
-class LoadingWindow : public ui::Window {
+class LoadingWindow : public core::SessionWindow {
 public:
     LoadingWindow(core::Session& s, Loads& loads, bool refuse)
-        : ui::Window(s), loads_(loads), refuse_(refuse) {}
+        : core::SessionWindow(s), loads_(loads), refuse_(refuse) {}
     void Form_Load() override {
         ++loads_.count;
         loads_.orderFormMode = Session().OrderFormMode;
@@ -43,18 +47,17 @@ protected:
     void SetUp() override {
         session.prompt = &prompt;
         auto add = [this](const char* name, bool refuse) {
-            registry.Register(name, [this, refuse](core::Session& s, core::frmMain&) -> QWidget* {
+            registry.Register(name, [this, refuse](core::Session& s, ui::WindowHost&) -> QWidget* {
                 return new LoadingWindow(s, loads, refuse);
             });
         };
         add("frmPurchaseOrder", false);
         add("frmItemManager", false);
         add("frmFloorSale", true);
-        registry.Register("frmVouchers", [](core::Session&, core::frmMain&) -> QWidget* {
+        registry.Register("frmVouchers", [](core::Session&, ui::WindowHost&) -> QWidget* {
             throw std::runtime_error("Invalid object name 'Vouchers'.");
         });
         main = std::make_unique<core::frmMain>(session, registry);
-        main->EndProgram = [] {};
         main->show();
     }
     int Frames() {
@@ -63,9 +66,10 @@ protected:
     }
 
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     core::WindowRegistry registry;
     Loads loads;
+    fixtures::EndProgramRecorder ending;  // the main window closes in TearDown
     std::unique_ptr<core::frmMain> main;
 };
 

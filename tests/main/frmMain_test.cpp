@@ -18,6 +18,10 @@
 #include "core/report/frmPrint.h"
 #include "core/setup/frmSetting.h"
 #include "core/ui/Program.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ProgramObservers.h"
+#include "core/ui/WindowHost.h"
+#include "core/main/CoreWindows.h"
 
 using maintest::TestRegistry;
 using maintest::TestWindow;
@@ -39,7 +43,6 @@ protected:
                               ? core::WindowPlacement::OwnWindow
                               : core::WindowPlacement::Child);
         main = std::make_unique<core::frmMain>(session, reg.registry);
-        main->EndProgram = [this] { ++ended; };
         main->show();
     }
     void TearDown() override {
@@ -54,11 +57,13 @@ protected:
         return sub ? dynamic_cast<TestWindow*>(sub->widget()) : nullptr;
     }
 
+    // Records the program's ending for the whole test: every main window here
+    // ends through ui::EndProgram.
+    fixtures::EndProgramRecorder ending;
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     TestRegistry reg;
     std::unique_ptr<core::frmMain> main;
-    int ended = 0;
 };
 
 // --- the menus as the operator sees them ---
@@ -331,7 +336,6 @@ TEST_F(MainWindowTest, WindowMenuListsTheOpenChildrenAndBringsOneForward) {
 TEST_F(MainWindowTest, ItemOfAWindowNotInThisVersionSaysSoAndChangesNothing) {
     core::WindowRegistry empty;
     core::frmMain bare(session, empty);
-    bare.EndProgram = [] {};
     session.OrderFormMode = 0;
     EXPECT_TRUE(bare.mnuPurchaseOrder->isEnabled());
     EXPECT_TRUE(bare.mnuPurchaseOrder->isVisible());
@@ -351,13 +355,12 @@ TEST_F(MainWindowTest, AnOpenerThatRefusesSpeaksForItself) {
     core::WindowRegistry refusing;
     refusing.Register(
         "frmSetting",
-        [](core::Session& s, core::frmMain&) -> QWidget* {
+        [](core::Session& s, ui::WindowHost&) -> QWidget* {
             s.prompt->Message("administrators only");
             return nullptr;
         },
         core::WindowPlacement::OwnWindow);
     core::frmMain bare(session, refusing);
-    bare.EndProgram = [] {};
     bare.mnuSetting_Click();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text, "administrators only");
@@ -365,10 +368,10 @@ TEST_F(MainWindowTest, AnOpenerThatRefusesSpeaksForItself) {
 }
 
 TEST_F(MainWindowTest, SettingWindowOpensOnlyForAnAdministratorAsAWindowOfItsOwn) {
-    core::WindowRegistry core;
-    core::RegisterCoreWindows(core);
-    core::frmMain real(session, core);
-    real.EndProgram = [] {};
+    core::WindowRegistry windows;
+    core::RegisterCoreWindows(windows);
+    core::setup::RegisterSettingWindow(windows);
+    core::frmMain real(session, windows);
     session.UserAdmin = 0;
     real.mnuSetting_Click();
     ASSERT_EQ(prompt.Count(), 1);
@@ -387,24 +390,22 @@ TEST_F(MainWindowTest, SettingWindowOpensOnlyForAnAdministratorAsAWindowOfItsOwn
 
 TEST_F(MainWindowTest, ExitAndClosingTheMainWindowEndTheProgramWithoutAsking) {
     main->mnuExit_Click();
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(ending.Calls(), 1);
     EXPECT_EQ(prompt.Count(), 0);
 
     core::frmMain other(session, reg.registry);
-    int otherEnded = 0;
-    other.EndProgram = [&] { ++otherEnded; };
     other.mnuPurchaseOrder_Click();
     QPointer<QWidget> child = other.ChildWindows().value(0);
     ASSERT_FALSE(child.isNull());
     other.close();
     maintest::FlushDeletes();
-    EXPECT_EQ(otherEnded, 1);
+    EXPECT_EQ(ending.Calls(), 2) << "closing the other main window ended the program too";
     EXPECT_TRUE(child.isNull()) << "the child windows close with the main window";
     EXPECT_EQ(prompt.Count(), 0);
 }
 
 TEST_F(MainWindowTest, ExitEndsTheProgramThroughTheOneEndingCall) {
-    ui::EndProgramRecorder recorder;
+    fixtures::EndProgramRecorder recorder;
     core::frmMain fresh(session, reg.registry);
     fresh.mnuExit->trigger();
     EXPECT_EQ(recorder.Calls(), 1);
@@ -428,7 +429,6 @@ TEST_F(MainWindowTest, ReConnectOpensTheMainConnectionAgain) {
 TEST_F(MainWindowTest, ReConnectByDefaultRunsTheMainConnectionOpener) {
     // No settings: the opener cannot reach a database and says so.
     core::frmMain fresh(session, reg.registry);
-    fresh.EndProgram = [] {};
     fresh.ReConnect_Click();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_FALSE(session.MainConnection && session.MainConnection->IsOpen());
@@ -485,13 +485,13 @@ TEST_F(MainWindowTest, ShowChildPlacesAWindowOfAnotherPartInTheAreaOnce) {
 
 TEST(MainWindowReports, TheReportWindowIsOneMaximisedChildBroughtForwardByEachReport) {
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     session.prompt = &prompt;
-    report::Reports reports;
-    session.reports = &reports;
+    fixtures::EndProgramRecorder ending;
+    session.reports = std::make_unique<report::Reports>();
+    report::Reports& reports = *session.reports;
     core::WindowRegistry registry;
     auto main = std::make_unique<core::frmMain>(session, registry);
-    main->EndProgram = [] {};
     main->show();
 
     report::frmPrint* viewer = reports.Viewer();

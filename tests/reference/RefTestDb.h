@@ -12,6 +12,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ScriptedPrompt.h"
 
 namespace reftest {
 
@@ -54,7 +55,7 @@ protected:
     }
 
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     sql::SqliteConnection* db = nullptr;
 };
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 
 #include "RefTestDb.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/main/frmMain.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/Keys.h"
@@ -19,6 +19,8 @@
 #include "reference/frmOption2.h"
 #include "reference/frmSections.h"
 #include "reference/frmSupplier.h"
+#include "core/SessionWindow.h"
+#include "fixtures/ProgramObservers.h"
 
 using reference::LookupCombo;
 
@@ -30,7 +32,6 @@ protected:
         ShopTest::SetUp();
         reference::RegisterWindows(registry);
         main = std::make_unique<core::frmMain>(session, registry);
-        main->EndProgram = [] {};
         main->show();
     }
     void TearDown() override {
@@ -49,6 +50,7 @@ protected:
     }
 
     core::WindowRegistry registry;
+    fixtures::EndProgramRecorder ending;  // the main window closes in TearDown
     std::unique_ptr<core::frmMain> main;
 };
 
@@ -104,7 +106,7 @@ class LookupF2 : public OpenersTest, public ::testing::WithParamInterface<F2Case
 TEST_P(LookupF2, OpensTheEditorOfTheCombosTable) {
     const F2Case c = GetParam();
     // A window of the main window's area holding the combo (the main window owns it).
-    auto* owner = new ui::Window(session);
+    auto* owner = new core::SessionWindow(session);
     auto* combo = new ui::DataCombo(owner, "cboLookup");
     main->ShowChild(owner);
     EXPECT_TRUE(reference::LookupComboKeyStroke(c.combo, *combo, *owner, ui::kKeyF2));
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Combos, LookupF2,
                                            F2Case{LookupCombo::Country, nullptr, "Country"}));
 
 TEST_F(OpenersTest, F3RefillsAnItemCombo) {
-    ui::Window owner(session);
+    core::SessionWindow owner(session);
     ui::DataCombo combo(&owner, "cboCategory");
     Exec("insert into Category values (1, 'Veg', 1), (2, 'Tea', 2)");
     int other = ui::kKeyF4;

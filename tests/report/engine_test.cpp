@@ -287,10 +287,11 @@ TEST(ReportFormat, NumbersWithDecimalsAndGrouping) {
 }
 
 TEST(ReportRegistry, SharedKeepsItsTextsNewStartsFresh) {
-    DeclareDesign("RegistryTest", [](Design& d) {
+    const DesignFactory declare = [](Design& d) {
         d.Text("Title", Place::ReportHeader, "Default title").Columns({Txt("Item", "Item")});
-    });
+    };
     Reports reports;
+    reports.Declare("RegistryTest", declare);
     auto shared = reports.Shared("RegistryTest");
     shared->SetText("Title", "Set once");
     EXPECT_EQ(reports.Shared("RegistryTest"), shared);
@@ -301,11 +302,19 @@ TEST(ReportRegistry, SharedKeepsItsTextsNewStartsFresh) {
     EXPECT_EQ(fresh->GetText("Title"), "Default title");
     EXPECT_NE(reports.New("RegistryTest"), fresh);
 
-    // Another program run (another Reports) has its own shared instance.
+    // Another program run (another Reports) has its own declarations and its
+    // own shared instance.
     Reports other;
+    EXPECT_FALSE(other.IsDeclared("RegistryTest"));
+    EXPECT_THROW(other.Shared("RegistryTest"), DesignError);
+    other.Declare("RegistryTest", declare);
     EXPECT_EQ(other.Shared("RegistryTest")->GetText("Title"), "Default title");
     EXPECT_THROW(reports.New("NoSuchDesign"), DesignError);
-    EXPECT_TRUE(IsDeclared("BarCodeReport"));
+    EXPECT_TRUE(reports.IsDeclared("BarCodeReport"));
+
+    // A later declaration of a core design's name takes its place.
+    reports.Declare("BarCodeReport", declare);
+    EXPECT_EQ(reports.New("BarCodeReport")->GetText("Title"), "Default title");
 }
 
 TEST(ReportEngine, SectionNamesInEitherFormAndHiddenTexts) {
@@ -342,7 +351,7 @@ TEST(ReportDesigns, MarginReportTotalsPerPositionAndOverAll) {
     rs.AddRow({"Grocery", 1000.0, 200.0, 1500.0, -300.0, 0.0, 25.0, 1200.0, 0.0, 1});
     rs.AddRow({"Dairy", 500.0, 0.0, 600.0, -50.0, 0.0, 20.0, 500.0, 0.0, 1});
     rs.AddRow({"Bakery", 100.0, 10.0, 150.0, 0.0, 0.0, 36.36, 110.0, 0.0, 2});
-    auto d = MakeDesign("MarginReport");
+    auto d = Reports().New("MarginReport");
     d->SetText("DateRange", "From: December/2026 To: December/2026");
     d->SetDataSource(rs);
     const Lines expected = {

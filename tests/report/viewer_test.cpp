@@ -15,7 +15,7 @@
 
 #include "core/Session.h"
 #include "core/report/Reports.h"
-#include "core/report/ShowReport.h"
+#include "core/ShowReport.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -25,25 +25,25 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-const DesignDeclaration kBills("TestBillList", [](Design& d) {
+void TestBillList(Design& d) {
     d.Text("Title", Place::ReportHeader, "", Style::Title)
         .Text("ShopName", Place::ReportHeader)
         .Columns({Txt("BillNo", "Bill", 6), Txt("Item", "Item", 20), Num("Amount", "Amount", 12)})
         .GroupBy(By("BillNo", "Bill ", {Sum("Amount")}))
         .Totals({Sum("Amount")});
-});
+}
 
-const DesignDeclaration kItems("TestItemList", [](Design& d) {
+void TestItemList(Design& d) {
     d.Text("Title", Place::ReportHeader, "Items", Style::Title)
         .Text("DateRange", Place::PageHeader)
         .Columns({Txt("Item", "Item", 20), Num("Price", "Price", 10)});
-});
+}
 
-const DesignDeclaration kWithSub("TestWithSub", [](Design& d) {
+void TestWithSub(Design& d) {
     auto sub = std::make_shared<Design>("TestSub");
     sub->Columns({Txt("Item", "Item"), Num("Amount", "Amount")}).Totals({Sum("Amount")}, "Sub total");
     d.Columns({Txt("BillNo", "Bill")}).AddSubreport("TestSub", sub);
-});
+}
 
 bool Has(const Lines& lines, const std::string& l) {
     return std::find(lines.begin(), lines.end(), l) != lines.end();
@@ -78,7 +78,8 @@ protected:
             " (4000000000024, 'Milk 1l', 95.5, 'Dairy'), (4000000000031, 'Tea 500g', 640, 'Grocery');");
         s.MainConnection = std::move(c);
         s.ShopName = "Brivalto";
-        reports = std::make_unique<Reports>();
+        s.reports = std::make_unique<Reports>();
+        reports = s.reports.get();
         reports->SetHost({[this](QWidget* w) {
                               ++placed;
                               w->show();
@@ -86,10 +87,13 @@ protected:
                           [this](QWidget* w) {
                               ++fronts;
                           }});
-        s.reports = reports.get();
+        reports->Declare("TestBillList", TestBillList);
+        reports->Declare("TestItemList", TestItemList);
+        reports->Declare("TestWithSub", TestWithSub);
     }
     void TearDown() override {
-        reports.reset();
+        s.reports.reset();
+        reports = nullptr;
         s.MainConnection.reset();
         std::filesystem::remove_all(dir);
     }
@@ -107,7 +111,7 @@ protected:
 
     std::filesystem::path dir;
     core::Session s;
-    std::unique_ptr<Reports> reports;
+    Reports* reports = nullptr;  // the session's
     int placed = 0;
     int fronts = 0;
 };
@@ -383,7 +387,7 @@ TEST_F(ShowReportTest, LandscapeDesignPrintsOnLandscapePages) {
 
 TEST_F(ShowReportTest, NoReportWindowIsAnError) {
     s.reports = nullptr;
-    EXPECT_THROW(ShowReport(s, MakeDesign("TestItemList"), kItemQuery), std::logic_error);
+    EXPECT_THROW(ShowReport(s, report::Reports().New("BarCodeReport"), kItemQuery), std::logic_error);
 }
 
 // The report window as a child of a main window's MDI area.
@@ -397,7 +401,8 @@ protected:
         reports->SetHost(MdiHost(area.get()));
     }
     void TearDown() override {
-        reports.reset();
+        s.reports.reset();
+        reports = nullptr;
         area.reset();
         ShowReportTest::TearDown();
     }

@@ -26,9 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSchemaDir = BACKOFFICE_SCHEMA_DIR;
-// From the source tree's absolute path: __FILE__ may be relative to the build
-// folder (a compiler cache rewrites it), and the tests run elsewhere.
-const fs::path kCorpus = kSchemaDir.parent_path() / "tests" / "schema" / "data" / "fixed_texts.sql";
+const fs::path kCorpus = fs::path(BACKOFFICE_TESTS_DIR) / "schema" / "data" / "fixed_texts.sql";
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

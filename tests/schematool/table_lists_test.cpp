@@ -16,8 +16,10 @@
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
+#include "core/main/CoreWindows.h"
 #include "core/main/frmMain.h"
+#include "fixtures/ProgramObservers.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/schematool/TableLists.h"
@@ -25,6 +27,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +96,7 @@ protected:
         settings_ = std::make_unique<core::Settings>(core::Settings::Defaults(dir_.string()));
         settings_->ApplyTo(session);
         session.prompt = &prompt;
-        session.reports = &reports;
+        session.reports = std::make_unique<report::Reports>();
         session.UserAdmin = 1;
     }
     void TearDown() override {
@@ -130,8 +133,7 @@ protected:
     }
 
     core::Session session;
-    ui::ScriptedPrompt prompt;
-    report::Reports reports;
+    fixtures::ScriptedPrompt prompt;
     std::unique_ptr<TableLists> window;
     std::unique_ptr<sql::Connection> old_;
     std::unique_ptr<core::Settings> settings_;
@@ -373,7 +375,7 @@ protected:
              })
             session.MainConnection->Execute(s);
     }
-    const Lines& Shown() { return reports.OpenViewer()->CRV->ShownLines(); }
+    const Lines& Shown() { return session.reports->OpenViewer()->CRV->ShownLines(); }
 };
 
 TEST_F(MarginReport, RendersWithItsTitleAndTheMonthRange) {
@@ -383,7 +385,7 @@ TEST_F(MarginReport, RendersWithItsTitleAndTheMonthRange) {
     w.TDate.SetValue(QDate(2011, 12, 31));
     session.SqlText = "kept";
     w.btnMargin_Click();
-    ASSERT_NE(reports.OpenViewer(), nullptr);
+    ASSERT_NE(session.reports->OpenViewer(), nullptr);
     EXPECT_EQ(prompt.Count(), 0);
     const Lines& lines = Shown();
     EXPECT_TRUE(Contains(lines, "Department Wise Purchase - Sale Margin Report")) << ::testing::PrintToString(lines);
@@ -414,7 +416,7 @@ TEST_F(MarginReport, ANameThatIsNoTableOrViewIsRefused) {
         w.btnMargin_Click();
         ASSERT_EQ(prompt.Count(), 1) << c.typed;
         EXPECT_EQ(prompt.Last().text, c.message);
-        EXPECT_EQ(reports.OpenViewer(), nullptr) << c.typed;
+        EXPECT_EQ(session.reports->OpenViewer(), nullptr) << c.typed;
     }
     EXPECT_EQ(Rows(*session.MainConnection, "SELECT count(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
                                             "'Items'"),
@@ -429,7 +431,7 @@ TEST_F(MarginReport, BarcodeListIsShownFromItsOwnData) {
     session.SharedRs = session.MainConnection->Execute("SELECT 7 AS Kept");
     TableLists& w = Window();
     w.Command2_Click();
-    ASSERT_NE(reports.OpenViewer(), nullptr);
+    ASSERT_NE(session.reports->OpenViewer(), nullptr);
     EXPECT_TRUE(Contains(Shown(), "Bar Code List"));
     EXPECT_TRUE(Contains(Shown(), "Milk 1 l"));
     EXPECT_EQ(session.SharedRs.Field(0).Text(), "7");  // no data handed over
@@ -459,8 +461,9 @@ TEST_F(SchemaTool, OnlyAnAdministratorOpensItFromTheSetupMenu) {
     TwoDatabases();
     core::WindowRegistry registry;
     core::RegisterCoreWindows(registry);
+    core::schematool::RegisterTableLists(registry);
+    fixtures::EndProgramRecorder ending;
     core::frmMain main(session, registry);
-    main.EndProgram = [] {};
     session.UserAdmin = 0;
     main.mnuTables_Click();
     ASSERT_EQ(prompt.Count(), 1);

@@ -6,10 +6,12 @@
 
 #include "SetupDb.h"
 #include "core/Session.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/setup/SetupScripts.h"
 #include "core/setup/frmSetting.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
 
 using namespace core::setup;
 using namespace setuptest;
@@ -18,7 +20,7 @@ namespace {
 
 struct Shop {
     core::Session session;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     sql::SqliteConnection* db = nullptr;
 
     explicit Shop(const std::string& name, bool setUp = true) {
@@ -188,7 +190,7 @@ TEST(SettingWindow, TheHourglassShowsWhileSettingsAndSetting2Run) {
     Shop shop("winhourglass");
     frmSetting w(shop.session);
     int busy = 0, idle = 0;
-    w.beforeSend = [&](int, std::string&) { (ui::BusyCursor::Depth() > 0 ? busy : idle)++; };
+    w.beforeSend = [&](int, std::string&) { (fixtures::BusyDepth() > 0 ? busy : idle)++; };
     w.btnParties_Click();
     w.btnSetting_Click();
     EXPECT_GT(busy, 0);
@@ -198,7 +200,7 @@ TEST(SettingWindow, TheHourglassShowsWhileSettingsAndSetting2Run) {
     w.btn8_Click();
     EXPECT_GT(idle, 0);
     EXPECT_EQ(busy, 0);
-    EXPECT_EQ(ui::BusyCursor::Depth(), 0);
+    EXPECT_EQ(fixtures::BusyDepth(), 0);
 }
 
 }  // namespace

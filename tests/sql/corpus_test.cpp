@@ -34,9 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// From the source tree's absolute path: __FILE__ may be relative to the build
-// folder (a compiler cache rewrites it), and the tests run elsewhere.
-const fs::path kDataDir = fs::path(BACKOFFICE_SCHEMA_DIR).parent_path() / "tests" / "sql" / "data";
+const fs::path kDataDir = fs::path(BACKOFFICE_TESTS_DIR) / "sql" / "data";
 const char* const kFiles[] = {"orders_and_stock", "day_closing_and_accounts", "reports"};
 
 struct Block {

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/ScriptedPrompt.h"
 
 namespace startuptest {
 
@@ -41,7 +42,7 @@ public:
     std::string dataFolder;
     std::string shopFile;
     core::Settings settings;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     core::Session session;
 
     // Opens the session's back-office connection.

@@ -15,6 +15,7 @@
 #include "core/startup/Backup.h"
 #include "core/startup/frmBackup.h"
 #include "core/ui/Program.h"
+#include "fixtures/ProgramObservers.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
 
     TestShop shop{"backup"};
     std::unique_ptr<st::frmBackup> w;
-    ui::EndProgramRecorder ending;
+    fixtures::EndProgramRecorder ending;
 };
 
 TEST_F(BackupWindowTest, LoadsWithTheWorkingDatabaseTodayAndTheFoldersOfTheSettings) {

@@ -16,6 +16,7 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
+#include "fixtures/ProgramObservers.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
 
     TestShop shop{"logon"};
     std::unique_ptr<st::frmODBCLogon> w;
-    ui::EndProgramRecorder ending;
+    fixtures::EndProgramRecorder ending;
     int mainOpened = 0;
 };
 
@@ -118,7 +119,7 @@ TEST_F(LogOnTest, TheComputersLastCharacterMustBeOneOfTheUsersCounterDigits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.computer) + " " + c.user);
-        ui::EndProgramRecorder rec;
+        fixtures::EndProgramRecorder rec;
         mainOpened = 0;
         LogOn(c.computer, c.user, c.typed);
         EXPECT_EQ(mainOpened, c.admitted ? 1 : 0);
@@ -151,7 +152,7 @@ TEST_F(LogOnTest, AStoredTrailingBlankIsNotTypedAndCaseIsIgnored) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed [") + c.typed + "]");
-        ui::EndProgramRecorder rec;
+        fixtures::EndProgramRecorder rec;
         mainOpened = 0;
         LogOn("TILL1", "Zara", c.typed);
         EXPECT_EQ(mainOpened, c.admitted ? 1 : 0);
@@ -171,7 +172,7 @@ TEST_F(LogOnTest, AStoredTrailingBlankIsNotTypedAndCaseIsIgnored) {
 TEST_F(LogOnTest, AnEmptyStoredPasswordAdmitsNobodyAndSaysNothing) {
     for (const char* typed : {"", " ", "anything"}) {
         SCOPED_TRACE(typed);
-        ui::EndProgramRecorder rec;
+        fixtures::EndProgramRecorder rec;
         mainOpened = 0;
         LogOn("TILL2", "Omar", typed);
         EXPECT_EQ(mainOpened, 0);
@@ -195,7 +196,7 @@ TEST_F(LogOnTest, ThePasswordOfTheListCountsAndTheRightsAreReadAnew) {
 
 TEST_F(LogOnTest, NoChosenUserOrANameTypedOverTheChoiceIsRefused) {
     {
-        ui::EndProgramRecorder rec;
+        fixtures::EndProgramRecorder rec;
         Open();
         w->Password->SetText("secret");
         shop.prompt.Clear();
@@ -205,7 +206,7 @@ TEST_F(LogOnTest, NoChosenUserOrANameTypedOverTheChoiceIsRefused) {
         EXPECT_EQ(shop.prompt.Last().text, st::kNoUserText);
     }
     {
-        ui::EndProgramRecorder rec;
+        fixtures::EndProgramRecorder rec;
         shop.settings.Set("Computer/Name", "TILL0");
         Open();
         Choose("Noor");
@@ -301,7 +302,7 @@ namespace {
 TEST(LogOnErrors, AFailingQueryIsShownAndTheProgramGoesOn) {
     TestShop shop("logon_errors");
     shop.Connect();
-    ui::EndProgramRecorder ending;
+    fixtures::EndProgramRecorder ending;
     shop.prompt.inputs = {""};
     st::frmODBCLogon w(shop.session);
     int opened = 0;

@@ -13,7 +13,7 @@
 
 #include "StartupTestShop.h"
 #include "core/Connections.h"
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 #include "core/main/frmMain.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
@@ -24,6 +24,10 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "items/ItemRules.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ProgramObservers.h"
+#include "core/main/CoreWindows.h"
+#include "core/setup/frmSetting.h"
 
 namespace {
 
@@ -39,7 +43,9 @@ TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow
     shop.settings.Set("Computer/Name", "BACKOFFICE-PC");
     core::WindowRegistry registry;
     core::RegisterCoreWindows(registry);
+    core::setup::RegisterSettingWindow(registry);
     st::RegisterBackupWindow(registry);
+    fixtures::EndProgramRecorder ending;
     std::unique_ptr<st::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;
     st::StartHooks hooks;
@@ -47,12 +53,10 @@ TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow
         logon = std::make_unique<st::frmODBCLogon>(s);
         logon->OpenMainWindow = [&] {
             mainWindow = std::make_unique<core::frmMain>(s, registry);
-            mainWindow->EndProgram = [] {};
             mainWindow->ShowMain();
         };
         logon->Show();
     };
-    ui::EndProgramRecorder ending;
     shop.prompt.inputs = {"n"};
     ASSERT_EQ(st::Main(shop.session, shop.settings, hooks), st::StartOutcome::LogOnShown);
     ASSERT_TRUE(logon && logon->isVisible());
@@ -210,7 +214,7 @@ protected:
         return st::LoadProgramSettings(args, prompt);
     }
     TempFolder folder{"settings"};
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     QByteArray saved_;
     bool hadSaved_ = false;
 };

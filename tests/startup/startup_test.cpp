@@ -9,6 +9,7 @@
 #include "core/sql/Connection.h"
 #include "core/startup/Main.h"
 #include "core/ui/Program.h"
+#include "fixtures/ProgramObservers.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct Started {
 
 // Runs the start on the shop; the log-on window is stood in for by a count.
 Started Start(TestShop& shop, st::StartHooks hooks = {}) {
-    ui::EndProgramRecorder ending;
+    fixtures::EndProgramRecorder ending;
     Started r{};
     hooks.showLogOn = [&](core::Session&) { ++r.logOnShown; };
     r.outcome = st::Main(shop.session, shop.settings, hooks);

@@ -10,13 +10,16 @@
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/Window.h"
+#include "core/SessionWindow.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
 
 namespace {
 
 // A window with three boxes in tab order and a cancel button.
-class EntryWindow : public ui::Window {
+class EntryWindow : public core::SessionWindow {
 public:
-    explicit EntryWindow(core::Session& s) : ui::Window(s) {
+    explicit EntryWindow(core::Session& s) : core::SessionWindow(s) {
         SetCaption("Entry");
         txtCode.setGeometry(0, 0, 80, 20);
         txtName.setGeometry(0, 30, 80, 20);
@@ -50,7 +53,7 @@ protected:
         QApplication::setActiveWindow(w.get());
         QApplication::processEvents();
     }
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     core::Session session;
     std::unique_ptr<EntryWindow> w;
 };
@@ -226,23 +229,22 @@ TEST(DateBox, EnterReachesKeyPress) {
 }
 
 TEST(EndProgram, TheCallIsObservedWithItsCode) {
-    ui::EndProgramRecorder rec;
+    fixtures::EndProgramRecorder rec;
     EXPECT_FALSE(rec.Ended());
     ui::EndProgram(3);
     EXPECT_TRUE(rec.Ended());
     EXPECT_EQ(rec.Code(), 3);
-    EXPECT_TRUE(ui::ProgramEnded());
 }
 
 TEST(BusyCursor, ShowsTheHourglassAndNestsSafely) {
-    ASSERT_EQ(ui::BusyCursor::Depth(), 0);
+    ASSERT_EQ(fixtures::BusyDepth(), 0);
     {
         ui::BusyCursor outer;
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         {
             ui::BusyCursor inner;
-            EXPECT_EQ(ui::BusyCursor::Depth(), 2);
+            EXPECT_EQ(fixtures::BusyDepth(), 2);
         }
         // The inner one ending leaves the hourglass of the outer one.
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -250,7 +252,7 @@ TEST(BusyCursor, ShowsTheHourglassAndNestsSafely) {
         outer.Release();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         outer.Release();  // twice is harmless
-        EXPECT_EQ(ui::BusyCursor::Depth(), 0);
+        EXPECT_EQ(fixtures::BusyDepth(), 0);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -329,7 +331,7 @@ TEST(Window, AnMdiChildShowsAndUnloadsWithItsFrame) {
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/QtPrompt.h"
-
+#include "fixtures/ScriptedPrompt.h"
 namespace {
 
 TEST(FocusNext, EnterWalksThroughEveryKindOfControlInTabOrder) {
@@ -454,9 +456,9 @@ TEST(FocusNext, EnterStaysInsideItsMdiChild) {
 
 namespace {
 
-class CountingWindow : public ui::Window {
+class CountingWindow : public core::SessionWindow {
 public:
-    using ui::Window::Window;
+    using core::SessionWindow::SessionWindow;
     void Form_Activate() override { ++activations; }
     int activations = 0;
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/Session.h"
+#include "core/SessionWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/DataCombo.h"
@@ -16,6 +17,7 @@
 #include "core/ui/Window.h"
 #include "core/ui/WindowRoutines.h"
 #include "tests/ui/UiTestDb.h"
+#include "fixtures/ScriptedPrompt.h"
 
 namespace {
 
@@ -291,9 +293,9 @@ protected:
     }
     TempFolder folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::unique_ptr<sql::SqliteConnection> db;
-    ui::ScriptedPrompt prompt;
+    fixtures::ScriptedPrompt prompt;
     core::Session session;
-    ui::Window window{session};
+    core::SessionWindow window{session};
     ui::Adodc ado{&window, "adoItems"};
     ui::BoundGrid grid{&window, "ChangeItem"};
 };

@@ -15,6 +15,7 @@
 #include "core/ui/Window.h"
 #include "core/ui/WindowRoutines.h"
 #include "tests/ui/UiTestDb.h"
+#include "core/SessionWindow.h"
 
 namespace {
 
@@ -165,9 +166,9 @@ TEST(TextBeforeDot, CharactersBeforeTheFirstDot) {
 }
 
 // A window with one control of each kind.
-class SampleWindow : public ui::Window {
+class SampleWindow : public core::SessionWindow {
 public:
-    explicit SampleWindow(core::Session& s) : ui::Window(s) {}
+    explicit SampleWindow(core::Session& s) : core::SessionWindow(s) {}
     ui::TextBox txtName{this, "txtName"};
     ui::NumberBox txtCost{this, "txtCost"};
     ui::MemoBox qText{this, "qText"};
@@ -190,7 +191,7 @@ TEST_F(RoutinesTest, ClearFormEmptiesAddItemListsAndKeepsBoundRows) {
     ui::FillCombo(w.cboDepartment, *session.MainConnection, "SELECT DepartmentID, DepartmentName FROM Department");
     w.cboDepartment.ChooseRow(2);
     ui::FillGrid(w.grid, *session.MainConnection, "SELECT * FROM Department");
-    ui::SetAdodcConnections(w, session);
+    core::SetAdodcConnections(w, session);
     w.adoList.SetRecordSource("SELECT DepartmentID, DepartmentName FROM Department");
     w.boundGrid.SetDataSource(&w.adoList);
     w.boundCombo.SetDataSource(&w.adoList);
@@ -228,7 +229,7 @@ TEST_F(RoutinesTest, RefreshAdodcsRerunsEachQuery) {
     SampleWindow w(session);
     session.MainConnectionString = "Provider=sqloledb;Data Source=local;Initial Catalog=shop";
     session.MainConnection = std::move(db);
-    ui::SetAdodcConnections(w, session);
+    core::SetAdodcConnections(w, session);
     EXPECT_EQ(w.adoList.ConnectionString(), session.MainConnectionString);
     EXPECT_EQ(w.adoList.Connection(), session.MainConnection.get());
 

@@ -49,14 +49,9 @@ void MarginReport(Design& d) {
 
 }  // namespace
 
-void DeclareCoreDesigns() {
-    // A subsystem that declares one of these designs itself keeps its own.
-    static const bool declared = [] {
-        if (!IsDeclared("BarCodeReport")) DeclareDesign("BarCodeReport", BarCodeReport);
-        if (!IsDeclared("MarginReport")) DeclareDesign("MarginReport", MarginReport);
-        return true;
-    }();
-    (void)declared;
+void DeclareCoreDesigns(Reports& reports) {
+    reports.Declare("BarCodeReport", BarCodeReport);
+    reports.Declare("MarginReport", MarginReport);
 }
 
 }  // namespace report

@@ -7,16 +7,20 @@
 
 class QWidget;
 
+namespace ui {
+class WindowHost;
+}
+
 namespace core {
 
 struct Session;
-class frmMain;
 
 // Creates one new window of a kind and returns it unshown; the main window
 // places it (a child in its window area, or a window of its own) and shows it.
 // The window reads the hand-over values of the session while it loads, so an
 // opener builds it on the spot. It may return nullptr when it cannot open.
-using WindowOpener = std::function<QWidget*(Session&, frmMain&)>;
+// The host is the main window as far as openers need it.
+using WindowOpener = std::function<QWidget*(Session&, ui::WindowHost&)>;
 
 // Where an opened window lives.
 enum class WindowPlacement {
@@ -26,10 +30,10 @@ enum class WindowPlacement {
 
 // The windows the menus can open, by name ("frmOption", "frmPurchaseOrder").
 // Each subsystem registers its windows once at start, before the main window
-// opens:
+// opens; the program (app/) calls every subsystem's registration:
 //
 //     void RegisterWindows(core::WindowRegistry& r) {
-//         r.Register("frmOption", [](core::Session& s, core::frmMain&) {
+//         r.Register("frmOption", [](core::Session& s, ui::WindowHost&) {
 //             return new frmOption(s);
 //         });
 //     }
@@ -54,9 +58,5 @@ public:
 private:
     std::map<std::string, Entry> entries_;
 };
-
-// The windows of the core itself that the menus open: frmMessage, frmSplash,
-// frmSetting (and the others of the core as they come).
-void RegisterCoreWindows(WindowRegistry& registry);
 
 }  // namespace core

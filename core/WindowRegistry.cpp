@@ -1,4 +1,4 @@
-#include "core/main/WindowRegistry.h"
+#include "core/WindowRegistry.h"
 
 namespace core {
 

@@ -26,7 +26,8 @@ struct ShowOptions {
     std::vector<std::string> suppress;  // objects to hide on this run
 };
 
-// The one way a report is shown:
+// The one way a report is shown (over the session: the window layer and the
+// report engine do not know it):
 //  1. SqlText := query (unless keepQuery is off);
 //  2./3. the design's saved data is discarded;
 //  4. the query runs on MainConnection into SharedRs;

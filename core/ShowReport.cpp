@@ -1,4 +1,4 @@
-#include "core/report/ShowReport.h"
+#include "core/ShowReport.h"
 
 #include <stdexcept>
 
@@ -13,11 +13,6 @@ namespace {
 Reports& ReportsOf(core::Session& s) {
     if (!s.reports) throw std::logic_error("The session has no report window (Session::reports)");
     return *s.reports;
-}
-
-sql::Connection& Main(core::Session& s) {
-    if (!s.MainConnection) throw std::logic_error("The session has no main connection");
-    return *s.MainConnection;
 }
 
 void Feed(Design& d, const std::shared_ptr<const sql::Recordset>& rows) {
@@ -55,7 +50,7 @@ void Fetch(core::Session& s, const std::shared_ptr<Design>& design, const std::s
     if (!design) throw std::logic_error("ShowReport without a design");
     if (o.keepQuery) s.SqlText = query;
     design->DiscardSavedData();
-    s.SharedRs = Main(s).Execute(query);
+    s.SharedRs = core::MainConnectionOf(s).Execute(query);
     Feed(*design, std::make_shared<const sql::Recordset>(s.SharedRs));
 }
 
@@ -93,7 +88,7 @@ void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& desi
     if (!design) throw std::logic_error("ShowReport without a design");
     design->DiscardSavedData();
     if (!design->StoredQueryText().empty())
-        Feed(*design, std::make_shared<const sql::Recordset>(Main(s).Execute(design->StoredQueryText())));
+        Feed(*design, std::make_shared<const sql::Recordset>(core::MainConnectionOf(s).Execute(design->StoredQueryText())));
     Present(s, design, texts, options);
 }
 
