@@ -21,7 +21,7 @@ class DataCombo;
 namespace reference {
 
 // Registers frmOption, frmOption2, FrmDepartment, frmCategory, frmSections,
-// frmSupplier and frmBranch.
+// frmSupplier, frmBranch and frmUser.
 void RegisterWindows(core::WindowRegistry& registry);
 
 // The main window a window lives in: the one whose window area holds it, else
