@@ -26,7 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSchemaDir = BACKOFFICE_SCHEMA_DIR;
-const fs::path kCorpus = fs::path(__FILE__).parent_path() / "data" / "fixed_texts.sql";
+// From the source tree (__FILE__ may be relative to the build folder when the
+// compiler cache rewrites paths).
+const fs::path kCorpus = kSchemaDir.parent_path() / "tests" / "schema" / "data" / "fixed_texts.sql";
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
