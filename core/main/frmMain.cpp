@@ -256,7 +256,13 @@ QWidget* frmMain::ShowChild(QWidget* window) {
     QPointer<QWidget> alive(window);
     if (!ShowLoaded(window)) return nullptr;
     if (!alive) return nullptr;
-    // Big enough for every control of the window.
+    // As big as the window was laid out for, and big enough for every control.
+    const QSize designed = window->property("designedSize").toSize();
+    if (designed.isValid() && !sub->isMaximized()) {
+        const QSize short_ = (designed - window->size()).expandedTo(QSize(0, 0));
+        if (!short_.isNull()) sub->resize(sub->size() + short_);
+        window->setProperty("designedSize", QVariant());
+    }
     sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
     if (!sub->isVisible()) sub->show();
     if (sub->isMinimized()) sub->showNormal();
@@ -270,8 +276,11 @@ QMdiSubWindow* frmMain::Frame(QWidget* window) {
     if (!sub || sub->mdiArea() != mdi_) {
         bool maximised = window->windowState().testFlag(Qt::WindowMaximized);
         Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
+        // The size the window was laid out for, which the frame keeps.
+        const QSize designed = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
         window->setAttribute(Qt::WA_DeleteOnClose);
         sub = mdi_->addSubWindow(window, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
+        if (designed.isValid()) window->setProperty("designedSize", designed);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->installEventFilter(new FrameFollower(sub));
         // A window that closes itself takes its frame with it.
