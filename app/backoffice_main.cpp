@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@
 #include "reference/LookupKeys.h"
 
 int main(int argc, char** argv) {
+    // The usage needs no window system.
+    if (core::startup::AsksForHelp(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fputs(core::startup::ProgramUsage(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("backoffice");
     // The program ends through its own ending call (a refused log-on, Close,

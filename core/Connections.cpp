@@ -178,6 +178,20 @@ sql::ConnectionProperties AccountsProperties(const Session& s) {
     return Properties(host, catalog, LoginOf(s, &Settings::AccountsLogin), kOpenTimeout);
 }
 
+sql::ConnectionProperties YearProperties(const Session& s, const std::string& catalog) {
+    return Properties(s.DbServerName, catalog, LoginOf(s, &Settings::MainLogin), kOpenTimeout);
+}
+
+const std::vector<YearDatabase>& YearDatabases() {
+    // The third year text reads 2008-2010: that is how the shop knows it.
+    static const std::vector<YearDatabase> years = {
+        {"2007-2008", "2007Brivalto2008"},
+        {"2008-2009", "2008Accounts2009"},
+        {"2008-2010", "2009Accounts2010"},
+    };
+    return years;
+}
+
 void OpenMainConnection(Session& s, PointerHook* pointer) {
     OpenWithMessage(s, pointer, s.MainConnection, MainProperties(s), s.MainConnectionString);
 }

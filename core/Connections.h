@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/sql/Connection.h"
 
@@ -53,6 +55,18 @@ sql::ConnectionProperties MasterProperties(const Session& session);
 sql::ConnectionProperties TillProperties(const Session& session);
 sql::ConnectionProperties StockProperties(const Session& session);
 sql::ConnectionProperties AccountsProperties(const Session& session);
+// A year database (an earlier back-office or accounts database) on the
+// back-office server: the catalog on DbServerName with the main login. On the
+// embedded backend it is the catalog's file in the server's folder.
+sql::ConnectionProperties YearProperties(const Session& session, const std::string& catalog);
+
+// The year databases the user editor copies the users into: the year text the
+// operator picks and the database's catalog.
+struct YearDatabase {
+    const char* year;
+    const char* database;
+};
+const std::vector<YearDatabase>& YearDatabases();
 
 // An unopened connection for a set of properties, through the data sources of
 // the session's settings. Without settings, opening it fails and says so.

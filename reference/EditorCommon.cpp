@@ -3,11 +3,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
+#include <cctype>
 #include <stdexcept>
 
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/Adodc.h"
@@ -166,6 +168,59 @@ void EditorWindow::ClearBoxes() {
         throw;
     }
     resetting_ = false;
+}
+
+bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
+    for (const Field& f : boxes) {
+        if (!ui::DropsDigits(f.first->Text())) continue;
+        Prompt().Message(std::string(f.second) + ": \"" + f.first->Text() +
+                             "\" is not a number this box can take. Type the number alone, without grouping "
+                             "commas or other text between its digits.",
+                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        const_cast<ui::TextBox*>(f.first)->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool EditorWindow::CodeAboveZero(const Field& f) {
+    const std::string text = Trim(f.first->Text());
+    if (text.empty() || ui::NumberOf(text) >= 1) return true;
+    Prompt().Message(std::string(f.second) + ": \"" + text + "\" is no code. A code is a number from 1 up.",
+                     ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+    const_cast<ui::TextBox*>(f.first)->setFocus();
+    return false;
+}
+
+void EditorWindow::LimitToColumns(std::string_view table,
+                                  std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes) {
+    for (const auto& [box, column] : boxes) {
+        const int n = ColumnTextLength(Main(), table, column);
+        if (n > 0) box->setMaxLength(n);
+    }
+}
+
+bool HasColumn(sql::Connection& c, std::string_view table, std::string_view column) {
+    try {
+        c.Execute("select " + std::string(column) + " from " + std::string(table) + " where 1 = 0");
+        return true;
+    } catch (const sql::DbError&) {
+        return false;
+    }
+}
+
+int ColumnTextLength(sql::Connection& c, std::string_view table, std::string_view column) {
+    // The catalog gives the type as declared ("nvarchar(50)").
+    sql::Recordset rs = c.Execute("select xtype from syscolumns where id = " + sql::Quote(table) +
+                                  " and name = " + sql::Quote(column));
+    if (rs.Eof()) return 0;
+    std::string type = rs.Field(0).Text();
+    for (char& ch : type) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (type.find("char") == std::string::npos) return 0;
+    const size_t open = type.find('(');
+    if (open == std::string::npos) return type.find("char") == 0 || type.find("nchar") == 0 ? 1 : 0;
+    const double n = ui::NumberOf(std::string_view(type).substr(open + 1));
+    return n >= 1 && n <= 8000 ? static_cast<int>(n) : 0;
 }
 
 void EditorWindow::TabOrder(std::initializer_list<QWidget*> controls) {

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,7 @@ class Adodc;
 class CommandButton;
 class DataCombo;
 class DataGrid;
+class TextBox;
 struct KeyEvents;
 }  // namespace ui
 
@@ -94,6 +96,14 @@ void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string k
 // The key a lookup combo holds, as SQL text (0 when nothing is chosen).
 std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn);
 
+// Whether the table has the column (a column a set-up script adds may be
+// missing on an older database).
+bool HasColumn(sql::Connection& c, std::string_view table, std::string_view column);
+
+// The declared length of a text column (nvarchar(50) -> 50); 0 when the
+// column is no text column of a declared length, or unknown.
+int ColumnTextLength(sql::Connection& c, std::string_view table, std::string_view column);
+
 // The base of the reference editors.
 // The rows of labelled boxes inside a frame: a caption in the first column,
 // the box in the second and an optional companion box in the third.
@@ -136,6 +146,22 @@ protected:
     bool Typing() const { return IsLoaded() && !resetting_; }
     // The tab order, which Enter follows, through these controls.
     static void TabOrder(std::initializer_list<QWidget*> controls);
+
+    // A box and the name the operator knows its field by.
+    using Field = std::pair<const ui::TextBox*, const char*>;
+    // Boxes whose numbers go into numeric columns: true when each text reads
+    // whole as its number. A text holding digits the reading would drop
+    // ("1,500.50", "x1") is refused with the field's name and false, so that
+    // the save stops before anything is written.
+    bool NumbersReadWhole(std::initializer_list<Field> boxes);
+    // A code box whose text is not empty must read as a code above 0; else
+    // the operator is told, naming the field, and the result is false.
+    bool CodeAboveZero(const Field& box);
+    // Boxes that feed text columns of a table take the columns' declared
+    // lengths as their maximum, so that a save never meets the database's
+    // "String or binary data would be truncated.".
+    void LimitToColumns(std::string_view table,
+                        std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes);
 
 private:
     bool resetting_ = false;

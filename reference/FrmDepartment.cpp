@@ -78,6 +78,7 @@ void FrmDepartment::Form_Load() {
     list_.SetQuery(kListHead, kListTail);
     list_.SetFilter("");
     list_.Requery();
+    LimitToColumns("Department", {{&Description, "DepartmentName"}});
 }
 
 void FrmDepartment::btnNew_Click() {
@@ -103,6 +104,9 @@ void FrmDepartment::btnSave_Click() {
         Description.setFocus();
         return;
     }
+    if (!NumbersReadWhole({{&DepartmentId, "Department"}, {&types, "Sale Report Position"}, {&DDiscount, "Discount"}}))
+        return;
+    if (!CodeAboveZero({&DepartmentId, "Department"})) return;
     if (Trim(DepartmentId.Text()).empty()) DepartmentId.SetText(NextKey("Department", "DepartmentId"));
     const std::string code = NumberText(DepartmentId.Text());
     RowSave save;

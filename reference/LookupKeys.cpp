@@ -17,6 +17,7 @@
 #include "reference/frmOption2.h"
 #include "reference/frmSections.h"
 #include "reference/frmSupplier.h"
+#include "reference/frmUser.h"
 
 namespace reference {
 
@@ -29,6 +30,9 @@ void RegisterWindows(core::WindowRegistry& registry) {
     registry.Register("frmSections", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmSections(s); });
     registry.Register("frmSupplier", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmSupplier(s); });
     registry.Register("frmBranch", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmBranch(s); });
+    // Opened by a double-click on the item window's "." label; the window
+    // itself refuses an operator who is not an administrator.
+    registry.Register("frmUser", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmUser(s); });
 }
 
 

@@ -20,7 +20,7 @@ class DataCombo;
 namespace reference {
 
 // Registers frmOption, frmOption2, FrmDepartment, frmCategory, frmSections,
-// frmSupplier and frmBranch.
+// frmSupplier, frmBranch and frmUser.
 void RegisterWindows(core::WindowRegistry& registry);
 
 // A new code-table editor on a table and its key column (the hand-over values

@@ -67,6 +67,14 @@ void frmBranch::Form_Load() {
     adoCompanyID.SetRecordSource("Select CompanyID,CompanyName from Company Order by CompanyName");
     list_.SetQuery(kListHead, kListOrder);
     AdoBranch.SetRecordSource(list_.Sql());
+    LimitToColumns("Branch", {{&BranchName, "BranchName"},
+                              {&NickName, "NickName"},
+                              {&Address, "Address"},
+                              {&PHONE, "Phone"},
+                              {&FAX, "Fax"},
+                              {&EMail, "Email"},
+                              {&ContactPerson, "ContactPerson"},
+                              {&Mobile, "Mobile"}});
     ResetForm();
 }
 
@@ -117,6 +125,8 @@ void frmBranch::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
+    if (!NumbersReadWhole({{&BranchId, "Branch"}})) return;
+    if (!CodeAboveZero({&BranchId, "Branch"})) return;
     if (Trim(BranchId.Text()).empty()) BranchId.SetText(NextKey("Branch", "BranchId"));
     const std::string key = NumberText(BranchId.Text());
     auto q = [](const std::string& text) { return sql::Quote(Trim(text)); };

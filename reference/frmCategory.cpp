@@ -47,6 +47,7 @@ void frmCategory::Form_Load() {
                        " FROM Category INNER JOIN " +
                        "  Department ON Category.DepartmentID = Department.DepartmentId  ",
                    "  ORDER BY Department.DepartmentName, Category.CategoryName");
+    LimitToColumns("Category", {{&Description, "CategoryName"}});
     btnNew_Click();
 }
 
@@ -105,6 +106,10 @@ void frmCategory::btnSave_Click() {
         Description.setFocus();
         return;
     }
+    // A code that reads as 0 would store a category no section can be saved
+    // under.
+    if (!NumbersReadWhole({{&CategoryId, "Code"}})) return;
+    if (!CodeAboveZero({&CategoryId, "Code"})) return;
     const std::string department = DepartmentKey();
     if (Trim(CategoryId.Text()).empty())
         CategoryId.SetText(NextKey("Category Where DepartmentID=" + department, "CategoryId"));

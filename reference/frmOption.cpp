@@ -47,6 +47,8 @@ void frmOption::Form_Load() {
     ui::MoveFormToOrigin(*this);
     list_.SetQuery("select * from " + table_ + " ORDER BY " + key_, "");
     FillList();
+    // The description box takes the length of the table's text column.
+    if (grid.Cols() >= 2) LimitToColumns(table_, {{&txtDescription, grid.ColumnName(1).c_str()}});
     // Beside the menus' usual place, at the top of the window area.
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     if (!frame->isWindow()) frame->move(3435 / 15, 0);
@@ -81,6 +83,7 @@ void frmOption::txtDescription_KeyPress(int& keyAscii) {
 }
 
 void frmOption::cmdSave_Click() {
+    if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
     if (Trim(IntCode.Text()).empty() || IntCode.Number() == 0) IntCode.SetText(NextKey(table_, key_));
     const std::string description = Trim(txtDescription.Text());
     if (description.empty()) return;

@@ -51,6 +51,7 @@ void frmOption2::Form_Load() {
     ado.SetRecordSource(parentSql_);
     RefreshLists();
     if (Category.FindColumn("Description") >= 0) Category.SetDisplayColumn("Description");
+    LimitToColumns(table_, {{&Description, "Description"}});
 }
 
 void frmOption2::RefreshLists() {
@@ -106,6 +107,7 @@ void frmOption2::cmdSave_Click() {
         return;
     }
     const std::string k = ChildKeyColumn(), p = ParentKeyColumn();
+    if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
     if (Trim(IntCode.Text()).empty()) IntCode.SetText(NextKey(table_, k));
     const std::string code = NumberText(IntCode.Text());
     const std::string parent = ParentKey();

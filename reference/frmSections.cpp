@@ -58,6 +58,7 @@ frmSections::frmSections(core::Session& session, QWidget* parent)
 void frmSections::Form_Load() {
     ui::MoveFormToOrigin(*this);
     list_.SetQuery(kListHead, kListOrder);
+    LimitToColumns("Sections", {{&SectionName, "SectionName"}});
     btnNew_Click();
 }
 
@@ -114,8 +115,10 @@ void frmSections::btnSave_Click() {
     if (name.empty()) return;
     const std::string department = DepartmentKey(), category = CategoryKey();
     // A section belongs to a category of a department; without both chosen
-    // it would be stored where no list shows it.
+    // it would be stored where no list shows it. The operator is told, as
+    // the category editor tells.
     if (department == "0" || category == "0") {
+        InformationMissing("Information Missing ");
         (department == "0" ? static_cast<QWidget&>(DepartmentId) : CategoryID).setFocus();
         return;
     }

@@ -46,6 +46,17 @@ frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
     TabOrder({&SupplierId, &SupplierName, &ContactPerson, &Address, &PHONE, &Mobile, &FAX, &Country, &City, &SDate,
               &ZipCode, &CreditLimit, &PaymentBal, &EMail, &WebSite, &btnSave, &btnClose, &btnDelete, &SupplierGrid});
     SupplierGrid.SetDataSource(&AdoSupplier);
+    // The list's columns: the supplier's name first, then the others as the
+    // operator knows them; the account-head column holds only "-".
+    const std::vector<std::string> shown = {"SupplierName", "SupplierID", "ContactPerson", "Address", "Phone",
+                                            "Mobile",       "Fax",        "Country",       "City",    "SDate",
+                                            "CreditLimit",  "PaymentBal", "ZipCode",       "Email",   "WebSite",
+                                            "PartyName",    "STypes"};
+    std::vector<std::string> designed = shown;
+    designed.push_back("MainHeads");
+    SupplierGrid.SetColumns(designed);
+    SupplierGrid.SetColumnVisible(SupplierGrid.ColumnAt("MainHeads"), false);
+    SupplierGrid.SetColumnOrder(shown);
     Country.SetDataSource(&adoCountry);
     City.SetDataSource(&adoCity);
     SupplierName.KeyStroke = [this](int& k, int s) { SupplierName_KeyStroke(k, s); };
@@ -63,6 +74,15 @@ void frmSupplier::Form_Load() {
     AdoSupplier.SetRecordSource(kAllSuppliers);
     adoCity.SetRecordSource(" Select City From city Order by City ");
     adoCountry.SetRecordSource(" Select Country from Country Order by Country ");
+    LimitToColumns("Supplier", {{&SupplierName, "SupplierName"},
+                                {&ContactPerson, "ContactPerson"},
+                                {&Address, "Address"},
+                                {&PHONE, "Phone"},
+                                {&Mobile, "Mobile"},
+                                {&FAX, "Fax"},
+                                {&ZipCode, "ZipCode"},
+                                {&EMail, "Email"},
+                                {&WebSite, "WebSite"}});
     ResetForm();
 }
 
@@ -119,6 +139,9 @@ void frmSupplier::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
+    if (!NumbersReadWhole({{&SupplierId, "Supplier"}, {&CreditLimit, "Credit Limit"}, {&PaymentBal, "Payment Bal"}}))
+        return;
+    if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
     if (Trim(SupplierId.Text()).empty()) SupplierId.SetText(NextKey("Supplier", "SupplierId"));
     const std::string key = NumberText(SupplierId.Text());
     auto n = [](const ui::TextBox& box) { return sql::QuoteN(Trim(box.Text())); };
@@ -136,7 +159,8 @@ void frmSupplier::btnSave_Click() {
     // The supplier's type is set by other parts of the program; it stays.
     save.table = "Supplier";
     save.keyCondition = "SupplierID=" + key;
-    save.keep = {"STypes"};
+    // (A database the set-up script has not reached has no such column.)
+    if (HasColumn(Main(), "Supplier", "STypes")) save.keep = {"STypes"};
     SaveRow(Session(), save);
     ResetForm();
 }

@@ -11,4 +11,23 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 "$BUILD_DIR/app/backoffice-cli" "$@" demo --if-missing
-exec "$BUILD_DIR/app/backoffice" "$@"
+
+# Qt wants a private runtime folder; a session without one (a plain ssh or
+# su shell) gets one of the user's own, so that no warning shows at each start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="${HOME:-/tmp}/.cache/backoffice-runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+# The counters send their messages to port 1007, below 1024: on Linux the
+# program needs the capability to bind it. It is given with root rights when
+# they are at hand without a question (as for the packages); otherwise the
+# program runs on without the messages and the README says what to do.
+PROGRAM="$BUILD_DIR/app/backoffice"
+if command -v setcap >/dev/null 2>&1 && ! getcap "$PROGRAM" 2>/dev/null | grep -q cap_net_bind_service; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo -n"
+  $SUDO setcap cap_net_bind_service=+ep "$PROGRAM" 2>/dev/null ||
+    echo "run.sh: could not let the program use port 1007 for the counters' messages (see README)." >&2
+fi
+exec "$PROGRAM" "$@"

@@ -42,13 +42,23 @@ void CounterListener::TCP1_ConnectionRequest() {
 void CounterListener::TCP1_DataArrival(QTcpSocket* socket) {
     QByteArray bytes = socket->read(kMaxMessageBytes);
     // What is beyond the limit in this arrival is dropped, not kept for later.
+    bool cut = false;
     char sink[4096];
     while (socket->bytesAvailable() > 0) {
-        if (socket->read(sink, sizeof sink) <= 0) break;
+        const qint64 n = socket->read(sink, sizeof sink);
+        if (n <= 0) break;
+        cut = true;
     }
     if (bytes.isEmpty()) return;
-    if (static_cast<int>(waiting_.size()) >= kMaxWaitingTexts) return;
-    waiting_.push_back(DecodeText(bytes, codePage_));
+    if (static_cast<int>(waiting_.size()) >= kMaxWaitingTexts) {
+        ++dropped_;
+        if (Dropped) Dropped(dropped_);
+        return;
+    }
+    QString text = DecodeText(bytes, codePage_);
+    // The operator sees that the text goes on beyond what is shown.
+    if (cut) text += QString::fromUtf16(kCutMark);
+    waiting_.push_back(std::move(text));
     if (!showing_) QMetaObject::invokeMethod(this, &CounterListener::ShowWaiting, Qt::QueuedConnection);
 }
 

@@ -22,10 +22,13 @@ namespace core {
 class CounterListener : public QObject {
     Q_OBJECT
 public:
-    // A text longer than this (in bytes as they arrive) is cut to it; the rest
-    // of that arrival is dropped.
+    // A text longer than this (in bytes as they arrive) is cut to it and ends
+    // with kCutMark; the rest of that arrival is dropped.
     static constexpr qint64 kMaxMessageBytes = 4096;
-    // Texts waiting for their box while one is open; further ones are dropped.
+    // What a cut text ends with.
+    static constexpr const char16_t* kCutMark = u" \u2026 [cut]";
+    // Texts waiting for their box while one is open; further ones are
+    // dropped, counted, and told through Dropped.
     static constexpr int kMaxWaitingTexts = 64;
     // Connections held open at once (a shop has ten counters); a connection
     // beyond it is closed at once.
@@ -48,6 +51,11 @@ public:
     // own signal (the box it opens runs its own event loop); the main window
     // shows it.
     std::function<void(const QString&)> Show;
+    // Called with the number of texts dropped so far, after each drop.
+    std::function<void(int dropped)> Dropped;
+    int DroppedCount() const { return dropped_; }
+    // Texts waiting for their box now.
+    int WaitingCount() const { return static_cast<int>(waiting_.size()); }
 
     // The index of the last socket created for an accepted connection.
     int ConnectionCount() const { return connectionCount_; }
@@ -68,6 +76,7 @@ private:
     std::string codePage_ = "Windows-1252";
     QString errorText_;
     int connectionCount_ = 0;
+    int dropped_ = 0;
     int openConnections_ = 0;
     int maxConnections_ = kDefaultMaxConnections;
 };

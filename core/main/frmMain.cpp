@@ -70,6 +70,10 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
         if (session_.prompt)
             session_.prompt->Message(text.toStdString(), ui::Buttons::Ok, ui::Icon::None, "Server");
     };
+    // Texts that came while too many waited are lost; the status bar says how many.
+    listener_->Dropped = [this](int dropped) {
+        SetStatusPanel4(QString("Counter messages dropped: %1").arg(dropped));
+    };
     OpenMainConnection = [](Session& s) { core::OpenMainConnection(s); };
     BuildMenus();
     BuildStatusBar();
@@ -247,12 +251,35 @@ void frmMain::ShowMain() {
 
 QWidget* frmMain::ShowChild(QWidget* window) {
     if (!window) return nullptr;
+    QMdiSubWindow* sub = Frame(window);
+    QPointer<QWidget> alive(window);
+    if (!ShowLoaded(window)) return nullptr;
+    if (!alive) return nullptr;
+    // As big as the window was laid out for, and big enough for every control.
+    const QSize designed = window->property("designedSize").toSize();
+    if (designed.isValid() && !sub->isMaximized()) {
+        const QSize short_ = (designed - window->size()).expandedTo(QSize(0, 0));
+        if (!short_.isNull()) sub->resize(sub->size() + short_);
+        window->setProperty("designedSize", QVariant());
+    }
+    sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
+    if (!sub->isVisible()) sub->show();
+    if (sub->isMinimized()) sub->showNormal();
+    mdi_->setActiveSubWindow(sub);
+    sub->raise();
+    return window;
+}
+
+QMdiSubWindow* frmMain::Frame(QWidget* window) {
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub || sub->mdiArea() != mdi_) {
         bool maximised = window->windowState().testFlag(Qt::WindowMaximized);
         Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
+        // The size the window was laid out for, which the frame keeps.
+        const QSize designed = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
         window->setAttribute(Qt::WA_DeleteOnClose);
         sub = mdi_->addSubWindow(window, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
+        if (designed.isValid()) window->setProperty("designedSize", designed);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->installEventFilter(new FrameFollower(sub));
         // A window that closes itself takes its frame with it.
@@ -262,14 +289,7 @@ QWidget* frmMain::ShowChild(QWidget* window) {
         });
         if (maximised) sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
     }
-    QPointer<QWidget> alive(window);
-    if (!ShowLoaded(window)) return nullptr;
-    if (!alive) return nullptr;
-    if (!sub->isVisible()) sub->show();
-    if (sub->isMinimized()) sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
-    sub->raise();
-    return window;
+    return sub;
 }
 
 bool frmMain::ShowLoaded(QWidget* window) {
@@ -339,8 +359,14 @@ QWidget* frmMain::SharedWindow(const std::string& name) const {
 QWidget* frmMain::ShowShared(const std::string& name) {
     const WindowRegistry::Entry* entry = registry_.Find(name);
     if (!entry) return nullptr;
-    // Open: brought forward (a window that was unloaded loads again).
-    if (QWidget* open = SharedWindow(name)) return Place(open, name);
+    // Open: brought forward. A window that was unloaded is on its way out:
+    // a new one is made, which starts as freshly loaded.
+    if (QWidget* open = SharedWindow(name)) {
+        auto* w = dynamic_cast<ui::Window*>(open);
+        if (!w || w->IsLoaded()) return Place(open, name);
+        shared_.erase(name);
+        open->deleteLater();
+    }
     QWidget* w = entry->opener(session_, *this);
     if (!w) return nullptr;
     shared_[name] = w;
@@ -353,6 +379,9 @@ QWidget* frmMain::OpenNew(const std::string& name, const QString& caption, const
     QWidget* w = entry->opener(session_, *this);
     if (!w) return nullptr;
     if (auto* pw = dynamic_cast<ui::Window*>(w)) {
+        // In its place first, so that its load places it where it says (the
+        // top left corner of the window area).
+        if (entry->placement == WindowPlacement::Child) Frame(w);
         // The window takes the hand-over values while it loads; the caption
         // given here comes after, as the last word.
         QPointer<QWidget> alive(w);

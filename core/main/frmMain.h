@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTimer;
 
@@ -166,6 +167,8 @@ private:
     void OpenFloorWindow(QAction* item, int mode, int& counter, const QString& keyPrefix);
     void OpenShared(const std::string& name, QAction* item);
     QWidget* Place(QWidget* window, const std::string& name);
+    // The window's frame in the window area, made when it has none yet.
+    QMdiSubWindow* Frame(QWidget* window);
     bool ShowLoaded(QWidget* window);
 
     Session& session_;

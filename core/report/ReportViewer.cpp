@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +19,8 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/report/Pages.h"
 #include "core/report/Render.h"
@@ -39,10 +43,10 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     bar_->addAction("Print", this, [this] { PrintReport(); });
     bar_->addAction("Export", this, [this] { ExportReport(); });
     bar_->addSeparator();
-    bar_->addAction("|<", this, [this] { preview_->setCurrentPage(1); });
-    bar_->addAction("<", this, [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
-    bar_->addAction(">", this, [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
-    bar_->addAction(">|", this, [this] { preview_->setCurrentPage(preview_->pageCount()); });
+    bar_->addAction("|<", this, [this] { FirstPage(); });
+    bar_->addAction("<", this, [this] { PreviousPage(); });
+    bar_->addAction(">", this, [this] { NextPage(); });
+    bar_->addAction(">|", this, [this] { LastPage(); });
     pageLabel_ = new QLabel(this);
     bar_->addWidget(pageLabel_);
     bar_->addSeparator();
@@ -57,9 +61,10 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     preview_ = new QPrintPreviewWidget(printer_.get(), this);
     preview_->setZoomMode(QPrintPreviewWidget::FitToWidth);
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { PaintPages(*p); });
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] {
-        pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(preview_->currentPage()).arg(preview_->pageCount()));
-    });
+    // The preview reports a new layout; scrolling through the pages it does
+    // not report, so the buttons update the counter themselves.
+    connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { UpdatePageCounter(); });
+    UpdatePageCounter();
     layout->addWidget(preview_, 1);
 }
 
@@ -83,6 +88,7 @@ void ReportViewer::ViewReport() {
     paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
     lines_ = TextLines(laid);
     preview_->updatePreview();
+    GoToPage(1);
 }
 
 QTextDocument* ReportViewer::Document() const { return paged_ ? paged_->Document() : nullptr; }
@@ -104,6 +110,30 @@ void ReportViewer::SetZoom(int percent) {
 }
 
 int ReportViewer::PageCount() const { return paged_ ? paged_->PageCount() : 0; }
+
+int ReportViewer::CurrentPage() const { return PageCount() == 0 ? 0 : std::clamp(preview_->currentPage(), 1, PageCount()); }
+
+QString ReportViewer::PageCounterText() const {
+    return QStringLiteral(" %1 / %2 ").arg(CurrentPage()).arg(PageCount());
+}
+
+void ReportViewer::UpdatePageCounter() { pageLabel_->setText(PageCounterText()); }
+
+void ReportViewer::GoToPage(int page) {
+    if (PageCount() > 0) preview_->setCurrentPage(std::clamp(page, 1, PageCount()));
+    UpdatePageCounter();
+}
+
+void ReportViewer::FirstPage() { GoToPage(1); }
+void ReportViewer::PreviousPage() { GoToPage(CurrentPage() - 1); }
+void ReportViewer::NextPage() { GoToPage(CurrentPage() + 1); }
+void ReportViewer::LastPage() { GoToPage(PageCount()); }
+
+QString ReportViewer::ExportFolder() const {
+    if (!exportFolder_.isEmpty()) return exportFolder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
 
 void ReportViewer::PaintPages(QPrinter& printer) {
     if (!paged_) return;
@@ -157,7 +187,7 @@ bool ReportViewer::ExportPdf(const QString& path) {
 void ReportViewer::ExportReport() {
     if (!paged_) return;
     QString name = source_ ? QString::fromStdString(source_->Name()) + ".pdf" : QString("report.pdf");
-    QString path = QFileDialog::getSaveFileName(this, "Export", name, "PDF (*.pdf)");
+    QString path = QFileDialog::getSaveFileName(this, "Export", QDir(ExportFolder()).filePath(name), "PDF (*.pdf)");
     if (!path.isEmpty() && !ExportPdf(path))
         QMessageBox::warning(this, "Export", "The report could not be written to " + path);
 }

@@ -43,6 +43,20 @@ public:
     QTextDocument* Document() const;
     int PageCount() const;
 
+    // The pages, as the toolbar's buttons move through them; the counter
+    // shows "current / count" ("0 / 0" for a report without pages).
+    void FirstPage();
+    void PreviousPage();
+    void NextPage();
+    void LastPage();
+    int CurrentPage() const;
+    QString PageCounterText() const;
+
+    // Where the export dialog opens: the user's documents folder unless a
+    // folder is set.
+    QString ExportFolder() const;
+    void SetExportFolder(const QString& folder) { exportFolder_ = folder; }
+
     // Prints on a printer as set up; PrintReport() asks with the print dialog.
     void PrintTo(QPrinter& printer);
     void PrintReport();
@@ -57,6 +71,8 @@ private:
     // PDF) with "Page n of m" under each page.
     void PaintPages(QPrinter& printer);
     void SetUpPage(QPrinter& printer) const;
+    void GoToPage(int page);
+    void UpdatePageCounter();
 
     std::shared_ptr<Design> source_;
     std::unique_ptr<PagedReport> paged_;
@@ -66,6 +82,7 @@ private:
     QToolBar* bar_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     QLabel* pageLabel_ = nullptr;
+    QString exportFolder_;
     int zoom_ = 0;
     bool landscape_ = false;
 };

@@ -385,8 +385,13 @@ Script Setting5() {
             "dbo.ITEMS.Row",
             "FROM         dbo.ITEMS INNER JOIN",
             "dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID INNER JOIN",
-            "dbo.Category ON dbo.ITEMS.CategoryID = dbo.Category.CategoryID INNER JOIN",
-            "dbo.Sections ON dbo.ITEMS.SectionID = dbo.Sections.SectionID",
+            // Category and section numbers restart in every department (and
+            // sections in every category): the join names the parents too,
+            // or each item meets the namesakes of other departments.
+            "dbo.Category ON dbo.ITEMS.DepartmentID = dbo.Category.DepartmentID AND dbo.ITEMS.CategoryID = "
+            "dbo.Category.CategoryID INNER JOIN",
+            "dbo.Sections ON dbo.ITEMS.DepartmentID = dbo.Sections.DepartmentID AND dbo.ITEMS.CategoryID = "
+            "dbo.Sections.CategoryID AND dbo.ITEMS.SectionID = dbo.Sections.SectionID",
             "GROUP BY dbo.ITEMS.BARCODE, dbo.ITEMS.UAN, dbo.ITEMS.Description, dbo.ITEMS.COST, dbo.ITEMS.Price, "
             "dbo.ITEMS.OpeningQty, dbo.ITEMS.CurrentQty,",
             "dbo.ITEMS.LongDescription, dbo.ITEMS.DepartmentID, dbo.ITEMS.CategoryID, dbo.ITEMS.SectionID, "
@@ -698,18 +703,35 @@ RunResult RunScript(sql::Connection& connection, const Script& script, const Run
     return result;
 }
 
-std::string DescribeRun(const Script& script, const RunResult& result) {
-    if (result.stopped) {
-        return "Setting \"" + script.caption + "\" failed and changed nothing.\n\n" + result.stopError.error +
-               "\n\nStatement:\n" + result.stopError.statement;
+namespace {
+// The skipped statements that were not marked as failing harmlessly.
+std::vector<const Failure*> Unexpected(const Script& script, const RunResult& result) {
+    std::vector<const Failure*> out;
+    for (const Failure& f : result.skipped) {
+        const bool marked = f.step >= 0 && static_cast<size_t>(f.step) < script.statements.size() &&
+                            script.statements[static_cast<size_t>(f.step)].tolerance != Tolerance::None;
+        if (!marked) out.push_back(&f);
     }
-    if (result.skipped.empty()) return {};
-    const Failure& f = result.skipped.front();
-    return "Setting \"" + script.caption + "\" finished; " + std::to_string(result.skipped.size()) + " of " +
-           std::to_string(result.sent) +
-           " statements failed and were skipped. A statement that adds a table or column that is already "
-           "there, or drops a view or table that is not there, fails this way without harm.\n\nThe first error: " +
-           f.error + "\n\nStatement:\n" + f.statement;
+    return out;
+}
+}  // namespace
+
+std::string DescribeRun(const Script& script, const RunResult& result) {
+    if (result.stopped)
+        return "Setting \"" + script.caption + "\" failed and changed nothing.\n\n" + result.stopError.error;
+    const auto failed = Unexpected(script, result);
+    if (failed.empty()) return {};
+    return "Setting \"" + script.caption + "\" finished; " + std::to_string(failed.size()) + " of " +
+           std::to_string(result.sent) + " statements failed and were skipped.\n\nThe first error: " +
+           failed.front()->error;
+}
+
+std::string DescribeRunDetails(const Script& script, const RunResult& result) {
+    if (result.stopped) return "Statement:\n" + result.stopError.statement;
+    std::string out;
+    for (const Failure* f : Unexpected(script, result))
+        out += (out.empty() ? "" : "\n\n") + f->error + "\nStatement:\n" + f->statement;
+    return out;
 }
 
 void RunAllSetupScriptsForNewDatabase(sql::Connection& connection) {

@@ -96,8 +96,12 @@ struct RunOptions {
 RunResult RunScript(sql::Connection& connection, const Script& script, const RunOptions& options = {});
 
 // The message that reports a run to the operator; empty when there is
-// nothing to report (a run without failures).
+// nothing to report: every statement ran, or failed only where it is marked
+// as failing harmlessly (a table or column already there, a view to drop not
+// there). The statements themselves are in DescribeRunDetails.
 std::string DescribeRun(const Script& script, const RunResult& result);
+// The failed statements of a report, each with its error.
+std::string DescribeRunDetails(const Script& script, const RunResult& result);
 
 // Runs all thirteen scripts in order on a new shop database, without asking
 // anything. Statements that may fail harmlessly are passed over there (drops

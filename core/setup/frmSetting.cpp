@@ -62,10 +62,9 @@ void frmSetting::RunButton(const char* control) {
     // Scripts that drop or empty the shop's data say what will be lost first.
     if (!script->confirmation.empty()) {
         if (!prompt) return;
-        if (prompt->Message(script->confirmation, ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
-            return;
+        if (prompt->AskDestructive(script->confirmation, ui::Icon::Question) != ui::Answer::Yes) return;
     }
-    std::string report;
+    std::string report, details;
     bool failed = false;
     {
         std::optional<ui::BusyCursor> hourglass;
@@ -77,14 +76,20 @@ void frmSetting::RunButton(const char* control) {
             lastResult_ = RunScript(*session_.MainConnection, *script, options);
             lastRan_ = true;
             report = DescribeRun(*script, lastResult_);
+            details = DescribeRunDetails(*script, lastResult_);
             failed = lastResult_.stopped;
         } catch (const std::exception& e) {
             report = "Setting \"" + script->caption + "\" could not run.\n\n" + e.what();
             failed = true;
         }
     }
-    if (!report.empty() && prompt)
-        prompt->Message(report, ui::Buttons::Ok, failed ? ui::Icon::Critical : ui::Icon::Exclamation);
+    if (!prompt) return;
+    // The operator learns that the script ran; the statements behind a
+    // failure are there for whoever looks into it.
+    if (report.empty())
+        prompt->Message("Setting \"" + script->caption + "\": done.", ui::Buttons::Ok, ui::Icon::Information);
+    else
+        prompt->MessageWithDetails(report, details, failed ? ui::Icon::Critical : ui::Icon::Exclamation);
 }
 
 void frmSetting::btnParties_Click() { RunButton("btnParties"); }

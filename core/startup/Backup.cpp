@@ -3,7 +3,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "core/Connections.h"
 #include "core/Session.h"
+#include "core/Settings.h"
+#include "core/sql/DataSources.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
@@ -61,6 +64,33 @@ std::string RestoreStatement(const std::string& database, const std::string& fol
 }
 
 std::string UseStatement(const std::string& database) { return "Use " + Bracketed(database); }
+
+std::string RunFullBackup(Session& session, const std::string& database, const std::string& folder,
+                          const QDate& date) {
+    if (database == session.DbName) return RunFullBackup(session, folder, date);
+    if (database.empty()) throw BackupError("Type the name of the database to back up.");
+    // The name is checked as a database of the back-office server's folder:
+    // no path, no database outside it.
+    if (!session.settings) throw BackupError("The database \"" + database + "\" cannot be found.");
+    sql::ConnectionProperties props = MainProperties(session);
+    props.InitialCatalog = database;
+    std::string file;
+    try {
+        file = sql::DataSources(session.settings->DataSourceConfig()).DatabaseFile(props);
+    } catch (const sql::DbError&) {
+        throw BackupError("\"" + database + "\" is not the name of a database.");
+    }
+    if (!QFileInfo(QString::fromStdString(file)).isFile())
+        throw BackupError("The database \"" + database + "\" does not exist.");
+    if (folder.empty()) throw BackupError("No backup folder is set.");
+    const QFileInfo dir(QString::fromStdString(folder));
+    if (!dir.exists()) throw BackupError("The backup folder \"" + folder + "\" does not exist.");
+    if (!dir.isDir()) throw BackupError("The backup folder \"" + folder + "\" is not a folder.");
+    if (!session.MainConnection || !session.MainConnection->IsOpen())
+        throw BackupError("There is no connection to the database \"" + session.DbName + "\".");
+    session.MainConnection->Execute(FullBackupStatement(database, folder, date));
+    return JoinPath(folder, BackupFileName(database, date));
+}
 
 std::string RunFullBackup(Session& session, const std::string& folder, const QDate& date) {
     if (folder.empty()) throw BackupError("No backup folder is set.");

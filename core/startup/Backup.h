@@ -40,5 +40,10 @@ public:
 // a missing one is a BackupError naming it. Errors of the database reach the
 // caller as sql::DbError.
 std::string RunFullBackup(Session& session, const std::string& folder, const QDate& date = QDate::currentDate());
+// The same for another database of the data folder on the back-office
+// server, named as typed: a name that is no plain database name, or a
+// database that is not there, is a BackupError before anything is sent.
+std::string RunFullBackup(Session& session, const std::string& database, const std::string& folder,
+                          const QDate& date);
 
 }  // namespace core::startup

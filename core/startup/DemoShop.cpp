@@ -455,6 +455,14 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
         result.tillFiles.push_back(file);
     }
 
+    // The year databases on the back-office server, each with its user table.
+    for (const YearDatabase& year : YearDatabases()) {
+        const sql::ConnectionProperties yearProps = YearProperties(session, year.database);
+        const std::string file = sources.DatabaseFile(yearProps);
+        BuildDatabase(file, yearProps, [&](sql::Connection& c) { RunScriptFolder(c, schema + "/year"); });
+        result.yearFiles.push_back(file);
+    }
+
     // The server's master database, which a restore works from.
     auto master = sources.Make(MasterProperties(session));
     master->Open();

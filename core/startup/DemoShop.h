@@ -22,7 +22,7 @@ public:
 struct DemoOptions {
     // The administrator's password (never empty).
     std::string adminPassword;
-    // The schema folder (base/, post_setup/, till/); the program's own when empty.
+    // The schema folder (base/, post_setup/, till/, year/); the program's own when empty.
     std::string schemaDir;
     // Replaces a shop database and till databases that exist.
     bool force = false;
@@ -37,6 +37,7 @@ struct DemoOptions {
 struct DemoResult {
     std::string shopFile;
     std::vector<std::string> tillFiles;
+    std::vector<std::string> yearFiles;
     int departments = 0, categories = 0, sections = 0, suppliers = 0, items = 0, users = 0, bills = 0;
     // Alias and pack rows kept beside the items (not counted in items).
     int aliases = 0, packs = 0;
@@ -52,6 +53,7 @@ inline constexpr const char* kAdminPasswordVariable = "BACKOFFICE_ADMIN_PASSWORD
 // resting on them), then filled with departments, categories, sections,
 // suppliers, items with barcodes and users; the counters 1 and 2 get till
 // databases with the item list, their cashiers and a few bills of the day;
+// the year databases the user editor copies the users into are made empty;
 // the backup and restore folders are made. Each database is built in a new
 // file and moved into place when complete. An existing shop database is kept
 // (DemoError) unless options.force is set.

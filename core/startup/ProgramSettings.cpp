@@ -24,4 +24,22 @@ std::optional<Settings> LoadProgramSettings(std::vector<std::string>& args, ui::
     }
 }
 
+bool AsksForHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h" || a == "-?") return true;
+    return false;
+}
+
+const char* ProgramUsage() {
+    return "usage: backoffice [--settings <ini>] [--data <folder>]\n"
+           "\n"
+           "The shop's back-office program: shows the log-on window, then the main window.\n"
+           "\n"
+           "  --settings <ini>   the installation's settings file (also BACKOFFICE_SETTINGS)\n"
+           "  --data <folder>    the data folder holding the databases (also BACKOFFICE_DATA)\n"
+           "  --help             prints this and ends\n"
+           "\n"
+           "backoffice-cli creates a shop database or the demo shop; see backoffice-cli --help.\n";
+}
+
 }  // namespace core::startup

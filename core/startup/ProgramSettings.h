@@ -20,4 +20,10 @@ namespace core::startup {
 // returned.
 std::optional<Settings> LoadProgramSettings(std::vector<std::string>& args, ui::Prompt& prompt);
 
+// Whether the command line asks for the usage (--help, -h) instead of the
+// program.
+bool AsksForHelp(const std::vector<std::string>& args);
+// The desktop program's usage, as --help prints it.
+const char* ProgramUsage();
+
 }  // namespace core::startup

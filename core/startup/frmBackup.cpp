@@ -44,7 +44,6 @@ frmBackup::frmBackup(core::Session& session, QWidget* parent) : core::SessionWin
 
     lblDatabase = new ui::Label(this, "lblDatabase", QStringLiteral("Database"));
     txtDatabase = new ui::TextBox(this, "txtDatabase");
-    txtDatabase->setReadOnly(true);
     txtDate = new ui::DateBox(this, "txtDate");
     txtDate->setReadOnly(true);
     lblPath = new ui::Label(this, "lblPath", QStringLiteral("Path"));
@@ -99,7 +98,7 @@ void frmBackup::btnBackup_Click() {
         ui::BusyCursor hourglass;
         try {
             // The folder as it stands, blanks kept.
-            lastBackup_ = RunFullBackup(Session(), txtBackUpPath->Text());
+            lastBackup_ = RunFullBackup(Session(), txtDatabase->Text(), txtBackUpPath->Text(), QDate::currentDate());
         } catch (const std::exception& e) {
             lastBackup_.clear();
             error = DescribeError(e);

@@ -13,11 +13,12 @@ namespace core::startup {
 
 // The backup window: a full backup of the working database into a file named
 // by the database and the day, and a restore from a backup file after a
-// safety backup. It works on the working database only: the database box
-// shows its name and cannot be changed. The folders come from the settings
-// and may be changed; the file names are made from the database's name and
-// the date, except the name of the file to restore, which must be a plain
-// file name in the restore folder.
+// safety backup. The database box shows the working database; the backup
+// takes the database named there, which may be another database of the same
+// data folder, while the restore always works on the working database. The
+// folders come from the settings and may be changed; the file names are made
+// from the database's name and the date, except the name of the file to
+// restore, which must be a plain file name in the restore folder.
 class frmBackup : public core::SessionWindow {
     Q_OBJECT
 public:

@@ -157,6 +157,10 @@ void frmODBCLogon::cmdOk_Click() { DoLogon(); }
 
 void frmODBCLogon::cmdClose_Click() { ui::EndProgram(0); }
 
+void frmODBCLogon::Form_Unload(int&) {
+    if (!loggedOn_) ui::EndProgram(0);
+}
+
 void frmODBCLogon::DoLogon() {
     core::Session& s = Session();
     // The chosen row, as long as the box still shows its name: a name typed
@@ -195,6 +199,7 @@ void frmODBCLogon::DoLogon() {
         s.LoggedUserName = Trimmed(listName);
         s.LoggedUserId = sql::FormatNumber(userId);
         Password->clear();
+        loggedOn_ = true;
         Unload();
         if (OpenMainWindow) OpenMainWindow();
         return;

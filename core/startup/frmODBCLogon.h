@@ -34,6 +34,9 @@ public:
 
     // Events.
     void Form_Load() override;
+    // Every way out but a successful log-on ends the program: the Close
+    // button, the window manager's close, Alt+F4.
+    void Form_Unload(int& cancel) override;
     void UserNames_KeyPress(int& KeyAscii);
     void Password_KeyPress(int& KeyAscii);
     void cmdOk_Click();
@@ -59,6 +62,7 @@ public:
 private:
     std::vector<std::string> listPasswords_;  // by list row; row 0 is the blank row
     std::string startBackupFile_;
+    bool loggedOn_ = false;
 };
 
 // The prompt and title of the backup question at load.

@@ -23,6 +23,10 @@ namespace ui {
 // The number a box or cell reads as: the number at the start of its text,
 // blanks skipped ("750 ml" reads 750); 0 when there is none.
 double NumberOf(std::string_view text);
+// Whether the text holds digits that NumberOf leaves out: a grouping comma
+// ("1,500.50"), digits after a letter ("x1") or a second number ("1 2").
+// "750 ml", "2.5 %", "abc" and "" read whole.
+bool DropsDigits(std::string_view text);
 
 // Events shared by the entry controls. Handlers are plain functions: a window
 // wires its public handler methods to them, and tests call those methods

@@ -92,12 +92,25 @@ DataGrid::DataGrid(QWidget* parent, const char* name) : QTableView(parent), mode
         for (int c = first; c <= last; ++c) ApplyColumn(c);
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        sizedByOperator_.clear();
         for (int c = 0; c < Cols(); ++c) ApplyColumn(c);
+        ApplyColumnOrder();
+        FitColumns();
     });
     // The view moves its current cell when rows go; the grid keeps its own.
     connect(model_, &ListModel::RowsChanging, this, [this] { ++rowChanges_; });
     connect(model_, &ListModel::RowsChanged, this, [this] {
-        if (--rowChanges_ == 0) SyncView();
+        if (--rowChanges_ == 0) {
+            SyncView();
+            FitColumns();
+        }
+    });
+    // Enough rows to judge a column's width by, few enough to stay quick.
+    horizontalHeader()->setResizeContentsPrecision(200);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int) {
+        if (sizing_ || col < 0) return;
+        if (static_cast<size_t>(col) >= sizedByOperator_.size()) sizedByOperator_.resize(static_cast<size_t>(col) + 1);
+        sizedByOperator_[static_cast<size_t>(col)] = true;
     });
     connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
         if (o != Qt::Horizontal) return;
@@ -186,8 +199,40 @@ int DataGrid::ColumnAt(std::string_view name) const {
 void DataGrid::ApplyColumn(int col) {
     if (col < 0 || col >= Cols()) return;
     const ListColumn& c = model_->Column(col);
+    sizing_ = true;
     setColumnHidden(col, !c.visible);
     if (c.width >= 0 && c.visible && columnWidth(col) != c.width) setColumnWidth(col, c.width);
+    sizing_ = false;
+}
+
+void DataGrid::SetColumnOrder(std::vector<std::string> names) {
+    columnOrder_ = std::move(names);
+    ApplyColumnOrder();
+}
+
+void DataGrid::ApplyColumnOrder() {
+    int pos = 0;
+    for (const std::string& name : columnOrder_) {
+        const int col = FindColumn(name);
+        if (col < 0) continue;
+        const int from = horizontalHeader()->visualIndex(col);
+        if (from != pos) horizontalHeader()->moveSection(from, pos);
+        ++pos;
+    }
+}
+
+void DataGrid::FitColumns() {
+    if (Rows() == 0 && Cols() == 0) return;
+    constexpr int kWidest = 360;  // a long text does not push the others out of sight
+    sizing_ = true;
+    for (int c = 0; c < Cols(); ++c) {
+        const ListColumn& col = model_->Column(c);
+        const bool operatorSized = static_cast<size_t>(c) < sizedByOperator_.size() && sizedByOperator_[static_cast<size_t>(c)];
+        if (!col.visible || col.width >= 0 || operatorSized) continue;
+        resizeColumnToContents(c);
+        if (columnWidth(c) > kWidest) setColumnWidth(c, kWidest);
+    }
+    sizing_ = false;
 }
 
 // ---- Rows ----

@@ -62,6 +62,10 @@ public:
     void SetColumnWidth(int col, int width);
     // The position the column is shown at (columns can be moved).
     int ColumnPosition(int col) const;
+    // The order the named columns are shown in, first to last, whenever the
+    // grid gets a new set of columns (a bound grid's query of another shape);
+    // other columns follow. The operator's own moves stay until then.
+    void SetColumnOrder(std::vector<std::string> names);
     // First column of that name ignoring case; -1 when none.
     int FindColumn(std::string_view name) const { return model_->FindColumn(name); }
     // The same, throwing when there is none.
@@ -173,6 +177,9 @@ private:
     void MoveTo(int row, int col, bool report);
     void ApplyColumn(int col);
     void SyncView();
+    // Sizes the columns without a width of their own to their caption and
+    // content, unless the operator has sized them.
+    void FitColumns();
     void ClampRow();
 
     ListModel* model_;
@@ -183,6 +190,10 @@ private:
     int selLength_ = 0;
     bool syncing_ = false;
     int rowChanges_ = 0;
+    bool sizing_ = false;
+    std::vector<std::string> columnOrder_;
+    void ApplyColumnOrder();
+    std::vector<bool> sizedByOperator_;
     const QKeyEvent* forwarded_ = nullptr;
     QPointer<QWidget> editor_;
     std::vector<std::pair<std::string, QPointer<DataCombo>>> dropDowns_;

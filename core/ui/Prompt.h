@@ -17,6 +17,8 @@ struct Shown {
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
     std::string defaultText;  // input boxes
+    bool defaultNo = false;   // a Yes/No question whose default button is No
+    std::string details;      // what a Details button shows
 };
 
 // Every message box and input box of the program goes through a Prompt. The
@@ -30,6 +32,21 @@ public:
     // The typed text; the empty text when cancelled.
     virtual std::string Input(const std::string& text, const std::string& title = {},
                               const std::string& defaultText = {}) = 0;
+    // A Yes/No question before something that destroys data: No is the
+    // default button, so Enter does not destroy anything. Without an
+    // implementation of its own a prompt asks it as a plain Yes/No box.
+    virtual Answer AskDestructive(const std::string& text, Icon icon = Icon::Question,
+                                  const std::string& title = {}) {
+        return Message(text, Buttons::YesNo, icon, title);
+    }
+
+    // A message with an OK button whose details (statements, error texts)
+    // stay behind a Details button. Without an implementation of its own a
+    // prompt shows them under the text.
+    virtual void MessageWithDetails(const std::string& text, const std::string& details, Icon icon = Icon::None,
+                                    const std::string& title = {}) {
+        Message(details.empty() ? text : text + "\n\n" + details, Buttons::Ok, icon, title);
+    }
 
     // The program's title shown on boxes without a title of their own.
     void SetProgramTitle(std::string t) { programTitle_ = std::move(t); }

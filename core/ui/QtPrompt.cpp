@@ -59,6 +59,22 @@ Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon, co
     return AnswerOf(box.exec(), buttons);
 }
 
+Answer QtPrompt::AskDestructive(const std::string& text, Icon icon, const std::string& title) {
+    QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
+                    QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return AnswerOf(box.exec(), Buttons::YesNo);
+}
+
+void QtPrompt::MessageWithDetails(const std::string& text, const std::string& details, Icon icon,
+                                  const std::string& title) {
+    QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
+                    QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
+    box.exec();
+}
+
 std::string QtPrompt::Input(const std::string& text, const std::string& title, const std::string& defaultText) {
     bool ok = false;
     const QString s = QInputDialog::getText(QApplication::activeWindow(),

@@ -14,6 +14,9 @@ public:
                    const std::string& title = {}) override;
     std::string Input(const std::string& text, const std::string& title = {},
                       const std::string& defaultText = {}) override;
+    Answer AskDestructive(const std::string& text, Icon icon = Icon::Question, const std::string& title = {}) override;
+    void MessageWithDetails(const std::string& text, const std::string& details, Icon icon = Icon::None,
+                            const std::string& title = {}) override;
 };
 
 }  // namespace ui

@@ -62,6 +62,10 @@ bool Window::Unload() {
     hide();
     // An MDI child's frame goes with it.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->hide();
+    // A window placed to go when it is closed goes now, so that the next
+    // opening makes a new one: every box, list and value as its load leaves
+    // them, nothing kept from the last use.
+    if (testAttribute(Qt::WA_DeleteOnClose)) close();
     unloading_ = false;
     if (Unloaded) RunHandler(this, Unloaded);
     return true;

@@ -36,7 +36,9 @@ public:
     // Shows the window, loading it first when it is not loaded.
     void Show();
     // Runs Form_Unload; unless it cancels, the window hides and is no longer
-    // loaded. Returns false when cancelled.
+    // loaded; a window with Qt::WA_DeleteOnClose (every window the main
+    // window places) is then closed and deleted later, so that loading the
+    // window again means making a new one. Returns false when cancelled.
     bool Unload();
 
     // The window's events; windows override the ones they handle.

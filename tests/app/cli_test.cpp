@@ -315,4 +315,24 @@ TEST_F(CliTest, BackupAndRestoreGoThroughTheDatabaseLayer) {
     EXPECT_EQ(Cli({"backup", Dir("no/such/folder/x.bak")}).code, 1);
 }
 
+// The desktop program's --help prints the usage and ends, without a window
+// system and without starting anything.
+TEST(DesktopProgram, HelpPrintsTheUsageAndEnds) {
+    for (const char* ask : {"--help", "-h"}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+        env.insert("BACKOFFICE_SETTINGS", "/nonexistent/settings.ini");
+        p.setProcessEnvironment(env);
+        p.start(BACKOFFICE_PROGRAM_PATH, {ask});
+        ASSERT_TRUE(p.waitForFinished(30000)) << ask;
+        EXPECT_EQ(p.exitCode(), 0) << ask << p.readAllStandardError().toStdString();
+        const std::string out = p.readAllStandardOutput().toStdString();
+        EXPECT_EQ(out.rfind("usage: backoffice ", 0), 0u) << out;
+        EXPECT_NE(out.find("--settings"), std::string::npos);
+    }
+}
+
 }  // namespace

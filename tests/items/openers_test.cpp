@@ -14,6 +14,7 @@
 #include "reference/LookupKeys.h"
 #include "reference/frmCategory.h"
 #include "reference/frmSections.h"
+#include "reference/frmUser.h"
 #include "reference/RefTestDb.h"
 #include "fixtures/ProgramObservers.h"
 
@@ -77,21 +78,49 @@ TEST_F(ItemOpenersTest, F2OpensTheEditorsOfTheLookupCombosAndF3RefillsThem) {
     EXPECT_EQ(w->DepartmentId.Rows(), 3);
 }
 
-TEST_F(ItemOpenersTest, TheUserEditorIsNotAvailableUntilItIsRegistered) {
+TEST_F(ItemOpenersTest, TheDotLabelOpensTheUserEditorForAdministratorsOnly) {
     session.UserAdmin = 1;
     main->mnuItemManager_Click();
     auto* w = Open<items::frmItemManager>().at(0);
+
+    session.UserAdmin = 0;
+    w->lblPassword_DblClick();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("administrator"), std::string::npos);
+    EXPECT_EQ(main->SharedWindow("frmUser"), nullptr);
+
+    session.UserAdmin = 1;
+    w->lblPassword_DblClick();
+    EXPECT_NE(dynamic_cast<reference::frmUser*>(main->SharedWindow("frmUser")), nullptr);
+}
+
+// A program built without the user editor says so instead of opening nothing.
+class ItemWindowWithoutUserEditor : public reftest::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        items::RegisterWindows(registry);
+        main = std::make_unique<core::frmMain>(session, registry);
+        main->show();
+    }
+    void TearDown() override {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    core::WindowRegistry registry;
+    fixtures::EndProgramRecorder ending;
+    std::unique_ptr<core::frmMain> main;
+};
+
+TEST_F(ItemWindowWithoutUserEditor, TheDotLabelSaysTheEditorIsNotAvailable) {
+    session.UserAdmin = 1;
+    main->mnuItemManager_Click();
+    auto* w = dynamic_cast<items::frmItemManager*>(main->SharedWindow("frmItemManager"));
+    ASSERT_NE(w, nullptr);
     w->lblPassword_DblClick();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("not available"), std::string::npos);
-    registry.Register("frmUser", [](core::Session& s, ui::WindowHost&) -> QWidget* {
-        auto* u = new QWidget;
-        u->setObjectName("frmUser");
-        return u;
-    });
-    w->lblPassword_DblClick();
-    EXPECT_EQ(prompt.Count(), 1);
-    EXPECT_NE(main->SharedWindow("frmUser"), nullptr);
+    EXPECT_EQ(main->SharedWindow("frmUser"), nullptr);
 }
 
 }  // namespace

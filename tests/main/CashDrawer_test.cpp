@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/Settings.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -158,12 +160,20 @@ TEST(CashDrawer, ClosingTheMessageWindowDuringTheKickLeavesNothingBehind) {
     EXPECT_NE(prompt.Last().text.find("/nonexistent/ttyS1"), std::string::npos) << prompt.Last().text;
 }
 
-TEST(CashDrawer, DefaultDevicesAreTheFirstTwoSerialPorts) {
-    core::MessageSettings s;
-    EXPECT_EQ(s.SerialPort1, "/dev/ttyS0");
-    EXPECT_EQ(s.SerialPort2, "/dev/ttyS1");
-    EXPECT_EQ(s.MessagePort, 1007);
-    EXPECT_EQ(s.CodePage, "Windows-1252");
+// A session without settings (the command-line tool, a test) uses the same
+// devices and port as an installation whose settings file is empty.
+TEST(CashDrawer, WithoutSettingsTheDevicesAreTheInstallationDefaults) {
+    core::Session bare;
+    core::Settings defaults = core::Settings::Defaults("/tmp");
+    core::Session installed;
+    installed.settings = &defaults;
+    const core::MessageSettings a = core::MessageSettingsOf(bare);
+    const core::MessageSettings b = core::MessageSettingsOf(installed);
+    EXPECT_EQ(a.SerialPort1, b.SerialPort1);
+    EXPECT_EQ(a.SerialPort2, b.SerialPort2);
+    EXPECT_EQ(a.MessagePort, b.MessagePort);
+    EXPECT_EQ(a.CodePage, b.CodePage);
+    EXPECT_EQ(a.CounterHostPrefix, b.CounterHostPrefix);
 }
 
 }  // namespace

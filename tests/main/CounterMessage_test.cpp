@@ -151,10 +151,52 @@ TEST_F(ListenerTest, ALongTextIsCutNotBuffered) {
     ASSERT_TRUE(WaitFor([&] { return prompt.Count() >= 1; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(prompt.Count(), 1) << "the rest of the arrival is dropped, not shown later";
-    EXPECT_EQ(prompt.Last().text, big.left(core::CounterListener::kMaxMessageBytes).toStdString());
+    // The cut shows.
+    EXPECT_EQ(QString::fromStdString(prompt.Last().text),
+              QString::fromLatin1(big.left(core::CounterListener::kMaxMessageBytes)) +
+                  QString::fromUtf16(core::CounterListener::kCutMark));
     Send(c, "short");
     ASSERT_TRUE(WaitFor([&] { return prompt.Count() >= 2; }));
     EXPECT_EQ(prompt.Last().text, "short");
+}
+
+TEST_F(ListenerTest, ATextOfExactlyTheLimitIsNotMarked) {
+    const QByteArray full(core::CounterListener::kMaxMessageBytes, 'y');
+    Send(Counter(), full);
+    ASSERT_TRUE(WaitFor([&] { return prompt.Count() >= 1; }));
+    EXPECT_EQ(prompt.Last().text, full.toStdString());
+}
+
+// While a box stays open the texts wait; beyond the limit they are dropped,
+// and the status bar counts them.
+TEST_F(ListenerTest, DroppedTextsAreCountedInTheStatusBar) {
+    struct HoldingPrompt : fixtures::ScriptedPrompt {
+        std::function<void()> onShow;
+        ui::Answer Message(const std::string& t, ui::Buttons b, ui::Icon i, const std::string& title) override {
+            if (onShow) {
+                auto once = std::move(onShow);
+                onShow = nullptr;
+                once();
+            }
+            return ScriptedPrompt::Message(t, b, i, title);
+        }
+    } holding;
+    session.prompt = &holding;
+    core::CounterListener* listener = main->TCP1();
+    QTcpSocket* c = Counter();
+    const int extra = 3;
+    holding.onShow = [&] {
+        for (int i = 0; i < core::CounterListener::kMaxWaitingTexts + extra; ++i) {
+            const int waiting = listener->WaitingCount(), dropped = listener->DroppedCount();
+            Send(c, QByteArray("text ") + QByteArray::number(i));
+            // One arrival at a time: each is a text of its own.
+            WaitFor([&] { return listener->WaitingCount() > waiting || listener->DroppedCount() > dropped; });
+        }
+    };
+    Send(c, "first");
+    ASSERT_TRUE(WaitFor([&] { return holding.Count() >= 1 + core::CounterListener::kMaxWaitingTexts; }));
+    EXPECT_EQ(listener->DroppedCount(), extra);
+    EXPECT_EQ(main->PanelText(4), QString("Counter messages dropped: %1").arg(extra));
 }
 
 // A box that stays open while more texts come must not open boxes inside it.

@@ -109,12 +109,18 @@ TEST_F(ProgramWindowsTest, ASharedWindowUnloadedByItsCloseButtonLoadsAgainWhenSh
     auto* w = dynamic_cast<ui::Window*>(main->SharedWindow("frmItemManager"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(loads.count, 1);
+    QPointer<QWidget> unloaded(w);
     w->Unload();
     EXPECT_TRUE(main->ChildWindows().isEmpty());
     main->mnuItemManager_Click();
     EXPECT_EQ(loads.count, 2) << "the next showing runs its opening again";
-    EXPECT_TRUE(w->isVisible());
+    // On a new window: nothing of the unloaded one is kept.
+    auto* again = dynamic_cast<ui::Window*>(main->SharedWindow("frmItemManager"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(main->ChildWindows().size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(unloaded.isNull());
     main->mnuItemManager_Click();
     EXPECT_EQ(loads.count, 2) << "an open window is only brought forward";
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "RefTestDb.h"
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
@@ -129,8 +131,20 @@ TEST_F(DepartmentTest, RefusedInsertKeepsTheDepartmentAndTheWindow) {
 
 TEST_F(DepartmentTest, EnterDoesNothingInTheCodePositionAndDiscountBoxes) {
     auto w = Open();
-    for (ui::TextBox* box : {&w->DepartmentId, &w->types, &w->DDiscount}) EXPECT_FALSE(box->EnterMovesFocus);
-    EXPECT_EQ(w->CancelButton(), &w->btnClose);
+    const std::string before = One("select count(*) from Department");
+    w->Show();
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    w->Description.SetText("Bakery");
+    for (ui::TextBox* box : {&w->DepartmentId, &w->types, &w->DDiscount}) {
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+        ui::PressKey(*box, ui::kKeyEnter);
+        EXPECT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(One("select count(*) from Department"), before);  // Enter never saves
+    ui::PressKey(w->Description, ui::kKeyEscape);
+    EXPECT_FALSE(w->IsLoaded());
 }
 
 // ---- frmCategory ----
@@ -276,7 +290,9 @@ protected:
     }
     static void Choose(reference::frmSections& w, const std::string& department, const std::string& category) {
         ASSERT_TRUE(w.DepartmentId.ChooseRowWhere("DepartmentName", department)) << department;
-        if (!category.empty()) ASSERT_TRUE(w.CategoryID.ChooseRowWhere("CategoryName", category)) << category;
+        if (!category.empty()) {
+            ASSERT_TRUE(w.CategoryID.ChooseRowWhere("CategoryName", category)) << category;
+        }
     }
 };
 
@@ -347,9 +363,14 @@ TEST_F(SectionsTest, NothingIsStoredWithoutADepartmentAndCategory) {
         auto w = Open();
         if (*c.department) Choose(*w, c.department, c.category);
         w->SectionName.SetText("Loose");
+        prompt.Clear();
         w->btnSave_Click();
         EXPECT_EQ(One("select count(*) from Sections"), "0") << c.department;
-        EXPECT_EQ(prompt.Count(), 0);
+        // The operator learns why, as in the category editor.
+        ASSERT_EQ(prompt.Count(), 1) << c.department;
+        EXPECT_EQ(prompt.Last().text, "Information Missing ");
+        EXPECT_EQ(prompt.Last().title, "Sections");
+        EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
     }
 }
 
@@ -370,6 +391,70 @@ TEST_F(SectionsTest, QuotedNamesFilterAndSave) {
     w->btnSave_Click();
     EXPECT_EQ(Rows("select DepartmentID, CategoryID, SectionID, SectionName from Sections"),
               std::vector<std::string>{"1|3|1|Tom's"});
+}
+
+// ---- number and text boxes of every editor ----
+
+// A number the reading rule would cut is refused with the field's name before
+// anything is written; a text the rule reads whole keeps the rule.
+TEST_F(DepartmentTest, NumbersTheRuleWouldCutAreRefusedAndOthersRead) {
+    struct Case {
+        const char* discount;
+        const char* stored;  // nullptr: refused
+    };
+    int n = 0;
+    for (const Case& c : {Case{"1,500.50", nullptr}, Case{"x1", nullptr}, Case{"2 5", nullptr},
+                          Case{"2.5 %", "2.5"}, Case{"750 ml", "750"}, Case{"", "0"}, Case{"abc", "0"}}) {
+        auto w = Open();
+        const std::string name = "Dept " + std::to_string(++n);
+        w->Description.SetText(name);
+        w->DDiscount.SetText(c.discount);
+        prompt.Clear();
+        w->btnSave_Click();
+        if (!c.stored) {
+            ASSERT_EQ(prompt.Count(), 1) << c.discount;
+            EXPECT_EQ(prompt.Last().text.rfind("Discount: ", 0), 0u) << prompt.Last().text;
+            EXPECT_EQ(One("select count(*) from Department where DepartmentName = '" + name + "'"), "0");
+            EXPECT_TRUE(w->IsLoaded());
+        } else {
+            EXPECT_EQ(prompt.Count(), 0) << c.discount;
+            EXPECT_EQ(One("select DDiscount from Department where DepartmentName = '" + name + "'"), c.stored);
+        }
+    }
+}
+
+TEST_F(CategoryTest, ACodeThatIsNoNumberIsRefused) {
+    auto w = Open();
+    ChooseDepartment(*w, "Fresh");
+    for (const char* code : {"Q", "0", "x1"}) {
+        w->CategoryId.SetText(code);
+        w->Description.SetText("Veg");
+        prompt.Clear();
+        w->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1) << code;
+        EXPECT_EQ(prompt.Last().text.rfind("Code: ", 0), 0u) << prompt.Last().text;
+    }
+    EXPECT_EQ(One("select count(*) from Category"), "0");
+}
+
+// A name box takes no more than its column holds: the database never sees a
+// text too long for it.
+TEST_F(DepartmentTest, NameBoxesTakeTheirColumnsLength) {
+    auto w = Open();
+    EXPECT_EQ(w->Description.maxLength(), 50);
+    w->Description.setFocus();
+    w->Description.SetText(std::string(60, 'a'));
+    EXPECT_EQ(w->Description.Text().size(), 50u);
+    w->btnSave_Click();
+    EXPECT_EQ(One("select length(DepartmentName) from Department"), "50");
+}
+
+TEST_F(CategoryTest, TheCategoryNameBoxTakesItsColumnsLength) {
+    auto w = Open();
+    const std::string declared = One("select xtype from syscolumns where id = 'Category' and name = 'CategoryName'");
+    const size_t open = declared.find('(');
+    ASSERT_NE(open, std::string::npos) << declared;
+    EXPECT_EQ(w->Description.maxLength(), std::stoi(declared.substr(open + 1)));
 }
 
 }  // namespace

@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QMdiSubWindow>
+
+#include <algorithm>
 
 #include "RefTestDb.h"
 #include "core/WindowRegistry.h"
+#include "core/main/CoreWindows.h"
 #include "core/main/frmMain.h"
+#include "core/startup/frmBackup.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/Keys.h"
 #include "reference/FrmDepartment.h"
@@ -54,10 +61,128 @@ protected:
     std::unique_ptr<core::frmMain> main;
 };
 
-TEST_F(OpenersTest, EveryEditorIsRegistered) {
-    for (const char* name :
-         {"frmOption", "frmOption2", "FrmDepartment", "frmCategory", "frmSections", "frmSupplier", "frmBranch"})
-        EXPECT_TRUE(main->Available(name)) << name;
+// What the operator sees of a window: every box, tick, list and its caption.
+std::vector<std::string> Snapshot(QWidget& w) {
+    std::vector<std::string> out{"caption=" + w.windowTitle().toStdString()};
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        const std::string name = c->objectName().toStdString();
+        if (auto* g = dynamic_cast<ui::DataGrid*>(c)) {
+            std::string rows;
+            for (int r = 0; r < g->Rows(); ++r)
+                for (int k = 0; k < g->Cols(); ++k) rows += g->CellText(r, k) + "|";
+            out.push_back(name + " rows=" + rows);
+        } else if (auto* combo = dynamic_cast<ui::DataCombo*>(c)) {
+            out.push_back(name + " text=" + combo->Text() + " rows=" + std::to_string(combo->Rows()));
+        } else if (auto* box = dynamic_cast<ui::TextBox*>(c)) {
+            out.push_back(name + " text=" + box->Text());
+        } else if (auto* memo = dynamic_cast<ui::MemoBox*>(c)) {
+            out.push_back(name + " memo=" + memo->Text());
+        } else if (auto* tick = dynamic_cast<QCheckBox*>(c)) {
+            out.push_back(name + " tick=" + std::to_string(tick->checkState()));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The operator's traces: text in every box, every tick turned.
+void Scribble(QWidget& w) {
+    for (auto* box : w.findChildren<ui::TextBox*>())
+        if (!box->isReadOnly()) box->SetText("scribbled 12");
+    for (auto* memo : w.findChildren<ui::MemoBox*>()) memo->SetText("scribbled");
+    for (auto* tick : w.findChildren<QCheckBox*>()) tick->setChecked(!tick->isChecked());
+}
+
+struct ReopenCase {
+    const char* name;
+    bool shared;  // one shared window, or a new one per opening
+};
+
+class ReopenFresh : public OpenersTest, public ::testing::WithParamInterface<ReopenCase> {
+protected:
+    void SetUp() override {
+        OpenersTest::SetUp();
+        core::RegisterCoreWindows(registry);
+        core::startup::RegisterBackupWindow(registry);
+        session.UserAdmin = 1;
+        Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
+        Exec("insert into UserMaster (UserId, UserName, UserPassword, Inventory) values (1, 'Asif', 'pw', 1)");
+    }
+    QWidget* OpenIt() {
+        const ReopenCase c = GetParam();
+        session.OptionTable = "City";
+        session.OptionKeyColumn = "CityID";
+        session.OptionGridSql = "select CityID, City from City";
+        session.SqlText = "select CountryID, Description from Country";
+        return c.shared ? main->ShowShared(c.name) : main->OpenNew(c.name);
+    }
+};
+
+// A window unloaded and opened again starts as a freshly loaded one.
+TEST_P(ReopenFresh, AWindowOpenedAgainShowsNothingOfItsLastUse) {
+    QWidget* first = OpenIt();
+    ASSERT_NE(first, nullptr) << GetParam().name;
+    const std::vector<std::string> fresh = Snapshot(*first);
+    Scribble(*first);
+    ASSERT_NE(Snapshot(*first), fresh) << "nothing to scribble on in " << GetParam().name;
+    auto* w = dynamic_cast<ui::Window*>(first);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Unload());
+    session.SqlText = "changed by another window";
+    QWidget* again = OpenIt();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Snapshot(*again), fresh) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReopenFresh,
+                         ::testing::Values(ReopenCase{"FrmDepartment", true}, ReopenCase{"frmCategory", true},
+                                           ReopenCase{"frmSections", true}, ReopenCase{"frmSupplier", true},
+                                           ReopenCase{"frmBranch", true}, ReopenCase{"frmUser", true},
+                                           ReopenCase{"frmBackup", true}, ReopenCase{"frmMessage", true},
+                                           ReopenCase{"frmOption", false}, ReopenCase{"frmOption2", false}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// The department editor closes itself after a save; opened again it is empty,
+// and a new department saved then is a new row, not the last one overwritten.
+TEST_F(OpenersTest, TheDepartmentEditorReopenedAfterASaveIsEmpty) {
+    auto* first = dynamic_cast<reference::FrmDepartment*>(main->ShowShared("FrmDepartment"));
+    ASSERT_NE(first, nullptr);
+    first->Description.SetText("Grocery");
+    first->DDiscount.SetText("5");
+    first->btnSave_Click();
+    auto* again = dynamic_cast<reference::FrmDepartment*>(main->ShowShared("FrmDepartment"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->DepartmentId.Text(), "");
+    EXPECT_EQ(again->Description.Text(), "");
+    EXPECT_EQ(again->DDiscount.Text(), "");
+    again->Description.SetText("Bakery");
+    again->btnSave_Click();
+    EXPECT_EQ(Rows("select DepartmentID, DepartmentName, DDiscount from Department order by DepartmentID"),
+              (std::vector<std::string>{"1|Grocery|5", "2|Bakery|0"}));
+}
+
+// A new window loads in its place in the window area, so it stands where its
+// load puts it, however many are open; and its frame shows all its controls.
+TEST_F(OpenersTest, NewWindowsStandWhereTheirLoadPutsThem) {
+    main->resize(1000, 700);
+    main->mnuSaleMan_Click();
+    main->mnuCrBills_Click();
+    main->mnuCurrency_Click();
+    auto frameOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    auto options = Open<reference::frmOption>();
+    ASSERT_EQ(options.size(), 2u);
+    for (auto* o : options) {
+        ASSERT_NE(frameOf(o), nullptr);
+        EXPECT_EQ(frameOf(o)->pos(), QPoint(3435 / 15, 0));
+    }
+    auto twoLevel = Open<reference::frmOption2>();
+    ASSERT_EQ(twoLevel.size(), 1u);
+    EXPECT_EQ(frameOf(twoLevel[0])->pos(), QPoint(0, 0));
+    for (QWidget* w : main->ChildWindows()) {
+        QMdiSubWindow* f = frameOf(w);
+        EXPECT_GE(f->width(), f->minimumSizeHint().width()) << w->objectName().toStdString();
+        EXPECT_GE(f->height(), f->minimumSizeHint().height()) << w->objectName().toStdString();
+    }
 }
 
 TEST_F(OpenersTest, MenusOpenCodeTableEditorsOnTheirTables) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDate>
 
+#include "fixtures/ScriptedPrompt.h"
 #include "RefTestDb.h"
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
@@ -134,12 +135,43 @@ TEST_F(SupplierTest, RefusedInsertKeepsTheSupplier) {
     EXPECT_EQ(One("select SupplierName, STypes from Supplier"), "Alpha Foods|2");
 }
 
-TEST_F(SupplierTest, DeleteHasNoAction) {
+// The list as the operator reads it: the supplier's name first, the other
+// columns in their order, the account head (always "-") not shown.
+TEST_F(SupplierTest, TheListShowsTheNameFirstAndTheColumnsInTheirOrder) {
     AddSupplier(3, "Alpha Foods");
     auto w = Open();
-    w->SupplierId.SetText("3");
-    w->btnDelete_Click();
-    EXPECT_EQ(One("select count(*) from Supplier"), "1");
+    std::vector<std::string> shown;
+    for (int pos = 0; pos < w->SupplierGrid.Cols(); ++pos)
+        for (int c = 0; c < w->SupplierGrid.Cols(); ++c)
+            if (w->SupplierGrid.ColumnPosition(c) == pos && w->SupplierGrid.ColumnVisible(c))
+                shown.push_back(w->SupplierGrid.ColumnName(c));
+    EXPECT_EQ(shown, (std::vector<std::string>{"SupplierName", "SupplierID", "ContactPerson", "Address", "Phone",
+                                               "Mobile", "Fax", "Country", "City", "SDate", "CreditLimit",
+                                               "PaymentBal", "ZipCode", "Email", "WebSite", "PartyName", "STypes"}));
+}
+
+// A shop database the set-up script has not reached yet has no STypes
+// column: a save still stores the supplier.
+TEST(SupplierWithoutTypes, ASaveWorksWithoutTheTypeColumn) {
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    session.MainConnection = fixtures::NewBaseDatabase("supplier_no_stypes");
+    session.MainConnectionString = session.MainConnection->ConnectionString();
+    session.prompt = &prompt;
+    ASSERT_ANY_THROW(session.MainConnection->Execute("select STypes from Supplier"));
+    reference::frmSupplier w(session);
+    w.Load();
+    w.SupplierName.SetText("Alpha Foods");
+    w.btnSave_Click();
+    w.SupplierId.SetText("1");
+    w.SupplierName.SetText("Alpha Foods Ltd");
+    w.btnSave_Click();
+    EXPECT_EQ(prompt.Count(), 0);
+    sql::Recordset rs = session.MainConnection->Execute("select SupplierID, SupplierName from Supplier");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Field(1).Text(), "Alpha Foods Ltd");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
 }
 
 // ---- frmBranch ----
@@ -218,7 +250,9 @@ TEST_F(BranchTest, NameAndCompanyAreRequired) {
         prompt.Clear();
         auto w = Open();
         w->BranchName.SetText(c.name);
-        if (*c.company) ASSERT_TRUE(w->CompanyId.ChooseRowWhere("CompanyName", c.company));
+        if (*c.company) {
+            ASSERT_TRUE(w->CompanyId.ChooseRowWhere("CompanyName", c.company));
+        }
         w->btnSave_Click();
         ASSERT_EQ(prompt.Count(), 1);
         EXPECT_EQ(prompt.Last().text, "Information Missing ");

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QStandardPaths>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintPreviewWidget>
@@ -454,3 +457,49 @@ TEST_F(MdiReportTest, ReportWindowComesToTheFrontOfTheChildren) {
     ASSERT_NE(reports->OpenViewer(), nullptr);
     EXPECT_EQ(Active(), reports->OpenViewer());
 }
+
+namespace {
+
+// The toolbar's page counter as the operator reads it.
+QString CounterShown(report::ReportViewer& v) {
+    for (QLabel* l : v.findChildren<QLabel*>())
+        if (l->text().contains('/')) return l->text().trimmed();
+    return "<no counter>";
+}
+
+TEST_F(ShowReportTest, ThePageCounterFollowsTheButtons) {
+    AddItems(300);
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    ReportViewer& v = Viewer();
+    const int pages = v.PageCount();
+    ASSERT_GE(pages, 3);
+    const QString of = QStringLiteral(" / %1").arg(pages);
+    EXPECT_EQ(CounterShown(v), "1" + of);
+    struct Step {
+        void (ReportViewer::*button)();
+        int page;
+    };
+    for (const Step& step : {Step{&ReportViewer::NextPage, 2}, Step{&ReportViewer::NextPage, 3},
+                             Step{&ReportViewer::PreviousPage, 2}, Step{&ReportViewer::LastPage, pages},
+                             Step{&ReportViewer::NextPage, pages}, Step{&ReportViewer::FirstPage, 1},
+                             Step{&ReportViewer::PreviousPage, 1}}) {
+        (v.*step.button)();
+        EXPECT_EQ(v.CurrentPage(), step.page);
+        EXPECT_EQ(CounterShown(v), QString::number(step.page) + of);
+    }
+}
+
+TEST(ReportViewerAlone, WithoutPagesTheCounterShowsNoPageAndExportStartsInTheDocuments) {
+    ReportViewer v;
+    EXPECT_EQ(CounterShown(v), "0 / 0");
+    v.NextPage();
+    EXPECT_EQ(CounterShown(v), "0 / 0");
+    EXPECT_NE(v.ExportFolder(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(v.ExportFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).isEmpty()
+                                    ? QDir::homePath()
+                                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    v.SetExportFolder("/srv/reports");
+    EXPECT_EQ(v.ExportFolder(), "/srv/reports");
+}
+
+}  // namespace

@@ -10,6 +10,11 @@ void AddItems(sql::Connection& c) {
     c.Execute("INSERT INTO Department (DepartmentID, DepartmentName) VALUES (3, 'Mr. Clean')");
     c.Execute("INSERT INTO Category (CategoryID, DepartmentID, CategoryName) VALUES (1, 1, 'Tea and sugar')");
     c.Execute("INSERT INTO Sections (SectionID, DepartmentID, CategoryID, SectionName) VALUES (1, 1, 1, 'Shelf A')");
+    // Category and section numbers restart in every department.
+    c.Execute("INSERT INTO Category (CategoryID, DepartmentID, CategoryName) VALUES (1, 2, 'Rice')");
+    c.Execute("INSERT INTO Sections (SectionID, DepartmentID, CategoryID, SectionName) VALUES (1, 2, 1, 'Bin B')");
+    c.Execute("INSERT INTO Category (CategoryID, DepartmentID, CategoryName) VALUES (1, 3, 'Cleaning')");
+    c.Execute("INSERT INTO Sections (SectionID, DepartmentID, CategoryID, SectionName) VALUES (1, 3, 1, 'Shelf C')");
     const char* items[] = {
         "(1001, 'Tea', 'Tea Box', 1, 1, 1, 1.2, 2, 'Box')",
         "(1002, 'Sugar', 'Sugar 1kg', 1, 1, 1, 4, 5, 'Bag')",

@@ -207,32 +207,44 @@ TEST(SkipMode, AFailingStatementIsSkippedAloneAndReportedWithTheFirstError) {
     auto c = NewBaseDatabase("skip");
     const Script& s = S("Settings");
     RunOptions o;
-    // Statement 1 creates SalemanID.
+    // Statement 11 sets the missing page counts of the orders; it is not
+    // marked as failing harmlessly.
     o.beforeSend = [](int n, std::string& text) {
-        if (n == 1) text = "CREATE TABLE SalemanID (SaleID int, Saleman varchar(250)) broken syntax";
+        if (n == 11) text = "Update PoMaster set BillPages=0 where broken syntax";
     };
     RunResult r = RunScript(*c, s, o);
     EXPECT_FALSE(r.stopped);
     ASSERT_EQ(r.skipped.size(), 1u);
-    EXPECT_EQ(r.skipped[0].step, 1);
-    EXPECT_FALSE(HasObject(*c, "table", "SalemanID"));
+    EXPECT_EQ(r.skipped[0].step, 11);
+    EXPECT_TRUE(HasObject(*c, "table", "SalemanID"));
     EXPECT_TRUE(HasObject(*c, "table", "Customer"));
     EXPECT_TRUE(HasObject(*c, "table", "NicTable"));
     EXPECT_TRUE(HasObject(*c, "view", "PurchaseMaster"));
     std::string report = DescribeRun(s, r);
     EXPECT_NE(report.find("1 of " + std::to_string(r.sent)), std::string::npos) << report;
     EXPECT_NE(report.find(r.skipped[0].error), std::string::npos) << report;
-    EXPECT_NE(report.find("broken syntax"), std::string::npos) << report;
+    // The statement itself is in the details, not in the message.
+    EXPECT_EQ(report.find("broken syntax"), std::string::npos) << report;
+    EXPECT_NE(DescribeRunDetails(s, r).find("broken syntax"), std::string::npos);
 }
 
-TEST(SkipMode, NothingToReportWhenEveryStatementRan) {
+// A statement marked as failing when its table or column is already there,
+// or its view to drop is not, is not reported; an unmarked one is.
+TEST(SkipMode, OnlyFailuresOfUnmarkedStatementsAreReported) {
     auto c = NewBaseDatabase("skipclean");
     RunResult r = RunScript(*c, S("8"));
     ASSERT_TRUE(r.Succeeded()) << (r.skipped.empty() ? "" : r.skipped[0].error);
     EXPECT_EQ(DescribeRun(S("8"), r), "");
     RunResult again = RunScript(*c, S("8"));
     EXPECT_EQ(again.skipped.size(), 1u);
-    EXPECT_NE(DescribeRun(S("8"), again), "");
+    EXPECT_EQ(DescribeRun(S("8"), again), "");
+    // "Settings" on a database that has everything: many marked failures,
+    // nothing to report.
+    RunResult first = RunScript(*c, S("Settings"));
+    RunResult second = RunScript(*c, S("Settings"));
+    EXPECT_GT(second.skipped.size(), 10u);
+    EXPECT_EQ(DescribeRun(S("Settings"), second), "") << second.skipped.front().error;
+    EXPECT_EQ(DescribeRunDetails(S("Settings"), second), "");
 }
 
 // ---------------------------------------------------------------------------

@@ -113,13 +113,18 @@ TEST_F(Views, PoDetailViewLineTotalsAndCosts) {
     EXPECT_DOUBLE_EQ(rs.Number("Diff"), 0);
 }
 
+// Each department numbers its categories and sections from 1: an item meets
+// only its own department's category and section, once.
 TEST_F(Views, ItemViewLeavesOutDeletedUnnamedAndOrphanItems) {
     EXPECT_EQ(Column("SELECT BARCODE FROM ItemView"), (V{"1001", "1002", "1006", "1007"}));
+    EXPECT_EQ(Column("SELECT BARCODE || ' ' || CategoryName || ' / ' || SectionName FROM ItemView"),
+              (V{"1001 Tea and sugar / Shelf A", "1002 Tea and sugar / Shelf A", "1006 Rice / Bin B",
+                 "1007 Cleaning / Shelf C"}));
     sql::Recordset rs = Q("SELECT * FROM ItemView WHERE BARCODE = 1006");
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Text("DepartmentName"), "Loose.");
-    EXPECT_EQ(rs.Text("CategoryName"), "Tea and sugar");
-    EXPECT_EQ(rs.Text("SectionName"), "Shelf A");
+    EXPECT_EQ(rs.Text("CategoryName"), "Rice");
+    EXPECT_EQ(rs.Text("SectionName"), "Bin B");
     EXPECT_EQ(rs.FieldName(rs.FieldCount() - 1), "Row");
 }
 

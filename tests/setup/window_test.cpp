@@ -56,23 +56,72 @@ TEST(SettingWindow, OnlyAnAdministratorMayOpenIt) {
     EXPECT_EQ(ShowSettingWindow(shop.session, &main), w);
 }
 
-TEST(SettingWindow, ThirteenButtonsEachBehindItsScript) {
+// The window as the operator sees it: each button's caption and place, two
+// columns of five and eight.
+TEST(SettingWindow, ButtonsStandInTwoColumnsWithTheirCaptions) {
     Shop shop("winbuttons", false);
     frmSetting w(shop.session);
-    const auto buttons = w.findChildren<QPushButton*>();
-    EXPECT_EQ(buttons.size(), 13);
-    for (const auto& s : AllScripts()) {
-        auto* b = w.findChild<QPushButton*>(QString::fromStdString(s.control));
-        ASSERT_NE(b, nullptr) << s.control;
-        EXPECT_EQ(b->text().toStdString(), s.caption);
-        EXPECT_TRUE(b->isEnabled());
+    struct Place {
+        const char* control;
+        const char* caption;
+        int row, column;
+    };
+    const Place places[] = {
+        {"btnParties", "Settings", 0, 0}, {"btnSetting", "Setting2", 1, 0}, {"btnSetting3", "Setting3", 2, 0},
+        {"btnSetting4", "4", 3, 0},       {"btnSetting5", "5", 4, 0},       {"btn6", "6", 0, 1},
+        {"setting7", "7", 1, 1},          {"btn8", "8", 2, 1},              {"btn9", "9", 3, 1},
+        {"btn10", "10", 4, 1},            {"btn11", "11", 5, 1},            {"btn12", "12", 6, 1},
+        {"btn13", "13", 7, 1},
+    };
+    w.show();
+    EXPECT_EQ(w.findChildren<QPushButton*>().size(), static_cast<qsizetype>(std::size(places)));
+    for (const Place& p : places) {
+        auto* b = w.findChild<QPushButton*>(p.control);
+        ASSERT_NE(b, nullptr) << p.control;
+        EXPECT_EQ(b->text().toStdString(), p.caption) << p.control;
+        EXPECT_TRUE(b->isEnabled() && b->isVisible()) << p.control;
+        // Rows go down within a column; the right column stands right of the left.
+        for (const Place& q : places) {
+            auto* o = w.findChild<QPushButton*>(q.control);
+            if (q.column == p.column && q.row > p.row) {
+                EXPECT_GT(o->y(), b->y()) << q.control;
+            }
+            if (q.column > p.column) {
+                EXPECT_GT(o->x(), b->x() + b->width() / 2) << q.control;
+            }
+        }
     }
-    // A click runs the script: "8" adds a column.
-    w.btn8->click();
+}
+
+// A script that ran says so; the ones expected to fail where their table or
+// column exists are not counted as failures.
+TEST(SettingWindow, SettingsOnANewShopSaysDone) {
+    Shop shop("winsettingsdone");
+    frmSetting w(shop.session);
+    w.btnParties->click();
     EXPECT_TRUE(w.LastRan());
-    EXPECT_TRUE(w.LastResult().Succeeded());
-    EXPECT_NO_THROW(shop.db->Execute("SELECT Departments FROM Department"));
-    EXPECT_EQ(shop.prompt.Count(), 0);  // nothing to report
+    EXPECT_FALSE(w.LastResult().skipped.empty());  // columns and tables already there
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_EQ(shop.prompt.Last().text, "Setting \"Settings\": done.");
+    EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Information);
+    EXPECT_EQ(shop.prompt.Last().text.find("CREATE"), std::string::npos);
+}
+
+// An unexpected failure is reported with its error; its SQL waits behind the
+// details.
+TEST(SettingWindow, AnUnexpectedFailureKeepsItsStatementInTheDetails) {
+    Shop shop("winskipdetails");
+    frmSetting w(shop.session);
+    w.beforeSend = [](int n, std::string& text) {
+        if (n == 11) text = "Update PoMaster set BillPages=0 where broken syntax";
+    };
+    w.btnParties_Click();
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    const ui::Shown& box = shop.prompt.Last();
+    EXPECT_NE(box.text.find("1 of"), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("broken syntax"), std::string::npos) << box.text;
+    EXPECT_NE(box.details.find("broken syntax"), std::string::npos) << box.details;
+    EXPECT_EQ(box.icon, ui::Icon::Exclamation);
 }
 
 struct ConfirmCase {
@@ -98,6 +147,8 @@ TEST_P(Confirmation, AnsweringNoChangesNothingAndYesRunsTheScript) {
     (w.*tc.click)();
     ASSERT_EQ(shop.prompt.Count(), 1);
     EXPECT_EQ(shop.prompt.Last().buttons, ui::Buttons::YesNo);
+    // Enter, or a hasty click on the default, keeps the data.
+    EXPECT_TRUE(shop.prompt.Last().defaultNo);
     for (const char* name : tc.named) {
         if (!name) continue;
         EXPECT_NE(shop.prompt.Last().text.find(name), std::string::npos) << shop.prompt.Last().text;
@@ -142,16 +193,6 @@ TEST(SettingWindow, AFailingStopScriptShowsItsErrorAndTheProgramGoesOn) {
     w.btn6_Click();
     EXPECT_TRUE(w.LastResult().Succeeded());
     EXPECT_TRUE(HasObject(*shop.db, "view", "Balance"));
-}
-
-TEST(SettingWindow, ASkipScriptReportsHowManyStatementsItSkipped) {
-    Shop shop("winskip");
-    frmSetting w(shop.session);
-    w.btn10_Click();  // every column is there already
-    ASSERT_EQ(shop.prompt.Count(), 1);
-    const std::string& text = shop.prompt.Last().text;
-    EXPECT_NE(text.find("6 of 6"), std::string::npos) << text;
-    EXPECT_NE(text.find(w.LastResult().skipped.front().error), std::string::npos) << text;
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ const char* const kShopRows[] = {
     "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types, Departments) values (13,'Bakery',1,1,0,0,1,'FOOD- ')",
     "insert into Category (CategoryID, CategoryName, DepartmentID) values (1,'General',1)",
     "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1,1,1,'Main')",
+    // Categories and sections are numbered from 1 in every department.
+    "insert into Category (CategoryID, CategoryName, DepartmentID) values (1,'General',2), (1,'General',3), (1,'General',13)",
+    "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (2,1,1,'Main'), (3,1,1,'Main'), (13,1,1,'Main')",
     "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, SDate, CreditLimit, PaymentBal, WebSite) values (7,'Alpha Traders','Ali','Mall Road','042','Lahore','Pakistan','07/01/2011',0,0,'F-77')",
     "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, SDate, CreditLimit, PaymentBal, WebSite) values (8,'Beta Foods','Bilal','Canal Road','042','Lahore','Pakistan','07/01/2011',0,0,'F-88')",
     "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, SDate, CreditLimit, PaymentBal, WebSite) values (9,'apex Mills','Asad','Ferozepur Road','042','Lahore','Pakistan','07/01/2011',0,0,'-')",

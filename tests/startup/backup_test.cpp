@@ -63,7 +63,6 @@ protected:
 TEST_F(BackupWindowTest, LoadsWithTheWorkingDatabaseTodayAndTheFoldersOfTheSettings) {
     EXPECT_EQ(w->Caption(), "Back UP");
     EXPECT_EQ(w->txtDatabase->Text(), "Brivalto");
-    EXPECT_TRUE(w->txtDatabase->isReadOnly());
     EXPECT_EQ(w->txtDate->Value(), QDate::currentDate());
     EXPECT_EQ(w->txtBackUpPath->Text(), shop.settings.BackupFolder());
     EXPECT_EQ(w->txtRestorePath->Text(), shop.settings.RestoreFolder());
@@ -127,14 +126,44 @@ TEST_F(BackupWindowTest, ASecondBackupOfTheDayReplacesTheFirst) {
     EXPECT_EQ(c->Execute("select count(*) from ITEMS").Field(0).Number(), 0);
 }
 
-// The database box cannot send a typed name anywhere: the working database
-// is the one backed up, even when the box's text was changed.
-TEST_F(BackupWindowTest, OnlyTheWorkingDatabaseIsBackedUp) {
-    w->txtDatabase->SetText("Master");
+// The database box takes another database of the data folder for a backup;
+// a name that is no database there is refused before anything is sent.
+TEST_F(BackupWindowTest, TheBackupTakesTheDatabaseNamedInTheBox) {
+    EXPECT_FALSE(w->txtDatabase->isReadOnly());
+    w->txtDatabase->SetText("2009Accounts2010");
     w->btnBackup->Press();
-    ASSERT_EQ(shop.prompt.Count(), 0);
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_EQ(fs::path(w->LastBackupFile()).filename().string(),
-              st::BackupFileName("Brivalto", QDate::currentDate()));
+              st::BackupFileName("2009Accounts2010", QDate::currentDate()));
+    EXPECT_TRUE(fs::is_regular_file(w->LastBackupFile()));
+
+    struct Refused {
+        const char* name;
+        const char* says;
+    };
+    for (const Refused& r : {Refused{"NoSuchShop", "does not exist"}, Refused{"../localhost/Brivalto", "not the name"},
+                             Refused{"", "Type the name"}}) {
+        shop.prompt.Clear();
+        w->txtDatabase->SetText(r.name);
+        w->btnBackup->Press();
+        ASSERT_EQ(shop.prompt.Count(), 1) << r.name;
+        EXPECT_NE(shop.prompt.Last().text.find(r.says), std::string::npos) << shop.prompt.Last().text;
+        EXPECT_EQ(w->LastBackupFile(), "") << r.name;
+    }
+}
+
+// The restore works on the working database whatever the box says.
+TEST_F(BackupWindowTest, RestoreStaysOnTheWorkingDatabase) {
+    w->btnBackup->Press();
+    ASSERT_TRUE(fs::is_regular_file(w->LastBackupFile()));
+    fs::copy_file(w->LastBackupFile(), shop.settings.RestoreFolder() + "/good");
+    w->txtDatabase->SetText("2009Accounts2010");
+    w->txtRestore->SetText("good");
+    w->btnRestore->Press();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    EXPECT_TRUE(w->LastRestoreDone());
+    EXPECT_EQ(fs::path(w->LastSafetyFile()).filename().string(),
+              st::SafetyBackupFileName("Brivalto", QDate::currentDate()));
 }
 
 TEST_F(BackupWindowTest, AFolderWithAQuoteOrBlanksIsUsedAsItStands) {

@@ -225,6 +225,23 @@ TEST_F(LogOnTest, CloseEndsTheProgram) {
     EXPECT_EQ(mainOpened, 0);
 }
 
+// The window manager's close button and Alt+F4 end the program as Close
+// does; only a successful log-on closes the window and goes on.
+TEST_F(LogOnTest, ClosingTheWindowFromOutsideEndsTheProgram) {
+    Open();
+    w->Show();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(ending.Ended());
+    EXPECT_EQ(mainOpened, 0);
+}
+
+TEST_F(LogOnTest, ASuccessfulLogOnClosesTheWindowWithoutEndingTheProgram) {
+    LogOn("TILL3", "Zara", "SECRET");
+    EXPECT_EQ(mainOpened, 1);
+    EXPECT_FALSE(w->IsLoaded());
+    EXPECT_FALSE(ending.Ended());
+}
+
 TEST_F(LogOnTest, EnterInTheListMovesOnAndEnterInThePasswordBoxLogsOn) {
     shop.settings.Set("Computer/Name", "TILL0");
     Open();

@@ -174,6 +174,33 @@ TEST(DemoShop, ItemsCarryTheMarksPacksAndAliasesTheItemWindowGivesThem) {
     EXPECT_GT(trays, 0);
 }
 
+// The item view lists every live item once, whatever numbers the categories
+// and sections carry in their departments.
+TEST(DemoShop, ItemViewListsEveryItemOnce) {
+    TestShop shop("demo_itemview");
+    EXPECT_EQ(shop.Number("select count(*) from ItemView"),
+              shop.Number("select count(*) from ITEMS where LongDescription <> '-'"));
+    EXPECT_EQ(shop.Number("select count(*) from ItemView"), shop.Number("select count(distinct BARCODE) from ItemView"));
+}
+
+// The year databases the user editor copies into are databases of the data
+// folder on the back-office server, each with the user table the copy fills.
+TEST(DemoShop, MakesTheThreeYearDatabasesWithTheirUserTables) {
+    TestShop shop("demo_years");
+    ASSERT_EQ(core::YearDatabases().size(), 3u);
+    for (const core::YearDatabase& y : core::YearDatabases()) {
+        auto c = core::MakeConnection(shop.session, core::YearProperties(shop.session, y.database));
+        ASSERT_NO_THROW(c->Open()) << y.database;
+        EXPECT_EQ(c->Execute("select count(*) from UserMaster").Field(0).Number(), 0) << y.database;
+        EXPECT_NO_THROW(c->Execute("select UserId, UserName, UserPassword, POS, Floats, Sale, Admin, Inventory, "
+                                   "Accounts, BarCode, counterid from UserMaster"))
+            << y.database;
+    }
+    // A catalog that is no year database of the shop cannot be reached.
+    auto missing = core::MakeConnection(shop.session, core::YearProperties(shop.session, "2010Accounts2011"));
+    EXPECT_ANY_THROW(missing->Open());
+}
+
 TEST(DemoShop, KeepsAnExistingShopAndRefusesAPasswordItCannotUse) {
     TempFolder folder("demo_refusals");
     core::Settings settings = core::Settings::Defaults(folder.File("data"));

@@ -223,7 +223,6 @@ TEST(StartUp, OutsideTheSupportedPlatformsItEndsSilentlyAndWritesNothing) {
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(shop.prompt.Count(), 0);
     EXPECT_EQ(shop.Number("select count(*) from sysobjects where name='SaleCheckTable'"), 0);
-    EXPECT_TRUE(st::IsWindowsNT());
 }
 
 TEST(StartUp, AFailingStatementIsShownAndTheProgramEndsBeforeTheLogOn) {

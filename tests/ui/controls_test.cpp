@@ -484,3 +484,25 @@ TEST(Window, MdiChildrenHearTheirActivation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reading rule takes the leading number; a text whose other digits it
+// would drop is told apart from one it reads whole.
+TEST(NumberReading, DigitsTheRuleWouldDropAreFound) {
+    struct Case {
+        const char* text;
+        double reads;
+        bool drops;
+    };
+    for (const Case& c : {Case{"750 ml", 750, false}, Case{"2.5 %", 2.5, false}, Case{"", 0, false},
+                          Case{"abc", 0, false}, Case{" -12.5", -12.5, false}, Case{"1e3", 1000, false},
+                          Case{"1,500.50", 1, true}, Case{"x1", 0, true}, Case{"1 2", 1, true},
+                          Case{"12 pcs of 3", 12, true}, Case{"Q", 0, false}, Case{"1.2.3", 1.2, true}}) {
+        EXPECT_DOUBLE_EQ(ui::NumberOf(c.text), c.reads) << c.text;
+        EXPECT_EQ(ui::DropsDigits(c.text), c.drops) << c.text;
+    }
+}
+
+}  // namespace
+

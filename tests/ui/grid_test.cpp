@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <fstream>
@@ -695,3 +696,29 @@ TEST(ListModel, InsertedRowsTakeTheirPlaceForTheViews) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a fill the columns take the width of their caption and content; a column
+// the operator has sized keeps its width through later fills.
+TEST(DataGrid, ColumnsFitCaptionAndContentUntilTheOperatorSizesThem) {
+    ui::DataGrid g(nullptr, "g");
+    g.resize(600, 300);
+    g.show();
+    g.SetColumns({"Code", "A rather long caption"});
+    const std::string text = "Basmati rice, extra long grain, 5 kg bag";
+    g.AddItem("1\t" + text);
+    g.AddItem("2\tTea");
+    const QFontMetrics fm(g.font());
+    EXPECT_GE(g.columnWidth(1), std::min(360, fm.horizontalAdvance(QString::fromStdString(text))));
+    EXPECT_GE(g.columnWidth(0), fm.horizontalAdvance("Code"));
+    EXPECT_LT(g.columnWidth(0), g.columnWidth(1));
+
+    g.horizontalHeader()->resizeSection(1, 50);  // the operator drags the edge
+    g.RemoveAll();
+    g.AddItem("3\t" + text + text);
+    EXPECT_EQ(g.columnWidth(1), 50);
+}
+
+}  // namespace
+
