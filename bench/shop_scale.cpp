@@ -73,7 +73,7 @@ struct Line {
 };
 Line LineAt(int i) {
     const int item = static_cast<int>((static_cast<long long>(i) * 7919) % kItems);
-    return {Date(i / (kLines / 364 + 1)), i / 5, 1000000 + item, 1 + i % 3, 10.5 + item % 200, 8.25 + item % 150,
+    return {Date(i / (kLines / 364 + 1)), i / 5, 1000000 + item, 1.0 + i % 3, 10.5 + item % 200, 8.25 + item % 150,
             1 + item % 12};
 }
 

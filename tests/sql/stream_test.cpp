@@ -137,9 +137,10 @@ TEST_F(StreamTest, TheConnectionRunsOtherTextsWhileAStreamIsOpen) {
 TEST_F(StreamTest, FailuresComeAsDbErrors) {
     EXPECT_THROW(db_->Stream("SELECT nothing FROM NoSuchTable"), sql::DbError);
     // a row that fails on the way throws from Next, after the rows before it
-    auto rs = db_->Stream("SELECT Id, CONVERT(datetime, Note) FROM T WHERE Note IS NOT NULL ORDER BY Id DESC");
+    db_->Execute("UPDATE T SET Note = '01/02/2024' WHERE Id = 1");
+    auto rs = db_->Stream("SELECT Id, CONVERT(datetime, Note) FROM T WHERE Note IS NOT NULL");
     ASSERT_TRUE(rs->Next());
-    EXPECT_EQ(rs->Field(0).Int(), 3);
+    EXPECT_EQ(rs->Field(0).Int(), 1);
     EXPECT_THROW(rs->Next(), sql::DbError);
     EXPECT_FALSE(rs->Next());
     EXPECT_THROW(rs->Field(0), sql::DbError);
