@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
             bench::PrintRow("grid_fill", "FillGrid", rows, "layer Execute (rows read whole)", r);
 
             ui::DataCombo combo;
+            ui::FillCombo(combo, db, kQuery);
             combo.SetDisplayColumn("Description");
             combo.resize(200, 24);
             combo.show();
