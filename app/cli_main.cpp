@@ -30,6 +30,7 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 
 namespace {
@@ -130,7 +131,7 @@ std::string Pad(const std::string& s, size_t width, bool right) {
 
 std::string Cell(const sql::Value& v) {
     if (v.IsNull()) return "NULL";
-    std::string t = v.Text();
+    std::string t = v.IsText() ? std::string(v.StringView()) : v.Text();
     for (auto& ch : t)
         if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
     return t;
@@ -140,32 +141,81 @@ void RightTrimLine(std::string& s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
+// Characters of a UTF-8 text (bytes that start a character).
+size_t Utf8Width(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
 // The rows as an aligned table: a header, a rule, one line per row (numbers
-// to the right), and the row count.
-void PrintTable(const sql::Recordset& rs, std::ostream& out) {
+// to the right), and the row count. Rows are printed as the statement steps;
+// the widths and which columns are numeric come from a first page of rows,
+// and a later, wider value takes the room it needs. Nothing is written when
+// the first page fails; `before` is written ahead of the table.
+void PrintTable(sql::RowStream& rs, std::ostream& out, std::string_view before) {
+    constexpr size_t kFirstPage = 1000;
     const int n = rs.FieldCount();
     std::vector<size_t> width(n);
     std::vector<bool> numeric(n, false);
-    for (int c = 0; c < n; ++c) width[c] = DisplayWidth(rs.FieldName(c));
-    for (const auto& row : rs.Rows())
+    for (int c = 0; c < n; ++c) width[c] = Utf8Width(rs.FieldName(c));
+    // the first page, as cell texts; a null is marked by its own flag
+    std::vector<std::string> page;
+    std::vector<bool> nulls;
+    long long count = 0;
+    bool more = true;
+    while (static_cast<size_t>(count) < kFirstPage && (more = rs.Next())) {
         for (int c = 0; c < n; ++c) {
-            width[c] = std::max(width[c], DisplayWidth(Cell(row[c])));
-            if (row[c].IsNumber()) numeric[c] = true;
+            const sql::Value& v = rs.Field(c);
+            page.push_back(Cell(v));
+            nulls.push_back(v.IsNull());
+            width[c] = std::max(width[c], Utf8Width(page.back()));
+            if (v.IsNumber()) numeric[c] = true;
         }
-    auto line = [&](auto cellText) {
-        std::string s;
-        for (int c = 0; c < n; ++c) {
-            if (c) s += "  ";
-            s += cellText(c);
-        }
-        RightTrimLine(s);
-        out << s << '\n';
+        ++count;
+    }
+    std::string buf(before);
+    std::string line;
+    auto flush = [&] {
+        out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+        buf.clear();
     };
-    line([&](int c) { return Pad(rs.FieldName(c), width[c], numeric[c]); });
-    line([&](int c) { return std::string(width[c], '-'); });
-    for (const auto& row : rs.Rows()) line([&](int c) { return Pad(Cell(row[c]), width[c], numeric[c] && !row[c].IsNull()); });
-    int count = rs.RecordCount();
-    out << "(" << count << (count == 1 ? " row)" : " rows)") << '\n';
+    auto put = [&](int c, std::string_view text, bool right) {
+        if (c) line += "  ";
+        const size_t w = Utf8Width(text);
+        if (right && w < width[c]) line.append(width[c] - w, ' ');
+        line += text;
+        if (!right && w < width[c]) line.append(width[c] - w, ' ');
+    };
+    auto endLine = [&] {
+        RightTrimLine(line);
+        buf += line;
+        buf += '\n';
+        line.clear();
+        if (buf.size() >= 64 * 1024) flush();
+    };
+    for (int c = 0; c < n; ++c) put(c, rs.FieldName(c), numeric[c]);
+    endLine();
+    for (int c = 0; c < n; ++c) put(c, std::string(width[c], '-'), false);
+    endLine();
+    for (size_t r = 0; r * n < page.size(); ++r) {
+        for (int c = 0; c < n; ++c) put(c, page[r * n + c], numeric[c] && !nulls[r * n + c]);
+        endLine();
+    }
+    page = {};
+    nulls = {};
+    std::string cell;
+    while (more && rs.Next()) {
+        for (int c = 0; c < n; ++c) {
+            const sql::Value& v = rs.Field(c);
+            cell = Cell(v);
+            put(c, cell, numeric[c] && !v.IsNull());
+        }
+        endLine();
+        ++count;
+    }
+    buf += "(" + std::to_string(count) + (count == 1 ? " row)" : " rows)") + '\n';
+    flush();
 }
 
 struct Cli {
@@ -249,14 +299,17 @@ struct Cli {
         if (batches.empty()) throw UsageError("No SQL text was given.");
         bool first = true;
         for (const auto& batch : batches) {
-            sql::Recordset rs = conn->Execute(batch);
-            if (!first) std::cout << '\n';
+            auto rs = conn->Stream(batch);
+            const char* before = first ? "" : "\n";
             first = false;
-            if (rs.HasColumns()) {
-                PrintTable(rs, std::cout);
-            } else if (rs.RecordsAffected() >= 0) {
-                long long n = rs.RecordsAffected();
-                std::cout << "(" << n << (n == 1 ? " row affected)" : " rows affected)") << '\n';
+            if (rs->HasColumns()) {
+                PrintTable(*rs, std::cout, before);
+            } else {
+                std::cout << before;
+                if (rs->RecordsAffected() >= 0) {
+                    long long n = rs->RecordsAffected();
+                    std::cout << "(" << n << (n == 1 ? " row affected)" : " rows affected)") << '\n';
+                }
             }
         }
         return 0;

@@ -1,8 +1,9 @@
 // The cost of running SQL Server text through the dialect layer (translation
 // cached, prepared statements reused) against the same statements written by
-// hand for SQLite and run on the same handle with prepared statements, rows
-// read into the same recordsets. Prints the ratio for a mix of selects,
-// inserts and updates, and for each kind.
+// hand for SQLite with kept prepared statements, rows read into the same
+// recordsets: on a plain schema (NOCASE text, plain dates, same indexes, no
+// triggers: the physical limit), and on the layer's own database. For a mix
+// of selects, inserts and updates and for each kind, at three table sizes.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -15,16 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchRounds.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 
 namespace {
-
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // What a careful hand-written SQLite caller does: keeps one prepared
 // statement per text and reads the rows into a recordset.
@@ -85,116 +81,132 @@ struct Pair {
     std::string sqlite;  // as one would write it for SQLite
 };
 
+sqlite3* PlainDatabase(const std::string& path, int rows) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; CREATE TABLE ITEMS (BarCode INTEGER NOT NULL PRIMARY KEY, Description TEXT "
+                 "COLLATE NOCASE, Price REAL, Qty INTEGER, ItemDate TEXT); CREATE TABLE StockLog (BarCode INTEGER, "
+                 "Note TEXT COLLATE NOCASE, Qty REAL); BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO ITEMS VALUES (?, ?, ?, ?, '2011-01-01 00:00:00')", -1, &ins, nullptr);
+    for (int i = 1; i <= rows; ++i) {
+        const std::string d = "Item " + std::to_string(i);
+        sqlite3_bind_int64(ins, 1, i);
+        sqlite3_bind_text(ins, 2, d.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(ins, 3, 10.5 + i % 100);
+        sqlite3_bind_int(ins, 4, i % 50);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return db;
+}
+
 }  // namespace
 
 int main() {
     const auto dir = std::filesystem::temp_directory_path() / ("bo_bench_dialect_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    {
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "bench";
-        sql::SqliteConnection db(p, (dir / "bench.sqlite").string(), true);
-        db.Open();
-        db.Execute("CREATE TABLE [dbo].[ITEMS] ( [BarCode] [bigint] NOT NULL PRIMARY KEY, [Description] [varchar] (50) "
-                   "COLLATE SQL_Latin1_General_CP1_CI_AS NULL , [Price] [numeric](18, 2) NULL , [Qty] [int] NULL , "
-                   "[ItemDate] [smalldatetime] NULL ) ON [PRIMARY]");
-        db.Execute("CREATE TABLE [dbo].[StockLog] ( [BarCode] [bigint] NULL , [Note] [nvarchar] (50) NULL , "
-                   "[Qty] [numeric](18, 3) NULL ) ON [PRIMARY]");
-        db.BeginTrans();
-        for (int i = 1; i <= 20000; ++i)
-            db.Execute("INSERT INTO ITEMS VALUES (?, ?, ?, ?, '2011-01-01 00:00:00')",
-                       {sql::Value(i), sql::Value("Item " + std::to_string(i)), sql::Value(10.5 + i % 100),
-                        sql::Value(i % 50)});
-        db.CommitTrans();
+    bench::PrintHeader();
+    for (int rows : bench::Sizes()) {
+        std::filesystem::create_directories(dir);
+        {
+            sql::ConnectionProperties p;
+            p.InitialCatalog = "bench";
+            sql::SqliteConnection db(p, (dir / "bench.sqlite").string(), true);
+            db.Open();
+            db.Execute("CREATE TABLE [dbo].[ITEMS] ( [BarCode] [bigint] NOT NULL PRIMARY KEY, [Description] [varchar] "
+                       "(50) COLLATE SQL_Latin1_General_CP1_CI_AS NULL , [Price] [numeric](18, 2) NULL , [Qty] [int] "
+                       "NULL , [ItemDate] [smalldatetime] NULL ) ON [PRIMARY]");
+            db.Execute("CREATE TABLE [dbo].[StockLog] ( [BarCode] [bigint] NULL , [Note] [nvarchar] (50) NULL , "
+                       "[Qty] [numeric](18, 3) NULL ) ON [PRIMARY]");
+            db.BeginTrans();
+            for (int i = 1; i <= rows; ++i)
+                db.Execute("INSERT INTO ITEMS VALUES (?, ?, ?, ?, '2011-01-01 00:00:00')",
+                           {sql::Value(i), sql::Value("Item " + std::to_string(i)), sql::Value(10.5 + i % 100),
+                            sql::Value(i % 50)});
+            db.CommitTrans();
+            sqlite3* plainDb = PlainDatabase((dir / "plain.sqlite").string(), rows);
 
-        const std::vector<Pair> mix = {
-            {"select", "select Description, Price from dbo.ITEMS where BarCode = 5000",
-             "select Description, Price from ITEMS where BarCode = 5000"},
-            {"select", "SELECT TOP 10 [BarCode], [Description] FROM [dbo].[ITEMS] WHERE BarCode > 300 ORDER BY BarCode",
-             "SELECT BarCode, Description FROM ITEMS WHERE BarCode > 300 ORDER BY BarCode LIMIT 10"},
-            {"select", "select count(*), sum(Price) from ITEMS where Qty > 5 and BarCode between 100 and 300",
-             "select count(*), sum(Price) from ITEMS where Qty > 5 and BarCode between 100 and 300"},
-            {"select", "select Description + N' (' + CONVERT(varchar(10), Qty) + ')' from ITEMS where BarCode = 77",
-             "select Description || ' (' || bo_convert('varchar(10)', Qty) || ')' from ITEMS where BarCode = 77"},
-            {"insert", "insert into StockLog values (12, N'Sale', 2.5)",
-             "insert into StockLog values (12, 'Sale', 2.5)"},
-            {"insert", "INSERT INTO dbo.StockLog (BarCode, Note, Qty) VALUES (13, 'Return', -1)",
-             "INSERT INTO StockLog (BarCode, Note, Qty) VALUES (13, 'Return', -1)"},
-            {"update", "update ITEMS set Qty = Qty + 1 where BarCode = 77",
-             "update ITEMS set Qty = Qty + 1 where BarCode = 77"},
-            {"update", "UPDATE dbo.ITEMS SET Price = 12.5 WHERE BarCode = 78",
-             "UPDATE ITEMS SET Price = 12.5 WHERE BarCode = 78"},
-        };
-        HandWritten hand(db.Handle());
-        // Check that both forms give the same rows before timing them.
-        for (const auto& m : mix) {
-            auto a = db.Execute(m.server), b = hand.Run(m.sqlite);
-            if (a.Rows() != b.Rows()) {
-                std::printf("different rows for: %s\n", m.server.c_str());
-                return 1;
-            }
-        }
-        const int loops = 4000, rounds = 7;
-        std::unordered_map<std::string, std::pair<double, double>> byKind;  // best per kind
-        double bestServer = 1e9, bestHand = 1e9;
-        // All timing inside one transaction: the figure is the layer's CPU
-        // cost, not the disk's.
-        db.BeginTrans();
-        for (int r = 0; r < rounds; ++r) {
-            double totalS = 0, totalH = 0;
-            std::unordered_map<std::string, std::pair<double, double>> kinds;
+            const std::vector<Pair> mix = {
+                {"select", "select Description, Price from dbo.ITEMS where BarCode = 5000",
+                 "select Description, Price from ITEMS where BarCode = 5000"},
+                {"select",
+                 "SELECT TOP 10 [BarCode], [Description] FROM [dbo].[ITEMS] WHERE BarCode > 300 ORDER BY BarCode",
+                 "SELECT BarCode, Description FROM ITEMS WHERE BarCode > 300 ORDER BY BarCode LIMIT 10"},
+                {"select", "select count(*), sum(Price) from ITEMS where Qty > 5 and BarCode between 100 and 300",
+                 "select count(*), sum(Price) from ITEMS where Qty > 5 and BarCode between 100 and 300"},
+                {"select",
+                 "select Description + N' (' + CONVERT(varchar(10), Qty) + ')' from ITEMS where BarCode = 77",
+                 "select Description || ' (' || CAST(Qty AS TEXT) || ')' from ITEMS where BarCode = 77"},
+                {"insert", "insert into StockLog values (12, N'Sale', 2.5)",
+                 "insert into StockLog values (12, 'Sale', 2.5)"},
+                {"insert", "INSERT INTO dbo.StockLog (BarCode, Note, Qty) VALUES (13, 'Return', -1)",
+                 "INSERT INTO StockLog (BarCode, Note, Qty) VALUES (13, 'Return', -1)"},
+                {"update", "update ITEMS set Qty = Qty + 1 where BarCode = 77",
+                 "update ITEMS set Qty = Qty + 1 where BarCode = 77"},
+                {"update", "UPDATE dbo.ITEMS SET Price = 12.5 WHERE BarCode = 78",
+                 "UPDATE ITEMS SET Price = 12.5 WHERE BarCode = 78"},
+            };
+            HandWritten own(db.Handle()), plain(plainDb);
+            // Both forms must give the same rows before they are timed.
             for (const auto& m : mix) {
-                double s = Seconds([&] {
-                    for (int i = 0; i < loops; ++i) db.Execute(m.server);
-                });
-                double h = Seconds([&] {
-                    for (int i = 0; i < loops; ++i) hand.Run(m.sqlite);
-                });
-                totalS += s;
-                totalH += h;
-                kinds[m.kind].first += s;
-                kinds[m.kind].second += h;
-            }
-            if (totalS / totalH < bestServer / bestHand || r == 0) {
-                bestServer = totalS;
-                bestHand = totalH;
-                byKind = kinds;
-            }
-        }
-        // Texts the program builds with the values written in: every text is
-        // new, so each is translated and prepared once.
-        const int fresh = 4000;
-        double freshServer = 1e9, freshHand = 1e9;
-        for (int r = 0; r < 3; ++r) {
-            double s = Seconds([&] {
-                for (int i = 0; i < fresh; ++i)
-                    db.Execute("UPDATE dbo.ITEMS SET Qty = Qty + 1, Description = N'Item " + std::to_string(i) +
-                               "' WHERE BarCode = " + std::to_string(1 + (i * 7 + r) % 20000));
-            });
-            double h = Seconds([&] {
-                for (int i = 0; i < fresh; ++i) {
-                    std::string t = "UPDATE ITEMS SET Qty = Qty + 1, Description = 'Item " + std::to_string(i) +
-                                    "' WHERE BarCode = " + std::to_string(1 + (i * 7 + r) % 20000);
-                    sqlite3_stmt* st = nullptr;
-                    sqlite3_prepare_v2(db.Handle(), t.c_str(), -1, &st, nullptr);
-                    sqlite3_step(st);
-                    sqlite3_finalize(st);
+                auto a = db.Execute(m.server), b = plain.Run(m.sqlite);
+                if (a.Rows() != b.Rows()) {
+                    std::printf("different rows for: %s\n", m.server.c_str());
+                    return 1;
                 }
-            });
-            if (r == 0 || s / h < freshServer / freshHand) {
-                freshServer = s;
-                freshHand = h;
             }
+            const int loops = 2000, rounds = bench::Rounds(9);
+            // All timing inside one transaction on each side: the figure is the
+            // CPU cost, not the disk's.
+            db.BeginTrans();
+            sqlite3_exec(plainDb, "BEGIN", nullptr, nullptr, nullptr);
+            auto runKind = [&](const char* kind, auto&& run) {
+                for (const auto& m : mix)
+                    if (!kind || std::string(kind) == m.kind)
+                        for (int i = 0; i < loops; ++i) run(m);
+            };
+            for (const char* kind : {"select", "insert", "update", static_cast<const char*>(nullptr)}) {
+                const std::string what = std::string(kind ? kind : "mix") + ", cached";
+                auto layer = [&] { runKind(kind, [&](const Pair& m) { db.Execute(m.server); }); };
+                auto r = bench::Pair(rounds, layer, [&] { runKind(kind, [&](const Pair& m) { plain.Run(m.sqlite); }); });
+                bench::PrintRow("dialect_overhead", what, rows, "bare SQLite, plain schema", r);
+                r = bench::Pair(rounds, layer, [&] { runKind(kind, [&](const Pair& m) { own.Run(m.sqlite); }); });
+                bench::PrintRow("dialect_overhead", what, rows, "hand-written SQLite, layer's schema", r);
+            }
+            // Texts the program builds with the values written in: every text
+            // is new, so each is translated and prepared once.
+            const int fresh = 2000;
+            int salt = 0;
+            auto freshText = [&](int i, bool server) {
+                return std::string(server ? "UPDATE dbo.ITEMS SET Qty = Qty + 1, Description = N'Item "
+                                          : "UPDATE ITEMS SET Qty = Qty + 1, Description = 'Item ") +
+                       std::to_string(i) + "' WHERE BarCode = " + std::to_string(1 + (i * 7 + salt) % rows);
+            };
+            auto r = bench::Pair(
+                rounds,
+                [&] {
+                    for (int i = 0; i < fresh; ++i) db.Execute(freshText(i, true));
+                },
+                [&] {
+                    for (int i = 0; i < fresh; ++i) {
+                        const std::string t = freshText(i, false);
+                        sqlite3_stmt* st = nullptr;
+                        sqlite3_prepare_v2(plainDb, t.c_str(), -1, &st, nullptr);
+                        sqlite3_step(st);
+                        sqlite3_finalize(st);
+                    }
+                },
+                [&] { ++salt; });
+            bench::PrintRow("dialect_overhead", "new texts, each prepared once", rows, "bare SQLite, plain schema", r);
+            db.RollbackTrans();
+            sqlite3_exec(plainDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(plainDb);
         }
-        db.RollbackTrans();
-        std::printf("dialect overhead, %d runs of %zu statements (best of %d rounds)\n", loops, mix.size(), rounds);
-        for (const char* k : {"select", "insert", "update"})
-            std::printf("  %-7s translated / hand-written SQLite: %.3f\n", k, byKind[k].first / byKind[k].second);
-        std::printf("  mix     translated / hand-written SQLite: %.3f  (%.2f us vs %.2f us per statement; target <= 1.1)\n",
-                    bestServer / bestHand, bestServer * 1e6 / (loops * mix.size()), bestHand * 1e6 / (loops * mix.size()));
-        std::printf("  new texts (each translated once) / hand-written SQLite prepared once: %.3f  (%.2f us vs %.2f us)\n",
-                    freshServer / freshHand, freshServer * 1e6 / fresh, freshHand * 1e6 / fresh);
+        std::filesystem::remove_all(dir);
     }
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -1,12 +1,19 @@
-// FillGrid of 300,000 rows against the raw query that feeds it, within one
-// run: prints how many times the query's own time the fill takes.
+// Filling a list grid from a query, at three table sizes:
+//   FillGrid (the layer, rows streamed into the grid's texts)
+//   vs bare SQLite: the same rows stepped from a kept prepared statement on a
+//      plain schema (NOCASE text, no triggers) and copied into the same texts
+//   vs the layer's Execute, which reads the rows whole into a recordset.
+// The combo fill and its popup are measured against FillGrid.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "bench/BenchRounds.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
@@ -14,10 +21,61 @@
 
 namespace {
 
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+const char* kQuery = "SELECT BarCode, Description, Price, Cost, Packing FROM Items";
+
+std::string Description(int i) { return "Item number " + std::to_string(i) + "  "; }
+
+void FillLayer(sql::SqliteConnection& db, int rows) {
+    db.Execute("CREATE TABLE Items (BarCode bigint, Description varchar(50), Price money, Cost money, "
+               "Packing varchar(10))");
+    db.BeginTrans();
+    for (int i = 0; i < rows; ++i)
+        db.Execute("INSERT INTO Items VALUES (?, ?, ?, ?, ?)",
+                   {sql::Value(i + 1), sql::Value(Description(i)), sql::Value(10.5 + i % 100),
+                    sql::Value(9.25 + i % 90), sql::Value("12")});
+    db.CommitTrans();
+}
+
+sqlite3* FillPlain(const std::string& path, int rows) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE Items (BarCode INTEGER, Description TEXT COLLATE NOCASE, Price REAL, Cost REAL, "
+                 "Packing TEXT COLLATE NOCASE); BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Items VALUES (?, ?, ?, ?, ?)", -1, &ins, nullptr);
+    for (int i = 0; i < rows; ++i) {
+        const std::string d = Description(i);
+        sqlite3_bind_int64(ins, 1, i + 1);
+        sqlite3_bind_text(ins, 2, d.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(ins, 3, 10.5 + i % 100);
+        sqlite3_bind_double(ins, 4, 9.25 + i % 90);
+        sqlite3_bind_text(ins, 5, "12", -1, SQLITE_STATIC);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Bare stepping: each column's text copied into the list's rows, as any
+// filler of a list of texts must do at the least.
+std::vector<std::vector<std::string>> Step(sqlite3_stmt* st) {
+    std::vector<std::vector<std::string>> rows;
+    const int n = sqlite3_column_count(st);
+    sqlite3_reset(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        row.reserve(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            row.emplace_back(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace
@@ -25,53 +83,54 @@ double Seconds(const std::function<void()>& f) {
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = 300000;
     const auto dir = std::filesystem::temp_directory_path() / ("bo_bench_grid_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    {
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "bench";
-        sql::SqliteConnection db(p, (dir / "bench.sqlite").string(), true);
-        db.Open();
-        db.Execute("CREATE TABLE Items (BarCode INTEGER, Description TEXT, Price REAL, Cost REAL, Packing TEXT)");
-        db.BeginTrans();
-        for (int i = 0; i < rows; ++i)
-            db.Execute("INSERT INTO Items VALUES (?, ?, ?, ?, ?)",
-                       {sql::Value(i + 1), sql::Value("Item number " + std::to_string(i) + "  "),
-                        sql::Value(10.5 + i % 100), sql::Value(9.25 + i % 90), sql::Value("12")});
-        db.CommitTrans();
+    bench::PrintHeader();
+    for (int rows : bench::Sizes()) {
+        std::filesystem::create_directories(dir);
+        const int rounds = bench::Rounds(rows >= 1000000 ? 3 : 7);
+        {
+            sql::ConnectionProperties p;
+            p.InitialCatalog = "bench";
+            sql::SqliteConnection db(p, (dir / "bench.sqlite").string(), true);
+            db.Open();
+            FillLayer(db, rows);
+            sqlite3* plain = FillPlain((dir / "plain.sqlite").string(), rows);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(plain, kQuery, -1, &st, nullptr);
 
-        const std::string query = "SELECT BarCode, Description, Price, Cost, Packing FROM Items";
-        ui::DataGrid grid;
-        grid.resize(800, 600);
-        grid.show();
-        // Warm the page cache and the statement path once.
-        db.Execute(query);
-        const double raw = Seconds([&] { db.Execute(query); });
-        const double fill = Seconds([&] { ui::FillGrid(grid, db, query); });
-        const double refill = Seconds([&] { ui::FillGrid(grid, db, query); });
-        QApplication::processEvents();
-        const double paint = Seconds([&] {
-            grid.MoveLast();
-            grid.repaint();
-        });
-        ui::DataCombo combo;
-        const double comboFill = Seconds([&] { ui::FillCombo(combo, db, query); });
-        combo.SetDisplayColumn("Description");
-        combo.resize(200, 24);
-        combo.show();
-        const double popup = Seconds([&] {
-            combo.showPopup();
-            QApplication::processEvents();
-            combo.hidePopup();
-        });
-        std::printf("rows: %d (grid holds %d)\n", rows, grid.Rows());
-        std::printf("combo list shown and hidden / raw query: %.3f\n", popup / raw);
-        std::printf("FillGrid / raw query: %.2f\n", fill / raw);
-        std::printf("FillGrid again / raw query: %.2f\n", refill / raw);
-        std::printf("FillCombo / raw query: %.2f\n", comboFill / raw);
-        std::printf("jump to last row and paint / raw query: %.3f\n", paint / raw);
+            ui::DataGrid grid;
+            grid.resize(800, 600);
+            grid.show();
+            ui::FillGrid(grid, db, kQuery);  // warm the page cache and the statement path
+            Step(st);
+            auto r = bench::Pair(rounds, [&] { ui::FillGrid(grid, db, kQuery); }, [&] { Step(st); });
+            bench::PrintRow("grid_fill", "FillGrid", rows, "bare SQLite stepping, plain schema", r);
+            r = bench::Pair(rounds, [&] { ui::FillGrid(grid, db, kQuery); }, [&] { db.Execute(kQuery); });
+            bench::PrintRow("grid_fill", "FillGrid", rows, "layer Execute (rows read whole)", r);
+
+            ui::DataCombo combo;
+            ui::FillCombo(combo, db, kQuery);
+            combo.SetDisplayColumn("Description");
+            combo.resize(200, 24);
+            combo.show();
+            r = bench::Pair(rounds, [&] { ui::FillCombo(combo, db, kQuery); }, [&] { Step(st); });
+            bench::PrintRow("grid_fill", "FillCombo", rows, "bare SQLite stepping, plain schema", r);
+            r = bench::Pair(
+                rounds,
+                [&] {
+                    combo.showPopup();
+                    QApplication::processEvents();
+                    combo.hidePopup();
+                },
+                [&] { Step(st); });
+            bench::PrintRow("grid_fill", "combo popup shown and hidden", rows, "bare SQLite stepping, plain schema",
+                            r);
+            bench::PrintFigure("grid_fill", "peak memory so far", rows,
+                               std::to_string(static_cast<int>(bench::PeakRssMiB())) + " MiB");
+            sqlite3_finalize(st);
+            sqlite3_close(plain);
+        }
+        std::filesystem::remove_all(dir);
     }
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -27,6 +27,51 @@ struct ConnectionProperties {
     std::string ConnectionString() const;
 };
 
+// The rows of one query read forward, one at a time, as the database produces
+// them: only the current row is held, so a caller that walks a result once
+// (printing it, filling a list) needs no memory for the rows it has passed.
+// A reader belongs to the connection that made it and must go before that
+// connection is closed or destroyed; the connection may run other text
+// meanwhile. Failures while stepping throw DbError.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+
+    // Shape, known before the first row.
+    virtual int FieldCount() const = 0;
+    virtual const std::string& FieldName(int index) const = 0;
+    // True when the statement returns rows, false for one that only changed rows.
+    bool HasColumns() const { return FieldCount() > 0; }
+
+    // Steps to the next row: false past the last one (and from then on).
+    virtual bool Next() = 0;
+    // A field of the current row; valid until the next call of Next().
+    virtual const Value& Field(int index) const = 0;
+    // Rows changed by a text that returns no rows; -1 when unknown.
+    virtual long long RecordsAffected() const = 0;
+};
+
+// A RowStream over rows already read whole: what a backend gives for a text it
+// cannot stream.
+class RecordsetStream : public RowStream {
+public:
+    explicit RecordsetStream(Recordset rs) : rs_(std::move(rs)) {}
+    int FieldCount() const override { return rs_.FieldCount(); }
+    const std::string& FieldName(int index) const override { return rs_.FieldName(index); }
+    bool Next() override {
+        if (started_) rs_.MoveNext();
+        else rs_.MoveFirst();
+        started_ = true;
+        return !rs_.Eof();
+    }
+    const Value& Field(int index) const override { return rs_.Field(index); }
+    long long RecordsAffected() const override { return rs_.RecordsAffected(); }
+
+private:
+    Recordset rs_;
+    bool started_ = false;
+};
+
 // A connection to one database. SQL text is written in the SQL Server dialect;
 // a backend runs it with SQL Server's results. Every failure throws DbError.
 class Connection {
@@ -48,6 +93,16 @@ public:
     virtual Recordset Execute(std::string_view sqlText) = 0;
     // The same with values bound to "?" markers, for the program's own code.
     virtual Recordset Execute(std::string_view sqlText, const std::vector<Value>& params) = 0;
+
+    // Runs SQL text as Execute does and reads its rows forward only, for a
+    // caller that walks them once. A backend that cannot stream a text reads
+    // it whole and hands the rows over one by one.
+    virtual std::unique_ptr<RowStream> Stream(std::string_view sqlText) {
+        return std::make_unique<RecordsetStream>(Execute(sqlText));
+    }
+    virtual std::unique_ptr<RowStream> Stream(std::string_view sqlText, const std::vector<Value>& params) {
+        return std::make_unique<RecordsetStream>(Execute(sqlText, params));
+    }
 
     // Transactions; a Begin inside a Begin nests (a savepoint).
     virtual void BeginTrans() = 0;

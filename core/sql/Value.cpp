@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <variant>
 
 namespace sql {
 
@@ -86,7 +88,7 @@ double LeadingNumber(std::string_view t) {
 }
 
 namespace {
-bool IsStoredDateShape(const std::string& s) {
+bool IsStoredDateShape(std::string_view s) {
     // YYYY-MM-DD or YYYY-MM-DD HH:MM:SS
     auto dig = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
     if (s.size() != 10 && s.size() != 19) return false;
@@ -99,40 +101,118 @@ bool IsStoredDateShape(const std::string& s) {
 }
 }  // namespace
 
+void Value::SetNumber(Kind k, const void* p) noexcept {
+    raw_.kind = k;
+    raw_.small = 0;
+    std::memcpy(reinterpret_cast<char*>(&raw_) + 8, p, 8);
+}
+
+void Value::SetText(Kind k, std::string_view v) {
+    raw_.kind = k;
+    if (v.size() <= kInline) {
+        raw_.small = static_cast<std::uint8_t>(v.size());
+        if (!v.empty()) std::memcpy(raw_.chars, v.data(), v.size());
+        return;
+    }
+    if (v.size() > UINT32_MAX) throw std::length_error("a value's text is too long");
+    char* p = new char[v.size()];
+    std::memcpy(p, v.data(), v.size());
+    raw_.small = kHeap;
+    const auto n = static_cast<std::uint32_t>(v.size());
+    std::memcpy(reinterpret_cast<char*>(&raw_) + 4, &n, 4);
+    std::memcpy(reinterpret_cast<char*>(&raw_) + 8, &p, sizeof p);
+}
+
+void Value::CopyFrom(const Value& o) {
+    if (o.OnHeap()) {
+        raw_.kind = Kind::Null;  // in case the allocation throws
+        SetText(o.kind(), o.StringView());
+    } else {
+        raw_ = o.raw_;
+    }
+}
+
+void Value::Release() noexcept {
+    if (OnHeap()) delete[] HeapPointer();
+    raw_.kind = Kind::Null;
+}
+
+const char* Value::HeapPointer() const {
+    const char* p;
+    std::memcpy(&p, reinterpret_cast<const char*>(&raw_) + 8, sizeof p);
+    return p;
+}
+
+std::uint32_t Value::HeapSize() const {
+    std::uint32_t n;
+    std::memcpy(&n, reinterpret_cast<const char*>(&raw_) + 4, 4);
+    return n;
+}
+
+std::int64_t Value::AsInteger() const {
+    if (kind() != Kind::Integer) throw std::bad_variant_access();
+    std::int64_t v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&raw_) + 8, 8);
+    return v;
+}
+
+double Value::AsReal() const {
+    if (kind() != Kind::Real) throw std::bad_variant_access();
+    double v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&raw_) + 8, 8);
+    return v;
+}
+
+std::string_view Value::StringView() const {
+    if (kind() < Kind::Text) throw std::bad_variant_access();
+    if (raw_.small == kHeap) return {HeapPointer(), HeapSize()};
+    return {raw_.chars, raw_.small};
+}
+
+bool Value::operator==(const Value& o) const {
+    if (kind() != o.kind()) return false;
+    switch (kind()) {
+        case Kind::Null: return true;
+        case Kind::Integer: return AsInteger() == o.AsInteger();
+        case Kind::Real: return AsReal() == o.AsReal();
+        default: return StringView() == o.StringView();
+    }
+}
+
 std::string Value::Text() const {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Null: return {};
         case Kind::Integer: return std::to_string(AsInteger());
         case Kind::Real: return FormatNumber(AsReal());
         case Kind::Date: {
-            const std::string& s = AsString();
-            if (s.size() == 19 && s.compare(10, 9, " 00:00:00") == 0) return s.substr(0, 10);
-            return s;
+            const std::string_view s = StringView();
+            if (s.size() == 19 && s.compare(10, 9, " 00:00:00") == 0) return std::string(s.substr(0, 10));
+            return std::string(s);
         }
         case Kind::Text:
-        case Kind::Blob: return AsString();
+        case Kind::Blob: return std::string(StringView());
     }
     return {};
 }
 
 double Value::Number() const {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Integer: return static_cast<double>(AsInteger());
         case Kind::Real: return AsReal();
-        case Kind::Text: return LeadingNumber(AsString());
+        case Kind::Text: return LeadingNumber(StringView());
         default: return 0;
     }
 }
 
 std::int64_t Value::Int() const {
-    if (kind_ == Kind::Integer) return AsInteger();
+    if (kind() == Kind::Integer) return AsInteger();
     return static_cast<std::int64_t>(Number());
 }
 
 std::string Value::DateText() const {
-    if (kind_ == Kind::Date || kind_ == Kind::Text) {
-        const std::string& s = AsString();
-        if (IsStoredDateShape(s)) return s.size() == 10 ? s + " 00:00:00" : s;
+    if (kind() == Kind::Date || kind() == Kind::Text) {
+        const std::string_view s = StringView();
+        if (IsStoredDateShape(s)) return s.size() == 10 ? std::string(s) + " 00:00:00" : std::string(s);
     }
     return {};
 }

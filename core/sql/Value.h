@@ -3,30 +3,53 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace sql {
 
 // One field value of a record. Dates are kept as text in the stored form
 // "YYYY-MM-DD HH:MM:SS" and marked as dates so that readers can tell them
 // from text.
+//
+// A value takes 16 bytes: a number, or a text of up to 14 bytes, is held in
+// place; a longer text takes one allocation of its own length. Lists of
+// hundreds of thousands of rows hold millions of values.
 class Value {
 public:
-    enum class Kind { Null, Integer, Real, Text, Date, Blob };
+    enum class Kind : std::uint8_t { Null, Integer, Real, Text, Date, Blob };
 
-    Value() = default;
-    Value(std::int64_t v) : kind_(Kind::Integer), data_(v) {}
-    Value(int v) : kind_(Kind::Integer), data_(std::int64_t{v}) {}
-    Value(double v) : kind_(Kind::Real), data_(v) {}
-    Value(std::string v, Kind kind = Kind::Text) : kind_(kind), data_(std::move(v)) {}
-    Value(const char* v) : kind_(Kind::Text), data_(std::string(v)) {}
-    static Value Date(std::string stored) { return Value(std::move(stored), Kind::Date); }
+    Value() noexcept { raw_.kind = Kind::Null; }
+    Value(std::int64_t v) noexcept { SetNumber(Kind::Integer, &v); }
+    Value(int v) noexcept : Value(std::int64_t{v}) {}
+    Value(double v) noexcept { SetNumber(Kind::Real, &v); }
+    Value(const std::string& v, Kind kind = Kind::Text) { SetText(kind, v); }
+    Value(std::string_view v, Kind kind = Kind::Text) { SetText(kind, v); }
+    Value(const char* v) { SetText(Kind::Text, std::string_view(v)); }
+    static Value Date(std::string_view stored) { return Value(stored, Kind::Date); }
 
-    Kind kind() const { return kind_; }
-    bool IsNull() const { return kind_ == Kind::Null; }
-    bool IsNumber() const { return kind_ == Kind::Integer || kind_ == Kind::Real; }
-    bool IsText() const { return kind_ == Kind::Text; }
-    bool IsDate() const { return kind_ == Kind::Date; }
+    Value(const Value& o) { CopyFrom(o); }
+    Value(Value&& o) noexcept : raw_(o.raw_) { o.raw_.kind = Kind::Null; }
+    Value& operator=(const Value& o) {
+        if (this != &o) {
+            Value t(o);
+            *this = std::move(t);
+        }
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            Release();
+            raw_ = o.raw_;
+            o.raw_.kind = Kind::Null;
+        }
+        return *this;
+    }
+    ~Value() { Release(); }
+
+    Kind kind() const { return raw_.kind; }
+    bool IsNull() const { return kind() == Kind::Null; }
+    bool IsNumber() const { return kind() == Kind::Integer || kind() == Kind::Real; }
+    bool IsText() const { return kind() == Kind::Text; }
+    bool IsDate() const { return kind() == Kind::Date; }
 
     // The value as text: numbers as plain decimals without exponent or
     // grouping ("7.5", "0.00001", "12"); dates as "YYYY-MM-DD" when the time is
@@ -41,17 +64,39 @@ public:
     // reads as a date; empty when the value is no date.
     std::string DateText() const;
 
-    // Raw access for the layer.
-    std::int64_t AsInteger() const { return std::get<std::int64_t>(data_); }
-    double AsReal() const { return std::get<double>(data_); }
-    const std::string& AsString() const { return std::get<std::string>(data_); }
+    // Raw access for the layer. Each throws std::bad_variant_access for a
+    // value of another kind.
+    std::int64_t AsInteger() const;
+    double AsReal() const;
+    // The characters of a text, date or blob, as held (no copy).
+    std::string_view StringView() const;
+    std::string AsString() const { return std::string(StringView()); }
 
-    bool operator==(const Value& o) const { return kind_ == o.kind_ && data_ == o.data_; }
+    bool operator==(const Value& o) const;
 
 private:
-    Kind kind_ = Kind::Null;
-    std::variant<std::monostate, std::int64_t, double, std::string> data_;
+    static constexpr std::uint8_t kHeap = 0xFF;
+    static constexpr std::size_t kInline = 14;
+    // kind, then inline text length (kHeap: the text is on the heap), then
+    // either the inline text (bytes 2..15), or at byte 4 a long text's length
+    // and at byte 8 its pointer or a number.
+    struct Raw {
+        Kind kind;
+        std::uint8_t small;
+        char chars[kInline];
+    };
+    static_assert(sizeof(Raw) == 16);
+    void SetNumber(Kind k, const void* p) noexcept;
+    void SetText(Kind k, std::string_view v);
+    void CopyFrom(const Value& o);
+    void Release() noexcept;
+    bool OnHeap() const { return kind() >= Kind::Text && raw_.small == kHeap; }
+    const char* HeapPointer() const;
+    std::uint32_t HeapSize() const;
+
+    alignas(8) Raw raw_;
 };
+static_assert(sizeof(Value) == 16);
 
 // A double written as plain decimal text: shortest form that reads back the
 // same, never an exponent, never grouping, "-" for negatives.

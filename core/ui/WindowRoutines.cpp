@@ -17,33 +17,36 @@ namespace ui {
 namespace {
 
 // Trims blanks at both ends, as the list fillers do.
-std::string Trimmed(const std::string& s) {
+std::string Trimmed(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
-    return s.substr(b, e - b);
+    return std::string(s.substr(b, e - b));
 }
 
-std::vector<ListModel::Row> TrimmedRows(const sql::Recordset& rs, size_t reserveExtra) {
-    std::vector<ListModel::Row> rows;
-    rows.reserve(static_cast<size_t>(rs.RecordCount()) + reserveExtra);
-    return rows;
+// A value as a list shows it: trimmed; a null adds nothing, so its column
+// stays empty and the next value keeps its place.
+std::string ListText(const sql::Value& v) {
+    if (v.IsNull()) return {};
+    if (v.IsText()) return Trimmed(v.StringView());
+    return Trimmed(v.Text());
 }
 
-void AppendTrimmed(std::vector<ListModel::Row>& rows, const sql::Recordset& rs) {
-    for (const auto& rec : rs.Rows()) {
+// The rows as the statement steps, straight into the list's texts: the
+// query's rows are never held beside them.
+void AppendTrimmed(std::vector<ListModel::Row>& rows, sql::RowStream& rs) {
+    const int n = rs.FieldCount();
+    while (rs.Next()) {
         ListModel::Row row;
-        row.reserve(rec.size());
-        // A null adds nothing: its column stays empty and the next value keeps
-        // its place.
-        for (const auto& v : rec) row.push_back(v.IsNull() ? std::string() : Trimmed(v.Text()));
+        row.reserve(static_cast<size_t>(n));
+        for (int f = 0; f < n; ++f) row.push_back(ListText(rs.Field(f)));
         rows.push_back(std::move(row));
     }
 }
 
 // The list's columns at the fields' positions take the fields' names; a list
 // with fewer columns than fields gets the missing ones.
-void NameColumns(ListModel& model, const sql::Recordset& rs, bool captions) {
+void NameColumns(ListModel& model, const sql::RowStream& rs, bool captions) {
     if (model.ColumnCount() < rs.FieldCount()) model.SetColumnCount(rs.FieldCount());
     for (int f = 0; f < rs.FieldCount(); ++f) {
         ListColumn c = model.Column(f);
@@ -104,13 +107,15 @@ void RefreshAdodcs(QWidget& window) {
 }
 
 void FillCombo(DataCombo& combo, sql::Connection& connection, std::string_view sqlText) {
-    const sql::Recordset rs = connection.Execute(sqlText);
-    NameColumns(combo.Model(), rs, false);
+    // every row is read before the combo changes: a query that fails on
+    // the way leaves the combo as it was
+    const auto rs = connection.Stream(sqlText);
+    std::vector<ListModel::Row> rows;
+    rows.emplace_back();  // the blank first row: choosing it chooses nothing
+    AppendTrimmed(rows, *rs);
+    NameColumns(combo.Model(), *rs, false);
     combo.RemoveAll();
     combo.SetRedraw(false);
-    auto rows = TrimmedRows(rs, 1);
-    rows.emplace_back();  // the blank first row: choosing it chooses nothing
-    AppendTrimmed(rows, rs);
     combo.Model().SetRows(std::move(rows));
     combo.SetRedraw(true);
     combo.MoveLast();
@@ -119,12 +124,14 @@ void FillCombo(DataCombo& combo, sql::Connection& connection, std::string_view s
 }
 
 void FillGrid(DataGrid& grid, sql::Connection& connection, std::string_view sqlText) {
-    const sql::Recordset rs = connection.Execute(sqlText);
-    NameColumns(grid.Model(), rs, true);
+    // every row is read before the grid changes: a query that fails on the
+    // way leaves the grid as it was
+    const auto rs = connection.Stream(sqlText);
+    std::vector<ListModel::Row> rows;
+    AppendTrimmed(rows, *rs);
+    NameColumns(grid.Model(), *rs, true);
     grid.RemoveAll();
     grid.SetRedraw(false);
-    auto rows = TrimmedRows(rs, 0);
-    AppendTrimmed(rows, rs);
     grid.Model().SetRows(std::move(rows));
     grid.SetRedraw(true);
     grid.FireInitColumns();

@@ -591,6 +591,15 @@ void Check(sqlite3* db, int rc, const char* what) {
 
 using Fn = runtime::ScalarFn;
 
+// Raised where a subquery used as a value returned more than one row (the
+// translation wraps such subqueries; views keep the call).
+void FnScalarError(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_error(ctx,
+                         "Subquery returned more than 1 value. This is not permitted when the subquery follows =, "
+                         "!=, <, <= , >, >= or when the subquery is used as an expression.",
+                         -1);
+}
+
 }  // namespace
 
 void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
@@ -632,6 +641,7 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
         {"charindex", 3, Guarded<FnCharIndex>, pure},
         {"object_id", 1, Guarded<FnObjectId>, catalog},
         {"objectproperty", 2, Guarded<FnObjectProperty>, catalog},
+        {"bo_scalar_error", 0, FnScalarError, SQLITE_UTF8 | SQLITE_INNOCUOUS},
     };
     for (const Def& d : defs) {
         Check(db, sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr, nullptr, nullptr),

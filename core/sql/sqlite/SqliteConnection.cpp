@@ -34,17 +34,17 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
         case SQLITE_BLOB: {
             const void* p = sqlite3_column_blob(st, i);
             int n = sqlite3_column_bytes(st, i);
-            return Value(std::string(static_cast<const char*>(p), n), Value::Kind::Blob);
+            return Value(std::string_view(static_cast<const char*>(p), p ? n : 0), Value::Kind::Blob);
         }
         default: {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             int n = sqlite3_column_bytes(st, i);
-            std::string s(p ? p : "", n);
-            if (isDate) return Value::Date(std::move(s));
+            std::string_view s(p ? p : "", p ? n : 0);
+            if (isDate) return Value::Date(s);
             // an expression's date (DATEADD, MAX of a date column ...) has no
             // declared type but comes in the stored form
-            if (!sqlite3_column_decltype(st, i) && IsStoredDate(s)) return Value::Date(std::move(s));
-            return Value(std::move(s));
+            if (!sqlite3_column_decltype(st, i) && IsStoredDate(s)) return Value::Date(s);
+            return Value(s);
         }
     }
 }
@@ -55,11 +55,11 @@ void Bind(sqlite3_stmt* st, int idx, const Value& v) {
         case Value::Kind::Integer: sqlite3_bind_int64(st, idx, v.AsInteger()); break;
         case Value::Kind::Real: sqlite3_bind_double(st, idx, v.AsReal()); break;
         case Value::Kind::Blob:
-            sqlite3_bind_blob(st, idx, v.AsString().data(), static_cast<int>(v.AsString().size()),
+            sqlite3_bind_blob(st, idx, v.StringView().data(), static_cast<int>(v.StringView().size()),
                               SQLITE_TRANSIENT);
             break;
         default:
-            sqlite3_bind_text(st, idx, v.AsString().data(), static_cast<int>(v.AsString().size()),
+            sqlite3_bind_text(st, idx, v.StringView().data(), static_cast<int>(v.StringView().size()),
                               SQLITE_TRANSIENT);
     }
 }
@@ -738,6 +738,127 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
     rs.result.SetRecordsAffected(rs.changed);
     rs.result.MoveFirst();
     return std::move(rs.result);
+}
+
+// Steps a kept prepared statement as the caller reads. The statement leaves
+// the translation cache while it is read, so that a run of the same text
+// meanwhile prepares its own, and goes back to it when the rows are done.
+class SqliteConnection::Reader : public RowStream {
+public:
+    Reader(SqliteConnection& c, std::string text, std::string stmtSql, sqlite3_stmt* st)
+        : c_(c), text_(std::move(text)), stmtSql_(std::move(stmtSql)), st_(st) {
+        const int n = sqlite3_column_count(st_);
+        names_.reserve(n);
+        isDate_.resize(n);
+        for (int i = 0; i < n; ++i) {
+            names_.emplace_back(sqlite3_column_name(st_, i));
+            isDate_[i] = DeclaredDate(sqlite3_column_decltype(st_, i));
+        }
+        row_.resize(n);
+    }
+    ~Reader() override { Finish(); }
+
+    int FieldCount() const override { return static_cast<int>(names_.size()); }
+    const std::string& FieldName(int index) const override {
+        if (index < 0 || index >= FieldCount())
+            throw DbError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+        return names_[index];
+    }
+    bool Next() override {
+        if (!st_ || failed_) return false;
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < FieldCount(); ++i) row_[i] = ReadColumn(st_, i, isDate_[i]);
+            onRow_ = true;
+            return true;
+        }
+        onRow_ = false;
+        if (rc == SQLITE_DONE) {
+            Finish();
+            return false;
+        }
+        failed_ = true;  // the statement is put back when the reader goes
+        c_.Fail(rc, "");
+    }
+    const Value& Field(int index) const override {
+        if (!onRow_)
+            throw DbError("Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                          "requires a current record.");
+        FieldName(index);
+        return row_[index];
+    }
+    long long RecordsAffected() const override { return 0; }
+
+private:
+    void Finish() {
+        if (!st_) return;
+        sqlite3_stmt* st = st_;
+        st_ = nullptr;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 1) > 0 && c_.db_) c_.impl_->SchemaChanged();
+        // back into the cache when the text still has its place there
+        Impl& im = *c_.impl_;
+        auto it = c_.db_ ? im.index.find(text_) : im.index.end();
+        if (it != im.index.end()) {
+            Plan& plan = *it->second->second;
+            if (plan.statements.size() == 1 && plan.statements[0]->prepared.size() == 1) {
+                Prepared& p = *plan.statements[0]->prepared[0];
+                if (!p.st && p.sql == stmtSql_) {
+                    p.st = st;
+                    return;
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    }
+
+    SqliteConnection& c_;
+    std::string text_, stmtSql_;
+    sqlite3_stmt* st_;
+    std::vector<std::string> names_;
+    std::vector<bool> isDate_;
+    std::vector<Value> row_;
+    bool onRow_ = false;
+    bool failed_ = false;
+};
+
+std::unique_ptr<RowStream> SqliteConnection::Stream(std::string_view sqlText) { return OpenStream(sqlText, nullptr); }
+
+std::unique_ptr<RowStream> SqliteConnection::Stream(std::string_view sqlText, const std::vector<Value>& params) {
+    return OpenStream(sqlText, &params);
+}
+
+std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText, const std::vector<Value>* params) {
+    if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    Plan& plan = impl_->GetPlan(sqlText);
+    if (plan.guard && plan.statements.size() == 1) {
+        Stmt& s = *plan.statements[0];
+        bool translated = true;
+        try {
+            RunState rs;
+            Runner(*this, rs).Translate(s);
+        } catch (const DbError&) {
+            translated = false;  // Execute below reports it as it always does
+        }
+        const auto* one = translated ? std::get_if<translated::Sql>(&s.tr) : nullptr;
+        if (one && one->sql.size() == 1 && !one->schemaChange && s.prepared.size() == 1) {
+            Prepared& p = *s.prepared[0];
+            if (!p.st) sqlite3_prepare_v2(db_, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st, nullptr);
+            if (p.st && sqlite3_column_count(p.st) > 0 && sqlite3_stmt_readonly(p.st) && !sqlite3_stmt_busy(p.st)) {
+                const int np = sqlite3_bind_parameter_count(p.st);
+                const int given = params ? static_cast<int>(params->size()) : 0;
+                if (np <= given) {
+                    sqlite3_stmt* st = p.st;
+                    p.st = nullptr;
+                    sqlite3_reset(st);
+                    for (int i = 1; i <= np; ++i) Bind(st, i, (*params)[i - 1]);
+                    return std::make_unique<Reader>(*this, std::string(sqlText), p.sql, st);
+                }
+            }
+        }
+    }
+    return std::make_unique<RecordsetStream>(Run(sqlText, params));
 }
 
 void SqliteConnection::BeginTrans() {

@@ -24,6 +24,10 @@ public:
 
     Recordset Execute(std::string_view sqlText) override;
     Recordset Execute(std::string_view sqlText, const std::vector<Value>& params) override;
+    // A text of one reading statement steps its kept prepared statement as the
+    // caller reads; any other text runs through Execute.
+    std::unique_ptr<RowStream> Stream(std::string_view sqlText) override;
+    std::unique_ptr<RowStream> Stream(std::string_view sqlText, const std::vector<Value>& params) override;
 
     void BeginTrans() override;
     void CommitTrans() override;
@@ -44,6 +48,9 @@ public:
 private:
     class Runner;
     friend class Runner;
+    class Reader;
+    friend class Reader;
+    std::unique_ptr<RowStream> OpenStream(std::string_view sqlText, const std::vector<Value>* params);
     Recordset Run(std::string_view sqlText, const std::vector<Value>* params);
     [[noreturn]] void Fail(int rc, const std::string& context) const;
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark (build/bench/bench_*) and prints their
+# figures as one table: each row pairs two sides in alternating rounds and
+# gives the median ratio A/B with its spread. Then backoffice-cli sql over the
+# 300,000 items of the shop_scale database against the sqlite3 shell over the
+# same rows in the plain schema: time (median ratio of alternating runs) and
+# peak memory. BENCH_SIZES, BENCH_ROUNDS and BENCH_CACHE pass through.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${BUILD_DIR:-build}"
+./scripts/build.sh >/dev/null
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+for b in "$BUILD_DIR"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "running $(basename "$b") ..." >&2
+  QT_QPA_PLATFORM=offscreen "$b" | grep '^| ' | grep -v '^| bench |' >>"$out" || echo "$(basename "$b") failed" >&2
+done
+
+# backoffice-cli sql against the sqlite3 shell, 300,000 rows
+mapfile -t dbs < <(QT_QPA_PLATFORM=offscreen "$BUILD_DIR"/bench/bench_shop_scale --paths)
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR"/bench/bench_shop_scale --build
+data=$(mktemp -d)
+trap 'rm -f "$out"; rm -rf "$data"' EXIT
+mkdir -p "$data/localhost"
+cp "${dbs[0]}" "$data/localhost/Brivalto.sqlite"
+: >"$data/empty.ini"
+query="SELECT BARCODE, ItemCode, Description, Packing, COST, Price, DepartmentID FROM ITEMS"
+cli=("$BUILD_DIR/app/backoffice-cli" --settings "$data/empty.ini" --data "$data" sql "$query")
+shell=(sqlite3 "${dbs[1]}" "$query")
+# one run: "<seconds> <peak KiB>"
+run() {
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f '%e %M' -o "$data/t" "$@" >/dev/null
+    cat "$data/t"
+  else
+    local t0 t1
+    t0=$(date +%s.%N); "$@" >/dev/null; t1=$(date +%s.%N)
+    echo "$(echo "$t1 - $t0" | bc) 0"
+  fi
+}
+rounds=${BENCH_ROUNDS:-5}
+: >"$data/runs"
+for ((i = 0; i < rounds; i++)); do
+  if ((i % 2 == 0)); then a=$(run "${cli[@]}"); b=$(run "${shell[@]}")
+  else b=$(run "${shell[@]}"); a=$(run "${cli[@]}"); fi
+  echo "$a $b" >>"$data/runs"
+done
+awk -v rows=300000 '
+  { ta[NR]=$1; ma[NR]=$2; tb[NR]=$3; mb[NR]=$4; r[NR]=($3>0? $1/$3 : 0) }
+  function med(x, n,   i, j, t, y) { for (i=1;i<=n;i++) y[i]=x[i];
+    for (i=1;i<=n;i++) for (j=i+1;j<=n;j++) if (y[j]<y[i]) { t=y[i]; y[i]=y[j]; y[j]=t }
+    return n%2 ? y[(n+1)/2] : (y[n/2]+y[n/2+1])/2 }
+  END { n=NR; lo=r[1]; hi=r[1]; for (i=2;i<=n;i++) { if (r[i]<lo) lo=r[i]; if (r[i]>hi) hi=r[i] }
+    printf "| cli | backoffice-cli sql, item list | %d | sqlite3 shell, plain schema | %.3f | %.3f..%.3f | %.0f | %.0f |\n",
+      rows, med(r,n), lo, hi, med(ta,n)*1000, med(tb,n)*1000
+    printf "| cli | peak memory | %d | backoffice-cli %.0f MiB, sqlite3 shell %.0f MiB | | | | |\n",
+      rows, med(ma,n)/1024, med(mb,n)/1024 }' "$data/runs" >>"$out"
+
+echo "| bench | case | rows | versus | median A/B | spread | A ms | B ms |"
+echo "|---|---|---|---|---|---|---|---|"
+cat "$out"

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/sql/DbError.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "core/sql/Value.h"
+
+namespace {
+
+// Values of every kind, around the size a text is held in place.
+TEST(CompactValue, KeepsEveryKindThroughCopiesAndMoves) {
+    const std::vector<sql::Value> cases = {sql::Value(),
+                                           sql::Value(std::int64_t{-9007199254740993}),
+                                           sql::Value(7.5),
+                                           sql::Value(""),
+                                           sql::Value("fourteen chars"),   // 14: in place
+                                           sql::Value("fifteen chars!!"),  // 15: on the heap
+                                           sql::Value(std::string(300, 'x') + "end"),
+                                           sql::Value::Date("2024-03-05 00:00:00"),
+                                           sql::Value(std::string("a\0b", 3), sql::Value::Kind::Blob)};
+    for (const auto& v : cases) {
+        sql::Value copy = v;
+        EXPECT_EQ(copy, v) << v.Text();
+        EXPECT_EQ(copy.kind(), v.kind());
+        EXPECT_EQ(copy.Text(), v.Text());
+        sql::Value moved = std::move(copy);
+        EXPECT_EQ(moved, v) << v.Text();
+        EXPECT_TRUE(copy.IsNull());  // NOLINT: a moved-from value is null
+        sql::Value assigned(1);
+        assigned = moved;
+        assigned = assigned;  // self-assignment keeps the value
+        EXPECT_EQ(assigned, v) << v.Text();
+    }
+    EXPECT_EQ(sql::Value(std::string(300, 'x') + "end").AsString().size(), 303u);
+    EXPECT_EQ(sql::Value::Date("2024-03-05 00:00:00").Text(), "2024-03-05");
+    EXPECT_NE(sql::Value("fifteen chars!!"), sql::Value("fifteen chars!?"));
+    EXPECT_NE(sql::Value(1), sql::Value(1.0));
+    EXPECT_THROW(sql::Value(1).AsReal(), std::bad_variant_access);
+    EXPECT_THROW(sql::Value(1.5).StringView(), std::bad_variant_access);
+}
+
+class StreamTest : public ::testing::Test {
+protected:
+    StreamTest() {
+        auto dir = std::filesystem::temp_directory_path() / ("bo_sql_stream_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        path_ = (dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sqlite"))
+                    .string();
+        std::filesystem::remove(path_);
+        sql::ConnectionProperties p;
+        p.InitialCatalog = "stream";
+        db_ = std::make_unique<sql::SqliteConnection>(p, path_, true);
+        db_->Open();
+        db_->Execute("CREATE TABLE T (Id int, Name varchar(40), Price money, Made datetime, Note varchar(10))");
+        db_->Execute("INSERT INTO T VALUES (1, 'Soap', 7.5, '03/05/2024', NULL)");
+        db_->Execute("INSERT INTO T VALUES (2, 'A rather long item description', 12, '2024-03-06 10:30:00', 'x')");
+        db_->Execute("INSERT INTO T VALUES (3, 'Tea', NULL, NULL, '12/31/2024')");
+    }
+    ~StreamTest() override { db_.reset(); }
+
+    // Every row of a stream, each field as kind and text.
+    static std::vector<std::string> Walk(sql::RowStream& rs) {
+        std::vector<std::string> out;
+        while (rs.Next()) {
+            std::string row;
+            for (int f = 0; f < rs.FieldCount(); ++f)
+                row += std::to_string(static_cast<int>(rs.Field(f).kind())) + ":" + rs.Field(f).Text() + "|";
+            out.push_back(row);
+        }
+        EXPECT_FALSE(rs.Next());  // and stays at the end
+        return out;
+    }
+    static std::vector<std::string> Walk(const sql::Recordset& rs) {
+        std::vector<std::string> out;
+        for (const auto& rec : rs.Rows()) {
+            std::string row;
+            for (const auto& v : rec) row += std::to_string(static_cast<int>(v.kind())) + ":" + v.Text() + "|";
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    std::string path_;
+    std::unique_ptr<sql::SqliteConnection> db_;
+};
+
+TEST_F(StreamTest, StreamedRowsAreTheRowsExecuteReads) {
+    const char* texts[] = {
+        "SELECT * FROM T ORDER BY Id",
+        "SELECT Id, Name + ' (' + CONVERT(varchar(10), Id) + ')' AS Label, DATEADD(day, 1, Made) AS Next FROM T",
+        "select top 2 Name from dbo.T where Name like 's%' or Id > 1 order by Id desc",
+        "SELECT count(*) AS n, sum(Price) AS total, max(Made) AS last FROM T",
+        "SELECT Id FROM T WHERE 1 = 2",
+        "UPDATE T SET Note = 'y' WHERE Id = 3; SELECT Note FROM T WHERE Id = 3",
+    };
+    for (const char* text : texts) {
+        const auto expected = Walk(db_->Execute(text));
+        auto rs = db_->Stream(text);
+        ASSERT_TRUE(rs->HasColumns()) << text;
+        EXPECT_EQ(Walk(*rs), expected) << text;
+    }
+    auto rs = db_->Stream("SELECT Id, Name FROM T WHERE Id >= ? ORDER BY Id", {sql::Value(2)});
+    EXPECT_EQ(rs->FieldName(1), "Name");
+    EXPECT_EQ(Walk(*rs), (std::vector<std::string>{"1:2|3:A rather long item description|", "1:3|3:Tea|"}));
+}
+
+TEST_F(StreamTest, AChangeStreamsItsCountAndNoRows) {
+    auto rs = db_->Stream("UPDATE T SET Note = 'z' WHERE Id < 3");
+    EXPECT_FALSE(rs->HasColumns());
+    EXPECT_EQ(rs->RecordsAffected(), 2);
+    EXPECT_FALSE(rs->Next());
+    EXPECT_EQ(db_->Execute("SELECT count(*) FROM T WHERE Note = 'z'").Field(0).Int(), 2);
+}
+
+TEST_F(StreamTest, TheConnectionRunsOtherTextsWhileAStreamIsOpen) {
+    const char* text = "SELECT Id, Name FROM T ORDER BY Id";
+    auto outer = db_->Stream(text);
+    ASSERT_TRUE(outer->Next());
+    EXPECT_EQ(outer->Field(0).Int(), 1);
+    // the same text again, streamed and executed, while the first is half read
+    auto inner = db_->Stream(text);
+    EXPECT_EQ(Walk(*inner).size(), 3u);
+    EXPECT_EQ(db_->Execute(text).RecordCount(), 3);
+    db_->Execute("INSERT INTO T (Id, Name) VALUES (4, 'Salt')");
+    ASSERT_TRUE(outer->Next());
+    EXPECT_EQ(outer->Field(1).Text(), "A rather long item description");
+    outer.reset();
+    inner.reset();
+    // the kept statement serves the text again afterwards
+    EXPECT_EQ(Walk(*db_->Stream(text)).size(), 4u);
+    EXPECT_EQ(db_->Execute(text).RecordCount(), 4);
+}
+
+TEST_F(StreamTest, FailuresComeAsDbErrors) {
+    EXPECT_THROW(db_->Stream("SELECT nothing FROM NoSuchTable"), sql::DbError);
+    // a row that fails on the way throws from Next, after the rows before it
+    db_->Execute("UPDATE T SET Note = '01/02/2024' WHERE Id = 1");
+    auto rs = db_->Stream("SELECT Id, CONVERT(datetime, Note) FROM T WHERE Note IS NOT NULL");
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->Field(0).Int(), 1);
+    EXPECT_THROW(rs->Next(), sql::DbError);
+    EXPECT_FALSE(rs->Next());
+    EXPECT_THROW(rs->Field(0), sql::DbError);
+    rs.reset();
+    EXPECT_EQ(db_->Execute("SELECT count(*) FROM T").Field(0).Int(), 3);
+}
+
+}  // namespace
