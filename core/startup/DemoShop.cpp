@@ -37,11 +37,14 @@ using sql::Value;
 // Builds one database of the demo; an error names the file.
 void BuildDatabase(const std::string& file, const sql::ConnectionProperties& props,
                    const std::function<void(sql::SqliteConnection&)>& build) {
+    const std::string folder = fs::path(file).parent_path().string();
+    if (!sql::MakePrivateFolder(folder)) throw DemoError("Cannot make the folder " + folder + ".");
     try {
         BuildDatabaseFile(file, props, build);
     } catch (const sql::DbError& e) {
         throw DemoError(file + ": " + e.Description());
     }
+    sql::KeepPrivate(file);
 }
 
 // ---- The shop's data ---------------------------------------------------------
@@ -399,9 +402,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     master->Close();
 
     for (const std::string& folder : {settings.BackupFolder(), settings.RestoreFolder()}) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) throw DemoError("Cannot make the folder " + folder + ": " + ec.message() + ".");
+        if (!sql::MakePrivateFolder(folder)) throw DemoError("Cannot make the folder " + folder + ".");
     }
     return result;
 }

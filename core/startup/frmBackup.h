@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <functional>
 #include <string>
 
 #include "core/ui/Controls.h"
@@ -48,6 +50,9 @@ public:
     const std::string& LastSafetyFile() const { return lastSafety_; }
     // Whether the last restore replaced the database.
     bool LastRestoreDone() const { return restored_; }
+
+    // The clock the file names are made from (the computer's; tests fix it).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
 private:
     void Fail(const std::string& text);

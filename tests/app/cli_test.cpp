@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "fixtures/TempFolder.h"
+
 // The built command-line tool; tests/CMakeLists.txt passes its path.
 #ifndef BACKOFFICE_CLI_PATH
 #error "BACKOFFICE_CLI_PATH must name the backoffice-cli program"
@@ -77,7 +79,7 @@ protected:
 
     static bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{QString::fromStdString((fixtures::TestRoot() / "qtmp-XXXXXX").string())};
     QString settingsFile_ = dir_.filePath("backoffice.ini");
 };
 

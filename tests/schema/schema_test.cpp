@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/TempFolder.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 #include "core/setup/SetupScripts.h"
@@ -26,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSchemaDir = BACKOFFICE_SCHEMA_DIR;
-const fs::path kCorpus = fs::path(__FILE__).parent_path() / "data" / "fixed_texts.sql";
+// From the source tree (the compiler may be given relative paths).
+const fs::path kCorpus = fs::path(BACKOFFICE_SCHEMA_DIR).parent_path() / "tests" / "schema" / "data" / "fixed_texts.sql";
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -69,7 +71,7 @@ class Db {
 public:
     explicit Db(const std::string& catalog) {
         static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() /
+        dir_ = fixtures::TestRoot() /
                ("bo_schema_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         fs::create_directories(dir_);
         sql::ConnectionProperties p;

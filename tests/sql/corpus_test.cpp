@@ -34,7 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDataDir = fs::path(__FILE__).parent_path() / "data";
+// From the source tree (the compiler may be given relative paths).
+const fs::path kDataDir = fs::path(BACKOFFICE_SCHEMA_DIR).parent_path() / "tests" / "sql" / "data";
 const char* const kFiles[] = {"orders_and_stock", "day_closing_and_accounts", "reports"};
 
 struct Block {
