@@ -16,6 +16,7 @@
 #include "core/main/CounterListener.h"
 #include "core/main/WindowRegistry.h"
 #include "core/report/Reports.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/Program.h"
 #include "core/ui/Window.h"
@@ -211,7 +212,7 @@ QString frmMain::PanelText(int panel) const {
 void frmMain::SetStatusPanel4(const QString& text) { StsBar->SetPanelText(3, text.toStdString()); }
 
 void frmMain::Form_Load(QDate today) {
-    if (!today.isValid()) today = QDate::currentDate();
+    if (!today.isValid()) today = ui::Today();
     // Rates of the bazaar goods change from Thursday to Monday.
     int dow = today.dayOfWeek();  // Monday 1 .. Sunday 7
     if (dow != Qt::Tuesday && dow != Qt::Wednesday && session_.prompt)

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/ui/Clock.h"
+
 namespace core {
 struct Session;
 }
@@ -72,7 +74,7 @@ void KeepBackupPrivate(const std::string& file);
 // exist: a missing one is a BackupError naming it. A damaged database is a
 // BackupError, and the day's backup file is then left as it was. Errors of
 // the database reach the caller as sql::DbError.
-std::string RunFullBackup(Session& session, const std::string& folder, const QDate& date = QDate::currentDate());
+std::string RunFullBackup(Session& session, const std::string& folder, const QDate& date = ui::Today());
 
 // The steps of a restore before the database is replaced, shared by the
 // backup window and the command-line tool.

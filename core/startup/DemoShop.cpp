@@ -26,6 +26,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/SqliteConnection.h"
 #include "core/sql/Value.h"
+#include "core/ui/Clock.h"
 
 namespace core::startup {
 
@@ -358,7 +359,7 @@ std::string ShopDatabaseFile(const Settings& settings) {
 DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) {
     CheckPassword(options.adminPassword);
     if (options.items < 1) throw DemoError("The demo shop needs at least one item.");
-    const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
+    const QDate today = options.today.isValid() ? options.today : ui::Today();
     const std::string schema = options.schemaDir.empty() ? std::string(BACKOFFICE_SCHEMA_DIR) : options.schemaDir;
 
     Session session;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/Window.h"
 
@@ -52,7 +53,7 @@ public:
     bool LastRestoreDone() const { return restored_; }
 
     // The clock the file names are made from (the computer's; tests fix it).
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> Now = [] { return QDateTime(ui::Today(), QTime::currentTime()); };
 
 private:
     void Fail(const std::string& text);
