@@ -63,8 +63,10 @@ const char* kUsage =
     "  backup <file>\n"
     "      Full backup of the shop database into <file> (replaced when it exists).\n"
     "  restore <file>\n"
-    "      Replaces the shop database by the backup in <file>, after a safety\n"
-    "      backup of the current database into the restore folder.\n"
+    "      Replaces the shop database by the backup in <file>, which must be a\n"
+    "      sound shop database, after a safety backup of the current database\n"
+    "      into a new file of the restore folder (a database that cannot be read\n"
+    "      is kept as a plain copy of its file).\n"
     "  demo [--force] [--if-missing] [--schema <dir>]\n"
     "      Creates the demo shop: the shop database as create-db makes it, filled\n"
     "      with departments, suppliers, items and users, and the till databases\n"
@@ -73,9 +75,12 @@ const char* kUsage =
     "      for at the terminal. --if-missing does nothing when the shop database\n"
     "      exists; --force replaces it.\n"
     "\n"
-    "The settings file: --settings, else $BACKOFFICE_SETTINGS, else\n"
-    "~/.config/backoffice/backoffice.ini. The data folder: --data, else\n"
-    "$BACKOFFICE_DATA, else the settings.\n";
+    "The settings file: --settings, else $BACKOFFICE_SETTINGS (either must\n"
+    "exist), else ~/.config/backoffice/backoffice.ini. The data folder: --data,\n"
+    "else $BACKOFFICE_DATA, else the settings.\n"
+    "\n"
+    "An argument starting with -- that is no option of the command is refused;\n"
+    "SQL text that starts with a comment goes after -- or through standard input.\n";
 
 // Wrong use of the command line: exit code 2 with the usage.
 struct UsageError : std::runtime_error {
