@@ -57,6 +57,7 @@ bool ProcessRuns(long pid) {
 // A plain copy of a file, made the owner's alone; false when it failed.
 bool CopyPrivately(const std::string& from, const std::string& to) {
     std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return false;  // never someone else's file
     if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
         fs::remove(to, ec);
         return false;
@@ -217,6 +218,7 @@ std::string RunFullBackup(Session& session, const std::string& folder, const QDa
 RestorePreparation PrepareRestore(sql::Connection* current, const std::string& database,
                                   const std::string& databaseFile, const std::string& backupFile,
                                   const std::string& restoreFolder, const QDateTime& now) {
+    if (databaseFile.empty()) throw BackupError("The file of the database \"" + database + "\" is not known.");
     RemoveLeftoverCopies(restoreFolder);
     RemoveLeftoverCopies(fs::path(databaseFile).parent_path().string());
 
