@@ -83,6 +83,8 @@ protected:
         env.remove("BACKOFFICE_SETTINGS");
         env.remove("BACKOFFICE_DATA");
         for (const auto& [k, v] : vars) env.insert(k, v);
+        // Relative paths land in the test's own folder.
+        p.setWorkingDirectory(dir_.path());
         p.setProcessEnvironment(env);
         p.start(QString::fromUtf8(BACKOFFICE_CLI_PATH), all);
         EXPECT_TRUE(p.waitForStarted());
@@ -565,7 +567,7 @@ TEST_F(CliTest, AHomeFolderInTheSettingsIsExpanded) {
                    {{"HOME", Dir("home")}});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Exists(Dir("home/shop/localhost/Brivalto.sqlite").toStdString()));
-    EXPECT_FALSE(Exists("~"));
+    EXPECT_FALSE(Exists(Dir("~").toStdString()));
 }
 
 }  // namespace
