@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +22,15 @@
 #include <string_view>
 #include <vector>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/SchemaScripts.h"
 #include "core/Settings.h"
 #include "core/setup/SetupScripts.h"
+#include "core/startup/Backup.h"
 #include "core/startup/DemoShop.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
@@ -58,8 +63,10 @@ const char* kUsage =
     "  backup <file>\n"
     "      Full backup of the shop database into <file> (replaced when it exists).\n"
     "  restore <file>\n"
-    "      Replaces the shop database by the backup in <file>, after a safety\n"
-    "      backup of the current database into the restore folder.\n"
+    "      Replaces the shop database by the backup in <file>, which must be a\n"
+    "      sound shop database, after a safety backup of the current database\n"
+    "      into a new file of the restore folder (a database that cannot be read\n"
+    "      is kept as a plain copy of its file).\n"
     "  demo [--force] [--if-missing] [--schema <dir>]\n"
     "      Creates the demo shop: the shop database as create-db makes it, filled\n"
     "      with departments, suppliers, items and users, and the till databases\n"
@@ -68,9 +75,12 @@ const char* kUsage =
     "      for at the terminal. --if-missing does nothing when the shop database\n"
     "      exists; --force replaces it.\n"
     "\n"
-    "The settings file: --settings, else $BACKOFFICE_SETTINGS, else\n"
-    "~/.config/backoffice/backoffice.ini. The data folder: --data, else\n"
-    "$BACKOFFICE_DATA, else the settings.\n";
+    "The settings file: --settings, else $BACKOFFICE_SETTINGS (either must\n"
+    "exist), else ~/.config/backoffice/backoffice.ini. The data folder: --data,\n"
+    "else $BACKOFFICE_DATA, else the settings.\n"
+    "\n"
+    "An argument starting with -- that is no option of the command is refused;\n"
+    "SQL text that starts with a comment goes after -- or through standard input.\n";
 
 // Wrong use of the command line: exit code 2 with the usage.
 struct UsageError : std::runtime_error {
@@ -111,6 +121,11 @@ CommandArgs ParseCommandArgs(const std::vector<std::string>& args, bool allowFor
             c.server = value("--server");
         } else if (!optionsEnded && allowServerCatalog && a == "--catalog") {
             c.catalog = value("--catalog");
+        } else if (!optionsEnded && a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            // A mistyped option must not become part of an SQL text (as a
+            // comment) or a file name.
+            throw UsageError("Unknown option \"" + a +
+                             "\". SQL text that starts with a comment goes after \"--\" or through standard input.");
         } else {
             c.positional.push_back(a);
         }
@@ -129,12 +144,37 @@ std::string Pad(const std::string& s, size_t width, bool right) {
     return right ? std::string(width - w, ' ') + s : s + std::string(width - w, ' ');
 }
 
+// A text as the terminal may show it: control characters (which could move
+// the cursor, clear the screen or retitle the window) written as escapes.
+std::string Printable(const std::string& text) {
+    bool plain = true;
+    for (size_t i = 0; i < text.size() && plain; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const bool c1 = b == 0xc2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80;
+        plain = b >= 0x20 && b != 0x7f && !c1;
+    }
+    if (plain) return text;
+    std::string out;
+    const QString q = QString::fromStdString(text);
+    for (const char32_t ch : q.toUcs4()) {
+        if (ch == '\n') out += "\\n";
+        else if (ch == '\r') out += "\\r";
+        else if (ch == '\t') out += "\\t";
+        else if (ch < 0x20 || ch == 0x7f || (ch >= 0x80 && ch < 0xa0)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(ch));
+            out += buf;
+        } else {
+            out += QString::fromUcs4(&ch, 1).toStdString();
+        }
+    }
+    return out;
+}
+
 std::string Cell(const sql::Value& v) {
     if (v.IsNull()) return "NULL";
-    std::string t = v.IsText() ? std::string(v.StringView()) : v.Text();
-    for (auto& ch : t)
-        if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
-    return t;
+    if (v.IsText()) return Printable(std::string(v.StringView()));
+    return v.Text();
 }
 
 void RightTrimLine(std::string& s) {
@@ -158,7 +198,7 @@ void PrintTable(sql::RowStream& rs, std::ostream& out, std::string_view before) 
     const int n = rs.FieldCount();
     std::vector<size_t> width(n);
     std::vector<bool> numeric(n, false);
-    for (int c = 0; c < n; ++c) width[c] = Utf8Width(rs.FieldName(c));
+    for (int c = 0; c < n; ++c) width[c] = Utf8Width(Printable(rs.FieldName(c)));
     // the first page, as cell texts; a null is marked by its own flag
     std::vector<std::string> page;
     std::vector<bool> nulls;
@@ -194,7 +234,7 @@ void PrintTable(sql::RowStream& rs, std::ostream& out, std::string_view before) 
         line.clear();
         if (buf.size() >= 64 * 1024) flush();
     };
-    for (int c = 0; c < n; ++c) put(c, rs.FieldName(c), numeric[c]);
+    for (int c = 0; c < n; ++c) put(c, Printable(rs.FieldName(c)), numeric[c]);
     endLine();
     for (int c = 0; c < n; ++c) put(c, std::string(width[c], '-'), false);
     endLine();
@@ -243,11 +283,29 @@ struct Cli {
         std::string file = Sources().DatabaseFile(props);
         if (std::filesystem::exists(file) && !force)
             throw CommandError("The database " + file + " already exists; use --force to replace it.");
+        // The folders this command makes go again when it fails.
+        namespace fs = std::filesystem;
+        std::vector<fs::path> made;
+        for (fs::path p = fs::path(file).parent_path(); !p.empty() && !fs::exists(p); p = p.parent_path())
+            made.push_back(p);
+        auto removeMade = [&] {
+            std::error_code ec;
+            for (const auto& p : made) fs::remove(p, ec);  // only when empty
+        };
+        if (!sql::MakePrivateFolder(fs::path(file).parent_path().string())) {
+            removeMade();
+            throw CommandError("Cannot create the folder " + fs::path(file).parent_path().string() + ".");
+        }
         try {
             core::BuildDatabaseFile(file, props, build);
         } catch (const sql::DbError& e) {
+            removeMade();
             throw CommandError(e.Description());
+        } catch (...) {
+            removeMade();
+            throw;
         }
+        sql::KeepPrivate(file);
         std::cout << "Created " << file << '\n';
     }
 
@@ -330,24 +388,13 @@ struct Cli {
         return 0;
     }
 
-    static std::string Bracketed(const std::string& name) {
-        std::string s = "[";
-        for (char ch : name) {
-            s += ch;
-            if (ch == ']') s += ']';
-        }
-        return s + "]";
-    }
-
-    // The full backup statement the program sends, for database d into file.
-    static std::string BackupStatement(const std::string& d, const std::string& file) {
-        return "BACKUP DATABASE " + Bracketed(d) + " TO  DISK = " + sql::QuoteN(file) +
-               " WITH NOFORMAT, INIT,  NAME = " + sql::QuoteN(d + "-Full Database Backup") +
-               ", SKIP, NOREWIND, NOUNLOAD,  STATS = 10";
-    }
-
     static std::string AbsoluteFile(const std::string& path) {
         return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    }
+
+    static std::string Describe(const std::exception& e) {
+        if (auto* db = dynamic_cast<const sql::DbError*>(&e)) return db->Description();
+        return e.what();
     }
 
     int Backup(const std::vector<std::string>& args) {
@@ -357,8 +404,16 @@ struct Cli {
         QFileInfo fi(QString::fromStdString(file));
         if (!fi.dir().exists()) throw CommandError("The folder " + fi.path().toStdString() + " does not exist.");
         auto conn = OpenOrFail(core::MainProperties(session));
-        conn->Execute(BackupStatement(session.DbName, file));
+        namespace st = core::startup;
+        try {
+            // A damaged database must not replace a good backup.
+            st::CheckShopDatabase(*conn, "The database \"" + session.DbName + "\"");
+        } catch (const st::BackupError& e) {
+            throw CommandError(std::string(e.what()) + " No backup was made.");
+        }
+        conn->Execute(st::BackupStatement(session.DbName, file));
         conn->Close();
+        st::KeepBackupPrivate(file);
         std::cout << "Backed up " << session.DbName << " to " << file << '\n';
         return 0;
     }
@@ -370,32 +425,48 @@ struct Cli {
         if (!QFileInfo(QString::fromStdString(file)).isFile())
             throw CommandError("The backup file " + file + " does not exist.");
         const std::string d = session.DbName;
+        namespace st = core::startup;
 
-        // A safety backup of the database as it is, as the backup window makes.
-        std::string mainFile = Sources().DatabaseFile(core::MainProperties(session));
-        if (QFileInfo::exists(QString::fromStdString(mainFile))) {
-            QString folder = QString::fromStdString(settings.RestoreFolder());
-            if (!QDir().mkpath(folder))
-                throw CommandError("Cannot create the restore folder " + folder.toStdString() + ".");
-            QDate today = QDate::currentDate();
-            std::string safety = (folder + u'/').toStdString() + d + "-" + std::to_string(today.day()) +
-                                 "-" + today.toString("MM").toStdString() + "-" +
-                                 std::to_string(today.year()) + "-R";
-            auto conn = OpenOrFail(core::MainProperties(session));
-            conn->Execute(BackupStatement(d, safety));
-            conn->Close();
-            std::cout << "Safety backup of " << d << " in " << safety << '\n';
+        const std::string folder = settings.RestoreFolder();
+        if (!sql::MakePrivateFolder(folder)) throw CommandError("Cannot create the restore folder " + folder + ".");
+        const std::string mainFile = Sources().DatabaseFile(core::MainProperties(session));
+        st::RestorePreparation prepared;
+        {
+            // The current database, when it opens at all; a damaged one is
+            // kept as a plain copy of its file.
+            std::unique_ptr<sql::Connection> conn;
+            if (QFileInfo::exists(QString::fromStdString(mainFile))) {
+                conn = core::MakeConnection(session, core::MainProperties(session));
+                try {
+                    conn->Open();
+                } catch (const std::exception&) {
+                }
+            }
+            try {
+                prepared = st::PrepareRestore(conn.get(), d, mainFile, file, folder, QDateTime::currentDateTime());
+            } catch (const std::exception& e) {
+                throw CommandError(Describe(e) + " Nothing was restored.");
+            }
+            if (conn && conn->IsOpen()) conn->Close();
+        }
+        if (prepared.plainCopy) {
+            std::cerr << "backoffice-cli: " << prepared.damage << " Its file was kept as it stood in "
+                      << prepared.safetyFile << ".\n";
+        } else if (!prepared.safetyFile.empty()) {
+            std::cout << "Safety backup of " << d << " in " << prepared.safetyFile << '\n';
         }
 
         auto master = OpenOrFail(core::MasterProperties(session));
         master->Execute("Use Master");
-        master->Execute(" RESTORE DATABASE " + Bracketed(d) + " FILE = N'NewBrivalto_Data' FROM  DISK = " +
-                        sql::QuoteN(file) + " WITH  FILE = 1,  NOUNLOAD,  STATS = 10");
+        const std::string restoreFolder = QFileInfo(QString::fromStdString(file)).path().toStdString();
+        const std::string name = QFileInfo(QString::fromStdString(file)).fileName().toStdString();
+        master->Execute(st::RestoreStatement(d, restoreFolder, name));
         master->Close();
         // The restored database must open.
         auto check = OpenOrFail(core::MainProperties(session));
         check->Execute("select count(*) from sysobjects");
         check->Close();
+        sql::KeepPrivate(mainFile);
         std::cout << "Restored " << d << " from " << file << '\n';
         return 0;
     }
@@ -434,6 +505,9 @@ struct Cli {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Databases and backups hold users' passwords: what this tool makes is
+    // the owner's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("backoffice");
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -445,7 +519,9 @@ int main(int argc, char** argv) {
         }
         std::string command = args[0];
         args.erase(args.begin());
-        Cli cli(core::Settings::Load(overrides));
+        // A settings file that was named must be there: the defaults would
+        // quietly point at another shop's data.
+        Cli cli(core::Settings::LoadNamed(overrides));
         if (command == "create-db") return cli.CreateDb(args);
         if (command == "create-till") return cli.CreateTill(args);
         if (command == "sql") return cli.Sql(args);

@@ -162,6 +162,14 @@ std::string Settings::ResolveFilePath(const std::string& commandLineFile) {
     return (base + "/backoffice/backoffice.ini").toStdString();
 }
 
+Settings Settings::LoadNamed(const Overrides& overrides) {
+    const bool named = !overrides.settingsFile.empty() || !Env("BACKOFFICE_SETTINGS").empty();
+    Settings settings = Load(overrides);
+    if (named && !settings.FileFound())
+        throw SettingsError("Settings file " + settings.FilePath() + " does not exist.");
+    return settings;
+}
+
 Settings Settings::Defaults(const std::string& dataFolder) {
     Settings s;
     s.dataOverride_ = dataFolder;
@@ -296,16 +304,24 @@ void Settings::Set(const std::string& key, const std::string& value) {
     values_[k] = value;
 }
 
+namespace {
+// "~" and "~/..." as the shell reads them: the user's home folder.
+std::string ExpandHome(const std::string& folder) {
+    if (folder == "~" || folder.rfind("~/", 0) == 0) return QDir::homePath().toStdString() + folder.substr(1);
+    return folder;
+}
+}  // namespace
+
 std::string Settings::DataFolder() const {
-    if (!dataOverride_.empty()) return dataOverride_;
+    if (!dataOverride_.empty()) return ExpandHome(dataOverride_);
     auto it = values_.find("database/datafolder");
-    if (it != values_.end() && !it->second.empty()) return it->second;
+    if (it != values_.end() && !it->second.empty()) return ExpandHome(it->second);
     return DefaultDataFolder();
 }
 
 std::string Settings::Folder(const std::string& key, const char* underData) const {
     auto it = values_.find(Lower(key));
-    if (it != values_.end() && !it->second.empty()) return it->second;
+    if (it != values_.end() && !it->second.empty()) return ExpandHome(it->second);
     return DataFolder() + "/" + underData;
 }
 

@@ -31,6 +31,7 @@ struct DbLogin {
 // Where the file is: the --settings option, else the environment variable
 // BACKOFFICE_SETTINGS, else "backoffice/backoffice.ini" in the user's config
 // folder. The data folder can be overridden by --data or BACKOFFICE_DATA.
+// A folder written "~" or "~/..." is in the user's home folder.
 //
 // Keys (group/key, matched without regard to case) and their defaults:
 //   Profile/ShopName            Brivalto
@@ -86,6 +87,10 @@ public:
     // Reads the settings. A missing file gives the defaults. An unreadable or
     // malformed file, or a value that cannot be used, throws SettingsError.
     static Settings Load(const Overrides& overrides = {});
+    // Load for the programs: a settings file named by --settings or
+    // BACKOFFICE_SETTINGS must exist (SettingsError naming it); only the file
+    // of the default place may be missing.
+    static Settings LoadNamed(const Overrides& overrides);
     // The defaults alone, with an optional data folder (tests).
     static Settings Defaults(const std::string& dataFolder = {});
 

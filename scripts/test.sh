@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test.
+#
+# --sanitize: the same in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/ unless BUILD_DIR says otherwise);
+# a sanitizer report fails the test that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--sanitize" ]; then
+  export BUILD_DIR="${BUILD_DIR:-build-asan}"
+  export CMAKE_ARGS="${CMAKE_ARGS:-} -DBACKOFFICE_SANITIZE=ON -DBACKOFFICE_BENCH=OFF"
+  # Leaks are not checked: Qt and the platform libraries keep objects to the end.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+elif [ -n "${1:-}" ]; then
+  echo "usage: $0 [--sanitize]" >&2
+  exit 2
+fi
 ./scripts/deps.sh
 ./scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"

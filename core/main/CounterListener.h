@@ -61,6 +61,8 @@ public:
     int ConnectionCount() const { return connectionCount_; }
     // Connections open now.
     int OpenConnections() const { return openConnections_; }
+    // Texts that wait for the open box.
+    int WaitingTexts() const { return static_cast<int>(waiting_.size()); }
     void SetMaxConnections(int n) { maxConnections_ = n; }
 
     // Socket events, as the window handles them.

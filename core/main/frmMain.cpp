@@ -16,6 +16,7 @@
 #include "core/main/CounterListener.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/Program.h"
 #include "core/ui/Window.h"
@@ -33,24 +34,33 @@ QString Caption(const QAction* a) {
 // Keeps a child's frame in the window area in step with the child: a window
 // that hides itself (the item window after a pick) takes its frame along, and
 // brings it back when it shows again.
+//
+// The child is destroyed from inside the frame's own destruction (the frame
+// deletes its children after it has stopped being a QMdiSubWindow), and it
+// sends events while it goes: the follower then must not call into the
+// frame. A cast through the meta-object tells: it fails once the frame's
+// QMdiSubWindow part is gone.
 class FrameFollower : public QObject {
 public:
-    FrameFollower(QMdiSubWindow* frame) : QObject(frame), frame_(frame) {}
+    FrameFollower(QMdiSubWindow* frame, QWidget* child) : QObject(frame), frame_(frame), child_(child) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == frame_->widget()) {
-            // The frame hides its own child while minimised or shaded.
-            bool folded = frame_->isMinimized() || frame_->isShaded();
-            if (event->type() == QEvent::HideToParent && frame_->isVisible() && !folded)
-                frame_->hide();
-            if (event->type() == QEvent::ShowToParent && !frame_->isVisible()) frame_->show();
-        }
+        if (watched != child_) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::HideToParent && type != QEvent::ShowToParent) return false;
+        auto* frame = qobject_cast<QMdiSubWindow*>(frame_);
+        if (!frame || frame->widget() != child_) return false;
+        // The frame hides its own child while minimised or shaded.
+        bool folded = frame->isMinimized() || frame->isShaded();
+        if (type == QEvent::HideToParent && frame->isVisible() && !folded) frame->hide();
+        if (type == QEvent::ShowToParent && !frame->isVisible()) frame->show();
         return false;
     }
 
 private:
-    QMdiSubWindow* frame_;
+    QObject* frame_;  // the parent: alive as long as this object
+    QObject* child_;
 };
 
 }  // namespace
@@ -205,7 +215,7 @@ QString frmMain::PanelText(int panel) const {
 void frmMain::SetStatusPanel4(const QString& text) { StsBar->SetPanelText(3, text.toStdString()); }
 
 void frmMain::Form_Load(QDate today) {
-    if (!today.isValid()) today = QDate::currentDate();
+    if (!today.isValid()) today = ui::Today();
     // Rates of the bazaar goods change from Thursday to Monday.
     int dow = today.dayOfWeek();  // Monday 1 .. Sunday 7
     if (dow != Qt::Tuesday && dow != Qt::Wednesday && session_.prompt)
@@ -281,11 +291,12 @@ QMdiSubWindow* frmMain::Frame(QWidget* window) {
         sub = mdi_->addSubWindow(window, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
         if (designed.isValid()) window->setProperty("designedSize", designed);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        window->installEventFilter(new FrameFollower(sub));
-        // A window that closes itself takes its frame with it.
-        QPointer<QMdiSubWindow> frame(sub);
+        window->installEventFilter(new FrameFollower(sub, window));
+        // A window that closes itself takes its frame with it; a window that
+        // goes because its frame is being destroyed leaves the frame alone.
+        QPointer<QObject> frame(sub);
         connect(window, &QObject::destroyed, mdi_, [frame] {
-            if (frame) frame->deleteLater();
+            if (qobject_cast<QMdiSubWindow*>(frame.data())) frame->deleteLater();
         });
         if (maximised) sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
     }

@@ -4,6 +4,13 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -90,8 +97,14 @@ public:
     CreatingSqliteConnection(ConnectionProperties props, std::string file, std::string folder)
         : SqliteConnection(std::move(props), std::move(file), true), folder_(std::move(folder)) {}
     void Open() override {
-        if (!QDir().mkpath(QString::fromStdString(folder_)))
-            throw DbError("Cannot create the folder \"" + folder_ + "\".");
+        if (!MakePrivateFolder(folder_)) throw DbError("Cannot create the folder \"" + folder_ + "\".");
+        // A new file is made the owner's alone before SQLite writes to it; its
+        // journal and WAL take the file's mode.
+        const std::string& file = FilePath();
+        if (::access(file.c_str(), F_OK) != 0) {
+            int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0) ::close(fd);
+        }
         SqliteConnection::Open();
     }
 
@@ -100,6 +113,28 @@ private:
 };
 
 }  // namespace
+
+bool MakePrivateFolder(const std::string& path) {
+    if (path.empty()) return false;
+    std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+    std::filesystem::path sofar;
+    struct stat st;
+    for (const auto& part : p) {
+        sofar /= part;
+        if (::stat(sofar.c_str(), &st) == 0) continue;
+        if (::mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void KeepPrivate(const std::string& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string f = file + suffix;
+        struct stat st;
+        if (::stat(f.c_str(), &st) == 0 && (st.st_mode & 07777) != (st.st_mode & 0600))
+            ::chmod(f.c_str(), st.st_mode & 0600);
+    }
+}
 
 std::unique_ptr<Connection> MakeUnreachable(const ConnectionProperties& props, std::string reason) {
     return std::make_unique<UnreachableConnection>(props, std::move(reason));

@@ -80,4 +80,12 @@ std::unique_ptr<Connection> MakeFileConnection(const ConnectionProperties& props
 // description, every other use as on a closed connection.
 std::unique_ptr<Connection> MakeUnreachable(const ConnectionProperties& props, std::string reason);
 
+// The shop's databases and backups hold users' passwords: their folders and
+// files are the owner's alone. MakePrivateFolder creates every missing folder
+// of the path with mode 0700 (existing folders keep their mode); false when
+// one cannot be made. KeepPrivate takes every right of group and others from
+// a file and from its -wal and -shm (a stricter mode stays).
+bool MakePrivateFolder(const std::string& path);
+void KeepPrivate(const std::string& file);
+
 }  // namespace sql

@@ -25,6 +25,7 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Value.h"
+#include "core/ui/Clock.h"
 
 namespace core::startup {
 
@@ -36,11 +37,14 @@ using sql::Value;
 // Builds one database of the demo; an error names the file.
 void BuildDatabase(const std::string& file, const sql::ConnectionProperties& props,
                    const std::function<void(sql::Connection&)>& build) {
+    const std::string folder = fs::path(file).parent_path().string();
+    if (!sql::MakePrivateFolder(folder)) throw DemoError("Cannot make the folder " + folder + ".");
     try {
         BuildDatabaseFile(file, props, build);
     } catch (const sql::DbError& e) {
         throw DemoError(file + ": " + e.Description());
     }
+    sql::KeepPrivate(file);
 }
 
 // ---- The shop's data ---------------------------------------------------------
@@ -415,7 +419,7 @@ std::string ShopDatabaseFile(const Settings& settings) {
 DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) {
     CheckPassword(options.adminPassword);
     if (options.items < 1) throw DemoError("The demo shop needs at least one item.");
-    const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
+    const QDate today = options.today.isValid() ? options.today : ui::Today();
     const std::string schema = options.schemaDir.empty() ? std::string(BACKOFFICE_SCHEMA_DIR) : options.schemaDir;
 
     Session session;
@@ -469,9 +473,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     master->Close();
 
     for (const std::string& folder : {settings.BackupFolder(), settings.RestoreFolder()}) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) throw DemoError("Cannot make the folder " + folder + ": " + ec.message() + ".");
+        if (!sql::MakePrivateFolder(folder)) throw DemoError("Cannot make the folder " + folder + ".");
     }
     return result;
 }

@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/sql/Connection.h"
+#include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
 #include "core/startup/Backup.h"
@@ -83,7 +84,7 @@ void frmBackup::Form_Load() {
     ui::MoveFormToOrigin(*this);
     // The working database: the one the program reconnects to.
     txtDatabase->SetText(s.DbName);
-    txtDate->SetToday();
+    txtDate->SetValue(Now().date());
     txtBackUpPath->SetText(s.settings ? s.settings->BackupFolder() : std::string());
     txtRestore->SetText("");
     txtRestorePath->SetText(s.settings ? s.settings->RestoreFolder() : std::string());
@@ -98,7 +99,7 @@ void frmBackup::btnBackup_Click() {
         ui::BusyCursor hourglass;
         try {
             // The folder as it stands, blanks kept.
-            lastBackup_ = RunFullBackup(Session(), txtDatabase->Text(), txtBackUpPath->Text(), QDate::currentDate());
+            lastBackup_ = RunFullBackup(Session(), txtDatabase->Text(), txtBackUpPath->Text(), Now().date());
         } catch (const std::exception& e) {
             lastBackup_.clear();
             error = DescribeError(e);
@@ -123,21 +124,27 @@ void frmBackup::btnRestore_Click() {
     const std::string path = JoinPath(folder, file);
     if (!QFileInfo(QString::fromStdString(path)).isFile())
         return Fail("The backup file \"" + path + "\" does not exist.");
-    if (!s.MainConnection || !s.MainConnection->IsOpen())
-        return Fail("There is no connection to the database \"" + d + "\".");
+    // Without a connection (a database that cannot be opened) the restore
+    // goes on: its file is kept as a plain copy first.
 
-    std::string error;
+    std::string error, notice;
     {
         ui::BusyCursor hourglass;
-        const QDate today = QDate::currentDate();
-        // The safety backup of the database as it is; without it nothing is
-        // restored.
+        // The backup is checked and the database kept (a safety backup, or a
+        // plain copy of a file that cannot be read) before anything is
+        // replaced; without it nothing is restored.
         try {
-            s.SqlText = SafetyBackupStatement(d, folder, today);
-            s.MainConnection->Execute(s.SqlText);
-            lastSafety_ = JoinPath(folder, SafetyBackupFileName(d, today));
+            const std::string databaseFile =
+                s.settings ? sql::DataSources(s.settings->DataSourceConfig()).DatabaseFile(core::MainProperties(s))
+                           : std::string();
+            RestorePreparation prepared =
+                PrepareRestore(s.MainConnection.get(), d, databaseFile, path, folder, Now());
+            s.SqlText = prepared.statement;
+            lastSafety_ = prepared.safetyFile;
+            if (prepared.plainCopy)
+                notice = prepared.damage + "\n\nThe database's file was kept as it stood in " + lastSafety_ + ".";
         } catch (const std::exception& e) {
-            error = "The safety backup was not made, so nothing was restored.\n\n" + DescribeError(e);
+            error = "Nothing was restored.\n\n" + DescribeError(e);
         }
         if (error.empty()) {
             ConnectToMaster(s);  // shows its own failure
@@ -162,7 +169,8 @@ void frmBackup::btnRestore_Click() {
             }
         }
     }
-    if (!error.empty()) Fail(error);
+    if (!error.empty()) return Fail(error);
+    if (!notice.empty()) Prompt().Message(notice, ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
 void frmBackup::BtnClose_Click() { Unload(); }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
+#include <functional>
 #include <string>
 
+#include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/SessionWindow.h"
 
@@ -49,6 +52,9 @@ public:
     const std::string& LastSafetyFile() const { return lastSafety_; }
     // Whether the last restore replaced the database.
     bool LastRestoreDone() const { return restored_; }
+
+    // The clock the file names are made from (the computer's; tests fix it).
+    std::function<QDateTime()> Now = [] { return QDateTime(ui::Today(), QTime::currentTime()); };
 
 private:
     void Fail(const std::string& text);

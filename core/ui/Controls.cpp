@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/sql/Value.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Program.h"
 
 namespace ui {
@@ -186,7 +187,7 @@ DateBox::DateBox(QWidget* parent, const char* name) : QDateEdit(parent) {
     NameControl(this, name);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setCalendarPopup(true);
-    SetValue(QDate::currentDate());
+    SetValue(Today());
     connect(this, &QDateEdit::dateChanged, this, [this] {
         RunHandler(this, Change);
         if (!programmatic_) RunHandler(this, DateChosen);
@@ -292,7 +293,7 @@ void StatusBar::Tick() {
     for (auto& p : panels_) {
         if (p.style == PanelStyle::Time) p.label->setText(QTime::currentTime().toString(QStringLiteral("hh:mm AP")));
         else if (p.style == PanelStyle::Date)
-            p.label->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+            p.label->setText(Today().toString(QStringLiteral("dd/MM/yyyy")));
     }
 }
 

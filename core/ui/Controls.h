@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 
 namespace ui {
@@ -164,7 +165,7 @@ public:
     QDate Value() const { return date(); }
     // Sets the date without reporting DateChosen.
     void SetValue(const QDate& d);
-    void SetToday() { SetValue(QDate::currentDate()); }
+    void SetToday() { SetValue(Today()); }
     // "DD/MM/YYYY" as shown.
     std::string Text() const { return date().toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
     // "YYYY-MM-DD".

@@ -6,8 +6,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "fixtures/DamagedDb.h"
+#include "fixtures/TempFolder.h"
 
 // The built command-line tool; tests/CMakeLists.txt passes its path.
 #ifndef BACKOFFICE_CLI_PATH
@@ -22,10 +32,12 @@ struct Result {
 };
 
 // A temporary installation: a data folder, a schema folder with small
-// scripts, and a settings file that does not exist unless a test writes it.
+// scripts, and an empty settings file (the tool refuses a named file that is
+// missing).
 class CliTest : public ::testing::Test {
 protected:
     CliTest() {
+        WriteSettings("");
         WriteScript("base/01_tables.sql",
                     "CREATE TABLE Department (DepartmentID int, DepartmentName varchar(50))\n"
                     "GO\n"
@@ -51,13 +63,28 @@ protected:
         f.write(text.data(), static_cast<qint64>(text.size()));
     }
 
+    void WriteSettings(const std::string& text) const {
+        QFile f(settingsFile_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    // Runs the tool on the test's settings and data folder.
     Result Cli(QStringList args, const std::string& input = {}) const {
-        QStringList all = {"--settings", settingsFile_, "--data", Dir("data")};
-        all += args;
+        return Run(QStringList{"--settings", settingsFile_, "--data", Dir("data")} + args, input);
+    }
+
+    // Runs the tool with these arguments alone, and with these variables
+    // added to the environment.
+    Result Run(const QStringList& all, const std::string& input = {},
+               const std::vector<std::pair<QString, QString>>& vars = {}) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("BACKOFFICE_SETTINGS");
         env.remove("BACKOFFICE_DATA");
+        for (const auto& [k, v] : vars) env.insert(k, v);
+        // Relative paths land in the test's own folder.
+        p.setWorkingDirectory(dir_.path());
         p.setProcessEnvironment(env);
         p.start(QString::fromUtf8(BACKOFFICE_CLI_PATH), all);
         EXPECT_TRUE(p.waitForStarted());
@@ -77,7 +104,7 @@ protected:
 
     static bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{QString::fromStdString((fixtures::TestRoot() / "qtmp-XXXXXX").string())};
     QString settingsFile_ = dir_.filePath("backoffice.ini");
 };
 
@@ -259,7 +286,7 @@ TEST_F(CliTest, BadSettingsAndBadCommandsExitWithTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(settingsFile_.toStdString()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Messages/Port"), std::string::npos) << r.err;
-    QFile::remove(settingsFile_);
+    WriteSettings("");
 
     EXPECT_EQ(Cli({}).code, 2);
     EXPECT_EQ(Cli({"frobnicate"}).code, 2);
@@ -293,23 +320,51 @@ TEST_F(CliTest, CreateDbBuildsTheShopSchema) {
     EXPECT_EQ(q.out, "n\n-\n0\n(1 row)\n") << q.err;
 }
 
-TEST_F(CliTest, BackupAndRestoreGoThroughTheDatabaseLayer) {
-    ASSERT_EQ(CreateDb().code, 0);
+std::string Bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned Mode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xffff;
+}
+
+QStringList SafetyFiles(const std::string& folder) {
+    return QDir(QString::fromStdString(folder)).entryList({"*-R"}, QDir::Files, QDir::Name);
+}
+
+// A shop database as create-db makes it, with one department of its own.
+class CliShopTest : public CliTest {
+protected:
+    void SetUp() override {
+        Result r = Cli({"create-db"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(Cli({"sql", "insert into Department (DepartmentID, DepartmentName) values (77, 'Kept')"}).code, 0);
+        QDir().mkpath(Dir("backups"));
+    }
+    std::string Departments() const {
+        return Cli({"sql", "select count(*) as n from Department where DepartmentID = 77"}).out;
+    }
+    std::string Restore() const { return Data() + "/restore"; }
+    static constexpr const char* kOne = "n\n-\n1\n(1 row)\n";
+    static constexpr const char* kNone = "n\n-\n0\n(1 row)\n";
+};
+
+TEST_F(CliShopTest, BackupAndRestoreGoThroughTheDatabaseLayer) {
     QString backup = Dir("backups/shop.bak");
-    QDir().mkpath(Dir("backups"));
     Result b = Cli({"backup", backup});
     ASSERT_EQ(b.code, 0) << b.err;
     EXPECT_TRUE(QFileInfo::exists(backup));
 
-    ASSERT_EQ(Cli({"sql", "delete from Department where DepartmentID = 12"}).code, 0);
+    ASSERT_EQ(Cli({"sql", "delete from Department where DepartmentID = 77"}).code, 0);
     Result r = Cli({"restore", backup});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Cli({"sql", "select DepartmentID, DepartmentName from Department order by DepartmentID"}).out,
-              kDepartments);
+    EXPECT_EQ(Departments(), kOne);
     // The database as it was before the restore is kept in the restore folder.
-    QStringList safety = QDir(QString::fromStdString(Data() + "/restore")).entryList(QDir::Files);
+    QStringList safety = SafetyFiles(Restore());
     ASSERT_EQ(safety.size(), 1);
-    EXPECT_TRUE(safety[0].startsWith("Brivalto-") && safety[0].endsWith("-R")) << safety[0].toStdString();
+    EXPECT_TRUE(safety[0].startsWith("Brivalto-")) << safety[0].toStdString();
 
     EXPECT_EQ(Cli({"restore", Dir("backups/missing.bak")}).code, 1);
     EXPECT_EQ(Cli({"backup", Dir("no/such/folder/x.bak")}).code, 1);
@@ -333,6 +388,206 @@ TEST(DesktopProgram, HelpPrintsTheUsageAndEnds) {
         EXPECT_EQ(out.rfind("usage: backoffice ", 0), 0u) << out;
         EXPECT_NE(out.find("--settings"), std::string::npos);
     }
+}
+
+// Restoring a safety copy: the restore's own safety copy is a new file, and
+// two restores of one day keep two safety copies.
+TEST_F(CliShopTest, TheSafetyCopyCanBeRestoredAndIsNeverOverwritten) {
+    const std::string backup = Dir("backups/shop.bak").toStdString();
+    ASSERT_EQ(Cli({"backup", QString::fromStdString(backup)}).code, 0);
+    ASSERT_EQ(Cli({"sql", "delete from Department where DepartmentID = 77"}).code, 0);
+    ASSERT_EQ(Cli({"restore", QString::fromStdString(backup)}).code, 0);
+    QStringList safety = SafetyFiles(Restore());
+    ASSERT_EQ(safety.size(), 1);
+    const std::string first = Restore() + "/" + safety[0].toStdString();
+    const std::string firstBytes = Bytes(first);
+    EXPECT_EQ(Departments(), kOne);
+
+    Result undo = Cli({"restore", QString::fromStdString(first)});
+    ASSERT_EQ(undo.code, 0) << undo.err;
+    EXPECT_EQ(Departments(), kNone);
+    EXPECT_EQ(SafetyFiles(Restore()).size(), 2);
+    EXPECT_TRUE(Bytes(first) == firstBytes) << "the safety copy that was restored changed";
+}
+
+// Only a sound shop database replaces the shop's; anything else is refused
+// before a safety copy or anything else is written.
+TEST_F(CliShopTest, WhatIsNoSoundShopDatabaseIsRefused) {
+    ASSERT_EQ(Cli({"create-till", "3"}).code, 0);
+    const std::string backup = Dir("backups/shop.bak").toStdString();
+    ASSERT_EQ(Cli({"backup", QString::fromStdString(backup)}).code, 0);
+    const std::string damaged = Dir("backups/damaged.bak").toStdString();
+    QFile::copy(QString::fromStdString(backup), QString::fromStdString(damaged));
+    fixtures::DamageTable(damaged, "ITEMS");
+    std::ofstream(Dir("backups/text.bak").toStdString()) << "not a database\n";
+    struct Case {
+        std::string file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Data() + "/Counter3/Till3.sqlite", "no shop database"},
+        {Data() + "/localhost/Master.sqlite", "no shop database"},
+        {damaged, "damaged"},
+        {Dir("backups/text.bak").toStdString(), "Nothing was restored"},
+        {ShopFile(), "itself"},
+    };
+    ASSERT_EQ(Cli({"sql", "delete from Department where DepartmentID = 77"}).code, 0);
+    const std::string before = Bytes(ShopFile());
+    for (const auto& c : cases) {
+        Result r = Cli({"restore", QString::fromStdString(c.file)});
+        EXPECT_EQ(r.code, 1) << c.file;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.file;
+    }
+    EXPECT_TRUE(SafetyFiles(Restore()).isEmpty());
+    EXPECT_TRUE(Bytes(ShopFile()) == before) << "the shop database changed";
+}
+
+// A damaged shop database does not block its own restore: its file is kept
+// as it stood, the tool says where, and the restore goes on.
+TEST_F(CliShopTest, ADamagedDatabaseIsKeptAsItStoodAndTheRestoreGoesOn) {
+    const QString backup = Dir("backups/shop.bak");
+    ASSERT_EQ(Cli({"backup", backup}).code, 0);
+    fixtures::DamageTable(ShopFile(), "ITEMS");
+
+    // A backup of it says so, and leaves the good backup as it was.
+    const std::string good = Bytes(backup.toStdString());
+    Result b = Cli({"backup", backup});
+    EXPECT_EQ(b.code, 1);
+    EXPECT_NE(b.err.find("damaged"), std::string::npos) << b.err;
+    EXPECT_TRUE(Bytes(backup.toStdString()) == good) << "the good backup changed";
+
+    const std::string damaged = Bytes(ShopFile());
+
+    Result r = Cli({"restore", backup});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    QStringList kept = SafetyFiles(Restore());
+    ASSERT_EQ(kept.size(), 1);
+    const std::string keptFile = Restore() + "/" + kept[0].toStdString();
+    EXPECT_NE(r.err.find(keptFile), std::string::npos) << r.err;
+    EXPECT_TRUE(Bytes(keptFile) == damaged) << "the kept file is not the damaged database";
+    EXPECT_EQ(Departments(), kOne);
+    Result check = Cli({"sql", "select count(*) as n from ITEMS"});
+    EXPECT_EQ(check.code, 0) << check.err;
+}
+
+// What the tool makes is the owner's alone: folders 0700, databases and
+// backups 0600; a file the owner made stricter stays so.
+TEST_F(CliShopTest, DatabasesBackupsAndTheirFoldersAreTheOwnersAlone) {
+    ASSERT_EQ(Cli({"create-till", "4"}).code, 0);
+    const std::string backup = Dir("backups/shop.bak").toStdString();
+    ASSERT_EQ(Cli({"backup", QString::fromStdString(backup)}).code, 0);
+    ASSERT_EQ(Cli({"restore", QString::fromStdString(backup)}).code, 0);
+    const QStringList safety = SafetyFiles(Restore());
+    ASSERT_EQ(safety.size(), 1);
+    for (const std::string& folder : {Data(), Data() + "/localhost", Data() + "/Counter4", Restore()})
+        EXPECT_EQ(Mode(folder), 0700u) << folder;
+    for (const std::string& file : {ShopFile(), Data() + "/localhost/Master.sqlite",
+                                    Data() + "/Counter4/Till4.sqlite", backup,
+                                    Restore() + "/" + safety[0].toStdString()})
+        EXPECT_EQ(Mode(file), 0600u) << file;
+    ::chmod(backup.c_str(), 0400);
+    ASSERT_EQ(Cli({"backup", QString::fromStdString(backup)}).code, 0);
+    EXPECT_EQ(Mode(backup), 0400u);
+}
+
+// Leftovers of a copy whose process was killed go at the next restore; the
+// copy of a process that still runs stays.
+TEST_F(CliShopTest, ARestoreRemovesTheLeftoversOfAKilledCopy) {
+    const QString backup = Dir("backups/shop.bak");
+    ASSERT_EQ(Cli({"backup", backup}).code, 0);
+    QDir().mkpath(QString::fromStdString(Restore()));
+    const std::string dead = "99999999";  // above any process number
+    const std::vector<std::string> gone = {Restore() + "/Brivalto-5-03-2011-R.copy-" + dead + "-0",
+                                           Data() + "/localhost/Brivalto.sqlite.copy-" + dead + "-2-wal-old"};
+    const std::string live = Restore() + "/Brivalto-5-03-2011-R.copy-" + std::to_string(::getpid()) + "-1";
+    for (const auto& f : gone) std::ofstream(f) << "x";
+    std::ofstream(live) << "x";
+    ASSERT_EQ(Cli({"restore", backup}).code, 0);
+    for (const auto& f : gone) EXPECT_FALSE(Exists(f)) << f;
+    EXPECT_TRUE(Exists(live));
+}
+
+// A settings file that was named must be there: the defaults would point at
+// another shop's data folder.
+TEST_F(CliTest, AMissingSettingsFileIsRefused) {
+    ASSERT_EQ(CreateDb().code, 0);
+    const std::string before = Bytes(ShopFile());
+    const QString typo = Dir("typo.ini");
+    Result byOption = Run({"--settings", typo, "--data", Dir("data"), "demo", "--force"});
+    EXPECT_EQ(byOption.code, 2);
+    EXPECT_NE(byOption.err.find(typo.toStdString()), std::string::npos) << byOption.err;
+    EXPECT_NE(byOption.err.find("does not exist"), std::string::npos) << byOption.err;
+    Result byEnvironment =
+        Run({"--data", Dir("data"), "create-db", "--force"}, {}, {{"BACKOFFICE_SETTINGS", typo}});
+    EXPECT_EQ(byEnvironment.code, 2);
+    EXPECT_NE(byEnvironment.err.find(typo.toStdString()), std::string::npos) << byEnvironment.err;
+    EXPECT_TRUE(Bytes(ShopFile()) == before) << "the shop database changed";
+    // The settings file of the default place may be missing.
+    Result defaults = Run({"--data", Dir("data"), "settings"}, {},
+                          {{"HOME", Dir("home")}, {"XDG_CONFIG_HOME", Dir("home/.config")}});
+    EXPECT_EQ(defaults.code, 0) << defaults.err;
+}
+
+// An argument that starts with "--" and is no option of the command is a
+// mistake, never SQL text or a file name.
+TEST_F(CliTest, UnknownOptionsAreUsageErrors) {
+    ASSERT_EQ(CreateDb().code, 0);
+    const QStringList cases[] = {
+        {"sql", "--frob", "select 1"},
+        {"sql", "select 1", "--catalogue", "x"},
+        {"create-db", "--frce"},
+        {"create-till", "5", "--forse"},
+        {"backup", "--force", Dir("backups/x.bak")},
+        {"restore", "--quiet", Dir("backups/x.bak")},
+        {"demo", "--if-mising"},
+    };
+    for (const auto& args : cases) {
+        Result r = Cli(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+        EXPECT_NE(r.err.find("Unknown option"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(Exists(Data() + "/Counter5"));
+    // SQL text that starts with a comment: after "--" or through standard input.
+    const std::string expected = "n\n-\n1\n(1 row)\n";
+    EXPECT_EQ(Cli({"sql", "--", "-- the count\nselect count(*) as n from Items"}).out, expected);
+    EXPECT_EQ(Cli({"sql"}, "-- the count\nselect count(*) as n from Items\n").out, expected);
+}
+
+// Control characters in data reach the terminal as escapes, never raw.
+TEST_F(CliTest, ControlCharactersInDataAreEscaped) {
+    ASSERT_EQ(CreateDb().code, 0);
+    const std::string name = std::string("Tea\x1b]0;owned\x07") + "\nline\tcol\x7f" + "\xc2\x9b" + "2J";
+    ASSERT_EQ(Cli({"sql"}, "insert into Department values (5, N'" + name + "')").code, 0);
+    Result r = Cli({"sql", "select DepartmentName from Department where DepartmentID = 5"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+    EXPECT_NE(r.out.find("Tea\\x1B]0;owned\\x07\\nline\\tcol\\x7F\\x9B2J"), std::string::npos) << r.out;
+}
+
+// A failed create-till leaves no empty counter folder behind.
+TEST_F(CliTest, AFailedCreateTillLeavesNoFolder) {
+    ASSERT_EQ(CreateDb().code, 0);
+    WriteScript("till/02_broken.sql", "CREATE TABLE Broken (\n");
+    Result r = Cli({"create-till", "6", "--schema", Dir("schema")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(Exists(Data() + "/Counter6"));
+    EXPECT_TRUE(Exists(Data()));  // made before, stays
+}
+
+// "~" in the settings is the user's home folder, not a folder named "~".
+TEST_F(CliTest, AHomeFolderInTheSettingsIsExpanded) {
+    WriteSettings("[Database]\nDataFolder=~/shop\n");
+    QDir().mkpath(Dir("home"));
+    Result r = Run({"--settings", settingsFile_, "create-db", "--base-only", "--schema", Dir("schema")}, {},
+                   {{"HOME", Dir("home")}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Exists(Dir("home/shop/localhost/Brivalto.sqlite").toStdString()));
+    EXPECT_FALSE(Exists(Dir("~").toStdString()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/TempFolder.h"
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -73,7 +74,7 @@ protected:
 
     std::string Password() const { return settings_.MainLogin().Password; }
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{QString::fromStdString((fixtures::TestRoot() / "qtmp-XXXXXX").string())};
     core::Settings settings_;
     core::Session session_;
     PointerAwarePrompt prompt_;
@@ -300,7 +301,7 @@ protected:
         return p;
     }
     std::string Data() const { return config_.dataFolder; }
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{QString::fromStdString((fixtures::TestRoot() / "qtmp-XXXXXX").string())};
     sql::DataSourceConfig config_;
 };
 

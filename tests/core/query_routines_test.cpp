@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "fixtures/TempFolder.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/DbError.h"
@@ -32,7 +33,7 @@ protected:
     }
     void Run(const std::string& sql) { session_.MainConnection->Execute(sql); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{QString::fromStdString((fixtures::TestRoot() / "qtmp-XXXXXX").string())};
     core::Session session_;
     fixtures::ScriptedPrompt prompt_;
 };

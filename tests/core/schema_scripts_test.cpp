@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/TempFolder.h"
 #include "core/SchemaScripts.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -30,7 +31,7 @@ TEST(SchemaScripts, GoAloneOnItsLineEndsABatch) {
 class BuildDatabaseFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("bo_schema_scripts_" + std::to_string(::getpid()));
+        dir = fixtures::TestRoot() / ("bo_schema_scripts_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "scripts");
         file = (dir / "shop.sqlite").string();

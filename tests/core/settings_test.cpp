@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/TempFolder.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 
@@ -50,7 +51,7 @@ protected:
     core::Settings Load(const std::string& file, const std::string& data = {}) const {
         return core::Settings::Load({file, data});
     }
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{QString::fromStdString((fixtures::TestRoot() / "qtmp-XXXXXX").string())};
     // No stray overrides from the machine running the tests.
     EnvVar noSettings_{"BACKOFFICE_SETTINGS", nullptr};
     EnvVar noData_{"BACKOFFICE_DATA", nullptr};

@@ -223,9 +223,10 @@ TEST_F(ListenerTest, TextsArrivingWhileABoxIsOpenShowOneAfterAnother) {
     nesting.onShow = [&] {
         if (sentMore) return;
         sentMore = true;
-        // While the first box is open the operator's event loop keeps running.
+        // While the first box is open the operator's event loop keeps running
+        // and the second text arrives.
         Send(c, "second");
-        WaitFor([&] { return false; }, 200);
+        EXPECT_TRUE(WaitFor([&] { return main->TCP1()->WaitingTexts() == 1; }));
     };
     Send(c, "first");
     ASSERT_TRUE(WaitFor([&] { return nesting.Count() >= 2; }));

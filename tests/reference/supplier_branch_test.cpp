@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QDate>
+#include <memory>
 
 #include "fixtures/ScriptedPrompt.h"
 #include "RefTestDb.h"
 #include "core/sql/DbError.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "reference/frmBranch.h"
 #include "reference/frmSupplier.h"
@@ -23,6 +25,7 @@ class SupplierTest : public reftest::ShopTest {
 protected:
     void SetUp() override {
         ShopTest::SetUp();
+        today_ = std::make_unique<ui::FixedToday>(QDate(2011, 2, 27));
         Exec("insert into City values (1, 'Lahore'), (2, 'Karachi')");
         Exec("insert into Country (CountryID, Country) values (1, 'Pakistan')");
     }
@@ -37,6 +40,7 @@ protected:
              std::to_string(id) + ", '" + name + "', N'Ali', N'Mall Road', N'Lahore', N'Pakistan', '" + sdate +
              "', 5000, 1250.5, " + std::to_string(stypes) + ")");
     }
+    std::unique_ptr<ui::FixedToday> today_;  // the day the window calls today
     static const char* Stored() {
         return "select SupplierID, SupplierName, ContactPerson, Address, City, Country, SDate, CreditLimit, "
                "PaymentBal, MainHeads, PartyName, STypes from Supplier order by SupplierID";
@@ -58,7 +62,7 @@ TEST_F(SupplierTest, ANewSupplierTakesTheHighestCodePlusOne) {
     EXPECT_EQ(w->SupplierGrid.Rows(), 3);
     // A new supplier's date is the day of the last reset.
     EXPECT_EQ(One("select SDate from Supplier where SupplierID = 18"),
-              QDate::currentDate().toString(Qt::ISODate).toStdString());
+              "2011-02-27");
 }
 
 TEST_F(SupplierTest, SavingAPickedSupplierReplacesItAndKeepsItsType) {

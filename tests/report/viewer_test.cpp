@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <filesystem>
 
+#include "fixtures/TempFolder.h"
 #include "core/Session.h"
 #include "core/report/Reports.h"
 #include "core/ShowReport.h"
@@ -61,7 +62,7 @@ bool AnyContains(const Lines& lines, const std::string& part) {
 class ShowReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
+        dir = fixtures::TestRoot() /
               ("bo_report_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/TempFolder.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
 #include "core/sql/Recordset.h"
@@ -69,7 +70,7 @@ class Db {
 public:
     explicit Db(const std::string& catalog) {
         static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() /
+        dir_ = fixtures::TestRoot() /
                ("bo_schema_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         fs::create_directories(dir_);
         sql::ConnectionProperties p;

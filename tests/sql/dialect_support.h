@@ -10,15 +10,15 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/TempFolder.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 
 namespace dialect_test {
 
 inline std::filesystem::path TempFolder() {
-    auto dir = std::filesystem::temp_directory_path() / ("bo_dialect_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    static fixtures::TempFolder dir("dialect");
+    return dir.Path();
 }
 
 // The rows of a result: fields by '|', rows by ';', NULL as "NULL". An error

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "fixtures/TempFolder.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -10,9 +11,8 @@
 namespace {
 
 std::filesystem::path TempDb(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("bo_sql_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto p = dir / name;
+    static fixtures::TempFolder dir("sql");
+    auto p = dir.Path() / name;
     std::filesystem::remove(p);
     return p;
 }

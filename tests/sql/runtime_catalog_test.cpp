@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "fixtures/TempFolder.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "runtime_support.h"
@@ -99,7 +100,7 @@ TEST(RuntimeCatalog, SyscolumnsAndInformationSchemaTables) {
 class RuntimeCopy : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
+        dir_ = fixtures::TestRoot() /
                ("bo_runtime_copy_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);

@@ -12,17 +12,6 @@ namespace startuptest {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder(const std::string& name) {
-    path_ = fs::temp_directory_path() / ("bo_startup_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 namespace {
 
 // The demo shop every test copies, made once.

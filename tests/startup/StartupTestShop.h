@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/TempFolder.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Recordset.h"
@@ -16,18 +17,7 @@ namespace startuptest {
 inline constexpr const char* kAdminPassword = "Tk-test-7";
 
 // A temporary folder of its own, removed afterwards.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& name);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = fixtures::TempFolder;
 
 // A shop of its own for one test: a data folder holding a copy of a small demo
 // shop (built once per test program: 24 items, counters 1 and 2), settings

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "StartupTestShop.h"
+#include "fixtures/DamagedDb.h"
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/startup/Backup.h"
 #include "core/startup/frmBackup.h"
 #include "core/ui/Program.h"
@@ -23,12 +29,26 @@ namespace fs = std::filesystem;
 namespace st = core::startup;
 using startuptest::TestShop;
 
-TEST(BackupNames, DayWithoutLeadingZeroMonthByNameAndTheSafetyCopyByNumber) {
+TEST(BackupNames, DayWithoutLeadingZeroMonthByNameAndTheSafetyCopyByNumberAndTime) {
     const QDate fifth(2011, 3, 5);
     EXPECT_EQ(st::BackupFileName("Brivalto", fifth), "Brivalto-5-Mar-2011");
-    EXPECT_EQ(st::SafetyBackupFileName("Brivalto", fifth), "Brivalto-5-03-2011-R");
+    EXPECT_EQ(st::SafetyBackupFileName("Brivalto", QDateTime(fifth, QTime(9, 5, 7))), "Brivalto-5-03-2011-090507-R");
     EXPECT_EQ(st::BackupFileName("Shop", QDate(2026, 12, 31)), "Shop-31-Dec-2026");
-    EXPECT_EQ(st::SafetyBackupFileName("Shop", QDate(2026, 12, 31)), "Shop-31-12-2026-R");
+    EXPECT_EQ(st::SafetyBackupFileName("Shop", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))),
+              "Shop-31-12-2026-235959-R");
+}
+
+// A safety copy never takes the name of a file that is there.
+TEST(BackupNames, ANewSafetyPathNamesNoExistingFile) {
+    fixtures::TempFolder folder("safety_names");
+    const QDateTime when(QDate(2011, 3, 5), QTime(9, 5, 7));
+    const std::string first = st::NewSafetyBackupPath(folder.Path().string(), "Shop", when);
+    EXPECT_EQ(first, folder.File("Shop-5-03-2011-090507-R"));
+    std::ofstream(first) << "x";
+    const std::string second = st::NewSafetyBackupPath(folder.Path().string(), "Shop", when);
+    EXPECT_EQ(second, folder.File("Shop-5-03-2011-090507-2-R"));
+    std::ofstream(second) << "x";
+    EXPECT_EQ(st::NewSafetyBackupPath(folder.Path().string(), "Shop", when), folder.File("Shop-5-03-2011-090507-3-R"));
 }
 
 // No name or folder can end the quoted parts of a statement.
@@ -48,6 +68,7 @@ protected:
         fs::create_directories(shop.settings.RestoreFolder());
         shop.Connect();
         w = std::make_unique<st::frmBackup>(shop.session);
+        w->Now = [this] { return now; };
         w->Load();
     }
 
@@ -55,6 +76,8 @@ protected:
         return shop.session.MainConnection->Execute("select count(*) from ITEMS").Field(0).Number();
     }
 
+    // The window's clock, fixed: no test depends on the day it runs.
+    QDateTime now{QDate(2011, 3, 5), QTime(14, 30, 5)};
     TestShop shop{"backup"};
     std::unique_ptr<st::frmBackup> w;
     fixtures::EndProgramRecorder ending;
@@ -63,7 +86,7 @@ protected:
 TEST_F(BackupWindowTest, LoadsWithTheWorkingDatabaseTodayAndTheFoldersOfTheSettings) {
     EXPECT_EQ(w->Caption(), "Back UP");
     EXPECT_EQ(w->txtDatabase->Text(), "Brivalto");
-    EXPECT_EQ(w->txtDate->Value(), QDate::currentDate());
+    EXPECT_EQ(w->txtDate->Value(), now.date());
     EXPECT_EQ(w->txtBackUpPath->Text(), shop.settings.BackupFolder());
     EXPECT_EQ(w->txtRestorePath->Text(), shop.settings.RestoreFolder());
     EXPECT_EQ(w->txtRestore->Text(), "");
@@ -74,7 +97,7 @@ TEST_F(BackupWindowTest, ABackupAndARestoreBringTheDataBack) {
     ASSERT_GT(items, 0);
     w->btnBackup->Press();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
-    const std::string file = st::BackupFileName("Brivalto", QDate::currentDate());
+    const std::string file = st::BackupFileName("Brivalto", now.date());
     EXPECT_EQ(w->LastBackupFile(), st::JoinPath(shop.settings.BackupFolder(), file));
     ASSERT_TRUE(fs::is_regular_file(w->LastBackupFile()));
 
@@ -98,8 +121,7 @@ TEST_F(BackupWindowTest, ABackupAndARestoreBringTheDataBack) {
 
     // The safety copy holds the database as it was before the restore.
     ASSERT_TRUE(fs::is_regular_file(w->LastSafetyFile()));
-    EXPECT_EQ(fs::path(w->LastSafetyFile()).filename().string(),
-              st::SafetyBackupFileName("Brivalto", QDate::currentDate()));
+    EXPECT_EQ(fs::path(w->LastSafetyFile()).filename().string(), st::SafetyBackupFileName("Brivalto", now));
     fs::copy_file(w->LastSafetyFile(), shop.dataFolder + "/localhost/Safety.sqlite");
     core::Session other;
     other.DbServerName = "localhost";
@@ -134,7 +156,7 @@ TEST_F(BackupWindowTest, TheBackupTakesTheDatabaseNamedInTheBox) {
     w->btnBackup->Press();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_EQ(fs::path(w->LastBackupFile()).filename().string(),
-              st::BackupFileName("2009Accounts2010", QDate::currentDate()));
+              st::BackupFileName("2009Accounts2010", now.date()));
     EXPECT_TRUE(fs::is_regular_file(w->LastBackupFile()));
 
     struct Refused {
@@ -163,7 +185,7 @@ TEST_F(BackupWindowTest, RestoreStaysOnTheWorkingDatabase) {
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_TRUE(w->LastRestoreDone());
     EXPECT_EQ(fs::path(w->LastSafetyFile()).filename().string(),
-              st::SafetyBackupFileName("Brivalto", QDate::currentDate()));
+              st::SafetyBackupFileName("Brivalto", now));
 }
 
 TEST_F(BackupWindowTest, AFolderWithAQuoteOrBlanksIsUsedAsItStands) {
@@ -172,7 +194,7 @@ TEST_F(BackupWindowTest, AFolderWithAQuoteOrBlanksIsUsedAsItStands) {
     w->txtBackUpPath->SetText(folder);
     w->btnBackup->Press();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
-    EXPECT_TRUE(fs::is_regular_file(folder + "/" + st::BackupFileName("Brivalto", QDate::currentDate())));
+    EXPECT_TRUE(fs::is_regular_file(folder + "/" + st::BackupFileName("Brivalto", now.date())));
 }
 
 TEST_F(BackupWindowTest, AMissingBackupFolderIsReportedNotACrash) {
@@ -222,9 +244,194 @@ TEST_F(BackupWindowTest, ARestoreThatCannotFindItsFileTouchesNothing) {
     EXPECT_FALSE(ending.Ended());
 }
 
-// A file that is no backup: the restore fails after the safety copy, the
-// error is shown with the safety copy's name, and the program is back on the
-// working database, unchanged.
+std::string Bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned Mode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xffff;
+}
+
+std::size_t SafetyFiles(const std::string& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        n += name.size() > 2 && name.compare(name.size() - 2, 2, "-R") == 0;
+    }
+    return n;
+}
+
+// Rows of ITEMS in a backup file, read through a copy in the data folder.
+double ItemsIn(TestShop& shop, const std::string& backup, const std::string& as) {
+    fs::copy_file(backup, shop.dataFolder + "/localhost/" + as + ".sqlite");
+    core::Session other;
+    other.DbServerName = "localhost";
+    other.DbName = as;
+    auto c = sql::DataSources(shop.settings.DataSourceConfig()).Make(core::MainProperties(other));
+    c->Open();
+    return c->Execute("select count(*) from ITEMS").Field(0).Number();
+}
+
+// The day's safety copy can itself be restored: the restore's own safety
+// copy goes to a new file and the one being restored stays as it was.
+TEST_F(BackupWindowTest, TheSafetyBackupCanBeRestoredAndIsNeverOverwritten) {
+    const double items = Items();
+    w->btnBackup->Press();
+    shop.session.MainConnection->Execute("DELETE FROM ITEMS WHERE DepartmentID <> 1");
+    const double left = Items();
+    w->txtRestorePath->SetText(shop.settings.BackupFolder());
+    w->txtRestore->SetText(st::BackupFileName("Brivalto", now.date()));
+    w->btnRestore->Press();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    const std::string first = w->LastSafetyFile();
+    const std::string firstBytes = Bytes(first);
+    ASSERT_EQ(Items(), items);
+
+    // Undo the restore by restoring its safety copy, in the same second.
+    w->txtRestore->SetText(fs::path(first).filename().string());
+    w->btnRestore->Press();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    EXPECT_TRUE(w->LastRestoreDone());
+    EXPECT_EQ(Items(), left);
+    const std::string second = w->LastSafetyFile();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(Bytes(first) == firstBytes) << "the safety copy that was restored changed";
+    EXPECT_EQ(ItemsIn(shop, first, "First"), left);
+    EXPECT_EQ(ItemsIn(shop, second, "Second"), items);
+    EXPECT_EQ(SafetyFiles(shop.settings.BackupFolder()), 2u);
+}
+
+struct NoShop {
+    const char* name;
+    std::string folder, file;  // the file to restore
+    const char* says;
+};
+
+// Only a sound shop database replaces the working one; anything else is
+// refused before a safety copy or anything else is written.
+TEST_F(BackupWindowTest, WhatIsNoSoundShopDatabaseIsRefusedBeforeAnythingIsWritten) {
+    w->btnBackup->Press();
+    const std::string restore = shop.settings.RestoreFolder();
+    fs::copy_file(w->LastBackupFile(), restore + "/damaged");
+    fixtures::DamageTable(restore + "/damaged", "ITEMS");
+    fs::copy_file(shop.dataFolder + "/Counter1/Till1.sqlite", restore + "/till");
+    fs::copy_file(shop.dataFolder + "/localhost/Master.sqlite", restore + "/master");
+    {
+        sql::SqliteConnection foreign({}, restore + "/foreign", true);
+        foreign.Open();
+        foreign.Execute("create table Notes (Line varchar(50))");
+        foreign.Close();
+    }
+    const NoShop cases[] = {
+        {"till database", restore, "till", "no shop database"},
+        {"master database", restore, "master", "no shop database"},
+        {"foreign database", restore, "foreign", "no shop database"},
+        {"damaged backup", restore, "damaged", "damaged"},
+        {"the database itself", shop.dataFolder + "/localhost", "Brivalto.sqlite", "itself"},
+    };
+    const double items = Items();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.prompt.Clear();
+        w->txtRestorePath->SetText(c.folder);
+        w->txtRestore->SetText(c.file);
+        w->btnRestore->Press();
+        ASSERT_EQ(shop.prompt.Count(), 1);
+        EXPECT_NE(shop.prompt.Last().text.find("Nothing was restored"), std::string::npos) << shop.prompt.Last().text;
+        EXPECT_NE(shop.prompt.Last().text.find(c.says), std::string::npos) << shop.prompt.Last().text;
+        EXPECT_FALSE(w->LastRestoreDone());
+        EXPECT_EQ(w->LastSafetyFile(), "");
+        ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());
+        EXPECT_EQ(Items(), items);
+    }
+    EXPECT_EQ(SafetyFiles(restore), 0u);
+    EXPECT_EQ(SafetyFiles(shop.dataFolder + "/localhost"), 0u);
+    EXPECT_FALSE(ending.Ended());
+}
+
+// A working database that cannot be read is kept as a plain copy of its file,
+// the operator is told where, and the restore goes on.
+TEST_F(BackupWindowTest, ADamagedDatabaseIsKeptAsItStoodAndTheRestoreGoesOn) {
+    const double items = Items();
+    w->btnBackup->Press();
+    shop.session.MainConnection->Close();
+    fixtures::DamageTable(shop.shopFile, "ITEMS");
+    shop.Connect();
+    const std::string damaged = Bytes(shop.shopFile);
+
+    w->txtRestorePath->SetText(shop.settings.BackupFolder());
+    w->txtRestore->SetText(st::BackupFileName("Brivalto", now.date()));
+    w->btnRestore->Press();
+    EXPECT_TRUE(w->LastRestoreDone());
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Exclamation);
+    EXPECT_NE(shop.prompt.Last().text.find("damaged"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find(w->LastSafetyFile()), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_TRUE(Bytes(w->LastSafetyFile()) == damaged) << "the kept file differs from the damaged one";
+    EXPECT_EQ(Mode(w->LastSafetyFile()), 0600u);
+    ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());
+    EXPECT_EQ(Items(), items);
+}
+
+// A damaged database is not backed up: the day's backup stays as it was.
+TEST_F(BackupWindowTest, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysBackup) {
+    w->btnBackup->Press();
+    const std::string file = w->LastBackupFile();
+    const std::string good = Bytes(file);
+    shop.session.MainConnection->Close();
+    fixtures::DamageTable(shop.shopFile, "ITEMS");
+    shop.Connect();
+    shop.prompt.Clear();
+    w->btnBackup->Press();
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_NE(shop.prompt.Last().text.find("was not made"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("damaged"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_EQ(w->LastBackupFile(), "");
+    EXPECT_TRUE(Bytes(file) == good) << "the day's backup changed";
+}
+
+// Backups and safety copies hold the users' passwords: the owner's alone.
+TEST_F(BackupWindowTest, BackupsAndSafetyCopiesAreTheOwnersAlone) {
+    w->btnBackup->Press();
+    EXPECT_EQ(Mode(w->LastBackupFile()), 0600u);
+    w->txtRestorePath->SetText(shop.settings.BackupFolder());
+    w->txtRestore->SetText(st::BackupFileName("Brivalto", now.date()));
+    w->btnRestore->Press();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    EXPECT_EQ(Mode(w->LastSafetyFile()), 0600u);
+    // A backup file the operator made stricter stays so.
+    ::chmod(w->LastBackupFile().c_str(), 0400);
+    w->btnBackup->Press();
+    EXPECT_EQ(Mode(w->LastBackupFile()), 0400u);
+}
+
+// Leftovers of a copy whose process was killed go at the next restore; the
+// copy of a process that still runs stays.
+TEST_F(BackupWindowTest, ARestoreRemovesTheLeftoversOfAKilledCopy) {
+    w->btnBackup->Press();
+    const std::string restore = shop.settings.RestoreFolder();
+    const std::string data = shop.dataFolder + "/localhost";
+    const std::string dead = std::to_string(99999999);  // above any process number
+    const std::string live = std::to_string(::getpid());
+    const std::vector<std::string> gone = {restore + "/Brivalto-5-03-2011-R.copy-" + dead + "-0",
+                                           restore + "/Brivalto-5-03-2011-R.copy-" + dead + "-0-journal",
+                                           data + "/Brivalto.sqlite.copy-" + dead + "-4-wal-old"};
+    const std::vector<std::string> kept = {restore + "/Brivalto-5-03-2011-R.copy-" + live + "-1",
+                                           restore + "/notes.copy-of-list"};
+    for (const auto& f : gone) std::ofstream(f) << "x";
+    for (const auto& f : kept) std::ofstream(f) << "x";
+    fs::copy_file(w->LastBackupFile(), restore + "/good");
+    w->txtRestore->SetText("good");
+    w->btnRestore->Press();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
+// A file that is no backup is refused before anything is written, and the
+// program stays on the working database, unchanged.
 TEST_F(BackupWindowTest, AFailedRestoreIsShownAndTheConnectionComesBack) {
     {
         std::ofstream junk(shop.settings.RestoreFolder() + "/junk");
@@ -234,8 +441,9 @@ TEST_F(BackupWindowTest, AFailedRestoreIsShownAndTheConnectionComesBack) {
     w->txtRestore->SetText("junk");
     w->btnRestore->Press();
     ASSERT_EQ(shop.prompt.Count(), 1);
-    EXPECT_NE(shop.prompt.Last().text.find("was not restored"), std::string::npos) << shop.prompt.Last().text;
-    EXPECT_NE(shop.prompt.Last().text.find(w->LastSafetyFile()), std::string::npos);
+    EXPECT_NE(shop.prompt.Last().text.find("Nothing was restored"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("junk"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_EQ(w->LastSafetyFile(), "");
     EXPECT_FALSE(w->LastRestoreDone());
     EXPECT_FALSE(ending.Ended());
     ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());

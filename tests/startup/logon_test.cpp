@@ -14,6 +14,7 @@
 #include "core/startup/Backup.h"
 #include "core/startup/DemoShop.h"
 #include "core/startup/frmODBCLogon.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "fixtures/ProgramObservers.h"
@@ -68,6 +69,7 @@ protected:
         w->cmdOk->Press();
     }
 
+    ui::FixedToday today{QDate(2011, 2, 27)};
     TestShop shop{"logon"};
     std::unique_ptr<st::frmODBCLogon> w;
     fixtures::EndProgramRecorder ending;
@@ -271,7 +273,7 @@ TEST_F(LogOnTest, OnlyYOrLowerYMakesTheBackupAtLoad) {
     const BackupAnswer answers[] = {{"y", true}, {"Y", true}, {"yes", false}, {"Yes", false},
                                     {"", false}, {"n", false}, {" y", false}, {"y ", false}};
     const std::string file =
-        st::JoinPath(shop.settings.BackupFolder(), st::BackupFileName("Brivalto", QDate::currentDate()));
+        st::JoinPath(shop.settings.BackupFolder(), st::BackupFileName("Brivalto", QDate(2011, 2, 27)));
     for (const auto& a : answers) {
         SCOPED_TRACE(std::string("[") + a.answer + "]");
         fs::remove(file);

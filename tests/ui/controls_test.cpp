@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include "core/Session.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
@@ -204,8 +205,9 @@ TEST(NumberOf, TheNumberAtTheStartOfTheText) {
 }
 
 TEST(DateBox, ShowsDayMonthYearAndReportsOnlyChosenDates) {
+    ui::FixedToday today(QDate(2011, 2, 27));
     ui::DateBox d(nullptr, "HisDate");
-    EXPECT_EQ(d.Value(), QDate::currentDate());
+    EXPECT_EQ(d.Value(), QDate(2011, 2, 27));
     int chosen = 0;
     d.DateChosen = [&] { ++chosen; };
     d.SetValue(QDate(2011, 3, 4));
@@ -278,6 +280,7 @@ TEST(CheckBoxAndLabel, ValuesAndCaptions) {
 }
 
 TEST(StatusBar, PanelsByIndexAndKey) {
+    ui::FixedToday today(QDate(2011, 2, 27));
     ui::StatusBar bar(nullptr, "StatusBar1");
     const int text = bar.AddPanel(ui::StatusBar::PanelStyle::Text, "Ready", 0, "msg");
     const int date = bar.AddPanel(ui::StatusBar::PanelStyle::Date);
@@ -285,7 +288,7 @@ TEST(StatusBar, PanelsByIndexAndKey) {
     EXPECT_EQ(bar.PanelIndex("MSG"), text);
     bar.SetPanelText(text, "admin");
     EXPECT_EQ(bar.PanelText(0), "admin");
-    EXPECT_EQ(bar.PanelText(date), QDate::currentDate().toString("dd/MM/yyyy").toStdString());
+    EXPECT_EQ(bar.PanelText(date), "27/02/2011");
     EXPECT_ANY_THROW(bar.PanelIndex("none"));
 }
 

@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
@@ -205,6 +206,7 @@ TEST_F(RoutinesTest, ClearFormEmptiesAddItemListsAndKeepsBoundRows) {
     w.lblUser.SetCaption("admin");
     w.dtFrom.SetValue(QDate(2011, 3, 4));
 
+    ui::FixedToday today(QDate(2011, 2, 27));
     ui::ClearForm(w);
 
     EXPECT_EQ(w.cboDepartment.Rows(), 0);
@@ -217,7 +219,7 @@ TEST_F(RoutinesTest, ClearFormEmptiesAddItemListsAndKeepsBoundRows) {
     EXPECT_EQ(w.boundCombo.Text(), "");
     EXPECT_EQ(w.txtName.Text(), "");
     EXPECT_EQ(w.txtCost.Text(), "");
-    EXPECT_EQ(w.dtFrom.Value(), QDate::currentDate());
+    EXPECT_EQ(w.dtFrom.Value(), QDate(2011, 2, 27));
     // Left as they were.
     EXPECT_EQ(w.qText.Text(), "select 1");
     EXPECT_EQ(w.chkAll.Value(), 1);
