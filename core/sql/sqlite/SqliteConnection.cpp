@@ -374,10 +374,12 @@ void SqliteConnection::Open() {
             }
         }
         sqlite3_finalize(st);
-        // SQLite answers with the mode it kept when it cannot switch (a new
-        // file on a full disk cannot even take its header).
+        // SQLite answers with the mode it kept when it cannot switch. A new
+        // file that cannot even take its header (a full disk) is no
+        // database; an existing one is used in the mode it has, so that a
+        // full disk still lets the operator read.
         if (rc == SQLITE_OK && mode != "wal") rc = sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errcode(db) : SQLITE_FULL;
-        if (rc != SQLITE_OK && rc != SQLITE_DONE) OpenFailed(db, rc, FileProblem(rc, path_), created);
+        if (created && rc != SQLITE_OK && rc != SQLITE_DONE) OpenFailed(db, rc, FileProblem(rc, path_), created);
     }
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
     // "x" names a column; a misspelt name must not turn into a text.
