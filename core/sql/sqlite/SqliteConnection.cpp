@@ -262,6 +262,9 @@ struct RunState {
     bool haveResult = false;
     long long changed = 0;
     bool reprepared = false;  // SQLite saw a schema change under a kept statement
+    // SQLite refused a translated statement (a table or column it does not
+    // know): the translation may rest on a schema that has changed since
+    bool prepareFailed = false;
 };
 
 // Raised where a subquery used as a value returned more than one row.
@@ -425,7 +428,10 @@ namespace {
 void RunPrepared(sqlite3* db, Prepared& p, RunState& rs, const std::function<void(int)>& fail) {
     if (!p.st) {
         int rc = sqlite3_prepare_v2(db, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st, nullptr);
-        if (rc != SQLITE_OK) fail(rc);
+        if (rc != SQLITE_OK) {
+            rs.prepareFailed = true;
+            fail(rc);
+        }
         if (!p.st) return;
     }
     sqlite3_stmt* st = p.st;
@@ -530,7 +536,12 @@ private:
         RunState cs;
         cs.params = rs_.params;
         cs.paramBase = rs_.paramBase;
-        RunPrepared(c_.db_, *s.condition, cs, Failer());
+        try {
+            RunPrepared(c_.db_, *s.condition, cs, Failer());
+        } catch (...) {
+            rs_.prepareFailed |= cs.prepareFailed;
+            throw;
+        }
         rs_.paramBase = cs.paramBase;
         bool holds = cs.haveResult && cs.result.RecordCount() > 0 && cs.result.Field(0).Int() != 0;
         auto& body = holds ? s.thenBody : s.elseBody;
@@ -812,10 +823,13 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
     const unsigned genBefore = impl_->gen;
     // After a failure the kept translations stay good unless the schema
     // changed: by this text before it was rolled back, or by another
-    // connection.
+    // connection (seen now, or by SQLite refusing the text's statement).
     auto afterFailure = [&] {
         if (impl_->gen != genBefore) impl_->SchemaChanged();
         else impl_->CheckSchema(db_);
+        // a text SQLite could not prepare is translated afresh next time
+        if (rs.prepareFailed)
+            for (auto& st : plan.statements) st->Reset();
     };
     // Several statements in one text run whole or not at all.
     Runner runner(*this, rs);
