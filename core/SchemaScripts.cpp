@@ -87,6 +87,18 @@ void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, const Se
     if (fs::is_directory(post, ec)) RunScriptFolder(c, post);
 }
 
+namespace {
+
+// A journal or log of `file` that would still belong to it.
+std::string LeftJournal(const std::string& file) {
+    std::error_code ec;
+    for (const char* ext : {"-wal", "-journal"})
+        if (fs::exists(file + ext, ec)) return file + ext;
+    return {};
+}
+
+}  // namespace
+
 void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties& props,
                        const std::function<void(sql::Connection&)>& build) {
     fs::create_directories(fs::path(file).parent_path());
@@ -100,12 +112,31 @@ void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties&
         auto conn = sql::MakeFileConnection(props, building, true);
         conn->Open();
         build(*conn);
-        // One self-contained file to move into place.
+        // One self-contained, sound file to move into place: every step is
+        // checked, as a full disk can stop any of them.
+        conn->CheckIntegrity();
         conn->MakeSelfContained();
         conn->Close();
+        if (std::string j = LeftJournal(building); !j.empty())
+            throw sql::DbError("The new database " + building + " is not complete: " + j + " is left beside it.");
         std::error_code ec;
-        // A journal left by the old database must not be applied to the new one.
-        for (const char* ext : {"-wal", "-shm", "-journal"}) fs::remove(file + ext, ec);
+        if (fs::exists(file, ec)) {
+            // The old database's log holds committed changes: it goes into
+            // the old file before the file is replaced, never deleted. A
+            // database that another program has open is not replaced (its
+            // log would meet the new file).
+            auto old = sql::MakeFileConnection(props, file, false);
+            try {
+                old->Open();
+                old->MakeSelfContained();
+                old->Close();
+            } catch (const sql::DbError& e) {
+                throw sql::DbError("The database " + file + " is not replaced: " + e.Description(), e.Number());
+            }
+            if (std::string j = LeftJournal(file); !j.empty())
+                throw sql::DbError("The database " + file + " is not replaced: it is in use (" + j + " exists).");
+            fs::remove(file + "-shm", ec);
+        }
         fs::rename(building, file, ec);
         if (ec) throw sql::DbError("Cannot move the new database " + building + " to " + file + ": " + ec.message());
     } catch (...) {

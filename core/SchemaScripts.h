@@ -39,7 +39,10 @@ void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, const Se
 // Builds a database file by `build` in a new file beside its place and moves it
 // there only when the build has finished and the new database is
 // self-contained, so that a failure leaves nothing half made and a re-creation
-// replaces the old database only by a complete one.
+// replaces the old database only by a complete one. The new file must pass
+// SQLite's quick check and have no log or journal left; an old database first
+// has its log written into it, and one that another program has open (or
+// that cannot be opened) is kept and the build fails.
 void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties& props,
                        const std::function<void(sql::Connection&)>& build);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/sql/Rounding.h"
+
 namespace report {
 
 namespace {
@@ -43,33 +45,19 @@ std::string FormatNumber(double v, const NumberFormat& f) {
             body.erase(0, 1);
         }
     } else {
-        // Rounded, halves away from zero, on the number's decimal text to
-        // fifteen significant digits, which is what a double holds: 1.005
-        // prints 1.01 and a sum that came out as 1533.2499999999998 prints
-        // 1533.25, as the figures on paper do.
-        const size_t d = static_cast<size_t>(std::min(f.decimals, 15));
-        const double a = std::fabs(v);
-        int places = a > 0 ? 14 - static_cast<int>(std::floor(std::log10(a))) : 0;
-        places = std::clamp(places, 0, 40);
+        // Rounded by the program's one rule (see core/sql/Rounding.h): 1.005
+        // prints 1.01, a sum that came out as 1533.2499999999998 prints
+        // 1533.25, as the figures on paper do, and as the database rounds.
+        const int d = std::min(f.decimals, 15);
+        const double r = std::fabs(sql::RoundHalfAwayFromZero(v, d));
         char buf[400];
-        std::snprintf(buf, sizeof buf, "%.*f", places, a);
-        std::string plain = buf;
-        auto dot = plain.find('.');
-        std::string whole = plain.substr(0, dot);
-        std::string frac = dot == std::string::npos ? std::string() : plain.substr(dot + 1);
-        bool up = frac.size() > d && frac[d] >= '5';
-        frac = frac.substr(0, std::min(frac.size(), d));
-        frac.resize(d, '0');
-        std::string digits = whole + frac;
-        if (up) {
-            int i = static_cast<int>(digits.size()) - 1;
-            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-            if (i >= 0) ++digits[i];
-            else digits.insert(0, 1, '1');
-        }
+        std::snprintf(buf, sizeof buf, "%.*f", d, r);
+        std::string digits = buf;
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
         bool zero = digits.find_first_not_of('0') == std::string::npos;
         negative = v < 0 && !zero;
-        body = d > 0 ? digits.substr(0, digits.size() - d) + "." + digits.substr(digits.size() - d) : digits;
+        const std::size_t dd = static_cast<std::size_t>(d);
+        body = dd > 0 ? digits.substr(0, digits.size() - dd) + "." + digits.substr(digits.size() - dd) : digits;
     }
     if (f.thousands) {
         auto dot = body.find('.');

@@ -117,6 +117,9 @@ public:
     // database. Throws DbError when that cannot be done (inside a
     // transaction, or while another connection has the database open).
     virtual void MakeSelfContained() = 0;
+    // Reads the whole database as a quick consistency check (SQLite's
+    // quick_check); throws DbError naming the file and the first fault found.
+    virtual void CheckIntegrity() = 0;
 
 protected:
     ConnectionProperties props_;

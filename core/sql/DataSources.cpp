@@ -82,6 +82,7 @@ public:
     void RollbackTrans() override { Closed(); }
     int TransactionDepth() const override { return 0; }
     void MakeSelfContained() override { Closed(); }
+    void CheckIntegrity() override { Closed(); }
 
 private:
     [[noreturn]] static void Closed() {

@@ -503,20 +503,58 @@ Typed Xl::Join(std::vector<Item>& items) {
     return r;
 }
 
+namespace {
+
+// The text of a chain as it grows: wrapping it in a call only records the
+// opening part, so that a long chain of terms is written once, not copied
+// for every term.
+class ChainText {
+public:
+    explicit ChainText(std::string start) : body_(std::move(start)) {}
+    void Append(std::string_view s) { body_ += s; }
+    // wraps the text so far: head + text + tail
+    void Wrap(std::string head, std::string_view tail) {
+        heads_.push_back(std::move(head));
+        body_ += tail;
+    }
+    std::string Take() {
+        std::size_t n = body_.size();
+        for (const auto& h : heads_) n += h.size();
+        std::string out;
+        out.reserve(n);
+        for (auto it = heads_.rbegin(); it != heads_.rend(); ++it) out += *it;
+        out += body_;
+        return out;
+    }
+
+private:
+    std::vector<std::string> heads_;  // innermost first
+    std::string body_;
+};
+
+}  // namespace
+
 // SQL Server's "+": two texts concatenate; a number on either side adds
 // (SQL Server converts the text to a number); a date plus a number adds
 // days; when neither side is known to be a number and one side may be
 // text, bo_plus decides on the values at run time.
 std::string Xl::Chain(const Typed& first, const std::vector<std::pair<std::string, Typed>>& rest) {
-    std::string acc = first.text;
+    ChainText acc(first.text);
     ColumnType at = first.type;
     bool compound = false;
+    // TextAsNumber(x) as a wrapping: its text before and after x
+    auto asNumber = [&](bool whole) {
+        const std::string probe = TextAsNumber("\x01", whole);
+        const std::size_t at1 = probe.find('\x01');
+        acc.Wrap(probe.substr(0, at1), probe.substr(at1 + 1));
+    };
     for (const auto& [op, termIn] : rest) {
         Typed term = termIn;
         ColumnType bt = term.type;
         // a text meeting a number in arithmetic becomes that number's type
         if (at == ColumnType::Text && IsNumeric(bt)) {
-            acc = TextAsNumber(compound ? "(" + acc + ")" : acc, bt == ColumnType::Integer);
+            if (compound) acc.Wrap("(", ")");
+            asNumber(bt == ColumnType::Integer);
             at = bt;
             compound = false;
         } else if (IsNumeric(at) && bt == ColumnType::Text) {
@@ -525,42 +563,45 @@ std::string Xl::Chain(const Typed& first, const std::vector<std::pair<std::strin
         }
         if (op == "-") {
             if (at == ColumnType::Date && IsNumeric(bt)) {
-                acc = "dateadd('dd', -(" + term.text + "), " + acc + ")";
+                acc.Wrap("dateadd('dd', -(" + term.text + "), ", ")");
                 compound = false;
                 continue;
             }
             if (at == ColumnType::Date || bt == ColumnType::Date) Unsupported("subtraction of dates");
-            acc += " - " + term.text;
+            acc.Append(" - ");
+            acc.Append(term.text);
             at = (at == ColumnType::Integer && bt == ColumnType::Integer) ? ColumnType::Integer : ColumnType::Number;
             compound = true;
             continue;
         }
-        std::string left = compound ? "(" + acc + ")" : acc;
         if (at == ColumnType::Text && bt == ColumnType::Text) {
-            acc = left + " || " + term.text;
+            if (compound) acc.Wrap("(", ")");
+            acc.Append(" || ");
+            acc.Append(term.text);
             compound = false;
         } else if (at == ColumnType::Date && IsNumeric(bt)) {
-            acc = "dateadd('dd', " + term.text + ", " + acc + ")";
+            acc.Wrap("dateadd('dd', " + term.text + ", ", ")");
             compound = false;
         } else if (IsNumeric(at) && bt == ColumnType::Date) {
-            acc = "dateadd('dd', " + acc + ", " + term.text + ")";
+            acc.Wrap("dateadd('dd', ", ", " + term.text + ")");
             at = ColumnType::Date;
             compound = false;
             continue;
         } else if (IsNumeric(at) || IsNumeric(bt)) {
-            acc += " + " + term.text;
+            acc.Append(" + ");
+            acc.Append(term.text);
             at = (at == ColumnType::Integer && bt == ColumnType::Integer) ? ColumnType::Integer : ColumnType::Number;
             compound = true;
             continue;
         } else {
-            acc = "bo_plus(" + acc + ", " + term.text + ")";
+            acc.Wrap("bo_plus(", ", " + term.text + ")");
             at = ColumnType::Unknown;
             compound = false;
             continue;
         }
     }
     chainType_ = at;
-    return acc;
+    return acc.Take();
 }
 
 }  // namespace sql::dialect

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/sql/Rounding.h"
 #include "core/sql/DateText.h"
 #include "core/sql/sqlite/RuntimeFunctions.h"
 #include "core/sql/RuntimeText.h"
@@ -96,53 +97,8 @@ bool ParseNumberText(std::string_view s, double& v, bool allowExponent, bool emp
     return std::isfinite(v);
 }
 
-// Rounds the decimal value a double is written as (its shortest exact text),
-// halves away from zero, to n places (n < 0: tens, hundreds...); truncates
-// instead when truncate is set.
-double RoundDecimal(double x, long long n, bool truncate) {
-    if (!std::isfinite(x) || x == 0) return x;
-    if (n > 30) return x;
-    // Fast path: scaled by 10^n the value stays below 2^40, so the product is
-    // off by far less than 0.001 from the decimal value; when its fraction is
-    // not near the point where the result changes (a half when rounding, a
-    // whole when truncating) that decision is the decimal one, and m / 10^n
-    // is the double nearest to the decimal result, as the exact path gives.
-    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-    if (n >= 0 && n <= 12) {
-        const double p = kPow10[n];
-        const double sc = std::fabs(x) * p;
-        if (sc < 1.0e12) {
-            const double fl = std::floor(sc);
-            const double frac = sc - fl;
-            const bool clear = truncate ? (frac > 1e-3 && frac < 1 - 1e-3) : std::fabs(frac - 0.5) > 1e-3;
-            if (clear) {
-                const double m = (!truncate && frac > 0.5) ? fl + 1 : fl;
-                if (m == 0) return 0.0;
-                return std::copysign(m / p, x);
-            }
-        }
-    }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-    std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
-    size_t e = s.find('e');
-    int exp = std::atoi(std::string(s.substr(e + 1)).c_str());
-    char digits[32];
-    int nd = 0;
-    for (size_t i = 0; i < e; ++i) {
-        if (s[i] != '.') digits[nd++] = s[i];
-    }
-    long long keep = exp + n + 1;  // digits kept before the rounding point
-    if (keep >= nd) return x;
-    if (keep < 0) return 0.0;
-    unsigned long long mant = 0;
-    for (long long i = 0; i < keep; ++i) mant = mant * 10 + static_cast<unsigned>(digits[i] - '0');
-    if (!truncate && digits[keep] >= '5') ++mant;
-    if (mant == 0) return 0.0;
-    std::string t = std::to_string(mant) + "e" + std::to_string(exp - keep + 1);
-    double r = std::strtod(t.c_str(), nullptr);
-    return x < 0 ? -r : r;
-}
+// Rounds as the whole program does (see core/sql/Rounding.h).
+double RoundDecimal(double x, long long n, bool truncate) { return RoundHalfAwayFromZero(x, n, truncate); }
 
 // SQL Server writes a float's exponent with three digits: 1.23457e+006.
 std::string ThreeDigitExponent(std::string s) {

@@ -262,6 +262,9 @@ struct RunState {
     bool haveResult = false;
     long long changed = 0;
     bool reprepared = false;  // SQLite saw a schema change under a kept statement
+    // SQLite refused a translated statement (a table or column it does not
+    // know): the translation may rest on a schema that has changed since
+    bool prepareFailed = false;
 };
 
 // Raised where a subquery used as a value returned more than one row.
@@ -273,6 +276,39 @@ void ScalarError(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 }  // namespace sqlite_exec
+
+namespace {
+
+SqliteConnection::FaultHook& Hook() {
+    static SqliteConnection::FaultHook hook;
+    return hook;
+}
+
+// The fault a test makes a step fail with, or 0.
+int Injected(std::string_view step) {
+    const auto& h = Hook();
+    return h ? h(step) : 0;
+}
+
+// What went wrong with a database file, in the operator's words.
+std::string FileProblem(int rc, const std::string& file) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB: return "the file " + file + " is not a database";
+        case SQLITE_CORRUPT: return "the database file " + file + " is damaged";
+        case SQLITE_READONLY: return "the database file " + file + " is read-only";
+        case SQLITE_FULL: return "the disk that holds " + file + " is full";
+        case SQLITE_CANTOPEN: return "the file " + file + " cannot be opened";
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return "no permission to use the file " + file;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "the database file " + file + " is locked by another program";
+        default: return "the database file " + file + " cannot be used";
+    }
+}
+
+}  // namespace
+
+void SqliteConnection::SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
 SqliteConnection::SqliteConnection(ConnectionProperties props, std::string filePath,
                                    bool createIfMissing)
@@ -296,29 +332,67 @@ void SqliteConnection::Fail(int rc, const std::string& context) const {
     throw DbError(msg);
 }
 
+void SqliteConnection::OpenFailed(sqlite3* db, int rc, const std::string& what, bool created) {
+    std::string msg = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (db) sqlite3_close_v2(db);
+    // A file this open created is taken away again: an empty or half-made
+    // database left behind would open "successfully" next time.
+    if (created) {
+        std::error_code ec;
+        for (const char* ext : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path_ + ext, ec);
+    }
+    throw DbError("Cannot open database \"" + props_.InitialCatalog + "\" on \"" + props_.DataSource + "\": " +
+                  what + " (" + msg + ").");
+}
+
 void SqliteConnection::Open() {
     if (db_) throw DbError("Operation is not allowed when the object is open.");
-    int flags = SQLITE_OPEN_READWRITE | (create_ ? SQLITE_OPEN_CREATE : 0);
+    std::error_code ec;
+    const bool created = create_ && !std::filesystem::exists(path_, ec);
+    // One connection, one thread: SQLite need not lock the handle.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create_ ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (db) sqlite3_close_v2(db);
-        throw DbError("Cannot open database \"" + props_.InitialCatalog + "\" on \"" +
-                      props_.DataSource + "\": " + msg);
-    }
+    if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_), created);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
+    // Reading the schema tells a foreign or damaged file from a database.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_), created);
+    // The program writes to every database it opens; a file it cannot write
+    // would fail at the first save instead.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        OpenFailed(db, SQLITE_READONLY, FileProblem(SQLITE_READONLY, path_), created);
+    {
+        sqlite3_stmt* st = nullptr;
+        rc = Injected("journal mode");
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        std::string mode;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* m = sqlite3_column_text(st, 0);
+                mode = m ? Lower(reinterpret_cast<const char*>(m)) : "";
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(st);
+        // SQLite answers with the mode it kept when it cannot switch. A new
+        // file that cannot even take its header (a full disk) is no
+        // database; an existing one is used in the mode it has, so that a
+        // full disk still lets the operator read.
+        if (rc == SQLITE_OK && mode != "wal") rc = sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errcode(db) : SQLITE_FULL;
+        if (created && rc != SQLITE_OK && rc != SQLITE_DONE) OpenFailed(db, rc, FileProblem(rc, path_), created);
+    }
+    sqlite3_exec(db, "PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
     // "x" names a column; a misspelt name must not turn into a text.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_create_function_v2(db, "bo_scalar_error", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, ScalarError, nullptr,
                                nullptr, nullptr);
     try {
         InstallSqlServerRuntime(db, RuntimeOptions{props_.InitialCatalog});
-    } catch (...) {
-        sqlite3_close_v2(db);
-        throw;
+    } catch (const DbError& e) {
+        OpenFailed(db, sqlite3_errcode(db), FileProblem(sqlite3_errcode(db), path_) + ": " + e.Description(), created);
     }
     db_ = db;
     depth_ = 0;
@@ -330,9 +404,16 @@ void SqliteConnection::Close() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     impl_->ReleaseStatements();
     impl_->catalog.Clear();
-    sqlite3_close_v2(db_);
+    sqlite3* db = db_;
     db_ = nullptr;
     depth_ = 0;
+    int rc = Injected("close");
+    if (rc == SQLITE_OK) rc = sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        std::string msg = sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw DbError("Cannot close the database " + path_ + ": " + msg + ".");
+    }
 }
 
 Recordset SqliteConnection::Execute(std::string_view sqlText) { return Run(sqlText, nullptr); }
@@ -347,7 +428,10 @@ namespace {
 void RunPrepared(sqlite3* db, Prepared& p, RunState& rs, const std::function<void(int)>& fail) {
     if (!p.st) {
         int rc = sqlite3_prepare_v2(db, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st, nullptr);
-        if (rc != SQLITE_OK) fail(rc);
+        if (rc != SQLITE_OK) {
+            rs.prepareFailed = true;
+            fail(rc);
+        }
         if (!p.st) return;
     }
     sqlite3_stmt* st = p.st;
@@ -420,6 +504,7 @@ public:
             im.CheckSchema(c_.db_);
             s.Reset();
             s.tr = TranslateStatement(s.tokens, im.catalog);
+            ++c_.translations_;
             s.gen = im.gen;
             s.translated = true;
             for (auto& q : PreparedTexts(s.tr)) s.prepared.push_back(std::make_unique<Prepared>(q));
@@ -451,7 +536,12 @@ private:
         RunState cs;
         cs.params = rs_.params;
         cs.paramBase = rs_.paramBase;
-        RunPrepared(c_.db_, *s.condition, cs, Failer());
+        try {
+            RunPrepared(c_.db_, *s.condition, cs, Failer());
+        } catch (...) {
+            rs_.prepareFailed |= cs.prepareFailed;
+            throw;
+        }
         rs_.paramBase = cs.paramBase;
         bool holds = cs.haveResult && cs.result.RecordCount() > 0 && cs.result.Field(0).Int() != 0;
         auto& body = holds ? s.thenBody : s.elseBody;
@@ -701,11 +791,46 @@ private:
     RunState& rs_;
 };
 
+namespace {
+
+// Whether a text may write: anything but plain SELECTs. A text that writes
+// takes the write lock when it begins, so that it waits for another program's
+// write (SQLite's busy handler cannot wait for a lock taken half-way through a
+// transaction).
+bool MayWrite(const Plan& plan) {
+    for (const auto& st : plan.statements) {
+        if (st->tokens.empty()) continue;
+        if (!st->tokens[0].Is("select")) return true;
+        for (const auto& t : st->tokens)
+            if (t.Is("into")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int SqliteConnection::Step(std::string_view step, const char* sql) {
+    int rc = Injected(step);
+    if (rc != SQLITE_OK) return rc;
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
 Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     Plan& plan = impl_->GetPlan(sqlText);
     RunState rs;
     rs.params = params;
+    const unsigned genBefore = impl_->gen;
+    // After a failure the kept translations stay good unless the schema
+    // changed: by this text before it was rolled back, or by another
+    // connection (seen now, or by SQLite refusing the text's statement).
+    auto afterFailure = [&] {
+        if (impl_->gen != genBefore) impl_->SchemaChanged();
+        else impl_->CheckSchema(db_);
+        // a text SQLite could not prepare is translated afresh next time
+        if (rs.prepareFailed)
+            for (auto& st : plan.statements) st->Reset();
+    };
     // Several statements in one text run whole or not at all.
     Runner runner(*this, rs);
     bool guard = plan.guard;
@@ -714,24 +839,38 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         try {
             runner.Translate(*plan.statements[0]);
         } catch (...) {
-            impl_->SchemaChanged();
+            afterFailure();
             throw;
         }
         const Translation& tr = plan.statements[0]->tr;
         const auto* one = std::get_if<translated::Sql>(&tr);
         if ((one && one->sql.size() == 1) || std::holds_alternative<translated::Noop>(tr)) guard = false;
     }
-    if (guard) sqlite3_exec(db_, "SAVEPOINT bo_text", nullptr, nullptr, nullptr);
+    // Outside a transaction the text is one: begun so that it waits for the
+    // write lock. Inside one, a savepoint.
+    const bool outer = guard && sqlite3_get_autocommit(db_) != 0;
+    if (guard) {
+        int rc = outer ? Step("begin", MayWrite(plan) ? "BEGIN IMMEDIATE" : "BEGIN") : Step("begin", "SAVEPOINT bo_text");
+        if (rc != SQLITE_OK) Fail(rc, "begin");
+    }
     try {
         for (auto& s : plan.statements) runner.Exec(*s);
-        if (guard) sqlite3_exec(db_, "RELEASE bo_text", nullptr, nullptr, nullptr);
+        if (guard) {
+            int rc = outer ? Step("commit", "COMMIT") : Step("release", "RELEASE bo_text");
+            if (rc != SQLITE_OK) Fail(rc, outer ? "commit" : "release");
+        }
     } catch (...) {
         if (guard) {
-            sqlite3_exec(db_, "ROLLBACK TO bo_text", nullptr, nullptr, nullptr);
-            sqlite3_exec(db_, "RELEASE bo_text", nullptr, nullptr, nullptr);
+            // SQLite may have rolled the transaction back itself (a full
+            // disk at commit); nothing is left to undo then.
+            if (outer) {
+                if (!sqlite3_get_autocommit(db_)) Step("rollback", "ROLLBACK");
+            } else {
+                Step("rollback", "ROLLBACK TO bo_text");
+                Step("release", "RELEASE bo_text");
+            }
         }
-        // a failed text may have changed the schema before it was rolled back
-        impl_->SchemaChanged();
+        afterFailure();
         throw;
     }
     if (rs.reprepared) impl_->SchemaChanged();
@@ -863,38 +1002,62 @@ std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText
 
 void SqliteConnection::BeginTrans() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
-    std::string sp = "SAVEPOINT bo_tx" + std::to_string(depth_);
-    int rc = sqlite3_exec(db_, sp.c_str(), nullptr, nullptr, nullptr);
+    // The outermost transaction takes the write lock when it begins (a
+    // transaction is begun to write), waiting up to the time-out for another
+    // program's write; nested ones are savepoints.
+    std::string sp = depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT bo_tx" + std::to_string(depth_);
+    int rc = Step("begin", sp.c_str());
     if (rc != SQLITE_OK) Fail(rc, "begin");
     ++depth_;
 }
 
 void SqliteConnection::CommitTrans() {
     if (!db_ || depth_ == 0) throw DbError("No transaction is active.");
-    --depth_;
-    std::string sp = "RELEASE bo_tx" + std::to_string(depth_);
-    int rc = sqlite3_exec(db_, sp.c_str(), nullptr, nullptr, nullptr);
+    const int level = depth_ - 1;
+    std::string sp = level == 0 ? std::string("COMMIT") : "RELEASE bo_tx" + std::to_string(level);
+    int rc = Step(level == 0 ? "commit" : "release", sp.c_str());
     if (rc != SQLITE_OK) {
-        ++depth_;
+        // A commit that SQLite rolled back itself leaves no transaction;
+        // otherwise the transaction stays for the caller to roll back.
+        if (level == 0 && sqlite3_get_autocommit(db_)) depth_ = 0;
         Fail(rc, "commit");
     }
+    depth_ = level;
 }
 
 void SqliteConnection::RollbackTrans() {
     if (!db_ || depth_ == 0) throw DbError("No transaction is active.");
     --depth_;
+    if (depth_ == 0) {
+        // nothing to undo when SQLite already rolled back (a failed commit)
+        if (sqlite3_get_autocommit(db_)) return;
+        int rc = Step("rollback", "ROLLBACK");
+        if (rc != SQLITE_OK) Fail(rc, "rollback");
+        return;
+    }
     std::string sp = "ROLLBACK TO bo_tx" + std::to_string(depth_) + "; RELEASE bo_tx" + std::to_string(depth_);
-    int rc = sqlite3_exec(db_, sp.c_str(), nullptr, nullptr, nullptr);
+    int rc = Step("rollback", sp.c_str());
     if (rc != SQLITE_OK) Fail(rc, "rollback");
 }
 
 void SqliteConnection::MakeSelfContained() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     if (depth_ > 0) throw DbError("The database cannot be made self-contained within a transaction.");
+    // Everything the log holds goes into the file first, and the log is
+    // emptied; a checkpoint that could not copy every page (a full disk,
+    // another connection reading) stops here.
+    int logFrames = 0, copied = 0;
+    int rc = Injected("checkpoint");
+    if (rc == SQLITE_OK)
+        rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+    if (rc != SQLITE_OK || copied != logFrames)
+        throw DbError("The database " + path_ + " could not be made self-contained: its log could not be written "
+                      "into it (" + std::string(sqlite3_errstr(rc != SQLITE_OK ? rc : SQLITE_BUSY)) + ").");
     // Leaving WAL mode checkpoints the log into the file; SQLite stays in WAL
     // mode (and says so) when another connection has the database open.
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=DELETE", -1, &st, nullptr);
+    rc = Injected("journal mode");
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=DELETE", -1, &st, nullptr);
     if (rc != SQLITE_OK) Fail(rc, "journal mode");
     rc = sqlite3_step(st);
     std::string mode = rc == SQLITE_ROW ? Lower(ColumnText(st, 0)) : "";
@@ -903,6 +1066,26 @@ void SqliteConnection::MakeSelfContained() {
     if (mode != "delete")
         throw DbError("The database " + path_ + " could not be made self-contained: its journal mode stays \"" +
                       mode + "\" (is another connection using it?).");
+}
+
+void SqliteConnection::CheckIntegrity() {
+    if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    sqlite3_stmt* st = nullptr;
+    int rc = Injected("quick check");
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+    std::string first;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            first = ColumnText(st, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        throw DbError("The database " + path_ + " cannot be checked: " + FileProblem(rc, path_) + " (" +
+                      sqlite3_errstr(rc) + ").");
+    if (first != "ok") throw DbError("The database " + path_ + " is damaged: " + first);
 }
 
 }  // namespace sql

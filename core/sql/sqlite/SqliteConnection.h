@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/sql/Connection.h"
 
@@ -10,7 +12,8 @@ struct sqlite3;
 namespace sql {
 
 // The embedded backend: one SQLite file per database. SQL text in the SQL
-// Server dialect is translated before SQLite runs it.
+// Server dialect is translated before SQLite runs it. A connection is used by
+// one thread at a time (SQLite's own locking of the handle is left off).
 class SqliteConnection : public Connection {
 public:
     // filePath: the database file. An open of a missing file fails unless
@@ -34,6 +37,7 @@ public:
     void RollbackTrans() override;
     int TransactionDepth() const override { return depth_; }
     void MakeSelfContained() override;
+    void CheckIntegrity() override;
 
     const std::string& FilePath() const { return path_; }
     sqlite3* Handle() const { return db_; }
@@ -42,6 +46,18 @@ public:
     // and prepared statements.
     static constexpr std::size_t kCacheSize = 256;
     std::size_t CachedTexts() const;
+    // How many statements have been translated since the connection was made:
+    // a kept translation is not counted again.
+    std::size_t Translations() const { return translations_; }
+
+    // For tests: makes a step of the backend fail as a full disk or a lock
+    // would. The hook is called with the step's name ("begin", "commit",
+    // "release", "rollback", "checkpoint", "journal mode", "quick check",
+    // "close") before the step runs and returns 0 to let it run, else the
+    // SQLite result code the step then fails with. Process-wide; an empty
+    // hook removes it.
+    using FaultHook = std::function<int(std::string_view step)>;
+    static void SetFaultHook(FaultHook hook);
 
     struct Impl;
 
@@ -53,11 +69,16 @@ private:
     std::unique_ptr<RowStream> OpenStream(std::string_view sqlText, const std::vector<Value>* params);
     Recordset Run(std::string_view sqlText, const std::vector<Value>* params);
     [[noreturn]] void Fail(int rc, const std::string& context) const;
+    // Runs one statement of the layer's own (a transaction step), through the
+    // fault hook; returns SQLite's result code.
+    int Step(std::string_view step, const char* sql);
+    [[noreturn]] void OpenFailed(sqlite3* db, int rc, const std::string& what, bool created);
 
     std::string path_;
     bool create_;
     sqlite3* db_ = nullptr;
     int depth_ = 0;
+    std::size_t translations_ = 0;
     std::unique_ptr<Impl> impl_;  // after db_: it holds a reference to it
 };
 

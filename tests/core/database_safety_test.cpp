@@ -1,0 +1,259 @@
+// Replacing a database, commits and open failures on a full disk or a locked
+// or foreign file: nothing is lost and nothing is reported as done that was
+// not done. Steps that fail on a full disk are made to fail through the
+// backend's fault hook.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/SchemaScripts.h"
+#include "core/sql/DbError.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kDiskFull = 13;  // SQLITE_FULL
+
+sql::ConnectionProperties Props(const char* catalog) {
+    sql::ConnectionProperties p;
+    p.DataSource = "localhost";
+    p.InitialCatalog = catalog;
+    return p;
+}
+
+// Makes the named step fail as a full disk would while it lives.
+struct FaultAt {
+    explicit FaultAt(std::string step) {
+        sql::SqliteConnection::SetFaultHook(
+            [step](std::string_view s) { return s == step ? kDiskFull : 0; });
+    }
+    ~FaultAt() { sql::SqliteConnection::SetFaultHook({}); }
+};
+
+class DatabaseSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("bo_db_safety_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = (dir / "shop.sqlite").string();
+    }
+    void TearDown() override {
+        sql::SqliteConnection::SetFaultHook({});
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    void Build(int rows) {
+        core::BuildDatabaseFile(file, {}, [&](sql::Connection& c) {
+            c.Execute("CREATE TABLE T (Code int NULL)");
+            for (int i = 1; i <= rows; ++i) c.Execute("insert into T values (" + std::to_string(i) + ")");
+        });
+    }
+    long long Rows(const std::string& f) {
+        sql::SqliteConnection c({}, f);
+        c.Open();
+        return c.Execute("select count(*) from T").Field(0).Int();
+    }
+    fs::path dir;
+    std::string file;
+};
+
+TEST_F(DatabaseSafety, AFailedStepOfBuildingKeepsTheOldDatabase) {
+    Build(2);
+    for (const char* step : {"checkpoint", "journal mode", "quick check", "close"}) {
+        SCOPED_TRACE(step);
+        {
+            FaultAt fault(step);
+            EXPECT_THROW(Build(5), sql::DbError);
+        }
+        EXPECT_EQ(Rows(file), 2);
+        for (const char* ext : {"", "-wal", "-journal"}) EXPECT_FALSE(fs::exists(file + ".new" + ext)) << ext;
+    }
+    Build(5);
+    EXPECT_EQ(Rows(file), 5);
+}
+
+TEST_F(DatabaseSafety, ADatabaseAnotherConnectionHasOpenIsNotReplaced) {
+    Build(2);
+    sql::SqliteConnection other({}, file);
+    other.Open();
+    // committed, and still in the old database's log only
+    other.Execute("insert into T values (3)");
+    ASSERT_TRUE(fs::exists(file + "-wal"));
+    try {
+        Build(7);
+        FAIL() << "a database in use was replaced";
+    } catch (const sql::DbError& e) {
+        EXPECT_NE(e.Description().find("not replaced"), std::string::npos) << e.Description();
+    }
+    other.Execute("insert into T values (4)");
+    other.Close();
+    EXPECT_EQ(Rows(file), 4);
+}
+
+TEST_F(DatabaseSafety, TheOldDatabasesLogGoesIntoItBeforeItIsReplaced) {
+    // A database whose program ended without folding its log in: the
+    // replacement takes the log into the file first and leaves no log that
+    // could meet the new file.
+    Build(2);
+    fs::path crashed = dir / "crashed.sqlite";
+    {
+        sql::SqliteConnection c({}, file);
+        c.Open();
+        c.Execute("insert into T values (3)");
+        fs::copy_file(file, crashed);
+        fs::copy_file(file + "-wal", crashed.string() + "-wal");
+    }
+    EXPECT_EQ(Rows(crashed.string()), 3);
+    file = crashed.string();
+    fs::copy_file(file, dir / "kept.sqlite");
+    Build(6);
+    EXPECT_EQ(Rows(file), 6);
+    EXPECT_FALSE(fs::exists(file + "-wal"));
+}
+
+TEST_F(DatabaseSafety, AFailedCommitIsAnErrorAndStoresNothing) {
+    Build(0);
+    sql::SqliteConnection c({}, file);
+    c.Open();
+    // a text of two statements: its own transaction
+    {
+        FaultAt fault("commit");
+        EXPECT_THROW(c.Execute("insert into T values (1); insert into T values (2)"), sql::DbError);
+    }
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 0);
+    EXPECT_EQ(c.TransactionDepth(), 0);
+
+    // a save's transaction
+    {
+        sql::Transaction tx(c);
+        c.Execute("insert into T values (3)");
+        FaultAt fault("commit");
+        EXPECT_THROW(tx.Commit(), sql::DbError);
+    }
+    EXPECT_EQ(c.TransactionDepth(), 0);
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 0);
+
+    // a text inside a transaction, and a nested transaction: their release
+    {
+        sql::Transaction tx(c);
+        {
+            FaultAt fault("release");
+            EXPECT_THROW(c.Execute("insert into T values (4); insert into T values (5)"), sql::DbError);
+            c.BeginTrans();
+            c.Execute("insert into T values (6)");
+            EXPECT_THROW(c.CommitTrans(), sql::DbError);
+            c.RollbackTrans();
+        }
+        EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 0);
+        c.Execute("insert into T values (7)");
+        tx.Commit();
+    }
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 1);
+
+    // a failed rollback is reported too
+    c.BeginTrans();
+    {
+        FaultAt fault("rollback");
+        EXPECT_THROW(c.RollbackTrans(), sql::DbError);
+    }
+}
+
+TEST_F(DatabaseSafety, AFailedOpenOfANewFileLeavesNoEmptyDatabase) {
+    const std::string master = (dir / "Master.sqlite").string();
+    {
+        FaultAt fault("journal mode");
+        sql::SqliteConnection c(Props("Master"), master, true);
+        EXPECT_THROW(c.Open(), sql::DbError);
+    }
+    EXPECT_FALSE(fs::exists(master));
+    sql::SqliteConnection c(Props("Master"), master, true);
+    c.Open();
+    EXPECT_TRUE(fs::exists(master));
+    EXPECT_GT(fs::file_size(master), 0u);
+}
+
+TEST_F(DatabaseSafety, AnOpenFailureSaysWhatFailedOnWhichFile) {
+    Build(1);
+    const std::string foreign = (dir / "foreign.sqlite").string();
+    std::ofstream(foreign) << std::string(8192, 'x');
+    const std::string damaged = (dir / "damaged.sqlite").string();
+    fs::copy_file(file, damaged);
+    {
+        // the schema page past its header overwritten
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(100);
+        f << std::string(3000, '\x7f');
+    }
+    const std::string readOnly = (dir / "ro" / "shop.sqlite").string();
+    fs::create_directories(dir / "ro");
+    fs::copy_file(file, readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read);
+    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;  // root writes read-only files
+
+    struct Case {
+        std::string file;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {foreign, "is not a database"},
+        {damaged, "is damaged"},
+        {(dir / "missing.sqlite").string(), "cannot be opened"},
+    };
+    if (!root) cases.push_back({readOnly, "is read-only"});
+    for (const auto& c : cases) {
+        sql::SqliteConnection conn(Props("Shop"), c.file);
+        try {
+            conn.Open();
+            ADD_FAILURE() << c.file << " opened";
+        } catch (const sql::DbError& e) {
+            const std::string m = e.Description();
+            EXPECT_NE(m.find(c.says), std::string::npos) << m;
+            EXPECT_NE(m.find(c.file), std::string::npos) << m;
+            EXPECT_EQ(m.find("catalog views"), std::string::npos) << m;
+        }
+    }
+}
+
+TEST_F(DatabaseSafety, AFailedStatementKeepsTheTranslationsUnlessTheSchemaChanged) {
+    Build(0);
+    sql::SqliteConnection c({}, file);
+    c.Open();
+    c.Execute("CREATE TABLE K (Code int NOT NULL PRIMARY KEY)");
+    const std::string insert = "insert into K values (?)";
+    const std::string select = "select count(*) from K where Code > 0";
+    c.Execute(insert, {sql::Value(1)});
+    c.Execute(select);
+    const auto kept = c.Translations();
+    // a refused duplicate: nothing about the schema changed
+    EXPECT_THROW(c.Execute(insert, {sql::Value(1)}), sql::DbError);
+    EXPECT_THROW(c.Execute("insert into K values (2); insert into K values (1)"), sql::DbError);
+    const auto afterFailures = c.Translations();
+    c.Execute(insert, {sql::Value(3)});
+    EXPECT_EQ(c.Execute(select).Field(0).Int(), 2);
+    EXPECT_EQ(c.Translations(), afterFailures);
+    EXPECT_EQ(afterFailures, kept + 2);  // only the new two-statement text
+
+    // a failed text that changed the schema before it was rolled back
+    EXPECT_THROW(c.Execute("CREATE TABLE Gone (A int); insert into K values (1)"), sql::DbError);
+    EXPECT_THROW(c.Execute("select * from Gone"), sql::DbError);
+    c.Execute("select * into Gone from K");  // not "already an object named"
+    EXPECT_EQ(c.Execute("select count(*) from Gone").Field(0).Int(), 2);
+
+    // another connection changes the schema: the next failure notices
+    sql::SqliteConnection other({}, file);
+    other.Open();
+    other.Execute("CREATE TABLE Added (A int)");
+    EXPECT_THROW(c.Execute(insert, {sql::Value(1)}), sql::DbError);
+    const auto before = c.Translations();
+    c.Execute(select);
+    EXPECT_GT(c.Translations(), before);
+}
+
+}  // namespace
