@@ -640,6 +640,7 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
     Check(db, runtime::RegisterConvertFunctions(db), "conversion functions");
     Check(db, runtime::RegisterAggregateFunctions(db), "sum and avg");
     Check(db, runtime::RegisterStringFunctions(db), "text functions");
+    Check(db, runtime::RegisterStoreFunctions(db), "store functions");
 
     char* sql = sqlite3_mprintf(kCatalogViews, options.catalog.c_str());
     if (!sql) throw DbError("Cannot install the SQL Server runtime: out of memory.");
