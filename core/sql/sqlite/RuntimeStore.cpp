@@ -355,7 +355,7 @@ void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     // 1-based, end exclusive; computed wide so that no sum overflows
     const __int128 first = start < 1 ? 1 : start;
     const __int128 end = static_cast<__int128>(start) + length;
-    if (end <= first) return ResultText(ctx, std::string_view());
+    if (end <= first) return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
     const size_t n = s.size() + 1;  // no text has more characters than bytes
     const size_t b = static_cast<size_t>(first - 1 < static_cast<__int128>(n) ? first - 1 : n);
     const size_t e = static_cast<size_t>(end - 1 < static_cast<__int128>(n) ? end - 1 : n);
