@@ -142,7 +142,14 @@ std::string LiteralText(const StoreScalar& v) {
 
 StoreRule ColumnRule(const ColumnInfo* ci) {
     if (!ci || ci->generated || ci->identity) return {};
-    return StoreRuleOf(ci->declType);
+    // a schema has few declared types; each is read once
+    thread_local std::unordered_map<std::string, StoreRule> known;
+    auto it = known.find(ci->declType);
+    if (it == known.end()) {
+        if (known.size() > 512) known.clear();
+        it = known.emplace(ci->declType, StoreRuleOf(ci->declType)).first;
+    }
+    return it->second;
 }
 
 Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const StoreRule& rule) {
