@@ -42,7 +42,7 @@ std::size_t SkipStorage(const Tokens& t, std::size_t i, std::size_t e) {
     return i;
 }
 
-std::string DefaultValue(const Tokens& t, std::size_t& i, std::size_t e, Ctx& ctx, ColumnType type) {
+std::string DefaultValue(const Tokens& t, std::size_t& i, std::size_t e, Ctx& ctx, const std::string& declType) {
     std::size_t b = i;
     if (i < e && t[i].kind == TK::LParen) {
         i = MatchParen(t, i, e) + 1;
@@ -53,13 +53,22 @@ std::string DefaultValue(const Tokens& t, std::size_t& i, std::size_t e, Ctx& ct
     } else {
         ++i;
     }
-    // a date default written as text is stored as a date
+    // a default is a value written into the column: a literal in the
+    // column's stored form, a date function's value to the column's precision
     std::size_t sb = b, se = i;
     while (se - sb >= 3 && t[sb].kind == TK::LParen && t[se - 1].kind == TK::RParen) ++sb, --se;
-    std::string stored;
-    if (type == ColumnType::Date && se == sb + 1 && t[sb].kind == TK::String && ParseDateText(t[sb].text, stored))
-        return "DEFAULT (" + QuoteText(stored) + ")";
     Xl x(t, ctx);
+    StoreRule rule = StoreRuleOf(declType);
+    if (rule.kind == StoreRule::Kind::Date && rule.date != 't') return "DEFAULT (" + WriteValue(t, sb, se, x, rule).text + ")";
+    if (rule.kind != StoreRule::Kind::None) {
+        Written w = WriteValue(t, sb, se, x, rule);
+        if (w.text.rfind("bo_store(", 0) != 0) {
+            // a date as before; any other literal keeps its parentheses
+            if (rule.kind != StoreRule::Kind::Date)
+                for (std::size_t k = b; k < sb; ++k) w.text = "(" + w.text + ")";
+            return "DEFAULT (" + w.text + ")";
+        }
+    }
     return "DEFAULT (" + x.Expr(b, i).text + ")";
 }
 
@@ -131,7 +140,7 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
         }
         if (k.Is("unique")) { cons.push_back("UNIQUE"); i = SkipStorage(t, i + 1, e); continue; }
         if (k.Is("constraint") && i + 1 < e) { cons.push_back("CONSTRAINT " + QName(t[i + 1].text)); i += 2; continue; }
-        if (k.Is("default")) { ++i; cons.push_back(DefaultValue(t, i, e, ctx, mt.type)); continue; }
+        if (k.Is("default")) { ++i; cons.push_back(DefaultValue(t, i, e, ctx, mt.sql)); continue; }
         if (k.Is("collate") && i + 1 < e) { i += 2; continue; }
         if (IsWordIn(k, {"rowguidcol", "sparse", "filestream"})) { ++i; continue; }
         if (k.Is("check") && i + 1 < e && t[i + 1].kind == TK::LParen) {
@@ -410,81 +419,6 @@ Translation TranslateAlter(const Tokens& t, Ctx& ctx) {
 namespace sql {
 
 using namespace dialect;
-
-std::vector<std::string> StoredFormTriggers(const TableInfo& table, std::string* normalizeAll) {
-    std::vector<std::string> out;
-    std::string q = QuoteIdent(table.name);
-    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_ins_" + table.name));
-    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_upd_" + table.name));
-    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_len_ins_" + table.name));
-    out.push_back("DROP TRIGGER IF EXISTS " + QuoteIdent("bo_len_upd_" + table.name));
-    if (normalizeAll) normalizeAll->clear();
-    if (table.isView) return out;
-    // A text longer than its column is refused, as SQL Server refuses it;
-    // trailing blanks beyond the length are let go.
-    std::string tooLong, lenCols;
-    for (auto& c : table.columns) {
-        if (c.generated || c.type != ColumnType::Text) continue;
-        auto open = c.declType.find('(');
-        if (open == std::string::npos) continue;
-        int n = std::atoi(c.declType.c_str() + open + 1);
-        if (n <= 0) continue;
-        std::string col = QuoteIdent(c.name);
-        tooLong += (tooLong.empty() ? "" : " OR ") + std::string("length(rtrim(NEW.") + col + ")) > " + std::to_string(n);
-        lenCols += (lenCols.empty() ? "" : ", ") + col;
-    }
-    if (!tooLong.empty()) {
-        std::string body = " BEGIN SELECT RAISE(ABORT, 'String or binary data would be truncated.'); END";
-        out.push_back("CREATE TRIGGER " + QuoteIdent("bo_len_ins_" + table.name) + " BEFORE INSERT ON " + q + " WHEN " +
-                      tooLong + body);
-        out.push_back("CREATE TRIGGER " + QuoteIdent("bo_len_upd_" + table.name) + " BEFORE UPDATE OF " + lenCols + " ON " +
-                      q + " WHEN " + tooLong + body);
-    }
-    std::vector<std::string> conds, sets, cols;
-    for (auto& c : table.columns) {
-        if (c.generated || c.identity) continue;
-        std::string n = QuoteIdent(c.name);
-        if (c.type == ColumnType::Date) {
-            // smalldatetime keeps whole minutes, date whole days
-            std::string base = Lower(c.declType.substr(0, c.declType.find_first_of(" (")));
-            std::string time = base == "smalldatetime" ? "[0-9][0-9]:[0-9][0-9]:00"
-                               : base == "date"        ? "00:00:00"
-                                                       : "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]";
-            if (base != "smalldatetime" && base != "date" && base != "datetime2") base = "datetime";
-            conds.push_back("(NEW." + n + " IS NOT NULL AND (typeof(NEW." + n + ")<>'text' OR NEW." + n +
-                            " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] " + time + "'))");
-            sets.push_back(n + " = bo_cast(" + n + ", '" + base + "')");
-        } else if (int s = DeclScale(c.declType); s >= 0) {
-            conds.push_back("(typeof(NEW." + n + ")='real' AND NEW." + n + " <> round(NEW." + n + ", " + std::to_string(s) + "))");
-            sets.push_back(n + " = round(" + n + ", " + std::to_string(s) + ")");
-        } else if (DeclIsWholeNumber(c.declType)) {
-            conds.push_back("typeof(NEW." + n + ")='real'");
-            sets.push_back(n + " = CAST(" + n + " AS INTEGER)");
-        } else {
-            continue;
-        }
-        cols.push_back(n);
-    }
-    if (conds.empty()) return out;
-    std::string when, set, list;
-    for (std::size_t i = 0; i < conds.size(); ++i) {
-        when += (i ? " OR " : "") + conds[i];
-        set += (i ? ", " : "") + sets[i];
-        list += (i ? ", " : "") + cols[i];
-    }
-    std::string body = " BEGIN UPDATE " + q + " SET " + set + " WHERE rowid = NEW.rowid; END";
-    out.push_back("CREATE TRIGGER " + QuoteIdent("bo_ins_" + table.name) + " AFTER INSERT ON " + q + " WHEN " + when + body);
-    out.push_back("CREATE TRIGGER " + QuoteIdent("bo_upd_" + table.name) + " AFTER UPDATE OF " + list + " ON " + q +
-                  " WHEN " + when + body);
-    if (normalizeAll) {
-        std::string w = when;
-        // the same test over the stored rows
-        std::string from = "NEW.";
-        for (std::size_t p = 0; (p = w.find(from, p)) != std::string::npos;) w.erase(p, from.size());
-        *normalizeAll = "UPDATE " + q + " SET " + set + " WHERE " + w;
-    }
-    return out;
-}
 
 std::string RedefineColumn(std::string_view createSql, std::string_view column, std::string_view columnDef,
                            std::string_view newName) {

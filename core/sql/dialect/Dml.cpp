@@ -1,6 +1,9 @@
 #include "core/sql/dialect/Translator.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
 
 #include "core/sql/DbError.h"
 #include "core/sql/DateText.h"
@@ -70,6 +73,111 @@ const TableRef* FindTarget(const std::vector<TableRef>& refs, const std::string&
 
 }  // namespace
 
+std::size_t CountParams(std::string_view sql) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'' || c == '"' || c == '[') {
+            // a doubled quote closes and reopens: counted the same
+            std::size_t j = sql.find(c == '[' ? ']' : c, i + 1);
+            if (j == std::string_view::npos) break;
+            i = j;
+        } else if (c == '?') {
+            ++n;
+        }
+    }
+    return n;
+}
+
+namespace {
+
+// A literal at [b, e): a string, a number, a signed number.
+bool LiteralScalar(const Tokens& t, std::size_t b, std::size_t e, StoreScalar& v) {
+    if (e == b + 1 && t[b].kind == TK::String) {
+        v.kind = StoreScalar::Kind::Text;
+        v.text = t[b].text;
+        return true;
+    }
+    bool negative = false;
+    if (e == b + 2 && (t[b].IsOp("-") || t[b].IsOp("+"))) {
+        negative = t[b].IsOp("-");
+        ++b;
+    }
+    if (e != b + 1 || t[b].kind != TK::Number) return false;
+    const std::string& n = t[b].text;
+    if (n.find_first_not_of("0123456789") == std::string::npos) {
+        errno = 0;
+        long long i = std::strtoll(n.c_str(), nullptr, 10);
+        if (errno != ERANGE) {
+            v.kind = StoreScalar::Kind::Integer;
+            v.i = negative ? -i : i;
+            return true;
+        }
+    } else if (n.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return false;  // 0x.. and the like
+    }
+    char* end = nullptr;
+    double d = std::strtod(n.c_str(), &end);
+    if (!end || *end) return false;
+    v.kind = StoreScalar::Kind::Real;
+    v.d = negative ? -d : d;
+    return true;
+}
+
+std::string LiteralText(const StoreScalar& v) {
+    switch (v.kind) {
+        case StoreScalar::Kind::Null: return "NULL";
+        case StoreScalar::Kind::Integer: return std::to_string(v.i);
+        case StoreScalar::Kind::Real: {
+            char b[64];
+            auto r = std::to_chars(b, b + sizeof b, v.d);
+            return std::string(b, r.ptr);
+        }
+        case StoreScalar::Kind::Text: return QuoteText(v.text);
+    }
+    return "NULL";
+}
+
+}  // namespace
+
+StoreRule ColumnRule(const ColumnInfo* ci) {
+    if (!ci || ci->generated || ci->identity) return {};
+    // a schema has few declared types; each is read once
+    thread_local std::unordered_map<std::string, StoreRule> known;
+    auto it = known.find(ci->declType);
+    if (it == known.end()) {
+        if (known.size() > 512) known.clear();
+        it = known.emplace(ci->declType, StoreRuleOf(ci->declType)).first;
+    }
+    return it->second;
+}
+
+Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const StoreRule& rule) {
+    Written w;
+    if (e == b + 1 && t[b].kind == TK::Param) {
+        w.text = "?";
+        if (rule.kind != StoreRule::Kind::None) w.param = &rule;
+        return w;
+    }
+    if (rule.kind == StoreRule::Kind::None || (e == b + 1 && t[b].Is("null"))) {
+        w.text = x.Expr(b, e).text;
+        return w;
+    }
+    StoreScalar lit, out;
+    std::string buf;
+    if (LiteralScalar(t, b, e, lit) && ToStored(rule, lit, out, buf, nullptr)) {
+        w.text = LiteralText(out);
+        return w;
+    }
+    // known only when it runs, or refused: SQL Server refuses it when it runs
+    w.text = StoreCall(x.Expr(b, e).text, rule);
+    return w;
+}
+
+std::string StoreCall(const std::string& value, const StoreRule& rule) {
+    return "bo_store(" + value + ", " + QuoteText(rule.type) + ")";
+}
+
 Translation TranslateSelect(const Tokens& t, Ctx& ctx) {
     std::size_t from = FindWord(t, 0, t.size(), "from");
     std::size_t into = FindWord(t, 0, from, "into");
@@ -125,10 +233,21 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
         out += ")";
     }
     Xl x(t, ctx);
+    // each value in its column's stored form
+    std::vector<StoreRule> rules(cols.size());
+    bool anyRule = false;
+    if (ti && !ti->isView)
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            rules[k] = ColumnRule(ti->Find(cols[k]));
+            anyRule |= rules[k].kind != StoreRule::Kind::None;
+        }
     if (i < t.size() && t[i].Is("values")) {
         out += " VALUES ";
         std::size_t j = i + 1;
         bool firstRow = true;
+        std::vector<StoreRule> params;
+        std::size_t nparams = 0;
+        static const StoreRule kNone;
         while (j < t.size()) {
             if (t[j].kind != TK::LParen) Syntax(t, j);
             std::size_t close = MatchParen(t, j, t.size());
@@ -136,15 +255,13 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
             std::string row = "(";
             for (std::size_t k = 0; k < parts.size(); ++k) {
                 auto [ab, ae] = parts[k];
-                std::string v;
-                const ColumnInfo* ci = (ti && k < cols.size()) ? ti->Find(cols[k]) : nullptr;
-                std::string stored;
-                if (ci && ci->type == ColumnType::Date && ae == ab + 1 && t[ab].kind == TK::String &&
-                    ParseDateText(t[ab].text, stored))
-                    v = QuoteText(stored);
-                else
-                    v = x.Expr(ab, ae).text;
-                row += (k ? ", " : "") + v;
+                Written v = WriteValue(t, ab, ae, x, k < rules.size() ? rules[k] : kNone);
+                if (v.param) {
+                    params.resize(nparams + 1);
+                    params[nparams] = *v.param;
+                }
+                nparams += CountParams(v.text);
+                row += (k ? ", " : "") + v.text;
             }
             out += (firstRow ? "" : ", ") + row + ")";
             firstRow = false;
@@ -152,10 +269,24 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
             if (j < t.size() && t[j].kind == TK::Comma) ++j;
             else if (j < t.size()) Syntax(t, j);
         }
-        return Simple(out);
+        translated::Sql tr{{std::move(out)}, false};
+        if (!params.empty()) tr.params.push_back(std::move(params));
+        return tr;
     }
     if (i + 1 < t.size() && t[i].Is("default") && t[i + 1].Is("values")) return Simple(out + " DEFAULT VALUES");
-    if (i < t.size() && (t[i].Is("select") || t[i].kind == TK::LParen)) return Simple(out + " " + x.Select(i, t.size()));
+    if (i < t.size() && (t[i].Is("select") || t[i].kind == TK::LParen)) {
+        std::string select = x.Select(i, t.size());
+        if (!anyRule) return Simple(out + " " + select);
+        // The selected rows pass through bo_store on their way in.
+        if (!select.empty() && select[0] == '(') select = "SELECT * FROM " + select;
+        std::string names, values;
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            std::string c = "bo_c" + std::to_string(k);
+            names += (k ? ", " : "") + c;
+            values += (k ? ", " : "") + (rules[k].kind == StoreRule::Kind::None ? c : StoreCall(c, rules[k]));
+        }
+        return Simple("WITH bo_src(" + names + ") AS (" + select + ") " + out + " SELECT " + values + " FROM bo_src");
+    }
     if (i < t.size() && IsWordIn(t[i], {"exec", "execute"})) Unsupported("INSERT ... EXEC");
     Syntax(t, i);
 }
@@ -165,6 +296,8 @@ namespace {
 struct Assign {
     std::string column;
     Typed value;
+    StoreRule rule;
+    bool param = false;  // the value is a parameter stored with `rule`
 };
 
 std::vector<Assign> ReadAssignments(const Tokens& t, std::size_t b, std::size_t e, Xl& x,
@@ -185,16 +318,29 @@ std::vector<Assign> ReadAssignments(const Tokens& t, std::size_t b, std::size_t 
         }
         Assign a;
         a.column = parts.back();
-        const ColumnInfo* ci = target ? target->Find(a.column) : nullptr;
-        std::string stored;
-        if (ci && ci->type == ColumnType::Date && ae == k + 2 && t[k + 1].kind == TK::String &&
-            ParseDateText(t[k + 1].text, stored))
-            a.value = {QuoteText(stored), ColumnType::Date};
-        else
-            a.value = x.Expr(k + 1, ae);
+        a.rule = target && !target->isView ? ColumnRule(target->Find(a.column)) : StoreRule{};
+        Written w = WriteValue(t, k + 1, ae, x, a.rule);
+        a.value.text = std::move(w.text);
+        a.param = w.param != nullptr;
         out.push_back(std::move(a));
     }
     return out;
+}
+
+// The rules of the parameters of `sql` so far (counted in `n`) after the
+// assignment values written into it.
+void NoteParams(const Assign& a, std::vector<StoreRule>& params, std::size_t& n) {
+    if (a.param) {
+        params.resize(n + 1);
+        params[n] = a.rule;
+    }
+    n += CountParams(a.value.text);
+}
+
+Translation WithParams(std::string sql, std::vector<StoreRule> params) {
+    translated::Sql tr{{std::move(sql)}, false};
+    if (!params.empty()) tr.params.push_back(std::move(params));
+    return tr;
 }
 
 }  // namespace
@@ -214,9 +360,14 @@ Translation TranslateUpdate(const Tokens& t, Ctx& ctx) {
         const TableInfo* ti = ctx.cat.FindTable(target);
         auto as = ReadAssignments(t, setB, setE, x, ti);
         std::string out = "UPDATE " + QName(target) + " SET ";
-        for (std::size_t k = 0; k < as.size(); ++k) out += (k ? ", " : "") + QName(as[k].column) + " = " + as[k].value.text;
+        std::vector<StoreRule> params;
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < as.size(); ++k) {
+            out += (k ? ", " : "") + QName(as[k].column) + " = " + as[k].value.text;
+            NoteParams(as[k], params, n);
+        }
         if (where < t.size()) out += " WHERE " + x.Expr(where + 1, t.size()).text;
-        return Simple(out);
+        return WithParams(std::move(out), std::move(params));
     }
     std::size_t whereAfter = FindWord(t, from, t.size(), "where");
     auto refs = FromRefs(t, from + 1, whereAfter);
@@ -228,10 +379,15 @@ Translation TranslateUpdate(const Tokens& t, Ctx& ctx) {
         const TableInfo* ti = ctx.cat.FindTable(target);
         auto as = ReadAssignments(t, setB, setE, x, ti);
         std::string out = "UPDATE " + QName(target) + " SET ";
-        for (std::size_t k = 0; k < as.size(); ++k) out += (k ? ", " : "") + QName(as[k].column) + " = " + as[k].value.text;
+        std::vector<StoreRule> params;
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < as.size(); ++k) {
+            out += (k ? ", " : "") + QName(as[k].column) + " = " + as[k].value.text;
+            NoteParams(as[k], params, n);
+        }
         out += " FROM " + fromText;
         if (!whereText.empty()) out += " WHERE " + whereText;
-        return Simple(out);
+        return WithParams(std::move(out), std::move(params));
     }
     if (ref->table.empty()) Unsupported("UPDATE of a derived table");
     const TableInfo* ti = ctx.cat.FindTable(ref->table);
@@ -240,14 +396,19 @@ Translation TranslateUpdate(const Tokens& t, Ctx& ctx) {
     // The joined rows are computed first, keyed by the target's rowid; each
     // target row takes the values of its row in the join.
     std::string sub = "SELECT " + refName + ".rowid AS bo_rowid";
-    for (std::size_t k = 0; k < as.size(); ++k) sub += ", " + as[k].value.text + " AS bo_v" + std::to_string(k);
+    std::vector<StoreRule> params;
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < as.size(); ++k) {
+        sub += ", " + as[k].value.text + " AS bo_v" + std::to_string(k);
+        NoteParams(as[k], params, n);
+    }
     sub += " FROM " + fromText;
     if (!whereText.empty()) sub += " WHERE " + whereText;
     std::string out = "UPDATE " + QName(ref->table) + " SET ";
     for (std::size_t k = 0; k < as.size(); ++k)
         out += (k ? ", " : "") + QName(as[k].column) + " = bo_x.bo_v" + std::to_string(k);
     out += " FROM (" + sub + ") AS bo_x WHERE " + QName(ref->table) + ".rowid = bo_x.bo_rowid";
-    return Simple(out);
+    return WithParams(std::move(out), std::move(params));
 }
 
 Translation TranslateDelete(const Tokens& t, Ctx& ctx) {

@@ -264,6 +264,70 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
         return r;
     };
     auto firstType = [](const std::vector<Typed>& a) { return a.empty() ? ColumnType::Unknown : a[0].type; };
+    // Dates are stored as "YYYY-MM-DD HH:MM:SS": over a date column, the
+    // parts of a date are pieces of its text (NULL stays NULL).
+    // dateColumn: [b, e) names a date column; its text, else "".
+    auto dateColumn = [&](std::size_t b, std::size_t e) -> std::string {
+        if (b >= e || !t_[b].IsIdent()) return "";
+        std::size_t k = b + 1;
+        while (k + 1 < e && t_[k].kind == TK::Dot && t_[k + 1].IsIdent()) k += 2;
+        if (k != e || ctx_.DateBase(t_[e - 1].text).empty()) return "";
+        Typed c = Expr(b, e);
+        return c.type == ColumnType::Date ? c.text : "";
+    };
+    // datePart: [b, e) is YEAR|MONTH|DAY(date column); the column's text,
+    // and the part's first character in the stored text and its width.
+    struct DatePiece {
+        std::string column;
+        int from = 0, width = 0;
+    };
+    auto datePart = [&](std::size_t b, std::size_t e) -> DatePiece {
+        if (e < b + 4 || !IsWordIn(t_[b], {"year", "month", "day"}) || t_[b + 1].kind != TK::LParen ||
+            MatchParen(t_, b + 1, e) != e - 1)
+            return {};
+        std::string c = dateColumn(b + 2, e - 1);
+        if (c.empty()) return {};
+        if (t_[b].Is("year")) return {c, 1, 4};
+        return {c, t_[b].Is("month") ? 6 : 9, 2};
+    };
+    // "varchar(n)" / "nvarchar(n)" at [b, e): n (30 without one), else -1
+    auto varcharLength = [&](std::size_t b, std::size_t e) -> long long {
+        if (b >= e || !IsWordIn(t_[b], {"varchar", "nvarchar"})) return -1;
+        if (e == b + 1) return 30;
+        if (e == b + 4 && t_[b + 1].kind == TK::LParen && t_[b + 2].kind == TK::Number && t_[b + 3].kind == TK::RParen)
+            return std::atoll(t_[b + 2].text.c_str());
+        return -1;
+    };
+    if ((name == "year" || name == "month" || name == "day") && parts.size() == 1) {
+        DatePiece p = datePart(n, close + 1);
+        if (!p.column.empty())
+            return {"CAST(substr(" + p.column + ", " + std::to_string(p.from) + ", " + std::to_string(p.width) +
+                        ") AS INTEGER)",
+                    ColumnType::Integer};
+    }
+    if (name == "right" && parts.size() == 2 && parts[1].second == parts[1].first + 1 &&
+        t_[parts[1].first].kind == TK::Number && t_[parts[1].first].text == "2") {
+        // RIGHT('0' + CAST(MONTH(d) AS varchar(n)), 2): the month's two digits
+        auto [b, e] = parts[0];
+        if (e > b + 4 && t_[b].kind == TK::String && t_[b].text == "0" && t_[b + 1].IsOp("+") && t_[b + 2].Is("cast") &&
+            t_[b + 3].kind == TK::LParen && MatchParen(t_, b + 3, e) == e - 1) {
+            std::size_t as = FindWord(t_, b + 4, e - 1, "as");
+            DatePiece p = as < e - 1 ? datePart(b + 4, as) : DatePiece{};
+            if (!p.column.empty() && p.width == 2 && varcharLength(as + 1, e - 1) >= 2)
+                return {"substr(" + p.column + ", " + std::to_string(p.from) + ", 2)", ColumnType::Text};
+        }
+    }
+    if (name == "substring" && parts.size() == 3) {
+        // SQLite's substr counts a negative start from the end and takes a
+        // negative length backwards: only plain counts go to it
+        auto plainCount = [&](std::pair<std::size_t, std::size_t> r) {
+            return r.second == r.first + 1 && t_[r.first].kind == TK::Number &&
+                   t_[r.first].text.find_first_not_of("0123456789") == std::string::npos;
+        };
+        auto a = args(0);
+        return {std::string(plainCount(parts[1]) && plainCount(parts[2]) ? "substr(" : "bo_substring(") + join(a) + ")",
+                ColumnType::Text};
+    }
     if (name == "left" || name == "right") {
         auto a = args(0);
         return {"bo_" + name + "(" + join(a) + ")", ColumnType::Text};
@@ -294,6 +358,19 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
         MappedType mt = ReadType(t_, i, close, &typeText);
         if (i != close) Syntax(t_, i);
         std::string base = typeText.substr(0, typeText.find('('));
+        // the text of a date part, straight from the stored date
+        if (DatePiece p = datePart(open + 1, as); !p.column.empty() && varcharLength(as + 1, close) >= p.width) {
+            std::string piece =
+                "substr(" + p.column + ", " + std::to_string(p.from) + ", " + std::to_string(p.width) + ")";
+            return {p.width == 4 ? piece : "ltrim(" + piece + ", '0')", ColumnType::Text};
+        }
+        // a date column as a date type: the stored text, or its day
+        if (std::string c = dateColumn(open + 1, as); !c.empty()) {
+            std::string have = ctx_.DateBase(t_[as - 1].text);
+            if (base == "date") return {"substr(" + c + ", 1, 10) || ' 00:00:00'", ColumnType::Date};
+            if (base == "datetime" || base == "datetime2" || (base == "smalldatetime" && have != "datetime" && have != "datetime2"))
+                return {c, ColumnType::Date};
+        }
         static const std::unordered_set<std::string> native{"int",   "integer", "bigint", "smallint",
                                                              "tinyint", "float", "real"};
         if (native.count(base)) return {"CAST(" + x.text + " AS " + typeText + ")", mt.type};

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/sql/StoredValue.h"
 #include "core/sql/dialect/SqlTokenizer.h"
 
 // The SQL Server dialect on SQLite: the program's statements are translated
@@ -20,17 +21,22 @@
 // "/"      bo_div (SQL Server's divide-by-zero error) unless the divisor is a
 //          nonzero number.
 // Dates    date columns are declared "<type> TEXT COLLATE BO_DATE" and stored
-//          as "YYYY-MM-DD HH:MM:SS" by per-table triggers; a date-shaped
-//          literal meeting a date column (=, <>, <, >, BETWEEN, IN, INSERT
-//          VALUES, UPDATE SET, DEFAULT) is converted when translated (month
-//          first). The same literal meeting a text column stays as typed.
+//          as "YYYY-MM-DD HH:MM:SS"; a date-shaped literal meeting a date
+//          column (=, <>, <, >, BETWEEN, IN, INSERT VALUES, UPDATE SET,
+//          DEFAULT) is converted when translated (month first). The same
+//          literal meeting a text column stays as typed. YEAR/MONTH/DAY of a
+//          date column read the stored text (substr).
+// Writing  a value written into a column (INSERT VALUES, INSERT ... SELECT,
+//          UPDATE SET) takes the column's stored form (StoredValue.h): a
+//          literal when translated, a parameter when bound (the rules in
+//          translated::Sql::params), any other value through bo_store.
 // Text     text columns get COLLATE SQL_Latin1_General_CP1_CI_AS; text
 //          expressions get it where they are compared, grouped, sorted or
 //          selected. A text column compared with a number compares as a
 //          number.
 // Numbers  numeric/decimal/money columns have REAL affinity ("numeric
 //          REAL(18,2)"), values rounded to the scale when stored; int columns
-//          keep whole numbers. A view's column computed by a numeric
+//          keep whole numbers, bit columns 0 or 1. A view's column computed by a numeric
 //          expression is CAST(... AS NUMERIC), and a numeric computed table
 //          column is declared int or float, so a quoted number compared with
 //          either converts to a number as SQL Server converts it ('810').
@@ -81,10 +87,14 @@ std::string MapDeclType(std::string_view decl);
 namespace translated {
 
 // Runs `sql` in order. schemaChange: the statements change the schema (DROP,
-// CREATE INDEX, SQLite's own maintenance statements).
+// CREATE INDEX, SQLite's own maintenance statements). params[k] (when there)
+// holds, by position, how the parameters of sql[k] are stored: a parameter
+// written straight into a column is brought to the column's stored form as
+// it is bound (kind None: bound as given).
 struct Sql {
     std::vector<std::string> sql;
     bool schemaChange = false;
+    std::vector<std::vector<StoreRule>> params = {};
 };
 // Runs nothing: SET NOCOUNT ..., PRINT, GO. A USE names `database` (the
 // connection's own or master).
@@ -101,13 +111,13 @@ struct If {
 struct SelectInto {
     std::string table, select;
 };
-// `sql` creates `table`; then the stored-value rules are installed.
+// `sql` creates `table`.
 // identitySeed: the first identity value when it is not 1 (else 0).
 struct CreateTable {
     std::string table, sql;
     long long identitySeed = 0;
 };
-// `sql` changes `table`; then the stored-value rules are reinstalled.
+// `sql` changes `table`.
 struct AlterTable {
     std::string table;
     std::vector<std::string> sql;
@@ -145,13 +155,6 @@ std::vector<Tokens> SplitStatements(const Tokens& text);
 // Translates one statement (from SplitStatements) against the catalog. An
 // unsupported construct throws DbError naming it.
 Translation TranslateStatement(const Tokens& statement, Catalog& catalog);
-
-// The SQLite statements that install (or reinstall) the triggers giving a
-// table SQL Server's stored forms: dates as "YYYY-MM-DD HH:MM:SS", exact
-// numerics rounded to their scale, whole-number columns truncated. The
-// existing triggers are dropped first. Also returns, in normalizeAll, an
-// UPDATE that brings existing rows to those forms ("" when none is needed).
-std::vector<std::string> StoredFormTriggers(const TableInfo& table, std::string* normalizeAll = nullptr);
 
 // For a column change: the table's CREATE TABLE text (as SQLite stores it)
 // with column `column` redefined as `columnDef` and the table renamed to

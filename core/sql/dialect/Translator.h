@@ -8,8 +8,7 @@
 //                    one handler per construct
 //   Statements.cpp   splitting a text into statements, the statement table
 //   Dml.cpp          SELECT [INTO], INSERT, UPDATE, DELETE, TRUNCATE
-//   Ddl.cpp          CREATE/ALTER/DROP of tables, views and indexes; the
-//                    stored-form triggers
+//   Ddl.cpp          CREATE/ALTER/DROP of tables, views and indexes
 //   Control.cpp      IF, USE, SET, BACKUP and RESTORE DATABASE
 
 #include <cstddef>
@@ -187,6 +186,22 @@ inline Translation Simple(std::string sql, bool schemaChange = false) {
 }
 
 // ---- Dml.cpp
+
+// The number of parameters ("?") in translated SQL text.
+std::size_t CountParams(std::string_view sql);
+// How values written into the column are stored (None for a computed or
+// identity column, or none known).
+StoreRule ColumnRule(const ColumnInfo* ci);
+// A value [b, e) written into a column of `rule`, in the column's stored
+// form: a literal converted now, a parameter when it is bound (param points
+// to its rule), anything else through bo_store when it runs.
+struct Written {
+    std::string text;
+    const StoreRule* param = nullptr;
+};
+Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const StoreRule& rule);
+std::string StoreCall(const std::string& value, const StoreRule& rule);
+
 Translation TranslateSelect(const Tokens& t, Ctx& ctx);
 Translation TranslateInsert(const Tokens& t, Ctx& ctx);
 Translation TranslateUpdate(const Tokens& t, Ctx& ctx);

@@ -18,19 +18,14 @@ namespace sql::runtime {
 
 namespace {
 
-using datetext::DateParts;
-namespace rt = runtimetext;
-
-void ResultError(sqlite3_context* ctx, const std::string& msg) {
-    sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
-}
-
 std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
     return s.substr(b, e - b);
 }
+
+}  // namespace
 
 // "[+-]digits" with blanks around; empty text reads 0 as in SQL Server.
 bool ParseIntText(std::string_view s, long long& v, bool& overflow) {
@@ -95,6 +90,15 @@ bool ParseNumberText(std::string_view s, double& v, bool allowExponent, bool emp
     std::string text(s);
     v = std::strtod(text.c_str(), nullptr);
     return std::isfinite(v);
+}
+
+namespace {
+
+using datetext::DateParts;
+namespace rt = runtimetext;
+
+void ResultError(sqlite3_context* ctx, const std::string& msg) {
+    sqlite3_result_error(ctx, msg.c_str(), static_cast<int>(msg.size()));
 }
 
 // Rounds as the whole program does (see core/sql/Rounding.h).
@@ -626,15 +630,7 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 d = datetext::FromStored(std::string_view(buf, 19));
             }
             if (t.kind == TargetType::SmallDateTime) {
-                // whole minutes: 30 seconds and more go up
-                std::int64_t secs = datetext::SecondNumber(d);
-                std::int64_t mins = (secs + 30) / 60;
-                if (secs < 0) mins = -((-secs + 29) / 60);
-                d = datetext::FromSecondNumber(mins * 60);
-                if (d.year < 1900 || d.year > 2079 || (d.year == 2079 && (d.month > 6 || (d.month == 6 && d.day > 6)))) {
-                    return ResultError(ctx, "The conversion of a varchar data type to a smalldatetime data type "
-                                            "resulted in an out-of-range value.");
-                }
+                if (!ToSmallDateTime(d)) return ResultError(ctx, kSmallDateTimeRangeError);
             } else if (t.kind == TargetType::Date) {
                 d.hour = d.minute = d.second = 0;
             } else if (t.kind == TargetType::Time) {
@@ -720,10 +716,11 @@ void FnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         long long out;
-        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &out)) {
-            sqlite3_result_int64(ctx, out);
-            return;
+        if (__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &out)) {
+            return ResultError(ctx, "Arithmetic overflow error converting expression to data type bigint.");
         }
+        sqlite3_result_int64(ctx, out);
+        return;
     }
     sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
 }
@@ -824,6 +821,15 @@ void FnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }  // namespace
 
 double RoundHalfAway(double x, long long places, bool truncate) { return RoundDecimal(x, places, truncate); }
+
+bool ToSmallDateTime(DateParts& d) {
+    // whole minutes: 30 seconds and more go up
+    std::int64_t secs = datetext::SecondNumber(d);
+    std::int64_t mins = (secs + 30) / 60;
+    if (secs < 0) mins = -((-secs + 29) / 60);
+    d = datetext::FromSecondNumber(mins * 60);
+    return !(d.year < 1900 || d.year > 2079 || (d.year == 2079 && (d.month > 6 || (d.month == 6 && d.day > 6))));
+}
 
 std::string FloatText(double v) {
     if (v == 0 || std::isnan(v)) return "0";

@@ -97,6 +97,19 @@ std::string ValueAsText(sqlite3_value* v);
 // hundreds...), halves away from zero; truncates when truncate is set.
 double RoundHalfAway(double x, long long places, bool truncate);
 
+// "[+-]digits" with blanks around (empty reads 0); overflow set beyond 64 bits.
+bool ParseIntText(std::string_view s, long long& v, bool& overflow);
+// A decimal number text "[+-]d[.d]", with an exponent when allowExponent.
+bool ParseNumberText(std::string_view s, double& v, bool allowExponent, bool emptyIsZero);
+// A date brought to smalldatetime's whole minutes; false when it falls
+// outside smalldatetime's range.
+bool ToSmallDateTime(datetext::DateParts& d);
+inline constexpr const char* kSmallDateTimeRangeError =
+    "The conversion of a varchar data type to a smalldatetime data type resulted in an out-of-range value.";
+
+// bo_store, bo_substring (RuntimeStore.cpp).
+int RegisterStoreFunctions(sqlite3* db);
+
 // upper, lower, replace, patindex, space, replicate, str, stuff, reverse,
 // datalength, ascii, nchar, isnumeric, concat, log, power, square
 // (RuntimeStrings.cpp).

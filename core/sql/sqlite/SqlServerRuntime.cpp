@@ -77,6 +77,9 @@ int CompareBytes(const void* a, int na, const void* b, int nb) {
 // Dates in any accepted form compare by the moment they stand for; texts that
 // are no date come after every date, ordered by their bytes.
 int CollateDate(void*, int na, const void* a, int nb, const void* b) {
+    // the same text is the same date, whatever it reads as (index entries
+    // of one day meet often)
+    if (na == nb && std::memcmp(a, b, static_cast<size_t>(na)) == 0) return 0;
     std::string_view sa(static_cast<const char*>(a), static_cast<size_t>(na));
     std::string_view sb(static_cast<const char*>(b), static_cast<size_t>(nb));
     if (datetext::IsStored(sa) && datetext::IsStored(sb)) return std::memcmp(a, b, 19);
@@ -650,6 +653,7 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
     Check(db, runtime::RegisterConvertFunctions(db), "conversion functions");
     Check(db, runtime::RegisterAggregateFunctions(db), "sum and avg");
     Check(db, runtime::RegisterStringFunctions(db), "text functions");
+    Check(db, runtime::RegisterStoreFunctions(db), "store functions");
 
     char* sql = sqlite3_mprintf(kCatalogViews, options.catalog.c_str());
     if (!sql) throw DbError("Cannot install the SQL Server runtime: out of memory.");

@@ -61,6 +61,12 @@ namespace sql {
 //                       numeric column meant as text should be cast to its
 //                       numeric type first: bo_cast(bo_cast(x, 'numeric(18,2)'),
 //                       'varchar(20)').
+//   bo_store(x, type)   x as a column of that SQL Server type stores it (see
+//                       StoredValue.h): what every write of a value the
+//                       translator cannot know goes through.
+//   bo_substring(s, start, length)  SUBSTRING: a start before the first
+//                       character shortens the result, a negative length is
+//                       SQL Server's error.
 //   bo_plus(a, b)       "+" where the operand types are known only at run time:
 //                       text + text concatenates, otherwise numbers add; NULL
 //                       propagates.
@@ -99,6 +105,12 @@ struct RuntimeOptions {
 // Registers the collations and functions and creates the catalog views.
 // Throws DbError on failure.
 void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options);
+
+// Drops the per-table triggers that databases made by earlier versions
+// carry (bo_ins_T, bo_upd_T, bo_len_ins_T, bo_len_upd_T): the layer now
+// writes the stored forms itself. Once, at open; a database that cannot be
+// written keeps them (they only repeat the layer's work).
+void DropStoredFormTriggers(sqlite3* db);
 
 // Copies a database file with SQLite's backup API (BACKUP DATABASE ... TO DISK
 // and the restore's copy back); the destination is written whole or left as it

@@ -49,7 +49,31 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
     }
 }
 
-void Bind(sqlite3_stmt* st, int idx, const Value& v) {
+void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
+    if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() && v.kind() != Value::Kind::Blob) {
+        // a value written straight into a column, in the column's stored form
+        StoreScalar in, out;
+        if (v.kind() == Value::Kind::Integer) {
+            in.kind = StoreScalar::Kind::Integer;
+            in.i = v.AsInteger();
+        } else if (v.kind() == Value::Kind::Real) {
+            in.kind = StoreScalar::Kind::Real;
+            in.d = v.AsReal();
+        } else {
+            in.kind = StoreScalar::Kind::Text;
+            in.text = v.StringView();
+        }
+        std::string buf, error;
+        if (!ToStored(*rule, in, out, buf, &error)) throw DbError(error);
+        switch (out.kind) {
+            case StoreScalar::Kind::Null: sqlite3_bind_null(st, idx); return;
+            case StoreScalar::Kind::Integer: sqlite3_bind_int64(st, idx, out.i); return;
+            case StoreScalar::Kind::Real: sqlite3_bind_double(st, idx, out.d); return;
+            case StoreScalar::Kind::Text:
+                sqlite3_bind_text(st, idx, out.text.data(), static_cast<int>(out.text.size()), SQLITE_TRANSIENT);
+                return;
+        }
+    }
     switch (v.kind()) {
         case Value::Kind::Null: sqlite3_bind_null(st, idx); break;
         case Value::Kind::Integer: sqlite3_bind_int64(st, idx, v.AsInteger()); break;
@@ -84,6 +108,7 @@ namespace sqlite_exec {
 struct Prepared {
     std::string sql;
     sqlite3_stmt* st = nullptr;
+    std::vector<StoreRule> params;  // how bound values are stored, by position
     Prepared() = default;
     explicit Prepared(std::string s) : sql(std::move(s)) {}
     Prepared(const Prepared&) = delete;
@@ -348,7 +373,9 @@ void SqliteConnection::OpenFailed(sqlite3* db, int rc, const std::string& what, 
 void SqliteConnection::Open() {
     if (db_) throw DbError("Operation is not allowed when the object is open.");
     std::error_code ec;
-    const bool created = create_ && !std::filesystem::exists(path_, ec);
+    // An empty file counts as new: the data-source layer makes a new file
+    // first (to give it its mode) and there is nothing in it to keep.
+    const bool created = create_ && (!std::filesystem::exists(path_, ec) || std::filesystem::file_size(path_, ec) == 0);
     // One connection, one thread: SQLite need not lock the handle.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create_ ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
@@ -391,6 +418,7 @@ void SqliteConnection::Open() {
                                nullptr, nullptr);
     try {
         InstallSqlServerRuntime(db, RuntimeOptions{props_.InitialCatalog});
+        DropStoredFormTriggers(db);
     } catch (const DbError& e) {
         OpenFailed(db, sqlite3_errcode(db), FileProblem(sqlite3_errcode(db), path_) + ": " + e.Description(), created);
     }
@@ -442,7 +470,8 @@ void RunPrepared(sqlite3* db, Prepared& p, RunState& rs, const std::function<voi
         for (int i = 1; i <= np; ++i) {
             if (rs.paramBase + i - 1 >= static_cast<int>(rs.params->size()))
                 throw DbError("Too few values for the parameters of the statement.");
-            Bind(st, i, (*rs.params)[rs.paramBase + i - 1]);
+            Bind(st, i, (*rs.params)[rs.paramBase + i - 1],
+                 static_cast<std::size_t>(i) <= p.params.size() ? &p.params[i - 1] : nullptr);
         }
         rs.paramBase += np;
     }
@@ -508,6 +537,9 @@ public:
             s.gen = im.gen;
             s.translated = true;
             for (auto& q : PreparedTexts(s.tr)) s.prepared.push_back(std::make_unique<Prepared>(q));
+            if (const auto* x = std::get_if<translated::Sql>(&s.tr))
+                for (std::size_t k = 0; k < x->params.size() && k < s.prepared.size(); ++k)
+                    s.prepared[k]->params = x->params[k];
         }
     }
 
@@ -558,15 +590,10 @@ private:
             Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(TableName(tr.table)) + ", " +
                  std::to_string(tr.identitySeed - 1) + ")");
         }
-        InstallTriggers(tr.table, false);
-        im.SchemaChanged();
     }
-    void Do(Stmt& s, const translated::AlterTable& tr) {
-        Impl& im = *c_.impl_;
+    void Do(Stmt& s, const translated::AlterTable&) {
         for (auto& p : s.prepared) Run(*p);
-        im.SchemaChanged();
-        InstallTriggers(tr.table, false);
-        im.SchemaChanged();
+        c_.impl_->SchemaChanged();
     }
     void Do(Stmt&, const translated::AlterColumn& tr) {
         Rebuild(tr);
@@ -612,14 +639,6 @@ private:
     std::string TableName(const std::string& name) {
         const TableInfo* ti = c_.impl_->catalog.FindTable(name);
         return ti ? ti->name : name;
-    }
-    void InstallTriggers(const std::string& table, bool normalizeRows) {
-        const TableInfo* ti = c_.impl_->catalog.FindTable(table);
-        if (!ti) return;
-        std::string all;
-        for (auto& q : StoredFormTriggers(*ti, &all)) Exec(q);
-        if (normalizeRows && !all.empty()) Exec(all);
-        c_.impl_->SchemaChanged();
     }
 
     void Rebuild(const translated::AlterColumn& tr) {
@@ -682,7 +701,16 @@ private:
         }
         Exec("PRAGMA legacy_alter_table = OFF");
         im.SchemaChanged();
-        InstallTriggers(name, true);
+        // the column's values take its new type's stored form, or the change
+        // is refused as SQL Server refuses it
+        const TableInfo* changed = im.catalog.FindTable(name);
+        StoreRule rule = changed ? StoreRuleOf(changed->Find(tr.column) ? changed->Find(tr.column)->declType : "")
+                                 : StoreRule{};
+        if (rule.kind != StoreRule::Kind::None) {
+            std::string col = QuoteIdent(tr.column);
+            Exec("UPDATE " + QuoteIdent(name) + " SET " + col + " = bo_store(" + col + ", " + QuoteText(rule.type) +
+                 ") WHERE " + col + " IS NOT NULL");
+        }
     }
 
     void SelectInto(const translated::SelectInto& tr) {
@@ -716,7 +744,6 @@ private:
         im.SchemaChanged();
         Prepared fill("INSERT INTO " + QuoteIdent(tr.table) + " " + tr.select);
         Run(fill);
-        InstallTriggers(tr.table, false);
     }
 
     std::string DatabaseFile(const std::string& database) {
@@ -991,7 +1018,7 @@ std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText
                     sqlite3_stmt* st = p.st;
                     p.st = nullptr;
                     sqlite3_reset(st);
-                    for (int i = 1; i <= np; ++i) Bind(st, i, (*params)[i - 1]);
+                    for (int i = 1; i <= np; ++i) Bind(st, i, (*params)[i - 1], nullptr);  // a read stores nothing
                     return std::make_unique<Reader>(*this, std::string(sqlText), p.sql, st);
                 }
             }
