@@ -3,7 +3,6 @@
 // window and, after a successful log-on, the main window.
 
 #include <QApplication>
-
 #include <cstdio>
 #include <memory>
 #include <string>

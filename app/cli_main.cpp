@@ -1,6 +1,9 @@
 // backoffice-cli: creates shop and till databases, runs SQL text through the
 // database layer, backs up and restores the shop database.
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -8,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,21 +24,18 @@
 #include <string_view>
 #include <vector>
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include "core/Connections.h"
-#include "core/Session.h"
 #include "core/SchemaScripts.h"
+#include "core/Session.h"
 #include "core/Settings.h"
 #include "core/setup/SetupScripts.h"
-#include "core/startup/Backup.h"
-#include "core/startup/DemoShop.h"
+#include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
-#include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/startup/Backup.h"
+#include "core/startup/DemoShop.h"
 
 namespace {
 
@@ -106,7 +105,8 @@ CommandArgs ParseCommandArgs(const std::vector<std::string>& args, bool allowFor
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* name) {
-            if (i + 1 >= args.size()) throw UsageError(std::string("The option ") + name + " needs a value.");
+            if (i + 1 >= args.size())
+                throw UsageError(std::string("The option ") + name + " needs a value.");
             return args[++i];
         };
         if (!optionsEnded && a == "--") {
@@ -125,7 +125,8 @@ CommandArgs ParseCommandArgs(const std::vector<std::string>& args, bool allowFor
             // A mistyped option must not become part of an SQL text (as a
             // comment) or a file name.
             throw UsageError("Unknown option \"" + a +
-                             "\". SQL text that starts with a comment goes after \"--\" or through standard input.");
+                             "\". SQL text that starts with a comment goes after \"--\" or through "
+                             "standard input.");
         } else {
             c.positional.push_back(a);
         }
@@ -150,16 +151,20 @@ std::string Printable(const std::string& text) {
     bool plain = true;
     for (size_t i = 0; i < text.size() && plain; ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const bool c1 = b == 0xc2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80;
+        const bool c1 = b == 0xc2 && i + 1 < text.size() &&
+                        (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80;
         plain = b >= 0x20 && b != 0x7f && !c1;
     }
     if (plain) return text;
     std::string out;
     const QString q = QString::fromStdString(text);
     for (const char32_t ch : q.toUcs4()) {
-        if (ch == '\n') out += "\\n";
-        else if (ch == '\r') out += "\\r";
-        else if (ch == '\t') out += "\\t";
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\r')
+            out += "\\r";
+        else if (ch == '\t')
+            out += "\\t";
         else if (ch < 0x20 || ch == 0x7f || (ch >= 0x80 && ch < 0xa0)) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(ch));
@@ -282,11 +287,13 @@ struct Cli {
                         const std::function<void(sql::Connection&)>& build) {
         std::string file = Sources().DatabaseFile(props);
         if (std::filesystem::exists(file) && !force)
-            throw CommandError("The database " + file + " already exists; use --force to replace it.");
+            throw CommandError("The database " + file +
+                               " already exists; use --force to replace it.");
         // The folders this command makes go again when it fails.
         namespace fs = std::filesystem;
         std::vector<fs::path> made;
-        for (fs::path p = fs::path(file).parent_path(); !p.empty() && !fs::exists(p); p = p.parent_path())
+        for (fs::path p = fs::path(file).parent_path(); !p.empty() && !fs::exists(p);
+             p = p.parent_path())
             made.push_back(p);
         auto removeMade = [&] {
             std::error_code ec;
@@ -294,7 +301,8 @@ struct Cli {
         };
         if (!sql::MakePrivateFolder(fs::path(file).parent_path().string())) {
             removeMade();
-            throw CommandError("Cannot create the folder " + fs::path(file).parent_path().string() + ".");
+            throw CommandError("Cannot create the folder " + fs::path(file).parent_path().string() +
+                               ".");
         }
         try {
             core::BuildDatabaseFile(file, props, build);
@@ -314,8 +322,9 @@ struct Cli {
         if (!a.positional.empty()) throw UsageError("create-db takes no arguments.");
         const std::string root = SchemaRoot(a);
         CreateDatabase(core::MainProperties(session), a.force, [&](sql::Connection& c) {
-            core::BuildShopSchema(c, root, a.baseOnly ? core::SetUpScripts()
-                                                     : core::setup::RunAllSetupScriptsForNewDatabase);
+            core::BuildShopSchema(
+                c, root,
+                a.baseOnly ? core::SetUpScripts() : core::setup::RunAllSetupScriptsForNewDatabase);
         });
         // The server's master database, made when missing.
         auto master = OpenOrFail(core::MasterProperties(session));
@@ -366,7 +375,8 @@ struct Cli {
                 std::cout << before;
                 if (rs->RecordsAffected() >= 0) {
                     long long n = rs->RecordsAffected();
-                    std::cout << "(" << n << (n == 1 ? " row affected)" : " rows affected)") << '\n';
+                    std::cout << "(" << n << (n == 1 ? " row affected)" : " rows affected)")
+                              << '\n';
                 }
             }
         }
@@ -402,7 +412,8 @@ struct Cli {
         if (a.positional.size() != 1) throw UsageError("backup needs the backup file's name.");
         std::string file = AbsoluteFile(a.positional[0]);
         QFileInfo fi(QString::fromStdString(file));
-        if (!fi.dir().exists()) throw CommandError("The folder " + fi.path().toStdString() + " does not exist.");
+        if (!fi.dir().exists())
+            throw CommandError("The folder " + fi.path().toStdString() + " does not exist.");
         auto conn = OpenOrFail(core::MainProperties(session));
         namespace st = core::startup;
         try {
@@ -428,7 +439,8 @@ struct Cli {
         namespace st = core::startup;
 
         const std::string folder = settings.RestoreFolder();
-        if (!sql::MakePrivateFolder(folder)) throw CommandError("Cannot create the restore folder " + folder + ".");
+        if (!sql::MakePrivateFolder(folder))
+            throw CommandError("Cannot create the restore folder " + folder + ".");
         const std::string mainFile = Sources().DatabaseFile(core::MainProperties(session));
         st::RestorePreparation prepared;
         {
@@ -443,22 +455,24 @@ struct Cli {
                 }
             }
             try {
-                prepared = st::PrepareRestore(conn.get(), d, mainFile, file, folder, QDateTime::currentDateTime());
+                prepared = st::PrepareRestore(conn.get(), d, mainFile, file, folder,
+                                              QDateTime::currentDateTime());
             } catch (const std::exception& e) {
                 throw CommandError(Describe(e) + " Nothing was restored.");
             }
             if (conn && conn->IsOpen()) conn->Close();
         }
         if (prepared.plainCopy) {
-            std::cerr << "backoffice-cli: " << prepared.damage << " Its file was kept as it stood in "
-                      << prepared.safetyFile << ".\n";
+            std::cerr << "backoffice-cli: " << prepared.damage
+                      << " Its file was kept as it stood in " << prepared.safetyFile << ".\n";
         } else if (!prepared.safetyFile.empty()) {
             std::cout << "Safety backup of " << d << " in " << prepared.safetyFile << '\n';
         }
 
         auto master = OpenOrFail(core::MasterProperties(session));
         master->Execute("Use Master");
-        const std::string restoreFolder = QFileInfo(QString::fromStdString(file)).path().toStdString();
+        const std::string restoreFolder =
+            QFileInfo(QString::fromStdString(file)).path().toStdString();
         const std::string name = QFileInfo(QString::fromStdString(file)).fileName().toStdString();
         master->Execute(st::RestoreStatement(d, restoreFolder, name));
         master->Close();
@@ -473,7 +487,8 @@ struct Cli {
 
     int Demo(std::vector<std::string> args) {
         bool ifMissing = false;
-        std::erase_if(args, [&](const std::string& a) { return a == "--if-missing" && (ifMissing = true); });
+        std::erase_if(
+            args, [&](const std::string& a) { return a == "--if-missing" && (ifMissing = true); });
         CommandArgs a = ParseCommandArgs(args, true, false);
         if (!a.positional.empty() || a.baseOnly) throw UsageError("demo takes no arguments.");
         namespace st = core::startup;
@@ -481,7 +496,8 @@ struct Cli {
         if (std::filesystem::exists(shopFile)) {
             if (ifMissing) return 0;
             if (!a.force)
-                throw CommandError("The shop database " + shopFile + " already exists; use --force to replace it.");
+                throw CommandError("The shop database " + shopFile +
+                                   " already exists; use --force to replace it.");
         }
         st::DemoOptions options;
         options.force = a.force;
@@ -490,11 +506,14 @@ struct Cli {
             auto fromEnv = st::AdminPasswordFromEnvironment();
             options.adminPassword = fromEnv ? *fromEnv : st::AskAdminPassword(std::cerr);
             st::DemoResult r = st::CreateDemoShop(settings, options);
-            std::cout << "Created the demo shop " << r.shopFile << ": " << r.departments << " departments, "
-                      << r.categories << " categories, " << r.sections << " sections, " << r.suppliers
-                      << " suppliers, " << r.items << " items, " << r.users << " users\n";
-            for (const auto& f : r.tillFiles) std::cout << "Created the till database " << f << '\n';
-            std::cout << r.bills << " bills wait at the counters. Log on as \"" << st::kDemoAdminName << "\".\n";
+            std::cout << "Created the demo shop " << r.shopFile << ": " << r.departments
+                      << " departments, " << r.categories << " categories, " << r.sections
+                      << " sections, " << r.suppliers << " suppliers, " << r.items << " items, "
+                      << r.users << " users\n";
+            for (const auto& f : r.tillFiles)
+                std::cout << "Created the till database " << f << '\n';
+            std::cout << r.bills << " bills wait at the counters. Log on as \""
+                      << st::kDemoAdminName << "\".\n";
         } catch (const st::DemoError& e) {
             throw CommandError(e.what());
         }

@@ -30,8 +30,10 @@ int Install(sqlite3* db, char** errorText, const sqlite3_api_routines* api) {
     // The runtime's calls go to the shared library this module is linked
     // against; the loading program must be using it.
     if (api->libversion_number != &sqlite3_libversion_number)
-        return fail("the back-office runtime needs the system's SQLite library (libsqlite3), which this program "
-                    "does not use");
+        return fail(
+            "the back-office runtime needs the system's SQLite library (libsqlite3), which this "
+            "program "
+            "does not use");
     // The catalog the views report: the database file's name without its
     // folder and extension, as the program names its databases.
     const char* file = sqlite3_db_filename(db, "main");
@@ -51,8 +53,8 @@ int Install(sqlite3* db, char** errorText, const sqlite3_api_routines* api) {
 // sqlite3_backofficesqlite_init); the generic name serves a tool that names
 // the entry point itself.
 extern "C" {
-__attribute__((visibility("default"))) int sqlite3_backofficesqlite_init(sqlite3* db, char** errorText,
-                                                                         const sqlite3_api_routines* api) {
+__attribute__((visibility("default"))) int sqlite3_backofficesqlite_init(
+    sqlite3* db, char** errorText, const sqlite3_api_routines* api) {
     return Install(db, errorText, api);
 }
 __attribute__((visibility("default"))) int sqlite3_extension_init(sqlite3* db, char** errorText,

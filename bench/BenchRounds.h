@@ -34,8 +34,8 @@ inline double Median(std::vector<double> v) {
 }
 
 struct Paired {
-    double ratio = 0;           // median of the per-round ratios A/B
-    double low = 0, high = 0;   // smallest and largest per-round ratio
+    double ratio = 0;                   // median of the per-round ratios A/B
+    double low = 0, high = 0;           // smallest and largest per-round ratio
     double secondsA = 0, secondsB = 0;  // median time of one round of each side
 };
 
@@ -100,16 +100,19 @@ inline void PrintHeader() {
     std::printf("|---|---|---|---|---|---|---|---|\n");
 }
 
-inline void PrintRow(const std::string& benchName, const std::string& what, long long rows, const std::string& versus,
-                     const Paired& p) {
-    std::printf("| %s | %s | %lld | %s | %.3f | %.3f..%.3f | %.2f | %.2f |\n", benchName.c_str(), what.c_str(), rows,
-                versus.c_str(), p.ratio, p.low, p.high, p.secondsA * 1e3, p.secondsB * 1e3);
+inline void PrintRow(const std::string& benchName, const std::string& what, long long rows,
+                     const std::string& versus, const Paired& p) {
+    std::printf("| %s | %s | %lld | %s | %.3f | %.3f..%.3f | %.2f | %.2f |\n", benchName.c_str(),
+                what.c_str(), rows, versus.c_str(), p.ratio, p.low, p.high, p.secondsA * 1e3,
+                p.secondsB * 1e3);
     std::fflush(stdout);
 }
 
 // A figure that is no ratio (peak memory), in the same table.
-inline void PrintFigure(const std::string& benchName, const std::string& what, long long rows, const std::string& text) {
-    std::printf("| %s | %s | %lld | %s | | | | |\n", benchName.c_str(), what.c_str(), rows, text.c_str());
+inline void PrintFigure(const std::string& benchName, const std::string& what, long long rows,
+                        const std::string& text) {
+    std::printf("| %s | %s | %lld | %s | | | | |\n", benchName.c_str(), what.c_str(), rows,
+                text.c_str());
     std::fflush(stdout);
 }
 

@@ -25,7 +25,7 @@ namespace {
 // What a careful hand-written SQLite caller does: keeps one prepared
 // statement per text and reads the rows into a recordset.
 class HandWritten {
-public:
+  public:
     explicit HandWritten(sqlite3* db) : db_(db) {}
     ~HandWritten() {
         for (auto& [k, st] : cache_) sqlite3_finalize(st);
@@ -51,14 +51,22 @@ public:
             row.reserve(cols);
             for (int i = 0; i < cols; ++i) {
                 switch (sqlite3_column_type(st, i)) {
-                    case SQLITE_NULL: row.emplace_back(); break;
-                    case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, i))); break;
-                    case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, i)); break;
+                    case SQLITE_NULL:
+                        row.emplace_back();
+                        break;
+                    case SQLITE_INTEGER:
+                        row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+                        break;
+                    case SQLITE_FLOAT:
+                        row.emplace_back(sqlite3_column_double(st, i));
+                        break;
                     default: {
                         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
                         std::string s(p ? p : "", sqlite3_column_bytes(st, i));
-                        if (isDate[i]) row.push_back(sql::Value::Date(std::move(s)));
-                        else row.emplace_back(std::move(s));
+                        if (isDate[i])
+                            row.push_back(sql::Value::Date(std::move(s)));
+                        else
+                            row.emplace_back(std::move(s));
                     }
                 }
             }
@@ -70,7 +78,7 @@ public:
         return rs;
     }
 
-private:
+  private:
     sqlite3* db_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
@@ -85,12 +93,15 @@ sqlite3* PlainDatabase(const std::string& path, int rows) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; CREATE TABLE ITEMS (BarCode INTEGER NOT NULL PRIMARY KEY, Description TEXT "
-                 "COLLATE NOCASE, Price REAL, Qty INTEGER, ItemDate TEXT); CREATE TABLE StockLog (BarCode INTEGER, "
+                 "PRAGMA journal_mode=WAL; CREATE TABLE ITEMS (BarCode INTEGER NOT NULL PRIMARY "
+                 "KEY, Description TEXT "
+                 "COLLATE NOCASE, Price REAL, Qty INTEGER, ItemDate TEXT); CREATE TABLE StockLog "
+                 "(BarCode INTEGER, "
                  "Note TEXT COLLATE NOCASE, Qty REAL); BEGIN",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO ITEMS VALUES (?, ?, ?, ?, '2011-01-01 00:00:00')", -1, &ins, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO ITEMS VALUES (?, ?, ?, ?, '2011-01-01 00:00:00')", -1, &ins,
+                       nullptr);
     for (int i = 1; i <= rows; ++i) {
         const std::string d = "Item " + std::to_string(i);
         sqlite3_bind_int64(ins, 1, i);
@@ -108,7 +119,8 @@ sqlite3* PlainDatabase(const std::string& path, int rows) {
 }  // namespace
 
 int main() {
-    const auto dir = std::filesystem::temp_directory_path() / ("bo_bench_dialect_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bo_bench_dialect_" + std::to_string(::getpid()));
     bench::PrintHeader();
     for (int rows : bench::Sizes()) {
         std::filesystem::create_directories(dir);
@@ -117,16 +129,21 @@ int main() {
             p.InitialCatalog = "bench";
             sql::SqliteConnection db(p, (dir / "bench.sqlite").string(), true);
             db.Open();
-            db.Execute("CREATE TABLE [dbo].[ITEMS] ( [BarCode] [bigint] NOT NULL PRIMARY KEY, [Description] [varchar] "
-                       "(50) COLLATE SQL_Latin1_General_CP1_CI_AS NULL , [Price] [numeric](18, 2) NULL , [Qty] [int] "
-                       "NULL , [ItemDate] [smalldatetime] NULL ) ON [PRIMARY]");
-            db.Execute("CREATE TABLE [dbo].[StockLog] ( [BarCode] [bigint] NULL , [Note] [nvarchar] (50) NULL , "
-                       "[Qty] [numeric](18, 3) NULL ) ON [PRIMARY]");
+            db.Execute(
+                "CREATE TABLE [dbo].[ITEMS] ( [BarCode] [bigint] NOT NULL PRIMARY KEY, "
+                "[Description] [varchar] "
+                "(50) COLLATE SQL_Latin1_General_CP1_CI_AS NULL , [Price] [numeric](18, 2) NULL , "
+                "[Qty] [int] "
+                "NULL , [ItemDate] [smalldatetime] NULL ) ON [PRIMARY]");
+            db.Execute(
+                "CREATE TABLE [dbo].[StockLog] ( [BarCode] [bigint] NULL , [Note] [nvarchar] (50) "
+                "NULL , "
+                "[Qty] [numeric](18, 3) NULL ) ON [PRIMARY]");
             db.BeginTrans();
             for (int i = 1; i <= rows; ++i)
                 db.Execute("INSERT INTO ITEMS VALUES (?, ?, ?, ?, '2011-01-01 00:00:00')",
-                           {sql::Value(i), sql::Value("Item " + std::to_string(i)), sql::Value(10.5 + i % 100),
-                            sql::Value(i % 50)});
+                           {sql::Value(i), sql::Value("Item " + std::to_string(i)),
+                            sql::Value(10.5 + i % 100), sql::Value(i % 50)});
             db.CommitTrans();
             sqlite3* plainDb = PlainDatabase((dir / "plain.sqlite").string(), rows);
 
@@ -134,16 +151,24 @@ int main() {
                 {"select", "select Description, Price from dbo.ITEMS where BarCode = 5000",
                  "select Description, Price from ITEMS where BarCode = 5000"},
                 {"select",
-                 "SELECT TOP 10 [BarCode], [Description] FROM [dbo].[ITEMS] WHERE BarCode > 300 ORDER BY BarCode",
-                 "SELECT BarCode, Description FROM ITEMS WHERE BarCode > 300 ORDER BY BarCode LIMIT 10"},
-                {"select", "select count(*), sum(Price) from ITEMS where Qty > 5 and BarCode between 100 and 300",
-                 "select count(*), sum(Price) from ITEMS where Qty > 5 and BarCode between 100 and 300"},
+                 "SELECT TOP 10 [BarCode], [Description] FROM [dbo].[ITEMS] WHERE BarCode > 300 "
+                 "ORDER BY BarCode",
+                 "SELECT BarCode, Description FROM ITEMS WHERE BarCode > 300 ORDER BY BarCode "
+                 "LIMIT 10"},
                 {"select",
-                 "select Description + N' (' + CONVERT(varchar(10), Qty) + ')' from ITEMS where BarCode = 77",
-                 "select Description || ' (' || CAST(Qty AS TEXT) || ')' from ITEMS where BarCode = 77"},
+                 "select count(*), sum(Price) from ITEMS where Qty > 5 and BarCode between 100 and "
+                 "300",
+                 "select count(*), sum(Price) from ITEMS where Qty > 5 and BarCode between 100 and "
+                 "300"},
+                {"select",
+                 "select Description + N' (' + CONVERT(varchar(10), Qty) + ')' from ITEMS where "
+                 "BarCode = 77",
+                 "select Description || ' (' || CAST(Qty AS TEXT) || ')' from ITEMS where BarCode "
+                 "= 77"},
                 {"insert", "insert into StockLog values (12, N'Sale', 2.5)",
                  "insert into StockLog values (12, 'Sale', 2.5)"},
-                {"insert", "INSERT INTO dbo.StockLog (BarCode, Note, Qty) VALUES (13, 'Return', -1)",
+                {"insert",
+                 "INSERT INTO dbo.StockLog (BarCode, Note, Qty) VALUES (13, 'Return', -1)",
                  "INSERT INTO StockLog (BarCode, Note, Qty) VALUES (13, 'Return', -1)"},
                 {"update", "update ITEMS set Qty = Qty + 1 where BarCode = 77",
                  "update ITEMS set Qty = Qty + 1 where BarCode = 77"},
@@ -169,22 +194,29 @@ int main() {
                     if (!kind || std::string(kind) == m.kind)
                         for (int i = 0; i < loops; ++i) run(m);
             };
-            for (const char* kind : {"select", "insert", "update", static_cast<const char*>(nullptr)}) {
+            for (const char* kind :
+                 {"select", "insert", "update", static_cast<const char*>(nullptr)}) {
                 const std::string what = std::string(kind ? kind : "mix") + ", cached";
                 auto layer = [&] { runKind(kind, [&](const Pair& m) { db.Execute(m.server); }); };
-                auto r = bench::Pair(rounds, layer, [&] { runKind(kind, [&](const Pair& m) { plain.Run(m.sqlite); }); });
+                auto r = bench::Pair(rounds, layer, [&] {
+                    runKind(kind, [&](const Pair& m) { plain.Run(m.sqlite); });
+                });
                 bench::PrintRow("dialect_overhead", what, rows, "bare SQLite, plain schema", r);
-                r = bench::Pair(rounds, layer, [&] { runKind(kind, [&](const Pair& m) { own.Run(m.sqlite); }); });
-                bench::PrintRow("dialect_overhead", what, rows, "hand-written SQLite, layer's schema", r);
+                r = bench::Pair(rounds, layer,
+                                [&] { runKind(kind, [&](const Pair& m) { own.Run(m.sqlite); }); });
+                bench::PrintRow("dialect_overhead", what, rows,
+                                "hand-written SQLite, layer's schema", r);
             }
             // Texts the program builds with the values written in: every text
             // is new, so each is translated and prepared once.
             const int fresh = 2000;
             int salt = 0;
             auto freshText = [&](int i, bool server) {
-                return std::string(server ? "UPDATE dbo.ITEMS SET Qty = Qty + 1, Description = N'Item "
-                                          : "UPDATE ITEMS SET Qty = Qty + 1, Description = 'Item ") +
-                       std::to_string(i) + "' WHERE BarCode = " + std::to_string(1 + (i * 7 + salt) % rows);
+                return std::string(server
+                                       ? "UPDATE dbo.ITEMS SET Qty = Qty + 1, Description = N'Item "
+                                       : "UPDATE ITEMS SET Qty = Qty + 1, Description = 'Item ") +
+                       std::to_string(i) +
+                       "' WHERE BarCode = " + std::to_string(1 + (i * 7 + salt) % rows);
             };
             auto r = bench::Pair(
                 rounds,
@@ -201,7 +233,8 @@ int main() {
                     }
                 },
                 [&] { ++salt; });
-            bench::PrintRow("dialect_overhead", "new texts, each prepared once", rows, "bare SQLite, plain schema", r);
+            bench::PrintRow("dialect_overhead", "new texts, each prepared once", rows,
+                            "bare SQLite, plain schema", r);
             db.RollbackTrans();
             sqlite3_exec(plainDb, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close_v2(plainDb);

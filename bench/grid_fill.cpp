@@ -23,11 +23,14 @@ namespace {
 
 const char* kQuery = "SELECT BarCode, Description, Price, Cost, Packing FROM Items";
 
-std::string Description(int i) { return "Item number " + std::to_string(i) + "  "; }
+std::string Description(int i) {
+    return "Item number " + std::to_string(i) + "  ";
+}
 
 void FillLayer(sql::SqliteConnection& db, int rows) {
-    db.Execute("CREATE TABLE Items (BarCode bigint, Description varchar(50), Price money, Cost money, "
-               "Packing varchar(10))");
+    db.Execute(
+        "CREATE TABLE Items (BarCode bigint, Description varchar(50), Price money, Cost money, "
+        "Packing varchar(10))");
     db.BeginTrans();
     for (int i = 0; i < rows; ++i)
         db.Execute("INSERT INTO Items VALUES (?, ?, ?, ?, ?)",
@@ -40,7 +43,8 @@ sqlite3* FillPlain(const std::string& path, int rows) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db,
-                 "CREATE TABLE Items (BarCode INTEGER, Description TEXT COLLATE NOCASE, Price REAL, Cost REAL, "
+                 "CREATE TABLE Items (BarCode INTEGER, Description TEXT COLLATE NOCASE, Price "
+                 "REAL, Cost REAL, "
                  "Packing TEXT COLLATE NOCASE); BEGIN",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
@@ -83,7 +87,8 @@ std::vector<std::vector<std::string>> Step(sqlite3_stmt* st) {
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const auto dir = std::filesystem::temp_directory_path() / ("bo_bench_grid_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bo_bench_grid_" + std::to_string(::getpid()));
     bench::PrintHeader();
     for (int rows : bench::Sizes()) {
         std::filesystem::create_directories(dir);
@@ -103,9 +108,11 @@ int main(int argc, char** argv) {
             grid.show();
             ui::FillGrid(grid, db, kQuery);  // warm the page cache and the statement path
             Step(st);
-            auto r = bench::Pair(rounds, [&] { ui::FillGrid(grid, db, kQuery); }, [&] { Step(st); });
+            auto r = bench::Pair(
+                rounds, [&] { ui::FillGrid(grid, db, kQuery); }, [&] { Step(st); });
             bench::PrintRow("grid_fill", "FillGrid", rows, "bare SQLite stepping, plain schema", r);
-            r = bench::Pair(rounds, [&] { ui::FillGrid(grid, db, kQuery); }, [&] { db.Execute(kQuery); });
+            r = bench::Pair(
+                rounds, [&] { ui::FillGrid(grid, db, kQuery); }, [&] { db.Execute(kQuery); });
             bench::PrintRow("grid_fill", "FillGrid", rows, "layer Execute (rows read whole)", r);
 
             ui::DataCombo combo;
@@ -113,8 +120,10 @@ int main(int argc, char** argv) {
             combo.SetDisplayColumn("Description");
             combo.resize(200, 24);
             combo.show();
-            r = bench::Pair(rounds, [&] { ui::FillCombo(combo, db, kQuery); }, [&] { Step(st); });
-            bench::PrintRow("grid_fill", "FillCombo", rows, "bare SQLite stepping, plain schema", r);
+            r = bench::Pair(
+                rounds, [&] { ui::FillCombo(combo, db, kQuery); }, [&] { Step(st); });
+            bench::PrintRow("grid_fill", "FillCombo", rows, "bare SQLite stepping, plain schema",
+                            r);
             r = bench::Pair(
                 rounds,
                 [&] {
@@ -123,8 +132,8 @@ int main(int argc, char** argv) {
                     combo.hidePopup();
                 },
                 [&] { Step(st); });
-            bench::PrintRow("grid_fill", "combo popup shown and hidden", rows, "bare SQLite stepping, plain schema",
-                            r);
+            bench::PrintRow("grid_fill", "combo popup shown and hidden", rows,
+                            "bare SQLite stepping, plain schema", r);
             bench::PrintFigure("grid_fill", "peak memory so far", rows,
                                std::to_string(static_cast<int>(bench::PeakRssMiB())) + " MiB");
             sqlite3_finalize(st);

@@ -59,8 +59,9 @@ long ResidentKb() {
 }
 
 const char* const kWords[] = {"Alpine", "Golden", "Sunny", "Royal", "Fresh", "Blue", "Meadow"};
-const char* const kProducts[] = {"Basmati Rice", "Wheat Flour", "Red Lentils", "Cola",        "Mango Juice",
-                                 "Green Tea",    "Shampoo",     "Toothpaste",  "Butter Cookies", "Chickpeas"};
+const char* const kProducts[] = {"Basmati Rice",   "Wheat Flour", "Red Lentils", "Cola",
+                                 "Mango Juice",    "Green Tea",   "Shampoo",     "Toothpaste",
+                                 "Butter Cookies", "Chickpeas"};
 const char* const kSizes[] = {"500 g", "1 kg", "12 x 250 ml", "1.5 litre", "200 ml", "family pack"};
 
 }  // namespace
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int items = argc > 1 ? std::atoi(argv[1]) : 300000;
     const int rounds = 5;
-    const auto dir = std::filesystem::temp_directory_path() / ("bo_bench_items_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bo_bench_items_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         core::Session session;
@@ -81,27 +83,37 @@ int main(int argc, char** argv) {
         p.InitialCatalog = "bench";
         auto db = std::make_unique<sql::SqliteConnection>(p, (dir / "shop.sqlite").string(), true);
         db->Open();
-        core::BuildShopSchema(*db, BACKOFFICE_SCHEMA_DIR, core::setup::RunAllSetupScriptsForNewDatabase);
+        core::BuildShopSchema(*db, BACKOFFICE_SCHEMA_DIR,
+                              core::setup::RunAllSetupScriptsForNewDatabase);
         db->BeginTrans();
         for (int d = 1; d <= 12; ++d) {
             db->Execute("insert into Department (DepartmentID, DepartmentName) values (?, ?)",
                         {d, "Department " + std::to_string(d)});
-            db->Execute("insert into Category (CategoryID, CategoryName, DepartmentID) values (?, ?, ?)",
-                        {d, "Category " + std::to_string(d), d});
-            db->Execute("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (?, ?, ?, ?)",
-                        {d, d, d, "Section " + std::to_string(d)});
+            db->Execute(
+                "insert into Category (CategoryID, CategoryName, DepartmentID) values (?, ?, ?)",
+                {d, "Category " + std::to_string(d), d});
+            db->Execute(
+                "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values "
+                "(?, ?, ?, ?)",
+                {d, d, d, "Section " + std::to_string(d)});
         }
         for (int i = 0; i < items; ++i) {
             const int d = 1 + i % 12;
-            const std::string description = std::string(kWords[i % 7]) + " " + kProducts[(i / 7) % 10] + " " +
-                                            kSizes[(i / 70) % 6] + " " + std::to_string(i);
-            db->Execute("insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
-                        "CategoryID, SectionID, COST, Price, NetCost, Less, iDiscount, CRate, Packing, Stocked, "
-                        "OpeningQty, CurrentQty, ItemDate, StockDate) values (?, '--', ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, "
-                        "1, '12', 1, 10, 10, '2024-01-02', '2024-01-02')",
-                        {sql::Value(static_cast<std::int64_t>(8960000000000LL + i)),
-                         "AR-" + std::to_string(100000 + i), description, "Department-Category-Section-" + description,
-                         d, d, d, 40.0 + i % 900, 48.0 + i % 900, 40.0 + i % 900});
+            const std::string description = std::string(kWords[i % 7]) + " " +
+                                            kProducts[(i / 7) % 10] + " " + kSizes[(i / 70) % 6] +
+                                            " " + std::to_string(i);
+            db->Execute(
+                "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+                "DepartmentID, "
+                "CategoryID, SectionID, COST, Price, NetCost, Less, iDiscount, CRate, Packing, "
+                "Stocked, "
+                "OpeningQty, CurrentQty, ItemDate, StockDate) values (?, '--', ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, 0, 0, "
+                "1, '12', 1, 10, 10, '2024-01-02', '2024-01-02')",
+                {sql::Value(static_cast<std::int64_t>(8960000000000LL + i)),
+                 "AR-" + std::to_string(100000 + i), description,
+                 "Department-Category-Section-" + description, d, d, d, 40.0 + i % 900,
+                 48.0 + i % 900, 40.0 + i % 900});
         }
         db->CommitTrans();
         db->Execute("update Items set Closing=0");
@@ -147,8 +159,8 @@ int main(int argc, char** argv) {
         for (int r = 0; r < 3; ++r) {
             for (size_t n = 1; n <= typed.size(); ++n) {
                 const std::string prefix = typed.substr(0, n);
-                const std::string query = "Select * from ItemView where Description LIKE N'" + prefix +
-                                          "%' Order by Description,Price,Cost ";
+                const std::string query = "Select * from ItemView where Description LIKE N'" +
+                                          prefix + "%' Order by Description,Price,Cost ";
                 double win = 0, raw = 0;
                 auto runWindow = [&] {
                     w.Description.SetText(prefix);
@@ -177,13 +189,16 @@ int main(int argc, char** argv) {
 
         const Spread o = Of(openRatio), k = Of(keyRatio), os = Of(openSeconds), rs = Of(rawSeconds);
         std::printf("items: %d (list shows %d)\n", items, shown);
-        std::printf("open + fill / raw query: median %.2f (lowest %.2f, highest %.2f) over %d rounds; "
-                    "window %.2f s, raw %.2f s (medians)\n",
-                    o.median, o.low, o.high, rounds, os.median, rs.median);
-        std::printf("search per key / raw query: median %.2f (lowest %.2f, highest %.2f) over %zu keys\n", k.median,
-                    k.low, k.high, keyRatio.size());
-        std::printf("resident memory: %.0f MB with the window open on %d items (%.0f MB before the fill)\n",
-                    open / 1024.0, w.ItemGrid.Rows(), before / 1024.0);
+        std::printf(
+            "open + fill / raw query: median %.2f (lowest %.2f, highest %.2f) over %d rounds; "
+            "window %.2f s, raw %.2f s (medians)\n",
+            o.median, o.low, o.high, rounds, os.median, rs.median);
+        std::printf(
+            "search per key / raw query: median %.2f (lowest %.2f, highest %.2f) over %zu keys\n",
+            k.median, k.low, k.high, keyRatio.size());
+        std::printf(
+            "resident memory: %.0f MB with the window open on %d items (%.0f MB before the fill)\n",
+            open / 1024.0, w.ItemGrid.Rows(), before / 1024.0);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/report/Design.h"
@@ -42,29 +42,35 @@ int main(int argc, char** argv) {
     // The row count may be given for scaling runs: bench_report_render 2500
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
 
-    auto dir = std::filesystem::temp_directory_path() / ("bo_bench_report_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("bo_bench_report_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     sql::ConnectionProperties p;
     p.InitialCatalog = "Bench";
     sql::SqliteConnection c(p, (dir / "Bench.sqlite").string(), true);
     c.Open();
-    c.Execute("CREATE TABLE SaleLines (Department varchar(50), BillDate datetime, Item varchar(50), Qty int, "
-              "Amount float)");
+    c.Execute(
+        "CREATE TABLE SaleLines (Department varchar(50), BillDate datetime, Item varchar(50), Qty "
+        "int, "
+        "Amount float)");
     {
         sql::Transaction t(c);
         for (int i = 0; i < count; ++i) {
             char day[32];
             std::snprintf(day, sizeof day, "2026-12-%02d 00:00:00", 1 + i % 28);
-            c.Execute("INSERT INTO SaleLines (Department, BillDate, Item, Qty, Amount) VALUES (?, ?, ?, ?, ?)",
-                      {sql::Value("Department " + std::to_string(i % 12)), sql::Value::Date(day),
-                       sql::Value("Item " + std::to_string(i * 7919 % 2500)), sql::Value(1 + i % 5),
-                       sql::Value(std::round((i * 37 % 1000) / 7.0 * 100) / 100)});
+            c.Execute(
+                "INSERT INTO SaleLines (Department, BillDate, Item, Qty, Amount) VALUES (?, ?, ?, "
+                "?, ?)",
+                {sql::Value("Department " + std::to_string(i % 12)), sql::Value::Date(day),
+                 sql::Value("Item " + std::to_string(i * 7919 % 2500)), sql::Value(1 + i % 5),
+                 sql::Value(std::round((i * 37 % 1000) / 7.0 * 100) / 100)});
         }
         t.Commit();
     }
 
     const char* query =
-        "SELECT Department, BillDate, Item, Qty, Amount FROM SaleLines ORDER BY Department, BillDate, Item";
+        "SELECT Department, BillDate, Item, Qty, Amount FROM SaleLines ORDER BY Department, "
+        "BillDate, Item";
     sql::Recordset rows;
     const int runs = 5;
     double queryMs = Best(runs, [&] { rows = c.Execute(query); });
@@ -76,7 +82,8 @@ int main(int argc, char** argv) {
         .Text("DateRange", report::Place::PageHeader, "From: 1 December 2026 To: 28 December 2026")
         .Columns({report::Day("BillDate", "Date", "dd/mm/yyyy"), report::Txt("Item", "Item", 24),
                   report::Num("Qty", "Qty", 6, 0, false), report::Num("Amount", "Amount", 12)})
-        .GroupBy(report::By("Department", "", {report::Sum("Amount"), report::Count("Lines", "Lines")}))
+        .GroupBy(
+            report::By("Department", "", {report::Sum("Amount"), report::Count("Lines", "Lines")}))
         .GroupBy(byDay)
         .Totals({report::Sum("Qty"), report::Sum("Amount")});
     d.SetDataSource(rows);
@@ -107,14 +114,18 @@ int main(int argc, char** argv) {
         pages = viewer.PageCount();
     });
 
-    std::printf("report_render: %d rows, %zu printed lines, %zu bytes of HTML, %d pages in the viewer\n", rows.RecordCount(),
-                lines, htmlSize, pages);
+    std::printf(
+        "report_render: %d rows, %zu printed lines, %zu bytes of HTML, %d pages in the viewer\n",
+        rows.RecordCount(), lines, htmlSize, pages);
     std::printf("  %-40s %9.2f ms\n", "query (SQLite file in a temp folder)", queryMs);
     std::printf("  %-40s %9.2f ms  ratio %.2f\n", "layout + text lines", layMs, layMs / queryMs);
     std::printf("  %-40s %9.2f ms  ratio %.2f\n", "layout + HTML", htmlMs, htmlMs / queryMs);
-    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "HTML into a QTextDocument", docMs, docMs / queryMs);
-    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "... and paginated for A4", pagedMs, pagedMs / queryMs);
-    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "the viewer: laid out and previewed", viewMs, viewMs / queryMs);
+    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "HTML into a QTextDocument", docMs,
+                docMs / queryMs);
+    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "... and paginated for A4", pagedMs,
+                pagedMs / queryMs);
+    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "the viewer: laid out and previewed", viewMs,
+                viewMs / queryMs);
 
     c.Close();
     std::filesystem::remove_all(dir);

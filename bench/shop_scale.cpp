@@ -34,7 +34,8 @@ constexpr int kLines = 2000000;
 constexpr int kPosting = 100000;
 constexpr const char* kGenerator = "shop_scale v1";
 
-const char* kItemList = "SELECT BARCODE, ItemCode, Description, Packing, COST, Price, DepartmentID FROM ITEMS";
+const char* kItemList =
+    "SELECT BARCODE, ItemCode, Description, Packing, COST, Price, DepartmentID FROM ITEMS";
 
 std::string Date(int dayOfYear) {  // 2024, day 0..363
     static const int month[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -47,7 +48,8 @@ std::string Date(int dayOfYear) {  // 2024, day 0..363
 
 std::string SchemaKey() {
     std::string all = kGenerator;
-    for (const auto& f : core::ScriptsIn(std::string(BACKOFFICE_SCHEMA_DIR) + "/base")) all += core::ReadScriptFile(f);
+    for (const auto& f : core::ScriptsIn(std::string(BACKOFFICE_SCHEMA_DIR) + "/base"))
+        all += core::ReadScriptFile(f);
     return std::to_string(std::hash<std::string>{}(all));
 }
 
@@ -73,7 +75,12 @@ struct Line {
 };
 Line LineAt(int i) {
     const int item = static_cast<int>((static_cast<long long>(i) * 7919) % kItems);
-    return {Date(i / (kLines / 364 + 1)), i / 5, 1000000 + item, 1.0 + i % 3, 10.5 + item % 200, 8.25 + item % 150,
+    return {Date(i / (kLines / 364 + 1)),
+            i / 5,
+            1000000 + item,
+            1.0 + i % 3,
+            10.5 + item % 200,
+            8.25 + item % 150,
             1 + item % 12};
 }
 
@@ -83,17 +90,22 @@ void BuildLayer(const std::string& path) {
     core::BuildShopSchema(db, BACKOFFICE_SCHEMA_DIR, core::SetUpScripts());  // the base schema only
     sql::Transaction t(db);
     for (int i = 0; i < kItems; ++i)
-        db.Execute("INSERT INTO ITEMS (BARCODE, ItemCode, Description, Packing, COST, Price, DepartmentID, ItemDate) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   {sql::Value(std::int64_t{1000000 + i}), sql::Value("C" + std::to_string(i)),
-                    sql::Value("Item number " + std::to_string(i)), sql::Value("12"), sql::Value(8.25 + i % 150),
-                    sql::Value(10.5 + i % 200), sql::Value(1 + i % 12), sql::Value::Date(Date(i % 364))});
+        db.Execute(
+            "INSERT INTO ITEMS (BARCODE, ItemCode, Description, Packing, COST, Price, "
+            "DepartmentID, ItemDate) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {sql::Value(std::int64_t{1000000 + i}), sql::Value("C" + std::to_string(i)),
+             sql::Value("Item number " + std::to_string(i)), sql::Value("12"),
+             sql::Value(8.25 + i % 150), sql::Value(10.5 + i % 200), sql::Value(1 + i % 12),
+             sql::Value::Date(Date(i % 364))});
     for (int i = 0; i < kLines; ++i) {
         const Line l = LineAt(i);
-        db.Execute("INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, CounterID, "
-                   "DepartmentID) VALUES (?, ?, ?, ?, ?, ?, 1, 1, ?)",
-                   {sql::Value::Date(l.date), sql::Value(l.billNo), sql::Value(std::int64_t{l.barcode}),
-                    sql::Value(l.qty), sql::Value(l.price), sql::Value(l.cost), sql::Value(l.department)});
+        db.Execute(
+            "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+            "CounterID, "
+            "DepartmentID) VALUES (?, ?, ?, ?, ?, ?, 1, 1, ?)",
+            {sql::Value::Date(l.date), sql::Value(l.billNo), sql::Value(std::int64_t{l.barcode}),
+             sql::Value(l.qty), sql::Value(l.price), sql::Value(l.cost), sql::Value(l.department)});
     }
     t.Commit();
     db.MakeSelfContained();
@@ -111,20 +123,25 @@ void BuildPlain(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     Exec(db,
-         "CREATE TABLE ITEMS (BARCODE INTEGER NOT NULL PRIMARY KEY, ItemCode TEXT COLLATE NOCASE, Description TEXT "
-         "COLLATE NOCASE, Packing TEXT COLLATE NOCASE, COST REAL, Price REAL, DepartmentID INTEGER, ItemDate TEXT);"
+         "CREATE TABLE ITEMS (BARCODE INTEGER NOT NULL PRIMARY KEY, ItemCode TEXT COLLATE NOCASE, "
+         "Description TEXT "
+         "COLLATE NOCASE, Packing TEXT COLLATE NOCASE, COST REAL, Price REAL, DepartmentID "
+         "INTEGER, ItemDate TEXT);"
          "CREATE INDEX IX_ITEMS_Department ON ITEMS (DepartmentID);"
          "CREATE INDEX IX_ITEMS_ItemDate ON ITEMS (ItemDate);"
-         "CREATE TABLE BillDetail (BillDate TEXT, BillNo INTEGER, BarCode INTEGER, Qty REAL, Price REAL, Cost REAL, "
+         "CREATE TABLE BillDetail (BillDate TEXT, BillNo INTEGER, BarCode INTEGER, Qty REAL, Price "
+         "REAL, Cost REAL, "
          "ItemCode TEXT COLLATE NOCASE, Types INTEGER, CounterID INTEGER, DepartmentID INTEGER);"
          "CREATE INDEX IX_BillDetail_Date ON BillDetail (BillDate, Types);"
          "CREATE INDEX IX_BillDetail_BarCode ON BillDetail (BarCode);"
          "CREATE INDEX IX_BillDetail_Bill ON BillDetail (CounterID, BillDate, BillNo, Types);"
          "BEGIN");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO ITEMS VALUES (?, ?, ?, '12', ?, ?, ?, ?)", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO ITEMS VALUES (?, ?, ?, '12', ?, ?, ?, ?)", -1, &st,
+                       nullptr);
     for (int i = 0; i < kItems; ++i) {
-        const std::string code = "C" + std::to_string(i), d = "Item number " + std::to_string(i), day = Date(i % 364);
+        const std::string code = "C" + std::to_string(i), d = "Item number " + std::to_string(i),
+                          day = Date(i % 364);
         sqlite3_bind_int64(st, 1, 1000000 + i);
         sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 3, d.c_str(), -1, SQLITE_TRANSIENT);
@@ -136,7 +153,8 @@ void BuildPlain(const std::string& path) {
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    sqlite3_prepare_v2(db, "INSERT INTO BillDetail VALUES (?, ?, ?, ?, ?, ?, NULL, 1, 1, ?)", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO BillDetail VALUES (?, ?, ?, ?, ?, ?, NULL, 1, 1, ?)", -1,
+                       &st, nullptr);
     for (int i = 0; i < kLines; ++i) {
         const Line l = LineAt(i);
         sqlite3_bind_text(st, 1, l.date.c_str(), -1, SQLITE_TRANSIENT);
@@ -178,12 +196,19 @@ struct Bare {
             std::vector<sql::Value> row;
             row.reserve(static_cast<size_t>(n));
             for (int c = 0; c < n; ++c) switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_NULL: row.emplace_back(); break;
-                    case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, c))); break;
-                    case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, c)); break;
+                    case SQLITE_NULL:
+                        row.emplace_back();
+                        break;
+                    case SQLITE_INTEGER:
+                        row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, c)));
+                        break;
+                    case SQLITE_FLOAT:
+                        row.emplace_back(sqlite3_column_double(st, c));
+                        break;
                     default:
-                        row.emplace_back(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                          static_cast<size_t>(sqlite3_column_bytes(st, c))));
+                        row.emplace_back(std::string_view(
+                            reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                            static_cast<size_t>(sqlite3_column_bytes(st, c))));
                 }
             rows.push_back(std::move(row));
         }
@@ -290,7 +315,8 @@ int main(int argc, char** argv) {
     auto bareLines = [&] {
         Exec(bare.db, "BEGIN");
         bareOpen = true;
-        sqlite3_stmt* st = bare.Statement("INSERT INTO BillDetail VALUES (?, ?, ?, ?, ?, ?, NULL, 1, 2, ?)");
+        sqlite3_stmt* st =
+            bare.Statement("INSERT INTO BillDetail VALUES (?, ?, ?, ?, ?, ?, NULL, 1, 2, ?)");
         for (int i = 0; i < kPosting; ++i) {
             const Line l = LineAt(i);
             sqlite3_bind_text(st, 1, l.date.c_str(), -1, SQLITE_TRANSIENT);
@@ -311,15 +337,19 @@ int main(int argc, char** argv) {
             layerOpen = true;
             for (int i = 0; i < kPosting; ++i) {
                 const Line l = LineAt(i);
-                db.Execute("INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, CounterID, "
-                           "DepartmentID) VALUES (?, ?, ?, ?, ?, ?, 1, 2, ?)",
-                           {sql::Value::Date(l.date), sql::Value(l.billNo), sql::Value(std::int64_t{l.barcode}),
-                            sql::Value(l.qty), sql::Value(l.price), sql::Value(l.cost), sql::Value(l.department)});
+                db.Execute(
+                    "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+                    "CounterID, "
+                    "DepartmentID) VALUES (?, ?, ?, ?, ?, ?, 1, 2, ?)",
+                    {sql::Value::Date(l.date), sql::Value(l.billNo),
+                     sql::Value(std::int64_t{l.barcode}), sql::Value(l.qty), sql::Value(l.price),
+                     sql::Value(l.cost), sql::Value(l.department)});
             }
         },
         bareLines, rollback);
     rollback();
-    bench::PrintRow("shop_scale", "posting 100,000 bill lines, bound values", kPosting, "bare SQLite, plain schema", r);
+    bench::PrintRow("shop_scale", "posting 100,000 bill lines, bound values", kPosting,
+                    "bare SQLite, plain schema", r);
     r = bench::Pair(
         rounds,
         [&] {
@@ -329,11 +359,13 @@ int main(int argc, char** argv) {
                 const Line l = LineAt(i);
                 char text[400];
                 // as the posting writes it: values in the text, the date month first
-                std::snprintf(text, sizeof text,
-                              "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, CounterID, "
-                              "DepartmentID) VALUES ('%.2s/%.2s/%.4s', %d, %lld, %g, %g, %g, 1, 2, %d)",
-                              l.date.c_str() + 5, l.date.c_str() + 8, l.date.c_str(), l.billNo, l.barcode, l.qty,
-                              l.price, l.cost, l.department);
+                std::snprintf(
+                    text, sizeof text,
+                    "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+                    "CounterID, "
+                    "DepartmentID) VALUES ('%.2s/%.2s/%.4s', %d, %lld, %g, %g, %g, 1, 2, %d)",
+                    l.date.c_str() + 5, l.date.c_str() + 8, l.date.c_str(), l.billNo, l.barcode,
+                    l.qty, l.price, l.cost, l.department);
                 db.Execute(text);
             }
         },
@@ -345,34 +377,46 @@ int main(int argc, char** argv) {
     ui::DataGrid grid;
     ui::FillGrid(grid, db, kItemList);
     bare.Fill(kItemList);
-    r = bench::Pair(rounds, [&] { ui::FillGrid(grid, db, kItemList); }, [&] { bare.Fill(kItemList); });
-    bench::PrintRow("shop_scale", "item list fill (FillGrid)", kItems, "bare SQLite stepping, plain schema", r);
+    r = bench::Pair(
+        rounds, [&] { ui::FillGrid(grid, db, kItemList); }, [&] { bare.Fill(kItemList); });
+    bench::PrintRow("shop_scale", "item list fill (FillGrid)", kItems,
+                    "bare SQLite stepping, plain schema", r);
     bench::PrintFigure("shop_scale", "item list fill, peak memory (own process)", kItems,
                        "FillGrid " + MemoryOf(argv[0], "--fill-memory") + ", bare stepping " +
                            MemoryOf(argv[0], "--fill-memory-bare"));
 
     const std::string monthLayer =
-        "SELECT DepartmentID, YEAR(BillDate) AS Y, MONTH(BillDate) AS M, SUM(Total) AS Sale FROM BillDetail "
-        "WHERE BillDate >= '01/01/2024' AND BillDate < '01/01/2025' GROUP BY DepartmentID, YEAR(BillDate), "
+        "SELECT DepartmentID, YEAR(BillDate) AS Y, MONTH(BillDate) AS M, SUM(Total) AS Sale FROM "
+        "BillDetail "
+        "WHERE BillDate >= '01/01/2024' AND BillDate < '01/01/2025' GROUP BY DepartmentID, "
+        "YEAR(BillDate), "
         "MONTH(BillDate) ORDER BY DepartmentID, Y, M";
     const std::string monthPlain =
-        "SELECT DepartmentID, CAST(substr(BillDate, 1, 4) AS INTEGER) AS Y, CAST(substr(BillDate, 6, 2) AS INTEGER) "
-        "AS M, SUM(round(Qty * Price, 2)) AS Sale FROM BillDetail WHERE BillDate >= '2024-01-01' AND BillDate < "
+        "SELECT DepartmentID, CAST(substr(BillDate, 1, 4) AS INTEGER) AS Y, CAST(substr(BillDate, "
+        "6, 2) AS INTEGER) "
+        "AS M, SUM(round(Qty * Price, 2)) AS Sale FROM BillDetail WHERE BillDate >= '2024-01-01' "
+        "AND BillDate < "
         "'2025-01-01' GROUP BY 1, 2, 3 ORDER BY 1, 2, 3";
-    r = bench::Pair(rounds, [&] { db.Execute(monthLayer); }, [&] { bare.Query(monthPlain); });
-    bench::PrintRow("shop_scale", "month-by-department sale", kLines, "bare SQLite, plain schema", r);
+    r = bench::Pair(
+        rounds, [&] { db.Execute(monthLayer); }, [&] { bare.Query(monthPlain); });
+    bench::PrintRow("shop_scale", "month-by-department sale", kLines, "bare SQLite, plain schema",
+                    r);
 
     const std::string rangeLayer =
-        "SELECT BillNo, BarCode, Qty, Price, BillDate FROM BillDetail WHERE BillDate BETWEEN '03/01/2024' AND "
+        "SELECT BillNo, BarCode, Qty, Price, BillDate FROM BillDetail WHERE BillDate BETWEEN "
+        "'03/01/2024' AND "
         "'03/07/2024' ORDER BY BillDate, BillNo";
     const std::string rangePlain =
-        "SELECT BillNo, BarCode, Qty, Price, BillDate FROM BillDetail WHERE BillDate BETWEEN '2024-03-01 00:00:00' "
+        "SELECT BillNo, BarCode, Qty, Price, BillDate FROM BillDetail WHERE BillDate BETWEEN "
+        "'2024-03-01 00:00:00' "
         "AND '2024-03-07 00:00:00' ORDER BY BillDate, BillNo";
     if (db.Execute(rangeLayer).RecordCount() != static_cast<int>(bare.Query(rangePlain))) {
         std::fprintf(stderr, "the date-range queries differ in rows\n");
         return 1;
     }
-    r = bench::Pair(rounds, [&] { db.Execute(rangeLayer); }, [&] { bare.Query(rangePlain); });
-    bench::PrintRow("shop_scale", "date-range query (a week of lines)", kLines, "bare SQLite, plain schema", r);
+    r = bench::Pair(
+        rounds, [&] { db.Execute(rangeLayer); }, [&] { bare.Query(rangePlain); });
+    bench::PrintRow("shop_scale", "date-range query (a week of lines)", kLines,
+                    "bare SQLite, plain schema", r);
     return 0;
 }

@@ -20,8 +20,8 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
-#include "reference/frmSupplier.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "reference/frmSupplier.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int suppliers = 5000;
-    const auto dir = std::filesystem::temp_directory_path() / ("bo_bench_supplier_" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("bo_bench_supplier_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         sql::ConnectionProperties p;
@@ -73,26 +74,33 @@ int main(int argc, char** argv) {
         core::Session session;
         fixtures::ScriptedPrompt prompt;
         session.prompt = &prompt;
-        session.MainConnection = std::make_unique<sql::SqliteConnection>(p, (dir / "bench.sqlite").string(), true);
+        session.MainConnection =
+            std::make_unique<sql::SqliteConnection>(p, (dir / "bench.sqlite").string(), true);
         sql::Connection& db = *session.MainConnection;
         db.Open();
         CreateTables(db);
-        const char* words[] = {"Alpha", "Beta", "Gamma", "Delta", "Noor", "Faisal", "Punjab", "Karachi", "Foods",
-                               "Traders", "Mills", "Brothers", "Sons", "Dairy", "Agencies", "Distributors"};
+        const char* words[] = {"Alpha",  "Beta",    "Gamma",    "Delta",       "Noor",  "Faisal",
+                               "Punjab", "Karachi", "Foods",    "Traders",     "Mills", "Brothers",
+                               "Sons",   "Dairy",   "Agencies", "Distributors"};
         db.BeginTrans();
         for (int i = 1; i <= 50; ++i)
-            db.Execute("INSERT INTO City VALUES (?, ?)", {sql::Value(i), sql::Value("City " + std::to_string(i))});
+            db.Execute("INSERT INTO City VALUES (?, ?)",
+                       {sql::Value(i), sql::Value("City " + std::to_string(i))});
         for (int i = 1; i <= 20; ++i)
             db.Execute("INSERT INTO Country (CountryID, Country) VALUES (?, ?)",
                        {sql::Value(i), sql::Value("Country " + std::to_string(i))});
         for (int i = 1; i <= suppliers; ++i) {
-            const std::string name = std::string(words[i % 16]) + " " + words[(i / 16) % 16] + " " + std::to_string(i);
-            db.Execute("INSERT INTO Supplier (MainHeads, PartyName, SupplierID, SupplierName, ContactPerson, Address, "
-                       "Phone, Mobile, Fax, Country, City, SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite, "
-                       "STypes) VALUES ('-', '-', ?, ?, 'Contact', 'Some road, some town', '042-1234567', "
-                       "'0300-1234567', '', 'Country 1', 'City 2', '2011-03-04', 50000, 1234.5, '54000', "
-                       "'sales@example.com', 'www.example.com', 1)",
-                       {sql::Value(i), sql::Value(name)});
+            const std::string name =
+                std::string(words[i % 16]) + " " + words[(i / 16) % 16] + " " + std::to_string(i);
+            db.Execute(
+                "INSERT INTO Supplier (MainHeads, PartyName, SupplierID, SupplierName, "
+                "ContactPerson, Address, "
+                "Phone, Mobile, Fax, Country, City, SDate, CreditLimit, PaymentBal, ZipCode, "
+                "Email, WebSite, "
+                "STypes) VALUES ('-', '-', ?, ?, 'Contact', 'Some road, some town', '042-1234567', "
+                "'0300-1234567', '', 'Country 1', 'City 2', '2011-03-04', 50000, 1234.5, '54000', "
+                "'sales@example.com', 'www.example.com', 1)",
+                {sql::Value(i), sql::Value(name)});
         }
         db.CommitTrans();
 
@@ -121,7 +129,8 @@ int main(int argc, char** argv) {
         for (size_t n = 1; n <= typed.size(); ++n) {
             const std::string part = typed.substr(0, n);
             rawFilter += Median(runs, [&] {
-                db.Execute("Select * from Supplier Where SupplierName like '%" + part + "%' Order by SupplierName");
+                db.Execute("Select * from Supplier Where SupplierName like '%" + part +
+                           "%' Order by SupplierName");
             });
             w.SupplierName.SetText(part);
             filter += Median(runs, [&] {
@@ -138,12 +147,15 @@ int main(int argc, char** argv) {
         const int listed = w.SupplierGrid.Rows();
 
         std::printf("supplier editor, %d suppliers (median of %d runs)\n", suppliers, runs);
-        std::printf("  open:            %8.2f ms   raw queries %8.2f ms   ratio %6.2f\n", open * 1e3, rawOpen * 1e3,
-                    open / rawOpen);
-        std::printf("  F4 per letter:   %8.2f ms   raw query   %8.2f ms   ratio %6.2f   (%d rows left)\n",
-                    filter * 1e3 / typed.size(), rawFilter * 1e3 / typed.size(), filter / rawFilter, narrowed);
-        std::printf("  F5 all again:    %8.2f ms   raw query   %8.2f ms   ratio %6.2f   (%d rows)\n", showAll * 1e3,
-                    rawAll * 1e3, showAll / rawAll, listed);
+        std::printf("  open:            %8.2f ms   raw queries %8.2f ms   ratio %6.2f\n",
+                    open * 1e3, rawOpen * 1e3, open / rawOpen);
+        std::printf(
+            "  F4 per letter:   %8.2f ms   raw query   %8.2f ms   ratio %6.2f   (%d rows left)\n",
+            filter * 1e3 / typed.size(), rawFilter * 1e3 / typed.size(), filter / rawFilter,
+            narrowed);
+        std::printf(
+            "  F5 all again:    %8.2f ms   raw query   %8.2f ms   ratio %6.2f   (%d rows)\n",
+            showAll * 1e3, rawAll * 1e3, showAll / rawAll, listed);
         w.Unload();
     }
     std::filesystem::remove_all(dir);

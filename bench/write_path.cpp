@@ -51,29 +51,39 @@ void Must(sqlite3* db, const std::string& sql) {
 }
 
 const char* kServerSchema[] = {
-    "CREATE TABLE BillDetail (BillDate smalldatetime NULL, BillNo int NULL, BarCode bigint NULL, Qty numeric(18, 3) "
-    "NULL, Price money NULL, Cost money NULL, ItemCode varchar(50) NULL, Types int NULL, UserID int NULL, shiftid int "
-    "NULL, CounterID int NULL, Post int NULL, cPrice money NULL, iDiscount numeric(18, 2) NULL, DepartmentID int NULL, "
-    "Total AS (round(Qty * Price, 2)), gTotal AS (round(Qty * Price - Qty * Price * isnull(iDiscount, 0) / 100, 2)))",
+    "CREATE TABLE BillDetail (BillDate smalldatetime NULL, BillNo int NULL, BarCode bigint NULL, "
+    "Qty numeric(18, 3) "
+    "NULL, Price money NULL, Cost money NULL, ItemCode varchar(50) NULL, Types int NULL, UserID "
+    "int NULL, shiftid int "
+    "NULL, CounterID int NULL, Post int NULL, cPrice money NULL, iDiscount numeric(18, 2) NULL, "
+    "DepartmentID int NULL, "
+    "Total AS (round(Qty * Price, 2)), gTotal AS (round(Qty * Price - Qty * Price * "
+    "isnull(iDiscount, 0) / 100, 2)))",
     "CREATE INDEX IX_BillDetail_Date ON BillDetail (BillDate, Types)",
     "CREATE INDEX IX_BillDetail_BarCode ON BillDetail (BarCode)",
     "CREATE INDEX IX_BillDetail_Bill ON BillDetail (CounterID, BillDate, BillNo, Types)",
-    "CREATE TABLE ITEMS (BarCode bigint NOT NULL PRIMARY KEY, Description varchar(50) NULL, Stock numeric(18, 3) NULL)",
+    "CREATE TABLE ITEMS (BarCode bigint NOT NULL PRIMARY KEY, Description varchar(50) NULL, Stock "
+    "numeric(18, 3) NULL)",
 };
 
 const char* kPlainSchema[] = {
-    "CREATE TABLE BillDetail (BillDate TEXT, BillNo INTEGER, BarCode INTEGER, Qty REAL, Price REAL, Cost REAL, "
-    "ItemCode TEXT COLLATE NOCASE, Types INTEGER, UserID INTEGER, shiftid INTEGER, CounterID INTEGER, Post INTEGER, "
-    "cPrice REAL, iDiscount REAL, DepartmentID INTEGER, Total REAL AS (round(Qty * Price, 2)), gTotal REAL AS "
+    "CREATE TABLE BillDetail (BillDate TEXT, BillNo INTEGER, BarCode INTEGER, Qty REAL, Price "
+    "REAL, Cost REAL, "
+    "ItemCode TEXT COLLATE NOCASE, Types INTEGER, UserID INTEGER, shiftid INTEGER, CounterID "
+    "INTEGER, Post INTEGER, "
+    "cPrice REAL, iDiscount REAL, DepartmentID INTEGER, Total REAL AS (round(Qty * Price, 2)), "
+    "gTotal REAL AS "
     "(round(Qty * Price - Qty * Price * ifnull(iDiscount, 0) / 100, 2)))",
     "CREATE INDEX IX_BillDetail_Date ON BillDetail (BillDate, Types)",
     "CREATE INDEX IX_BillDetail_BarCode ON BillDetail (BarCode)",
     "CREATE INDEX IX_BillDetail_Bill ON BillDetail (CounterID, BillDate, BillNo, Types)",
-    "CREATE TABLE ITEMS (BarCode INTEGER NOT NULL PRIMARY KEY, Description TEXT COLLATE NOCASE, Stock REAL)",
+    "CREATE TABLE ITEMS (BarCode INTEGER NOT NULL PRIMARY KEY, Description TEXT COLLATE NOCASE, "
+    "Stock REAL)",
 };
 
 const char* kColumns =
-    "BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, "
+    "BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, "
+    "Post, cPrice, "
     "iDiscount, DepartmentID";
 constexpr int kItems = 1000;
 
@@ -100,11 +110,18 @@ std::vector<sql::Value> Line(int i) {
 
 void BindValue(sqlite3_stmt* st, int idx, const sql::Value& v) {
     switch (v.kind()) {
-        case sql::Value::Kind::Null: sqlite3_bind_null(st, idx); break;
-        case sql::Value::Kind::Integer: sqlite3_bind_int64(st, idx, v.AsInteger()); break;
-        case sql::Value::Kind::Real: sqlite3_bind_double(st, idx, v.AsReal()); break;
+        case sql::Value::Kind::Null:
+            sqlite3_bind_null(st, idx);
+            break;
+        case sql::Value::Kind::Integer:
+            sqlite3_bind_int64(st, idx, v.AsInteger());
+            break;
+        case sql::Value::Kind::Real:
+            sqlite3_bind_double(st, idx, v.AsReal());
+            break;
         default:
-            sqlite3_bind_text(st, idx, v.StringView().data(), static_cast<int>(v.StringView().size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, idx, v.StringView().data(),
+                              static_cast<int>(v.StringView().size()), SQLITE_TRANSIENT);
     }
 }
 
@@ -119,16 +136,20 @@ void PostingTexts(int i, std::string& serverLine, std::string& serverStock, std:
                   std::string& plainStock) {
     int day = 1 + i % 28;
     std::string qty = Num(1 + (i % 7) * 0.5), price = Num(10.25 + i % 50);
-    std::string rest = std::to_string(i / 5) + ", " + std::to_string(1000 + i % kItems) + ", " + qty + ", " + price +
-                       ", " + Num(8.5 + i % 40) + ", '" + std::to_string(i % 300) + "', 1, 2, 1, " +
-                       std::to_string(1 + i % 4) + ", 0, " + price + ", " + (i % 3 == 0 ? "5" : "0") + ", " +
+    std::string rest = std::to_string(i / 5) + ", " + std::to_string(1000 + i % kItems) + ", " +
+                       qty + ", " + price + ", " + Num(8.5 + i % 40) + ", '" +
+                       std::to_string(i % 300) + "', 1, 2, 1, " + std::to_string(1 + i % 4) +
+                       ", 0, " + price + ", " + (i % 3 == 0 ? "5" : "0") + ", " +
                        std::to_string(1 + i % 12) + ")";
     char serverDate[16], plainDate[24];
     std::snprintf(serverDate, sizeof serverDate, "07/%02d/2011", day);
     std::snprintf(plainDate, sizeof plainDate, "2011-07-%02d 00:00:00", day);
-    serverLine = std::string("INSERT INTO BillDetail (") + kColumns + ") values ('" + serverDate + "', " + rest;
-    plainLine = std::string("INSERT INTO BillDetail (") + kColumns + ") values ('" + plainDate + "', " + rest;
-    serverStock = "UPDATE ITEMS SET Stock = Stock - " + qty + " WHERE BarCode = " + std::to_string(1000 + i % kItems);
+    serverLine = std::string("INSERT INTO BillDetail (") + kColumns + ") values ('" + serverDate +
+                 "', " + rest;
+    plainLine = std::string("INSERT INTO BillDetail (") + kColumns + ") values ('" + plainDate +
+                "', " + rest;
+    serverStock = "UPDATE ITEMS SET Stock = Stock - " + qty +
+                  " WHERE BarCode = " + std::to_string(1000 + i % kItems);
     plainStock = serverStock;
 }
 
@@ -138,15 +159,19 @@ struct Figures {
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void Print(const char* what, int n, const Figures& f) {
     auto [lo, hi] = std::minmax_element(f.ratio.begin(), f.ratio.end());
-    std::printf("%-8s %8d rows  layer %7.2f us/row  bare %7.2f us/row  ratio median %.2fx  spread %.2f..%.2fx  (%zu "
-                "rounds)\n",
-                what, n, Median(f.layer) * 1e6 / n, Median(f.bare) * 1e6 / n, Median(f.ratio), *lo, *hi,
-                f.ratio.size());
+    std::printf(
+        "%-8s %8d rows  layer %7.2f us/row  bare %7.2f us/row  ratio median %.2fx  spread "
+        "%.2f..%.2fx  (%zu "
+        "rounds)\n",
+        what, n, Median(f.layer) * 1e6 / n, Median(f.bare) * 1e6 / n, Median(f.ratio), *lo, *hi,
+        f.ratio.size());
     std::fflush(stdout);
 }
 
@@ -156,7 +181,8 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 100000};
-    const auto dir = std::filesystem::temp_directory_path() / ("bo_bench_write_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bo_bench_write_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     try {
         sql::ConnectionProperties p;
@@ -175,7 +201,8 @@ int main(int argc, char** argv) {
             db.BeginTrans();
             Must(bare, "BEGIN");
             for (int i = 0; i < kItems; ++i) {
-                std::string v = std::to_string(1000 + i) + ", 'Item " + std::to_string(i) + "', 100000";
+                std::string v =
+                    std::to_string(1000 + i) + ", 'Item " + std::to_string(i) + "', 100000";
                 db.Execute("INSERT INTO ITEMS VALUES (" + v + ")");
                 Must(bare, "INSERT INTO ITEMS VALUES (" + v + ")");
             }
@@ -185,7 +212,8 @@ int main(int argc, char** argv) {
         const std::string serverInsert = std::string("INSERT INTO BillDetail (") + kColumns +
                                          ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         sqlite3_stmt* bareInsert = nullptr;
-        if (sqlite3_prepare_v2(bare, serverInsert.c_str(), -1, &bareInsert, nullptr) != SQLITE_OK) return 1;
+        if (sqlite3_prepare_v2(bare, serverInsert.c_str(), -1, &bareInsert, nullptr) != SQLITE_OK)
+            return 1;
 
         // Both sides store the same values.
         resetTables();
@@ -195,7 +223,8 @@ int main(int argc, char** argv) {
             std::string a, b, c, d;
             PostingTexts(3, a, b, c, d);
             db.Execute(a);
-            auto rs = db.Execute("SELECT count(*) FROM BillDetail WHERE BillDate = '07/04/2011' AND Qty = 2.5");
+            auto rs = db.Execute(
+                "SELECT count(*) FROM BillDetail WHERE BillDate = '07/04/2011' AND Qty = 2.5");
             if (rs.Field(0).Int() != 2) {
                 std::printf("the layer stored other values than expected\n");
                 return 1;
@@ -222,8 +251,10 @@ int main(int argc, char** argv) {
                     Must(bare, "BEGIN");
                     double s = Seconds([&] {
                         for (const auto& l : lines) {
-                            for (int k = 0; k < static_cast<int>(l.size()); ++k) BindValue(bareInsert, k + 1, l[k]);
-                            if (sqlite3_step(bareInsert) != SQLITE_DONE) throw sql::DbError(sqlite3_errmsg(bare));
+                            for (int k = 0; k < static_cast<int>(l.size()); ++k)
+                                BindValue(bareInsert, k + 1, l[k]);
+                            if (sqlite3_step(bareInsert) != SQLITE_DONE)
+                                throw sql::DbError(sqlite3_errmsg(bare));
                             sqlite3_reset(bareInsert);
                         }
                     });
@@ -267,8 +298,9 @@ int main(int argc, char** argv) {
                         for (int i = 0; i < n; ++i) {
                             for (const std::string* q : {&pl[i], &ps[i]}) {
                                 sqlite3_stmt* st = nullptr;
-                                if (sqlite3_prepare_v2(bare, q->c_str(), static_cast<int>(q->size()), &st, nullptr) !=
-                                        SQLITE_OK ||
+                                if (sqlite3_prepare_v2(bare, q->c_str(),
+                                                       static_cast<int>(q->size()), &st,
+                                                       nullptr) != SQLITE_OK ||
                                     sqlite3_step(st) != SQLITE_DONE)
                                     throw sql::DbError(sqlite3_errmsg(bare));
                                 sqlite3_finalize(st);

@@ -26,7 +26,7 @@ constexpr int kMasterTimeout = 500;  // a restore may wait long for the server
 // Hourglass for the steps of one opener; the pointer is normal again when the
 // opener returns, whatever happened.
 class PointerScope {
-public:
+  public:
     explicit PointerScope(PointerHook* hook) : hook_(hook ? *hook : DesktopPointer()) {}
     ~PointerScope() { Normal(); }
     void Busy() {
@@ -42,20 +42,20 @@ public:
         }
     }
 
-private:
+  private:
     PointerHook& hook_;
     bool busy_ = false;
 };
 
 // The window layer's busy cursor, one per Busy() not yet matched by Normal().
 class DesktopPointerHook : public PointerHook {
-public:
+  public:
     void Busy() override { cursors_.emplace_back(std::make_unique<ui::BusyCursor>()); }
     void Normal() override {
         if (!cursors_.empty()) cursors_.pop_back();
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<ui::BusyCursor>> cursors_;
 };
 
@@ -205,9 +205,11 @@ void OpenStockConnection(Session& s, PointerHook* pointer) {
 }
 
 void OpenAccountsConnection(Session& s, PointerHook* pointer) {
-    OpenWithMessage(s, pointer, s.AccountsConnection, AccountsProperties(s), s.AccountsConnectionString, [&s] {
-        if (s.StatusPanelText && s.settings) s.StatusPanelText(4, s.settings->AccountsServerName());
-    });
+    OpenWithMessage(s, pointer, s.AccountsConnection, AccountsProperties(s),
+                    s.AccountsConnectionString, [&s] {
+                        if (s.StatusPanelText && s.settings)
+                            s.StatusPanelText(4, s.settings->AccountsServerName());
+                    });
 }
 
 void ConnectToMaster(Session& s, PointerHook* pointer) {

@@ -15,7 +15,7 @@ class Settings;
 // Normal() puts the default pointer back. The openers call Normal() once for
 // each Busy(), whatever happens.
 class PointerHook {
-public:
+  public:
     virtual ~PointerHook() = default;
     virtual void Busy() = 0;
     virtual void Normal() = 0;

@@ -11,6 +11,7 @@ std::string DescribeError(const std::exception& e);
 
 // The error of work that needs the back-office connection when there is none:
 // the provider's error for a closed connection.
-inline constexpr const char* kNoMainConnectionText = "Operation is not allowed when the object is closed.";
+inline constexpr const char* kNoMainConnectionText =
+    "Operation is not allowed when the object is closed.";
 
 }  // namespace core

@@ -46,11 +46,14 @@ struct Token {
     std::string text;
 };
 
-bool IsSep(char c) { return c == ' ' || c == '-' || c == '/' || c == '.' || c == ','; }
+bool IsSep(char c) {
+    return c == ' ' || c == '-' || c == '/' || c == '.' || c == ',';
+}
 
 int MonthFromName(std::string word) {
-    static const char* names[] = {"january", "february", "march",     "april",   "may",      "june",
-                                  "july",    "august",   "september", "october", "november", "december"};
+    static const char* names[] = {"january",   "february", "march",    "april",
+                                  "may",       "june",     "july",     "august",
+                                  "september", "october",  "november", "december"};
     for (auto& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (word.size() < 3) return 0;
     for (int i = 0; i < 12; ++i) {
@@ -70,7 +73,8 @@ bool IsTimeTail(std::string_view rest) {
     if (rest[i] == 'T' || rest[i] == 't') ++i;
     auto digits = [&](int maxCount) {
         int n = 0;
-        while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])) && n < maxCount) {
+        while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])) &&
+               n < maxCount) {
             ++i;
             ++n;
         }
@@ -190,11 +194,18 @@ namespace {
 std::string Render(const CalendarDate& c, int style) {
     char buf[16];
     switch (style) {
-        case 1: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", c.day, c.month, c.year); break;
+        case 1:
+            std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", c.day, c.month, c.year);
+            break;
         case 2:
-        case 3: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", c.month, c.day, c.year); break;
-        case 4: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day); break;
-        default: return {};
+        case 3:
+            std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", c.month, c.day, c.year);
+            break;
+        case 4:
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
+            break;
+        default:
+            return {};
     }
     return buf;
 }

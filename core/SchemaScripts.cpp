@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/sql/DbError.h"
 #include "core/sql/DataSources.h"
+#include "core/sql/DbError.h"
 
 namespace core {
 
@@ -22,12 +22,15 @@ std::vector<std::string> SplitBatches(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         const size_t b = line.find_first_not_of(" \t\r");
         const size_t e = line.find_last_not_of(" \t\r");
-        std::string_view word = b == std::string_view::npos ? std::string_view() : line.substr(b, e - b + 1);
+        std::string_view word =
+            b == std::string_view::npos ? std::string_view() : line.substr(b, e - b + 1);
         // GO as the line's only word; "G O" or "GOTO" is no separator
-        if (word.size() == 2 && (word[0] == 'G' || word[0] == 'g') && (word[1] == 'O' || word[1] == 'o')) {
+        if (word.size() == 2 && (word[0] == 'G' || word[0] == 'g') &&
+            (word[1] == 'O' || word[1] == 'o')) {
             flush();
         } else {
             current += line;
@@ -53,11 +56,13 @@ std::string ReadScriptFile(const std::string& path) {
 
 std::vector<std::string> ScriptsIn(const std::string& folder) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw sql::DbError("The schema folder " + folder + " does not exist.");
+    if (!fs::is_directory(folder, ec))
+        throw sql::DbError("The schema folder " + folder + " does not exist.");
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char ch) { return std::tolower(ch); });
         if (entry.is_regular_file() && ext == ".sql") files.push_back(entry.path().string());
     }
     if (files.empty()) throw sql::DbError("The schema folder " + folder + " holds no .sql files.");
@@ -76,7 +81,9 @@ void RunScripts(sql::Connection& c, const std::vector<std::string>& files) {
     }
 }
 
-void RunScriptFolder(sql::Connection& c, const std::string& folder) { RunScripts(c, ScriptsIn(folder)); }
+void RunScriptFolder(sql::Connection& c, const std::string& folder) {
+    RunScripts(c, ScriptsIn(folder));
+}
 
 void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, const SetUpScripts& setUp) {
     RunScriptFolder(c, schemaRoot + "/base");
@@ -118,7 +125,8 @@ void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties&
         conn->MakeSelfContained();
         conn->Close();
         if (std::string j = LeftJournal(building); !j.empty())
-            throw sql::DbError("The new database " + building + " is not complete: " + j + " is left beside it.");
+            throw sql::DbError("The new database " + building + " is not complete: " + j +
+                               " is left beside it.");
         std::error_code ec;
         if (fs::exists(file, ec)) {
             // The old database's log holds committed changes: it goes into
@@ -131,14 +139,18 @@ void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties&
                 old->MakeSelfContained();
                 old->Close();
             } catch (const sql::DbError& e) {
-                throw sql::DbError("The database " + file + " is not replaced: " + e.Description(), e.Number());
+                throw sql::DbError("The database " + file + " is not replaced: " + e.Description(),
+                                   e.Number());
             }
             if (std::string j = LeftJournal(file); !j.empty())
-                throw sql::DbError("The database " + file + " is not replaced: it is in use (" + j + " exists).");
+                throw sql::DbError("The database " + file + " is not replaced: it is in use (" + j +
+                                   " exists).");
             fs::remove(file + "-shm", ec);
         }
         fs::rename(building, file, ec);
-        if (ec) throw sql::DbError("Cannot move the new database " + building + " to " + file + ": " + ec.message());
+        if (ec)
+            throw sql::DbError("Cannot move the new database " + building + " to " + file + ": " +
+                               ec.message());
     } catch (...) {
         removeBuilding();
         throw;

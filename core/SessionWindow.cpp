@@ -5,9 +5,12 @@
 
 namespace core {
 
-SessionWindow::SessionWindow(core::Session& session, QWidget* parent) : ui::Window(parent), session_(session) {}
+SessionWindow::SessionWindow(core::Session& session, QWidget* parent)
+    : ui::Window(parent), session_(session) {}
 
-ui::Prompt* SessionWindow::WindowPrompt() const { return session_.prompt; }
+ui::Prompt* SessionWindow::WindowPrompt() const {
+    return session_.prompt;
+}
 
 Session* SessionOf(QWidget& widget) {
     for (QWidget* w = &widget; w; w = w->parentWidget())

@@ -11,13 +11,13 @@ struct Session;
 // handlers go to the session's prompt.
 class SessionWindow : public ui::Window {
     Q_OBJECT
-public:
+  public:
     explicit SessionWindow(core::Session& session, QWidget* parent = nullptr);
 
     core::Session& Session() const { return session_; }
     ui::Prompt* WindowPrompt() const override;
 
-private:
+  private:
     core::Session& session_;
 };
 

@@ -93,12 +93,14 @@ void CheckValueCharacters(const QString& path) {
     while (!f.atEnd()) {
         ++lineNo;
         QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.startsWith(u'['))
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#') ||
+            line.startsWith(u'['))
             continue;
         int eq = line.indexOf(u'=');
         if (eq < 0) continue;
         auto refuse = [&](const char* what) {
-            throw SettingsError("Settings file " + path.toStdString() + ", line " + std::to_string(lineNo) + " (" +
+            throw SettingsError("Settings file " + path.toStdString() + ", line " +
+                                std::to_string(lineNo) + " (" +
                                 line.left(eq).trimmed().toStdString() + "): " + what);
         };
         QString value = line.mid(eq + 1);
@@ -128,10 +130,12 @@ Settings::Overrides Settings::TakeCommandLineOptions(std::vector<std::string>& a
         const std::string& a = args[i];
         std::string* target = nullptr;
         std::string name;
-        for (auto [opt, dest] : {std::pair{"--settings", &o.settingsFile}, {"--data", &o.dataFolder}}) {
+        for (auto [opt, dest] :
+             {std::pair{"--settings", &o.settingsFile}, {"--data", &o.dataFolder}}) {
             std::string s(opt);
             if (a == s) {
-                if (i + 1 >= args.size()) throw SettingsError("The option " + s + " needs a value.");
+                if (i + 1 >= args.size())
+                    throw SettingsError("The option " + s + " needs a value.");
                 *dest = args[++i];
                 target = dest;
             } else if (a.rfind(s + "=", 0) == 0) {
@@ -193,7 +197,8 @@ Settings Settings::Load(const Overrides& overrides) {
         QSettings ini(path, QSettings::IniFormat);
         const QStringList keys = ini.allKeys();
         switch (ini.status()) {
-            case QSettings::NoError: break;
+            case QSettings::NoError:
+                break;
             case QSettings::AccessError:
                 throw SettingsError("Settings file " + s.file_ + " cannot be read.");
             case QSettings::FormatError:
@@ -285,7 +290,8 @@ std::vector<std::pair<std::string, std::string>> Settings::ShownValues() const {
         }
         add(d.key);
     }
-    for (const char* k : {"Labels/Folder", "Labels/TscTarget", "Labels/ZplTarget", "Computer/Name"}) add(k);
+    for (const char* k : {"Labels/Folder", "Labels/TscTarget", "Labels/ZplTarget", "Computer/Name"})
+        add(k);
     for (const auto& [k, v] : values_) add(k);
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& key : keys) {
@@ -307,7 +313,8 @@ void Settings::Set(const std::string& key, const std::string& value) {
 namespace {
 // "~" and "~/..." as the shell reads them: the user's home folder.
 std::string ExpandHome(const std::string& folder) {
-    if (folder == "~" || folder.rfind("~/", 0) == 0) return QDir::homePath().toStdString() + folder.substr(1);
+    if (folder == "~" || folder.rfind("~/", 0) == 0)
+        return QDir::homePath().toStdString() + folder.substr(1);
     return folder;
 }
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <map>
-#include <utility>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/sql/DataSources.h"
@@ -14,7 +14,7 @@ struct Session;
 
 // A settings file that cannot be used; the text names the file and the fault.
 class SettingsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -69,7 +69,7 @@ struct DbLogin {
 // backslash are refused rather than silently cutting or dropping part of the
 // value. Passwords are never logged or shown.
 class Settings {
-public:
+  public:
     // The options a command line may give.
     struct Overrides {
         std::string settingsFile;  // --settings
@@ -155,7 +155,7 @@ public:
     // Changes a value in memory (tests, command-line tools); not saved.
     void Set(const std::string& key, const std::string& value);
 
-private:
+  private:
     Settings() = default;
     std::string Get(const std::string& key) const { return Value(key); }
     std::string Folder(const std::string& key, const char* underData) const;

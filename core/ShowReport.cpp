@@ -88,7 +88,8 @@ void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& desi
     if (!design) throw std::logic_error("ShowReport without a design");
     design->DiscardSavedData();
     if (!design->StoredQueryText().empty())
-        Feed(*design, std::make_shared<const sql::Recordset>(core::MainConnectionOf(s).Execute(design->StoredQueryText())));
+        Feed(*design, std::make_shared<const sql::Recordset>(
+                          core::MainConnectionOf(s).Execute(design->StoredQueryText())));
     Present(s, design, texts, options);
 }
 

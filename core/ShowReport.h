@@ -20,9 +20,9 @@ using TextValues = std::vector<std::pair<std::string, std::string>>;
 
 // The variant a report site uses.
 struct ShowOptions {
-    int zoom = 0;              // percent (95, 125); 0 leaves the viewer's own zoom
-    bool bringToFront = true;  // false: the viewer gets the report without coming forward
-    bool keepQuery = true;     // the query text is left in SqlText
+    int zoom = 0;                       // percent (95, 125); 0 leaves the viewer's own zoom
+    bool bringToFront = true;           // false: the viewer gets the report without coming forward
+    bool keepQuery = true;              // the query text is left in SqlText
     std::vector<std::string> suppress;  // objects to hide on this run
 };
 
@@ -56,8 +56,10 @@ void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& desi
 // window, the goods-received checking window): the report goes into that
 // viewer, and nothing is brought forward.
 void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
-                  const std::string& query, const TextValues& texts = {}, const ShowOptions& options = {});
+                  const std::string& query, const TextValues& texts = {},
+                  const ShowOptions& options = {});
 void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
-                  const sql::Recordset& rows, const TextValues& texts = {}, const ShowOptions& options = {});
+                  const sql::Recordset& rows, const TextValues& texts = {},
+                  const ShowOptions& options = {});
 
 }  // namespace report

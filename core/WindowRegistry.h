@@ -42,7 +42,7 @@ enum class WindowPlacement {
 // menu's business, not the opener's. A name that nobody registered is a window
 // this version of the program does not have.
 class WindowRegistry {
-public:
+  public:
     struct Entry {
         WindowOpener opener;
         WindowPlacement placement = WindowPlacement::Child;
@@ -55,7 +55,7 @@ public:
     const Entry* Find(const std::string& name) const;
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::map<std::string, Entry> entries_;
 };
 

@@ -21,9 +21,13 @@ using reference::Trim;
 
 namespace {
 
-std::string Num(const ui::TextBox& box) { return sql::NumberLiteral(box.Number()); }
+std::string Num(const ui::TextBox& box) {
+    return sql::NumberLiteral(box.Number());
+}
 
-std::string Today(int style) { return core::FormatDate(QDate::currentDate(), style); }
+std::string Today(int style) {
+    return core::FormatDate(QDate::currentDate(), style);
+}
 
 // A running number of the series box: rounded half to even as whole numbers
 // are, and kept within what a series can run through.
@@ -35,8 +39,10 @@ int RunningNumber(double v) {
 }
 
 const char* const kColumns1 =
-    " (PurchaseQty,SaleQty,Less,Percents,DisRange,row,iDiscount,wOpeningQty, wCurrentQty, wDamage, wBalance, wCtn, "
-    "Ctn, NetCost,Packing,CRate,ItemCode, BARCODE, UAN, Description, LongDescription, DepartmentID, CategoryID, "
+    " (PurchaseQty,SaleQty,Less,Percents,DisRange,row,iDiscount,wOpeningQty, wCurrentQty, wDamage, "
+    "wBalance, wCtn, "
+    "Ctn, NetCost,Packing,CRate,ItemCode, BARCODE, UAN, Description, LongDescription, "
+    "DepartmentID, CategoryID, "
     "SectionID, COST, Price, OpeningQty, CurrentQty, ReOrderQty, ";
 const char* const kColumns2 = "  MaxQty, MinQty,ItemDate,StockDate,Stocked) ";
 
@@ -59,14 +65,15 @@ std::optional<long long> frmItemManager::NewNumber(bool alias) {
     // The last own number is 91127: once it is used the rule gives it again,
     // and the item holding it must not be replaced.
     if (n >= kOwnNumberLimit) {
-        sql::Recordset rs = c.Execute("Select Barcode from Items Where Barcode=" + sql::NumberLiteral(double(n)));
+        sql::Recordset rs =
+            c.Execute("Select Barcode from Items Where Barcode=" + sql::NumberLiteral(double(n)));
         if (!rs.Eof()) return std::nullopt;
     }
     return n;
 }
 
-std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(int i, bool series,
-                                                                 std::vector<std::string>& changes) {
+std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
+    int i, bool series, std::vector<std::string>& changes) {
     sql::Connection& c = Main();
     core::Session& s = Session();
     if (Trim(UAN.Text()).empty()) UAN.SetText("-");
@@ -74,30 +81,37 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(int i, bool ser
     // A new item: no barcode yet, a number shown by a save that stopped
     // before writing it, or (in a series) a barcode some item already holds.
     bool isNew = Trim(BarCode.Text()).empty();
-    if (!isNew && provisional_ && static_cast<long long>(std::llround(BarCode.Number())) == *provisional_) isNew = true;
-    if (!isNew && series && !c.Execute("Select Barcode from Items Where Barcode=" + Num(BarCode)).Eof()) isNew = true;
+    if (!isNew && provisional_ &&
+        static_cast<long long>(std::llround(BarCode.Number())) == *provisional_)
+        isNew = true;
+    if (!isNew && series &&
+        !c.Execute("Select Barcode from Items Where Barcode=" + Num(BarCode)).Eof())
+        isNew = true;
     if (isNew) {
         const bool alias = IsNumberText(Description.Text());
         if (alias) ItemCode.SetText(kMarkAlias);
         const std::optional<long long> n = NewNumber(alias);
         if (!n)
-            return SaveStop{"The shop's own item numbers are used up: every number up to 91127 is taken.\n"
-                            "Type the item's barcode in the Bar Code box to save it.",
-                            Caption()};
+            return SaveStop{
+                "The shop's own item numbers are used up: every number up to 91127 is taken.\n"
+                "Type the item's barcode in the Bar Code box to save it.",
+                Caption()};
         BarCode.SetText(std::to_string(*n));
         provisional_ = *n;
         Stocked.SetText("1");
         CRate.SetText("1");
         NetCost.SetText("1");
         StockDate.SetToday();
-        for (ui::TextBox* b : {&OpeningQty, &CurrentQty, &ReOrderQty, &IDiscount, &DDiscount, &MaxQty, &MinQty})
+        for (ui::TextBox* b :
+             {&OpeningQty, &CurrentQty, &ReOrderQty, &IDiscount, &DDiscount, &MaxQty, &MinQty})
             b->SetText("0");
         DItems.SetValue(0);
     }
 
-    if (Description.Text() == BarCode.Text()) return SaveStop{"BarCode and Description are Same", ""};
-    if (Trim(Description.Text()).empty() || Trim(DepartmentId.Text()).empty() || Trim(CategoryId.Text()).empty() ||
-        Trim(SectionId.Text()).empty())
+    if (Description.Text() == BarCode.Text())
+        return SaveStop{"BarCode and Description are Same", ""};
+    if (Trim(Description.Text()).empty() || Trim(DepartmentId.Text()).empty() ||
+        Trim(CategoryId.Text()).empty() || Trim(SectionId.Text()).empty())
         return SaveStop{"Information Missing", Caption()};
 
     MarkPrice.SetNumber(Price.Number() - Cost.Number());
@@ -128,15 +142,17 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(int i, bool ser
     const std::string cat = ComboKey(CategoryId, "CategoryID");
     const std::string sect = ComboKey(SectionId, "SectionID");
     if (!series) {
-        s.SqlText = std::string("  INSERT INTO ITEMS") + kColumns1 + kColumns2 + " VALUES      (" + Num(PurchaseQty) +
-                    "," + Num(SaleQty) + "," + Num(Less) + "," + Num(txtPercents) + "," + Num(DisRange) + ",1," +
-                    Num(IDiscount) + ",0,0,0,0,0,0," + Num(NetCost) + "," + sql::Quote(Trim(PackingUnit.Text())) +
-                    "," + Num(CRate) + "," + sql::Quote(Trim(ItemCode.Text())) + "," + barcode + "," +
-                    sql::Quote(Trim(UAN.Text())) + "," + sql::QuoteN(Trim(Description.Text())) + "," +
-                    sql::QuoteN(Trim(LongDescription.Text())) + "," + dept + "," + cat + "," + sect + "," +
-                    Num(Cost) + "," + Num(Price) + "," + Num(OpeningQty) + "," + Num(CurrentQty) + "," +
-                    Num(ReOrderQty) + "," + Num(MaxQty) + "," + Num(MinQty) + "," + today + "," +
-                    sql::Quote(core::FormatDate(StockDate.Value(), 2)) + "," + Num(Stocked) + ")";
+        s.SqlText =
+            std::string("  INSERT INTO ITEMS") + kColumns1 + kColumns2 + " VALUES      (" +
+            Num(PurchaseQty) + "," + Num(SaleQty) + "," + Num(Less) + "," + Num(txtPercents) + "," +
+            Num(DisRange) + ",1," + Num(IDiscount) + ",0,0,0,0,0,0," + Num(NetCost) + "," +
+            sql::Quote(Trim(PackingUnit.Text())) + "," + Num(CRate) + "," +
+            sql::Quote(Trim(ItemCode.Text())) + "," + barcode + "," + sql::Quote(Trim(UAN.Text())) +
+            "," + sql::QuoteN(Trim(Description.Text())) + "," +
+            sql::QuoteN(Trim(LongDescription.Text())) + "," + dept + "," + cat + "," + sect + "," +
+            Num(Cost) + "," + Num(Price) + "," + Num(OpeningQty) + "," + Num(CurrentQty) + "," +
+            Num(ReOrderQty) + "," + Num(MaxQty) + "," + Num(MinQty) + "," + today + "," +
+            sql::Quote(core::FormatDate(StockDate.Value(), 2)) + "," + Num(Stocked) + ")";
     } else {
         UAN.SetText("-");
         Price.SetText("0");
@@ -145,13 +161,13 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(int i, bool ser
         Less.SetText("0");
         std::string columns = kColumns1;
         columns.replace(columns.find(",row,"), 5, ",Row,");
-        s.SqlText = "  INSERT INTO ITEMS" + columns + kColumns2 + " VALUES      (0,0,0," + Num(txtPercents) + "," +
-                    Num(DisRange) + ",1," + Num(IDiscount) + ",0,0,0,0,0,0,0," +
-                    sql::Quote(Trim(PackingUnit.Text())) + "," + Num(CRate) + "," +
-                    sql::Quote(Trim(ItemCode.Text())) + "," + barcode + ",'0'," +
+        s.SqlText = "  INSERT INTO ITEMS" + columns + kColumns2 + " VALUES      (0,0,0," +
+                    Num(txtPercents) + "," + Num(DisRange) + ",1," + Num(IDiscount) +
+                    ",0,0,0,0,0,0,0," + sql::Quote(Trim(PackingUnit.Text())) + "," + Num(CRate) +
+                    "," + sql::Quote(Trim(ItemCode.Text())) + "," + barcode + ",'0'," +
                     sql::QuoteN(Trim(Description.Text()) + " " + std::to_string(i)) + "," +
-                    sql::QuoteN(Trim(LongDescription.Text())) + "," + dept + "," + cat + "," + sect +
-                    ",1,1,0,0,0,0,0," + today + "," + today + ",1)";
+                    sql::QuoteN(Trim(LongDescription.Text())) + "," + dept + "," + cat + "," +
+                    sect + ",1,1,0,0,0,0,0," + today + "," + today + ",1)";
         BarCode.SetText("");
         provisional_.reset();
     }
@@ -171,14 +187,17 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(int i, bool ser
     if (found) {
         const bool deleted = Trim(LongDescription.Text()) == "-";
         std::string log =
-            deleted ? "    Insert into ChangeRate (Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,"
+            deleted ? "    Insert into ChangeRate "
+                      "(Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,"
                       "ItemDate,Deleted,oldCost,OldPrice) values("
-                    : "Insert into ChangeRate (Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,ItemDate,"
+                    : "Insert into ChangeRate "
+                      "(Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,ItemDate,"
                       "Deleted,OldCost,OldPrice) values(";
         log += sql::QuoteN(Trim(Names.Text())) + "," + sql::QuoteN(oldDescription) + "," +
-               sql::QuoteN(Trim(Description.Text())) + "," + sql::QuoteN(Trim(s.LoggedUserName)) + "," + barcode +
-               "," + Num(Cost) + "," + Num(Price) + "," + today + (deleted ? ",1," : ",0,") +
-               sql::NumberLiteral(oldCost) + "," + sql::NumberLiteral(oldPrice) + " ) ";
+               sql::QuoteN(Trim(Description.Text())) + "," + sql::QuoteN(Trim(s.LoggedUserName)) +
+               "," + barcode + "," + Num(Cost) + "," + Num(Price) + "," + today +
+               (deleted ? ",1," : ",0,") + sql::NumberLiteral(oldCost) + "," +
+               sql::NumberLiteral(oldPrice) + " ) ";
         c.Execute(log);
         const std::string before = Trim(oldDescription), after = Trim(Description.Text());
         if (before != after) {
@@ -218,8 +237,8 @@ void frmItemManager::btnSave_Click() {
         t.Commit();
     } catch (const std::exception& e) {
         busy.Release();
-        Prompt().Message(std::string("The item was not saved:\n") + e.what(), ui::Buttons::Ok, ui::Icon::Critical,
-                         Caption());
+        Prompt().Message(std::string("The item was not saved:\n") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
         return;
     }
     busy.Release();

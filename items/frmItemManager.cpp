@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -30,15 +29,23 @@ using reference::Trim;
 
 namespace {
 
-const char* const kEmptyList = "Select * from Itemview where 1=2 Order by DepartmentName,Description ";
-const char* const kDepartments = "Select DepartmentID,DepartmentName from Department Order by DepartmentName ";
+const char* const kEmptyList =
+    "Select * from Itemview where 1=2 Order by DepartmentName,Description ";
+const char* const kDepartments =
+    "Select DepartmentID,DepartmentName from Department Order by DepartmentName ";
 const char* const kNames = "Select * from    BARCODEUSER order by users";
-const char* const kCategoriesNew = "SELECT CategoryID, CategoryName  FROM Category    ORDER BY CategoryName ";
-const char* const kSectionsNew = "select SectionId   ,SectionName from sections      Order by SectionName";
+const char* const kCategoriesNew =
+    "SELECT CategoryID, CategoryName  FROM Category    ORDER BY CategoryName ";
+const char* const kSectionsNew =
+    "select SectionId   ,SectionName from sections      Order by SectionName";
 
 // The number a box reads as, as SQL text.
-std::string Num(const ui::TextBox& box) { return sql::NumberLiteral(box.Number()); }
-std::string Num(double v) { return sql::NumberLiteral(v); }
+std::string Num(const ui::TextBox& box) {
+    return sql::NumberLiteral(box.Number());
+}
+std::string Num(double v) {
+    return sql::NumberLiteral(v);
+}
 
 // The columns of the item list: name, caption ("" = the name), width, shown.
 struct GridColumn {
@@ -48,28 +55,45 @@ struct GridColumn {
     bool visible;
 };
 const GridColumn kItemColumns[] = {
-    {"BARCODE", "", 110, true},       {"UAN", "", 90, true},
+    {"BARCODE", "", 110, true},
+    {"UAN", "", 90, true},
     {"DepartmentName", "Department", 110, true},
-    {"Description", "", 240, true},   {"COST", "Cost", 60, true},
-    {"NetCost", "", 60, true},        {"Percents", "", 55, false},
-    {"Price", "", 60, true},          {"CurrentQty", "Qty", 50, true},
+    {"Description", "", 240, true},
+    {"COST", "Cost", 60, true},
+    {"NetCost", "", 60, true},
+    {"Percents", "", 55, false},
+    {"Price", "", 60, true},
+    {"CurrentQty", "Qty", 50, true},
     {"OpeningQty", "O-Qty", 50, true},
     {"LongDescription", "", 200, false},
-    {"DepartmentID", "", 40, false},  {"CategoryName", "Category", 110, true},
+    {"DepartmentID", "", 40, false},
+    {"CategoryName", "Category", 110, true},
     {"SectionName", "Section", 110, true},
-    {"CategoryID", "", 40, false},    {"SectionID", "", 40, false},
-    {"ReOrderQty", "", 50, false},    {"MaxQty", "", 50, false},
-    {"MinQty", "", 50, false},        {"ItemCode", "", 50, false},
-    {"StockDate", "", 80, false},     {"Stocked", "", 40, false},
-    {"ItemDate", "Date", 80, true},   {"CRate", "Fix", 35, true},
-    {"Packing", "Pack", 45, true},    {"wOpeningQty", "", 50, false},
-    {"wCurrentQty", "", 50, false},   {"wDamage", "", 50, false},
-    {"wBalance", "", 50, false},      {"Ctn", "", 40, false},
-    {"wCtn", "", 40, false},          {"DDiscount", "DeptDisc", 55, false},
+    {"CategoryID", "", 40, false},
+    {"SectionID", "", 40, false},
+    {"ReOrderQty", "", 50, false},
+    {"MaxQty", "", 50, false},
+    {"MinQty", "", 50, false},
+    {"ItemCode", "", 50, false},
+    {"StockDate", "", 80, false},
+    {"Stocked", "", 40, false},
+    {"ItemDate", "Date", 80, true},
+    {"CRate", "Fix", 35, true},
+    {"Packing", "Pack", 45, true},
+    {"wOpeningQty", "", 50, false},
+    {"wCurrentQty", "", 50, false},
+    {"wDamage", "", 50, false},
+    {"wBalance", "", 50, false},
+    {"Ctn", "", 40, false},
+    {"wCtn", "", 40, false},
+    {"DDiscount", "DeptDisc", 55, false},
     {"iDiscount", "IDisccount", 65, true},
-    {"PurchaseQty", "", 60, false},   {"PurchaseQty1", "PurchaseQty", 60, false},
-    {"SaleQty", "", 60, false},       {"Less", "", 45, true},
-    {"GPrice", "", 60, true},         {"OpenCost", "", 60, false},
+    {"PurchaseQty", "", 60, false},
+    {"PurchaseQty1", "PurchaseQty", 60, false},
+    {"SaleQty", "", 60, false},
+    {"Less", "", 45, true},
+    {"GPrice", "", 60, true},
+    {"OpenCost", "", 60, false},
     {"Closing", "", 50, false},
 };
 
@@ -81,13 +105,16 @@ QWidget* frmItemManager::NewFrame(QWidget* parent, const char* name) {
     return f;
 }
 
-frmItemManager::frmItemManager(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
+frmItemManager::frmItemManager(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
     SetCaption("ITEMS INFORMATION");
     BuildLayout();
     WireEvents();
 }
 
-sql::Connection& frmItemManager::Main() const { return core::MainConnectionOf(Session()); }
+sql::Connection& frmItemManager::Main() const {
+    return core::MainConnectionOf(Session());
+}
 
 // ---------------------------------------------------------------------------
 // Layout
@@ -138,13 +165,13 @@ void frmItemManager::BuildLayout() {
     put(&lblIDiscount, IDiscount, 4, 5);
     lblPercents.setText("%");
     DisRange.hide();
-    for (QWidget* w : {static_cast<QWidget*>(&Cost), static_cast<QWidget*>(&NetCost), static_cast<QWidget*>(&MinMarkUp),
-                       static_cast<QWidget*>(&MinMarkUp2), static_cast<QWidget*>(&MarkPrice),
-                       static_cast<QWidget*>(&Price), static_cast<QWidget*>(&NetPrice),
-                       static_cast<QWidget*>(&DDiscount), static_cast<QWidget*>(&txtPercents),
-                       static_cast<QWidget*>(&txtImported), static_cast<QWidget*>(&Less),
-                       static_cast<QWidget*>(&GPrice), static_cast<QWidget*>(&IDiscount),
-                       static_cast<QWidget*>(&CRate)})
+    for (QWidget* w : {static_cast<QWidget*>(&Cost), static_cast<QWidget*>(&NetCost),
+                       static_cast<QWidget*>(&MinMarkUp), static_cast<QWidget*>(&MinMarkUp2),
+                       static_cast<QWidget*>(&MarkPrice), static_cast<QWidget*>(&Price),
+                       static_cast<QWidget*>(&NetPrice), static_cast<QWidget*>(&DDiscount),
+                       static_cast<QWidget*>(&txtPercents), static_cast<QWidget*>(&txtImported),
+                       static_cast<QWidget*>(&Less), static_cast<QWidget*>(&GPrice),
+                       static_cast<QWidget*>(&IDiscount), static_cast<QWidget*>(&CRate)})
         w->setMinimumWidth(70);
     Description.setMinimumWidth(260);
     for (ui::DataCombo* c : {&Names, &PackingUnit, &DepartmentId, &CategoryId, &SectionId}) {
@@ -155,13 +182,15 @@ void frmItemManager::BuildLayout() {
 
     // Hidden frames.
     auto* f3 = new QHBoxLayout(Frame3);
-    for (QWidget* w : std::initializer_list<QWidget*>{&ItemCode, &LongDescription, &StockDate, &Stocked, &CurrentQty,
-                                                      &ReOrderQty, &MaxQty, &MinQty, &BarCodes})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&ItemCode, &LongDescription, &StockDate, &Stocked,
+                                         &CurrentQty, &ReOrderQty, &MaxQty, &MinQty, &BarCodes})
         f3->addWidget(w);
     Frame3->hide();
     auto* f4 = new QHBoxLayout(Frame4);
-    for (QWidget* w : std::initializer_list<QWidget*>{&Closing, &OpenCost, &Cotton, &Pices, &Pices2, &PQty,
-                                                      &TotalCost, &PieceCost, &btnCalculate, &P})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&Closing, &OpenCost, &Cotton, &Pices, &Pices2, &PQty,
+                                         &TotalCost, &PieceCost, &btnCalculate, &P})
         f4->addWidget(w);
     Frame4->hide();
 
@@ -289,7 +318,8 @@ void frmItemManager::BuildLayout() {
     CRate.setToolTip("Write 1 to Fix Item Price In Pos,0 for UnFix");
     PackingUnit.setToolTip("Write Ctn Packing of Item, 6,12,24,72 etc");
     DepartmentId.setToolTip(
-        "Choose  Item Department,Make New Department Press F2,To Refresh  Press F3,to Open Press F4");
+        "Choose  Item Department,Make New Department Press F2,To Refresh  Press F3,to Open Press "
+        "F4");
     Cost.setToolTip("Write Item Cost");
     NetCost.setToolTip("Net Cost of Item After Discount and Sale Tax");
     Price.setToolTip("Double Click to Add items in  Rate List");
@@ -312,12 +342,14 @@ void frmItemManager::BuildLayout() {
     // The tab order Enter and Tab follow. The barcode box takes the focus
     // only by the mouse.
     BarCode.setFocusPolicy(Qt::ClickFocus);
-    QWidget* order[] = {&btnNew, &UAN,      &Names,       &Description, &CRate,     &PackingUnit, &DepartmentId,
-                        &CategoryId, &SectionId, &Cost,    &NetCost,     &MinMarkUp, &MinMarkUp2,  &MarkPrice,
-                        &Price,  &NetPrice, &DDiscount,   &txtPercents, &txtImported, &Less,     &GPrice,
-                        &IDiscount, &btnSave, &BarCode,   &btnClose,    &TabList,   &ItemGrid,    &txtTBar,
-                        &OpeningQty, &PurchaseQty, &SaleQty, &RateGrid, &HisDate, &SupplierGrid,
-                        &cmdCurrentItem, &Tills, &DeptDiscunts, &CounterList, &dbChange};
+    QWidget* order[] = {&btnNew,      &UAN,          &Names,       &Description,  &CRate,
+                        &PackingUnit, &DepartmentId, &CategoryId,  &SectionId,    &Cost,
+                        &NetCost,     &MinMarkUp,    &MinMarkUp2,  &MarkPrice,    &Price,
+                        &NetPrice,    &DDiscount,    &txtPercents, &txtImported,  &Less,
+                        &GPrice,      &IDiscount,    &btnSave,     &BarCode,      &btnClose,
+                        &TabList,     &ItemGrid,     &txtTBar,     &OpeningQty,   &PurchaseQty,
+                        &SaleQty,     &RateGrid,     &HisDate,     &SupplierGrid, &cmdCurrentItem,
+                        &Tills,       &DeptDiscunts, &CounterList, &dbChange};
     for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -415,8 +447,8 @@ void frmItemManager::btnNew_Click() {
     provisional_.reset();
     ResetForm();
     CRate.SetText("1");
-    for (ui::TextBox* b : {&Cost, &Price, &Less, &PurchaseQty, &SaleQty, &OpeningQty, &CurrentQty, &ReOrderQty,
-                           &IDiscount, &DDiscount, &MaxQty, &MinQty, &Stocked})
+    for (ui::TextBox* b : {&Cost, &Price, &Less, &PurchaseQty, &SaleQty, &OpeningQty, &CurrentQty,
+                           &ReOrderQty, &IDiscount, &DDiscount, &MaxQty, &MinQty, &Stocked})
         b->SetText("0");
     NetCost.SetText("1");
     StockDate.SetToday();
@@ -440,12 +472,13 @@ void frmItemManager::btnNew_Click() {
 
 void frmItemManager::lblPassword_DblClick() {
     if (Session().UserAdmin != 1) {
-        Prompt().Message("Only an administrator may open the user editor.", ui::Buttons::Ok, ui::Icon::Information);
+        Prompt().Message("Only an administrator may open the user editor.", ui::Buttons::Ok,
+                         ui::Icon::Information);
         return;
     }
     if (!WindowAvailable || !ShowWindow || !WindowAvailable("frmUser")) {
-        Prompt().Message("The user editor is not available in this version of the program.", ui::Buttons::Ok,
-                         ui::Icon::Information);
+        Prompt().Message("The user editor is not available in this version of the program.",
+                         ui::Buttons::Ok, ui::Icon::Information);
         return;
     }
     ShowWindow("frmUser");
@@ -456,13 +489,16 @@ void frmItemManager::Timer1_Timer() {
     lblUser.setStyleSheet("color: red; background-color: palette(button);");
 }
 
-void frmItemManager::Timer2_Timer() { lblUser.setStyleSheet("color: palette(button); background-color: red;"); }
+void frmItemManager::Timer2_Timer() {
+    lblUser.setStyleSheet("color: palette(button); background-color: red;");
+}
 
 void frmItemManager::txtPercents_DblClick() {
     ui::BusyCursor busy;
     sql::Connection& c = Main();
     c.Execute(
-        " delete ChangeRate  WHERE (OldPrice = Price) AND (OldCost = Cost) AND (OldDescription = NewDescription) AND "
+        " delete ChangeRate  WHERE (OldPrice = Price) AND (OldCost = Cost) AND (OldDescription = "
+        "NewDescription) AND "
         "(Deleted = 0) ");
     c.Execute("Update PoDetail SEt Unit=0 where Unit is Null ");
     c.Execute("Update Podetail Set Ctn=0 where Ctn is Null ");
@@ -474,8 +510,8 @@ void frmItemManager::txtPercents_DblClick() {
 }
 
 void frmItemManager::CounterTool_Click(const std::string& what) {
-    Prompt().Message(what + " is not available in this version of the program yet.", ui::Buttons::Ok,
-                     ui::Icon::Information);
+    Prompt().Message(what + " is not available in this version of the program yet.",
+                     ui::Buttons::Ok, ui::Icon::Information);
 }
 
 // ---------------------------------------------------------------------------
@@ -493,7 +529,9 @@ void frmItemManager::ShowItems(const std::string& sqlText) {
     ItemGrid.SetCurrentCell(0, -1);
 }
 
-void frmItemManager::ItemGrid_CellChosen(int, int) { LoadCurrentItem(); }
+void frmItemManager::ItemGrid_CellChosen(int, int) {
+    LoadCurrentItem();
+}
 
 void frmItemManager::RunIgnoringErrors(const std::function<void()>& step) {
     try {
@@ -517,9 +555,12 @@ void frmItemManager::LoadCurrentItem() {
     ItemCode.SetText(text("ItemCode"));
     Description.SetText(text("Description"));
     LongDescription.SetText(text("LongDescription"));
-    SetComboRow(DepartmentId, "DepartmentID", sql::NumberLiteral(number("DepartmentID")), text("DepartmentName"));
-    SetComboRow(CategoryId, "CategoryID", sql::NumberLiteral(number("CategoryID")), text("CategoryName"));
-    SetComboRow(SectionId, "SectionID", sql::NumberLiteral(number("SectionID")), text("SectionName"));
+    SetComboRow(DepartmentId, "DepartmentID", sql::NumberLiteral(number("DepartmentID")),
+                text("DepartmentName"));
+    SetComboRow(CategoryId, "CategoryID", sql::NumberLiteral(number("CategoryID")),
+                text("CategoryName"));
+    SetComboRow(SectionId, "SectionID", sql::NumberLiteral(number("SectionID")),
+                text("SectionName"));
     OpenCost.SetNumber(number("OpenCost"));
     Closing.SetNumber(number("Closing"));
     CRate.SetNumber(number("cRate"));
@@ -535,8 +576,8 @@ void frmItemManager::LoadCurrentItem() {
     // left showing the previous item's figures.
     if (Cost.Number() != 0) {
         MinMarkUp.SetNumber(RoundHalfEven(MarkPrice.Number() * 100.0 / Cost.Number(), 2));
-        MinMarkUp2.SetNumber(
-            RoundHalfEven(RoundHalfEven(number("Price") - number("NetCost"), 2) * 100.0 / Cost.Number(), 2));
+        MinMarkUp2.SetNumber(RoundHalfEven(
+            RoundHalfEven(number("Price") - number("NetCost"), 2) * 100.0 / Cost.Number(), 2));
     } else {
         MinMarkUp.SetText("");
         MinMarkUp2.SetText("");
@@ -558,13 +599,16 @@ void frmItemManager::LoadCurrentItem() {
 
     const std::string barcode = Num(BarCode);
     RunIgnoringErrors([&] {
-        adoHistory.SetRecordSource("Select * from Changerate where barcode=" + barcode + " order by ItemDate desc");
+        adoHistory.SetRecordSource("Select * from Changerate where barcode=" + barcode +
+                                   " order by ItemDate desc");
         adoHistory.Refresh();
     });
     RunIgnoringErrors([&] {
         adoSupplier.SetRecordSource(
-            " SELECT     LEFT(CAST(GrnDate AS char), 12) AS GrnDate , SupplierName, Packing, Cost, cast(NetCost as "
-            "int) as NetCast, R, Price, G as Bookno   FROM         PurchaseReport  WHERE   BarCode = " +
+            " SELECT     LEFT(CAST(GrnDate AS char), 12) AS GrnDate , SupplierName, Packing, Cost, "
+            "cast(NetCost as "
+            "int) as NetCast, R, Price, G as Bookno   FROM         PurchaseReport  WHERE   BarCode "
+            "= " +
             barcode + " AND  Types = 1   ORDER BY GrnDate, GrnNo ");
         adoSupplier.Refresh();
     });
@@ -581,8 +625,8 @@ void frmItemManager::ComposeLongDescription() {
 void frmItemManager::DepartmentId_RowChosen() {
     if (DepartmentId.Text().empty()) return;
     ComposeLongDescription();
-    ShowItems("Select * from ItemView Where Departmentid=" + ComboKey(DepartmentId, "Departmentid") +
-              " Order by Description ");
+    ShowItems("Select * from ItemView Where Departmentid=" +
+              ComboKey(DepartmentId, "Departmentid") + " Order by Description ");
 }
 
 void frmItemManager::DepartmentId_KeyStroke(int& keyCode, int) {
@@ -590,25 +634,30 @@ void frmItemManager::DepartmentId_KeyStroke(int& keyCode, int) {
         ShowItems("Select * from ItemView Order by DepartmentName,Description ");
         return;
     }
-    reference::LookupComboKeyStroke(reference::LookupCombo::ItemDepartment, DepartmentId, *this, keyCode);
+    reference::LookupComboKeyStroke(reference::LookupCombo::ItemDepartment, DepartmentId, *this,
+                                    keyCode);
 }
 
 void frmItemManager::CategoryId_RowChosen() {
     if (Trim(DepartmentId.Text()).empty() || Trim(CategoryId.Text()).empty()) return;
     ComposeLongDescription();
-    ShowItems("Select * from ItemView Where Departmentid= " + ComboKey(DepartmentId, "Departmentid") +
-              " and Categoryid=" + ComboKey(CategoryId, "Categoryid") + " Order by DepartmentName,Description ");
+    ShowItems(
+        "Select * from ItemView Where Departmentid= " + ComboKey(DepartmentId, "Departmentid") +
+        " and Categoryid=" + ComboKey(CategoryId, "Categoryid") +
+        " Order by DepartmentName,Description ");
 }
 
 void frmItemManager::CategoryId_KeyStroke(int& keyCode, int) {
-    reference::LookupComboKeyStroke(reference::LookupCombo::ItemCategory, CategoryId, *this, keyCode);
+    reference::LookupComboKeyStroke(reference::LookupCombo::ItemCategory, CategoryId, *this,
+                                    keyCode);
 }
 
 void frmItemManager::SectionId_RowChosen() {
     ComposeLongDescription();
-    ShowItems("Select * from ItemView Where Departmentid=" + ComboKey(DepartmentId, "Departmentid") +
-              " and    Categoryid=" + ComboKey(CategoryId, "Categoryid") +
-              " and  SectionId=" + ComboKey(SectionId, "Sectionid") + " Order by DepartmentName,Description ");
+    ShowItems(
+        "Select * from ItemView Where Departmentid=" + ComboKey(DepartmentId, "Departmentid") +
+        " and    Categoryid=" + ComboKey(CategoryId, "Categoryid") + " and  SectionId=" +
+        ComboKey(SectionId, "Sectionid") + " Order by DepartmentName,Description ");
 }
 
 void frmItemManager::SectionId_KeyStroke(int& keyCode, int) {
@@ -655,12 +704,14 @@ void frmItemManager::UanLookUp(bool withSideGrids) {
     const std::string barcode = Num(BarCode);
     if (withSideGrids) {
         RunIgnoringErrors([&] {
-            adoHistory.SetRecordSource("Select * from Changerate where barcode=" + barcode + " order by ItemDate desc");
+            adoHistory.SetRecordSource("Select * from Changerate where barcode=" + barcode +
+                                       " order by ItemDate desc");
             adoHistory.Refresh();
         });
         RunIgnoringErrors([&] {
             adoSupplier.SetRecordSource(
-                " SELECT  SDate AS SupplierID, SupplierName, BarCode, Description, Qty, Price, LEFT(CAST(SDate AS "
+                " SELECT  SDate AS SupplierID, SupplierName, BarCode, Description, Qty, Price, "
+                "LEFT(CAST(SDate AS "
                 "char), 12) AS Sdate From SupplierItems where barcode=" +
                 barcode + " order by Supplierid desc");
             adoSupplier.Refresh();
@@ -697,9 +748,11 @@ void frmItemManager::Description_KeyStroke(int& keyCode, int) {
         // range of the range grid.
         std::string department;
         if (AllD.Value() == 0)
-            department = " and Departmentid=" + sql::Quote(Trim(DepartmentId.Value("DepartmentID")));
+            department =
+                " and Departmentid=" + sql::Quote(Trim(DepartmentId.Value("DepartmentID")));
         std::string range;
-        const std::string col = RateGrid.Col() >= 0 ? RateGrid.ColumnName(RateGrid.Col()) : std::string();
+        const std::string col =
+            RateGrid.Col() >= 0 ? RateGrid.ColumnName(RateGrid.Col()) : std::string();
         const std::string fSale = Trim(RateGrid.CellText(0, "FSale"));
         const std::string fCost = Trim(RateGrid.CellText(0, "FCost"));
         if ((ui::SameName(col, "FSale") || ui::SameName(col, "TSale")) && !fSale.empty())
@@ -714,8 +767,8 @@ void frmItemManager::Description_KeyStroke(int& keyCode, int) {
             size_t start = 0;
             for (;;) {
                 const size_t blank = text.find(' ', start);
-                const std::string piece = text.substr(start, blank == std::string::npos ? std::string::npos
-                                                                                        : blank - start);
+                const std::string piece = text.substr(
+                    start, blank == std::string::npos ? std::string::npos : blank - start);
                 words += " and description LIKE " + sql::QuoteN("%" + piece + "%");
                 if (blank == std::string::npos) break;
                 start = blank + 1;
@@ -745,24 +798,33 @@ void frmItemManager::Cost_KeyPress(int& keyAscii) {
 
 void frmItemManager::Cost_KeyStroke(int& keyCode, int) {
     if (keyCode == ui::kKeyF4)
-        ShowItems("Select * from ItemView Where Cost=" + Num(Cost) + " Order by DepartmentName,Description ");
+        ShowItems("Select * from ItemView Where Cost=" + Num(Cost) +
+                  " Order by DepartmentName,Description ");
 }
 
 void frmItemManager::Price_KeyStroke(int& keyCode, int) {
     if (keyCode == ui::kKeyF4)
-        ShowItems("Select * from ItemView Where Price=" + Num(Price) + " Order by DepartmentName,Description ");
+        ShowItems("Select * from ItemView Where Price=" + Num(Price) +
+                  " Order by DepartmentName,Description ");
 }
 
 void frmItemManager::MinMarkUp_GotFocus() {
     RunIgnoringErrors([&] { MarkPrice.SetNumber(Cost.Number() * MinMarkUp.Number() / 100.0); });
-    RunIgnoringErrors([&] { Price.SetNumber(RoundHalfEven(Cost.Number() + MarkPrice.Number(), 0)); });
+    RunIgnoringErrors(
+        [&] { Price.SetNumber(RoundHalfEven(Cost.Number() + MarkPrice.Number(), 0)); });
 }
 
-void frmItemManager::MinMarkUp_LostFocus() { MinMarkUp_GotFocus(); }
+void frmItemManager::MinMarkUp_LostFocus() {
+    MinMarkUp_GotFocus();
+}
 
-void frmItemManager::Price_GotFocus() { MarkPrice.SetNumber(Price.Number() - Cost.Number()); }
+void frmItemManager::Price_GotFocus() {
+    MarkPrice.SetNumber(Price.Number() - Cost.Number());
+}
 
-void frmItemManager::Price_LostFocus() { Price_GotFocus(); }
+void frmItemManager::Price_LostFocus() {
+    Price_GotFocus();
+}
 
 void frmItemManager::BarCode_DblClick() {
     if (BarCode.Text().empty()) return;
@@ -773,7 +835,9 @@ void frmItemManager::BarCode_DblClick() {
     Names.SetText("-");
 }
 
-void frmItemManager::Description_DblClick() { UAN.SetNumber(ui::NumberOf(Description.Text())); }
+void frmItemManager::Description_DblClick() {
+    UAN.SetNumber(ui::NumberOf(Description.Text()));
+}
 
 void frmItemManager::OpeningQty_Change() {
     if (BarCode.Text().empty()) CurrentQty.SetText(OpeningQty.Text());
@@ -786,7 +850,9 @@ void frmItemManager::Cotton_Change() {
         PieceCost.SetNumber(RoundHalfEven(TotalCost.Number() / PQty.Number(), 2));
 }
 
-void frmItemManager::Pices_Change() { Cotton_Change(); }
+void frmItemManager::Pices_Change() {
+    Cotton_Change();
+}
 
 std::optional<double> frmItemManager::Percent(double salePrice, double marginPercent) const {
     return items::Percent(salePrice, marginPercent);
@@ -795,8 +861,9 @@ std::optional<double> frmItemManager::Percent(double salePrice, double marginPer
 void frmItemManager::btnCalculate_Click() {
     const std::optional<double> cost = Percent(Price.Number(), P.Number());
     if (!cost) {
-        Prompt().Message("No cost can be found: a margin of -100 % or less never reaches the sale price.",
-                         ui::Buttons::Ok, ui::Icon::Information);
+        Prompt().Message(
+            "No cost can be found: a margin of -100 % or less never reaches the sale price.",
+            ui::Buttons::Ok, ui::Icon::Information);
         return;
     }
     Cost.SetNumber(*cost);

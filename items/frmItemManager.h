@@ -1,18 +1,17 @@
 #pragma once
 
 #include <QProgressBar>
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/SessionWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
-#include "core/SessionWindow.h"
 
 namespace items {
 
@@ -21,7 +20,7 @@ namespace items {
 // shown, and the counter panel. One shared instance serves the program.
 class frmItemManager : public core::SessionWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmItemManager(core::Session& session, QWidget* parent = nullptr);
 
     // How the window reaches other windows by name; set by its opener. Without
@@ -226,7 +225,7 @@ public:
     ui::Adodc adoSupplier{this, "adoSupplier"};
     ui::Adodc adoSale{this, "adoSale"};
 
-private:
+  private:
     static QWidget* NewFrame(QWidget* parent, const char* name);
     void BuildLayout();
     void WireEvents();

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-
 #include <cctype>
 #include <stdexcept>
 
@@ -53,7 +52,9 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(b, e - b));
 }
 
-std::string NumberText(std::string_view boxText) { return sql::NumberLiteral(ui::NumberOf(boxText)); }
+std::string NumberText(std::string_view boxText) {
+    return sql::NumberLiteral(ui::NumberOf(boxText));
+}
 
 std::string StartsWith(std::string_view column, std::string_view typed) {
     return std::string(column) + " Like " + sql::Quote(Trim(typed) + "%");
@@ -65,7 +66,8 @@ std::string Contains(std::string_view column, std::string_view typed) {
 
 // ---- EditorList ----
 
-EditorList::EditorList(core::Session& session, ui::DataGrid& grid) : session_(&session), grid_(&grid) {}
+EditorList::EditorList(core::Session& session, ui::DataGrid& grid)
+    : session_(&session), grid_(&grid) {}
 
 EditorList::EditorList(ui::Adodc& source) : source_(&source) {}
 
@@ -74,7 +76,9 @@ void EditorList::SetQuery(std::string head, std::string tail) {
     tail_ = std::move(tail);
 }
 
-void EditorList::Requery() { Run(Sql()); }
+void EditorList::Requery() {
+    Run(Sql());
+}
 
 void EditorList::Run(std::string_view sqlText) {
     last_ = std::string(sqlText);
@@ -95,7 +99,8 @@ void SaveRow(core::Session& session, const RowSave& save) {
     if (!save.keep.empty()) {
         std::string cols;
         for (const auto& k : save.keep) cols += (cols.empty() ? "" : ", ") + k;
-        sql::Recordset rs = c.Execute("select " + cols + " from " + save.table + " where " + save.keyCondition);
+        sql::Recordset rs =
+            c.Execute("select " + cols + " from " + save.table + " where " + save.keyCondition);
         if (!rs.Eof())
             for (int i = 0; i < rs.FieldCount(); ++i) kept.push_back(rs.Field(i));
     }
@@ -123,7 +128,8 @@ std::string RowNumber(const ui::DataGrid& grid, std::string_view column) {
     return NumberText(RowText(grid, column));
 }
 
-void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string key, std::string text) {
+void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string key,
+                 std::string text) {
     if (combo.FindColumn(keyColumn) < 0) combo.AddColumn(std::string(keyColumn));
     combo.SetValue(keyColumn, std::move(key));
     combo.SetText(text);
@@ -136,7 +142,8 @@ std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn) {
 
 // ---- EditorWindow ----
 
-EditorWindow::EditorWindow(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {}
+EditorWindow::EditorWindow(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {}
 
 sql::Connection& EditorWindow::Main() const {
     return core::MainConnectionOf(Session());
@@ -173,10 +180,11 @@ void EditorWindow::ClearBoxes() {
 bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
     for (const Field& f : boxes) {
         if (!ui::DropsDigits(f.first->Text())) continue;
-        Prompt().Message(std::string(f.second) + ": \"" + f.first->Text() +
-                             "\" is not a number this box can take. Type the number alone, without grouping "
-                             "commas or other text between its digits.",
-                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        Prompt().Message(
+            std::string(f.second) + ": \"" + f.first->Text() +
+                "\" is not a number this box can take. Type the number alone, without grouping "
+                "commas or other text between its digits.",
+            ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         const_cast<ui::TextBox*>(f.first)->setFocus();
         return false;
     }
@@ -186,14 +194,15 @@ bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
 bool EditorWindow::CodeAboveZero(const Field& f) {
     const std::string text = Trim(f.first->Text());
     if (text.empty() || ui::NumberOf(text) >= 1) return true;
-    Prompt().Message(std::string(f.second) + ": \"" + text + "\" is no code. A code is a number from 1 up.",
-                     ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+    Prompt().Message(
+        std::string(f.second) + ": \"" + text + "\" is no code. A code is a number from 1 up.",
+        ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
     const_cast<ui::TextBox*>(f.first)->setFocus();
     return false;
 }
 
-void EditorWindow::LimitToColumns(std::string_view table,
-                                  std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes) {
+void EditorWindow::LimitToColumns(
+    std::string_view table, std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes) {
     for (const auto& [box, column] : boxes) {
         const int n = ColumnTextLength(Main(), table, column);
         if (n > 0) box->setMaxLength(n);

@@ -7,8 +7,8 @@
 
 #include <initializer_list>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/SessionWindow.h"
@@ -46,7 +46,7 @@ std::string Contains(std::string_view column, std::string_view typed);
 // FillGrid. Bound: each run makes the text the data control's query and
 // refreshes it, so its bound grid reloads.
 class EditorList {
-public:
+  public:
     EditorList(core::Session& session, ui::DataGrid& grid);  // list-filled
     explicit EditorList(ui::Adodc& source);                  // bound
 
@@ -65,7 +65,7 @@ public:
     // The last text run.
     const std::string& LastSql() const { return last_; }
 
-private:
+  private:
     core::Session* session_ = nullptr;
     ui::DataGrid* grid_ = nullptr;
     ui::Adodc* source_ = nullptr;
@@ -79,9 +79,9 @@ private:
 // does not wipe what other parts of the program keep there.
 struct RowSave {
     std::string deleteSql;
-    std::string insertSql;       // also left in session.SqlText
-    std::string table;           // for `keep`
-    std::string keyCondition;    // the row's key, "DepartmentID=5"
+    std::string insertSql;     // also left in session.SqlText
+    std::string table;         // for `keep`
+    std::string keyCondition;  // the row's key, "DepartmentID=5"
     std::vector<std::string> keep;
 };
 void SaveRow(core::Session& session, const RowSave& save);
@@ -92,7 +92,8 @@ std::string RowText(const ui::DataGrid& grid, std::string_view column);
 // The same read as a number and written as plain decimal text.
 std::string RowNumber(const ui::DataGrid& grid, std::string_view column);
 // Loads a lookup combo as a row pick does: its key column's value and its text.
-void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string key, std::string text);
+void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string key,
+                 std::string text);
 // The key a lookup combo holds, as SQL text (0 when nothing is chosen).
 std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn);
 
@@ -108,11 +109,11 @@ int ColumnTextLength(sql::Connection& c, std::string_view table, std::string_vie
 // The rows of labelled boxes inside a frame: a caption in the first column,
 // the box in the second and an optional companion box in the third.
 class FrameRows {
-public:
+  public:
     explicit FrameRows(QWidget* frame);
     void Add(QWidget& label, QWidget& box, QWidget* extra = nullptr);
 
-private:
+  private:
     QWidget* frame_;
     QGridLayout* grid_;
     int row_ = 0;
@@ -123,10 +124,10 @@ QWidget* ButtonFrame(QWidget* parent, std::initializer_list<ui::CommandButton*> 
 
 class EditorWindow : public core::SessionWindow {
     Q_OBJECT
-public:
+  public:
     explicit EditorWindow(core::Session& session, QWidget* parent = nullptr);
 
-protected:
+  protected:
     sql::Connection& Main() const;
     // The next key over a table's column (the table may carry a where
     // clause naming the parent), as SQL text.
@@ -163,7 +164,7 @@ protected:
     void LimitToColumns(std::string_view table,
                         std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes);
 
-private:
+  private:
     bool resetting_ = false;
 };
 

@@ -1,7 +1,7 @@
 #include "reference/FrmDepartment.h"
 
-#include <QCoreApplication>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QGridLayout>
 
 #include "core/QueryRoutines.h"
@@ -14,7 +14,8 @@
 namespace reference {
 
 namespace {
-const char* const kListHead = "select DepartmentID, DepartmentName, Types, DDiscount,Departments from Department ";
+const char* const kListHead =
+    "select DepartmentID, DepartmentName, Types, DDiscount,Departments from Department ";
 const char* const kListTail = " order by DepartmentName ";
 }  // namespace
 
@@ -31,7 +32,8 @@ FrmDepartment::FrmDepartment(core::Session& session, QWidget* parent)
     g->addWidget(&DDiscount, 2, 1);
     g->addWidget(&lblPercent, 2, 2);
     auto* buttons = new QHBoxLayout;
-    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnPrint, &btnClose, &btnDelete}) buttons->addWidget(b);
+    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnPrint, &btnClose, &btnDelete})
+        buttons->addWidget(b);
     g->addLayout(buttons, 3, 0, 1, 4);
     g->addWidget(&Command1, 4, 0);
     g->addWidget(&GrdDepartment, 5, 0, 1, 4);
@@ -89,7 +91,8 @@ void FrmDepartment::btnNew_Click() {
 }
 
 void FrmDepartment::FillBranchList() {
-    sql::Recordset rs = Main().Execute("SELECT DISTINCT  BranchID, BranchName  FROM Branch  ORDER BY BranchName");
+    sql::Recordset rs =
+        Main().Execute("SELECT DISTINCT  BranchID, BranchName  FROM Branch  ORDER BY BranchName");
     BranchID.SetRedraw(false);
     BranchID.RemoveAll();
     for (; !rs.Eof(); rs.MoveNext())
@@ -104,16 +107,20 @@ void FrmDepartment::btnSave_Click() {
         Description.setFocus();
         return;
     }
-    if (!NumbersReadWhole({{&DepartmentId, "Department"}, {&types, "Sale Report Position"}, {&DDiscount, "Discount"}}))
+    if (!NumbersReadWhole({{&DepartmentId, "Department"},
+                           {&types, "Sale Report Position"},
+                           {&DDiscount, "Discount"}}))
         return;
     if (!CodeAboveZero({&DepartmentId, "Department"})) return;
-    if (Trim(DepartmentId.Text()).empty()) DepartmentId.SetText(NextKey("Department", "DepartmentId"));
+    if (Trim(DepartmentId.Text()).empty())
+        DepartmentId.SetText(NextKey("Department", "DepartmentId"));
     const std::string code = NumberText(DepartmentId.Text());
     RowSave save;
     save.insertSql = std::string("INSERT INTO Department ") +
-                     "(DepartmentId, DepartmentName, Status,BranchId,Margin,DDiscount,types) " + " VALUES  (" + code +
-                     "," + sql::Quote(name) + "," + "1" + ",1," + NumberText(Margin.Text()) + "," +
-                     NumberText(DDiscount.Text()) + "," + NumberText(types.Text()) + ")";
+                     "(DepartmentId, DepartmentName, Status,BranchId,Margin,DDiscount,types) " +
+                     " VALUES  (" + code + "," + sql::Quote(name) + "," + "1" + ",1," +
+                     NumberText(Margin.Text()) + "," + NumberText(DDiscount.Text()) + "," +
+                     NumberText(types.Text()) + ")";
     save.deleteSql = "Delete from Department where DepartmentID=" + code;
     // The margin is computed and written by the margin analysis, and the
     // group name has no box here: a save keeps what the stored row holds.
@@ -132,7 +139,8 @@ void FrmDepartment::GrdDepartment_DblClick() {
     const std::string position = RowNumber(GrdDepartment, "Types");
     DepartmentId.SetText(code);
     Description.SetText(name);
-    Margin.SetText(core::GetScalar(Session(), "select Margin from Department where DepartmentID=" + code));
+    Margin.SetText(
+        core::GetScalar(Session(), "select Margin from Department where DepartmentID=" + code));
     DDiscount.SetText(discount);
     types.SetText(position);
 }

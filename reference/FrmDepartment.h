@@ -12,7 +12,7 @@ namespace reference {
 // department discount. A save closes the window.
 class FrmDepartment : public EditorWindow {
     Q_OBJECT
-public:
+  public:
     explicit FrmDepartment(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -50,7 +50,7 @@ public:
     ui::CommandButton btnDelete{this, "btnDelete", "&Delete"};
     ui::CommandButton Command1{this, "Command1", "Command1"};
 
-private:
+  private:
     void AddStatusRows();
     EditorList list_;
 };

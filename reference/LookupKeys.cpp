@@ -22,19 +22,32 @@
 namespace reference {
 
 void RegisterWindows(core::WindowRegistry& registry) {
-    registry.Register("frmOption", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmOption(s); });
-    registry.Register("frmOption2", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmOption2(s); });
-    registry.Register("FrmDepartment",
-                      [](core::Session& s, ui::WindowHost&) -> QWidget* { return new FrmDepartment(s); });
-    registry.Register("frmCategory", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmCategory(s); });
-    registry.Register("frmSections", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmSections(s); });
-    registry.Register("frmSupplier", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmSupplier(s); });
-    registry.Register("frmBranch", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmBranch(s); });
+    registry.Register("frmOption", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmOption(s);
+    });
+    registry.Register("frmOption2", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmOption2(s);
+    });
+    registry.Register("FrmDepartment", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new FrmDepartment(s);
+    });
+    registry.Register("frmCategory", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmCategory(s);
+    });
+    registry.Register("frmSections", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmSections(s);
+    });
+    registry.Register("frmSupplier", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmSupplier(s);
+    });
+    registry.Register("frmBranch", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmBranch(s);
+    });
     // Opened by a double-click on the item window's "." label; the window
     // itself refuses an operator who is not an administrator.
-    registry.Register("frmUser", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmUser(s); });
+    registry.Register("frmUser",
+                      [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmUser(s); });
 }
-
 
 QWidget* OpenCodeTableEditor(QWidget& from, core::Session& session, const std::string& table,
                              const std::string& keyColumn) {
@@ -50,15 +63,17 @@ QWidget* ShowEditor(QWidget& from, const std::string& name) {
     return main ? main->ShowShared(name) : nullptr;
 }
 
-QWidget* OpenSupplierEditor(QWidget& from) { return ShowEditor(from, "frmSupplier"); }
+QWidget* OpenSupplierEditor(QWidget& from) {
+    return ShowEditor(from, "frmSupplier");
+}
 
 namespace {
 
 struct LookupInfo {
-    const char* editor;       // a shared editor, or nullptr for the code-table editor
-    const char* table;        // the code table
+    const char* editor;  // a shared editor, or nullptr for the code-table editor
+    const char* table;   // the code table
     const char* keyColumn;
-    const char* refill;       // F3's query for a combo filled row by row
+    const char* refill;  // F3's query for a combo filled row by row
 };
 
 LookupInfo InfoOf(LookupCombo which) {
@@ -69,17 +84,19 @@ LookupInfo InfoOf(LookupCombo which) {
         // Categories and sections are stored with their parents: their own
         // editors keep them, never the two-column code-table editor.
         case LookupCombo::ItemCategory:
-            return {"frmCategory", nullptr, nullptr, "Select CategoryId,CategoryName from Category Order by CategoryName "};
+            return {"frmCategory", nullptr, nullptr,
+                    "Select CategoryId,CategoryName from Category Order by CategoryName "};
         case LookupCombo::ItemSection:
-            return {"frmSections", nullptr, nullptr, "Select SectionId,SectionName from Sections Order by SectionName "};
+            return {"frmSections", nullptr, nullptr,
+                    "Select SectionId,SectionName from Sections Order by SectionName "};
         case LookupCombo::City:
             return {nullptr, "City", "CityID", " Select City From city Order by City "};
         case LookupCombo::Country:
-            return {nullptr, "Country", "CountryID", " Select Country from Country Order by Country "};
+            return {nullptr, "Country", "CountryID",
+                    " Select Country from Country Order by Country "};
     }
     return {};
 }
-
 
 }  // namespace
 

@@ -13,8 +13,10 @@ namespace reference {
 
 namespace {
 const char* const kListHead =
-    "SELECT Branch.BranchID, Branch.BranchName, Branch.NickName, Branch.Address, Branch.Phone, Branch.Fax, "
-    "Branch.Email, Branch.ContactPerson,Branch.Mobile, Branch.Active, Company.CompanyName, Branch.CompanyID FROM "
+    "SELECT Branch.BranchID, Branch.BranchName, Branch.NickName, Branch.Address, Branch.Phone, "
+    "Branch.Fax, "
+    "Branch.Email, Branch.ContactPerson,Branch.Mobile, Branch.Active, Company.CompanyName, "
+    "Branch.CompanyID FROM "
     "Branch INNER JOIN  Company ON Branch.CompanyID = Company.CompanyID";
 const char* const kListOrder = " ORDER BY Company.CompanyName, Branch.BranchName";
 }  // namespace
@@ -23,14 +25,16 @@ frmBranch::frmBranch(core::Session& session, QWidget* parent)
     : EditorWindow(session, parent), list_(AdoBranch) {
     SetCaption(":::..Branch Information..:::");
     // Maximised, with no minimise and maximise buttons.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowState(windowState() | Qt::WindowMaximized);
     auto* outer = new QVBoxLayout(this);
     auto* Frame1 = new QGroupBox("Brach Information", this);
     Frame1->setObjectName("Frame1");
     FrameRows rows(Frame1);
-    auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) { rows.Add(label, box, extra); };
+    auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) {
+        rows.Add(label, box, extra);
+    };
     line(lblBranch, BranchId, &BranchName);
     line(lblNickName, NickName);
     line(lblAddress, Address);
@@ -45,8 +49,8 @@ frmBranch::frmBranch(core::Session& session, QWidget* parent)
     outer->addWidget(ButtonFrame(this, {&btnSave, &btnClose, &btnDelete}));
     outer->addWidget(&GridBranch);
 
-    TabOrder({&BranchId, &BranchName, &NickName, &Address, &PHONE, &Mobile, &FAX, &EMail, &ContactPerson, &CompanyId,
-              &Active, &btnSave, &btnClose, &btnDelete, &GridBranch});
+    TabOrder({&BranchId, &BranchName, &NickName, &Address, &PHONE, &Mobile, &FAX, &EMail,
+              &ContactPerson, &CompanyId, &Active, &btnSave, &btnClose, &btnDelete, &GridBranch});
     GridBranch.SetDataSource(&AdoBranch);
     GridBranch.AddColumn("BranchName", "Branch");
     CompanyId.SetDataSource(&adoCompanyID);
@@ -132,11 +136,14 @@ void frmBranch::btnSave_Click() {
     auto q = [](const std::string& text) { return sql::Quote(Trim(text)); };
     RowSave save;
     save.deleteSql = "delete from branch where branchid=" + key;
-    save.insertSql = std::string("INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, Fax, Email, "
-                                 "ContactPerson, Mobile, Active, CompanyID)") +
-                     " values ( " + key + "," + q(name) + "," + q(NickName.Text()) + "," + q(Address.Text()) + "," +
-                     q(PHONE.Text()) + "," + q(FAX.Text()) + "," + q(EMail.Text()) + "," + q(ContactPerson.Text()) +
-                     "," + q(Mobile.Text()) + "," + q(Active.Text()) + "," + ComboKey(CompanyId, "CompanyID") + ") ";
+    save.insertSql =
+        std::string(
+            "INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, Fax, Email, "
+            "ContactPerson, Mobile, Active, CompanyID)") +
+        " values ( " + key + "," + q(name) + "," + q(NickName.Text()) + "," + q(Address.Text()) +
+        "," + q(PHONE.Text()) + "," + q(FAX.Text()) + "," + q(EMail.Text()) + "," +
+        q(ContactPerson.Text()) + "," + q(Mobile.Text()) + "," + q(Active.Text()) + "," +
+        ComboKey(CompanyId, "CompanyID") + ") ";
     SaveRow(Session(), save);
     ResetForm();
 }

@@ -11,7 +11,7 @@ namespace reference {
 // The branches of the companies listed in Company.
 class frmBranch : public EditorWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmBranch(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -51,7 +51,7 @@ public:
     ui::Adodc AdoBranch{this, "AdoBranch"};
     ui::Adodc adoCompanyID{this, "adoCompanyID"};
 
-private:
+  private:
     EditorList list_;
 };
 

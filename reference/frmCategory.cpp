@@ -21,7 +21,8 @@ frmCategory::frmCategory(core::Session& session, QWidget* parent)
     g->addWidget(&lblCategory, 2, 0);
     g->addWidget(&Description, 2, 1);
     auto* buttons = new QHBoxLayout;
-    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnDelete, &btnPrint, &btnClose}) buttons->addWidget(b);
+    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnDelete, &btnPrint, &btnClose})
+        buttons->addWidget(b);
     g->addLayout(buttons, 3, 0, 1, 2);
     g->addWidget(&GrdCategory, 4, 0, 1, 2);
     resize(520, 460);
@@ -42,17 +43,19 @@ frmCategory::frmCategory(core::Session& session, QWidget* parent)
 void frmCategory::Form_Load() {
     ui::MoveFormToOrigin(*this);
     GridFilter.clear();
-    list_.SetQuery(std::string("SELECT Category.CategoryID,  Department.DepartmentName ,Category.CategoryName,"
-                               "Category.DepartmentID ") +
-                       " FROM Category INNER JOIN " +
-                       "  Department ON Category.DepartmentID = Department.DepartmentId  ",
-                   "  ORDER BY Department.DepartmentName, Category.CategoryName");
+    list_.SetQuery(
+        std::string("SELECT Category.CategoryID,  Department.DepartmentName ,Category.CategoryName,"
+                    "Category.DepartmentID ") +
+            " FROM Category INNER JOIN " +
+            "  Department ON Category.DepartmentID = Department.DepartmentId  ",
+        "  ORDER BY Department.DepartmentName, Category.CategoryName");
     LimitToColumns("Category", {{&Description, "CategoryName"}});
     btnNew_Click();
 }
 
 void frmCategory::FillDepartments() {
-    ui::FillCombo(DepartmentId, Main(), "SELECT DepartmentId,DepartmentName FROM Department ORDER BY DepartmentName");
+    ui::FillCombo(DepartmentId, Main(),
+                  "SELECT DepartmentId,DepartmentName FROM Department ORDER BY DepartmentName");
     DepartmentId.SetDisplayColumn("DepartmentName");
 }
 
@@ -115,9 +118,11 @@ void frmCategory::btnSave_Click() {
         CategoryId.SetText(NextKey("Category Where DepartmentID=" + department, "CategoryId"));
     const std::string code = NumberText(CategoryId.Text());
     RowSave save;
-    save.insertSql = std::string("INSERT INTO Category ") + "(CategoryID, CategoryName, DepartmentID) " +
-                     " VALUES     (" + code + "," + sql::Quote(name) + "," + department + ") ";
-    save.deleteSql = "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
+    save.insertSql = std::string("INSERT INTO Category ") +
+                     "(CategoryID, CategoryName, DepartmentID) " + " VALUES     (" + code + "," +
+                     sql::Quote(name) + "," + department + ") ";
+    save.deleteSql =
+        "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
     SaveRow(Session(), save);
     FillDepartments();
     FillCategoryGrid();

@@ -10,7 +10,7 @@ namespace reference {
 // The categories of each department, numbered within their department.
 class frmCategory : public EditorWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmCategory(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -40,7 +40,7 @@ public:
     ui::CommandButton btnPrint{this, "btnPrint", "&Print"};
     ui::CommandButton btnClose{this, "btnClose", "&Close"};
 
-private:
+  private:
     std::string DepartmentKey() const { return ComboKey(DepartmentId, "DepartmentId"); }
     void FillDepartments();
     EditorList list_;

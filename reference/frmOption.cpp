@@ -56,7 +56,9 @@ void frmOption::Form_Load() {
     txtDescription.SetText("");
 }
 
-void frmOption::FillList() { list_.Requery(); }
+void frmOption::FillList() {
+    list_.Requery();
+}
 
 void frmOption::grid_InitColumns() {
     for (int c = 2; c < grid.Cols(); ++c) grid.SetColumnVisible(c, false);
@@ -68,7 +70,9 @@ void frmOption::PickRow() {
     txtDescription.SetText(Trim(grid.CellText(grid.Row(), 1)));
 }
 
-void frmOption::grid_CellChosen(int, int) { PickRow(); }
+void frmOption::grid_CellChosen(int, int) {
+    PickRow();
+}
 
 void frmOption::grid_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
@@ -84,7 +88,8 @@ void frmOption::txtDescription_KeyPress(int& keyAscii) {
 
 void frmOption::cmdSave_Click() {
     if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
-    if (Trim(IntCode.Text()).empty() || IntCode.Number() == 0) IntCode.SetText(NextKey(table_, key_));
+    if (Trim(IntCode.Text()).empty() || IntCode.Number() == 0)
+        IntCode.SetText(NextKey(table_, key_));
     const std::string description = Trim(txtDescription.Text());
     if (description.empty()) return;
     const std::string code = NumberText(IntCode.Text());
@@ -95,7 +100,8 @@ void frmOption::cmdSave_Click() {
     // other rows that carry it, so a rename onto an existing text merges.
     save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
     if (!textColumn.empty()) save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
-    save.insertSql = "Insert into " + table_ + " values(" + code + "," + sql::Quote(description) + ")";
+    save.insertSql =
+        "Insert into " + table_ + " values(" + code + "," + sql::Quote(description) + ")";
     SaveRow(Session(), save);
     txtDescription.SetText("");
     IntCode.SetText(NextKey(table_, key_));
@@ -106,7 +112,8 @@ void frmOption::cmdSave_Click() {
 void frmOption::cmdDelete_Click() {
     if (Trim(txtDescription.Text()).empty() || Trim(IntCode.Text()).empty()) return;
     const std::string code = NumberText(IntCode.Text());
-    if (core::GetScalar(Session(), "select count(*) from " + table_ + "  where " + key_ + " = " + code) == "0")
+    if (core::GetScalar(Session(),
+                        "select count(*) from " + table_ + "  where " + key_ + " = " + code) == "0")
         return;
     Main().Execute(" delete from " + table_ + "  where " + key_ + " = " + code);
     Prompt().Message("Record Deleted", ui::Buttons::Ok);

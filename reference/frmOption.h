@@ -12,7 +12,7 @@ namespace reference {
 // from its load on, so later openers cannot redirect it.
 class frmOption : public EditorWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmOption(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -37,7 +37,7 @@ public:
     ui::CommandButton cmdDelete{this, "cmdDelete", "&Delete"};
     ui::CommandButton cmdClose{this, "cmdClose", "&Close"};
 
-private:
+  private:
     void FillList();
     void PickRow();
 

@@ -68,8 +68,12 @@ void frmOption2::grid_InitColumns() {
     if (grid.Cols() > 3) grid.SetColumnVisible(3, false);
 }
 
-std::string frmOption2::ChildKeyColumn() const { return grid.Cols() > 0 ? grid.ColumnName(0) : std::string(); }
-std::string frmOption2::ParentKeyColumn() const { return grid.Cols() > 3 ? grid.ColumnName(3) : std::string(); }
+std::string frmOption2::ChildKeyColumn() const {
+    return grid.Cols() > 0 ? grid.ColumnName(0) : std::string();
+}
+std::string frmOption2::ParentKeyColumn() const {
+    return grid.Cols() > 3 ? grid.ColumnName(3) : std::string();
+}
 
 std::string frmOption2::ParentKey() const {
     return Category.Cols() > 0 ? ComboKey(Category, Category.ColumnName(0)) : std::string("0");
@@ -78,8 +82,8 @@ std::string frmOption2::ParentKey() const {
 void frmOption2::Description_Change() {
     if (!IsLoaded()) return;
     const std::string third = grid.Cols() > 2 ? grid.ColumnName(2) : std::string("Description");
-    list_.Run(gridSql_ + " where " + StartsWith(table_ + "." + third, Description.Text()) + " order by " + table_ +
-              "." + third);
+    list_.Run(gridSql_ + " where " + StartsWith(table_ + "." + third, Description.Text()) +
+              " order by " + table_ + "." + third);
 }
 
 void frmOption2::Description_KeyPress(int& keyAscii) {
@@ -112,10 +116,11 @@ void frmOption2::cmdSave_Click() {
     const std::string code = NumberText(IntCode.Text());
     const std::string parent = ParentKey();
     RowSave save;
-    save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code + " or ( Description=" +
-                     sql::Quote(description) + " and " + p + "=" + parent + ")";
-    save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p + " ) values ( " + code + "," +
-                     sql::Quote(description) + "," + parent + " ) ";
+    save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code +
+                     " or ( Description=" + sql::Quote(description) + " and " + p + "=" + parent +
+                     ")";
+    save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p + " ) values ( " +
+                     code + "," + sql::Quote(description) + "," + parent + " ) ";
     SaveRow(Session(), save);
     ui::ClearForm(*this);
     Category.ClearValues();
@@ -124,7 +129,8 @@ void frmOption2::cmdSave_Click() {
 }
 
 void frmOption2::cmdDelete_Click() {
-    Main().Execute("Delete from " + table_ + " where " + ChildKeyColumn() + "=" + NumberText(IntCode.Text()));
+    Main().Execute("Delete from " + table_ + " where " + ChildKeyColumn() + "=" +
+                   NumberText(IntCode.Text()));
     ui::ClearForm(*this);
     Category.ClearValues();
     RefreshLists();

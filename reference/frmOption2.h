@@ -14,7 +14,7 @@ namespace reference {
 // query (SqlText); the window keeps them from its load on.
 class frmOption2 : public EditorWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmOption2(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -42,7 +42,7 @@ public:
     ui::Adodc ado{this, "ado"};
     ui::Adodc adoGrid{this, "adoGrid"};
 
-private:
+  private:
     void RefreshLists();
     std::string ChildKeyColumn() const;
     std::string ParentKeyColumn() const;

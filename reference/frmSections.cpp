@@ -13,13 +13,17 @@ namespace reference {
 namespace {
 
 const std::string kListHead =
-    std::string(" SELECT     DEPARTMENT.DepartmentName, Category.CategoryName, Sections.SectionName, "
-                "Sections.DepartmentID, Sections.CategoryID,") +
+    std::string(
+        " SELECT     DEPARTMENT.DepartmentName, Category.CategoryName, Sections.SectionName, "
+        "Sections.DepartmentID, Sections.CategoryID,") +
     "                      Sections.SectionID " + " FROM         DEPARTMENT INNER JOIN " +
-    "                      Category ON DEPARTMENT.DepartmentID = Category.DepartmentID INNER JOIN " +
-    "                      Sections ON Category.DepartmentID = Sections.DepartmentID AND Category.CategoryID = "
+    "                      Category ON DEPARTMENT.DepartmentID = Category.DepartmentID INNER "
+    "JOIN " +
+    "                      Sections ON Category.DepartmentID = Sections.DepartmentID AND "
+    "Category.CategoryID = "
     "Sections.CategoryID ";
-const std::string kListOrder = " ORDER BY DEPARTMENT.DepartmentName, Category.CategoryName, Sections.SectionName ";
+const std::string kListOrder =
+    " ORDER BY DEPARTMENT.DepartmentName, Category.CategoryName, Sections.SectionName ";
 
 }  // namespace
 
@@ -35,7 +39,8 @@ frmSections::frmSections(core::Session& session, QWidget* parent)
     g->addWidget(&SectionName, 2, 1);
     g->addWidget(&SectionID, 2, 2);
     auto* buttons = new QHBoxLayout;
-    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnDelete, &btnPrint, &btnClose}) buttons->addWidget(b);
+    for (ui::CommandButton* b : {&btnNew, &btnSave, &btnDelete, &btnPrint, &btnClose})
+        buttons->addWidget(b);
     g->addLayout(buttons, 3, 0, 1, 3);
     g->addWidget(&SectionGrid, 4, 0, 1, 3);
     resize(560, 460);
@@ -64,7 +69,8 @@ void frmSections::Form_Load() {
 
 void frmSections::btnNew_Click() {
     ui::ClearForm(*this);
-    ui::FillCombo(DepartmentId, Main(), "SELECT DepartmentId,DepartmentName FROM Department ORDER BY DepartmentName");
+    ui::FillCombo(DepartmentId, Main(),
+                  "SELECT DepartmentId,DepartmentName FROM Department ORDER BY DepartmentName");
     DepartmentId.SetDisplayColumn("DepartmentName");
     list_.SetFilter("");
     Session().SqlText = list_.Sql();
@@ -77,8 +83,8 @@ void frmSections::DepartmentId_RowChosen() {
     CategoryID.SetText("");
     if (Trim(DepartmentId.Text()).empty()) return;
     ui::FillCombo(CategoryID, Main(),
-                  "SELECT     *  FROM         Category  WHERE     DepartmentID =" + DepartmentKey() +
-                      " ORDER BY CategoryName");
+                  "SELECT     *  FROM         Category  WHERE     DepartmentID =" +
+                      DepartmentKey() + " ORDER BY CategoryName");
     CategoryID.SetDisplayColumn("CategoryName");
 }
 
@@ -106,8 +112,8 @@ void frmSections::SectionGrid_DblClick() {
 }
 
 std::string frmSections::DeleteStatement() const {
-    return " DELETE FROM Sections  WHERE   DepartmentID = " + DepartmentKey() + " AND CategoryID =" + CategoryKey() +
-           " AND SectionID =" + NumberText(SectionID.Text());
+    return " DELETE FROM Sections  WHERE   DepartmentID = " + DepartmentKey() +
+           " AND CategoryID =" + CategoryKey() + " AND SectionID =" + NumberText(SectionID.Text());
 }
 
 void frmSections::btnSave_Click() {
@@ -123,13 +129,15 @@ void frmSections::btnSave_Click() {
         return;
     }
     if (Trim(SectionID.Text()).empty())
-        SectionID.SetText(NextKey(" Sections where DepartmentID= " + department + " and CategoryID = " + category,
-                                  "SectionID"));
+        SectionID.SetText(
+            NextKey(" Sections where DepartmentID= " + department + " and CategoryID = " + category,
+                    "SectionID"));
     RowSave save;
     save.deleteSql = DeleteStatement();
     save.insertSql = std::string("INSERT INTO Sections ") +
-                     "                      (DepartmentID, CategoryID, SectionID, SectionName) " + " VALUES     (" +
-                     department + "," + category + "," + NumberText(SectionID.Text()) + "," + sql::Quote(name) + ")";
+                     "                      (DepartmentID, CategoryID, SectionID, SectionName) " +
+                     " VALUES     (" + department + "," + category + "," +
+                     NumberText(SectionID.Text()) + "," + sql::Quote(name) + ")";
     SaveRow(Session(), save);
     btnNew_Click();
 }

@@ -11,7 +11,7 @@ namespace reference {
 // department and category.
 class frmSections : public EditorWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmSections(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -38,7 +38,7 @@ public:
     ui::CommandButton btnPrint{this, "btnPrint", "&Print"};
     ui::CommandButton btnClose{this, "btnClose", "&Close"};
 
-private:
+  private:
     std::string DepartmentKey() const { return ComboKey(DepartmentId, "DepartmentId"); }
     std::string CategoryKey() const { return ComboKey(CategoryID, "CategoryID"); }
     std::string DeleteStatement() const;

@@ -23,7 +23,9 @@ frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
     auto* Frame1 = new QGroupBox("Supplier Information", this);
     Frame1->setObjectName("Frame1");
     FrameRows rows(Frame1);
-    auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) { rows.Add(label, box, extra); };
+    auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) {
+        rows.Add(label, box, extra);
+    };
     line(lblSupplier, SupplierId, &SupplierName);
     line(lblContactPerson, ContactPerson);
     line(lblAddress, Address);
@@ -43,15 +45,16 @@ frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
     outer->addWidget(&SupplierGrid);
     resize(760, 640);
 
-    TabOrder({&SupplierId, &SupplierName, &ContactPerson, &Address, &PHONE, &Mobile, &FAX, &Country, &City, &SDate,
-              &ZipCode, &CreditLimit, &PaymentBal, &EMail, &WebSite, &btnSave, &btnClose, &btnDelete, &SupplierGrid});
+    TabOrder({&SupplierId, &SupplierName, &ContactPerson, &Address, &PHONE, &Mobile, &FAX, &Country,
+              &City, &SDate, &ZipCode, &CreditLimit, &PaymentBal, &EMail, &WebSite, &btnSave,
+              &btnClose, &btnDelete, &SupplierGrid});
     SupplierGrid.SetDataSource(&AdoSupplier);
     // The list's columns: the supplier's name first, then the others as the
     // operator knows them; the account-head column holds only "-".
-    const std::vector<std::string> shown = {"SupplierName", "SupplierID", "ContactPerson", "Address", "Phone",
-                                            "Mobile",       "Fax",        "Country",       "City",    "SDate",
-                                            "CreditLimit",  "PaymentBal", "ZipCode",       "Email",   "WebSite",
-                                            "PartyName",    "STypes"};
+    const std::vector<std::string> shown = {
+        "SupplierName", "SupplierID", "ContactPerson", "Address",   "Phone",       "Mobile",
+        "Fax",          "Country",    "City",          "SDate",     "CreditLimit", "PaymentBal",
+        "ZipCode",      "Email",      "WebSite",       "PartyName", "STypes"};
     std::vector<std::string> designed = shown;
     designed.push_back("MainHeads");
     SupplierGrid.SetColumns(designed);
@@ -96,8 +99,9 @@ void frmSupplier::ResetForm() {
 
 void frmSupplier::SupplierName_KeyStroke(int& keyCode, int) {
     if (keyCode == ui::kKeyF4) {
-        Session().SqlText =
-            "Select * from Supplier Where " + Contains("SupplierName", SupplierName.Text()) + " Order by SupplierName";
+        Session().SqlText = "Select * from Supplier Where " +
+                            Contains("SupplierName", SupplierName.Text()) +
+                            " Order by SupplierName";
         list_.Run(Session().SqlText);
     } else if (keyCode == ui::kKeyF5) {
         list_.Run(kAllSuppliers);
@@ -139,7 +143,9 @@ void frmSupplier::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
-    if (!NumbersReadWhole({{&SupplierId, "Supplier"}, {&CreditLimit, "Credit Limit"}, {&PaymentBal, "Payment Bal"}}))
+    if (!NumbersReadWhole({{&SupplierId, "Supplier"},
+                           {&CreditLimit, "Credit Limit"},
+                           {&PaymentBal, "Payment Bal"}}))
         return;
     if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
     if (Trim(SupplierId.Text()).empty()) SupplierId.SetText(NextKey("Supplier", "SupplierId"));
@@ -147,15 +153,16 @@ void frmSupplier::btnSave_Click() {
     auto n = [](const ui::TextBox& box) { return sql::QuoteN(Trim(box.Text())); };
     RowSave save;
     save.deleteSql = "delete from Supplier where SupplierId=" + key;
-    save.insertSql =
-        std::string(" INSERT INTO Supplier ") +
-        "(MainHeads, PartyName,SupplierID, SupplierName, ContactPerson, Address, Phone, Mobile, Fax, Country, City, "
-        "SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) " +
-        " VALUES (N'-',N'-'," + key + "," + sql::Quote(name) + "," + n(ContactPerson) + "," + n(Address) + "," +
-        n(PHONE) + "," + n(Mobile) + "," + n(FAX) + "," + sql::QuoteN(Trim(Country.Text())) + "," +
-        sql::QuoteN(Trim(City.Text())) + ",'" + core::FormatDate(SDate.Value(), 2) + "'," +
-        NumberText(CreditLimit.Text()) + "," + NumberText(PaymentBal.Text()) + "," + n(ZipCode) + "," + n(EMail) +
-        "," + n(WebSite) + ")";
+    save.insertSql = std::string(" INSERT INTO Supplier ") +
+                     "(MainHeads, PartyName,SupplierID, SupplierName, ContactPerson, Address, "
+                     "Phone, Mobile, Fax, Country, City, "
+                     "SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) " +
+                     " VALUES (N'-',N'-'," + key + "," + sql::Quote(name) + "," + n(ContactPerson) +
+                     "," + n(Address) + "," + n(PHONE) + "," + n(Mobile) + "," + n(FAX) + "," +
+                     sql::QuoteN(Trim(Country.Text())) + "," + sql::QuoteN(Trim(City.Text())) +
+                     ",'" + core::FormatDate(SDate.Value(), 2) + "'," +
+                     NumberText(CreditLimit.Text()) + "," + NumberText(PaymentBal.Text()) + "," +
+                     n(ZipCode) + "," + n(EMail) + "," + n(WebSite) + ")";
     // The supplier's type is set by other parts of the program; it stays.
     save.table = "Supplier";
     save.keyCondition = "SupplierID=" + key;

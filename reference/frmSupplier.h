@@ -10,7 +10,7 @@ namespace reference {
 // The supplier master.
 class frmSupplier : public EditorWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmSupplier(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -60,7 +60,7 @@ public:
     ui::Adodc adoCountry{this, "adoCountry"};
     ui::Adodc adoCity{this, "adoCity"};
 
-private:
+  private:
     EditorList list_;
 };
 

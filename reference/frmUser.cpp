@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-
 #include <exception>
 
 #include "core/Connections.h"
@@ -20,9 +19,11 @@
 namespace reference {
 
 const char* const frmUser::kListHead =
-    " SELECT     UserId, UserName, UserPassword, Admin, Inventory, Accounts, Sale, POS, Floats, BarCode, "
+    " SELECT     UserId, UserName, UserPassword, Admin, Inventory, Accounts, Sale, POS, Floats, "
+    "BarCode, "
     "Designation, JoinDate, Address, Admin AS VAdmin,"
-    " Inventory As vInventory, Accounts As vAccounts, Sale As vSale, Pos As vPOS, Floats As vFloats, BarCode As "
+    " Inventory As vInventory, Accounts As vAccounts, Sale As vSale, Pos As vPOS, Floats As "
+    "vFloats, BarCode As "
     "vBarCode From UserMaster";
 
 namespace {
@@ -116,8 +117,8 @@ frmUser::frmUser(core::Session& session, QWidget* parent) : EditorWindow(session
     UserGrid.SetColumns({"UserId", "UserName", "UserPassword"});
     UserGrid.SetColumnVisible(UserGrid.ColumnAt("UserPassword"), false);
 
-    TabOrder({&UserId, &UserName, &UserPassword, &JoinDate, &CounterID, &Address, &Pos, &Inventory, &Admin,
-              &Accounts, &BarCode, &btnSave, &btnClose, &dbYear, &btnRefresh, &UserGrid});
+    TabOrder({&UserId, &UserName, &UserPassword, &JoinDate, &CounterID, &Address, &Pos, &Inventory,
+              &Admin, &Accounts, &BarCode, &btnSave, &btnClose, &dbYear, &btnRefresh, &UserGrid});
     // Enter moves on in the boxes the window names; the user number stays.
     EnterStays({&UserId});
     UserName.KeyStroke = [this](int& k, int s) { UserName_KeyStroke(k, s); };
@@ -126,8 +127,10 @@ frmUser::frmUser(core::Session& session, QWidget* parent) : EditorWindow(session
     btnRefresh.Click = [this] { btnRefresh_Click(); };
     auto filter = [this](ui::CheckBox& box, void (frmUser::*on)()) {
         box.Click = [this, &box, on] {
-            if (box.Value() != 0 || box.checkState() == Qt::PartiallyChecked) (this->*on)();
-            else RightBox_FilterOff();
+            if (box.Value() != 0 || box.checkState() == Qt::PartiallyChecked)
+                (this->*on)();
+            else
+                RightBox_FilterOff();
         };
     };
     filter(Accounts, &frmUser::Accounts_FilterOn);
@@ -182,9 +185,12 @@ void frmUser::ResetForm() {
 
 int frmUser::PosValue() const {
     switch (Pos.checkState()) {
-        case Qt::Checked: return 1;
-        case Qt::PartiallyChecked: return 2;
-        default: return 0;
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -199,14 +205,30 @@ void frmUser::ShowList(const std::string& tail) {
     adoUser.Refresh();
 }
 
-void frmUser::Accounts_FilterOn() { ShowList(" Where Accounts=1 ORDER BY UserName "); }
-void frmUser::Admin_FilterOn() { ShowList(" Where Admin=1 ORDER BY UserName "); }
-void frmUser::BarCode_FilterOn() { ShowList(" Where BarCode=1 ORDER BY UserName "); }
-void frmUser::Floats_FilterOn() { ShowList(" Where Floats=1 ORDER BY UserName "); }
-void frmUser::Inventory_FilterOn() { ShowList(" Where  Inventory=1 ORDER BY UserName "); }
-void frmUser::Pos_FilterOn() { ShowList(" Where Pos IN (1,2) ORDER BY UserName "); }
-void frmUser::Sale_FilterOn() { ShowList(" Where Sale=1 ORDER BY UserName "); }
-void frmUser::RightBox_FilterOff() { ShowList("   ORDER BY UserName "); }
+void frmUser::Accounts_FilterOn() {
+    ShowList(" Where Accounts=1 ORDER BY UserName ");
+}
+void frmUser::Admin_FilterOn() {
+    ShowList(" Where Admin=1 ORDER BY UserName ");
+}
+void frmUser::BarCode_FilterOn() {
+    ShowList(" Where BarCode=1 ORDER BY UserName ");
+}
+void frmUser::Floats_FilterOn() {
+    ShowList(" Where Floats=1 ORDER BY UserName ");
+}
+void frmUser::Inventory_FilterOn() {
+    ShowList(" Where  Inventory=1 ORDER BY UserName ");
+}
+void frmUser::Pos_FilterOn() {
+    ShowList(" Where Pos IN (1,2) ORDER BY UserName ");
+}
+void frmUser::Sale_FilterOn() {
+    ShowList(" Where Sale=1 ORDER BY UserName ");
+}
+void frmUser::RightBox_FilterOff() {
+    ShowList("   ORDER BY UserName ");
+}
 
 void frmUser::UserName_KeyStroke(int& keyCode, int) {
     if (keyCode != ui::kKeyF4) return;
@@ -226,7 +248,8 @@ void frmUser::UserGrid_DblClick() {
     BarCode.SetValue(static_cast<int>(ui::NumberOf(RowText(UserGrid, "vBarCode"))));
     Admin.SetValue(static_cast<int>(ui::NumberOf(RowText(UserGrid, "vAdmin"))));
     Accounts.SetValue(static_cast<int>(ui::NumberOf(RowText(UserGrid, "vAccounts"))));
-    CounterID.SetText(core::GetScalar(Session(), "Select Counterid from usermaster where userid=" + id));
+    CounterID.SetText(
+        core::GetScalar(Session(), "Select Counterid from usermaster where userid=" + id));
     // The address too: a save right after the pick must not blank it.
     Address.SetText(RowText(UserGrid, "Address"));
 }
@@ -245,7 +268,8 @@ void frmUser::btnSave_Click() {
         return;
     }
     if (Trim(UserId.Text()).empty()) {
-        Session().SharedRs = Main().Execute("Select UserName from UserMaster Where UserName=" + sql::QuoteN(name));
+        Session().SharedRs =
+            Main().Execute("Select UserName from UserMaster Where UserName=" + sql::QuoteN(name));
         if (!Session().SharedRs.Eof()) {
             Prompt().Message("user name already exist", ui::Buttons::Ok, ui::Icon::None);
             return;
@@ -256,13 +280,15 @@ void frmUser::btnSave_Click() {
     RowSave save;
     save.deleteSql = "Delete from userMaster where userid=" + id;
     save.insertSql = std::string("INSERT INTO UserMaster ") +
-                     " (address,UserId, UserName, UserPassword, POS, Inventory, Floats, Sale, admin,Accounts,BarCode,"
+                     " (address,UserId, UserName, UserPassword, POS, Inventory, Floats, Sale, "
+                     "admin,Accounts,BarCode,"
                      "counterid) " +
-                     " VALUES  (" + sql::Quote(Trim(Address.Text())) + "," + id + "," + sql::QuoteN(name) + "," +
-                     sql::Quote(password) + "," + std::to_string(PosValue()) + "," +
-                     std::to_string(Inventory.Value()) + "," + "1" + "," + "1" + "," + std::to_string(Admin.Value()) +
-                     "," + std::to_string(Accounts.Value()) + "," + std::to_string(BarCode.Value()) + "," +
-                     CounterNumber(CounterID.Text()) + ")";
+                     " VALUES  (" + sql::Quote(Trim(Address.Text())) + "," + id + "," +
+                     sql::QuoteN(name) + "," + sql::Quote(password) + "," +
+                     std::to_string(PosValue()) + "," + std::to_string(Inventory.Value()) + "," +
+                     "1" + "," + "1" + "," + std::to_string(Admin.Value()) + "," +
+                     std::to_string(Accounts.Value()) + "," + std::to_string(BarCode.Value()) +
+                     "," + CounterNumber(CounterID.Text()) + ")";
     // The designation and the joining date have no box that writes them: the
     // new row keeps what the stored one holds.
     save.table = "UserMaster";
@@ -284,7 +310,8 @@ void frmUser::btnRefresh_Click() {
         CopyUsersToYear(catalog);
     } catch (const std::exception& e) {
         const auto* db = dynamic_cast<const sql::DbError*>(&e);
-        Prompt().Message("The users were not copied into " + catalog + "; its user table is as it was.\n\n" +
+        Prompt().Message("The users were not copied into " + catalog +
+                             "; its user table is as it was.\n\n" +
                              (db ? db->Description() : std::string(e.what())),
                          ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
@@ -307,12 +334,15 @@ void frmUser::CopyUsersToYear(const std::string& catalog) {
     s.SharedRs2 = Main().Execute(" Select * from UserMaster ");
     for (sql::Recordset& rs = s.SharedRs2; !rs.Eof(); rs.MoveNext()) {
         s.SqlText = std::string("INSERT INTO UserMaster ") +
-                    " (UserId, UserName, UserPassword, POS,Floats, Sale,Admin,Inventory,Accounts,BarCode,counterid) " +
-                    " VALUES  (" + StoredNumber(rs.Field("UserId")) + "," + StoredText(rs.Field("UserName"), true) +
-                    "," + StoredText(rs.Field("UserPassword"), false) + "," + StoredNumber(rs.Field("POS")) + "," +
-                    StoredNumber(rs.Field("Floats")) + "," + StoredNumber(rs.Field("Sale")) + "," +
-                    StoredNumber(rs.Field("Admin")) + "," + StoredNumber(rs.Field("Inventory")) + "," +
-                    StoredNumber(rs.Field("Accounts")) + "," + StoredNumber(rs.Field("BarCode")) + "," +
+                    " (UserId, UserName, UserPassword, POS,Floats, "
+                    "Sale,Admin,Inventory,Accounts,BarCode,counterid) " +
+                    " VALUES  (" + StoredNumber(rs.Field("UserId")) + "," +
+                    StoredText(rs.Field("UserName"), true) + "," +
+                    StoredText(rs.Field("UserPassword"), false) + "," +
+                    StoredNumber(rs.Field("POS")) + "," + StoredNumber(rs.Field("Floats")) + "," +
+                    StoredNumber(rs.Field("Sale")) + "," + StoredNumber(rs.Field("Admin")) + "," +
+                    StoredNumber(rs.Field("Inventory")) + "," + StoredNumber(rs.Field("Accounts")) +
+                    "," + StoredNumber(rs.Field("BarCode")) + "," +
                     StoredText(rs.Field("CounterID"), false) + ")";
         year.Execute(s.SqlText);
     }

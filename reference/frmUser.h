@@ -14,7 +14,7 @@ namespace reference {
 // database. Administrators only: the window can make anyone an administrator.
 class frmUser : public EditorWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmUser(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -70,7 +70,7 @@ public:
     ui::Adodc adoUser{this, "adoUser"};
     ui::Adodc adoDesignation{this, "adoDesignation"};
 
-private:
+  private:
     void FillYears();
     void ShowList(const std::string& tail);
     // The POS box holds 0, 1 or 2 (a half tick).

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 namespace core {
@@ -10,7 +9,7 @@ namespace core {
 // written once to each port, at 9600 baud, 8 data bits, no parity, one stop
 // bit. A port is open only for its write.
 class CashDrawer {
-public:
+  public:
     static constexpr const char* kKickText = "Hello";
 
     // Writes the kick text to the device (a path such as /dev/ttyS0) and closes

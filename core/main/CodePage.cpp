@@ -34,8 +34,10 @@ QString DecodeText(const QByteArray& bytes, const std::string& codePage) {
             QStringDecoder d(QStringConverter::Utf8);
             return d(bytes);
         }
-        case Page::Latin1: return QString::fromLatin1(bytes);
-        case Page::Cp1252: break;
+        case Page::Latin1:
+            return QString::fromLatin1(bytes);
+        case Page::Cp1252:
+            break;
     }
     QString out;
     out.reserve(bytes.size());
@@ -51,14 +53,16 @@ QString DecodeText(const QByteArray& bytes, const std::string& codePage) {
 
 QByteArray EncodeText(const QString& text, const std::string& codePage) {
     switch (PageOf(codePage)) {
-        case Page::Utf8: return text.toUtf8();
+        case Page::Utf8:
+            return text.toUtf8();
         case Page::Latin1: {
             QByteArray out;
             out.reserve(text.size());
             for (QChar c : text) out.append(c.unicode() < 0x100 ? char(c.unicode()) : '?');
             return out;
         }
-        case Page::Cp1252: break;
+        case Page::Cp1252:
+            break;
     }
     QByteArray out;
     out.reserve(text.size());

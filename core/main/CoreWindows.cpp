@@ -10,7 +10,8 @@ namespace core {
 void RegisterCoreWindows(WindowRegistry& registry) {
     registry.Register("frmMessage", [](Session& s, ui::WindowHost& host) -> QWidget* {
         // The main window's message settings (a copy), else the session's.
-        if (auto* main = dynamic_cast<frmMain*>(&host)) return new frmMessage(s, main->messageSettings());
+        if (auto* main = dynamic_cast<frmMain*>(&host))
+            return new frmMessage(s, main->messageSettings());
         return new frmMessage(s, MessageSettingsOf(s));
     });
     registry.Register(

@@ -1,8 +1,8 @@
 #include "core/main/CounterListener.h"
 
-#include "core/main/CodePage.h"
-
 #include <QTcpSocket>
+
+#include "core/main/CodePage.h"
 
 namespace core {
 
@@ -59,7 +59,8 @@ void CounterListener::TCP1_DataArrival(QTcpSocket* socket) {
     // The operator sees that the text goes on beyond what is shown.
     if (cut) text += QString::fromUtf16(kCutMark);
     waiting_.push_back(std::move(text));
-    if (!showing_) QMetaObject::invokeMethod(this, &CounterListener::ShowWaiting, Qt::QueuedConnection);
+    if (!showing_)
+        QMetaObject::invokeMethod(this, &CounterListener::ShowWaiting, Qt::QueuedConnection);
 }
 
 void CounterListener::ShowWaiting() {

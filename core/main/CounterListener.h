@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
-
 #include <deque>
 #include <functional>
 #include <string>
@@ -21,7 +20,7 @@ namespace core {
 // written back.
 class CounterListener : public QObject {
     Q_OBJECT
-public:
+  public:
     // A text longer than this (in bytes as they arrive) is cut to it and ends
     // with kCutMark; the rest of that arrival is dropped.
     static constexpr qint64 kMaxMessageBytes = 4096;
@@ -69,7 +68,7 @@ public:
     void TCP1_ConnectionRequest();
     void TCP1_DataArrival(QTcpSocket* socket);
 
-private:
+  private:
     void ShowWaiting();
 
     QTcpServer server_;

@@ -13,14 +13,14 @@
 
 #include "core/Connections.h"
 #include "core/Session.h"
-#include "core/main/CounterListener.h"
 #include "core/WindowRegistry.h"
+#include "core/main/CounterListener.h"
 #include "core/report/Reports.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/Program.h"
-#include "core/ui/Window.h"
 #include "core/ui/Prompt.h"
+#include "core/ui/Window.h"
 
 namespace core {
 
@@ -41,10 +41,11 @@ QString Caption(const QAction* a) {
 // frame. A cast through the meta-object tells: it fails once the frame's
 // QMdiSubWindow part is gone.
 class FrameFollower : public QObject {
-public:
-    FrameFollower(QMdiSubWindow* frame, QWidget* child) : QObject(frame), frame_(frame), child_(child) {}
+  public:
+    FrameFollower(QMdiSubWindow* frame, QWidget* child)
+        : QObject(frame), frame_(frame), child_(child) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != child_) return false;
         const QEvent::Type type = event->type();
@@ -58,7 +59,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     QObject* frame_;  // the parent: alive as long as this object
     QObject* child_;
 };
@@ -66,7 +67,9 @@ private:
 }  // namespace
 
 frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* parent)
-    : QMainWindow(parent), session_(session), registry_(registry),
+    : QMainWindow(parent),
+      session_(session),
+      registry_(registry),
       messageSettings_(MessageSettingsOf(session)) {
     setObjectName("frmMain");
     setWindowTitle("Inventory");
@@ -212,7 +215,9 @@ QString frmMain::PanelText(int panel) const {
     return QString::fromStdString(StsBar->PanelText(panel - 1));
 }
 
-void frmMain::SetStatusPanel4(const QString& text) { StsBar->SetPanelText(3, text.toStdString()); }
+void frmMain::SetStatusPanel4(const QString& text) {
+    StsBar->SetPanelText(3, text.toStdString());
+}
 
 void frmMain::Form_Load(QDate today) {
     if (!today.isValid()) today = ui::Today();
@@ -224,8 +229,8 @@ void frmMain::Form_Load(QDate today) {
     setWindowTitle(QString::fromStdString(session_.ShopName));
 
     listener_->SetCodePage(messageSettings_.CodePage);
-    QHostAddress address = listenAddress_.isEmpty() ? QHostAddress(QHostAddress::Any)
-                                                    : QHostAddress(listenAddress_);
+    QHostAddress address =
+        listenAddress_.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(listenAddress_);
     int port = messageSettings_.MessagePort;
     bool listening = port >= 0 && port <= 65535 && listener_->Listen(quint16(port), address);
 
@@ -235,8 +240,9 @@ void frmMain::Form_Load(QDate today) {
     // told once instead of finding out later.
     if (!listening) {
         QString why = listener_->ErrorText();
-        QString text = QString("Messages from the counters will not be received: port %1 cannot "
-                               "be opened for listening")
+        QString text = QString(
+                           "Messages from the counters will not be received: port %1 cannot "
+                           "be opened for listening")
                            .arg(port);
         if (!why.isEmpty()) text += " (" + why + ")";
         text += ".";
@@ -335,7 +341,9 @@ QWidget* frmMain::FindChildWindow(const QString& keyOrCaption) const {
     return nullptr;
 }
 
-bool frmMain::Available(const std::string& name) const { return registry_.Find(name) != nullptr; }
+bool frmMain::Available(const std::string& name) const {
+    return registry_.Find(name) != nullptr;
+}
 
 void frmMain::NotAvailable(const QString& what) {
     if (!session_.prompt) return;
@@ -448,9 +456,13 @@ void frmMain::mnuItemManager_Click() {
     OpenShared("frmItemManager", mnuItemManager);
 }
 
-void frmMain::mnuCrBills_Click() { OpenCodeTable(mnuCrBills, "CrUsers", "Departmentid"); }
+void frmMain::mnuCrBills_Click() {
+    OpenCodeTable(mnuCrBills, "CrUsers", "Departmentid");
+}
 
-void frmMain::mnuSaleMan_Click() { OpenCodeTable(mnuSaleMan, "BARCODEUSER", "Userid"); }
+void frmMain::mnuSaleMan_Click() {
+    OpenCodeTable(mnuSaleMan, "BARCODEUSER", "Userid");
+}
 
 void frmMain::mnuCurrency_Click() {
     if (!Available("frmOption2")) return NotAvailable(Caption(mnuCurrency));
@@ -466,7 +478,9 @@ void frmMain::mnuCurrency_Click() {
     }
 }
 
-void frmMain::mnuStatus_Click() { OpenCodeTable(mnuStatus, "Status", "StatusID"); }
+void frmMain::mnuStatus_Click() {
+    OpenCodeTable(mnuStatus, "Status", "StatusID");
+}
 
 void frmMain::OpenCodeTable(QAction* item, const char* table, const char* keyColumn) {
     if (!Available("frmOption")) return NotAvailable(Caption(item));
@@ -476,21 +490,28 @@ void frmMain::OpenCodeTable(QAction* item, const char* table, const char* keyCol
 }
 
 void frmMain::mnuPurchaseOrder_Click() {
-    if (!Available("frmPurchaseOrder"))
-        return NotAvailable(Caption(mnuPurchaseOrder));
+    if (!Available("frmPurchaseOrder")) return NotAvailable(Caption(mnuPurchaseOrder));
     session_.OrderFormMode = 1;
     ++purchaseOrderCount_;
     QString caption = "Purchase Order Information " + QString::number(purchaseOrderCount_);
     OpenNew("frmPurchaseOrder", caption, caption);
 }
 
-void frmMain::mnuPurchaseGrn_Click() { OpenGoodsReceived(mnuPurchaseGrn, 1); }
+void frmMain::mnuPurchaseGrn_Click() {
+    OpenGoodsReceived(mnuPurchaseGrn, 1);
+}
 
-void frmMain::mnuOpen_Click() { OpenGoodsReceived(mnuOpen, 4); }
+void frmMain::mnuOpen_Click() {
+    OpenGoodsReceived(mnuOpen, 4);
+}
 
-void frmMain::mnuClosing_Click() { OpenGoodsReceived(mnuClosing, 5); }
+void frmMain::mnuClosing_Click() {
+    OpenGoodsReceived(mnuClosing, 5);
+}
 
-void frmMain::mnuTheft_Click() { OpenGoodsReceived(mnuTheft, 7); }
+void frmMain::mnuTheft_Click() {
+    OpenGoodsReceived(mnuTheft, 7);
+}
 
 void frmMain::OpenGoodsReceived(QAction* item, int mode) {
     if (!Available("frmPurchase")) return NotAvailable(Caption(item));
@@ -516,7 +537,8 @@ void frmMain::OpenFloorWindow(QAction* item, int mode, int& counter, const QStri
     if (!Available("frmFloorSale")) return NotAvailable(Caption(item));
     session_.OrderFormMode = mode;
     ++counter;
-    OpenNew("frmFloorSale", "Sale To Floor " + QString::number(counter), keyPrefix + QString::number(counter));
+    OpenNew("frmFloorSale", "Sale To Floor " + QString::number(counter),
+            keyPrefix + QString::number(counter));
 }
 
 void frmMain::mnuBranch_Click() {

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QPointer>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -33,7 +32,7 @@ class CounterListener;
 // counters' messages.
 class frmMain : public QMainWindow, public ui::WindowHost {
     Q_OBJECT
-public:
+  public:
     frmMain(Session& session, const WindowRegistry& registry, QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -151,10 +150,10 @@ public:
     // may replace it. Exit and closing end the program through ui::EndProgram.
     std::function<void(Session&)> OpenMainConnection;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void RunMenu(void (frmMain::*handler)());
     void BuildStatusBar();

@@ -51,7 +51,8 @@ frmMessage::frmMessage(core::Session& session, MessageSettings settings, QWidget
 
     TCP1 = new QTcpSocket(this);
     TCP1->setObjectName("TCP1");
-    connect(TCP1, &QTcpSocket::connected, this, [this] { ui::RunHandler(this, [this] { TCP1_Connect(); }); });
+    connect(TCP1, &QTcpSocket::connected, this,
+            [this] { ui::RunHandler(this, [this] { TCP1_Connect(); }); });
     connect(TCP1, &QTcpSocket::errorOccurred, this,
             [this] { ui::RunHandler(this, [this] { TCP1_Error(); }); });
     Command1->Click = [this] { Command1_Click(); };
@@ -59,7 +60,9 @@ frmMessage::frmMessage(core::Session& session, MessageSettings settings, QWidget
     CashDraw->Click = [this] { CashDraw_Click(); };
 }
 
-void frmMessage::Tell(const QString& text) { Prompt().Message(text.toStdString(), ui::Buttons::Ok); }
+void frmMessage::Tell(const QString& text) {
+    Prompt().Message(text.toStdString(), ui::Buttons::Ok);
+}
 
 void frmMessage::Form_Load() {
     CounterList->clear();
@@ -111,7 +114,8 @@ void frmMessage::cmdSend_Click() {
     text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     QByteArray bytes = EncodeText(text, settings_.CodePage);
     if (bytes.isEmpty()) return;
-    if (TCP1->write(bytes) != bytes.size()) Tell("The message was not sent: " + TCP1->errorString());
+    if (TCP1->write(bytes) != bytes.size())
+        Tell("The message was not sent: " + TCP1->errorString());
 }
 
 void frmMessage::CashDraw_Click() {
@@ -130,7 +134,8 @@ void frmMessage::CashDraw_Click() {
                                    [] { QCoreApplication::processEvents(); });
     if (alive) kicking_ = false;
     if (!ok)
-        prompt.Message(("The cash drawer was not opened: " + error + ".").toStdString(), ui::Buttons::Ok);
+        prompt.Message(("The cash drawer was not opened: " + error + ".").toStdString(),
+                       ui::Buttons::Ok);
 }
 
 }  // namespace core

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/SessionWindow.h"
 #include "core/main/MessageSettings.h"
 #include "core/ui/Controls.h"
-#include "core/SessionWindow.h"
 
 class QComboBox;
 class QGroupBox;
@@ -16,7 +16,7 @@ struct Session;
 // cash drawers on this computer's serial ports.
 class frmMessage : public core::SessionWindow {
     Q_OBJECT
-public:
+  public:
     frmMessage(core::Session& session, MessageSettings settings, QWidget* parent = nullptr);
 
     QGroupBox* Frame1 = nullptr;
@@ -39,7 +39,7 @@ public:
 
     const MessageSettings& settings() const { return settings_; }
 
-private:
+  private:
     void Tell(const QString& text);
 
     MessageSettings settings_;

@@ -9,7 +9,7 @@ namespace core {
 // The About window: the product's name and version on a fixed white dialog.
 class frmSplash : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmSplash(QWidget* parent = nullptr);
 
     QLabel* lblProductName = nullptr;

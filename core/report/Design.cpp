@@ -36,20 +36,26 @@ Summary Make(Agg agg, std::string field, std::string name) {
 }
 }  // namespace
 
-Summary Sum(std::string field, std::string name) { return Make(Agg::Sum, std::move(field), std::move(name)); }
+Summary Sum(std::string field, std::string name) {
+    return Make(Agg::Sum, std::move(field), std::move(name));
+}
 Summary Average(std::string field, std::string name) {
     return Make(Agg::Average, std::move(field), std::move(name));
 }
-Summary Min(std::string field, std::string name) { return Make(Agg::Min, std::move(field), std::move(name)); }
-Summary Max(std::string field, std::string name) { return Make(Agg::Max, std::move(field), std::move(name)); }
+Summary Min(std::string field, std::string name) {
+    return Make(Agg::Min, std::move(field), std::move(name));
+}
+Summary Max(std::string field, std::string name) {
+    return Make(Agg::Max, std::move(field), std::move(name));
+}
 Summary Count(std::string name, std::string label, std::string field) {
     Summary s = Make(Agg::Count, std::move(field), std::move(name));
     s.label = std::move(label);
     return s;
 }
 
-Group By(std::string field, std::string caption, std::vector<Summary> totals, std::string footerCaption,
-         Order order) {
+Group By(std::string field, std::string caption, std::vector<Summary> totals,
+         std::string footerCaption, Order order) {
     Group g;
     g.field = std::move(field);
     g.caption = std::move(caption);
@@ -209,7 +215,8 @@ std::string SectionKey(const std::string& name) {
     if (at != std::string::npos) k.erase(at, 7);
     auto strip = [&](const char* base) {
         std::string b = base;
-        if (k.rfind(b, 0) == 0 && k.find_first_not_of("0123456789", b.size()) == std::string::npos) k = b;
+        if (k.rfind(b, 0) == 0 && k.find_first_not_of("0123456789", b.size()) == std::string::npos)
+            k = b;
     };
     strip("detail");
     strip("details");
@@ -225,8 +232,8 @@ std::string SectionKey(const std::string& name) {
 
 void Design::SuppressSection(const std::string& section, bool on) {
     std::string k = SectionKey(section);
-    bool known = k == "reportheader" || k == "pageheader" || k == "details" || k == "reportfooter" ||
-                 k == "pagefooter";
+    bool known = k == "reportheader" || k == "pageheader" || k == "details" ||
+                 k == "reportfooter" || k == "pagefooter";
     for (size_t i = 1; i <= groups_.size() && !known; ++i)
         known = k == "groupheader" + std::to_string(i) || k == "groupfooter" + std::to_string(i);
     if (!known) throw DesignError("Report " + name_ + " has no section " + section);
@@ -238,13 +245,17 @@ bool Design::IsSectionSuppressed(const std::string& section) const {
     return it != sections_.end() && it->second;
 }
 
-void Design::DiscardSavedData() { rows_.reset(); }
+void Design::DiscardSavedData() {
+    rows_.reset();
+}
 
 void Design::SetDataSource(const sql::Recordset& rows) {
     rows_ = std::make_shared<const sql::Recordset>(rows);
 }
 
-void Design::SetDataSource(std::shared_ptr<const sql::Recordset> rows) { rows_ = std::move(rows); }
+void Design::SetDataSource(std::shared_ptr<const sql::Recordset> rows) {
+    rows_ = std::move(rows);
+}
 
 Design& Design::Subreport(const std::string& name) {
     for (auto& s : subreports_)
@@ -252,6 +263,8 @@ Design& Design::Subreport(const std::string& name) {
     throw DesignError("Report " + name_ + " has no subreport " + name);
 }
 
-QDate Design::PrintDate() const { return printDate_.isValid() ? printDate_ : QDate::currentDate(); }
+QDate Design::PrintDate() const {
+    return printDate_.isValid() ? printDate_ : QDate::currentDate();
+}
 
 }  // namespace report

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <functional>
 #include <map>
 #include <memory>
@@ -7,8 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <QDate>
 
 #include "core/report/Format.h"
 #include "core/sql/Recordset.h"
@@ -18,7 +17,7 @@ namespace report {
 // A design that names a field its data lacks, an object it does not have, and
 // the like. Thrown when the report is laid out or the object addressed.
 class DesignError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -54,9 +53,10 @@ struct Column {
     Align align = Align::Left;
     NumberFormat number;
     std::string datePattern;
-    std::string name;  // object name; the field's name when empty
-    bool blankZero = false;         // a zero prints as nothing
-    bool suppressRepeats = false;   // a value equal to the one above it in the group prints as nothing
+    std::string name;        // object name; the field's name when empty
+    bool blankZero = false;  // a zero prints as nothing
+    bool suppressRepeats =
+        false;  // a value equal to the one above it in the group prints as nothing
 };
 
 // Compact column makers for designs.
@@ -81,8 +81,8 @@ struct Band {
 struct Summary {
     std::string field;  // empty with Count: counts the rows
     Agg agg = Agg::Sum;
-    std::string name;   // object name; "<Agg>Of<field>" when empty
-    std::string label;  // used when it has no column to print under
+    std::string name;                    // object name; "<Agg>Of<field>" when empty
+    std::string label;                   // used when it has no column to print under
     std::optional<NumberFormat> number;  // the column's format when unset
 };
 
@@ -116,8 +116,8 @@ struct CrossTab {
     std::string rowField;
     std::string columnField;
     std::string valueField;
-    std::string rowCaption;             // heading of the row labels
-    std::string rowDatePattern;         // how date row labels print
+    std::string rowCaption;                // heading of the row labels
+    std::string rowDatePattern;            // how date row labels print
     std::string columnDatePattern = "dd";  // how date column headings print
     NumberFormat number{2, true};
     Agg agg = Agg::Sum;
@@ -151,7 +151,7 @@ struct Subreport {
 // keeps its texts and flags until they are set again; its rows until
 // DiscardSavedData or the next SetDataSource.
 class Design {
-public:
+  public:
     explicit Design(std::string name);
 
     const std::string& Name() const { return name_; }
@@ -218,7 +218,7 @@ public:
     bool IsLandscape() const { return landscape_; }
     QDate PrintDate() const;
 
-private:
+  private:
     enum class Kind { Text, Column, Summary, CrossTab, Subreport, Band };
     void Declare(const std::string& object, Kind kind);
     static std::string Key(const std::string& s);
@@ -236,9 +236,9 @@ private:
     bool landscape_ = false;
     QDate printDate_;
 
-    std::map<std::string, Kind> objects_;      // by lower-case name
-    std::map<std::string, bool> suppressed_;   // objects, by lower-case name
-    std::map<std::string, bool> sections_;     // sections, by lower-case name
+    std::map<std::string, Kind> objects_;     // by lower-case name
+    std::map<std::string, bool> suppressed_;  // objects, by lower-case name
+    std::map<std::string, bool> sections_;    // sections, by lower-case name
     std::shared_ptr<const sql::Recordset> rows_;
 };
 

@@ -11,8 +11,9 @@ namespace report {
 
 namespace {
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
 const char* const kWeekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                  "Friday", "Saturday", "Sunday"};
 
@@ -57,7 +58,9 @@ std::string FormatNumber(double v, const NumberFormat& f) {
         bool zero = digits.find_first_not_of('0') == std::string::npos;
         negative = v < 0 && !zero;
         const std::size_t dd = static_cast<std::size_t>(d);
-        body = dd > 0 ? digits.substr(0, digits.size() - dd) + "." + digits.substr(digits.size() - dd) : digits;
+        body = dd > 0
+                   ? digits.substr(0, digits.size() - dd) + "." + digits.substr(digits.size() - dd)
+                   : digits;
     }
     if (f.thousands) {
         auto dot = body.find('.');
@@ -81,24 +84,34 @@ std::string FormatDateParts(const QDate& day, const QTime& time, std::string_vie
             ++run;
         switch (c) {
             case 'd':
-                if (run == 1) out += std::to_string(day.day());
-                else if (run == 2) out += Two(day.day());
-                else if (run == 3) out += std::string(kWeekdays[day.dayOfWeek() - 1]).substr(0, 3);
-                else out += kWeekdays[day.dayOfWeek() - 1];
+                if (run == 1)
+                    out += std::to_string(day.day());
+                else if (run == 2)
+                    out += Two(day.day());
+                else if (run == 3)
+                    out += std::string(kWeekdays[day.dayOfWeek() - 1]).substr(0, 3);
+                else
+                    out += kWeekdays[day.dayOfWeek() - 1];
                 afterHour = false;
                 break;
             case 'm':
                 if (afterHour && run <= 2) {
                     out += run == 1 ? std::to_string(time.minute()) : Two(time.minute());
-                } else if (run == 1) out += std::to_string(day.month());
-                else if (run == 2) out += Two(day.month());
-                else if (run == 3) out += std::string(kMonths[day.month() - 1]).substr(0, 3);
-                else out += kMonths[day.month() - 1];
+                } else if (run == 1)
+                    out += std::to_string(day.month());
+                else if (run == 2)
+                    out += Two(day.month());
+                else if (run == 3)
+                    out += std::string(kMonths[day.month() - 1]).substr(0, 3);
+                else
+                    out += kMonths[day.month() - 1];
                 afterHour = false;
                 break;
             case 'y':
-                if (run <= 2) out += Two(day.year() % 100);
-                else out += std::to_string(day.year());
+                if (run <= 2)
+                    out += Two(day.year() % 100);
+                else
+                    out += std::to_string(day.year());
                 afterHour = false;
                 break;
             case 'h':

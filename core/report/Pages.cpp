@@ -11,9 +11,9 @@ namespace report {
 
 namespace {
 
-const qreal kFooter = 22;   // room under each page for its number
-const qreal kMargin = 4;    // the documents' own margin
-const qreal kPad = 6;       // space between columns
+const qreal kFooter = 22;  // room under each page for its number
+const qreal kMargin = 4;   // the documents' own margin
+const qreal kPad = 6;      // space between columns
 
 QFont BaseFont() {
     QFont f("Sans Serif");
@@ -29,21 +29,30 @@ QFont FontFor(const Line& l) {
             f.setPointSizeF(14);
             f.setBold(true);
             break;
-        case Style::Heading: f.setBold(true); break;
-        case Style::Small: f.setPointSizeF(7.5); break;
-        case Style::Normal: break;
+        case Style::Heading:
+            f.setBold(true);
+            break;
+        case Style::Small:
+            f.setPointSizeF(7.5);
+            break;
+        case Style::Normal:
+            break;
     }
-    if (l.kind == LineKind::Captions || l.kind == LineKind::GroupHeader || l.kind == LineKind::GroupFooter ||
-        l.kind == LineKind::Totals || l.kind == LineKind::CrossTotals)
+    if (l.kind == LineKind::Captions || l.kind == LineKind::GroupHeader ||
+        l.kind == LineKind::GroupFooter || l.kind == LineKind::Totals ||
+        l.kind == LineKind::CrossTotals)
         f.setBold(true);
     return f;
 }
 
 Qt::Alignment AlignOf(Align a) {
     switch (a) {
-        case Align::Left: return Qt::AlignLeft;
-        case Align::Center: return Qt::AlignHCenter;
-        case Align::Right: return Qt::AlignRight;
+        case Align::Left:
+            return Qt::AlignLeft;
+        case Align::Center:
+            return Qt::AlignHCenter;
+        case Align::Right:
+            return Qt::AlignRight;
     }
     return Qt::AlignLeft;
 }
@@ -51,7 +60,7 @@ Qt::Alignment AlignOf(Align a) {
 // Writes lines into a document through a cursor; the first line takes the
 // document's first (empty) block.
 class Writer {
-public:
+  public:
     Writer(QTextDocument& doc, qreal width) : doc_(doc), cursor_(&doc), width_(width) {}
 
     void Text(const Line& l, int indent = 0) {
@@ -76,7 +85,8 @@ public:
         const qreal avail = width_ - indent;
         const int total = std::max(1, std::accumulate(widths.begin(), widths.end(), 0));
         std::vector<qreal> left(widths.size() + 1, 0);
-        for (size_t i = 0; i < widths.size(); ++i) left[i + 1] = left[i] + avail * widths[i] / total;
+        for (size_t i = 0; i < widths.size(); ++i)
+            left[i + 1] = left[i] + avail * widths[i] / total;
 
         QTextBlockFormat bf;
         bf.setLeftMargin(indent);
@@ -101,8 +111,10 @@ public:
             // out so that the cells after them stay in place.
             size_t next = i + 1;
             if (c.align == Align::Left && !t.isEmpty())
-                while (endCol < ncols && fm.horizontalAdvance(t) > left[endCol] - left[col] - kPad &&
-                       (next >= l.cells.size() || (l.cells[next].text.empty() && l.cells[next].span <= 1))) {
+                while (endCol < ncols &&
+                       fm.horizontalAdvance(t) > left[endCol] - left[col] - kPad &&
+                       (next >= l.cells.size() ||
+                        (l.cells[next].text.empty() && l.cells[next].span <= 1))) {
                     ++endCol;
                     ++next;
                 }
@@ -114,7 +126,8 @@ public:
             if (c.align == Align::Right)
                 tabs << QTextOption::Tab(left[endCol] - kPad, QTextOption::RightTab);
             else if (c.align == Align::Center)
-                tabs << QTextOption::Tab((left[col] + left[endCol] - kPad) / 2, QTextOption::CenterTab);
+                tabs << QTextOption::Tab((left[col] + left[endCol] - kPad) / 2,
+                                         QTextOption::CenterTab);
             else if (col > 0)
                 tabs << QTextOption::Tab(left[col], QTextOption::LeftTab);
             if (col > 0 || c.align != Align::Left) text += '\t';
@@ -131,7 +144,7 @@ public:
 
     int BlockNumber() const { return cursor_.block().blockNumber(); }
 
-private:
+  private:
     void Block(const QTextBlockFormat& bf) {
         if (first_) {
             cursor_.setBlockFormat(bf);
@@ -157,7 +170,8 @@ std::unique_ptr<QTextDocument> NewDocument() {
 
 }  // namespace
 
-PagedReport::PagedReport(const Layout& layout, QSizeF page) : page_(page), pageNumbers_(layout.pageNumbers) {
+PagedReport::PagedReport(const Layout& layout, QSizeF page)
+    : page_(page), pageNumbers_(layout.pageNumbers) {
     const qreal width = page.width() - 2 * kMargin;
     doc_ = NewDocument();
     Writer body(*doc_, width);
@@ -187,7 +201,9 @@ PagedReport::PagedReport(const Layout& layout, QSizeF page) : page_(page), pageN
     doc_->setPageSize(QSizeF(page.width(), std::max<qreal>(100, page.height() - band_ - kFooter)));
 }
 
-int PagedReport::PageCount() const { return doc_->pageCount(); }
+int PagedReport::PageCount() const {
+    return doc_->pageCount();
+}
 
 int PagedReport::PageOf(int block) const {
     QTextBlock b = doc_->findBlockByNumber(block);
@@ -231,7 +247,8 @@ void PagedReport::Paint(QPainter& p, int n) const {
     small.setPixelSize(10);
     p.setFont(small);
     p.setPen(Qt::black);
-    p.drawText(QRectF(0, band_ + body.height(), body.width() - kMargin, kFooter), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(0, band_ + body.height(), body.width() - kMargin, kFooter),
+               Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("Page %1 of %2").arg(n).arg(PageCount()));
     p.restore();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include <QSizeF>
 #include <QTextDocument>
+#include <memory>
+#include <vector>
 
 #include "core/report/Render.h"
 
@@ -19,7 +18,7 @@ namespace report {
 // texts and captions) again at the top of the next page, and every page its
 // number under it.
 class PagedReport {
-public:
+  public:
     // page: the printable area of one page, in the document's pixels.
     PagedReport(const Layout& layout, QSizeF page);
 
@@ -32,7 +31,7 @@ public:
 
     QTextDocument* Document() const { return doc_.get(); }
 
-private:
+  private:
     struct Head {
         int firstBlock = 0;  // the table's first and last blocks in the document
         int lastBlock = 0;

@@ -1,13 +1,12 @@
 #include "core/report/Render.h"
 
+#include <QString>
+#include <QTextDocument>
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <numeric>
 #include <optional>
-
-#include <QString>
-#include <QTextDocument>
 
 namespace report {
 
@@ -18,7 +17,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameName(const std::string& a, const std::string& b) {
+    return Lower(a) == Lower(b);
+}
 
 // A group value as the sort compares it: nulls first, then numbers, then
 // texts (ignoring case and trailing blanks) and dates (by their stored text).
@@ -47,13 +48,15 @@ SortKey MakeKey(const sql::Value& v) {
     return {2, 0, std::move(t)};
 }
 
-int Compare(const SortKey& a, const SortKey& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int Compare(const SortKey& a, const SortKey& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 // Running summary of one field.
 struct Acc {
     double sum = 0;
-    long long rows = 0;      // every row
-    long long nonNull = 0;   // rows whose field is not null
+    long long rows = 0;     // every row
+    long long nonNull = 0;  // rows whose field is not null
     sql::Value min, max;
 
     void Add(const sql::Value* v) {
@@ -77,15 +80,20 @@ struct BoundSummary {
 
 std::string SummaryText(const BoundSummary& b, const Acc& a) {
     switch (b.s->agg) {
-        case Agg::Sum: return FormatNumber(a.sum, b.number);
+        case Agg::Sum:
+            return FormatNumber(a.sum, b.number);
         case Agg::Count: {
             long long n = b.field < 0 ? a.rows : a.nonNull;
-            return FormatNumber(static_cast<double>(n), b.s->number ? *b.s->number : NumberFormat{0, true});
+            return FormatNumber(static_cast<double>(n),
+                                b.s->number ? *b.s->number : NumberFormat{0, true});
         }
         case Agg::Average:
-            return a.nonNull ? FormatNumber(a.sum / static_cast<double>(a.nonNull), b.number) : std::string();
-        case Agg::Min: return a.nonNull ? FormatValue(a.min, b.number, b.datePattern) : std::string();
-        case Agg::Max: return a.nonNull ? FormatValue(a.max, b.number, b.datePattern) : std::string();
+            return a.nonNull ? FormatNumber(a.sum / static_cast<double>(a.nonNull), b.number)
+                             : std::string();
+        case Agg::Min:
+            return a.nonNull ? FormatValue(a.min, b.number, b.datePattern) : std::string();
+        case Agg::Max:
+            return a.nonNull ? FormatValue(a.max, b.number, b.datePattern) : std::string();
     }
     return {};
 }
@@ -93,17 +101,22 @@ std::string SummaryText(const BoundSummary& b, const Acc& a) {
 std::string DefaultLabel(const Summary& s) {
     if (!s.label.empty()) return s.label;
     switch (s.agg) {
-        case Agg::Sum: return "Total " + s.field;
-        case Agg::Count: return "Count";
-        case Agg::Min: return "Lowest " + s.field;
-        case Agg::Max: return "Highest " + s.field;
-        case Agg::Average: return "Average " + s.field;
+        case Agg::Sum:
+            return "Total " + s.field;
+        case Agg::Count:
+            return "Count";
+        case Agg::Min:
+            return "Lowest " + s.field;
+        case Agg::Max:
+            return "Highest " + s.field;
+        case Agg::Average:
+            return "Average " + s.field;
     }
     return {};
 }
 
 class Layouter {
-public:
+  public:
     Layouter(const Design& d, int depth, Layout& out) : d_(d), depth_(depth), out_(out) {}
 
     void Run() {
@@ -117,8 +130,8 @@ public:
         hasMain_ = !(d_.ColumnList().empty() && d_.Groups().empty() && d_.ReportTotals().empty());
         bool crossShown = false;
         for (const auto& x : d_.CrossTabs()) {
-            bool placeShown =
-                !d_.IsSectionSuppressed(x.place == Place::ReportFooter ? "ReportFooter" : "ReportHeader");
+            bool placeShown = !d_.IsSectionSuppressed(
+                x.place == Place::ReportFooter ? "ReportFooter" : "ReportHeader");
             crossShown = crossShown || (placeShown && !d_.IsSuppressed(x.name));
         }
         if (!d_.IsSectionSuppressed("ReportHeader")) Texts(Place::ReportHeader, LineKind::Text);
@@ -136,7 +149,7 @@ public:
         }
     }
 
-private:
+  private:
     int Field(const std::string& name, const char* what) const {
         if (!hasData_) return -1;
         int i = rs_->FieldIndex(name);
@@ -272,7 +285,8 @@ void Layouter::MainTable() {
                 const Band* b = d_.BandOf(*cols[i]);
                 size_t j = i + 1;
                 while (b && j < cols.size() && d_.BandOf(*cols[j]) == b) ++j;
-                l.cells.push_back({b ? b->caption : std::string(), Align::Center, static_cast<int>(j - i)});
+                l.cells.push_back(
+                    {b ? b->caption : std::string(), Align::Center, static_cast<int>(j - i)});
                 i = j;
             }
             table.head.push_back(std::move(l));
@@ -316,7 +330,8 @@ void Layouter::MainTable() {
         bool sorted = true;
         for (size_t r = 1; r < nrows && sorted; ++r) sorted = cmpRows(r - 1, r) <= 0;
         if (!sorted)
-            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cmpRows(a, b) < 0; });
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return cmpRows(a, b) < 0; });
     }
 
     const bool details = !d_.IsSectionSuppressed("Details");
@@ -425,7 +440,8 @@ void Layouter::MainTable() {
         for (size_t gi = changed; gi < groups.size(); ++gi) openGroup(gi, row);
 
         for (size_t gi = 0; gi < groups.size(); ++gi)
-            for (size_t i = 0; i < groupSums[gi].size(); ++i) groupAcc[gi][i].Add(At(row, groupSums[gi][i].field));
+            for (size_t i = 0; i < groupSums[gi].size(); ++i)
+                groupAcc[gi][i].Add(At(row, groupSums[gi][i].field));
         for (size_t i = 0; i < totalSums.size(); ++i) totalAcc[i].Add(At(row, totalSums[i].field));
 
         if (details && !cols.empty()) {
@@ -439,7 +455,8 @@ void Layouter::MainTable() {
                 const sql::Value* v = At(row, colField[i]);
                 std::string text;
                 if (v && !(c.blankZero && v->IsNumber() && v->Number() == 0) &&
-                    !(c.suppressRepeats && groupRun && previous && CompareValues(*v, *At(*previous, colField[i])) == 0))
+                    !(c.suppressRepeats && groupRun && previous &&
+                      CompareValues(*v, *At(*previous, colField[i])) == 0))
                     text = FormatValue(*v, c.number, c.datePattern);
                 l.cells.push_back({std::move(text), c.align, 1});
             }
@@ -452,7 +469,8 @@ void Layouter::MainTable() {
         for (size_t gi = groups.size(); gi-- > 0;) closeGroup(gi);
 
     if (!totalSums.empty() && !d_.IsSectionSuppressed("ReportFooter"))
-        table.body.push_back(summaryLine(LineKind::Totals, 0, d_.TotalsCaption(), totalSums, totalAcc));
+        table.body.push_back(
+            summaryLine(LineKind::Totals, 0, d_.TotalsCaption(), totalSums, totalAcc));
 
     if (!table.head.empty() || !table.body.empty()) out_.blocks.push_back(std::move(table));
 }
@@ -473,7 +491,9 @@ void Layouter::CrossTabs(Place place) {
             }
             return v ? *v : sql::Value();
         };
-        auto less = [](const sql::Value& a, const sql::Value& b) { return CompareValues(a, b) < 0; };
+        auto less = [](const sql::Value& a, const sql::Value& b) {
+            return CompareValues(a, b) < 0;
+        };
         std::map<sql::Value, size_t, decltype(less)> rowIx(less), colIx(less);
         std::vector<sql::Value> rowKeys(nrows), colKeys(nrows);
         for (size_t r = 0; r < nrows; ++r) {
@@ -516,7 +536,8 @@ void Layouter::CrossTabs(Place place) {
         caps.kind = LineKind::Captions;
         caps.cells.push_back({x.rowCaption, Align::Left, 1});
         for (auto& [k, j] : colIx) {
-            caps.cells.push_back({FormatValue(k, NumberFormat{}, x.columnDatePattern), Align::Right, 1});
+            caps.cells.push_back(
+                {FormatValue(k, NumberFormat{}, x.columnDatePattern), Align::Right, 1});
             t.widths.push_back(10);
         }
         if (x.rowTotals) {
@@ -531,7 +552,8 @@ void Layouter::CrossTabs(Place place) {
             l.kind = LineKind::CrossRow;
             l.cells.push_back({FormatValue(k, NumberFormat{}, x.rowDatePattern), Align::Left, 1});
             for (size_t j = 0; j < C; ++j)
-                l.cells.push_back({filled[i * C + j] ? value(cell[i * C + j]) : std::string(), Align::Right, 1});
+                l.cells.push_back(
+                    {filled[i * C + j] ? value(cell[i * C + j]) : std::string(), Align::Right, 1});
             if (x.rowTotals) l.cells.push_back({value(rowTot[i]), Align::Right, 1});
             t.body.push_back(std::move(l));
         }
@@ -559,13 +581,18 @@ std::string JoinCells(const Line& l) {
     return s;
 }
 
-QString Esc(const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); }
+QString Esc(const std::string& s) {
+    return QString::fromStdString(s).toHtmlEscaped();
+}
 
 const char* AlignAttr(Align a) {
     switch (a) {
-        case Align::Left: return "left";
-        case Align::Center: return "center";
-        case Align::Right: return "right";
+        case Align::Left:
+            return "left";
+        case Align::Center:
+            return "center";
+        case Align::Right:
+            return "right";
     }
     return "left";
 }
@@ -593,7 +620,9 @@ std::vector<std::string> TextLines(const Layout& layout) {
     return lines;
 }
 
-std::vector<std::string> RenderLines(const Design& design) { return TextLines(Lay(design)); }
+std::vector<std::string> RenderLines(const Design& design) {
+    return TextLines(Lay(design));
+}
 
 std::string RenderText(const Design& design) {
     std::string s;
@@ -607,14 +636,19 @@ std::string RenderText(const Design& design) {
 std::string RenderHtml(const Layout& layout) {
     QString h;
     h.reserve(4096);
-    h += "<html><head><meta charset=\"utf-8\"></head><body style=\"font-family:sans-serif; font-size:9pt\">\n";
+    h += "<html><head><meta charset=\"utf-8\"></head><body style=\"font-family:sans-serif; "
+         "font-size:9pt\">\n";
 
     auto style = [](Style s) -> const char* {
         switch (s) {
-            case Style::Title: return "font-size:14pt; font-weight:bold;";
-            case Style::Heading: return "font-weight:bold;";
-            case Style::Small: return "font-size:7pt;";
-            case Style::Normal: return "";
+            case Style::Title:
+                return "font-size:14pt; font-weight:bold;";
+            case Style::Heading:
+                return "font-weight:bold;";
+            case Style::Small:
+                return "font-size:7pt;";
+            case Style::Normal:
+                return "";
         }
         return "";
     };
@@ -658,7 +692,9 @@ std::string RenderHtml(const Layout& layout) {
     };
 
     for (const auto& b : layout.blocks) {
-        QString indent = b.depth > 0 ? QStringLiteral(" style=\"margin-left:%1px\"").arg(12 * b.depth) : QString();
+        QString indent = b.depth > 0
+                             ? QStringLiteral(" style=\"margin-left:%1px\"").arg(12 * b.depth)
+                             : QString();
         if (b.kind == Block::Kind::Text) {
             const Cell& c = b.text.cells.front();
             h += QStringLiteral("<p align=\"%1\"%2><span style=\"%3\">")
@@ -668,7 +704,9 @@ std::string RenderHtml(const Layout& layout) {
             continue;
         }
         int total = std::accumulate(b.widths.begin(), b.widths.end(), 0);
-        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"0\"%1>\n").arg(indent);
+        h += QStringLiteral(
+                 "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"0\"%1>\n")
+                 .arg(indent);
         bool widthsGiven = false;
         if (!b.head.empty()) {
             h += "<thead>\n";
@@ -690,7 +728,9 @@ std::string RenderHtml(const Layout& layout) {
     return h.toStdString();
 }
 
-std::string RenderHtml(const Design& design) { return RenderHtml(Lay(design)); }
+std::string RenderHtml(const Design& design) {
+    return RenderHtml(Lay(design));
+}
 
 std::unique_ptr<QTextDocument> RenderDocument(const Design& design) {
     auto doc = std::make_unique<QTextDocument>();

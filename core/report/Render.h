@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QTextDocument>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/report/Design.h"
-
-#include <QTextDocument>
 
 namespace report {
 
@@ -14,13 +13,13 @@ namespace report {
 // text and HTML renderers below and the viewer's pages (Pages.h) all work
 // from it, so what the tests read as text is what the viewer shows.
 enum class LineKind {
-    Text,          // a text object
-    PageText,      // a page-header text object (repeats on every page)
-    Captions,      // column captions
+    Text,      // a text object
+    PageText,  // a page-header text object (repeats on every page)
+    Captions,  // column captions
     GroupHeader,
     Detail,
     GroupFooter,
-    Totals,        // report totals
+    Totals,  // report totals
     CrossRow,
     CrossTotals,
 };
@@ -33,7 +32,7 @@ struct Cell {
 
 struct Line {
     LineKind kind = LineKind::Detail;
-    int level = 0;  // group level (1 = outermost) of group headers and footers
+    int level = 0;         // group level (1 = outermost) of group headers and footers
     bool newPage = false;  // starts a page (the pages only; the text shows no break)
     Style style = Style::Normal;
     std::vector<Cell> cells;

@@ -1,25 +1,24 @@
 #include "core/report/ReportViewer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QStandardPaths>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
-#include <QAbstractTextDocumentLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "core/report/Pages.h"
@@ -60,7 +59,8 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
 
     preview_ = new QPrintPreviewWidget(printer_.get(), this);
     preview_->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { PaintPages(*p); });
+    connect(preview_, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter* p) { PaintPages(*p); });
     // The preview reports a new layout; scrolling through the pages it does
     // not report, so the buttons update the counter themselves.
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { UpdatePageCounter(); });
@@ -76,7 +76,9 @@ void ReportViewer::SetUpPage(QPrinter& printer) const {
     printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
 }
 
-void ReportViewer::SetReportSource(std::shared_ptr<Design> design) { source_ = std::move(design); }
+void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
+    source_ = std::move(design);
+}
 
 void ReportViewer::ViewReport() {
     Layout laid;
@@ -91,7 +93,9 @@ void ReportViewer::ViewReport() {
     GoToPage(1);
 }
 
-QTextDocument* ReportViewer::Document() const { return paged_ ? paged_->Document() : nullptr; }
+QTextDocument* ReportViewer::Document() const {
+    return paged_ ? paged_->Document() : nullptr;
+}
 
 void ReportViewer::SetZoom(int percent) {
     zoom_ = percent > 0 ? percent : 0;
@@ -109,25 +113,39 @@ void ReportViewer::SetZoom(int percent) {
     zoomBox_->setCurrentIndex(i);
 }
 
-int ReportViewer::PageCount() const { return paged_ ? paged_->PageCount() : 0; }
+int ReportViewer::PageCount() const {
+    return paged_ ? paged_->PageCount() : 0;
+}
 
-int ReportViewer::CurrentPage() const { return PageCount() == 0 ? 0 : std::clamp(preview_->currentPage(), 1, PageCount()); }
+int ReportViewer::CurrentPage() const {
+    return PageCount() == 0 ? 0 : std::clamp(preview_->currentPage(), 1, PageCount());
+}
 
 QString ReportViewer::PageCounterText() const {
     return QStringLiteral(" %1 / %2 ").arg(CurrentPage()).arg(PageCount());
 }
 
-void ReportViewer::UpdatePageCounter() { pageLabel_->setText(PageCounterText()); }
+void ReportViewer::UpdatePageCounter() {
+    pageLabel_->setText(PageCounterText());
+}
 
 void ReportViewer::GoToPage(int page) {
     if (PageCount() > 0) preview_->setCurrentPage(std::clamp(page, 1, PageCount()));
     UpdatePageCounter();
 }
 
-void ReportViewer::FirstPage() { GoToPage(1); }
-void ReportViewer::PreviousPage() { GoToPage(CurrentPage() - 1); }
-void ReportViewer::NextPage() { GoToPage(CurrentPage() + 1); }
-void ReportViewer::LastPage() { GoToPage(PageCount()); }
+void ReportViewer::FirstPage() {
+    GoToPage(1);
+}
+void ReportViewer::PreviousPage() {
+    GoToPage(CurrentPage() - 1);
+}
+void ReportViewer::NextPage() {
+    GoToPage(CurrentPage() + 1);
+}
+void ReportViewer::LastPage() {
+    GoToPage(PageCount());
+}
 
 QString ReportViewer::ExportFolder() const {
     if (!exportFolder_.isEmpty()) return exportFolder_;
@@ -157,7 +175,9 @@ void ReportViewer::PaintPages(QPrinter& printer) {
     }
 }
 
-void ReportViewer::PrintTo(QPrinter& printer) { PaintPages(printer); }
+void ReportViewer::PrintTo(QPrinter& printer) {
+    PaintPages(printer);
+}
 
 void ReportViewer::PrintReport() {
     if (!paged_) return;
@@ -186,8 +206,10 @@ bool ReportViewer::ExportPdf(const QString& path) {
 
 void ReportViewer::ExportReport() {
     if (!paged_) return;
-    QString name = source_ ? QString::fromStdString(source_->Name()) + ".pdf" : QString("report.pdf");
-    QString path = QFileDialog::getSaveFileName(this, "Export", QDir(ExportFolder()).filePath(name), "PDF (*.pdf)");
+    QString name =
+        source_ ? QString::fromStdString(source_->Name()) + ".pdf" : QString("report.pdf");
+    QString path = QFileDialog::getSaveFileName(this, "Export", QDir(ExportFolder()).filePath(name),
+                                                "PDF (*.pdf)");
     if (!path.isEmpty() && !ExportPdf(path))
         QMessageBox::warning(this, "Export", "The report could not be written to " + path);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QWidget>
 
 #include "core/report/Design.h"
 
@@ -23,7 +22,7 @@ class PagedReport;
 // (pages, zoom, print, export to PDF).
 class ReportViewer : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ReportViewer(QWidget* parent = nullptr);
     ~ReportViewer() override;
 
@@ -66,7 +65,7 @@ public:
 
     QPrintPreviewWidget* Preview() const { return preview_; }
 
-private:
+  private:
     // Draws the document's pages on a printer (the preview's, a real one, a
     // PDF) with "Page n of m" under each page.
     void PaintPages(QPrinter& printer);

@@ -36,7 +36,9 @@ ViewerHost MdiHost(QMdiArea* area) {
     return h;
 }
 
-Reports::Reports() { DeclareCoreDesigns(*this); }
+Reports::Reports() {
+    DeclareCoreDesigns(*this);
+}
 
 Reports::~Reports() {
     // A window of its own (no host) belongs to us; an MDI child to its area.
@@ -47,7 +49,9 @@ void Reports::Declare(const std::string& name, DesignFactory declare) {
     declarations_[name] = std::move(declare);
 }
 
-bool Reports::IsDeclared(const std::string& name) const { return declarations_.count(name) > 0; }
+bool Reports::IsDeclared(const std::string& name) const {
+    return declarations_.count(name) > 0;
+}
 
 std::shared_ptr<Design> Reports::New(const std::string& name) const {
     auto it = declarations_.find(name);
@@ -65,7 +69,9 @@ std::shared_ptr<Design> Reports::Shared(const std::string& name) {
     return d;
 }
 
-frmPrint* Reports::OpenViewer() const { return viewer_.data(); }
+frmPrint* Reports::OpenViewer() const {
+    return viewer_.data();
+}
 
 frmPrint* Reports::Viewer() {
     if (viewer_) return viewer_.data();

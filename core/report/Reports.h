@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <QPointer>
 
 #include "core/report/Design.h"
 
@@ -38,7 +37,7 @@ ViewerHost MdiHost(QMdiArea* area);
 // The program's reports: the declared designs, their shared instances and
 // the one report window. The Session owns it (Session::reports).
 class Reports {
-public:
+  public:
     // The core's own designs (DeclareCoreDesigns) are declared from the start.
     Reports();
     ~Reports();
@@ -65,7 +64,7 @@ public:
     // Shows the report window in front of the main window's children.
     void BringToFront();
 
-private:
+  private:
     std::map<std::string, DesignFactory> declarations_;
     std::map<std::string, std::shared_ptr<Design>> shared_;
     ViewerHost host_;

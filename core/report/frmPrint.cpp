@@ -13,7 +13,9 @@ frmPrint::frmPrint(QWidget* parent) : QWidget(parent) {
     resize(900, 650);
 }
 
-void frmPrint::Form_Load() { Form_Resize(); }
+void frmPrint::Form_Load() {
+    Form_Resize();
+}
 
 void frmPrint::Form_Resize() {
     // the viewer fills the window's inner area exactly

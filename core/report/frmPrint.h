@@ -11,7 +11,7 @@ namespace report {
 // and the next report opens it anew.
 class frmPrint : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit frmPrint(QWidget* parent = nullptr);
 
     ReportViewer* CRV = nullptr;
@@ -19,7 +19,7 @@ public:
     void Form_Load();
     void Form_Resize();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
 };
 

@@ -12,10 +12,10 @@
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Format.h"
 #include "core/report/Reports.h"
-#include "core/ShowReport.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
@@ -36,13 +36,16 @@ const char* const kSnapshotList =
 const char* const kInsertRow =
     "insert into TableDesign (DatabaseName,TableName,FieldNames,types) values(?,?,?,?)";
 const char* const kNewViews =
-    "SELECT     * From NewData WHERE     (Field1 NOT IN     (SELECT field1 FROM olddata))  and types='VIEW' "
+    "SELECT     * From NewData WHERE     (Field1 NOT IN     (SELECT field1 FROM olddata))  and "
+    "types='VIEW' "
     "ORDER BY Types, TableName, FieldNames";
 const char* const kDisplayQuery =
-    "SELECT   Distinct  * From NewData WHERE     (Field1 NOT IN                           (SELECT     field1        "
+    "SELECT   Distinct  * From NewData WHERE     (Field1 NOT IN                           (SELECT  "
+    "   field1        "
     "                     FROM          olddata)) ORDER BY Types, TableName, FieldNames";
 const char* const kDiffTableQuery =
-    "SELECT   Distinct  TableName,Types From NewData WHERE     (Field1 NOT IN                           (SELECT     "
+    "SELECT   Distinct  TableName,Types From NewData WHERE     (Field1 NOT IN                      "
+    "     (SELECT     "
     "field1                             FROM          olddata)) ORDER BY Types, TableName";
 const char* const kMarginTitle = "Department Wise Purchase - Sale Margin Report ";
 
@@ -57,7 +60,8 @@ bool SameNameNoCase(const std::string& a, const char* b) {
     std::string x = a, y = b;
     if (x.size() != y.size()) return false;
     for (size_t i = 0; i < x.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(x[i])) != std::tolower(static_cast<unsigned char>(y[i])))
+        if (std::tolower(static_cast<unsigned char>(x[i])) !=
+            std::tolower(static_cast<unsigned char>(y[i])))
             return false;
     return true;
 }
@@ -74,7 +78,8 @@ std::string Bracketed(const std::string& name) {
 }
 
 std::string ColumnsQuery(const std::string& tableName) {
-    return "SELECT Name FROM syscolumns WHERE id = object_id(" + sql::QuoteN(Trim(tableName)) + ") ";
+    return "SELECT Name FROM syscolumns WHERE id = object_id(" + sql::QuoteN(Trim(tableName)) +
+           ") ";
 }
 
 // The six statements that give a database an empty TableDesign and its own
@@ -87,14 +92,18 @@ std::vector<std::string> ComparisonObjects(const std::string& newDb, const std::
         "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[OldData]",
         " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[TableDesign]') and "
         "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[TableDesign] ",
-        " CREATE TABLE [dbo].[TableDesign] ( [DatabaseName] [varchar] (200) COLLATE SQL_Latin1_General_CP1_CI_AS "
-        "NULL ,[TableName] [varchar] (200) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,     [FieldNames] [varchar] "
+        " CREATE TABLE [dbo].[TableDesign] ( [DatabaseName] [varchar] (200) COLLATE "
+        "SQL_Latin1_General_CP1_CI_AS "
+        "NULL ,[TableName] [varchar] (200) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,     "
+        "[FieldNames] [varchar] "
         "(200) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,[Types] [varchar] (200) COLLATE "
         "SQL_Latin1_General_CP1_CI_AS NULL ) ON [PRIMARY] ",
-        " CREATE VIEW dbo.NewData AS  SELECT     TableName + '-' + FieldNames + '-' + Types AS Field1, TableName, "
+        " CREATE VIEW dbo.NewData AS  SELECT     TableName + '-' + FieldNames + '-' + Types AS "
+        "Field1, TableName, "
         "FieldNames, Types FROM         dbo.TableDesign WHERE     (DatabaseName = " +
             sql::Quote(newDb) + ") ",
-        " CREATE VIEW dbo.OldData AS  SELECT     TableName + '-' + FieldNames + '-' + Types AS Field1, TableName, "
+        " CREATE VIEW dbo.OldData AS  SELECT     TableName + '-' + FieldNames + '-' + Types AS "
+        "Field1, TableName, "
         "FieldNames, Types FROM         dbo.TableDesign WHERE     (DatabaseName = " +
             sql::Quote(oldDb) + ") ",
     };
@@ -123,20 +132,24 @@ std::unique_ptr<sql::Connection> MakeComparisonConnection(core::Session& s) {
     // never be the shop database itself.
     try {
         if (sources.DatabaseFile(p) == sources.DatabaseFile(s.MainConnection->Properties()))
-            return sql::MakeUnreachable(p, "The comparison database " + p.InitialCatalog +
-                                               " is the shop database itself; name another database in "
-                                               "the setting Compare/OldDbName.");
+            return sql::MakeUnreachable(
+                p, "The comparison database " + p.InitialCatalog +
+                       " is the shop database itself; name another database in "
+                       "the setting Compare/OldDbName.");
     } catch (const sql::DbError&) {
         // A name that resolves to no file fails when the connection opens.
     }
     return sources.MakeCreating(p);
 }
 
-sql::Connection& Main(core::Session& s) { return core::MainConnectionOf(s); }
+sql::Connection& Main(core::Session& s) {
+    return core::MainConnectionOf(s);
+}
 
 }  // namespace
 
-TableLists::TableLists(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
+TableLists::TableLists(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
     setObjectName(QStringLiteral("TableLists"));
     SetCaption("Purchase Order Information");
     // No border of its own inside the main window's area.
@@ -156,7 +169,8 @@ TableLists::TableLists(core::Session& session, QWidget* parent) : core::SessionW
     lists->addWidget(&GrdField, 1);
     GrdField.setMinimumWidth(200);
     auto* buttons = new QHBoxLayout;
-    for (ui::CommandButton* b : {&btnTables, &btnDesign, &btnDisplay, &btnClose, &Command2}) buttons->addWidget(b);
+    for (ui::CommandButton* b : {&btnTables, &btnDesign, &btnDisplay, &btnClose, &Command2})
+        buttons->addWidget(b);
     buttons->addStretch(1);
     auto* page0 = new QVBoxLayout(tab0);
     page0->addLayout(find);
@@ -209,7 +223,8 @@ TableLists::TableLists(core::Session& session, QWidget* parent) : core::SessionW
     GrdDiffTable.horizontalHeader()->setStretchLastSection(true);
     GrdDiffTable.InitColumns = [this] {
         const int name = GrdDiffTable.FindColumn("TableName");
-        if (name >= 0 && GrdDiffTable.ColumnWidth(name) < 220) GrdDiffTable.SetColumnWidth(name, 220);
+        if (name >= 0 && GrdDiffTable.ColumnWidth(name) < 220)
+            GrdDiffTable.SetColumnWidth(name, 220);
     };
     TableName.setMinimumWidth(180);
     setMinimumSize(840, 540);
@@ -231,7 +246,8 @@ TableLists::TableLists(core::Session& session, QWidget* parent) : core::SessionW
     QWidget::setTabOrder(&TDate, &btnMargin);
     QWidget::setTabOrder(&btnMargin, &Command1);
 
-    GridLayoutFile = (QCoreApplication::applicationDirPath() + QStringLiteral("/a.grd")).toStdString();
+    GridLayoutFile =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/a.grd")).toStdString();
 
     btnTables.Click = [this] { btnTables_Click(); };
     TableFind.Change = [this] { TableFind_Change(); };
@@ -251,7 +267,8 @@ void TableLists::Form_Load() {
     // A window loaded again starts as freshly loaded: no list is filled yet.
     loading_ = true;
     for (ui::Adodc* a : {&adoTables, &adoDisplay, &adoDiffTable}) a->SetRecordSource({});
-    for (ui::DataGrid* g : std::initializer_list<ui::DataGrid*>{&Grd, &GrdDisplay, &GrdDiffTable, &GrdField})
+    for (ui::DataGrid* g :
+         std::initializer_list<ui::DataGrid*>{&Grd, &GrdDisplay, &GrdDiffTable, &GrdField})
         g->RemoveAll();
     GrdDiffTable.SetColumns({});
     TableFind.SetText("");
@@ -286,7 +303,8 @@ void TableLists::Grd_DblClick() {
     GrdField.RemoveAll();
     GrdField.SetRedraw(false);
     s.SharedRs = Main(s).Execute(ColumnsQuery(TableName.Text()));
-    for (; !s.SharedRs.Eof(); s.SharedRs.MoveNext()) GrdField.AddRow({s.SharedRs.Field("Name").Text()});
+    for (; !s.SharedRs.Eof(); s.SharedRs.MoveNext())
+        GrdField.AddRow({s.SharedRs.Field("Name").Text()});
     GrdField.SetRedraw(true);
 }
 
@@ -312,8 +330,9 @@ void TableLists::btnDesign_Click() {
             s.SharedRs2 = from.Execute(ColumnsQuery(name));
             if (SameNameNoCase(name, "TableDesign")) continue;
             for (; !s.SharedRs2.Eof(); s.SharedRs2.MoveNext())
-                main.Execute(kInsertRow, {sql::Value(catalog), sql::Value(name),
-                                          sql::Value(s.SharedRs2.Field("Name").Text()), sql::Value(type)});
+                main.Execute(kInsertRow,
+                             {sql::Value(catalog), sql::Value(name),
+                              sql::Value(s.SharedRs2.Field("Name").Text()), sql::Value(type)});
         }
     };
     walk(main);
@@ -374,13 +393,15 @@ void TableLists::btnMargin_Click() {
     if (table.empty()) {
         Prompt().Message(Trim(TableName.Text()).empty()
                              ? "Pick a table or view in the table list, or type its name, first."
-                             : "The shop database has no table or view named \"" + Trim(TableName.Text()) + "\".",
+                             : "The shop database has no table or view named \"" +
+                                   Trim(TableName.Text()) + "\".",
                          ui::Buttons::Ok, ui::Icon::Exclamation);
         TableName.setFocus();
         return;
     }
     if (!s.reports) throw sql::DbError("There is no report window to show the report in.");
-    const std::string query = "Select * from " + Bracketed(table) + "  as DepartmentNetSale   Order by DepartmentName";
+    const std::string query =
+        "Select * from " + Bracketed(table) + "  as DepartmentNetSale   Order by DepartmentName";
     auto design = s.reports->New("MarginReport");
     const std::string range = "From: " + report::FormatDate(Fdate.Value(), "mmmm/yyyy") +
                               " To: " + report::FormatDate(TDate.Value(), "mmmm/yyyy");
@@ -402,20 +423,23 @@ void TableLists::Command1_Click() {
         GrdDisplay.SetColumnVisible(c, true);
     }
     if (!GrdDisplay.SaveLayout(GridLayoutFile))
-        Prompt().Message("The layout of the list could not be written to " + GridLayoutFile + ".", ui::Buttons::Ok,
-                         ui::Icon::Exclamation);
+        Prompt().Message("The layout of the list could not be written to " + GridLayoutFile + ".",
+                         ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
 QWidget* MakeTableLists(core::Session& session) {
     if (session.UserAdmin != 1) {
-        if (session.prompt) session.prompt->Message(kTableListsAdminOnlyText, ui::Buttons::Ok, ui::Icon::Exclamation);
+        if (session.prompt)
+            session.prompt->Message(kTableListsAdminOnlyText, ui::Buttons::Ok,
+                                    ui::Icon::Exclamation);
         return nullptr;
     }
     return new TableLists(session);
 }
 
 void RegisterTableLists(core::WindowRegistry& registry) {
-    registry.Register("TableLists", [](core::Session& s, ui::WindowHost&) { return MakeTableLists(s); });
+    registry.Register("TableLists",
+                      [](core::Session& s, ui::WindowHost&) { return MakeTableLists(s); });
 }
 
 }  // namespace core::schematool

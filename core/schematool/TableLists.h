@@ -3,11 +3,11 @@
 #include <QGroupBox>
 #include <string>
 
+#include "core/SessionWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataGrid.h"
-#include "core/SessionWindow.h"
 
 namespace core {
 struct Session;
@@ -30,7 +30,7 @@ namespace core::schematool {
 // TableDesign, so only administrators open the window.
 class TableLists : public core::SessionWindow {
     Q_OBJECT
-public:
+  public:
     explicit TableLists(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
@@ -82,7 +82,7 @@ public:
     // program's folder (nothing of the program reads it).
     std::string GridLayoutFile;
 
-private:
+  private:
     bool loading_ = false;
 };
 

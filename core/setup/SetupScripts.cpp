@@ -53,10 +53,13 @@ Script Button(const char* caption, const char* control, ErrorMode mode, bool hou
 double NumberOf(const sql::Recordset& rs, const char* name) {
     const sql::Value& v = rs.Field(name);
     if (v.IsNull())
-        throw sql::DbError(std::string("The value of ") + name + " is null and cannot be written as a number.");
+        throw sql::DbError(std::string("The value of ") + name +
+                           " is null and cannot be written as a number.");
     return v.Number();
 }
-std::string Num(const sql::Recordset& rs, const char* name) { return sql::FormatNumber(NumberOf(rs, name)); }
+std::string Num(const sql::Recordset& rs, const char* name) {
+    return sql::FormatNumber(NumberOf(rs, name));
+}
 
 // A text field with the blanks at both ends removed; null reads as empty.
 std::string Trimmed(const sql::Recordset& rs, const char* name) {
@@ -107,7 +110,8 @@ Script Settings() {
     const auto P = Tolerance::WhenPresent;
     s.statements = {
         Plain(kCreateCustomer, P),
-        Plain("CREATE TABLE [dbo].[SalemanID] (    [SaleID] [int] NULL ,[Saleman] [varchar] (250) COLLATE "
+        Plain("CREATE TABLE [dbo].[SalemanID] (    [SaleID] [int] NULL ,[Saleman] [varchar] (250) "
+              "COLLATE "
               "SQL_Latin1_General_CP1_CI_AS NULL  ) ON [PRIMARY]",
               P),
         Plain("ALTER TABLE Items ADD Closing int Null", P),
@@ -137,21 +141,28 @@ Script Settings() {
         Plain("update BillDetail set Saleid='-' where Saleid is null"),
         Plain("update BillDetail set Free='-' where Free  is null"),
         Plain(kCreateNicTable, P),
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[PoMasterView]') and "
+        Plain("if exists (select * from dbo.sysobjects where id = "
+              "object_id(N'[dbo].[PoMasterView]') and "
               "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[PoMasterView]"),
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[PurchaseMaster]') and "
+        Plain("if exists (select * from dbo.sysobjects where id = "
+              "object_id(N'[dbo].[PurchaseMaster]') and "
               "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[PurchaseMaster]"),
         Plain(Join({
             "CREATE VIEW dbo.PoMasterView AS",
-            "SELECT     TOP 100 PERCENT dbo.Supplier.SupplierName, dbo.PoMaster.PoNo, dbo.PoMaster.PoDate, "
+            "SELECT     TOP 100 PERCENT dbo.Supplier.SupplierName, dbo.PoMaster.PoNo, "
+            "dbo.PoMaster.PoDate, "
             "dbo.PoMaster.ReMarks, dbo.PoMaster.Total,",
-            "dbo.PoMaster.Discount, dbo.PoMaster.GrandTotal, dbo.PoMaster.Bookno, dbo.PoMaster.Billno, "
+            "dbo.PoMaster.Discount, dbo.PoMaster.GrandTotal, dbo.PoMaster.Bookno, "
+            "dbo.PoMaster.Billno, "
             "dbo.PoMaster.BillPages, dbo.PoMaster.GrnNo,",
-            "dbo.PoMaster.SupplierId, dbo.Supplier.Address, dbo.Supplier.Phone, dbo.Supplier.Mobile, "
+            "dbo.PoMaster.SupplierId, dbo.Supplier.Address, dbo.Supplier.Phone, "
+            "dbo.Supplier.Mobile, "
             "dbo.Supplier.City, dbo.Supplier.PaymentBal,",
-            "dbo.Supplier.ZipCode, dbo.PoMaster.PayMode, dbo.PoMaster.TermName, dbo.PoMaster.Status, "
+            "dbo.Supplier.ZipCode, dbo.PoMaster.PayMode, dbo.PoMaster.TermName, "
+            "dbo.PoMaster.Status, "
             "dbo.PoMaster.BranchName,",
-            "dbo.Supplier.ContactPerson, dbo.Supplier.Fax, dbo.Supplier.Country, dbo.PoMaster.PayDays, "
+            "dbo.Supplier.ContactPerson, dbo.Supplier.Fax, dbo.Supplier.Country, "
+            "dbo.PoMaster.PayDays, "
             "dbo.Supplier.CreditLimit, dbo.Supplier.SDate,",
             "dbo.Supplier.Email, dbo.Supplier.WebSite, dbo.PoMaster.Types",
             "FROM         dbo.PoMaster INNER JOIN",
@@ -160,24 +171,30 @@ Script Settings() {
         })),
         Plain(Join({
             "CREATE VIEW dbo.PurchaseMaster AS",
-            "SELECT     TOP 100 PERCENT dbo.Purchase.GrnNo, dbo.Purchase.GrnDate, dbo.Purchase.PoNO, "
+            "SELECT     TOP 100 PERCENT dbo.Purchase.GrnNo, dbo.Purchase.GrnDate, "
+            "dbo.Purchase.PoNO, "
             "dbo.Purchase.PoDate, dbo.Supplier.SupplierName,",
             "dbo.Purchase.Total, dbo.Purchase.Discount, dbo.Purchase.PDisc, dbo.Purchase.Gst,",
-            "dbo.Purchase.Total - dbo.Purchase.Discount + (dbo.Purchase.Total - dbo.Purchase.Discount) * "
+            "dbo.Purchase.Total - dbo.Purchase.Discount + (dbo.Purchase.Total - "
+            "dbo.Purchase.Discount) * "
             "dbo.Purchase.Gst / 100 AS GTotal, dbo.Purchase.Less,",
-            "dbo.Purchase.Total - dbo.Purchase.Discount + (dbo.Purchase.Total - dbo.Purchase.Discount)",
-            "* dbo.Purchase.Gst / 100 - dbo.Purchase.Less AS NetTotal, dbo.Purchase.Remarks, dbo.Purchase.Types, "
+            "dbo.Purchase.Total - dbo.Purchase.Discount + (dbo.Purchase.Total - "
+            "dbo.Purchase.Discount)",
+            "* dbo.Purchase.Gst / 100 - dbo.Purchase.Less AS NetTotal, dbo.Purchase.Remarks, "
+            "dbo.Purchase.Types, "
             "dbo.Purchase.SupplierId,",
             "dbo.Purchase.UserName, dbo.Purchase.BillNo, dbo.Supplier.City, dbo.Purchase.G AS Grn, "
             "CAST(RIGHT(dbo.Purchase.GrnNo, 4) AS integer) AS GR,",
-            "dbo.Purchase.Post, dbo.Purchase.FileNo, dbo.Purchase.EntryDate, dbo.Purchase.GrnNo AS g, "
+            "dbo.Purchase.Post, dbo.Purchase.FileNo, dbo.Purchase.EntryDate, dbo.Purchase.GrnNo AS "
+            "g, "
             "dbo.Purchase.BillPages",
             "FROM         dbo.Purchase INNER JOIN",
             "dbo.Supplier ON dbo.Purchase.SupplierId = dbo.Supplier.SupplierID",
             "WHERE     (dbo.Purchase.GrnNo <> 0) AND (NOT (dbo.Purchase.Types IN (3)))",
             "ORDER BY dbo.Purchase.G, dbo.Supplier.SupplierName, dbo.Purchase.GrnNo",
         })),
-        Plain("update pomaster set grnno=1 where pono in (select pono from purchase where types=1) and types=1"),
+        Plain("update pomaster set grnno=1 where pono in (select pono from purchase where types=1) "
+              "and types=1"),
     };
     return s;
 }
@@ -187,21 +204,25 @@ Script Settings() {
 
 // A difference of two amounts without the binary noise of the subtraction
 // (Total 10.1 less NetTotal 10 is written 0.1, not 0.0999999999999996).
-double Difference(double a, double b) { return std::round((a - b) * 1e6) / 1e6; }
+double Difference(double a, double b) {
+    return std::round((a - b) * 1e6) / 1e6;
+}
 
 Script Setting2() {
     Script s = Button("Setting2", "btnSetting", ErrorMode::Stop, true);
     Statement fromNotes = RowCopy("select * from Purchase", [](const sql::Recordset& rs) {
         return "update pomaster Set Discount=" +
                sql::FormatNumber(Difference(NumberOf(rs, "Total"), NumberOf(rs, "NetTotal"))) +
-               ",Total=" + Num(rs, "Total") + ",Bookno=" + Num(rs, "G") + ",GrandTotal=" + Num(rs, "NetTotal") +
-               " where pono=" + Num(rs, "Pono") + "  and types=" + Num(rs, "Types");
+               ",Total=" + Num(rs, "Total") + ",Bookno=" + Num(rs, "G") +
+               ",GrandTotal=" + Num(rs, "NetTotal") + " where pono=" + Num(rs, "Pono") +
+               "  and types=" + Num(rs, "Types");
     });
     fromNotes.rowsToSharedRs = true;
     Statement fromLines = RowCopy(
         "select Types,Pono,sum(Qty*Cost) as Total  from PoDetail    group by Types,Pono",
         [](const sql::Recordset& rs) {
-            return "update pomaster Set Total=" + Num(rs, "Total") + " ,GrandTotal=" + Num(rs, "Total") +
+            return "update pomaster Set Total=" + Num(rs, "Total") +
+                   " ,GrandTotal=" + Num(rs, "Total") +
                    " where Total=0 and pono=" + Num(rs, "Pono") + "  and types=" + Num(rs, "Types");
         });
     fromLines.rowsToSharedRs = true;
@@ -216,7 +237,8 @@ Script Setting2() {
 Script Setting3() {
     Script s = Button("Setting3", "btnSetting3", ErrorMode::Stop);
     Statement copy = RowCopy(
-        "SELECT DISTINCT BarCode, avgPurchase  FROM         dbo.StockDetail   WHERE (sDate <= '11/30/2010') AND "
+        "SELECT DISTINCT BarCode, avgPurchase  FROM         dbo.StockDetail   WHERE (sDate <= "
+        "'11/30/2010') AND "
         "(Types = 1) Order by Barcode",
         [](const sql::Recordset& rs) {
             return "update stockdetail set avgPurchase=" + Num(rs, "avgPurchase") +
@@ -289,39 +311,49 @@ Script Setting4() {
     Script s = Button("4", "btnSetting4", ErrorMode::Skip);
     s.confirmation =
         "Setting 4 rebuilds the accounts table Parties from the customers.\n"
-        "Every account that is not a customer will be deleted, with its balances, and vouchers that "
+        "Every account that is not a customer will be deleted, with its balances, and vouchers "
+        "that "
         "name such an account will no longer be listed.\n\nContinue?";
     // Each customer becomes the account whose code is the customer's number.
     // The copied texts are quoted, so a name with a quote is copied too.
     Statement copy = RowCopy("Select * from Customer", [](const sql::Recordset& rs) {
-        return std::string(" INSERT INTO Parties  (Phone,Email,Fax,Area,PCode, PNAME, ADR2, CITY, Country, Dr, Cr ) ") +
+        return std::string(
+                   " INSERT INTO Parties  (Phone,Email,Fax,Area,PCode, PNAME, ADR2, CITY, Country, "
+                   "Dr, Cr ) ") +
                "  VALUES     (0,0,0,'-'," + sql::QuoteN(Num(rs, "SupplierID")) + ", " +
-               sql::QuoteN(Trimmed(rs, "SupplierName")) + ", " + sql::QuoteN(Trimmed(rs, "Address")) + ", " +
-               sql::QuoteN(Trimmed(rs, "City")) + ", " + sql::QuoteN(Trimmed(rs, "Country")) + "," +
-               Num(rs, "Dr") + ", " + Num(rs, "Cr") + ")";
+               sql::QuoteN(Trimmed(rs, "SupplierName")) + ", " +
+               sql::QuoteN(Trimmed(rs, "Address")) + ", " + sql::QuoteN(Trimmed(rs, "City")) +
+               ", " + sql::QuoteN(Trimmed(rs, "Country")) + "," + Num(rs, "Dr") + ", " +
+               Num(rs, "Cr") + ")";
     });
     copy.rowsToSharedRs = true;
     copy.statementToSqlText = true;
     s.statements = {
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[Parties]') and "
-              "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[Parties]"),
+        Plain(
+            "if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[Parties]') and "
+            "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[Parties]"),
         Plain(kCreateParties),
         Plain(kCreateVouchers, Tolerance::WhenPresent),
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[MultiVouchers]') and "
+        Plain("if exists (select * from dbo.sysobjects where id = "
+              "object_id(N'[dbo].[MultiVouchers]') and "
               "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[MultiVouchers]"),
         Plain(Join({
             "CREATE VIEW dbo.MultiVouchers AS",
-            "SELECT     TOP 100 PERCENT dbo.Vouchers.VCode, CONVERT(char(10), dbo.Vouchers.VDate, 103) AS [Date], "
+            "SELECT     TOP 100 PERCENT dbo.Vouchers.VCode, CONVERT(char(10), dbo.Vouchers.VDate, "
+            "103) AS [Date], "
             "dbo.Vouchers.Vname, dbo.Vouchers.Narration,",
-            "Dr.PNAME AS ADr, Cr.PNAME AS ACr, dbo.Vouchers.Amount, dbo.Vouchers.DR, dbo.Vouchers.CR, "
+            "Dr.PNAME AS ADr, Cr.PNAME AS ACr, dbo.Vouchers.Amount, dbo.Vouchers.DR, "
+            "dbo.Vouchers.CR, "
             "dbo.Vouchers.TransType, dbo.Vouchers.BILLNO,",
             "dbo.Vouchers.cDates, dbo.Vouchers.RNo",
-            "FROM         dbo.Vouchers INNER JOIN dbo.Parties Dr ON dbo.Vouchers.DR = Dr.PCode INNER JOIN "
+            "FROM         dbo.Vouchers INNER JOIN dbo.Parties Dr ON dbo.Vouchers.DR = Dr.PCode "
+            "INNER JOIN "
             "dbo.Parties Cr ON dbo.Vouchers.CR = Cr.PCode",
         })),
         Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[Stores]') and "
               "OBJECTPROPERTY(id, N'IsUserTable') = 1)  drop table [dbo].[Stores]"),
-        Plain("CREATE TABLE [dbo].[Stores] (   [StoreCode] [int] NOT NULL ,    [Store] [varchar] (50) COLLATE "
+        Plain("CREATE TABLE [dbo].[Stores] (   [StoreCode] [int] NOT NULL ,    [Store] [varchar] "
+              "(50) COLLATE "
               "SQL_Latin1_General_CP1_CI_AS NULL ) ON [PRIMARY]"),
         Plain("delete from Stores"),
         Plain("insert into Stores values(1,'MainStore')"),
@@ -333,16 +365,20 @@ Script Setting4() {
 Script Setting6() {
     Script s = Button("6", "btn6", ErrorMode::Stop);
     s.statements = {
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[Balance]') and "
-              "OBJECTPROPERTY(id, N'IsView') = 1)drop view [dbo].[Balance]"),
+        Plain(
+            "if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[Balance]') and "
+            "OBJECTPROPERTY(id, N'IsView') = 1)drop view [dbo].[Balance]"),
         Plain(Join({
             "CREATE VIEW dbo.Balance AS",
-            "SELECT     PNAME AS Account, Area, Dr, Cr, PCode AS Acode, 0 AS Arcode, Area AS RCode, Country AS City",
-            "FROM         dbo.Parties WHERE     (PCode IN        (SELECT DISTINCT dr  FROM         vouchers)) OR",
+            "SELECT     PNAME AS Account, Area, Dr, Cr, PCode AS Acode, 0 AS Arcode, Area AS "
+            "RCode, Country AS City",
+            "FROM         dbo.Parties WHERE     (PCode IN        (SELECT DISTINCT dr  FROM         "
+            "vouchers)) OR",
             "(PCode IN  (SELECT DISTINCT Cr                FROM         vouchers))",
         })),
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[balance2]') and "
-              "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[balance2]"),
+        Plain(
+            "if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[balance2]') and "
+            "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[balance2]"),
         Plain(kCreateBalance2),
     };
     return s;
@@ -366,21 +402,28 @@ const char* kCreateTempVoucher =
 Script Setting5() {
     Script s = Button("5", "btnSetting5", ErrorMode::Stop);
     s.statements = {
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[ItemView]') and "
-              "OBJECTPROPERTY(id, N'IsView') = 1)   drop view [dbo].[ItemView]"),
+        Plain(
+            "if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[ItemView]') and "
+            "OBJECTPROPERTY(id, N'IsView') = 1)   drop view [dbo].[ItemView]"),
         Plain(Join({
             "CREATE VIEW dbo.ItemView AS",
-            "SELECT     TOP 100 PERCENT dbo.ITEMS.BARCODE, dbo.ITEMS.UAN, dbo.ITEMS.Description, dbo.ITEMS.COST, "
+            "SELECT     TOP 100 PERCENT dbo.ITEMS.BARCODE, dbo.ITEMS.UAN, dbo.ITEMS.Description, "
+            "dbo.ITEMS.COST, "
             "dbo.ITEMS.Price, dbo.ITEMS.CurrentQty,",
-            "dbo.ITEMS.OpeningQty, dbo.ITEMS.LongDescription, dbo.ITEMS.DepartmentID, dbo.ITEMS.CategoryID, "
+            "dbo.ITEMS.OpeningQty, dbo.ITEMS.LongDescription, dbo.ITEMS.DepartmentID, "
+            "dbo.ITEMS.CategoryID, "
             "dbo.ITEMS.SectionID, dbo.ITEMS.ReOrderQty,",
-            "dbo.ITEMS.MaxQty, dbo.ITEMS.MinQty, dbo.ITEMS.ItemCode, dbo.ITEMS.Stocked, dbo.ITEMS.StockDate, "
+            "dbo.ITEMS.MaxQty, dbo.ITEMS.MinQty, dbo.ITEMS.ItemCode, dbo.ITEMS.Stocked, "
+            "dbo.ITEMS.StockDate, "
             "dbo.ITEMS.Packing, dbo.ITEMS.ItemDate,",
-            "dbo.ITEMS.CRate, dbo.ITEMS.wOpeningQty, dbo.ITEMS.wCurrentQty, dbo.ITEMS.wDamage, dbo.ITEMS.wBalance, "
+            "dbo.ITEMS.CRate, dbo.ITEMS.wOpeningQty, dbo.ITEMS.wCurrentQty, dbo.ITEMS.wDamage, "
+            "dbo.ITEMS.wBalance, "
             "dbo.ITEMS.Ctn, dbo.ITEMS.wCtn,",
-            "dbo.ITEMS.NetCost, dbo.ITEMS.iDiscount, dbo.ITEMS.Percents, dbo.ITEMS.SaleQty, dbo.ITEMS.PurchaseQty, "
+            "dbo.ITEMS.NetCost, dbo.ITEMS.iDiscount, dbo.ITEMS.Percents, dbo.ITEMS.SaleQty, "
+            "dbo.ITEMS.PurchaseQty, "
             "dbo.ITEMS.Less, dbo.ITEMS.GPrice,",
-            "dbo.ITEMS.OpenCost, dbo.ITEMS.Closing, dbo.Department.DepartmentName, dbo.Category.CategoryName, "
+            "dbo.ITEMS.OpenCost, dbo.ITEMS.Closing, dbo.Department.DepartmentName, "
+            "dbo.Category.CategoryName, "
             "dbo.Sections.SectionName,",
             "dbo.ITEMS.Row",
             "FROM         dbo.ITEMS INNER JOIN",
@@ -388,26 +431,35 @@ Script Setting5() {
             // Category and section numbers restart in every department (and
             // sections in every category): the join names the parents too,
             // or each item meets the namesakes of other departments.
-            "dbo.Category ON dbo.ITEMS.DepartmentID = dbo.Category.DepartmentID AND dbo.ITEMS.CategoryID = "
+            "dbo.Category ON dbo.ITEMS.DepartmentID = dbo.Category.DepartmentID AND "
+            "dbo.ITEMS.CategoryID = "
             "dbo.Category.CategoryID INNER JOIN",
-            "dbo.Sections ON dbo.ITEMS.DepartmentID = dbo.Sections.DepartmentID AND dbo.ITEMS.CategoryID = "
+            "dbo.Sections ON dbo.ITEMS.DepartmentID = dbo.Sections.DepartmentID AND "
+            "dbo.ITEMS.CategoryID = "
             "dbo.Sections.CategoryID AND dbo.ITEMS.SectionID = dbo.Sections.SectionID",
-            "GROUP BY dbo.ITEMS.BARCODE, dbo.ITEMS.UAN, dbo.ITEMS.Description, dbo.ITEMS.COST, dbo.ITEMS.Price, "
+            "GROUP BY dbo.ITEMS.BARCODE, dbo.ITEMS.UAN, dbo.ITEMS.Description, dbo.ITEMS.COST, "
+            "dbo.ITEMS.Price, "
             "dbo.ITEMS.OpeningQty, dbo.ITEMS.CurrentQty,",
-            "dbo.ITEMS.LongDescription, dbo.ITEMS.DepartmentID, dbo.ITEMS.CategoryID, dbo.ITEMS.SectionID, "
+            "dbo.ITEMS.LongDescription, dbo.ITEMS.DepartmentID, dbo.ITEMS.CategoryID, "
+            "dbo.ITEMS.SectionID, "
             "dbo.ITEMS.ReOrderQty, dbo.ITEMS.MaxQty,",
-            "dbo.ITEMS.MinQty, dbo.ITEMS.ItemCode, dbo.ITEMS.Stocked, dbo.ITEMS.StockDate, dbo.ITEMS.Packing, "
+            "dbo.ITEMS.MinQty, dbo.ITEMS.ItemCode, dbo.ITEMS.Stocked, dbo.ITEMS.StockDate, "
+            "dbo.ITEMS.Packing, "
             "dbo.ITEMS.ItemDate, dbo.ITEMS.CRate,",
-            "dbo.ITEMS.wOpeningQty, dbo.ITEMS.wCurrentQty, dbo.ITEMS.wDamage, dbo.ITEMS.wBalance, dbo.ITEMS.Ctn, "
+            "dbo.ITEMS.wOpeningQty, dbo.ITEMS.wCurrentQty, dbo.ITEMS.wDamage, dbo.ITEMS.wBalance, "
+            "dbo.ITEMS.Ctn, "
             "dbo.ITEMS.wCtn, dbo.ITEMS.NetCost,",
-            "dbo.ITEMS.iDiscount, dbo.ITEMS.Percents, dbo.ITEMS.SaleQty, dbo.ITEMS.PurchaseQty, dbo.ITEMS.Less, "
+            "dbo.ITEMS.iDiscount, dbo.ITEMS.Percents, dbo.ITEMS.SaleQty, dbo.ITEMS.PurchaseQty, "
+            "dbo.ITEMS.Less, "
             "dbo.ITEMS.GPrice, dbo.ITEMS.OpenCost,",
-            "dbo.ITEMS.Closing, dbo.Department.DepartmentName, dbo.Category.CategoryName, dbo.Sections.SectionName, "
+            "dbo.ITEMS.Closing, dbo.Department.DepartmentName, dbo.Category.CategoryName, "
+            "dbo.Sections.SectionName, "
             "dbo.ITEMS.Row",
             "HAVING      (NOT (dbo.ITEMS.LongDescription = '-'))",
             "ORDER BY dbo.ITEMS.BARCODE, dbo.ITEMS.Description",
         })),
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[TempVoucher]') and "
+        Plain("if exists (select * from dbo.sysobjects where id = "
+              "object_id(N'[dbo].[TempVoucher]') and "
               "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[TempVoucher]"),
         Plain(kCreateTempVoucher),
     };
@@ -420,7 +472,8 @@ Script Setting7() {
         "Setting 7 re-creates the rate list (LessTable).\n"
         "Every item on the rate list will be taken off it.\n\nContinue?";
     s.statements = {
-        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[LessTable]') and "
+        Plain("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[LessTable]') "
+              "and "
               "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[LessTable]"),
         Plain("CREATE TABLE  LessTable (   [Barcode] [bigint] NOT NULL)"),
     };
@@ -429,7 +482,8 @@ Script Setting7() {
 
 Script Setting8() {
     Script s = Button("8", "btn8", ErrorMode::Skip);
-    s.statements = {Plain("ALTER TABLE Department ADD Departments nvarchar(50)", Tolerance::WhenPresent)};
+    s.statements = {
+        Plain("ALTER TABLE Department ADD Departments nvarchar(50)", Tolerance::WhenPresent)};
     return s;
 }
 
@@ -437,27 +491,36 @@ Script Setting9() {
     Script s = Button("9", "btn9", ErrorMode::Skip);
     s.confirmation =
         "Setting 9 re-creates the article-label queue (TblArt) and the colour list (tblColor).\n"
-        "Every article label waiting to be printed and every colour of the list will be deleted.\n\nContinue?";
+        "Every article label waiting to be printed and every colour of the list will be "
+        "deleted.\n\nContinue?";
     const auto M = Tolerance::WhenMissing;
     s.statements = {
         Plain("drop view dotdepartment", M),
         Plain(Join({
             "CREATE VIEW [dbo].[DotDepartment] AS",
-            "SELECT     dbo.ITEMS.ItemCode, dbo.ITEMS.BARCODE, dbo.ITEMS.UAN, dbo.ITEMS.Description, "
+            "SELECT     dbo.ITEMS.ItemCode, dbo.ITEMS.BARCODE, dbo.ITEMS.UAN, "
+            "dbo.ITEMS.Description, "
             "dbo.ITEMS.LongDescription, dbo.ITEMS.DepartmentID,",
-            "dbo.ITEMS.CategoryID, dbo.ITEMS.SectionID, dbo.ITEMS.COST, dbo.ITEMS.Price, dbo.ITEMS.OpeningQty, "
+            "dbo.ITEMS.CategoryID, dbo.ITEMS.SectionID, dbo.ITEMS.COST, dbo.ITEMS.Price, "
+            "dbo.ITEMS.OpeningQty, "
             "dbo.ITEMS.CurrentQty,",
-            "dbo.ITEMS.ReOrderQty, dbo.ITEMS.MaxQty, dbo.ITEMS.MinQty, dbo.ITEMS.ItemDate, dbo.ITEMS.StockDate, "
+            "dbo.ITEMS.ReOrderQty, dbo.ITEMS.MaxQty, dbo.ITEMS.MinQty, dbo.ITEMS.ItemDate, "
+            "dbo.ITEMS.StockDate, "
             "dbo.ITEMS.SaleQty,",
-            "dbo.ITEMS.PurchaseQty, dbo.ITEMS.Damage, dbo.ITEMS.Balance, dbo.ITEMS.Stocked, dbo.ITEMS.CRate, "
+            "dbo.ITEMS.PurchaseQty, dbo.ITEMS.Damage, dbo.ITEMS.Balance, dbo.ITEMS.Stocked, "
+            "dbo.ITEMS.CRate, "
             "dbo.ITEMS.Packing,",
-            "dbo.ITEMS.wOpeningQty, dbo.ITEMS.wCurrentQty, dbo.ITEMS.wDamage, dbo.ITEMS.wBalance, dbo.ITEMS.Ctn, "
+            "dbo.ITEMS.wOpeningQty, dbo.ITEMS.wCurrentQty, dbo.ITEMS.wDamage, dbo.ITEMS.wBalance, "
+            "dbo.ITEMS.Ctn, "
             "dbo.ITEMS.wCtn, dbo.ITEMS.NetCost,",
-            "dbo.ITEMS.iDiscount, dbo.ITEMS.Row, dbo.ITEMS.fCurrentQty, dbo.ITEMS.DisRange, dbo.ITEMS.Percents, "
+            "dbo.ITEMS.iDiscount, dbo.ITEMS.Row, dbo.ITEMS.fCurrentQty, dbo.ITEMS.DisRange, "
+            "dbo.ITEMS.Percents, "
             "dbo.ITEMS.Less, dbo.ITEMS.GPrice,",
-            "dbo.ITEMS.OpenCost, dbo.ITEMS.Closing, dbo.Department.DepartmentName, dbo.Department.Status, "
+            "dbo.ITEMS.OpenCost, dbo.ITEMS.Closing, dbo.Department.DepartmentName, "
+            "dbo.Department.Status, "
             "dbo.Department.BranchID,",
-            "dbo.Department.Margin , dbo.Department.types, dbo.Department.DDiscount, dbo.Department.Departments",
+            "dbo.Department.Margin , dbo.Department.types, dbo.Department.DDiscount, "
+            "dbo.Department.Departments",
             "FROM         dbo.ITEMS INNER JOIN",
             "dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID",
             "WHERE     (dbo.Department.DepartmentName LIKE '%.')",
@@ -465,16 +528,21 @@ Script Setting9() {
         Plain("drop view profitReport", M),
         Plain(Join({
             "CREATE VIEW [dbo].[ProfitReport] AS",
-            "SELECT     dbo.StockDetail.sDate, dbo.StockDetail.SrNo, dbo.StockDetail.BarCode, dbo.StockDetail.fQty * - 1 "
+            "SELECT     dbo.StockDetail.sDate, dbo.StockDetail.SrNo, dbo.StockDetail.BarCode, "
+            "dbo.StockDetail.fQty * - 1 "
             "AS Qty, dbo.StockDetail.avgSale,",
-            "dbo.StockDetail.avgPurchase, dbo.StockDetail.avgSale - dbo.StockDetail.avgPurchase AS Profit, "
+            "dbo.StockDetail.avgPurchase, dbo.StockDetail.avgSale - dbo.StockDetail.avgPurchase AS "
+            "Profit, "
             "dbo.ItemView.Description,",
             "dbo.ItemView.DepartmentId , dbo.Department.types, dbo.Department.DepartmentName",
-            "FROM         dbo.StockDetail INNER JOIN   dbo.ItemView ON dbo.StockDetail.BarCode = dbo.ItemView.BARCODE "
+            "FROM         dbo.StockDetail INNER JOIN   dbo.ItemView ON dbo.StockDetail.BarCode = "
+            "dbo.ItemView.BARCODE "
             "INNER JOIN",
             "dbo.Department ON dbo.ItemView.DepartmentID = dbo.Department.DepartmentID WHERE     "
-            "(dbo.StockDetail.Types = 7) AND (dbo.StockDetail.BarCode IN                           (SELECT     BarCode",
-            "FROM         dbo.PurchaseDetail                              WHERE     (Types = 1))) AND "
+            "(dbo.StockDetail.Types = 7) AND (dbo.StockDetail.BarCode IN                           "
+            "(SELECT     BarCode",
+            "FROM         dbo.PurchaseDetail                              WHERE     (Types = 1))) "
+            "AND "
             "(dbo.StockDetail.avgPurchase > 1)",
         })),
         Plain("drop table tblArt", M),
@@ -482,9 +550,11 @@ Script Setting9() {
         Plain(Join({
             "CREATE TABLE [dbo].[TblArt](",
             "[ID] [bigint] IDENTITY(1,1) NOT NULL,",
-            "[Color] [nvarchar](250) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL CONSTRAINT [DF_TblArt_Color]  "
+            "[Color] [nvarchar](250) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL CONSTRAINT "
+            "[DF_TblArt_Color]  "
             "DEFAULT (N'-'),",
-            "[ARTNO] [nvarchar](250) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL CONSTRAINT [DF_TblArt_ARTNO]  "
+            "[ARTNO] [nvarchar](250) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL CONSTRAINT "
+            "[DF_TblArt_ARTNO]  "
             "DEFAULT (N'-'),",
             "[Qty] [bigint] NOT NULL CONSTRAINT [DF_TblArtNo_Qty]  DEFAULT ((0))",
             ") ON [PRIMARY]",
@@ -515,13 +585,17 @@ Script Setting10() {
 
 Script Setting11() {
     Script s = Button("11", "btn11", ErrorMode::Skip);
-    s.statements = {Plain(
-        "CREATE TABLE [dbo].[TscSetting]( [SrNO] [bigint] IDENTITY(1,1) NOT NULL, [X0] [numeric](18, 3) NULL, [Y0] "
-        "[numeric](18, 3) NULL, [X1] [numeric](18, 3) NULL, [Y1] [numeric](18, 3) NULL, [X2] [numeric](18, 3) NULL, "
-        "[X3] [numeric](18, 3) NULL, [ComputerName] [varchar](100) COLLATE SQL_Latin1_General_CP1_CI_AS NULL,    "
-        "[PrinterName] [varchar](100) COLLATE SQL_Latin1_General_CP1_CI_AS NULL, [FontNames] [varchar](100) COLLATE "
-        "SQL_Latin1_General_CP1_CI_AS NULL) ON [PRIMARY]",
-        Tolerance::WhenPresent)};
+    s.statements = {
+        Plain("CREATE TABLE [dbo].[TscSetting]( [SrNO] [bigint] IDENTITY(1,1) NOT NULL, [X0] "
+              "[numeric](18, 3) NULL, [Y0] "
+              "[numeric](18, 3) NULL, [X1] [numeric](18, 3) NULL, [Y1] [numeric](18, 3) NULL, [X2] "
+              "[numeric](18, 3) NULL, "
+              "[X3] [numeric](18, 3) NULL, [ComputerName] [varchar](100) COLLATE "
+              "SQL_Latin1_General_CP1_CI_AS NULL,    "
+              "[PrinterName] [varchar](100) COLLATE SQL_Latin1_General_CP1_CI_AS NULL, [FontNames] "
+              "[varchar](100) COLLATE "
+              "SQL_Latin1_General_CP1_CI_AS NULL) ON [PRIMARY]",
+              Tolerance::WhenPresent)};
     return s;
 }
 
@@ -531,20 +605,25 @@ Script Setting12() {
         Plain("drop view podetailview", Tolerance::WhenMissing),
         Plain(Join({
             "CREATE VIEW [dbo].[PoDetailView] AS SELECT",
-            "TOP 100 PERCENT dbo.Podetail.BarCode, dbo.Podetail.R, dbo.Podetail.Price, dbo.ITEMS.Description, "
+            "TOP 100 PERCENT dbo.Podetail.BarCode, dbo.Podetail.R, dbo.Podetail.Price, "
+            "dbo.ITEMS.Description, "
             "dbo.Podetail.Qty, dbo.Podetail.Cost, dbo.Podetail.FreeQty, dbo.Podetail.Discount,",
             "ROUND(dbo.Podetail.Qty * dbo.Podetail.Cost - dbo.Podetail.Qty * dbo.Podetail.Cost * "
             "dbo.Podetail.Discount / 100, 2) AS Total, dbo.Podetail.ItemCode,",
-            "dbo.Podetail.Cost - dbo.Podetail.OldCost AS Diff, dbo.ITEMS.Packing, dbo.Podetail.Types, "
+            "dbo.Podetail.Cost - dbo.Podetail.OldCost AS Diff, dbo.ITEMS.Packing, "
+            "dbo.Podetail.Types, "
             "dbo.Department.DepartmentName, dbo.Podetail.PoNo,",
-            "dbo.ITEMS.Price AS Retail, dbo.ITEMS.COST AS OldCost, dbo.Podetail.Bar, dbo.Podetail.Ctn, "
+            "dbo.ITEMS.Price AS Retail, dbo.ITEMS.COST AS OldCost, dbo.Podetail.Bar, "
+            "dbo.Podetail.Ctn, "
             "dbo.Podetail.Unit, dbo.Podetail.P, dbo.Podetail.Expirey,",
             "dbo.Podetail.wQty FROM",
             "dbo.Podetail INNER JOIN",
             "dbo.ITEMS ON dbo.Podetail.BarCode = dbo.ITEMS.BARCODE INNER JOIN",
-            "dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID ORDER BY dbo.Podetail.R",
+            "dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID ORDER BY "
+            "dbo.Podetail.R",
         })),
-        Plain("CREATE TABLE [dbo].[BillDate](  [SaleDate] [smalldatetime] NULL) ON [PRIMARY]", Tolerance::WhenPresent),
+        Plain("CREATE TABLE [dbo].[BillDate](  [SaleDate] [smalldatetime] NULL) ON [PRIMARY]",
+              Tolerance::WhenPresent),
     };
     return s;
 }
@@ -558,13 +637,16 @@ Script Setting13() {
         Plain("drop view BillDetailProfit", Tolerance::WhenMissing),
         Plain(Join({
             "CREATE VIEW [dbo].[BillDetailProfit]",
-            "AS SELECT     TOP (100) PERCENT dbo.BillDetail.BarCode, dbo.BillDetail.BillDate, dbo.BillDetail.Qty, "
+            "AS SELECT     TOP (100) PERCENT dbo.BillDetail.BarCode, dbo.BillDetail.BillDate, "
+            "dbo.BillDetail.Qty, "
             "dbo.BillDetail.Qty * dbo.BillDetail.Cost AS Cost,",
             "dbo.BillDetail.gTotal / dbo.BillDetail.Qty AS Price, dbo.BillDetail.gTotal AS Total, "
             "dbo.BillDetail.Profit, dbo.ItemView.Description,",
             "dbo.ItemView.DepartmentId , dbo.ItemView.DepartmentName",
-            "FROM         dbo.BillDetail INNER JOIN dbo.ItemView ON dbo.BillDetail.BarCode = dbo.ItemView.BARCODE",
-            "Where (dbo.BillDetail.types >= 0) AND (dbo.BillDetail.Qty <> 0) ORDER BY dbo.BillDetail.BarCode, "
+            "FROM         dbo.BillDetail INNER JOIN dbo.ItemView ON dbo.BillDetail.BarCode = "
+            "dbo.ItemView.BARCODE",
+            "Where (dbo.BillDetail.types >= 0) AND (dbo.BillDetail.Qty <> 0) ORDER BY "
+            "dbo.BillDetail.BarCode, "
             "dbo.BillDetail.BillDate",
         })),
     };
@@ -572,15 +654,15 @@ Script Setting13() {
 }
 
 std::vector<Script> MakeScripts() {
-    return {Settings(), Setting2(),  Setting3(),  Setting4(),  Setting5(),  Setting6(), Setting7(),
-            Setting8(), Setting9(),  Setting10(), Setting11(), Setting12(), Setting13()};
+    return {Settings(), Setting2(), Setting3(),  Setting4(),  Setting5(),  Setting6(), Setting7(),
+            Setting8(), Setting9(), Setting10(), Setting11(), Setting12(), Setting13()};
 }
 
 // ---------------------------------------------------------------------------
 // The runner
 
 class Runner {
-public:
+  public:
     struct StopAt {
         Failure failure;
     };
@@ -589,10 +671,11 @@ public:
         : c_(c), script_(s), opt_(o), r_(r) {}
 
     void Run() {
-        for (size_t i = 0; i < script_.statements.size(); ++i) Step(static_cast<int>(i), script_.statements[i]);
+        for (size_t i = 0; i < script_.statements.size(); ++i)
+            Step(static_cast<int>(i), script_.statements[i]);
     }
 
-private:
+  private:
     // Sends one statement; returns its rows. Throws what the database throws.
     sql::Recordset Send(std::string text) {
         int n = r_.sent++;
@@ -708,8 +791,9 @@ namespace {
 std::vector<const Failure*> Unexpected(const Script& script, const RunResult& result) {
     std::vector<const Failure*> out;
     for (const Failure& f : result.skipped) {
-        const bool marked = f.step >= 0 && static_cast<size_t>(f.step) < script.statements.size() &&
-                            script.statements[static_cast<size_t>(f.step)].tolerance != Tolerance::None;
+        const bool marked =
+            f.step >= 0 && static_cast<size_t>(f.step) < script.statements.size() &&
+            script.statements[static_cast<size_t>(f.step)].tolerance != Tolerance::None;
         if (!marked) out.push_back(&f);
     }
     return out;
@@ -718,12 +802,13 @@ std::vector<const Failure*> Unexpected(const Script& script, const RunResult& re
 
 std::string DescribeRun(const Script& script, const RunResult& result) {
     if (result.stopped)
-        return "Setting \"" + script.caption + "\" failed and changed nothing.\n\n" + result.stopError.error;
+        return "Setting \"" + script.caption + "\" failed and changed nothing.\n\n" +
+               result.stopError.error;
     const auto failed = Unexpected(script, result);
     if (failed.empty()) return {};
-    return "Setting \"" + script.caption + "\" finished; " + std::to_string(failed.size()) + " of " +
-           std::to_string(result.sent) + " statements failed and were skipped.\n\nThe first error: " +
-           failed.front()->error;
+    return "Setting \"" + script.caption + "\" finished; " + std::to_string(failed.size()) +
+           " of " + std::to_string(result.sent) +
+           " statements failed and were skipped.\n\nThe first error: " + failed.front()->error;
 }
 
 std::string DescribeRunDetails(const Script& script, const RunResult& result) {
@@ -736,7 +821,8 @@ std::string DescribeRunDetails(const Script& script, const RunResult& result) {
 
 void RunAllSetupScriptsForNewDatabase(sql::Connection& connection) {
     auto fail = [](const Script& s, const Failure& f) {
-        return sql::DbError("Setting \"" + s.caption + "\" failed: " + f.error + " (statement: " + f.statement + ")");
+        return sql::DbError("Setting \"" + s.caption + "\" failed: " + f.error +
+                            " (statement: " + f.statement + ")");
     };
     for (const auto& s : AllScripts()) {
         RunResult r = RunScript(connection, s);
@@ -744,7 +830,8 @@ void RunAllSetupScriptsForNewDatabase(sql::Connection& connection) {
         // Only a statement that may fail harmlessly is passed over here; any
         // other would leave the new database without a table, column or view.
         for (const auto& f : r.skipped)
-            if (f.step >= 0 && s.statements[static_cast<size_t>(f.step)].tolerance == Tolerance::None)
+            if (f.step >= 0 &&
+                s.statements[static_cast<size_t>(f.step)].tolerance == Tolerance::None)
                 throw fail(s, f);
     }
 }

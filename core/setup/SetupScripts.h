@@ -66,18 +66,18 @@ const Script* FindScript(const std::string& captionOrControl);
 
 // One statement that failed.
 struct Failure {
-    int sent = -1;       // its place among the statements sent (0-based)
-    int step = -1;       // its step in Script::statements
-    int row = -1;        // the row of a row copy, -1 for a fixed statement or a read
+    int sent = -1;  // its place among the statements sent (0-based)
+    int step = -1;  // its step in Script::statements
+    int row = -1;   // the row of a row copy, -1 for a fixed statement or a read
     std::string statement;
     std::string error;
 };
 
 struct RunResult {
-    int sent = 0;                   // statements sent, reads of row copies included
-    std::vector<Failure> skipped;   // skip mode: the statements passed over
-    bool stopped = false;           // stop mode: the script failed and was rolled back
-    Failure stopError;              // ... at this statement
+    int sent = 0;                  // statements sent, reads of row copies included
+    std::vector<Failure> skipped;  // skip mode: the statements passed over
+    bool stopped = false;          // stop mode: the script failed and was rolled back
+    Failure stopError;             // ... at this statement
     bool Succeeded() const { return !stopped && skipped.empty(); }
 };
 
@@ -93,7 +93,8 @@ struct RunOptions {
 // Runs one script on a connection. Shows nothing and never throws for a
 // failing statement: the result tells what happened. Throws sql::DbError only
 // when the transaction itself cannot be begun or committed.
-RunResult RunScript(sql::Connection& connection, const Script& script, const RunOptions& options = {});
+RunResult RunScript(sql::Connection& connection, const Script& script,
+                    const RunOptions& options = {});
 
 // The message that reports a run to the operator; empty when there is
 // nothing to report: every statement ran, or failed only where it is marked

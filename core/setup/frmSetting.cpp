@@ -7,13 +7,14 @@
 
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
-#include "core/ui/WindowHost.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Prompt.h"
+#include "core/ui/WindowHost.h"
 
 namespace core::setup {
 
-frmSetting::frmSetting(core::Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+frmSetting::frmSetting(core::Session& session, QWidget* parent)
+    : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("frmSetting"));
     setWindowTitle(QStringLiteral("Setting"));
     // A fixed dialog border, no minimise or maximise button.
@@ -38,7 +39,8 @@ frmSetting::frmSetting(core::Session& session, QWidget* parent) : QDialog(parent
     btn13 = AddButton("btn13", 7, 1, &frmSetting::btn13_Click);
 }
 
-QPushButton* frmSetting::AddButton(const char* control, int row, int column, void (frmSetting::*handler)()) {
+QPushButton* frmSetting::AddButton(const char* control, int row, int column,
+                                   void (frmSetting::*handler)()) {
     const Script* script = FindScript(control);
     auto* b = new QPushButton(QString::fromStdString(script ? script->caption : control), this);
     b->setObjectName(QString::fromLatin1(control));
@@ -56,13 +58,16 @@ void frmSetting::RunButton(const char* control) {
     if (!script) return;
     ui::Prompt* prompt = session_.prompt;
     if (!session_.MainConnection) {
-        if (prompt) prompt->Message("There is no connection to the database.", ui::Buttons::Ok, ui::Icon::Critical);
+        if (prompt)
+            prompt->Message("There is no connection to the database.", ui::Buttons::Ok,
+                            ui::Icon::Critical);
         return;
     }
     // Scripts that drop or empty the shop's data say what will be lost first.
     if (!script->confirmation.empty()) {
         if (!prompt) return;
-        if (prompt->AskDestructive(script->confirmation, ui::Icon::Question) != ui::Answer::Yes) return;
+        if (prompt->AskDestructive(script->confirmation, ui::Icon::Question) != ui::Answer::Yes)
+            return;
     }
     std::string report, details;
     bool failed = false;
@@ -87,29 +92,58 @@ void frmSetting::RunButton(const char* control) {
     // The operator learns that the script ran; the statements behind a
     // failure are there for whoever looks into it.
     if (report.empty())
-        prompt->Message("Setting \"" + script->caption + "\": done.", ui::Buttons::Ok, ui::Icon::Information);
+        prompt->Message("Setting \"" + script->caption + "\": done.", ui::Buttons::Ok,
+                        ui::Icon::Information);
     else
-        prompt->MessageWithDetails(report, details, failed ? ui::Icon::Critical : ui::Icon::Exclamation);
+        prompt->MessageWithDetails(report, details,
+                                   failed ? ui::Icon::Critical : ui::Icon::Exclamation);
 }
 
-void frmSetting::btnParties_Click() { RunButton("btnParties"); }
-void frmSetting::btnSetting_Click() { RunButton("btnSetting"); }
-void frmSetting::btnSetting3_Click() { RunButton("btnSetting3"); }
-void frmSetting::btnSetting4_Click() { RunButton("btnSetting4"); }
-void frmSetting::btnSetting5_Click() { RunButton("btnSetting5"); }
-void frmSetting::btn6_Click() { RunButton("btn6"); }
-void frmSetting::setting7_Click() { RunButton("setting7"); }
-void frmSetting::btn8_Click() { RunButton("btn8"); }
-void frmSetting::btn9_Click() { RunButton("btn9"); }
-void frmSetting::btn10_Click() { RunButton("btn10"); }
-void frmSetting::btn11_Click() { RunButton("btn11"); }
-void frmSetting::btn12_Click() { RunButton("btn12"); }
-void frmSetting::btn13_Click() { RunButton("btn13"); }
+void frmSetting::btnParties_Click() {
+    RunButton("btnParties");
+}
+void frmSetting::btnSetting_Click() {
+    RunButton("btnSetting");
+}
+void frmSetting::btnSetting3_Click() {
+    RunButton("btnSetting3");
+}
+void frmSetting::btnSetting4_Click() {
+    RunButton("btnSetting4");
+}
+void frmSetting::btnSetting5_Click() {
+    RunButton("btnSetting5");
+}
+void frmSetting::btn6_Click() {
+    RunButton("btn6");
+}
+void frmSetting::setting7_Click() {
+    RunButton("setting7");
+}
+void frmSetting::btn8_Click() {
+    RunButton("btn8");
+}
+void frmSetting::btn9_Click() {
+    RunButton("btn9");
+}
+void frmSetting::btn10_Click() {
+    RunButton("btn10");
+}
+void frmSetting::btn11_Click() {
+    RunButton("btn11");
+}
+void frmSetting::btn12_Click() {
+    RunButton("btn12");
+}
+void frmSetting::btn13_Click() {
+    RunButton("btn13");
+}
 
 namespace {
 bool AdministratorOrTold(core::Session& session) {
     if (session.UserAdmin == 1) return true;
-    if (session.prompt) session.prompt->Message(kSettingAdminOnlyText, ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (session.prompt)
+        session.prompt->Message(kSettingAdminOnlyText, ui::Buttons::Ok, ui::Icon::Exclamation);
     return false;
 }
 }  // namespace
@@ -121,13 +155,17 @@ QWidget* MakeSettingWindow(core::Session& session, QWidget* parent) {
 
 void RegisterSettingWindow(core::WindowRegistry& registry) {
     registry.Register(
-        "frmSetting", [](core::Session& s, ui::WindowHost& host) { return MakeSettingWindow(s, host.HostWidget()); },
+        "frmSetting",
+        [](core::Session& s, ui::WindowHost& host) {
+            return MakeSettingWindow(s, host.HostWidget());
+        },
         core::WindowPlacement::OwnWindow);
 }
 
 frmSetting* ShowSettingWindow(core::Session& session, QWidget* parent) {
     if (!AdministratorOrTold(session)) return nullptr;
-    frmSetting* w = parent ? parent->findChild<frmSetting*>(QStringLiteral("frmSetting"), Qt::FindDirectChildrenOnly)
+    frmSetting* w = parent ? parent->findChild<frmSetting*>(QStringLiteral("frmSetting"),
+                                                            Qt::FindDirectChildrenOnly)
                            : nullptr;
     if (!w) {
         w = new frmSetting(session, parent);
@@ -139,6 +177,8 @@ frmSetting* ShowSettingWindow(core::Session& session, QWidget* parent) {
     return w;
 }
 
-void OpenSettingWindow(core::Session& session, QWidget* parent) { ShowSettingWindow(session, parent); }
+void OpenSettingWindow(core::Session& session, QWidget* parent) {
+    ShowSettingWindow(session, parent);
+}
 
 }  // namespace core::setup

@@ -20,7 +20,7 @@ namespace core::setup {
 // window, opened only for an administrator.
 class frmSetting : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmSetting(core::Session& session, QWidget* parent = nullptr);
 
     // Left column.
@@ -60,7 +60,7 @@ public:
     // Sees each statement of a script just before it is sent (tests).
     std::function<void(int sent, std::string& text)> beforeSend;
 
-private:
+  private:
     QPushButton* AddButton(const char* control, int row, int column, void (frmSetting::*handler)());
     void RunButton(const char* control);
 
@@ -70,7 +70,8 @@ private:
 };
 
 // The text shown to an operator who is not an administrator.
-inline constexpr const char* kSettingAdminOnlyText = "Only an administrator can open the Setting window.";
+inline constexpr const char* kSettingAdminOnlyText =
+    "Only an administrator can open the Setting window.";
 
 // Shows the shared Setting window of `parent` (a new one when it has none),
 // or, for a user who is not an administrator, the message above and nothing

@@ -34,7 +34,7 @@ struct ConnectionProperties {
 // connection is closed or destroyed; the connection may run other text
 // meanwhile. Failures while stepping throw DbError.
 class RowStream {
-public:
+  public:
     virtual ~RowStream() = default;
 
     // Shape, known before the first row.
@@ -54,20 +54,22 @@ public:
 // A RowStream over rows already read whole: what a backend gives for a text it
 // cannot stream.
 class RecordsetStream : public RowStream {
-public:
+  public:
     explicit RecordsetStream(Recordset rs) : rs_(std::move(rs)) {}
     int FieldCount() const override { return rs_.FieldCount(); }
     const std::string& FieldName(int index) const override { return rs_.FieldName(index); }
     bool Next() override {
-        if (started_) rs_.MoveNext();
-        else rs_.MoveFirst();
+        if (started_)
+            rs_.MoveNext();
+        else
+            rs_.MoveFirst();
         started_ = true;
         return !rs_.Eof();
     }
     const Value& Field(int index) const override { return rs_.Field(index); }
     long long RecordsAffected() const override { return rs_.RecordsAffected(); }
 
-private:
+  private:
     Recordset rs_;
     bool started_ = false;
 };
@@ -75,7 +77,7 @@ private:
 // A connection to one database. SQL text is written in the SQL Server dialect;
 // a backend runs it with SQL Server's results. Every failure throws DbError.
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
 
     ConnectionProperties& Properties() { return props_; }
@@ -100,7 +102,8 @@ public:
     virtual std::unique_ptr<RowStream> Stream(std::string_view sqlText) {
         return std::make_unique<RecordsetStream>(Execute(sqlText));
     }
-    virtual std::unique_ptr<RowStream> Stream(std::string_view sqlText, const std::vector<Value>& params) {
+    virtual std::unique_ptr<RowStream> Stream(std::string_view sqlText,
+                                              const std::vector<Value>& params) {
         return std::make_unique<RecordsetStream>(Execute(sqlText, params));
     }
 
@@ -121,7 +124,7 @@ public:
     // quick_check); throws DbError naming the file and the first fault found.
     virtual void CheckIntegrity() = 0;
 
-protected:
+  protected:
     ConnectionProperties props_;
 };
 
@@ -132,7 +135,7 @@ using ConnectionFactory = std::function<std::unique_ptr<Connection>(const Connec
 // Runs a block of changes in one transaction: Commit() keeps them, leaving the
 // scope without Commit() rolls them back.
 class Transaction {
-public:
+  public:
     explicit Transaction(Connection& c) : c_(c) { c_.BeginTrans(); }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -153,7 +156,7 @@ public:
         done_ = true;
     }
 
-private:
+  private:
     Connection& c_;
     bool done_ = false;
 };

@@ -1,13 +1,12 @@
 #include "core/sql/DataSources.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QString>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
 #include <cerrno>
 #include <filesystem>
 
@@ -27,15 +26,19 @@ std::string TrimRight(std::string_view s) {
 }
 
 // Names read from settings and typed names may also end in tabs.
-bool SameTrimmedName(std::string_view a, std::string_view b) { return sql::SameName(TrimRight(a), TrimRight(b)); }
-bool SameTrimmedName(const QString& a, const QString& b) { return SameTrimmedName(a.toStdString(), b.toStdString()); }
+bool SameTrimmedName(std::string_view a, std::string_view b) {
+    return sql::SameName(TrimRight(a), TrimRight(b));
+}
+bool SameTrimmedName(const QString& a, const QString& b) {
+    return SameTrimmedName(a.toStdString(), b.toStdString());
+}
 
 // A server or catalog name becomes a file name: it must not be able to name
 // another folder.
 void CheckPlainName(const std::string& name, const char* what, std::string_view original) {
     auto bad = [&](const std::string& why) {
-        throw DbError(std::string("Invalid ") + what + " name \"" + std::string(original) + "\": " + why +
-                      ".");
+        throw DbError(std::string("Invalid ") + what + " name \"" + std::string(original) +
+                      "\": " + why + ".");
     };
     if (name.empty()) bad("the name is empty");
     if (name.find_first_not_of('.') == std::string::npos) bad("a name of dots only");
@@ -68,8 +71,9 @@ QString FindEntry(const QString& dir, const QString& name, const QString& suffix
 // A connection whose data source could not be resolved: opening it fails with
 // the reason, like a connection to a server that cannot be reached.
 class UnreachableConnection : public Connection {
-public:
-    UnreachableConnection(ConnectionProperties props, std::string reason) : reason_(std::move(reason)) {
+  public:
+    UnreachableConnection(ConnectionProperties props, std::string reason)
+        : reason_(std::move(reason)) {
         props_ = std::move(props);
     }
     void Open() override { throw DbError(reason_); }
@@ -84,7 +88,7 @@ public:
     void MakeSelfContained() override { Closed(); }
     void CheckIntegrity() override { Closed(); }
 
-private:
+  private:
     [[noreturn]] static void Closed() {
         throw DbError("Operation is not allowed when the object is closed.");
     }
@@ -94,11 +98,12 @@ private:
 // The embedded backend with a server folder that is made when the database is
 // created.
 class CreatingSqliteConnection : public SqliteConnection {
-public:
+  public:
     CreatingSqliteConnection(ConnectionProperties props, std::string file, std::string folder)
         : SqliteConnection(std::move(props), std::move(file), true), folder_(std::move(folder)) {}
     void Open() override {
-        if (!MakePrivateFolder(folder_)) throw DbError("Cannot create the folder \"" + folder_ + "\".");
+        if (!MakePrivateFolder(folder_))
+            throw DbError("Cannot create the folder \"" + folder_ + "\".");
         // A new file is made the owner's alone before SQLite writes to it; its
         // journal and WAL take the file's mode.
         const std::string& file = FilePath();
@@ -109,7 +114,7 @@ public:
         SqliteConnection::Open();
     }
 
-private:
+  private:
     std::string folder_;
 };
 
@@ -162,8 +167,8 @@ std::string DataSources::ServerFolder(std::string_view dataSource) const {
         if (!alias.empty() && SameTrimmedName(name, alias)) local = true;
     if (local && !config_.localServer.empty()) name = TrimRight(config_.localServer);
     CheckPlainName(name, "server", dataSource);
-    QString folder = FindEntry(QString::fromStdString(config_.dataFolder), QString::fromStdString(name),
-                               QString(), true);
+    QString folder = FindEntry(QString::fromStdString(config_.dataFolder),
+                               QString::fromStdString(name), QString(), true);
     return folder.toStdString();
 }
 
@@ -180,7 +185,8 @@ std::string DataSources::DatabaseFile(const ConnectionProperties& props) const {
     return CatalogFile(folder, props.InitialCatalog);
 }
 
-std::unique_ptr<Connection> DataSources::MakeImpl(const ConnectionProperties& props, bool create) const {
+std::unique_ptr<Connection> DataSources::MakeImpl(const ConnectionProperties& props,
+                                                  bool create) const {
     if (config_.backend != "sqlite") {
         std::string reason = config_.backend == "odbc"
                                  ? "The ODBC backend is not available in this build of the program."

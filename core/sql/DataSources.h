@@ -34,7 +34,7 @@ struct DataSourceConfig {
 // own master database: its file (and the server folder) are created when
 // missing.
 class DataSources {
-public:
+  public:
     explicit DataSources(DataSourceConfig config);
 
     const DataSourceConfig& Config() const { return config_; }
@@ -64,7 +64,7 @@ public:
     // RESTORE DATABASE).
     static std::string CatalogFile(const std::string& serverFolder, std::string_view catalog);
 
-private:
+  private:
     std::unique_ptr<Connection> MakeImpl(const ConnectionProperties& props, bool create) const;
 
     DataSourceConfig config_;

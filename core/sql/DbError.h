@@ -13,13 +13,13 @@ inline constexpr int kGeneralError = -2147467259;
 
 // A failure of the database or of the layer, carrying the database's message.
 class DbError : public std::runtime_error {
-public:
+  public:
     explicit DbError(const std::string& description, int number = kGeneralError)
         : std::runtime_error(description), number_(number) {}
     int Number() const { return number_; }
     std::string Description() const { return what(); }
 
-private:
+  private:
     int number_;
 };
 

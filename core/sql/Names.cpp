@@ -5,7 +5,8 @@
 namespace sql {
 
 bool SameName(std::string_view a, std::string_view b) {
-    return runtimetext::CompareCi(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size())) == 0;
+    return runtimetext::CompareCi(a.data(), static_cast<int>(a.size()), b.data(),
+                                  static_cast<int>(b.size())) == 0;
 }
 
 std::string Trimmed(std::string_view s) {

@@ -17,9 +17,13 @@ std::string Quote(std::string_view text) {
     return out;
 }
 
-std::string QuoteN(std::string_view text) { return "N" + Quote(text); }
+std::string QuoteN(std::string_view text) {
+    return "N" + Quote(text);
+}
 
-std::string NumberLiteral(double v) { return FormatNumber(v); }
+std::string NumberLiteral(double v) {
+    return FormatNumber(v);
+}
 
 std::string ConnectionProperties::ConnectionString() const {
     std::string s = "Provider=" + Provider + ";Persist Security Info=False";

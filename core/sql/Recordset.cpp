@@ -17,7 +17,9 @@ void Recordset::AddRow(std::vector<Value> row) {
 
 const std::string& Recordset::FieldName(int index) const {
     if (index < 0 || index >= FieldCount())
-        throw DbError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+        throw DbError(
+            "Item cannot be found in the collection corresponding to the requested name or "
+            "ordinal.");
     return names_[index];
 }
 
@@ -36,21 +38,27 @@ int Recordset::FieldIndex(std::string_view name) const {
 
 const std::vector<Value>& Recordset::CurrentRow() const {
     if (pos_ < 0 || pos_ >= RecordCount())
-        throw DbError("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+        throw DbError(
+            "Either BOF or EOF is True, or the current record has been deleted. Requested "
+            "operation requires a current record.");
     return rows_[pos_];
 }
 
 const Value& Recordset::Field(int index) const {
     if (index < 0 || index >= FieldCount())
-        throw DbError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+        throw DbError(
+            "Item cannot be found in the collection corresponding to the requested name or "
+            "ordinal.");
     return CurrentRow()[index];
 }
 
 const Value& Recordset::Field(std::string_view name) const {
     int i = FieldIndex(name);
     if (i < 0)
-        throw DbError("Item cannot be found in the collection corresponding to the requested name or ordinal. (" +
-                      std::string(name) + ")");
+        throw DbError(
+            "Item cannot be found in the collection corresponding to the requested name or "
+            "ordinal. (" +
+            std::string(name) + ")");
     return CurrentRow()[i];
 }
 

@@ -12,7 +12,7 @@ namespace sql {
 // The rows of one query, read whole, with a current-row cursor in the manner of
 // the program's recordsets. Field names are looked up ignoring case.
 class Recordset {
-public:
+  public:
     Recordset() = default;
     Recordset(std::vector<std::string> names, std::vector<std::string> declTypes = {});
 
@@ -37,8 +37,12 @@ public:
     bool Bof() const { return pos_ < 0 || RecordCount() == 0; }
     void MoveFirst() { pos_ = 0; }
     void MoveLast() { pos_ = RecordCount() > 0 ? RecordCount() - 1 : 0; }
-    void MoveNext() { if (pos_ < RecordCount()) ++pos_; }
-    void MovePrevious() { if (pos_ >= 0) --pos_; }
+    void MoveNext() {
+        if (pos_ < RecordCount()) ++pos_;
+    }
+    void MovePrevious() {
+        if (pos_ >= 0) --pos_;
+    }
     int RecordCount() const { return static_cast<int>(rows_.size()); }
     int AbsolutePosition() const { return pos_; }
     void Move(int position) { pos_ = position; }
@@ -57,7 +61,7 @@ public:
     // All rows, for fast list filling.
     const std::vector<std::vector<Value>>& Rows() const { return rows_; }
 
-private:
+  private:
     const std::vector<Value>& CurrentRow() const;
 
     std::vector<std::string> names_;

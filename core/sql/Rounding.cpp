@@ -16,14 +16,16 @@ double RoundHalfAwayFromZero(double x, long long n, bool truncate) {
     // when rounding, a whole when truncating) that decision is the decimal
     // one, and m / 10^n is the double nearest to the decimal result, as the
     // exact path gives.
-    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
+                                    1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
     if (n >= 0 && n <= 12) {
         const double p = kPow10[n];
         const double sc = std::fabs(x) * p;
         if (sc < 1.0e10) {
             const double fl = std::floor(sc);
             const double frac = sc - fl;
-            const bool clear = truncate ? (frac > 1e-3 && frac < 1 - 1e-3) : std::fabs(frac - 0.5) > 1e-3;
+            const bool clear =
+                truncate ? (frac > 1e-3 && frac < 1 - 1e-3) : std::fabs(frac - 0.5) > 1e-3;
             if (clear) {
                 const double m = (!truncate && frac > 0.5) ? fl + 1 : fl;
                 if (m == 0) return 0.0;

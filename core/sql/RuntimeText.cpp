@@ -9,7 +9,8 @@ namespace {
 struct LowerTable {
     unsigned char t[128];
     constexpr LowerTable() : t() {
-        for (int i = 0; i < 128; ++i) t[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+        for (int i = 0; i < 128; ++i)
+            t[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
     }
 };
 constexpr LowerTable kLower;
@@ -165,7 +166,8 @@ LikePattern::LikePattern(std::string_view pattern, char32_t escape) : escape_(es
             continue;
         }
         if (c == U'%') {
-            if (tokens_.empty() || tokens_.back().kind != Kind::Star) tokens_.push_back({Kind::Star});
+            if (tokens_.empty() || tokens_.back().kind != Kind::Star)
+                tokens_.push_back({Kind::Star});
         } else if (c == U'_') {
             tokens_.push_back({Kind::AnyOne});
         } else if (c == U'[') {
@@ -239,9 +241,15 @@ bool LikePattern::Matches(std::string_view text) const {
             const Token& tok = tokens_[pi];
             bool ok;
             switch (tok.kind) {
-                case Kind::Literal: ok = c == tok.ch; break;
-                case Kind::AnyOne: ok = true; break;
-                default: ok = ClassMatches(tok, c); break;
+                case Kind::Literal:
+                    ok = c == tok.ch;
+                    break;
+                case Kind::AnyOne:
+                    ok = true;
+                    break;
+                default:
+                    ok = ClassMatches(tok, c);
+                    break;
             }
             if (ok) {
                 ++pi;

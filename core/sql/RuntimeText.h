@@ -32,18 +32,18 @@ std::string_view TrimTrailingBlanks(std::string_view s);
 
 // A LIKE pattern compiled once per statement.
 class LikePattern {
-public:
+  public:
     // escape: 0 for none.
     LikePattern(std::string_view pattern, char32_t escape);
     bool Matches(std::string_view text) const;
     char32_t Escape() const { return escape_; }
 
-private:
+  private:
     enum class Kind : unsigned char { Literal, AnyOne, Class, Star };
     struct Token {
         Kind kind;
         bool negate = false;
-        char32_t ch = 0;           // Literal: the folded character
+        char32_t ch = 0;                // Literal: the folded character
         unsigned first = 0, count = 0;  // Class: ranges_[first .. first+count)
     };
     bool ClassMatches(const Token& t, char32_t folded) const;

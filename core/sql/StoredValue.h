@@ -28,8 +28,8 @@ struct StoreRule {
     std::string type;            // the type as bo_store takes it: "numeric(5,2)", "varchar(50)"
 
     bool operator==(const StoreRule& o) const {
-        return kind == o.kind && length == o.length && scale == o.scale && limit == o.limit && min == o.min &&
-               max == o.max && date == o.date;
+        return kind == o.kind && length == o.length && scale == o.scale && limit == o.limit &&
+               min == o.min && max == o.max && date == o.date;
     }
 };
 
@@ -51,6 +51,7 @@ struct StoreScalar {
 // Brings in to the rule's stored form in out (out.text points into in.text or
 // into buf). Returns false with SQL Server's message in *error when SQL Server
 // refuses to store the value.
-bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, std::string& buf, std::string* error);
+bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, std::string& buf,
+              std::string* error);
 
 }  // namespace sql

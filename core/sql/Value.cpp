@@ -172,35 +172,48 @@ std::string_view Value::StringView() const {
 bool Value::operator==(const Value& o) const {
     if (kind() != o.kind()) return false;
     switch (kind()) {
-        case Kind::Null: return true;
-        case Kind::Integer: return AsInteger() == o.AsInteger();
-        case Kind::Real: return AsReal() == o.AsReal();
-        default: return StringView() == o.StringView();
+        case Kind::Null:
+            return true;
+        case Kind::Integer:
+            return AsInteger() == o.AsInteger();
+        case Kind::Real:
+            return AsReal() == o.AsReal();
+        default:
+            return StringView() == o.StringView();
     }
 }
 
 std::string Value::Text() const {
     switch (kind()) {
-        case Kind::Null: return {};
-        case Kind::Integer: return std::to_string(AsInteger());
-        case Kind::Real: return FormatNumber(AsReal());
+        case Kind::Null:
+            return {};
+        case Kind::Integer:
+            return std::to_string(AsInteger());
+        case Kind::Real:
+            return FormatNumber(AsReal());
         case Kind::Date: {
             const std::string_view s = StringView();
-            if (s.size() == 19 && s.compare(10, 9, " 00:00:00") == 0) return std::string(s.substr(0, 10));
+            if (s.size() == 19 && s.compare(10, 9, " 00:00:00") == 0)
+                return std::string(s.substr(0, 10));
             return std::string(s);
         }
         case Kind::Text:
-        case Kind::Blob: return std::string(StringView());
+        case Kind::Blob:
+            return std::string(StringView());
     }
     return {};
 }
 
 double Value::Number() const {
     switch (kind()) {
-        case Kind::Integer: return static_cast<double>(AsInteger());
-        case Kind::Real: return AsReal();
-        case Kind::Text: return LeadingNumber(StringView());
-        default: return 0;
+        case Kind::Integer:
+            return static_cast<double>(AsInteger());
+        case Kind::Real:
+            return AsReal();
+        case Kind::Text:
+            return LeadingNumber(StringView());
+        default:
+            return 0;
     }
 }
 
@@ -212,7 +225,8 @@ std::int64_t Value::Int() const {
 std::string Value::DateText() const {
     if (kind() == Kind::Date || kind() == Kind::Text) {
         const std::string_view s = StringView();
-        if (IsStoredDateShape(s)) return s.size() == 10 ? std::string(s) + " 00:00:00" : std::string(s);
+        if (IsStoredDateShape(s))
+            return s.size() == 10 ? std::string(s) + " 00:00:00" : std::string(s);
     }
     return {};
 }

@@ -14,7 +14,7 @@ namespace sql {
 // place; a longer text takes one allocation of its own length. Lists of
 // hundreds of thousands of rows hold millions of values.
 class Value {
-public:
+  public:
     enum class Kind : std::uint8_t { Null, Integer, Real, Text, Date, Blob };
 
     Value() noexcept { raw_.kind = Kind::Null; }
@@ -74,7 +74,7 @@ public:
 
     bool operator==(const Value& o) const;
 
-private:
+  private:
     static constexpr std::uint8_t kHeap = 0xFF;
     static constexpr std::size_t kInline = 14;
     // kind, then inline text length (kHeap: the text is on the heap), then

@@ -1,12 +1,11 @@
 #include "core/startup/Backup.h"
 
-#include <QFileInfo>
-#include <QLocale>
-#include <QRegularExpression>
-
 #include <signal.h>
 #include <unistd.h>
 
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -15,8 +14,8 @@
 #include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/sql/DataSources.h"
 #include "core/sql/Connection.h"
+#include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -35,7 +34,9 @@ std::string Bracketed(const std::string& name) {
     return s + "]";
 }
 
-std::string BackupSet(const std::string& database) { return database + "-Full Database Backup"; }
+std::string BackupSet(const std::string& database) {
+    return database + "-Full Database Backup";
+}
 
 namespace fs = std::filesystem;
 
@@ -82,12 +83,13 @@ std::string BackupFileName(const std::string& database, const QDate& date) {
 
 std::string SafetyBackupFileName(const std::string& database, const QDateTime& when) {
     const QDate date = when.date();
-    return database + "-" + std::to_string(date.day()) + "-" + date.toString(QStringLiteral("MM")).toStdString() +
-           "-" + std::to_string(date.year()) + "-" + when.time().toString(QStringLiteral("HHmmss")).toStdString() +
-           "-R";
+    return database + "-" + std::to_string(date.day()) + "-" +
+           date.toString(QStringLiteral("MM")).toStdString() + "-" + std::to_string(date.year()) +
+           "-" + when.time().toString(QStringLiteral("HHmmss")).toStdString() + "-R";
 }
 
-std::string NewSafetyBackupPath(const std::string& folder, const std::string& database, const QDateTime& when) {
+std::string NewSafetyBackupPath(const std::string& folder, const std::string& database,
+                                const QDateTime& when) {
     std::string name = SafetyBackupFileName(database, when);
     const std::string stem = name.substr(0, name.size() - 2);  // without "-R"
     for (int n = 2;; ++n) {
@@ -98,18 +100,25 @@ std::string NewSafetyBackupPath(const std::string& folder, const std::string& da
     }
 }
 
-std::string JoinPath(const std::string& folder, const std::string& file) { return folder + "/" + file; }
+std::string JoinPath(const std::string& folder, const std::string& file) {
+    return folder + "/" + file;
+}
 
-std::string FullBackupStatement(const std::string& database, const std::string& folder, const QDate& date) {
+std::string FullBackupStatement(const std::string& database, const std::string& folder,
+                                const QDate& date) {
     return BackupStatement(database, JoinPath(folder, BackupFileName(database, date)));
 }
 
-std::string RestoreStatement(const std::string& database, const std::string& folder, const std::string& file) {
-    return " RESTORE DATABASE " + Bracketed(database) + " FILE = N'NewBrivalto_Data' FROM  DISK = " +
-           sql::QuoteN(JoinPath(folder, file)) + " WITH  FILE = 1,  NOUNLOAD,  STATS = 10";
+std::string RestoreStatement(const std::string& database, const std::string& folder,
+                             const std::string& file) {
+    return " RESTORE DATABASE " + Bracketed(database) +
+           " FILE = N'NewBrivalto_Data' FROM  DISK = " + sql::QuoteN(JoinPath(folder, file)) +
+           " WITH  FILE = 1,  NOUNLOAD,  STATS = 10";
 }
 
-std::string UseStatement(const std::string& database) { return "Use " + Bracketed(database); }
+std::string UseStatement(const std::string& database) {
+    return "Use " + Bracketed(database);
+}
 
 std::string RunFullBackup(Session& session, const std::string& database, const std::string& folder,
                           const QDate& date) {
@@ -140,9 +149,9 @@ std::string RunFullBackup(Session& session, const std::string& database, const s
     return written;
 }
 
-
-const char* const kShopTables[] = {"ITEMS",    "Department", "UserMaster",     "Supplier",   "PODetail",
-                                    "PurchaseDetail", "StockDetail", "BillDetail", "FormPosition", nullptr};
+const char* const kShopTables[] = {"ITEMS",        "Department",     "UserMaster",  "Supplier",
+                                   "PODetail",     "PurchaseDetail", "StockDetail", "BillDetail",
+                                   "FormPosition", nullptr};
 
 void CheckShopDatabase(sql::Connection& c, const std::string& what) {
     std::string fault;
@@ -165,13 +174,15 @@ void CheckShopDatabase(sql::Connection& c, const std::string& what) {
         try {
             std::set<std::string> tables;
             sql::Recordset rs = c.Execute("select name from sysobjects where xtype = 'U'");
-            for (; !rs.Eof(); rs.MoveNext()) tables.insert(QString::fromStdString(rs.Field(0).Text()).toUpper().toStdString());
+            for (; !rs.Eof(); rs.MoveNext())
+                tables.insert(QString::fromStdString(rs.Field(0).Text()).toUpper().toStdString());
             std::string missing;
             for (const char* const* t = kShopTables; *t; ++t) {
                 if (tables.count(QString::fromLatin1(*t).toUpper().toStdString())) continue;
                 missing += (missing.empty() ? "" : ", ") + std::string(*t);
             }
-            if (!missing.empty()) fault = "it is no shop database (it has no table " + missing + ")";
+            if (!missing.empty())
+                fault = "it is no shop database (it has no table " + missing + ")";
         } catch (const std::exception& e) {
             fault = "it cannot be read (" + DescribeError(e) + ")";
         }
@@ -185,14 +196,15 @@ void CheckShopDatabaseFile(const std::string& file, const std::string& workFolde
     if (!fs::is_regular_file(file, ec)) throw BackupError(what + " does not exist.");
     // A copy, so that opening it cannot change the file (SQLite may switch
     // its journal) and a file in a folder without write access can be read.
-    const std::string copy =
-        JoinPath(workFolder, fs::path(file).filename().string() + ".copy-" + std::to_string(::getpid()) + "-check");
+    const std::string copy = JoinPath(workFolder, fs::path(file).filename().string() + ".copy-" +
+                                                      std::to_string(::getpid()) + "-check");
     auto removeCopy = [&] {
         for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(copy + ext, ec);
     };
     removeCopy();
-    if (!CopyPrivately(file, copy)) throw BackupError(what + " cannot be read, or the folder \"" + workFolder +
-                                                      "\" cannot take a copy of it.");
+    if (!CopyPrivately(file, copy))
+        throw BackupError(what + " cannot be read, or the folder \"" + workFolder +
+                          "\" cannot take a copy of it.");
     try {
         sql::ConnectionProperties props;
         props.InitialCatalog = fs::path(file).filename().string();
@@ -200,7 +212,8 @@ void CheckShopDatabaseFile(const std::string& file, const std::string& workFolde
         try {
             c.Open();
         } catch (const std::exception& e) {
-            throw BackupError(what + " cannot be used: it is no readable database (" + DescribeError(e) + ").");
+            throw BackupError(what + " cannot be used: it is no readable database (" +
+                              DescribeError(e) + ").");
         }
         CheckShopDatabase(c, what);
         c.Close();
@@ -226,7 +239,9 @@ int RemoveLeftoverCopies(const std::string& folder) {
     return removed;
 }
 
-void KeepBackupPrivate(const std::string& file) { sql::KeepPrivate(file); }
+void KeepBackupPrivate(const std::string& file) {
+    sql::KeepPrivate(file);
+}
 
 std::string RunFullBackup(Session& session, const std::string& folder, const QDate& date) {
     if (folder.empty()) throw BackupError("No backup folder is set.");
@@ -246,7 +261,8 @@ std::string RunFullBackup(Session& session, const std::string& folder, const QDa
 RestorePreparation PrepareRestore(sql::Connection* current, const std::string& database,
                                   const std::string& databaseFile, const std::string& backupFile,
                                   const std::string& restoreFolder, const QDateTime& now) {
-    if (databaseFile.empty()) throw BackupError("The file of the database \"" + database + "\" is not known.");
+    if (databaseFile.empty())
+        throw BackupError("The file of the database \"" + database + "\" is not known.");
     RemoveLeftoverCopies(restoreFolder);
     RemoveLeftoverCopies(fs::path(databaseFile).parent_path().string());
 
@@ -261,7 +277,8 @@ RestorePreparation PrepareRestore(sql::Connection* current, const std::string& d
     if (!haveDatabase) return r;
     r.safetyFile = NewSafetyBackupPath(restoreFolder, database, now);
     if (SameFile(backupFile, r.safetyFile))
-        throw BackupError("The file \"" + backupFile + "\" would be overwritten by the safety backup.");
+        throw BackupError("The file \"" + backupFile +
+                          "\" would be overwritten by the safety backup.");
     try {
         if (!current || !current->IsOpen()) throw BackupError("There is no connection to it.");
         CheckShopDatabase(*current, "The database \"" + database + "\"");
@@ -273,11 +290,14 @@ RestorePreparation PrepareRestore(sql::Connection* current, const std::string& d
     }
     if (r.plainCopy) {
         if (!CopyPrivately(databaseFile, r.safetyFile))
-            throw BackupError("The database \"" + database + "\" cannot be read, and its file \"" + databaseFile +
-                              "\" could not be copied to \"" + r.safetyFile + "\", so nothing was restored.");
-        if (fs::exists(databaseFile + "-wal", ec) && !CopyPrivately(databaseFile + "-wal", r.safetyFile + "-wal")) {
+            throw BackupError("The database \"" + database + "\" cannot be read, and its file \"" +
+                              databaseFile + "\" could not be copied to \"" + r.safetyFile +
+                              "\", so nothing was restored.");
+        if (fs::exists(databaseFile + "-wal", ec) &&
+            !CopyPrivately(databaseFile + "-wal", r.safetyFile + "-wal")) {
             fs::remove(r.safetyFile, ec);
-            throw BackupError("The database's journal \"" + databaseFile + "-wal\" could not be copied, so nothing was restored.");
+            throw BackupError("The database's journal \"" + databaseFile +
+                              "-wal\" could not be copied, so nothing was restored.");
         }
         return r;
     }

@@ -26,7 +26,8 @@ std::string BackupFileName(const std::string& database, const QDate& date);
 std::string SafetyBackupFileName(const std::string& database, const QDateTime& when);
 // A safety copy's path in `folder` that names no file yet ("-2", "-3", ...
 // before the "-R" when the name of the second is taken).
-std::string NewSafetyBackupPath(const std::string& folder, const std::string& database, const QDateTime& when);
+std::string NewSafetyBackupPath(const std::string& folder, const std::string& database,
+                                const QDateTime& when);
 
 // A folder and a file name joined into one path.
 std::string JoinPath(const std::string& folder, const std::string& file);
@@ -35,15 +36,17 @@ std::string JoinPath(const std::string& folder, const std::string& file);
 // in quoted: a database name between brackets (a "]" doubled), a path as a
 // Unicode literal (a quote doubled), so that no text changes what the
 // statement does.
-std::string FullBackupStatement(const std::string& database, const std::string& folder, const QDate& date);
+std::string FullBackupStatement(const std::string& database, const std::string& folder,
+                                const QDate& date);
 // A full backup of `database` into the file `path`.
 std::string BackupStatement(const std::string& database, const std::string& path);
-std::string RestoreStatement(const std::string& database, const std::string& folder, const std::string& file);
+std::string RestoreStatement(const std::string& database, const std::string& folder,
+                             const std::string& file);
 std::string UseStatement(const std::string& database);
 
 // What went wrong with a backup or a restore, in words for the operator.
 class BackupError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -74,7 +77,8 @@ void KeepBackupPrivate(const std::string& file);
 // exist: a missing one is a BackupError naming it. A damaged database is a
 // BackupError, and the day's backup file is then left as it was. Errors of
 // the database reach the caller as sql::DbError.
-std::string RunFullBackup(Session& session, const std::string& folder, const QDate& date = ui::Today());
+std::string RunFullBackup(Session& session, const std::string& folder,
+                          const QDate& date = ui::Today());
 // The same for another database of the data folder on the back-office
 // server, named as typed: a name that is no plain database name, or a
 // database that is not there, is a BackupError before anything is sent.
@@ -84,10 +88,10 @@ std::string RunFullBackup(Session& session, const std::string& database, const s
 // The steps of a restore before the database is replaced, shared by the
 // backup window and the command-line tool.
 struct RestorePreparation {
-    std::string safetyFile;   // what the safety step wrote ("" when there was no database)
-    std::string statement;    // the safety backup statement sent ("" for a plain copy)
-    bool plainCopy = false;   // the database could not be read: its file was copied as it stood
-    std::string damage;       // then: why it could not be read
+    std::string safetyFile;  // what the safety step wrote ("" when there was no database)
+    std::string statement;   // the safety backup statement sent ("" for a plain copy)
+    bool plainCopy = false;  // the database could not be read: its file was copied as it stood
+    std::string damage;      // then: why it could not be read
 };
 
 // Before a restore of `database` (its file `databaseFile`, open on `current`

@@ -1,16 +1,15 @@
 #include "core/startup/DemoShop.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-
-#include <termios.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -51,13 +50,13 @@ void BuildDatabase(const std::string& file, const sql::ConnectionProperties& pro
 
 // A small generator with a fixed seed: the demo shop is the same every time.
 class Dice {
-public:
+  public:
     int Between(int lo, int hi) {
         state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
         return lo + static_cast<int>((state_ >> 33) % static_cast<std::uint64_t>(hi - lo + 1));
     }
 
-private:
+  private:
     std::uint64_t state_ = 20110704;
 };
 
@@ -78,50 +77,83 @@ struct DepartmentDef {
 
 const std::vector<DepartmentDef>& Departments() {
     static const std::vector<DepartmentDef> d = {
-        {"Grocery", 10, {"500 g", "1 kg", "5 kg"},
-         {{"Rice and Flour", {{"Rice", {"Basmati Rice", "Sella Rice", "Brown Rice"}},
-                              {"Flour", {"Wheat Flour", "Gram Flour", "Corn Flour"}}}},
-          {"Pulses", {{"Lentils", {"Red Lentils", "Yellow Lentils", "Black Lentils"}},
-                      {"Beans", {"White Beans", "Red Beans", "Chickpeas"}}}},
-          {"Spices", {{"Ground Spices", {"Red Chilli Powder", "Turmeric", "Coriander Powder"}},
-                      {"Whole Spices", {"Cumin Seeds", "Black Pepper", "Cloves"}}}}}},
-        {"Dairy", 8, {"250 ml", "500 ml", "1 litre"},
-         {{"Milk", {{"Fresh Milk", {"Full Cream Milk", "Low Fat Milk"}},
-                    {"Long Life Milk", {"UHT Milk", "Flavoured Milk"}}}},
-          {"Yoghurt and Cheese", {{"Yoghurt", {"Plain Yoghurt", "Fruit Yoghurt"}},
-                                  {"Cheese", {"Cheddar Cheese", "Cream Cheese", "Mozzarella"}}}}}},
-        {"Bakery", 12, {"small", "medium", "large"},
-         {{"Bread", {{"Loaves", {"White Bread", "Brown Bread", "Milk Bread"}},
-                     {"Buns", {"Burger Buns", "Sweet Buns"}}}},
-          {"Biscuits", {{"Sweet Biscuits", {"Butter Cookies", "Chocolate Chip Cookies", "Coconut Biscuits"}},
-                        {"Savoury", {"Salted Crackers", "Cheese Crackers"}}}}}},
-        {"Beverages", 9, {"250 ml", "500 ml", "1.5 litre"},
-         {{"Soft Drinks", {{"Colas", {"Cola", "Diet Cola"}}, {"Juices", {"Orange Juice", "Mango Juice", "Apple Juice"}}}},
-          {"Tea and Coffee", {{"Tea", {"Black Tea", "Green Tea"}}, {"Coffee", {"Instant Coffee", "Ground Coffee"}}}},
+        {"Grocery",
+         10,
+         {"500 g", "1 kg", "5 kg"},
+         {{"Rice and Flour",
+           {{"Rice", {"Basmati Rice", "Sella Rice", "Brown Rice"}},
+            {"Flour", {"Wheat Flour", "Gram Flour", "Corn Flour"}}}},
+          {"Pulses",
+           {{"Lentils", {"Red Lentils", "Yellow Lentils", "Black Lentils"}},
+            {"Beans", {"White Beans", "Red Beans", "Chickpeas"}}}},
+          {"Spices",
+           {{"Ground Spices", {"Red Chilli Powder", "Turmeric", "Coriander Powder"}},
+            {"Whole Spices", {"Cumin Seeds", "Black Pepper", "Cloves"}}}}}},
+        {"Dairy",
+         8,
+         {"250 ml", "500 ml", "1 litre"},
+         {{"Milk",
+           {{"Fresh Milk", {"Full Cream Milk", "Low Fat Milk"}},
+            {"Long Life Milk", {"UHT Milk", "Flavoured Milk"}}}},
+          {"Yoghurt and Cheese",
+           {{"Yoghurt", {"Plain Yoghurt", "Fruit Yoghurt"}},
+            {"Cheese", {"Cheddar Cheese", "Cream Cheese", "Mozzarella"}}}}}},
+        {"Bakery",
+         12,
+         {"small", "medium", "large"},
+         {{"Bread",
+           {{"Loaves", {"White Bread", "Brown Bread", "Milk Bread"}},
+            {"Buns", {"Burger Buns", "Sweet Buns"}}}},
+          {"Biscuits",
+           {{"Sweet Biscuits", {"Butter Cookies", "Chocolate Chip Cookies", "Coconut Biscuits"}},
+            {"Savoury", {"Salted Crackers", "Cheese Crackers"}}}}}},
+        {"Beverages",
+         9,
+         {"250 ml", "500 ml", "1.5 litre"},
+         {{"Soft Drinks",
+           {{"Colas", {"Cola", "Diet Cola"}},
+            {"Juices", {"Orange Juice", "Mango Juice", "Apple Juice"}}}},
+          {"Tea and Coffee",
+           {{"Tea", {"Black Tea", "Green Tea"}}, {"Coffee", {"Instant Coffee", "Ground Coffee"}}}},
           {"Water", {{"Mineral Water", {"Mineral Water", "Sparkling Water"}}}}}},
-        {"Household", 15, {"500 ml", "1 litre", "family pack"},
-         {{"Cleaning", {{"Detergents", {"Washing Powder", "Liquid Detergent"}},
-                        {"Surface Cleaners", {"Floor Cleaner", "Glass Cleaner", "Dish Wash"}}}},
+        {"Household",
+         15,
+         {"500 ml", "1 litre", "family pack"},
+         {{"Cleaning",
+           {{"Detergents", {"Washing Powder", "Liquid Detergent"}},
+            {"Surface Cleaners", {"Floor Cleaner", "Glass Cleaner", "Dish Wash"}}}},
           {"Paper", {{"Tissues", {"Facial Tissue", "Kitchen Roll", "Toilet Roll"}}}}}},
-        {"Personal Care", 18, {"100 ml", "200 ml", "400 ml"},
-         {{"Hair Care", {{"Shampoo", {"Herbal Shampoo", "Anti-Dandruff Shampoo"}},
-                         {"Conditioner", {"Hair Conditioner", "Hair Oil"}}}},
-          {"Skin Care", {{"Soap", {"Beauty Soap", "Antiseptic Soap"}},
-                         {"Lotions", {"Body Lotion", "Hand Cream"}}}},
-          {"Oral Care", {{"Toothpaste", {"Mint Toothpaste", "Herbal Toothpaste"}},
-                         {"Brushes", {"Toothbrush Soft", "Toothbrush Medium"}}}}}},
-        {"Frozen Foods", 14, {"400 g", "1 kg"},
-         {{"Frozen Meals", {{"Ready Meals", {"Chicken Nuggets", "Vegetable Samosa", "Spring Rolls"}},
-                            {"Frozen Vegetables", {"Green Peas", "Mixed Vegetables", "Sweet Corn"}}}},
-          {"Ice Cream", {{"Tubs", {"Vanilla Ice Cream", "Chocolate Ice Cream", "Mango Ice Cream"}}}}}},
-        {"Fruit and Vegetables", 20, {"per kg", "dozen"},
+        {"Personal Care",
+         18,
+         {"100 ml", "200 ml", "400 ml"},
+         {{"Hair Care",
+           {{"Shampoo", {"Herbal Shampoo", "Anti-Dandruff Shampoo"}},
+            {"Conditioner", {"Hair Conditioner", "Hair Oil"}}}},
+          {"Skin Care",
+           {{"Soap", {"Beauty Soap", "Antiseptic Soap"}},
+            {"Lotions", {"Body Lotion", "Hand Cream"}}}},
+          {"Oral Care",
+           {{"Toothpaste", {"Mint Toothpaste", "Herbal Toothpaste"}},
+            {"Brushes", {"Toothbrush Soft", "Toothbrush Medium"}}}}}},
+        {"Frozen Foods",
+         14,
+         {"400 g", "1 kg"},
+         {{"Frozen Meals",
+           {{"Ready Meals", {"Chicken Nuggets", "Vegetable Samosa", "Spring Rolls"}},
+            {"Frozen Vegetables", {"Green Peas", "Mixed Vegetables", "Sweet Corn"}}}},
+          {"Ice Cream",
+           {{"Tubs", {"Vanilla Ice Cream", "Chocolate Ice Cream", "Mango Ice Cream"}}}}}},
+        {"Fruit and Vegetables",
+         20,
+         {"per kg", "dozen"},
          {{"Fruit", {{"Fresh Fruit", {"Bananas", "Apples", "Oranges", "Grapes"}}}},
           {"Vegetables", {{"Fresh Vegetables", {"Potatoes", "Onions", "Tomatoes", "Carrots"}}}}}},
     };
     return d;
 }
 
-const char* const kBrands[] = {"Alpine", "Golden Field", "Sunny", "Royal", "Fresh Farm", "Blue Bay", "Meadow"};
+const char* const kBrands[] = {"Alpine",     "Golden Field", "Sunny", "Royal",
+                               "Fresh Farm", "Blue Bay",     "Meadow"};
 
 struct Supplier {
     const char* name;
@@ -129,10 +161,14 @@ struct Supplier {
     const char* city;
 };
 const Supplier kSuppliers[] = {
-    {"Alpine Foods Ltd", "R. Hassan", "Lahore"},          {"Golden Field Traders", "S. Malik", "Karachi"},
-    {"Sunny Distribution", "A. Qureshi", "Islamabad"},    {"Royal Dairies", "N. Ahmed", "Faisalabad"},
-    {"Fresh Farm Produce", "K. Iqbal", "Multan"},         {"Blue Bay Beverages", "F. Siddiqui", "Karachi"},
-    {"Meadow Household Products", "T. Raza", "Lahore"},   {"City Wholesale Market", "M. Akhtar", "Rawalpindi"},
+    {"Alpine Foods Ltd", "R. Hassan", "Lahore"},
+    {"Golden Field Traders", "S. Malik", "Karachi"},
+    {"Sunny Distribution", "A. Qureshi", "Islamabad"},
+    {"Royal Dairies", "N. Ahmed", "Faisalabad"},
+    {"Fresh Farm Produce", "K. Iqbal", "Multan"},
+    {"Blue Bay Beverages", "F. Siddiqui", "Karachi"},
+    {"Meadow Household Products", "T. Raza", "Lahore"},
+    {"City Wholesale Market", "M. Akhtar", "Rawalpindi"},
 };
 
 struct Item {
@@ -158,11 +194,14 @@ std::string Stored(const QDate& d, int hour = 0, int minute = 0) {
            QString::asprintf("%02d:%02d:00", hour, minute).toStdString();
 }
 
-double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+double Round2(double v) {
+    return std::round(v * 100.0) / 100.0;
+}
 
 struct Filled {
     std::vector<Item> items;
-    int departments = 0, categories = 0, sections = 0, suppliers = 0, users = 0, aliases = 0, packs = 0;
+    int departments = 0, categories = 0, sections = 0, suppliers = 0, users = 0, aliases = 0,
+        packs = 0;
 };
 
 // The users: the administrator, who may log on from any computer, and two
@@ -187,18 +226,21 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     sql::Transaction tx(c);
 
     for (auto [id, text] : {std::pair{1, "Manager"}, {2, "Cashier"}, {3, "Store Keeper"}})
-        c.Execute("INSERT INTO Designation (DesignationID, Description, StatusId) VALUES (?, ?, 1)", {id, text});
+        c.Execute("INSERT INTO Designation (DesignationID, Description, StatusId) VALUES (?, ?, 1)",
+                  {id, text});
     c.Execute("INSERT INTO Status (StatusID, Description) VALUES (1, 'Active')");
     // The salesmen an item save names as the person who made the change.
     for (auto [id, name] : {std::pair{1, "Asif"}, {2, "Bilal"}, {3, "Nadia"}})
         c.Execute("INSERT INTO BARCODEUSER (Userid, users) VALUES (?, ?)", {id, name});
     c.Execute("INSERT INTO Country (CountryID, Country) VALUES (1, 'Pakistan')");
     int cityId = 0;
-    for (const char* city : {"Lahore", "Karachi", "Islamabad", "Faisalabad", "Multan", "Rawalpindi"})
+    for (const char* city :
+         {"Lahore", "Karachi", "Islamabad", "Faisalabad", "Multan", "Rawalpindi"})
         c.Execute("INSERT INTO City (CityID, City) VALUES (?, ?)", {++cityId, city});
     c.Execute("INSERT INTO Company (CompanyID, CompanyName) VALUES (1, 'Brivalto Stores')");
-    c.Execute("INSERT INTO Branch (BranchID, BranchName, NickName, Address, Active, CompanyID) "
-              "VALUES (1, 'Main Branch', 'Main', 'Main Boulevard', 'Yes', 1)");
+    c.Execute(
+        "INSERT INTO Branch (BranchID, BranchName, NickName, Address, Active, CompanyID) "
+        "VALUES (1, 'Main Branch', 'Main', 'Main Boulevard', 'Yes', 1)");
 
     // Departments, categories and sections. Categories and sections are
     // numbered across the shop: the item view finds them by their own
@@ -215,20 +257,25 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     for (size_t di = 0; di < departments.size(); ++di) {
         const DepartmentDef& d = departments[di];
         const int depId = static_cast<int>(di) + 1;
-        c.Execute("INSERT INTO Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types) "
-                  "VALUES (?, ?, 1, 1, ?, 0, ?)",
-                  {depId, d.name, d.margin, depId});
+        c.Execute(
+            "INSERT INTO Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
+            "DDiscount, Types) "
+            "VALUES (?, ?, 1, 1, ?, 0, ?)",
+            {depId, d.name, d.margin, depId});
         ++f.departments;
         for (size_t ci = 0; ci < d.categories.size(); ++ci) {
             const CategoryDef& cat = d.categories[ci];
             const int catId = ++f.categories;
-            c.Execute("INSERT INTO Category (CategoryID, CategoryName, DepartmentID) VALUES (?, ?, ?)",
-                      {catId, cat.name, depId});
+            c.Execute(
+                "INSERT INTO Category (CategoryID, CategoryName, DepartmentID) VALUES (?, ?, ?)",
+                {catId, cat.name, depId});
             for (size_t si = 0; si < cat.sections.size(); ++si) {
                 const SectionDef& sec = cat.sections[si];
                 const int secId = ++f.sections;
-                c.Execute("INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) VALUES (?, ?, ?, ?)",
-                          {depId, catId, secId, sec.name});
+                c.Execute(
+                    "INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) "
+                    "VALUES (?, ?, ?, ?)",
+                    {depId, catId, secId, sec.name});
                 places.push_back({depId, catId, secId, &d, &cat, &sec});
             }
         }
@@ -237,12 +284,16 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     // Suppliers.
     std::int64_t supplierId = 0;
     for (const Supplier& s : kSuppliers) {
-        c.Execute("INSERT INTO Supplier (MainHeads, PartyName, SupplierID, SupplierName, ContactPerson, Address, "
-                  "Phone, Mobile, Fax, Country, City, SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) "
-                  "VALUES ('Suppliers', ?, ?, ?, ?, ?, ?, '', '', 'Pakistan', ?, ?, ?, 0, '', '', '')",
-                  {s.name, ++supplierId, s.name, s.person, std::string(s.city) + " Industrial Area",
-                   "042-" + std::to_string(35000000 + supplierId * 1111), s.city, Value::Date(Stored(today.addYears(-2))),
-                   100000.0 * static_cast<double>(1 + supplierId % 3)});
+        c.Execute(
+            "INSERT INTO Supplier (MainHeads, PartyName, SupplierID, SupplierName, ContactPerson, "
+            "Address, "
+            "Phone, Mobile, Fax, Country, City, SDate, CreditLimit, PaymentBal, ZipCode, Email, "
+            "WebSite) "
+            "VALUES ('Suppliers', ?, ?, ?, ?, ?, ?, '', '', 'Pakistan', ?, ?, ?, 0, '', '', '')",
+            {s.name, ++supplierId, s.name, s.person, std::string(s.city) + " Industrial Area",
+             "042-" + std::to_string(35000000 + supplierId * 1111), s.city,
+             Value::Date(Stored(today.addYears(-2))),
+             100000.0 * static_cast<double>(1 + supplierId % 3)});
         ++f.suppliers;
     }
 
@@ -257,8 +308,10 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     for (int i = 0; i < count; ++i) {
         const Slot& slot = places[static_cast<size_t>(i) % places.size()];
         const int round = i / static_cast<int>(places.size());
-        const char* product = slot.sec->products[static_cast<size_t>(round) % slot.sec->products.size()];
-        const size_t brandIndex = (static_cast<size_t>(i) * 3 + static_cast<size_t>(round)) % std::size(kBrands);
+        const char* product =
+            slot.sec->products[static_cast<size_t>(round) % slot.sec->products.size()];
+        const size_t brandIndex =
+            (static_cast<size_t>(i) * 3 + static_cast<size_t>(round)) % std::size(kBrands);
         const char* brand = kBrands[brandIndex];
         const char* size = slot.d->sizes[static_cast<size_t>(round + i) % slot.d->sizes.size()];
         Item item;
@@ -274,8 +327,9 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
         }
         std::string packing = "1";
         std::string sizeText = size;
-        const bool trays = (slot.d->name == std::string("Beverages") || slot.d->name == std::string("Dairy")) &&
-                           std::string(size).find("ml") != std::string::npos && i % 3 == 0;
+        const bool trays =
+            (slot.d->name == std::string("Beverages") || slot.d->name == std::string("Dairy")) &&
+            std::string(size).find("ml") != std::string::npos && i % 3 == 0;
         if (trays) {
             packing = packs[static_cast<size_t>(i / 3) % std::size(packs)];
             sizeText = packing + " x " + size;
@@ -283,8 +337,8 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
             packing = packs[static_cast<size_t>(i) % std::size(packs)];
         }
         item.description = std::string(brand) + " " + product + " " + sizeText;
-        item.longDescription = std::string(slot.d->name) + "-" + slot.cat->name + "-" + slot.sec->name + "-" +
-                               item.description;
+        item.longDescription = std::string(slot.d->name) + "-" + slot.cat->name + "-" +
+                               slot.sec->name + "-" + item.description;
         item.department = slot.department;
         item.category = slot.category;
         item.section = slot.section;
@@ -292,17 +346,38 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
         if (trays) item.cost *= std::stoi(packing);
         item.price = std::round(item.cost * (100.0 + slot.d->margin + dice.Between(0, 8)) / 100.0);
         const double opening = dice.Between(10, 120);
-        c.Execute("INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
-                  "CategoryID, SectionID, COST, Price, NetCost, Less, Percents, DisRange, iDiscount, CRate, Packing, "
-                  "OpeningQty, CurrentQty, PurchaseQty, SaleQty, ReOrderQty, MaxQty, MinQty, ItemDate, StockDate, "
-                  "Stocked, OpenCost, Damage, Balance, [Row]) "
-                  "VALUES (?, '--', ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0, 1, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, 1, ?, "
-                  "0, ?, 1)",
-                  {item.barcode, uan, item.description, item.longDescription, item.department, item.category,
-                   item.section, item.cost, item.price, item.cost,
-                   Round2((item.price - item.cost) * 100.0 / item.cost), packing, opening, opening, 10.0, 200.0, 5.0,
-                   Value::Date(Stored(today.addDays(-30))), Value::Date(Stored(today.addDays(-30))), item.cost,
-                   opening});
+        c.Execute(
+            "INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+            "DepartmentID, "
+            "CategoryID, SectionID, COST, Price, NetCost, Less, Percents, DisRange, iDiscount, "
+            "CRate, Packing, "
+            "OpeningQty, CurrentQty, PurchaseQty, SaleQty, ReOrderQty, MaxQty, MinQty, ItemDate, "
+            "StockDate, "
+            "Stocked, OpenCost, Damage, Balance, [Row]) "
+            "VALUES (?, '--', ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0, 1, ?, ?, ?, 0, 0, ?, ?, ?, ?, "
+            "?, 1, ?, "
+            "0, ?, 1)",
+            {item.barcode,
+             uan,
+             item.description,
+             item.longDescription,
+             item.department,
+             item.category,
+             item.section,
+             item.cost,
+             item.price,
+             item.cost,
+             Round2((item.price - item.cost) * 100.0 / item.cost),
+             packing,
+             opening,
+             opening,
+             10.0,
+             200.0,
+             5.0,
+             Value::Date(Stored(today.addDays(-30))),
+             Value::Date(Stored(today.addDays(-30))),
+             item.cost,
+             opening});
         f.items.push_back(std::move(item));
     }
 
@@ -316,29 +391,40 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     for (size_t k = 0; k < (o.aliasesAndPacks ? ordinary : 0); ++k) {
         const Item& base = f.items[k];
         if (k % 7 == 3) {
-            c.Execute("INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
-                      "CategoryID, SectionID, COST, Price, NetCost, Less, CRate, Packing, Stocked, ItemDate, "
-                      "StockDate, [Row]) VALUES (?, '.', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, '1', 1, ?, ?, 1)",
-                      {nextAlias--, std::to_string(base.barcode), base.longDescription, base.department,
-                       base.category, base.section, base.cost, base.price, base.cost,
-                       Value::Date(Stored(today.addDays(-30))), Value::Date(Stored(today.addDays(-30)))});
+            c.Execute(
+                "INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+                "DepartmentID, "
+                "CategoryID, SectionID, COST, Price, NetCost, Less, CRate, Packing, Stocked, "
+                "ItemDate, "
+                "StockDate, [Row]) VALUES (?, '.', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, '1', 1, ?, "
+                "?, 1)",
+                {nextAlias--, std::to_string(base.barcode), base.longDescription, base.department,
+                 base.category, base.section, base.cost, base.price, base.cost,
+                 Value::Date(Stored(today.addDays(-30))), Value::Date(Stored(today.addDays(-30)))});
             ++f.aliases;
         }
         const size_t x = base.description.find(" x ");
         if (x != std::string::npos && k % 2 == 0) {
-            const std::string divisor = base.description.substr(base.description.rfind(' ', x - 1) + 1,
-                                                                x - base.description.rfind(' ', x - 1) - 1);
-            const std::string single = base.description.substr(0, base.description.rfind(' ', x - 1)) + " " +
-                                       base.description.substr(x + 3);
+            const std::string divisor = base.description.substr(
+                base.description.rfind(' ', x - 1) + 1, x - base.description.rfind(' ', x - 1) - 1);
+            const std::string single =
+                base.description.substr(0, base.description.rfind(' ', x - 1)) + " " +
+                base.description.substr(x + 3);
             const double d = std::stod(divisor);
-            c.Execute("INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
-                      "CategoryID, SectionID, COST, Price, NetCost, Less, CRate, Packing, Stocked, ItemDate, "
-                      "StockDate, [Row]) VALUES (?, 'Packing', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, '1', 1, ?, ?, 1)",
-                      {nextOwn++, std::to_string(base.barcode) + " " + divisor + " " + single,
-                       base.longDescription.substr(0, base.longDescription.size() - base.description.size()) + single,
-                       base.department, base.category, base.section, Round2(base.cost / d),
-                       std::round(base.price / d), Round2(base.cost / d), Value::Date(Stored(today.addDays(-30))),
-                       Value::Date(Stored(today.addDays(-30)))});
+            c.Execute(
+                "INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+                "DepartmentID, "
+                "CategoryID, SectionID, COST, Price, NetCost, Less, CRate, Packing, Stocked, "
+                "ItemDate, "
+                "StockDate, [Row]) VALUES (?, 'Packing', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, '1', "
+                "1, ?, ?, 1)",
+                {nextOwn++, std::to_string(base.barcode) + " " + divisor + " " + single,
+                 base.longDescription.substr(
+                     0, base.longDescription.size() - base.description.size()) +
+                     single,
+                 base.department, base.category, base.section, Round2(base.cost / d),
+                 std::round(base.price / d), Round2(base.cost / d),
+                 Value::Date(Stored(today.addDays(-30))), Value::Date(Stored(today.addDays(-30)))});
             ++f.packs;
         }
     }
@@ -346,11 +432,13 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     // Users.
     for (const UserDef& u : kUsers) {
         const bool isAdmin = u.admin == 1;
-        c.Execute("INSERT INTO UserMaster (UserId, UserName, UserPassword, Admin, Inventory, Accounts, Sale, POS, "
-                  "Floats, BarCode, CounterID, Address, Designation, JoinDate) "
-                  "VALUES (?, ?, ?, ?, ?, ?, 1, ?, 1, ?, ?, '', ?, ?)",
-                  {u.id, u.name, isAdmin ? o.adminPassword : std::string(), u.admin, u.inventory, u.admin, u.pos,
-                   u.admin, u.counters, u.designation, Value::Date(Stored(today.addYears(-1)))});
+        c.Execute(
+            "INSERT INTO UserMaster (UserId, UserName, UserPassword, Admin, Inventory, Accounts, "
+            "Sale, POS, "
+            "Floats, BarCode, CounterID, Address, Designation, JoinDate) "
+            "VALUES (?, ?, ?, ?, ?, ?, 1, ?, 1, ?, ?, '', ?, ?)",
+            {u.id, u.name, isAdmin ? o.adminPassword : std::string(), u.admin, u.inventory, u.admin,
+             u.pos, u.admin, u.counters, u.designation, Value::Date(Stored(today.addYears(-1)))});
         ++f.users;
     }
     tx.Commit();
@@ -364,15 +452,22 @@ int FillTill(sql::Connection& c, int counter, const std::vector<Item>& items, co
     for (int skip = 0; skip < counter * 17; ++skip) dice.Between(0, 1);
     sql::Transaction tx(c);
     for (const Item& it : items)
-        c.Execute("INSERT INTO Items (ItemCode, BARCODE, UAN, Description, Price, Cost, CRate, iDiscount, "
-                  "Departmentid, DisRange, LongDescription) VALUES ('--', ?, '-', ?, ?, ?, 1, 0, ?, 0, ?)",
-                  {it.barcode, it.description, it.price, it.cost, it.department, it.description});
+        c.Execute(
+            "INSERT INTO Items (ItemCode, BARCODE, UAN, Description, Price, Cost, CRate, "
+            "iDiscount, "
+            "Departmentid, DisRange, LongDescription) VALUES ('--', ?, '-', ?, ?, ?, 1, 0, ?, 0, "
+            "?)",
+            {it.barcode, it.description, it.price, it.cost, it.department, it.description});
     const UserDef& cashier = kUsers[counter];
-    c.Execute("INSERT INTO UserMaster (UserId, UserName, UserPassword, POS, Floats, Sale, Admin, Inventory) "
-              "VALUES (?, ?, '', 1, 1, 1, 0, 0)",
-              {cashier.id, cashier.name});
-    c.Execute("INSERT INTO Shifting (Shiftid, ShiftOpen, ShiftClose, ShiftDate, CounterID) VALUES (1, 1, 0, ?, ?)",
-              {Value::Date(Stored(today)), counter});
+    c.Execute(
+        "INSERT INTO UserMaster (UserId, UserName, UserPassword, POS, Floats, Sale, Admin, "
+        "Inventory) "
+        "VALUES (?, ?, '', 1, 1, 1, 0, 0)",
+        {cashier.id, cashier.name});
+    c.Execute(
+        "INSERT INTO Shifting (Shiftid, ShiftOpen, ShiftClose, ShiftDate, CounterID) VALUES (1, 1, "
+        "0, ?, ?)",
+        {Value::Date(Stored(today)), counter});
 
     const int bills = 4 + counter;
     for (int bill = 1; bill <= bills; ++bill) {
@@ -380,20 +475,26 @@ int FillTill(sql::Connection& c, int counter, const std::vector<Item>& items, co
         const int hour = 9 + bill, minute = dice.Between(0, 59);
         double total = 0;
         for (int l = 0; l < lines; ++l) {
-            const Item& it = items[static_cast<size_t>(dice.Between(0, static_cast<int>(items.size()) - 1))];
+            const Item& it =
+                items[static_cast<size_t>(dice.Between(0, static_cast<int>(items.size()) - 1))];
             const double qty = dice.Between(1, 3);
             total += Round2(qty * it.price);
-            c.Execute("INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
-                      "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) "
-                      "VALUES (?, ?, ?, ?, ?, ?, '--', 1, ?, 1, ?, 0, ?, 0, ?)",
-                      {Value::Date(Stored(today)), bill, it.barcode, qty, it.price, it.cost, cashier.id, counter,
-                       it.price, it.department});
+            c.Execute(
+                "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+                "Types, UserID, "
+                "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) "
+                "VALUES (?, ?, ?, ?, ?, ?, '--', 1, ?, 1, ?, 0, ?, 0, ?)",
+                {Value::Date(Stored(today)), bill, it.barcode, qty, it.price, it.cost, cashier.id,
+                 counter, it.price, it.department});
         }
         const double cash = std::ceil(total / 100.0) * 100.0;
-        c.Execute("INSERT INTO BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, "
-                  "Less, Types, UserID, Shiftid, CardNo, post) VALUES (?, ?, ?, ?, ?, 'Morning', ?, ?, 0, 1, ?, 1, '', 0)",
-                  {bill, Value::Date(Stored(today)), Value::Date(Stored(today, hour, minute)), cashier.name, counter,
-                   total, cash, cashier.id});
+        c.Execute(
+            "INSERT INTO BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+            "Total, Cash, "
+            "Less, Types, UserID, Shiftid, CardNo, post) VALUES (?, ?, ?, ?, ?, 'Morning', ?, ?, "
+            "0, 1, ?, 1, '', 0)",
+            {bill, Value::Date(Stored(today)), Value::Date(Stored(today, hour, minute)),
+             cashier.name, counter, total, cash, cashier.id});
     }
     tx.Commit();
     return bills;
@@ -420,7 +521,8 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     CheckPassword(options.adminPassword);
     if (options.items < 1) throw DemoError("The demo shop needs at least one item.");
     const QDate today = options.today.isValid() ? options.today : ui::Today();
-    const std::string schema = options.schemaDir.empty() ? std::string(BACKOFFICE_SCHEMA_DIR) : options.schemaDir;
+    const std::string schema =
+        options.schemaDir.empty() ? std::string(BACKOFFICE_SCHEMA_DIR) : options.schemaDir;
 
     Session session;
     Settings copy = settings;
@@ -431,7 +533,8 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     const sql::ConnectionProperties shopProps = MainProperties(session);
     result.shopFile = sources.DatabaseFile(shopProps);
     if (fs::exists(result.shopFile) && !options.force)
-        throw DemoError("The shop database " + result.shopFile + " already exists; use --force to replace it.");
+        throw DemoError("The shop database " + result.shopFile +
+                        " already exists; use --force to replace it.");
 
     Filled filled;
     BuildDatabase(result.shopFile, shopProps, [&](sql::Connection& c) {
@@ -463,7 +566,8 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     for (const YearDatabase& year : YearDatabases()) {
         const sql::ConnectionProperties yearProps = YearProperties(session, year.database);
         const std::string file = sources.DatabaseFile(yearProps);
-        BuildDatabase(file, yearProps, [&](sql::Connection& c) { RunScriptFolder(c, schema + "/year"); });
+        BuildDatabase(file, yearProps,
+                      [&](sql::Connection& c) { RunScriptFolder(c, schema + "/year"); });
         result.yearFiles.push_back(file);
     }
 
@@ -473,7 +577,8 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     master->Close();
 
     for (const std::string& folder : {settings.BackupFolder(), settings.RestoreFolder()}) {
-        if (!sql::MakePrivateFolder(folder)) throw DemoError("Cannot make the folder " + folder + ".");
+        if (!sql::MakePrivateFolder(folder))
+            throw DemoError("Cannot make the folder " + folder + ".");
     }
     return result;
 }
@@ -507,8 +612,9 @@ std::string ReadHidden() {
 
 std::string AskAdminPassword(std::ostream& out) {
     if (!isatty(STDIN_FILENO))
-        throw DemoError(std::string("Set the environment variable ") + kAdminPasswordVariable +
-                        " to the administrator's password, or run at a terminal to be asked for it.");
+        throw DemoError(
+            std::string("Set the environment variable ") + kAdminPasswordVariable +
+            " to the administrator's password, or run at a terminal to be asked for it.");
     for (int attempt = 0; attempt < 3; ++attempt) {
         out << "Password for the demo shop's user \"" << kDemoAdminName << "\": " << std::flush;
         std::string first = ReadHidden();

@@ -15,7 +15,7 @@ namespace core::startup {
 
 // A demo shop that cannot be made; the text says why.
 class DemoError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -38,7 +38,8 @@ struct DemoResult {
     std::string shopFile;
     std::vector<std::string> tillFiles;
     std::vector<std::string> yearFiles;
-    int departments = 0, categories = 0, sections = 0, suppliers = 0, items = 0, users = 0, bills = 0;
+    int departments = 0, categories = 0, sections = 0, suppliers = 0, items = 0, users = 0,
+        bills = 0;
     // Alias and pack rows kept beside the items (not counted in items).
     int aliases = 0, packs = 0;
 };

@@ -36,7 +36,9 @@ void ShowError(Session& s, const std::string& text) {
 
 }  // namespace
 
-bool IsWindowsNT() { return true; }
+bool IsWindowsNT() {
+    return true;
+}
 
 BiosData::BiosData(const std::function<bool()>& platformTest) {
     nt_ = platformTest ? platformTest() : IsWindowsNT();
@@ -45,26 +47,40 @@ BiosData::BiosData(const std::function<bool()>& platformTest) {
 
 const std::vector<std::string>& StartUpStatements() {
     static const std::vector<std::string> statements = {
-        " if not exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[SaleCheckTable]') and "
-        "OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].[SaleCheckTable] (   [SaleDate] "
-        "[smalldatetime] NULL ,   [CheckTime] [smalldatetime] NULL ,  [Shift] [varchar] (50) COLLATE "
-        "SQL_Latin1_General_CP1_CI_AS NULL ,[Cashier] [nvarchar] (50) COLLATE SQL_Latin1_General_CP1_CI_AS NULL , "
-        "[CounterID] [int] NULL ,    [LastBillno] [int] NULL ,[ComputerSale] [numeric](18, 0) NULL , [NetSale] "
-        "[numeric](18, 0) NULL ,   [Difference] AS (round(([NetSale] - [ComputerSale]),0))  ) ON [PRIMARY] ",
+        " if not exists (select * from dbo.sysobjects where id = "
+        "object_id(N'[dbo].[SaleCheckTable]') and "
+        "OBJECTPROPERTY(id, N'IsUserTable') = 1) CREATE TABLE [dbo].[SaleCheckTable] (   "
+        "[SaleDate] "
+        "[smalldatetime] NULL ,   [CheckTime] [smalldatetime] NULL ,  [Shift] [varchar] (50) "
+        "COLLATE "
+        "SQL_Latin1_General_CP1_CI_AS NULL ,[Cashier] [nvarchar] (50) COLLATE "
+        "SQL_Latin1_General_CP1_CI_AS NULL , "
+        "[CounterID] [int] NULL ,    [LastBillno] [int] NULL ,[ComputerSale] [numeric](18, 0) NULL "
+        ", [NetSale] "
+        "[numeric](18, 0) NULL ,   [Difference] AS (round(([NetSale] - [ComputerSale]),0))  ) ON "
+        "[PRIMARY] ",
         "update podetail set wqty=0 where wqty is null",
         "update Purchasedetail set wqty=0 where wqty is null",
         "update Purchasedetail set expirey='12/12/12'  where expirey is null",
         "update Podetail set expirey='12/12/12'  where expirey is null",
-        " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[DepartmentView]') and "
+        " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[DepartmentView]') "
+        "and "
         "OBJECTPROPERTY(id, N'IsView') = 1)  drop view [dbo].[DepartmentView] ",
-        "CREATE VIEW dbo.DepartmentView AS  SELECT     dbo.BillDetail.BillDate, dbo.BillDetail.TYPES, "
-        "dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.Department.Types AS dTypes,                "
-        "      SUM(dbo.BillDetail.gTotal) AS Total, SUM(dbo.BillDetail.Total) AS gTotal, SUM(dbo.BillDetail.Total - "
-        "dbo.BillDetail.gTotal) AS Discount,                        dbo.BillDetail.Profit FROM         "
-        "dbo.BillDetail INNER JOIN                       dbo.ITEMS ON dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE "
-        "INNER JOIN                       dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID "
+        "CREATE VIEW dbo.DepartmentView AS  SELECT     dbo.BillDetail.BillDate, "
+        "dbo.BillDetail.TYPES, "
+        "dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.Department.Types AS "
+        "dTypes,                "
+        "      SUM(dbo.BillDetail.gTotal) AS Total, SUM(dbo.BillDetail.Total) AS gTotal, "
+        "SUM(dbo.BillDetail.Total - "
+        "dbo.BillDetail.gTotal) AS Discount,                        dbo.BillDetail.Profit FROM     "
+        "    "
+        "dbo.BillDetail INNER JOIN                       dbo.ITEMS ON dbo.BillDetail.BarCode = "
+        "dbo.ITEMS.BARCODE "
+        "INNER JOIN                       dbo.Department ON dbo.ITEMS.DepartmentID = "
+        "dbo.Department.DepartmentID "
         "WHERE     (dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6))  GROUP BY dbo.BillDetail.BillDate, "
-        "dbo.BillDetail.TYPES, dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.Department.Types,  "
+        "dbo.BillDetail.TYPES, dbo.Department.DepartmentID, dbo.Department.DepartmentName, "
+        "dbo.Department.Types,  "
         "                      dbo.BillDetail.Profit  ",
         " UPDATE    Customer SET              PaymentBal = 0    WHERE     (PaymentBal IS NULL) ",
     };
@@ -101,8 +117,10 @@ StartOutcome Main(Session& session, Settings& settings, const StartHooks& hooks)
     session.SharedRs = sql::Recordset();
     session.SharedRs2 = sql::Recordset();
 
-    if (hooks.openMainConnection) hooks.openMainConnection(session);
-    else OpenMainConnection(session);
+    if (hooks.openMainConnection)
+        hooks.openMainConnection(session);
+    else
+        OpenMainConnection(session);
     // The opener has shown why the database could not be reached.
     if (!session.MainConnection || !session.MainConnection->IsOpen()) {
         ui::EndProgram(1);
@@ -110,7 +128,8 @@ StartOutcome Main(Session& session, Settings& settings, const StartHooks& hooks)
     }
 
     try {
-        for (const std::string& statement : StartUpStatements()) session.MainConnection->Execute(statement);
+        for (const std::string& statement : StartUpStatements())
+            session.MainConnection->Execute(statement);
         ReadLabelGeometry(session);
     } catch (const std::exception& e) {
         ShowError(session, DescribeError(e));

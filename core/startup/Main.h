@@ -18,11 +18,11 @@ bool IsWindowsNT();
 // Holds the platform test's result; on a platform outside the family its
 // creation ends the program at once, without a message.
 class BiosData {
-public:
+  public:
     explicit BiosData(const std::function<bool()>& platformTest = IsWindowsNT);
     bool WindowsNT() const { return nt_; }
 
-private:
+  private:
     bool nt_ = false;
 };
 

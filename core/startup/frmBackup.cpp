@@ -39,7 +39,8 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-frmBackup::frmBackup(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
+frmBackup::frmBackup(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
     setObjectName(QStringLiteral("frmBackup"));
     SetCaption("Back UP");
 
@@ -90,7 +91,9 @@ void frmBackup::Form_Load() {
     txtRestorePath->SetText(s.settings ? s.settings->RestoreFolder() : std::string());
 }
 
-void frmBackup::Fail(const std::string& text) { Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Critical); }
+void frmBackup::Fail(const std::string& text) {
+    Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Critical);
+}
 
 void frmBackup::btnBackup_Click() {
     lastBackup_.clear();
@@ -99,7 +102,8 @@ void frmBackup::btnBackup_Click() {
         ui::BusyCursor hourglass;
         try {
             // The folder as it stands, blanks kept.
-            lastBackup_ = RunFullBackup(Session(), txtDatabase->Text(), txtBackUpPath->Text(), Now().date());
+            lastBackup_ =
+                RunFullBackup(Session(), txtDatabase->Text(), txtBackUpPath->Text(), Now().date());
         } catch (const std::exception& e) {
             lastBackup_.clear();
             error = DescribeError(e);
@@ -119,7 +123,8 @@ void frmBackup::btnRestore_Click() {
     // Nothing is touched until the backup file is known to be there.
     if (file.empty()) return Fail("Type the name of the backup file to restore.");
     if (!PlainFileName(file))
-        return Fail("\"" + file + "\" is not a file name: type the name of a file in the restore folder.");
+        return Fail("\"" + file +
+                    "\" is not a file name: type the name of a file in the restore folder.");
     if (!IsFolder(folder)) return Fail("The restore folder \"" + folder + "\" does not exist.");
     const std::string path = JoinPath(folder, file);
     if (!QFileInfo(QString::fromStdString(path)).isFile())
@@ -134,15 +139,17 @@ void frmBackup::btnRestore_Click() {
         // plain copy of a file that cannot be read) before anything is
         // replaced; without it nothing is restored.
         try {
-            const std::string databaseFile =
-                s.settings ? sql::DataSources(s.settings->DataSourceConfig()).DatabaseFile(core::MainProperties(s))
-                           : std::string();
+            const std::string databaseFile = s.settings
+                                                 ? sql::DataSources(s.settings->DataSourceConfig())
+                                                       .DatabaseFile(core::MainProperties(s))
+                                                 : std::string();
             RestorePreparation prepared =
                 PrepareRestore(s.MainConnection.get(), d, databaseFile, path, folder, Now());
             s.SqlText = prepared.statement;
             lastSafety_ = prepared.safetyFile;
             if (prepared.plainCopy)
-                notice = prepared.damage + "\n\nThe database's file was kept as it stood in " + lastSafety_ + ".";
+                notice = prepared.damage + "\n\nThe database's file was kept as it stood in " +
+                         lastSafety_ + ".";
         } catch (const std::exception& e) {
             error = "Nothing was restored.\n\n" + DescribeError(e);
         }
@@ -173,10 +180,14 @@ void frmBackup::btnRestore_Click() {
     if (!notice.empty()) Prompt().Message(notice, ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
-void frmBackup::BtnClose_Click() { Unload(); }
+void frmBackup::BtnClose_Click() {
+    Unload();
+}
 
 void RegisterBackupWindow(core::WindowRegistry& registry) {
-    registry.Register("frmBackup", [](core::Session& s, ui::WindowHost&) -> QWidget* { return new frmBackup(s); });
+    registry.Register("frmBackup", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmBackup(s);
+    });
 }
 
 }  // namespace core::startup

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "core/SessionWindow.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
-#include "core/SessionWindow.h"
 
 namespace core {
 class WindowRegistry;
@@ -24,7 +24,7 @@ namespace core::startup {
 // restore, which must be a plain file name in the restore folder.
 class frmBackup : public core::SessionWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmBackup(core::Session& session, QWidget* parent = nullptr);
 
     ui::Label* lblDatabase;
@@ -56,7 +56,7 @@ public:
     // The clock the file names are made from (the computer's; tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime(ui::Today(), QTime::currentTime()); };
 
-private:
+  private:
     void Fail(const std::string& text);
 
     std::string lastBackup_;

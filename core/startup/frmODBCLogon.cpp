@@ -24,11 +24,14 @@ namespace {
 
 using sql::Trimmed;
 
-std::string Upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+std::string Upper(const std::string& s) {
+    return QString::fromStdString(s).toUpper().toStdString();
+}
 
 }  // namespace
 
-frmODBCLogon::frmODBCLogon(core::Session& session, QWidget* parent) : core::SessionWindow(session, parent) {
+frmODBCLogon::frmODBCLogon(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
     setObjectName(QStringLiteral("frmODBCLogon"));
     SetCaption(".::: CONNECTION TO SERVER :::.");
     // A fixed dialog without a control box, minimise or maximise buttons,
@@ -108,7 +111,8 @@ void frmODBCLogon::Form_Load() {
             const std::string folder = s.settings ? s.settings->BackupFolder() : std::string();
             startBackupFile_ = RunFullBackup(s, folder);
         } catch (const std::exception& e) {
-            Prompt().Message("The backup was not made.\n\n" + DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
+            Prompt().Message("The backup was not made.\n\n" + DescribeError(e), ui::Buttons::Ok,
+                             ui::Icon::Critical);
         }
     }
 
@@ -126,7 +130,8 @@ void frmODBCLogon::Form_Load() {
     std::vector<ui::ListModel::Row> rows;
     rows.reserve(static_cast<size_t>(rs.RecordCount()) + 1);
     rows.emplace_back(2);  // the blank first row: choosing it chooses nothing
-    const int id = rs.FieldIndex("UserId"), name = rs.FieldIndex("UserName"), pwd = rs.FieldIndex("UserPassword");
+    const int id = rs.FieldIndex("UserId"), name = rs.FieldIndex("UserName"),
+              pwd = rs.FieldIndex("UserPassword");
     auto text = [](const sql::Value& v) { return v.IsNull() ? std::string() : Trimmed(v.Text()); };
     for (const auto& rec : rs.Rows()) {
         rows.push_back({text(rec[id]), text(rec[name])});
@@ -153,9 +158,13 @@ void frmODBCLogon::Password_KeyPress(int& KeyAscii) {
     }
 }
 
-void frmODBCLogon::cmdOk_Click() { DoLogon(); }
+void frmODBCLogon::cmdOk_Click() {
+    DoLogon();
+}
 
-void frmODBCLogon::cmdClose_Click() { ui::EndProgram(0); }
+void frmODBCLogon::cmdClose_Click() {
+    ui::EndProgram(0);
+}
 
 void frmODBCLogon::Form_Unload(int&) {
     if (!loggedOn_) ui::EndProgram(0);
@@ -178,7 +187,8 @@ void frmODBCLogon::DoLogon() {
     const std::string listPassword = listPasswords_[static_cast<size_t>(row)];
 
     // The rights come from the user's row as it is now.
-    s.SharedRs = MainConnectionOf(s).Execute("Select * from UserMaster Where userid=" + sql::FormatNumber(userId));
+    s.SharedRs = MainConnectionOf(s).Execute("Select * from UserMaster Where userid=" +
+                                             sql::FormatNumber(userId));
     if (s.SharedRs.Eof()) {
         Prompt().Message(kNoUserText, ui::Buttons::Ok, ui::Icon::Exclamation, "Password");
         ui::EndProgram(1);

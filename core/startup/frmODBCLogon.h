@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/SessionWindow.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
-#include "core/SessionWindow.h"
 
 class QGroupBox;
 
@@ -21,7 +21,7 @@ namespace core::startup {
 // list stay in the window, never in a list column, and are compared there.
 class frmODBCLogon : public core::SessionWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmODBCLogon(core::Session& session, QWidget* parent = nullptr);
 
     QGroupBox* fraStep3;
@@ -59,7 +59,7 @@ public:
     // The file the backup at load wrote ("" when none was made).
     const std::string& StartBackupFile() const { return startBackupFile_; }
 
-private:
+  private:
     std::vector<std::string> listPasswords_;  // by list row; row 0 is the blank row
     std::string startBackupFile_;
     bool loggedOn_ = false;
@@ -70,7 +70,8 @@ inline constexpr const char* kBackupQuestion = "Press (Y or y ) to Make Back up"
 inline constexpr const char* kBackupQuestionTitle = "Back Up Dataabse";
 // The list's query: the users who may log on to this program, by name.
 inline constexpr const char* kUserListSql =
-    " SELECT     UserId, UserName, UserPassword  From UserMaster where inventory=1 ORDER BY UserName ";
+    " SELECT     UserId, UserName, UserPassword  From UserMaster where inventory=1 ORDER BY "
+    "UserName ";
 // Shown before the program ends when no user was chosen, or the chosen user
 // is no longer in the table.
 inline constexpr const char* kNoUserText = "No user is chosen.";

@@ -14,7 +14,8 @@ void Adodc::Refresh() {
     if (!connection)
         throw sql::DbError("The data control " + objectName().toStdString() + " has no connection");
     if (recordSource_.empty())
-        throw sql::DbError("The data control " + objectName().toStdString() + " has no record source");
+        throw sql::DbError("The data control " + objectName().toStdString() +
+                           " has no record source");
     rs_ = connection->Execute(recordSource_);
     rs_.MoveFirst();
     ++refreshes_;

@@ -18,7 +18,7 @@ namespace ui {
 // gives it the back-office connection.
 class Adodc : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Adodc(QObject* parent = nullptr, const char* name = nullptr);
 
     const std::string& ConnectionString() const { return connectionString_; }
@@ -49,10 +49,10 @@ public:
     const sql::Recordset& Recordset() const { return rs_; }
     int RefreshCount() const { return refreshes_; }
 
-signals:
+  signals:
     void Refreshed();
 
-private:
+  private:
     std::string connectionString_;
     sql::Connection* connection_ = nullptr;
     const std::unique_ptr<sql::Connection>* slot_ = nullptr;

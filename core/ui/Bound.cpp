@@ -48,7 +48,8 @@ bool SameColumns(const sql::Recordset& rs, const ListModel& model) {
 }
 
 std::string Bracketed(const std::string& name) {
-    if (name.find_first_of("[]") != std::string::npos) throw std::invalid_argument("Invalid name " + name);
+    if (name.find_first_of("[]") != std::string::npos)
+        throw std::invalid_argument("Invalid name " + name);
     return "[" + name + "]";
 }
 
@@ -56,7 +57,9 @@ std::string Bracketed(const std::string& name) {
 
 // ---- BoundGrid ----
 
-BoundGrid::BoundGrid(QWidget* parent, const char* name) : DataGrid(parent, name) { SetDataMode(DataMode::Bound); }
+BoundGrid::BoundGrid(QWidget* parent, const char* name) : DataGrid(parent, name) {
+    SetDataMode(DataMode::Bound);
+}
 
 void BoundGrid::SetDataSource(Adodc* source) {
     if (link_) disconnect(link_);
@@ -118,10 +121,12 @@ void BoundGrid::Reload() {
 bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     if (table_.empty()) return true;
     if (!source_ || !source_->Connection())
-        throw sql::DbError("The data control of " + objectName().toStdString() + " has no connection");
+        throw sql::DbError("The data control of " + objectName().toStdString() +
+                           " has no connection");
     const int key = ColumnAt(keyColumn_);
     if (col == key) return false;
-    if (row >= Rows()) throw sql::DbError("A new row cannot be written to " + table_ + " from this list");
+    if (row >= Rows())
+        throw sql::DbError("A new row cannot be written to " + table_ + " from this list");
     const std::string& column = ColumnName(col);
     // An emptied cell of a column that held no text is stored as null.
     sql::Value value(text);
@@ -130,22 +135,25 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     const bool sameRows = Rows() == rs.RecordCount();
     if (text.empty() && sameRows) {
         const int f = rs.FieldIndex(column);
-        if (f >= 0 && !rs.Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)].IsText()) value = sql::Value();
+        if (f >= 0 && !rs.Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)].IsText())
+            value = sql::Value();
     }
     sql::Value keyValue(CellText(row, key));
     if (sameRows) {
         const int f = rs.FieldIndex(keyColumn_);
         if (f >= 0) keyValue = rs.Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)];
     }
-    source_->Connection()->Execute("UPDATE " + Bracketed(table_) + " SET " + Bracketed(column) + " = ? WHERE " +
-                                       Bracketed(keyColumn_) + " = ?",
+    source_->Connection()->Execute("UPDATE " + Bracketed(table_) + " SET " + Bracketed(column) +
+                                       " = ? WHERE " + Bracketed(keyColumn_) + " = ?",
                                    {value, keyValue});
     return true;
 }
 
 // ---- BoundCombo ----
 
-BoundCombo::BoundCombo(QWidget* parent, const char* name) : DataCombo(parent, name) { SetDataMode(DataMode::Bound); }
+BoundCombo::BoundCombo(QWidget* parent, const char* name) : DataCombo(parent, name) {
+    SetDataMode(DataMode::Bound);
+}
 
 void BoundCombo::SetDataSource(Adodc* source) {
     if (link_) disconnect(link_);

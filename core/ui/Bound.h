@@ -24,7 +24,7 @@ std::vector<ListModel::Row> RowsOf(const sql::Recordset& rs);
 // back (SetWriteBack).
 class BoundGrid : public DataGrid {
     Q_OBJECT
-public:
+  public:
     explicit BoundGrid(QWidget* parent = nullptr, const char* name = nullptr);
 
     void SetDataSource(Adodc* source);
@@ -52,10 +52,10 @@ public:
     // PurchaseQty a second time).
     void SetColumnField(std::string_view column, std::string field);
 
-protected:
+  protected:
     bool BeforeCellEdit(int row, int col, const std::string& text) override;
 
-private:
+  private:
     QPointer<Adodc> source_;
     QMetaObject::Connection link_;
     std::string table_;
@@ -67,13 +67,13 @@ private:
 // A combo whose list is the rows of a data control's query.
 class BoundCombo : public DataCombo {
     Q_OBJECT
-public:
+  public:
     explicit BoundCombo(QWidget* parent = nullptr, const char* name = nullptr);
     void SetDataSource(Adodc* source);
     Adodc* DataSource() const { return source_; }
     void Reload();
 
-private:
+  private:
     QPointer<Adodc> source_;
     QMetaObject::Connection link_;
 };

@@ -9,10 +9,16 @@ QDate& Fixed() {
 }
 }  // namespace
 
-QDate Today() { return Fixed().isValid() ? Fixed() : QDate::currentDate(); }
+QDate Today() {
+    return Fixed().isValid() ? Fixed() : QDate::currentDate();
+}
 
-FixedToday::FixedToday(const QDate& date) : before_(Fixed()) { Fixed() = date; }
+FixedToday::FixedToday(const QDate& date) : before_(Fixed()) {
+    Fixed() = date;
+}
 
-FixedToday::~FixedToday() { Fixed() = before_; }
+FixedToday::~FixedToday() {
+    Fixed() = before_;
+}
 
 }  // namespace ui

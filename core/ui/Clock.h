@@ -12,13 +12,13 @@ QDate Today();
 // Fixes Today() for the life of the object (tests); the date before comes
 // back afterwards.
 class FixedToday {
-public:
+  public:
     explicit FixedToday(const QDate& date);
     ~FixedToday();
     FixedToday(const FixedToday&) = delete;
     FixedToday& operator=(const FixedToday&) = delete;
 
-private:
+  private:
     QDate before_;
 };
 

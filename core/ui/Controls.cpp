@@ -12,7 +12,9 @@
 
 namespace ui {
 
-double NumberOf(std::string_view text) { return sql::LeadingNumber(text); }
+double NumberOf(std::string_view text) {
+    return sql::LeadingNumber(text);
+}
 
 bool DropsDigits(std::string_view t) {
     auto digit = [&](size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
@@ -51,7 +53,9 @@ TextBox::TextBox(QWidget* parent, const char* name) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { RunHandler(this, Change); });
 }
 
-void TextBox::SetNumber(double v) { SetText(sql::FormatNumber(v)); }
+void TextBox::SetNumber(double v) {
+    SetText(sql::FormatNumber(v));
+}
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
     const KeyOutcome o = DispatchKeyPress(*this, *this, *e);
@@ -60,8 +64,10 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (o.replaced) {
-        if (o.ascii == kKeyBack) backspace();
-        else insert(QString(QChar(o.ascii)));
+        if (o.ascii == kKeyBack)
+            backspace();
+        else
+            insert(QString(QChar(o.ascii)));
         e->accept();
         return;
     }
@@ -93,7 +99,8 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* e) {
 
 // ---- NumberBox ----
 
-NumberBox::NumberBox(QWidget* parent, const char* name, int decimals) : TextBox(parent, name), decimals_(decimals) {
+NumberBox::NumberBox(QWidget* parent, const char* name, int decimals)
+    : TextBox(parent, name), decimals_(decimals) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -127,7 +134,8 @@ void MemoBox::mouseDoubleClickEvent(QMouseEvent* e) {
 
 // ---- CheckBox, Label, CommandButton ----
 
-CheckBox::CheckBox(QWidget* parent, const char* name, const QString& caption) : QCheckBox(caption, parent) {
+CheckBox::CheckBox(QWidget* parent, const char* name, const QString& caption)
+    : QCheckBox(caption, parent) {
     NameControl(this, name);
     connect(this, &QCheckBox::clicked, this, [this] { RunHandler(this, Click); });
 }
@@ -145,8 +153,10 @@ Timer::Timer(QObject* parent, const char* name, int intervalMs) : QTimer(parent)
 }
 
 void Timer::SetEnabled(bool on) {
-    if (on) start();
-    else stop();
+    if (on)
+        start();
+    else
+        stop();
 }
 
 void Timer::Fire() {
@@ -255,7 +265,8 @@ StatusBar::StatusBar(QWidget* parent, const char* name) : QStatusBar(parent) {
     setSizeGripEnabled(false);
 }
 
-int StatusBar::AddPanel(PanelStyle style, const std::string& text, int minimumWidth, const std::string& key) {
+int StatusBar::AddPanel(PanelStyle style, const std::string& text, int minimumWidth,
+                        const std::string& key) {
     auto* label = new QLabel(QString::fromStdString(text), this);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (minimumWidth > 0) label->setMinimumWidth(minimumWidth);
@@ -284,14 +295,16 @@ void StatusBar::SetPanelText(int index, const std::string& text) {
 int StatusBar::PanelIndex(std::string_view key) const {
     for (size_t i = 0; i < panels_.size(); ++i)
         if (QString::fromStdString(panels_[i].key)
-                .compare(QString::fromUtf8(key.data(), static_cast<int>(key.size())), Qt::CaseInsensitive) == 0)
+                .compare(QString::fromUtf8(key.data(), static_cast<int>(key.size())),
+                         Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     throw std::invalid_argument("No status bar panel named " + std::string(key));
 }
 
 void StatusBar::Tick() {
     for (auto& p : panels_) {
-        if (p.style == PanelStyle::Time) p.label->setText(QTime::currentTime().toString(QStringLiteral("hh:mm AP")));
+        if (p.style == PanelStyle::Time)
+            p.label->setText(QTime::currentTime().toString(QStringLiteral("hh:mm AP")));
         else if (p.style == PanelStyle::Date)
             p.label->setText(Today().toString(QStringLiteral("dd/MM/yyyy")));
     }

@@ -8,9 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,11 +41,13 @@ struct FocusEvents {
 // A plain or formatted text box.
 class TextBox : public QLineEdit, public KeyEvents, public FocusEvents {
     Q_OBJECT
-public:
+  public:
     explicit TextBox(QWidget* parent = nullptr, const char* name = nullptr);
 
     std::string Text() const { return text().toStdString(); }
-    void SetText(std::string_view t) { setText(QString::fromUtf8(t.data(), static_cast<int>(t.size()))); }
+    void SetText(std::string_view t) {
+        setText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
+    }
     // The number the box reads as.
     double Number() const { return NumberOf(Text()); }
     // Writes a number as plain decimal text.
@@ -56,7 +58,7 @@ public:
     // The text changed (typed, or set by the program).
     std::function<void()> Change;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
@@ -69,20 +71,20 @@ protected:
 // of whatever was typed.
 class NumberBox : public TextBox {
     Q_OBJECT
-public:
+  public:
     explicit NumberBox(QWidget* parent = nullptr, const char* name = nullptr, int decimals = -1);
     void SetNumber(double v);
     int Decimals() const { return decimals_; }
     void SetDecimals(int d) { decimals_ = d; }
 
-private:
+  private:
     int decimals_;
 };
 
 // A multi-line memo box. ClearForm leaves it as it is.
 class MemoBox : public QPlainTextEdit, public FocusEvents {
     Q_OBJECT
-public:
+  public:
     explicit MemoBox(QWidget* parent = nullptr, const char* name = nullptr);
     std::string Text() const { return toPlainText().toStdString(); }
     void SetText(std::string_view t) {
@@ -90,7 +92,7 @@ public:
     }
     std::function<void()> Change;
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -99,8 +101,9 @@ protected:
 // A check box: Value 1 ticked, 0 not.
 class CheckBox : public QCheckBox {
     Q_OBJECT
-public:
-    explicit CheckBox(QWidget* parent = nullptr, const char* name = nullptr, const QString& caption = {});
+  public:
+    explicit CheckBox(QWidget* parent = nullptr, const char* name = nullptr,
+                      const QString& caption = {});
     int Value() const { return isChecked() ? 1 : 0; }
     void SetValue(int v) { setChecked(v != 0); }
     std::function<void()> Click;  // the tick changed
@@ -110,8 +113,9 @@ public:
 // one at most is chosen.
 class OptionButton : public QRadioButton {
     Q_OBJECT
-public:
-    explicit OptionButton(QWidget* parent = nullptr, const char* name = nullptr, const QString& caption = {});
+  public:
+    explicit OptionButton(QWidget* parent = nullptr, const char* name = nullptr,
+                          const QString& caption = {});
     bool Value() const { return isChecked(); }
     void SetValue(bool v) { setChecked(v); }
     std::function<void()> Click;  // chosen by the operator
@@ -120,7 +124,7 @@ public:
 // A timer control: Interval in milliseconds, Enabled; OnTimer at every tick.
 class Timer : public QTimer {
     Q_OBJECT
-public:
+  public:
     explicit Timer(QObject* parent = nullptr, const char* name = nullptr, int intervalMs = 0);
     bool Enabled() const { return isActive(); }
     void SetEnabled(bool on);
@@ -132,14 +136,17 @@ public:
 // A label. Click and DblClick are reported.
 class Label : public QLabel {
     Q_OBJECT
-public:
-    explicit Label(QWidget* parent = nullptr, const char* name = nullptr, const QString& caption = {});
+  public:
+    explicit Label(QWidget* parent = nullptr, const char* name = nullptr,
+                   const QString& caption = {});
     std::string Caption() const { return text().toStdString(); }
-    void SetCaption(std::string_view t) { setText(QString::fromUtf8(t.data(), static_cast<int>(t.size()))); }
+    void SetCaption(std::string_view t) {
+        setText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
+    }
     std::function<void()> Click;
     std::function<void()> DblClick;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
@@ -147,10 +154,13 @@ protected:
 // A command button. A window marks one as its cancel button (Esc presses it).
 class CommandButton : public QPushButton {
     Q_OBJECT
-public:
-    explicit CommandButton(QWidget* parent = nullptr, const char* name = nullptr, const QString& caption = {});
+  public:
+    explicit CommandButton(QWidget* parent = nullptr, const char* name = nullptr,
+                           const QString& caption = {});
     std::string Caption() const { return text().toStdString(); }
-    void SetCaption(std::string_view t) { setText(QString::fromUtf8(t.data(), static_cast<int>(t.size()))); }
+    void SetCaption(std::string_view t) {
+        setText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
+    }
     // Presses the button as the operator would (nothing when disabled).
     void Press() { click(); }
     std::function<void()> Click;
@@ -160,7 +170,7 @@ public:
 // to today.
 class DateBox : public QDateEdit, public KeyEvents, public FocusEvents {
     Q_OBJECT
-public:
+  public:
     explicit DateBox(QWidget* parent = nullptr, const char* name = nullptr);
     QDate Value() const { return date(); }
     // Sets the date without reporting DateChosen.
@@ -176,20 +186,20 @@ public:
     std::function<void()> DateChosen;
     std::function<void()> Change;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
-private:
+  private:
     bool programmatic_ = false;
 };
 
 // An index tab control. Tab() is the index of the shown tab.
 class TabControl : public QTabWidget {
     Q_OBJECT
-public:
+  public:
     explicit TabControl(QWidget* parent = nullptr, const char* name = nullptr);
     // Adds a page with a caption; the page is the parent of its controls.
     QWidget* AddPage(const QString& caption);
@@ -201,7 +211,7 @@ public:
     }
     std::function<void(int previousTab)> TabChosen;
 
-private:
+  private:
     int last_ = -1;
 };
 
@@ -209,12 +219,12 @@ private:
 // themselves current.
 class StatusBar : public QStatusBar {
     Q_OBJECT
-public:
+  public:
     enum class PanelStyle { Text, Time, Date };
     explicit StatusBar(QWidget* parent = nullptr, const char* name = nullptr);
     // Adds a panel; returns its index (0 for the first).
-    int AddPanel(PanelStyle style = PanelStyle::Text, const std::string& text = {}, int minimumWidth = 0,
-                 const std::string& key = {});
+    int AddPanel(PanelStyle style = PanelStyle::Text, const std::string& text = {},
+                 int minimumWidth = 0, const std::string& key = {});
     int PanelCount() const { return static_cast<int>(panels_.size()); }
     std::string PanelText(int index) const;
     void SetPanelText(int index, const std::string& text);
@@ -223,7 +233,7 @@ public:
     // Updates the time and date panels (a timer calls it every second).
     void Tick();
 
-private:
+  private:
     struct Panel {
         PanelStyle style;
         std::string key;

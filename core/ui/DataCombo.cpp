@@ -11,7 +11,8 @@
 
 namespace ui {
 
-DataCombo::DataCombo(QWidget* parent, const char* name) : QComboBox(parent), model_(new ListModel(this)) {
+DataCombo::DataCombo(QWidget* parent, const char* name)
+    : QComboBox(parent), model_(new ListModel(this)) {
     if (name) setObjectName(QString::fromUtf8(name));
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -45,21 +46,25 @@ DataCombo::DataCombo(QWidget* parent, const char* name) : QComboBox(parent), mod
     });
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataCombo::RestoreText);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataCombo::RestoreText);
-    connect(model_, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
-        for (int c = first; c <= last; ++c) ApplyColumn(c);
-    });
-    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
-        if (o != Qt::Horizontal) return;
-        for (int c = first; c <= last; ++c) ApplyColumn(c);
-    });
+    connect(model_, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int c = first; c <= last; ++c) ApplyColumn(c);
+            });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation o, int first, int last) {
+                if (o != Qt::Horizontal) return;
+                for (int c = first; c <= last; ++c) ApplyColumn(c);
+            });
 
-    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int row) { ChooseRow(row); });
+    connect(this, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int row) { ChooseRow(row); });
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (textGuard_ == 0) RunHandler(this, Change);
     });
     if (lineEdit()) {
         lineEdit()->installEventFilter(this);
-        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { PositionOnText(t.toStdString()); });
+        connect(lineEdit(), &QLineEdit::textEdited, this,
+                [this](const QString& t) { PositionOnText(t.toStdString()); });
     }
 }
 
@@ -122,7 +127,8 @@ void DataCombo::SetColumnWidth(int col, int width) {
 int DataCombo::ColumnAt(std::string_view name) const {
     const int i = FindColumn(name);
     if (i < 0)
-        throw std::invalid_argument("The list " + objectName().toStdString() + " has no column " + std::string(name));
+        throw std::invalid_argument("The list " + objectName().toStdString() + " has no column " +
+                                    std::string(name));
     return i;
 }
 
@@ -185,7 +191,8 @@ void DataCombo::ClearValues() {
 }
 
 void DataCombo::ChooseRow(int row) {
-    if (row < 0 || row >= Rows()) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    if (row < 0 || row >= Rows())
+        throw std::out_of_range("Invalid row number " + std::to_string(row));
     chosenRow_ = row;
     listRow_ = row;
     values_ = model_->RowAt(row);

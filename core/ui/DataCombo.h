@@ -22,7 +22,7 @@ namespace ui {
 // and trailing blanks aside) makes that row the chosen one without RowChosen.
 class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     Q_OBJECT
-public:
+  public:
     explicit DataCombo(QWidget* parent = nullptr, const char* name = nullptr);
     ~DataCombo() override;
 
@@ -56,7 +56,9 @@ public:
     // Empties the list; the text and the chosen values stay.
     void RemoveAll() { model_->RemoveAll(); }
     std::string CellText(int row, int col) const { return model_->Cell(row, col); }
-    std::string CellText(int row, std::string_view col) const { return model_->Cell(row, ColumnAt(col)); }
+    std::string CellText(int row, std::string_view col) const {
+        return model_->Cell(row, ColumnAt(col));
+    }
 
     // ---- Text and the chosen row ----
     std::string Text() const { return currentText().toStdString(); }
@@ -83,7 +85,9 @@ public:
     int ListRow() const { return listRow_; }
     void MoveFirst() { listRow_ = 0; }
     void MoveLast() { listRow_ = Rows() > 0 ? Rows() - 1 : 0; }
-    void MoveNext() { if (listRow_ + 1 < Rows()) ++listRow_; }
+    void MoveNext() {
+        if (listRow_ + 1 < Rows()) ++listRow_;
+    }
 
     // ---- Modes ----
     DataMode Mode() const { return mode_; }
@@ -105,14 +109,14 @@ public:
     std::function<void()> InitColumns;
     std::function<void()> Click;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void PositionOnText(const std::string& typed);
     void SaveText();
     void RestoreText();

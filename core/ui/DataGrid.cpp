@@ -18,7 +18,7 @@ namespace ui {
 
 // Draws button cells and tells the grid of the editors it opens.
 class GridDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     static QRect ButtonRect(const QRect& cell) {
@@ -26,7 +26,8 @@ public:
         return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         if (!IsButton(index)) return;
         QStyleOptionButton b;
@@ -55,7 +56,7 @@ public:
         return e;
     }
 
-private:
+  private:
     bool IsButton(const QModelIndex& index) const {
         return index.isValid() && index.column() < grid_->Cols() &&
                (grid_->ColumnButton(index.column()) || grid_->ColumnDropDown(index.column()));
@@ -63,7 +64,8 @@ private:
     DataGrid* grid_;
 };
 
-DataGrid::DataGrid(QWidget* parent, const char* name) : QTableView(parent), model_(new ListModel(this)) {
+DataGrid::DataGrid(QWidget* parent, const char* name)
+    : QTableView(parent), model_(new ListModel(this)) {
     if (name) setObjectName(QString::fromUtf8(name));
     EnterMovesFocus = false;
     setModel(model_);
@@ -88,9 +90,10 @@ DataGrid::DataGrid(QWidget* parent, const char* name) : QTableView(parent), mode
         if (row != row_ || col != col_) MoveTo(row, col, true);
         if (CellEdited) RunHandler(this, [&] { CellEdited(col); });
     };
-    connect(model_, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
-        for (int c = first; c <= last; ++c) ApplyColumn(c);
-    });
+    connect(model_, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int c = first; c <= last; ++c) ApplyColumn(c);
+            });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         sizedByOperator_.clear();
         for (int c = 0; c < Cols(); ++c) ApplyColumn(c);
@@ -109,13 +112,15 @@ DataGrid::DataGrid(QWidget* parent, const char* name) : QTableView(parent), mode
     horizontalHeader()->setResizeContentsPrecision(200);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int) {
         if (sizing_ || col < 0) return;
-        if (static_cast<size_t>(col) >= sizedByOperator_.size()) sizedByOperator_.resize(static_cast<size_t>(col) + 1);
+        if (static_cast<size_t>(col) >= sizedByOperator_.size())
+            sizedByOperator_.resize(static_cast<size_t>(col) + 1);
         sizedByOperator_[static_cast<size_t>(col)] = true;
     });
-    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
-        if (o != Qt::Horizontal) return;
-        for (int c = first; c <= last; ++c) ApplyColumn(c);
-    });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation o, int first, int last) {
+                if (o != Qt::Horizontal) return;
+                for (int c = first; c <= last; ++c) ApplyColumn(c);
+            });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         if (ColumnPicked) RunHandler(this, [&] { ColumnPicked(col); });
     });
@@ -192,7 +197,9 @@ int DataGrid::ColumnPosition(int col) const {
 
 int DataGrid::ColumnAt(std::string_view name) const {
     const int i = FindColumn(name);
-    if (i < 0) throw std::invalid_argument("The grid " + objectName().toStdString() + " has no column " + std::string(name));
+    if (i < 0)
+        throw std::invalid_argument("The grid " + objectName().toStdString() + " has no column " +
+                                    std::string(name));
     return i;
 }
 
@@ -227,7 +234,8 @@ void DataGrid::FitColumns() {
     sizing_ = true;
     for (int c = 0; c < Cols(); ++c) {
         const ListColumn& col = model_->Column(c);
-        const bool operatorSized = static_cast<size_t>(c) < sizedByOperator_.size() && sizedByOperator_[static_cast<size_t>(c)];
+        const bool operatorSized = static_cast<size_t>(c) < sizedByOperator_.size() &&
+                                   sizedByOperator_[static_cast<size_t>(c)];
         if (!col.visible || col.width >= 0 || operatorSized) continue;
         resizeColumnToContents(c);
         if (columnWidth(c) > kWidest) setColumnWidth(c, kWidest);
@@ -265,21 +273,28 @@ void DataGrid::SyncView() {
     syncing_ = true;
     if (row_ >= 0 && col_ >= 0 && row_ < model_->rowCount() && col_ < Cols()) {
         const QModelIndex i = model_->index(row_, col_);
-        if (currentIndex() != i) selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+        if (currentIndex() != i)
+            selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
     } else if (currentIndex().isValid()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     }
     syncing_ = false;
 }
 
-void DataGrid::SetCurrentCell(int row, int col) { MoveTo(row, col, false); }
+void DataGrid::SetCurrentCell(int row, int col) {
+    MoveTo(row, col, false);
+}
 
-void DataGrid::ChooseCell(int row, int col) { MoveTo(row, col, true); }
+void DataGrid::ChooseCell(int row, int col) {
+    MoveTo(row, col, true);
+}
 
 void DataGrid::MoveTo(int row, int col, bool report) {
-    if (col < -1 || col >= Cols()) throw std::out_of_range("Invalid column index " + std::to_string(col));
+    if (col < -1 || col >= Cols())
+        throw std::out_of_range("Invalid column index " + std::to_string(col));
     const int limit = Rows() + (AllowAddNew() ? 1 : 0);
-    if (row < 0 || (row >= limit && row != 0)) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    if (row < 0 || (row >= limit && row != 0))
+        throw std::out_of_range("Invalid row number " + std::to_string(row));
     const int lastRow = row_, lastCol = col_;
     row_ = row;
     col_ = col;
@@ -315,13 +330,18 @@ void DataGrid::SetText(std::string_view col, std::string text) {
         model_->AddRow({});
         SyncView();
     }
-    if (row_ >= Rows()) throw std::out_of_range("The grid " + objectName().toStdString() + " has no current row");
+    if (row_ >= Rows())
+        throw std::out_of_range("The grid " + objectName().toStdString() + " has no current row");
     model_->SetCell(row_, c, std::move(text));
 }
 
-void DataGrid::MoveFirst() { SetCurrentCell(0, col_); }
+void DataGrid::MoveFirst() {
+    SetCurrentCell(0, col_);
+}
 
-void DataGrid::MoveLast() { SetCurrentCell(Rows() > 0 ? Rows() - 1 : 0, col_); }
+void DataGrid::MoveLast() {
+    SetCurrentCell(Rows() > 0 ? Rows() - 1 : 0, col_);
+}
 
 void DataGrid::MoveNext() {
     const int limit = Rows() + (AllowAddNew() ? 1 : 0);
@@ -391,8 +411,10 @@ void DataGrid::SetColumnDropDown(std::string_view col, DataCombo* dropDown) {
         const std::string value = dropDown->CellText(row, dropDown->DisplayColumn());
         if (row_ < Rows()) {
             const QModelIndex i = model_->index(row_, col_);
-            if (model_->flags(i) & Qt::ItemIsEditable) model_->setData(i, QString::fromStdString(value), Qt::EditRole);
-            else model_->SetCell(row_, col_, value);
+            if (model_->flags(i) & Qt::ItemIsEditable)
+                model_->setData(i, QString::fromStdString(value), Qt::EditRole);
+            else
+                model_->SetCell(row_, col_, value);
         } else if (!value.empty()) {
             SetText(ColumnName(col_), value);
         }
@@ -453,8 +475,9 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke == forwarded_) return false;
         const int code = KeyCodeOf(*ke);
-        const bool leavesCell = code == kKeyEnter || code == kKeyTab || (code >= kKeyF1 && code <= kKeyF12) ||
-                                code == kKeyUp || code == kKeyDown;
+        const bool leavesCell = code == kKeyEnter || code == kKeyTab ||
+                                (code >= kKeyF1 && code <= kKeyF12) || code == kKeyUp ||
+                                code == kKeyDown;
         if (leavesCell) {
             // The handlers read the typed text from the cell: confirm it first.
             QWidget* ed = editor_;
@@ -469,7 +492,8 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
         const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
         if (o.consumed) return true;
         if (o.replaced) {
-            if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) le->insert(QString(QChar(o.ascii)));
+            if (auto* le = qobject_cast<QLineEdit*>(editor_.data()))
+                le->insert(QString(QChar(o.ascii)));
             return true;
         }
         return false;
@@ -519,7 +543,8 @@ bool DataGrid::SaveLayout(const std::string& path) const {
     for (int pos = 0; pos < Cols(); ++pos) {
         const int col = horizontalHeader()->logicalIndex(pos);
         const ListColumn& c = model_->Column(col);
-        out << c.name << '\t' << c.caption << '\t' << ColumnWidth(col) << '\t' << (c.visible ? 1 : 0) << '\n';
+        out << c.name << '\t' << c.caption << '\t' << ColumnWidth(col) << '\t'
+            << (c.visible ? 1 : 0) << '\n';
     }
     return static_cast<bool>(out);
 }

@@ -34,7 +34,7 @@ enum class DataMode { Bound = 0, AddItem = 2 };
 // the fills) are silent, so that refilling a list never runs a row pick.
 class DataGrid : public QTableView, public KeyEvents {
     Q_OBJECT
-public:
+  public:
     explicit DataGrid(QWidget* parent = nullptr, const char* name = nullptr);
     ~DataGrid() override;
 
@@ -78,9 +78,13 @@ public:
     void RemoveItem(int row);
     void RemoveAll();
     std::string CellText(int row, int col) const { return model_->Cell(row, col); }
-    std::string CellText(int row, std::string_view col) const { return model_->Cell(row, ColumnAt(col)); }
+    std::string CellText(int row, std::string_view col) const {
+        return model_->Cell(row, ColumnAt(col));
+    }
     void SetCellText(int row, int col, std::string text);
-    void SetCellText(int row, std::string_view col, std::string text) { SetCellText(row, ColumnAt(col), std::move(text)); }
+    void SetCellText(int row, std::string_view col, std::string text) {
+        SetCellText(row, ColumnAt(col), std::move(text));
+    }
     double CellNumber(int row, std::string_view col) const { return NumberOf(CellText(row, col)); }
 
     // ---- The current cell ----
@@ -160,7 +164,7 @@ public:
     std::function<void()> LostFocus;
     std::function<void(int col)> ColumnPicked;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
@@ -171,7 +175,7 @@ protected:
     // Before an edit through the view changes a cell; false refuses it.
     virtual bool BeforeCellEdit(int row, int col, const std::string& text) { return true; }
 
-private:
+  private:
     friend class GridDelegate;
     void EditorCreated(QWidget* editor);
     void MoveTo(int row, int col, bool report);

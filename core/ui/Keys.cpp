@@ -17,63 +17,98 @@ int KeyCodeOf(const QKeyEvent& e) {
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;  // 48..57
     switch (k) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return kKeyEnter;
-        case Qt::Key_Escape: return kKeyEscape;
+        case Qt::Key_Enter:
+            return kKeyEnter;
+        case Qt::Key_Escape:
+            return kKeyEscape;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return kKeyTab;
-        case Qt::Key_Backspace: return kKeyBack;
-        case Qt::Key_Space: return kKeySpace;
-        case Qt::Key_PageUp: return kKeyPageUp;
-        case Qt::Key_PageDown: return kKeyPageDown;
-        case Qt::Key_End: return kKeyEnd;
-        case Qt::Key_Home: return kKeyHome;
-        case Qt::Key_Left: return kKeyLeft;
-        case Qt::Key_Up: return kKeyUp;
-        case Qt::Key_Right: return kKeyRight;
-        case Qt::Key_Down: return kKeyDown;
-        case Qt::Key_Insert: return kKeyInsert;
-        case Qt::Key_Delete: return kKeyDelete;
-        case Qt::Key_Shift: return 16;
-        case Qt::Key_Control: return 17;
-        case Qt::Key_Alt: return 18;
-        default: break;
+        case Qt::Key_Backtab:
+            return kKeyTab;
+        case Qt::Key_Backspace:
+            return kKeyBack;
+        case Qt::Key_Space:
+            return kKeySpace;
+        case Qt::Key_PageUp:
+            return kKeyPageUp;
+        case Qt::Key_PageDown:
+            return kKeyPageDown;
+        case Qt::Key_End:
+            return kKeyEnd;
+        case Qt::Key_Home:
+            return kKeyHome;
+        case Qt::Key_Left:
+            return kKeyLeft;
+        case Qt::Key_Up:
+            return kKeyUp;
+        case Qt::Key_Right:
+            return kKeyRight;
+        case Qt::Key_Down:
+            return kKeyDown;
+        case Qt::Key_Insert:
+            return kKeyInsert;
+        case Qt::Key_Delete:
+            return kKeyDelete;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        default:
+            break;
     }
     // Punctuation keys have codes of their own, apart from the codes of the
     // named keys (46 is Delete, never the full stop).
     switch (k) {
         case Qt::Key_Semicolon:
-        case Qt::Key_Colon: return 186;
+        case Qt::Key_Colon:
+            return 186;
         case Qt::Key_Equal:
-        case Qt::Key_Plus: return 187;
+        case Qt::Key_Plus:
+            return 187;
         case Qt::Key_Comma:
-        case Qt::Key_Less: return 188;
+        case Qt::Key_Less:
+            return 188;
         case Qt::Key_Minus:
-        case Qt::Key_Underscore: return 189;
+        case Qt::Key_Underscore:
+            return 189;
         case Qt::Key_Period:
-        case Qt::Key_Greater: return 190;
+        case Qt::Key_Greater:
+            return 190;
         case Qt::Key_Slash:
-        case Qt::Key_Question: return 191;
+        case Qt::Key_Question:
+            return 191;
         case Qt::Key_QuoteLeft:
-        case Qt::Key_AsciiTilde: return 192;
+        case Qt::Key_AsciiTilde:
+            return 192;
         case Qt::Key_BracketLeft:
-        case Qt::Key_BraceLeft: return 219;
+        case Qt::Key_BraceLeft:
+            return 219;
         case Qt::Key_Backslash:
-        case Qt::Key_Bar: return 220;
+        case Qt::Key_Bar:
+            return 220;
         case Qt::Key_BracketRight:
-        case Qt::Key_BraceRight: return 221;
+        case Qt::Key_BraceRight:
+            return 221;
         case Qt::Key_Apostrophe:
-        case Qt::Key_QuoteDbl: return 222;
-        default: return 0;
+        case Qt::Key_QuoteDbl:
+            return 222;
+        default:
+            return 0;
     }
 }
 
 int KeyAsciiOf(const QKeyEvent& e) {
     switch (e.key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return kKeyEnter;
-        case Qt::Key_Escape: return kKeyEscape;
-        case Qt::Key_Backspace: return kKeyBack;
-        default: break;
+        case Qt::Key_Enter:
+            return kKeyEnter;
+        case Qt::Key_Escape:
+            return kKeyEscape;
+        case Qt::Key_Backspace:
+            return kKeyBack;
+        default:
+            break;
     }
     const QString t = e.text();
     if (t.isEmpty()) return 0;
@@ -95,24 +130,41 @@ int ShiftOf(const QKeyEvent& e) {
 namespace {
 
 Qt::Key QtKeyOf(int code) {
-    if (code >= kKeyF1 && code <= kKeyF12) return static_cast<Qt::Key>(Qt::Key_F1 + (code - kKeyF1));
+    if (code >= kKeyF1 && code <= kKeyF12)
+        return static_cast<Qt::Key>(Qt::Key_F1 + (code - kKeyF1));
     switch (code) {
-        case kKeyEnter: return Qt::Key_Return;
-        case kKeyEscape: return Qt::Key_Escape;
-        case kKeyTab: return Qt::Key_Tab;
-        case kKeyBack: return Qt::Key_Backspace;
-        case kKeySpace: return Qt::Key_Space;
-        case kKeyPageUp: return Qt::Key_PageUp;
-        case kKeyPageDown: return Qt::Key_PageDown;
-        case kKeyEnd: return Qt::Key_End;
-        case kKeyHome: return Qt::Key_Home;
-        case kKeyLeft: return Qt::Key_Left;
-        case kKeyUp: return Qt::Key_Up;
-        case kKeyRight: return Qt::Key_Right;
-        case kKeyDown: return Qt::Key_Down;
-        case kKeyInsert: return Qt::Key_Insert;
-        case kKeyDelete: return Qt::Key_Delete;
-        default: break;
+        case kKeyEnter:
+            return Qt::Key_Return;
+        case kKeyEscape:
+            return Qt::Key_Escape;
+        case kKeyTab:
+            return Qt::Key_Tab;
+        case kKeyBack:
+            return Qt::Key_Backspace;
+        case kKeySpace:
+            return Qt::Key_Space;
+        case kKeyPageUp:
+            return Qt::Key_PageUp;
+        case kKeyPageDown:
+            return Qt::Key_PageDown;
+        case kKeyEnd:
+            return Qt::Key_End;
+        case kKeyHome:
+            return Qt::Key_Home;
+        case kKeyLeft:
+            return Qt::Key_Left;
+        case kKeyUp:
+            return Qt::Key_Up;
+        case kKeyRight:
+            return Qt::Key_Right;
+        case kKeyDown:
+            return Qt::Key_Down;
+        case kKeyInsert:
+            return Qt::Key_Insert;
+        case kKeyDelete:
+            return Qt::Key_Delete;
+        default:
+            break;
     }
     if (code >= 'a' && code <= 'z') return static_cast<Qt::Key>(code - 'a' + 'A');
     return static_cast<Qt::Key>(code);
@@ -120,16 +172,23 @@ Qt::Key QtKeyOf(int code) {
 
 QString TextOf(int code, int shift) {
     switch (code) {
-        case kKeyEnter: return QStringLiteral("\r");
-        case kKeyEscape: return QString(QChar(27));
-        case kKeyTab: return QStringLiteral("\t");
-        case kKeyBack: return QString(QChar(8));
-        case kKeySpace: return QStringLiteral(" ");
-        default: break;
+        case kKeyEnter:
+            return QStringLiteral("\r");
+        case kKeyEscape:
+            return QString(QChar(27));
+        case kKeyTab:
+            return QStringLiteral("\t");
+        case kKeyBack:
+            return QString(QChar(8));
+        case kKeySpace:
+            return QStringLiteral(" ");
+        default:
+            break;
     }
-    if (code >= 'A' && code <= 'Z') return QString(QChar(shift & kShiftMask ? code : code - 'A' + 'a'));
-    if (code >= 32 && code < 127 && !(code >= kKeyPageUp && code <= kKeyDown) && code != kKeyInsert &&
-        code != kKeyDelete)
+    if (code >= 'A' && code <= 'Z')
+        return QString(QChar(shift & kShiftMask ? code : code - 'A' + 'a'));
+    if (code >= 32 && code < 127 && !(code >= kKeyPageUp && code <= kKeyDown) &&
+        code != kKeyInsert && code != kKeyDelete)
         return QString(QChar(code));
     return {};
 }
@@ -159,11 +218,16 @@ void TypeText(QWidget& target, const char* text) {
     for (const char* p = text; *p; ++p) {
         const char c = *p;
         Qt::Key key = Qt::Key_unknown;
-        if (c >= 'a' && c <= 'z') key = static_cast<Qt::Key>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') key = static_cast<Qt::Key>(c);
-        else if (c >= '0' && c <= '9') key = static_cast<Qt::Key>(c);
-        else if (c == ' ') key = Qt::Key_Space;
-        else key = static_cast<Qt::Key>(static_cast<unsigned char>(c));
+        if (c >= 'a' && c <= 'z')
+            key = static_cast<Qt::Key>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            key = static_cast<Qt::Key>(c);
+        else if (c >= '0' && c <= '9')
+            key = static_cast<Qt::Key>(c);
+        else if (c == ' ')
+            key = Qt::Key_Space;
+        else
+            key = static_cast<Qt::Key>(static_cast<unsigned char>(c));
         SendKey(target, key, (c >= 'A' && c <= 'Z') ? Qt::ShiftModifier : Qt::NoModifier,
                 QString(QChar(c)));
     }

@@ -8,7 +8,8 @@ namespace ui {
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -18,16 +19,16 @@ const std::string kEmpty;
 
 // Brackets a change of the shown rows with RowsChanging / RowsChanged.
 class RowChange {
-public:
+  public:
     explicit RowChange(ListModel* m) : m_(m) { emit m_->RowsChanging(); }
     ~RowChange() { emit m_->RowsChanged(); }
     RowChange(const RowChange&) = delete;
     RowChange& operator=(const RowChange&) = delete;
 
-private:
+  private:
     ListModel* m_;
 };
-}
+}  // namespace
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -49,7 +50,8 @@ void ListModel::SetColumnCount(int count) {
     const int n = ColumnCount();
     if (count > n) {
         beginInsertColumns({}, n, count - 1);
-        for (int i = n; i < count; ++i) columns_.push_back({"Column " + std::to_string(i), {}, true, false, false, -1});
+        for (int i = n; i < count; ++i)
+            columns_.push_back({"Column " + std::to_string(i), {}, true, false, false, -1});
         endInsertColumns();
     } else if (count < n) {
         beginRemoveColumns({}, count, n - 1);
@@ -86,14 +88,16 @@ int ListModel::FindLastColumn(std::string_view name) const {
 }
 
 const std::string& ListModel::Cell(int row, int column) const {
-    if (row < 0 || row >= RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    if (row < 0 || row >= RowCount())
+        throw std::out_of_range("Invalid row number " + std::to_string(row));
     const Row& r = rows_[static_cast<size_t>(row)];
     if (column < 0 || static_cast<size_t>(column) >= r.size()) return kEmpty;
     return r[static_cast<size_t>(column)];
 }
 
 void ListModel::SetCell(int row, int column, std::string text) {
-    if (row < 0 || row >= RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    if (row < 0 || row >= RowCount())
+        throw std::out_of_range("Invalid row number " + std::to_string(row));
     if (column < 0) throw std::out_of_range("Invalid column index " + std::to_string(column));
     Row& r = rows_[static_cast<size_t>(row)];
     if (static_cast<size_t>(column) >= r.size()) r.resize(static_cast<size_t>(column) + 1);
@@ -118,7 +122,8 @@ void ListModel::AddRow(Row row) {
 }
 
 void ListModel::InsertRow(int at, Row row) {
-    if (at < 0 || at > RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(at));
+    if (at < 0 || at > RowCount())
+        throw std::out_of_range("Invalid row number " + std::to_string(at));
     if (at > shownRows_) {
         // Among the rows the views learn of when drawing comes back on.
         rows_.insert(rows_.begin() + at, std::move(row));
@@ -149,7 +154,8 @@ void ListModel::AddItem(std::string_view tabText) {
 }
 
 void ListModel::RemoveRow(int row) {
-    if (row < 0 || row >= RowCount()) throw std::out_of_range("Invalid row number " + std::to_string(row));
+    if (row < 0 || row >= RowCount())
+        throw std::out_of_range("Invalid row number " + std::to_string(row));
     if (row < shownRows_) {
         RowChange change(this);
         beginRemoveRows({}, row, row);
@@ -219,7 +225,9 @@ int ListModel::rowCount(const QModelIndex& parent) const {
     return shownRows_ + (addNewLine_ ? 1 : 0);
 }
 
-int ListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount(); }
+int ListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount();
+}
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
@@ -264,7 +272,8 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (editable_ && index.column() < ColumnCount() && !columns_[static_cast<size_t>(index.column())].locked)
+    if (editable_ && index.column() < ColumnCount() &&
+        !columns_[static_cast<size_t>(index.column())].locked)
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -13,9 +13,9 @@ struct ListColumn {
     std::string name;
     std::string caption;
     bool visible = true;
-    bool locked = false;   // the operator cannot type into its cells
-    bool button = false;   // its cells carry a button (CellAction)
-    int width = -1;        // pixels; -1 the default
+    bool locked = false;  // the operator cannot type into its cells
+    bool button = false;  // its cells carry a button (CellAction)
+    int width = -1;       // pixels; -1 the default
 };
 
 // Compares two names ignoring case (ASCII), as column look-ups do.
@@ -27,7 +27,7 @@ bool SameName(std::string_view a, std::string_view b);
 // comes back on.
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     using Row = std::vector<std::string>;
 
     explicit ListModel(QObject* parent = nullptr);
@@ -86,13 +86,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-signals:
+  signals:
     // Around every change of the rows the views see: a view's own moves of its
     // current cell in between are no moves of the operator.
     void RowsChanging();
     void RowsChanged();
 
-private:
+  private:
     void Sync();
     void HideRows();
     void ShowRows();

@@ -37,8 +37,10 @@ void DesktopEnd(int code) {
 }  // namespace
 
 void EndProgram(int code) {
-    if (EndHandlerSlot()) EndHandlerSlot()(code);
-    else DesktopEnd(code);
+    if (EndHandlerSlot())
+        EndHandlerSlot()(code);
+    else
+        DesktopEnd(code);
 }
 
 EndProgramHandler SetEndProgramHandler(EndProgramHandler handler) {
@@ -82,16 +84,20 @@ void RunHandler(QWidget* origin, const std::function<void()>& handler) {
 }
 
 BusyCursor::BusyCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     active_ = true;
 }
 
-BusyCursor::~BusyCursor() { Release(); }
+BusyCursor::~BusyCursor() {
+    Release();
+}
 
 void BusyCursor::Release() {
     if (!active_) return;
     active_ = false;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::restoreOverrideCursor();
 }
 
 Prompt& DesktopPrompt() {

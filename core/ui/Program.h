@@ -35,7 +35,7 @@ void RunHandler(QWidget* origin, const std::function<void()>& handler);
 // Shows the hourglass for its life time. Nesting is safe: the pointer returns
 // to normal when the last one ends. Does nothing without a QApplication.
 class BusyCursor {
-public:
+  public:
     BusyCursor();
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;
@@ -43,7 +43,7 @@ public:
     // Returns the pointer to normal before the end of the scope.
     void Release();
 
-private:
+  private:
     bool active_ = false;
 };
 

@@ -24,7 +24,7 @@ struct Shown {
 // Every message box and input box of the program goes through a Prompt. The
 // desktop shows Qt dialogs (QtPrompt); tests put a scripted double in place.
 class Prompt {
-public:
+  public:
     virtual ~Prompt() = default;
     // title empty: the program's title.
     virtual Answer Message(const std::string& text, Buttons buttons = Buttons::Ok,
@@ -43,8 +43,8 @@ public:
     // A message with an OK button whose details (statements, error texts)
     // stay behind a Details button. Without an implementation of its own a
     // prompt shows them under the text.
-    virtual void MessageWithDetails(const std::string& text, const std::string& details, Icon icon = Icon::None,
-                                    const std::string& title = {}) {
+    virtual void MessageWithDetails(const std::string& text, const std::string& details,
+                                    Icon icon = Icon::None, const std::string& title = {}) {
         Message(details.empty() ? text : text + "\n\n" + details, Buttons::Ok, icon, title);
     }
 
@@ -52,7 +52,7 @@ public:
     void SetProgramTitle(std::string t) { programTitle_ = std::move(t); }
     const std::string& ProgramTitle() const { return programTitle_; }
 
-protected:
+  protected:
     std::string programTitle_ = "Brivalto Inventory";
 };
 

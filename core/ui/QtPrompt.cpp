@@ -10,58 +10,84 @@ namespace {
 
 QMessageBox::StandardButtons StandardButtonsOf(Buttons b) {
     switch (b) {
-        case Buttons::Ok: return QMessageBox::Ok;
-        case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-        case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-        case Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        case Buttons::Ok:
+            return QMessageBox::Ok;
+        case Buttons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Buttons::RetryCancel:
+            return QMessageBox::Retry | QMessageBox::Cancel;
+        case Buttons::AbortRetryIgnore:
+            return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::Icon QtIconOf(Icon i) {
     switch (i) {
-        case Icon::None: return QMessageBox::NoIcon;
-        case Icon::Information: return QMessageBox::Information;
-        case Icon::Question: return QMessageBox::Question;
-        case Icon::Exclamation: return QMessageBox::Warning;
-        case Icon::Critical: return QMessageBox::Critical;
+        case Icon::None:
+            return QMessageBox::NoIcon;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Critical:
+            return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }
 
 Answer AnswerOf(int button, Buttons shown) {
     switch (button) {
-        case QMessageBox::Ok: return Answer::Ok;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Retry: return Answer::Retry;
-        case QMessageBox::Abort: return Answer::Abort;
-        case QMessageBox::Ignore: return Answer::Ignore;
-        default: break;
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Retry:
+            return Answer::Retry;
+        case QMessageBox::Abort:
+            return Answer::Abort;
+        case QMessageBox::Ignore:
+            return Answer::Ignore;
+        default:
+            break;
     }
     // Closed with the window's close box: the box's cancelling answer.
     switch (shown) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        case Buttons::AbortRetryIgnore: return Answer::Abort;
-        default: return Answer::Cancel;
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::AbortRetryIgnore:
+            return Answer::Abort;
+        default:
+            return Answer::Cancel;
     }
 }
 
 }  // namespace
 
-Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
+Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon,
+                         const std::string& title) {
     QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
-                    QString::fromStdString(text), StandardButtonsOf(buttons), QApplication::activeWindow());
+                    QString::fromStdString(text), StandardButtonsOf(buttons),
+                    QApplication::activeWindow());
     return AnswerOf(box.exec(), buttons);
 }
 
 Answer QtPrompt::AskDestructive(const std::string& text, Icon icon, const std::string& title) {
     QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
-                    QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+                    QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return AnswerOf(box.exec(), Buttons::YesNo);
@@ -75,12 +101,12 @@ void QtPrompt::MessageWithDetails(const std::string& text, const std::string& de
     box.exec();
 }
 
-std::string QtPrompt::Input(const std::string& text, const std::string& title, const std::string& defaultText) {
+std::string QtPrompt::Input(const std::string& text, const std::string& title,
+                            const std::string& defaultText) {
     bool ok = false;
-    const QString s = QInputDialog::getText(QApplication::activeWindow(),
-                                            QString::fromStdString(title.empty() ? programTitle_ : title),
-                                            QString::fromStdString(text), QLineEdit::Normal,
-                                            QString::fromStdString(defaultText), &ok);
+    const QString s = QInputDialog::getText(
+        QApplication::activeWindow(), QString::fromStdString(title.empty() ? programTitle_ : title),
+        QString::fromStdString(text), QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
     return ok ? s.toStdString() : std::string();
 }
 

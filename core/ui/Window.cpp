@@ -92,8 +92,10 @@ void Window::closeEvent(QCloseEvent* e) {
         QWidget::closeEvent(e);
         return;
     }
-    if (Unload()) e->accept();
-    else e->ignore();
+    if (Unload())
+        e->accept();
+    else
+        e->ignore();
 }
 
 void Window::resizeEvent(QResizeEvent* e) {
@@ -102,7 +104,8 @@ void Window::resizeEvent(QResizeEvent* e) {
 }
 
 bool Window::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && loaded_) RunHandler(this, [this] { Form_Activate(); });
+    if (e->type() == QEvent::WindowActivate && loaded_)
+        RunHandler(this, [this] { Form_Activate(); });
     return QWidget::event(e);
 }
 

@@ -17,7 +17,7 @@ class CommandButton;
 // as parent and their names) and wires their events to its public handlers.
 class Window : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Window(QWidget* parent = nullptr);
 
     // The prompt of the window's messages: WindowPrompt(), else the desktop's
@@ -63,13 +63,13 @@ public:
     // here uses deleteLater(): the window may be inside its own event.
     std::function<void()> Unloaded;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
 
-private:
+  private:
     CommandButton* cancel_ = nullptr;
     bool loaded_ = false;
     bool unloading_ = false;

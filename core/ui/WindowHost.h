@@ -12,7 +12,7 @@ namespace ui {
 // the open windows by identity. Openers get this, never the main window
 // itself, so that no subsystem depends on the main window's class.
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
 
     // The main window as a widget: the parent of a window of its own.

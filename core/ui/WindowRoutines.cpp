@@ -139,7 +139,8 @@ void FillGrid(DataGrid& grid, sql::Connection& connection, std::string_view sqlT
     grid.MoveFirst();
 }
 
-void FillComboWithFieldNames(DataCombo& combo, sql::Connection& connection, std::string_view sqlText) {
+void FillComboWithFieldNames(DataCombo& combo, sql::Connection& connection,
+                             std::string_view sqlText) {
     const sql::Recordset rs = connection.Execute(sqlText);
     if (combo.Cols() < 2) combo.SetColumnCount(2);
     combo.RemoveAll();
@@ -152,7 +153,9 @@ void FillComboWithFieldNames(DataCombo& combo, sql::Connection& connection, std:
     combo.MoveFirst();
 }
 
-void SelectCellText(DataGrid& grid) { grid.SelectCurrentCellText(); }
+void SelectCellText(DataGrid& grid) {
+    grid.SelectCurrentCellText();
+}
 
 int GridColumnIndex(const DataGrid& grid, std::string_view name) {
     const int i = grid.Model().FindLastColumn(name);

@@ -45,7 +45,8 @@ void FillCombo(DataCombo& combo, sql::Connection& connection, std::string_view s
 // as names and captions, values trimmed; no blank row.
 void FillGrid(DataGrid& grid, sql::Connection& connection, std::string_view sqlText);
 // Refills a combo with one row per field of the query: name, tab, name.
-void FillComboWithFieldNames(DataCombo& combo, sql::Connection& connection, std::string_view sqlText);
+void FillComboWithFieldNames(DataCombo& combo, sql::Connection& connection,
+                             std::string_view sqlText);
 
 // Selects the whole text of the grid's current cell, so that typing replaces
 // it; nothing when the grid has no current column.

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <string>
 
 #ifndef BACKOFFICE_CLI_PATH
@@ -26,7 +25,7 @@ struct Result {
 };
 
 class CliSafety : public ::testing::Test {
-protected:
+  protected:
     CliSafety() {
         Write("settings.ini", "[Profile]\nDbName=Brivalto\n");
         Write("schema/base/01_tables.sql",
@@ -41,7 +40,9 @@ protected:
     }
 
     QString Dir(const char* sub) const { return dir_.filePath(sub); }
-    std::string ShopFile() const { return Dir("data").toStdString() + "/localhost/Brivalto.sqlite"; }
+    std::string ShopFile() const {
+        return Dir("data").toStdString() + "/localhost/Brivalto.sqlite";
+    }
 
     void Write(const QString& relative, const std::string& text) const {
         QString path = dir_.filePath(relative);
@@ -80,7 +81,9 @@ protected:
         delete p;
         return r;
     }
-    Result Cli(QStringList args, const std::string& input = {}) const { return Finish(Start(args, input)); }
+    Result Cli(QStringList args, const std::string& input = {}) const {
+        return Finish(Start(args, input));
+    }
     Result CreateDb(QStringList extra = {}) const {
         return Cli(QStringList{"create-db", "--base-only", "--schema", Dir("schema")} + extra);
     }
@@ -98,7 +101,8 @@ protected:
         QDir().mkpath(Dir("data"));
         if (::geteuid() != 0) return false;
         const std::string opts = "size=" + std::to_string(kb) + "k";
-        mounted_ = ::mount("tmpfs", Dir("data").toUtf8().constData(), "tmpfs", 0, opts.c_str()) == 0;
+        mounted_ =
+            ::mount("tmpfs", Dir("data").toUtf8().constData(), "tmpfs", 0, opts.c_str()) == 0;
         return mounted_;
     }
     // Fills the small disk up to `leaveKb` kilobytes.
@@ -129,8 +133,10 @@ TEST_F(CliSafety, TwoProgramsWritingAtOnceBothLandEveryText) {
             const std::string id = std::to_string(program * 1000 + i);
             // a save's shape: read first (is the number free?), then write
             in += "if not exists (select * from Department where DepartmentID = " + id +
-                  ") insert into Department values (" + id + ", 'first');\n"
-                  "insert into Notes select " + id + ", max(DepartmentName) from Department\nGO\n";
+                  ") insert into Department values (" + id +
+                  ", 'first');\n"
+                  "insert into Notes select " +
+                  id + ", max(DepartmentName) from Department\nGO\n";
         }
         return in;
     };
@@ -145,25 +151,28 @@ TEST_F(CliSafety, TwoProgramsWritingAtOnceBothLandEveryText) {
     EXPECT_EQ(ra.err + rb.err, "");
     EXPECT_EQ(Scalar("select count(*) as n from Department"), std::to_string(2 * kTexts));
     EXPECT_EQ(Scalar("select count(*) as n from Notes"), std::to_string(2 * kTexts));
-    EXPECT_EQ(Scalar("select count(*) as n from Department d join Notes n on n.Id = d.DepartmentID"),
-              std::to_string(2 * kTexts));
+    EXPECT_EQ(
+        Scalar("select count(*) as n from Department d join Notes n on n.Id = d.DepartmentID"),
+        std::to_string(2 * kTexts));
 }
 
 TEST_F(CliSafety, ACommitThatFindsTheDiskFullIsAFailure) {
     if (!SmallDisk(2048)) GTEST_SKIP() << "needs root to mount a small file system";
     ASSERT_EQ(CreateDb().code, 0);
     // about 240 kB to copy
-    ASSERT_EQ(Cli({"sql"}, "insert into Notes values (1, replicate('n', 8000))\nGO\n"
-                           "insert into Notes select Id + 1, Body from Notes\nGO\n"
-                           "insert into Notes select Id + 2, Body from Notes\nGO\n"
-                           "insert into Notes select Id + 4, Body from Notes\nGO\n"
-                           "insert into Notes select Id + 8, Body from Notes\nGO\n"
-                           "insert into Notes select Id + 16, Body from Notes where Id <= 14\n")
+    ASSERT_EQ(Cli({"sql"},
+                  "insert into Notes values (1, replicate('n', 8000))\nGO\n"
+                  "insert into Notes select Id + 1, Body from Notes\nGO\n"
+                  "insert into Notes select Id + 2, Body from Notes\nGO\n"
+                  "insert into Notes select Id + 4, Body from Notes\nGO\n"
+                  "insert into Notes select Id + 8, Body from Notes\nGO\n"
+                  "insert into Notes select Id + 16, Body from Notes where Id <= 14\n")
                   .code,
               0);
     ASSERT_EQ(Scalar("select count(*) as n from Notes"), "30");
     Fill(96);  // room for the shared-memory file, not for the copies
-    Result r = Cli({"sql", "insert into Copies select * from Notes; insert into Copies select * from Notes"});
+    Result r = Cli(
+        {"sql", "insert into Copies select * from Notes; insert into Copies select * from Notes"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_EQ(r.out.find("rows affected"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("full"), std::string::npos) << r.err;
@@ -186,7 +195,8 @@ TEST_F(CliSafety, AReplacementOnAFullDiskKeepsTheOldDatabase) {
     EXPECT_EQ(r.out.find("Created"), std::string::npos) << r.out;
     EXPECT_EQ(Scalar("select count(*) as n from Department where DepartmentName = 'Kept'"), "1");
     const QString folder = Dir("data") + "/localhost";
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"Brivalto.sqlite", "Master.sqlite"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({"Brivalto.sqlite", "Master.sqlite"}));
     EXPECT_GT(QFileInfo(folder + "/Master.sqlite").size(), 0);
 }
 

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -35,7 +33,7 @@ struct Result {
 // scripts, and an empty settings file (the tool refuses a named file that is
 // missing).
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     CliTest() {
         WriteSettings("");
         WriteScript("base/01_tables.sql",
@@ -102,7 +100,9 @@ protected:
         return Cli(QStringList{"create-db", "--base-only", "--schema", Dir("schema")} + extra);
     }
 
-    static bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+    static bool Exists(const std::string& path) {
+        return QFileInfo::exists(QString::fromStdString(path));
+    }
 
     QTemporaryDir dir_{QString::fromStdString((fixtures::TestRoot() / "qtmp-XXXXXX").string())};
     QString settingsFile_ = dir_.filePath("backoffice.ini");
@@ -121,7 +121,8 @@ TEST_F(CliTest, CreateDbRunsTheScriptsInNameOrder) {
     EXPECT_TRUE(Exists(ShopFile()));
     EXPECT_TRUE(Exists(Data() + "/localhost/Master.sqlite"));
     EXPECT_FALSE(Exists(ShopFile() + ".new"));
-    Result q = Cli({"sql", "select DepartmentID, DepartmentName from Department order by DepartmentID"});
+    Result q =
+        Cli({"sql", "select DepartmentID, DepartmentName from Department order by DepartmentID"});
     ASSERT_EQ(q.code, 0) << q.err;
     EXPECT_EQ(q.out, kDepartments);
     q = Cli({"sql", "select BarCode, Description, Price from Items"});
@@ -174,12 +175,16 @@ TEST_F(CliTest, SqlTakesItsTextFromArgumentsOrStandardInput) {
     const char* query = "select DepartmentID, DepartmentName from Department order by DepartmentID";
     EXPECT_EQ(Cli({"sql"}, query).out, kDepartments);
     EXPECT_EQ(Cli({"sql", "-"}, query).out, kDepartments);
-    EXPECT_EQ(Cli({"sql", "select DepartmentID, DepartmentName from Department", "order by DepartmentID"}).out,
-              kDepartments);
+    EXPECT_EQ(
+        Cli({"sql", "select DepartmentID, DepartmentName from Department", "order by DepartmentID"})
+            .out,
+        kDepartments);
 
-    Result batches = Cli({"sql"}, "update Department set DepartmentName = 'Food' where DepartmentID = 1\n"
-                                  "GO\n"
-                                  "select DepartmentName, null as Note from Department where DepartmentID = 1\n");
+    Result batches =
+        Cli({"sql"},
+            "update Department set DepartmentName = 'Food' where DepartmentID = 1\n"
+            "GO\n"
+            "select DepartmentName, null as Note from Department where DepartmentID = 1\n");
     ASSERT_EQ(batches.code, 0) << batches.err;
     EXPECT_EQ(batches.out,
               "(1 row affected)\n"
@@ -197,8 +202,8 @@ TEST_F(CliTest, SqlFailsWithTheMessageAndWritesNothing) {
     EXPECT_NE(bad.err.find("NoSuchTable"), std::string::npos) << bad.err;
     EXPECT_EQ(bad.out, "");
 
-    Result partial =
-        Cli({"sql", "insert into Department values (3, 'Three'); insert into NoSuchTable values (1)"});
+    Result partial = Cli(
+        {"sql", "insert into Department values (3, 'Three'); insert into NoSuchTable values (1)"});
     EXPECT_EQ(partial.code, 1);
     EXPECT_EQ(Cli({"sql", "select count(*) as n from Department"}).out, "n\n-\n2\n(1 row)\n");
 
@@ -214,7 +219,8 @@ TEST_F(CliTest, SqlFailsWithTheMessageAndWritesNothing) {
 TEST_F(CliTest, SqlReachesOtherDatabasesOfTheDataFolder) {
     ASSERT_EQ(CreateDb().code, 0);
     ASSERT_EQ(Cli({"create-till", "3", "--schema", Dir("schema")}).code, 0);
-    Result r = Cli({"sql", "--server", "Counter3", "--catalog", "Till3", "select count(*) as n from BillMaster"});
+    Result r = Cli({"sql", "--server", "Counter3", "--catalog", "Till3",
+                    "select count(*) as n from BillMaster"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "n\n-\n0\n(1 row)\n");
     Result missing = Cli({"sql", "--server", "Counter4", "--catalog", "Till4", "select 1"});
@@ -268,7 +274,8 @@ TEST_F(CliTest, SettingsAreShownWithoutPasswords) {
         if (line.find("Password") == std::string::npos) continue;
         ++passwords;
         auto endsWith = [&](const std::string& tail) {
-            return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+            return line.size() >= tail.size() &&
+                   line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
         };
         bool setOrEmpty = endsWith("(set)") || endsWith("(empty)");
         EXPECT_TRUE(setOrEmpty) << line;
@@ -316,7 +323,8 @@ TEST_F(CliTest, CreateDbBuildsTheShopSchema) {
     }
     Result till = Cli({"create-till", "1"});
     ASSERT_EQ(till.code, 0) << till.err;
-    Result q = Cli({"sql", "--server", "Counter1", "--catalog", "Till1", "select count(*) as n from BillMaster"});
+    Result q = Cli({"sql", "--server", "Counter1", "--catalog", "Till1",
+                    "select count(*) as n from BillMaster"});
     EXPECT_EQ(q.out, "n\n-\n0\n(1 row)\n") << q.err;
 }
 
@@ -336,11 +344,14 @@ QStringList SafetyFiles(const std::string& folder) {
 
 // A shop database as create-db makes it, with one department of its own.
 class CliShopTest : public CliTest {
-protected:
+  protected:
     void SetUp() override {
         Result r = Cli({"create-db"});
         ASSERT_EQ(r.code, 0) << r.err;
-        ASSERT_EQ(Cli({"sql", "insert into Department (DepartmentID, DepartmentName) values (77, 'Kept')"}).code, 0);
+        ASSERT_EQ(Cli({"sql",
+                       "insert into Department (DepartmentID, DepartmentName) values (77, 'Kept')"})
+                      .code,
+                  0);
         QDir().mkpath(Dir("backups"));
     }
     std::string Departments() const {
@@ -481,11 +492,12 @@ TEST_F(CliShopTest, DatabasesBackupsAndTheirFoldersAreTheOwnersAlone) {
     ASSERT_EQ(Cli({"restore", QString::fromStdString(backup)}).code, 0);
     const QStringList safety = SafetyFiles(Restore());
     ASSERT_EQ(safety.size(), 1);
-    for (const std::string& folder : {Data(), Data() + "/localhost", Data() + "/Counter4", Restore()})
+    for (const std::string& folder :
+         {Data(), Data() + "/localhost", Data() + "/Counter4", Restore()})
         EXPECT_EQ(Mode(folder), 0700u) << folder;
-    for (const std::string& file : {ShopFile(), Data() + "/localhost/Master.sqlite",
-                                    Data() + "/Counter4/Till4.sqlite", backup,
-                                    Restore() + "/" + safety[0].toStdString()})
+    for (const std::string& file :
+         {ShopFile(), Data() + "/localhost/Master.sqlite", Data() + "/Counter4/Till4.sqlite",
+          backup, Restore() + "/" + safety[0].toStdString()})
         EXPECT_EQ(Mode(file), 0600u) << file;
     ::chmod(backup.c_str(), 0400);
     ASSERT_EQ(Cli({"backup", QString::fromStdString(backup)}).code, 0);
@@ -499,9 +511,11 @@ TEST_F(CliShopTest, ARestoreRemovesTheLeftoversOfAKilledCopy) {
     ASSERT_EQ(Cli({"backup", backup}).code, 0);
     QDir().mkpath(QString::fromStdString(Restore()));
     const std::string dead = "99999999";  // above any process number
-    const std::vector<std::string> gone = {Restore() + "/Brivalto-5-03-2011-R.copy-" + dead + "-0",
-                                           Data() + "/localhost/Brivalto.sqlite.copy-" + dead + "-2-wal-old"};
-    const std::string live = Restore() + "/Brivalto-5-03-2011-R.copy-" + std::to_string(::getpid()) + "-1";
+    const std::vector<std::string> gone = {
+        Restore() + "/Brivalto-5-03-2011-R.copy-" + dead + "-0",
+        Data() + "/localhost/Brivalto.sqlite.copy-" + dead + "-2-wal-old"};
+    const std::string live =
+        Restore() + "/Brivalto-5-03-2011-R.copy-" + std::to_string(::getpid()) + "-1";
     for (const auto& f : gone) std::ofstream(f) << "x";
     std::ofstream(live) << "x";
     ASSERT_EQ(Cli({"restore", backup}).code, 0);
@@ -559,14 +573,16 @@ TEST_F(CliTest, UnknownOptionsAreUsageErrors) {
 // Control characters in data reach the terminal as escapes, never raw.
 TEST_F(CliTest, ControlCharactersInDataAreEscaped) {
     ASSERT_EQ(CreateDb().code, 0);
-    const std::string name = std::string("Tea\x1b]0;owned\x07") + "\nline\tcol\x7f" + "\xc2\x9b" + "2J";
+    const std::string name =
+        std::string("Tea\x1b]0;owned\x07") + "\nline\tcol\x7f" + "\xc2\x9b" + "2J";
     ASSERT_EQ(Cli({"sql"}, "insert into Department values (5, N'" + name + "')").code, 0);
     Result r = Cli({"sql", "select DepartmentName from Department where DepartmentID = 5"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.out.find('\x07'), std::string::npos);
     EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
-    EXPECT_NE(r.out.find("Tea\\x1B]0;owned\\x07\\nline\\tcol\\x7F\\x9B2J"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Tea\\x1B]0;owned\\x07\\nline\\tcol\\x7F\\x9B2J"), std::string::npos)
+        << r.out;
 }
 
 // A failed create-till leaves no empty counter folder behind.
@@ -583,8 +599,9 @@ TEST_F(CliTest, AFailedCreateTillLeavesNoFolder) {
 TEST_F(CliTest, AHomeFolderInTheSettingsIsExpanded) {
     WriteSettings("[Database]\nDataFolder=~/shop\n");
     QDir().mkpath(Dir("home"));
-    Result r = Run({"--settings", settingsFile_, "create-db", "--base-only", "--schema", Dir("schema")}, {},
-                   {{"HOME", Dir("home")}});
+    Result r =
+        Run({"--settings", settingsFile_, "create-db", "--base-only", "--schema", Dir("schema")},
+            {}, {{"HOME", Dir("home")}});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Exists(Dir("home/shop/localhost/Brivalto.sqlite").toStdString()));
     EXPECT_FALSE(Exists(Dir("~").toStdString()));

@@ -2,7 +2,6 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <string>
 
 #include "fixtures/ShopDb.h"
@@ -46,18 +45,21 @@ TEST(SqliteExtension, TheShellReadsAndWritesAShopDatabaseWithTheRuntimeLoaded) {
     db->Close();
 
     const std::string query =
-        "SELECT BARCODE FROM ITEMS WHERE Description = 'soap BAR  ' AND ItemDate BETWEEN '2024-03-01' AND "
+        "SELECT BARCODE FROM ITEMS WHERE Description = 'soap BAR  ' AND ItemDate BETWEEN "
+        "'2024-03-01' AND "
         "'2024-03-31';\n";
     // Without the runtime the shell cannot compare the shop's texts.
     Shell bare = RunShell(file, query);
     EXPECT_NE(bare.err.find("no such collation sequence"), std::string::npos) << bare.err;
 
-    Shell loaded = RunShell(file, ".bail on\n.load " BACKOFFICE_SQLITE_EXTENSION "\n"
-                                  "INSERT INTO ITEMS (BARCODE, Description, ItemDate, Price) "
-                                  "VALUES (990001, 'Soap bar', '2024-03-05 00:00:00', 2.5);\n" +
-                                      query +
-                                      "SELECT count(*) FROM ITEMS WHERE BARCODE = 990001 AND ItemDate > '2024-03-06';\n"
-                                      "SELECT len(Description), year(ItemDate) FROM ITEMS WHERE BARCODE = 990001;\n");
+    Shell loaded = RunShell(
+        file, ".bail on\n.load " BACKOFFICE_SQLITE_EXTENSION
+              "\n"
+              "INSERT INTO ITEMS (BARCODE, Description, ItemDate, Price) "
+              "VALUES (990001, 'Soap bar', '2024-03-05 00:00:00', 2.5);\n" +
+                  query +
+                  "SELECT count(*) FROM ITEMS WHERE BARCODE = 990001 AND ItemDate > '2024-03-06';\n"
+                  "SELECT len(Description), year(ItemDate) FROM ITEMS WHERE BARCODE = 990001;\n");
     ASSERT_EQ(loaded.code, 0) << loaded.err;
     EXPECT_EQ(loaded.out, "990001\n0\n8|2024\n") << loaded.err;
 

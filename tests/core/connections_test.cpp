@@ -1,14 +1,13 @@
+#include "core/Connections.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <string>
 #include <vector>
 
-#include "fixtures/TempFolder.h"
-#include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/DataSources.h"
@@ -16,15 +15,16 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
-#include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TempFolder.h"
 
 namespace {
 
 // Records the pointer's changes and whether it showed the hourglass when a
 // message box came up.
 class RecordingPointer : public core::PointerHook {
-public:
+  public:
     void Busy() override {
         ++busyCalls;
         busy = true;
@@ -35,8 +35,9 @@ public:
 };
 
 class PointerAwarePrompt : public fixtures::ScriptedPrompt {
-public:
-    ui::Answer Message(const std::string& text, ui::Buttons b, ui::Icon i, const std::string& t) override {
+  public:
+    ui::Answer Message(const std::string& text, ui::Buttons b, ui::Icon i,
+                       const std::string& t) override {
         busyAtMessage.push_back(pointer && pointer->busy);
         return fixtures::ScriptedPrompt::Message(text, b, i, t);
     }
@@ -47,7 +48,7 @@ public:
 // A data folder with databases made by plain SQLite, each holding a table
 // Marker with one row naming the database.
 class ConnectionsTest : public ::testing::Test {
-protected:
+  protected:
     ConnectionsTest() : settings_(core::Settings::Defaults(dir_.path().toStdString() + "/data")) {
         settings_.Set("Database/CounterHostPrefix", "Counter");
         settings_.Set("Computer/Name", "OFFICE1");
@@ -93,7 +94,8 @@ TEST_F(ConnectionsTest, MainConnectionOpensTheShopDatabase) {
     EXPECT_NE(cs.find("Initial Catalog=Brivalto"), std::string::npos) << cs;
     EXPECT_NE(cs.find("Data Source=localhost"), std::string::npos) << cs;
     EXPECT_NE(cs.find("User ID=sa"), std::string::npos) << cs;
-    EXPECT_EQ(cs.find(Password()), std::string::npos) << "the connection string carries the password";
+    EXPECT_EQ(cs.find(Password()), std::string::npos)
+        << "the connection string carries the password";
     EXPECT_EQ(session_.MainConnection->Properties().ConnectionTimeout, 60);
     EXPECT_EQ(session_.MainConnection->Properties().Password, Password());
 }
@@ -203,7 +205,9 @@ TEST_F(ConnectionsTest, StockOpenShowsItsFailure) {
 
 TEST_F(ConnectionsTest, AccountsOpenShowsTheServerNameOnlyWhenOpen) {
     std::vector<std::pair<int, std::string>> panels;
-    session_.StatusPanelText = [&](int panel, const std::string& text) { panels.emplace_back(panel, text); };
+    session_.StatusPanelText = [&](int panel, const std::string& text) {
+        panels.emplace_back(panel, text);
+    };
     settings_.Set("Database/AccountsHost", "ACCOUNTS");
     settings_.Set("Database/AccountsServerName", "Accounts Server");
 
@@ -219,7 +223,8 @@ TEST_F(ConnectionsTest, AccountsOpenShowsTheServerNameOnlyWhenOpen) {
     ASSERT_TRUE(session_.AccountsConnection->IsOpen());
     EXPECT_EQ(Mark(*session_.AccountsConnection), "accounts");
     EXPECT_EQ(panels, (std::vector<std::pair<int, std::string>>{{4, "Accounts Server"}}));
-    EXPECT_NE(session_.AccountsConnectionString.find("Initial Catalog=2009Accounts2010"), std::string::npos);
+    EXPECT_NE(session_.AccountsConnectionString.find("Initial Catalog=2009Accounts2010"),
+              std::string::npos);
     EXPECT_EQ(session_.AccountsConnectionString.find(Password()), std::string::npos);
 }
 
@@ -288,7 +293,7 @@ TEST_F(ConnectionsTest, TheDesktopPointerIsTheWindowLayersHourglass) {
 // ---- data sources --------------------------------------------------------
 
 class DataSourcesTest : public ::testing::Test {
-protected:
+  protected:
     DataSourcesTest() {
         config_.dataFolder = dir_.path().toStdString();
         config_.localServer = "SRV";
@@ -334,23 +339,27 @@ TEST_F(DataSourcesTest, ExistingNamesMatchWithoutCaseOrTrailingBlanks) {
     }
     sql::DataSources ds(config_);
     for (const char* catalog : {"Brivalto", "BRIVALTO", "brivalto ", "Brivalto  "}) {
-        EXPECT_EQ(ds.DatabaseFile(Props("srv", catalog)), Data() + "/Srv/Brivalto.sqlite") << catalog;
+        EXPECT_EQ(ds.DatabaseFile(Props("srv", catalog)), Data() + "/Srv/Brivalto.sqlite")
+            << catalog;
         auto c = ds.Make(Props("SRV ", catalog));
         EXPECT_NO_THROW(c->Open()) << catalog;
-        EXPECT_EQ(sql::DataSources::CatalogFile(Data() + "/Srv", catalog), Data() + "/Srv/Brivalto.sqlite");
+        EXPECT_EQ(sql::DataSources::CatalogFile(Data() + "/Srv", catalog),
+                  Data() + "/Srv/Brivalto.sqlite");
     }
-    EXPECT_EQ(sql::DataSources::CatalogFile(Data() + "/Srv", "Other"), Data() + "/Srv/Other.sqlite");
+    EXPECT_EQ(sql::DataSources::CatalogFile(Data() + "/Srv", "Other"),
+              Data() + "/Srv/Other.sqlite");
     EXPECT_THROW(sql::DataSources::CatalogFile(Data() + "/Srv", "../Srv/Brivalto"), sql::DbError);
 }
 
 TEST_F(DataSourcesTest, NamesThatAreNoPlainNamesAreRefused) {
     sql::DataSources ds(config_);
     const std::pair<const char*, const char*> bad[] = {
-        {"SRV", "../SRV/Brivalto"}, {"SRV", ".."}, {"SRV", ""}, {"..", "Master"},
+        {"SRV", "../SRV/Brivalto"}, {"SRV", ".."},   {"SRV", ""},      {"..", "Master"},
         {"a/b", "Master"},          {"SRV", "x\\y"}, {"", "Brivalto"}, {"SRV", "bad\nname"},
     };
     for (const auto& [server, catalog] : bad) {
-        EXPECT_THROW(ds.DatabaseFile(Props(server, catalog)), sql::DbError) << server << " " << catalog;
+        EXPECT_THROW(ds.DatabaseFile(Props(server, catalog)), sql::DbError)
+            << server << " " << catalog;
         auto c = ds.Make(Props(server, catalog));
         try {
             c->Open();
@@ -361,7 +370,9 @@ TEST_F(DataSourcesTest, NamesThatAreNoPlainNamesAreRefused) {
         EXPECT_FALSE(c->IsOpen());
     }
     // Nothing was created anywhere.
-    EXPECT_TRUE(QDir(QString::fromStdString(Data())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(QString::fromStdString(Data()))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 TEST_F(DataSourcesTest, OnlyMasterAndCreatingConnectionsMakeFiles) {

@@ -36,7 +36,7 @@ struct FaultAt {
 };
 
 class DatabaseSafety : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("bo_db_safety_" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -51,7 +51,8 @@ protected:
     void Build(int rows) {
         core::BuildDatabaseFile(file, {}, [&](sql::Connection& c) {
             c.Execute("CREATE TABLE T (Code int NULL)");
-            for (int i = 1; i <= rows; ++i) c.Execute("insert into T values (" + std::to_string(i) + ")");
+            for (int i = 1; i <= rows; ++i)
+                c.Execute("insert into T values (" + std::to_string(i) + ")");
         });
     }
     long long Rows(const std::string& f) {
@@ -72,7 +73,8 @@ TEST_F(DatabaseSafety, AFailedStepOfBuildingKeepsTheOldDatabase) {
             EXPECT_THROW(Build(5), sql::DbError);
         }
         EXPECT_EQ(Rows(file), 2);
-        for (const char* ext : {"", "-wal", "-journal"}) EXPECT_FALSE(fs::exists(file + ".new" + ext)) << ext;
+        for (const char* ext : {"", "-wal", "-journal"})
+            EXPECT_FALSE(fs::exists(file + ".new" + ext)) << ext;
     }
     Build(5);
     EXPECT_EQ(Rows(file), 5);
@@ -144,7 +146,8 @@ TEST_F(DatabaseSafety, AFailedCommitIsAnErrorAndStoresNothing) {
         sql::Transaction tx(c);
         {
             FaultAt fault("release");
-            EXPECT_THROW(c.Execute("insert into T values (4); insert into T values (5)"), sql::DbError);
+            EXPECT_THROW(c.Execute("insert into T values (4); insert into T values (5)"),
+                         sql::DbError);
             c.BeginTrans();
             c.Execute("insert into T values (6)");
             EXPECT_THROW(c.CommitTrans(), sql::DbError);

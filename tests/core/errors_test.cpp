@@ -2,16 +2,16 @@
 // connection or the one error for its absence, which every routine and window
 // that needs it gives alike.
 
+#include "core/Errors.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "core/Errors.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
@@ -26,9 +26,12 @@ TEST(DescribeError, TheDatabasesMessageOrTheErrorsText) {
         std::function<void()> raise;
         std::string text;
     } cases[] = {
-        {[] { throw sql::DbError("Invalid object name 'Itemz'."); }, "Invalid object name 'Itemz'."},
-        {[] { throw sql::DbError("Violation of PRIMARY KEY", sql::kDuplicateKeyError); }, "Violation of PRIMARY KEY"},
-        {[] { throw std::runtime_error("The backup folder does not exist."); }, "The backup folder does not exist."},
+        {[] { throw sql::DbError("Invalid object name 'Itemz'."); },
+         "Invalid object name 'Itemz'."},
+        {[] { throw sql::DbError("Violation of PRIMARY KEY", sql::kDuplicateKeyError); },
+         "Violation of PRIMARY KEY"},
+        {[] { throw std::runtime_error("The backup folder does not exist."); },
+         "The backup folder does not exist."},
         {[] { throw std::logic_error(""); }, ""},
     };
     for (const auto& c : cases) {
@@ -46,7 +49,8 @@ TEST(MainConnectionOf, TheConnectionWhenThereIsOne) {
     core::Session s;
     sql::ConnectionProperties p;
     p.InitialCatalog = "Brivalto";
-    s.MainConnection = std::make_unique<sql::SqliteConnection>(p, dir.filePath("shop.sqlite").toStdString(), true);
+    s.MainConnection =
+        std::make_unique<sql::SqliteConnection>(p, dir.filePath("shop.sqlite").toStdString(), true);
     EXPECT_EQ(&core::MainConnectionOf(s), s.MainConnection.get());
 }
 
@@ -61,7 +65,8 @@ TEST(MainConnectionOf, EveryUserGivesTheSameErrorWithoutAConnection) {
     } users[] = {
         {"MainConnectionOf", [&] { core::MainConnectionOf(s); }},
         {"NextId", [&] { core::NextId(s, "Department", "DepartmentID"); }},
-        {"ShowReportWithoutData", [&] { report::ShowReportWithoutData(s, s.reports->New("BarCodeReport")); }},
+        {"ShowReportWithoutData",
+         [&] { report::ShowReportWithoutData(s, s.reports->New("BarCodeReport")); }},
     };
     for (const auto& u : users) {
         try {

@@ -2,32 +2,32 @@
 
 #include <QDate>
 #include <QTemporaryDir>
-
 #include <string>
 
-#include "fixtures/TempFolder.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TempFolder.h"
 
 namespace {
 
 // A session whose MainConnection is a small shop database in a temporary
 // folder.
 class QueryRoutinesTest : public ::testing::Test {
-protected:
+  protected:
     QueryRoutinesTest() {
         sql::ConnectionProperties p;
         p.InitialCatalog = "Brivalto";
-        session_.MainConnection =
-            std::make_unique<sql::SqliteConnection>(p, dir_.filePath("shop.sqlite").toStdString(), true);
+        session_.MainConnection = std::make_unique<sql::SqliteConnection>(
+            p, dir_.filePath("shop.sqlite").toStdString(), true);
         session_.MainConnection->Open();
         session_.prompt = &prompt_;
         Run("create table Department (DepartmentID int, DepartmentName varchar(50))");
-        Run("create table Items (BarCode int, Description varchar(50), Price real, UAN varchar(20), "
+        Run("create table Items (BarCode int, Description varchar(50), Price real, UAN "
+            "varchar(20), "
             "ItemDate datetime)");
         Run("create table Codes (Code varchar(10))");
     }
@@ -96,12 +96,12 @@ TEST_F(QueryRoutinesTest, GetScalarGivesTheFirstFieldOrZero) {
         {"select Price, BarCode from Items", "7.5"},
         {"select Description from Items", "Soap"},
         {"select ItemDate from Items", "2011-03-04"},
-        {"select BarCode from Items where BarCode = 6", "0"},   // no rows
+        {"select BarCode from Items where BarCode = 6", "0"},  // no rows
         {"select UAN from Items", "0"},                        // null
         {"select max(BarCode) from Items where 1 = 2", "0"},   // null from an aggregate
         {"select nothing from nowhere", "0"},                  // invalid SQL
         {"selec 1", "0"},
-        {"update Items set Price = Price", "0"},               // no fields
+        {"update Items set Price = Price", "0"},  // no fields
         {"select 0", "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(core::GetScalar(session_, c.sql), c.result) << c.sql;
@@ -121,26 +121,51 @@ TEST(FormatDate, FourthOfMarch2011InEveryStyle) {
     // The forms a date reaches the routine in: as the database returns it, or
     // as the screens show it (day first).
     const char* forms[] = {
-        "2011-03-04 00:00:00", "2011-03-04",  "2011-03-04 17:45:10.123", "2011-03-04T08:00:00",
-        "2011/03/04",          "20110304",    "04/03/2011",              "4/3/2011",
-        "04-03-2011",          "04.03.11",    "4/3/11 10:15",            "04/03/2011 10:15:00 PM",
-        "4 Mar 2011",          "04-MAR-2011", "Mar  4 2011 12:00AM",     "March 4, 2011",
+        "2011-03-04 00:00:00",
+        "2011-03-04",
+        "2011-03-04 17:45:10.123",
+        "2011-03-04T08:00:00",
+        "2011/03/04",
+        "20110304",
+        "04/03/2011",
+        "4/3/2011",
+        "04-03-2011",
+        "04.03.11",
+        "4/3/11 10:15",
+        "04/03/2011 10:15:00 PM",
+        "4 Mar 2011",
+        "04-MAR-2011",
+        "Mar  4 2011 12:00AM",
+        "March 4, 2011",
         "  04/03/2011  ",
     };
     struct Style {
         int style;
         const char* text;
     };
-    const Style styles[] = {{1, "04/03/2011"}, {2, "03/04/2011"}, {3, "03/04/2011"}, {4, "2011-03-04"},
-                            {7, ""},           {0, ""},           {5, ""},           {-1, ""}};
+    const Style styles[] = {{1, "04/03/2011"}, {2, "03/04/2011"}, {3, "03/04/2011"},
+                            {4, "2011-03-04"}, {7, ""},           {0, ""},
+                            {5, ""},           {-1, ""}};
     for (const char* f : forms)
-        for (const auto& s : styles) EXPECT_EQ(core::FormatDate(f, s.style), s.text) << f << " style " << s.style;
+        for (const auto& s : styles)
+            EXPECT_EQ(core::FormatDate(f, s.style), s.text) << f << " style " << s.style;
 }
 
 TEST(FormatDate, TextsThatAreNoDatesGiveNothing) {
-    const char* texts[] = {"",           "abc",         "31/02/2011", "2011-13-01",  "32/01/2011",
-                           "04/03",      "04/03/2011x", "4/3/123",    "04032011",    "2011-03-04 xx",
-                           "04/03/2011'; delete from Items --", "1/1/1/1", "Foo 4 2011", "0/0/0"};
+    const char* texts[] = {"",
+                           "abc",
+                           "31/02/2011",
+                           "2011-13-01",
+                           "32/01/2011",
+                           "04/03",
+                           "04/03/2011x",
+                           "4/3/123",
+                           "04032011",
+                           "2011-03-04 xx",
+                           "04/03/2011'; delete from Items --",
+                           "1/1/1/1",
+                           "Foo 4 2011",
+                           "0/0/0"};
     for (const char* t : texts)
         for (int style : {1, 2, 4}) EXPECT_EQ(core::FormatDate(t, style), "") << t;
 }
@@ -152,13 +177,10 @@ TEST(FormatDate, RegionalTextEdges) {
     };
     const Case cases[] = {
         {"29/02/2012", "29/02/2012"},  // leap day
-        {"29/02/2000", "29/02/2000"},
-        {"25/12/2010", "25/12/2010"},
+        {"29/02/2000", "29/02/2000"},  {"25/12/2010", "25/12/2010"},
         {"03/25/2011", "25/03/2011"},  // month first when day first is no date
-        {"12/12/12", "12/12/2012"},
-        {"1/1/29", "01/01/2029"},
-        {"1/1/30", "01/01/1930"},
-        {"1/1/99", "01/01/1999"},
+        {"12/12/12", "12/12/2012"},    {"1/1/29", "01/01/2029"},
+        {"1/1/30", "01/01/1930"},      {"1/1/99", "01/01/1999"},
         {"9 Sept 2011", "09/09/2011"},
     };
     for (const auto& c : cases) EXPECT_EQ(core::FormatDate(c.text, 1), c.style1) << c.text;

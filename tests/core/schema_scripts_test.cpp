@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fixtures/TempFolder.h"
 #include "core/SchemaScripts.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/TempFolder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(SchemaScripts, GoAloneOnItsLineEndsABatch) {
 }
 
 class BuildDatabaseFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fixtures::TestRoot() / ("bo_schema_scripts_" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -78,14 +78,16 @@ TEST_F(BuildDatabaseFileTest, TheNewDatabaseIsOneSelfContainedFile) {
         c.Execute("CREATE TABLE T (Code int NULL)");
         c.Execute("insert into T values (1); insert into T values (2); insert into T values (3)");
     });
-    for (const char* ext : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(fs::exists(file + ext)) << ext;
+    for (const char* ext : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(fs::exists(file + ext)) << ext;
     EXPECT_FALSE(fs::exists(file + ".new"));
     fs::path copy = dir / "copy.sqlite";
     fs::copy_file(file, copy);  // the file alone is the whole database
     sql::SqliteConnection c({}, copy.string());
     c.Open();
     EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 3);
-    EXPECT_EQ(c.Execute("PRAGMA journal_mode").Field(0).Text(), "wal");  // a later open goes back to WAL
+    EXPECT_EQ(c.Execute("PRAGMA journal_mode").Field(0).Text(),
+              "wal");  // a later open goes back to WAL
 }
 
 TEST_F(BuildDatabaseFileTest, MakeSelfContainedReportsWhatItCannotDo) {

@@ -1,25 +1,25 @@
+#include "core/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "fixtures/TempFolder.h"
 #include "core/Session.h"
-#include "core/Settings.h"
+#include "fixtures/TempFolder.h"
 
 namespace {
 
 // Sets an environment variable for the life of the object, then puts the old
 // value back.
 class EnvVar {
-public:
+  public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value)
@@ -34,13 +34,13 @@ public:
             ::unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
     std::string Write(const char* name, const std::string& text) const {
         QFile f(dir_.filePath(name));
@@ -135,13 +135,15 @@ TEST_F(SettingsTest, FileValuesOverrideDefaultsAndKeysIgnoreCase) {
 }
 
 TEST_F(SettingsTest, AnEmptyFolderValueMeansTheDefaultFolderEverywhere) {
-    core::Settings s = Load(Write("f.ini", "[Folders]\nBackup=\nRestore=/srv/restore\n[Labels]\nFolder=\n"), "/data");
+    core::Settings s = Load(
+        Write("f.ini", "[Folders]\nBackup=\nRestore=/srv/restore\n[Labels]\nFolder=\n"), "/data");
     EXPECT_EQ(s.BackupFolder(), "/data/backup");
     EXPECT_EQ(s.Value("Folders/Backup"), "/data/backup");
     EXPECT_EQ(s.Value("Folders/Restore"), "/srv/restore");
     EXPECT_EQ(s.Value("Labels/Folder"), "/data/labels");
     const auto shown = s.ShownValues();
-    const auto backup = std::find_if(shown.begin(), shown.end(), [](const auto& kv) { return kv.first == "Folders/Backup"; });
+    const auto backup = std::find_if(shown.begin(), shown.end(),
+                                     [](const auto& kv) { return kv.first == "Folders/Backup"; });
     ASSERT_NE(backup, shown.end());
     EXPECT_EQ(backup->second, "/data/backup");
 }
@@ -187,7 +189,8 @@ TEST_F(SettingsTest, UnusableFilesAreRefusedNamingFileAndFault) {
         {"pathname.ini", "[Profile]\nDbName=../other\n", "Profile/DbName"},
         {"backslash.ini", "[Folders]\nBackup=d:\\Back up\n", "line 2"},
         // a ';' would silently cut the password to "qopt"
-        {"semicolon.ini", "[Logins]\nMainUser=sa\nMainPassword=qopt;elvusa\n", "line 3 (MainPassword)"},
+        {"semicolon.ini", "[Logins]\nMainUser=sa\nMainPassword=qopt;elvusa\n",
+         "line 3 (MainPassword)"},
     };
     for (const auto& c : cases) {
         std::string file;
@@ -209,15 +212,17 @@ TEST_F(SettingsTest, UnusableFilesAreRefusedNamingFileAndFault) {
 }
 
 TEST_F(SettingsTest, SemicolonsAndBackslashesBetweenQuotesAreKept) {
-    core::Settings s = Load(Write("q.ini", "[Logins]\nMainPassword=\"qopt;elvusa\"\n"
-                                           "[Profile]\nShopAddress=\"12 Mall Road; Lahore\"\n"));
+    core::Settings s = Load(Write("q.ini",
+                                  "[Logins]\nMainPassword=\"qopt;elvusa\"\n"
+                                  "[Profile]\nShopAddress=\"12 Mall Road; Lahore\"\n"));
     EXPECT_EQ(s.MainLogin().Password, "qopt;elvusa");
     EXPECT_EQ(s.ShopAddress(), "12 Mall Road; Lahore");
 }
 
 TEST_F(SettingsTest, ErrorsNeverShowPasswords) {
-    for (const char* text : {"[Logins]\nMainPassword=topsecretword\n[Messages]\nPort=x\n",
-                             "[Logins]\nMainPassword=topsec;retword\n", "[Logins]\nMainPassword=topsec\\retword\n"}) {
+    for (const char* text :
+         {"[Logins]\nMainPassword=topsecretword\n[Messages]\nPort=x\n",
+          "[Logins]\nMainPassword=topsec;retword\n", "[Logins]\nMainPassword=topsec\\retword\n"}) {
         std::string file = Write("pw.ini", text);
         try {
             Load(file);
@@ -231,21 +236,23 @@ TEST_F(SettingsTest, ErrorsNeverShowPasswords) {
 }
 
 TEST_F(SettingsTest, CommandLineOptionsAreTakenOut) {
-    std::vector<std::string> args = {"--settings", "/a.ini", "sql", "--data=/d", "select 1", "--force"};
+    std::vector<std::string> args = {"--settings", "/a.ini",   "sql",
+                                     "--data=/d",  "select 1", "--force"};
     auto o = core::Settings::TakeCommandLineOptions(args);
     EXPECT_EQ(o.settingsFile, "/a.ini");
     EXPECT_EQ(o.dataFolder, "/d");
     EXPECT_EQ(args, (std::vector<std::string>{"sql", "select 1", "--force"}));
 
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--settings"},
-                                         std::vector<std::string>{"x", "--data"},
-                                         std::vector<std::string>{"--data="}}) {
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--settings"}, std::vector<std::string>{"x", "--data"},
+          std::vector<std::string>{"--data="}}) {
         EXPECT_THROW(core::Settings::TakeCommandLineOptions(bad), core::SettingsError);
     }
 }
 
 TEST_F(SettingsTest, ProfileGoesIntoTheSession) {
-    std::string file = Write("p.ini", "[Profile]\nShopName=Corner\nShopPhone=042-111\nDbServerName=SRV\n");
+    std::string file =
+        Write("p.ini", "[Profile]\nShopName=Corner\nShopPhone=042-111\nDbServerName=SRV\n");
     core::Settings s = Load(file);
     core::Session session;
     s.ApplyTo(session);
@@ -257,8 +264,9 @@ TEST_F(SettingsTest, ProfileGoesIntoTheSession) {
 }
 
 TEST_F(SettingsTest, ThisComputerAndCounterZeroAreTheLocalServer) {
-    std::string file =
-        Write("c.ini", "[Profile]\nDbServerName=SRV\n[Database]\nCounterHostPrefix=POS\n[Computer]\nName=OFFICE1\n");
+    std::string file = Write("c.ini",
+                             "[Profile]\nDbServerName=SRV\n[Database]\nCounterHostPrefix=POS\n["
+                             "Computer]\nName=OFFICE1\n");
     auto config = Load(file, "/data").DataSourceConfig();
     EXPECT_EQ(config.dataFolder, "/data");
     EXPECT_EQ(config.localServer, "SRV");

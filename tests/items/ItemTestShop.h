@@ -17,17 +17,25 @@
 namespace itemtest {
 
 class ItemWindowTest : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
-        Exec("insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types) "
-             "values (1, 'Grocery', 1, 1, 10, 0, 1)");
-        Exec("insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types) "
-             "values (4, 'Dairy', 1, 1, 8, 0, 2)");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
+            "DDiscount, Types) "
+            "values (1, 'Grocery', 1, 1, 10, 0, 1)");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
+            "DDiscount, Types) "
+            "values (4, 'Dairy', 1, 1, 8, 0, 2)");
         Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'Rice', 1)");
         Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (7, 'Milk', 4)");
-        Exec("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, 1, 'Basmati')");
-        Exec("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (4, 7, 3, 'Fresh')");
+        Exec(
+            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, "
+            "1, 'Basmati')");
+        Exec(
+            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (4, 7, "
+            "3, 'Fresh')");
         Exec("insert into BARCODEUSER (Userid, users) values (1, 'Asif')");
         Exec("insert into BARCODEUSER (Userid, users) values (2, 'Bilal')");
         session.LoggedUserName = "Manager";
@@ -37,13 +45,16 @@ protected:
 
     // An item row written straight into the table (department 1, category 1,
     // section 1 unless given).
-    void AddItem(long long barcode, const std::string& description, double cost = 10, double price = 12,
-                 int department = 1, int category = 1, int section = 1) {
-        db->Execute("insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
-                    "CategoryID, SectionID, COST, Price, NetCost, Less, iDiscount, CRate, Packing, Stocked) "
-                    "values (?, '--', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1, '12', 1)",
-                    {sql::Value(static_cast<std::int64_t>(barcode)), description, "x-" + description, department,
-                     category, section, cost, price, cost});
+    void AddItem(long long barcode, const std::string& description, double cost = 10,
+                 double price = 12, int department = 1, int category = 1, int section = 1) {
+        db->Execute(
+            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+            "DepartmentID, "
+            "CategoryID, SectionID, COST, Price, NetCost, Less, iDiscount, CRate, Packing, "
+            "Stocked) "
+            "values (?, '--', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1, '12', 1)",
+            {sql::Value(static_cast<std::int64_t>(barcode)), description, "x-" + description,
+             department, category, section, cost, price, cost});
     }
 
     static void Choose(ui::DataCombo& combo, const std::string& name) {

@@ -57,13 +57,21 @@ TEST_F(ItemEditorTest, NewRepairsTheCatalogueAndSetsTheDefaults) {
 }
 
 TEST_F(ItemEditorTest, TheTidyUpDeletesEmptyLogRowsAndRepairsDocumentLines) {
-    Exec("insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, OldCost, OldPrice, "
-         "Deleted) values ('a', 'Tea', 'Tea', 1, 5, 6, 5, 6, 0)");
-    Exec("insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, OldCost, OldPrice, "
-         "Deleted) values ('b', 'Tea', 'Tea', 1, 5, 6, 5, 6, 1)");
-    Exec("insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, OldCost, OldPrice, "
-         "Deleted) values ('c', 'Tea', 'Tea', 1, 5, 7, 5, 6, 0)");
-    Exec("insert into PurchaseDetail (GrnNo, BarCode, Cost, AcceptQty, P, types) values (1, 1, 0, 0, null, 1)");
+    Exec(
+        "insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, "
+        "OldCost, OldPrice, "
+        "Deleted) values ('a', 'Tea', 'Tea', 1, 5, 6, 5, 6, 0)");
+    Exec(
+        "insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, "
+        "OldCost, OldPrice, "
+        "Deleted) values ('b', 'Tea', 'Tea', 1, 5, 6, 5, 6, 1)");
+    Exec(
+        "insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, "
+        "OldCost, OldPrice, "
+        "Deleted) values ('c', 'Tea', 'Tea', 1, 5, 7, 5, 6, 0)");
+    Exec(
+        "insert into PurchaseDetail (GrnNo, BarCode, Cost, AcceptQty, P, types) values (1, 1, 0, "
+        "0, null, 1)");
     Exec("insert into ITEMS (BARCODE, Description, Packing) values (9, 'Salt', '0')");
     w->txtPercents_DblClick();
     EXPECT_EQ(Rows("select Name from ChangeRate order by Name"), (Strings{"b", "c"}));
@@ -77,8 +85,8 @@ TEST_F(ItemEditorTest, MarkupArithmeticRoundsHalvesToEven) {
         std::string markPrice, price;
     };
     const Case cases[] = {
-        {80, 12.5, "10", "90"}, {81, 10, "8.1", "89"}, {50, 5, "2.5", "52"}, {30, 5, "1.5", "32"},
-        {0, 25, "0", "0"},
+        {80, 12.5, "10", "90"}, {81, 10, "8.1", "89"}, {50, 5, "2.5", "52"},
+        {30, 5, "1.5", "32"},   {0, 25, "0", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cost);
@@ -108,8 +116,16 @@ TEST_F(ItemEditorTest, RoundingAndPercentRules) {
         std::optional<double> cost;
     };
     const Case cases[] = {
-        {100, 25, 80}, {1, 10, 2}, {101, 0, 101}, {2, 0, 2}, {100.5, 0, 101}, {1000, -50, 2000},
-        {50, -100, std::nullopt}, {50, -150, std::nullopt}, {-5, -100, 2}, {1e12, 0, 1e12},
+        {100, 25, 80},
+        {1, 10, 2},
+        {101, 0, 101},
+        {2, 0, 2},
+        {100.5, 0, 101},
+        {1000, -50, 2000},
+        {50, -100, std::nullopt},
+        {50, -150, std::nullopt},
+        {-5, -100, 2},
+        {1e12, 0, 1e12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.price) + " at " + std::to_string(c.margin));
@@ -140,8 +156,10 @@ TEST_F(ItemEditorTest, TheCartonCalculatorGivesQuantityAndPieceCost) {
 
 TEST_F(ItemEditorTest, LoadingAnItemFillsTheEditorAndItsDerivedBoxes) {
     AddItem(60, "Tea", 40, 50);
-    Exec("update ITEMS set NetCost=38, iDiscount=10, Less=2, OpeningQty=5, UAN='TEA-60', Packing='24', "
-         "StockDate='2011-03-04' where BARCODE=60");
+    Exec(
+        "update ITEMS set NetCost=38, iDiscount=10, Less=2, OpeningQty=5, UAN='TEA-60', "
+        "Packing='24', "
+        "StockDate='2011-03-04' where BARCODE=60");
     AddItem(61, "Salt", 3, 4);
     AddItem(62, "Sugar", 3, 5.125);
     AddItem(63, "Free Sample", 0, 1);
@@ -191,9 +209,10 @@ TEST_F(ItemEditorTest, GroupPicksNarrowTheListAndComposeTheLongDescription) {
     EXPECT_EQ(w->ItemGrid.Rows(), 2);
     Choose(w->SectionId, "Fresh");
     EXPECT_EQ(w->LongDescription.Text(), "Dairy-Milk-Fresh-Yoghurt");
-    EXPECT_EQ(session.SqlText,
-              "Select * from ItemView Where Departmentid=4 and    Categoryid=7 and  SectionId=3 Order by "
-              "DepartmentName,Description ");
+    EXPECT_EQ(
+        session.SqlText,
+        "Select * from ItemView Where Departmentid=4 and    Categoryid=7 and  SectionId=3 Order by "
+        "DepartmentName,Description ");
     // A category picked while the department is blank does nothing.
     w->DepartmentId.SetText("");
     const std::string before = w->LongDescription.Text();

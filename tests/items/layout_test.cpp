@@ -42,7 +42,8 @@ TEST(ItemWindowLayout, ReadsWholeOnTheDemoShop) {
     session.prompt = &prompt;
     settings.ApplyTo(session);
     session.LoggedUserName = "Administrator";
-    session.MainConnection = sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
+    session.MainConnection =
+        sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
     session.MainConnection->Open();
     session.MainConnectionString = session.MainConnection->ConnectionString();
 
@@ -68,7 +69,8 @@ TEST(ItemWindowLayout, ReadsWholeOnTheDemoShop) {
     const QFontMetrics fm(w.ItemGrid.horizontalHeader()->font());
     for (int c = 0; c < w.ItemGrid.Cols(); ++c) {
         if (!w.ItemGrid.ColumnVisible(c)) continue;
-        EXPECT_GE(w.ItemGrid.ColumnWidth(c), fm.horizontalAdvance(QString::fromStdString(w.ItemGrid.ColumnCaption(c))))
+        EXPECT_GE(w.ItemGrid.ColumnWidth(c),
+                  fm.horizontalAdvance(QString::fromStdString(w.ItemGrid.ColumnCaption(c))))
             << w.ItemGrid.ColumnName(c);
     }
     // Tab from the UAN box walks the editor in reading order.
@@ -76,12 +78,13 @@ TEST(ItemWindowLayout, ReadsWholeOnTheDemoShop) {
     QWidget* at = &w.UAN;
     for (int i = 0; i < 8; ++i) {
         at = at->nextInFocusChain();
-        while (at && (!at->isVisibleTo(&w) || !(at->focusPolicy() & Qt::TabFocus) || at->focusProxy()))
+        while (at &&
+               (!at->isVisibleTo(&w) || !(at->focusPolicy() & Qt::TabFocus) || at->focusProxy()))
             at = at->nextInFocusChain();
         walk.push_back(at ? at->objectName().toStdString() : "");
     }
-    EXPECT_EQ(walk, (std::vector<std::string>{"Names", "Description", "CRate", "PackingUnit", "DepartmentId",
-                                              "CategoryId", "SectionId", "Cost"}));
+    EXPECT_EQ(walk, (std::vector<std::string>{"Names", "Description", "CRate", "PackingUnit",
+                                              "DepartmentId", "CategoryId", "SectionId", "Cost"}));
 
     if (const char* file = std::getenv("ITEM_WINDOW_PICTURE"); file && *file) {
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(file), "PNG"));

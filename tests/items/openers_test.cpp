@@ -8,20 +8,20 @@
 #include "core/WindowRegistry.h"
 #include "core/main/frmMain.h"
 #include "core/ui/Keys.h"
+#include "fixtures/ProgramObservers.h"
 #include "items/ItemsRegistration.h"
 #include "items/frmItemManager.h"
 #include "reference/FrmDepartment.h"
 #include "reference/LookupKeys.h"
+#include "reference/RefTestDb.h"
 #include "reference/frmCategory.h"
 #include "reference/frmSections.h"
 #include "reference/frmUser.h"
-#include "reference/RefTestDb.h"
-#include "fixtures/ProgramObservers.h"
 
 namespace {
 
 class ItemOpenersTest : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
         Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
@@ -96,7 +96,7 @@ TEST_F(ItemOpenersTest, TheDotLabelOpensTheUserEditorForAdministratorsOnly) {
 
 // A program built without the user editor says so instead of opening nothing.
 class ItemWindowWithoutUserEditor : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
         items::RegisterWindows(registry);

@@ -24,7 +24,7 @@ TEST_F(ItemSaveTest, NewItemsAreNumberedByTheirKind) {
     const Case cases[] = {
         {{}, "Milk", "1", "--"},
         {{500, 8961234567890LL, 91200}, "Milk", "501", "--"},  // typed barcodes above the own range
-        {{1}, "4501", "-1", "."},                                // an alias counts down below the lowest
+        {{1}, "4501", "-1", "."},  // an alias counts down below the lowest
         {{1, -1}, "4501", "-2", "."},
         {{5}, "4501", "-1", "."},         // aliases stay at or below -1
         {{91126}, "Tea", "91127", "--"},  // the last own number
@@ -39,7 +39,8 @@ TEST_F(ItemSaveTest, NewItemsAreNumberedByTheirKind) {
         EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
         prompt.Clear();
         EXPECT_EQ(w->BarCode.Text(), c.barcode);
-        EXPECT_EQ(One("select ItemCode, CRate, NetCost, Stocked, UAN, Description from ITEMS where BARCODE=" +
+        EXPECT_EQ(One("select ItemCode, CRate, NetCost, Stocked, UAN, Description from ITEMS where "
+                      "BARCODE=" +
                       c.barcode),
                   c.mark + "|1|1|1|-|" + c.description);
         EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
@@ -73,7 +74,8 @@ TEST_F(ItemSaveTest, ANumberShownByAStoppedSaveIsTakenAgainAtTheNextSave) {
     Choose(w->SectionId, "Basmati");
     w->btnSave_Click();
     EXPECT_EQ(w->BarCode.Text(), "12");
-    EXPECT_EQ(Rows("select BARCODE, Description from ITEMS order by BARCODE"), (Strings{"10|Rice", "11|Sugar", "12|Tea"}));
+    EXPECT_EQ(Rows("select BARCODE, Description from ITEMS order by BARCODE"),
+              (Strings{"10|Rice", "11|Sugar", "12|Tea"}));
 }
 
 TEST_F(ItemSaveTest, MarksAndUansFollowTheTypedTexts) {
@@ -98,7 +100,8 @@ TEST_F(ItemSaveTest, MarksAndUansFollowTheTypedTexts) {
         w->UAN.SetText(c.uan);
         w->btnSave_Click();
         EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
-        EXPECT_EQ(Rows("select ItemCode, UAN, Description from ITEMS where BARCODE=" + std::to_string(barcode)),
+        EXPECT_EQ(Rows("select ItemCode, UAN, Description from ITEMS where BARCODE=" +
+                       std::to_string(barcode)),
                   (Strings{c.mark + "|" + c.storedUan + "|" + c.description}));
         // The stored row loads back exactly.
         ASSERT_TRUE(Load(barcode));
@@ -137,10 +140,12 @@ TEST_F(ItemSaveTest, ASeriesCreatesNumberedItemsAndNeverReplacesOne) {
         w->txtTBar.SetText("3");
         w->btnSave_Click();
         EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
-        EXPECT_EQ(Rows("select BARCODE, Description, COST, Price, UAN, CRate, Stocked, NetCost from ITEMS "
-                       "order by BARCODE"),
-                  (Strings{"700|Trousers|300|450|-|1|1|300", "701|Shirt 1|1|1|0|1|1|0", "702|Shirt 2|1|1|0|1|1|0",
-                           "703|Shirt 3|1|1|0|1|1|0"}));
+        EXPECT_EQ(
+            Rows(
+                "select BARCODE, Description, COST, Price, UAN, CRate, Stocked, NetCost from ITEMS "
+                "order by BARCODE"),
+            (Strings{"700|Trousers|300|450|-|1|1|300", "701|Shirt 1|1|1|0|1|1|0",
+                     "702|Shirt 2|1|1|0|1|1|0", "703|Shirt 3|1|1|0|1|1|0"}));
         EXPECT_EQ(w->txtTBar.Text(), "1");
         EXPECT_EQ(w->BarCode.Text(), "");
         EXPECT_EQ(w->Price.Text(), "0");
@@ -155,7 +160,8 @@ TEST_F(ItemSaveTest, ChangingAnItemLogsItAndTellsADescriptionChange) {
         double price;
         bool told;
     };
-    const Case cases[] = {{"Basmati Rice 5 kg", 950, false}, {"Basmati Rice Extra 5 kg", 960, true}};
+    const Case cases[] = {{"Basmati Rice 5 kg", 950, false},
+                          {"Basmati Rice Extra 5 kg", 960, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         prompt.Clear();
@@ -168,10 +174,11 @@ TEST_F(ItemSaveTest, ChangingAnItemLogsItAndTellsADescriptionChange) {
         w->Description.SetText(c.description);
         w->Price.SetNumber(c.price);
         w->btnSave_Click();
-        EXPECT_EQ(One("select Name, OldDescription, NewDescription, userid, BarCode, Cost, Price, Deleted, OldCost, "
+        EXPECT_EQ(One("select Name, OldDescription, NewDescription, userid, BarCode, Cost, Price, "
+                      "Deleted, OldCost, "
                       "OldPrice from ChangeRate"),
-                  "Bilal|" + before + "|" + c.description + "|Manager|20|800|" + sql::NumberLiteral(c.price) +
-                      "|0|800|" + (c.told ? "950" : "900"));
+                  "Bilal|" + before + "|" + c.description + "|Manager|20|800|" +
+                      sql::NumberLiteral(c.price) + "|0|800|" + (c.told ? "950" : "900"));
         if (c.told) {
             ASSERT_EQ(prompt.Count(), 1);
             EXPECT_EQ(prompt.Last().text,
@@ -185,13 +192,16 @@ TEST_F(ItemSaveTest, ChangingAnItemLogsItAndTellsADescriptionChange) {
 
 TEST_F(ItemSaveTest, ASaveKeepsTheColumnsTheWindowDoesNotEdit) {
     AddItem(30, "Sugar 1 kg", 100, 120);
-    Exec("update ITEMS set OpenCost=95, Closing=5, Damage=2, Balance=3, fCurrentQty=4 where BARCODE=30");
+    Exec(
+        "update ITEMS set OpenCost=95, Closing=5, Damage=2, Balance=3, fCurrentQty=4 where "
+        "BARCODE=30");
     ASSERT_TRUE(Load(30));
     Choose(w->Names, "Asif");
     w->Price.SetText("125");
     w->btnSave_Click();
     EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
-    EXPECT_EQ(One("select Price, OpenCost, Closing, Damage, Balance, fCurrentQty, [Row] from ITEMS where BARCODE=30"),
+    EXPECT_EQ(One("select Price, OpenCost, Closing, Damage, Balance, fCurrentQty, [Row] from ITEMS "
+                  "where BARCODE=30"),
               "125|95|5|2|3|4|1");
 }
 

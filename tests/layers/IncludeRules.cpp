@@ -93,8 +93,8 @@ std::vector<std::string> IncludeRules::Check(const fs::path& root) const {
     std::vector<std::string> bad;
     for (const Include& i : Includes(root))
         if (!Allowed(i.file, i.header))
-            bad.push_back(i.file + ":" + std::to_string(i.line) + ": includes \"" + i.header + "\" (" +
-                          i.fromLayer + " -> " + i.toLayer + ")");
+            bad.push_back(i.file + ":" + std::to_string(i.line) + ": includes \"" + i.header +
+                          "\" (" + i.fromLayer + " -> " + i.toLayer + ")");
     return bad;
 }
 

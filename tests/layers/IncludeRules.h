@@ -24,7 +24,7 @@ struct Include {
 };
 
 class IncludeRules {
-public:
+  public:
     // "layer: allowed allowed ..." lines; '#' starts a comment.
     static IncludeRules Parse(const std::string& text);
 
@@ -38,7 +38,7 @@ public:
     // the table.
     std::vector<std::string> Check(const std::filesystem::path& root) const;
 
-private:
+  private:
     std::map<std::string, std::set<std::string>> allowed_;
 };
 

@@ -44,7 +44,8 @@ TEST(IncludeDirection, TheTreeIsRead) {
     const auto seen = rules.Includes(kRoot);
     std::set<std::string> pairs;
     for (const auto& i : seen) pairs.insert(i.fromLayer + " -> " + i.toLayer);
-    for (const char* p : {"ui -> sql", "services -> sql", "main -> services", "app -> main", "subsystem -> services"})
+    for (const char* p : {"ui -> sql", "services -> sql", "main -> services", "app -> main",
+                          "subsystem -> services"})
         EXPECT_TRUE(pairs.count(p)) << p;
 }
 
@@ -53,28 +54,30 @@ TEST(IncludeDirection, TheTreeIsRead) {
 TEST(IncludeDirection, RulesOfTheTable) {
     const IncludeRules rules = IncludeRules::Parse(
         "sql:\nui: sql\nservices: sql ui\nstartup: services core/setup/SetupScripts.h\n"
-        "setup: services\nmain: services\nsubsystem: services\napp: sql ui services main setup startup subsystem\n");
+        "setup: services\nmain: services\nsubsystem: services\napp: sql ui services main setup "
+        "startup subsystem\n");
     struct Case {
         const char* from;
         const char* to;
         bool allowed;
     } cases[] = {
-        {"core/sql/Recordset.cpp", "core/sql/Connection.h", true},     // own layer
-        {"core/sql/Recordset.cpp", "core/ui/Prompt.h", false},         // upward
+        {"core/sql/Recordset.cpp", "core/sql/Connection.h", true},  // own layer
+        {"core/sql/Recordset.cpp", "core/ui/Prompt.h", false},      // upward
         {"core/ui/Window.cpp", "core/sql/Connection.h", true},
-        {"core/ui/Window.cpp", "core/Session.h", false},               // the window layer knows no session
+        {"core/ui/Window.cpp", "core/Session.h", false},  // the window layer knows no session
         {"core/Session.cpp", "core/ui/Prompt.h", true},
-        {"core/Session.cpp", "core/setup/SetupScripts.h", false},      // services below setup
+        {"core/Session.cpp", "core/setup/SetupScripts.h", false},          // services below setup
         {"core/startup/DemoShop.cpp", "core/setup/SetupScripts.h", true},  // a single header
         {"core/startup/DemoShop.cpp", "core/setup/frmSetting.h", false},
-        {"core/setup/frmSetting.cpp", "core/main/frmMain.h", false},   // peers
+        {"core/setup/frmSetting.cpp", "core/main/frmMain.h", false},  // peers
         {"reference/frmOption.cpp", "core/main/frmMain.h", false},
         {"reference/frmOption.cpp", "reference/EditorCommon.h", true},
-        {"reference/frmOption.cpp", "items/frmItem.h", false},         // another subsystem
+        {"reference/frmOption.cpp", "items/frmItem.h", false},  // another subsystem
         {"app/backoffice_main.cpp", "reference/LookupKeys.h", true},
         {"core/main/frmMain.cpp", "app/cli_main.h", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(rules.Allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+    for (const auto& c : cases)
+        EXPECT_EQ(rules.Allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include "core/Settings.h"
+#include "core/main/CashDrawer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -12,11 +11,10 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
 #include <memory>
 
 #include "MainTestSupport.h"
-#include "core/main/CashDrawer.h"
+#include "core/Settings.h"
 #include "core/main/frmMessage.h"
 #include "fixtures/ScriptedPrompt.h"
 
@@ -25,7 +23,7 @@ namespace {
 // A pseudo-terminal pair: the slave side stands in for a serial port, the
 // master side is the cash drawer that reads what the port was sent.
 class PtyPair {
-public:
+  public:
     PtyPair() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -69,7 +67,7 @@ public:
         return out;
     }
 
-private:
+  private:
     int master_ = -1;
     QString slave_;
 };
@@ -92,8 +90,9 @@ TEST(CashDrawer, KickBothOpensPortOneThenPortTwo) {
     ASSERT_TRUE(one.ok() && two.ok());
     QString error;
     int pendingRuns = 0;
-    ASSERT_TRUE(core::CashDrawer::KickBoth(one.slave(), two.slave(), &error, [&] { ++pendingRuns; }))
-        << error.toStdString();
+    ASSERT_TRUE(core::CashDrawer::KickBoth(one.slave(), two.slave(), &error, [&] {
+        ++pendingRuns;
+    })) << error.toStdString();
     EXPECT_EQ(one.Drain(), QByteArray("Hello"));
     EXPECT_EQ(two.Drain(), QByteArray("Hello"));
     EXPECT_GE(pendingRuns, 2) << "pending window events run between the ports";
@@ -157,7 +156,8 @@ TEST(CashDrawer, ClosingTheMessageWindowDuringTheKickLeavesNothingBehind) {
     maintest::FlushDeletes();
     EXPECT_EQ(one.Drain(), QByteArray("Hello"));
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("/nonexistent/ttyS1"), std::string::npos) << prompt.Last().text;
+    EXPECT_NE(prompt.Last().text.find("/nonexistent/ttyS1"), std::string::npos)
+        << prompt.Last().text;
 }
 
 // A session without settings (the command-line tool, a test) uses the same

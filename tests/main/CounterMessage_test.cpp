@@ -5,16 +5,15 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-
 #include <memory>
 
 #include "MainTestSupport.h"
 #include "core/main/CodePage.h"
+#include "core/main/CoreWindows.h"
 #include "core/main/CounterListener.h"
 #include "core/main/frmMessage.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
-#include "core/main/CoreWindows.h"
 
 using maintest::WaitFor;
 
@@ -55,7 +54,7 @@ TEST(CodePage, UnassignedBytesAndMissingCharacters) {
 // --- the listener ---
 
 class ListenerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         session.prompt = &prompt;
         main = std::make_unique<core::frmMain>(session, registry);
@@ -172,7 +171,8 @@ TEST_F(ListenerTest, ATextOfExactlyTheLimitIsNotMarked) {
 TEST_F(ListenerTest, DroppedTextsAreCountedInTheStatusBar) {
     struct HoldingPrompt : fixtures::ScriptedPrompt {
         std::function<void()> onShow;
-        ui::Answer Message(const std::string& t, ui::Buttons b, ui::Icon i, const std::string& title) override {
+        ui::Answer Message(const std::string& t, ui::Buttons b, ui::Icon i,
+                           const std::string& title) override {
             if (onShow) {
                 auto once = std::move(onShow);
                 onShow = nullptr;
@@ -190,18 +190,21 @@ TEST_F(ListenerTest, DroppedTextsAreCountedInTheStatusBar) {
             const int waiting = listener->WaitingCount(), dropped = listener->DroppedCount();
             Send(c, QByteArray("text ") + QByteArray::number(i));
             // One arrival at a time: each is a text of its own.
-            WaitFor([&] { return listener->WaitingCount() > waiting || listener->DroppedCount() > dropped; });
+            WaitFor([&] {
+                return listener->WaitingCount() > waiting || listener->DroppedCount() > dropped;
+            });
         }
     };
     Send(c, "first");
-    ASSERT_TRUE(WaitFor([&] { return holding.Count() >= 1 + core::CounterListener::kMaxWaitingTexts; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return holding.Count() >= 1 + core::CounterListener::kMaxWaitingTexts; }));
     EXPECT_EQ(listener->DroppedCount(), extra);
     EXPECT_EQ(main->PanelText(4), QString("Counter messages dropped: %1").arg(extra));
 }
 
 // A box that stays open while more texts come must not open boxes inside it.
 class NestingPrompt : public fixtures::ScriptedPrompt {
-public:
+  public:
     ui::Answer Message(const std::string& text, ui::Buttons b, ui::Icon i,
                        const std::string& title) override {
         ++depth;
@@ -238,14 +241,15 @@ TEST_F(ListenerTest, TextsArrivingWhileABoxIsOpenShowOneAfterAnother) {
 // --- the message window ---
 
 class MessageWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         session.prompt = &prompt;
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* s = server.nextPendingConnection()) {
                 accepted.push_back(s);
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { received += s->readAll(); });
+                QObject::connect(s, &QTcpSocket::readyRead,
+                                 [this, s] { received += s->readAll(); });
             }
         });
         settings.MessagePort = server.serverPort();

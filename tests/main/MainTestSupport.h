@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QWidget>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -26,7 +25,7 @@ struct Seen {
 // A window standing in for a subsystem's window: it takes the hand-over
 // values when it is built, as the real windows do while they load.
 class TestWindow : public QWidget {
-public:
+  public:
     TestWindow(const std::string& windowKind, core::Session& s) : kind(windowKind) {
         seen.OptionTable = s.OptionTable;
         seen.OptionKeyColumn = s.OptionKeyColumn;

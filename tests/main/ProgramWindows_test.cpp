@@ -3,16 +3,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-
 #include <memory>
 #include <stdexcept>
 
 #include "MainTestSupport.h"
+#include "core/SessionWindow.h"
 #include "core/ui/Window.h"
+#include "core/ui/WindowHost.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
-#include "core/SessionWindow.h"
-#include "core/ui/WindowHost.h"
 
 // The program's windows (ui::Window) load when first shown; the main window
 // opens them through the registry like any other.
@@ -24,7 +23,7 @@ struct Loads {
 };
 
 class LoadingWindow : public core::SessionWindow {
-public:
+  public:
     LoadingWindow(core::Session& s, Loads& loads, bool refuse)
         : core::SessionWindow(s), loads_(loads), refuse_(refuse) {}
     void Form_Load() override {
@@ -37,13 +36,13 @@ public:
         }
     }
 
-private:
+  private:
     Loads& loads_;
     bool refuse_;
 };
 
 class ProgramWindowsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         session.prompt = &prompt;
         auto add = [this](const char* name, bool refuse) {

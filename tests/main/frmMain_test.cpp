@@ -8,34 +8,36 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTcpServer>
-
 #include <memory>
 
 #include "MainTestSupport.h"
 #include "core/Settings.h"
+#include "core/main/CoreWindows.h"
 #include "core/main/CounterListener.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/setup/frmSetting.h"
 #include "core/ui/Program.h"
-#include "fixtures/ScriptedPrompt.h"
-#include "fixtures/ProgramObservers.h"
 #include "core/ui/WindowHost.h"
-#include "core/main/CoreWindows.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
 
 using maintest::TestRegistry;
 using maintest::TestWindow;
 
 namespace {
 
-const char* const kAllWindows[] = {
-    "frmBackup",    "frmSetting",  "TableLists",     "frmMessage",
-    "frmItemManager", "frmOption", "frmOption2",     "frmPurchaseOrder",
-    "frmPurchase",  "frmVouchers", "frmFloorSale",   "frmBranch",
-    "FrmDailyReport", "frmPurchaseReportDetail", "frmSplash"};
+const char* const kAllWindows[] = {"frmBackup",      "frmSetting",
+                                   "TableLists",     "frmMessage",
+                                   "frmItemManager", "frmOption",
+                                   "frmOption2",     "frmPurchaseOrder",
+                                   "frmPurchase",    "frmVouchers",
+                                   "frmFloorSale",   "frmBranch",
+                                   "FrmDailyReport", "frmPurchaseReportDetail",
+                                   "frmSplash"};
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         session.prompt = &prompt;
         for (const char* name : kAllWindows)
@@ -72,10 +74,10 @@ TEST_F(MainWindowTest, MenuBarHoldsTheMenusInOrderWithTheirCaptions) {
     QStringList seen;
     for (QAction* a : main->menuBar()->actions())
         seen << a->text() + (a->isVisible() ? "" : " (hidden)");
-    EXPECT_EQ(seen, QStringList({"Setup", "Message", "Item Manager", "Customer",
-                                 "Purchase Configuration", "Transections",
-                                 "Sale To Floor ( Purchase )", "Damage Stock Floor",
-                                 "&Accounts (hidden)", "Reports", "&Window", "&Help"}));
+    EXPECT_EQ(seen,
+              QStringList({"Setup", "Message", "Item Manager", "Customer", "Purchase Configuration",
+                           "Transections", "Sale To Floor ( Purchase )", "Damage Stock Floor",
+                           "&Accounts (hidden)", "Reports", "&Window", "&Help"}));
 }
 
 TEST_F(MainWindowTest, MenuItemsCarryTheirNamesCaptionsAndVisibility) {
@@ -117,7 +119,9 @@ struct MenuCase {
     maintest::Seen handOver;  // -1 / empty: not checked
 };
 
-void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.item; }
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    *os << c.item;
+}
 
 class MenuItemTest : public MainWindowTest, public ::testing::WithParamInterface<MenuCase> {};
 
@@ -183,20 +187,25 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"mnuTables", &M::mnuTables_Click, "TableLists", false, {}},
         MenuCase{"mnuMessage", &M::mnuMessage_Click, "frmMessage", false, {}},
         MenuCase{"mnuItemManager", &M::mnuItemManager_Click, "frmItemManager", false, {}},
-        MenuCase{"mnuCrBills", &M::mnuCrBills_Click, "frmOption", true, Opt("CrUsers", "Departmentid")},
-        MenuCase{"mnuSaleMan", &M::mnuSaleMan_Click, "frmOption", true, Opt("BARCODEUSER", "Userid")},
+        MenuCase{"mnuCrBills", &M::mnuCrBills_Click, "frmOption", true,
+                 Opt("CrUsers", "Departmentid")},
+        MenuCase{"mnuSaleMan", &M::mnuSaleMan_Click, "frmOption", true,
+                 Opt("BARCODEUSER", "Userid")},
         MenuCase{"mnuStatus", &M::mnuStatus_Click, "frmOption", true, Opt("Status", "StatusID")},
         MenuCase{"mnuCurrency", &M::mnuCurrency_Click, "frmOption2", true, {}},
-        MenuCase{"mnuPurchaseOrder", &M::mnuPurchaseOrder_Click, "frmPurchaseOrder", true, Order(1)},
+        MenuCase{"mnuPurchaseOrder", &M::mnuPurchaseOrder_Click, "frmPurchaseOrder", true,
+                 Order(1)},
         MenuCase{"mnuPurchaseGrn", &M::mnuPurchaseGrn_Click, "frmPurchase", true, Grn(1)},
         MenuCase{"mnuOpen", &M::mnuOpen_Click, "frmPurchase", true, Grn(4)},
         MenuCase{"mnuClosing", &M::mnuClosing_Click, "frmPurchase", true, Grn(5)},
         MenuCase{"mnuTheft", &M::mnuTheft_Click, "frmPurchase", true, Grn(7)},
         MenuCase{"mnuPurchaseSummry", &M::mnuPurchaseSummry_Click, "frmVouchers", false, {}},
-        MenuCase{"mnuPurchaseSaleFloor", &M::mnuPurchaseSaleFloor_Click, "frmFloorSale", true, Order(5)},
+        MenuCase{"mnuPurchaseSaleFloor", &M::mnuPurchaseSaleFloor_Click, "frmFloorSale", true,
+                 Order(5)},
         MenuCase{"mnuDamageFloor", &M::mnuDamageFloor_Click, "frmFloorSale", true, Order(6)},
         MenuCase{"mnuBranch", &M::mnuBranch_Click, "frmBranch", false, {}},
-        MenuCase{"mnuDepartmentWiseSale", &M::mnuDepartmentWiseSale_Click, "FrmDailyReport", false, {}},
+        MenuCase{
+            "mnuDepartmentWiseSale", &M::mnuDepartmentWiseSale_Click, "FrmDailyReport", false, {}},
         MenuCase{"mnuItemReport", &M::mnuItemReport_Click, "frmPurchaseReportDetail", false, {}},
         MenuCase{"mnuAbout", &M::mnuAbout_Click, "frmSplash", false, {}}),
     [](const ::testing::TestParamInfo<MenuCase>& c) { return std::string(c.param.item); });
@@ -555,10 +564,10 @@ TEST_P(MainLoadTest, ReminderCaptionAndStatusBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weekdays, MainLoadTest,
-                         ::testing::Values(LoadCase{QDate(2026, 12, 7), true},    // Monday
-                                           LoadCase{QDate(2026, 12, 8), false},   // Tuesday
-                                           LoadCase{QDate(2026, 12, 9), false},   // Wednesday
-                                           LoadCase{QDate(2026, 12, 10), true},   // Thursday
+                         ::testing::Values(LoadCase{QDate(2026, 12, 7), true},     // Monday
+                                           LoadCase{QDate(2026, 12, 8), false},    // Tuesday
+                                           LoadCase{QDate(2026, 12, 9), false},    // Wednesday
+                                           LoadCase{QDate(2026, 12, 10), true},    // Thursday
                                            LoadCase{QDate(2026, 12, 13), true}));  // Sunday
 
 TEST_F(MainWindowTest, PortTakenByAnotherCopyIsReportedOnceAndTheWindowGoesOn) {

@@ -11,14 +11,14 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
-#include "fixtures/ShopDb.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ShopDb.h"
 
 namespace reftest {
 
 // A session on a new shop database of its own, with scripted message boxes.
 class ShopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static std::atomic<int> n{0};
         auto c = fixtures::NewShopDatabase("reference_" + std::to_string(n++));

@@ -19,7 +19,7 @@ namespace {
 // ---- FrmDepartment ----
 
 class DepartmentTest : public reftest::ShopTest {
-protected:
+  protected:
     std::unique_ptr<reference::FrmDepartment> Open() {
         auto w = std::make_unique<reference::FrmDepartment>(session);
         w->Load();
@@ -32,7 +32,8 @@ TEST_F(DepartmentTest, NewDepartmentsTakeTheNextCodeAndTheTypedValues) {
         const char* discount;
         const char* position;
         const char* stored;  // DepartmentID|Status|BranchID|Margin|DDiscount|Types
-    } cases[] = {{"", "", "1|1|1|0|0|0"}, {"5", "3", "1|1|1|0|5|3"}, {"2.5 %", "x", "1|1|1|0|2.5|0"}};
+    } cases[] = {
+        {"", "", "1|1|1|0|0|0"}, {"5", "3", "1|1|1|0|5|3"}, {"2.5 %", "x", "1|1|1|0|2.5|0"}};
     for (const Case& c : cases) {
         Exec("delete from Department");
         auto w = Open();
@@ -40,8 +41,9 @@ TEST_F(DepartmentTest, NewDepartmentsTakeTheNextCodeAndTheTypedValues) {
         w->DDiscount.SetText(c.discount);
         w->types.SetText(c.position);
         w->btnSave_Click();
-        EXPECT_EQ(Rows("select DepartmentID, Status, BranchID, Margin, DDiscount, Types from Department"),
-                  std::vector<std::string>{c.stored})
+        EXPECT_EQ(
+            Rows("select DepartmentID, Status, BranchID, Margin, DDiscount, Types from Department"),
+            std::vector<std::string>{c.stored})
             << c.discount << "/" << c.position;
         EXPECT_EQ(One("select DepartmentName from Department"), "Grocery");
         EXPECT_FALSE(w->IsLoaded()) << "a save closes the window";
@@ -49,8 +51,11 @@ TEST_F(DepartmentTest, NewDepartmentsTakeTheNextCodeAndTheTypedValues) {
 }
 
 TEST_F(DepartmentTest, SavingAPickedDepartmentKeepsItsMarginAndGroup) {
-    Exec("insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types, "
-         "Departments) values (4, 'Fruit', 1, 1, 12.5, 3, 2, 'Fresh'), (9, 'Bakery', 1, 1, 20, 0, 1, 'Fresh')");
+    Exec(
+        "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
+        "DDiscount, Types, "
+        "Departments) values (4, 'Fruit', 1, 1, 12.5, 3, 2, 'Fresh'), (9, 'Bakery', 1, 1, 20, 0, "
+        "1, 'Fresh')");
     auto w = Open();
     ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
     w->GrdDepartment_DblClick();
@@ -60,18 +65,22 @@ TEST_F(DepartmentTest, SavingAPickedDepartmentKeepsItsMarginAndGroup) {
     EXPECT_EQ(w->types.Text(), "2");
     w->types.SetText("");  // no longer sent to the counters
     w->btnSave_Click();
-    EXPECT_EQ(Rows("select DepartmentID, DepartmentName, Margin, DDiscount, Types, Departments from Department "
+    EXPECT_EQ(Rows("select DepartmentID, DepartmentName, Margin, DDiscount, Types, Departments "
+                   "from Department "
                    "order by DepartmentID"),
               (std::vector<std::string>{"4|Fruit|12.5|3|0|Fresh", "9|Bakery|20|0|1|Fresh"}));
 }
 
 TEST_F(DepartmentTest, TypingNarrowsTheListAndEnterShowsAllAgain) {
-    Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit'), (2, 'Frozen'), (3, 'Bakery'), "
-         "(4, 'O''Brien''s')");
+    Exec(
+        "insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit'), (2, 'Frozen'), "
+        "(3, 'Bakery'), "
+        "(4, 'O''Brien''s')");
     auto w = Open();
     EXPECT_EQ(w->GrdDepartment.Rows(), 4);
     w->Description.SetText("Fr");
-    EXPECT_EQ(Column(w->GrdDepartment, "DepartmentName"), (std::vector<std::string>{"Frozen", "Fruit"}));
+    EXPECT_EQ(Column(w->GrdDepartment, "DepartmentName"),
+              (std::vector<std::string>{"Frozen", "Fruit"}));
     EXPECT_EQ(w->GridFilter, " where Department.DepartmentName Like 'Fr%'");
     w->Description.SetText("O'B");
     EXPECT_EQ(Column(w->GrdDepartment, "DepartmentName"), std::vector<std::string>{"O'Brien's"});
@@ -83,7 +92,8 @@ TEST_F(DepartmentTest, TypingNarrowsTheListAndEnterShowsAllAgain) {
 }
 
 TEST_F(DepartmentTest, NewClearsTheBoxesWithoutRequeryingAndDeleteDoesNothing) {
-    Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit'), (2, 'Bakery')");
+    Exec(
+        "insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit'), (2, 'Bakery')");
     auto w = Open();
     w->Description.SetText("Fr");
     ASSERT_EQ(w->GrdDepartment.Rows(), 1);
@@ -150,10 +160,12 @@ TEST_F(DepartmentTest, EnterDoesNothingInTheCodePositionAndDiscountBoxes) {
 // ---- frmCategory ----
 
 class CategoryTest : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
-        Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery'), (2, 'Fresh')");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery'), (2, "
+            "'Fresh')");
     }
     std::unique_ptr<reference::frmCategory> Open() {
         auto w = std::make_unique<reference::frmCategory>(session);
@@ -175,7 +187,8 @@ TEST_F(CategoryTest, NumbersRestartInEveryDepartment) {
         w->Description.SetText(name);
         w->btnSave_Click();
     }
-    EXPECT_EQ(Rows("select CategoryID, CategoryName from Category where DepartmentID = 2 order by CategoryID"),
+    EXPECT_EQ(Rows("select CategoryID, CategoryName from Category where DepartmentID = 2 order by "
+                   "CategoryID"),
               (std::vector<std::string>{"1|Veg", "2|Fruit"}));
     EXPECT_EQ(One("select count(*) from Category where DepartmentID = 1"), "3");
 }
@@ -189,8 +202,9 @@ TEST_F(CategoryTest, SavingAPickedCategoryReplacesOnlyItsDepartmentsRow) {
     EXPECT_EQ(w->DepartmentId.Text(), "Fresh");
     w->Description.SetText("Vegetables");
     w->btnSave_Click();
-    EXPECT_EQ(Rows("select DepartmentID, CategoryID, CategoryName from Category order by DepartmentID"),
-              (std::vector<std::string>{"1|1|Rice", "2|1|Vegetables"}));
+    EXPECT_EQ(
+        Rows("select DepartmentID, CategoryID, CategoryName from Category order by DepartmentID"),
+        (std::vector<std::string>{"1|1|Rice", "2|1|Vegetables"}));
     // The boxes keep the saved category; a second save writes the same row.
     EXPECT_EQ(w->CategoryId.Text(), "1");
     EXPECT_EQ(w->Description.Text(), "Vegetables");
@@ -211,20 +225,26 @@ TEST_F(CategoryTest, DeleteRemovesOnlyTheChosenDepartmentsRow) {
         if (c.choose) ChooseDepartment(*w, "Fresh");
         w->CategoryId.SetText("1");
         w->btnDelete_Click();
-        EXPECT_EQ(Rows("select DepartmentID, CategoryID from Category order by DepartmentID"), c.left) << c.choose;
+        EXPECT_EQ(Rows("select DepartmentID, CategoryID from Category order by DepartmentID"),
+                  c.left)
+            << c.choose;
         EXPECT_EQ(prompt.Count(), 0);
     }
 }
 
 TEST_F(CategoryTest, DepartmentAndTypedTextNarrowTheList) {
-    Exec("insert into Category values (1, 'Rice', 1), (1, 'Veg', 2), (2, 'Vermicelli', 2), (3, 'Fruit', 2), "
-         "(4, 'Vinegar', 1)");
+    Exec(
+        "insert into Category values (1, 'Rice', 1), (1, 'Veg', 2), (2, 'Vermicelli', 2), (3, "
+        "'Fruit', 2), "
+        "(4, 'Vinegar', 1)");
     auto w = Open();
     EXPECT_EQ(w->GrdCategory.Rows(), 5);
     ChooseDepartment(*w, "Fresh");
-    EXPECT_EQ(Column(w->GrdCategory, "CategoryName"), (std::vector<std::string>{"Fruit", "Veg", "Vermicelli"}));
+    EXPECT_EQ(Column(w->GrdCategory, "CategoryName"),
+              (std::vector<std::string>{"Fruit", "Veg", "Vermicelli"}));
     w->Description.SetText("Ve");
-    EXPECT_EQ(Column(w->GrdCategory, "CategoryName"), (std::vector<std::string>{"Veg", "Vermicelli"}));
+    EXPECT_EQ(Column(w->GrdCategory, "CategoryName"),
+              (std::vector<std::string>{"Veg", "Vermicelli"}));
     int key = ui::kKeyEnter;
     w->Description_KeyPress(key);
     EXPECT_EQ(w->GrdCategory.Rows(), 5);
@@ -277,10 +297,12 @@ TEST_F(CategoryTest, RefusedInsertKeepsTheCategory) {
 // ---- frmSections ----
 
 class SectionsTest : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
-        Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery'), (2, 'Fresh')");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery'), (2, "
+            "'Fresh')");
         Exec("insert into Category values (1, 'Rice', 1), (2, 'Tea', 1), (1, 'Veg', 2)");
     }
     std::unique_ptr<reference::frmSections> Open() {
@@ -288,7 +310,8 @@ protected:
         w->Load();
         return w;
     }
-    static void Choose(reference::frmSections& w, const std::string& department, const std::string& category) {
+    static void Choose(reference::frmSections& w, const std::string& department,
+                       const std::string& category) {
         ASSERT_TRUE(w.DepartmentId.ChooseRowWhere("DepartmentName", department)) << department;
         if (!category.empty()) {
             ASSERT_TRUE(w.CategoryID.ChooseRowWhere("CategoryName", category)) << category;
@@ -305,9 +328,11 @@ TEST_F(SectionsTest, NumbersRestartInEveryCategory) {
         w->btnSave_Click();
         EXPECT_EQ(w->SectionName.Text(), "");  // New ran
     }
-    EXPECT_EQ(Rows("select SectionID, SectionName from Sections where DepartmentID = 1 and CategoryID = 2 "
-                   "order by SectionID"),
-              (std::vector<std::string>{"1|Green", "2|Black"}));
+    EXPECT_EQ(
+        Rows(
+            "select SectionID, SectionName from Sections where DepartmentID = 1 and CategoryID = 2 "
+            "order by SectionID"),
+        (std::vector<std::string>{"1|Green", "2|Black"}));
     EXPECT_EQ(w->SectionGrid.Rows(), 4);
 }
 
@@ -321,7 +346,8 @@ TEST_F(SectionsTest, ChoosingADepartmentRefillsTheCategories) {
 }
 
 TEST_F(SectionsTest, TypingListsTheChosenCategorysSections) {
-    Exec("insert into Sections values (1, 1, 1, 'Basmati'), (1, 2, 1, 'Green'), (2, 1, 1, 'Leafy')");
+    Exec(
+        "insert into Sections values (1, 1, 1, 'Basmati'), (1, 2, 1, 'Green'), (2, 1, 1, 'Leafy')");
     auto w = Open();
     EXPECT_EQ(w->SectionGrid.Rows(), 3);
     w->SectionName.SetText("x");
@@ -332,7 +358,8 @@ TEST_F(SectionsTest, TypingListsTheChosenCategorysSections) {
 }
 
 TEST_F(SectionsTest, APickedSectionIsReplacedAndDeletedExactly) {
-    Exec("insert into Sections values (1, 1, 1, 'Basmati'), (1, 2, 1, 'Green'), (2, 1, 1, 'Leafy')");
+    Exec(
+        "insert into Sections values (1, 1, 1, 'Basmati'), (1, 2, 1, 'Green'), (2, 1, 1, 'Leafy')");
     auto w = Open();
     ASSERT_TRUE(GoToRow(w->SectionGrid, "SectionName", "Green"));
     w->SectionGrid_DblClick();
@@ -342,8 +369,9 @@ TEST_F(SectionsTest, APickedSectionIsReplacedAndDeletedExactly) {
     w->SectionName.SetText("Green Tea");
     w->btnSave_Click();
     const std::vector<std::string> all{"1|1|1|Basmati", "1|2|1|Green Tea", "2|1|1|Leafy"};
-    const char* q = "select DepartmentID, CategoryID, SectionID, SectionName from Sections "
-                    "order by DepartmentID, CategoryID, SectionID";
+    const char* q =
+        "select DepartmentID, CategoryID, SectionID, SectionName from Sections "
+        "order by DepartmentID, CategoryID, SectionID";
     EXPECT_EQ(Rows(q), all);
     // After New nothing is picked: Delete removes nothing.
     w->btnDelete_Click();
@@ -403,8 +431,9 @@ TEST_F(DepartmentTest, NumbersTheRuleWouldCutAreRefusedAndOthersRead) {
         const char* stored;  // nullptr: refused
     };
     int n = 0;
-    for (const Case& c : {Case{"1,500.50", nullptr}, Case{"x1", nullptr}, Case{"2 5", nullptr},
-                          Case{"2.5 %", "2.5"}, Case{"750 ml", "750"}, Case{"", "0"}, Case{"abc", "0"}}) {
+    for (const Case& c :
+         {Case{"1,500.50", nullptr}, Case{"x1", nullptr}, Case{"2 5", nullptr},
+          Case{"2.5 %", "2.5"}, Case{"750 ml", "750"}, Case{"", "0"}, Case{"abc", "0"}}) {
         auto w = Open();
         const std::string name = "Dept " + std::to_string(++n);
         w->Description.SetText(name);
@@ -414,11 +443,13 @@ TEST_F(DepartmentTest, NumbersTheRuleWouldCutAreRefusedAndOthersRead) {
         if (!c.stored) {
             ASSERT_EQ(prompt.Count(), 1) << c.discount;
             EXPECT_EQ(prompt.Last().text.rfind("Discount: ", 0), 0u) << prompt.Last().text;
-            EXPECT_EQ(One("select count(*) from Department where DepartmentName = '" + name + "'"), "0");
+            EXPECT_EQ(One("select count(*) from Department where DepartmentName = '" + name + "'"),
+                      "0");
             EXPECT_TRUE(w->IsLoaded());
         } else {
             EXPECT_EQ(prompt.Count(), 0) << c.discount;
-            EXPECT_EQ(One("select DDiscount from Department where DepartmentName = '" + name + "'"), c.stored);
+            EXPECT_EQ(One("select DDiscount from Department where DepartmentName = '" + name + "'"),
+                      c.stored);
         }
     }
 }
@@ -451,7 +482,8 @@ TEST_F(DepartmentTest, NameBoxesTakeTheirColumnsLength) {
 
 TEST_F(CategoryTest, TheCategoryNameBoxTakesItsColumnsLength) {
     auto w = Open();
-    const std::string declared = One("select xtype from syscolumns where id = 'Category' and name = 'CategoryName'");
+    const std::string declared =
+        One("select xtype from syscolumns where id = 'Category' and name = 'CategoryName'");
     const size_t open = declared.find('(');
     ASSERT_NE(open, std::string::npos) << declared;
     EXPECT_EQ(w->Description.maxLength(), std::stoi(declared.substr(open + 1)));

@@ -3,21 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
-
 #include <algorithm>
 
 #include "RefTestDb.h"
+#include "core/SessionWindow.h"
 #include "core/WindowRegistry.h"
 #include "core/main/CoreWindows.h"
 #include "core/main/frmMain.h"
 #include "core/startup/frmBackup.h"
-#include "core/ui/DataGrid.h"
 #include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/Keys.h"
+#include "fixtures/ProgramObservers.h"
 #include "reference/FrmDepartment.h"
 #include "reference/LookupKeys.h"
 #include "reference/frmBranch.h"
@@ -26,15 +27,13 @@
 #include "reference/frmOption2.h"
 #include "reference/frmSections.h"
 #include "reference/frmSupplier.h"
-#include "core/SessionWindow.h"
-#include "fixtures/ProgramObservers.h"
 
 using reference::LookupCombo;
 
 namespace {
 
 class OpenersTest : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
         reference::RegisterWindows(registry);
@@ -72,7 +71,8 @@ std::vector<std::string> Snapshot(QWidget& w) {
                 for (int k = 0; k < g->Cols(); ++k) rows += g->CellText(r, k) + "|";
             out.push_back(name + " rows=" + rows);
         } else if (auto* combo = dynamic_cast<ui::DataCombo*>(c)) {
-            out.push_back(name + " text=" + combo->Text() + " rows=" + std::to_string(combo->Rows()));
+            out.push_back(name + " text=" + combo->Text() +
+                          " rows=" + std::to_string(combo->Rows()));
         } else if (auto* box = dynamic_cast<ui::TextBox*>(c)) {
             out.push_back(name + " text=" + box->Text());
         } else if (auto* memo = dynamic_cast<ui::MemoBox*>(c)) {
@@ -99,14 +99,16 @@ struct ReopenCase {
 };
 
 class ReopenFresh : public OpenersTest, public ::testing::WithParamInterface<ReopenCase> {
-protected:
+  protected:
     void SetUp() override {
         OpenersTest::SetUp();
         core::RegisterCoreWindows(registry);
         core::startup::RegisterBackupWindow(registry);
         session.UserAdmin = 1;
         Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
-        Exec("insert into UserMaster (UserId, UserName, UserPassword, Inventory) values (1, 'Asif', 'pw', 1)");
+        Exec(
+            "insert into UserMaster (UserId, UserName, UserPassword, Inventory) values (1, 'Asif', "
+            "'pw', 1)");
     }
     QWidget* OpenIt() {
         const ReopenCase c = GetParam();
@@ -134,13 +136,14 @@ TEST_P(ReopenFresh, AWindowOpenedAgainShowsNothingOfItsLastUse) {
     EXPECT_EQ(Snapshot(*again), fresh) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ReopenFresh,
-                         ::testing::Values(ReopenCase{"FrmDepartment", true}, ReopenCase{"frmCategory", true},
-                                           ReopenCase{"frmSections", true}, ReopenCase{"frmSupplier", true},
-                                           ReopenCase{"frmBranch", true}, ReopenCase{"frmUser", true},
-                                           ReopenCase{"frmBackup", true}, ReopenCase{"frmMessage", true},
-                                           ReopenCase{"frmOption", false}, ReopenCase{"frmOption2", false}),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ReopenFresh,
+    ::testing::Values(ReopenCase{"FrmDepartment", true}, ReopenCase{"frmCategory", true},
+                      ReopenCase{"frmSections", true}, ReopenCase{"frmSupplier", true},
+                      ReopenCase{"frmBranch", true}, ReopenCase{"frmUser", true},
+                      ReopenCase{"frmBackup", true}, ReopenCase{"frmMessage", true},
+                      ReopenCase{"frmOption", false}, ReopenCase{"frmOption2", false}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 // The department editor closes itself after a save; opened again it is empty,
 // and a new department saved then is a new row, not the last one overwritten.
@@ -157,8 +160,10 @@ TEST_F(OpenersTest, TheDepartmentEditorReopenedAfterASaveIsEmpty) {
     EXPECT_EQ(again->DDiscount.Text(), "");
     again->Description.SetText("Bakery");
     again->btnSave_Click();
-    EXPECT_EQ(Rows("select DepartmentID, DepartmentName, DDiscount from Department order by DepartmentID"),
-              (std::vector<std::string>{"1|Grocery|5", "2|Bakery|0"}));
+    EXPECT_EQ(
+        Rows(
+            "select DepartmentID, DepartmentName, DDiscount from Department order by DepartmentID"),
+        (std::vector<std::string>{"1|Grocery|5", "2|Bakery|0"}));
 }
 
 // A new window loads in its place in the window area, so it stands where its
@@ -245,12 +250,13 @@ TEST_P(LookupF2, OpensTheEditorOfTheCombosTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Combos, LookupF2,
-                         ::testing::Values(F2Case{LookupCombo::ItemDepartment, "FrmDepartment", nullptr},
-                                           F2Case{LookupCombo::ItemCategory, "frmCategory", nullptr},
-                                           F2Case{LookupCombo::ItemSection, "frmSections", nullptr},
-                                           F2Case{LookupCombo::City, nullptr, "City"},
-                                           F2Case{LookupCombo::Country, nullptr, "Country"}));
+INSTANTIATE_TEST_SUITE_P(
+    Combos, LookupF2,
+    ::testing::Values(F2Case{LookupCombo::ItemDepartment, "FrmDepartment", nullptr},
+                      F2Case{LookupCombo::ItemCategory, "frmCategory", nullptr},
+                      F2Case{LookupCombo::ItemSection, "frmSections", nullptr},
+                      F2Case{LookupCombo::City, nullptr, "City"},
+                      F2Case{LookupCombo::Country, nullptr, "Country"}));
 
 TEST_F(OpenersTest, F3RefillsAnItemCombo) {
     core::SessionWindow owner(session);
@@ -258,7 +264,8 @@ TEST_F(OpenersTest, F3RefillsAnItemCombo) {
     Exec("insert into Category values (1, 'Veg', 1), (2, 'Tea', 2)");
     int other = ui::kKeyF4;
     EXPECT_FALSE(reference::LookupComboKeyStroke(LookupCombo::ItemCategory, combo, owner, other));
-    EXPECT_TRUE(reference::LookupComboKeyStroke(LookupCombo::ItemCategory, combo, owner, ui::kKeyF3));
+    EXPECT_TRUE(
+        reference::LookupComboKeyStroke(LookupCombo::ItemCategory, combo, owner, ui::kKeyF3));
     EXPECT_EQ(reftest::Column(combo, "CategoryName"), (std::vector<std::string>{"", "Tea", "Veg"}));
 }
 
@@ -282,7 +289,8 @@ TEST_F(OpenersTest, SupplierCityKeysOpenTheCityEditorAndRefreshTheList) {
     EXPECT_EQ(supplier->City.Rows(), 1);
     key = ui::kKeyF3;
     supplier->City_KeyStroke(key, 0);
-    EXPECT_EQ(reftest::Column(supplier->City, "City"), (std::vector<std::string>{"Lahore", "Multan"}));
+    EXPECT_EQ(reftest::Column(supplier->City, "City"),
+              (std::vector<std::string>{"Lahore", "Multan"}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using reference::frmOption2;
 namespace {
 
 class OptionTest : public reftest::ShopTest {
-protected:
+  protected:
     std::unique_ptr<frmOption> Open(const std::string& table, const std::string& key) {
         session.OptionTable = table;
         session.OptionKeyColumn = key;
@@ -71,7 +71,8 @@ TEST_F(OptionTest, CodeBoxDecidesTheSavedCode) {
         Exec("insert into City values (3, 'Old'), (7, 'Other')");
         auto w = Open("City", "CityID");
         Save(*w, c.typed, "New");
-        EXPECT_EQ(One("select CityID from City where City = 'New'"), std::to_string(c.expected)) << c.typed;
+        EXPECT_EQ(One("select CityID from City where City = 'New'"), std::to_string(c.expected))
+            << c.typed;
         EXPECT_EQ(One("select count(*) from City"), "3") << c.typed;
     }
 }
@@ -85,7 +86,8 @@ TEST_F(OptionTest, RenamingOntoAnExistingTextMergesUnderTheSavedCode) {
     EXPECT_EQ(w->txtDescription.Text(), "Alpha");
     w->txtDescription.SetText("Beta");
     w->cmdSave_Click();
-    EXPECT_EQ(Rows("select CityID, City from City order by CityID"), (std::vector<std::string>{"5|Beta", "6|Gamma"}));
+    EXPECT_EQ(Rows("select CityID, City from City order by CityID"),
+              (std::vector<std::string>{"5|Beta", "6|Gamma"}));
     EXPECT_EQ(w->IntCode.Text(), "7");
     EXPECT_EQ(w->grid.Rows(), 2);
 }
@@ -112,7 +114,8 @@ TEST_F(OptionTest, DeleteNeedsBothBoxesAndAStoredCode) {
         const char* code;
         const char* text;
         bool deletes;
-    } cases[] = {{"4", "", false}, {"", "Alpha", false}, {"9", "Alpha", false}, {"4", "anything", true}};
+    } cases[] = {
+        {"4", "", false}, {"", "Alpha", false}, {"9", "Alpha", false}, {"4", "anything", true}};
     for (const Case& c : cases) {
         Exec("delete from City");
         Exec("insert into City values (4, 'Alpha')");
@@ -121,7 +124,8 @@ TEST_F(OptionTest, DeleteNeedsBothBoxesAndAStoredCode) {
         w->IntCode.SetText(c.code);
         w->txtDescription.SetText(c.text);
         w->cmdDelete_Click();
-        EXPECT_EQ(One("select count(*) from City"), c.deletes ? "0" : "1") << c.code << "/" << c.text;
+        EXPECT_EQ(One("select count(*) from City"), c.deletes ? "0" : "1")
+            << c.code << "/" << c.text;
         EXPECT_EQ(prompt.Count(), c.deletes ? 1 : 0);
     }
 }
@@ -140,7 +144,8 @@ TEST_F(OptionTest, RecordDeletedLeavesTheBoxesFilledSoASaveRestoresTheRow) {
     EXPECT_EQ(w->txtDescription.Text(), "Alpha");
     EXPECT_EQ(w->grid.Rows(), 1);
     w->cmdSave_Click();
-    EXPECT_EQ(Rows("select CityID, City from City order by CityID"), (std::vector<std::string>{"4|Alpha", "5|Beta"}));
+    EXPECT_EQ(Rows("select CityID, City from City order by CityID"),
+              (std::vector<std::string>{"4|Alpha", "5|Beta"}));
 }
 
 TEST_F(OptionTest, EnterSavesInTheDescriptionBoxOnly) {
@@ -162,7 +167,8 @@ TEST_F(OptionTest, RefusedInsertLeavesTheOldRowsInPlace) {
     w->IntCode.SetText("4");
     w->txtDescription.SetText("Beta");
     EXPECT_THROW(w->cmdSave_Click(), sql::DbError);
-    EXPECT_EQ(Rows("select CityID, City from City order by CityID"), (std::vector<std::string>{"4|Alpha", "5|Beta"}));
+    EXPECT_EQ(Rows("select CityID, City from City order by CityID"),
+              (std::vector<std::string>{"4|Alpha", "5|Beta"}));
     EXPECT_EQ(session.MainConnection->TransactionDepth(), 0);
 }
 
@@ -201,7 +207,8 @@ TEST_F(OptionTest, EachWindowKeepsTheTableItWasOpenedFor) {
     Save(*cities, "", "Lahore");
     Save(*countries, "", "Pakistan");
     EXPECT_EQ(Rows("select CityID, City from City"), std::vector<std::string>{"1|Lahore"});
-    EXPECT_EQ(Rows("select CountryID, Country from Country"), std::vector<std::string>{"1|Pakistan"});
+    EXPECT_EQ(Rows("select CountryID, Country from Country"),
+              std::vector<std::string>{"1|Pakistan"});
     EXPECT_EQ(cities->Table(), "City");
     EXPECT_EQ(cities->KeyColumn(), "CityID");
 }
@@ -220,7 +227,7 @@ TEST_F(OptionTest, ATableWithParentKeysCannotLoseRowsThroughThisEditor) {
 // ---- frmOption2 ----
 
 class Option2Test : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
         Exec("insert into Country (CountryID, Country) values (1, 'Pakistan'), (2, 'China')");
@@ -228,14 +235,17 @@ protected:
     std::unique_ptr<frmOption2> OpenCurrency() {
         session.SqlText = "Select * from Country order by Description";
         session.OptionGridSql =
-            " SELECT Currency.CurrencyID, Country.Description as CurrencyDescription, Currency.Description, "
-            "Currency.Countryid  FROM    Country INNER JOIN   Currency ON Country.CountryID = Currency.Countryid ";
+            " SELECT Currency.CurrencyID, Country.Description as CurrencyDescription, "
+            "Currency.Description, "
+            "Currency.Countryid  FROM    Country INNER JOIN   Currency ON Country.CountryID = "
+            "Currency.Countryid ";
         session.OptionTable = "Currency";
         auto w = std::make_unique<frmOption2>(session);
         w->Load();
         return w;
     }
-    void Save(frmOption2& w, const std::string& code, const std::string& country, const std::string& text) {
+    void Save(frmOption2& w, const std::string& code, const std::string& country,
+              const std::string& text) {
         w.IntCode.SetText(code);
         ASSERT_TRUE(w.Category.ChooseRowWhere("Description", country)) << country;
         w.Description.SetText(text);
@@ -291,7 +301,8 @@ TEST_F(Option2Test, TypingNarrowsTheListToDescriptionsStartingWithIt) {
     Exec("insert into Currency values (1, 'Rupee', 1), (2, 'Yuan', 2), (3, 'Riyal', 2)");
     auto w = OpenCurrency();
     w->Description.SetText("r");
-    EXPECT_EQ(reftest::Column(w->grid, "Description"), (std::vector<std::string>{"Riyal", "Rupee"}));
+    EXPECT_EQ(reftest::Column(w->grid, "Description"),
+              (std::vector<std::string>{"Riyal", "Rupee"}));
 }
 
 }  // namespace

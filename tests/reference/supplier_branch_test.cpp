@@ -6,11 +6,11 @@
 #include <QDate>
 #include <memory>
 
-#include "fixtures/ScriptedPrompt.h"
 #include "RefTestDb.h"
 #include "core/sql/DbError.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
+#include "fixtures/ScriptedPrompt.h"
 #include "reference/frmBranch.h"
 #include "reference/frmSupplier.h"
 
@@ -22,7 +22,7 @@ namespace {
 // ---- frmSupplier ----
 
 class SupplierTest : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
         today_ = std::make_unique<ui::FixedToday>(QDate(2011, 2, 27));
@@ -34,15 +34,20 @@ protected:
         w->Load();
         return w;
     }
-    void AddSupplier(int id, const std::string& name, const std::string& sdate = "2011-03-04", int stypes = 2) {
-        Exec("insert into Supplier (MainHeads, PartyName, SupplierID, SupplierName, ContactPerson, Address, City, "
-             "Country, SDate, CreditLimit, PaymentBal, STypes) values (N'Head', N'Party', " +
-             std::to_string(id) + ", '" + name + "', N'Ali', N'Mall Road', N'Lahore', N'Pakistan', '" + sdate +
-             "', 5000, 1250.5, " + std::to_string(stypes) + ")");
+    void AddSupplier(int id, const std::string& name, const std::string& sdate = "2011-03-04",
+                     int stypes = 2) {
+        Exec(
+            "insert into Supplier (MainHeads, PartyName, SupplierID, SupplierName, ContactPerson, "
+            "Address, City, "
+            "Country, SDate, CreditLimit, PaymentBal, STypes) values (N'Head', N'Party', " +
+            std::to_string(id) + ", '" + name +
+            "', N'Ali', N'Mall Road', N'Lahore', N'Pakistan', '" + sdate + "', 5000, 1250.5, " +
+            std::to_string(stypes) + ")");
     }
     std::unique_ptr<ui::FixedToday> today_;  // the day the window calls today
     static const char* Stored() {
-        return "select SupplierID, SupplierName, ContactPerson, Address, City, Country, SDate, CreditLimit, "
+        return "select SupplierID, SupplierName, ContactPerson, Address, City, Country, SDate, "
+               "CreditLimit, "
                "PaymentBal, MainHeads, PartyName, STypes from Supplier order by SupplierID";
     }
 };
@@ -55,14 +60,14 @@ TEST_F(SupplierTest, ANewSupplierTakesTheHighestCodePlusOne) {
     w->SupplierName.SetText("  Gamma Mills ");
     w->City.SetText("Karachi");
     w->btnSave_Click();
-    EXPECT_EQ(One("select SupplierID, City, MainHeads, PartyName from Supplier where SupplierName = 'Gamma Mills'"),
+    EXPECT_EQ(One("select SupplierID, City, MainHeads, PartyName from Supplier where SupplierName "
+                  "= 'Gamma Mills'"),
               "18|Karachi|-|-");
     // The reset cleared the boxes and the list shows the new supplier.
     EXPECT_EQ(w->SupplierId.Text(), "");
     EXPECT_EQ(w->SupplierGrid.Rows(), 3);
     // A new supplier's date is the day of the last reset.
-    EXPECT_EQ(One("select SDate from Supplier where SupplierID = 18"),
-              "2011-02-27");
+    EXPECT_EQ(One("select SDate from Supplier where SupplierID = 18"), "2011-02-27");
 }
 
 TEST_F(SupplierTest, SavingAPickedSupplierReplacesItAndKeepsItsType) {
@@ -78,8 +83,9 @@ TEST_F(SupplierTest, SavingAPickedSupplierReplacesItAndKeepsItsType) {
     EXPECT_EQ(w->CreditLimit.Text(), "5000");
     w->Address.SetText("Ferozepur Road");
     w->btnSave_Click();
-    EXPECT_EQ(Rows(Stored()), std::vector<std::string>{
-                                  "3|Alpha Foods|Ali|Ferozepur Road|Lahore|Pakistan|2011-03-25|5000|1250.5|-|-|2"});
+    EXPECT_EQ(Rows(Stored()),
+              std::vector<std::string>{
+                  "3|Alpha Foods|Ali|Ferozepur Road|Lahore|Pakistan|2011-03-25|5000|1250.5|-|-|2"});
 }
 
 TEST_F(SupplierTest, QuotesInEveryTextSaveAndReloadExactly) {
@@ -89,7 +95,8 @@ TEST_F(SupplierTest, QuotesInEveryTextSaveAndReloadExactly) {
     w->Address.SetText("St. John's Road");
     w->City.SetText("Lahore");
     w->btnSave_Click();
-    EXPECT_EQ(One("select SupplierName, ContactPerson, Address from Supplier"), "O'Brien & Sons|D'Souza|St. John's Road");
+    EXPECT_EQ(One("select SupplierName, ContactPerson, Address from Supplier"),
+              "O'Brien & Sons|D'Souza|St. John's Road");
     ASSERT_TRUE(GoToRow(w->SupplierGrid, "SupplierName", "O'Brien & Sons"));
     w->SupplierGrid_DblClick();
     EXPECT_EQ(w->SupplierName.Text(), "O'Brien & Sons");
@@ -106,7 +113,8 @@ TEST_F(SupplierTest, F4ListsNamesContainingTheTextUntilF5) {
     w->SupplierName.SetText("food");
     int key = ui::kKeyF4;
     w->SupplierName_KeyStroke(key, 0);
-    EXPECT_EQ(Column(w->SupplierGrid, "SupplierName"), (std::vector<std::string>{"Alpha Foods", "Beta Foodstuff"}));
+    EXPECT_EQ(Column(w->SupplierGrid, "SupplierName"),
+              (std::vector<std::string>{"Alpha Foods", "Beta Foodstuff"}));
     // A save keeps the narrowed list.
     w->SupplierName.SetText("Delta Foods");
     w->btnSave_Click();
@@ -149,9 +157,10 @@ TEST_F(SupplierTest, TheListShowsTheNameFirstAndTheColumnsInTheirOrder) {
         for (int c = 0; c < w->SupplierGrid.Cols(); ++c)
             if (w->SupplierGrid.ColumnPosition(c) == pos && w->SupplierGrid.ColumnVisible(c))
                 shown.push_back(w->SupplierGrid.ColumnName(c));
-    EXPECT_EQ(shown, (std::vector<std::string>{"SupplierName", "SupplierID", "ContactPerson", "Address", "Phone",
-                                               "Mobile", "Fax", "Country", "City", "SDate", "CreditLimit",
-                                               "PaymentBal", "ZipCode", "Email", "WebSite", "PartyName", "STypes"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "SupplierName", "SupplierID", "ContactPerson", "Address", "Phone",
+                         "Mobile", "Fax", "Country", "City", "SDate", "CreditLimit", "PaymentBal",
+                         "ZipCode", "Email", "WebSite", "PartyName", "STypes"}));
 }
 
 // A shop database the set-up script has not reached yet has no STypes
@@ -171,7 +180,8 @@ TEST(SupplierWithoutTypes, ASaveWorksWithoutTheTypeColumn) {
     w.SupplierName.SetText("Alpha Foods Ltd");
     w.btnSave_Click();
     EXPECT_EQ(prompt.Count(), 0);
-    sql::Recordset rs = session.MainConnection->Execute("select SupplierID, SupplierName from Supplier");
+    sql::Recordset rs =
+        session.MainConnection->Execute("select SupplierID, SupplierName from Supplier");
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Field(1).Text(), "Alpha Foods Ltd");
     rs.MoveNext();
@@ -181,7 +191,7 @@ TEST(SupplierWithoutTypes, ASaveWorksWithoutTheTypeColumn) {
 // ---- frmBranch ----
 
 class BranchTest : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
         Exec("insert into Company values (1, 'Brivalto Mart'), (2, 'Brivalto Bakery')");
@@ -194,7 +204,9 @@ protected:
 };
 
 TEST_F(BranchTest, APickedBranchSavesWithItsStoredActiveText) {
-    Exec("insert into Branch (BranchID, BranchName, Active, CompanyID) values (2, 'Gulberg', 'No', 1)");
+    Exec(
+        "insert into Branch (BranchID, BranchName, Active, CompanyID) values (2, 'Gulberg', 'No', "
+        "1)");
     auto w = Open();
     w->Active.ChooseRowWhere(std::string(w->Active.ColumnName(0)), "Yes");
     ASSERT_TRUE(GoToRow(w->GridBranch, "BranchName", "Gulberg"));
@@ -203,7 +215,8 @@ TEST_F(BranchTest, APickedBranchSavesWithItsStoredActiveText) {
     EXPECT_EQ(w->CompanyId.Text(), "Brivalto Mart");
     w->NickName.SetText("GB");
     w->btnSave_Click();
-    EXPECT_EQ(One("select BranchID, BranchName, NickName, Active, CompanyID from Branch"), "2|Gulberg|GB|No|1");
+    EXPECT_EQ(One("select BranchID, BranchName, NickName, Active, CompanyID from Branch"),
+              "2|Gulberg|GB|No|1");
     EXPECT_EQ(w->BranchName.Text(), "");
 }
 
@@ -215,12 +228,15 @@ TEST_F(BranchTest, ANewBranchTakesTheNextCode) {
     w->Active.SetText("Yes");
     w->PHONE.SetText("042-1234");
     w->btnSave_Click();
-    EXPECT_EQ(One("select BranchID, Phone, Active, CompanyID from Branch where BranchName = 'Model Town'"),
+    EXPECT_EQ(One("select BranchID, Phone, Active, CompanyID from Branch where BranchName = 'Model "
+                  "Town'"),
               "5|042-1234|Yes|2");
 }
 
 TEST_F(BranchTest, DeleteWithAnEmptyCodeDeletesNothing) {
-    Exec("insert into Branch (BranchID, BranchName, CompanyID) values (0, 'Head Office', 1), (3, 'Gulberg', 1)");
+    Exec(
+        "insert into Branch (BranchID, BranchName, CompanyID) values (0, 'Head Office', 1), (3, "
+        "'Gulberg', 1)");
     auto w = Open();
     w->btnDelete_Click();
     EXPECT_EQ(One("select count(*) from Branch"), "2");
@@ -231,14 +247,17 @@ TEST_F(BranchTest, DeleteWithAnEmptyCodeDeletesNothing) {
 }
 
 TEST_F(BranchTest, TypingNarrowsTheListAndEnterShowsAll) {
-    Exec("insert into Branch (BranchID, BranchName, CompanyID) values (1, 'Gulberg', 1), (2, 'Garden Town', 2), "
-         "(3, 'Model Town', 1), (4, 'Orphan', 9)");
+    Exec(
+        "insert into Branch (BranchID, BranchName, CompanyID) values (1, 'Gulberg', 1), (2, "
+        "'Garden Town', 2), "
+        "(3, 'Model Town', 1), (4, 'Orphan', 9)");
     auto w = Open();
     // A branch of a company that is not listed is stored but not shown.
     EXPECT_EQ(w->GridBranch.Rows(), 3);
     EXPECT_EQ(w->GridBranch.ColumnCaption(w->GridBranch.ColumnAt("BranchName")), "Branch");
     w->BranchName.SetText("g");
-    EXPECT_EQ(Column(w->GridBranch, "BranchName"), (std::vector<std::string>{"Garden Town", "Gulberg"}));
+    EXPECT_EQ(Column(w->GridBranch, "BranchName"),
+              (std::vector<std::string>{"Garden Town", "Gulberg"}));
     int key = ui::kKeyEnter;
     w->BranchName_KeyPress(key);
     EXPECT_EQ(key, 0);
@@ -302,15 +321,16 @@ void ExpectEnterChain(const std::vector<QWidget*>& chain) {
 TEST_F(SupplierTest, EnterMovesThroughEveryBoxAndNeverSaves) {
     auto w = Shown<reference::frmSupplier>(session);
     w->SupplierName.SetText("Alpha");
-    ExpectEnterChain({&w->SupplierName, &w->ContactPerson, &w->Address, &w->PHONE, &w->Mobile, &w->FAX, &w->Country,
-                      &w->City, &w->SDate, &w->ZipCode, &w->CreditLimit, &w->PaymentBal, &w->EMail, &w->WebSite});
+    ExpectEnterChain({&w->SupplierName, &w->ContactPerson, &w->Address, &w->PHONE, &w->Mobile,
+                      &w->FAX, &w->Country, &w->City, &w->SDate, &w->ZipCode, &w->CreditLimit,
+                      &w->PaymentBal, &w->EMail, &w->WebSite});
     EXPECT_EQ(One("select count(*) from Supplier"), "0");
 }
 
 TEST_F(BranchTest, EnterMovesOnExceptInTheNameBox) {
     auto w = Shown<reference::frmBranch>(session);
-    ExpectEnterChain({&w->NickName, &w->Address, &w->PHONE, &w->Mobile, &w->FAX, &w->EMail, &w->ContactPerson,
-                      &w->CompanyId, &w->Active});
+    ExpectEnterChain({&w->NickName, &w->Address, &w->PHONE, &w->Mobile, &w->FAX, &w->EMail,
+                      &w->ContactPerson, &w->CompanyId, &w->Active});
     w->BranchName.setFocus();
     ui::PressKey(w->BranchName, ui::kKeyEnter);
     EXPECT_TRUE(w->BranchName.hasFocus());

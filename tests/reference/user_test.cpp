@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-
 #include <atomic>
 #include <filesystem>
 
-#include "fixtures/ProgramObservers.h"
-#include "fixtures/ScriptedPrompt.h"
 #include "RefTestDb.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
@@ -19,6 +16,8 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/Quote.h"
 #include "core/ui/Keys.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
 #include "reference/LookupKeys.h"
 #include "reference/frmUser.h"
@@ -31,7 +30,7 @@ using reftest::Column;
 using reftest::GoToRow;
 
 class UserTest : public reftest::ShopTest {
-protected:
+  protected:
     void SetUp() override {
         ShopTest::SetUp();
         static std::atomic<int> n{0};
@@ -50,13 +49,18 @@ protected:
     }
 
     // A user row as the shop holds it.
-    void AddUser(int id, const std::string& name, const std::string& password, int admin, int inventory, int pos,
-                 int barcode, const std::string& counters, const std::string& address = "") {
-        Exec("insert into UserMaster (UserId, UserName, UserPassword, Admin, Inventory, Accounts, Sale, POS, Floats, "
-             "BarCode, CounterID, Address, Designation, JoinDate) values (" +
-             std::to_string(id) + ", " + sql::Quote(name) + ", " + sql::Quote(password) + ", " + std::to_string(admin) + ", " +
-             std::to_string(inventory) + ", " + std::to_string(admin) + ", 1, " + std::to_string(pos) + ", 1, " +
-             std::to_string(barcode) + ", '" + counters + "', '" + address + "', 'Cashier', '2010-05-01')");
+    void AddUser(int id, const std::string& name, const std::string& password, int admin,
+                 int inventory, int pos, int barcode, const std::string& counters,
+                 const std::string& address = "") {
+        Exec(
+            "insert into UserMaster (UserId, UserName, UserPassword, Admin, Inventory, Accounts, "
+            "Sale, POS, Floats, "
+            "BarCode, CounterID, Address, Designation, JoinDate) values (" +
+            std::to_string(id) + ", " + sql::Quote(name) + ", " + sql::Quote(password) + ", " +
+            std::to_string(admin) + ", " + std::to_string(inventory) + ", " +
+            std::to_string(admin) + ", 1, " + std::to_string(pos) + ", 1, " +
+            std::to_string(barcode) + ", '" + counters + "', '" + address +
+            "', 'Cashier', '2010-05-01')");
     }
 
     std::unique_ptr<frmUser> Open() {
@@ -77,7 +81,8 @@ protected:
     std::vector<std::string> YearRows() {
         std::vector<std::string> out;
         sql::Recordset rs = year->Execute(
-            "select UserId, UserName, UserPassword, POS, Floats, Sale, Admin, Inventory, Accounts, BarCode, counterid "
+            "select UserId, UserName, UserPassword, POS, Floats, Sale, Admin, Inventory, Accounts, "
+            "BarCode, counterid "
             "from UserMaster order by UserId");
         for (; !rs.Eof(); rs.MoveNext()) {
             std::string line;
@@ -130,9 +135,11 @@ TEST_F(UserTest, LoadShowsTheUsersByNameWithoutPasswordsAndTheThreeYears) {
                 << w->UserGrid.ColumnName(c);
     }
     ASSERT_EQ(w->dbYear.Rows(), 3);
-    EXPECT_EQ(Column(w->dbYear, "Year"), (std::vector<std::string>{"2007-2008", "2008-2009", "2008-2010"}));
-    EXPECT_EQ(Column(w->dbYear, "Database"),
-              (std::vector<std::string>{"2007Brivalto2008", "2008Accounts2009", "2009Accounts2010"}));
+    EXPECT_EQ(Column(w->dbYear, "Year"),
+              (std::vector<std::string>{"2007-2008", "2008-2009", "2008-2010"}));
+    EXPECT_EQ(
+        Column(w->dbYear, "Database"),
+        (std::vector<std::string>{"2007Brivalto2008", "2008Accounts2009", "2009Accounts2010"}));
     EXPECT_EQ(w->Sale.Value(), 1);
     EXPECT_EQ(w->Floats.Value(), 1);
     EXPECT_EQ(w->Admin.Value(), 0);
@@ -157,9 +164,12 @@ TEST_F(UserTest, ANewUserIsNumberedAfterTheHighestAndANameTakenIsRefused) {
     w->UserName.SetText("Asif");
     w->UserPassword.SetText("pw1");
     w->btnSave_Click();
-    EXPECT_EQ(One("select UserId, UserName, UserPassword, Sale, Floats from UserMaster"), "1|Asif|pw1|1|1");
+    EXPECT_EQ(One("select UserId, UserName, UserPassword, Sale, Floats from UserMaster"),
+              "1|Asif|pw1|1|1");
 
-    Exec("insert into UserMaster (UserId, UserName, UserPassword) values (7, 'B', 'x'), (12, 'C', 'x')");
+    Exec(
+        "insert into UserMaster (UserId, UserName, UserPassword) values (7, 'B', 'x'), (12, 'C', "
+        "'x')");
     w->UserName.SetText("Dina");
     w->UserPassword.SetText("pw2");
     w->btnSave_Click();
@@ -190,10 +200,12 @@ TEST_F(UserTest, AfterASaveTheBoxesAreEmptyTheRightsResetAndTheYearsListedAgain)
     w->UserPassword.SetText("pw");
     w->CounterID.SetText("12");
     w->Address.SetText("Mall Road");
-    for (ui::CheckBox* b : {&w->Inventory, &w->Admin, &w->Accounts, &w->BarCode, &w->Pos}) b->SetValue(1);
+    for (ui::CheckBox* b : {&w->Inventory, &w->Admin, &w->Accounts, &w->BarCode, &w->Pos})
+        b->SetValue(1);
     w->btnSave_Click();
-    EXPECT_EQ(One("select Inventory, Admin, Accounts, BarCode, POS, CounterID, Address from UserMaster"),
-              "1|1|1|1|1|12|Mall Road");
+    EXPECT_EQ(
+        One("select Inventory, Admin, Accounts, BarCode, POS, CounterID, Address from UserMaster"),
+        "1|1|1|1|1|12|Mall Road");
     for (ui::TextBox* b : {&w->UserId, &w->UserName, &w->UserPassword, &w->CounterID, &w->Address})
         EXPECT_EQ(b->Text(), "") << b->objectName().toStdString();
     for (ui::CheckBox* b : {&w->Inventory, &w->Admin, &w->Accounts, &w->BarCode, &w->Pos})
@@ -211,13 +223,16 @@ TEST_F(UserTest, CounterDigitsAreStoredAsOneNumber) {
     };
     auto w = Open();
     int id = 0;
-    for (const Case& c : {Case{"1 3 5", "135"}, Case{"013", "13"}, Case{"", "0"}, Case{"4 ", "4"}}) {
+    for (const Case& c :
+         {Case{"1 3 5", "135"}, Case{"013", "13"}, Case{"", "0"}, Case{"4 ", "4"}}) {
         w->UserId.SetText(std::to_string(++id));
         w->UserName.SetText("U" + std::to_string(id));
         w->UserPassword.SetText("pw");
         w->CounterID.SetText(c.typed);
         w->btnSave_Click();
-        EXPECT_EQ(One("select CounterID from UserMaster where UserId = " + std::to_string(id)), c.stored) << c.typed;
+        EXPECT_EQ(One("select CounterID from UserMaster where UserId = " + std::to_string(id)),
+                  c.stored)
+            << c.typed;
         ASSERT_TRUE(GoToRow(w->UserGrid, "UserName", "U" + std::to_string(id)));
         w->UserGrid_DblClick();
         EXPECT_EQ(w->CounterID.Text(), c.stored) << c.typed;
@@ -244,7 +259,8 @@ TEST_F(UserTest, APickLoadsTheUserSoASaveKeepsAddressDesignationAndJoinDate) {
     // Setting the boxes did not narrow the list.
     EXPECT_EQ(w->UserGrid.Rows(), 1);
     w->btnSave_Click();
-    EXPECT_EQ(One("select UserId, UserName, UserPassword, Admin, POS, BarCode, CounterID, Address, Designation, "
+    EXPECT_EQ(One("select UserId, UserName, UserPassword, Admin, POS, BarCode, CounterID, Address, "
+                  "Designation, "
                   "JoinDate from UserMaster"),
               "4|Asif|pw|1|2|1|13|12 Mall Road|Cashier|2010-05-01");
 }
@@ -267,7 +283,9 @@ TEST_F(UserTest, NumbersTheRuleWouldCutAreRefusedBeforeAnythingIsWritten) {
         w->btnSave_Click();
         ASSERT_EQ(prompt.Count(), shown + 1) << c.text;
         EXPECT_EQ(prompt.Last().text.rfind(c.field, 0), 0u) << prompt.Last().text;
-        EXPECT_EQ(Rows("select UserId, UserName from UserMaster"), std::vector<std::string>{"1|Asif"}) << c.text;
+        EXPECT_EQ(Rows("select UserId, UserName from UserMaster"),
+                  std::vector<std::string>{"1|Asif"})
+            << c.text;
     }
 }
 
@@ -287,7 +305,7 @@ TEST_P(UserFilters, ATickedRightListsItsHoldersAndClearingListsAll) {
     auto w = Open();
     auto* box = w->ControlAs<ui::CheckBox>(GetParam().box);
     ASSERT_NE(box, nullptr);
-    box->show();  // the hidden boxes keep their handlers
+    box->show();       // the hidden boxes keep their handlers
     box->SetValue(0);  // Sale and Floats start ticked
     box->click();
     EXPECT_EQ(Column(w->UserGrid, "UserName"), GetParam().names) << GetParam().box;
@@ -296,12 +314,14 @@ TEST_P(UserFilters, ATickedRightListsItsHoldersAndClearingListsAll) {
     EXPECT_EQ(Column(w->UserGrid, "UserName"), (std::vector<std::string>{"Asif", "Bilal", "Dina"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rights, UserFilters,
-    ::testing::Values(FilterCase{"Admin", {"Asif"}}, FilterCase{"Accounts", {"Asif"}},
-                      FilterCase{"Inventory", {"Asif", "Dina"}}, FilterCase{"Pos", {"Bilal", "Dina"}},
-                      FilterCase{"BarCode", {"Bilal"}}, FilterCase{"Sale", {"Asif", "Bilal"}},
-                      FilterCase{"Floats", {"Asif", "Bilal"}}));
+INSTANTIATE_TEST_SUITE_P(Rights, UserFilters,
+                         ::testing::Values(FilterCase{"Admin", {"Asif"}},
+                                           FilterCase{"Accounts", {"Asif"}},
+                                           FilterCase{"Inventory", {"Asif", "Dina"}},
+                                           FilterCase{"Pos", {"Bilal", "Dina"}},
+                                           FilterCase{"BarCode", {"Bilal"}},
+                                           FilterCase{"Sale", {"Asif", "Bilal"}},
+                                           FilterCase{"Floats", {"Asif", "Bilal"}}));
 
 TEST_F(UserTest, F4FindsEveryNameHoldingTheTypedText) {
     AddUser(1, "Asif Khan", "pw", 0, 1, 0, 0, "1");
@@ -312,8 +332,8 @@ TEST_F(UserTest, F4FindsEveryNameHoldingTheTypedText) {
         const char* typed;
         std::vector<std::string> names;
     };
-    for (const Case& c : {Case{"kha", {"Asif Khan", "Khalid"}}, Case{"", {"Asif Khan", "Bilal", "Khalid"}},
-                          Case{"o'", {}}}) {
+    for (const Case& c : {Case{"kha", {"Asif Khan", "Khalid"}},
+                          Case{"", {"Asif Khan", "Bilal", "Khalid"}}, Case{"o'", {}}}) {
         w->UserName.SetText(c.typed);
         int key = ui::kKeyF4;
         w->UserName_KeyStroke(key, 0);
@@ -331,7 +351,8 @@ TEST_F(UserTest, TheYearCopyWritesEveryUserAsStored) {
     ChooseYear(*w, "2009Accounts2010");
     w->btnRefresh_Click();
     EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
-    EXPECT_EQ(YearRows(), (std::vector<std::string>{"1|Asif|pw1|2|1|1|1|1|1|1|135", "2|O'Neil|p'w|0|1|1|0|1|0|0|2"}));
+    EXPECT_EQ(YearRows(), (std::vector<std::string>{"1|Asif|pw1|2|1|1|1|1|1|1|135",
+                                                    "2|O'Neil|p'w|0|1|1|0|1|0|0|2"}));
 }
 
 TEST_F(UserTest, AFailingRowLeavesTheYearTableAsItWasAndIsShown) {

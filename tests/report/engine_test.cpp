@@ -32,7 +32,8 @@ std::shared_ptr<Design> SaleDesign() {
     d->Text("Title", Place::ReportHeader, "Sale Report", Style::Title)
         .Text("ShopName", Place::ReportHeader)
         .Text("DateRange", Place::PageHeader)
-        .Columns({Txt("Item", "Item", 20), Num("Qty", "Qty", 6, 0, false), Num("Amount", "Amount", 12)})
+        .Columns(
+            {Txt("Item", "Item", 20), Num("Qty", "Qty", 6, 0, false), Num("Amount", "Amount", 12)})
         .GroupBy(By("Department", "", {Sum("Amount", "DeptAmount"), Count("DeptLines", "Lines")}))
         .GroupBy(By("Category", "  ", {Sum("Amount", "CatAmount")}, "Subtotal"))
         .Totals({Sum("Qty"), Sum("Amount", "GrandAmount")});
@@ -84,11 +85,16 @@ TEST(ReportEngine, SuppressedDetailsPrintOnlyTheTotals) {
     d->SuppressSection("GroupHeader2");
     d->Suppress("DeptLines");
     const Lines expected = {
-        "Sale Report",       "Item | Qty | Amount",
-        "Bakery",            "Subtotal Bread |  | 12.50",
-        "Subtotal Cake |  | 0.00", "Total Bakery |  | 12.50",
-        "Grocery",           "Subtotal Oil |  | 12.25",
-        "Subtotal Rice |  | 1,508.50", "Total Grocery |  | 1,520.75",
+        "Sale Report",
+        "Item | Qty | Amount",
+        "Bakery",
+        "Subtotal Bread |  | 12.50",
+        "Subtotal Cake |  | 0.00",
+        "Total Bakery |  | 12.50",
+        "Grocery",
+        "Subtotal Oil |  | 12.25",
+        "Subtotal Rice |  | 1,508.50",
+        "Total Grocery |  | 1,520.75",
         "Grand Total | 13 | 1,533.25",
     };
     EXPECT_EQ(RenderLines(*d), expected);
@@ -117,13 +123,15 @@ TEST(ReportEngine, SummariesOfEveryKind) {
     rs.AddRow({"A", 2.5, sql::Value::Date("2026-12-12 00:00:00")});
     rs.AddRow({"A", sql::Value(), sql::Value::Date("2026-12-01 00:00:00")});
     Design d("Kinds");
-    d.Columns({Txt("Shop", "Shop", 8), Num("Amount", "Amount", 10), Day("Day", "Day", "d mmm yyyy")});
+    d.Columns(
+        {Txt("Shop", "Shop", 8), Num("Amount", "Amount", 10), Day("Day", "Day", "d mmm yyyy")});
     d.Totals({Average("Amount"), Min("Day", "FirstDay"), Count("Lines", "Lines"),
               Count("Priced", "Priced", "Amount"), Max("Amount", "Top")},
              "All");
     d.SetDataSource(rs);
     // Average over the rows that have an amount; Min/Max print as their column does.
-    EXPECT_EQ(RenderLines(d).back(), "All | 6.25 | 1 Dec 2026 | Lines 3 | Priced 2 | Highest Amount 10.00");
+    EXPECT_EQ(RenderLines(d).back(),
+              "All | 6.25 | 1 Dec 2026 | Lines 3 | Priced 2 | Highest Amount 10.00");
 }
 
 TEST(ReportEngine, OriginalAndDescendingGroupOrder) {
@@ -202,7 +210,8 @@ TEST(ReportEngine, MissingFieldOrObjectIsADesignError) {
 TEST(ReportEngine, NoDataPrintsHeadingsAndZeroTotals) {
     auto d = SaleDesign();
     d->DiscardSavedData();
-    EXPECT_EQ(RenderLines(*d), (Lines{"Sale Report", "Item | Qty | Amount", "Grand Total | 0 | 0.00"}));
+    EXPECT_EQ(RenderLines(*d),
+              (Lines{"Sale Report", "Item | Qty | Amount", "Grand Total | 0 | 0.00"}));
 }
 
 TEST(ReportEngine, SubreportPrintsItsOwnLayout) {
@@ -217,8 +226,8 @@ TEST(ReportEngine, SubreportPrintsItsOwnLayout) {
     Lines lines = RenderLines(*d);
     auto at = std::find(lines.begin(), lines.end(), "By department");
     ASSERT_NE(at, lines.end());
-    EXPECT_EQ(Lines(at, lines.end()), (Lines{"By department", "Department | Amount", "Bakery", "Bakery | 12.50",
-                                             "Grocery", "Grocery | 1,520.75"}));
+    EXPECT_EQ(Lines(at, lines.end()), (Lines{"By department", "Department | Amount", "Bakery",
+                                             "Bakery | 12.50", "Grocery", "Grocery | 1,520.75"}));
     d->Suppress("SubSales");
     EXPECT_FALSE(Has(RenderLines(*d), "By department"));
 }
@@ -346,8 +355,8 @@ TEST(ReportEngine, SectionNamesInEitherFormAndHiddenTexts) {
 }
 
 TEST(ReportDesigns, MarginReportTotalsPerPositionAndOverAll) {
-    sql::Recordset rs({"DepartmentName", "CashSale", "CreditSale", "CrBiills", "ReturnSale", "NetSale", "PerDay",
-                       "TNetSale", "Discount", "Types"});
+    sql::Recordset rs({"DepartmentName", "CashSale", "CreditSale", "CrBiills", "ReturnSale",
+                       "NetSale", "PerDay", "TNetSale", "Discount", "Types"});
     rs.AddRow({"Grocery", 1000.0, 200.0, 1500.0, -300.0, 0.0, 25.0, 1200.0, 0.0, 1});
     rs.AddRow({"Dairy", 500.0, 0.0, 600.0, -50.0, 0.0, 20.0, 500.0, 0.0, 1});
     rs.AddRow({"Bakery", 100.0, 10.0, 150.0, 0.0, 0.0, 36.36, 110.0, 0.0, 2});
@@ -378,10 +387,12 @@ TEST(ReportEngine, BandHeadingsAndTheirSuppression) {
         .AddBand({"CardBand", "Card", {"CardQty", "CardAmount"}})
         .Totals({Sum("CardAmount")});
     d.SetDataSource(rs);
-    EXPECT_EQ(RenderLines(d), (Lines{" | Cash | Card", "Department | Qty | Amount | Qty | Amount",
-                                     "Grocery | 2 | 10.00 | 1 | 4.50", "Grand Total |  |  |  | 4.50"}));
+    EXPECT_EQ(RenderLines(d),
+              (Lines{" | Cash | Card", "Department | Qty | Amount | Qty | Amount",
+                     "Grocery | 2 | 10.00 | 1 | 4.50", "Grand Total |  |  |  | 4.50"}));
     d.Suppress("CardBand");
-    EXPECT_EQ(RenderLines(d), (Lines{" | Cash", "Department | Qty | Amount", "Grocery | 2 | 10.00", "Grand Total"}));
+    EXPECT_EQ(RenderLines(d), (Lines{" | Cash", "Department | Qty | Amount", "Grocery | 2 | 10.00",
+                                     "Grand Total"}));
     std::string html = RenderHtml(d);
     EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
     EXPECT_THROW(d.AddBand({"Bad", "Bad", {"NoSuchColumn"}}), DesignError);
@@ -398,12 +409,14 @@ TEST(ReportEngine, BlankZerosAndRepeatsWithinAGroup) {
     day.suppressRepeats = true;
     Column discount = Num("Discount", "Discount", 8);
     discount.blankZero = true;
-    d.Columns({day, Txt("Item", "Item"), discount}).GroupBy(By("Bill", "Bill ", {}, "", Order::Original));
+    d.Columns({day, Txt("Item", "Item"), discount})
+        .GroupBy(By("Bill", "Bill ", {}, "", Order::Original));
     d.SuppressSection("GroupFooter1");
     d.SuppressSection("PageHeader");
     d.SetDataSource(rs);
     // the day prints again at the head of each bill, and when it changes
-    EXPECT_EQ(RenderLines(d), (Lines{"Bill 1", "Mon | Rice", " | Tea | 2.00", "Bill 2", "Mon | Milk", "Tue | Eggs"}));
+    EXPECT_EQ(RenderLines(d), (Lines{"Bill 1", "Mon | Rice", " | Tea | 2.00", "Bill 2",
+                                     "Mon | Milk", "Tue | Eggs"}));
 }
 
 TEST(ReportEngine, GroupsOnNewPagesBreakBeforeAllButTheFirst) {

@@ -1,28 +1,27 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <filesystem>
 
-#include "fixtures/TempFolder.h"
 #include "core/Session.h"
-#include "core/report/Reports.h"
 #include "core/ShowReport.h"
+#include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/TempFolder.h"
 
 using namespace report;
 using Lines = std::vector<std::string>;
@@ -45,7 +44,8 @@ void TestItemList(Design& d) {
 
 void TestWithSub(Design& d) {
     auto sub = std::make_shared<Design>("TestSub");
-    sub->Columns({Txt("Item", "Item"), Num("Amount", "Amount")}).Totals({Sum("Amount")}, "Sub total");
+    sub->Columns({Txt("Item", "Item"), Num("Amount", "Amount")})
+        .Totals({Sum("Amount")}, "Sub total");
     d.Columns({Txt("BillNo", "Bill")}).AddSubreport("TestSub", sub);
 }
 
@@ -60,7 +60,7 @@ bool AnyContains(const Lines& lines, const std::string& part) {
 }
 
 class ShowReportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fixtures::TestRoot() /
               ("bo_report_" + std::to_string(::getpid()) + "_" +
@@ -77,9 +77,11 @@ protected:
             " (2, 'Brown loaf', 7.5);"
             "CREATE TABLE Items (Item TEXT, Price REAL);"
             "INSERT INTO Items VALUES ('Plum cake', 4.75), ('White loaf', 2.5);"
-            "CREATE TABLE ItemView (BARCODE INTEGER, Description TEXT, Price REAL, DepartmentName TEXT);"
+            "CREATE TABLE ItemView (BARCODE INTEGER, Description TEXT, Price REAL, DepartmentName "
+            "TEXT);"
             "INSERT INTO ItemView VALUES (4000000000017, 'Rice 1kg', 120, 'Grocery'),"
-            " (4000000000024, 'Milk 1l', 95.5, 'Dairy'), (4000000000031, 'Tea 500g', 640, 'Grocery');");
+            " (4000000000024, 'Milk 1l', 95.5, 'Dairy'), (4000000000031, 'Tea 500g', 640, "
+            "'Grocery');");
         s.MainConnection = std::move(c);
         s.ShopName = "Brivalto";
         s.reports = std::make_unique<Reports>();
@@ -88,9 +90,7 @@ protected:
                               ++placed;
                               w->show();
                           },
-                          [this](QWidget* w) {
-                              ++fronts;
-                          }});
+                          [this](QWidget* w) { ++fronts; }});
         reports->Declare("TestBillList", TestBillList);
         reports->Declare("TestItemList", TestItemList);
         reports->Declare("TestWithSub", TestWithSub);
@@ -126,7 +126,8 @@ const std::string kItemQuery = "SELECT Item, Price FROM Items ORDER BY Item";
 }  // namespace
 
 TEST_F(ShowReportTest, SecondReportReplacesTheFirst) {
-    ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}, {"ShopName", s.ShopName}});
+    ShowReport(s, reports->New("TestBillList"), kBillQuery,
+               {{"Title", "Bill List"}, {"ShopName", s.ShopName}});
     frmPrint* first = reports->OpenViewer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "Print Form");
@@ -208,7 +209,8 @@ TEST_F(ShowReportTest, ClosedWindowOpensAnewAndFillsItsArea) {
 TEST_F(ShowReportTest, FailingQueryLeavesTheViewerAsItWas) {
     auto items = reports->New("TestItemList");
     ShowReport(s, items, kItemQuery);
-    EXPECT_THROW(ShowReport(s, reports->New("TestBillList"), "SELECT * FROM NoSuchTable"), sql::DbError);
+    EXPECT_THROW(ShowReport(s, reports->New("TestBillList"), "SELECT * FROM NoSuchTable"),
+                 sql::DbError);
     EXPECT_EQ(Viewer().ReportSource(), items);
     EXPECT_TRUE(Has(Viewer().ShownLines(), "Plum cake | 4.75"));
 }
@@ -224,9 +226,11 @@ TEST_F(ShowReportTest, DesignKeepsItsRowsWhenSharedRsMovesOn) {
 }
 
 TEST_F(ShowReportTest, SharedInstanceKeepsTextsBetweenRuns) {
-    ShowReport(s, reports->Shared("TestItemList"), kItemQuery, {{"DateRange", "From: 1 December 2026"}});
+    ShowReport(s, reports->Shared("TestItemList"), kItemQuery,
+               {{"DateRange", "From: 1 December 2026"}});
     ShowReport(s, reports->Shared("TestItemList"), "SELECT Item, Price FROM Items WHERE Price > 3");
-    EXPECT_EQ(Viewer().ShownLines(), (Lines{"Items", "From: 1 December 2026", "Item | Price", "Plum cake | 4.75"}));
+    EXPECT_EQ(Viewer().ShownLines(),
+              (Lines{"Items", "From: 1 December 2026", "Item | Price", "Plum cake | 4.75"}));
     // A new instance starts from the design's own texts.
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
     EXPECT_FALSE(AnyContains(Viewer().ShownLines(), "From:"));
@@ -274,12 +278,14 @@ TEST_F(ShowReportTest, PdfExportIsAValidPdfWithTheRows) {
     EXPECT_TRUE(text.contains("1,500.50"));
     EXPECT_TRUE(text.contains("1,520.25"));
 
-    EXPECT_FALSE(Viewer().ExportPdf(QString::fromStdString((dir / "no" / "such" / "x.pdf").string())));
+    EXPECT_FALSE(
+        Viewer().ExportPdf(QString::fromStdString((dir / "no" / "such" / "x.pdf").string())));
 }
 
 TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
     AddItems(300);
-    ShowReport(s, reports->New("TestItemList"), kItemQuery, {{"DateRange", "From: 1 December 2026"}});
+    ShowReport(s, reports->New("TestItemList"), kItemQuery,
+               {{"DateRange", "From: 1 December 2026"}});
     const int pages = Viewer().PageCount();
     ASSERT_GE(pages, 3);
     QString path = QString::fromStdString((dir / "items.pdf").string());
@@ -288,13 +294,15 @@ TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
     p.start("pdftotext", {"-layout", path, "-"});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0);
-    QStringList printed = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    QStringList printed =
+        QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
     printed.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
     ASSERT_EQ(printed.size(), pages);
     for (int i = 0; i < pages; ++i) {
         EXPECT_TRUE(printed[i].contains("From: 1 December 2026")) << "page " << i + 1;
         EXPECT_TRUE(printed[i].contains(QRegularExpression("Item\\s+Price"))) << "page " << i + 1;
-        EXPECT_TRUE(printed[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages))) << "page " << i + 1;
+        EXPECT_TRUE(printed[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages)))
+            << "page " << i + 1;
     }
     EXPECT_TRUE(printed.back().contains("White loaf"));
     EXPECT_FALSE(printed.front().contains("White loaf"));
@@ -315,7 +323,8 @@ TEST_F(ShowReportTest, PrintingAPageRangePrintsThosePages) {
     QProcess p;
     p.start("pdftotext", {"-layout", path, "-"});
     ASSERT_TRUE(p.waitForFinished(30000));
-    QStringList printed = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    QStringList printed =
+        QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
     printed.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
     ASSERT_EQ(printed.size(), 2);
     EXPECT_TRUE(printed[0].contains(QStringLiteral("Page 2 of %1").arg(pages)));
@@ -384,19 +393,21 @@ TEST_F(ShowReportTest, LandscapeDesignPrintsOnLandscapePages) {
     ASSERT_TRUE(Viewer().ExportPdf(path));
     p.start("pdfinfo", {path});
     ASSERT_TRUE(p.waitForFinished(30000));
-    m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(QString::fromUtf8(p.readAllStandardOutput()));
+    m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)")
+            .match(QString::fromUtf8(p.readAllStandardOutput()));
     ASSERT_TRUE(m.hasMatch());
     EXPECT_LT(m.captured(1).toDouble(), m.captured(2).toDouble());
 }
 
 TEST_F(ShowReportTest, NoReportWindowIsAnError) {
     s.reports = nullptr;
-    EXPECT_THROW(ShowReport(s, report::Reports().New("BarCodeReport"), kItemQuery), std::logic_error);
+    EXPECT_THROW(ShowReport(s, report::Reports().New("BarCodeReport"), kItemQuery),
+                 std::logic_error);
 }
 
 // The report window as a child of a main window's MDI area.
 class MdiReportTest : public ShowReportTest {
-protected:
+  protected:
     void SetUp() override {
         ShowReportTest::SetUp();
         area = std::make_unique<QMdiArea>();
@@ -480,10 +491,11 @@ TEST_F(ShowReportTest, ThePageCounterFollowsTheButtons) {
         void (ReportViewer::*button)();
         int page;
     };
-    for (const Step& step : {Step{&ReportViewer::NextPage, 2}, Step{&ReportViewer::NextPage, 3},
-                             Step{&ReportViewer::PreviousPage, 2}, Step{&ReportViewer::LastPage, pages},
-                             Step{&ReportViewer::NextPage, pages}, Step{&ReportViewer::FirstPage, 1},
-                             Step{&ReportViewer::PreviousPage, 1}}) {
+    for (const Step& step :
+         {Step{&ReportViewer::NextPage, 2}, Step{&ReportViewer::NextPage, 3},
+          Step{&ReportViewer::PreviousPage, 2}, Step{&ReportViewer::LastPage, pages},
+          Step{&ReportViewer::NextPage, pages}, Step{&ReportViewer::FirstPage, 1},
+          Step{&ReportViewer::PreviousPage, 1}}) {
         (v.*step.button)();
         EXPECT_EQ(v.CurrentPage(), step.page);
         EXPECT_EQ(CounterShown(v), QString::number(step.page) + of);
@@ -496,9 +508,10 @@ TEST(ReportViewerAlone, WithoutPagesTheCounterShowsNoPageAndExportStartsInTheDoc
     v.NextPage();
     EXPECT_EQ(CounterShown(v), "0 / 0");
     EXPECT_NE(v.ExportFolder(), QCoreApplication::applicationDirPath());
-    EXPECT_EQ(v.ExportFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).isEmpty()
-                                    ? QDir::homePath()
-                                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(v.ExportFolder(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).isEmpty()
+                  ? QDir::homePath()
+                  : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     v.SetExportFolder("/srv/reports");
     EXPECT_EQ(v.ExportFolder(), "/srv/reports");
 }

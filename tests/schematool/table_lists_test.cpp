@@ -19,7 +19,6 @@
 #include "core/WindowRegistry.h"
 #include "core/main/CoreWindows.h"
 #include "core/main/frmMain.h"
-#include "fixtures/ProgramObservers.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/schematool/TableLists.h"
@@ -27,6 +26,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
 
@@ -87,10 +87,11 @@ const char* const kOldSchema[] = {
 };
 
 class SchemaTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("bo_schematool_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("bo_schematool_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         settings_ = std::make_unique<core::Settings>(core::Settings::Defaults(dir_.string()));
@@ -114,7 +115,9 @@ protected:
         c->Open();
         return c;
     }
-    std::string FileOf(const std::string& catalog) const { return (dir_ / "localhost" / (catalog + ".sqlite")).string(); }
+    std::string FileOf(const std::string& catalog) const {
+        return (dir_ / "localhost" / (catalog + ".sqlite")).string();
+    }
 
     // The two small databases; the shop database becomes the main connection.
     void TwoDatabases() {
@@ -161,7 +164,8 @@ TEST_F(SchemaTool, DifferenceListsShowExactlyTheTableColumnAndObjectTheOlderData
     };
     EXPECT_EQ(GridRows(w.GrdDisplay), display);
     EXPECT_EQ(w.GrdDisplay.ColumnName(0), "Field1");
-    const Lines tables = {"Department|BASE TABLE", "Extra|BASE TABLE", "Shape|BASE TABLE", "OnlyNewView|VIEW"};
+    const Lines tables = {"Department|BASE TABLE", "Extra|BASE TABLE", "Shape|BASE TABLE",
+                          "OnlyNewView|VIEW"};
     EXPECT_EQ(GridRows(w.GrdDiffTable), tables);
     EXPECT_EQ(w.GrdDiffTable.ColumnName(0), "TableName");
     EXPECT_EQ(prompt.Count(), 0);
@@ -178,22 +182,28 @@ TEST_F(SchemaTool, SnapshotFillsTableDesignOfTheShopDatabaseWithBothDatabasesCol
     TableLists& w = Window();
     w.btnDesign_Click();
     sql::Connection& main = *session.MainConnection;
-    EXPECT_EQ(Rows(main, "SELECT DatabaseName, FieldNames, Types FROM TableDesign WHERE TableName = 'Items' "
-                         "ORDER BY DatabaseName, FieldNames"),
-              (Lines{"Brivalto|Barcode|BASE TABLE", "Brivalto|Description|BASE TABLE", "Brivalto|Price|BASE TABLE",
-                     "BrivaltoOld|Barcode|BASE TABLE", "BrivaltoOld|Description|BASE TABLE",
-                     "BrivaltoOld|Price|BASE TABLE"}));
+    EXPECT_EQ(
+        Rows(main,
+             "SELECT DatabaseName, FieldNames, Types FROM TableDesign WHERE TableName = 'Items' "
+             "ORDER BY DatabaseName, FieldNames"),
+        (Lines{"Brivalto|Barcode|BASE TABLE", "Brivalto|Description|BASE TABLE",
+               "Brivalto|Price|BASE TABLE", "BrivaltoOld|Barcode|BASE TABLE",
+               "BrivaltoOld|Description|BASE TABLE", "BrivaltoOld|Price|BASE TABLE"}));
     // Never a row for TableDesign itself; the comparison views of both
     // databases are among the rows, alike.
-    EXPECT_EQ(Rows(main, "SELECT count(*) FROM TableDesign WHERE TableName = 'TableDesign'"), Lines{"0"});
-    EXPECT_EQ(Rows(main, "SELECT DatabaseName, count(*) FROM TableDesign WHERE TableName = 'NewData' "
-                         "GROUP BY DatabaseName ORDER BY DatabaseName"),
+    EXPECT_EQ(Rows(main, "SELECT count(*) FROM TableDesign WHERE TableName = 'TableDesign'"),
+              Lines{"0"});
+    EXPECT_EQ(Rows(main,
+                   "SELECT DatabaseName, count(*) FROM TableDesign WHERE TableName = 'NewData' "
+                   "GROUP BY DatabaseName ORDER BY DatabaseName"),
               (Lines{"Brivalto|4", "BrivaltoOld|4"}));
     // The comparison database got its own empty TableDesign and both views.
     EXPECT_EQ(Rows(*old_, "SELECT count(*) FROM TableDesign"), Lines{"0"});
-    EXPECT_EQ(Rows(*old_, "SELECT TABLE_NAME, TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME IN "
-                          "('TableDesign','NewData','OldData') ORDER BY TABLE_NAME"),
-              (Lines{"NewData|VIEW", "OldData|VIEW", "TableDesign|BASE TABLE"}));
+    EXPECT_EQ(
+        Rows(*old_,
+             "SELECT TABLE_NAME, TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME IN "
+             "('TableDesign','NewData','OldData') ORDER BY TABLE_NAME"),
+        (Lines{"NewData|VIEW", "OldData|VIEW", "TableDesign|BASE TABLE"}));
     // The counter connection now reaches the comparison database; the
     // counter's flag is left as it was.
     ASSERT_TRUE(session.CounterConnection && session.CounterConnection->IsOpen());
@@ -201,8 +211,10 @@ TEST_F(SchemaTool, SnapshotFillsTableDesignOfTheShopDatabaseWithBothDatabasesCol
     EXPECT_EQ(session.CounterConnection->Properties().DataSource, ".");
     EXPECT_EQ(session.CounterConnected, 1);
     // The box showed the walk's progress: the last object of the older one.
-    EXPECT_EQ(w.TableName.Text(), Rows(*old_, "SELECT TOP 1 TABLE_NAME FROM INFORMATION_SCHEMA.TABLES ORDER BY "
-                                             "Table_Type DESC, Table_Name DESC")[0]);
+    EXPECT_EQ(w.TableName.Text(),
+              Rows(*old_,
+                   "SELECT TOP 1 TABLE_NAME FROM INFORMATION_SCHEMA.TABLES ORDER BY "
+                   "Table_Type DESC, Table_Name DESC")[0]);
 
     // A second snapshot replaces the first.
     w.btnDesign_Click();
@@ -244,15 +256,19 @@ TEST_F(SchemaTool, ASnapshotThatFailsLeavesTheLastOneInTheShopDatabase) {
     TableLists& w = Window();
     w.btnDesign_Click();
     sql::Connection& main = *session.MainConnection;
-    const Lines before = Rows(main, "SELECT DatabaseName, TableName, FieldNames FROM TableDesign ORDER BY 1, 2, 3");
+    const Lines before =
+        Rows(main, "SELECT DatabaseName, TableName, FieldNames FROM TableDesign ORDER BY 1, 2, 3");
     ASSERT_FALSE(before.empty());
     // The second database cannot be reached: no file can carry this name.
     settings_->Set("Compare/OldDbName", "no/such");
     EXPECT_THROW(w.btnDesign_Click(), sql::DbError);
     EXPECT_EQ(main.TransactionDepth(), 0);
-    EXPECT_EQ(Rows(main, "SELECT DatabaseName, TableName, FieldNames FROM TableDesign ORDER BY 1, 2, 3"), before);
-    EXPECT_EQ(Rows(main, "SELECT count(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = 'NewData'"),
-              Lines{"1"});
+    EXPECT_EQ(
+        Rows(main, "SELECT DatabaseName, TableName, FieldNames FROM TableDesign ORDER BY 1, 2, 3"),
+        before);
+    EXPECT_EQ(
+        Rows(main, "SELECT count(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = 'NewData'"),
+        Lines{"1"});
 }
 
 TEST_F(SchemaTool, TheComparisonDatabaseMustNotBeTheShopDatabase) {
@@ -267,8 +283,9 @@ TEST_F(SchemaTool, TheComparisonDatabaseMustNotBeTheShopDatabase) {
     }
     EXPECT_EQ(session.MainConnection->TransactionDepth(), 0);
     // Nothing of the failed snapshot stays.
-    EXPECT_EQ(Rows(*session.MainConnection, "SELECT count(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
-                                            "'TableDesign'"),
+    EXPECT_EQ(Rows(*session.MainConnection,
+                   "SELECT count(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
+                   "'TableDesign'"),
               Lines{"0"});
 }
 
@@ -280,12 +297,14 @@ TEST_F(SchemaTool, AComparisonThatFailsHalfWayChangesNoRow) {
     auto* sqlite = dynamic_cast<sql::SqliteConnection*>(session.MainConnection.get());
     ASSERT_NE(sqlite, nullptr);
     // The second view's update is refused, after the first one's went in.
-    fixtures::Raw(*sqlite,
-                  "CREATE TRIGGER refuse BEFORE UPDATE ON TableDesign WHEN NEW.TableName = 'OnlyNewView2' "
-                  "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    fixtures::Raw(
+        *sqlite,
+        "CREATE TRIGGER refuse BEFORE UPDATE ON TableDesign WHEN NEW.TableName = 'OnlyNewView2' "
+        "BEGIN SELECT RAISE(ABORT, 'injected'); END");
     EXPECT_THROW(w.btnDisplay_Click(), sql::DbError);
-    EXPECT_EQ(Rows(*session.MainConnection, "SELECT count(*) FROM TableDesign WHERE FieldNames = '-'"),
-              Lines{"0"});
+    EXPECT_EQ(
+        Rows(*session.MainConnection, "SELECT count(*) FROM TableDesign WHERE FieldNames = '-'"),
+        Lines{"0"});
     EXPECT_EQ(session.MainConnection->TransactionDepth(), 0);
 }
 
@@ -308,9 +327,9 @@ TEST_F(SchemaTool, TableListAndTypedSearch) {
     } cases[] = {
         {"ite", {"Items", "ItemView"}},
         {"  view ", {"ItemView", "OnlyNewView"}},
-        {"[xz]", {"Extra"}},          // "[" opens a class of characters, as in SQL Server
-        {"[^a-z]", {}},               // no name holds anything but letters
-        {"O'Brien", {}},              // the quote is text, not the statement's end
+        {"[xz]", {"Extra"}},  // "[" opens a class of characters, as in SQL Server
+        {"[^a-z]", {}},       // no name holds anything but letters
+        {"O'Brien", {}},      // the quote is text, not the statement's end
         {"%' OR 1=1 --", {}},
         {"", {"Department", "Extra", "Items", "Shape", "ItemView", "OnlyNewView"}},
     };
@@ -362,16 +381,20 @@ TEST_F(SchemaTool, ReopeningTheWindowStartsWithEmptyLists) {
 // Margin report and barcode list
 
 class MarginReport : public SchemaTool {
-protected:
+  protected:
     void SetUp() override {
         SchemaTool::SetUp();
         TwoDatabases();
         for (const char* s : {
-                 "CREATE TABLE [Margin Work] (DepartmentID int, DepartmentName varchar(50), CashSale money, "
-                 "CreditSale money, ReturnSale money, CrBiills money, NetSale money, TNetSale money, PerDay money, "
+                 "CREATE TABLE [Margin Work] (DepartmentID int, DepartmentName varchar(50), "
+                 "CashSale money, "
+                 "CreditSale money, ReturnSale money, CrBiills money, NetSale money, TNetSale "
+                 "money, PerDay money, "
                  "Types int)",
-                 "INSERT INTO [Margin Work] VALUES (2, 'Dairy', 150, 10, 5, 180, 180, 160, 12.5, 1)",
-                 "INSERT INTO [Margin Work] VALUES (1, 'Grocery', 200, 20, 10, 260, 260, 230, 13, 1)",
+                 "INSERT INTO [Margin Work] VALUES (2, 'Dairy', 150, 10, 5, 180, 180, 160, 12.5, "
+                 "1)",
+                 "INSERT INTO [Margin Work] VALUES (1, 'Grocery', 200, 20, 10, 260, 260, 230, 13, "
+                 "1)",
              })
             session.MainConnection->Execute(s);
     }
@@ -388,11 +411,14 @@ TEST_F(MarginReport, RendersWithItsTitleAndTheMonthRange) {
     ASSERT_NE(session.reports->OpenViewer(), nullptr);
     EXPECT_EQ(prompt.Count(), 0);
     const Lines& lines = Shown();
-    EXPECT_TRUE(Contains(lines, "Department Wise Purchase - Sale Margin Report")) << ::testing::PrintToString(lines);
-    EXPECT_TRUE(Contains(lines, "From: March/2011 To: December/2011")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Contains(lines, "Department Wise Purchase - Sale Margin Report"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Contains(lines, "From: March/2011 To: December/2011"))
+        << ::testing::PrintToString(lines);
     EXPECT_TRUE(Contains(lines, "Grocery"));
     EXPECT_TRUE(Contains(lines, "Dairy"));
-    EXPECT_TRUE(Contains(lines, "350.00")) << ::testing::PrintToString(lines);  // the purchase total
+    EXPECT_TRUE(Contains(lines, "350.00"))
+        << ::testing::PrintToString(lines);  // the purchase total
     EXPECT_EQ(session.SqlText, "kept");
     EXPECT_EQ(session.SharedRs.RecordCount(), 2);
 }
@@ -406,7 +432,8 @@ TEST_F(MarginReport, ANameThatIsNoTableOrViewIsRefused) {
         {"", "Pick a table or view in the table list, or type its name, first."},
         {"   ", "Pick a table or view in the table list, or type its name, first."},
         {"NoSuchTable", "The shop database has no table or view named \"NoSuchTable\"."},
-        {"Items; DROP TABLE Items --", "The shop database has no table or view named \"Items; DROP TABLE Items --\"."},
+        {"Items; DROP TABLE Items --",
+         "The shop database has no table or view named \"Items; DROP TABLE Items --\"."},
         {"Items]", "The shop database has no table or view named \"Items]\"."},
         {"Ite%", "The shop database has no table or view named \"Ite%\"."},
     };
@@ -418,15 +445,17 @@ TEST_F(MarginReport, ANameThatIsNoTableOrViewIsRefused) {
         EXPECT_EQ(prompt.Last().text, c.message);
         EXPECT_EQ(session.reports->OpenViewer(), nullptr) << c.typed;
     }
-    EXPECT_EQ(Rows(*session.MainConnection, "SELECT count(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
-                                            "'Items'"),
+    EXPECT_EQ(Rows(*session.MainConnection,
+                   "SELECT count(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
+                   "'Items'"),
               Lines{"1"});
 }
 
 TEST_F(MarginReport, BarcodeListIsShownFromItsOwnData) {
     session.MainConnection->Execute("DROP VIEW ItemView");
     session.MainConnection->Execute(
-        "CREATE VIEW ItemView AS SELECT Barcode AS BARCODE, Description, Price, 'Dairy' AS DepartmentName FROM Items");
+        "CREATE VIEW ItemView AS SELECT Barcode AS BARCODE, Description, Price, 'Dairy' AS "
+        "DepartmentName FROM Items");
     session.MainConnection->Execute("INSERT INTO Items VALUES (1001, 'Milk 1 l', 120)");
     session.SharedRs = session.MainConnection->Execute("SELECT 7 AS Kept");
     TableLists& w = Window();
@@ -495,39 +524,70 @@ TEST_F(SchemaTool, TheToolsStatementsRunOnBothDatabases) {
     };
     auto statements = [&](const std::string& catalog) -> std::vector<Statement> {
         return {
-            {" if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[NewData]') and "
-             "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[NewData] ", -1},
-            {" if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[OldData]') and "
-             "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[OldData]", -1},
-            {" if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[TableDesign]') and "
-             "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[TableDesign] ", -1},
-            {" CREATE TABLE [dbo].[TableDesign] ( [DatabaseName] [varchar] (200) COLLATE SQL_Latin1_General_CP1_CI_AS "
-             "NULL ,[TableName] [varchar] (200) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,     [FieldNames] [varchar] "
+            {" if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[NewData]') "
+             "and "
+             "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[NewData] ",
+             -1},
+            {" if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[OldData]') "
+             "and "
+             "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[OldData]",
+             -1},
+            {" if exists (select * from dbo.sysobjects where id = "
+             "object_id(N'[dbo].[TableDesign]') and "
+             "OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[TableDesign] ",
+             -1},
+            {" CREATE TABLE [dbo].[TableDesign] ( [DatabaseName] [varchar] (200) COLLATE "
+             "SQL_Latin1_General_CP1_CI_AS "
+             "NULL ,[TableName] [varchar] (200) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,     "
+             "[FieldNames] [varchar] "
              "(200) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,[Types] [varchar] (200) COLLATE "
-             "SQL_Latin1_General_CP1_CI_AS NULL ) ON [PRIMARY] ", -1},
-            {" CREATE VIEW dbo.NewData AS  SELECT     TableName + '-' + FieldNames + '-' + Types AS Field1, TableName, "
-             "FieldNames, Types FROM         dbo.TableDesign WHERE     (DatabaseName = '" + newDb + "') ", -1},
-            {" CREATE VIEW dbo.OldData AS  SELECT     TableName + '-' + FieldNames + '-' + Types AS Field1, TableName, "
-             "FieldNames, Types FROM         dbo.TableDesign WHERE     (DatabaseName = '" + oldDb + "') ", -1},
-            {"SELECT     *     FROM         INFORMATION_SCHEMA.TABLES    ORDER BY Table_Type, Table_Name ", -2},
-            {" SELECT     *     FROM         INFORMATION_SCHEMA.TABLES    ORDER BY Table_Type, Table_Name ", -2},
-            {"SELECT     *     FROM         INFORMATION_SCHEMA.TABLES WHERE     (Table_Name LIKE '%Item%')   "
-             "ORDER BY Table_Type, Table_Name ", 2},
+             "SQL_Latin1_General_CP1_CI_AS NULL ) ON [PRIMARY] ",
+             -1},
+            {" CREATE VIEW dbo.NewData AS  SELECT     TableName + '-' + FieldNames + '-' + Types "
+             "AS Field1, TableName, "
+             "FieldNames, Types FROM         dbo.TableDesign WHERE     (DatabaseName = '" +
+                 newDb + "') ",
+             -1},
+            {" CREATE VIEW dbo.OldData AS  SELECT     TableName + '-' + FieldNames + '-' + Types "
+             "AS Field1, TableName, "
+             "FieldNames, Types FROM         dbo.TableDesign WHERE     (DatabaseName = '" +
+                 oldDb + "') ",
+             -1},
+            {"SELECT     *     FROM         INFORMATION_SCHEMA.TABLES    ORDER BY Table_Type, "
+             "Table_Name ",
+             -2},
+            {" SELECT     *     FROM         INFORMATION_SCHEMA.TABLES    ORDER BY Table_Type, "
+             "Table_Name ",
+             -2},
+            {"SELECT     *     FROM         INFORMATION_SCHEMA.TABLES WHERE     (Table_Name LIKE "
+             "'%Item%')   "
+             "ORDER BY Table_Type, Table_Name ",
+             2},
             {"SELECT Name FROM syscolumns WHERE id = object_id(N'Items') ", 3},
-            {"insert into TableDesign (DatabaseName,TableName,FieldNames,types) values('" + catalog +
-             "','Items','Barcode','BASE TABLE')", -1},
+            {"insert into TableDesign (DatabaseName,TableName,FieldNames,types) values('" +
+                 catalog + "','Items','Barcode','BASE TABLE')",
+             -1},
             {"insert into TableDesign (DatabaseName,TableName,FieldNames,types) values('" + newDb +
-             "','ItemView','Barcode','VIEW')", -1},
+                 "','ItemView','Barcode','VIEW')",
+             -1},
             {"insert into TableDesign (DatabaseName,TableName,FieldNames,types) values('" + newDb +
-             "','ItemView','Description','VIEW')", -1},
-            {"SELECT     * From NewData WHERE     (Field1 NOT IN     (SELECT field1 FROM olddata))  and types='VIEW' "
-             "ORDER BY Types, TableName, FieldNames", 2},
-            {"update TableDesign Set FieldNames='-' where TableName='ItemView' and Types='VIEW'", -1},
-            {"SELECT   Distinct  * From NewData WHERE     (Field1 NOT IN                           (SELECT     "
-             "field1                             FROM          olddata)) ORDER BY Types, TableName, FieldNames",
+                 "','ItemView','Description','VIEW')",
+             -1},
+            {"SELECT     * From NewData WHERE     (Field1 NOT IN     (SELECT field1 FROM olddata)) "
+             " and types='VIEW' "
+             "ORDER BY Types, TableName, FieldNames",
+             2},
+            {"update TableDesign Set FieldNames='-' where TableName='ItemView' and Types='VIEW'",
+             -1},
+            {"SELECT   Distinct  * From NewData WHERE     (Field1 NOT IN                           "
+             "(SELECT     "
+             "field1                             FROM          olddata)) ORDER BY Types, "
+             "TableName, FieldNames",
              catalog == newDb ? 2 : 1},
-            {"SELECT   Distinct  TableName,Types From NewData WHERE     (Field1 NOT IN                           "
-             "(SELECT     field1                             FROM          olddata)) ORDER BY Types, TableName",
+            {"SELECT   Distinct  TableName,Types From NewData WHERE     (Field1 NOT IN             "
+             "              "
+             "(SELECT     field1                             FROM          olddata)) ORDER BY "
+             "Types, TableName",
              catalog == newDb ? 2 : 1},
         };
     };

@@ -12,23 +12,22 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-
 #include <atomic>
 #include <memory>
 
-#include "fixtures/ScriptedPrompt.h"
-#include "fixtures/ProgramObservers.h"
-#include "core/main/CoreWindows.h"
 #include "core/Session.h"
+#include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
+#include "core/main/CoreWindows.h"
 #include "core/main/frmMain.h"
 #include "core/report/Design.h"
 #include "core/report/Reports.h"
-#include "core/ShowReport.h"
 #include "core/report/frmPrint.h"
 #include "core/setup/frmSetting.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/QtPrompt.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
 #include "reference/FrmDepartment.h"
 #include "reference/LookupKeys.h"
@@ -48,7 +47,7 @@ void Settle() {
 }
 
 class Screens : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static std::atomic<int> n{0};
         auto c = fixtures::NewShopDatabase("screens_" + std::to_string(n++));
@@ -60,7 +59,8 @@ protected:
         session.reports = std::make_unique<report::Reports>();
         session.reports->Declare("ScreenItemList", [](report::Design& d) {
             d.Text("Title", report::Place::ReportHeader, "Items", report::Style::Title)
-                .Columns({report::Txt("Description", "Item", 30), report::Num("Price", "Price", 10)});
+                .Columns(
+                    {report::Txt("Description", "Item", 30), report::Num("Price", "Price", 10)});
         });
         reference::RegisterWindows(registry);
         core::RegisterCoreWindows(registry);
@@ -96,8 +96,9 @@ TEST_F(Screens, TheDepartmentEditorReopenedAfterASave) {
     EXPECT_EQ(again->DDiscount.Text(), "");
     EXPECT_EQ(again->GrdDepartment.Rows(), 1);
     // Every control inside the window's frame, none cut off.
-    for (QWidget* c : {static_cast<QWidget*>(&again->Description), static_cast<QWidget*>(&again->btnDelete),
-                       static_cast<QWidget*>(&again->btnClose), static_cast<QWidget*>(&again->GrdDepartment)}) {
+    for (QWidget* c :
+         {static_cast<QWidget*>(&again->Description), static_cast<QWidget*>(&again->btnDelete),
+          static_cast<QWidget*>(&again->btnClose), static_cast<QWidget*>(&again->GrdDepartment)}) {
         if (!c->isVisible()) continue;
         const QRect r(c->mapTo(again, QPoint(0, 0)), c->size());
         EXPECT_TRUE(again->rect().contains(r)) << c->objectName().toStdString();
@@ -132,10 +133,12 @@ TEST_F(Screens, TheReportViewersPageCounterAfterNext) {
     {
         sql::Transaction t(c);
         for (int i = 1; i <= 300; ++i)
-            c.Execute("INSERT INTO ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, "
-                      "COST, Price) VALUES (?, ?, ?, 1, 1, 1, 1, ?)",
-                      {sql::Value(1000 + i), sql::Value("Line " + std::to_string(i)),
-                       sql::Value("Line " + std::to_string(i)), sql::Value(i)});
+            c.Execute(
+                "INSERT INTO ITEMS (BARCODE, Description, LongDescription, DepartmentID, "
+                "CategoryID, SectionID, "
+                "COST, Price) VALUES (?, ?, ?, 1, 1, 1, 1, ?)",
+                {sql::Value(1000 + i), sql::Value("Line " + std::to_string(i)),
+                 sql::Value("Line " + std::to_string(i)), sql::Value(i)});
         t.Commit();
     }
     report::ShowReport(session, session.reports->New("ScreenItemList"),

@@ -34,8 +34,12 @@ std::vector<std::vector<std::string>> Query(sqlite3* db, const std::string& q) {
         std::vector<std::string> row;
         for (int i = 0; i < sqlite3_column_count(st); ++i) {
             switch (sqlite3_column_type(st, i)) {
-                case SQLITE_NULL: row.push_back("NULL"); break;
-                case SQLITE_INTEGER: row.push_back("i" + std::to_string(sqlite3_column_int64(st, i))); break;
+                case SQLITE_NULL:
+                    row.push_back("NULL");
+                    break;
+                case SQLITE_INTEGER:
+                    row.push_back("i" + std::to_string(sqlite3_column_int64(st, i)));
+                    break;
                 case SQLITE_FLOAT: {
                     std::ostringstream os;
                     os.precision(17);
@@ -63,9 +67,10 @@ std::unique_ptr<sql::SqliteConnection> NewBaseDatabase(const std::string& name) 
 
 std::string Dump(sql::SqliteConnection& c) {
     std::ostringstream out;
-    auto objects = Query(c.Handle(),
-                         "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
-                         "ORDER BY type, name");
+    auto objects =
+        Query(c.Handle(),
+              "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+              "ORDER BY type, name");
     for (const auto& o : objects) {
         out << o[0] << ' ' << o[1] << " on " << o[2] << ": " << o[3] << '\n';
         if (o[0] != "t'table'") continue;
@@ -79,7 +84,8 @@ std::string Dump(sql::SqliteConnection& c) {
     }
     // The counters of identity columns.
     if (!Query(c.Handle(), "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'").empty())
-        for (const auto& row : Query(c.Handle(), "SELECT name, seq FROM sqlite_sequence ORDER BY name"))
+        for (const auto& row :
+             Query(c.Handle(), "SELECT name, seq FROM sqlite_sequence ORDER BY name"))
             out << "seq " << row[0] << ' ' << row[1] << '\n';
     return out.str();
 }
@@ -87,7 +93,8 @@ std::string Dump(sql::SqliteConnection& c) {
 std::vector<std::string> Objects(sql::SqliteConnection& c, const char* type) {
     std::vector<std::string> names;
     for (const auto& row :
-         Query(c.Handle(), std::string("SELECT name FROM sqlite_master WHERE type = '") + type + "' ORDER BY name"))
+         Query(c.Handle(), std::string("SELECT name FROM sqlite_master WHERE type = '") + type +
+                               "' ORDER BY name"))
         names.push_back(Lower(row[0].substr(2, row[0].size() - 3)));
     return names;
 }
@@ -97,13 +104,16 @@ bool HasObject(sql::SqliteConnection& c, const char* type, const std::string& na
     return std::find(v.begin(), v.end(), Lower(name)) != v.end();
 }
 
-void Raw(sql::SqliteConnection& c, const std::string& sqliteText) { fixtures::Raw(c, sqliteText); }
+void Raw(sql::SqliteConnection& c, const std::string& sqliteText) {
+    fixtures::Raw(c, sqliteText);
+}
 
 }  // namespace setuptest
 
 namespace setuptest {
 
-std::unique_ptr<sql::SqliteConnection> CopyDatabase(sql::SqliteConnection& from, const std::string& name) {
+std::unique_ptr<sql::SqliteConnection> CopyDatabase(sql::SqliteConnection& from,
+                                                    const std::string& name) {
     return fixtures::CopyDatabase(from, name);
 }
 

@@ -30,5 +30,6 @@ void Raw(sql::SqliteConnection& c, const std::string& sqliteText);
 
 namespace setuptest {
 // A copy of a database in a new file, opened.
-std::unique_ptr<sql::SqliteConnection> CopyDatabase(sql::SqliteConnection& from, const std::string& name);
+std::unique_ptr<sql::SqliteConnection> CopyDatabase(sql::SqliteConnection& from,
+                                                    const std::string& name);
 }  // namespace setuptest

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "SetupDb.h"
-#include "fixtures/ShopDb.h"
 #include "core/Session.h"
 #include "core/setup/SetupScripts.h"
+#include "fixtures/ShopDb.h"
 
 using namespace core::setup;
 
@@ -33,7 +33,8 @@ Script Plain(ErrorMode mode) {
     Script s;
     s.caption = "test";
     s.mode = mode;
-    s.statements = {Fixed("CREATE TABLE a (x int, y text)"), Fixed("INSERT INTO a VALUES (1, 'one')"),
+    s.statements = {Fixed("CREATE TABLE a (x int, y text)"),
+                    Fixed("INSERT INTO a VALUES (1, 'one')"),
                     Fixed("INSERT INTO a VALUES (2, 'two')"), Fixed("CREATE TABLE b (x int)")};
     Statement copy;
     copy.query = "SELECT x, y FROM a ORDER BY x";

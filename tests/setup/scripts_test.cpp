@@ -24,20 +24,23 @@ const Script& S(const char* caption) {
 void RunScripts(sql::SqliteConnection& c, std::initializer_list<const char*> captions) {
     for (const char* cap : captions) {
         RunResult r = RunScript(c, S(cap));
-        ASSERT_FALSE(r.stopped) << cap << ": " << r.stopError.error << "\n" << r.stopError.statement;
+        ASSERT_FALSE(r.stopped) << cap << ": " << r.stopError.error << "\n"
+                                << r.stopError.statement;
     }
 }
 
 // A failure a skip script may meet on a re-run or on a new database: a table
 // or column that is there already, or a plain drop of something missing.
 void ExpectOnlyHarmlessFailures(const Script& s, const RunResult& r, const char* run) {
-    EXPECT_FALSE(r.stopped) << run << " run of " << s.caption << " stopped at: " << r.stopError.statement
-                            << "\n" << r.stopError.error;
+    EXPECT_FALSE(r.stopped) << run << " run of " << s.caption
+                            << " stopped at: " << r.stopError.statement << "\n"
+                            << r.stopError.error;
     for (const auto& f : r.skipped) {
         ASSERT_GE(f.step, 0);
         EXPECT_NE(s.statements[f.step].tolerance, Tolerance::None)
             << run << " run of " << s.caption << " skipped a statement that must run:\n"
-            << f.statement << "\n" << f.error;
+            << f.statement << "\n"
+            << f.error;
     }
 }
 
@@ -74,11 +77,13 @@ TEST(SetupScripts, EveryScriptRunsTwiceOnANewDatabaseAndTheSecondRunChangesNothi
             EXPECT_TRUE(failed) << "ran twice: " << s.statements[i].text;
         }
     }
-    for (const char* t : {"Customer", "SalemanID", "NicTable", "Parties", "Vouchers", "Stores", "balance2",
-                          "TempVoucher", "LessTable", "TblArt", "tblColor", "TscSetting", "BillDate"})
+    for (const char* t :
+         {"Customer", "SalemanID", "NicTable", "Parties", "Vouchers", "Stores", "balance2",
+          "TempVoucher", "LessTable", "TblArt", "tblColor", "TscSetting", "BillDate"})
         EXPECT_TRUE(HasObject(*c, "table", t)) << t;
-    for (const char* v : {"PoMasterView", "PurchaseMaster", "PoDetailView", "MultiVouchers", "Balance", "ItemView",
-                          "DotDepartment", "ProfitReport", "BillDetailProfit"}) {
+    for (const char* v :
+         {"PoMasterView", "PurchaseMaster", "PoDetailView", "MultiVouchers", "Balance", "ItemView",
+          "DotDepartment", "ProfitReport", "BillDetailProfit"}) {
         EXPECT_TRUE(HasObject(*c, "view", v)) << v;
         EXPECT_NO_THROW(c->Execute(std::string("SELECT * FROM ") + v)) << v;
     }
@@ -87,10 +92,12 @@ TEST(SetupScripts, EveryScriptRunsTwiceOnANewDatabaseAndTheSecondRunChangesNothi
 TEST(SetupScripts, ANewDatabaseGetsEveryTableAndViewWithoutQuestions) {
     auto c = NewBaseDatabase("newdb");
     ASSERT_NO_THROW(RunAllSetupScriptsForNewDatabase(*c));
-    for (const char* t : {"Customer", "Parties", "Vouchers", "Stores", "LessTable", "TblArt", "TscSetting", "BillDate"})
+    for (const char* t : {"Customer", "Parties", "Vouchers", "Stores", "LessTable", "TblArt",
+                          "TscSetting", "BillDate"})
         EXPECT_TRUE(HasObject(*c, "table", t)) << t;
-    for (const char* v : {"PoMasterView", "PurchaseMaster", "PoDetailView", "MultiVouchers", "Balance", "ItemView",
-                          "DotDepartment", "ProfitReport", "BillDetailProfit"})
+    for (const char* v :
+         {"PoMasterView", "PurchaseMaster", "PoDetailView", "MultiVouchers", "Balance", "ItemView",
+          "DotDepartment", "ProfitReport", "BillDetailProfit"})
         EXPECT_TRUE(HasObject(*c, "view", v)) << v;
     EXPECT_EQ(Text(*c, "SELECT Store FROM Stores WHERE StoreCode = 1"), "MainStore");
     // Running it again on the same database is harmless.
@@ -139,22 +146,29 @@ void PrepareOrders(sql::Connection& c) {
 }
 void PrepareStock(sql::Connection& c) {
     AddItems(c);
-    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
-              "VALUES ('2010-11-15', 1, 1001, 1, 10, 0, 3.5, 0)");
-    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
-              "VALUES ('2010-11-20', 2, 1002, 1, 10, 0, 4.25, 0)");
-    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
-              "VALUES ('2011-01-05', 3, 1001, 7, -2, 5, 0, 0)");
-    c.Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
-              "VALUES ('2011-01-06', 4, 1002, 7, -1, 6, 0, 0)");
+    c.Execute(
+        "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+        "VALUES ('2010-11-15', 1, 1001, 1, 10, 0, 3.5, 0)");
+    c.Execute(
+        "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+        "VALUES ('2010-11-20', 2, 1002, 1, 10, 0, 4.25, 0)");
+    c.Execute(
+        "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+        "VALUES ('2011-01-05', 3, 1001, 7, -2, 5, 0, 0)");
+    c.Execute(
+        "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+        "VALUES ('2011-01-06', 4, 1002, 7, -1, 6, 0, 0)");
 }
 void PrepareScratch(sql::Connection& c) {
-    c.Execute("INSERT INTO TempVoucher (VDate, Narration, DR) VALUES ('2024-01-01', 'ledger line', 5)");
+    c.Execute(
+        "INSERT INTO TempVoucher (VDate, Narration, DR) VALUES ('2024-01-01', 'ledger line', 5)");
     c.Execute("INSERT INTO balance2 (Account, Acode, Arcode, RCode) VALUES ('Khan', '15', 0, '-')");
     c.Execute("INSERT INTO LessTable (Barcode) VALUES (1001)");
 }
 
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.caption; }
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.caption;
+}
 
 class StopModeFault : public ::testing::TestWithParam<StopCase> {};
 
@@ -195,8 +209,10 @@ TEST_P(StopModeFault, AFailureAtAnyStatementLeavesTheDatabaseAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, StopModeFault,
-                         ::testing::Values(StopCase{"Setting2", PrepareOrders}, StopCase{"Setting3", PrepareStock},
-                                           StopCase{"5", PrepareScratch}, StopCase{"6", PrepareScratch},
+                         ::testing::Values(StopCase{"Setting2", PrepareOrders},
+                                           StopCase{"Setting3", PrepareStock},
+                                           StopCase{"5", PrepareScratch},
+                                           StopCase{"6", PrepareScratch},
                                            StopCase{"7", PrepareScratch}),
                          [](const auto& c) { return std::string("Script_") + c.param.caption; });
 
@@ -259,8 +275,10 @@ TEST(Settings, ACustomerTableWithoutTheTotalsGetsThemAndKeepsItsRows) {
         RunScript(*c, createOnly);
     }
     ASSERT_TRUE(HasObject(*c, "table", "Customer"));
-    c->Execute("INSERT INTO Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, SDate, PaymentBal) "
-               "VALUES (15, 'Khan', '-', 'Mall Road', '0', 'Lahore', '2024-01-01', 0)");
+    c->Execute(
+        "INSERT INTO Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, "
+        "SDate, PaymentBal) "
+        "VALUES (15, 'Khan', '-', 'Mall Road', '0', 'Lahore', '2024-01-01', 0)");
     RunResult r = RunScript(*c, S("Settings"));
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(Num(*c, "SELECT COUNT(*) FROM Customer"), 1);
@@ -274,7 +292,8 @@ TEST(Settings, FillsNullsAndMarksOrdersThatGoodsWereReceivedAgainst) {
     auto c = NewBaseDatabase("settingsrows");
     RunScripts(*c, {"Settings", "10"});
     PrepareOrders(*c);
-    c->Execute("INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (51, 1, 1, '2024-02-20')");
+    c->Execute(
+        "INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (51, 1, 1, '2024-02-20')");
     c->Execute("INSERT INTO BillDetail (BarCode, Qty, Price, Types) VALUES (1001, 1, 2, 0)");
     RunResult r = RunScript(*c, S("Settings"));
     EXPECT_FALSE(r.stopped);
@@ -297,9 +316,12 @@ TEST(Setting2, OrderTotalsComeFromTheNotesThenFromTheLines) {
     RunScripts(*c, {"Settings", "10"});
     PrepareOrders(*c);
     // An opening note (type 4) updates the order header of its own type only.
-    c->Execute("INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (8, 4, 1, '2024-02-20')");
-    c->Execute("INSERT INTO Purchase (GrnNo, PoNo, SupplierId, Total, Discount, Gst, Less, NetTotal, G, Types) "
-               "VALUES (40001, 8, 1, 70.25, 0, 0, 0, 60.05, 2, 4)");
+    c->Execute(
+        "INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (8, 4, 1, '2024-02-20')");
+    c->Execute(
+        "INSERT INTO Purchase (GrnNo, PoNo, SupplierId, Total, Discount, Gst, Less, NetTotal, G, "
+        "Types) "
+        "VALUES (40001, 8, 1, 70.25, 0, 0, 0, 60.05, 2, 4)");
     core::Session session;
     RunOptions o;
     o.session = &session;
@@ -316,7 +338,8 @@ TEST(Setting2, OrderTotalsComeFromTheNotesThenFromTheLines) {
     // Order 8 of type 1 has neither; order 8 of type 4 takes its note's totals.
     EXPECT_EQ(Num(*c, "SELECT Total FROM PoMaster WHERE PoNo = 8 AND Types = 1"), 0);
     EXPECT_DOUBLE_EQ(Num(*c, "SELECT Total FROM PoMaster WHERE PoNo = 8 AND Types = 4"), 70.25);
-    EXPECT_DOUBLE_EQ(Num(*c, "SELECT GrandTotal FROM PoMaster WHERE PoNo = 8 AND Types = 4"), 60.05);
+    EXPECT_DOUBLE_EQ(Num(*c, "SELECT GrandTotal FROM PoMaster WHERE PoNo = 8 AND Types = 4"),
+                     60.05);
     EXPECT_DOUBLE_EQ(Num(*c, "SELECT Discount FROM PoMaster WHERE PoNo = 8 AND Types = 4"), 10.2);
     // The rows of the last read stay handed over, at the last row.
     EXPECT_TRUE(session.SharedRs.HasField("Pono"));
@@ -327,8 +350,9 @@ TEST(Setting2, ANoteWithANullTotalStopsTheScriptAndUndoesEverything) {
     auto c = NewBaseDatabase("setting2null");
     RunScripts(*c, {"Settings", "10"});
     PrepareOrders(*c);
-    c->Execute("INSERT INTO Purchase (GrnNo, PoNo, SupplierId, Total, NetTotal, G, Types) "
-               "VALUES (40000, 6, 1, 5, NULL, 1, 1)");
+    c->Execute(
+        "INSERT INTO Purchase (GrnNo, PoNo, SupplierId, Total, NetTotal, G, Types) "
+        "VALUES (40000, 6, 1, 5, NULL, 1, 1)");
     std::string before = Dump(*c);
     RunResult r = RunScript(*c, S("Setting2"));
     EXPECT_TRUE(r.stopped);
@@ -343,12 +367,15 @@ TEST(Setting3, SaleRowsTakeTheAverageCostReceivedUpToTheCutOff) {
     PrepareStock(*c);
     // A later receipt of 1001 is past the cut-off and must not count; an item
     // received only after it keeps its sale rows as they are.
-    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
-               "VALUES ('2010-12-15', 5, 1001, 1, 1, 0, 9, 0)");
-    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
-               "VALUES ('2011-02-01', 6, 1006, 1, 1, 0, 2, 0)");
-    c->Execute("INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
-               "VALUES ('2011-02-02', 7, 1006, 7, -1, 3, 0.5, 0)");
+    c->Execute(
+        "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+        "VALUES ('2010-12-15', 5, 1001, 1, 1, 0, 9, 0)");
+    c->Execute(
+        "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+        "VALUES ('2011-02-01', 6, 1006, 1, 1, 0, 2, 0)");
+    c->Execute(
+        "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) "
+        "VALUES ('2011-02-02', 7, 1006, 7, -1, 3, 0.5, 0)");
     RunResult r = RunScript(*c, S("Setting3"));
     ASSERT_FALSE(r.stopped) << r.stopError.error << "\n" << r.stopError.statement;
     EXPECT_DOUBLE_EQ(Num(*c, "SELECT avgPurchase FROM StockDetail WHERE SrNo = 3"), 3.5);
@@ -366,11 +393,16 @@ TEST(Setting4, EachCustomerBecomesAnAccountAndOtherAccountsAreGone) {
     c->Execute("INSERT INTO Parties (PCode, PNAME) VALUES ('99', 'Not a customer')");
     c->Execute("INSERT INTO Vouchers (VCode, DR, CR, Amount) VALUES (1, 99, 15, 10)");
     const char* ins =
-        "INSERT INTO Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, SDate, "
+        "INSERT INTO Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, "
+        "Country, SDate, "
         "PaymentBal, Dr, Cr) VALUES ";
-    c->Execute(std::string(ins) + "(15, '  Khan  ', '-', ' Mall Road ', '0', 'Lahore', 'PK', '2024-01-01', 0, 100, 30)");
-    c->Execute(std::string(ins) + "(16, 'O''Brien', '-', 'Quay''s End', '0', 'Cork', NULL, '2024-01-01', 0, 0, 12.5)");
-    c->Execute(std::string(ins) + "(17, 'No totals', '-', 'x', '0', 'y', 'z', '2024-01-01', 0, NULL, 5)");
+    c->Execute(
+        std::string(ins) +
+        "(15, '  Khan  ', '-', ' Mall Road ', '0', 'Lahore', 'PK', '2024-01-01', 0, 100, 30)");
+    c->Execute(std::string(ins) +
+               "(16, 'O''Brien', '-', 'Quay''s End', '0', 'Cork', NULL, '2024-01-01', 0, 0, 12.5)");
+    c->Execute(std::string(ins) +
+               "(17, 'No totals', '-', 'x', '0', 'y', 'z', '2024-01-01', 0, NULL, 5)");
     core::Session session;
     RunOptions o;
     o.session = &session;

@@ -15,7 +15,7 @@ namespace {
 // One small shop, with every script run and a few rows in the tables under
 // each view; the tests only read it.
 class Views : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         db_ = NewBaseDatabase("views").release();
         RunAllSetupScriptsForNewDatabase(*db_);
@@ -24,29 +24,43 @@ protected:
         sql::Connection& c = *db_;
         // Stock ledger and goods-received lines for ProfitReport.
         const char* stock =
-            "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, Post) VALUES ";
+            "INSERT INTO StockDetail (sDate, SrNo, BarCode, Types, fQty, avgSale, avgPurchase, "
+            "Post) VALUES ";
         c.Execute(std::string(stock) + "('2024-03-01', 1, 1001, 7, -2, 5, 3, 0)");
-        c.Execute(std::string(stock) + "('2024-03-01', 2, 1001, 7, -1, 5, 1, 0)");   // cost not above 1
-        c.Execute(std::string(stock) + "('2024-03-01', 3, 1002, 7, -1, 6, 4, 0)");   // never received
-        c.Execute(std::string(stock) + "('2024-03-01', 4, 1003, 7, -1, 6, 4, 0)");   // deleted item
-        c.Execute(std::string(stock) + "('2024-03-01', 5, 1001, 1, 10, 0, 3, 0)");   // a receipt, not a sale
-        c.Execute("INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (10123, 1001, 1, 10, 3)");
-        c.Execute("INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (10123, 1003, 1, 10, 3)");
-        c.Execute("INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (20001, 1002, 3, 10, 3)");
+        c.Execute(std::string(stock) +
+                  "('2024-03-01', 2, 1001, 7, -1, 5, 1, 0)");  // cost not above 1
+        c.Execute(std::string(stock) +
+                  "('2024-03-01', 3, 1002, 7, -1, 6, 4, 0)");  // never received
+        c.Execute(std::string(stock) + "('2024-03-01', 4, 1003, 7, -1, 6, 4, 0)");  // deleted item
+        c.Execute(std::string(stock) +
+                  "('2024-03-01', 5, 1001, 1, 10, 0, 3, 0)");  // a receipt, not a sale
+        c.Execute(
+            "INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (10123, 1001, 1, "
+            "10, 3)");
+        c.Execute(
+            "INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (10123, 1003, 1, "
+            "10, 3)");
+        c.Execute(
+            "INSERT INTO PurchaseDetail (GrnNo, BarCode, Types, Qty, Cost) VALUES (20001, 1002, 3, "
+            "10, 3)");
         // Bill lines for BillDetailProfit (line amounts and profit are computed
         // by the table from quantity, price, discount and cost).
-        const char* bill = "INSERT INTO BillDetail (BarCode, BillDate, Qty, Price, iDiscount, Cost, Types) VALUES ";
-        c.Execute(std::string(bill) + "(1001, '2024-03-02', 2, 5, 10, 1.5, 0)");   // net 9, profit 6
-        c.Execute(std::string(bill) + "(1001, '2024-03-01', 4, 2.5, 0, 1.5, 1)");  // net 10, profit 4
-        c.Execute(std::string(bill) + "(1001, '2024-03-03', 0, 5, 0, 1.5, 0)");    // quantity 0
-        c.Execute(std::string(bill) + "(1002, '2024-03-02', 1, 5, 0, 4, -1)");     // deleted line
-        c.Execute(std::string(bill) + "(1003, '2024-03-02', 1, 1, 0, 1, 0)");      // deleted item
+        const char* bill =
+            "INSERT INTO BillDetail (BarCode, BillDate, Qty, Price, iDiscount, Cost, Types) "
+            "VALUES ";
+        c.Execute(std::string(bill) + "(1001, '2024-03-02', 2, 5, 10, 1.5, 0)");  // net 9, profit 6
+        c.Execute(std::string(bill) +
+                  "(1001, '2024-03-01', 4, 2.5, 0, 1.5, 1)");                    // net 10, profit 4
+        c.Execute(std::string(bill) + "(1001, '2024-03-03', 0, 5, 0, 1.5, 0)");  // quantity 0
+        c.Execute(std::string(bill) + "(1002, '2024-03-02', 1, 5, 0, 4, -1)");   // deleted line
+        c.Execute(std::string(bill) + "(1003, '2024-03-02', 1, 1, 0, 1, 0)");    // deleted item
         // Accounts for MultiVouchers and Balance.
         const char* party = "INSERT INTO Parties (PCode, PNAME, Area, Country, Dr, Cr) VALUES ";
         c.Execute(std::string(party) + "('15', 'Khan', 'North', 'PK', 100, 30)");
         c.Execute(std::string(party) + "('16', 'Ali', 'South', 'AE', 0, 12.5)");
         c.Execute(std::string(party) + "('17', 'No vouchers', 'East', 'PK', 0, 0)");
-        const char* voucher = "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount) VALUES ";
+        const char* voucher =
+            "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount) VALUES ";
         c.Execute(std::string(voucher) + "(1, '2024-03-05', 'JV', 'first', 15, 16, 50)");
         c.Execute(std::string(voucher) + "(2, '2024-12-25', 'JV', 'second', 15, 16, 25)");
         c.Execute(std::string(voucher) + "(3, '2024-03-06', 'JV', 'lost account', 15, 99, 5)");
@@ -87,7 +101,8 @@ TEST_F(Views, PurchaseMasterTotalsAndBookNumbers) {
 
 TEST_F(Views, PoMasterViewJoinsTheSupplierInOrder) {
     // Order 9's supplier is missing.
-    db_->Execute("INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (9, 1, 99, '2024-02-20')");
+    db_->Execute(
+        "INSERT INTO PoMaster (PoNo, Types, SupplierId, PoDate) VALUES (9, 1, 99, '2024-02-20')");
     EXPECT_EQ(Column("SELECT PoNo FROM PoMasterView"), (V{"5", "6", "8"}));
     sql::Recordset rs = Q("SELECT * FROM PoMasterView WHERE PoNo = 6");
     ASSERT_EQ(rs.RecordCount(), 1);
@@ -102,8 +117,8 @@ TEST_F(Views, PoDetailViewLineTotalsAndCosts) {
     EXPECT_EQ(rs.Text("BarCode"), "1001");  // ordered by R
     // 3 x 1.1 less 10 % = 2.97.
     EXPECT_DOUBLE_EQ(rs.Number("Total"), 2.97);
-    EXPECT_NEAR(rs.Number("Diff"), 0.1, 1e-9);      // line cost less the line's old cost
-    EXPECT_DOUBLE_EQ(rs.Number("OldCost"), 1.2);    // the item's present cost
+    EXPECT_NEAR(rs.Number("Diff"), 0.1, 1e-9);    // line cost less the line's old cost
+    EXPECT_DOUBLE_EQ(rs.Number("OldCost"), 1.2);  // the item's present cost
     EXPECT_DOUBLE_EQ(rs.Number("Retail"), 2);
     EXPECT_EQ(rs.Text("Description"), "Tea");
     EXPECT_EQ(rs.Text("Packing"), "Box");
@@ -118,8 +133,8 @@ TEST_F(Views, PoDetailViewLineTotalsAndCosts) {
 TEST_F(Views, ItemViewLeavesOutDeletedUnnamedAndOrphanItems) {
     EXPECT_EQ(Column("SELECT BARCODE FROM ItemView"), (V{"1001", "1002", "1006", "1007"}));
     EXPECT_EQ(Column("SELECT BARCODE || ' ' || CategoryName || ' / ' || SectionName FROM ItemView"),
-              (V{"1001 Tea and sugar / Shelf A", "1002 Tea and sugar / Shelf A", "1006 Rice / Bin B",
-                 "1007 Cleaning / Shelf C"}));
+              (V{"1001 Tea and sugar / Shelf A", "1002 Tea and sugar / Shelf A",
+                 "1006 Rice / Bin B", "1007 Cleaning / Shelf C"}));
     sql::Recordset rs = Q("SELECT * FROM ItemView WHERE BARCODE = 1006");
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Text("DepartmentName"), "Loose.");
@@ -149,7 +164,7 @@ TEST_F(Views, BillDetailProfitLeavesOutQuantityZeroInsteadOfFailing) {
     // are left out; the rest by barcode and date.
     ASSERT_EQ(rs.RecordCount(), 2);
     EXPECT_EQ(rs.Field("BillDate").DateText().substr(0, 10), "2024-03-01");
-    EXPECT_DOUBLE_EQ(rs.Number("Cost"), 6);    // 4 x 1.5
+    EXPECT_DOUBLE_EQ(rs.Number("Cost"), 6);     // 4 x 1.5
     EXPECT_DOUBLE_EQ(rs.Number("Price"), 2.5);  // 10 / 4
     EXPECT_DOUBLE_EQ(rs.Number("Profit"), 4);
     rs.MoveNext();
@@ -192,7 +207,8 @@ TEST_F(Views, BalanceListsEachAccountWithVouchersOnce) {
 
 TEST_F(Views, ComputedBalancesOfTheAccounts) {
     EXPECT_EQ(Q("SELECT Balance FROM Parties WHERE PCode = '15'").Number("Balance"), 70);
-    EXPECT_EQ(Q("SELECT Balance FROM Parties WHERE PCode = '16'").Number("Balance"), -13);  // -12.5 away from zero
+    EXPECT_EQ(Q("SELECT Balance FROM Parties WHERE PCode = '16'").Number("Balance"),
+              -13);  // -12.5 away from zero
 }
 
 }  // namespace

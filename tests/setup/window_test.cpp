@@ -67,10 +67,18 @@ TEST(SettingWindow, ButtonsStandInTwoColumnsWithTheirCaptions) {
         int row, column;
     };
     const Place places[] = {
-        {"btnParties", "Settings", 0, 0}, {"btnSetting", "Setting2", 1, 0}, {"btnSetting3", "Setting3", 2, 0},
-        {"btnSetting4", "4", 3, 0},       {"btnSetting5", "5", 4, 0},       {"btn6", "6", 0, 1},
-        {"setting7", "7", 1, 1},          {"btn8", "8", 2, 1},              {"btn9", "9", 3, 1},
-        {"btn10", "10", 4, 1},            {"btn11", "11", 5, 1},            {"btn12", "12", 6, 1},
+        {"btnParties", "Settings", 0, 0},
+        {"btnSetting", "Setting2", 1, 0},
+        {"btnSetting3", "Setting3", 2, 0},
+        {"btnSetting4", "4", 3, 0},
+        {"btnSetting5", "5", 4, 0},
+        {"btn6", "6", 0, 1},
+        {"setting7", "7", 1, 1},
+        {"btn8", "8", 2, 1},
+        {"btn9", "9", 3, 1},
+        {"btn10", "10", 4, 1},
+        {"btn11", "11", 5, 1},
+        {"btn12", "12", 6, 1},
         {"btn13", "13", 7, 1},
     };
     w.show();
@@ -127,12 +135,14 @@ TEST(SettingWindow, AnUnexpectedFailureKeepsItsStatementInTheDetails) {
 struct ConfirmCase {
     const char* control;
     void (frmSetting::*click)();
-    const char* fill;     // a row that the script would lose
+    const char* fill;  // a row that the script would lose
     const char* table;
     const char* named[2];  // tables the question names
 };
 
-void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.control; }
+void PrintTo(const ConfirmCase& c, std::ostream* os) {
+    *os << c.control;
+}
 
 class Confirmation : public ::testing::TestWithParam<ConfirmCase> {};
 
@@ -168,12 +178,21 @@ TEST_P(Confirmation, AnsweringNoChangesNothingAndYesRunsTheScript) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, Confirmation,
     ::testing::Values(
-        ConfirmCase{"btnSetting4", &frmSetting::btnSetting4_Click,
-                    "INSERT INTO Parties (PCode, PNAME) VALUES ('99', 'Cash account')", "Parties", {"Parties", nullptr}},
-        ConfirmCase{"setting7", &frmSetting::setting7_Click, "INSERT INTO LessTable (Barcode) VALUES (1001)",
-                    "LessTable", {"LessTable", "rate list"}},
-        ConfirmCase{"btn9", &frmSetting::btn9_Click, "INSERT INTO TblArt (Color, ARTNO, Qty) VALUES ('Red', 'A1', 2)",
-                    "TblArt", {"TblArt", "tblColor"}}),
+        ConfirmCase{"btnSetting4",
+                    &frmSetting::btnSetting4_Click,
+                    "INSERT INTO Parties (PCode, PNAME) VALUES ('99', 'Cash account')",
+                    "Parties",
+                    {"Parties", nullptr}},
+        ConfirmCase{"setting7",
+                    &frmSetting::setting7_Click,
+                    "INSERT INTO LessTable (Barcode) VALUES (1001)",
+                    "LessTable",
+                    {"LessTable", "rate list"}},
+        ConfirmCase{"btn9",
+                    &frmSetting::btn9_Click,
+                    "INSERT INTO TblArt (Color, ARTNO, Qty) VALUES ('Red', 'A1', 2)",
+                    "TblArt",
+                    {"TblArt", "tblColor"}}),
     [](const auto& c) { return std::string(c.param.control); });
 
 TEST(SettingWindow, AFailingStopScriptShowsItsErrorAndTheProgramGoesOn) {

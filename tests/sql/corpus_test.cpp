@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "core/sql/DbError.h"
-#include "core/startup/Main.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "core/startup/Main.h"
 #include "fixtures/ShopDb.h"
 
 namespace {
@@ -38,10 +38,10 @@ const fs::path kDataDir = fs::path(BACKOFFICE_TESTS_DIR) / "sql" / "data";
 const char* const kFiles[] = {"orders_and_stock", "day_closing_and_accounts", "reports"};
 
 struct Block {
-    std::string name;       // the "window: what it does" comment
-    std::string key;        // the [key] of the name comment, or empty
+    std::string name;         // the "window: what it does" comment
+    std::string key;          // the [key] of the name comment, or empty
     std::string expectError;  // the reason of an "expect error" comment, or empty
-    std::string statement;  // the statement as the program sends it
+    std::string statement;    // the statement as the program sends it
 };
 
 std::string ReadFile(const fs::path& p) {
@@ -98,7 +98,8 @@ const std::vector<Block>& CorpusBlocks(const std::string& file) {
     static std::mutex m;
     std::lock_guard<std::mutex> lock(m);
     auto it = cache.find(file);
-    if (it == cache.end()) it = cache.emplace(file, ParseCorpus(ReadFile(kDataDir / (file + ".sql")))).first;
+    if (it == cache.end())
+        it = cache.emplace(file, ParseCorpus(ReadFile(kDataDir / (file + ".sql")))).first;
     return it->second;
 }
 
@@ -109,89 +110,225 @@ const std::vector<Block>& CorpusBlocks(const std::string& file) {
 // bills of two days, parties, customers and vouchers. Inserted through the
 // layer, in the program's dialect.
 const char* const kShopRows[] = {
-    "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types, Departments) values (1,'Grocery',1,1,10,0,1,'Food-')",
-    "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types, Departments) values (2,'Dairy',1,1,5,0,2,'Food-')",
-    "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types, Departments) values (3,'Toys.',1,1,0,0,4,'Other-')",
-    "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, Types, Departments) values (13,'Bakery',1,1,0,0,1,'FOOD- ')",
+    "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, "
+    "Types, Departments) values (1,'Grocery',1,1,10,0,1,'Food-')",
+    "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, "
+    "Types, Departments) values (2,'Dairy',1,1,5,0,2,'Food-')",
+    "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, "
+    "Types, Departments) values (3,'Toys.',1,1,0,0,4,'Other-')",
+    "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, DDiscount, "
+    "Types, Departments) values (13,'Bakery',1,1,0,0,1,'FOOD- ')",
     "insert into Category (CategoryID, CategoryName, DepartmentID) values (1,'General',1)",
     "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1,1,1,'Main')",
     // Categories and sections are numbered from 1 in every department.
-    "insert into Category (CategoryID, CategoryName, DepartmentID) values (1,'General',2), (1,'General',3), (1,'General',13)",
-    "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (2,1,1,'Main'), (3,1,1,'Main'), (13,1,1,'Main')",
-    "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, SDate, CreditLimit, PaymentBal, WebSite) values (7,'Alpha Traders','Ali','Mall Road','042','Lahore','Pakistan','07/01/2011',0,0,'F-77')",
-    "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, SDate, CreditLimit, PaymentBal, WebSite) values (8,'Beta Foods','Bilal','Canal Road','042','Lahore','Pakistan','07/01/2011',0,0,'F-88')",
-    "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, SDate, CreditLimit, PaymentBal, WebSite) values (9,'apex Mills','Asad','Ferozepur Road','042','Lahore','Pakistan','07/01/2011',0,0,'-')",
+    "insert into Category (CategoryID, CategoryName, DepartmentID) values (1,'General',2), "
+    "(1,'General',3), (1,'General',13)",
+    "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values "
+    "(2,1,1,'Main'), (3,1,1,'Main'), (13,1,1,'Main')",
+    "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, "
+    "SDate, CreditLimit, PaymentBal, WebSite) values (7,'Alpha Traders','Ali','Mall "
+    "Road','042','Lahore','Pakistan','07/01/2011',0,0,'F-77')",
+    "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, "
+    "SDate, CreditLimit, PaymentBal, WebSite) values (8,'Beta Foods','Bilal','Canal "
+    "Road','042','Lahore','Pakistan','07/01/2011',0,0,'F-88')",
+    "insert into Supplier (SupplierID, SupplierName, ContactPerson, Address, Phone, City, Country, "
+    "SDate, CreditLimit, PaymentBal, WebSite) values (9,'apex Mills','Asad','Ferozepur "
+    "Road','042','Lahore','Pakistan','07/01/2011',0,0,'-')",
     "insert into UserMaster (UserId, UserName) values (2,'Sana')",
     "insert into UserMaster (UserId, UserName) values (3,'Omar')",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1001,'Basmati Rice','Basmati Rice',1,1,1,80,100,0,'ABC','--','5 kg',1,'07/01/2011','07/01/2011',1,5,0,0)",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1002,'fresh milk','Fresh Milk',2,1,1,45,50,2,'abc ','--','1 l',2,'07/01/2011','07/01/2011',1,0,0,0)",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1003,'1001 2 Rice Half','1001 2 Rice Half',1,1,1,40,55,0,'-','Packing','2.5 kg',3,'07/01/2011','07/01/2011',0,0,0,0)",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1004,'Toy Car','Toy Car',3,1,1,200,250,0,'0','--','-',4,'07/01/2011','07/01/2011',1,0,0,0)",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1005,'[Promo] Tea','[Promo] Tea',1,1,1,30,35,0,'-','--','1 box',5,'07/01/2011','07/01/2011',1,0,0,0)",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1006,'1001','1001',1,1,1,80,100,0,'-','--','5 kg',6,'07/01/2011','07/01/2011',0,0,0,0)",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1007,'1001 4 Rice Quarter','1001 4 Rice Quarter',1,1,1,1,1,0,'','Packing','1 kg',7,'07/01/2011','07/01/2011',0,0,0,0)",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1013,'Cake','Cake',13,1,1,40,55,0,'','--','1 pc',8,'07/01/2011','07/01/2011',1,0,0,0)",
-    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, OpeningQty, CRate, iDiscount) values (1008,'Loose Sugar','Loose Sugar',2,1,1,90,100,0,'-','--','1 kg',9,'07/01/2011','07/01/2011',1,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1001,'Basmati Rice','Basmati "
+    "Rice',1,1,1,80,100,0,'ABC','--','5 kg',1,'07/01/2011','07/01/2011',1,5,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1002,'fresh milk','Fresh Milk',2,1,1,45,50,2,'abc "
+    "','--','1 l',2,'07/01/2011','07/01/2011',1,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1003,'1001 2 Rice Half','1001 2 Rice "
+    "Half',1,1,1,40,55,0,'-','Packing','2.5 kg',3,'07/01/2011','07/01/2011',0,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1004,'Toy Car','Toy "
+    "Car',3,1,1,200,250,0,'0','--','-',4,'07/01/2011','07/01/2011',1,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1005,'[Promo] Tea','[Promo] "
+    "Tea',1,1,1,30,35,0,'-','--','1 box',5,'07/01/2011','07/01/2011',1,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1006,'1001','1001',1,1,1,80,100,0,'-','--','5 "
+    "kg',6,'07/01/2011','07/01/2011',0,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1007,'1001 4 Rice Quarter','1001 4 Rice "
+    "Quarter',1,1,1,1,1,0,'','Packing','1 kg',7,'07/01/2011','07/01/2011',0,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1013,'Cake','Cake',13,1,1,40,55,0,'','--','1 "
+    "pc',8,'07/01/2011','07/01/2011',1,0,0,0)",
+    "insert into ITEMS (BARCODE, Description, LongDescription, DepartmentID, CategoryID, "
+    "SectionID, COST, Price, Less, UAN, ItemCode, Packing, [Row], ItemDate, StockDate, Stocked, "
+    "OpeningQty, CRate, iDiscount) values (1008,'Loose Sugar','Loose "
+    "Sugar',2,1,1,90,100,0,'-','--','1 kg',9,'07/01/2011','07/01/2011',1,0,0,0)",
     "insert into NotGrnItems (Barcode) values (1002)",
-    "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) values (7,'Alpha Traders',1001,'Basmati Rice',10,80,'07/04/2011')",
-    "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) values (7,'Alpha Traders',1002,'Fresh Milk',20,45,'07/04/2011')",
-    "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) values (7,'Alpha Traders',1005,'[Promo] Tea',5,30,'07/04/2011')",
-    "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) values (8,'Beta Foods',1005,'Promo Tea',5,31,'07/03/2011')",
+    "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) "
+    "values (7,'Alpha Traders',1001,'Basmati Rice',10,80,'07/04/2011')",
+    "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) "
+    "values (7,'Alpha Traders',1002,'Fresh Milk',20,45,'07/04/2011')",
+    "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) "
+    "values (7,'Alpha Traders',1005,'[Promo] Tea',5,30,'07/04/2011')",
+    "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, Sdate) "
+    "values (8,'Beta Foods',1005,'Promo Tea',5,31,'07/03/2011')",
     // purchase orders: 5 of Alpha, 9 of Beta, 10 of Beta stored with a time of day
-    "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, TermName, Discount, PayMode, PayDays, Status, BranchName, GrnNo, Total, GrandTotal, Bookno, Billno, BillPages) values (5,1,'07/04/2011',7,'first','Cash',0,'Cash',0,'Open','Main',0,1610,1610,44,'B-1',1)",
-    "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, TermName, Discount, PayMode, PayDays, Status, BranchName, GrnNo, Total, GrandTotal, Bookno, Billno, BillPages) values (9,1,'07/03/2011',8,'-','Cash',0,'Cash',0,'Open','Main',1,450,450,45,'B-2',1)",
-    "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, TermName, Discount, PayMode, PayDays, Status, BranchName, GrnNo, Total, GrandTotal, Bookno, Billno, BillPages) values (10,1,'07/04/2011 15:30',8,'-','Cash',0,'Cash',0,'Open','Main',0,0,0,46,'B-3',1)",
-    "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, Price, OldCost, ItemCode, P, Ctn, Unit, Bar, wQty, expirey, PoDate) values (5,1,1,1001,10,0,80,0,100,80,'--','(5x2+0)+0',2,0,0,0,'12/12/12','07/04/2011')",
-    "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, Price, OldCost, ItemCode, P, Ctn, Unit, Bar, wQty, expirey, PoDate) values (5,1,2,1002,20,0,45,10,50,45,'--','(1x20+0)+0',20,0,0,0,'12/12/12','07/04/2011')",
-    "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, Price, OldCost, ItemCode, P, Ctn, Unit, Bar, wQty, expirey, PoDate) values (9,1,1,1002,10,0,45,0,50,45,'--','(1x10+0)+0',10,0,0,0,'12/12/12','07/03/2011')",
+    "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, TermName, Discount, PayMode, "
+    "PayDays, Status, BranchName, GrnNo, Total, GrandTotal, Bookno, Billno, BillPages) values "
+    "(5,1,'07/04/2011',7,'first','Cash',0,'Cash',0,'Open','Main',0,1610,1610,44,'B-1',1)",
+    "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, TermName, Discount, PayMode, "
+    "PayDays, Status, BranchName, GrnNo, Total, GrandTotal, Bookno, Billno, BillPages) values "
+    "(9,1,'07/03/2011',8,'-','Cash',0,'Cash',0,'Open','Main',1,450,450,45,'B-2',1)",
+    "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, TermName, Discount, PayMode, "
+    "PayDays, Status, BranchName, GrnNo, Total, GrandTotal, Bookno, Billno, BillPages) values "
+    "(10,1,'07/04/2011 15:30',8,'-','Cash',0,'Cash',0,'Open','Main',0,0,0,46,'B-3',1)",
+    "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, Price, OldCost, "
+    "ItemCode, P, Ctn, Unit, Bar, wQty, expirey, PoDate) values "
+    "(5,1,1,1001,10,0,80,0,100,80,'--','(5x2+0)+0',2,0,0,0,'12/12/12','07/04/2011')",
+    "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, Price, OldCost, "
+    "ItemCode, P, Ctn, Unit, Bar, wQty, expirey, PoDate) values "
+    "(5,1,2,1002,20,0,45,10,50,45,'--','(1x20+0)+0',20,0,0,0,'12/12/12','07/04/2011')",
+    "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, Price, OldCost, "
+    "ItemCode, P, Ctn, Unit, Bar, wQty, expirey, PoDate) values "
+    "(9,1,1,1002,10,0,45,0,50,45,'--','(1x10+0)+0',10,0,0,0,'12/12/12','07/03/2011')",
     // goods received: 12 of Alpha, 13 of Beta, 14 of Beta a year earlier
-    "insert into Purchase (Fileno, NetProfit, EntryDate, G, PLess, less, BillNo, Post, GrnNo, GrnDate, PoNO, PoDate, SupplierId, BranchName, Discount, Gst, Remarks, Types, UserName, Total, Pdisc, GTotal, NetTotal) values ('0',0,'07/04/2011',3,0,0,'INV-9',0,12,'07/04/2011',5,'07/04/2011',7,'Main',0,0,'-',1,'admin',1700,0,1700,1700)",
-    "insert into Purchase (Fileno, NetProfit, EntryDate, G, PLess, less, BillNo, Post, GrnNo, GrnDate, PoNO, PoDate, SupplierId, BranchName, Discount, Gst, Remarks, Types, UserName, Total, Pdisc, GTotal, NetTotal) values ('F-1',0,'07/05/2011',4,0,0,'INV-10',0,13,'07/05/2011',9,'07/03/2011',8,'Main',0,0,'-',1,'admin',775.5,0,775.5,775.5)",
-    "insert into Purchase (Fileno, NetProfit, EntryDate, G, PLess, less, BillNo, Post, GrnNo, GrnDate, PoNO, PoDate, SupplierId, BranchName, Discount, Gst, Remarks, Types, UserName, Total, Pdisc, GTotal, NetTotal) values ('0',0,'07/02/2010',5,0,0,'INV-1',0,14,'07/02/2010',0,'07/02/2010',8,'Main',0,0,'-',1,'admin',90,0,90,90)",
-    "insert into PurchaseDetail (GrnDate, Post, P, Price, DNetTotal, R, GrnNo, BarCode, Qty, FreeQty, AcceptQty, RejectQty, Cost, Total, Discount, ItemCode, Expirey, types, wQty) values ('07/04/2011',0,'-',100,800,1,12,1001,10,2,10,0,80,800,0,'--','01/01/1900',1,2)",
-    "insert into PurchaseDetail (GrnDate, Post, P, Price, DNetTotal, R, GrnNo, BarCode, Qty, FreeQty, AcceptQty, RejectQty, Cost, Total, Discount, ItemCode, Expirey, types, wQty) values ('07/04/2011',0,'-',40,900,2,12,1002,20,0,20,0,45,900,0,'--','12/12/12',1,0)",
-    "insert into PurchaseDetail (GrnDate, Post, P, Price, DNetTotal, R, GrnNo, BarCode, Qty, FreeQty, AcceptQty, RejectQty, Cost, Total, Discount, ItemCode, Expirey, types, wQty) values ('07/05/2011',0,'-',100,375.5,1,13,1001,5,1,5,0,75,375,0,'--','01/01/1900',1,0)",
-    "insert into PurchaseDetail (GrnDate, Post, P, Price, DNetTotal, R, GrnNo, BarCode, Qty, FreeQty, AcceptQty, RejectQty, Cost, Total, Discount, ItemCode, Expirey, types, wQty) values ('07/05/2011',0,'-',55,400,2,13,1013,10,0,10,0,40,400,0,'--','01/01/1900',1,0)",
+    "insert into Purchase (Fileno, NetProfit, EntryDate, G, PLess, less, BillNo, Post, GrnNo, "
+    "GrnDate, PoNO, PoDate, SupplierId, BranchName, Discount, Gst, Remarks, Types, UserName, "
+    "Total, Pdisc, GTotal, NetTotal) values "
+    "('0',0,'07/04/2011',3,0,0,'INV-9',0,12,'07/04/2011',5,'07/04/"
+    "2011',7,'Main',0,0,'-',1,'admin',1700,0,1700,1700)",
+    "insert into Purchase (Fileno, NetProfit, EntryDate, G, PLess, less, BillNo, Post, GrnNo, "
+    "GrnDate, PoNO, PoDate, SupplierId, BranchName, Discount, Gst, Remarks, Types, UserName, "
+    "Total, Pdisc, GTotal, NetTotal) values "
+    "('F-1',0,'07/05/2011',4,0,0,'INV-10',0,13,'07/05/2011',9,'07/03/"
+    "2011',8,'Main',0,0,'-',1,'admin',775.5,0,775.5,775.5)",
+    "insert into Purchase (Fileno, NetProfit, EntryDate, G, PLess, less, BillNo, Post, GrnNo, "
+    "GrnDate, PoNO, PoDate, SupplierId, BranchName, Discount, Gst, Remarks, Types, UserName, "
+    "Total, Pdisc, GTotal, NetTotal) values "
+    "('0',0,'07/02/2010',5,0,0,'INV-1',0,14,'07/02/2010',0,'07/02/"
+    "2010',8,'Main',0,0,'-',1,'admin',90,0,90,90)",
+    "insert into PurchaseDetail (GrnDate, Post, P, Price, DNetTotal, R, GrnNo, BarCode, Qty, "
+    "FreeQty, AcceptQty, RejectQty, Cost, Total, Discount, ItemCode, Expirey, types, wQty) values "
+    "('07/04/2011',0,'-',100,800,1,12,1001,10,2,10,0,80,800,0,'--','01/01/1900',1,2)",
+    "insert into PurchaseDetail (GrnDate, Post, P, Price, DNetTotal, R, GrnNo, BarCode, Qty, "
+    "FreeQty, AcceptQty, RejectQty, Cost, Total, Discount, ItemCode, Expirey, types, wQty) values "
+    "('07/04/2011',0,'-',40,900,2,12,1002,20,0,20,0,45,900,0,'--','12/12/12',1,0)",
+    "insert into PurchaseDetail (GrnDate, Post, P, Price, DNetTotal, R, GrnNo, BarCode, Qty, "
+    "FreeQty, AcceptQty, RejectQty, Cost, Total, Discount, ItemCode, Expirey, types, wQty) values "
+    "('07/05/2011',0,'-',100,375.5,1,13,1001,5,1,5,0,75,375,0,'--','01/01/1900',1,0)",
+    "insert into PurchaseDetail (GrnDate, Post, P, Price, DNetTotal, R, GrnNo, BarCode, Qty, "
+    "FreeQty, AcceptQty, RejectQty, Cost, Total, Discount, ItemCode, Expirey, types, wQty) values "
+    "('07/05/2011',0,'-',55,400,2,13,1013,10,0,10,0,40,400,0,'--','01/01/1900',1,0)",
     // the stock ledger
-    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, AvgPurchase, sQty) values (12,'07/04/2011',1001,2,10,0,0,1,1,0,66.67,0)",
-    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, AvgPurchase, sQty) values (12,'07/04/2011',1002,0,20,0,0,1,1,0,45,0)",
-    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, AvgPurchase, sQty) values (0,'07/04/2011',1001,0,-2,0,0,1,7,100,0,-2)",
-    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, AvgPurchase, sQty) values (13,'07/05/2011',1001,0,6,0,0,1,1,0,62.58,0)",
-    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, AvgPurchase, sQty) values (6,'07/05/2011',1002,25,-25,0,0,1,5,0,0,0)",
+    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, "
+    "AvgPurchase, sQty) values (12,'07/04/2011',1001,2,10,0,0,1,1,0,66.67,0)",
+    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, "
+    "AvgPurchase, sQty) values (12,'07/04/2011',1002,0,20,0,0,1,1,0,45,0)",
+    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, "
+    "AvgPurchase, sQty) values (0,'07/04/2011',1001,0,-2,0,0,1,7,100,0,-2)",
+    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, "
+    "AvgPurchase, sQty) values (13,'07/05/2011',1001,0,6,0,0,1,1,0,62.58,0)",
+    "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, AvgSale, "
+    "AvgPurchase, sQty) values (6,'07/05/2011',1002,25,-25,0,0,1,5,0,0,0)",
     // posted bills of two days; bill 5 was deleted at the counter (type -1)
-    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (1,'07/04/2011','07/04/2011 10:15:00','Sana',3,'Morning',350,350,0,1,2,1,'-',1)",
-    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (2,'07/05/2011','07/05/2011 18:00:00','Sana',3,'Evening',150,150,0,2,2,2,'C-1',1)",
-    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (3,'07/04/2011','07/04/2011 14:00:00','Omar',4,'Morning',305,305,0,1,3,1,'-',1)",
-    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (5,'07/04/2011','07/04/2011 10:40:00','Sana',3,'Morning',70,70,0,-1,2,1,'-',1)",
-    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (3,'07/05/2011','07/05/2011 17:00:00','Sana',3,'Evening',55,55,0,1,2,2,'-',1)",
-    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (4,'07/05/2011','07/05/2011 17:30:00','Sana',3,'Evening',100,0,0,3,2,2,'-',1)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/04/2011',1,1001,2,100,80,'0',1,2,1,3,1,100,0,1)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/04/2011',1,1002,3,50,45,'0',1,2,1,3,1,50,0,2)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/05/2011',2,1002,3,50,45,'0',2,2,2,3,1,50,0,2)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/04/2011',3,1013,1,55,40,'0',1,3,1,4,1,55,0,13)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/04/2011',3,1004,1,250,200,'0',1,3,1,4,1,250,0,3)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/04/2011',5,1001,1,70,56,'0',-1,2,1,3,1,70,0,1)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/05/2011',3,1003,1,55,40,'0',1,2,2,3,1,55,0,1)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('07/05/2011',4,1001,1,100,80,'0',3,2,2,3,1,100,0,1)",
+    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, "
+    "Cash, Less, Types, UserID, Shiftid, CardNo, post) values (1,'07/04/2011','07/04/2011 "
+    "10:15:00','Sana',3,'Morning',350,350,0,1,2,1,'-',1)",
+    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, "
+    "Cash, Less, Types, UserID, Shiftid, CardNo, post) values (2,'07/05/2011','07/05/2011 "
+    "18:00:00','Sana',3,'Evening',150,150,0,2,2,2,'C-1',1)",
+    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, "
+    "Cash, Less, Types, UserID, Shiftid, CardNo, post) values (3,'07/04/2011','07/04/2011 "
+    "14:00:00','Omar',4,'Morning',305,305,0,1,3,1,'-',1)",
+    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, "
+    "Cash, Less, Types, UserID, Shiftid, CardNo, post) values (5,'07/04/2011','07/04/2011 "
+    "10:40:00','Sana',3,'Morning',70,70,0,-1,2,1,'-',1)",
+    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, "
+    "Cash, Less, Types, UserID, Shiftid, CardNo, post) values (3,'07/05/2011','07/05/2011 "
+    "17:00:00','Sana',3,'Evening',55,55,0,1,2,2,'-',1)",
+    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, "
+    "Cash, Less, Types, UserID, Shiftid, CardNo, post) values (4,'07/05/2011','07/05/2011 "
+    "17:30:00','Sana',3,'Evening',100,0,0,3,2,2,'-',1)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('07/04/2011',1,1001,2,100,80,'0',1,2,1,3,1,100,0,1)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('07/04/2011',1,1002,3,50,45,'0',1,2,1,3,1,50,0,2)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('07/05/2011',2,1002,3,50,45,'0',2,2,2,3,1,50,0,2)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('07/04/2011',3,1013,1,55,40,'0',1,3,1,4,1,55,0,13)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('07/04/2011',3,1004,1,250,200,'0',1,3,1,4,1,250,0,3)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('07/04/2011',5,1001,1,70,56,'0',-1,2,1,3,1,70,0,1)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('07/05/2011',3,1003,1,55,40,'0',1,2,2,3,1,55,0,1)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('07/05/2011',4,1001,1,100,80,'0',3,2,2,3,1,100,0,1)",
     // a weighed item sold in fractions and returned in August
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('08/01/2011',7,1008,0.1,100,90,'0',1,2,1,3,1,100,0,2)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('08/01/2011',8,1008,0.2,100,90,'0',1,2,1,3,1,100,0,2)",
-    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values ('08/01/2011',9,1008,-0.3,100,90,'0',4,2,1,3,1,100,0,2)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('08/01/2011',7,1008,0.1,100,90,'0',1,2,1,3,1,100,0,2)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('08/01/2011',8,1008,0.2,100,90,'0',1,2,1,3,1,100,0,2)",
+    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+    "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+    "('08/01/2011',9,1008,-0.3,100,90,'0',4,2,1,3,1,100,0,2)",
     // bills cleared at counter 3
-    "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (4,'07/04/2011','07/04/2011 12:00:00','Sana',3,'Morning',100,100,0,1,2,1,'-',1)",
-    "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (5,'07/04/2011','07/04/2011 12:30:00','Sana',3,'Morning',-30,-30,0,4,2,1,'-',1)",
-    "insert into BillDetailClear (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount) values ('07/04/2011',4,1001,1,100,80,'0',1,2,1,3,1,100,0)",
-    "insert into BillDetailClear (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount) values ('07/04/2011',5,1002,-1,30,25,'0',4,2,1,3,1,30,0)",
+    "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+    "Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (4,'07/04/2011','07/04/2011 "
+    "12:00:00','Sana',3,'Morning',100,100,0,1,2,1,'-',1)",
+    "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+    "Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (5,'07/04/2011','07/04/2011 "
+    "12:30:00','Sana',3,'Morning',-30,-30,0,4,2,1,'-',1)",
+    "insert into BillDetailClear (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+    "UserID, shiftid, CounterID, Post, cPrice, iDiscount) values "
+    "('07/04/2011',4,1001,1,100,80,'0',1,2,1,3,1,100,0)",
+    "insert into BillDetailClear (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+    "UserID, shiftid, CounterID, Post, cPrice, iDiscount) values "
+    "('07/04/2011',5,1002,-1,30,25,'0',4,2,1,3,1,30,0)",
     // accounts
-    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'101',N'Karim Stores',N'Parties A',0,0,N'PK')",
-    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'499',N'Cash',N'Cash',0,0,N'PK')",
-    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'500',N'Sales',N'Income',0,0,N'PK')",
-    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'0200',N'Zero Lead',N'Leading',0,0,N'PK')",
-    "insert into Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, SDate, PaymentBal, Dr, Cr, MainHeads, Email) values (101,'Karim Stores','Karim','Anarkali','042','Lahore','07/01/2011',0,0,0,'Debtors','karim@mail.pk')",
-    "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, Store, cDates, Post, RNo) values (1,'07/04/2011',N'JV',N'Rice bill',101,499,500,0,N'1',N'Main Store','07/04/2011',0,1)",
-    "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, Store, cDates, Post, RNo) values (3,'07/03/2011',N'JV',N'Old',101,499,100,-1,N'1',N'Main Store','07/03/2011',0,1)",
-    "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, Store, cDates, Post, RNo) values (4,'12/30/2010',N'JV',N'Opening',101,499,40,0,N'1',N'Main Store','12/30/2010',0,1)",
-    "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, Store, cDates, Post, RNo) values (6,'07/06/2011',N'JV',N'Café bill',499,500,20,0,N'1',N'Main Store','07/06/2011',0,1)",
+    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'101',N'Karim "
+    "Stores',N'Parties A',0,0,N'PK')",
+    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values "
+    "(N'499',N'Cash',N'Cash',0,0,N'PK')",
+    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values "
+    "(N'500',N'Sales',N'Income',0,0,N'PK')",
+    "insert into Parties (PCode, PNAME, Area, Dr, Cr, Country) values (N'0200',N'Zero "
+    "Lead',N'Leading',0,0,N'PK')",
+    "insert into Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, SDate, "
+    "PaymentBal, Dr, Cr, MainHeads, Email) values (101,'Karim "
+    "Stores','Karim','Anarkali','042','Lahore','07/01/2011',0,0,0,'Debtors','karim@mail.pk')",
+    "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, "
+    "Store, cDates, Post, RNo) values (1,'07/04/2011',N'JV',N'Rice bill',101,499,500,0,N'1',N'Main "
+    "Store','07/04/2011',0,1)",
+    "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, "
+    "Store, cDates, Post, RNo) values (3,'07/03/2011',N'JV',N'Old',101,499,100,-1,N'1',N'Main "
+    "Store','07/03/2011',0,1)",
+    "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, "
+    "Store, cDates, Post, RNo) values (4,'12/30/2010',N'JV',N'Opening',101,499,40,0,N'1',N'Main "
+    "Store','12/30/2010',0,1)",
+    "insert into Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, "
+    "Store, cDates, Post, RNo) values (6,'07/06/2011',N'JV',N'Café bill',499,500,20,0,N'1',N'Main "
+    "Store','07/06/2011',0,1)",
     "insert into MainTitle (area, MainAccount) values (N'Debtors',N'Receivables')",
     "insert into NicTable (Computers, NicPath, Deleted) values ('office-1','D:\\pics',0)",
     "insert into City (CityID, City) values (1,'Lahore')",
@@ -410,8 +547,10 @@ bool ReadsAsNumber(const std::string& s, double* v) {
     bool dateShaped = expected.size() >= 10 && expected[4] == '-' && expected[7] == '-';
     if (dateShaped) {
         std::string d = v.DateText();
-        if (!d.empty() && d.compare(0, expected.size(), expected) == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "got \"" << got << "\", expected the date " << expected;
+        if (!d.empty() && d.compare(0, expected.size(), expected) == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "got \"" << got << "\", expected the date " << expected;
     }
     double want = 0;
     if (v.IsNumber() && ReadsAsNumber(expected, &want)) {
@@ -419,7 +558,8 @@ bool ReadsAsNumber(const std::string& s, double* v) {
         return ::testing::AssertionFailure() << "got " << got << ", expected " << expected;
     }
     if (got == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got \"" << got << "\", expected \"" << expected << "\"";
+    return ::testing::AssertionFailure()
+           << "got \"" << got << "\", expected \"" << expected << "\"";
 }
 
 void CheckRows(const sql::Recordset& rs, const ExpectedRows& e) {
@@ -447,7 +587,8 @@ void CheckRows(const sql::Recordset& rs, const ExpectedRows& e) {
     for (const Field& f : e.fields) {
         int col = *f.name ? rs.FieldIndex(f.name) : 0;
         ASSERT_GE(col, 0) << "no field " << f.name;
-        EXPECT_TRUE(FieldIs(rs.Rows()[row][col], f.value, e.tol)) << "field " << (*f.name ? f.name : "#0");
+        EXPECT_TRUE(FieldIs(rs.Rows()[row][col], f.value, e.tol))
+            << "field " << (*f.name ? f.name : "#0");
     }
 }
 
@@ -456,7 +597,9 @@ struct CaseParam {
     int index;
 };
 
-void PrintTo(const CaseParam& p, std::ostream* os) { *os << p.file << " block " << p.index; }
+void PrintTo(const CaseParam& p, std::ostream* os) {
+    *os << p.file << " block " << p.index;
+}
 
 std::vector<CaseParam> AllCases() {
     std::vector<CaseParam> out;
@@ -507,7 +650,9 @@ TEST(CorpusFiles, BlocksAreNamedAndEveryCaseMeetsABlock) {
         const auto& blocks = CorpusBlocks(f);
         EXPECT_FALSE(blocks.empty()) << f;
         for (const auto& b : blocks) {
-            EXPECT_NE(b.name.find(": "), std::string::npos) << f << ": a block without its comment\n" << b.statement;
+            EXPECT_NE(b.name.find(": "), std::string::npos)
+                << f << ": a block without its comment\n"
+                << b.statement;
             EXPECT_EQ(b.statement.find("\nGO\n"), std::string::npos) << f;
         }
     }
@@ -518,7 +663,8 @@ TEST(CorpusFiles, BlocksAreNamedAndEveryCaseMeetsABlock) {
     }
     for (const auto& k : kKnownFaults) {
         bool met = false;
-        for (const auto& b : CorpusBlocks(k.file)) met = met || b.statement.find(k.statementPart) != std::string::npos;
+        for (const auto& b : CorpusBlocks(k.file))
+            met = met || b.statement.find(k.statementPart) != std::string::npos;
         EXPECT_TRUE(met) << k.file << ": no block holds \"" << k.statementPart << "\"";
     }
 }

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "fixtures/TempFolder.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/TempFolder.h"
 
 namespace dialect_test {
 
@@ -42,10 +42,11 @@ inline std::string Rows(sql::Connection& c, const std::string& text) {
 }
 
 class DialectDb : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = TempFolder() / (std::string(info->test_suite_name()) + "_" + info->name() + ".sqlite");
+        path_ =
+            TempFolder() / (std::string(info->test_suite_name()) + "_" + info->name() + ".sqlite");
         std::filesystem::remove(path_);
         std::filesystem::remove(path_.string() + "-wal");
         std::filesystem::remove(path_.string() + "-shm");
@@ -70,7 +71,8 @@ protected:
 
 struct Case {
     const char* sql;
-    const char* rows;  // expected, as Rows() gives them; "ERR:" prefix: an error containing the rest
+    const char*
+        rows;  // expected, as Rows() gives them; "ERR:" prefix: an error containing the rest
 };
 
 inline void RunCases(sql::Connection& c, std::initializer_list<Case> cases) {

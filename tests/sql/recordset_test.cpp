@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "fixtures/TempFolder.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/Value.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/TempFolder.h"
 
 namespace {
 
@@ -18,15 +18,26 @@ std::filesystem::path TempDb(const char* name) {
 }
 
 TEST(FormatNumber, PlainDecimalsWithoutExponent) {
-    struct Case { double v; const char* text; };
-    const Case cases[] = {{0, "0"},         {12, "12"},          {7.5, "7.5"},
-                          {-3.25, "-3.25"}, {0.00001, "0.00001"}, {1e20, "100000000000000000000"},
-                          {0.1 + 0.2, "0.30000000000000004"}, {123456789.5, "123456789.5"}};
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0"},
+                          {12, "12"},
+                          {7.5, "7.5"},
+                          {-3.25, "-3.25"},
+                          {0.00001, "0.00001"},
+                          {1e20, "100000000000000000000"},
+                          {0.1 + 0.2, "0.30000000000000004"},
+                          {123456789.5, "123456789.5"}};
     for (const auto& c : cases) EXPECT_EQ(sql::FormatNumber(c.v), c.text) << c.v;
 }
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
-    struct Case { const char* text; double v; };
+    struct Case {
+        const char* text;
+        double v;
+    };
     const Case cases[] = {{"750 ml", 750}, {"  -12.5x", -12.5}, {"abc", 0}, {"", 0},
                           {".5", 0.5},     {"1e3", 1000},       {"2e", 2},  {"-", 0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(sql::LeadingNumber(c.text), c.v) << c.text;

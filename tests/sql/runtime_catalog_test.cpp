@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "fixtures/TempFolder.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
+#include "fixtures/TempFolder.h"
 #include "runtime_support.h"
 
 namespace {
@@ -20,12 +20,14 @@ namespace fs = std::filesystem;
 using runtime_test::RuntimeDb;
 
 void MakeShop(RuntimeDb& db) {
-    db.Exec("CREATE TABLE Items (Barcode INTEGER, Description TEXT COLLATE SQL_Latin1_General_CP1_CI_AS,"
-            " Price REAL, GPrice REAL GENERATED ALWAYS AS (Price * 2) VIRTUAL);"
-            "CREATE TABLE NicTable (SrNo INTEGER PRIMARY KEY AUTOINCREMENT, Computers TEXT);"
-            "INSERT INTO NicTable (Computers) VALUES ('OFFICE1');"
-            "CREATE VIEW ItemView AS SELECT Barcode, Description FROM Items;"
-            "CREATE TEMP TABLE PoTesting (PoNo INTEGER);");
+    db.Exec(
+        "CREATE TABLE Items (Barcode INTEGER, Description TEXT COLLATE "
+        "SQL_Latin1_General_CP1_CI_AS,"
+        " Price REAL, GPrice REAL GENERATED ALWAYS AS (Price * 2) VIRTUAL);"
+        "CREATE TABLE NicTable (SrNo INTEGER PRIMARY KEY AUTOINCREMENT, Computers TEXT);"
+        "INSERT INTO NicTable (Computers) VALUES ('OFFICE1');"
+        "CREATE VIEW ItemView AS SELECT Barcode, Description FROM Items;"
+        "CREATE TEMP TABLE PoTesting (PoNo INTEGER);");
 }
 
 TEST(RuntimeCatalog, ObjectIdAndObjectProperty) {
@@ -67,7 +69,8 @@ TEST(RuntimeCatalog, ExistenceIdiomOverSysobjects) {
     EXPECT_EQ(exists("[dbo].[SaleCheckTable]", "IsUserTable"), "0");
     EXPECT_EQ(db.Rows("SELECT name, xtype, type FROM sysobjects ORDER BY name"),
               "Items|U|U;ItemView|V|V;NicTable|U|U;PoTesting|U|U");
-    EXPECT_EQ(db.Rows("SELECT count(*) FROM sysobjects WHERE name = 'ITEMVIEW' AND xtype = 'v'"), "1");
+    EXPECT_EQ(db.Rows("SELECT count(*) FROM sysobjects WHERE name = 'ITEMVIEW' AND xtype = 'v'"),
+              "1");
     // a table dropped afterwards is gone from the view at once
     db.Exec("DROP TABLE PoTesting");
     EXPECT_EQ(exists("PoTesting", "IsUserTable"), "0");
@@ -76,29 +79,37 @@ TEST(RuntimeCatalog, ExistenceIdiomOverSysobjects) {
 TEST(RuntimeCatalog, SyscolumnsAndInformationSchemaTables) {
     RuntimeDb db("", "Brivalto");
     MakeShop(db);
-    EXPECT_EQ(db.Rows("SELECT Name FROM syscolumns WHERE id = object_id('[dbo].[Items]') ORDER BY colid"),
-              "Barcode;Description;Price;GPrice");
-    EXPECT_EQ(db.Rows("SELECT colid, xtype FROM syscolumns WHERE id = object_id('items') AND name = 'PRICE'"),
-              "3|REAL");
-    EXPECT_EQ(db.Rows("SELECT name FROM syscolumns WHERE id = object_id('ItemView') ORDER BY colid"),
-              "Barcode;Description");
-    EXPECT_EQ(db.Rows("SELECT TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE FROM INFORMATION_SCHEMA_TABLES "
-                      "ORDER BY TABLE_NAME"),
-              "Brivalto|dbo|Items|BASE TABLE;Brivalto|dbo|ItemView|VIEW;Brivalto|dbo|NicTable|BASE TABLE;"
-              "Brivalto|dbo|PoTesting|BASE TABLE");
-    EXPECT_EQ(db.Rows("SELECT TABLE_NAME FROM INFORMATION_SCHEMA_TABLES WHERE Table_Name LIKE '%VIEW%' "
-                      "AND TABLE_TYPE = 'view'"),
-              "ItemView");
+    EXPECT_EQ(
+        db.Rows("SELECT Name FROM syscolumns WHERE id = object_id('[dbo].[Items]') ORDER BY colid"),
+        "Barcode;Description;Price;GPrice");
+    EXPECT_EQ(
+        db.Rows(
+            "SELECT colid, xtype FROM syscolumns WHERE id = object_id('items') AND name = 'PRICE'"),
+        "3|REAL");
+    EXPECT_EQ(
+        db.Rows("SELECT name FROM syscolumns WHERE id = object_id('ItemView') ORDER BY colid"),
+        "Barcode;Description");
+    EXPECT_EQ(
+        db.Rows("SELECT TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE FROM "
+                "INFORMATION_SCHEMA_TABLES "
+                "ORDER BY TABLE_NAME"),
+        "Brivalto|dbo|Items|BASE TABLE;Brivalto|dbo|ItemView|VIEW;Brivalto|dbo|NicTable|BASE TABLE;"
+        "Brivalto|dbo|PoTesting|BASE TABLE");
+    EXPECT_EQ(
+        db.Rows("SELECT TABLE_NAME FROM INFORMATION_SCHEMA_TABLES WHERE Table_Name LIKE '%VIEW%' "
+                "AND TABLE_TYPE = 'view'"),
+        "ItemView");
     // installing again on the same connection renews the views
     sql::InstallSqlServerRuntime(db.db(), {"Other's shop"});
-    EXPECT_EQ(db.Rows("SELECT DISTINCT TABLE_CATALOG FROM INFORMATION_SCHEMA_TABLES"), "Other's shop");
+    EXPECT_EQ(db.Rows("SELECT DISTINCT TABLE_CATALOG FROM INFORMATION_SCHEMA_TABLES"),
+              "Other's shop");
 }
 
 // ---------------------------------------------------------------------------
 // CopyDatabase / CopyDatabaseFile
 
 class RuntimeCopy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fixtures::TestRoot() /
                ("bo_runtime_copy_" + std::to_string(::getpid()) + "_" +
@@ -113,9 +124,12 @@ protected:
     // A shop database file in WAL mode holding `rows` rows.
     void MakeDb(const std::string& path, int rows) {
         RuntimeDb db(path);
-        db.Exec("PRAGMA journal_mode=WAL; CREATE TABLE Items (Barcode INTEGER, Description TEXT); BEGIN");
+        db.Exec(
+            "PRAGMA journal_mode=WAL; CREATE TABLE Items (Barcode INTEGER, Description TEXT); "
+            "BEGIN");
         for (int i = 0; i < rows; ++i)
-            db.Exec("INSERT INTO Items VALUES (" + std::to_string(i) + ", 'item " + std::to_string(i) + "')");
+            db.Exec("INSERT INTO Items VALUES (" + std::to_string(i) + ", 'item " +
+                    std::to_string(i) + "')");
         db.Exec("COMMIT");
     }
     std::string Count(const std::string& path) {
@@ -160,10 +174,12 @@ TEST_F(RuntimeCopy, RestoreIgnoresAStaleWalOfTheOldDestination) {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(Path("shop.sqlite").c_str(), &raw), SQLITE_OK);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; BEGIN; DELETE FROM Items; "
-                     "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) "
-                     "INSERT INTO Items SELECT v, 'x' FROM n; COMMIT;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            raw,
+            "PRAGMA journal_mode=WAL; BEGIN; DELETE FROM Items; "
+            "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) "
+            "INSERT INTO Items SELECT v, 'x' FROM n; COMMIT;",
+            nullptr, nullptr, nullptr);
         sqlite3_close(raw);
     }
     ASSERT_TRUE(fs::exists(Path("shop.sqlite-wal")));
@@ -224,8 +240,9 @@ TEST_F(RuntimeCopy, RestoresIntoTheOpenConnectionAtomically) {
 TEST_F(RuntimeCopy, RestoresABackupWithAnotherPageSizeIntoAWalDatabase) {
     {
         RuntimeDb backup(Path("small-pages.bak"));
-        backup.Exec("PRAGMA page_size=1024; VACUUM; CREATE TABLE Items (Barcode INTEGER, Description TEXT);"
-                    "INSERT INTO Items VALUES (1, 'from the backup')");
+        backup.Exec(
+            "PRAGMA page_size=1024; VACUUM; CREATE TABLE Items (Barcode INTEGER, Description TEXT);"
+            "INSERT INTO Items VALUES (1, 'from the backup')");
     }
     MakeDb(Path("shop.sqlite"), 3);  // WAL, 4096-byte pages
     RuntimeDb shop(Path("shop.sqlite"));
@@ -237,7 +254,8 @@ TEST_F(RuntimeCopy, RestoresABackupWithAnotherPageSizeIntoAWalDatabase) {
 TEST_F(RuntimeCopy, FailsCleanlyWhenTheDestinationCannotBeWritten) {
     MakeDb(Path("shop.sqlite"), 2);
     RuntimeDb source(Path("shop.sqlite"));
-    EXPECT_THROW(sql::CopyDatabase(source.db(), Path("no/such/folder/backup.sqlite")), sql::DbError);
+    EXPECT_THROW(sql::CopyDatabase(source.db(), Path("no/such/folder/backup.sqlite")),
+                 sql::DbError);
     // the open database itself cannot be the destination
     EXPECT_THROW(sql::CopyDatabase(source.db(), Path("shop.sqlite")), sql::DbError);
     EXPECT_EQ(source.Rows("SELECT count(*) FROM Items"), "2");

@@ -87,73 +87,77 @@ TEST(RuntimeDates, IsStoredDateAcceptsOnlyTheStoredForm) {
 
 TEST(RuntimeDates, FunctionsGiveSqlServerResults) {
     RuntimeDb db;
-    const std::string kConv = "ERR: Conversion failed when converting date and/or time from character string.";
-    ExpectQuoted(db, {
-        {"bo_date('12/12/12')", "'2012-12-12 00:00:00'"},
-        {"bo_date('2011-07-04 10:00:00')", "'2011-07-04 10:00:00'"},
-        {"bo_date('Jul  4 2011 12:00AM')", "'2011-07-04 00:00:00'"},
-        {"bo_date(NULL)", "NULL"},
-        {"bo_date('31/12/2011')", kConv},
-        {"bo_isdate('02/29/2012')", "1"},
-        {"bo_isdate('02/30/2012')", "0"},
-        {"bo_isdate('Packing')", "0"},
-        {"bo_isdate(NULL)", "0"},
-        {"bo_isdate('')", "0"},
-        {"bo_date('')", "'1900-01-01 00:00:00'"},  // '' in a date context is 1900-01-01
-        {"year(' ')", "1900"},
-        {"bo_isdate(20110704)", "1"},
-        {"bo_isdate(1.5)", "0"},
-        {"year('2011-07-04 10:00:00')", "2011"},
-        {"month('07/04/2011')", "7"},
-        {"day('2011-07-04 00:00:00')", "4"},
-        {"day('12/31/10')", "31"},
-        {"year(NULL)", "NULL"},
-        {"year('garbage')", kConv},
-        {"year(0)", "1900"},
-        {"datepart('yy', '2011-07-04 13:45:10')", "2011"},
-        {"datepart('qq', '2011-07-04 13:45:10')", "3"},
-        {"datepart('MM', '2011-07-04 13:45:10')", "7"},
-        {"datepart('dy', '2011-02-01 00:00:00')", "32"},
-        {"datepart('d', '2011-07-04 13:45:10')", "4"},
-        {"datepart('dw', '2011-07-04 00:00:00')", "2"},  // a Monday; Sunday is 1
-        {"datepart('weekday', '2011-07-03 00:00:00')", "1"},
-        {"datepart('wk', '2011-01-01 00:00:00')", "1"},
-        {"datepart('wk', '2011-01-02 00:00:00')", "2"},  // the first Sunday starts week 2
-        {"datepart('hh', '2011-07-04 13:45:10')", "13"},
-        {"datepart('mi', '2011-07-04 13:45:10')", "45"},
-        {"datepart('ss', '2011-07-04 13:45:10')", "10"},
-        {"datepart('fortnight', '2011-07-04')", "ERR: 'fortnight' is not a recognized datepart option."},
-        {"datename('month', '2011-07-04 00:00:00')", "'July'"},
-        {"datename('dw', '2011-07-04 00:00:00')", "'Monday'"},
-        {"datename('yy', '2011-07-04 00:00:00')", "'2011'"},
-        {"dateadd('month', 1, '01/31/2011')", "'2011-02-28 00:00:00'"},
-        {"dateadd('m', 1, '2012-01-31 00:00:00')", "'2012-02-29 00:00:00'"},
-        {"dateadd('yy', 1, '2012-02-29 00:00:00')", "'2013-02-28 00:00:00'"},
-        {"dateadd('qq', 1, '2011-11-30 00:00:00')", "'2012-02-29 00:00:00'"},
-        {"dateadd('month', -13, '2011-03-31 08:00:00')", "'2010-02-28 08:00:00'"},
-        {"dateadd('dd', -1, '2011-03-01 00:00:00')", "'2011-02-28 00:00:00'"},
-        {"dateadd('day', 1.9, '2011-03-01 00:00:00')", "'2011-03-02 00:00:00'"},
-        {"dateadd('wk', 1, '2011-12-28 00:00:00')", "'2012-01-04 00:00:00'"},
-        {"dateadd('hh', 25, '2011-07-04 00:00:00')", "'2011-07-05 01:00:00'"},
-        {"dateadd('mi', -1, '2011-01-01 00:00:00')", "'2010-12-31 23:59:00'"},
-        {"dateadd('ss', 3600, '2011-07-04 23:30:00')", "'2011-07-05 00:30:00'"},
-        {"dateadd('yy', 9000, '2011-07-04 00:00:00')",
-         "ERR: Adding a value to a 'datetime' column caused an overflow."},
-        {"dateadd('dd', NULL, '2011-07-04 00:00:00')", "NULL"},
-        {"datediff('year', '12/31/2010', '01/01/2011')", "1"},
-        {"datediff('yy', '01/01/2011', '12/31/2011')", "0"},
-        {"datediff('qq', '2011-03-31 00:00:00', '2011-04-01 00:00:00')", "1"},
-        {"datediff('month', '2011-01-31 00:00:00', '2011-02-01 00:00:00')", "1"},
-        {"datediff('month', '2011-02-01 00:00:00', '2011-01-31 00:00:00')", "-1"},
-        {"datediff('day', '2011-07-04 23:59:59', '2011-07-05 00:00:00')", "1"},
-        {"datediff('dd', '2011-01-01', '2012-01-01')", "365"},
-        {"datediff('week', '2011-07-02 00:00:00', '2011-07-03 00:00:00')", "1"},  // Saturday to Sunday
-        {"datediff('wk', '2011-07-03 00:00:00', '2011-07-09 00:00:00')", "0"},
-        {"datediff('hour', '2011-07-04 10:59:59', '2011-07-04 11:00:00')", "1"},
-        {"datediff('mi', '2011-07-04 10:00:59', '2011-07-04 10:01:00')", "1"},
-        {"datediff('second', '2011-07-04 00:00:00', '2011-07-04 00:01:00')", "60"},
-        {"datediff('day', NULL, '2011-07-04')", "NULL"},
-    });
+    const std::string kConv =
+        "ERR: Conversion failed when converting date and/or time from character string.";
+    ExpectQuoted(
+        db, {
+                {"bo_date('12/12/12')", "'2012-12-12 00:00:00'"},
+                {"bo_date('2011-07-04 10:00:00')", "'2011-07-04 10:00:00'"},
+                {"bo_date('Jul  4 2011 12:00AM')", "'2011-07-04 00:00:00'"},
+                {"bo_date(NULL)", "NULL"},
+                {"bo_date('31/12/2011')", kConv},
+                {"bo_isdate('02/29/2012')", "1"},
+                {"bo_isdate('02/30/2012')", "0"},
+                {"bo_isdate('Packing')", "0"},
+                {"bo_isdate(NULL)", "0"},
+                {"bo_isdate('')", "0"},
+                {"bo_date('')", "'1900-01-01 00:00:00'"},  // '' in a date context is 1900-01-01
+                {"year(' ')", "1900"},
+                {"bo_isdate(20110704)", "1"},
+                {"bo_isdate(1.5)", "0"},
+                {"year('2011-07-04 10:00:00')", "2011"},
+                {"month('07/04/2011')", "7"},
+                {"day('2011-07-04 00:00:00')", "4"},
+                {"day('12/31/10')", "31"},
+                {"year(NULL)", "NULL"},
+                {"year('garbage')", kConv},
+                {"year(0)", "1900"},
+                {"datepart('yy', '2011-07-04 13:45:10')", "2011"},
+                {"datepart('qq', '2011-07-04 13:45:10')", "3"},
+                {"datepart('MM', '2011-07-04 13:45:10')", "7"},
+                {"datepart('dy', '2011-02-01 00:00:00')", "32"},
+                {"datepart('d', '2011-07-04 13:45:10')", "4"},
+                {"datepart('dw', '2011-07-04 00:00:00')", "2"},  // a Monday; Sunday is 1
+                {"datepart('weekday', '2011-07-03 00:00:00')", "1"},
+                {"datepart('wk', '2011-01-01 00:00:00')", "1"},
+                {"datepart('wk', '2011-01-02 00:00:00')", "2"},  // the first Sunday starts week 2
+                {"datepart('hh', '2011-07-04 13:45:10')", "13"},
+                {"datepart('mi', '2011-07-04 13:45:10')", "45"},
+                {"datepart('ss', '2011-07-04 13:45:10')", "10"},
+                {"datepart('fortnight', '2011-07-04')",
+                 "ERR: 'fortnight' is not a recognized datepart option."},
+                {"datename('month', '2011-07-04 00:00:00')", "'July'"},
+                {"datename('dw', '2011-07-04 00:00:00')", "'Monday'"},
+                {"datename('yy', '2011-07-04 00:00:00')", "'2011'"},
+                {"dateadd('month', 1, '01/31/2011')", "'2011-02-28 00:00:00'"},
+                {"dateadd('m', 1, '2012-01-31 00:00:00')", "'2012-02-29 00:00:00'"},
+                {"dateadd('yy', 1, '2012-02-29 00:00:00')", "'2013-02-28 00:00:00'"},
+                {"dateadd('qq', 1, '2011-11-30 00:00:00')", "'2012-02-29 00:00:00'"},
+                {"dateadd('month', -13, '2011-03-31 08:00:00')", "'2010-02-28 08:00:00'"},
+                {"dateadd('dd', -1, '2011-03-01 00:00:00')", "'2011-02-28 00:00:00'"},
+                {"dateadd('day', 1.9, '2011-03-01 00:00:00')", "'2011-03-02 00:00:00'"},
+                {"dateadd('wk', 1, '2011-12-28 00:00:00')", "'2012-01-04 00:00:00'"},
+                {"dateadd('hh', 25, '2011-07-04 00:00:00')", "'2011-07-05 01:00:00'"},
+                {"dateadd('mi', -1, '2011-01-01 00:00:00')", "'2010-12-31 23:59:00'"},
+                {"dateadd('ss', 3600, '2011-07-04 23:30:00')", "'2011-07-05 00:30:00'"},
+                {"dateadd('yy', 9000, '2011-07-04 00:00:00')",
+                 "ERR: Adding a value to a 'datetime' column caused an overflow."},
+                {"dateadd('dd', NULL, '2011-07-04 00:00:00')", "NULL"},
+                {"datediff('year', '12/31/2010', '01/01/2011')", "1"},
+                {"datediff('yy', '01/01/2011', '12/31/2011')", "0"},
+                {"datediff('qq', '2011-03-31 00:00:00', '2011-04-01 00:00:00')", "1"},
+                {"datediff('month', '2011-01-31 00:00:00', '2011-02-01 00:00:00')", "1"},
+                {"datediff('month', '2011-02-01 00:00:00', '2011-01-31 00:00:00')", "-1"},
+                {"datediff('day', '2011-07-04 23:59:59', '2011-07-05 00:00:00')", "1"},
+                {"datediff('dd', '2011-01-01', '2012-01-01')", "365"},
+                {"datediff('week', '2011-07-02 00:00:00', '2011-07-03 00:00:00')",
+                 "1"},  // Saturday to Sunday
+                {"datediff('wk', '2011-07-03 00:00:00', '2011-07-09 00:00:00')", "0"},
+                {"datediff('hour', '2011-07-04 10:59:59', '2011-07-04 11:00:00')", "1"},
+                {"datediff('mi', '2011-07-04 10:00:59', '2011-07-04 10:01:00')", "1"},
+                {"datediff('second', '2011-07-04 00:00:00', '2011-07-04 00:01:00')", "60"},
+                {"datediff('day', NULL, '2011-07-04')", "NULL"},
+            });
 }
 
 TEST(RuntimeDates, GetDateIsTheLocalTimeInStoredForm) {
@@ -165,16 +169,19 @@ TEST(RuntimeDates, GetDateIsTheLocalTimeInStoredForm) {
     localtime_r(&t, &tm);
     char expected[32];
     std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &tm);
-    std::string diff = db.Rows("SELECT abs(datediff('second', getdate(), '" + std::string(expected) + "'))");
+    std::string diff =
+        db.Rows("SELECT abs(datediff('second', getdate(), '" + std::string(expected) + "'))");
     EXPECT_LE(std::stoi(diff), 60);
 }
 
 TEST(RuntimeDates, DateColumnsMatchLiteralsInAnyForm) {
     RuntimeDb db;
-    db.Exec("CREATE TABLE StockDetail (sDate TEXT COLLATE BO_DATE, Qty REAL);"
-            "INSERT INTO StockDetail VALUES ('2011-07-04 00:00:00', 1), ('2011-07-31 00:00:00', 2),"
-            " ('2011-08-01 00:00:00', 4), ('2010-07-04 00:00:00', 8);");
-    EXPECT_EQ(db.Rows("SELECT sum(Qty) FROM StockDetail WHERE month(sDate)=7 AND year(sDate)=2011"), "3.0");
+    db.Exec(
+        "CREATE TABLE StockDetail (sDate TEXT COLLATE BO_DATE, Qty REAL);"
+        "INSERT INTO StockDetail VALUES ('2011-07-04 00:00:00', 1), ('2011-07-31 00:00:00', 2),"
+        " ('2011-08-01 00:00:00', 4), ('2010-07-04 00:00:00', 8);");
+    EXPECT_EQ(db.Rows("SELECT sum(Qty) FROM StockDetail WHERE month(sDate)=7 AND year(sDate)=2011"),
+              "3.0");
     EXPECT_EQ(db.Rows("SELECT day(max(sDate)) FROM StockDetail"), "1");
     EXPECT_EQ(db.Rows("SELECT sum(Qty) FROM StockDetail WHERE sDate = '07/04/2011'"), "1.0");
     EXPECT_EQ(db.Rows("SELECT sum(Qty) FROM StockDetail WHERE sDate > '7/4/11'"), "6.0");

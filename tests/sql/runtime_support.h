@@ -15,9 +15,11 @@
 namespace runtime_test {
 
 class RuntimeDb {
-public:
-    explicit RuntimeDb(const std::string& path = ":memory:", const std::string& catalog = "Brivalto") {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  public:
+    explicit RuntimeDb(const std::string& path = ":memory:",
+                       const std::string& catalog = "Brivalto") {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path);
         sql::InstallSqlServerRuntime(db_, {catalog});
     }
@@ -66,7 +68,7 @@ public:
     // (real), 'text', NULL; or "ERR: <message>".
     std::string Q(const std::string& expr) { return Rows("SELECT quote(" + expr + ")"); }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 

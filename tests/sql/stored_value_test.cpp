@@ -25,16 +25,24 @@ using Stored = DialectDb;
 // form a value is stored in shows (12 and 12.0 differ).
 std::string Raw(sqlite3* db, const std::string& query) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::string("ERR ") + sqlite3_errmsg(db);
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        return std::string("ERR ") + sqlite3_errmsg(db);
     std::string out;
     while (sqlite3_step(st) == SQLITE_ROW) {
         if (!out.empty()) out += ";";
         const unsigned char* v = sqlite3_column_text(st, 0);
         switch (sqlite3_column_type(st, 0)) {
-            case SQLITE_NULL: out += "null"; break;
-            case SQLITE_INTEGER: out += "int:"; break;
-            case SQLITE_FLOAT: out += "real:"; break;
-            default: out += "text:";
+            case SQLITE_NULL:
+                out += "null";
+                break;
+            case SQLITE_INTEGER:
+                out += "int:";
+                break;
+            case SQLITE_FLOAT:
+                out += "real:";
+                break;
+            default:
+                out += "text:";
         }
         if (v) out += reinterpret_cast<const char*>(v);
     }
@@ -60,12 +68,14 @@ struct Path {
 const Path kPaths[] = {
     {"insert literal", "", "INSERT INTO T (id, c) VALUES (%I, %V)", false},
     {"insert bound", "", "INSERT INTO T (c, id) VALUES (?, %I)", true},
-    {"insert select", "INSERT INTO Src (k, v) VALUES (%I, %V)", "INSERT INTO T (id, c) SELECT k, v FROM Src WHERE k = %I",
+    {"insert select", "INSERT INTO Src (k, v) VALUES (%I, %V)",
+     "INSERT INTO T (id, c) SELECT k, v FROM Src WHERE k = %I", false},
+    {"insert select positional", "INSERT INTO Src (k, v) VALUES (%I, %V)",
+     "INSERT INTO T SELECT k, v FROM Src WHERE k = %I", false},
+    {"update literal", "INSERT INTO T (id) VALUES (%I)", "UPDATE T SET c = %V WHERE id = %I",
      false},
-    {"insert select positional", "INSERT INTO Src (k, v) VALUES (%I, %V)", "INSERT INTO T SELECT k, v FROM Src WHERE k = %I",
-     false},
-    {"update literal", "INSERT INTO T (id) VALUES (%I)", "UPDATE T SET c = %V WHERE id = %I", false},
-    {"update bound", "INSERT INTO T (id) VALUES (%I)", "UPDATE dbo.T SET c = ? WHERE id = %I", true},
+    {"update bound", "INSERT INTO T (id) VALUES (%I)", "UPDATE dbo.T SET c = ? WHERE id = %I",
+     true},
     {"update expression", "INSERT INTO Src (k, v) VALUES (%I, %V); INSERT INTO T (id) VALUES (%I)",
      "UPDATE T SET c = (SELECT v FROM Src WHERE k = %I) WHERE id = %I", false},
     {"update join", "INSERT INTO Src (k, v) VALUES (%I, %V); INSERT INTO T (id) VALUES (%I)",
@@ -76,7 +86,8 @@ const Path kPaths[] = {
 
 std::string Fill(std::string s, const std::string& literal, int id) {
     for (std::size_t p; (p = s.find("%V")) != std::string::npos;) s.replace(p, 2, literal);
-    for (std::size_t p; (p = s.find("%I")) != std::string::npos;) s.replace(p, 2, std::to_string(id));
+    for (std::size_t p; (p = s.find("%I")) != std::string::npos;)
+        s.replace(p, 2, std::to_string(id));
     return s;
 }
 
@@ -90,11 +101,15 @@ void MakeTables(sql::SqliteConnection& c, const std::string& type) {
 
 TEST_F(Stored, EveryWritePathStoresTheColumnsForm) {
     const WriteCase cases[] = {
-        {"smalldatetime", "'07/04/2011 10:30:40'", sql::Value("7/4/2011 10:30:40"), "text:2011-07-04 10:31:00"},
-        {"smalldatetime", "'2011-07-04 10:29:29'", sql::Value::Date("2011-07-04 10:29:29"), "text:2011-07-04 10:29:00"},
-        {"datetime", "'7/4/2011 10:30:40 PM'", sql::Value("7/4/2011 10:30:40 PM"), "text:2011-07-04 22:30:40"},
+        {"smalldatetime", "'07/04/2011 10:30:40'", sql::Value("7/4/2011 10:30:40"),
+         "text:2011-07-04 10:31:00"},
+        {"smalldatetime", "'2011-07-04 10:29:29'", sql::Value::Date("2011-07-04 10:29:29"),
+         "text:2011-07-04 10:29:00"},
+        {"datetime", "'7/4/2011 10:30:40 PM'", sql::Value("7/4/2011 10:30:40 PM"),
+         "text:2011-07-04 22:30:40"},
         {"datetime", "'20110704'", sql::Value("20110704"), "text:2011-07-04 00:00:00"},
-        {"date", "'2011-07-04 10:30:00'", sql::Value("2011-07-04 10:30:00"), "text:2011-07-04 00:00:00"},
+        {"date", "'2011-07-04 10:30:00'", sql::Value("2011-07-04 10:30:00"),
+         "text:2011-07-04 00:00:00"},
         {"numeric(18,2)", "2.675", sql::Value(2.675), "real:2.68"},
         {"numeric(18,2)", "'12.345'", sql::Value("12.345"), "real:12.35"},
         {"numeric(18,2)", "-0.125", sql::Value(-0.125), "real:-0.13"},
@@ -116,15 +131,20 @@ TEST_F(Stored, EveryWritePathStoresTheColumnsForm) {
     };
     for (const auto& k : cases) {
         MakeTables(*db_, k.type);
-        ASSERT_EQ(sqlite3_exec(db_->Handle(), "CREATE TABLE Src (k INTEGER, v)", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db_->Handle(), "CREATE TABLE Src (k INTEGER, v)", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
         int id = 0;
         for (const auto& p : kPaths) {
             ++id;
             SCOPED_TRACE(std::string(k.type) + " " + k.literal + " by " + p.name);
             if (*p.setup) db_->Execute(Fill(p.setup, p.bound ? "NULL" : k.literal, id));
-            if (p.bound) db_->Execute(Fill(p.sql, k.literal, id), {k.param});
-            else db_->Execute(Fill(p.sql, k.literal, id));
-            EXPECT_EQ(Raw(db_->Handle(), "SELECT c FROM T WHERE id = " + std::to_string(id)), k.stored);
+            if (p.bound)
+                db_->Execute(Fill(p.sql, k.literal, id), {k.param});
+            else
+                db_->Execute(Fill(p.sql, k.literal, id));
+            EXPECT_EQ(Raw(db_->Handle(), "SELECT c FROM T WHERE id = " + std::to_string(id)),
+                      k.stored);
         }
     }
 }
@@ -138,32 +158,45 @@ struct RefusedCase {
 
 TEST_F(Stored, ValuesSqlServerRefusesAreRefusedByEveryPath) {
     const RefusedCase cases[] = {
-        {"int", "'abc'", sql::Value("abc"), "Conversion failed when converting the varchar value 'abc' to data type int."},
-        {"int", "'12.5'", sql::Value("12.5"), "Conversion failed when converting the varchar value '12.5' to data type int."},
+        {"int", "'abc'", sql::Value("abc"),
+         "Conversion failed when converting the varchar value 'abc' to data type int."},
+        {"int", "'12.5'", sql::Value("12.5"),
+         "Conversion failed when converting the varchar value '12.5' to data type int."},
         {"int", "3000000000", sql::Value(std::int64_t{3000000000LL}),
          "Arithmetic overflow error converting expression to data type int."},
-        {"int", "'3000000000'", sql::Value("3000000000"), "The conversion of the varchar value '3000000000' overflowed an int column."},
-        {"tinyint", "300", sql::Value(300), "Arithmetic overflow error converting expression to data type tinyint."},
-        {"smallint", "-40000", sql::Value(-40000), "Arithmetic overflow error converting expression to data type smallint."},
-        {"bigint", "1e19", sql::Value(1e19), "Arithmetic overflow error converting float to data type bigint."},
+        {"int", "'3000000000'", sql::Value("3000000000"),
+         "The conversion of the varchar value '3000000000' overflowed an int column."},
+        {"tinyint", "300", sql::Value(300),
+         "Arithmetic overflow error converting expression to data type tinyint."},
+        {"smallint", "-40000", sql::Value(-40000),
+         "Arithmetic overflow error converting expression to data type smallint."},
+        {"bigint", "1e19", sql::Value(1e19),
+         "Arithmetic overflow error converting float to data type bigint."},
         {"numeric(5,2)", "123456.789", sql::Value(123456.789),
          "Arithmetic overflow error converting numeric to data type numeric."},
-        {"numeric(5,2)", "1000", sql::Value(1000), "Arithmetic overflow error converting int to data type numeric."},
-        {"numeric(5,2)", "999.996", sql::Value(999.996), "Arithmetic overflow error converting numeric to data type numeric."},
-        {"numeric(18,2)", "'abc'", sql::Value("abc"), "Error converting data type varchar to numeric."},
+        {"numeric(5,2)", "1000", sql::Value(1000),
+         "Arithmetic overflow error converting int to data type numeric."},
+        {"numeric(5,2)", "999.996", sql::Value(999.996),
+         "Arithmetic overflow error converting numeric to data type numeric."},
+        {"numeric(18,2)", "'abc'", sql::Value("abc"),
+         "Error converting data type varchar to numeric."},
         {"money", "'1.2.3'", sql::Value("1.2.3"), "Cannot convert a char value to money."},
         {"float", "'x1'", sql::Value("x1"), "Error converting data type varchar to float."},
-        {"bit", "'abc'", sql::Value("abc"), "Conversion failed when converting the varchar value 'abc' to data type bit."},
+        {"bit", "'abc'", sql::Value("abc"),
+         "Conversion failed when converting the varchar value 'abc' to data type bit."},
         {"smalldatetime", "'not a date'", sql::Value("not a date"),
          "Conversion failed when converting date and/or time from character string."},
         {"smalldatetime", "'2080-01-01'", sql::Value("2080-01-01"),
-         "The conversion of a varchar data type to a smalldatetime data type resulted in an out-of-range value."},
+         "The conversion of a varchar data type to a smalldatetime data type resulted in an "
+         "out-of-range value."},
         {"varchar(3)", "'abcd'", sql::Value("abcd"), "String or binary data would be truncated."},
         {"varchar(3)", "12345", sql::Value(12345), "String or binary data would be truncated."},
     };
     for (const auto& k : cases) {
         MakeTables(*db_, k.type);
-        ASSERT_EQ(sqlite3_exec(db_->Handle(), "CREATE TABLE Src (k INTEGER, v)", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db_->Handle(), "CREATE TABLE Src (k INTEGER, v)", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
         int id = 0;
         for (const auto& p : kPaths) {
             ++id;
@@ -171,8 +204,10 @@ TEST_F(Stored, ValuesSqlServerRefusesAreRefusedByEveryPath) {
             if (*p.setup) db_->Execute(Fill(p.setup, p.bound ? "NULL" : k.literal, id));
             std::string error = "(no error)";
             try {
-                if (p.bound) db_->Execute(Fill(p.sql, k.literal, id), {k.param});
-                else db_->Execute(Fill(p.sql, k.literal, id));
+                if (p.bound)
+                    db_->Execute(Fill(p.sql, k.literal, id), {k.param});
+                else
+                    db_->Execute(Fill(p.sql, k.literal, id));
             } catch (const sql::DbError& e) {
                 error = e.what();
             }
@@ -185,8 +220,9 @@ TEST_F(Stored, ValuesSqlServerRefusesAreRefusedByEveryPath) {
 
 TEST_F(Stored, ParametersOutsideTheWrittenValuesAreBoundAsGiven) {
     Exec("CREATE TABLE P (a int, b smalldatetime, c numeric(18,1), d bit, e varchar(3))");
-    db_->Execute("INSERT INTO P (a, b, c, d, e) VALUES (?, ?, ? + 1, ?, 'xy')",
-                 {sql::Value(7.9), sql::Value("7/4/2011 10:30:40"), sql::Value(1.25), sql::Value(5)});
+    db_->Execute(
+        "INSERT INTO P (a, b, c, d, e) VALUES (?, ?, ? + 1, ?, 'xy')",
+        {sql::Value(7.9), sql::Value("7/4/2011 10:30:40"), sql::Value(1.25), sql::Value(5)});
     EXPECT_EQ(Rows("select a, b, c, d, e from P"), "7|2011-07-04 10:31:00|2.3|1|xy");
     // the WHERE's parameter is compared as given: 7.9 matches no whole number
     db_->Execute("UPDATE P SET e = ?, a = ? WHERE a = ? OR a = ?",
@@ -200,8 +236,10 @@ TEST_F(Stored, ParametersOutsideTheWrittenValuesAreBoundAsGiven) {
 }
 
 TEST_F(Stored, DefaultsAndAlteredColumnsTakeTheStoredForm) {
-    Exec("CREATE TABLE D (id int, s smalldatetime DEFAULT (getdate()), n numeric(18,2) DEFAULT (1.005), "
-         "t datetime DEFAULT ('7/4/2011'))");
+    Exec(
+        "CREATE TABLE D (id int, s smalldatetime DEFAULT (getdate()), n numeric(18,2) DEFAULT "
+        "(1.005), "
+        "t datetime DEFAULT ('7/4/2011'))");
     Exec("INSERT INTO D (id) VALUES (1)");
     EXPECT_EQ(Raw(db_->Handle(), "SELECT substr(s, 18, 2) FROM D"), "text:00");
     EXPECT_EQ(Raw(db_->Handle(), "SELECT n FROM D"), "real:1.01");
@@ -221,10 +259,13 @@ TEST_F(Stored, DefaultsAndAlteredColumnsTakeTheStoredForm) {
 }
 
 TEST_F(Stored, TablesCarryNoTriggersAndOldOnesGoAtOpen) {
-    Exec("CREATE TABLE Bills (BillNo int, BillDate smalldatetime, Total numeric(18,2), Note varchar(5))");
+    Exec(
+        "CREATE TABLE Bills (BillNo int, BillDate smalldatetime, Total numeric(18,2), Note "
+        "varchar(5))");
     Exec("ALTER TABLE Bills ADD Paid bit");
     Exec("SELECT * INTO BillsCopy FROM Bills");
-    EXPECT_EQ(Raw(db_->Handle(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "int:0");
+    EXPECT_EQ(Raw(db_->Handle(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"),
+              "int:0");
     // a database made when the stored forms were triggers
     const char* old[] = {
         "CREATE TRIGGER bo_ins_Bills AFTER INSERT ON Bills BEGIN SELECT 1; END",
@@ -233,10 +274,12 @@ TEST_F(Stored, TablesCarryNoTriggersAndOldOnesGoAtOpen) {
         "CREATE TRIGGER bo_len_upd_Bills BEFORE UPDATE OF Note ON Bills BEGIN SELECT 1; END",
         "CREATE TRIGGER audit_Bills AFTER INSERT ON Bills BEGIN SELECT 1; END",
     };
-    for (const char* q : old) ASSERT_EQ(sqlite3_exec(db_->Handle(), q, nullptr, nullptr, nullptr), SQLITE_OK) << q;
+    for (const char* q : old)
+        ASSERT_EQ(sqlite3_exec(db_->Handle(), q, nullptr, nullptr, nullptr), SQLITE_OK) << q;
     db_->Close();
     db_->Open();
-    EXPECT_EQ(Raw(db_->Handle(), "SELECT name FROM sqlite_master WHERE type = 'trigger'"), "text:audit_Bills");
+    EXPECT_EQ(Raw(db_->Handle(), "SELECT name FROM sqlite_master WHERE type = 'trigger'"),
+              "text:audit_Bills");
     Exec("INSERT INTO Bills VALUES (1, '07/04/2011 10:30:40', 2.675, 'ab', 7)");
     EXPECT_EQ(Rows("select BillDate, Total, Paid from Bills"), "2011-07-04 10:31:00|2.68|1");
 }
@@ -253,7 +296,8 @@ TEST_F(Stored, RuntimeArithmeticAndSubstringFollowSqlServer) {
     };
     EXPECT_EQ(plus(sql::Value(std::int64_t{9223372036854775807LL}), sql::Value(1)),
               "ERR: Arithmetic overflow error converting expression to data type bigint.");
-    EXPECT_EQ(plus(sql::Value(std::int64_t{9223372036854775806LL}), sql::Value(1)), "9223372036854775807");
+    EXPECT_EQ(plus(sql::Value(std::int64_t{9223372036854775806LL}), sql::Value(1)),
+              "9223372036854775807");
 
     Exec("CREATE TABLE S (s varchar(20), b int, n int)");
     struct Sub {
@@ -262,17 +306,26 @@ TEST_F(Stored, RuntimeArithmeticAndSubstringFollowSqlServer) {
         const char* result;
     };
     const Sub subs[] = {
-        {"abcdef", 2, 3, "bcd"}, {"abcdef", 1, 0, ""},  {"abcdef", 0, 3, "ab"}, {"abcdef", -1, 3, "a"},
-        {"abcdef", -5, 3, ""},   {"abcdef", 5, 10, "ef"}, {"abcdef", 7, 2, ""}, {"Čajík", 2, 3, "ají"},
+        {"abcdef", 2, 3, "bcd"},
+        {"abcdef", 1, 0, ""},
+        {"abcdef", 0, 3, "ab"},
+        {"abcdef", -1, 3, "a"},
+        {"abcdef", -5, 3, ""},
+        {"abcdef", 5, 10, "ef"},
+        {"abcdef", 7, 2, ""},
+        {"Čajík", 2, 3, "ají"},
         {"abcdef", 2, -1, "ERR: Invalid length parameter passed to the substring function."},
     };
     for (const auto& k : subs) {
-        SCOPED_TRACE(std::string(k.s) + " " + std::to_string(k.start) + " " + std::to_string(k.length));
+        SCOPED_TRACE(std::string(k.s) + " " + std::to_string(k.start) + " " +
+                     std::to_string(k.length));
         Exec("DELETE FROM S");
-        db_->Execute("INSERT INTO S VALUES (?, ?, ?)", {sql::Value(k.s), sql::Value(k.start), sql::Value(k.length)});
+        db_->Execute("INSERT INTO S VALUES (?, ?, ?)",
+                     {sql::Value(k.s), sql::Value(k.start), sql::Value(k.length)});
         // from columns (the runtime function) and as written (plain counts go to SQLite's substr)
         EXPECT_EQ(Rows("select substring(s, b, n) from S"), k.result);
-        EXPECT_EQ(Rows("select substring(s, " + std::to_string(k.start) + ", " + std::to_string(k.length) + ") from S"),
+        EXPECT_EQ(Rows("select substring(s, " + std::to_string(k.start) + ", " +
+                       std::to_string(k.length) + ") from S"),
                   k.result);
     }
     Exec("UPDATE S SET s = NULL");
@@ -281,20 +334,23 @@ TEST_F(Stored, RuntimeArithmeticAndSubstringFollowSqlServer) {
 
 // A catalog of one table, to read what a statement translates to.
 class OneTable : public sql::Catalog {
-public:
+  public:
     explicit OneTable(sql::TableInfo ti) : ti_(std::move(ti)) {}
     const sql::TableInfo* FindTable(std::string_view name) override {
         return sql::EqualsNoCase(name, ti_.name) ? &ti_ : nullptr;
     }
 
-private:
+  private:
     sql::TableInfo ti_;
 };
 
 TEST_F(Stored, DatePartsOfDateColumnsReadTheStoredTextWithTheRuntimesResults) {
     Exec("CREATE TABLE Days (id int, d smalldatetime, t datetime, v varchar(30))");
-    Exec("INSERT INTO Days VALUES (1, '07/04/2011 10:30', '12/31/1999 23:59:59', 'x'), (2, NULL, NULL, NULL), "
-         "(3, '1/1/1900', '2/29/2012 12:00:00', '7/4/2011'), (4, '10/10/2010 00:00', '1/9/2079', '')");
+    Exec(
+        "INSERT INTO Days VALUES (1, '07/04/2011 10:30', '12/31/1999 23:59:59', 'x'), (2, NULL, "
+        "NULL, NULL), "
+        "(3, '1/1/1900', '2/29/2012 12:00:00', '7/4/2011'), (4, '10/10/2010 00:00', '1/9/2079', "
+        "'')");
     // each expression over d and t as written (the stored-text forms) and
     // over (d) and (t) (the runtime functions): the same rows
     const char* exprs[] = {
@@ -315,7 +371,8 @@ TEST_F(Stored, DatePartsOfDateColumnsReadTheStoredTextWithTheRuntimesResults) {
     for (const char* col : {"d", "t", "Days.t"}) {
         for (const char* e : exprs) {
             std::string direct = e, runtime = e;
-            for (std::size_t p; (p = direct.find('%')) != std::string::npos;) direct.replace(p, 1, col);
+            for (std::size_t p; (p = direct.find('%')) != std::string::npos;)
+                direct.replace(p, 1, col);
             for (std::size_t p; (p = runtime.find('%')) != std::string::npos;)
                 runtime.replace(p, 1, std::string("(") + col + ")");
             std::string q = "select id, " + direct + " from Days order by id";
@@ -325,7 +382,8 @@ TEST_F(Stored, DatePartsOfDateColumnsReadTheStoredTextWithTheRuntimesResults) {
             EXPECT_EQ(got.find("ERR"), std::string::npos) << q << ": " << got;
         }
     }
-    EXPECT_EQ(Rows("select YEAR(d), MONTH(t), RIGHT('0' + CAST(MONTH(d) AS varchar(5)), 2) from Days order by id"),
+    EXPECT_EQ(Rows("select YEAR(d), MONTH(t), RIGHT('0' + CAST(MONTH(d) AS varchar(5)), 2) from "
+                   "Days order by id"),
               "2011|12|07;NULL|NULL|NULL;1900|2|01;2010|1|10");
     // a text column is no date column: its YEAR reads the text at run time
     EXPECT_EQ(Rows("select YEAR(v) from Days where id = 3"), "2011");
@@ -334,7 +392,9 @@ TEST_F(Stored, DatePartsOfDateColumnsReadTheStoredTextWithTheRuntimesResults) {
     // the translations read the stored text, not the runtime functions
     sql::TableInfo ti;
     ti.name = "Days";
-    for (auto [name, decl] : {std::pair{"id", "int"}, {"d", "smalldatetime TEXT COLLATE BO_DATE"}, {"v", "varchar(30)"}}) {
+    for (auto [name, decl] : {std::pair{"id", "int"},
+                              {"d", "smalldatetime TEXT COLLATE BO_DATE"},
+                              {"v", "varchar(30)"}}) {
         sql::ColumnInfo c;
         c.name = name;
         c.declType = decl;
@@ -346,8 +406,9 @@ TEST_F(Stored, DatePartsOfDateColumnsReadTheStoredTextWithTheRuntimesResults) {
         auto tr = sql::TranslateStatement(sql::Tokenize(text), cat);
         return sql::Lower(std::get<sql::translated::Sql>(tr).sql.at(0));
     };
-    std::string fast = translate("select YEAR(d), MONTH(d), DAY(d), RIGHT('0' + CAST(MONTH(d) AS varchar(5)), 2), "
-                                 "CAST(YEAR(d) AS varchar(5)), CAST(d AS date) from Days");
+    std::string fast = translate(
+        "select YEAR(d), MONTH(d), DAY(d), RIGHT('0' + CAST(MONTH(d) AS varchar(5)), 2), "
+        "CAST(YEAR(d) AS varchar(5)), CAST(d AS date) from Days");
     for (const char* runtimeFn : {"year(", "month(", "day(", "bo_right(", "bo_cast("})
         EXPECT_EQ(fast.find(runtimeFn), std::string::npos) << runtimeFn << " in " << fast;
     EXPECT_NE(translate("select YEAR(v) from Days").find("year("), std::string::npos);

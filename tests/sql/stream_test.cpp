@@ -5,22 +5,23 @@
 #include <vector>
 
 #include "core/sql/DbError.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/Value.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace {
 
 // Values of every kind, around the size a text is held in place.
 TEST(CompactValue, KeepsEveryKindThroughCopiesAndMoves) {
-    const std::vector<sql::Value> cases = {sql::Value(),
-                                           sql::Value(std::int64_t{-9007199254740993}),
-                                           sql::Value(7.5),
-                                           sql::Value(""),
-                                           sql::Value("fourteen chars"),   // 14: in place
-                                           sql::Value("fifteen chars!!"),  // 15: on the heap
-                                           sql::Value(std::string(300, 'x') + "end"),
-                                           sql::Value::Date("2024-03-05 00:00:00"),
-                                           sql::Value(std::string("a\0b", 3), sql::Value::Kind::Blob)};
+    const std::vector<sql::Value> cases = {
+        sql::Value(),
+        sql::Value(std::int64_t{-9007199254740993}),
+        sql::Value(7.5),
+        sql::Value(""),
+        sql::Value("fourteen chars"),   // 14: in place
+        sql::Value("fifteen chars!!"),  // 15: on the heap
+        sql::Value(std::string(300, 'x') + "end"),
+        sql::Value::Date("2024-03-05 00:00:00"),
+        sql::Value(std::string("a\0b", 3), sql::Value::Kind::Blob)};
     for (const auto& v : cases) {
         sql::Value copy = v;
         EXPECT_EQ(copy, v) << v.Text();
@@ -43,20 +44,27 @@ TEST(CompactValue, KeepsEveryKindThroughCopiesAndMoves) {
 }
 
 class StreamTest : public ::testing::Test {
-protected:
+  protected:
     StreamTest() {
-        auto dir = std::filesystem::temp_directory_path() / ("bo_sql_stream_" + std::to_string(::getpid()));
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("bo_sql_stream_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        path_ = (dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sqlite"))
-                    .string();
+        path_ =
+            (dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    ".sqlite"))
+                .string();
         std::filesystem::remove(path_);
         sql::ConnectionProperties p;
         p.InitialCatalog = "stream";
         db_ = std::make_unique<sql::SqliteConnection>(p, path_, true);
         db_->Open();
-        db_->Execute("CREATE TABLE T (Id int, Name varchar(40), Price money, Made datetime, Note varchar(10))");
+        db_->Execute(
+            "CREATE TABLE T (Id int, Name varchar(40), Price money, Made datetime, Note "
+            "varchar(10))");
         db_->Execute("INSERT INTO T VALUES (1, 'Soap', 7.5, '03/05/2024', NULL)");
-        db_->Execute("INSERT INTO T VALUES (2, 'A rather long item description', 12, '2024-03-06 10:30:00', 'x')");
+        db_->Execute(
+            "INSERT INTO T VALUES (2, 'A rather long item description', 12, '2024-03-06 10:30:00', "
+            "'x')");
         db_->Execute("INSERT INTO T VALUES (3, 'Tea', NULL, NULL, '12/31/2024')");
     }
     ~StreamTest() override { db_.reset(); }
@@ -67,7 +75,8 @@ protected:
         while (rs.Next()) {
             std::string row;
             for (int f = 0; f < rs.FieldCount(); ++f)
-                row += std::to_string(static_cast<int>(rs.Field(f).kind())) + ":" + rs.Field(f).Text() + "|";
+                row += std::to_string(static_cast<int>(rs.Field(f).kind())) + ":" +
+                       rs.Field(f).Text() + "|";
             out.push_back(row);
         }
         EXPECT_FALSE(rs.Next());  // and stays at the end
@@ -77,7 +86,8 @@ protected:
         std::vector<std::string> out;
         for (const auto& rec : rs.Rows()) {
             std::string row;
-            for (const auto& v : rec) row += std::to_string(static_cast<int>(v.kind())) + ":" + v.Text() + "|";
+            for (const auto& v : rec)
+                row += std::to_string(static_cast<int>(v.kind())) + ":" + v.Text() + "|";
             out.push_back(row);
         }
         return out;
@@ -90,7 +100,8 @@ protected:
 TEST_F(StreamTest, StreamedRowsAreTheRowsExecuteReads) {
     const char* texts[] = {
         "SELECT * FROM T ORDER BY Id",
-        "SELECT Id, Name + ' (' + CONVERT(varchar(10), Id) + ')' AS Label, DATEADD(day, 1, Made) AS Next FROM T",
+        "SELECT Id, Name + ' (' + CONVERT(varchar(10), Id) + ')' AS Label, DATEADD(day, 1, Made) "
+        "AS Next FROM T",
         "select top 2 Name from dbo.T where Name like 's%' or Id > 1 order by Id desc",
         "SELECT count(*) AS n, sum(Price) AS total, max(Made) AS last FROM T",
         "SELECT Id FROM T WHERE 1 = 2",
@@ -104,7 +115,8 @@ TEST_F(StreamTest, StreamedRowsAreTheRowsExecuteReads) {
     }
     auto rs = db_->Stream("SELECT Id, Name FROM T WHERE Id >= ? ORDER BY Id", {sql::Value(2)});
     EXPECT_EQ(rs->FieldName(1), "Name");
-    EXPECT_EQ(Walk(*rs), (std::vector<std::string>{"1:2|3:A rather long item description|", "1:3|3:Tea|"}));
+    EXPECT_EQ(Walk(*rs),
+              (std::vector<std::string>{"1:2|3:A rather long item description|", "1:3|3:Tea|"}));
 }
 
 TEST_F(StreamTest, AChangeStreamsItsCountAndNoRows) {

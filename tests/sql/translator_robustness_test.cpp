@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class NoTables : public sql::Catalog {
-public:
+  public:
     const sql::TableInfo* FindTable(std::string_view) override { return nullptr; }
 };
 
@@ -97,7 +97,7 @@ TEST(TranslatorRobustness, ALongChainRunsWithTheRightResult) {
 // test fails on a crash, a hang (the test's time-out) or any other exception.
 
 class Dice {
-public:
+  public:
     explicit Dice(std::uint64_t seed) : s_(seed) {}
     std::size_t Below(std::size_t n) {
         s_ ^= s_ << 13;
@@ -106,21 +106,126 @@ public:
         return n ? static_cast<std::size_t>(s_ % n) : 0;
     }
 
-private:
+  private:
     std::uint64_t s_;
 };
 
 const char* const kPieces[] = {
-    "select", "from", "where", "and", "or", "not", "in", "between", "like", "is", "null", "(", ")", "(", ")",
-    ",", "+", "-", "*", "/", "%", "=", "<>", "<=", ">", "'", "''", "'07/04/2011'", "N'x'", "[", "]", "[Items]",
-    "\"", "--", "/*", "*/", "\n", "GO", "go", ";", "0", "1", "-1", "1.5", "1e308", "99999999999999999999",
-    "case", "when", "then", "else", "end", "if", "exists", "begin", "top", "distinct", "order by", "group by",
-    "having", "union", "all", "into", "values", "insert", "update", "set", "delete", "create table", "alter table",
-    "add", "drop table", "view", "as", "on", "join", "left", "convert(", "cast(", "varchar", "datetime",
-    "isnull(", "getdate()", "dateadd(dd,", "datepart(", "len(", "left(", "right(", "charindex(", "round(",
-    "substring(", "replicate(", "object_id(", "sysobjects", "syscolumns", "dbo.", "Items", "BarCode",
-    "Description", "Department", "BillMaster", "@x", "?", "#t", "identity", "collate", "backup database",
-    "restore database", "use", "master", "declare", "print", "exec", "\x01", "\xC3\xA9", "\xFF",
+    "select",
+    "from",
+    "where",
+    "and",
+    "or",
+    "not",
+    "in",
+    "between",
+    "like",
+    "is",
+    "null",
+    "(",
+    ")",
+    "(",
+    ")",
+    ",",
+    "+",
+    "-",
+    "*",
+    "/",
+    "%",
+    "=",
+    "<>",
+    "<=",
+    ">",
+    "'",
+    "''",
+    "'07/04/2011'",
+    "N'x'",
+    "[",
+    "]",
+    "[Items]",
+    "\"",
+    "--",
+    "/*",
+    "*/",
+    "\n",
+    "GO",
+    "go",
+    ";",
+    "0",
+    "1",
+    "-1",
+    "1.5",
+    "1e308",
+    "99999999999999999999",
+    "case",
+    "when",
+    "then",
+    "else",
+    "end",
+    "if",
+    "exists",
+    "begin",
+    "top",
+    "distinct",
+    "order by",
+    "group by",
+    "having",
+    "union",
+    "all",
+    "into",
+    "values",
+    "insert",
+    "update",
+    "set",
+    "delete",
+    "create table",
+    "alter table",
+    "add",
+    "drop table",
+    "view",
+    "as",
+    "on",
+    "join",
+    "left",
+    "convert(",
+    "cast(",
+    "varchar",
+    "datetime",
+    "isnull(",
+    "getdate()",
+    "dateadd(dd,",
+    "datepart(",
+    "len(",
+    "left(",
+    "right(",
+    "charindex(",
+    "round(",
+    "substring(",
+    "replicate(",
+    "object_id(",
+    "sysobjects",
+    "syscolumns",
+    "dbo.",
+    "Items",
+    "BarCode",
+    "Description",
+    "Department",
+    "BillMaster",
+    "@x",
+    "?",
+    "#t",
+    "identity",
+    "collate",
+    "backup database",
+    "restore database",
+    "use",
+    "master",
+    "declare",
+    "print",
+    "exec",
+    "\x01",
+    "\xC3\xA9",
+    "\xFF",
 };
 
 std::vector<std::string> CorpusStatements() {
@@ -142,14 +247,24 @@ std::string Mutate(const std::string& text, Dice& dice) {
         const std::size_t at = dice.Below(t.size() + 1);
         const std::size_t len = 1 + dice.Below(12);
         switch (dice.Below(6)) {
-            case 0: t.erase(at, len); break;                                         // cut
-            case 1: t.insert(at, kPieces[dice.Below(std::size(kPieces))]); break;   // insert a piece
-            case 2: t.insert(at, t.substr(dice.Below(t.size() + 1), len)); break;   // copy a slice
-            case 3: t.resize(at); break;                                            // truncate
+            case 0:
+                t.erase(at, len);
+                break;  // cut
+            case 1:
+                t.insert(at, kPieces[dice.Below(std::size(kPieces))]);
+                break;  // insert a piece
+            case 2:
+                t.insert(at, t.substr(dice.Below(t.size() + 1), len));
+                break;  // copy a slice
+            case 3:
+                t.resize(at);
+                break;  // truncate
             case 4:
                 if (at < t.size()) t[at] = "()'[]\",;+-*/=<>%@#?\n\x01"[dice.Below(24)];
                 break;
-            default: t.insert(at, " " + std::string(kPieces[dice.Below(std::size(kPieces))]) + " "); break;
+            default:
+                t.insert(at, " " + std::string(kPieces[dice.Below(std::size(kPieces))]) + " ");
+                break;
         }
     }
     return t;
@@ -165,7 +280,8 @@ TEST(TranslatorRobustness, MutatedAndRandomTextsEndInResultsOrCleanErrors) {
     for (int i = 0; i < 400; ++i) {
         std::string t;
         const std::size_t n = 1 + dice.Below(25);
-        for (std::size_t k = 0; k < n; ++k) t += std::string(kPieces[dice.Below(std::size(kPieces))]) + " ";
+        for (std::size_t k = 0; k < n; ++k)
+            t += std::string(kPieces[dice.Below(std::size(kPieces))]) + " ";
         texts.push_back(t);
     }
     int ran = 0, refused = 0;

@@ -33,7 +33,9 @@ const fs::path& TemplateData() {
 }  // namespace
 
 TestShop::TestShop(const std::string& name)
-    : folder(name), dataFolder((folder.Path() / "data").string()), settings(core::Settings::Defaults(dataFolder)) {
+    : folder(name),
+      dataFolder((folder.Path() / "data").string()),
+      settings(core::Settings::Defaults(dataFolder)) {
     fs::copy(TemplateData(), dataFolder, fs::copy_options::recursive);
     shopFile = core::startup::ShopDatabaseFile(settings);
     settings.Set("Computer/Name", "OFFICE0");
@@ -48,7 +50,7 @@ TestShop::~TestShop() {
 
 namespace {
 class NoPointer : public core::PointerHook {
-public:
+  public:
     void Busy() override {}
     void Normal() override {}
 };

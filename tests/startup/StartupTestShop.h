@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "fixtures/TempFolder.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/Prompt.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TempFolder.h"
 
 namespace startuptest {
 
@@ -24,7 +24,7 @@ using TempFolder = fixtures::TempFolder;
 // that point at it, and a session on those settings with a scripted prompt.
 // The session's connection is not opened: Start() or Connect() do that.
 class TestShop {
-public:
+  public:
     explicit TestShop(const std::string& name);
     ~TestShop();
 

@@ -1,26 +1,27 @@
 // Backup and restore of the working database through the backup window.
 
+#include "core/startup/Backup.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDate>
 #include <QDateTime>
-#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "StartupTestShop.h"
-#include "fixtures/DamagedDb.h"
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "core/startup/Backup.h"
 #include "core/startup/frmBackup.h"
 #include "core/ui/Program.h"
+#include "fixtures/DamagedDb.h"
 #include "fixtures/ProgramObservers.h"
 
 namespace {
@@ -32,7 +33,8 @@ using startuptest::TestShop;
 TEST(BackupNames, DayWithoutLeadingZeroMonthByNameAndTheSafetyCopyByNumberAndTime) {
     const QDate fifth(2011, 3, 5);
     EXPECT_EQ(st::BackupFileName("Brivalto", fifth), "Brivalto-5-Mar-2011");
-    EXPECT_EQ(st::SafetyBackupFileName("Brivalto", QDateTime(fifth, QTime(9, 5, 7))), "Brivalto-5-03-2011-090507-R");
+    EXPECT_EQ(st::SafetyBackupFileName("Brivalto", QDateTime(fifth, QTime(9, 5, 7))),
+              "Brivalto-5-03-2011-090507-R");
     EXPECT_EQ(st::BackupFileName("Shop", QDate(2026, 12, 31)), "Shop-31-Dec-2026");
     EXPECT_EQ(st::SafetyBackupFileName("Shop", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))),
               "Shop-31-12-2026-235959-R");
@@ -48,21 +50,25 @@ TEST(BackupNames, ANewSafetyPathNamesNoExistingFile) {
     const std::string second = st::NewSafetyBackupPath(folder.Path().string(), "Shop", when);
     EXPECT_EQ(second, folder.File("Shop-5-03-2011-090507-2-R"));
     std::ofstream(second) << "x";
-    EXPECT_EQ(st::NewSafetyBackupPath(folder.Path().string(), "Shop", when), folder.File("Shop-5-03-2011-090507-3-R"));
+    EXPECT_EQ(st::NewSafetyBackupPath(folder.Path().string(), "Shop", when),
+              folder.File("Shop-5-03-2011-090507-3-R"));
 }
 
 // No name or folder can end the quoted parts of a statement.
 TEST(BackupNames, NamesAndFoldersStayInsideTheirQuotes) {
     const std::string s = st::FullBackupStatement("Sh]op", "/tmp/o'neil", QDate(2011, 3, 5));
-    EXPECT_EQ(s, "BACKUP DATABASE [Sh]]op] TO  DISK = N'/tmp/o''neil/Sh]op-5-Mar-2011' WITH NOFORMAT, INIT,  "
-                 "NAME = N'Sh]op-Full Database Backup', SKIP, NOREWIND, NOUNLOAD,  STATS = 10");
+    EXPECT_EQ(s,
+              "BACKUP DATABASE [Sh]]op] TO  DISK = N'/tmp/o''neil/Sh]op-5-Mar-2011' WITH NOFORMAT, "
+              "INIT,  "
+              "NAME = N'Sh]op-Full Database Backup', SKIP, NOREWIND, NOUNLOAD,  STATS = 10");
     EXPECT_EQ(st::RestoreStatement("Brivalto", "/r", "x'; drop table ITEMS --"),
-              " RESTORE DATABASE [Brivalto] FILE = N'NewBrivalto_Data' FROM  DISK = N'/r/x''; drop table ITEMS --' "
+              " RESTORE DATABASE [Brivalto] FILE = N'NewBrivalto_Data' FROM  DISK = N'/r/x''; drop "
+              "table ITEMS --' "
               "WITH  FILE = 1,  NOUNLOAD,  STATS = 10");
 }
 
 class BackupWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(shop.settings.BackupFolder());
         fs::create_directories(shop.settings.RestoreFolder());
@@ -121,7 +127,8 @@ TEST_F(BackupWindowTest, ABackupAndARestoreBringTheDataBack) {
 
     // The safety copy holds the database as it was before the restore.
     ASSERT_TRUE(fs::is_regular_file(w->LastSafetyFile()));
-    EXPECT_EQ(fs::path(w->LastSafetyFile()).filename().string(), st::SafetyBackupFileName("Brivalto", now));
+    EXPECT_EQ(fs::path(w->LastSafetyFile()).filename().string(),
+              st::SafetyBackupFileName("Brivalto", now));
     fs::copy_file(w->LastSafetyFile(), shop.dataFolder + "/localhost/Safety.sqlite");
     core::Session other;
     other.DbServerName = "localhost";
@@ -137,7 +144,8 @@ TEST_F(BackupWindowTest, ASecondBackupOfTheDayReplacesTheFirst) {
     w->btnBackup->Press();
     ASSERT_EQ(shop.prompt.Count(), 0);
     std::size_t files = 0;
-    for (const auto& e : fs::directory_iterator(shop.settings.BackupFolder())) files += e.is_regular_file();
+    for (const auto& e : fs::directory_iterator(shop.settings.BackupFolder()))
+        files += e.is_regular_file();
     EXPECT_EQ(files, 1u);
     fs::copy_file(w->LastBackupFile(), shop.dataFolder + "/localhost/Second.sqlite");
     core::Session other;
@@ -163,13 +171,15 @@ TEST_F(BackupWindowTest, TheBackupTakesTheDatabaseNamedInTheBox) {
         const char* name;
         const char* says;
     };
-    for (const Refused& r : {Refused{"NoSuchShop", "does not exist"}, Refused{"../localhost/Brivalto", "not the name"},
-                             Refused{"", "Type the name"}}) {
+    for (const Refused& r :
+         {Refused{"NoSuchShop", "does not exist"}, Refused{"../localhost/Brivalto", "not the name"},
+          Refused{"", "Type the name"}}) {
         shop.prompt.Clear();
         w->txtDatabase->SetText(r.name);
         w->btnBackup->Press();
         ASSERT_EQ(shop.prompt.Count(), 1) << r.name;
-        EXPECT_NE(shop.prompt.Last().text.find(r.says), std::string::npos) << shop.prompt.Last().text;
+        EXPECT_NE(shop.prompt.Last().text.find(r.says), std::string::npos)
+            << shop.prompt.Last().text;
         EXPECT_EQ(w->LastBackupFile(), "") << r.name;
     }
 }
@@ -201,7 +211,8 @@ TEST_F(BackupWindowTest, AMissingBackupFolderIsReportedNotACrash) {
     w->txtBackUpPath->SetText(shop.folder.File("gone"));
     w->btnBackup->Press();
     ASSERT_EQ(shop.prompt.Count(), 1);
-    EXPECT_NE(shop.prompt.Last().text.find("gone\" does not exist"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("gone\" does not exist"), std::string::npos)
+        << shop.prompt.Last().text;
     EXPECT_EQ(w->LastBackupFile(), "");
     EXPECT_FALSE(ending.Ended());
     EXPECT_TRUE(shop.session.MainConnection->IsOpen());
@@ -230,15 +241,18 @@ TEST_F(BackupWindowTest, ARestoreThatCannotFindItsFileTouchesNothing) {
         SCOPED_TRACE(c.file);
         shop.prompt.Clear();
         w->txtRestore->SetText(c.file);
-        w->txtRestorePath->SetText(*c.folder ? shop.folder.File(c.folder) : shop.settings.RestoreFolder());
+        w->txtRestorePath->SetText(*c.folder ? shop.folder.File(c.folder)
+                                             : shop.settings.RestoreFolder());
         w->btnRestore->Press();
         ASSERT_EQ(shop.prompt.Count(), 1);
-        EXPECT_NE(shop.prompt.Last().text.find(c.says), std::string::npos) << shop.prompt.Last().text;
+        EXPECT_NE(shop.prompt.Last().text.find(c.says), std::string::npos)
+            << shop.prompt.Last().text;
         EXPECT_FALSE(w->LastRestoreDone());
         EXPECT_EQ(w->LastSafetyFile(), "");
     }
     std::size_t files = 0;
-    for (const auto& e : fs::directory_iterator(shop.settings.RestoreFolder())) files += e.is_regular_file();
+    for (const auto& e : fs::directory_iterator(shop.settings.RestoreFolder()))
+        files += e.is_regular_file();
     EXPECT_EQ(files, 1u);  // no safety copy was made
     EXPECT_EQ(Items(), items);
     EXPECT_FALSE(ending.Ended());
@@ -339,8 +353,10 @@ TEST_F(BackupWindowTest, WhatIsNoSoundShopDatabaseIsRefusedBeforeAnythingIsWritt
         w->txtRestore->SetText(c.file);
         w->btnRestore->Press();
         ASSERT_EQ(shop.prompt.Count(), 1);
-        EXPECT_NE(shop.prompt.Last().text.find("Nothing was restored"), std::string::npos) << shop.prompt.Last().text;
-        EXPECT_NE(shop.prompt.Last().text.find(c.says), std::string::npos) << shop.prompt.Last().text;
+        EXPECT_NE(shop.prompt.Last().text.find("Nothing was restored"), std::string::npos)
+            << shop.prompt.Last().text;
+        EXPECT_NE(shop.prompt.Last().text.find(c.says), std::string::npos)
+            << shop.prompt.Last().text;
         EXPECT_FALSE(w->LastRestoreDone());
         EXPECT_EQ(w->LastSafetyFile(), "");
         ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());
@@ -367,9 +383,12 @@ TEST_F(BackupWindowTest, ADamagedDatabaseIsKeptAsItStoodAndTheRestoreGoesOn) {
     EXPECT_TRUE(w->LastRestoreDone());
     ASSERT_EQ(shop.prompt.Count(), 1);
     EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Exclamation);
-    EXPECT_NE(shop.prompt.Last().text.find("damaged"), std::string::npos) << shop.prompt.Last().text;
-    EXPECT_NE(shop.prompt.Last().text.find(w->LastSafetyFile()), std::string::npos) << shop.prompt.Last().text;
-    EXPECT_TRUE(Bytes(w->LastSafetyFile()) == damaged) << "the kept file differs from the damaged one";
+    EXPECT_NE(shop.prompt.Last().text.find("damaged"), std::string::npos)
+        << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find(w->LastSafetyFile()), std::string::npos)
+        << shop.prompt.Last().text;
+    EXPECT_TRUE(Bytes(w->LastSafetyFile()) == damaged)
+        << "the kept file differs from the damaged one";
     EXPECT_EQ(Mode(w->LastSafetyFile()), 0600u);
     ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());
     EXPECT_EQ(Items(), items);
@@ -386,8 +405,10 @@ TEST_F(BackupWindowTest, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysBackup) {
     shop.prompt.Clear();
     w->btnBackup->Press();
     ASSERT_EQ(shop.prompt.Count(), 1);
-    EXPECT_NE(shop.prompt.Last().text.find("was not made"), std::string::npos) << shop.prompt.Last().text;
-    EXPECT_NE(shop.prompt.Last().text.find("damaged"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("was not made"), std::string::npos)
+        << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("damaged"), std::string::npos)
+        << shop.prompt.Last().text;
     EXPECT_EQ(w->LastBackupFile(), "");
     EXPECT_TRUE(Bytes(file) == good) << "the day's backup changed";
 }
@@ -415,9 +436,10 @@ TEST_F(BackupWindowTest, ARestoreRemovesTheLeftoversOfAKilledCopy) {
     const std::string data = shop.dataFolder + "/localhost";
     const std::string dead = std::to_string(99999999);  // above any process number
     const std::string live = std::to_string(::getpid());
-    const std::vector<std::string> gone = {restore + "/Brivalto-5-03-2011-R.copy-" + dead + "-0",
-                                           restore + "/Brivalto-5-03-2011-R.copy-" + dead + "-0-journal",
-                                           data + "/Brivalto.sqlite.copy-" + dead + "-4-wal-old"};
+    const std::vector<std::string> gone = {
+        restore + "/Brivalto-5-03-2011-R.copy-" + dead + "-0",
+        restore + "/Brivalto-5-03-2011-R.copy-" + dead + "-0-journal",
+        data + "/Brivalto.sqlite.copy-" + dead + "-4-wal-old"};
     const std::vector<std::string> kept = {restore + "/Brivalto-5-03-2011-R.copy-" + live + "-1",
                                            restore + "/notes.copy-of-list"};
     for (const auto& f : gone) std::ofstream(f) << "x";
@@ -441,7 +463,8 @@ TEST_F(BackupWindowTest, AFailedRestoreIsShownAndTheConnectionComesBack) {
     w->txtRestore->SetText("junk");
     w->btnRestore->Press();
     ASSERT_EQ(shop.prompt.Count(), 1);
-    EXPECT_NE(shop.prompt.Last().text.find("Nothing was restored"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("Nothing was restored"), std::string::npos)
+        << shop.prompt.Last().text;
     EXPECT_NE(shop.prompt.Last().text.find("junk"), std::string::npos) << shop.prompt.Last().text;
     EXPECT_EQ(w->LastSafetyFile(), "");
     EXPECT_FALSE(w->LastRestoreDone());

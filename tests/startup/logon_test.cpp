@@ -26,26 +26,29 @@ namespace st = core::startup;
 using startuptest::TestShop;
 
 class LogOnTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         shop.Sql("DELETE FROM UserMaster");
         AddUser(10, "Zara", "Secret ", 1, 1, "135");
         AddUser(11, "Omar", "", 0, 1, "0123456789");
-        AddUser(12, "Kim", "kimpass", 0, 0, "0123456789");     // no Inventory right
-        AddUser(13, "Lee", "leepass", 0, 2, "0123456789");     // Inventory 2 is not 1
+        AddUser(12, "Kim", "kimpass", 0, 0, "0123456789");  // no Inventory right
+        AddUser(13, "Lee", "leepass", 0, 2, "0123456789");  // Inventory 2 is not 1
         AddUser(14, "Noor", "noorpass", 0, 1, "0");
         AddUser(15, "Ravi", "ravipass", 1, 1, "1 3");
-        shop.Sql("INSERT INTO UserMaster (UserId, UserName, UserPassword, Admin, CounterID) "
-                 "VALUES (16, 'Ida', 'idapass', 0, '0')");  // Inventory null
+        shop.Sql(
+            "INSERT INTO UserMaster (UserId, UserName, UserPassword, Admin, CounterID) "
+            "VALUES (16, 'Ida', 'idapass', 0, '0')");  // Inventory null
         shop.Connect();
         ASSERT_TRUE(shop.session.MainConnection->IsOpen());
     }
 
-    void AddUser(int id, const std::string& name, const std::string& password, int admin, int inventory,
-                 const std::string& counters) {
-        shop.Sql("INSERT INTO UserMaster (UserId, UserName, UserPassword, Admin, Inventory, CounterID) VALUES (" +
-                 std::to_string(id) + ", N'" + name + "', N'" + password + "', " + std::to_string(admin) + ", " +
-                 std::to_string(inventory) + ", '" + counters + "')");
+    void AddUser(int id, const std::string& name, const std::string& password, int admin,
+                 int inventory, const std::string& counters) {
+        shop.Sql(
+            "INSERT INTO UserMaster (UserId, UserName, UserPassword, Admin, Inventory, CounterID) "
+            "VALUES (" +
+            std::to_string(id) + ", N'" + name + "', N'" + password + "', " +
+            std::to_string(admin) + ", " + std::to_string(inventory) + ", '" + counters + "')");
     }
 
     // Loads the window, answering the backup question.
@@ -57,7 +60,9 @@ protected:
         return *w;
     }
 
-    void Choose(const std::string& name) { ASSERT_TRUE(w->UserNames->ChooseRowWhere("UserName", name)) << name; }
+    void Choose(const std::string& name) {
+        ASSERT_TRUE(w->UserNames->ChooseRowWhere("UserName", name)) << name;
+    }
 
     // Logs on from a computer, as the OK button does.
     void LogOn(const std::string& computer, const std::string& name, const std::string& typed) {
@@ -80,7 +85,8 @@ TEST_F(LogOnTest, ListsTheUsersWithTheInventoryRightByNameAndNoPasswords) {
     Open();
     EXPECT_EQ(w->Caption(), "Brivalto Inventory ");
     EXPECT_EQ(shop.session.SqlText,
-              " SELECT     UserId, UserName, UserPassword  From UserMaster where inventory=1 ORDER BY UserName ");
+              " SELECT     UserId, UserName, UserPassword  From UserMaster where inventory=1 ORDER "
+              "BY UserName ");
     ASSERT_EQ(w->UserNames->Rows(), 5);  // the blank row, then by name
     const char* expected[] = {"", "Noor", "Omar", "Ravi", "Zara"};
     for (int r = 0; r < 5; ++r) EXPECT_EQ(w->UserNames->CellText(r, "UserName"), expected[r]);
@@ -109,14 +115,12 @@ struct CounterCase {
 
 TEST_F(LogOnTest, TheComputersLastCharacterMustBeOneOfTheUsersCounterDigits) {
     const CounterCase cases[] = {
-        {"TILL3", "Zara", "secret", true},    // counters 1, 3 and 5
-        {"TILL1", "Zara", "secret", true},
-        {"TILL4", "Zara", "secret", false},   // ends silently
-        {"OFFICE", "Zara", "secret", false},  // a letter reads as 0
-        {"OFFICE", "Noor", "noorpass", true}, // counter 0
-        {"", "Noor", "noorpass", true},       // no name reads as 0
-        {"TILL3", "Noor", "noorpass", false},
-        {"TILL3", "Ravi", "ravipass", true},  // "1 3"
+        {"TILL3", "Zara", "secret", true},  // counters 1, 3 and 5
+        {"TILL1", "Zara", "secret", true},     {"TILL4", "Zara", "secret", false},  // ends silently
+        {"OFFICE", "Zara", "secret", false},   // a letter reads as 0
+        {"OFFICE", "Noor", "noorpass", true},  // counter 0
+        {"", "Noor", "noorpass", true},        // no name reads as 0
+        {"TILL3", "Noor", "noorpass", false},  {"TILL3", "Ravi", "ravipass", true},  // "1 3"
         {"OFFICE", "Ravi", "ravipass", false},  // the blank between is no counter 0
     };
     for (const auto& c : cases) {
@@ -149,8 +153,8 @@ struct PasswordCase {
 
 TEST_F(LogOnTest, AStoredTrailingBlankIsNotTypedAndCaseIsIgnored) {
     const PasswordCase cases[] = {
-        {"Secret", true}, {"secret", true}, {"SECRET", true}, {"Secret ", false}, {" Secret", false},
-        {"Secre", false}, {"", false},
+        {"Secret", true},   {"secret", true}, {"SECRET", true}, {"Secret ", false},
+        {" Secret", false}, {"Secre", false}, {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed [") + c.typed + "]");
@@ -270,10 +274,10 @@ struct BackupAnswer {
 };
 
 TEST_F(LogOnTest, OnlyYOrLowerYMakesTheBackupAtLoad) {
-    const BackupAnswer answers[] = {{"y", true}, {"Y", true}, {"yes", false}, {"Yes", false},
-                                    {"", false}, {"n", false}, {" y", false}, {"y ", false}};
-    const std::string file =
-        st::JoinPath(shop.settings.BackupFolder(), st::BackupFileName("Brivalto", QDate(2011, 2, 27)));
+    const BackupAnswer answers[] = {{"y", true}, {"Y", true},  {"yes", false}, {"Yes", false},
+                                    {"", false}, {"n", false}, {" y", false},  {"y ", false}};
+    const std::string file = st::JoinPath(shop.settings.BackupFolder(),
+                                          st::BackupFileName("Brivalto", QDate(2011, 2, 27)));
     for (const auto& a : answers) {
         SCOPED_TRACE(std::string("[") + a.answer + "]");
         fs::remove(file);
@@ -294,7 +298,8 @@ TEST_F(LogOnTest, AMissingBackupFolderIsReportedAndTheLogOnGoesOn) {
     shop.settings.Set("Folders/Backup", shop.folder.File("no-such-folder"));
     Open("y");
     ASSERT_EQ(shop.prompt.Count(), 2);
-    EXPECT_NE(shop.prompt.Last().text.find("no-such-folder"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("no-such-folder"), std::string::npos)
+        << shop.prompt.Last().text;
     EXPECT_NE(shop.prompt.Last().text.find("does not exist"), std::string::npos);
     EXPECT_FALSE(ending.Ended());
     EXPECT_EQ(w->UserNames->Rows(), 5);
@@ -333,7 +338,8 @@ TEST(LogOnErrors, AFailingQueryIsShownAndTheProgramGoesOn) {
     shop.prompt.Clear();
     w.cmdOk->Press();
     ASSERT_EQ(shop.prompt.Count(), 1);
-    EXPECT_NE(shop.prompt.Last().text.find("UserMaster"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("UserMaster"), std::string::npos)
+        << shop.prompt.Last().text;
     EXPECT_FALSE(ending.Ended());
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(shop.session.LoggedUserName, "");

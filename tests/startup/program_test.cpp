@@ -1,6 +1,8 @@
 // The program's whole start on the demo shop, the demo shop itself, and the
 // settings the desktop program reads.
 
+#include "core/ui/Program.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +16,9 @@
 #include "StartupTestShop.h"
 #include "core/Connections.h"
 #include "core/WindowRegistry.h"
+#include "core/main/CoreWindows.h"
 #include "core/main/frmMain.h"
+#include "core/setup/frmSetting.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/startup/DemoShop.h"
@@ -22,12 +26,9 @@
 #include "core/startup/ProgramSettings.h"
 #include "core/startup/frmBackup.h"
 #include "core/startup/frmODBCLogon.h"
-#include "core/ui/Program.h"
-#include "items/ItemRules.h"
-#include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ProgramObservers.h"
-#include "core/main/CoreWindows.h"
-#include "core/setup/frmSetting.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "items/ItemRules.h"
 
 namespace {
 
@@ -82,13 +83,17 @@ TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow
 TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
     TestShop shop("demo");
     EXPECT_GE(shop.Number("select count(*) from Department"), 5);
-    EXPECT_GE(shop.Number("select count(*) from Category"), shop.Number("select count(*) from Department"));
-    EXPECT_GE(shop.Number("select count(*) from Sections"), shop.Number("select count(*) from Category"));
+    EXPECT_GE(shop.Number("select count(*) from Category"),
+              shop.Number("select count(*) from Department"));
+    EXPECT_GE(shop.Number("select count(*) from Sections"),
+              shop.Number("select count(*) from Category"));
     EXPECT_GE(shop.Number("select count(*) from Supplier"), 3);
     EXPECT_EQ(shop.Number("select count(*) from ITEMS"), 24);
-    EXPECT_EQ(shop.Number("select count(*) from ITEMS i left join Sections s on s.DepartmentID=i.DepartmentID "
-                          "and s.CategoryID=i.CategoryID and s.SectionID=i.SectionID where s.SectionID is null"),
-              0);
+    EXPECT_EQ(
+        shop.Number(
+            "select count(*) from ITEMS i left join Sections s on s.DepartmentID=i.DepartmentID "
+            "and s.CategoryID=i.CategoryID and s.SectionID=i.SectionID where s.SectionID is null"),
+        0);
     EXPECT_EQ(shop.Number("select count(*) from ITEMS where Price < COST or Price is null"), 0);
     // Manufacturers' barcodes carry a valid check digit; the shop's own
     // numbers stay below 91127.
@@ -107,9 +112,11 @@ TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
     }
     // One administrator who may log on from any computer; nobody else has a
     // password.
-    EXPECT_EQ(shop.Text("select UserPassword from UserMaster where UserName='Administrator' and Admin=1 and "
-                        "Inventory=1 and CounterID='0123456789'"),
-              startuptest::kAdminPassword);
+    EXPECT_EQ(
+        shop.Text(
+            "select UserPassword from UserMaster where UserName='Administrator' and Admin=1 and "
+            "Inventory=1 and CounterID='0123456789'"),
+        startuptest::kAdminPassword);
     EXPECT_EQ(shop.Number("select count(*) from UserMaster where UserPassword <> ''"), 1);
 
     // The counters' tills: the item list and unposted bills whose totals are
@@ -120,20 +127,23 @@ TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
         s.settings = &shop.settings;
         s.CurrentCounter = std::to_string(counter);
         s.CounterHost = "Counter" + s.CurrentCounter;
-        auto till = sql::DataSources(shop.settings.DataSourceConfig()).Make(core::TillProperties(s));
+        auto till =
+            sql::DataSources(shop.settings.DataSourceConfig()).Make(core::TillProperties(s));
         till->Open();
         EXPECT_EQ(till->Execute("select count(*) from Items").Field(0).Number(), 24);
         EXPECT_GE(till->Execute("select count(*) from BillMasterpost").Field(0).Number(), 3);
-        EXPECT_EQ(till->Execute("select count(*) from BillMaster m where abs(m.Total - (select sum(d.Total) from "
+        EXPECT_EQ(till->Execute("select count(*) from BillMaster m where abs(m.Total - (select "
+                                "sum(d.Total) from "
                                 "BillDetail d where d.BillNo=m.BillNo)) > 0.005")
                       .Field(0)
                       .Number(),
                   0);
-        EXPECT_EQ(till->Execute("select count(*) from BillMaster where Cash < Total or CounterID <> " +
-                                std::to_string(counter))
-                      .Field(0)
-                      .Number(),
-                  0);
+        EXPECT_EQ(
+            till->Execute("select count(*) from BillMaster where Cash < Total or CounterID <> " +
+                          std::to_string(counter))
+                .Field(0)
+                .Number(),
+            0);
     }
 }
 
@@ -151,7 +161,8 @@ TEST(DemoShop, ItemsCarryTheMarksPacksAndAliasesTheItemWindowGivesThem) {
     settings.ApplyTo(s);
     auto shop = sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(s));
     shop->Open();
-    sql::Recordset rs = shop->Execute("select BARCODE, ItemCode, UAN, Description, LongDescription, Packing from ITEMS");
+    sql::Recordset rs = shop->Execute(
+        "select BARCODE, ItemCode, UAN, Description, LongDescription, Packing from ITEMS");
     std::set<long long> barcodes;
     for (const auto& row : rs.Rows()) barcodes.insert(row[0].Int());
     int trays = 0;
@@ -180,7 +191,8 @@ TEST(DemoShop, ItemViewListsEveryItemOnce) {
     TestShop shop("demo_itemview");
     EXPECT_EQ(shop.Number("select count(*) from ItemView"),
               shop.Number("select count(*) from ITEMS where LongDescription <> '-'"));
-    EXPECT_EQ(shop.Number("select count(*) from ItemView"), shop.Number("select count(distinct BARCODE) from ItemView"));
+    EXPECT_EQ(shop.Number("select count(*) from ItemView"),
+              shop.Number("select count(distinct BARCODE) from ItemView"));
 }
 
 // The year databases the user editor copies into are databases of the data
@@ -192,12 +204,14 @@ TEST(DemoShop, MakesTheThreeYearDatabasesWithTheirUserTables) {
         auto c = core::MakeConnection(shop.session, core::YearProperties(shop.session, y.database));
         ASSERT_NO_THROW(c->Open()) << y.database;
         EXPECT_EQ(c->Execute("select count(*) from UserMaster").Field(0).Number(), 0) << y.database;
-        EXPECT_NO_THROW(c->Execute("select UserId, UserName, UserPassword, POS, Floats, Sale, Admin, Inventory, "
-                                   "Accounts, BarCode, counterid from UserMaster"))
+        EXPECT_NO_THROW(c->Execute(
+            "select UserId, UserName, UserPassword, POS, Floats, Sale, Admin, Inventory, "
+            "Accounts, BarCode, counterid from UserMaster"))
             << y.database;
     }
     // A catalog that is no year database of the shop cannot be reached.
-    auto missing = core::MakeConnection(shop.session, core::YearProperties(shop.session, "2010Accounts2011"));
+    auto missing =
+        core::MakeConnection(shop.session, core::YearProperties(shop.session, "2010Accounts2011"));
     EXPECT_ANY_THROW(missing->Open());
 }
 
@@ -206,7 +220,8 @@ TEST(DemoShop, KeepsAnExistingShopAndRefusesAPasswordItCannotUse) {
     core::Settings settings = core::Settings::Defaults(folder.File("data"));
     st::DemoOptions o;
     o.items = 3;
-    for (const char* bad : {"", " lead", "trail ", "0123456789012345678901234567890123456789012345678901"}) {
+    for (const char* bad :
+         {"", " lead", "trail ", "0123456789012345678901234567890123456789012345678901"}) {
         o.adminPassword = bad;
         EXPECT_THROW(st::CreateDemoShop(settings, o), st::DemoError) << bad;
     }
@@ -221,21 +236,24 @@ TEST(DemoShop, KeepsAnExistingShopAndRefusesAPasswordItCannotUse) {
     settings.ApplyTo(s);
     auto c = sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(s));
     c->Open();
-    EXPECT_EQ(c->Execute("select UserPassword from UserMaster where Admin=1").Field(0).Text(), "second-one");
+    EXPECT_EQ(c->Execute("select UserPassword from UserMaster where Admin=1").Field(0).Text(),
+              "second-one");
     EXPECT_TRUE(fs::is_directory(settings.BackupFolder()));
     EXPECT_TRUE(fs::is_directory(settings.RestoreFolder()));
 }
 
 class ProgramSettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = qgetenv("BACKOFFICE_SETTINGS");
         hadSaved_ = qEnvironmentVariableIsSet("BACKOFFICE_SETTINGS");
         qunsetenv("BACKOFFICE_SETTINGS");
     }
     void TearDown() override {
-        if (hadSaved_) qputenv("BACKOFFICE_SETTINGS", saved_);
-        else qunsetenv("BACKOFFICE_SETTINGS");
+        if (hadSaved_)
+            qputenv("BACKOFFICE_SETTINGS", saved_);
+        else
+            qunsetenv("BACKOFFICE_SETTINGS");
     }
     std::optional<core::Settings> Load(std::vector<std::string> args) {
         return st::LoadProgramSettings(args, prompt);
@@ -275,7 +293,8 @@ TEST_F(ProgramSettingsTest, AFileThatCannotBeUsedIsNamedWithTheFault) {
 TEST_F(ProgramSettingsTest, AGoodFileIsReadAndTheOptionsAreTakenOut) {
     const std::string good = folder.File("good.ini");
     std::ofstream(good) << "[Profile]\nShopName=Corner Mart\n";
-    std::vector<std::string> args = {"--settings", good, "--data", folder.File("d"), "-style", "fusion"};
+    std::vector<std::string> args = {"--settings",     good,     "--data",
+                                     folder.File("d"), "-style", "fusion"};
     auto s = st::LoadProgramSettings(args, prompt);
     ASSERT_TRUE(s);
     EXPECT_EQ(prompt.Count(), 0);

@@ -55,8 +55,12 @@ TEST(StartUp, GoesThroughToTheLogOnWithTheProfileAndFreshSharedState) {
 TEST(StartUp, ASecondStartLeavesSaleCheckTableAndItsRowsAlone) {
     TestShop shop("salecheck");
     // A shop whose table was made by an older version, with other columns.
-    shop.Sql("CREATE TABLE SaleCheckTable (SaleDate smalldatetime NULL, Cashier nvarchar(50) NULL, Remark nvarchar(20) NULL)");
-    shop.Sql("INSERT INTO SaleCheckTable (SaleDate, Cashier, Remark) VALUES ('07/04/2011', 'Ann', 'kept')");
+    shop.Sql(
+        "CREATE TABLE SaleCheckTable (SaleDate smalldatetime NULL, Cashier nvarchar(50) NULL, "
+        "Remark nvarchar(20) NULL)");
+    shop.Sql(
+        "INSERT INTO SaleCheckTable (SaleDate, Cashier, Remark) VALUES ('07/04/2011', 'Ann', "
+        "'kept')");
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
     shop.session.MainConnection.reset();
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
@@ -71,7 +75,8 @@ TEST(StartUp, MakesSaleCheckTableWhenMissingWithItsComputedDifference) {
     TestShop shop("salecheck_new");
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
     shop.Sql("INSERT INTO SaleCheckTable (CounterID, ComputerSale, NetSale) VALUES (2, 1000, 985)");
-    shop.Sql("INSERT INTO SaleCheckTable (CounterID, ComputerSale, NetSale) VALUES (3, 1000, 1012)");
+    shop.Sql(
+        "INSERT INTO SaleCheckTable (CounterID, ComputerSale, NetSale) VALUES (3, 1000, 1012)");
     EXPECT_EQ(shop.Number("select Difference from SaleCheckTable where CounterID=2"), -15);
     EXPECT_EQ(shop.Number("select Difference from SaleCheckTable where CounterID=3"), 12);
 }
@@ -81,9 +86,12 @@ TEST(StartUp, RepairsNullQuantitiesAndExpiryDatesAndKeepsSetValues) {
     for (const char* table : {"PODetail", "PurchaseDetail"}) {
         const std::string t = table;
         const std::string key = t == "PODetail" ? "PoNo, Types, " : "GrnNo, types, ";
-        shop.Sql("INSERT INTO " + t + " (" + key + "BarCode, wqty, expirey) VALUES (1, 1, 101, NULL, NULL)");
-        shop.Sql("INSERT INTO " + t + " (" + key + "BarCode, wqty, expirey) VALUES (1, 1, 102, 4.5, '03/09/2013')");
-        shop.Sql("INSERT INTO " + t + " (" + key + "BarCode, wqty, expirey) VALUES (1, 1, 103, 0, NULL)");
+        shop.Sql("INSERT INTO " + t + " (" + key +
+                 "BarCode, wqty, expirey) VALUES (1, 1, 101, NULL, NULL)");
+        shop.Sql("INSERT INTO " + t + " (" + key +
+                 "BarCode, wqty, expirey) VALUES (1, 1, 102, 4.5, '03/09/2013')");
+        shop.Sql("INSERT INTO " + t + " (" + key +
+                 "BarCode, wqty, expirey) VALUES (1, 1, 103, 0, NULL)");
     }
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
     for (const std::string t : {"PODetail", "PurchaseDetail"}) {
@@ -93,7 +101,8 @@ TEST(StartUp, RepairsNullQuantitiesAndExpiryDatesAndKeepsSetValues) {
         EXPECT_EQ(shop.Number("select wqty from " + t + " where BarCode=102"), 4.5);
         EXPECT_EQ(shop.Text("select expirey from " + t + " where BarCode=102"), "2013-03-09");
         EXPECT_EQ(shop.Text("select expirey from " + t + " where BarCode=103"), "2012-12-12");
-        EXPECT_EQ(shop.Number("select count(*) from " + t + " where wqty is null or expirey is null"), 0);
+        EXPECT_EQ(
+            shop.Number("select count(*) from " + t + " where wqty is null or expirey is null"), 0);
     }
 }
 
@@ -101,9 +110,12 @@ TEST(StartUp, NullPaymentBalancesBecomeZeroAndOthersStay) {
     TestShop shop("balances");
     // A customer table of an older shop, where the balance may be null.
     shop.Sql("DROP TABLE Customer");
-    shop.Sql("CREATE TABLE Customer (SupplierID bigint NOT NULL, SupplierName varchar(250) NULL, PaymentBal numeric(18,2) NULL)");
+    shop.Sql(
+        "CREATE TABLE Customer (SupplierID bigint NOT NULL, SupplierName varchar(250) NULL, "
+        "PaymentBal numeric(18,2) NULL)");
     shop.Sql("INSERT INTO Customer (SupplierID, SupplierName, PaymentBal) VALUES (1, 'Ann', NULL)");
-    shop.Sql("INSERT INTO Customer (SupplierID, SupplierName, PaymentBal) VALUES (2, 'Bob', -250.5)");
+    shop.Sql(
+        "INSERT INTO Customer (SupplierID, SupplierName, PaymentBal) VALUES (2, 'Bob', -250.5)");
     shop.Sql("INSERT INTO Customer (SupplierID, SupplierName, PaymentBal) VALUES (3, 'Cy', 1200)");
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
     EXPECT_EQ(shop.Number("select PaymentBal from Customer where SupplierID=1"), 0);
@@ -112,27 +124,36 @@ TEST(StartUp, NullPaymentBalancesBecomeZeroAndOthersStay) {
 }
 
 class DepartmentViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Two items of department 1, one of department 2.
-        auto bill = [&](const char* date, int types, long long barcode, double qty, double price, double cost,
-                        double discount) {
-            shop.Sql("INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, CounterID, iDiscount) "
-                     "VALUES ('" + std::string(date) + "', 1, " + std::to_string(barcode) + ", " +
-                     std::to_string(qty) + ", " + std::to_string(price) + ", " + std::to_string(cost) + ", " +
-                     std::to_string(types) + ", 1, " + std::to_string(discount) + ")");
+        auto bill = [&](const char* date, int types, long long barcode, double qty, double price,
+                        double cost, double discount) {
+            shop.Sql(
+                "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+                "CounterID, iDiscount) "
+                "VALUES ('" +
+                std::string(date) + "', 1, " + std::to_string(barcode) + ", " +
+                std::to_string(qty) + ", " + std::to_string(price) + ", " + std::to_string(cost) +
+                ", " + std::to_string(types) + ", 1, " + std::to_string(discount) + ")");
         };
         shop.Sql("DELETE FROM ITEMS");
-        shop.Sql("INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (11, 'Tea', 1, 100, 80)");
-        shop.Sql("INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (12, 'Milk', 1, 50, 40)");
-        shop.Sql("INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (21, 'Soap', 2, 30, 20)");
+        shop.Sql(
+            "INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (11, "
+            "'Tea', 1, 100, 80)");
+        shop.Sql(
+            "INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (12, "
+            "'Milk', 1, 50, 40)");
+        shop.Sql(
+            "INSERT INTO ITEMS (BARCODE, Description, DepartmentID, Price, COST) VALUES (21, "
+            "'Soap', 2, 30, 20)");
         bill("07/04/2011", 1, 11, 2, 100, 80, 0);   // profit 40
         bill("07/04/2011", 1, 11, 1, 100, 80, 0);   // profit 20: a second row
         bill("07/04/2011", 1, 12, 4, 50, 45, 0);    // profit 20: joins the row above
         bill("07/04/2011", 1, 21, 1, 30, 20, 10);   // department 2, with a discount
         bill("07/04/2011", -1, 11, 5, 100, 80, 0);  // a deleted bill
         bill("07/04/2011", 6, 21, 2, 30, 20, 0);
-        bill("07/04/2011", 5, 21, 2, 30, 20, 0);    // no sale type
+        bill("07/04/2011", 5, 21, 2, 30, 20, 0);  // no sale type
     }
     TestShop shop{"deptview"};
 };
@@ -147,8 +168,8 @@ TEST_F(DepartmentViewTest, ExistsAfterEveryStartEvenWhenMissingOrDifferentBefore
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
     sql::Recordset rs = shop.Sql("select * from DepartmentView");
     ASSERT_EQ(rs.FieldCount(), 9);
-    const char* names[] = {"BillDate", "TYPES", "DepartmentID", "DepartmentName", "dTypes",
-                           "Total", "gTotal", "Discount", "Profit"};
+    const char* names[] = {"BillDate", "TYPES",  "DepartmentID", "DepartmentName", "dTypes",
+                           "Total",    "gTotal", "Discount",     "Profit"};
     // Names are matched without regard to case, as the reports read them.
     for (int i = 0; i < 9; ++i) EXPECT_STRCASEEQ(rs.FieldName(i).c_str(), names[i]);
 }
@@ -159,7 +180,8 @@ TEST_F(DepartmentViewTest, LeavesOutDeletedBillsAndGroupsByProfit) {
     EXPECT_EQ(shop.Number("select count(*) from DepartmentView where TYPES=5"), 0);
     EXPECT_EQ(shop.Number("select count(*) from DepartmentView where TYPES=6"), 1);
     // Department 1, type 1: two profit values, two rows.
-    sql::Recordset rs = shop.Sql("select * from DepartmentView where DepartmentID=1 and TYPES=1 order by Profit");
+    sql::Recordset rs =
+        shop.Sql("select * from DepartmentView where DepartmentID=1 and TYPES=1 order by Profit");
     ASSERT_EQ(rs.RecordCount(), 2);
     EXPECT_EQ(rs.Number("Profit"), 20);
     EXPECT_EQ(rs.Number("Total"), 300);  // 100 + 200 of the two lines with a profit of 20
@@ -172,14 +194,19 @@ TEST_F(DepartmentViewTest, LeavesOutDeletedBillsAndGroupsByProfit) {
     EXPECT_EQ(rs.Number("Total"), 27);
     EXPECT_EQ(rs.Number("gTotal"), 30);
     EXPECT_EQ(rs.Number("Discount"), 3);
-    EXPECT_EQ(rs.Number("dTypes"), shop.Number("select Types from Department where DepartmentID=2"));
+    EXPECT_EQ(rs.Number("dTypes"),
+              shop.Number("select Types from Department where DepartmentID=2"));
 }
 
 TEST(StartUp, LabelGeometryComesFromTheFirstRowOfFormPosition) {
     TestShop shop("labels");
     shop.Sql("DELETE FROM FormPosition");
-    shop.Sql("INSERT INTO FormPosition (X0, X1, X2, X3, Y0, Y1, Y2, Y3, z0, z1) VALUES (100, 1, 2, NULL, 20, 4, 5, 6, 7, 8)");
-    shop.Sql("INSERT INTO FormPosition (X0, X1, X2, X3, Y0, Y1, Y2, Y3, z0, z1) VALUES (9, 9, 9, 9, 9, 9, 9, 9, 9, 9)");
+    shop.Sql(
+        "INSERT INTO FormPosition (X0, X1, X2, X3, Y0, Y1, Y2, Y3, z0, z1) VALUES (100, 1, 2, "
+        "NULL, 20, 4, 5, 6, 7, 8)");
+    shop.Sql(
+        "INSERT INTO FormPosition (X0, X1, X2, X3, Y0, Y1, Y2, Y3, z0, z1) VALUES (9, 9, 9, 9, 9, "
+        "9, 9, 9, 9, 9)");
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
     const core::Session& s = shop.session;
     EXPECT_EQ(s.LabelX0.Number(), 100);
@@ -233,7 +260,8 @@ TEST(StartUp, AFailingStatementIsShownAndTheProgramEndsBeforeTheLogOn) {
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.logOnShown, 0);
     ASSERT_EQ(shop.prompt.Count(), 1);
-    EXPECT_NE(shop.prompt.Last().text.find("Purchasedetail"), std::string::npos) << shop.prompt.Last().text;
+    EXPECT_NE(shop.prompt.Last().text.find("Purchasedetail"), std::string::npos)
+        << shop.prompt.Last().text;
     EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Critical);
     // The statements before the failing one ran.
     EXPECT_EQ(shop.Number("select count(*) from sysobjects where name='SaleCheckTable'"), 1);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "fixtures/TempFolder.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/TempFolder.h"
 
 namespace uitest {
 
@@ -15,7 +15,8 @@ namespace uitest {
 using TempFolder = fixtures::TempFolder;
 
 // A small shop database in a temporary file.
-inline std::unique_ptr<sql::SqliteConnection> OpenDb(const TempFolder& folder, const std::string& name = "shop") {
+inline std::unique_ptr<sql::SqliteConnection> OpenDb(const TempFolder& folder,
+                                                     const std::string& name = "shop") {
     sql::ConnectionProperties p;
     p.DataSource = "local";
     p.InitialCatalog = name;

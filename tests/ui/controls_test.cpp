@@ -1,3 +1,5 @@
+#include "core/ui/Controls.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -5,13 +7,12 @@
 #include <QDate>
 
 #include "core/Session.h"
+#include "core/SessionWindow.h"
 #include "core/ui/Clock.h"
-#include "core/ui/Controls.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/Window.h"
-#include "core/SessionWindow.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 // A window with three boxes in tab order and a cancel button.
 class EntryWindow : public core::SessionWindow {
-public:
+  public:
     explicit EntryWindow(core::Session& s) : core::SessionWindow(s) {
         SetCaption("Entry");
         txtCode.setGeometry(0, 0, 80, 20);
@@ -46,7 +47,7 @@ public:
 };
 
 class ControlsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         session.prompt = &prompt;
         w = std::make_unique<EntryWindow>(session);
@@ -103,7 +104,8 @@ TEST_F(ControlsTest, FunctionKeysArriveAsKeyStrokeCodes) {
     std::vector<int> codes;
     w->txtCode.KeyStroke = [&](int& code, int shift) { codes.push_back(code); };
     w->txtCode.setFocus();
-    for (int k : {ui::kKeyF2, ui::kKeyF3, ui::kKeyF4, ui::kKeyF5, ui::kKeyF6, ui::kKeyF8, ui::kKeyF9})
+    for (int k :
+         {ui::kKeyF2, ui::kKeyF3, ui::kKeyF4, ui::kKeyF5, ui::kKeyF6, ui::kKeyF8, ui::kKeyF9})
         ui::PressKey(w->txtCode, k);
     EXPECT_EQ(codes, (std::vector<int>{113, 114, 115, 116, 117, 119, 120}));
 }
@@ -374,7 +376,8 @@ TEST(QtPrompt, ShowsTheProgramTitleAndMapsTheButtons) {
                 box->button(QMessageBox::No)->click();
             }
     });
-    const ui::Answer a = prompt.Message("Backup the database?", ui::Buttons::YesNo, ui::Icon::Question);
+    const ui::Answer a =
+        prompt.Message("Backup the database?", ui::Buttons::YesNo, ui::Icon::Question);
     EXPECT_EQ(a, ui::Answer::No);
     EXPECT_EQ(title.toStdString(), prompt.ProgramTitle());
     EXPECT_EQ(text, "Backup the database?");
@@ -460,7 +463,7 @@ TEST(FocusNext, EnterStaysInsideItsMdiChild) {
 namespace {
 
 class CountingWindow : public core::SessionWindow {
-public:
+  public:
     using core::SessionWindow::SessionWindow;
     void Form_Activate() override { ++activations; }
     int activations = 0;
@@ -498,14 +501,14 @@ TEST(NumberReading, DigitsTheRuleWouldDropAreFound) {
         double reads;
         bool drops;
     };
-    for (const Case& c : {Case{"750 ml", 750, false}, Case{"2.5 %", 2.5, false}, Case{"", 0, false},
-                          Case{"abc", 0, false}, Case{" -12.5", -12.5, false}, Case{"1e3", 1000, false},
-                          Case{"1,500.50", 1, true}, Case{"x1", 0, true}, Case{"1 2", 1, true},
-                          Case{"12 pcs of 3", 12, true}, Case{"Q", 0, false}, Case{"1.2.3", 1.2, true}}) {
+    for (const Case& c :
+         {Case{"750 ml", 750, false}, Case{"2.5 %", 2.5, false}, Case{"", 0, false},
+          Case{"abc", 0, false}, Case{" -12.5", -12.5, false}, Case{"1e3", 1000, false},
+          Case{"1,500.50", 1, true}, Case{"x1", 0, true}, Case{"1 2", 1, true},
+          Case{"12 pcs of 3", 12, true}, Case{"Q", 0, false}, Case{"1.2.3", 1.2, true}}) {
         EXPECT_DOUBLE_EQ(ui::NumberOf(c.text), c.reads) << c.text;
         EXPECT_EQ(ui::DropsDigits(c.text), c.drops) << c.text;
     }
 }
 
 }  // namespace
-

@@ -17,8 +17,8 @@
 #include "core/ui/Prompt.h"
 #include "core/ui/Window.h"
 #include "core/ui/WindowRoutines.h"
-#include "tests/ui/UiTestDb.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "tests/ui/UiTestDb.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ TEST(DataGrid, CurrentCellChangesAreReportedWithTheLastCell) {
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0], std::make_pair(0, 1));
     // A click changes the view's current index.
-    g.selectionModel()->setCurrentIndex(g.model()->index(1, 3), QItemSelectionModel::ClearAndSelect);
+    g.selectionModel()->setCurrentIndex(g.model()->index(1, 3),
+                                        QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(g.Col(), 3);
     ASSERT_EQ(chosen.size(), 2u);
@@ -280,11 +281,12 @@ TEST(DataCombo, FunctionKeysReachTheWindowAndEnterMovesOn) {
 }
 
 class BoundGridTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db = OpenDb(folder);
         db->Execute(
-            "CREATE TABLE Items (BarCode INTEGER PRIMARY KEY, Description TEXT, Price REAL, Cost REAL NOT NULL);"
+            "CREATE TABLE Items (BarCode INTEGER PRIMARY KEY, Description TEXT, Price REAL, Cost "
+            "REAL NOT NULL);"
             "INSERT INTO Items VALUES (1001, 'Tea', 150, 120);"
             "INSERT INTO Items VALUES (1002, 'Sugar', 90.5, 80);");
         ado.SetConnection(db.get());
@@ -340,7 +342,8 @@ TEST_F(BoundGridTest, AFixedLayoutKeepsItsColumnsAndShowsFieldsByName) {
 TEST_F(BoundGridTest, EditsAreNotWrittenUnlessAsked) {
     ado.Refresh();
     EXPECT_FALSE(grid.EditCell(0, 1, "Green Tea"));
-    EXPECT_EQ(db->Execute("SELECT Description FROM Items WHERE BarCode=1001").Text("Description"), "Tea");
+    EXPECT_EQ(db->Execute("SELECT Description FROM Items WHERE BarCode=1001").Text("Description"),
+              "Tea");
 }
 
 TEST_F(BoundGridTest, WriteBackUpdatesTheRowByItsKey) {
@@ -512,7 +515,8 @@ TEST(DataGrid, AListAttachedToAGridOutlivesIt) {
 namespace {
 
 void Click(QWidget* target, QPoint at, QEvent::Type type) {
-    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &e);
 }
 
@@ -608,8 +612,9 @@ namespace {
 TEST(DataGrid, RefillingKeepsTheColumnsAsArrangedAndRunsNoRowPick) {
     TempFolder folder("refill");
     auto db = OpenDb(folder);
-    db->Execute("CREATE TABLE Voucher (vDate TEXT, Vname TEXT, Amount REAL);"
-                "INSERT INTO Voucher VALUES ('2011-03-04', 'Cash', 10);");
+    db->Execute(
+        "CREATE TABLE Voucher (vDate TEXT, Vname TEXT, Amount REAL);"
+        "INSERT INTO Voucher VALUES ('2011-03-04', 'Cash', 10);");
     ui::DataGrid g;
     ui::FillGrid(g, *db, "SELECT vDate, Vname, Amount FROM Voucher");
     g.resize(600, 200);
@@ -721,4 +726,3 @@ TEST(DataGrid, ColumnsFitCaptionAndContentUntilTheOperatorSizesThem) {
 }
 
 }  // namespace
-

@@ -23,8 +23,10 @@ struct BoxReader {
             if (!box) return;
             if (box->defaultButton()) defaultText = box->defaultButton()->text();
             detailedText = box->detailedText();
-            if (box->defaultButton()) box->defaultButton()->click();
-            else box->accept();
+            if (box->defaultButton())
+                box->defaultButton()->click();
+            else
+                box->accept();
         });
     }
 };
@@ -33,7 +35,8 @@ TEST(QtPrompt, ADestructiveQuestionDefaultsToNo) {
     ui::QtPrompt prompt;
     BoxReader reader;
     reader.ReadNext();
-    EXPECT_EQ(prompt.AskDestructive("Every row of the rate list will be deleted. Go on?"), ui::Answer::No);
+    EXPECT_EQ(prompt.AskDestructive("Every row of the rate list will be deleted. Go on?"),
+              ui::Answer::No);
     EXPECT_EQ(reader.defaultText.remove('&'), "No");
 }
 
@@ -41,7 +44,8 @@ TEST(QtPrompt, DetailsStayBehindTheDetailsButton) {
     ui::QtPrompt prompt;
     BoxReader reader;
     reader.ReadNext();
-    prompt.MessageWithDetails("Setting \"8\" finished; 1 of 1 statements failed.", "ALTER TABLE Department ...");
+    prompt.MessageWithDetails("Setting \"8\" finished; 1 of 1 statements failed.",
+                              "ALTER TABLE Department ...");
     EXPECT_EQ(reader.detailedText, "ALTER TABLE Department ...");
 }
 

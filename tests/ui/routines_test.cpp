@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 
 #include "core/Session.h"
+#include "core/SessionWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Clock.h"
@@ -16,7 +17,6 @@
 #include "core/ui/Window.h"
 #include "core/ui/WindowRoutines.h"
 #include "tests/ui/UiTestDb.h"
-#include "core/SessionWindow.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using uitest::OpenDb;
 using uitest::TempFolder;
 
 class RoutinesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db = OpenDb(folder);
         db->Execute(
@@ -60,7 +60,8 @@ TEST_F(RoutinesTest, FillComboPutsABlankRowFirstAndTrimsValues) {
 }
 
 TEST_F(RoutinesTest, FillComboNullInTheMiddleKeepsLaterValuesInPlace) {
-    db->Execute("CREATE TABLE T (A TEXT, B TEXT, C TEXT); INSERT INTO T VALUES ('a', NULL, ' c ');");
+    db->Execute(
+        "CREATE TABLE T (A TEXT, B TEXT, C TEXT); INSERT INTO T VALUES ('a', NULL, ' c ');");
     ui::DataCombo combo;
     ui::FillCombo(combo, *db, "SELECT A, B, C FROM T");
     ASSERT_EQ(combo.Rows(), 2);
@@ -79,7 +80,8 @@ TEST_F(RoutinesTest, FillComboReplacesEarlierRowsAndKeepsTheText) {
     combo.Model().SetRows({{"", ""}, {"1", "typed too"}});
     combo.Model().SetCell(0, 0, "changed");
     ASSERT_EQ(combo.Text(), "typed");
-    ui::FillCombo(combo, *db, "SELECT DepartmentID, DepartmentName FROM Department WHERE DepartmentID > 1");
+    ui::FillCombo(combo, *db,
+                  "SELECT DepartmentID, DepartmentName FROM Department WHERE DepartmentID > 1");
     EXPECT_EQ(combo.Rows(), 3);  // blank + 2
     EXPECT_EQ(combo.Text(), "typed");
 }
@@ -98,7 +100,8 @@ TEST_F(RoutinesTest, FillGridNamesAndCaptionsColumnsWithoutBlankRow) {
     // Refilling a list never runs its row pick.
     int picks = 0;
     grid.CellChosen = [&](int, int) { ++picks; };
-    ui::FillGrid(grid, *db, "SELECT DepartmentID, DepartmentName FROM Department ORDER BY DepartmentID");
+    ui::FillGrid(grid, *db,
+                 "SELECT DepartmentID, DepartmentName FROM Department ORDER BY DepartmentID");
     ASSERT_EQ(grid.Rows(), 3);
     EXPECT_EQ(grid.Cols(), 2);
     EXPECT_EQ(grid.ColumnName(1), "DepartmentName");
@@ -108,7 +111,8 @@ TEST_F(RoutinesTest, FillGridNamesAndCaptionsColumnsWithoutBlankRow) {
     EXPECT_EQ(grid.Row(), 0);
     EXPECT_EQ(inits, 1);
     grid.SetCol(1);
-    ui::FillGrid(grid, *db, "SELECT DepartmentID, DepartmentName FROM Department ORDER BY DepartmentID DESC");
+    ui::FillGrid(grid, *db,
+                 "SELECT DepartmentID, DepartmentName FROM Department ORDER BY DepartmentID DESC");
     EXPECT_EQ(grid.Text(), "Dairy");
     EXPECT_EQ(picks, 0);
 }
@@ -147,7 +151,8 @@ TEST_F(RoutinesTest, FillComboWithFieldNamesListsTheFieldsTwice) {
 
 TEST(GridColumnIndex, LastMatchIgnoringCaseElseZero) {
     ui::DataGrid grid;
-    grid.SetColumns({"R", "BarCode", "Description", "Packing", "Cost", "Ctn", "Unit", "Qty", "Total", "COST"});
+    grid.SetColumns(
+        {"R", "BarCode", "Description", "Packing", "Cost", "Ctn", "Unit", "Qty", "Total", "COST"});
     EXPECT_EQ(ui::GridColumnIndex(grid, "cost"), 9);
     EXPECT_EQ(ui::GridColumnIndex(grid, "Cost"), 9);
     EXPECT_EQ(ui::GridColumnIndex(grid, "barcode"), 1);
@@ -162,13 +167,14 @@ TEST(TextBeforeDot, CharactersBeforeTheFirstDot) {
         const char* in;
         const char* out;
     };
-    const Case cases[] = {{"12.50", "12"}, {"abc", "abc"}, {".5", ""}, {"", ""}, {"1.2.3", "1"}, {"7.", "7"}};
+    const Case cases[] = {{"12.50", "12"}, {"abc", "abc"}, {".5", ""},
+                          {"", ""},        {"1.2.3", "1"}, {"7.", "7"}};
     for (const auto& c : cases) EXPECT_EQ(ui::TextBeforeDot(c.in), c.out) << c.in;
 }
 
 // A window with one control of each kind.
 class SampleWindow : public core::SessionWindow {
-public:
+  public:
     explicit SampleWindow(core::Session& s) : core::SessionWindow(s) {}
     ui::TextBox txtName{this, "txtName"};
     ui::NumberBox txtCost{this, "txtCost"};
@@ -189,7 +195,8 @@ TEST_F(RoutinesTest, ClearFormEmptiesAddItemListsAndKeepsBoundRows) {
     session.MainConnectionString = "Provider=sqloledb;Data Source=local";
     session.MainConnection = std::move(db);
 
-    ui::FillCombo(w.cboDepartment, *session.MainConnection, "SELECT DepartmentID, DepartmentName FROM Department");
+    ui::FillCombo(w.cboDepartment, *session.MainConnection,
+                  "SELECT DepartmentID, DepartmentName FROM Department");
     w.cboDepartment.ChooseRow(2);
     ui::FillGrid(w.grid, *session.MainConnection, "SELECT * FROM Department");
     core::SetAdodcConnections(w, session);

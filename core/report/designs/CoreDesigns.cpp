@@ -21,8 +21,9 @@ void BarCodeReport(Design& d) {
                   Num("Price", "Price", 12)})
         .GroupBy(By("DepartmentName", "Department: ", {Count("ItemCount", "Items")}, ""))
         .Totals({Count("TotalItems", "Items")}, "All Departments")
-        .StoredQuery("SELECT BARCODE, Description, Price, DepartmentName FROM ItemView "
-                     "ORDER BY DepartmentName, Description");
+        .StoredQuery(
+            "SELECT BARCODE, Description, Price, DepartmentName FROM ItemView "
+            "ORDER BY DepartmentName, Description");
 }
 
 // The department purchase-sale margin sheet: one line per department group
@@ -33,17 +34,19 @@ void BarCodeReport(Design& d) {
 void MarginReport(Design& d) {
     Column margin = Num("PerDay", "Margin %", 11);
     d.Text("ShopName", Place::ReportHeader)
-        .Text("Title", Place::ReportHeader, "Department Wise Purchase - Sale Margin Report", Style::Title)
+        .Text("Title", Place::ReportHeader, "Department Wise Purchase - Sale Margin Report",
+              Style::Title)
         .Text("DateRange", Place::PageHeader)
         .Columns({Txt("DepartmentName", "Department", 22), Num("CashSale", "Purchase"),
-                  Num("CreditSale", "Opening"), Num("ReturnSale", "Closing"), Num("CrBiills", "Sale"),
-                  Num("TNetSale", "Target Cost"), margin})
+                  Num("CreditSale", "Opening"), Num("ReturnSale", "Closing"),
+                  Num("CrBiills", "Sale"), Num("TNetSale", "Target Cost"), margin})
         .GroupBy(By("Types", "Position ",
                     {Sum("CashSale", "TypeCashSale"), Sum("CreditSale", "TypeCreditSale"),
                      Sum("ReturnSale", "TypeReturnSale"), Sum("CrBiills", "TypeCrBiills"),
                      Sum("TNetSale", "TypeTNetSale")},
                     "Total", Order::Original))
-        .Totals({Sum("CashSale"), Sum("CreditSale"), Sum("ReturnSale"), Sum("CrBiills"), Sum("TNetSale")});
+        .Totals({Sum("CashSale"), Sum("CreditSale"), Sum("ReturnSale"), Sum("CrBiills"),
+                 Sum("TNetSale")});
     d.SuppressSection("GroupHeader1");
 }
 

@@ -1,6 +1,5 @@
-#include "core/sql/dialect/Translator.h"
-
 #include "core/sql/DbError.h"
+#include "core/sql/dialect/Translator.h"
 
 namespace sql::dialect {
 
@@ -11,7 +10,8 @@ std::string DatabaseName(const Tokens& t, std::size_t i) {
     if (t[i].kind == TK::Variable) Unsupported("a variable as database name");
     if (!t[i].IsIdent()) Syntax(t, i);
     const std::string& n = t[i].text;
-    if (n.empty() || n.find_first_of("/\\:") != std::string::npos || n.find("..") != std::string::npos)
+    if (n.empty() || n.find_first_of("/\\:") != std::string::npos ||
+        n.find("..") != std::string::npos)
         throw DbError("Invalid database name '" + n + "'.");
     return n;
 }
@@ -41,7 +41,8 @@ Translation TranslateIf(const Tokens& t, Ctx& ctx) {
         std::size_t open = i + 1;
         std::size_t close = condEnd - 1;
         if (!(open + 1 < close && t[open + 1].Is("select"))) Syntax(t, open + 1);
-        tr.condition = std::string("SELECT ") + (negate ? "NOT " : "") + "EXISTS (" + x.Select(open + 1, close) + ")";
+        tr.condition = std::string("SELECT ") + (negate ? "NOT " : "") + "EXISTS (" +
+                       x.Select(open + 1, close) + ")";
     } else {
         tr.condition = "SELECT CASE WHEN " + x.Expr(1, condEnd).text + " THEN 1 ELSE 0 END";
     }
@@ -49,8 +50,10 @@ Translation TranslateIf(const Tokens& t, Ctx& ctx) {
     SplitInto(t, condEnd, bodyEnd, tr.thenBody);
     std::size_t j = bodyEnd;
     if (j < t.size() && t[j].kind == TK::Semicolon) ++j;
-    if (j < t.size() && t[j].Is("else")) SplitInto(t, j + 1, t.size(), tr.elseBody);
-    else if (j != t.size()) Syntax(t, j);
+    if (j < t.size() && t[j].Is("else"))
+        SplitInto(t, j + 1, t.size(), tr.elseBody);
+    else if (j != t.size())
+        Syntax(t, j);
     return tr;
 }
 
@@ -64,7 +67,8 @@ Translation TranslateUse(const Tokens& t, Ctx&) {
 }
 
 Translation TranslateBackup(const Tokens& t, Ctx&) {
-    if (t.size() < 2 || !t[1].Is("database")) Unsupported("BACKUP " + (t.size() > 1 ? Upper(t[1].text) : ""));
+    if (t.size() < 2 || !t[1].Is("database"))
+        Unsupported("BACKUP " + (t.size() > 1 ? Upper(t[1].text) : ""));
     translated::Backup tr;
     tr.database = DatabaseName(t, 2);
     std::size_t to = FindWord(t, 3, t.size(), "to");
@@ -77,7 +81,8 @@ Translation TranslateBackup(const Tokens& t, Ctx&) {
 }
 
 Translation TranslateRestore(const Tokens& t, Ctx&) {
-    if (t.size() < 2 || !t[1].Is("database")) Unsupported("RESTORE " + (t.size() > 1 ? Upper(t[1].text) : ""));
+    if (t.size() < 2 || !t[1].Is("database"))
+        Unsupported("RESTORE " + (t.size() > 1 ? Upper(t[1].text) : ""));
     translated::Restore tr;
     tr.database = DatabaseName(t, 2);
     std::size_t from = FindWord(t, 3, t.size(), "from");
@@ -87,9 +92,10 @@ Translation TranslateRestore(const Tokens& t, Ctx&) {
 }
 
 Translation TranslateSet(const Tokens& t, Ctx&) {
-    if (t.size() >= 2 && IsWordIn(t[1], {"nocount", "ansi_nulls", "quoted_identifier", "ansi_padding", "ansi_warnings",
-                                         "arithabort", "xact_abort", "identity_insert", "concat_null_yields_null",
-                                         "numeric_roundabort", "lock_timeout"}))
+    if (t.size() >= 2 &&
+        IsWordIn(t[1], {"nocount", "ansi_nulls", "quoted_identifier", "ansi_padding",
+                        "ansi_warnings", "arithabort", "xact_abort", "identity_insert",
+                        "concat_null_yields_null", "numeric_roundabort", "lock_timeout"}))
         return translated::Noop{};
     if (t.size() >= 3 && t[1].Is("dateformat") && t[2].Is("mdy")) return translated::Noop{};
     Unsupported("SET " + (t.size() > 1 ? t[1].text : std::string()));

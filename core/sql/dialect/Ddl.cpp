@@ -1,10 +1,9 @@
-#include "core/sql/dialect/Translator.h"
-
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/sql/DbError.h"
 #include "core/sql/DateText.h"
+#include "core/sql/DbError.h"
+#include "core/sql/dialect/Translator.h"
 
 namespace sql::dialect {
 
@@ -23,7 +22,10 @@ struct ColumnDef {
 // Skips "WITH (...)", "ON [PRIMARY]", "TEXTIMAGE_ON [PRIMARY]", CLUSTERED ...
 std::size_t SkipStorage(const Tokens& t, std::size_t i, std::size_t e) {
     while (i < e) {
-        if (IsWordIn(t[i], {"clustered", "nonclustered"})) { ++i; continue; }
+        if (IsWordIn(t[i], {"clustered", "nonclustered"})) {
+            ++i;
+            continue;
+        }
         if ((t[i].Is("on") || t[i].Is("textimage_on")) && i + 1 < e && t[i + 1].IsIdent() &&
             (EqualsNoCase(t[i + 1].text, "primary") || t[i].Is("textimage_on"))) {
             i += 2;
@@ -42,7 +44,8 @@ std::size_t SkipStorage(const Tokens& t, std::size_t i, std::size_t e) {
     return i;
 }
 
-std::string DefaultValue(const Tokens& t, std::size_t& i, std::size_t e, Ctx& ctx, const std::string& declType) {
+std::string DefaultValue(const Tokens& t, std::size_t& i, std::size_t e, Ctx& ctx,
+                         const std::string& declType) {
     std::size_t b = i;
     if (i < e && t[i].kind == TK::LParen) {
         i = MatchParen(t, i, e) + 1;
@@ -59,7 +62,8 @@ std::string DefaultValue(const Tokens& t, std::size_t& i, std::size_t e, Ctx& ct
     while (se - sb >= 3 && t[sb].kind == TK::LParen && t[se - 1].kind == TK::RParen) ++sb, --se;
     Xl x(t, ctx);
     StoreRule rule = StoreRuleOf(declType);
-    if (rule.kind == StoreRule::Kind::Date && rule.date != 't') return "DEFAULT (" + WriteValue(t, sb, se, x, rule).text + ")";
+    if (rule.kind == StoreRule::Kind::Date && rule.date != 't')
+        return "DEFAULT (" + WriteValue(t, sb, se, x, rule).text + ")";
     if (rule.kind != StoreRule::Kind::None) {
         Written w = WriteValue(t, sb, se, x, rule);
         if (w.text.rfind("bo_store(", 0) != 0) {
@@ -94,16 +98,20 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
         Xl x(t, ctx);
         Typed tx = x.Expr(i, xe);
         std::string expr = tx.text;
-        if (!(expr.size() > 1 && expr.front() == '(' && expr.back() == ')')) expr = "(" + expr + ")";
+        if (!(expr.size() > 1 && expr.front() == '(' && expr.back() == ')'))
+            expr = "(" + expr + ")";
         // The column's declared type gives it the affinity of its values: a
         // quoted number compared with a numeric computed column converts to
         // a number, as SQL Server converts it ("float" keeps reals real; a
         // NUMERIC column would turn 50.0 into the integer 50). A text one
         // compares as the text columns do.
         std::string type;
-        if (tx.type == ColumnType::Integer) type = " int";
-        else if (tx.type == ColumnType::Number) type = " float";
-        else if (tx.type == ColumnType::Text) type = " varchar COLLATE " + std::string(kTextCollation);
+        if (tx.type == ColumnType::Integer)
+            type = " int";
+        else if (tx.type == ColumnType::Number)
+            type = " float";
+        else if (tx.type == ColumnType::Text)
+            type = " varchar COLLATE " + std::string(kTextCollation);
         d.sql = out + type + " AS " + expr + ((persisted && !inAlter) ? " STORED" : " VIRTUAL");
         return d;
     }
@@ -112,9 +120,20 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
     std::vector<std::string> cons;
     while (i < e) {
         const Token& k = t[i];
-        if (k.Is("null")) { cons.push_back("NULL"); ++i; continue; }
-        if (k.Is("not") && i + 1 < e && t[i + 1].Is("null")) { cons.push_back("NOT NULL"); i += 2; continue; }
-        if (k.Is("not") && i + 2 < e && t[i + 1].Is("for") && t[i + 2].Is("replication")) { i += 3; continue; }
+        if (k.Is("null")) {
+            cons.push_back("NULL");
+            ++i;
+            continue;
+        }
+        if (k.Is("not") && i + 1 < e && t[i + 1].Is("null")) {
+            cons.push_back("NOT NULL");
+            i += 2;
+            continue;
+        }
+        if (k.Is("not") && i + 2 < e && t[i + 1].Is("for") && t[i + 2].Is("replication")) {
+            i += 3;
+            continue;
+        }
         if (k.Is("identity")) {
             d.identity = true;
             ++i;
@@ -138,11 +157,29 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
             cons.push_back(pk);
             continue;
         }
-        if (k.Is("unique")) { cons.push_back("UNIQUE"); i = SkipStorage(t, i + 1, e); continue; }
-        if (k.Is("constraint") && i + 1 < e) { cons.push_back("CONSTRAINT " + QName(t[i + 1].text)); i += 2; continue; }
-        if (k.Is("default")) { ++i; cons.push_back(DefaultValue(t, i, e, ctx, mt.sql)); continue; }
-        if (k.Is("collate") && i + 1 < e) { i += 2; continue; }
-        if (IsWordIn(k, {"rowguidcol", "sparse", "filestream"})) { ++i; continue; }
+        if (k.Is("unique")) {
+            cons.push_back("UNIQUE");
+            i = SkipStorage(t, i + 1, e);
+            continue;
+        }
+        if (k.Is("constraint") && i + 1 < e) {
+            cons.push_back("CONSTRAINT " + QName(t[i + 1].text));
+            i += 2;
+            continue;
+        }
+        if (k.Is("default")) {
+            ++i;
+            cons.push_back(DefaultValue(t, i, e, ctx, mt.sql));
+            continue;
+        }
+        if (k.Is("collate") && i + 1 < e) {
+            i += 2;
+            continue;
+        }
+        if (IsWordIn(k, {"rowguidcol", "sparse", "filestream"})) {
+            ++i;
+            continue;
+        }
         if (k.Is("check") && i + 1 < e && t[i + 1].kind == TK::LParen) {
             std::size_t close = MatchParen(t, i + 1, e);
             Xl x(t, ctx);
@@ -160,9 +197,12 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
             while (j + 1 < e && t[j].Is("on") && IsWordIn(t[j + 1], {"delete", "update"})) {
                 std::size_t s = j;
                 j += 2;
-                if (j < e && t[j].Is("no")) j += 2;
-                else if (j < e && t[j].Is("set")) j += 2;
-                else ++j;
+                if (j < e && t[j].Is("no"))
+                    j += 2;
+                else if (j < e && t[j].Is("set"))
+                    j += 2;
+                else
+                    ++j;
                 ref += " " + Render(t, s, j);
             }
             cons.push_back(ref);
@@ -243,19 +283,23 @@ Translation TranslateCreateTable(const Tokens& t, Ctx& ctx) {
     const ColumnDef* ident = nullptr;
     for (auto& c : cols)
         if (c.identity) {
-            if (ident) throw DbError("Multiple identity columns specified for table '" + table + "'.");
+            if (ident)
+                throw DbError("Multiple identity columns specified for table '" + table + "'.");
             ident = &c;
         }
     if (ident) {
         bool pkElsewhere = false;
         for (auto& c : cols)
             if (c.primaryKey && !c.identity) pkElsewhere = true;
-        if (!pkCols.empty() && !(pkCols.size() == 1 && EqualsNoCase(pkCols[0], ident->name))) pkElsewhere = true;
+        if (!pkCols.empty() && !(pkCols.size() == 1 && EqualsNoCase(pkCols[0], ident->name)))
+            pkElsewhere = true;
         if (pkElsewhere) Unsupported("an IDENTITY column outside the table's primary key");
-        if (pkConstraintIndex != std::string::npos) constraints.erase(constraints.begin() + pkConstraintIndex);
+        if (pkConstraintIndex != std::string::npos)
+            constraints.erase(constraints.begin() + pkConstraintIndex);
         if (ident->seed != 1) tr.identitySeed = ident->seed;
     }
-    std::string sql = std::string("CREATE TABLE ") + (ifNotExists ? "IF NOT EXISTS " : "") + QName(table) + " (";
+    std::string sql =
+        std::string("CREATE TABLE ") + (ifNotExists ? "IF NOT EXISTS " : "") + QName(table) + " (";
     bool first = true;
     for (auto& c : cols) {
         sql += (first ? "" : ", ") + c.sql;
@@ -293,11 +337,14 @@ Translation TranslateAlterTable(const Tokens& t, Ctx& ctx) {
                     cname = "UQ_" + table;
                     for (auto [cb, ce] : SplitCommas(t, lb + 1, k - 1)) cname += "_" + t[cb].text;
                 }
-                tr.sql.push_back("CREATE UNIQUE INDEX " + QName(cname) + " ON " + QName(table) + " " + list);
+                tr.sql.push_back("CREATE UNIQUE INDEX " + QName(cname) + " ON " + QName(table) +
+                                 " " + list);
                 continue;
             }
-            if (IsWordIn(t[k], {"default", "check", "foreign"})) Unsupported("ALTER TABLE ADD CONSTRAINT ... " + Upper(t[k].text));
-            tr.sql.push_back("ALTER TABLE " + QName(table) + " ADD COLUMN " + ReadColumnDef(t, k, e, ctx, true).sql);
+            if (IsWordIn(t[k], {"default", "check", "foreign"}))
+                Unsupported("ALTER TABLE ADD CONSTRAINT ... " + Upper(t[k].text));
+            tr.sql.push_back("ALTER TABLE " + QName(table) + " ADD COLUMN " +
+                             ReadColumnDef(t, k, e, ctx, true).sql);
         }
         return tr;
     }
@@ -328,11 +375,14 @@ Translation TranslateCreateView(const Tokens& t, Ctx& ctx, std::size_t nameAt, b
     std::string view = ObjectName(t, i, t.size());
     std::string cols;
     if (i < t.size() && t[i].kind == TK::LParen) cols = " " + ColumnList(t, i, t.size());
-    while (i + 1 < t.size() && t[i].Is("with") && IsWordIn(t[i + 1], {"schemabinding", "encryption", "view_metadata"})) i += 2;
+    while (i + 1 < t.size() && t[i].Is("with") &&
+           IsWordIn(t[i + 1], {"schemabinding", "encryption", "view_metadata"}))
+        i += 2;
     if (i >= t.size() || !t[i].Is("as")) Syntax(t, i);
     ++i;
     std::size_t end = t.size();
-    if (end >= 3 && t[end - 3].Is("with") && t[end - 2].Is("check") && t[end - 1].Is("option")) end -= 3;
+    if (end >= 3 && t[end - 3].Is("with") && t[end - 2].Is("check") && t[end - 1].Is("option"))
+        end -= 3;
     Xl x(t, ctx);
     translated::CreateView tr;
     tr.view = view;
@@ -345,7 +395,10 @@ Translation TranslateCreateView(const Tokens& t, Ctx& ctx, std::size_t nameAt, b
 Translation TranslateCreateIndex(const Tokens& t, Ctx& ctx) {
     std::size_t i = 1;
     bool unique = false;
-    if (t[i].Is("unique")) { unique = true; ++i; }
+    if (t[i].Is("unique")) {
+        unique = true;
+        ++i;
+    }
     while (i < t.size() && IsWordIn(t[i], {"clustered", "nonclustered"})) ++i;
     if (i >= t.size() || !t[i].Is("index")) Syntax(t, i);
     ++i;
@@ -359,7 +412,8 @@ Translation TranslateCreateIndex(const Tokens& t, Ctx& ctx) {
         i = MatchParen(t, i + 1, t.size()) + 1;
     i = SkipStorage(t, i, t.size());
     if (i != t.size()) Syntax(t, i);
-    return Simple(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QName(name) + " ON " + QName(table) + " " + list,
+    return Simple(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QName(name) +
+                      " ON " + QName(table) + " " + list,
                   true);
 }
 
@@ -403,7 +457,8 @@ Translation TranslateCreate(const Tokens& t, Ctx& ctx) {
     if (t.size() <= 1) Unsupported("the statement " + Upper(t[0].text));
     if (t[1].Is("table")) return TranslateCreateTable(t, ctx);
     if (t[1].Is("view")) return TranslateCreateView(t, ctx, 2, false);
-    if (IsWordIn(t[1], {"unique", "clustered", "nonclustered", "index"})) return TranslateCreateIndex(t, ctx);
+    if (IsWordIn(t[1], {"unique", "clustered", "nonclustered", "index"}))
+        return TranslateCreateIndex(t, ctx);
     Unsupported("CREATE " + Upper(t[1].text));
 }
 
@@ -420,8 +475,8 @@ namespace sql {
 
 using namespace dialect;
 
-std::string RedefineColumn(std::string_view createSql, std::string_view column, std::string_view columnDef,
-                           std::string_view newName) {
+std::string RedefineColumn(std::string_view createSql, std::string_view column,
+                           std::string_view columnDef, std::string_view newName) {
     Tokens t = Tokenize(createSql);
     std::size_t i = 0;
     while (i < t.size() && t[i].kind != TK::LParen) ++i;

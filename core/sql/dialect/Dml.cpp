@@ -1,12 +1,11 @@
-#include "core/sql/dialect/Translator.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 
-#include "core/sql/DbError.h"
 #include "core/sql/DateText.h"
+#include "core/sql/DbError.h"
+#include "core/sql/dialect/Translator.h"
 
 namespace sql::dialect {
 
@@ -39,17 +38,23 @@ std::vector<TableRef> FromRefs(const Tokens& t, std::size_t b, std::size_t e) {
             ++depth;
             continue;
         }
-        if (t[i].kind == TK::RParen) { --depth; continue; }
+        if (t[i].kind == TK::RParen) {
+            --depth;
+            continue;
+        }
         if (depth) continue;
-        if (t[i].kind == TK::Comma || t[i].Is("join")) { expect = true; continue; }
+        if (t[i].kind == TK::Comma || t[i].Is("join")) {
+            expect = true;
+            continue;
+        }
         if (expect && t[i].IsIdent()) {
             std::size_t j = i;
             TableRef r;
             r.table = ObjectName(t, j, e);
             if (j < e && t[j].Is("as")) ++j;
             if (j < e && t[j].IsIdent() &&
-                !IsWordIn(t[j], {"inner", "left", "right", "full", "cross", "join", "on", "where", "outer", "with",
-                                 "group", "order", "having", "union"}))
+                !IsWordIn(t[j], {"inner", "left", "right", "full", "cross", "join", "on", "where",
+                                 "outer", "with", "group", "order", "having", "union"}))
                 r.alias = t[j].text;
             refs.push_back(r);
             expect = false;
@@ -126,14 +131,17 @@ bool LiteralScalar(const Tokens& t, std::size_t b, std::size_t e, StoreScalar& v
 
 std::string LiteralText(const StoreScalar& v) {
     switch (v.kind) {
-        case StoreScalar::Kind::Null: return "NULL";
-        case StoreScalar::Kind::Integer: return std::to_string(v.i);
+        case StoreScalar::Kind::Null:
+            return "NULL";
+        case StoreScalar::Kind::Integer:
+            return std::to_string(v.i);
         case StoreScalar::Kind::Real: {
             char b[64];
             auto r = std::to_chars(b, b + sizeof b, v.d);
             return std::string(b, r.ptr);
         }
-        case StoreScalar::Kind::Text: return QuoteText(v.text);
+        case StoreScalar::Kind::Text:
+            return QuoteText(v.text);
     }
     return "NULL";
 }
@@ -181,12 +189,14 @@ std::string StoreCall(const std::string& value, const StoreRule& rule) {
 Translation TranslateSelect(const Tokens& t, Ctx& ctx) {
     std::size_t from = FindWord(t, 0, t.size(), "from");
     std::size_t into = FindWord(t, 0, from, "into");
-    std::size_t union_ = std::min({FindWord(t, 0, t.size(), "union"), FindWord(t, 0, t.size(), "except"),
-                                   FindWord(t, 0, t.size(), "intersect")});
+    std::size_t union_ =
+        std::min({FindWord(t, 0, t.size(), "union"), FindWord(t, 0, t.size(), "except"),
+                  FindWord(t, 0, t.size(), "intersect")});
     if (into < from && into < union_) {
         std::size_t j = into + 1;
         std::string target = ObjectName(t, j, t.size());
-        if (!target.empty() && target[0] == '#') Unsupported("SELECT ... INTO a temporary table " + target);
+        if (!target.empty() && target[0] == '#')
+            Unsupported("SELECT ... INTO a temporary table " + target);
         Tokens rest(t.begin(), t.begin() + into);
         rest.insert(rest.end(), t.begin() + j, t.end());
         Ctx c2{ctx.cat, ctx.tables};
@@ -222,7 +232,10 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
     bool skipped = false;
     if (!listed && ti && !ti->isView) {
         for (auto& c : ti->columns) {
-            if (c.generated || c.identity) { skipped = true; continue; }
+            if (c.generated || c.identity) {
+                skipped = true;
+                continue;
+            }
             cols.push_back(c.name);
         }
     }
@@ -266,14 +279,17 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
             out += (firstRow ? "" : ", ") + row + ")";
             firstRow = false;
             j = close + 1;
-            if (j < t.size() && t[j].kind == TK::Comma) ++j;
-            else if (j < t.size()) Syntax(t, j);
+            if (j < t.size() && t[j].kind == TK::Comma)
+                ++j;
+            else if (j < t.size())
+                Syntax(t, j);
         }
         translated::Sql tr{{std::move(out)}, false};
         if (!params.empty()) tr.params.push_back(std::move(params));
         return tr;
     }
-    if (i + 1 < t.size() && t[i].Is("default") && t[i + 1].Is("values")) return Simple(out + " DEFAULT VALUES");
+    if (i + 1 < t.size() && t[i].Is("default") && t[i + 1].Is("values"))
+        return Simple(out + " DEFAULT VALUES");
     if (i < t.size() && (t[i].Is("select") || t[i].kind == TK::LParen)) {
         std::string select = x.Select(i, t.size());
         if (!anyRule) return Simple(out + " " + select);
@@ -283,9 +299,11 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
         for (std::size_t k = 0; k < cols.size(); ++k) {
             std::string c = "bo_c" + std::to_string(k);
             names += (k ? ", " : "") + c;
-            values += (k ? ", " : "") + (rules[k].kind == StoreRule::Kind::None ? c : StoreCall(c, rules[k]));
+            values += (k ? ", " : "") +
+                      (rules[k].kind == StoreRule::Kind::None ? c : StoreCall(c, rules[k]));
         }
-        return Simple("WITH bo_src(" + names + ") AS (" + select + ") " + out + " SELECT " + values + " FROM bo_src");
+        return Simple("WITH bo_src(" + names + ") AS (" + select + ") " + out + " SELECT " +
+                      values + " FROM bo_src");
     }
     if (i < t.size() && IsWordIn(t[i], {"exec", "execute"})) Unsupported("INSERT ... EXEC");
     Syntax(t, i);
@@ -313,7 +331,8 @@ std::vector<Assign> ReadAssignments(const Tokens& t, std::size_t b, std::size_t 
             k += 2;
         }
         if (k >= ae || !t[k].IsOp("=")) {
-            if (k < ae && t[k].kind == TK::Op) Unsupported("compound assignment " + t[k].text + "=");
+            if (k < ae && t[k].kind == TK::Op)
+                Unsupported("compound assignment " + t[k].text + "=");
             Syntax(t, k);
         }
         Assign a;
@@ -433,13 +452,15 @@ Translation TranslateDelete(const Tokens& t, Ctx& ctx) {
     std::string fromText = x.Expr(from + 1, where).text;
     std::string whereText = where < t.size() ? x.Expr(where + 1, t.size()).text : "";
     if (!ref) {
-        std::string out = "DELETE FROM " + QName(target) + " WHERE EXISTS (SELECT 1 FROM " + fromText;
+        std::string out =
+            "DELETE FROM " + QName(target) + " WHERE EXISTS (SELECT 1 FROM " + fromText;
         if (!whereText.empty()) out += " WHERE " + whereText;
         return Simple(out + ")");
     }
     if (ref->table.empty()) Unsupported("DELETE from a derived table");
     std::string refName = QName(ref->alias.empty() ? ref->table : ref->alias);
-    std::string out = "DELETE FROM " + QName(ref->table) + " WHERE rowid IN (SELECT " + refName + ".rowid FROM " + fromText;
+    std::string out = "DELETE FROM " + QName(ref->table) + " WHERE rowid IN (SELECT " + refName +
+                      ".rowid FROM " + fromText;
     if (!whereText.empty()) out += " WHERE " + whereText;
     return Simple(out + ")");
 }
@@ -453,7 +474,8 @@ Translation TranslateTruncate(const Tokens& t, Ctx& ctx) {
     const TableInfo* ti = ctx.cat.FindTable(table);
     if (ti)
         for (auto& c : ti->columns)
-            if (c.identity) tr.sql.push_back("DELETE FROM sqlite_sequence WHERE name = " + QuoteText(ti->name));
+            if (c.identity)
+                tr.sql.push_back("DELETE FROM sqlite_sequence WHERE name = " + QuoteText(ti->name));
     return tr;
 }
 

@@ -1,11 +1,10 @@
-#include "core/sql/dialect/Translator.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "core/sql/DateText.h"
 #include "core/sql/DbError.h"
+#include "core/sql/dialect/Translator.h"
 
 namespace sql::dialect {
 
@@ -44,15 +43,16 @@ void CollectTables(const Tokens& t, Ctx& ctx) {
         if (i > 0 && t[i - 1].kind == TK::Dot && !(i >= 2 && IsDbo(t[i - 2]))) continue;
         if (IsDbo(t[i])) continue;
         const TableInfo* ti = ctx.cat.FindTable(t[i].text);
-        if (ti && std::find(ctx.tables.begin(), ctx.tables.end(), ti) == ctx.tables.end()) ctx.tables.push_back(ti);
+        if (ti && std::find(ctx.tables.begin(), ctx.tables.end(), ti) == ctx.tables.end())
+            ctx.tables.push_back(ti);
     }
 }
 
 namespace {
 
 bool IsCompare(const Item& it) {
-    return it.kind == Item::Op &&
-           (it.text == "=" || it.text == "<>" || it.text == "<" || it.text == ">" || it.text == "<=" || it.text == ">=");
+    return it.kind == Item::Op && (it.text == "=" || it.text == "<>" || it.text == "<" ||
+                                   it.text == ">" || it.text == "<=" || it.text == ">=");
 }
 
 }  // namespace
@@ -70,8 +70,10 @@ std::string Xl::Select(std::size_t b, std::size_t e) {
     int depth = 0;
     std::size_t start = b;
     for (std::size_t i = b; i < e; ++i) {
-        if (t_[i].kind == TK::LParen) ++depth;
-        else if (t_[i].kind == TK::RParen) --depth;
+        if (t_[i].kind == TK::LParen)
+            ++depth;
+        else if (t_[i].kind == TK::RParen)
+            --depth;
         else if (depth == 0 && IsWordIn(t_[i], {"union", "except", "intersect"})) {
             members.emplace_back(start, i);
             std::size_t j = i + 1;
@@ -144,7 +146,8 @@ std::string Xl::Member(std::size_t b, std::size_t e, bool alone) {
         if (i + 1 < e && t_[i].Is("with") && t_[i + 1].Is("ties")) Unsupported("TOP ... WITH TIES");
         if (!limit.empty() && !alone) Unsupported("TOP inside a UNION");
     }
-    if (FindWord(t_, i, e, "into") < FindWord(t_, i, e, "from")) Unsupported("SELECT ... INTO inside a statement");
+    if (FindWord(t_, i, e, "into") < FindWord(t_, i, e, "from"))
+        Unsupported("SELECT ... INTO inside a statement");
     std::string body = i < e ? Body(i, e, true, top) : "";
     std::string out = head + " " + body;
     if (!limit.empty()) out += " LIMIT " + limit;
@@ -193,7 +196,8 @@ std::string Xl::List(std::size_t b, std::size_t e, bool order, bool selectList, 
             tail = " " + Upper(t_[xe - 1].text);
             --xe;
         }
-        if (selectList && ie - ib >= 3 && (t_[ib].IsIdent() || t_[ib].kind == TK::String) && t_[ib + 1].IsOp("=")) {
+        if (selectList && ie - ib >= 3 && (t_[ib].IsIdent() || t_[ib].kind == TK::String) &&
+            t_[ib + 1].IsOp("=")) {
             // SELECT Total = SUM(x): T-SQL's alias form
             Typed x = Expr(ib + 2, ie);
             std::string v = viewColumns ? ViewColumn(x, ib + 2, ie, true) : x.text;
@@ -222,10 +226,14 @@ std::string Xl::Body(std::size_t b, std::size_t e, bool selectList, bool viewCol
     std::vector<std::size_t> marks;
     int depth = 0;
     for (std::size_t k = b; k + 1 < e; ++k) {
-        if (t_[k].kind == TK::LParen) ++depth;
-        else if (t_[k].kind == TK::RParen) --depth;
-        else if (depth == 0 && (t_[k].Is("group") || t_[k].Is("order")) && t_[k + 1].Is("by")) marks.push_back(k);
-        else if (depth == 0 && t_[k].Is("having")) marks.push_back(k);
+        if (t_[k].kind == TK::LParen)
+            ++depth;
+        else if (t_[k].kind == TK::RParen)
+            --depth;
+        else if (depth == 0 && (t_[k].Is("group") || t_[k].Is("order")) && t_[k + 1].Is("by"))
+            marks.push_back(k);
+        else if (depth == 0 && t_[k].Is("having"))
+            marks.push_back(k);
     }
     std::size_t first = marks.empty() ? e : marks[0];
     std::string out;
@@ -255,7 +263,8 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
     auto parts = SplitCommas(t_, open + 1, close);
     auto args = [&](std::size_t from) {
         std::vector<Typed> r;
-        for (std::size_t k = from; k < parts.size(); ++k) r.push_back(Expr(parts[k].first, parts[k].second));
+        for (std::size_t k = from; k < parts.size(); ++k)
+            r.push_back(Expr(parts[k].first, parts[k].second));
         return r;
     };
     auto join = [](const std::vector<Typed>& a) {
@@ -263,7 +272,9 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
         for (std::size_t k = 0; k < a.size(); ++k) r += (k ? ", " : "") + a[k].text;
         return r;
     };
-    auto firstType = [](const std::vector<Typed>& a) { return a.empty() ? ColumnType::Unknown : a[0].type; };
+    auto firstType = [](const std::vector<Typed>& a) {
+        return a.empty() ? ColumnType::Unknown : a[0].type;
+    };
     // Dates are stored as "YYYY-MM-DD HH:MM:SS": over a date column, the
     // parts of a date are pieces of its text (NULL stays NULL).
     // dateColumn: [b, e) names a date column; its text, else "".
@@ -282,8 +293,8 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
         int from = 0, width = 0;
     };
     auto datePart = [&](std::size_t b, std::size_t e) -> DatePiece {
-        if (e < b + 4 || !IsWordIn(t_[b], {"year", "month", "day"}) || t_[b + 1].kind != TK::LParen ||
-            MatchParen(t_, b + 1, e) != e - 1)
+        if (e < b + 4 || !IsWordIn(t_[b], {"year", "month", "day"}) ||
+            t_[b + 1].kind != TK::LParen || MatchParen(t_, b + 1, e) != e - 1)
             return {};
         std::string c = dateColumn(b + 2, e - 1);
         if (c.empty()) return {};
@@ -294,27 +305,30 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
     auto varcharLength = [&](std::size_t b, std::size_t e) -> long long {
         if (b >= e || !IsWordIn(t_[b], {"varchar", "nvarchar"})) return -1;
         if (e == b + 1) return 30;
-        if (e == b + 4 && t_[b + 1].kind == TK::LParen && t_[b + 2].kind == TK::Number && t_[b + 3].kind == TK::RParen)
+        if (e == b + 4 && t_[b + 1].kind == TK::LParen && t_[b + 2].kind == TK::Number &&
+            t_[b + 3].kind == TK::RParen)
             return std::atoll(t_[b + 2].text.c_str());
         return -1;
     };
     if ((name == "year" || name == "month" || name == "day") && parts.size() == 1) {
         DatePiece p = datePart(n, close + 1);
         if (!p.column.empty())
-            return {"CAST(substr(" + p.column + ", " + std::to_string(p.from) + ", " + std::to_string(p.width) +
-                        ") AS INTEGER)",
+            return {"CAST(substr(" + p.column + ", " + std::to_string(p.from) + ", " +
+                        std::to_string(p.width) + ") AS INTEGER)",
                     ColumnType::Integer};
     }
     if (name == "right" && parts.size() == 2 && parts[1].second == parts[1].first + 1 &&
         t_[parts[1].first].kind == TK::Number && t_[parts[1].first].text == "2") {
         // RIGHT('0' + CAST(MONTH(d) AS varchar(n)), 2): the month's two digits
         auto [b, e] = parts[0];
-        if (e > b + 4 && t_[b].kind == TK::String && t_[b].text == "0" && t_[b + 1].IsOp("+") && t_[b + 2].Is("cast") &&
-            t_[b + 3].kind == TK::LParen && MatchParen(t_, b + 3, e) == e - 1) {
+        if (e > b + 4 && t_[b].kind == TK::String && t_[b].text == "0" && t_[b + 1].IsOp("+") &&
+            t_[b + 2].Is("cast") && t_[b + 3].kind == TK::LParen &&
+            MatchParen(t_, b + 3, e) == e - 1) {
             std::size_t as = FindWord(t_, b + 4, e - 1, "as");
             DatePiece p = as < e - 1 ? datePart(b + 4, as) : DatePiece{};
             if (!p.column.empty() && p.width == 2 && varcharLength(as + 1, e - 1) >= 2)
-                return {"substr(" + p.column + ", " + std::to_string(p.from) + ", 2)", ColumnType::Text};
+                return {"substr(" + p.column + ", " + std::to_string(p.from) + ", 2)",
+                        ColumnType::Text};
         }
     }
     if (name == "substring" && parts.size() == 3) {
@@ -325,7 +339,9 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
                    t_[r.first].text.find_first_not_of("0123456789") == std::string::npos;
         };
         auto a = args(0);
-        return {std::string(plainCount(parts[1]) && plainCount(parts[2]) ? "substr(" : "bo_substring(") + join(a) + ")",
+        return {std::string(plainCount(parts[1]) && plainCount(parts[2]) ? "substr("
+                                                                         : "bo_substring(") +
+                    join(a) + ")",
                 ColumnType::Text};
     }
     if (name == "left" || name == "right") {
@@ -341,7 +357,8 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
         return {"getdate()", ColumnType::Date};
     if (name == "scope_identity") return {"last_insert_rowid()", ColumnType::Integer};
     if (name == "convert") {
-        if (parts.size() < 2 || parts.size() > 3) throw DbError("CONVERT needs a type and a value.");
+        if (parts.size() < 2 || parts.size() > 3)
+            throw DbError("CONVERT needs a type and a value.");
         std::size_t i = parts[0].first;
         std::string typeText;
         MappedType mt = ReadType(t_, i, parts[0].second, &typeText);
@@ -351,7 +368,8 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
     }
     if (name == "cast") {
         std::size_t as = FindWord(t_, open + 1, close, "as");
-        if (as == close || parts.size() != 1) throw DbError("CAST needs the form CAST(value AS type).");
+        if (as == close || parts.size() != 1)
+            throw DbError("CAST needs the form CAST(value AS type).");
         Typed x = Expr(open + 1, as);
         std::size_t i = as + 1;
         std::string typeText;
@@ -359,20 +377,23 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
         if (i != close) Syntax(t_, i);
         std::string base = typeText.substr(0, typeText.find('('));
         // the text of a date part, straight from the stored date
-        if (DatePiece p = datePart(open + 1, as); !p.column.empty() && varcharLength(as + 1, close) >= p.width) {
-            std::string piece =
-                "substr(" + p.column + ", " + std::to_string(p.from) + ", " + std::to_string(p.width) + ")";
+        if (DatePiece p = datePart(open + 1, as);
+            !p.column.empty() && varcharLength(as + 1, close) >= p.width) {
+            std::string piece = "substr(" + p.column + ", " + std::to_string(p.from) + ", " +
+                                std::to_string(p.width) + ")";
             return {p.width == 4 ? piece : "ltrim(" + piece + ", '0')", ColumnType::Text};
         }
         // a date column as a date type: the stored text, or its day
         if (std::string c = dateColumn(open + 1, as); !c.empty()) {
             std::string have = ctx_.DateBase(t_[as - 1].text);
-            if (base == "date") return {"substr(" + c + ", 1, 10) || ' 00:00:00'", ColumnType::Date};
-            if (base == "datetime" || base == "datetime2" || (base == "smalldatetime" && have != "datetime" && have != "datetime2"))
+            if (base == "date")
+                return {"substr(" + c + ", 1, 10) || ' 00:00:00'", ColumnType::Date};
+            if (base == "datetime" || base == "datetime2" ||
+                (base == "smalldatetime" && have != "datetime" && have != "datetime2"))
                 return {c, ColumnType::Date};
         }
-        static const std::unordered_set<std::string> native{"int",   "integer", "bigint", "smallint",
-                                                             "tinyint", "float", "real"};
+        static const std::unordered_set<std::string> native{
+            "int", "integer", "bigint", "smallint", "tinyint", "float", "real"};
         if (native.count(base)) return {"CAST(" + x.text + " AS " + typeText + ")", mt.type};
         return {"bo_cast(" + x.text + ", " + QuoteText(typeText) + ")", mt.type};
     }
@@ -383,22 +404,30 @@ Typed Xl::Call(std::size_t n, std::size_t open, std::size_t close) {
             throw DbError("Invalid parameter 1 specified for " + name + ".");
         std::vector<Typed> a{{QuoteText(Lower(t_[pb].text)), ColumnType::Text}};
         for (auto& x : args(1)) a.push_back(x);
-        ColumnType rt = name == "datename" ? ColumnType::Text : name == "dateadd" ? ColumnType::Date : ColumnType::Integer;
+        ColumnType rt = name == "datename"  ? ColumnType::Text
+                        : name == "dateadd" ? ColumnType::Date
+                                            : ColumnType::Integer;
         return {name + "(" + join(a) + ")", rt};
     }
     auto a = args(0);
     static const std::unordered_set<std::string> textFns{
-        "substring", "substr", "ltrim", "rtrim", "upper", "lower", "replace", "replicate", "space",
-        "char", "nchar", "str", "stuff", "reverse", "bo_left", "bo_right"};
-    static const std::unordered_set<std::string> intFns{"len", "charindex", "year", "month", "day",
-                                                         "count", "datalength", "patindex", "ascii", "unicode"};
-    static const std::unordered_set<std::string> numFns{"round", "abs", "sum", "avg", "ceiling", "floor",
-                                                         "sign", "power", "sqrt", "square", "exp", "log"};
+        "substring", "substr", "ltrim", "rtrim", "upper", "lower",   "replace", "replicate",
+        "space",     "char",   "nchar", "str",   "stuff", "reverse", "bo_left", "bo_right"};
+    static const std::unordered_set<std::string> intFns{
+        "len",   "charindex",  "year",     "month", "day",
+        "count", "datalength", "patindex", "ascii", "unicode"};
+    static const std::unordered_set<std::string> numFns{"round",   "abs",    "sum",  "avg",
+                                                        "ceiling", "floor",  "sign", "power",
+                                                        "sqrt",    "square", "exp",  "log"};
     ColumnType rt = ColumnType::Unknown;
-    if (textFns.count(name)) rt = ColumnType::Text;
-    else if (intFns.count(name)) rt = ColumnType::Integer;
-    else if (numFns.count(name)) rt = ColumnType::Number;
-    else if (name == "max" || name == "min" || name == "coalesce" || name == "nullif") rt = firstType(a);
+    if (textFns.count(name))
+        rt = ColumnType::Text;
+    else if (intFns.count(name))
+        rt = ColumnType::Integer;
+    else if (numFns.count(name))
+        rt = ColumnType::Number;
+    else if (name == "max" || name == "min" || name == "coalesce" || name == "nullif")
+        rt = firstType(a);
 
     std::string text = t_[n].kind == TK::Name ? QuoteIdent(t_[n].text) : t_[n].text;
     return {text + "(" + join(a) + ")", rt};
@@ -423,14 +452,18 @@ std::string Xl::ScalarSelect(std::size_t b, std::size_t e) {
     // an aggregate without GROUP BY gives one row
     int depth = 0;
     for (std::size_t k = lb; k + 1 < le; ++k) {
-        if (t_[k].kind == TK::LParen) ++depth;
-        else if (t_[k].kind == TK::RParen) --depth;
-        else if (depth == 0 && IsWordIn(t_[k], {"sum", "count", "max", "min", "avg"}) && t_[k + 1].kind == TK::LParen)
+        if (t_[k].kind == TK::LParen)
+            ++depth;
+        else if (t_[k].kind == TK::RParen)
+            --depth;
+        else if (depth == 0 && IsWordIn(t_[k], {"sum", "count", "max", "min", "avg"}) &&
+                 t_[k + 1].kind == TK::LParen)
             return Select(b, e);
     }
     std::size_t as = FindWord(t_, lb, le, "as");
     std::size_t valueEnd = as < le ? as : le;
-    if (valueEnd - lb >= 2 && t_[valueEnd - 1].IsIdent() && t_[valueEnd - 2].IsIdent()) return Select(b, e);
+    if (valueEnd - lb >= 2 && t_[valueEnd - 1].IsIdent() && t_[valueEnd - 2].IsIdent())
+        return Select(b, e);
     Tokens sub(t_.begin() + b, t_.begin() + (valueEnd));
     sub.push_back(Token{TK::Word, "AS"});
     sub.push_back(Token{TK::Name, "bo_v"});
@@ -441,10 +474,10 @@ std::string Xl::ScalarSelect(std::size_t b, std::size_t e) {
            x.Select(0, sub.size()) + ")";
 }
 
-
 static bool IsArith(const Item& it) {
-    return it.kind == Item::Op && (it.text == "*" || it.text == "/" || it.text == "%" || it.text == "&" ||
-                                   it.text == "|" || it.text == "^" || it.text == "||");
+    return it.kind == Item::Op &&
+           (it.text == "*" || it.text == "/" || it.text == "%" || it.text == "&" ||
+            it.text == "|" || it.text == "^" || it.text == "||");
 }
 static bool IsUnary(const Item& it) {
     return it.kind == Item::Op && (it.text == "-" || it.text == "+" || it.text == "~");
@@ -513,15 +546,14 @@ Typed Xl::Join(std::vector<Item>& items) {
     auto isDateCol = [](const Item& x) {
         return x.kind == Item::Operand && x.type == ColumnType::Date && !x.column.empty();
     };
-    auto isNumberLiteral = [](const Item& x) {
-        return x.kind == Item::Operand && x.isNumber;
-    };
+    auto isNumberLiteral = [](const Item& x) { return x.kind == Item::Operand && x.isNumber; };
     auto isTextCol = [](const Item& x) {
         return x.kind == Item::Operand && x.type == ColumnType::Text && !x.column.empty();
     };
     for (std::size_t i = 0; i + 2 < items.size() + 0; ++i) {
-        if (IsCompare(items[i + 1]) && items[i].kind == Item::Operand && items[i + 2].kind == Item::Operand &&
-            items[i].type == ColumnType::Text && items[i + 2].type == ColumnType::Text && items[i].column.empty() &&
+        if (IsCompare(items[i + 1]) && items[i].kind == Item::Operand &&
+            items[i + 2].kind == Item::Operand && items[i].type == ColumnType::Text &&
+            items[i + 2].type == ColumnType::Text && items[i].column.empty() &&
             items[i + 2].column.empty()) {
             // two text expressions compare as text columns do
             items[i].text += std::string(" COLLATE ") + kTextCollation;
@@ -530,17 +562,20 @@ Typed Xl::Join(std::vector<Item>& items) {
             // a text column against a number compares as numbers, as
             // SQL Server converts the text ('007' = 7)
             if (isTextCol(items[i]) && isNumberLiteral(items[i + 2]))
-                items[i].text = TextAsNumber(items[i].text, items[i + 2].type == ColumnType::Integer);
+                items[i].text =
+                    TextAsNumber(items[i].text, items[i + 2].type == ColumnType::Integer);
             if (isNumberLiteral(items[i]) && isTextCol(items[i + 2]))
-                items[i + 2].text = TextAsNumber(items[i + 2].text, items[i].type == ColumnType::Integer);
+                items[i + 2].text =
+                    TextAsNumber(items[i + 2].text, items[i].type == ColumnType::Integer);
             if (isDateCol(items[i]) && items[i + 2].isString) toDate(items[i + 2], items[i]);
             if (items[i].isString && isDateCol(items[i + 2])) toDate(items[i], items[i + 2]);
         }
         if (isDateCol(items[i])) {
             std::size_t k = i + 1;
             if (k < items.size() && EqualsNoCase(items[k].text, "not")) ++k;
-            if (k + 3 < items.size() && EqualsNoCase(items[k].text, "between") && items[k + 1].isString &&
-                EqualsNoCase(items[k + 2].text, "and") && items[k + 3].isString) {
+            if (k + 3 < items.size() && EqualsNoCase(items[k].text, "between") &&
+                items[k + 1].isString && EqualsNoCase(items[k + 2].text, "and") &&
+                items[k + 3].isString) {
                 toDate(items[k + 1], items[i]);
                 toDate(items[k + 3], items[i]);
             }
@@ -565,7 +600,8 @@ Typed Xl::Join(std::vector<Item>& items) {
         }
         // an additive chain
         std::vector<std::pair<std::string, Typed>> rest;
-        while (j + 1 < items.size() && items[j].kind == Item::Op && (items[j].text == "+" || items[j].text == "-")) {
+        while (j + 1 < items.size() && items[j].kind == Item::Op &&
+               (items[j].text == "+" || items[j].text == "-")) {
             Typed next;
             std::size_t k = Term(items, j + 1, next);
             if (k == j + 1) break;
@@ -586,7 +622,7 @@ namespace {
 // opening part, so that a long chain of terms is written once, not copied
 // for every term.
 class ChainText {
-public:
+  public:
     explicit ChainText(std::string start) : body_(std::move(start)) {}
     void Append(std::string_view s) { body_ += s; }
     // wraps the text so far: head + text + tail
@@ -604,7 +640,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::vector<std::string> heads_;  // innermost first
     std::string body_;
 };
@@ -644,10 +680,12 @@ std::string Xl::Chain(const Typed& first, const std::vector<std::pair<std::strin
                 compound = false;
                 continue;
             }
-            if (at == ColumnType::Date || bt == ColumnType::Date) Unsupported("subtraction of dates");
+            if (at == ColumnType::Date || bt == ColumnType::Date)
+                Unsupported("subtraction of dates");
             acc.Append(" - ");
             acc.Append(term.text);
-            at = (at == ColumnType::Integer && bt == ColumnType::Integer) ? ColumnType::Integer : ColumnType::Number;
+            at = (at == ColumnType::Integer && bt == ColumnType::Integer) ? ColumnType::Integer
+                                                                          : ColumnType::Number;
             compound = true;
             continue;
         }
@@ -667,7 +705,8 @@ std::string Xl::Chain(const Typed& first, const std::vector<std::pair<std::strin
         } else if (IsNumeric(at) || IsNumeric(bt)) {
             acc.Append(" + ");
             acc.Append(term.text);
-            at = (at == ColumnType::Integer && bt == ColumnType::Integer) ? ColumnType::Integer : ColumnType::Number;
+            at = (at == ColumnType::Integer && bt == ColumnType::Integer) ? ColumnType::Integer
+                                                                          : ColumnType::Number;
             compound = true;
             continue;
         } else {

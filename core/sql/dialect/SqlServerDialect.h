@@ -65,7 +65,7 @@ struct TableInfo {
 
 // The schema as the translator sees it; the backend reads it from SQLite.
 class Catalog {
-public:
+  public:
     virtual ~Catalog() = default;
     // The table or view of that name (any case), nullptr when there is none.
     virtual const TableInfo* FindTable(std::string_view name) = 0;
@@ -144,9 +144,10 @@ struct Restore {
 
 }  // namespace translated
 
-using Translation = std::variant<translated::Sql, translated::Noop, translated::If, translated::SelectInto,
-                                 translated::CreateTable, translated::AlterTable, translated::AlterColumn,
-                                 translated::CreateView, translated::Backup, translated::Restore>;
+using Translation =
+    std::variant<translated::Sql, translated::Noop, translated::If, translated::SelectInto,
+                 translated::CreateTable, translated::AlterTable, translated::AlterColumn,
+                 translated::CreateView, translated::Backup, translated::Restore>;
 
 // Splits a text into statements: at ";" and where T-SQL lets one statement
 // follow another without a separator. An IF statement keeps its body.
@@ -159,7 +160,7 @@ Translation TranslateStatement(const Tokens& statement, Catalog& catalog);
 // For a column change: the table's CREATE TABLE text (as SQLite stores it)
 // with column `column` redefined as `columnDef` and the table renamed to
 // `newName`. Throws DbError when the column is not there.
-std::string RedefineColumn(std::string_view createSql, std::string_view column, std::string_view columnDef,
-                           std::string_view newName);
+std::string RedefineColumn(std::string_view createSql, std::string_view column,
+                           std::string_view columnDef, std::string_view newName);
 
 }  // namespace sql

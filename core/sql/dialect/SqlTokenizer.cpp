@@ -8,7 +8,9 @@ namespace sql {
 
 namespace {
 
-bool IsIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80; }
+bool IsIdentStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80;
+}
 bool IsIdentChar(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c == '@' || c >= 0x80;
 }
@@ -24,7 +26,8 @@ std::string Snippet(std::string_view text, std::size_t from) {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -41,7 +44,9 @@ std::string Upper(std::string_view s) {
     return r;
 }
 
-bool Token::Is(std::string_view kw) const { return kind == TokenKind::Word && EqualsNoCase(text, kw); }
+bool Token::Is(std::string_view kw) const {
+    return kind == TokenKind::Word && EqualsNoCase(text, kw);
+}
 
 Tokens Tokenize(std::string_view s) {
     Tokens out;
@@ -93,7 +98,9 @@ Tokens Tokenize(std::string_view s) {
                     ++i;
                 }
             }
-            if (depth != 0) throw DbError("Missing end comment mark '*/' for the comment starting at " + Snippet(s, start));
+            if (depth != 0)
+                throw DbError("Missing end comment mark '*/' for the comment starting at " +
+                              Snippet(s, start));
             continue;
         }
         std::size_t start = i;
@@ -104,7 +111,8 @@ Tokens Tokenize(std::string_view s) {
             std::string v;
             const bool closed = readQuoted('\'', v);
             if (!closed)
-                throw DbError("Unclosed quotation mark after the character string '" + Snippet(s, start + (uni ? 2 : 1)) + "'.");
+                throw DbError("Unclosed quotation mark after the character string '" +
+                              Snippet(s, start + (uni ? 2 : 1)) + "'.");
             push(TokenKind::String, std::move(v), start, uni);
             continue;
         }
@@ -112,7 +120,8 @@ Tokens Tokenize(std::string_view s) {
             std::string v;
             ++i;
             const bool closed = readQuoted(']', v);
-            if (!closed) throw DbError("Unclosed bracket in the name beginning " + Snippet(s, start) + ".");
+            if (!closed)
+                throw DbError("Unclosed bracket in the name beginning " + Snippet(s, start) + ".");
             push(TokenKind::Name, std::move(v), start);
             continue;
         }
@@ -120,11 +129,14 @@ Tokens Tokenize(std::string_view s) {
             ++i;
             std::string v;
             const bool closed = readQuoted('"', v);
-            if (!closed) throw DbError("Unclosed quotation mark in the name beginning " + Snippet(s, start) + ".");
+            if (!closed)
+                throw DbError("Unclosed quotation mark in the name beginning " + Snippet(s, start) +
+                              ".");
             push(TokenKind::Name, std::move(v), start);
             continue;
         }
-        if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+        if (std::isdigit(c) ||
+            (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             if (c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
                 i += 2;
                 while (i < n && std::isxdigit(static_cast<unsigned char>(s[i]))) ++i;
@@ -160,12 +172,24 @@ Tokens Tokenize(std::string_view s) {
         }
         ++i;
         switch (c) {
-            case '(': push(TokenKind::LParen, "(", start); continue;
-            case ')': push(TokenKind::RParen, ")", start); continue;
-            case ',': push(TokenKind::Comma, ",", start); continue;
-            case ';': push(TokenKind::Semicolon, ";", start); continue;
-            case '.': push(TokenKind::Dot, ".", start); continue;
-            case '?': push(TokenKind::Param, "?", start); continue;
+            case '(':
+                push(TokenKind::LParen, "(", start);
+                continue;
+            case ')':
+                push(TokenKind::RParen, ")", start);
+                continue;
+            case ',':
+                push(TokenKind::Comma, ",", start);
+                continue;
+            case ';':
+                push(TokenKind::Semicolon, ";", start);
+                continue;
+            case '.':
+                push(TokenKind::Dot, ".", start);
+                continue;
+            case '?':
+                push(TokenKind::Param, "?", start);
+                continue;
             case '<':
                 if (i < n && (s[i] == '>' || s[i] == '=')) {
                     push(TokenKind::Op, std::string("<") + s[i], start);
@@ -203,7 +227,14 @@ Tokens Tokenize(std::string_view s) {
                 if (i < n && s[i] == '=') ++i;  // tolerated as in SQLite
                 push(TokenKind::Op, "=", start);
                 continue;
-            case '+': case '-': case '*': case '/': case '%': case '&': case '^': case '~':
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case '%':
+            case '&':
+            case '^':
+            case '~':
                 push(TokenKind::Op, std::string(1, static_cast<char>(c)), start);
                 continue;
             case '|':
@@ -215,9 +246,11 @@ Tokens Tokenize(std::string_view s) {
                 }
                 push(TokenKind::Op, "|", start);
                 continue;
-            default: break;
+            default:
+                break;
         }
-        throw DbError("Incorrect syntax near '" + std::string(1, static_cast<char>(c)) + "' in " + Snippet(s, start));
+        throw DbError("Incorrect syntax near '" + std::string(1, static_cast<char>(c)) + "' in " +
+                      Snippet(s, start));
     }
     return out;
 }
@@ -243,13 +276,16 @@ std::string QuoteText(std::string_view text) {
 
 std::string RenderToken(const Token& t) {
     switch (t.kind) {
-        case TokenKind::String: return QuoteText(t.text);
-        case TokenKind::Name: return QuoteIdent(t.text);
+        case TokenKind::String:
+            return QuoteText(t.text);
+        case TokenKind::Name:
+            return QuoteIdent(t.text);
         case TokenKind::Word:
             for (char ch : t.text)
                 if (ch == '#' || ch == '$' || ch == '@') return QuoteIdent(t.text);
             return t.text;
-        default: return t.text;
+        default:
+            return t.text;
     }
 }
 
@@ -259,8 +295,9 @@ std::string Render(const Tokens& t, std::size_t b, std::size_t e) {
         if (i > b) {
             const Token& p = t[i - 1];
             const Token& c = t[i];
-            bool tight = c.kind == TokenKind::Dot || p.kind == TokenKind::Dot || c.kind == TokenKind::Comma ||
-                         c.kind == TokenKind::RParen || p.kind == TokenKind::LParen;
+            bool tight = c.kind == TokenKind::Dot || p.kind == TokenKind::Dot ||
+                         c.kind == TokenKind::Comma || c.kind == TokenKind::RParen ||
+                         p.kind == TokenKind::LParen;
             if (!tight) r += ' ';
         }
         r += RenderToken(t[i]);
@@ -268,6 +305,8 @@ std::string Render(const Tokens& t, std::size_t b, std::size_t e) {
     return r;
 }
 
-std::string Render(const Tokens& t) { return Render(t, 0, t.size()); }
+std::string Render(const Tokens& t) {
+    return Render(t, 0, t.size());
+}
 
 }  // namespace sql

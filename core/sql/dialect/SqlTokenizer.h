@@ -8,13 +8,13 @@ namespace sql {
 
 // The tokens of SQL Server text, as the dialect translator sees them.
 enum class TokenKind {
-    Word,       // keyword or plain identifier, as written
-    Name,       // [bracketed] or "quoted" identifier; text holds the name unquoted
-    String,     // '...' or N'...'; text holds the content with quotes undoubled
-    Number,     // 12, 7.5, .5, 1e3, 0x1F
-    Variable,   // @x, @@identity
-    Param,      // ?
-    Op,         // = <> != < > <= >= + - * / % & | ^ ~ (!< and !> are stored as >= and <=)
+    Word,      // keyword or plain identifier, as written
+    Name,      // [bracketed] or "quoted" identifier; text holds the name unquoted
+    String,    // '...' or N'...'; text holds the content with quotes undoubled
+    Number,    // 12, 7.5, .5, 1e3, 0x1F
+    Variable,  // @x, @@identity
+    Param,     // ?
+    Op,        // = <> != < > <= >= + - * / % & | ^ ~ (!< and !> are stored as >= and <=)
     LParen,
     RParen,
     Comma,

@@ -1,6 +1,5 @@
-#include "core/sql/dialect/Translator.h"
-
 #include "core/sql/DbError.h"
+#include "core/sql/dialect/Translator.h"
 
 namespace sql::dialect {
 
@@ -10,8 +9,10 @@ namespace {
 std::size_t BlockEnd(const Tokens& t, std::size_t b, std::size_t e) {
     int depth = 0;
     for (std::size_t i = b; i < e; ++i) {
-        if (t[i].Is("begin") || t[i].Is("case")) ++depth;
-        else if (t[i].Is("end") && --depth == 0) return i + 1;
+        if (t[i].Is("begin") || t[i].Is("case"))
+            ++depth;
+        else if (t[i].Is("end") && --depth == 0)
+            return i + 1;
     }
     throw DbError("Incorrect syntax: BEGIN without END.");
 }
@@ -28,18 +29,23 @@ std::size_t IfConditionEnd(const Tokens& t, std::size_t b, std::size_t e) {
     }
     int depth = 0;
     for (i = b + 1; i < e; ++i) {
-        if (t[i].kind == TK::LParen) ++depth;
-        else if (t[i].kind == TK::RParen) --depth;
-        else if (depth == 0 && IsWordIn(t[i], {"select", "insert", "update", "delete", "create", "alter", "drop",
-                                               "begin", "exec", "execute", "print", "truncate", "set", "return"}))
+        if (t[i].kind == TK::LParen)
+            ++depth;
+        else if (t[i].kind == TK::RParen)
+            --depth;
+        else if (depth == 0 &&
+                 IsWordIn(t[i], {"select", "insert", "update", "delete", "create", "alter", "drop",
+                                 "begin", "exec", "execute", "print", "truncate", "set", "return"}))
             return i;
     }
     throw DbError("Incorrect syntax: IF without a statement.");
 }
 
 std::size_t BodyEnd(const Tokens& t, std::size_t b, std::size_t e) {
-    if (b >= e) throw DbError("Incorrect syntax near the end of the statement: a statement is missing.");
-    if (t[b].Is("begin") && !(b + 1 < e && IsWordIn(t[b + 1], {"tran", "transaction"}))) return BlockEnd(t, b, e);
+    if (b >= e)
+        throw DbError("Incorrect syntax near the end of the statement: a statement is missing.");
+    if (t[b].Is("begin") && !(b + 1 < e && IsWordIn(t[b + 1], {"tran", "transaction"})))
+        return BlockEnd(t, b, e);
     return StatementEnd(t, b, e);
 }
 
@@ -80,14 +86,26 @@ std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
     int depth = 0, cases = 0;
     for (std::size_t i = b + 1; i < e; ++i) {
         const Token& k = t[i];
-        if (k.kind == TK::LParen) { ++depth; continue; }
-        if (k.kind == TK::RParen) { --depth; continue; }
+        if (k.kind == TK::LParen) {
+            ++depth;
+            continue;
+        }
+        if (k.kind == TK::RParen) {
+            --depth;
+            continue;
+        }
         if (depth > 0) continue;
         if (k.kind == TK::Semicolon) return i;
         if (k.kind != TK::Word) continue;
-        if (k.Is("case")) { ++cases; continue; }
+        if (k.Is("case")) {
+            ++cases;
+            continue;
+        }
         if (k.Is("end")) {
-            if (cases > 0) { --cases; continue; }
+            if (cases > 0) {
+                --cases;
+                continue;
+            }
             return i;
         }
         if (cases > 0) continue;  // inside CASE ... END
@@ -101,10 +119,16 @@ std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
         }
         if (k.Is("select")) {
             if (IsWordIn(*prev, {"as", "union", "all", "except", "intersect"})) continue;
-            if (isInsert && !seenSelectOrValues) { seenSelectOrValues = true; continue; }
+            if (isInsert && !seenSelectOrValues) {
+                seenSelectOrValues = true;
+                continue;
+            }
             return i;
         }
-        if (k.Is("values")) { seenSelectOrValues = true; continue; }
+        if (k.Is("values")) {
+            seenSelectOrValues = true;
+            continue;
+        }
         if (IsWordIn(k, {"insert", "update", "delete"})) {
             if (prev->Is("on") || prev->Is("for") || prev->Is("instead")) continue;
             return i;
@@ -113,13 +137,14 @@ std::size_t StatementEnd(const Tokens& t, std::size_t b, std::size_t e) {
             if (next && IsWordIn(*next, {"column", "constraint"})) continue;
             return i;
         }
-        if (k.Is("if") && IsWordIn(*prev, {"table", "view", "index", "trigger"})) continue;  // IF [NOT] EXISTS
+        if (k.Is("if") && IsWordIn(*prev, {"table", "view", "index", "trigger"}))
+            continue;  // IF [NOT] EXISTS
         if (k.Is("set")) {
             if (isUpdate || prev->Is("delete") || prev->Is("update") || prev->Is("on")) continue;
             return i;
         }
-        if (IsWordIn(k, {"create", "if", "use", "backup", "restore", "truncate", "declare", "exec", "execute",
-                         "print", "go", "else", "begin", "return", "grant"}))
+        if (IsWordIn(k, {"create", "if", "use", "backup", "restore", "truncate", "declare", "exec",
+                         "execute", "print", "go", "else", "begin", "return", "grant"}))
             return i;
     }
     return e;
@@ -129,8 +154,14 @@ void SplitInto(const Tokens& t, std::size_t b, std::size_t e, std::vector<Tokens
     NestGuard guard;
     std::size_t i = b;
     while (i < e) {
-        if (t[i].kind == TK::Semicolon) { ++i; continue; }
-        if (t[i].Is("go")) { ++i; continue; }
+        if (t[i].kind == TK::Semicolon) {
+            ++i;
+            continue;
+        }
+        if (t[i].Is("go")) {
+            ++i;
+            continue;
+        }
         if (t[i].Is("begin") && !(i + 1 < e && IsWordIn(t[i + 1], {"tran", "transaction"}))) {
             std::size_t end = BlockEnd(t, i, e);
             SplitInto(t, i + 1, end - 1, out);
@@ -157,11 +188,16 @@ std::vector<Tokens> SplitStatements(const Tokens& text) {
     int parens = 0, blocks = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const Token& k = text[i];
-        if (k.kind == TK::LParen) ++parens;
-        else if (k.kind == TK::RParen) --parens;
-        else if (k.Is("case") || (k.Is("begin") && !(i + 1 < text.size() && IsWordIn(text[i + 1], {"tran", "transaction"}))))
+        if (k.kind == TK::LParen)
+            ++parens;
+        else if (k.kind == TK::RParen)
+            --parens;
+        else if (k.Is("case") ||
+                 (k.Is("begin") &&
+                  !(i + 1 < text.size() && IsWordIn(text[i + 1], {"tran", "transaction"}))))
             ++blocks;
-        else if (k.Is("end")) --blocks;
+        else if (k.Is("end"))
+            --blocks;
         if (parens > 200 || blocks > 200) throw DbError("The statement is nested too deeply.");
     }
     std::vector<Tokens> out;
@@ -172,7 +208,9 @@ std::vector<Tokens> SplitStatements(const Tokens& text) {
 namespace {
 
 // A statement the backend runs without a translation: PRINT, GO.
-Translation TranslateNoop(const Tokens&, Ctx&) { return translated::Noop{}; }
+Translation TranslateNoop(const Tokens&, Ctx&) {
+    return translated::Noop{};
+}
 
 // WITH x AS (...) SELECT ...
 Translation TranslateWith(const Tokens& t, Ctx& ctx) {
@@ -181,23 +219,35 @@ Translation TranslateWith(const Tokens& t, Ctx& ctx) {
 }
 
 // SQLite's own maintenance statements, as the program's tools send them.
-Translation TranslateMaintenance(const Tokens& t, Ctx&) { return Simple(Render(t), true); }
+Translation TranslateMaintenance(const Tokens& t, Ctx&) {
+    return Simple(Render(t), true);
+}
 
 using StatementHandler = Translation (*)(const Tokens&, Ctx&);
 
 // The statements by their first word.
 const std::unordered_map<std::string, StatementHandler>& StatementHandlers() {
     static const std::unordered_map<std::string, StatementHandler> handlers{
-        {"select", &TranslateSelect},   {"with", &TranslateWith},
-        {"insert", &TranslateInsert},   {"update", &TranslateUpdate},
-        {"delete", &TranslateDelete},   {"truncate", &TranslateTruncate},
-        {"if", &TranslateIf},           {"create", &TranslateCreate},
-        {"alter", &TranslateAlter},     {"drop", &TranslateDrop},
-        {"use", &TranslateUse},         {"print", &TranslateNoop},
-        {"go", &TranslateNoop},         {"pragma", &TranslateMaintenance},
-        {"vacuum", &TranslateMaintenance}, {"analyze", &TranslateMaintenance},
-        {"reindex", &TranslateMaintenance}, {"backup", &TranslateBackup},
-        {"restore", &TranslateRestore}, {"set", &TranslateSet},
+        {"select", &TranslateSelect},
+        {"with", &TranslateWith},
+        {"insert", &TranslateInsert},
+        {"update", &TranslateUpdate},
+        {"delete", &TranslateDelete},
+        {"truncate", &TranslateTruncate},
+        {"if", &TranslateIf},
+        {"create", &TranslateCreate},
+        {"alter", &TranslateAlter},
+        {"drop", &TranslateDrop},
+        {"use", &TranslateUse},
+        {"print", &TranslateNoop},
+        {"go", &TranslateNoop},
+        {"pragma", &TranslateMaintenance},
+        {"vacuum", &TranslateMaintenance},
+        {"analyze", &TranslateMaintenance},
+        {"reindex", &TranslateMaintenance},
+        {"backup", &TranslateBackup},
+        {"restore", &TranslateRestore},
+        {"set", &TranslateSet},
     };
     return handlers;
 }

@@ -1,6 +1,5 @@
-#include "core/sql/dialect/Translator.h"
-
 #include "core/sql/DbError.h"
+#include "core/sql/dialect/Translator.h"
 
 namespace sql::dialect {
 
@@ -23,8 +22,10 @@ bool IsWordIn(const Token& t, std::initializer_list<const char*> words) {
 std::size_t MatchParen(const Tokens& t, std::size_t open, std::size_t end) {
     int depth = 0;
     for (std::size_t i = open; i < end; ++i) {
-        if (t[i].kind == TK::LParen) ++depth;
-        else if (t[i].kind == TK::RParen && --depth == 0) return i;
+        if (t[i].kind == TK::LParen)
+            ++depth;
+        else if (t[i].kind == TK::RParen && --depth == 0)
+            return i;
     }
     throw DbError("Incorrect syntax: a '(' is not closed.");
 }
@@ -34,8 +35,10 @@ Ranges SplitCommas(const Tokens& t, std::size_t b, std::size_t e) {
     int depth = 0;
     std::size_t start = b;
     for (std::size_t i = b; i < e; ++i) {
-        if (t[i].kind == TK::LParen) ++depth;
-        else if (t[i].kind == TK::RParen) --depth;
+        if (t[i].kind == TK::LParen)
+            ++depth;
+        else if (t[i].kind == TK::RParen)
+            --depth;
         else if (t[i].kind == TK::Comma && depth == 0) {
             parts.emplace_back(start, i);
             start = i + 1;
@@ -48,14 +51,19 @@ Ranges SplitCommas(const Tokens& t, std::size_t b, std::size_t e) {
 std::size_t FindWord(const Tokens& t, std::size_t b, std::size_t e, const char* kw) {
     int depth = 0;
     for (std::size_t i = b; i < e; ++i) {
-        if (t[i].kind == TK::LParen) ++depth;
-        else if (t[i].kind == TK::RParen) --depth;
-        else if (depth == 0 && t[i].Is(kw)) return i;
+        if (t[i].kind == TK::LParen)
+            ++depth;
+        else if (t[i].kind == TK::RParen)
+            --depth;
+        else if (depth == 0 && t[i].Is(kw))
+            return i;
     }
     return e;
 }
 
-bool IsDbo(const Token& t) { return t.IsIdent() && EqualsNoCase(t.text, "dbo"); }
+bool IsDbo(const Token& t) {
+    return t.IsIdent() && EqualsNoCase(t.text, "dbo");
+}
 
 // A dotted object name at i ("dbo.T", "[dbo].[T]", "T"); returns the object's
 // own name and moves i past it. Cross-database names are refused.
@@ -71,7 +79,8 @@ std::string ObjectName(const Tokens& t, std::size_t& i, std::size_t e) {
     }
     if (parts.size() == 1) return parts[0];
     if (parts.size() == 2 && EqualsNoCase(parts[0], "dbo")) return parts[1];
-    if (parts.size() == 2 && EqualsNoCase(parts[0], "INFORMATION_SCHEMA") && EqualsNoCase(parts[1], "TABLES"))
+    if (parts.size() == 2 && EqualsNoCase(parts[0], "INFORMATION_SCHEMA") &&
+        EqualsNoCase(parts[1], "TABLES"))
         return "INFORMATION_SCHEMA_TABLES";
     std::string all;
     for (auto& p : parts) all += (all.empty() ? "" : ".") + p;
@@ -86,27 +95,30 @@ namespace {
 // still reads as a name.
 bool IsReservedWord(const std::string& lower) {
     static const std::unordered_set<std::string> s{
-        "add", "all", "alter", "and", "any", "as", "asc", "authorization", "backup", "begin", "between", "break",
-        "browse", "bulk", "by", "cascade", "case", "check", "checkpoint", "close", "clustered", "coalesce",
-        "collate", "column", "commit", "compute", "constraint", "contains", "continue", "convert", "create",
-        "cross", "current", "current_date", "current_time", "current_timestamp", "current_user", "cursor",
-        "database", "dbcc", "deallocate", "declare", "default", "delete", "deny", "desc", "disk", "distinct",
-        "distributed", "double", "drop", "dump", "else", "end", "errlvl", "escape", "except", "exec", "execute",
-        "exists", "exit", "external", "fetch", "file", "fillfactor", "for", "foreign", "freetext", "from", "full",
-        "function", "goto", "grant", "group", "having", "holdlock", "identity", "identity_insert", "identitycol",
-        "if", "in", "index", "inner", "insert", "intersect", "into", "is", "join", "key", "kill", "left", "like",
-        "lineno", "load", "merge", "national", "nocheck", "nonclustered", "not", "null", "nullif", "of", "off",
-        "offsets", "on", "open", "option", "or", "order", "outer", "over", "percent", "pivot", "plan",
-        "precision", "primary", "print", "proc", "procedure", "public", "raiserror", "read", "readtext",
-        "reconfigure", "references", "replication", "restore", "restrict", "return", "revert", "revoke", "right",
-        "rollback", "rowcount", "rowguidcol", "rule", "save", "schema", "select", "session_user", "set",
-        "setuser", "shutdown", "some", "statistics", "system_user", "table", "tablesample", "textsize", "then",
-        "to", "top", "tran", "transaction", "trigger", "truncate", "try_convert", "union", "unique", "unpivot",
-        "update", "updatetext", "use", "user", "values", "varying", "view", "waitfor", "when", "where", "while",
-        "with", "within", "writetext",
+        "add", "all", "alter", "and", "any", "as", "asc", "authorization", "backup", "begin",
+        "between", "break", "browse", "bulk", "by", "cascade", "case", "check", "checkpoint",
+        "close", "clustered", "coalesce", "collate", "column", "commit", "compute", "constraint",
+        "contains", "continue", "convert", "create", "cross", "current", "current_date",
+        "current_time", "current_timestamp", "current_user", "cursor", "database", "dbcc",
+        "deallocate", "declare", "default", "delete", "deny", "desc", "disk", "distinct",
+        "distributed", "double", "drop", "dump", "else", "end", "errlvl", "escape", "except",
+        "exec", "execute", "exists", "exit", "external", "fetch", "file", "fillfactor", "for",
+        "foreign", "freetext", "from", "full", "function", "goto", "grant", "group", "having",
+        "holdlock", "identity", "identity_insert", "identitycol", "if", "in", "index", "inner",
+        "insert", "intersect", "into", "is", "join", "key", "kill", "left", "like", "lineno",
+        "load", "merge", "national", "nocheck", "nonclustered", "not", "null", "nullif", "of",
+        "off", "offsets", "on", "open", "option", "or", "order", "outer", "over", "percent",
+        "pivot", "plan", "precision", "primary", "print", "proc", "procedure", "public",
+        "raiserror", "read", "readtext", "reconfigure", "references", "replication", "restore",
+        "restrict", "return", "revert", "revoke", "right", "rollback", "rowcount", "rowguidcol",
+        "rule", "save", "schema", "select", "session_user", "set", "setuser", "shutdown", "some",
+        "statistics", "system_user", "table", "tablesample", "textsize", "then", "to", "top",
+        "tran", "transaction", "trigger", "truncate", "try_convert", "union", "unique", "unpivot",
+        "update", "updatetext", "use", "user", "values", "varying", "view", "waitfor", "when",
+        "where", "while", "with", "within", "writetext",
         // unreserved words of the syntax
-        "partition", "rows", "range", "unbounded", "preceding", "following", "ties", "offset", "next", "only",
-        "first", "last", "nulls", "recursive"};
+        "partition", "rows", "range", "unbounded", "preceding", "following", "ties", "offset",
+        "next", "only", "first", "last", "nulls", "recursive"};
     return s.count(lower) > 0;
 }
 

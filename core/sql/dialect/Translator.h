@@ -48,13 +48,17 @@ bool IsDbo(const Token& t);
 std::string ObjectName(const Tokens& t, std::size_t& i, std::size_t e);
 // A name part as SQLite text.
 std::string NamePart(const Token& t);
-inline std::string QName(const std::string& n) { return QuoteIdent(n); }
+inline std::string QName(const std::string& n) {
+    return QuoteIdent(n);
+}
 // "(a [ASC], b)" at i -> "([a] ASC, [b])"; moves i past it.
 std::string ColumnList(const Tokens& t, std::size_t& i, std::size_t e);
 
 // ---- Types.cpp
 
-inline bool IsNumeric(ColumnType c) { return c == ColumnType::Integer || c == ColumnType::Number; }
+inline bool IsNumeric(ColumnType c) {
+    return c == ColumnType::Integer || c == ColumnType::Number;
+}
 
 // SQL Server converts a text meeting a number to the number's type, and
 // stops on a text that is no number ('007' = 7; 'abc' = 7 is an error).
@@ -68,7 +72,8 @@ struct MappedType {
 MappedType MapServerType(std::string base, std::vector<std::string> args);
 // Reads a type name at i: name [ ( n [, m] | max ) ]; moves i past it.
 // serverText: the type as SQL Server text, lower case.
-MappedType ReadType(const Tokens& t, std::size_t& i, std::size_t e, std::string* serverText = nullptr);
+MappedType ReadType(const Tokens& t, std::size_t& i, std::size_t e,
+                    std::string* serverText = nullptr);
 std::string MapCollation(const std::string& name);
 
 // ---- Expressions.cpp
@@ -92,8 +97,8 @@ struct Item {
     std::string text;
     ColumnType type = ColumnType::Unknown;
     bool isString = false;
-    std::string str;        // string literal value
-    std::string column;     // the column an operand names
+    std::string str;     // string literal value
+    std::string column;  // the column an operand names
     bool isComma = false;
     bool isNumber = false;  // a number literal
 };
@@ -105,7 +110,7 @@ struct Typed {
 
 // Expression and SELECT translation over one statement's tokens.
 class Xl {
-public:
+  public:
     Xl(const Tokens& t, Ctx& ctx) : t_(t), ctx_(ctx) {}
 
     Typed Expr(std::size_t b, std::size_t e);
@@ -117,10 +122,11 @@ public:
 
     bool convertDates = false;  // string literals in the current list are dates
 
-private:
+  private:
     std::string Member(std::size_t b, std::size_t e, bool alone);
     std::string ViewColumn(const Typed& x, std::size_t b, std::size_t e, bool named) const;
-    std::string List(std::size_t b, std::size_t e, bool order, bool selectList, bool viewColumns = false);
+    std::string List(std::size_t b, std::size_t e, bool order, bool selectList,
+                     bool viewColumns = false);
     std::string Body(std::size_t b, std::size_t e, bool selectList, bool viewColumns = false);
     Typed Call(std::size_t n, std::size_t open, std::size_t close);
     std::string ScalarSelect(std::size_t b, std::size_t e);

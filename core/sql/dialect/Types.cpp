@@ -1,8 +1,7 @@
-#include "core/sql/dialect/Translator.h"
-
 #include <cstdlib>
 
 #include "core/sql/DbError.h"
+#include "core/sql/dialect/Translator.h"
 
 namespace sql::dialect {
 
@@ -23,11 +22,14 @@ MappedType MapServerType(std::string base, std::vector<std::string> args) {
         for (std::size_t i = 0; i < keep.size(); ++i) r += (i ? "," : "") + keep[i];
         return r + ")";
     };
-    static const std::unordered_set<std::string> text{"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname"};
-    static const std::unordered_set<std::string> dates{"datetime", "smalldatetime", "date", "datetime2"};
+    static const std::unordered_set<std::string> text{"char", "varchar", "nchar",  "nvarchar",
+                                                      "text", "ntext",   "sysname"};
+    static const std::unordered_set<std::string> dates{"datetime", "smalldatetime", "date",
+                                                       "datetime2"};
     static const std::unordered_set<std::string> exact{"numeric", "decimal"};
     static const std::unordered_set<std::string> money{"money", "smallmoney"};
-    static const std::unordered_set<std::string> whole{"int", "bigint", "smallint", "tinyint", "integer"};
+    static const std::unordered_set<std::string> whole{"int", "bigint", "smallint", "tinyint",
+                                                       "integer"};
     if (text.count(b)) return {b + argText(true) + " COLLATE " + kTextCollation, ColumnType::Text};
     if (dates.count(b)) return {b + " TEXT COLLATE " + kDateCollation, ColumnType::Date};
     if (exact.count(b)) {
@@ -35,7 +37,8 @@ MappedType MapServerType(std::string base, std::vector<std::string> args) {
         return {b + " REAL" + argText(false), ColumnType::Number};
     }
     if (money.count(b)) return {b + " REAL", ColumnType::Number};
-    if (b == "float" || b == "real" || b == "double") return {b + argText(false), ColumnType::Number};
+    if (b == "float" || b == "real" || b == "double")
+        return {b + argText(false), ColumnType::Number};
     if (whole.count(b)) return {b, ColumnType::Integer};
     if (b == "bit") return {"bit", ColumnType::Integer};
     if (b == "varbinary" || b == "binary") return {b + argText(true), ColumnType::Unknown};
@@ -61,7 +64,8 @@ MappedType ReadType(const Tokens& t, std::size_t& i, std::size_t e, std::string*
         *serverText = Lower(base);
         if (!args.empty()) {
             *serverText += "(";
-            for (std::size_t k = 0; k < args.size(); ++k) *serverText += (k ? "," : "") + Lower(args[k]);
+            for (std::size_t k = 0; k < args.size(); ++k)
+                *serverText += (k ? "," : "") + Lower(args[k]);
             *serverText += ")";
         }
     }
@@ -69,8 +73,8 @@ MappedType ReadType(const Tokens& t, std::size_t& i, std::size_t e, std::string*
 }
 
 std::string MapCollation(const std::string& name) {
-    if (EqualsNoCase(name, "BINARY") || EqualsNoCase(name, "NOCASE") || EqualsNoCase(name, "RTRIM") ||
-        EqualsNoCase(name, kDateCollation))
+    if (EqualsNoCase(name, "BINARY") || EqualsNoCase(name, "NOCASE") ||
+        EqualsNoCase(name, "RTRIM") || EqualsNoCase(name, kDateCollation))
         return name;
     return kTextCollation;
 }
@@ -90,12 +94,15 @@ const ColumnInfo* TableInfo::Find(std::string_view column) const {
 ColumnType ClassifyDeclType(std::string_view decl) {
     std::string u = Upper(decl);
     if (u.empty()) return ColumnType::Unknown;
-    if (u.find("DATE") != std::string::npos || u.find("TIME") != std::string::npos) return ColumnType::Date;
+    if (u.find("DATE") != std::string::npos || u.find("TIME") != std::string::npos)
+        return ColumnType::Date;
     if (u.find("INT") != std::string::npos || u.rfind("BIT", 0) == 0) return ColumnType::Integer;
-    if (u.find("CHAR") != std::string::npos || u.find("TEXT") != std::string::npos || u.find("CLOB") != std::string::npos)
+    if (u.find("CHAR") != std::string::npos || u.find("TEXT") != std::string::npos ||
+        u.find("CLOB") != std::string::npos)
         return ColumnType::Text;
-    if (u.find("REAL") != std::string::npos || u.find("FLOA") != std::string::npos || u.find("DOUB") != std::string::npos ||
-        u.find("NUMERIC") != std::string::npos || u.find("DECIMAL") != std::string::npos || u.find("MONEY") != std::string::npos)
+    if (u.find("REAL") != std::string::npos || u.find("FLOA") != std::string::npos ||
+        u.find("DOUB") != std::string::npos || u.find("NUMERIC") != std::string::npos ||
+        u.find("DECIMAL") != std::string::npos || u.find("MONEY") != std::string::npos)
         return ColumnType::Number;
     return ColumnType::Unknown;
 }
@@ -123,7 +130,10 @@ std::string MapDeclType(std::string_view decl) {
     std::vector<std::string> args;
     std::size_t open = t.size();
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i].kind == TK::LParen) { open = i; break; }
+        if (t[i].kind == TK::LParen) {
+            open = i;
+            break;
+        }
     if (open < t.size()) {
         std::size_t close = MatchParen(t, open, t.size());
         for (auto [b, e] : SplitCommas(t, open + 1, close)) args.push_back(Render(t, b, e));

@@ -1,7 +1,6 @@
-#include "core/sql/dialect/Translator.h"
-
 #include "core/sql/DateText.h"
 #include "core/sql/DbError.h"
+#include "core/sql/dialect/Translator.h"
 
 namespace sql::dialect {
 
@@ -9,22 +8,25 @@ namespace {
 
 const std::unordered_set<std::string>& NonFunctionWords() {
     static const std::unordered_set<std::string> s{
-        "in", "exists", "values", "as", "on", "and", "or", "not", "where", "then", "else", "when", "from",
-        "join", "select", "between", "like", "is", "key", "check", "default", "unique", "over", "all", "any",
-        "some", "distinct", "using", "into", "set", "by", "having", "return", "union", "except", "intersect",
-        "case", "end", "top", "table", "view", "references", "with", "escape", "order", "group"};
+        "in",     "exists",     "values",   "as",        "on",      "and",    "or",     "not",
+        "where",  "then",       "else",     "when",      "from",    "join",   "select", "between",
+        "like",   "is",         "key",      "check",     "default", "unique", "over",   "all",
+        "any",    "some",       "distinct", "using",     "into",    "set",    "by",     "having",
+        "return", "union",      "except",   "intersect", "case",    "end",    "top",    "table",
+        "view",   "references", "with",     "escape",    "order",   "group"};
     return s;
 }
 
 // A table hint: WITH (NOLOCK)
 bool IsTableHint(const Token& t) {
-    return t.kind == TK::Comma || IsWordIn(t, {"nolock", "readpast", "rowlock", "updlock", "holdlock",
-                                               "readuncommitted", "readcommitted", "tablock", "nowait"});
+    return t.kind == TK::Comma ||
+           IsWordIn(t, {"nolock", "readpast", "rowlock", "updlock", "holdlock", "readuncommitted",
+                        "readcommitted", "tablock", "nowait"});
 }
 
 // Bounds the nesting of a walk: a typed text must not exhaust the stack.
 class DepthGuard {
-public:
+  public:
     explicit DepthGuard(int& depth) : depth_(depth) {
         if (++depth_ > 200) {
             --depth_;
@@ -35,7 +37,7 @@ public:
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
-private:
+  private:
     int& depth_;
 };
 
@@ -59,12 +61,9 @@ Item OtherItem(std::string text) {
 // call, a keyword of the surrounding syntax or a name (WalkWordOrName).
 const std::unordered_map<std::string, Xl::Handler>& Xl::KeywordHandlers() {
     static const std::unordered_map<std::string, Handler> handlers{
-        {"select", &Xl::WalkSelect},
-        {"case", &Xl::WalkCase},
-        {"null", &Xl::WalkNull},
-        {"current_timestamp", &Xl::WalkCurrentTimestamp},
-        {"collate", &Xl::WalkCollate},
-        {"with", &Xl::WalkTableHints},
+        {"select", &Xl::WalkSelect},   {"case", &Xl::WalkCase},
+        {"null", &Xl::WalkNull},       {"current_timestamp", &Xl::WalkCurrentTimestamp},
+        {"collate", &Xl::WalkCollate}, {"with", &Xl::WalkTableHints},
         {"in", &Xl::WalkInList},
     };
     return handlers;
@@ -73,17 +72,28 @@ const std::unordered_map<std::string, Xl::Handler>& Xl::KeywordHandlers() {
 Xl::Handler Xl::KindHandler(TokenKind kind) {
     switch (kind) {
         case TK::Word:
-        case TK::Name: return &Xl::WalkWordOrName;
-        case TK::String: return &Xl::WalkString;
-        case TK::Number: return &Xl::WalkNumber;
-        case TK::Variable: return &Xl::WalkVariable;
-        case TK::Param: return &Xl::WalkParam;
-        case TK::Op: return &Xl::WalkOp;
-        case TK::LParen: return &Xl::WalkParen;
-        case TK::RParen: return &Xl::WalkStrayParen;
-        case TK::Comma: return &Xl::WalkComma;
-        case TK::Semicolon: return &Xl::WalkSemicolon;
-        case TK::Dot: return &Xl::WalkDot;
+        case TK::Name:
+            return &Xl::WalkWordOrName;
+        case TK::String:
+            return &Xl::WalkString;
+        case TK::Number:
+            return &Xl::WalkNumber;
+        case TK::Variable:
+            return &Xl::WalkVariable;
+        case TK::Param:
+            return &Xl::WalkParam;
+        case TK::Op:
+            return &Xl::WalkOp;
+        case TK::LParen:
+            return &Xl::WalkParen;
+        case TK::RParen:
+            return &Xl::WalkStrayParen;
+        case TK::Comma:
+            return &Xl::WalkComma;
+        case TK::Semicolon:
+            return &Xl::WalkSemicolon;
+        case TK::Dot:
+            return &Xl::WalkDot;
     }
     return &Xl::WalkDot;
 }
@@ -117,8 +127,10 @@ bool Xl::WalkCase(Walker& w) {
     int open = 0;
     std::size_t j = w.i;
     for (; j < w.e; ++j) {
-        if (t_[j].Is("case")) ++open;
-        else if (t_[j].Is("end") && --open == 0) break;
+        if (t_[j].Is("case"))
+            ++open;
+        else if (t_[j].Is("end") && --open == 0)
+            break;
     }
     if (j >= w.e) throw DbError("Incorrect syntax: CASE without END.");
     w.items.push_back(OperandItem("CASE " + Expr(w.i + 1, j).text + " END"));
@@ -167,16 +179,20 @@ bool Xl::WalkInList(Walker& w) {
     if (!(i + 1 < e && t_[i + 1].kind == TK::LParen && !items.empty())) return false;
     std::size_t k = items.size() - 1;
     if (items[k].kind == Item::Other && EqualsNoCase(items[k].text, "NOT") && k > 0) --k;
-    if (items[k].kind == Item::Operand && items[k].type == ColumnType::Text && !items[k].column.empty()) {
+    if (items[k].kind == Item::Operand && items[k].type == ColumnType::Text &&
+        !items[k].column.empty()) {
         std::size_t close = MatchParen(t_, i + 1, e);
         bool numbers = close > i + 2, whole = true;
         for (std::size_t q = i + 2; q < close; ++q) {
-            if (!(t_[q].kind == TK::Number || t_[q].kind == TK::Comma || t_[q].IsOp("-"))) numbers = false;
-            if (t_[q].kind == TK::Number && t_[q].text.find_first_of(".eE") != std::string::npos) whole = false;
+            if (!(t_[q].kind == TK::Number || t_[q].kind == TK::Comma || t_[q].IsOp("-")))
+                numbers = false;
+            if (t_[q].kind == TK::Number && t_[q].text.find_first_of(".eE") != std::string::npos)
+                whole = false;
         }
         if (numbers) items[k].text = TextAsNumber(items[k].text, whole);
     }
-    if (!(items[k].kind == Item::Operand && items[k].type == ColumnType::Date && !items[k].column.empty()))
+    if (!(items[k].kind == Item::Operand && items[k].type == ColumnType::Date &&
+          !items[k].column.empty()))
         return false;
     std::size_t close = MatchParen(t_, i + 1, e);
     items.push_back(OtherItem("IN"));
@@ -221,8 +237,8 @@ bool Xl::WalkKeyword(Walker& w) {
     const Token& tk = t_[w.i];
     if (IsWordIn(tk, {"from", "join"}))
         w.inFrom = true;
-    else if (IsWordIn(tk, {"on", "where", "group", "having", "order", "union", "except", "intersect", "set",
-                           "values"}))
+    else if (IsWordIn(tk, {"on", "where", "group", "having", "order", "union", "except",
+                           "intersect", "set", "values"}))
         w.inFrom = false;
     w.items.push_back(OtherItem(tk.text));
     ++w.i;
@@ -253,7 +269,8 @@ bool Xl::WalkName(Walker& w) {
     }
     if (parts.size() >= 2 && IsDbo(*parts[0])) parts.erase(parts.begin());
     if (parts.size() == 2 && EqualsNoCase(parts[0]->text, "INFORMATION_SCHEMA")) {
-        if (!EqualsNoCase(parts[1]->text, "TABLES")) Unsupported("INFORMATION_SCHEMA." + parts[1]->text);
+        if (!EqualsNoCase(parts[1]->text, "TABLES"))
+            Unsupported("INFORMATION_SCHEMA." + parts[1]->text);
         w.items.push_back(OperandItem("INFORMATION_SCHEMA_TABLES"));
         w.i = j;
         return true;
@@ -295,8 +312,9 @@ bool Xl::WalkString(Walker& w) {
 
 bool Xl::WalkNumber(Walker& w) {
     const Token& tk = t_[w.i];
-    Item it = OperandItem(tk.text, tk.text.find_first_of(".eE") == std::string::npos ? ColumnType::Integer
-                                                                                     : ColumnType::Number);
+    Item it = OperandItem(tk.text, tk.text.find_first_of(".eE") == std::string::npos
+                                       ? ColumnType::Integer
+                                       : ColumnType::Number);
     it.isNumber = true;
     w.items.push_back(std::move(it));
     ++w.i;
@@ -307,9 +325,12 @@ bool Xl::WalkNumber(Walker& w) {
 bool Xl::WalkVariable(Walker& w) {
     const Token& tk = t_[w.i];
     std::string v = Lower(tk.text);
-    if (v == "@@identity") w.items.push_back(OperandItem("last_insert_rowid()"));
-    else if (v == "@@rowcount") w.items.push_back(OperandItem("changes()"));
-    else Unsupported("the variable " + tk.text);
+    if (v == "@@identity")
+        w.items.push_back(OperandItem("last_insert_rowid()"));
+    else if (v == "@@rowcount")
+        w.items.push_back(OperandItem("changes()"));
+    else
+        Unsupported("the variable " + tk.text);
     ++w.i;
     return true;
 }
@@ -338,13 +359,12 @@ bool Xl::WalkParen(Walker& w) {
     it.kind = Item::Operand;
     if (w.i + 1 < close && t_[w.i + 1].Is("select")) {
         const auto& items = w.items;
-        bool scalar = !w.inFrom && !(!items.empty() && items.back().kind == Item::Other &&
-                                     (EqualsNoCase(items.back().text, "in") ||
-                                      EqualsNoCase(items.back().text, "exists") ||
-                                      EqualsNoCase(items.back().text, "any") ||
-                                      EqualsNoCase(items.back().text, "all") ||
-                                      EqualsNoCase(items.back().text, "some") ||
-                                      EqualsNoCase(items.back().text, "as")));
+        bool scalar =
+            !w.inFrom &&
+            !(!items.empty() && items.back().kind == Item::Other &&
+              (EqualsNoCase(items.back().text, "in") || EqualsNoCase(items.back().text, "exists") ||
+               EqualsNoCase(items.back().text, "any") || EqualsNoCase(items.back().text, "all") ||
+               EqualsNoCase(items.back().text, "some") || EqualsNoCase(items.back().text, "as")));
         it.text = "(" + (scalar ? ScalarSelect(w.i + 1, close) : Select(w.i + 1, close)) + ")";
     } else {
         Typed in = Expr(w.i + 1, close);
@@ -356,7 +376,9 @@ bool Xl::WalkParen(Walker& w) {
     return true;
 }
 
-bool Xl::WalkStrayParen(Walker&) { throw DbError("Incorrect syntax near ')'."); }
+bool Xl::WalkStrayParen(Walker&) {
+    throw DbError("Incorrect syntax near ')'.");
+}
 
 bool Xl::WalkComma(Walker& w) {
     Item it = OtherItem(",");
@@ -371,6 +393,8 @@ bool Xl::WalkSemicolon(Walker& w) {
     return true;
 }
 
-bool Xl::WalkDot(Walker& w) { Syntax(t_, w.i); }
+bool Xl::WalkDot(Walker& w) {
+    Syntax(t_, w.i);
+}
 
 }  // namespace sql::dialect

@@ -55,8 +55,10 @@ bool Decompose(double x, long long& m, int& k) {
     std::string digits;
     bool neg = false;
     for (size_t i = 0; i < e; ++i) {
-        if (s[i] == '-') neg = true;
-        else if (s[i] != '.') digits += s[i];
+        if (s[i] == '-')
+            neg = true;
+        else if (s[i] != '.')
+            digits += s[i];
     }
     // value = 0.digits... * 10^(exp+1) = digits * 10^(exp + 1 - len)
     int places = static_cast<int>(digits.size()) - 1 - exp;
@@ -79,7 +81,7 @@ struct Acc {
     bool anyReal;
     bool inexact;
     int scale;
-    double sum, comp;  // Neumaier's compensated sum, kept all along
+    double sum, comp;                        // Neumaier's compensated sum, kept all along
     unsigned char exactBytes[sizeof(i128)];  // the exact sum times 10^scale
 
     i128 Exact() const {
@@ -113,7 +115,8 @@ void Step(Acc& a, sqlite3_value* v, int sign) {
         }
         return;
     }
-    double d = type == SQLITE_FLOAT ? sqlite3_value_double(v) : 0.0;  // text that is no number counts 0
+    double d =
+        type == SQLITE_FLOAT ? sqlite3_value_double(v) : 0.0;  // text that is no number counts 0
     a.anyReal = true;
     AddDouble(a, sign * d);
     if (a.inexact) return;
@@ -145,7 +148,8 @@ double ExactValue(const Acc& a) {
     const i128 two53 = static_cast<i128>(1) << 53;
     const i128 exact = a.Exact();
     if (exact < two53 && exact > -two53 && a.scale <= 22) {
-        return static_cast<double>(static_cast<long long>(exact)) / static_cast<double>(Pow10(a.scale));
+        return static_cast<double>(static_cast<long long>(exact)) /
+               static_cast<double>(Pow10(a.scale));
     }
     i128 v = exact < 0 ? -exact : exact;
     std::string digits;
@@ -171,7 +175,8 @@ void SumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 bool IntegerSum(const Acc& a, long long& out) {
     if (a.inexact) return false;
     i128 v = a.Exact() / Pow10(a.scale);
-    if (v > static_cast<i128>(9223372036854775807LL) || v < -static_cast<i128>(9223372036854775807LL) - 1)
+    if (v > static_cast<i128>(9223372036854775807LL) ||
+        v < -static_cast<i128>(9223372036854775807LL) - 1)
         return false;
     out = static_cast<long long>(v);
     return true;
@@ -185,7 +190,8 @@ void SumValue(sqlite3_context* ctx) {
         if (IntegerSum(*a, v)) {
             sqlite3_result_int64(ctx, v);
         } else {
-            sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type bigint.", -1);
+            sqlite3_result_error(
+                ctx, "Arithmetic overflow error converting expression to data type bigint.", -1);
         }
         return;
     }
@@ -212,11 +218,13 @@ void AvgValue(sqlite3_context* ctx) {
 
 int RegisterAggregateFunctions(sqlite3* db) {
     const int flags = PureFlags();
-    int rc = sqlite3_create_window_function(db, "sum", 1, flags, nullptr, Guarded<SumStep>, GuardedFinal<SumValue>,
-                                            GuardedFinal<SumValue>, Guarded<SumInverse>, nullptr);
+    int rc = sqlite3_create_window_function(db, "sum", 1, flags, nullptr, Guarded<SumStep>,
+                                            GuardedFinal<SumValue>, GuardedFinal<SumValue>,
+                                            Guarded<SumInverse>, nullptr);
     if (rc != SQLITE_OK) return rc;
-    return sqlite3_create_window_function(db, "avg", 1, flags, nullptr, Guarded<SumStep>, GuardedFinal<AvgValue>,
-                                          GuardedFinal<AvgValue>, Guarded<SumInverse>, nullptr);
+    return sqlite3_create_window_function(db, "avg", 1, flags, nullptr, Guarded<SumStep>,
+                                          GuardedFinal<AvgValue>, GuardedFinal<AvgValue>,
+                                          Guarded<SumInverse>, nullptr);
 }
 
 }  // namespace sql::runtime

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/sql/Rounding.h"
 #include "core/sql/DateText.h"
-#include "core/sql/sqlite/RuntimeFunctions.h"
+#include "core/sql/Rounding.h"
 #include "core/sql/RuntimeText.h"
+#include "core/sql/sqlite/RuntimeFunctions.h"
 
 namespace sql::runtime {
 
@@ -21,7 +21,8 @@ namespace {
 std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -102,7 +103,9 @@ void ResultError(sqlite3_context* ctx, const std::string& msg) {
 }
 
 // Rounds as the whole program does (see core/sql/Rounding.h).
-double RoundDecimal(double x, long long n, bool truncate) { return RoundHalfAwayFromZero(x, n, truncate); }
+double RoundDecimal(double x, long long n, bool truncate) {
+    return RoundHalfAwayFromZero(x, n, truncate);
+}
 
 // SQL Server writes a float's exponent with three digits: 1.23457e+006.
 std::string ThreeDigitExponent(std::string s) {
@@ -163,7 +166,9 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             iv = sqlite3_value_int64(argv[0]);
             isInt = true;
             break;
-        case SQLITE_FLOAT: dv = sqlite3_value_double(argv[0]); break;
+        case SQLITE_FLOAT:
+            dv = sqlite3_value_double(argv[0]);
+            break;
         default: {
             std::string_view s = ArgText(argv[0]);
             bool overflow;
@@ -193,7 +198,8 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             long long step = iv < 0 ? -p : p;
             long long out;
             if (__builtin_add_overflow(base, step, &out)) {
-                ResultError(ctx, "Arithmetic overflow error converting expression to data type int.");
+                ResultError(ctx,
+                            "Arithmetic overflow error converting expression to data type int.");
                 return;
             }
             base = out;
@@ -214,7 +220,19 @@ constexpr unsigned kMoneySubtype = 0x80;
 // Target types of CONVERT / CAST
 
 struct TargetType {
-    enum Kind { Text, Int, Numeric, Money, Float, Bit, DateTime, SmallDateTime, Date, Time, Unknown };
+    enum Kind {
+        Text,
+        Int,
+        Numeric,
+        Money,
+        Float,
+        Bit,
+        DateTime,
+        SmallDateTime,
+        Date,
+        Time,
+        Unknown
+    };
     Kind kind = Unknown;
     std::string name;       // as SQL Server names it in messages: "int", "varchar"...
     bool pad = false;       // char/nchar: padded with blanks to the length
@@ -234,7 +252,9 @@ TargetType ParseType(std::string_view raw) {
     }
     std::string_view v = Trim(s);
     size_t i = 0;
-    while (i < v.size() && ((v[i] >= 'a' && v[i] <= 'z') || (v[i] >= '0' && v[i] <= '9') || v[i] == '_')) ++i;
+    while (i < v.size() &&
+           ((v[i] >= 'a' && v[i] <= 'z') || (v[i] >= '0' && v[i] <= '9') || v[i] == '_'))
+        ++i;
     t.name = std::string(v.substr(0, i));
     // a malformed type is named whole in the error
     auto bad = [&v] {
@@ -252,8 +272,8 @@ TargetType ParseType(std::string_view raw) {
         size_t start = 0;
         while (start <= inner.size() && nargs < 2) {
             size_t comma = inner.find(',', start);
-            std::string_view a = Trim(inner.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                        : comma - start));
+            std::string_view a = Trim(inner.substr(
+                start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
             if (a == "max") {
                 max = true;
             } else {
@@ -266,8 +286,8 @@ TargetType ParseType(std::string_view raw) {
         }
     }
     const std::string& n = t.name;
-    if (n == "char" || n == "nchar" || n == "varchar" || n == "nvarchar" || n == "text" || n == "ntext" ||
-        n == "sysname" || n == "character") {
+    if (n == "char" || n == "nchar" || n == "varchar" || n == "nvarchar" || n == "text" ||
+        n == "ntext" || n == "sysname" || n == "character") {
         t.kind = TargetType::Text;
         t.pad = n == "char" || n == "nchar" || n == "character";
         t.unicode = n[0] == 'n' || n == "sysname";
@@ -282,7 +302,8 @@ TargetType ParseType(std::string_view raw) {
             if (t.length > limit) {
                 TargetType u;
                 u.error = "The size (" + std::to_string(t.length) + ") given to the type '" + n +
-                          "' exceeds the maximum allowed for any data type (" + std::to_string(limit) + ").";
+                          "' exceeds the maximum allowed for any data type (" +
+                          std::to_string(limit) + ").";
                 return u;
             }
         } else if (n == "sysname") {
@@ -309,7 +330,8 @@ TargetType ParseType(std::string_view raw) {
         t.name = n == "dec" ? "decimal" : n;
         if (nargs >= 1) t.precision = static_cast<int>(args[0]);
         t.scale = nargs >= 2 ? static_cast<int>(args[1]) : 0;
-        if (t.precision < 1 || t.precision > 38 || t.scale < 0 || t.scale > t.precision) return bad();
+        if (t.precision < 1 || t.precision > 38 || t.scale < 0 || t.scale > t.precision)
+            return bad();
     } else if (n == "money" || n == "smallmoney") {
         t.kind = TargetType::Money;
         t.precision = n == "money" ? 19 : 10;
@@ -330,7 +352,9 @@ TargetType ParseType(std::string_view raw) {
     return t;
 }
 
-void TypeDestroy(void* p) { delete static_cast<TargetType*>(p); }
+void TypeDestroy(void* p) {
+    delete static_cast<TargetType*>(p);
+}
 
 // The parsed type of argument i, kept by SQLite while the argument is constant.
 const TargetType* TypeArg(sqlite3_context* ctx, sqlite3_value** argv, int i, TargetType& local) {
@@ -353,64 +377,115 @@ bool FormatDateStyle(const DateParts& d, long long style, std::string& out) {
     int n = -1;
     switch (style) {
         case 0:
-        case 100: n = std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d%s", mon, d.day, d.year, h12, d.minute, ampm); break;
-        case 1: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", d.month, d.day, yy); break;
-        case 101: n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.month, d.day, d.year); break;
-        case 2: n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", yy, d.month, d.day); break;
-        case 102: n = std::snprintf(b, sizeof b, "%04d.%02d.%02d", d.year, d.month, d.day); break;
-        case 3: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", d.day, d.month, yy); break;
-        case 103: n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.day, d.month, d.year); break;
-        case 4: n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", d.day, d.month, yy); break;
-        case 104: n = std::snprintf(b, sizeof b, "%02d.%02d.%04d", d.day, d.month, d.year); break;
-        case 5: n = std::snprintf(b, sizeof b, "%02d-%02d-%02d", d.day, d.month, yy); break;
-        case 105: n = std::snprintf(b, sizeof b, "%02d-%02d-%04d", d.day, d.month, d.year); break;
-        case 6: n = std::snprintf(b, sizeof b, "%02d %s %02d", d.day, mon, yy); break;
-        case 106: n = std::snprintf(b, sizeof b, "%02d %s %04d", d.day, mon, d.year); break;
-        case 7: n = std::snprintf(b, sizeof b, "%s %02d, %02d", mon, d.day, yy); break;
-        case 107: n = std::snprintf(b, sizeof b, "%s %02d, %04d", mon, d.day, d.year); break;
+        case 100:
+            n = std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d%s", mon, d.day, d.year, h12,
+                              d.minute, ampm);
+            break;
+        case 1:
+            n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", d.month, d.day, yy);
+            break;
+        case 101:
+            n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.month, d.day, d.year);
+            break;
+        case 2:
+            n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", yy, d.month, d.day);
+            break;
+        case 102:
+            n = std::snprintf(b, sizeof b, "%04d.%02d.%02d", d.year, d.month, d.day);
+            break;
+        case 3:
+            n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", d.day, d.month, yy);
+            break;
+        case 103:
+            n = std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.day, d.month, d.year);
+            break;
+        case 4:
+            n = std::snprintf(b, sizeof b, "%02d.%02d.%02d", d.day, d.month, yy);
+            break;
+        case 104:
+            n = std::snprintf(b, sizeof b, "%02d.%02d.%04d", d.day, d.month, d.year);
+            break;
+        case 5:
+            n = std::snprintf(b, sizeof b, "%02d-%02d-%02d", d.day, d.month, yy);
+            break;
+        case 105:
+            n = std::snprintf(b, sizeof b, "%02d-%02d-%04d", d.day, d.month, d.year);
+            break;
+        case 6:
+            n = std::snprintf(b, sizeof b, "%02d %s %02d", d.day, mon, yy);
+            break;
+        case 106:
+            n = std::snprintf(b, sizeof b, "%02d %s %04d", d.day, mon, d.year);
+            break;
+        case 7:
+            n = std::snprintf(b, sizeof b, "%s %02d, %02d", mon, d.day, yy);
+            break;
+        case 107:
+            n = std::snprintf(b, sizeof b, "%s %02d, %04d", mon, d.day, d.year);
+            break;
         case 8:
         case 108:
-        case 24: n = std::snprintf(b, sizeof b, "%02d:%02d:%02d", d.hour, d.minute, d.second); break;
+        case 24:
+            n = std::snprintf(b, sizeof b, "%02d:%02d:%02d", d.hour, d.minute, d.second);
+            break;
         case 9:
         case 109:
-            n = std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d:%02d:%03d%s", mon, d.day, d.year, h12, d.minute,
-                              d.second, d.millis, ampm);
+            n = std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d:%02d:%03d%s", mon, d.day, d.year,
+                              h12, d.minute, d.second, d.millis, ampm);
             break;
-        case 10: n = std::snprintf(b, sizeof b, "%02d-%02d-%02d", d.month, d.day, yy); break;
-        case 110: n = std::snprintf(b, sizeof b, "%02d-%02d-%04d", d.month, d.day, d.year); break;
-        case 11: n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", yy, d.month, d.day); break;
-        case 111: n = std::snprintf(b, sizeof b, "%04d/%02d/%02d", d.year, d.month, d.day); break;
-        case 12: n = std::snprintf(b, sizeof b, "%02d%02d%02d", yy, d.month, d.day); break;
-        case 112: n = std::snprintf(b, sizeof b, "%04d%02d%02d", d.year, d.month, d.day); break;
+        case 10:
+            n = std::snprintf(b, sizeof b, "%02d-%02d-%02d", d.month, d.day, yy);
+            break;
+        case 110:
+            n = std::snprintf(b, sizeof b, "%02d-%02d-%04d", d.month, d.day, d.year);
+            break;
+        case 11:
+            n = std::snprintf(b, sizeof b, "%02d/%02d/%02d", yy, d.month, d.day);
+            break;
+        case 111:
+            n = std::snprintf(b, sizeof b, "%04d/%02d/%02d", d.year, d.month, d.day);
+            break;
+        case 12:
+            n = std::snprintf(b, sizeof b, "%02d%02d%02d", yy, d.month, d.day);
+            break;
+        case 112:
+            n = std::snprintf(b, sizeof b, "%04d%02d%02d", d.year, d.month, d.day);
+            break;
         case 13:
         case 113:
-            n = std::snprintf(b, sizeof b, "%02d %s %04d %02d:%02d:%02d:%03d", d.day, mon, d.year, d.hour, d.minute,
-                              d.second, d.millis);
+            n = std::snprintf(b, sizeof b, "%02d %s %04d %02d:%02d:%02d:%03d", d.day, mon, d.year,
+                              d.hour, d.minute, d.second, d.millis);
             break;
         case 14:
-        case 114: n = std::snprintf(b, sizeof b, "%02d:%02d:%02d:%03d", d.hour, d.minute, d.second, d.millis); break;
+        case 114:
+            n = std::snprintf(b, sizeof b, "%02d:%02d:%02d:%03d", d.hour, d.minute, d.second,
+                              d.millis);
+            break;
         case 20:
         case 120:
-            n = std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
-                              d.second);
+            n = std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
+                              d.hour, d.minute, d.second);
             break;
         case 21:
         case 121:
         case 25:
-            n = std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year, d.month, d.day, d.hour,
-                              d.minute, d.second, d.millis);
+            n = std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year, d.month,
+                              d.day, d.hour, d.minute, d.second, d.millis);
             break;
         case 22:
-            n = std::snprintf(b, sizeof b, "%02d/%02d/%02d %2d:%02d:%02d %s", d.month, d.day, yy, h12, d.minute,
-                              d.second, ampm);
+            n = std::snprintf(b, sizeof b, "%02d/%02d/%02d %2d:%02d:%02d %s", d.month, d.day, yy,
+                              h12, d.minute, d.second, ampm);
             break;
-        case 23: n = std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year, d.month, d.day); break;
+        case 23:
+            n = std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year, d.month, d.day);
+            break;
         case 126:
         case 127:
-            n = std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
-                              d.second);
+            n = std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day,
+                              d.hour, d.minute, d.second);
             break;
-        default: return false;
+        default:
+            return false;
     }
     out.assign(b, static_cast<size_t>(n));
     return true;
@@ -419,21 +494,33 @@ bool FormatDateStyle(const DateParts& d, long long style, std::string& out) {
 // Day-first input styles of CONVERT(datetime, text, style).
 datetext::Order InputOrder(long long style) {
     switch (style) {
-        case 3: case 4: case 5: case 103: case 104: case 105: return datetext::Order::DayFirst;
-        default: return datetext::Order::MonthFirst;
+        case 3:
+        case 4:
+        case 5:
+        case 103:
+        case 104:
+        case 105:
+            return datetext::Order::DayFirst;
+        default:
+            return datetext::Order::MonthFirst;
     }
 }
 
 // ---------------------------------------------------------------------------
 // CONVERT / CAST
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 const char* SourceTypeName(int sqliteType) {
     switch (sqliteType) {
-        case SQLITE_INTEGER: return "int";
-        case SQLITE_FLOAT: return "float";
-        default: return "varchar";
+        case SQLITE_INTEGER:
+            return "int";
+        case SQLITE_FLOAT:
+            return "float";
+        default:
+            return "varchar";
     }
 }
 
@@ -443,11 +530,13 @@ bool FitsNumeric(double v, const TargetType& t) {
     return std::fabs(v) < limit;
 }
 
-void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, long long style, bool haveStyle) {
+void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, long long style,
+                  bool haveStyle) {
     const int type = sqlite3_value_type(x);
     if (type == SQLITE_NULL) return;
     if (t.kind == TargetType::Unknown) {
-        return ResultError(ctx, !t.error.empty() ? t.error : "Type " + t.name + " is not a defined system type.");
+        return ResultError(
+            ctx, !t.error.empty() ? t.error : "Type " + t.name + " is not a defined system type.");
     }
     switch (t.kind) {
         case TargetType::Text: {
@@ -459,9 +548,10 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 if (datetext::IsStored(s)) {
                     DateParts d = datetext::FromStored(s);
                     if (!FormatDateStyle(d, haveStyle ? style : 0, out)) {
-                        return ResultError(ctx, std::to_string(style) +
-                                                    " is not a valid style number when converting from "
-                                                    "datetime to a character string.");
+                        return ResultError(ctx,
+                                           std::to_string(style) +
+                                               " is not a valid style number when converting from "
+                                               "datetime to a character string.");
                     }
                 } else {
                     out.assign(s);
@@ -469,8 +559,8 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
             } else if (type == SQLITE_INTEGER) {
                 out = std::to_string(sqlite3_value_int64(x));
                 cut = false;
-            } else if (const unsigned sub = sqlite3_value_subtype(x); sub == kMoneySubtype ||
-                                                                       (sub & 0xC0) == kNumericSubtype) {
+            } else if (const unsigned sub = sqlite3_value_subtype(x);
+                       sub == kMoneySubtype || (sub & 0xC0) == kNumericSubtype) {
                 double v = sqlite3_value_double(x);
                 char b[400];
                 if (sub == kMoneySubtype) {
@@ -493,7 +583,7 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 double v = sqlite3_value_double(x);
                 if (haveStyle && (style == 1 || style == 2 || style == 3)) {
                     char b[64];
-                    int n = style == 1 ? std::snprintf(b, sizeof b, "%.7e", v)
+                    int n = style == 1   ? std::snprintf(b, sizeof b, "%.7e", v)
                             : style == 2 ? std::snprintf(b, sizeof b, "%.15e", v)
                                          : std::snprintf(b, sizeof b, "%.17g", v);
                     out = ThreeDigitExponent(std::string(b, static_cast<size_t>(n)));
@@ -509,9 +599,10 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                         // an int or float too long for char/varchar shows "*";
                         // numeric and money, or any number for nchar/nvarchar, fail
                         if (t.unicode || numericSource) {
-                            return ResultError(ctx, std::string("Arithmetic overflow error converting ") +
-                                                        (numericSource ? "numeric" : "expression") +
-                                                        " to data type " + t.name + ".");
+                            return ResultError(
+                                ctx, std::string("Arithmetic overflow error converting ") +
+                                         (numericSource ? "numeric" : "expression") +
+                                         " to data type " + t.name + ".");
                         }
                         out = "*";
                     } else {
@@ -519,7 +610,8 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                     }
                     chars = rt::CharCount(out);
                 }
-                if (t.pad && chars < static_cast<size_t>(t.length)) out.append(t.length - chars, ' ');
+                if (t.pad && chars < static_cast<size_t>(t.length))
+                    out.append(t.length - chars, ' ');
             }
             return ResultText(ctx, out);
         }
@@ -531,7 +623,9 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
             } else if (type == SQLITE_FLOAT) {
                 double d = std::trunc(sqlite3_value_double(x));
                 if (!(d >= -9.2e18 && d <= 9.2e18)) {
-                    return ResultError(ctx, "Arithmetic overflow error converting float to data type " + t.name + ".");
+                    return ResultError(
+                        ctx,
+                        "Arithmetic overflow error converting float to data type " + t.name + ".");
                 }
                 v = static_cast<long long>(d);
             } else {
@@ -548,11 +642,12 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                            (Trim(s) == "false" || Trim(s) == "FALSE" || Trim(s) == "False")) {
                     v = 0;
                 } else if (!ParseIntText(s, v, overflow)) {
-                    return ResultError(ctx, "Conversion failed when converting the varchar value " + Quoted(s) +
-                                                " to data type " + t.name + ".");
-                } else if (overflow || (t.kind == TargetType::Int && (v < t.minInt || v > t.maxInt))) {
-                    return ResultError(ctx, "The conversion of the varchar value " + Quoted(s) + " overflowed an " +
-                                                t.name + " column.");
+                    return ResultError(ctx, "Conversion failed when converting the varchar value " +
+                                                Quoted(s) + " to data type " + t.name + ".");
+                } else if (overflow ||
+                           (t.kind == TargetType::Int && (v < t.minInt || v > t.maxInt))) {
+                    return ResultError(ctx, "The conversion of the varchar value " + Quoted(s) +
+                                                " overflowed an " + t.name + " column.");
                 }
             }
             if (t.kind == TargetType::Bit) {
@@ -560,7 +655,9 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 return;
             }
             if (v < t.minInt || v > t.maxInt) {
-                return ResultError(ctx, "Arithmetic overflow error converting expression to data type " + t.name + ".");
+                return ResultError(
+                    ctx,
+                    "Arithmetic overflow error converting expression to data type " + t.name + ".");
             }
             sqlite3_result_int64(ctx, v);
             return;
@@ -583,21 +680,26 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                     }
                     s = cleaned;
                 }
-                bool ok = ParseNumberText(s, v, t.kind == TargetType::Float,
-                                          t.kind == TargetType::Float || t.kind == TargetType::Money);
+                bool ok =
+                    ParseNumberText(s, v, t.kind == TargetType::Float,
+                                    t.kind == TargetType::Float || t.kind == TargetType::Money);
                 if (!ok) {
                     if (t.kind == TargetType::Money) {
-                        return ResultError(ctx, "Cannot convert a char value to money. The char value has incorrect "
-                                                "syntax.");
+                        return ResultError(
+                            ctx,
+                            "Cannot convert a char value to money. The char value has incorrect "
+                            "syntax.");
                     }
-                    return ResultError(ctx, "Error converting data type varchar to " + t.name + ".");
+                    return ResultError(ctx,
+                                       "Error converting data type varchar to " + t.name + ".");
                 }
             }
             if (t.kind != TargetType::Float) {
                 v = RoundDecimal(v, t.scale, false);
                 if (!FitsNumeric(v, t)) {
-                    return ResultError(ctx, std::string("Arithmetic overflow error converting ") + SourceTypeName(type) +
-                                                " to data type " + t.name + ".");
+                    return ResultError(ctx, std::string("Arithmetic overflow error converting ") +
+                                                SourceTypeName(type) + " to data type " + t.name +
+                                                ".");
                 }
             }
             sqlite3_result_double(ctx, v);
@@ -619,13 +721,16 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                     d = datetext::FromStored(s);
                 } else if (Trim(s).empty()) {
                     d = DateParts{};  // '' converts to 1900-01-01
-                } else if (!datetext::Parse(s, d, haveStyle ? InputOrder(style) : datetext::Order::MonthFirst)) {
+                } else if (!datetext::Parse(
+                               s, d, haveStyle ? InputOrder(style) : datetext::Order::MonthFirst)) {
                     return ResultError(ctx, kDateConversionError);
                 }
             } else {
                 char buf[19];
                 if (ReadDateArg(x, buf) != 1) {
-                    return ResultError(ctx, "Arithmetic overflow error converting expression to data type datetime.");
+                    return ResultError(
+                        ctx,
+                        "Arithmetic overflow error converting expression to data type datetime.");
                 }
                 d = datetext::FromStored(std::string_view(buf, 19));
             }
@@ -643,7 +748,8 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
             sqlite3_result_text(ctx, buf, 19, SQLITE_TRANSIENT);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -683,10 +789,12 @@ void FnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
             // a date plus a number of days
             DateParts d = datetext::FromStored(s);
             double days = sqlite3_value_double(num);
-            double secs = std::floor(static_cast<double>(datetext::SecondNumber(d)) + days * 86400.0 + 0.5);
+            double secs =
+                std::floor(static_cast<double>(datetext::SecondNumber(d)) + days * 86400.0 + 0.5);
             DateParts r = datetext::FromSecondNumber(static_cast<std::int64_t>(secs));
             if (r.year < datetext::kMinYear || r.year > datetext::kMaxYear) {
-                return ResultError(ctx, "Arithmetic overflow error converting expression to data type datetime.");
+                return ResultError(
+                    ctx, "Arithmetic overflow error converting expression to data type datetime.");
             }
             char buf[19];
             datetext::WriteStored(r, buf);
@@ -697,12 +805,13 @@ void FnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
             long long v;
             bool overflow;
             if (!ParseIntText(s, v, overflow) || overflow) {
-                return ResultError(ctx, "Conversion failed when converting the varchar value " + Quoted(s) +
-                                            " to data type int.");
+                return ResultError(ctx, "Conversion failed when converting the varchar value " +
+                                            Quoted(s) + " to data type int.");
             }
             long long out;
             if (__builtin_add_overflow(v, sqlite3_value_int64(num), &out)) {
-                return ResultError(ctx, "Arithmetic overflow error converting expression to data type int.");
+                return ResultError(
+                    ctx, "Arithmetic overflow error converting expression to data type int.");
             }
             sqlite3_result_int64(ctx, out);
             return;
@@ -716,8 +825,10 @@ void FnPlus(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         long long out;
-        if (__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &out)) {
-            return ResultError(ctx, "Arithmetic overflow error converting expression to data type bigint.");
+        if (__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]),
+                                   &out)) {
+            return ResultError(
+                ctx, "Arithmetic overflow error converting expression to data type bigint.");
         }
         sqlite3_result_int64(ctx, out);
         return;
@@ -764,7 +875,8 @@ struct DivOperands {
 
     bool Read(sqlite3_context* ctx, sqlite3_value** argv) {
         if (AnyNull(2, argv)) return false;
-        if (!DivOperand(ctx, argv[0], ia, a, da) || !DivOperand(ctx, argv[1], ib, b, db)) return false;
+        if (!DivOperand(ctx, argv[0], ia, a, da) || !DivOperand(ctx, argv[1], ib, b, db))
+            return false;
         if (ib ? b == 0 : db == 0) {
             ResultError(ctx, "Divide by zero error encountered.");
             return false;
@@ -780,12 +892,14 @@ void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto& [ia, ib, a, b, da, db] = o;
     if (ia && ib) {
         if (a == (-9223372036854775807LL - 1) && b == -1) {
-            return ResultError(ctx, "Arithmetic overflow error converting expression to data type bigint.");
+            return ResultError(
+                ctx, "Arithmetic overflow error converting expression to data type bigint.");
         }
         sqlite3_result_int64(ctx, a / b);
         return;
     }
-    sqlite3_result_double(ctx, (ia ? static_cast<double>(a) : da) / (ib ? static_cast<double>(b) : db));
+    sqlite3_result_double(ctx,
+                          (ia ? static_cast<double>(a) : da) / (ib ? static_cast<double>(b) : db));
 }
 
 // "%" as SQL Server computes it: decimals keep their fraction (7.5 % 2 is
@@ -820,7 +934,9 @@ void FnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-double RoundHalfAway(double x, long long places, bool truncate) { return RoundDecimal(x, places, truncate); }
+double RoundHalfAway(double x, long long places, bool truncate) {
+    return RoundDecimal(x, places, truncate);
+}
 
 bool ToSmallDateTime(DateParts& d) {
     // whole minutes: 30 seconds and more go up
@@ -828,7 +944,8 @@ bool ToSmallDateTime(DateParts& d) {
     std::int64_t mins = (secs + 30) / 60;
     if (secs < 0) mins = -((-secs + 29) / 60);
     d = datetext::FromSecondNumber(mins * 60);
-    return !(d.year < 1900 || d.year > 2079 || (d.year == 2079 && (d.month > 6 || (d.month == 6 && d.day > 6))));
+    return !(d.year < 1900 || d.year > 2079 ||
+             (d.year == 2079 && (d.month > 6 || (d.month == 6 && d.day > 6))));
 }
 
 std::string FloatText(double v) {
@@ -846,10 +963,14 @@ std::string DateStyle0(const DateParts& d) {
 
 std::string ValueAsText(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return FloatText(sqlite3_value_double(v));
-        default: return std::string(ArgText(v));
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return FloatText(sqlite3_value_double(v));
+        default:
+            return std::string(ArgText(v));
     }
 }
 
@@ -878,7 +999,8 @@ int RegisterConvertFunctions(sqlite3* db) {
         {"bo_mod", 2, Guarded<FnMod>, pure},
     };
     for (const Def& d : defs) {
-        int rc = sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr, nullptr, nullptr);
+        int rc = sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr,
+                                            nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

@@ -27,7 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 bool Exists(const std::string& p) {
     struct stat st;
@@ -59,7 +61,8 @@ std::string Directory(const std::string& path) {
 std::string MakeTempBeside(const std::string& dest) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string tmp = dest + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        std::string tmp =
+            dest + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         int fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
         if (fd >= 0) {
             struct stat st;
@@ -68,13 +71,16 @@ std::string MakeTempBeside(const std::string& dest) {
             return tmp;
         }
         if (errno != EEXIST) {
-            throw DbError("Cannot create the database copy beside \"" + dest + "\": " + ErrnoText());
+            throw DbError("Cannot create the database copy beside \"" + dest +
+                          "\": " + ErrnoText());
         }
     }
     throw DbError("Cannot create the database copy beside \"" + dest + "\".");
 }
 
-void RemoveQuietly(const std::string& p) { ::unlink(p.c_str()); }
+void RemoveQuietly(const std::string& p) {
+    ::unlink(p.c_str());
+}
 
 // Copies every page of source's main database into the file tmp.
 void BackupInto(sqlite3* source, const std::string& tmp) {
@@ -113,7 +119,8 @@ void BackupInto(sqlite3* source, const std::string& tmp) {
     // The copy is a self-contained file: no WAL beside it.
     sqlite3_exec(out, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     rc = sqlite3_close(out);
-    if (rc != SQLITE_OK) throw DbError("Cannot close the database copy: " + std::string(sqlite3_errstr(rc)));
+    if (rc != SQLITE_OK)
+        throw DbError("Cannot close the database copy: " + std::string(sqlite3_errstr(rc)));
 }
 
 // Puts tmp in the place of dest. A WAL or rollback journal left beside the old
@@ -160,7 +167,8 @@ void CopyDatabase(sqlite3* source, const std::string& destinationPath) {
     if (destinationPath.empty()) throw DbError("Cannot copy the database: no destination file.");
     const char* own = sqlite3_db_filename(source, "main");
     if (own && *own && Canonical(own) == Canonical(destinationPath)) {
-        throw DbError("Cannot copy the database \"" + destinationPath + "\" onto itself while it is open.");
+        throw DbError("Cannot copy the database \"" + destinationPath +
+                      "\" onto itself while it is open.");
     }
     std::string tmp = MakeTempBeside(destinationPath);
     try {
@@ -255,13 +263,14 @@ void CopyDatabaseInto(const std::string& sourcePath, sqlite3* destination) {
         // (possible when no other connection has the database open).
         sqlite3_stmt* st = nullptr;
         std::string mode;
-        if (sqlite3_prepare_v2(destination, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(destination, "PRAGMA main.journal_mode", -1, &st, nullptr) ==
+                SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW) {
             mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         }
         sqlite3_finalize(st);
-        if (mode == "wal" &&
-            sqlite3_exec(destination, "PRAGMA main.journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (mode == "wal" && sqlite3_exec(destination, "PRAGMA main.journal_mode=DELETE", nullptr,
+                                          nullptr, nullptr) == SQLITE_OK) {
             rc = copy();
             sqlite3_exec(destination, "PRAGMA main.journal_mode=WAL", nullptr, nullptr, nullptr);
         }

@@ -105,7 +105,8 @@ bool ParseNumberText(std::string_view s, double& v, bool allowExponent, bool emp
 // outside smalldatetime's range.
 bool ToSmallDateTime(datetext::DateParts& d);
 inline constexpr const char* kSmallDateTimeRangeError =
-    "The conversion of a varchar data type to a smalldatetime data type resulted in an out-of-range value.";
+    "The conversion of a varchar data type to a smalldatetime data type resulted in an "
+    "out-of-range value.";
 
 // bo_store, bo_substring (RuntimeStore.cpp).
 int RegisterStoreFunctions(sqlite3* db);

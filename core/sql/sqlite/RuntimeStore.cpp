@@ -24,7 +24,8 @@ using datetext::DateParts;
 std::string_view TrimBlanks(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -43,7 +44,9 @@ bool Refuse(std::string* error, std::string msg) {
     return false;
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 }  // namespace
 
@@ -56,7 +59,9 @@ StoreRule StoreRuleOf(std::string_view decl) {
     }
     std::string_view v = TrimBlanks(l);
     size_t i = 0;
-    while (i < v.size() && ((v[i] >= 'a' && v[i] <= 'z') || (v[i] >= '0' && v[i] <= '9') || v[i] == '_')) ++i;
+    while (i < v.size() &&
+           ((v[i] >= 'a' && v[i] <= 'z') || (v[i] >= '0' && v[i] <= '9') || v[i] == '_'))
+        ++i;
     std::string base(v.substr(0, i));
     // the arguments: "(n)", "(p, s)" or "(max)", wherever the parenthesis is
     // ("numeric REAL(18,2)" as the column is declared in SQLite)
@@ -70,10 +75,12 @@ StoreRule StoreRuleOf(std::string_view decl) {
         size_t start = 0;
         while (nargs < 2) {
             size_t comma = inner.find(',', start);
-            std::string_view a = TrimBlanks(inner.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                             : comma - start));
-            if (a == "max") max = true;
-            else args[nargs] = std::atoll(std::string(a).c_str());
+            std::string_view a = TrimBlanks(inner.substr(
+                start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+            if (a == "max")
+                max = true;
+            else
+                args[nargs] = std::atoll(std::string(a).c_str());
             ++nargs;
             if (comma == std::string_view::npos) break;
             start = comma + 1;
@@ -83,14 +90,15 @@ StoreRule StoreRuleOf(std::string_view decl) {
     r.name = base;
     r.type = base;
     using K = StoreRule::Kind;
-    if (base == "char" || base == "varchar" || base == "nchar" || base == "nvarchar" || base == "character" ||
-        base == "sysname") {
+    if (base == "char" || base == "varchar" || base == "nchar" || base == "nvarchar" ||
+        base == "character" || base == "sysname") {
         long long n = base == "sysname" ? 128 : (nargs >= 1 && !max && args[0] > 0 ? args[0] : -1);
         if (n < 0) return StoreRule{};  // no limit: stored as it comes
         r.kind = K::Text;
         r.length = n;
         r.type = base + "(" + std::to_string(n) + ")";
-    } else if (base == "int" || base == "integer" || base == "bigint" || base == "smallint" || base == "tinyint") {
+    } else if (base == "int" || base == "integer" || base == "bigint" || base == "smallint" ||
+               base == "tinyint") {
         r.kind = K::Whole;
         // "integer" is how SQLite's own texts (and an identity column copied
         // by SELECT INTO) declare a whole number: SQLite's 64 bits
@@ -110,7 +118,8 @@ StoreRule StoreRuleOf(std::string_view decl) {
         }
     } else if (base == "bit") {
         r.kind = K::Bit;
-    } else if (base == "numeric" || base == "decimal" || base == "dec" || base == "money" || base == "smallmoney") {
+    } else if (base == "numeric" || base == "decimal" || base == "dec" || base == "money" ||
+               base == "smallmoney") {
         r.kind = K::Exact;
         int precision = 18;
         if (base == "money" || base == "smallmoney") {
@@ -119,7 +128,8 @@ StoreRule StoreRuleOf(std::string_view decl) {
         } else {
             if (base == "dec") r.name = "decimal";
             if (nargs >= 1 && args[0] >= 1 && args[0] <= 38) precision = static_cast<int>(args[0]);
-            r.scale = nargs >= 2 && args[1] >= 0 && args[1] <= precision ? static_cast<int>(args[1]) : 0;
+            r.scale =
+                nargs >= 2 && args[1] >= 0 && args[1] <= precision ? static_cast<int>(args[1]) : 0;
             r.type = r.name + "(" + std::to_string(precision) + "," + std::to_string(r.scale) + ")";
         }
         r.limit = std::pow(10.0, precision - r.scale);
@@ -132,7 +142,8 @@ StoreRule StoreRuleOf(std::string_view decl) {
     } else if (base == "date") {
         r.kind = K::Date;
         r.date = 'd';
-    } else if (base == "datetime" || base == "datetime2" || base == "datetimeoffset" || base == "time") {
+    } else if (base == "datetime" || base == "datetime2" || base == "datetimeoffset" ||
+               base == "time") {
         r.kind = K::Date;
         r.date = 't';
         r.name = r.type = "datetime";
@@ -142,13 +153,15 @@ StoreRule StoreRuleOf(std::string_view decl) {
     return r;
 }
 
-bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, std::string& buf, std::string* error) {
+bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, std::string& buf,
+              std::string* error) {
     using K = StoreRule::Kind;
     using V = StoreScalar::Kind;
     out = in;
     if (in.kind == V::Null) return true;
     switch (rule.kind) {
-        case K::None: return true;
+        case K::None:
+            return true;
         case K::Text: {
             // A text longer than its column is refused; trailing blanks
             // beyond the length are let go.
@@ -174,19 +187,23 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
             } else if (in.kind == V::Real) {
                 double d = std::trunc(in.d);
                 if (!(d >= -9.2e18 && d <= 9.2e18))
-                    return Refuse(error, "Arithmetic overflow error converting float to data type " + rule.name + ".");
+                    return Refuse(error,
+                                  "Arithmetic overflow error converting float to data type " +
+                                      rule.name + ".");
                 v = static_cast<long long>(d);
             } else {
                 bool overflow = false;
                 if (!runtime::ParseIntText(in.text, v, overflow))
-                    return Refuse(error, "Conversion failed when converting the varchar value " + Quoted(in.text) +
-                                             " to data type " + rule.name + ".");
+                    return Refuse(error, "Conversion failed when converting the varchar value " +
+                                             Quoted(in.text) + " to data type " + rule.name + ".");
                 if (overflow || v < rule.min || v > rule.max)
-                    return Refuse(error, "The conversion of the varchar value " + Quoted(in.text) + " overflowed an " +
-                                             rule.name + " column.");
+                    return Refuse(error, "The conversion of the varchar value " + Quoted(in.text) +
+                                             " overflowed an " + rule.name + " column.");
             }
             if (v < rule.min || v > rule.max)
-                return Refuse(error, "Arithmetic overflow error converting expression to data type " + rule.name + ".");
+                return Refuse(error,
+                              "Arithmetic overflow error converting expression to data type " +
+                                  rule.name + ".");
             out.kind = V::Integer;
             out.i = v;
             return true;
@@ -201,12 +218,15 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
                 std::string_view s = TrimBlanks(in.text);
                 long long v = 0;
                 bool overflow = false;
-                if (EqualsLower(s, "true")) on = true;
-                else if (EqualsLower(s, "false")) on = false;
-                else if (runtime::ParseIntText(s, v, overflow) && !overflow) on = v != 0;
+                if (EqualsLower(s, "true"))
+                    on = true;
+                else if (EqualsLower(s, "false"))
+                    on = false;
+                else if (runtime::ParseIntText(s, v, overflow) && !overflow)
+                    on = v != 0;
                 else
-                    return Refuse(error, "Conversion failed when converting the varchar value " + Quoted(in.text) +
-                                             " to data type bit.");
+                    return Refuse(error, "Conversion failed when converting the varchar value " +
+                                             Quoted(in.text) + " to data type bit.");
             }
             out.kind = V::Integer;
             out.i = on ? 1 : 0;
@@ -222,7 +242,8 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
                 v = in.d;
             } else {
                 source = "varchar";
-                const bool money = rule.scale == 4 && (rule.name == "money" || rule.name == "smallmoney");
+                const bool money =
+                    rule.scale == 4 && (rule.name == "money" || rule.name == "smallmoney");
                 std::string_view s = in.text;
                 if (money) {
                     // money takes a dollar sign and thousands separators: '$1,234.56'
@@ -232,14 +253,17 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
                     s = buf;
                 }
                 if (!runtime::ParseNumberText(s, v, false, money))
-                    return Refuse(error, money ? "Cannot convert a char value to money. The char value has incorrect "
-                                                 "syntax."
-                                               : "Error converting data type varchar to " + rule.name + ".");
+                    return Refuse(
+                        error,
+                        money
+                            ? "Cannot convert a char value to money. The char value has incorrect "
+                              "syntax."
+                            : "Error converting data type varchar to " + rule.name + ".");
             }
             v = runtime::RoundHalfAway(v, rule.scale, false);
             if (!(std::fabs(v) < rule.limit))
-                return Refuse(error, std::string("Arithmetic overflow error converting ") + source + " to data type " +
-                                         rule.name + ".");
+                return Refuse(error, std::string("Arithmetic overflow error converting ") + source +
+                                         " to data type " + rule.name + ".");
             out.kind = V::Real;
             out.d = v;
             return true;
@@ -277,10 +301,14 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
                     d = datetext::FromSecondNumber(static_cast<std::int64_t>(secs));
                     ok = d.year >= datetext::kMinYear && d.year <= datetext::kMaxYear;
                 }
-                if (!ok) return Refuse(error, "Arithmetic overflow error converting expression to data type datetime.");
+                if (!ok)
+                    return Refuse(
+                        error,
+                        "Arithmetic overflow error converting expression to data type datetime.");
             }
             if (rule.date == 's') {
-                if (!runtime::ToSmallDateTime(d)) return Refuse(error, runtime::kSmallDateTimeRangeError);
+                if (!runtime::ToSmallDateTime(d))
+                    return Refuse(error, runtime::kSmallDateTimeRangeError);
             } else if (rule.date == 'd') {
                 d.hour = d.minute = d.second = 0;
             }
@@ -298,7 +326,9 @@ namespace runtime {
 
 namespace {
 
-void RuleDestroy(void* p) { delete static_cast<StoreRule*>(p); }
+void RuleDestroy(void* p) {
+    delete static_cast<StoreRule*>(p);
+}
 
 // bo_store(x, type): x as a column of that SQL Server type stores it.
 void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -329,9 +359,14 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     switch (out.kind) {
-        case StoreScalar::Kind::Null: return;
-        case StoreScalar::Kind::Integer: sqlite3_result_int64(ctx, out.i); return;
-        case StoreScalar::Kind::Real: sqlite3_result_double(ctx, out.d); return;
+        case StoreScalar::Kind::Null:
+            return;
+        case StoreScalar::Kind::Integer:
+            sqlite3_result_int64(ctx, out.i);
+            return;
+        case StoreScalar::Kind::Real:
+            sqlite3_result_double(ctx, out.d);
+            return;
         case StoreScalar::Kind::Text:
             if (in.kind == StoreScalar::Kind::Text && out.text.data() == in.text.data() &&
                 out.text.size() == in.text.size())
@@ -368,10 +403,11 @@ void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 int RegisterStoreFunctions(sqlite3* db) {
     const int pure = PureFlags();
-    int rc = sqlite3_create_function_v2(db, "bo_store", 2, pure, nullptr, Guarded<FnStore>, nullptr, nullptr, nullptr);
+    int rc = sqlite3_create_function_v2(db, "bo_store", 2, pure, nullptr, Guarded<FnStore>, nullptr,
+                                        nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "bo_substring", 3, pure, nullptr, Guarded<FnSubstring>, nullptr, nullptr,
-                                        nullptr);
+        rc = sqlite3_create_function_v2(db, "bo_substring", 3, pure, nullptr, Guarded<FnSubstring>,
+                                        nullptr, nullptr, nullptr);
     return rc;
 }
 
@@ -380,10 +416,12 @@ int RegisterStoreFunctions(sqlite3* db) {
 void DropStoredFormTriggers(sqlite3* db) {
     std::vector<std::string> names;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'bo_ins_*' OR name "
-                           "GLOB 'bo_upd_*' OR name GLOB 'bo_len_ins_*' OR name GLOB 'bo_len_upd_*')",
-                           -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'bo_ins_*' OR "
+            "name "
+            "GLOB 'bo_upd_*' OR name GLOB 'bo_len_ins_*' OR name GLOB 'bo_len_upd_*')",
+            -1, &st, nullptr) != SQLITE_OK)
         return;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const unsigned char* n = sqlite3_column_text(st, 0);

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/sql/sqlite/RuntimeFunctions.h"
 #include "core/sql/RuntimeText.h"
+#include "core/sql/sqlite/RuntimeFunctions.h"
 
 namespace sql::runtime {
 
@@ -24,7 +24,9 @@ namespace {
 namespace rt = runtimetext;
 
 // Text of an argument as SQL Server converts it (floats in style 0).
-std::string TextOf(sqlite3_value* v) { return ValueAsText(v); }
+std::string TextOf(sqlite3_value* v) {
+    return ValueAsText(v);
+}
 
 void Encode(char32_t c, std::string& out) {
     if (c >= 0xDC80 && c <= 0xDCFF) {  // a byte that was no UTF-8 stays as it was
@@ -181,7 +183,8 @@ void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         if (static_cast<long long>(s.size()) > len) s.assign(static_cast<size_t>(len), '*');
     }
-    if (static_cast<long long>(s.size()) < len) s.insert(0, static_cast<size_t>(len) - s.size(), ' ');
+    if (static_cast<long long>(s.size()) < len)
+        s.insert(0, static_cast<size_t>(len) - s.size(), ' ');
     ResultText(ctx, s);
 }
 
@@ -196,7 +199,8 @@ void FnStuff(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (start < 1 || start > count || len < 0) return;
     size_t from = rt::ByteOffsetOfChar(s, static_cast<size_t>(start - 1));
     // the characters left after start bound the length (len may be huge)
-    size_t to = rt::ByteOffsetOfChar(s, static_cast<size_t>(start - 1 + std::min(len, count - (start - 1))));
+    size_t to = rt::ByteOffsetOfChar(
+        s, static_cast<size_t>(start - 1 + std::min(len, count - (start - 1))));
     std::string out = s.substr(0, from);
     if (sqlite3_value_type(argv[3]) != SQLITE_NULL) out += TextOf(argv[3]);
     out += s.substr(to);
@@ -228,15 +232,21 @@ void FnReverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // character, int 4, bigint and float 8).
 void FnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
     switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL: return;
+        case SQLITE_NULL:
+            return;
         case SQLITE_INTEGER: {
             long long v = sqlite3_value_int64(argv[0]);
             sqlite3_result_int(ctx, v >= -2147483648LL && v <= 2147483647LL ? 4 : 8);
             return;
         }
-        case SQLITE_FLOAT: sqlite3_result_int(ctx, 8); return;
-        case SQLITE_BLOB: sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0])); return;
-        default: sqlite3_result_int64(ctx, static_cast<long long>(rt::CharCount(ArgText(argv[0]))));
+        case SQLITE_FLOAT:
+            sqlite3_result_int(ctx, 8);
+            return;
+        case SQLITE_BLOB:
+            sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+            return;
+        default:
+            sqlite3_result_int64(ctx, static_cast<long long>(rt::CharCount(ArgText(argv[0]))));
     }
 }
 
@@ -322,7 +332,8 @@ void FnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!std::isfinite(r)) return InvalidFloat(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
         if (!(r > -9.2e18 && r < 9.2e18)) {
-            return sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type int.", -1);
+            return sqlite3_result_error(
+                ctx, "Arithmetic overflow error converting expression to data type int.", -1);
         }
         // an exact integer power may come out a hair below the whole number
         double nearest = std::nearbyint(r);
@@ -370,7 +381,8 @@ int RegisterStringFunctions(sqlite3* db) {
         {"square", 1, Guarded<FnSquare>},
     };
     for (const Def& d : defs) {
-        int rc = sqlite3_create_function_v2(db, d.name, d.nArg, pure, nullptr, d.fn, nullptr, nullptr, nullptr);
+        int rc = sqlite3_create_function_v2(db, d.name, d.nArg, pure, nullptr, d.fn, nullptr,
+                                            nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

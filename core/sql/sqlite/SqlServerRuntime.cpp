@@ -10,14 +10,16 @@
 
 #include "core/sql/DateText.h"
 #include "core/sql/DbError.h"
-#include "core/sql/sqlite/RuntimeFunctions.h"
 #include "core/sql/RuntimeText.h"
+#include "core/sql/sqlite/RuntimeFunctions.h"
 
 namespace sql {
 
 namespace runtime {
 
-int PureFlags() { return SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS; }
+int PureFlags() {
+    return SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+}
 
 }  // namespace runtime
 
@@ -63,7 +65,8 @@ bool TextAsDate(std::string_view s, DateParts& d) {
 // Seconds since 1900 for a text that reads as a date; false otherwise.
 bool DateKey(const void* p, int n, std::int64_t& key) {
     DateParts d;
-    if (!TextAsDate(std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)), d)) return false;
+    if (!TextAsDate(std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)), d))
+        return false;
     key = datetext::SecondNumber(d);
     return true;
 }
@@ -94,7 +97,9 @@ int CollateDate(void*, int na, const void* a, int nb, const void* b) {
 // ---------------------------------------------------------------------------
 // LIKE
 
-void LikeDestroy(void* p) { delete static_cast<rt::LikePattern*>(p); }
+void LikeDestroy(void* p) {
+    delete static_cast<rt::LikePattern*>(p);
+}
 
 void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (AnyNull(argc, argv)) return;  // NULL in, NULL out
@@ -142,7 +147,9 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 bool ReadDate(sqlite3_value* v, DateParts& d, bool& isNull) {
     isNull = false;
     switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: isNull = true; return false;
+        case SQLITE_NULL:
+            isNull = true;
+            return false;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT: {
             // A number is a count of days since 1900-01-01, as SQL Server reads it.
@@ -152,7 +159,8 @@ bool ReadDate(sqlite3_value* v, DateParts& d, bool& isNull) {
             d = datetext::FromSecondNumber(static_cast<std::int64_t>(secs));
             return d.year >= datetext::kMinYear && d.year <= datetext::kMaxYear;
         }
-        default: return TextAsDate(ArgText(v), d);
+        default:
+            return TextAsDate(ArgText(v), d);
     }
 }
 
@@ -216,7 +224,20 @@ void FnDatePartFixed(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, Which == 0 ? d.year : Which == 1 ? d.month : d.day);
 }
 
-enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond, Invalid };
+enum class Part {
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond,
+    Invalid
+};
 
 Part PartFromName(std::string_view w) {
     char b[16];
@@ -249,18 +270,30 @@ bool PartArg(sqlite3_context* ctx, sqlite3_value* v, Part& part) {
 
 int PartValue(Part p, const DateParts& d) {
     switch (p) {
-        case Part::Year: return d.year;
-        case Part::Quarter: return (d.month - 1) / 3 + 1;
-        case Part::Month: return d.month;
-        case Part::DayOfYear: return datetext::DayOfYear(d);
-        case Part::Day: return d.day;
-        case Part::Week: return datetext::Week(d);
-        case Part::Weekday: return datetext::Weekday(d);
-        case Part::Hour: return d.hour;
-        case Part::Minute: return d.minute;
-        case Part::Second: return d.second;
-        case Part::Millisecond: return 0;  // the stored form keeps whole seconds
-        case Part::Invalid: break;
+        case Part::Year:
+            return d.year;
+        case Part::Quarter:
+            return (d.month - 1) / 3 + 1;
+        case Part::Month:
+            return d.month;
+        case Part::DayOfYear:
+            return datetext::DayOfYear(d);
+        case Part::Day:
+            return d.day;
+        case Part::Week:
+            return datetext::Week(d);
+        case Part::Weekday:
+            return datetext::Weekday(d);
+        case Part::Hour:
+            return d.hour;
+        case Part::Minute:
+            return d.minute;
+        case Part::Second:
+            return d.second;
+        case Part::Millisecond:
+            return 0;  // the stored form keeps whole seconds
+        case Part::Invalid:
+            break;
     }
     return 0;
 }
@@ -314,18 +347,37 @@ void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     };
     bool ok = true;
     switch (part) {
-        case Part::Year: ok = addMonths(n > 10000 || n < -10000 ? 200000 : n * 12); break;
-        case Part::Quarter: ok = addMonths(n > 40000 || n < -40000 ? 200000 : n * 3); break;
-        case Part::Month: ok = addMonths(n); break;
+        case Part::Year:
+            ok = addMonths(n > 10000 || n < -10000 ? 200000 : n * 12);
+            break;
+        case Part::Quarter:
+            ok = addMonths(n > 40000 || n < -40000 ? 200000 : n * 3);
+            break;
+        case Part::Month:
+            ok = addMonths(n);
+            break;
         case Part::DayOfYear:
         case Part::Day:
-        case Part::Weekday: ok = n < 4000000 && n > -4000000 && addSeconds(n * 86400); break;
-        case Part::Week: ok = n < 600000 && n > -600000 && addSeconds(n * 7 * 86400); break;
-        case Part::Hour: ok = n < 100000000 && n > -100000000 && addSeconds(n * 3600); break;
-        case Part::Minute: ok = n < 6000000000LL && n > -6000000000LL && addSeconds(n * 60); break;
-        case Part::Second: ok = addSeconds(n); break;
-        case Part::Millisecond: ok = addSeconds(n / 1000); break;
-        case Part::Invalid: break;
+        case Part::Weekday:
+            ok = n < 4000000 && n > -4000000 && addSeconds(n * 86400);
+            break;
+        case Part::Week:
+            ok = n < 600000 && n > -600000 && addSeconds(n * 7 * 86400);
+            break;
+        case Part::Hour:
+            ok = n < 100000000 && n > -100000000 && addSeconds(n * 3600);
+            break;
+        case Part::Minute:
+            ok = n < 6000000000LL && n > -6000000000LL && addSeconds(n * 60);
+            break;
+        case Part::Second:
+            ok = addSeconds(n);
+            break;
+        case Part::Millisecond:
+            ok = addSeconds(n / 1000);
+            break;
+        case Part::Invalid:
+            break;
     }
     if (!ok) {
         sqlite3_result_error(ctx, overflow, -1);
@@ -334,7 +386,9 @@ void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultDate(ctx, d);
 }
 
-long long FloorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+long long FloorDiv(long long a, long long b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 // DATEDIFF counts the boundaries of the part crossed between the two dates.
 void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -347,34 +401,46 @@ void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
     long long db = datetext::DayNumber(b.year, b.month, b.day);
     long long r = 0;
     switch (part) {
-        case Part::Year: r = b.year - a.year; break;
+        case Part::Year:
+            r = b.year - a.year;
+            break;
         case Part::Quarter:
             r = (b.year * 4LL + (b.month - 1) / 3) - (a.year * 4LL + (a.month - 1) / 3);
             break;
-        case Part::Month: r = (b.year * 12LL + b.month) - (a.year * 12LL + a.month); break;
+        case Part::Month:
+            r = (b.year * 12LL + b.month) - (a.year * 12LL + a.month);
+            break;
         case Part::DayOfYear:
         case Part::Day:
-        case Part::Weekday: r = db - da; break;
+        case Part::Weekday:
+            r = db - da;
+            break;
         case Part::Week:
             // weeks begin on Sunday; day 0 (1900-01-01) was a Monday
             r = FloorDiv(db + 1, 7) - FloorDiv(da + 1, 7);
             break;
-        case Part::Hour: r = (db * 24 + b.hour) - (da * 24 + a.hour); break;
+        case Part::Hour:
+            r = (db * 24 + b.hour) - (da * 24 + a.hour);
+            break;
         case Part::Minute:
             r = (db * 1440 + b.hour * 60 + b.minute) - (da * 1440 + a.hour * 60 + a.minute);
             break;
-        case Part::Second: r = datetext::SecondNumber(b) - datetext::SecondNumber(a); break;
+        case Part::Second:
+            r = datetext::SecondNumber(b) - datetext::SecondNumber(a);
+            break;
         case Part::Millisecond:
             r = (datetext::SecondNumber(b) - datetext::SecondNumber(a)) * 1000;
             break;
-        case Part::Invalid: break;
+        case Part::Invalid:
+            break;
     }
     if (r > 2147483647LL || r < -2147483648LL) {
-        sqlite3_result_error(ctx,
-                             "The datediff function resulted in an overflow. The number of dateparts "
-                             "separating two date/time instances is too large. Try to use datediff with "
-                             "a less precise datepart.",
-                             -1);
+        sqlite3_result_error(
+            ctx,
+            "The datediff function resulted in an overflow. The number of dateparts "
+            "separating two date/time instances is too large. Try to use datediff with "
+            "a less precise datepart.",
+            -1);
         return;
     }
     sqlite3_result_int64(ctx, r);
@@ -442,7 +508,8 @@ void FnLeftRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
     TextArg s(argv[0]);
-    sqlite3_result_int64(ctx, static_cast<long long>(rt::CharCount(rt::TrimTrailingBlanks(s.view))));
+    sqlite3_result_int64(ctx,
+                         static_cast<long long>(rt::CharCount(rt::TrimTrailingBlanks(s.view))));
 }
 
 void FnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -557,7 +624,8 @@ const char* kCatalogViews =
     "CREATE TEMP VIEW sysobjects AS SELECT "
     "  name COLLATE SQL_Latin1_General_CP1_CI_AS AS id,"
     "  name COLLATE SQL_Latin1_General_CP1_CI_AS AS name,"
-    "  (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SQL_Latin1_General_CP1_CI_AS AS xtype,"
+    "  (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SQL_Latin1_General_CP1_CI_AS AS "
+    "xtype,"
     "  (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SQL_Latin1_General_CP1_CI_AS AS type "
     "FROM (SELECT name, type FROM main.sqlite_master UNION ALL "
     "      SELECT name, type FROM temp.sqlite_master "
@@ -587,8 +655,8 @@ const char* kCatalogViews =
 
 void Check(sqlite3* db, int rc, const char* what) {
     if (rc == SQLITE_OK) return;
-    std::string msg = std::string("Cannot install the SQL Server runtime (") + what + "): " +
-                      (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    std::string msg = std::string("Cannot install the SQL Server runtime (") + what +
+                      "): " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     throw DbError(msg);
 }
 
@@ -597,10 +665,11 @@ using Fn = runtime::ScalarFn;
 // Raised where a subquery used as a value returned more than one row (the
 // translation wraps such subqueries; views keep the call).
 void FnScalarError(sqlite3_context* ctx, int, sqlite3_value**) {
-    sqlite3_result_error(ctx,
-                         "Subquery returned more than 1 value. This is not permitted when the subquery follows =, "
-                         "!=, <, <= , >, >= or when the subquery is used as an expression.",
-                         -1);
+    sqlite3_result_error(
+        ctx,
+        "Subquery returned more than 1 value. This is not permitted when the subquery follows =, "
+        "!=, <, <= , >, >= or when the subquery is used as an expression.",
+        -1);
 }
 
 }  // namespace
@@ -608,10 +677,12 @@ void FnScalarError(sqlite3_context* ctx, int, sqlite3_value**) {
 void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
     if (!db) throw DbError("Cannot install the SQL Server runtime: no connection.");
     // The default collation under SQL Server's names for it.
-    for (const char* name : {"SQL_Latin1_General_CP1_CI_AS", "Latin1_General_CI_AS", "database_default"}) {
+    for (const char* name :
+         {"SQL_Latin1_General_CP1_CI_AS", "Latin1_General_CI_AS", "database_default"}) {
         Check(db, sqlite3_create_collation(db, name, SQLITE_UTF8, nullptr, CollateCi), "collation");
     }
-    Check(db, sqlite3_create_collation(db, "BO_DATE", SQLITE_UTF8, nullptr, CollateDate), "collation");
+    Check(db, sqlite3_create_collation(db, "BO_DATE", SQLITE_UTF8, nullptr, CollateDate),
+          "collation");
 
     const int pure = runtime::PureFlags();
     struct Def {
@@ -647,7 +718,9 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
         {"bo_scalar_error", 0, FnScalarError, SQLITE_UTF8 | SQLITE_INNOCUOUS},
     };
     for (const Def& d : defs) {
-        Check(db, sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr, nullptr, nullptr),
+        Check(db,
+              sqlite3_create_function_v2(db, d.name, d.nArg, d.flags, nullptr, d.fn, nullptr,
+                                         nullptr, nullptr),
               d.name);
     }
     Check(db, runtime::RegisterConvertFunctions(db), "conversion functions");
@@ -661,7 +734,8 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options) {
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     sqlite3_free(sql);
     if (rc != SQLITE_OK) {
-        std::string msg = std::string("Cannot create the catalog views: ") + (err ? err : sqlite3_errstr(rc));
+        std::string msg =
+            std::string("Cannot create the catalog views: ") + (err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
         throw DbError(msg);
     }

@@ -12,8 +12,8 @@
 
 #include "core/sql/DbError.h"
 #include "core/sql/dialect/SqlServerDialect.h"
-#include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/dialect/SqlTokenizer.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 
 namespace sql {
 
@@ -28,13 +28,17 @@ bool DeclaredDate(const char* decl) {
 
 Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
     switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL: return Value();
-        case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return Value(sqlite3_column_double(st, i));
+        case SQLITE_NULL:
+            return Value();
+        case SQLITE_INTEGER:
+            return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return Value(sqlite3_column_double(st, i));
         case SQLITE_BLOB: {
             const void* p = sqlite3_column_blob(st, i);
             int n = sqlite3_column_bytes(st, i);
-            return Value(std::string_view(static_cast<const char*>(p), p ? n : 0), Value::Kind::Blob);
+            return Value(std::string_view(static_cast<const char*>(p), p ? n : 0),
+                         Value::Kind::Blob);
         }
         default: {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
@@ -50,7 +54,8 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
 }
 
 void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
-    if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() && v.kind() != Value::Kind::Blob) {
+    if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() &&
+        v.kind() != Value::Kind::Blob) {
         // a value written straight into a column, in the column's stored form
         StoreScalar in, out;
         if (v.kind() == Value::Kind::Integer) {
@@ -66,25 +71,38 @@ void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
         std::string buf, error;
         if (!ToStored(*rule, in, out, buf, &error)) throw DbError(error);
         switch (out.kind) {
-            case StoreScalar::Kind::Null: sqlite3_bind_null(st, idx); return;
-            case StoreScalar::Kind::Integer: sqlite3_bind_int64(st, idx, out.i); return;
-            case StoreScalar::Kind::Real: sqlite3_bind_double(st, idx, out.d); return;
+            case StoreScalar::Kind::Null:
+                sqlite3_bind_null(st, idx);
+                return;
+            case StoreScalar::Kind::Integer:
+                sqlite3_bind_int64(st, idx, out.i);
+                return;
+            case StoreScalar::Kind::Real:
+                sqlite3_bind_double(st, idx, out.d);
+                return;
             case StoreScalar::Kind::Text:
-                sqlite3_bind_text(st, idx, out.text.data(), static_cast<int>(out.text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, idx, out.text.data(), static_cast<int>(out.text.size()),
+                                  SQLITE_TRANSIENT);
                 return;
         }
     }
     switch (v.kind()) {
-        case Value::Kind::Null: sqlite3_bind_null(st, idx); break;
-        case Value::Kind::Integer: sqlite3_bind_int64(st, idx, v.AsInteger()); break;
-        case Value::Kind::Real: sqlite3_bind_double(st, idx, v.AsReal()); break;
+        case Value::Kind::Null:
+            sqlite3_bind_null(st, idx);
+            break;
+        case Value::Kind::Integer:
+            sqlite3_bind_int64(st, idx, v.AsInteger());
+            break;
+        case Value::Kind::Real:
+            sqlite3_bind_double(st, idx, v.AsReal());
+            break;
         case Value::Kind::Blob:
-            sqlite3_bind_blob(st, idx, v.StringView().data(), static_cast<int>(v.StringView().size()),
-                              SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, idx, v.StringView().data(),
+                              static_cast<int>(v.StringView().size()), SQLITE_TRANSIENT);
             break;
         default:
-            sqlite3_bind_text(st, idx, v.StringView().data(), static_cast<int>(v.StringView().size()),
-                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, idx, v.StringView().data(),
+                              static_cast<int>(v.StringView().size()), SQLITE_TRANSIENT);
     }
 }
 
@@ -143,7 +161,7 @@ struct Plan {
 };
 
 class SqliteCatalog : public Catalog {
-public:
+  public:
     explicit SqliteCatalog(sqlite3*& db) : db_(db) {}
 
     const TableInfo* FindTable(std::string_view name) override {
@@ -154,11 +172,13 @@ public:
     }
     void Clear() { tables_.clear(); }
 
-private:
+  private:
     std::optional<TableInfo> Load(std::string_view name) {
         static const char* q =
-            "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE "
-            "UNION ALL SELECT type, name, sql FROM sqlite_temp_master WHERE type IN ('table','view') AND name = ?1 "
+            "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table','view') AND name = "
+            "?1 COLLATE NOCASE "
+            "UNION ALL SELECT type, name, sql FROM sqlite_temp_master WHERE type IN "
+            "('table','view') AND name = ?1 "
             "COLLATE NOCASE";
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, q, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
@@ -167,7 +187,8 @@ private:
         std::string sql;
         if (sqlite3_step(st) == SQLITE_ROW) {
             TableInfo ti;
-            ti.isView = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "view") == 0;
+            ti.isView =
+                std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "view") == 0;
             ti.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             const unsigned char* s = sqlite3_column_text(st, 2);
             sql = s ? Upper(reinterpret_cast<const char*>(s)) : "";
@@ -176,10 +197,11 @@ private:
         sqlite3_finalize(st);
         if (!out) return out;
         st = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)", -1, &st, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)", -1,
+                               &st, nullptr) != SQLITE_OK)
             return out;
-        sqlite3_bind_text(st, 1, out->name.data(), static_cast<int>(out->name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, out->name.data(), static_cast<int>(out->name.size()),
+                          SQLITE_TRANSIENT);
         bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
         while (sqlite3_step(st) == SQLITE_ROW) {
             ColumnInfo c;
@@ -189,7 +211,8 @@ private:
             c.type = ClassifyDeclType(c.declType);
             int hidden = sqlite3_column_int(st, 3);
             c.generated = hidden == 2 || hidden == 3;
-            c.identity = autoinc && sqlite3_column_int(st, 2) == 1 && EqualsNoCase(c.declType, "INTEGER");
+            c.identity =
+                autoinc && sqlite3_column_int(st, 2) == 1 && EqualsNoCase(c.declType, "INTEGER");
             out->columns.push_back(std::move(c));
         }
         sqlite3_finalize(st);
@@ -228,7 +251,9 @@ struct SqliteConnection::Impl {
         schemaStmt = nullptr;
     }
     void CheckSchema(sqlite3* db) {
-        if (!schemaStmt && sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &schemaStmt, nullptr) != SQLITE_OK) return;
+        if (!schemaStmt &&
+            sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &schemaStmt, nullptr) != SQLITE_OK)
+            return;
         int v = sqlite3_step(schemaStmt) == SQLITE_ROW ? sqlite3_column_int(schemaStmt, 0) : -1;
         sqlite3_reset(schemaStmt);
         if (v != schemaVersion) {
@@ -294,10 +319,11 @@ struct RunState {
 
 // Raised where a subquery used as a value returned more than one row.
 void ScalarError(sqlite3_context* ctx, int, sqlite3_value**) {
-    sqlite3_result_error(ctx,
-                         "Subquery returned more than 1 value. This is not permitted when the subquery follows =, "
-                         "!=, <, <= , >, >= or when the subquery is used as an expression.",
-                         -1);
+    sqlite3_result_error(
+        ctx,
+        "Subquery returned more than 1 value. This is not permitted when the subquery follows =, "
+        "!=, <, <= , >, >= or when the subquery is used as an expression.",
+        -1);
 }
 
 }  // namespace sqlite_exec
@@ -318,22 +344,32 @@ int Injected(std::string_view step) {
 // What went wrong with a database file, in the operator's words.
 std::string FileProblem(int rc, const std::string& file) {
     switch (rc & 0xff) {
-        case SQLITE_NOTADB: return "the file " + file + " is not a database";
-        case SQLITE_CORRUPT: return "the database file " + file + " is damaged";
-        case SQLITE_READONLY: return "the database file " + file + " is read-only";
-        case SQLITE_FULL: return "the disk that holds " + file + " is full";
-        case SQLITE_CANTOPEN: return "the file " + file + " cannot be opened";
+        case SQLITE_NOTADB:
+            return "the file " + file + " is not a database";
+        case SQLITE_CORRUPT:
+            return "the database file " + file + " is damaged";
+        case SQLITE_READONLY:
+            return "the database file " + file + " is read-only";
+        case SQLITE_FULL:
+            return "the disk that holds " + file + " is full";
+        case SQLITE_CANTOPEN:
+            return "the file " + file + " cannot be opened";
         case SQLITE_PERM:
-        case SQLITE_AUTH: return "no permission to use the file " + file;
+        case SQLITE_AUTH:
+            return "no permission to use the file " + file;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return "the database file " + file + " is locked by another program";
-        default: return "the database file " + file + " cannot be used";
+        case SQLITE_LOCKED:
+            return "the database file " + file + " is locked by another program";
+        default:
+            return "the database file " + file + " cannot be used";
     }
 }
 
 }  // namespace
 
-void SqliteConnection::SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+void SqliteConnection::SetFaultHook(FaultHook hook) {
+    Hook() = std::move(hook);
+}
 
 SqliteConnection::SqliteConnection(ConnectionProperties props, std::string filePath,
                                    bool createIfMissing)
@@ -346,7 +382,9 @@ SqliteConnection::~SqliteConnection() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-std::size_t SqliteConnection::CachedTexts() const { return impl_->lru.size(); }
+std::size_t SqliteConnection::CachedTexts() const {
+    return impl_->lru.size();
+}
 
 void SqliteConnection::Fail(int rc, const std::string& context) const {
     std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -358,16 +396,18 @@ void SqliteConnection::Fail(int rc, const std::string& context) const {
 }
 
 void SqliteConnection::OpenFailed(sqlite3* db, int rc, const std::string& what, bool created) {
-    std::string msg = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    std::string msg =
+        db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (db) sqlite3_close_v2(db);
     // A file this open created is taken away again: an empty or half-made
     // database left behind would open "successfully" next time.
     if (created) {
         std::error_code ec;
-        for (const char* ext : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path_ + ext, ec);
+        for (const char* ext : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(path_ + ext, ec);
     }
-    throw DbError("Cannot open database \"" + props_.InitialCatalog + "\" on \"" + props_.DataSource + "\": " +
-                  what + " (" + msg + ").");
+    throw DbError("Cannot open database \"" + props_.InitialCatalog + "\" on \"" +
+                  props_.DataSource + "\": " + what + " (" + msg + ").");
 }
 
 void SqliteConnection::Open() {
@@ -375,14 +415,16 @@ void SqliteConnection::Open() {
     std::error_code ec;
     // An empty file counts as new: the data-source layer makes a new file
     // first (to give it its mode) and there is nothing in it to keep.
-    const bool created = create_ && (!std::filesystem::exists(path_, ec) || std::filesystem::file_size(path_, ec) == 0);
+    const bool created = create_ && (!std::filesystem::exists(path_, ec) ||
+                                     std::filesystem::file_size(path_, ec) == 0);
     // One connection, one thread: SQLite need not lock the handle.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create_ ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_), created);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000);
+    sqlite3_busy_timeout(db,
+                         props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000);
     // Reading the schema tells a foreign or damaged file from a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_), created);
@@ -393,7 +435,8 @@ void SqliteConnection::Open() {
     {
         sqlite3_stmt* st = nullptr;
         rc = Injected("journal mode");
-        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
         std::string mode;
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(st);
@@ -408,19 +451,22 @@ void SqliteConnection::Open() {
         // file that cannot even take its header (a full disk) is no
         // database; an existing one is used in the mode it has, so that a
         // full disk still lets the operator read.
-        if (rc == SQLITE_OK && mode != "wal") rc = sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errcode(db) : SQLITE_FULL;
-        if (created && rc != SQLITE_OK && rc != SQLITE_DONE) OpenFailed(db, rc, FileProblem(rc, path_), created);
+        if (rc == SQLITE_OK && mode != "wal")
+            rc = sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errcode(db) : SQLITE_FULL;
+        if (created && rc != SQLITE_OK && rc != SQLITE_DONE)
+            OpenFailed(db, rc, FileProblem(rc, path_), created);
     }
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
     // "x" names a column; a misspelt name must not turn into a text.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_create_function_v2(db, "bo_scalar_error", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, ScalarError, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "bo_scalar_error", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                               ScalarError, nullptr, nullptr, nullptr);
     try {
         InstallSqlServerRuntime(db, RuntimeOptions{props_.InitialCatalog});
         DropStoredFormTriggers(db);
     } catch (const DbError& e) {
-        OpenFailed(db, sqlite3_errcode(db), FileProblem(sqlite3_errcode(db), path_) + ": " + e.Description(), created);
+        OpenFailed(db, sqlite3_errcode(db),
+                   FileProblem(sqlite3_errcode(db), path_) + ": " + e.Description(), created);
     }
     db_ = db;
     depth_ = 0;
@@ -444,7 +490,9 @@ void SqliteConnection::Close() {
     }
 }
 
-Recordset SqliteConnection::Execute(std::string_view sqlText) { return Run(sqlText, nullptr); }
+Recordset SqliteConnection::Execute(std::string_view sqlText) {
+    return Run(sqlText, nullptr);
+}
 
 Recordset SqliteConnection::Execute(std::string_view sqlText, const std::vector<Value>& params) {
     return Run(sqlText, &params);
@@ -455,7 +503,8 @@ namespace {
 // Runs one prepared statement, keeping it for the next run of the same text.
 void RunPrepared(sqlite3* db, Prepared& p, RunState& rs, const std::function<void(int)>& fail) {
     if (!p.st) {
-        int rc = sqlite3_prepare_v2(db, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st, nullptr);
+        int rc =
+            sqlite3_prepare_v2(db, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st, nullptr);
         if (rc != SQLITE_OK) {
             rs.prepareFailed = true;
             fail(rc);
@@ -523,7 +572,7 @@ std::string ColumnText(sqlite3_stmt* st, int i) {
 }  // namespace
 
 class SqliteConnection::Runner {
-public:
+  public:
     Runner(SqliteConnection& c, RunState& rs) : c_(c), rs_(rs) {}
 
     // Translates s when it has no translation for the current schema.
@@ -548,7 +597,7 @@ public:
         std::visit([&](const auto& tr) { Do(s, tr); }, s.tr);
     }
 
-private:
+  private:
     // One handler per kind of translation.
     void Do(Stmt&, const translated::Noop& tr) {
         // USE: statements of this connection always reach its own database;
@@ -556,8 +605,8 @@ private:
         // backend does by name anyway
         if (!tr.database.empty() && !EqualsNoCase(tr.database, c_.props_.InitialCatalog) &&
             !EqualsNoCase(tr.database, "master"))
-            throw DbError("Unsupported SQL Server construct: USE " + tr.database + " on a connection to " +
-                          c_.props_.InitialCatalog + ".");
+            throw DbError("Unsupported SQL Server construct: USE " + tr.database +
+                          " on a connection to " + c_.props_.InitialCatalog + ".");
     }
     void Do(Stmt& s, const translated::Sql& tr) {
         for (auto& p : s.prepared) Run(*p);
@@ -587,8 +636,8 @@ private:
         Run(*s.prepared[0]);
         im.SchemaChanged();
         if (tr.identitySeed != 0) {
-            Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(TableName(tr.table)) + ", " +
-                 std::to_string(tr.identitySeed - 1) + ")");
+            Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" +
+                 QuoteText(TableName(tr.table)) + ", " + std::to_string(tr.identitySeed - 1) + ")");
         }
     }
     void Do(Stmt& s, const translated::AlterTable&) {
@@ -632,7 +681,8 @@ private:
             std::string m = err ? err : sqlite3_errstr(rc);
             sqlite3_free(err);
             int ext = sqlite3_extended_errcode(c_.db_);
-            if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) throw DbError(m, kDuplicateKeyError);
+            if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+                throw DbError(m, kDuplicateKeyError);
             throw DbError(m);
         }
     }
@@ -644,7 +694,8 @@ private:
     void Rebuild(const translated::AlterColumn& tr) {
         Impl& im = *c_.impl_;
         const TableInfo* ti = im.catalog.FindTable(tr.table);
-        if (!ti || ti->isView) throw DbError("Cannot find the object \"" + tr.table + "\" because it does not exist.");
+        if (!ti || ti->isView)
+            throw DbError("Cannot find the object \"" + tr.table + "\" because it does not exist.");
         std::string name = ti->name;
         std::vector<std::string> cols;
         for (auto& c : ti->columns)
@@ -652,15 +703,18 @@ private:
         sqlite3_stmt* st = nullptr;
         std::string createSql;
         std::vector<std::string> extras;  // indexes and triggers of others
-        sqlite3_prepare_v2(c_.db_,
-                           "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-                           "ORDER BY type = 'table' DESC",
-                           -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            c_.db_,
+            "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+            "ORDER BY type = 'table' DESC",
+            -1, &st, nullptr);
         sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(st) == SQLITE_ROW) {
             std::string type = ColumnText(st, 0), n = ColumnText(st, 1), sql = ColumnText(st, 2);
-            if (type == "table") createSql = sql;
-            else if (n.rfind("bo_", 0) != 0) extras.push_back(sql);
+            if (type == "table")
+                createSql = sql;
+            else if (n.rfind("bo_", 0) != 0)
+                extras.push_back(sql);
         }
         sqlite3_finalize(st);
         // an identity column keeps counting where it was
@@ -669,7 +723,8 @@ private:
         for (auto& c : ti->columns) identity |= c.identity;
         if (identity) {
             st = nullptr;
-            if (sqlite3_prepare_v2(c_.db_, "SELECT seq FROM sqlite_sequence WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            if (sqlite3_prepare_v2(c_.db_, "SELECT seq FROM sqlite_sequence WHERE name = ?1", -1,
+                                   &st, nullptr) == SQLITE_OK) {
                 sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
                 if (sqlite3_step(st) == SQLITE_ROW) seq = sqlite3_column_int64(st, 0);
             }
@@ -686,13 +741,15 @@ private:
         Exec("PRAGMA legacy_alter_table = ON");
         try {
             Exec(create);
-            Exec("INSERT INTO " + QuoteIdent(tmp) + " (" + list + ") SELECT " + list + " FROM " + QuoteIdent(name));
+            Exec("INSERT INTO " + QuoteIdent(tmp) + " (" + list + ") SELECT " + list + " FROM " +
+                 QuoteIdent(name));
             Exec("DROP TABLE " + QuoteIdent(name));
             Exec("ALTER TABLE " + QuoteIdent(tmp) + " RENAME TO " + QuoteIdent(name));
             for (auto& x : extras) Exec(x);
             if (seq >= 0) {
                 Exec("DELETE FROM sqlite_sequence WHERE name = " + QuoteText(name));
-                Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(name) + ", " + std::to_string(seq) + ")");
+                Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(name) + ", " +
+                     std::to_string(seq) + ")");
             }
         } catch (...) {
             Exec("PRAGMA legacy_alter_table = OFF");
@@ -704,12 +761,14 @@ private:
         // the column's values take its new type's stored form, or the change
         // is refused as SQL Server refuses it
         const TableInfo* changed = im.catalog.FindTable(name);
-        StoreRule rule = changed ? StoreRuleOf(changed->Find(tr.column) ? changed->Find(tr.column)->declType : "")
-                                 : StoreRule{};
+        StoreRule rule =
+            changed
+                ? StoreRuleOf(changed->Find(tr.column) ? changed->Find(tr.column)->declType : "")
+                : StoreRule{};
         if (rule.kind != StoreRule::Kind::None) {
             std::string col = QuoteIdent(tr.column);
-            Exec("UPDATE " + QuoteIdent(name) + " SET " + col + " = bo_store(" + col + ", " + QuoteText(rule.type) +
-                 ") WHERE " + col + " IS NOT NULL");
+            Exec("UPDATE " + QuoteIdent(name) + " SET " + col + " = bo_store(" + col + ", " +
+                 QuoteText(rule.type) + ") WHERE " + col + " IS NOT NULL");
         }
     }
 
@@ -752,31 +811,43 @@ private:
     }
 
     void Backup(const translated::Backup& tr) {
-        if (c_.depth_ > 0) throw DbError("BACKUP DATABASE is not allowed within a multi-statement transaction.");
+        if (c_.depth_ > 0)
+            throw DbError("BACKUP DATABASE is not allowed within a multi-statement transaction.");
         // SQL Server appends a backup set to an existing file unless INIT is
         // given; a file here holds one database, so that is refused.
         if (!tr.init && std::filesystem::exists(tr.path))
-            throw DbError("Unsupported SQL Server construct: BACKUP DATABASE to an existing file without INIT (appending "
-                          "a backup set to '" + tr.path + "').");
+            throw DbError(
+                "Unsupported SQL Server construct: BACKUP DATABASE to an existing file without "
+                "INIT (appending "
+                "a backup set to '" +
+                tr.path + "').");
         if (EqualsNoCase(tr.database, c_.props_.InitialCatalog)) {
             CopyDatabase(c_.db_, tr.path);
             return;
         }
         std::string src = DatabaseFile(tr.database);
         if (!std::filesystem::exists(src))
-            throw DbError("Database '" + tr.database + "' does not exist. Make sure that the name is entered correctly.");
+            throw DbError("Database '" + tr.database +
+                          "' does not exist. Make sure that the name is entered correctly.");
         CopyDatabaseFile(src, tr.path);
     }
 
     void Restore(const translated::Restore& tr) {
-        if (c_.depth_ > 0) throw DbError("RESTORE DATABASE is not allowed within a multi-statement transaction.");
+        if (c_.depth_ > 0)
+            throw DbError("RESTORE DATABASE is not allowed within a multi-statement transaction.");
         // The backup must be a readable database before anything is replaced.
         sqlite3* probe = nullptr;
-        bool ok = sqlite3_open_v2(tr.path.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        bool ok =
+            sqlite3_open_v2(tr.path.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
         // A shop database's schema names the runtime's collations; without
         // them the check below cannot read it.
-        if (ok) try { InstallSqlServerRuntime(probe, RuntimeOptions{}); } catch (const DbError&) {}
-        if (ok) ok = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok) try {
+                InstallSqlServerRuntime(probe, RuntimeOptions{});
+            } catch (const DbError&) {
+            }
+        if (ok)
+            ok = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                              nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_stmt* st = nullptr;
             ok = sqlite3_prepare_v2(probe, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
@@ -786,7 +857,8 @@ private:
         sqlite3_close_v2(probe);
         if (!ok)
             throw DbError("The media family on device '" + tr.path +
-                          "' is incorrectly formed. SQL Server cannot process this media family. RESTORE DATABASE "
+                          "' is incorrectly formed. SQL Server cannot process this media family. "
+                          "RESTORE DATABASE "
                           "is terminating abnormally.");
         std::string dest = DatabaseFile(tr.database);
         if (dest == c_.path_) {
@@ -852,8 +924,10 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
     // changed: by this text before it was rolled back, or by another
     // connection (seen now, or by SQLite refusing the text's statement).
     auto afterFailure = [&] {
-        if (impl_->gen != genBefore) impl_->SchemaChanged();
-        else impl_->CheckSchema(db_);
+        if (impl_->gen != genBefore)
+            impl_->SchemaChanged();
+        else
+            impl_->CheckSchema(db_);
         // a text SQLite could not prepare is translated afresh next time
         if (rs.prepareFailed)
             for (auto& st : plan.statements) st->Reset();
@@ -871,13 +945,15 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         }
         const Translation& tr = plan.statements[0]->tr;
         const auto* one = std::get_if<translated::Sql>(&tr);
-        if ((one && one->sql.size() == 1) || std::holds_alternative<translated::Noop>(tr)) guard = false;
+        if ((one && one->sql.size() == 1) || std::holds_alternative<translated::Noop>(tr))
+            guard = false;
     }
     // Outside a transaction the text is one: begun so that it waits for the
     // write lock. Inside one, a savepoint.
     const bool outer = guard && sqlite3_get_autocommit(db_) != 0;
     if (guard) {
-        int rc = outer ? Step("begin", MayWrite(plan) ? "BEGIN IMMEDIATE" : "BEGIN") : Step("begin", "SAVEPOINT bo_text");
+        int rc = outer ? Step("begin", MayWrite(plan) ? "BEGIN IMMEDIATE" : "BEGIN")
+                       : Step("begin", "SAVEPOINT bo_text");
         if (rc != SQLITE_OK) Fail(rc, "begin");
     }
     try {
@@ -910,7 +986,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
 // the translation cache while it is read, so that a run of the same text
 // meanwhile prepares its own, and goes back to it when the rows are done.
 class SqliteConnection::Reader : public RowStream {
-public:
+  public:
     Reader(SqliteConnection& c, std::string text, std::string stmtSql, sqlite3_stmt* st)
         : c_(c), text_(std::move(text)), stmtSql_(std::move(stmtSql)), st_(st) {
         const int n = sqlite3_column_count(st_);
@@ -927,7 +1003,9 @@ public:
     int FieldCount() const override { return static_cast<int>(names_.size()); }
     const std::string& FieldName(int index) const override {
         if (index < 0 || index >= FieldCount())
-            throw DbError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+            throw DbError(
+                "Item cannot be found in the collection corresponding to the requested name or "
+                "ordinal.");
         return names_[index];
     }
     bool Next() override {
@@ -948,21 +1026,24 @@ public:
     }
     const Value& Field(int index) const override {
         if (!onRow_)
-            throw DbError("Either BOF or EOF is True, or the current record has been deleted. Requested operation "
-                          "requires a current record.");
+            throw DbError(
+                "Either BOF or EOF is True, or the current record has been deleted. Requested "
+                "operation "
+                "requires a current record.");
         FieldName(index);
         return row_[index];
     }
     long long RecordsAffected() const override { return 0; }
 
-private:
+  private:
     void Finish() {
         if (!st_) return;
         sqlite3_stmt* st = st_;
         st_ = nullptr;
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 1) > 0 && c_.db_) c_.impl_->SchemaChanged();
+        if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 1) > 0 && c_.db_)
+            c_.impl_->SchemaChanged();
         // back into the cache when the text still has its place there
         Impl& im = *c_.impl_;
         auto it = c_.db_ ? im.index.find(text_) : im.index.end();
@@ -989,13 +1070,17 @@ private:
     bool failed_ = false;
 };
 
-std::unique_ptr<RowStream> SqliteConnection::Stream(std::string_view sqlText) { return OpenStream(sqlText, nullptr); }
+std::unique_ptr<RowStream> SqliteConnection::Stream(std::string_view sqlText) {
+    return OpenStream(sqlText, nullptr);
+}
 
-std::unique_ptr<RowStream> SqliteConnection::Stream(std::string_view sqlText, const std::vector<Value>& params) {
+std::unique_ptr<RowStream> SqliteConnection::Stream(std::string_view sqlText,
+                                                    const std::vector<Value>& params) {
     return OpenStream(sqlText, &params);
 }
 
-std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText, const std::vector<Value>* params) {
+std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText,
+                                                        const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     Plan& plan = impl_->GetPlan(sqlText);
     if (plan.guard && plan.statements.size() == 1) {
@@ -1010,15 +1095,19 @@ std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText
         const auto* one = translated ? std::get_if<translated::Sql>(&s.tr) : nullptr;
         if (one && one->sql.size() == 1 && !one->schemaChange && s.prepared.size() == 1) {
             Prepared& p = *s.prepared[0];
-            if (!p.st) sqlite3_prepare_v2(db_, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st, nullptr);
-            if (p.st && sqlite3_column_count(p.st) > 0 && sqlite3_stmt_readonly(p.st) && !sqlite3_stmt_busy(p.st)) {
+            if (!p.st)
+                sqlite3_prepare_v2(db_, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st,
+                                   nullptr);
+            if (p.st && sqlite3_column_count(p.st) > 0 && sqlite3_stmt_readonly(p.st) &&
+                !sqlite3_stmt_busy(p.st)) {
                 const int np = sqlite3_bind_parameter_count(p.st);
                 const int given = params ? static_cast<int>(params->size()) : 0;
                 if (np <= given) {
                     sqlite3_stmt* st = p.st;
                     p.st = nullptr;
                     sqlite3_reset(st);
-                    for (int i = 1; i <= np; ++i) Bind(st, i, (*params)[i - 1], nullptr);  // a read stores nothing
+                    for (int i = 1; i <= np; ++i)
+                        Bind(st, i, (*params)[i - 1], nullptr);  // a read stores nothing
                     return std::make_unique<Reader>(*this, std::string(sqlText), p.sql, st);
                 }
             }
@@ -1032,7 +1121,8 @@ void SqliteConnection::BeginTrans() {
     // The outermost transaction takes the write lock when it begins (a
     // transaction is begun to write), waiting up to the time-out for another
     // program's write; nested ones are savepoints.
-    std::string sp = depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT bo_tx" + std::to_string(depth_);
+    std::string sp =
+        depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT bo_tx" + std::to_string(depth_);
     int rc = Step("begin", sp.c_str());
     if (rc != SQLITE_OK) Fail(rc, "begin");
     ++depth_;
@@ -1062,37 +1152,44 @@ void SqliteConnection::RollbackTrans() {
         if (rc != SQLITE_OK) Fail(rc, "rollback");
         return;
     }
-    std::string sp = "ROLLBACK TO bo_tx" + std::to_string(depth_) + "; RELEASE bo_tx" + std::to_string(depth_);
+    std::string sp =
+        "ROLLBACK TO bo_tx" + std::to_string(depth_) + "; RELEASE bo_tx" + std::to_string(depth_);
     int rc = Step("rollback", sp.c_str());
     if (rc != SQLITE_OK) Fail(rc, "rollback");
 }
 
 void SqliteConnection::MakeSelfContained() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
-    if (depth_ > 0) throw DbError("The database cannot be made self-contained within a transaction.");
+    if (depth_ > 0)
+        throw DbError("The database cannot be made self-contained within a transaction.");
     // Everything the log holds goes into the file first, and the log is
     // emptied; a checkpoint that could not copy every page (a full disk,
     // another connection reading) stops here.
     int logFrames = 0, copied = 0;
     int rc = Injected("checkpoint");
     if (rc == SQLITE_OK)
-        rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+        rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                       &copied);
     if (rc != SQLITE_OK || copied != logFrames)
-        throw DbError("The database " + path_ + " could not be made self-contained: its log could not be written "
-                      "into it (" + std::string(sqlite3_errstr(rc != SQLITE_OK ? rc : SQLITE_BUSY)) + ").");
+        throw DbError("The database " + path_ +
+                      " could not be made self-contained: its log could not be written "
+                      "into it (" +
+                      std::string(sqlite3_errstr(rc != SQLITE_OK ? rc : SQLITE_BUSY)) + ").");
     // Leaving WAL mode checkpoints the log into the file; SQLite stays in WAL
     // mode (and says so) when another connection has the database open.
     sqlite3_stmt* st = nullptr;
     rc = Injected("journal mode");
-    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=DELETE", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=DELETE", -1, &st, nullptr);
     if (rc != SQLITE_OK) Fail(rc, "journal mode");
     rc = sqlite3_step(st);
     std::string mode = rc == SQLITE_ROW ? Lower(ColumnText(st, 0)) : "";
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "journal mode");
     if (mode != "delete")
-        throw DbError("The database " + path_ + " could not be made self-contained: its journal mode stays \"" +
-                      mode + "\" (is another connection using it?).");
+        throw DbError("The database " + path_ +
+                      " could not be made self-contained: its journal mode stays \"" + mode +
+                      "\" (is another connection using it?).");
 }
 
 void SqliteConnection::CheckIntegrity() {
@@ -1110,8 +1207,8 @@ void SqliteConnection::CheckIntegrity() {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_OK && rc != SQLITE_DONE)
-        throw DbError("The database " + path_ + " cannot be checked: " + FileProblem(rc, path_) + " (" +
-                      sqlite3_errstr(rc) + ").");
+        throw DbError("The database " + path_ + " cannot be checked: " + FileProblem(rc, path_) +
+                      " (" + sqlite3_errstr(rc) + ").");
     if (first != "ok") throw DbError("The database " + path_ + " is damaged: " + first);
 }
 

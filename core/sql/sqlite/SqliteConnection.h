@@ -15,10 +15,11 @@ namespace sql {
 // Server dialect is translated before SQLite runs it. A connection is used by
 // one thread at a time (SQLite's own locking of the handle is left off).
 class SqliteConnection : public Connection {
-public:
+  public:
     // filePath: the database file. An open of a missing file fails unless
     // createIfMissing is set (a new shop database, the master database).
-    SqliteConnection(ConnectionProperties props, std::string filePath, bool createIfMissing = false);
+    SqliteConnection(ConnectionProperties props, std::string filePath,
+                     bool createIfMissing = false);
     ~SqliteConnection() override;
 
     void Open() override;
@@ -30,7 +31,8 @@ public:
     // A text of one reading statement steps its kept prepared statement as the
     // caller reads; any other text runs through Execute.
     std::unique_ptr<RowStream> Stream(std::string_view sqlText) override;
-    std::unique_ptr<RowStream> Stream(std::string_view sqlText, const std::vector<Value>& params) override;
+    std::unique_ptr<RowStream> Stream(std::string_view sqlText,
+                                      const std::vector<Value>& params) override;
 
     void BeginTrans() override;
     void CommitTrans() override;
@@ -61,12 +63,13 @@ public:
 
     struct Impl;
 
-private:
+  private:
     class Runner;
     friend class Runner;
     class Reader;
     friend class Reader;
-    std::unique_ptr<RowStream> OpenStream(std::string_view sqlText, const std::vector<Value>* params);
+    std::unique_ptr<RowStream> OpenStream(std::string_view sqlText,
+                                          const std::vector<Value>* params);
     Recordset Run(std::string_view sqlText, const std::vector<Value>* params);
     [[noreturn]] void Fail(int rc, const std::string& context) const;
     // Runs one statement of the layer's own (a transaction step), through the
