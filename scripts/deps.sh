@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need (root or sudo).
 set -euo pipefail
+# build: cmake ninja-build g++ ccache pkg-config, the SQLite and Qt headers;
+# tests: GoogleTest, the sqlite3 shell (the loadable extension's test),
+# pdftotext (the report viewer's PDF export); run.sh: setcap (the message port).
 PKGS="cmake ninja-build g++ ccache pkg-config libsqlite3-dev sqlite3 qt6-base-dev qt6-serialport-dev
-      libqt6sql6-sqlite libgtest-dev libgmock-dev libbenchmark-dev unixodbc-dev poppler-utils xvfb xauth libcap2-bin"
+      libgtest-dev libgmock-dev poppler-utils libcap2-bin"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
