@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -260,6 +261,9 @@ void frmMain::Form_Load(QDate today) {
 
 void frmMain::ShowMain() {
     Form_Load();
+    // The whole screen even where no window manager maximizes (a kiosk
+    // session, a bare X server): the item and document windows are wide.
+    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
     showMaximized();
 }
 
