@@ -8,18 +8,14 @@
 #include <numeric>
 #include <optional>
 
+#include "core/sql/Names.h"
+
 namespace report {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    return Lower(a) == Lower(b);
-}
+// Field names match as the database matches column names.
+using sql::SameName;
 
 // A group value as the sort compares it: nulls first, then numbers, then
 // texts (ignoring case and trailing blanks) and dates (by their stored text).

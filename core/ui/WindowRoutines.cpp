@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/sql/Connection.h"
+#include "core/sql/Names.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Controls.h"
@@ -16,13 +17,7 @@ namespace ui {
 
 namespace {
 
-// Trims blanks at both ends, as the list fillers do.
-std::string Trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
+using sql::Trimmed;
 
 // A value as a list shows it: trimmed; a null adds nothing, so its column
 // stays empty and the next value keeps its place.
