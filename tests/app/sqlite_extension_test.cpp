@@ -40,6 +40,10 @@ Shell RunShell(const std::string& database, const std::string& input) {
 }
 
 TEST(SqliteExtension, TheShellReadsAndWritesAShopDatabaseWithTheRuntimeLoaded) {
+#ifdef __SANITIZE_ADDRESS__
+    // An instrumented module cannot load into the plain sqlite3 shell.
+    GTEST_SKIP() << "the extension is checked in the build without sanitizers";
+#endif
     auto db = fixtures::NewShopDatabase("extension");
     const std::string file = db->FilePath();
     db->Close();

@@ -260,7 +260,10 @@ std::string Mutate(const std::string& text, Dice& dice) {
                 t.resize(at);
                 break;  // truncate
             case 4:
-                if (at < t.size()) t[at] = "()'[]\",;+-*/=<>%@#?\n\x01"[dice.Below(24)];
+                if (at < t.size()) {
+                    static const char kMarks[] = "()'[]\",;+-*/=<>%@#?\n\x01";
+                    t[at] = kMarks[dice.Below(std::size(kMarks) - 1)];  // not the closing NUL
+                }
                 break;
             default:
                 t.insert(at, " " + std::string(kPieces[dice.Below(std::size(kPieces))]) + " ");
