@@ -25,11 +25,10 @@ class ReadOnlyTest : public ::testing::Test {
     ReadOnlyTest() {
         dir_ = fs::temp_directory_path() / ("bo_sql_readonly_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        path_ = (dir_ / (std::string(::testing::UnitTest::GetInstance()
-                                         ->current_test_info()
-                                         ->name()) +
-                         ".sqlite"))
-                    .string();
+        path_ =
+            (dir_ / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     ".sqlite"))
+                .string();
         fs::remove(path_);
         sql::ConnectionProperties p;
         p.InitialCatalog = "readonly";
@@ -50,9 +49,8 @@ class ReadOnlyTest : public ::testing::Test {
     // numbers and the files beside the database.
     std::string State() {
         std::string s;
-        for (const char* q :
-             {"SELECT Id, Name, Price FROM T ORDER BY Id",
-              "SELECT type, name, sql FROM sqlite_master ORDER BY name"}) {
+        for (const char* q : {"SELECT Id, Name, Price FROM T ORDER BY Id",
+                              "SELECT type, name, sql FROM sqlite_master ORDER BY name"}) {
             sql::Recordset rs = db_->Execute(q);
             for (; !rs.Eof(); rs.MoveNext())
                 for (int i = 0; i < rs.FieldCount(); ++i) s += rs.Field(i).Text() + "|";
@@ -123,7 +121,9 @@ TEST_F(ReadOnlyTest, EveryKindOfChangeIsRefusedAndChangesNothing) {
             ADD_FAILURE() << "ran: " << text;
         } catch (const sql::DbError& e) {
             const std::string m = e.what();
-            if (byGuard) EXPECT_NE(m.find("Only a query that reads"), std::string::npos) << m;
+            if (byGuard) {
+                EXPECT_NE(m.find("Only a query that reads"), std::string::npos) << m;
+            }
         }
         EXPECT_EQ(State(), before) << text;
         EXPECT_EQ(db_->TransactionDepth(), 0);
