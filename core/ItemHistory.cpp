@@ -51,8 +51,8 @@ bool Show(Session& s, const std::string& what, const std::string& designName,
                     e.what() + ").");
         return false;
     } catch (const std::exception& e) {
-        Tell(s, what + " cannot be shown: the report window failed (" + std::string(e.what()) +
-                    ").");
+        Tell(s,
+             what + " cannot be shown: the report window failed (" + std::string(e.what()) + ").");
         return false;
     }
     return true;
@@ -73,10 +73,10 @@ bool ShowItemPurchaseHistory(Session& s, long long barcode) {
     const std::string b = sql::NumberLiteral(static_cast<double>(barcode));
     report::ShowOptions o;
     o.zoom = 125;
-    return Show(s, "The goods received of item " + b, "ItemPurchaseReport",
-                "SELECT * from PurchaseReport where types=1 and barcode =" + b +
-                    " Order by GrnDate,Grnno ",
-                {}, o);
+    return Show(
+        s, "The goods received of item " + b, "ItemPurchaseReport",
+        "SELECT * from PurchaseReport where types=1 and barcode =" + b + " Order by GrnDate,Grnno ",
+        {}, o);
 }
 
 }  // namespace core

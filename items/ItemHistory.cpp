@@ -2,12 +2,13 @@
 // change-log grid, the bill lines of the sale grid, the sale and purchase
 // histories, the item reports and the duplicate-UAN list.
 
+#include "core/ItemHistory.h"
+
 #include <cmath>
 #include <exception>
 #include <optional>
 #include <string>
 
-#include "core/ItemHistory.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"

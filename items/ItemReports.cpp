@@ -25,9 +25,9 @@ void BillLines(Design& d, const std::string& title) {
                   Num("Qty", "Qty", 9, 3), Num("Price", "Price", 10), Num("Total", "Amount", 12),
                   discountPercent, Num("Discount", "Amount", 10), Num("gTotal", "Net", 12)})
         .AddBand({"Discounts", "Discount", {"iDiscount", "Discount"}})
-        .GroupBy(By("CounterID", "Counter: ",
-                    {Sum("Qty"), Sum("Total"), Sum("Discount"), Sum("gTotal")}, "Counter Total",
-                    Order::Original))
+        .GroupBy(By("CounterID",
+                    "Counter: ", {Sum("Qty"), Sum("Total"), Sum("Discount"), Sum("gTotal")},
+                    "Counter Total", Order::Original))
         .Totals({Sum("Qty"), Sum("Total"), Sum("Discount"), Sum("gTotal")}, "Grand Total")
         .Landscape();
 }
@@ -47,8 +47,8 @@ void ItemPurchaseReport(Design& d) {
         .Columns({Day("GrnDate", "Date"), Txt("GrnNo", "GRN", 7), Txt("G", "Book", 7),
                   Txt("SupplierName", "Supplier", 24), Txt("BillNo", "Bill", 9),
                   Txt("Packing", "Pack", 6), Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 7, 3),
-                  Num("Cost", "Cost", 10), Num("NetCost", "Net Cost", 10),
-                  Num("Price", "Sale", 10), Num("Total", "Amount", 12)})
+                  Num("Cost", "Cost", 10), Num("NetCost", "Net Cost", 10), Num("Price", "Sale", 10),
+                  Num("Total", "Amount", 12)})
         .GroupBy(By("Description", "Item: ", {Sum("Qty"), Sum("FreeQty"), Sum("Total")}, "Total",
                     Order::Original))
         .Totals({Sum("Qty"), Sum("FreeQty"), Sum("Total")}, "Grand Total");

@@ -2,6 +2,8 @@
 // boxes: the range grid, the query memo and the hidden barcode boxes, and
 // the bulk-change grid's share of the searches.
 
+#include "items/ItemSearch.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <exception>
@@ -12,7 +14,6 @@
 #include "core/sql/Connection.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
-#include "items/ItemSearch.h"
 #include "items/frmItemManager.h"
 #include "reference/EditorCommon.h"
 
@@ -124,9 +125,9 @@ void frmItemManager::BarCodes_KeyStroke(int& keyCode, int) {
     const bool deleted = DItems.Value() != 0;
     if (keyCode == ui::kKeyF4) {
         const std::string list = BarCodes.Text();
-        if (!ShowTypedItems(std::string(deleted ? "Select * from DeletedItems"
-                                                : "Select * from itemview") +
-                            " where barcode in (" + list + ")"))
+        if (!ShowTypedItems(
+                std::string(deleted ? "Select * from DeletedItems" : "Select * from itemview") +
+                " where barcode in (" + list + ")"))
             return;
         RunTyped(adoSupplier,
                  " SELECT  SupplierID, SupplierName, BarCode, Description, Qty, Price, "

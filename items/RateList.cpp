@@ -64,14 +64,22 @@ const Editable* EditableColumn(const std::string& gridColumn) {
 
 // The captions of the grid's columns.
 const std::pair<const char*, const char*> kCaptions[] = {
-    {"Row", "Row"},         {"Fix", "Fix"},
-    {"IDiscount", "Disc%"}, {"Uan", "Uan"},
-    {"BarCode", "BarCode"}, {"Description", "Description"},
-    {"Packing", "P"},       {"Cost", "Cost"},
-    {"Less", "Less"},       {"Price", "Price"},
-    {"GPrice", "GPrice"},   {"Stocked", "Stocked"},
-    {"StockDate", "StockDate"}, {"OpeningQty", "OpeningQty"},
-    {"Departmentid", "Dept_ID"}, {"Categoryid", "Cate_ID"},
+    {"Row", "Row"},
+    {"Fix", "Fix"},
+    {"IDiscount", "Disc%"},
+    {"Uan", "Uan"},
+    {"BarCode", "BarCode"},
+    {"Description", "Description"},
+    {"Packing", "P"},
+    {"Cost", "Cost"},
+    {"Less", "Less"},
+    {"Price", "Price"},
+    {"GPrice", "GPrice"},
+    {"Stocked", "Stocked"},
+    {"StockDate", "StockDate"},
+    {"OpeningQty", "OpeningQty"},
+    {"Departmentid", "Dept_ID"},
+    {"Categoryid", "Cate_ID"},
     {"Sectionid", "Sect_ID"},
 };
 
@@ -101,8 +109,9 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     const Editable* e = EditableColumn(ColumnName(col));
     if (!e || FindColumn("BarCode") < 0) return false;
     sql::Connection* c = DataSource() ? DataSource()->Connection() : nullptr;
-    if (!c) throw sql::DbError("The data control of " + objectName().toStdString() +
-                               " has no connection");
+    if (!c)
+        throw sql::DbError("The data control of " + objectName().toStdString() +
+                           " has no connection");
     if (row < 0 || row >= Rows())
         throw std::runtime_error("A new item cannot be added in this list.");
     const std::string barcode = Trim(CellText(row, "BarCode"));
@@ -175,8 +184,8 @@ bool frmItemManager::AddToRateList() {
     // rate list.
     const std::string typed = Trim(BarCode.Text());
     if (!IsNumberText(typed) || ui::NumberOf(typed) == 0) {
-        Prompt().Message("Choose an item first: the Bar Code box names no item.",
-                         ui::Buttons::Ok, ui::Icon::Information);
+        Prompt().Message("Choose an item first: the Bar Code box names no item.", ui::Buttons::Ok,
+                         ui::Icon::Information);
         return false;
     }
     const std::string b = sql::NumberLiteral(ui::NumberOf(typed));
@@ -256,9 +265,8 @@ void frmItemManager::ChangeItem_DblClick() {
         provisional_.reset();
         Description.SetText(ChangeItem.Text("Description"));
         ShowItems("Select * from ItemView where Description LIKE " +
-                  sql::QuoteN(Trim(Description.Text()) + "%") +
-                  " or barcode=" + sql::NumberLiteral(BarCode.Number()) +
-                  " Order by Description,Price,Cost ");
+                  sql::QuoteN(Trim(Description.Text()) + "%") + " or barcode=" +
+                  sql::NumberLiteral(BarCode.Number()) + " Order by Description,Price,Cost ");
     }
 }
 

@@ -42,8 +42,10 @@ class ItemHistoryTest : public ItemWindowTest {
         AddItem(103, "Rice flour", 30, 40);
         // Bills of counter 1: a sale, a return of each kind, a deleted bill,
         // a type-6 bill, and a line whose header is missing.
-        const char* bills[][3] = {{"11", "1", "'Asif'"}, {"12", "0", "'Asif'"},
-                                  {"13", "4", "'Bilal'"}, {"14", "-1", "'Asif'"},
+        const char* bills[][3] = {{"11", "1", "'Asif'"},
+                                  {"12", "0", "'Asif'"},
+                                  {"13", "4", "'Bilal'"},
+                                  {"14", "-1", "'Asif'"},
                                   {"15", "6", "'Asif'"}};
         for (const auto& b : bills) {
             Exec(std::string("insert into BillMaster (BillNo, BillDate, BillTime, UserName, "
@@ -51,8 +53,8 @@ class ItemHistoryTest : public ItemWindowTest {
                  b[0] + ", '03/05/2024', '03/05/2024', " + b[2] + ", 1, " + b[1] + ", 1)");
             Exec(std::string("insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, "
                              "Cost, Types, CounterID, iDiscount) values ('03/05/2024', ") +
-                 b[0] + ", 101, " + (b[1][0] == '0' || b[1][0] == '4' ? "-1" : "2") +
-                 ", 25, 20, " + b[1] + ", 1, 10)");
+                 b[0] + ", 101, " + (b[1][0] == '0' || b[1][0] == '4' ? "-1" : "2") + ", 25, 20, " +
+                 b[1] + ", 1, 10)");
         }
         Exec(
             "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
@@ -66,7 +68,9 @@ class ItemHistoryTest : public ItemWindowTest {
             "insert into PurchaseDetail (GrnNo, BarCode, Qty, FreeQty, AcceptQty, Cost, Price, "
             "Total, Discount, DNetTotal, types) values (7, 101, 40, 0, 40, 19.5, 25, 780, 0, "
             "780, 1)");
-        Exec("insert into Purchase (GrnNo, GrnDate, SupplierId, Types) values (8, '02/02/2024', 5, 4)");
+        Exec(
+            "insert into Purchase (GrnNo, GrnDate, SupplierId, Types) values (8, '02/02/2024', 5, "
+            "4)");
         Exec(
             "insert into PurchaseDetail (GrnNo, BarCode, Qty, AcceptQty, Cost, Total, types) "
             "values (8, 102, 3, 3, 11, 33, 4)");
@@ -127,8 +131,7 @@ TEST_F(ItemHistoryTest, AFailureSaysWhatFailed) {
     Exec("drop view PurchaseReport");
     EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 101));
     ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_NE(prompt.Last().text.find("its query failed"), std::string::npos)
-        << prompt.Last().text;
+    EXPECT_NE(prompt.Last().text.find("its query failed"), std::string::npos) << prompt.Last().text;
     prompt.Clear();
     session.reports = std::make_unique<report::Reports>();  // no item designs declared
     EXPECT_FALSE(core::ShowItemSaleHistory(session, 1, 101));

@@ -128,8 +128,7 @@ TEST_F(RateListTest, APriceEditSetsTheDateAndLogsOneChange) {
     EXPECT_EQ(One("select count(*) from ITEMS where ItemDate = '" + Today() + "'"), "2");
     EXPECT_EQ(One("select count(*) from ChangeRate"), "1");
     // The day's refresh picks both up by their date.
-    EXPECT_EQ(Rows("select BARCODE from ITEMS where ItemDate = '" + Today() +
-                   "' order by BARCODE"),
+    EXPECT_EQ(Rows("select BARCODE from ITEMS where ItemDate = '" + Today() + "' order by BARCODE"),
               (Strings{"102", "103"}));
 }
 
@@ -144,8 +143,9 @@ TEST_F(RateListTest, RefusedEditsChangeNothing) {
         bool message;  // refused with a message (else the cell cannot be edited)
     };
     const Refused cases[] = {
-        {"BarCode", "999", false}, {"GPrice", "1", false},  {"Price", "abc", true},
-        {"Cost", "", true},        {"Fix", "1x", true},     {"StockDate", "soon", true},
+        {"BarCode", "999", false},     {"GPrice", "1", false},
+        {"Price", "abc", true},        {"Cost", "", true},
+        {"Fix", "1x", true},           {"StockDate", "soon", true},
         {"Departmentid", "4 5", true},
     };
     for (const Refused& c : cases) {
@@ -159,8 +159,7 @@ TEST_F(RateListTest, RefusedEditsChangeNothing) {
     // A well-formed date and a text column are taken.
     EXPECT_TRUE(w->ChangeItem.EditCell(RowOf("101"), Col("StockDate"), "05/03/2024"));
     EXPECT_TRUE(w->ChangeItem.EditCell(RowOf("101"), Col("Packing"), "24"));
-    EXPECT_EQ(One("select Packing, StockDate from ITEMS where BARCODE=101"),
-              "24|2024-03-05");
+    EXPECT_EQ(One("select Packing, StockDate from ITEMS where BARCODE=101"), "24|2024-03-05");
 }
 
 }  // namespace

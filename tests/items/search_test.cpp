@@ -67,10 +67,14 @@ TEST_F(ItemSearchTest, EachKeyListsItsItems) {
          {"101", "102"},
          {"101", "102"}},
         {"F3 with a quote in the text", [&] { description("O'Neil", ui::kKeyF3); }, {}, {}},
-        {"F4 finds the text anywhere", [&] { description("rice", ui::kKeyF4); },
-         {"101", "102", "103"}, {}},
-        {"F4 with two words finds both in any order", [&] { description("rice b", ui::kKeyF4); },
-         {"101", "102"}, {}},
+        {"F4 finds the text anywhere",
+         [&] { description("rice", ui::kKeyF4); },
+         {"101", "102", "103"},
+         {}},
+        {"F4 with two words finds both in any order",
+         [&] { description("rice b", ui::kKeyF4); },
+         {"101", "102"},
+         {}},
         {"F4 with a price range cheapest first, the bulk grid the same",
          [&] {
              Range("10", "30", "", "", "FSale");
@@ -98,46 +102,57 @@ TEST_F(ItemSearchTest, EachKeyListsItsItems) {
              w->AllD.SetValue(0);
              description("r", ui::kKeyF4);
          },
-         {"104", "105"}, {}},
-        {"F5 lists every item", [&] { description("", ui::kKeyF5); },
-         {"101", "102", "104", "105", "103", "107", "106", "108"}, {}},
-        {"F9 lists items of the name and a blank priced 1", [&] { description("Sugar", ui::kKeyF9); },
-         {"106", "107"}, {}},
+         {"104", "105"},
+         {}},
+        {"F5 lists every item",
+         [&] { description("", ui::kKeyF5); },
+         {"101", "102", "104", "105", "103", "107", "106", "108"},
+         {}},
+        {"F9 lists items of the name and a blank priced 1",
+         [&] { description("Sugar", ui::kKeyF9); },
+         {"106", "107"},
+         {}},
         {"F4 in the range grid acts as in the description box",
          [&] {
              w->Description.SetText("milk");
              Key([&](int& k, int s) { w->RateGrid_KeyStroke(k, s); }, ui::kKeyF4);
          },
-         {"104", "105"}, {}},
+         {"104", "105"},
+         {}},
         {"F4 in the cost box",
          [&] {
              w->Cost.SetText("20");
              Key([&](int& k, int s) { w->Cost_KeyStroke(k, s); }, ui::kKeyF4);
          },
-         {"101"}, {}},
+         {"101"},
+         {}},
         {"F4 in the price box",
          [&] {
              w->Price.SetText("14.5");
              Key([&](int& k, int s) { w->Price_KeyStroke(k, s); }, ui::kKeyF4);
          },
-         {"102"}, {}},
+         {"102"},
+         {}},
         {"F5 in the UAN box lists the items with a UAN",
          [&] { Key([&](int& k, int s) { w->UAN_KeyStroke(k, s); }, ui::kKeyF5); },
-         {"104", "105", "101", "102", "103"}, {}},
+         {"104", "105", "101", "102", "103"},
+         {}},
         {"Enter in the UAN box finds the UAN",
          [&] {
              w->UAN.SetText("8901");
              int k = ui::kKeyEnter;
              w->UAN_KeyPress(k);
          },
-         {"101"}, {}},
+         {"101"},
+         {}},
         {"Enter in the UAN box finds a barcode no UAN carries",
          [&] {
              w->UAN.SetText("104");
              int k = ui::kKeyEnter;
              w->UAN_KeyPress(k);
          },
-         {"104"}, {}},
+         {"104"},
+         {}},
         {"F6 in the UAN box lists shared UANs, never the Dup marks",
          [&] { Key([&](int& k, int s) { w->UAN_KeyStroke(k, s); }, ui::kKeyF6); },
          {"102", "103"},
@@ -161,10 +176,12 @@ TEST_F(ItemSearchTest, EachKeyListsItsItems) {
              w->BarCodes.SetText("102,103");
              Key([&](int& k, int s) { w->BarCodes_KeyStroke(k, s); }, ui::kKeyF4);
          },
-         {"102", "103"}, {}},
+         {"102", "103"},
+         {}},
         {"F4 in the hidden stocked box",
          [&] { Key([&](int& k, int s) { w->Stocked_KeyStroke(k, s); }, ui::kKeyF4); },
-         {"104", "105", "101", "102", "103"}, {}},
+         {"104", "105", "101", "102", "103"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
