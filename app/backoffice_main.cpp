@@ -22,6 +22,7 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
+#include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "reference/LookupKeys.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     core::Session session;
     session.prompt = &prompt;
     session.reports = std::make_unique<report::Reports>();
+    items::DeclareItemDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.

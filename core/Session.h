@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@ class Reports;
 
 namespace core {
 
+class ItemPickerClient;
 class Settings;
 
 // The program's shared run-time state: the installation profile, the
@@ -66,6 +69,10 @@ struct Session {
     std::string OptionGridSql;  // the list query handed to the two-level code-table editor
     int ItemPickerMode = 0;
     std::string ItemPickerCaller;
+    // The window that asked (see core/ItemPicker.h): its object, which goes
+    // null when the window is deleted, and its side of the hand-over.
+    QPointer<QObject> ItemPickerWindow;
+    ItemPickerClient* ItemPickerTarget = nullptr;
 
     // Label geometry: read from the first row of FormPosition at start (a null
     // column stays null), replaced from TscSetting before a label run.

@@ -210,7 +210,10 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
 
 void frmItemManager::RefreshList() {
     if (adoItem.RecordSource().empty()) return;
-    adoItem.Refresh();
+    if (listTyped_)
+        adoItem.RefreshReadOnly();
+    else
+        adoItem.Refresh();
     adoItem.Recordset() = sql::Recordset();
     ItemGrid.SetCurrentCell(0, -1);
 }

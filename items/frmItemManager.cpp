@@ -18,6 +18,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/WindowRoutines.h"
 #include "items/ItemRules.h"
+#include "items/ItemSearch.h"
 #include "reference/EditorCommon.h"
 #include "reference/LookupKeys.h"
 
@@ -394,6 +395,7 @@ void frmItemManager::WireEvents() {
     Tills.Click = [this] { CounterTool_Click("The counters' till list"); };
     DeptDiscunts.Click = [this] { CounterTool_Click("The department discount"); };
     btnStock.Click = [this] { CounterTool_Click("The stock refresh"); };
+    WireToolEvents();
 }
 
 // ---------------------------------------------------------------------------
@@ -518,6 +520,7 @@ void frmItemManager::CounterTool_Click(const std::string& what) {
 // The item list and loading an item
 
 void frmItemManager::ShowItems(const std::string& sqlText) {
+    listTyped_ = false;
     Session().SqlText = sqlText;
     adoItem.SetRecordSource(sqlText);
     adoItem.Refresh();
@@ -686,6 +689,8 @@ void frmItemManager::UAN_KeyStroke(int& keyCode, int) {
         UanLookUp(false);
     } else if (keyCode == ui::kKeyF5) {
         ShowItems("Select * from ItemView Where not uan='-' Order by DepartmentName,Description ");
+    } else if (keyCode == ui::kKeyF6) {
+        DuplicateUanList();
     }
 }
 
@@ -742,6 +747,8 @@ void frmItemManager::Description_KeyStroke(int& keyCode, int) {
     if (keyCode == ui::kKeyF3) {
         ShowItems("Select * from ItemView where Description LIKE " + sql::QuoteN(typed + "%") +
                   " Order by Description,Price,Cost ");
+        ShowBulk(std::string(kBulkSelection) + " where Description LIKE " +
+                 sql::QuoteN(typed + "%") + " Order by Description,Price,Cost ");
     } else if (keyCode == ui::kKeyF4) {
         // The words typed, each anywhere in the description, narrowed to the
         // chosen department unless "All" is ticked and to the price or cost
@@ -776,11 +783,30 @@ void frmItemManager::Description_KeyStroke(int& keyCode, int) {
         }
         if (Trim(text + range + department).empty()) return;
         std::string order = "  Order by DepartmentName,Description";
-        if (!fSale.empty()) order = "  Order by Price,DepartmentName,Description";
-        if (!fCost.empty()) order = "  Order by Cost,DepartmentName,Description ";
+        std::string bulkOrder;
+        if (!fSale.empty()) {
+            order = "  Order by Price,DepartmentName,Description";
+            bulkOrder = "  Order by Price,Description";
+        }
+        if (!fCost.empty()) {
+            order = "  Order by Cost,DepartmentName,Description ";
+            bulkOrder = "  Order by Cost,Description ";
+        }
         ShowItems("Select * from ItemView Where 1=1 " + words + range + department + order);
+        // A price or cost range lists the same items in the bulk-change grid.
+        if (!bulkOrder.empty())
+            ShowBulk(std::string(kBulkSelection) + " Where 1=1 " + words + range + department +
+                     bulkOrder);
     } else if (keyCode == ui::kKeyF5) {
         ShowItems("Select * from ItemView Order by Description ");
+    } else if (keyCode == ui::kKeyF8) {
+        adoHistory.SetRecordSource(
+            "Select * from Changerate where not olddescription=newdescription and ItemDate=" +
+            sql::Quote(core::FormatDate(QDate::currentDate(), 2)) + " order by BarCode desc");
+        adoHistory.Refresh();
+    } else if (keyCode == ui::kKeyF9) {
+        ShowItems("Select * from ItemView where Description like " + sql::QuoteN(typed + " %") +
+                  " and Price=1 Order by BarCode ");
     }
 }
 

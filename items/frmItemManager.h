@@ -12,6 +12,7 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
+#include "items/RateList.h"
 
 namespace items {
 
@@ -211,7 +212,7 @@ class frmItemManager : public core::SessionWindow {
     ui::MemoBox BillQuery{pageChangeCost, "BillQuery"};
     ui::CommandButton btnSale{pageChangeCost, "btnSale", "Sale"};
     ui::BoundGrid SaleGrid{pageChangeCost, "SaleGrid"};
-    ui::BoundGrid ChangeItem{pageChangeItems, "ChangeItem"};
+    ItemChangeGrid ChangeItem{pageChangeItems, "ChangeItem"};
 
     // Beside the tabs.
     ui::BoundGrid SupplierGrid{this, "SupplierGrid"};
@@ -225,7 +226,57 @@ class frmItemManager : public core::SessionWindow {
     ui::Adodc adoSupplier{this, "adoSupplier"};
     ui::Adodc adoSale{this, "adoSale"};
 
+    // ---- picker (ItemPicker.cpp) ----
+    void ItemGrid_DblClick();
+
+    // ---- search (ItemSearch.cpp) ----
+    // The bulk-change grid shows a query's rows.
+    void ShowBulk(const std::string& sqlText);
+    // A query built from what the operator typed as SQL (the memo, the
+    // barcode lists): run read-only; a refusal or an error is shown and the
+    // list keeps what it showed.
+    bool ShowTypedItems(const std::string& sqlText);
+    bool ShowTypedBulk(const std::string& sqlText);
+    void RateGrid_KeyStroke(int& keyCode, int shift);
+    void RateGrid_CellEdited(int col);
+    void RateGrid_DblClick();
+    void qText_KeyStroke(int& keyCode, int shift);
+    void BarCodes_KeyStroke(int& keyCode, int shift);
+    void Stocked_KeyStroke(int& keyCode, int shift);
+
+    // ---- history and item reports (ItemHistory.cpp) ----
+    void lblCost_Click();
+    void lblSale_Click();
+    void HisDate_DateChosen();
+    void ItemHistroy_DblClick();
+    void btnSale_Click();
+    void BillQuery_KeyUp(int& keyCode, int shift);
+    void Cost_DblClick();
+    void NetCost_DblClick();
+    void UAN_DblClick();
+    // The items of a query as the item report; nothing when no item qualifies.
+    void ShowItemReport(const std::string& sqlText);
+    void DuplicateUanList();
+
+    // ---- rate list and bulk-change grid (RateList.cpp) ----
+    // Adds the editor's item to the rate list; false (with a message) when
+    // the barcode box names no item.
+    bool AddToRateList();
+    void Price_DblClick();
+    void btnRateList_Click();
+    void btnLessItems_Click();
+    void btnChangeBarcode_Click();
+    void cPono_DblClick();
+    void Less_DblClick();
+    void ChangeItem_DblClick();
+
   private:
+    // Wires the events of the search, history, picker and rate-list tools.
+    void WireToolEvents();
+    // The item list shows a query the operator typed: the save's refresh of
+    // the list runs it read-only again.
+    bool listTyped_ = false;
+
     static QWidget* NewFrame(QWidget* parent, const char* name);
     void BuildLayout();
     void WireEvents();

@@ -53,7 +53,10 @@ struct Column {
     Align align = Align::Left;
     NumberFormat number;
     std::string datePattern;
-    std::string name;        // object name; the field's name when empty
+    std::string name;  // object name; the field's name when empty
+    // A text object whose text is the caption (a column-heading text field
+    // that a site sets); the caption above when empty.
+    std::string captionText;
     bool blankZero = false;  // a zero prints as nothing
     bool suppressRepeats =
         false;  // a value equal to the one above it in the group prints as nothing

@@ -290,7 +290,9 @@ void Layouter::MainTable() {
         if (!cols.empty()) {
             Line l;
             l.kind = LineKind::Captions;
-            for (const Column* c : cols) l.cells.push_back({c->caption, c->align, 1});
+            for (const Column* c : cols)
+                l.cells.push_back({c->captionText.empty() ? c->caption : d_.GetText(c->captionText),
+                                   c->align, 1});
             table.head.push_back(std::move(l));
         }
     }

@@ -107,6 +107,14 @@ class Connection {
         return std::make_unique<RecordsetStream>(Execute(sqlText, params));
     }
 
+    // Runs SQL text that an operator typed (a query box of a window) so that
+    // it can only read: a text with a statement that would change anything
+    // (rows, the schema, ATTACH, a PRAGMA that sets) is refused with DbError
+    // and the database is left as it was. This default runs the text in a
+    // transaction that is always rolled back; a backend that can tell a
+    // reading statement from the others refuses the others before they run.
+    virtual Recordset ExecuteReadOnly(std::string_view sqlText);
+
     // Transactions; a Begin inside a Begin nests (a savepoint).
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
@@ -160,5 +168,12 @@ class Transaction {
     Connection& c_;
     bool done_ = false;
 };
+
+inline Recordset Connection::ExecuteReadOnly(std::string_view sqlText) {
+    Transaction t(*this);
+    Recordset rows = Execute(sqlText);
+    t.Rollback();
+    return rows;
+}
 
 }  // namespace sql

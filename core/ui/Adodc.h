@@ -44,6 +44,10 @@ class Adodc : public QObject {
     // Runs the record source and tells the bound controls. Without a
     // connection or a record source it throws, as the data control does.
     void Refresh();
+    // The same for a query the operator typed: it runs read-only
+    // (sql::Connection::ExecuteReadOnly), so a text that would change
+    // anything is refused, and the rows shown stay as they were.
+    void RefreshReadOnly();
     // The rows of the last refresh.
     sql::Recordset& Recordset() { return rs_; }
     const sql::Recordset& Recordset() const { return rs_; }
@@ -53,6 +57,7 @@ class Adodc : public QObject {
     void Refreshed();
 
   private:
+    void Run(bool readOnly);
     std::string connectionString_;
     sql::Connection* connection_ = nullptr;
     const std::unique_ptr<sql::Connection>* slot_ = nullptr;

@@ -982,6 +982,104 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
     return std::move(rs.result);
 }
 
+namespace {
+
+// What the read-only authorizer refused first, for the message.
+struct ReadOnlyCheck {
+    std::string refused;
+};
+
+// PRAGMAs that only read the catalog, whatever their argument; the layer's
+// own catalog look-ups use some of them.
+bool CatalogPragma(const char* name) {
+    static const char* const kReading[] = {
+        "table_info",       "table_xinfo",   "index_list",     "index_info", "index_xinfo",
+        "foreign_key_list", "database_list", "collation_list", "table_list", "schema_version"};
+    if (!name) return false;
+    for (const char* r : kReading)
+        if (sqlite3_stricmp(name, r) == 0) return true;
+    return false;
+}
+
+int ReadOnlyAuthorizer(void* arg, int action, const char* a1, const char* a2, const char*,
+                       const char*) {
+    auto* check = static_cast<ReadOnlyCheck*>(arg);
+    std::string what;
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_RECURSIVE:
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            if (a2 && sqlite3_stricmp(a2, "load_extension") == 0) {
+                what = "load an extension";
+                break;
+            }
+            return SQLITE_OK;
+        case SQLITE_PRAGMA:
+            if (CatalogPragma(a1)) return SQLITE_OK;
+            what = std::string("run PRAGMA ") + (a1 ? a1 : "");
+            break;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            // A schema change writes the catalog first.
+            if (a1 && sqlite3_strnicmp(a1, "sqlite_", 7) == 0)
+                what = "change the database's structure";
+            else
+                what = std::string("change the rows of ") + (a1 ? a1 : "a table");
+            break;
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            what = "attach or detach a database";
+            break;
+        default:
+            what = "change the database's structure";
+            break;
+    }
+    if (check->refused.empty()) check->refused = what;
+    return SQLITE_DENY;
+}
+
+}  // namespace
+
+Recordset SqliteConnection::ExecuteReadOnly(std::string_view sqlText) {
+    if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    const bool outer = sqlite3_get_autocommit(db_) != 0;
+    int rc = outer ? Step("begin", "BEGIN") : Step("begin", "SAVEPOINT bo_readonly");
+    if (rc != SQLITE_OK) Fail(rc, "begin");
+    ReadOnlyCheck check;
+    // Setting an authorizer expires every prepared statement, so the kept
+    // ones are prepared, and checked, again before they run.
+    sqlite3_set_authorizer(db_, ReadOnlyAuthorizer, &check);
+    auto undo = [&] {
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        if (outer) {
+            if (!sqlite3_get_autocommit(db_)) Step("rollback", "ROLLBACK");
+        } else {
+            Step("rollback", "ROLLBACK TO bo_readonly");
+            Step("release", "RELEASE bo_readonly");
+        }
+    };
+    Recordset rows;
+    try {
+        rows = Run(sqlText, nullptr);
+    } catch (const DbError&) {
+        undo();
+        if (!check.refused.empty())
+            throw DbError("Only a query that reads is allowed here: this text would " +
+                          check.refused + ". Nothing was changed.");
+        throw;
+    } catch (...) {
+        undo();
+        throw;
+    }
+    undo();
+    return rows;
+}
+
 // Steps a kept prepared statement as the caller reads. The statement leaves
 // the translation cache while it is read, so that a run of the same text
 // meanwhile prepares its own, and goes back to it when the rows are done.

@@ -28,6 +28,11 @@ class SqliteConnection : public Connection {
 
     Recordset Execute(std::string_view sqlText) override;
     Recordset Execute(std::string_view sqlText, const std::vector<Value>& params) override;
+    // Every statement is checked as SQLite prepares it (an authorizer): one
+    // that would write, change the schema, attach a database or run a
+    // PRAGMA other than a catalog read is refused before it runs; the text
+    // runs in a transaction that is rolled back all the same.
+    Recordset ExecuteReadOnly(std::string_view sqlText) override;
     // A text of one reading statement steps its kept prepared statement as the
     // caller reads; any other text runs through Execute.
     std::unique_ptr<RowStream> Stream(std::string_view sqlText) override;

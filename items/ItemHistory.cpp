@@ -1,0 +1,134 @@
+// The item window's views of an item's past and its item reports: the
+// change-log grid, the bill lines of the sale grid, the sale and purchase
+// histories, the item reports and the duplicate-UAN list.
+
+#include "core/ItemHistory.h"
+
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/ShowReport.h"
+#include "core/report/Reports.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/ui/Keys.h"
+#include "core/ui/Program.h"
+#include "items/ItemRules.h"
+#include "items/ItemSearch.h"
+#include "items/frmItemManager.h"
+#include "reference/EditorCommon.h"
+
+namespace items {
+
+using reference::Trim;
+
+namespace {
+
+const char* const kDuplicateUans =
+    "uan in (SELECT     UAN   FROM         ITEMS  WHERE     (NOT (UAN IN ('0', '', '-', ' "
+    "','Dup','DUP')))    GROUP BY UAN  HAVING      (COUNT(UAN) > 1) )";
+
+}  // namespace
+
+// The barcode box as the whole number the histories take; empty when the
+// box holds no number (nothing is shown then).
+static std::optional<long long> BarcodeOf(const ui::TextBox& box) {
+    const std::string text = Trim(box.Text());
+    if (text.empty() || !IsNumberText(text)) return std::nullopt;
+    return static_cast<long long>(std::llround(box.Number()));
+}
+
+void frmItemManager::lblCost_Click() {
+    if (const auto b = BarcodeOf(BarCode)) core::ShowItemPurchaseHistory(Session(), *b);
+}
+
+void frmItemManager::lblSale_Click() {
+    if (const auto b = BarcodeOf(BarCode)) core::ShowItemSaleHistory(Session(), 1, *b);
+}
+
+void frmItemManager::HisDate_DateChosen() {
+    adoHistory.SetRecordSource(
+        "Select * from Changerate where  not (oldprice=price) and  itemdate =" +
+        sql::Quote(core::FormatDate(HisDate.Value(), 2)));
+    adoHistory.Refresh();
+}
+
+void frmItemManager::ItemHistroy_DblClick() {
+    if (ItemHistroy.Row() < 0 || ItemHistroy.Row() >= ItemHistroy.Rows()) return;
+    UAN.SetText(Trim(ItemHistroy.Text("BarCode")));
+}
+
+void frmItemManager::btnSale_Click() {
+    if (Trim(BarCode.Text()).empty()) return;
+    adoSale.SetConnectionString(Session().MainConnectionString);
+    adoSale.SetRecordSource(
+        "Select BillDate,Barcode,Qty,Price,gTotal,Cost,Profit from BillDetail where Barcode=" +
+        sql::NumberLiteral(BarCode.Number()) + " Order by Barcode,BillDate");
+    adoSale.Refresh();
+}
+
+void frmItemManager::BillQuery_KeyUp(int& keyCode, int) {
+    if (keyCode != ui::kKeyF4) return;
+    // The box holds barcodes, or a query that returns them: typed SQL, so it
+    // runs read-only and its errors are shown.
+    const std::string sqlText =
+        "Select BillDate,Barcode,Qty,Price,gTotal,Cost,Profit from BillDetail where Barcode in (" +
+        Trim(BillQuery.Text()) + ") Order by Barcode,BillDate";
+    const std::string before = adoSale.RecordSource();
+    adoSale.SetConnectionString(Session().MainConnectionString);
+    adoSale.SetRecordSource(sqlText);
+    try {
+        adoSale.RefreshReadOnly();
+    } catch (const std::exception& e) {
+        adoSale.SetRecordSource(before);
+        Prompt().Message(e.what());
+    }
+}
+
+void frmItemManager::ShowItemReport(const std::string& sqlText) {
+    ui::BusyCursor busy;
+    core::Session& s = Session();
+    s.SharedRs = Main().Execute(sqlText);
+    if (s.SharedRs.Eof()) return;
+    report::ShowOptions o;
+    o.zoom = 95;
+    report::ShowReport(s, s.reports->New("ItemReports"), s.SharedRs,
+                       {{"ShopName", s.ShopName},
+                        {"Heading1", "BarCode"},
+                        {"Heading2", "Description"},
+                        {"Heading3", "Cost"},
+                        {"Heading4", "Sale"}},
+                       o);
+}
+
+void frmItemManager::Cost_DblClick() {
+    // The items on no purchase-order line.
+    ShowItemReport(
+        " SELECT     *  FROM         ItemView  WHERE     (BARCODE NOT IN                        "
+        "    (SELECT     barcode                               FROM         PoDetail     WHERE "
+        "    types = 1)) Order by Description ");
+}
+
+void frmItemManager::NetCost_DblClick() {
+    // The items on no goods-received line.
+    ShowItemReport(
+        " SELECT     *  FROM         ItemView  WHERE     (BARCODE NOT IN   (SELECT     barcode  "
+        "FROM   PurchaseDetail WHERE   types = 1)) Order by Description ");
+}
+
+void frmItemManager::UAN_DblClick() {
+    ShowItemReport(" Select * from ItemView order by Description ");
+}
+
+void frmItemManager::DuplicateUanList() {
+    ShowItems(std::string("Select * from ItemView Where ") + kDuplicateUans + " Order by Uan ");
+    core::Session& s = Session();
+    s.SqlText = std::string("(Select barcode from ItemView Where ") + kDuplicateUans + "  )";
+    ShowBulk(std::string(kBulkSelection) + " where barcode in " + s.SqlText + "  order by Uan ");
+}
+
+}  // namespace items

@@ -1,0 +1,224 @@
+// Item history and item reports: the sale and purchase histories as
+// reports, the item reports, the change-log and sale grids, the views the
+// histories read, and what a failure shows.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ItemTestShop.h"
+#include "core/ItemHistory.h"
+#include "core/report/Render.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "core/ui/Keys.h"
+#include "fixtures/ShopDb.h"
+#include "items/ItemReports.h"
+
+namespace {
+
+using itemtest::ItemWindowTest;
+using reftest::Column;
+using Strings = std::vector<std::string>;
+
+bool AnyContains(const Strings& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+class ItemHistoryTest : public ItemWindowTest {
+  protected:
+    void SetUp() override {
+        ItemWindowTest::SetUp();
+        session.ShopName = "Brivalto Test";
+        session.reports = std::make_unique<report::Reports>();
+        items::DeclareItemDesigns(*session.reports);
+        AddItem(101, "Basmati rice", 20, 25);
+        AddItem(102, "Brown rice", 11, 14.5);
+        AddItem(103, "Rice flour", 30, 40);
+        // Bills of counter 1: a sale, a return of each kind, a deleted bill,
+        // a type-6 bill, and a line whose header is missing.
+        const char* bills[][3] = {{"11", "1", "'Asif'"},
+                                  {"12", "0", "'Asif'"},
+                                  {"13", "4", "'Bilal'"},
+                                  {"14", "-1", "'Asif'"},
+                                  {"15", "6", "'Asif'"}};
+        for (const auto& b : bills) {
+            Exec(std::string("insert into BillMaster (BillNo, BillDate, BillTime, UserName, "
+                             "CounterID, Types, UserID) values (") +
+                 b[0] + ", '03/05/2024', '03/05/2024', " + b[2] + ", 1, " + b[1] + ", 1)");
+            Exec(std::string("insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, "
+                             "Cost, Types, CounterID, iDiscount) values ('03/05/2024', ") +
+                 b[0] + ", 101, " + (b[1][0] == '0' || b[1][0] == '4' ? "-1" : "2") + ", 25, 20, " +
+                 b[1] + ", 1, 10)");
+        }
+        Exec(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+            "CounterID) values ('03/05/2024', 99, 101, 7, 25, 20, 1, 1)");
+        // Goods received of item 101 (type 1) and a note of another type.
+        Exec("insert into Supplier (SupplierID, SupplierName) values (5, 'Punjab Mills')");
+        Exec(
+            "insert into Purchase (GrnNo, GrnDate, SupplierId, Types, G, BillNo) values (7, "
+            "'02/01/2024', 5, 1, 31, 'B-77')");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, BarCode, Qty, FreeQty, AcceptQty, Cost, Price, "
+            "Total, Discount, DNetTotal, types) values (7, 101, 40, 0, 40, 19.5, 25, 780, 0, "
+            "780, 1)");
+        Exec(
+            "insert into Purchase (GrnNo, GrnDate, SupplierId, Types) values (8, '02/02/2024', 5, "
+            "4)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, BarCode, Qty, AcceptQty, Cost, Total, types) "
+            "values (8, 102, 3, 3, 11, 33, 4)");
+    }
+    Strings Shown() {
+        report::frmPrint* v = session.reports->OpenViewer();
+        return v ? v->CRV->ShownLines() : Strings{};
+    }
+};
+
+TEST_F(ItemHistoryTest, TheBillViewsGiveEveryColumnTheReportsRead) {
+    for (const char* view : {"BillReport", "BillReportClear"})
+        EXPECT_NO_THROW(session.MainConnection->Execute(
+            std::string("select BILLNo, BillDate, BillTime, CounterID, UserID, UserName, ShiftID, "
+                        "Departmentid, DepartmentName, BarCode, Description, Row, Qty, Price, "
+                        "Cost, Total, Types from ") +
+            view))
+            << view;
+    // One row per bill line; the header's number is null without a header.
+    EXPECT_EQ(Rows("select BILLNo, Types, Description, DepartmentName from BillReport where "
+                   "Types = 1 order by BILLNo"),
+              (Strings{"NULL|1|Basmati rice|Grocery", "11|1|Basmati rice|Grocery"}));
+}
+
+TEST_F(ItemHistoryTest, SaleHistoryListsTheItemsBillsOfTypesZeroToFive) {
+    ASSERT_TRUE(core::ShowItemSaleHistory(session, 2, 101));
+    const Strings lines = Shown();
+    EXPECT_TRUE(AnyContains(lines, "Bill Detail Report")) << lines.size();
+    EXPECT_TRUE(AnyContains(lines, "Brivalto Test"));
+    for (const char* bill : {"| 11 |", "| 12 |", "| 13 |"})
+        EXPECT_TRUE(AnyContains(lines, bill)) << bill;
+    for (const char* bill : {"| 14 |", "| 15 |", "| 99 |"})
+        EXPECT_FALSE(AnyContains(lines, bill)) << bill;
+    EXPECT_TRUE(AnyContains(lines, "Discount"));  // the discount band is shown
+    EXPECT_TRUE(AnyContains(lines, "Counter: 1"));
+    EXPECT_EQ(session.SqlText.find("Select * from BillReport WHERE BILLNo IS NOT NULL"), 0u);
+    EXPECT_EQ(session.SharedRs.RecordCount(), 3);
+    // Kind 1 is the cleared-bills design over the same lines.
+    ASSERT_TRUE(core::ShowItemSaleHistory(session, 1, 101));
+    EXPECT_TRUE(AnyContains(Shown(), "Cleared Bill Detail Report"));
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(ItemHistoryTest, PurchaseHistoryListsTheItemsGoodsReceived) {
+    ASSERT_TRUE(core::ShowItemPurchaseHistory(session, 101));
+    const Strings lines = Shown();
+    EXPECT_TRUE(AnyContains(lines, "Item Purchase History"));
+    EXPECT_TRUE(AnyContains(lines, "Item: Basmati rice"));
+    EXPECT_TRUE(AnyContains(lines, "Punjab Mills"));
+    EXPECT_TRUE(AnyContains(lines, "780.00"));
+    EXPECT_EQ(session.reports->OpenViewer()->CRV->Zoom(), 125);
+    // An item without goods received: an empty report, still shown.
+    ASSERT_TRUE(core::ShowItemPurchaseHistory(session, 103));
+    EXPECT_FALSE(AnyContains(Shown(), "Punjab Mills"));
+}
+
+TEST_F(ItemHistoryTest, AFailureSaysWhatFailed) {
+    Exec("drop view PurchaseReport");
+    EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 101));
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.Last().text.find("its query failed"), std::string::npos) << prompt.Last().text;
+    prompt.Clear();
+    session.reports = std::make_unique<report::Reports>();  // no item designs declared
+    EXPECT_FALSE(core::ShowItemSaleHistory(session, 1, 101));
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.Last().text.find("report design AllBillReportClear"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(prompt.Last().text.find("Printer Erorr"), std::string::npos);
+}
+
+TEST_F(ItemHistoryTest, TheLabelsShowTheHistoriesOfTheItemInTheBox) {
+    w->lblSale_Click();  // an empty box: nothing
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    w->BarCode.SetText("101");
+    w->lblCost_Click();
+    EXPECT_TRUE(AnyContains(Shown(), "Punjab Mills"));
+    w->lblSale_Click();
+    EXPECT_TRUE(AnyContains(Shown(), "Cleared Bill Detail Report"));
+}
+
+TEST_F(ItemHistoryTest, TheItemReportsListTheirItemsUnderTheirHeadings) {
+    Exec("insert into PODetail (PoNo, Types, BarCode) values (1, 1, 102)");
+    w->Cost_DblClick();  // never ordered
+    Strings lines = Shown();
+    EXPECT_TRUE(AnyContains(lines, "BarCode | Description | Cost | Sale"));
+    EXPECT_TRUE(AnyContains(lines, "101 | Basmati rice | 20.00 | 25.00"));
+    EXPECT_FALSE(AnyContains(lines, "Brown rice"));
+    EXPECT_EQ(session.reports->OpenViewer()->CRV->Zoom(), 95);
+    w->NetCost_DblClick();  // never received
+    lines = Shown();
+    EXPECT_FALSE(AnyContains(lines, "Basmati rice"));
+    EXPECT_TRUE(AnyContains(lines, "Brown rice"));
+    w->UAN_DblClick();  // all items
+    lines = Shown();
+    EXPECT_TRUE(AnyContains(lines, "Items 3"));
+}
+
+TEST_F(ItemHistoryTest, AnItemReportWithoutItemsShowsNothing) {
+    Exec("insert into PODetail (PoNo, Types, BarCode) select 1, 1, BARCODE from ITEMS");
+    w->Cost_DblClick();
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+}
+
+TEST_F(ItemHistoryTest, TheItemListExportsToPdf) {
+    w->UAN_DblClick();
+    const QString path = QString::fromStdString(fixtures::Folder() + "/item_reports.pdf");
+    ASSERT_TRUE(session.reports->OpenViewer()->CRV->ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* part : {"Brivalto Test", "Item List", "BarCode", "Description", "Sale",
+                             "Basmati rice", "103", "40.00", "Items 3"})
+        EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+}
+
+TEST_F(ItemHistoryTest, TheGridsOfTheHistoryTabs) {
+    Exec(
+        "insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, "
+        "ItemDate, Deleted, OldCost, OldPrice) values ('Asif', 'Tea', 'Tea', 102, 11, 14.5, "
+        "'03/05/2024', 0, 11, 13)");
+    Exec(
+        "insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, "
+        "ItemDate, Deleted, OldCost, OldPrice) values ('Asif', 'Tea', 'Tea', 103, 30, 40, "
+        "'03/05/2024', 0, 30, 40)");
+    w->HisDate.SetValue(QDate(2024, 3, 5));
+    w->HisDate_DateChosen();  // the price changes of that day
+    EXPECT_EQ(Column(w->ItemHistroy, "BarCode"), (Strings{"102"}));
+    w->ItemHistroy.SetCurrentCell(0, 0);
+    w->ItemHistroy_DblClick();
+    EXPECT_EQ(w->UAN.Text(), "102");
+
+    w->BarCode.SetText("101");
+    w->btnSale_Click();
+    EXPECT_EQ(w->SaleGrid.Rows(), 6);
+    w->BillQuery.SetText("101, 102");
+    int k = ui::kKeyF4;
+    w->BillQuery_KeyUp(k, 0);
+    EXPECT_EQ(w->SaleGrid.Rows(), 6);
+    w->BillQuery.SetText("1) delete from BillDetail where (1=1");
+    w->BillQuery_KeyUp(k, 0);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.Last().text.find("Only a query that reads"), std::string::npos);
+    EXPECT_EQ(One("select count(*) from BillDetail"), "6");
+    w->BillQuery.SetText("no such thing");
+    w->BillQuery_KeyUp(k, 0);
+    EXPECT_EQ(prompt.shown.size(), 2u);  // an error is shown, not fatal
+}
+
+}  // namespace
