@@ -72,9 +72,7 @@ class BackendPath : public ::testing::TestWithParam<Path> {
             db->Execute("DROP TABLE BoPathTest");
         }
     }
-    long long Count() {
-        return db->Execute("SELECT COUNT(*) FROM BoPathTest").Field(0).Int();
-    }
+    long long Count() { return db->Execute("SELECT COUNT(*) FROM BoPathTest").Field(0).Int(); }
 
     std::unique_ptr<sql::Connection> db;
 };
@@ -178,7 +176,8 @@ TEST_P(BackendPath, SeveralStatementsRunWholeOrNotAtAll) {
 }
 
 TEST_P(BackendPath, ChangedRowsAreCounted) {
-    db->Execute("INSERT INTO BoPathTest (Code) VALUES (1); INSERT INTO BoPathTest (Code) VALUES (2)");
+    db->Execute(
+        "INSERT INTO BoPathTest (Code) VALUES (1); INSERT INTO BoPathTest (Code) VALUES (2)");
     EXPECT_EQ(db->Execute("UPDATE BoPathTest SET Name = 'x'").RecordsAffected(), 2);
     EXPECT_EQ(db->Execute("UPDATE BoPathTest SET Name = 'y' WHERE Code = 7").RecordsAffected(), 0);
     EXPECT_EQ(db->Execute("DELETE FROM BoPathTest WHERE Code = 1").RecordsAffected(), 1);

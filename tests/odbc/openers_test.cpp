@@ -134,8 +134,8 @@ class OdbcOpeners : public ::testing::Test {
     }
     void MakeDb(const std::string& server, const std::string& catalog) {
         std::filesystem::create_directories(settings.DataFolder() + "/" + server);
-        sql::SqliteConnection c({}, settings.DataFolder() + "/" + server + "/" + catalog + ".sqlite",
-                                true);
+        sql::SqliteConnection c(
+            {}, settings.DataFolder() + "/" + server + "/" + catalog + ".sqlite", true);
         c.Open();
         c.Execute("create table Marker (Name varchar(20))");
         c.Execute("insert into Marker values ('" + catalog + "')");

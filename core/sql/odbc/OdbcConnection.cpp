@@ -105,8 +105,8 @@ int Digits(std::string_view s, std::size_t at, std::size_t n) {
     return v;
 }
 
-void BindOne(SQLHSTMT st, SQLUSMALLINT idx, const Value& given, const StoreRule* rule,
-             bool server, ParamBuffers& b) {
+void BindOne(SQLHSTMT st, SQLUSMALLINT idx, const Value& given, const StoreRule* rule, bool server,
+             ParamBuffers& b) {
     Value v = given;
     if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() &&
         v.kind() != Value::Kind::Blob) {
@@ -297,8 +297,8 @@ Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, const ColumnShape& shape, bool sql
         // whole numbers and reals come back from their text.
         std::string raw;
         if (!ReadPieces(st, col, SQL_C_WCHAR, raw, sizeof(SQLWCHAR))) return Value();
-        std::string s = Narrow(reinterpret_cast<const SQLWCHAR*>(raw.data()),
-                               raw.size() / sizeof(SQLWCHAR));
+        std::string s =
+            Narrow(reinterpret_cast<const SQLWCHAR*>(raw.data()), raw.size() / sizeof(SQLWCHAR));
         if (shape.declaredDate) return Value::Date(s);
         if (shape.numericStorage && !s.empty()) {
             std::int64_t i = 0;
@@ -324,9 +324,8 @@ std::vector<ColumnShape> DescribeColumns(SQLHSTMT st, SQLSMALLINT cols, bool sql
         SQLWCHAR name[512];
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        SQLRETURN rc =
-            SQLDescribeColW(st, static_cast<SQLUSMALLINT>(i), name, 512, &nameLen, &type, &size,
-                            &digits, &nullable);
+        SQLRETURN rc = SQLDescribeColW(st, static_cast<SQLUSMALLINT>(i), name, 512, &nameLen, &type,
+                                       &size, &digits, &nullable);
         if (!SQL_SUCCEEDED(rc)) Throw(SQL_HANDLE_STMT, st, "describe");
         c.name = Narrow(name, std::min<std::size_t>(static_cast<std::size_t>(nameLen), 511));
         c.sqlType = type;
@@ -369,8 +368,8 @@ void RunStatement(SQLHSTMT st, const std::u16string* direct, bool prepared,
             const StoreRule* rule = rules && static_cast<std::size_t>(i) <= rules->size()
                                         ? &(*rules)[static_cast<std::size_t>(i - 1)]
                                         : nullptr;
-            BindOne(st, static_cast<SQLUSMALLINT>(i), (*params)[static_cast<std::size_t>(at)],
-                    rule, server, buffers);
+            BindOne(st, static_cast<SQLUSMALLINT>(i), (*params)[static_cast<std::size_t>(at)], rule,
+                    server, buffers);
         }
         paramBase += np;
     }
@@ -391,7 +390,8 @@ void RunStatement(SQLHSTMT st, const std::u16string* direct, bool prepared,
         rc = SQLExecute(st);
     }
     if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) Throw(SQL_HANDLE_STMT, st, "execute");
-    if (rc == SQL_NEED_DATA) throw DbError("The statement asked for data the program did not give.");
+    if (rc == SQL_NEED_DATA)
+        throw DbError("The statement asked for data the program did not give.");
     // SQL_NO_DATA: a change that touched no row; nothing to read.
     while (rc != SQL_NO_DATA) {
         SQLSMALLINT cols = 0;
@@ -446,8 +446,7 @@ namespace {
 // An attribute value as the driver manager reads it: braces around a value
 // that holds a separator or a brace, a closing brace doubled.
 std::string AttributeValue(const std::string& v) {
-    if (v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' ')))
-        return v;
+    if (v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' '))) return v;
     std::string out = "{";
     for (char c : v) {
         out += c;
@@ -474,8 +473,7 @@ std::string OdbcConnectionString(const OdbcOptions& o, const ConnectionPropertie
         s += "Database=" + AttributeValue(database) + ";";
         s += std::string("NoCreat=") + (o.createDatabase ? "0" : "1") + ";";
         s += "Timeout=" + std::to_string(std::max(1, props.ConnectionTimeout) * 1000) + ";";
-        if (!o.runtimeExtension.empty())
-            s += "LoadExt=" + AttributeValue(o.runtimeExtension) + ";";
+        if (!o.runtimeExtension.empty()) s += "LoadExt=" + AttributeValue(o.runtimeExtension) + ";";
     } else {
         const std::string server = TrimBlanks(o.server.empty() ? props.DataSource : o.server);
         s += "SERVER=" + AttributeValue(server) + ";";

@@ -95,8 +95,8 @@ struct TStmt {
 // A text as the connection runs it, kept for the next run of the same text.
 struct Plan {
     std::size_t statements = 0;
-    bool guard = true;  // several statements: all or nothing
-    std::unique_ptr<Statement> whole;          // the text as written (server)
+    bool guard = true;                           // several statements: all or nothing
+    std::unique_ptr<Statement> whole;            // the text as written (server)
     std::vector<std::unique_ptr<TStmt>> tstmts;  // translated (SQLite driver)
 };
 

@@ -47,8 +47,8 @@ void OdbcConnection::Impl::Connect() {
         SQLFreeHandle(SQL_HANDLE_DBC, h);
         if (diags.empty())
             throw DbError("Cannot open database \"" + c.props_.InitialCatalog + "\" on \"" +
-                          c.props_.DataSource + "\" through the ODBC driver " +
-                          c.options_.driver + ".");
+                          c.props_.DataSource + "\" through the ODBC driver " + c.options_.driver +
+                          ".");
         DbError e = MapOdbcError(diags, true);
         // The SQLite driver's own words name neither the database nor why.
         if (c.options_.translate)
@@ -98,10 +98,10 @@ void OdbcConnection::Impl::Disconnect() {
 }
 
 void OdbcConnection::Impl::SetAutoCommit(bool on) {
-    SQLRETURN rc = SQLSetConnectAttr(
-        dbc, SQL_ATTR_AUTOCOMMIT,
-        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
-        0);
+    SQLRETURN rc = SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
+                                         on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                                     0);
     if (!SQL_SUCCEEDED(rc)) Throw(SQL_HANDLE_DBC, dbc, "transaction");
     autoCommit = on;
 }

@@ -176,8 +176,8 @@ class Runner {
         if (tr.identitySeed != 0) {
             const TableInfo* ti = im_.TheCatalog().FindTable(tr.table);
             Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" +
-                 QuoteText(ti ? ti->name : tr.table) + ", " +
-                 std::to_string(tr.identitySeed - 1) + ")");
+                 QuoteText(ti ? ti->name : tr.table) + ", " + std::to_string(tr.identitySeed - 1) +
+                 ")");
         }
     }
     void Do(TStmt& s, const translated::AlterTable&) {
@@ -206,8 +206,8 @@ class Runner {
         im_.SchemaChanged();
     }
     void Do(TStmt&, const translated::Backup& tr) {
-        std::string text = "BACKUP DATABASE " + Bracket(tr.database) +
-                           " TO DISK = " + QuoteServerText(tr.path);
+        std::string text =
+            "BACKUP DATABASE " + Bracket(tr.database) + " TO DISK = " + QuoteServerText(tr.path);
         if (tr.init) text += " WITH INIT";
         OnServer(text);
     }
@@ -221,8 +221,9 @@ class Runner {
     // database's file, as it runs it for the embedded backend.
     void OnServer(const std::string& text) {
         if (im_.c.TransactionDepth() > 0)
-            throw DbError("BACKUP and RESTORE DATABASE are not allowed within a multi-statement "
-                          "transaction.");
+            throw DbError(
+                "BACKUP and RESTORE DATABASE are not allowed within a multi-statement "
+                "transaction.");
         ConnectionProperties props = im_.c.Properties();
         SqliteConnection engine(props, im_.c.Options().database, false);
         engine.Open();
@@ -300,7 +301,8 @@ class Runner {
         Statement probe(tr.select);
         im_.Prepare(probe);
         SQLSMALLINT n = 0;
-        if (!SQL_SUCCEEDED(SQLNumResultCols(probe.h, &n))) Throw(SQL_HANDLE_STMT, probe.h, "columns");
+        if (!SQL_SUCCEEDED(SQLNumResultCols(probe.h, &n)))
+            Throw(SQL_HANDLE_STMT, probe.h, "columns");
         auto shape = DescribeColumns(probe.h, n, true);
         std::string create = "CREATE TABLE " + QuoteIdent(tr.table) + " (";
         std::vector<std::string> names;
@@ -308,9 +310,8 @@ class Runner {
             const std::string& cn = shape[static_cast<std::size_t>(i)].name;
             for (auto& prev : names)
                 if (EqualsNoCase(prev, cn))
-                    throw DbError("Column names in each table must be unique. Column name '" +
-                                  cn + "' in table '" + tr.table +
-                                  "' is specified more than once.");
+                    throw DbError("Column names in each table must be unique. Column name '" + cn +
+                                  "' in table '" + tr.table + "' is specified more than once.");
             names.push_back(cn);
             std::string type = MapDeclType(shape[static_cast<std::size_t>(i)].typeName);
             if (type.empty()) type = "COLLATE SQL_Latin1_General_CP1_CI_AS";
