@@ -472,6 +472,9 @@ std::string OdbcConnectionString(const OdbcOptions& o, const ConnectionPropertie
         // the SQLite driver: a database file; a missing one is no database
         s += "Database=" + AttributeValue(database) + ";";
         s += std::string("NoCreat=") + (o.createDatabase ? "0" : "1") + ";";
+        // every commit on disk, as on the embedded backend (the driver's
+        // default syncs less)
+        s += "SyncPragma=FULL;";
         s += "Timeout=" + std::to_string(std::max(1, props.ConnectionTimeout) * 1000) + ";";
         if (!o.runtimeExtension.empty()) s += "LoadExt=" + AttributeValue(o.runtimeExtension) + ";";
     } else {
