@@ -410,11 +410,14 @@ struct Cli {
     int Backup(const std::vector<std::string>& args) {
         CommandArgs a = ParseCommandArgs(args, false, false);
         if (a.positional.size() != 1) throw UsageError("backup needs the backup file's name.");
-        std::string file = AbsoluteFile(a.positional[0]);
-        QFileInfo fi(QString::fromStdString(file));
-        if (!fi.dir().exists())
-            throw CommandError("The folder " + fi.path().toStdString() + " does not exist.");
         auto conn = OpenOrFail(core::MainProperties(session));
+        // On a database server the file is a path of the server's computer,
+        // as typed; the server checks its folder.
+        const bool onServer = conn->BackupFilesOnServer();
+        std::string file = onServer ? a.positional[0] : AbsoluteFile(a.positional[0]);
+        QFileInfo fi(QString::fromStdString(file));
+        if (!onServer && !fi.dir().exists())
+            throw CommandError("The folder " + fi.path().toStdString() + " does not exist.");
         namespace st = core::startup;
         try {
             // A damaged database must not replace a good backup.
@@ -424,7 +427,7 @@ struct Cli {
         }
         conn->Execute(st::BackupStatement(session.DbName, file));
         conn->Close();
-        st::KeepBackupPrivate(file);
+        if (!onServer) st::KeepBackupPrivate(file);
         std::cout << "Backed up " << session.DbName << " to " << file << '\n';
         return 0;
     }

@@ -70,8 +70,9 @@ void ShowError(Session& s, const std::string& description) {
 }
 
 sql::ConnectionProperties Properties(const std::string& dataSource, const std::string& catalog,
-                                     const DbLogin& login, int timeout) {
+                                     const DbLogin& login, int timeout, const char* role) {
     sql::ConnectionProperties p;
+    p.Role = role;
     p.Provider = "sqloledb";
     p.DataSource = dataSource;
     p.InitialCatalog = catalog;
@@ -155,31 +156,35 @@ std::unique_ptr<sql::Connection> MakeConnection(const Session& session,
 }
 
 sql::ConnectionProperties MainProperties(const Session& s) {
-    return Properties(s.DbServerName, s.DbName, LoginOf(s, &Settings::MainLogin), kOpenTimeout);
+    return Properties(s.DbServerName, s.DbName, LoginOf(s, &Settings::MainLogin), kOpenTimeout,
+                      "main");
 }
 
 sql::ConnectionProperties MasterProperties(const Session& s) {
-    return Properties(s.DbServerName, "Master", LoginOf(s, &Settings::MasterLogin), kMasterTimeout);
+    return Properties(s.DbServerName, "Master", LoginOf(s, &Settings::MasterLogin), kMasterTimeout,
+                      "master");
 }
 
 sql::ConnectionProperties TillProperties(const Session& s) {
     return Properties(s.CounterHost, CounterCatalog("Till", s.CurrentCounter),
-                      LoginOf(s, &Settings::TillLogin), kOpenTimeout);
+                      LoginOf(s, &Settings::TillLogin), kOpenTimeout, "till");
 }
 
 sql::ConnectionProperties StockProperties(const Session& s) {
     return Properties(s.CounterHost, CounterCatalog("Stock", s.CurrentCounter),
-                      LoginOf(s, &Settings::StockLogin), kOpenTimeout);
+                      LoginOf(s, &Settings::StockLogin), kOpenTimeout, "stock");
 }
 
 sql::ConnectionProperties AccountsProperties(const Session& s) {
     std::string host = s.settings ? s.settings->AccountsHost() : std::string();
     std::string catalog = s.settings ? s.settings->AccountsCatalog() : std::string();
-    return Properties(host, catalog, LoginOf(s, &Settings::AccountsLogin), kOpenTimeout);
+    return Properties(host, catalog, LoginOf(s, &Settings::AccountsLogin), kOpenTimeout,
+                      "accounts");
 }
 
 sql::ConnectionProperties YearProperties(const Session& s, const std::string& catalog) {
-    return Properties(s.DbServerName, catalog, LoginOf(s, &Settings::MainLogin), kOpenTimeout);
+    return Properties(s.DbServerName, catalog, LoginOf(s, &Settings::MainLogin), kOpenTimeout,
+                      "main");
 }
 
 const std::vector<YearDatabase>& YearDatabases() {

@@ -37,6 +37,21 @@ constexpr Default kDefaults[] = {
     {"Profile/DbServerName", "localhost"},
     {"Profile/DbName", "Brivalto"},
     {"Database/Backend", "sqlite"},
+    {"Database/MainBackend", ""},
+    {"Database/TillBackend", ""},
+    {"Database/StockBackend", ""},
+    {"Database/AccountsBackend", ""},
+    {"Database/MasterBackend", ""},
+    {"Odbc/Driver", "FreeTDS"},
+    {"Odbc/Port", "1433"},
+    {"Odbc/Attributes", ""},
+    {"Odbc/MainServer", ""},
+    {"Odbc/TillServer", ""},
+    {"Odbc/StockServer", ""},
+    {"Odbc/AccountsServer", ""},
+    {"Odbc/MasterServer", ""},
+    {"Odbc/Translate", "no"},
+    {"Odbc/RuntimeExtension", ""},
     {"Database/AccountsHost", "localhost"},
     {"Database/AccountsServerName", "localhost"},
     {"Database/AccountsCatalog", "2009Accounts2010"},
@@ -63,6 +78,22 @@ const char* FindDefault(const std::string& lowerKey) {
     for (const auto& d : kDefaults)
         if (Lower(d.key) == lowerKey) return d.value;
     return nullptr;
+}
+
+// The database roles whose backend the settings choose one by one.
+constexpr const char* kRoles[] = {"Main", "Till", "Stock", "Accounts", "Master"};
+
+bool ReadYesNo(const std::string& text, bool& value) {
+    const std::string v = Lower(QString::fromStdString(text).trimmed().toStdString());
+    if (v == "yes" || v == "true" || v == "1" || v == "on") {
+        value = true;
+        return true;
+    }
+    if (v == "no" || v == "false" || v == "0" || v == "off" || v.empty()) {
+        value = false;
+        return true;
+    }
+    return false;
 }
 
 std::string DefaultDataFolder() {
@@ -236,6 +267,22 @@ void Settings::Validate() const {
     std::string backend = Lower(Backend());
     if (backend != "sqlite" && backend != "odbc")
         fail("Database/Backend", "must be sqlite or odbc, not \"" + Backend() + "\".");
+    for (const char* role : kRoles) {
+        const std::string key = std::string("Database/") + role + "Backend";
+        const std::string v = Lower(Value(key));
+        if (!v.empty() && v != "sqlite" && v != "odbc")
+            fail(key, "must be sqlite, odbc or empty, not \"" + Value(key) + "\".");
+    }
+    {
+        std::string odbcPort = Value("Odbc/Port");
+        bool portOk = false;
+        int n = QString::fromStdString(odbcPort).trimmed().toInt(&portOk);
+        if (!portOk || n < 0 || n > 65535)
+            fail("Odbc/Port", "must be a port number from 0 to 65535, not \"" + odbcPort + "\".");
+        bool yes = false;
+        if (!ReadYesNo(Value("Odbc/Translate"), yes))
+            fail("Odbc/Translate", "must be yes or no, not \"" + Value("Odbc/Translate") + "\".");
+    }
     for (const char* key : {"Profile/DbServerName", "Profile/DbName", "Database/AccountsHost",
                             "Database/AccountsCatalog"}) {
         std::string v = Value(key);
@@ -349,6 +396,17 @@ sql::DataSourceConfig Settings::DataSourceConfig() const {
     sql::DataSourceConfig c;
     c.dataFolder = DataFolder();
     c.backend = Lower(Backend());
+    for (const char* role : kRoles) {
+        const std::string backend = Lower(Value(std::string("Database/") + role + "Backend"));
+        if (!backend.empty()) c.roleBackends[Lower(role)] = backend;
+        const std::string server = Value(std::string("Odbc/") + role + "Server");
+        if (!server.empty()) c.odbcServers[Lower(role)] = server;
+    }
+    c.odbc.driver = Value("Odbc/Driver");
+    c.odbc.port = QString::fromStdString(Value("Odbc/Port")).trimmed().toInt();
+    c.odbc.attributes = Value("Odbc/Attributes");
+    ReadYesNo(Value("Odbc/Translate"), c.odbc.translate);
+    c.odbc.runtimeExtension = Value("Odbc/RuntimeExtension");
     c.localServer = DbServerName();
     // This computer, and counter 0, which is the back-office server's own
     // computer.

@@ -39,7 +39,19 @@ struct DbLogin {
 //   Profile/ShopPhone           (empty)
 //   Profile/DbServerName        localhost
 //   Profile/DbName              Brivalto
-//   Database/Backend            sqlite            (odbc: a real SQL Server, later)
+//   Database/Backend            sqlite            (odbc: a database server through ODBC)
+//   Database/MainBackend, TillBackend, StockBackend, AccountsBackend,
+//   MasterBackend               (empty)           one role's backend; empty: Backend
+//                               (MasterBackend empty: MainBackend's)
+//   Odbc/Driver                 FreeTDS           odbcinst.ini name or driver library path
+//   Odbc/Port                   1433              (0: the driver's own)
+//   Odbc/Attributes             (empty)           more driver attributes, "Key=Value;..."
+//   Odbc/MainServer, TillServer, StockServer, AccountsServer, MasterServer
+//                               (empty)           another server for the role than its
+//                               data source (a named instance "HOST\\SHOP")
+//   Odbc/Translate              no                yes: the SQLite ODBC driver with the
+//                               dialect translated here (tests; never for SQL Server)
+//   Odbc/RuntimeExtension       (empty)           with Translate: libbackoffice_sqlite's path
 //   Database/DataFolder         <user data folder>/backoffice/data
 //   Database/AccountsHost       localhost
 //   Database/AccountsServerName localhost         (shown in the status bar)

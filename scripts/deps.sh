@@ -4,8 +4,11 @@ set -euo pipefail
 # build: cmake ninja-build g++ ccache pkg-config, the SQLite and Qt headers;
 # tests: GoogleTest, the sqlite3 shell (the loadable extension's test),
 # pdftotext (the report viewer's PDF export); run.sh: setcap (the message port).
+# ODBC backend: unixODBC's headers (build), the SQLite ODBC driver and odbcinst
+# (its tests run through it), the FreeTDS driver (SQL Server).
 PKGS="cmake ninja-build g++ ccache pkg-config libsqlite3-dev sqlite3 qt6-base-dev qt6-serialport-dev
-      libgtest-dev libgmock-dev poppler-utils libcap2-bin"
+      libgtest-dev libgmock-dev poppler-utils libcap2-bin unixodbc-dev odbcinst libsqliteodbc
+      tdsodbc"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

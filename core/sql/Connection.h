@@ -20,6 +20,10 @@ struct ConnectionProperties {
     std::string UserId;
     std::string Password;
     int ConnectionTimeout = 15;  // seconds
+    // The database role that opens it ("main", "till", "stock", "accounts",
+    // "master"; empty counts as main): the settings choose each role's
+    // backend. Not part of the connection string.
+    std::string Role;
 
     // "Provider=...;Data Source=...;Initial Catalog=...;User ID=..." . The
     // password is never part of it: the string is copied into data controls
@@ -131,6 +135,13 @@ class Connection {
     // Reads the whole database as a quick consistency check (SQLite's
     // quick_check); throws DbError naming the file and the first fault found.
     virtual void CheckIntegrity() = 0;
+
+    // Where BACKUP DATABASE and RESTORE DATABASE read and write their files:
+    // false when those are files of this computer (the embedded backend), so
+    // that folders and files can be checked and kept before a text is sent;
+    // true when they are folders of the database server's computer, which
+    // this program cannot see: the server alone checks them.
+    virtual bool BackupFilesOnServer() const { return false; }
 
   protected:
     ConnectionProperties props_;

@@ -12,6 +12,8 @@
 
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
+#include "core/sql/dialect/SqlTokenizer.h"
+#include "core/sql/odbc/OdbcConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 
 namespace sql {
@@ -118,6 +120,32 @@ class CreatingSqliteConnection : public SqliteConnection {
     std::string folder_;
 };
 
+// The ODBC backend over the SQLite driver, for a database that opening may
+// create: its server folder is made first, the owner's alone.
+class CreatingOdbcConnection : public OdbcConnection {
+  public:
+    CreatingOdbcConnection(ConnectionProperties props, OdbcOptions options, std::string folder)
+        : OdbcConnection(std::move(props), std::move(options)), folder_(std::move(folder)) {}
+    void Open() override {
+        if (!MakePrivateFolder(folder_))
+            throw DbError("Cannot create the folder \"" + folder_ + "\".");
+        const std::string& file = Options().database;
+        if (::access(file.c_str(), F_OK) != 0) {
+            int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0) ::close(fd);
+        }
+        OdbcConnection::Open();
+    }
+
+  private:
+    std::string folder_;
+};
+
+std::string RoleKey(std::string_view role) {
+    std::string r = Lower(TrimRight(role));
+    return r.empty() ? "main" : r;
+}
+
 }  // namespace
 
 bool MakePrivateFolder(const std::string& path) {
@@ -185,14 +213,41 @@ std::string DataSources::DatabaseFile(const ConnectionProperties& props) const {
     return CatalogFile(folder, props.InitialCatalog);
 }
 
+std::string DataSources::BackendOf(std::string_view role) const {
+    const std::string key = RoleKey(role);
+    auto it = config_.roleBackends.find(key);
+    if (it != config_.roleBackends.end() && !it->second.empty()) return Lower(it->second);
+    // the server's master database is on the shop database's server
+    if (key == "master") return BackendOf("main");
+    return Lower(config_.backend);
+}
+
 std::unique_ptr<Connection> DataSources::MakeImpl(const ConnectionProperties& props,
                                                   bool create) const {
-    if (config_.backend != "sqlite") {
-        std::string reason = config_.backend == "odbc"
-                                 ? "The ODBC backend is not available in this build of the program."
-                                 : "Unknown database backend \"" + config_.backend + "\".";
-        return std::make_unique<UnreachableConnection>(props, reason);
+    const std::string backend = BackendOf(props.Role);
+    if (backend == "odbc") {
+        OdbcOptions options = config_.odbc;
+        auto server = config_.odbcServers.find(RoleKey(props.Role));
+        if (server != config_.odbcServers.end() && !server->second.empty())
+            options.server = server->second;
+        if (!options.translate) return std::make_unique<OdbcConnection>(props, options);
+        // The SQLite driver reaches the embedded backend's files.
+        try {
+            options.database = DatabaseFile(props);
+        } catch (const DbError& e) {
+            return std::make_unique<UnreachableConnection>(props, e.Description());
+        }
+        if (create || IsMasterCatalog(props.InitialCatalog)) {
+            options.createDatabase = true;
+            std::string folder =
+                QFileInfo(QString::fromStdString(options.database)).path().toStdString();
+            return std::make_unique<CreatingOdbcConnection>(props, options, folder);
+        }
+        return std::make_unique<OdbcConnection>(props, options);
     }
+    if (backend != "sqlite")
+        return std::make_unique<UnreachableConnection>(
+            props, "Unknown database backend \"" + backend + "\".");
     try {
         std::string file = DatabaseFile(props);
         if (create || IsMasterCatalog(props.InitialCatalog)) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/sql/Connection.h"
+#include "core/sql/odbc/OdbcConnection.h"
 
 namespace sql {
 
@@ -14,9 +16,19 @@ namespace sql {
 struct DataSourceConfig {
     // Folder that holds one sub-folder per server ("data source").
     std::string dataFolder;
-    // "sqlite" (the embedded default) or "odbc" (a real SQL Server; not in
-    // this build yet).
+    // "sqlite" (the embedded default) or "odbc" (a database server through
+    // ODBC): the backend of every role that roleBackends does not name.
     std::string backend = "sqlite";
+    // The backend of single roles ("main", "till", "stock", "accounts",
+    // "master"), so that a mix is possible: the shop's database embedded,
+    // the tills on a SQL Server. The master database follows main unless
+    // named itself.
+    std::map<std::string, std::string> roleBackends;
+    // How ODBC roles reach their server. Each role's server is its data
+    // source (DbServerName, the counter's host ...) unless odbcServers names
+    // another for the role (a named instance: "HOST\\SHOP").
+    OdbcOptions odbc;
+    std::map<std::string, std::string> odbcServers;
     // The server whose databases live on this computer: ".", "(local)",
     // "localhost", "127.0.0.1" and every name in localAliases reach its
     // folder. The installation's database server.
@@ -25,6 +37,10 @@ struct DataSourceConfig {
 };
 
 // Resolves a role's connection properties to a backend connection.
+//
+// ODBC backend: the role's server, the catalog and the login go to the
+// driver (OdbcConnection). With the client-side translation (the SQLite ODBC
+// driver) the database is the embedded backend's file of the role, below.
 //
 // Embedded backend: the database of catalog C on data source S is the SQLite
 // file <data folder>/<S>/<C>.sqlite. Existing folders and files are matched
@@ -38,6 +54,9 @@ class DataSources {
     explicit DataSources(DataSourceConfig config);
 
     const DataSourceConfig& Config() const { return config_; }
+
+    // The backend of a role ("" counts as main): "sqlite" or "odbc".
+    std::string BackendOf(std::string_view role) const;
 
     // The folder of a data source (aliases of this computer resolved).
     // Throws DbError for a name that is no plain name (empty, a path, "..").

@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
+#include "core/sql/odbc/OdbcConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
@@ -392,16 +393,41 @@ TEST_F(DataSourcesTest, OnlyMasterAndCreatingConnectionsMakeFiles) {
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Data() + "/POS1/Till1.sqlite")));
 }
 
-TEST_F(DataSourcesTest, OdbcBackendSaysItIsNotAvailable) {
+// An ODBC role whose driver is not installed fails when it opens, with the
+// driver manager's reason, and leaves nothing in the data folder.
+TEST_F(DataSourcesTest, AnOdbcRoleWithoutItsDriverFailsWhenOpened) {
     config_.backend = "odbc";
+    config_.odbc.driver = "NoSuchDriverForTheBackOffice";
     auto c = sql::DataSources(config_).Make(Props("SRV", "Master"));
     try {
         c->Open();
         FAIL();
     } catch (const sql::DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("ODBC"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("NoSuchDriverForTheBackOffice"), std::string::npos)
+            << e.what();
     }
+    EXPECT_FALSE(c->IsOpen());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Data() + "/SRV")));
+}
+
+// Each role takes its own backend; master follows main unless named.
+TEST_F(DataSourcesTest, RolesChooseTheirBackendsOneByOne) {
+    config_.roleBackends["till"] = "odbc";
+    sql::DataSources ds(config_);
+    EXPECT_EQ(ds.BackendOf(""), "sqlite");
+    EXPECT_EQ(ds.BackendOf("main"), "sqlite");
+    EXPECT_EQ(ds.BackendOf("till"), "odbc");
+    config_.backend = "odbc";
+    config_.roleBackends = {{"main", "sqlite"}};
+    sql::DataSources mixed(config_);
+    EXPECT_EQ(mixed.BackendOf("master"), "sqlite");
+    EXPECT_EQ(mixed.BackendOf("accounts"), "odbc");
+    sql::ConnectionProperties till = Props("POS1", "Till1");
+    till.Role = "Till";
+    EXPECT_NE(dynamic_cast<sql::OdbcConnection*>(mixed.Make(till).get()), nullptr);
+    sql::ConnectionProperties main = Props("SRV", "Shop");
+    main.Role = "main";
+    EXPECT_EQ(dynamic_cast<sql::OdbcConnection*>(mixed.Make(main).get()), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+#pragma once
+
+// The ODBC backend's own pieces, shared by its files and nothing else:
+//   OdbcConnection.cpp  the driver manager's calls: text, diagnostics,
+//                       binding, reading results; the connection's methods
+//   OdbcSession.cpp     connecting, transactions, the kept statements and
+//                       the plans of texts
+//   OdbcTranslated.cpp  the client-side dialect translation (SQLite driver)
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/sql/Recordset.h"
+#include "core/sql/StoredValue.h"
+#include "core/sql/Value.h"
+#include "core/sql/dialect/SqlServerDialect.h"
+#include "core/sql/odbc/OdbcConnection.h"
+#include "core/sql/odbc/OdbcDiagnostics.h"
+
+namespace sql {
+
+namespace odbc {
+
+std::u16string Wide(std::string_view s);
+std::string Narrow(const SQLWCHAR* s, std::size_t n);
+SQLWCHAR* W(std::u16string& s);
+std::vector<OdbcDiagnostic> Diagnostics(SQLSMALLINT type, SQLHANDLE handle);
+[[noreturn]] void Throw(SQLSMALLINT type, SQLHANDLE handle, const char* what);
+
+// One statement handle, prepared once for its text and run again.
+struct Statement {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    std::string sql;
+    std::u16string wide;
+    bool prepared = false;
+    std::vector<StoreRule> rules;  // how bound values are stored, by position
+    Statement() = default;
+    explicit Statement(std::string s) : sql(std::move(s)) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+};
+
+struct ColumnShape {
+    std::string name, typeName;
+    SQLSMALLINT sqlType = 0;
+    SQLSMALLINT scale = 0;
+    bool declaredDate = false;    // SQLite: a date column
+    bool numericStorage = false;  // SQLite: a value stored as a number reads as one
+};
+
+// What one run of a text collects.
+struct RunResult {
+    Recordset result;
+    bool haveResult = false;
+    long long changed = 0;
+};
+
+std::vector<ColumnShape> DescribeColumns(SQLHSTMT st, SQLSMALLINT cols, bool sqliteServer);
+Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, const ColumnShape& shape, bool sqliteServer);
+// Runs a statement: `direct` text (SQLExecDirect) or the prepared one.
+// Parameters from params[paramBase...] as the statement asks for them;
+// paramBase moves past them. rules: how each parameter is stored.
+void RunStatement(SQLHSTMT st, const std::u16string* direct, bool prepared,
+                  const std::vector<Value>* params, int& paramBase,
+                  const std::vector<StoreRule>* rules, bool server, bool sqliteServer,
+                  RunResult& out);
+
+// A translated statement of a text (client-side translation).
+struct TStmt {
+    Tokens tokens;
+    bool translated = false;
+    unsigned gen = 0;
+    Translation tr;
+    std::vector<std::unique_ptr<Statement>> prepared;
+    std::unique_ptr<Statement> condition;
+    std::vector<std::unique_ptr<TStmt>> thenBody, elseBody;
+    explicit TStmt(Tokens t) : tokens(std::move(t)) {}
+    void Reset() {
+        translated = false;
+        prepared.clear();
+        condition.reset();
+        thenBody.clear();
+        elseBody.clear();
+    }
+};
+
+// A text as the connection runs it, kept for the next run of the same text.
+struct Plan {
+    std::size_t statements = 0;
+    bool guard = true;                           // several statements: all or nothing
+    std::unique_ptr<Statement> whole;            // the text as written (server)
+    std::vector<std::unique_ptr<TStmt>> tstmts;  // translated (SQLite driver)
+};
+
+}  // namespace odbc
+
+struct OdbcConnection::Impl {
+    explicit Impl(OdbcConnection& c);
+    ~Impl();
+
+    void Connect();
+    void Disconnect();
+    void SetAutoCommit(bool on);
+    void EndTransaction(bool commit);
+    enum class SavepointStep { Begin, Release, Rollback };
+    void Savepoint(int level, SavepointStep step);
+
+    Recordset Run(std::string_view text, const std::vector<Value>* params);
+    // A statement of the layer's own, run as it stands.
+    Recordset Direct(const std::string& sql, const std::vector<Value>* params = nullptr);
+    // Prepares a statement handle for its text when it has none.
+    void Prepare(odbc::Statement& s);
+    void RunOne(odbc::Statement& s, const std::vector<Value>* params, int& paramBase,
+                odbc::RunResult& out);
+
+    odbc::Plan& GetPlan(std::string_view text);
+
+    // Client-side translation (OdbcTranslated.cpp).
+    // Whether a text needs a transaction of its own to run whole: anything
+    // but one statement that is one SQLite statement.
+    bool TranslatedGuard(odbc::Plan& plan);
+    void RunTranslated(odbc::Plan& plan, const std::vector<Value>* params, odbc::RunResult& out);
+    void SchemaChanged();
+    void CheckSchema();
+    Catalog& TheCatalog();
+
+    OdbcConnection& c;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    std::string product;
+    bool sqlite = false;
+    bool autoCommit = true;
+
+    // the texts run lately, with their statements
+    std::list<std::pair<std::string, std::unique_ptr<odbc::Plan>>> lru;
+    std::unordered_map<std::string_view, decltype(lru)::iterator> cache;
+    std::unique_ptr<odbc::Plan> uncached;
+
+    // translation state
+    unsigned gen = 1;
+    int schemaVersion = -1;
+    std::unique_ptr<Catalog> catalog;
+    std::size_t translations = 0;
+};
+
+}  // namespace sql

@@ -1,0 +1,270 @@
+#include "core/sql/DbError.h"
+#include "core/sql/dialect/SqlTokenizer.h"
+#include "core/sql/odbc/OdbcInternal.h"
+
+namespace sql {
+
+using namespace odbc;
+
+namespace {
+
+// Texts longer than this (long generated batches) run once and are not kept.
+constexpr std::size_t kLongestCachedText = 64 * 1024;
+
+bool Starts(const Tokens& t, const char* kw) {
+    return !t.empty() && t[0].Is(kw);
+}
+
+}  // namespace
+
+OdbcConnection::Impl::Impl(OdbcConnection& conn) : c(conn) {}
+
+OdbcConnection::Impl::~Impl() {
+    Disconnect();
+}
+
+void OdbcConnection::Impl::Connect() {
+    if (!env) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+            throw DbError("The ODBC driver manager cannot be used.");
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
+    SQLHDBC h = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &h)))
+        Throw(SQL_HANDLE_ENV, env, "connection handle");
+    const int timeout = c.props_.ConnectionTimeout > 0 ? c.props_.ConnectionTimeout : 15;
+    SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
+    SQLSetConnectAttr(h, SQL_ATTR_CONNECTION_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
+    std::u16string in = Wide(OdbcConnectionString(c.options_, c.props_, true));
+    SQLRETURN rc = SQLDriverConnectW(h, nullptr, W(in), static_cast<SQLSMALLINT>(in.size()),
+                                     nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    // the password is not kept in memory longer than needed
+    std::fill(in.begin(), in.end(), u' ');
+    if (!SQL_SUCCEEDED(rc)) {
+        auto diags = Diagnostics(SQL_HANDLE_DBC, h);
+        SQLFreeHandle(SQL_HANDLE_DBC, h);
+        if (diags.empty())
+            throw DbError("Cannot open database \"" + c.props_.InitialCatalog + "\" on \"" +
+                          c.props_.DataSource + "\" through the ODBC driver " + c.options_.driver +
+                          ".");
+        DbError e = MapOdbcError(diags, true);
+        // The SQLite driver's own words name neither the database nor why.
+        if (c.options_.translate)
+            throw DbError("Cannot open database \"" + c.props_.InitialCatalog + "\" on \"" +
+                          c.props_.DataSource + "\": " + e.Description() + " (" +
+                          c.options_.database + ").");
+        throw e;
+    }
+    dbc = h;
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT len = 0;
+    product.clear();
+    if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof name, &len)))
+        product = Narrow(name, std::min<std::size_t>(len / sizeof(SQLWCHAR), 127));
+    sqlite = Lower(product).find("sqlite") != std::string::npos;
+    autoCommit = true;
+    schemaVersion = -1;
+    SchemaChanged();
+    if (sqlite) {
+        // A missing file is no database (the driver made an empty one
+        // otherwise); an unreadable one fails here rather than later.
+        try {
+            Direct("SELECT count(*) FROM sqlite_master");
+        } catch (const DbError& e) {
+            Disconnect();
+            throw DbError("Cannot open database \"" + c.props_.InitialCatalog + "\" on \"" +
+                          c.props_.DataSource + "\": " + e.Description());
+        }
+    }
+}
+
+void OdbcConnection::Impl::Disconnect() {
+    uncached.reset();
+    cache.clear();
+    lru.clear();
+    catalog.reset();
+    if (dbc) {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        dbc = SQL_NULL_HDBC;
+    }
+    if (env) {
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        env = SQL_NULL_HENV;
+    }
+    product.clear();
+}
+
+void OdbcConnection::Impl::SetAutoCommit(bool on) {
+    SQLRETURN rc = SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
+                                         on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                                     0);
+    if (!SQL_SUCCEEDED(rc)) Throw(SQL_HANDLE_DBC, dbc, "transaction");
+    autoCommit = on;
+}
+
+void OdbcConnection::Impl::EndTransaction(bool commit) {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(rc)) {
+        auto diags = Diagnostics(SQL_HANDLE_DBC, dbc);
+        // a failed commit leaves the transaction for the caller to roll back
+        if (commit) throw MapOdbcError(diags);
+    }
+    SetAutoCommit(true);
+}
+
+void OdbcConnection::Impl::Savepoint(int level, SavepointStep step) {
+    const std::string name = "bo_tx" + std::to_string(level);
+    if (sqlite) {
+        switch (step) {
+            case SavepointStep::Begin:
+                Direct("SAVEPOINT " + name);
+                break;
+            case SavepointStep::Release:
+                Direct("RELEASE " + name);
+                break;
+            case SavepointStep::Rollback:
+                Direct("ROLLBACK TO " + name);
+                Direct("RELEASE " + name);
+                break;
+        }
+        return;
+    }
+    // SQL Server: a savepoint is released with the transaction itself.
+    switch (step) {
+        case SavepointStep::Begin:
+            Direct("SAVE TRANSACTION " + name);
+            break;
+        case SavepointStep::Release:
+            break;
+        case SavepointStep::Rollback:
+            Direct("ROLLBACK TRANSACTION " + name);
+            break;
+    }
+}
+
+void OdbcConnection::Impl::Prepare(Statement& s) {
+    if (s.h && s.prepared) return;
+    if (!s.h && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s.h))) {
+        s.h = SQL_NULL_HSTMT;
+        Throw(SQL_HANDLE_DBC, dbc, "statement handle");
+    }
+    s.wide = Wide(s.sql);
+    if (!SQL_SUCCEEDED(SQLPrepareW(s.h, W(s.wide), static_cast<SQLINTEGER>(s.wide.size()))))
+        Throw(SQL_HANDLE_STMT, s.h, "prepare");
+    s.prepared = true;
+}
+
+void OdbcConnection::Impl::RunOne(Statement& s, const std::vector<Value>* params, int& paramBase,
+                                  RunResult& out) {
+    Prepare(s);
+    RunStatement(s.h, nullptr, true, params, paramBase, s.rules.empty() ? nullptr : &s.rules,
+                 !sqlite, sqlite, out);
+}
+
+Recordset OdbcConnection::Impl::Direct(const std::string& sql, const std::vector<Value>* params) {
+    Statement s(sql);
+    RunResult out;
+    int base = 0;
+    if (params) {
+        RunOne(s, params, base, out);
+    } else {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s.h))) {
+            s.h = SQL_NULL_HSTMT;
+            Throw(SQL_HANDLE_DBC, dbc, "statement handle");
+        }
+        std::u16string text = Wide(sql);
+        RunStatement(s.h, &text, false, nullptr, base, nullptr, !sqlite, sqlite, out);
+    }
+    out.result.SetRecordsAffected(out.changed);
+    out.result.MoveFirst();
+    return std::move(out.result);
+}
+
+Plan& OdbcConnection::Impl::GetPlan(std::string_view text) {
+    auto it = cache.find(text);
+    if (it != cache.end()) {
+        if (it->second != lru.begin()) lru.splice(lru.begin(), lru, it->second);
+        return *it->second->second;
+    }
+    auto plan = std::make_unique<Plan>();
+    Tokens all = Tokenize(text);
+    auto statements = SplitStatements(all);
+    plan->statements = statements.size();
+    for (auto& st : statements) {
+        // BACKUP and RESTORE run outside any transaction
+        if (Starts(st, "backup") || Starts(st, "restore")) plan->guard = false;
+        if (c.options_.translate) plan->tstmts.push_back(std::make_unique<TStmt>(std::move(st)));
+    }
+    if (plan->statements <= 1) plan->guard = false;
+    if (!c.options_.translate) plan->whole = std::make_unique<Statement>(std::string(text));
+    if (text.size() > kLongestCachedText) {
+        uncached = std::move(plan);
+        return *uncached;
+    }
+    lru.emplace_front(std::string(text), std::move(plan));
+    cache.emplace(std::string_view(lru.front().first), lru.begin());
+    while (lru.size() > OdbcConnection::kCacheSize) {
+        cache.erase(std::string_view(lru.back().first));
+        lru.pop_back();
+    }
+    return *lru.front().second;
+}
+
+Recordset OdbcConnection::Impl::Run(std::string_view text, const std::vector<Value>* params) {
+    Plan& plan = GetPlan(text);
+    RunResult out;
+    const bool guard = c.options_.translate ? TranslatedGuard(plan) : plan.guard;
+    // Several statements in one text run whole or not at all: in a
+    // transaction of their own, or a savepoint inside the caller's.
+    const bool outer = guard && c.depth_ == 0;
+    const std::string savepoint = "bo_text";
+    if (guard) {
+        if (outer)
+            SetAutoCommit(false);
+        else
+            Direct(sqlite ? "SAVEPOINT " + savepoint : "SAVE TRANSACTION " + savepoint);
+    }
+    try {
+        if (c.options_.translate) {
+            RunTranslated(plan, params, out);
+        } else {
+            int base = 0;
+            RunOne(*plan.whole, params, base, out);
+        }
+        if (guard) {
+            if (outer)
+                EndTransaction(true);
+            else if (sqlite)
+                Direct("RELEASE " + savepoint);
+        }
+    } catch (...) {
+        if (guard) {
+            try {
+                if (outer) {
+                    EndTransaction(false);
+                } else if (sqlite) {
+                    Direct("ROLLBACK TO " + savepoint);
+                    Direct("RELEASE " + savepoint);
+                } else {
+                    Direct("ROLLBACK TRANSACTION " + savepoint);
+                }
+            } catch (...) {
+            }
+        }
+        // a text that failed is prepared afresh next time (the schema it was
+        // prepared against may have changed)
+        if (plan.whole) {
+            plan.whole.reset(new Statement(plan.whole->sql));
+        }
+        throw;
+    }
+    out.result.SetRecordsAffected(out.changed);
+    out.result.MoveFirst();
+    return std::move(out.result);
+}
+
+}  // namespace sql

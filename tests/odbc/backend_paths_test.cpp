@@ -1,0 +1,243 @@
+// The database layer's behaviour on every backend path: the embedded SQLite
+// backend, ODBC through the SQLite ODBC driver (the dialect translated on this
+// side), and ODBC to a SQL Server when the environment names one. The same
+// text gives the same recordset, errors and transactions on each.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/odbc/OdbcConnection.h"
+#include "fixtures/OdbcPaths.h"
+#include "fixtures/ShopDb.h"
+
+namespace {
+
+enum class Path { Embedded, OdbcSqlite, OdbcSqlServer };
+
+std::string PathName(const ::testing::TestParamInfo<Path>& p) {
+    switch (p.param) {
+        case Path::Embedded:
+            return "Embedded";
+        case Path::OdbcSqlite:
+            return "OdbcSqlite";
+        case Path::OdbcSqlServer:
+            return "OdbcSqlServer";
+    }
+    return "?";
+}
+
+class BackendPath : public ::testing::TestWithParam<Path> {
+  protected:
+    void SetUp() override {
+        static int n = 0;
+        const std::string name = "paths" + std::to_string(++n);
+        switch (GetParam()) {
+            case Path::Embedded:
+                db = fixtures::NewShopDatabase(name);
+                break;
+            case Path::OdbcSqlite: {
+                const std::string missing = fixtures::OdbcSqliteMissing();
+                if (!missing.empty()) GTEST_SKIP() << "ODBC+SQLite skipped: " << missing;
+                db = fixtures::NewOdbcShopDatabase(name);
+                // really through the driver manager and the SQLite driver
+                ASSERT_EQ(dynamic_cast<sql::OdbcConnection&>(*db).ServerProduct(), "SQLite");
+                break;
+            }
+            case Path::OdbcSqlServer: {
+                const std::string missing = fixtures::SqlServerMissing();
+                if (!missing.empty()) GTEST_SKIP() << "ODBC+SQL Server skipped: " << missing;
+                db = std::make_unique<sql::OdbcConnection>(fixtures::SqlServerProperties(),
+                                                           fixtures::SqlServerOptions());
+                db->Open();
+                break;
+            }
+        }
+        // Each test's own table, made anew.
+        db->Execute(
+            "if exists (select * from sysobjects where name = 'BoPathTest') drop table "
+            "BoPathTest");
+        db->Execute(
+            "CREATE TABLE BoPathTest (Code int NOT NULL PRIMARY KEY, Name varchar(40) NULL, "
+            "Wide nvarchar(40) NULL, Price numeric(18, 2) NULL, Rate float NULL, Active bit NULL, "
+            "Made datetime NULL, Day smalldatetime NULL)");
+    }
+    void TearDown() override {
+        if (db && db->IsOpen()) {
+            while (db->TransactionDepth() > 0) db->RollbackTrans();
+            db->Execute("DROP TABLE BoPathTest");
+        }
+    }
+    long long Count() { return db->Execute("SELECT COUNT(*) FROM BoPathTest").Field(0).Int(); }
+
+    std::unique_ptr<sql::Connection> db;
+};
+
+// Every kind of value the program reads, written as literals and as bound
+// parameters, reads back the same on every path.
+TEST_P(BackendPath, ValuesReadTheSameThroughTheRecordset) {
+    db->Execute(
+        "INSERT INTO BoPathTest (Code, Name, Wide, Price, Rate, Active, Made, Day) VALUES (1, "
+        "'Soap bar', N'Cr\xC3\xA8me \xE2\x9C\x93 \xD0\x96', 12.345, 0.5, 1, '03/05/2024 14:30:15', "
+        "'2024-03-05')");
+    db->Execute("INSERT INTO BoPathTest (Code) VALUES (2)");
+    db->Execute(
+        "INSERT INTO BoPathTest (Code, Name, Wide, Price, Rate, Active, Made) VALUES (?, ?, ?, ?, "
+        "?, ?, ?)",
+        {sql::Value(3), sql::Value("O'Neil"), sql::Value("\xE2\x82\xAC 5"), sql::Value(7.125),
+         sql::Value(2.25), sql::Value(0), sql::Value::Date("2011-12-31 23:59:59")});
+
+    sql::Recordset rs = db->Execute("SELECT * FROM BoPathTest ORDER BY Code");
+    ASSERT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs["code"].kind(), sql::Value::Kind::Integer);
+    EXPECT_EQ(rs["NAME"].Text(), "Soap bar");
+    EXPECT_EQ(rs["Wide"].Text(), "Cr\xC3\xA8me \xE2\x9C\x93 \xD0\x96");
+    // an exact numeric keeps its scale, rounded as the server stores it
+    EXPECT_EQ(rs["Price"].kind(), sql::Value::Kind::Real);
+    EXPECT_DOUBLE_EQ(rs["Price"].Number(), 12.35);
+    EXPECT_DOUBLE_EQ(rs["Rate"].Number(), 0.5);
+    EXPECT_EQ(rs["Active"].Int(), 1);
+    EXPECT_TRUE(rs["Made"].IsDate());
+    EXPECT_EQ(rs["Made"].DateText(), "2024-03-05 14:30:15");
+    EXPECT_EQ(rs["Day"].DateText(), "2024-03-05 00:00:00");
+
+    rs.MoveNext();
+    for (const char* f : {"Name", "Wide", "Price", "Rate", "Active", "Made", "Day"})
+        EXPECT_TRUE(rs.IsNull(f)) << f;
+
+    rs.MoveNext();
+    EXPECT_EQ(rs["Name"].Text(), "O'Neil");
+    EXPECT_EQ(rs["Wide"].Text(), "\xE2\x82\xAC 5");
+    EXPECT_DOUBLE_EQ(rs["Price"].Number(), 7.13);
+    EXPECT_EQ(rs["Active"].Int(), 0);
+    EXPECT_EQ(rs["Made"].DateText(), "2011-12-31 23:59:59");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+}
+
+// Division as SQL Server divides: exact numerics keep their fraction, whole
+// numbers stay whole.
+TEST_P(BackendPath, ArithmeticFollowsTheServersTypes) {
+    db->Execute("INSERT INTO BoPathTest (Code, Price) VALUES (45, 45)");
+    sql::Recordset rs = db->Execute("SELECT Price / 6 AS Q, Code / 6 AS W FROM BoPathTest");
+    EXPECT_DOUBLE_EQ(rs["Q"].Number(), 7.5);
+    EXPECT_EQ(rs["W"].Number(), 7);
+}
+
+TEST_P(BackendPath, ADuplicateKeyKeepsTheNumberTheProgramTests) {
+    db->Execute("INSERT INTO BoPathTest (Code, Name) VALUES (1, 'a')");
+    try {
+        db->Execute("INSERT INTO BoPathTest (Code, Name) VALUES (1, 'b')");
+        FAIL() << "the duplicate key was accepted";
+    } catch (const sql::DbError& e) {
+        EXPECT_EQ(e.Number(), sql::kDuplicateKeyError);
+        EXPECT_FALSE(e.Description().empty());
+        // the server's words, not the driver manager's tags
+        EXPECT_EQ(e.Description().find("[unixODBC]"), std::string::npos) << e.Description();
+    }
+    try {
+        db->Execute("SELECT Nothing FROM NoSuchTable");
+        FAIL() << "an unknown table was accepted";
+    } catch (const sql::DbError& e) {
+        EXPECT_EQ(e.Number(), sql::kGeneralError);
+        EXPECT_NE(e.Description().find("NoSuchTable"), std::string::npos) << e.Description();
+        EXPECT_EQ(e.Description().find('['), std::string::npos) << e.Description();
+    }
+}
+
+// Several statements in one text: the first result set is the recordset,
+// and a failing statement leaves nothing of the others.
+TEST_P(BackendPath, SeveralStatementsRunWholeOrNotAtAll) {
+    sql::Recordset rs = db->Execute(
+        "INSERT INTO BoPathTest (Code, Name) VALUES (1, 'a'); INSERT INTO BoPathTest (Code, "
+        "Name) VALUES (2, 'b'); SELECT Name FROM BoPathTest ORDER BY Code; SELECT 99 AS Other");
+    ASSERT_TRUE(rs.HasField("Name"));
+    EXPECT_FALSE(rs.HasField("Other"));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs["Name"].Text(), "a");
+
+    EXPECT_THROW(db->Execute("INSERT INTO BoPathTest (Code) VALUES (3); INSERT INTO BoPathTest "
+                             "(Code) VALUES (1)"),
+                 sql::DbError);
+    EXPECT_EQ(Count(), 2);
+    // the same inside a transaction of the caller: the text goes, the
+    // transaction stays
+    db->BeginTrans();
+    db->Execute("INSERT INTO BoPathTest (Code) VALUES (4)");
+    EXPECT_THROW(db->Execute("INSERT INTO BoPathTest (Code) VALUES (5); INSERT INTO BoPathTest "
+                             "(Code) VALUES (1)"),
+                 sql::DbError);
+    db->CommitTrans();
+    EXPECT_EQ(Count(), 3);
+}
+
+TEST_P(BackendPath, ChangedRowsAreCounted) {
+    db->Execute(
+        "INSERT INTO BoPathTest (Code) VALUES (1); INSERT INTO BoPathTest (Code) VALUES (2)");
+    EXPECT_EQ(db->Execute("UPDATE BoPathTest SET Name = 'x'").RecordsAffected(), 2);
+    EXPECT_EQ(db->Execute("UPDATE BoPathTest SET Name = 'y' WHERE Code = 7").RecordsAffected(), 0);
+    EXPECT_EQ(db->Execute("DELETE FROM BoPathTest WHERE Code = 1").RecordsAffected(), 1);
+}
+
+TEST_P(BackendPath, TransactionsCommitRollBackAndNest) {
+    {
+        sql::Transaction t(*db);
+        db->Execute("INSERT INTO BoPathTest (Code) VALUES (1)");
+        t.Commit();
+    }
+    {
+        sql::Transaction t(*db);
+        db->Execute("INSERT INTO BoPathTest (Code) VALUES (2)");
+        // leaving without Commit rolls back
+    }
+    EXPECT_EQ(Count(), 1);
+    db->BeginTrans();
+    db->Execute("INSERT INTO BoPathTest (Code) VALUES (3)");
+    db->BeginTrans();
+    db->Execute("INSERT INTO BoPathTest (Code) VALUES (4)");
+    EXPECT_EQ(db->TransactionDepth(), 2);
+    db->RollbackTrans();
+    db->CommitTrans();
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    sql::Recordset rs = db->Execute("SELECT Code FROM BoPathTest ORDER BY Code");
+    ASSERT_EQ(rs.RecordCount(), 2);
+    rs.MoveNext();
+    EXPECT_EQ(rs["Code"].Int(), 3);
+    EXPECT_THROW(db->CommitTrans(), sql::DbError);
+}
+
+TEST_P(BackendPath, StreamsReadWhatExecuteReads) {
+    db->Execute(
+        "INSERT INTO BoPathTest (Code, Name) VALUES (1, 'a'); INSERT INTO BoPathTest (Code, "
+        "Name) VALUES (2, 'b')");
+    auto s = db->Stream("SELECT Code, Name FROM BoPathTest WHERE Code >= ? ORDER BY Code",
+                        {sql::Value(1)});
+    ASSERT_EQ(s->FieldCount(), 2);
+    std::vector<std::string> names;
+    while (s->Next()) names.push_back(s->Field(1).Text());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_P(BackendPath, AClosedConnectionRefusesWork) {
+    db->Execute("DROP TABLE BoPathTest");
+    db->Close();
+    EXPECT_FALSE(db->IsOpen());
+    try {
+        db->Execute("SELECT 1");
+        FAIL();
+    } catch (const sql::DbError& e) {
+        EXPECT_EQ(e.Description(), "Operation is not allowed when the object is closed.");
+    }
+    EXPECT_THROW(db->Close(), sql::DbError);
+    db.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BackendPath,
+                         ::testing::Values(Path::Embedded, Path::OdbcSqlite, Path::OdbcSqlServer),
+                         PathName);
+
+}  // namespace
