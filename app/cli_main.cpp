@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -145,19 +146,24 @@ std::string Pad(const std::string& s, size_t width, bool right) {
     return right ? std::string(width - w, ' ') + s : s + std::string(width - w, ' ');
 }
 
-// A text as the terminal may show it: control characters (which could move
-// the cursor, clear the screen or retitle the window) written as escapes.
-std::string Printable(const std::string& text) {
-    bool plain = true;
-    for (size_t i = 0; i < text.size() && plain; ++i) {
+// True when a text has no control characters (which could move the cursor,
+// clear the screen or retitle the window) and prints as it stands.
+bool IsPlain(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const bool c1 = b == 0xc2 && i + 1 < text.size() &&
-                        (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80;
-        plain = b >= 0x20 && b != 0x7f && !c1;
+        if (b < 0x20 || b == 0x7f) return false;
+        if (b == 0xc2 && i + 1 < text.size() &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80)
+            return false;
     }
-    if (plain) return text;
+    return true;
+}
+
+// A text as the terminal may show it: control characters written as escapes.
+std::string Printable(std::string_view text) {
+    if (IsPlain(text)) return std::string(text);
     std::string out;
-    const QString q = QString::fromStdString(text);
+    const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     for (const char32_t ch : q.toUcs4()) {
         if (ch == '\n')
             out += "\\n";
@@ -176,10 +182,24 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-std::string Cell(const sql::Value& v) {
+// A value as printed: the value's own characters when they print as they
+// stand, else its text made in `scratch` (no copy per cell of a long list).
+std::string_view CellText(const sql::Value& v, std::string& scratch) {
     if (v.IsNull()) return "NULL";
-    if (v.IsText()) return Printable(std::string(v.StringView()));
-    return v.Text();
+    if (v.IsText()) {
+        const std::string_view text = v.StringView();
+        if (IsPlain(text)) return text;
+        scratch = Printable(text);
+        return scratch;
+    }
+    if (v.kind() == sql::Value::Kind::Integer) {
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v.AsInteger()).ptr;
+        scratch.assign(buf, end);
+        return scratch;
+    }
+    scratch = v.Text();
+    return scratch;
 }
 
 void RightTrimLine(std::string& s) {
@@ -207,12 +227,13 @@ void PrintTable(sql::RowStream& rs, std::ostream& out, std::string_view before) 
     // the first page, as cell texts; a null is marked by its own flag
     std::vector<std::string> page;
     std::vector<bool> nulls;
+    std::string scratch;
     long long count = 0;
     bool more = true;
     while (static_cast<size_t>(count) < kFirstPage && (more = rs.Next())) {
         for (int c = 0; c < n; ++c) {
             const sql::Value& v = rs.Field(c);
-            page.push_back(Cell(v));
+            page.emplace_back(CellText(v, scratch));
             nulls.push_back(v.IsNull());
             width[c] = std::max(width[c], Utf8Width(page.back()));
             if (v.IsNumber()) numeric[c] = true;
@@ -249,12 +270,10 @@ void PrintTable(sql::RowStream& rs, std::ostream& out, std::string_view before) 
     }
     page = {};
     nulls = {};
-    std::string cell;
     while (more && rs.Next()) {
         for (int c = 0; c < n; ++c) {
             const sql::Value& v = rs.Field(c);
-            cell = Cell(v);
-            put(c, cell, numeric[c] && !v.IsNull());
+            put(c, CellText(v, scratch), numeric[c] && !v.IsNull());
         }
         endLine();
         ++count;

@@ -6,6 +6,7 @@
 //     whose description begins with the text) against its raw query;
 // and the memory of the process with the window open on the whole list.
 // Prints the median ratio and its spread (lowest and highest round).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -49,6 +50,20 @@ long ResidentKb() {
     std::string key;
     while (in >> key) {
         if (key == "VmRSS:") {
+            long kb = 0;
+            in >> kb;
+            return kb;
+        }
+        in.ignore(4096, '\n');
+    }
+    return -1;
+}
+
+long PeakKb() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmHWM:") {
             long kb = 0;
             in >> kb;
             return kb;
@@ -181,10 +196,14 @@ int main(int argc, char** argv) {
             }
         }
 
-        // Memory with the window open on the whole list.
+        // Memory with the window open on the whole list. What the rounds above
+        // freed (the raw side's recordsets among it) goes back to the system
+        // first, so that the figure is what the window holds.
+        malloc_trim(0);
         const long before = ResidentKb();
         int key = ui::kKeyF5;
         w.DepartmentId_KeyStroke(key, 0);
+        malloc_trim(0);
         const long open = ResidentKb();
 
         const Spread o = Of(openRatio), k = Of(keyRatio), os = Of(openSeconds), rs = Of(rawSeconds);
@@ -197,8 +216,9 @@ int main(int argc, char** argv) {
             "search per key / raw query: median %.2f (lowest %.2f, highest %.2f) over %zu keys\n",
             k.median, k.low, k.high, keyRatio.size());
         std::printf(
-            "resident memory: %.0f MB with the window open on %d items (%.0f MB before the fill)\n",
-            open / 1024.0, w.ItemGrid.Rows(), before / 1024.0);
+            "resident memory: %.0f MB with the window open on %d items (%.0f MB before the fill; "
+            "peak of the whole run %.0f MB)\n",
+            open / 1024.0, w.ItemGrid.Rows(), before / 1024.0, PeakKb() / 1024.0);
     }
     std::filesystem::remove_all(dir);
     return 0;

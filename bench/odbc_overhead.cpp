@@ -21,9 +21,9 @@
 namespace {
 
 std::string Driver() {
-    for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
-                          "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
-                          "/usr/lib/odbc/libsqlite3odbc.so"})
+    for (const char* p :
+         {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+          "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so"})
         if (std::filesystem::exists(p)) return p;
     return {};
 }
@@ -77,11 +77,12 @@ int main() {
             bool write;
         };
         const std::vector<Case> cases = {
-            {"point select by key", "SELECT Description, Price, ItemDate FROM ITEMS WHERE BarCode = ?",
-             false},
+            {"point select by key",
+             "SELECT Description, Price, ItemDate FROM ITEMS WHERE BarCode = ?", false},
             {"update by key", "UPDATE ITEMS SET Qty = Qty + 1 WHERE BarCode = ?", true},
             {"20-row range select",
-             "SELECT BarCode, Description, Price FROM ITEMS WHERE BarCode BETWEEN ? AND ? + 19", false},
+             "SELECT BarCode, Description, Price FROM ITEMS WHERE BarCode BETWEEN ? AND ? + 19",
+             false},
         };
         const int loops = 2000, rounds = bench::Rounds(9);
         for (const auto& c : cases) {

@@ -1,40 +1,24 @@
 // Rendering a 10,000-row report with two group levels and totals, against the
-// query that feeds it. Prints ratios (render time / query time) measured in
-// this one run; nothing is asserted.
+// query that feeds it: each stage and the query timed in alternating rounds,
+// the median ratio (stage / query) and its spread printed as rows of the
+// shared table; nothing is asserted.
 
 #include <unistd.h>
 
 #include <QApplication>
 #include <QTextDocument>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "bench/BenchRounds.h"
 #include "core/report/Design.h"
 #include "core/report/Render.h"
 #include "core/report/ReportViewer.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-
-namespace {
-
-double Best(int runs, const std::function<void()>& f) {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -71,10 +55,8 @@ int main(int argc, char** argv) {
     const char* query =
         "SELECT Department, BillDate, Item, Qty, Amount FROM SaleLines ORDER BY Department, "
         "BillDate, Item";
-    sql::Recordset rows;
-    const int runs = 5;
-    double queryMs = Best(runs, [&] { rows = c.Execute(query); });
-
+    sql::Recordset rows = c.Execute(query);
+    auto runQuery = [&] { sql::Recordset again = c.Execute(query); };
     report::Group byDay = report::By("BillDate", "  ", {report::Sum("Amount")}, "Day");
     byDay.datePattern = "dddd d mmmm yyyy";
     report::Design d("BenchSales");
@@ -90,42 +72,37 @@ int main(int argc, char** argv) {
 
     size_t lines = 0, htmlSize = 0;
     int pages = 0;
-    double layMs = Best(runs, [&] { lines = report::TextLines(report::Lay(d)).size(); });
-    double htmlMs = Best(runs, [&] { htmlSize = report::RenderHtml(d).size(); });
-    double docMs = Best(3, [&] {
+    const std::string versus = "the query that feeds it";
+    bench::PrintHeader();
+    auto row = [&](const char* what, int rounds, const std::function<void()>& stage) {
+        bench::PrintRow("report_render", what, rows.RecordCount(), versus,
+                        bench::Pair(bench::Rounds(rounds), stage, runQuery));
+    };
+    row("layout + text lines", 7, [&] { lines = report::TextLines(report::Lay(d)).size(); });
+    row("layout + HTML", 7, [&] { htmlSize = report::RenderHtml(d).size(); });
+    row("HTML into a QTextDocument", 5, [&] {
         QTextDocument doc;
         doc.setHtml(QString::fromStdString(report::RenderHtml(d)));
     });
-    double pagedMs = Best(2, [&] {
+    row("... and paginated for A4", 3, [&] {
         QTextDocument doc;
         doc.setHtml(QString::fromStdString(report::RenderHtml(d)));
         doc.setPageSize(QSizeF(794, 1123));  // A4 at 96 dpi
         pages = doc.pageCount();
     });
-
     // What the operator waits for: the viewer lays the report out and
     // previews every page.
     auto shared = std::make_shared<report::Design>(d);
-    double viewMs = Best(1, [&] {
+    row("the viewer: laid out and previewed", 3, [&] {
         report::ReportViewer viewer;
         viewer.resize(900, 700);
         viewer.SetReportSource(shared);
         viewer.ViewReport();
         pages = viewer.PageCount();
     });
-
-    std::printf(
-        "report_render: %d rows, %zu printed lines, %zu bytes of HTML, %d pages in the viewer\n",
-        rows.RecordCount(), lines, htmlSize, pages);
-    std::printf("  %-40s %9.2f ms\n", "query (SQLite file in a temp folder)", queryMs);
-    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "layout + text lines", layMs, layMs / queryMs);
-    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "layout + HTML", htmlMs, htmlMs / queryMs);
-    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "HTML into a QTextDocument", docMs,
-                docMs / queryMs);
-    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "... and paginated for A4", pagedMs,
-                pagedMs / queryMs);
-    std::printf("  %-40s %9.2f ms  ratio %.2f\n", "the viewer: laid out and previewed", viewMs,
-                viewMs / queryMs);
+    bench::PrintFigure("report_render", "report size", rows.RecordCount(),
+                       std::to_string(lines) + " printed lines, " + std::to_string(htmlSize) +
+                           " bytes of HTML, " + std::to_string(pages) + " pages in the viewer");
 
     c.Close();
     std::filesystem::remove_all(dir);

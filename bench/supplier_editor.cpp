@@ -1,21 +1,18 @@
 // The supplier editor over 5,000 suppliers, against the raw queries that feed
 // it, within one run: opening the window (its list and its city and country
 // lists) and narrowing the list as the operator types a name and presses F4,
-// then F5 for the whole list again. Prints how many times the queries' own
-// time each step takes.
+// then F5 for the whole list again. Each step and its raw queries run in
+// alternating rounds; prints the median ratio (step / raw) and its spread.
 #include <unistd.h>
 
 #include <QApplication>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <sstream>
-#include <vector>
 
+#include "bench/BenchRounds.h"
 #include "core/Session.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Keys.h"
@@ -24,20 +21,6 @@
 #include "reference/frmSupplier.h"
 
 namespace {
-
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The median of several runs.
-double Median(int runs, const std::function<void()>& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) t.push_back(Seconds(f));
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 // The reference tables of the base schema, and the supplier type column the
 // set-up scripts add.
@@ -108,16 +91,20 @@ int main(int argc, char** argv) {
         const std::string cities = " Select City From city Order by City ";
         const std::string countries = " Select Country from Country Order by Country ";
         db.Execute(all);  // warm the page cache and the statement path
-        const int runs = 5;
-        const double rawOpen = Median(runs, [&] {
-            db.Execute(all);
-            db.Execute(cities);
-            db.Execute(countries);
-        });
-        const double open = Median(runs, [&] {
-            reference::frmSupplier w(session);
-            w.Load();
-        });
+        const int rounds = bench::Rounds(7);
+        bench::PrintHeader();
+        auto r = bench::Pair(
+            rounds,
+            [&] {
+                reference::frmSupplier w(session);
+                w.Load();
+            },
+            [&] {
+                db.Execute(all);
+                db.Execute(cities);
+                db.Execute(countries);
+            });
+        bench::PrintRow("supplier_editor", "open", suppliers, "its raw queries", r);
 
         reference::frmSupplier w(session);
         w.resize(900, 700);
@@ -125,37 +112,32 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         // Typing a name a letter at a time, F4 after each letter.
         const std::string typed = "noor";
-        double rawFilter = 0, filter = 0;
         for (size_t n = 1; n <= typed.size(); ++n) {
             const std::string part = typed.substr(0, n);
-            rawFilter += Median(runs, [&] {
-                db.Execute("Select * from Supplier Where SupplierName like '%" + part +
-                           "%' Order by SupplierName");
-            });
             w.SupplierName.SetText(part);
-            filter += Median(runs, [&] {
-                int key = ui::kKeyF4;
-                w.SupplierName_KeyStroke(key, 0);
-            });
+            r = bench::Pair(
+                rounds,
+                [&] {
+                    int key = ui::kKeyF4;
+                    w.SupplierName_KeyStroke(key, 0);
+                },
+                [&] {
+                    db.Execute("Select * from Supplier Where SupplierName like '%" + part +
+                               "%' Order by SupplierName");
+                });
+            bench::PrintRow(
+                "supplier_editor",
+                "F4 after '" + part + "' (" + std::to_string(w.SupplierGrid.Rows()) + " rows left)",
+                suppliers, "its raw query", r);
         }
-        const int narrowed = w.SupplierGrid.Rows();
-        const double rawAll = Median(runs, [&] { db.Execute(all); });
-        const double showAll = Median(runs, [&] {
-            int key = ui::kKeyF5;
-            w.SupplierName_KeyStroke(key, 0);
-        });
-        const int listed = w.SupplierGrid.Rows();
-
-        std::printf("supplier editor, %d suppliers (median of %d runs)\n", suppliers, runs);
-        std::printf("  open:            %8.2f ms   raw queries %8.2f ms   ratio %6.2f\n",
-                    open * 1e3, rawOpen * 1e3, open / rawOpen);
-        std::printf(
-            "  F4 per letter:   %8.2f ms   raw query   %8.2f ms   ratio %6.2f   (%d rows left)\n",
-            filter * 1e3 / typed.size(), rawFilter * 1e3 / typed.size(), filter / rawFilter,
-            narrowed);
-        std::printf(
-            "  F5 all again:    %8.2f ms   raw query   %8.2f ms   ratio %6.2f   (%d rows)\n",
-            showAll * 1e3, rawAll * 1e3, showAll / rawAll, listed);
+        r = bench::Pair(
+            rounds,
+            [&] {
+                int key = ui::kKeyF5;
+                w.SupplierName_KeyStroke(key, 0);
+            },
+            [&] { db.Execute(all); });
+        bench::PrintRow("supplier_editor", "F5 all again", suppliers, "its raw query", r);
         w.Unload();
     }
     std::filesystem::remove_all(dir);

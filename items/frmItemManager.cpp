@@ -127,6 +127,7 @@ void frmItemManager::DesignItemGrid() {
         ItemGrid.SetColumnVisible(i, c.visible);
     }
     ItemGrid.SetColumnField("PurchaseQty1", "PurchaseQty");
+    adoItem.SetKeepRows(false);  // the list holds the rows, once
     ItemGrid.SetDataSource(&adoItem);
     ItemGrid.setToolTip("Double Click to Select Product information for Edit");
 }

@@ -14,5 +14,7 @@ bool SameName(std::string_view a, std::string_view b);
 // s without blanks (U+0020) at either end, as the program trims typed and
 // read-back texts.
 std::string Trimmed(std::string_view s);
+// The same without a copy: a view into s.
+std::string_view TrimmedView(std::string_view s);
 
 }  // namespace sql

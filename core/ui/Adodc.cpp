@@ -1,5 +1,7 @@
 #include "core/ui/Adodc.h"
 
+#include <utility>
+
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 
@@ -24,11 +26,43 @@ void Adodc::Run(bool readOnly) {
     if (recordSource_.empty())
         throw sql::DbError("The data control " + objectName().toStdString() +
                            " has no record source");
-    rs_ =
-        readOnly ? connection->ExecuteReadOnly(recordSource_) : connection->Execute(recordSource_);
-    rs_.MoveFirst();
+    if (keepRows_) {
+        rs_ = readOnly ? connection->ExecuteReadOnly(recordSource_)
+                       : connection->Execute(recordSource_);
+        rs_.MoveFirst();
+        ++refreshes_;
+        emit Refreshed();
+        return;
+    }
+    // A typed query is read whole under the read-only guard, then handed
+    // over as a stream like any other.
+    const std::unique_ptr<sql::RowStream> rows =
+        readOnly
+            ? std::make_unique<sql::RecordsetStream>(connection->ExecuteReadOnly(recordSource_))
+            : connection->Stream(recordSource_);
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(rows->FieldCount()));
+    for (int f = 0; f < rows->FieldCount(); ++f) names.push_back(rows->FieldName(f));
+    rs_ = sql::Recordset(std::move(names));
     ++refreshes_;
-    emit Refreshed();
+    readError_ = nullptr;
+    {
+        // The rows go with the statement: no control may take them afterwards.
+        struct Offer {
+            sql::RowStream*& slot;
+            ~Offer() { slot = nullptr; }
+        } offer{stream_};
+        stream_ = rows.get();
+        emit Refreshed();
+    }
+    if (readError_) {
+        --refreshes_;
+        std::rethrow_exception(std::exchange(readError_, nullptr));
+    }
+}
+
+sql::RowStream* Adodc::TakeRows() {
+    return std::exchange(stream_, nullptr);
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -8,7 +9,8 @@
 
 namespace sql {
 class Connection;
-}
+class RowStream;
+}  // namespace sql
 
 namespace ui {
 
@@ -48,6 +50,21 @@ class Adodc : public QObject {
     // (sql::Connection::ExecuteReadOnly), so a text that would change
     // anything is refused, and the rows shown stay as they were.
     void RefreshReadOnly();
+    // A data control that keeps no rows streams them at each refresh straight
+    // into the first bound control that reads them (TakeRows): a list of
+    // hundreds of thousands of rows is then held once, by the list, never
+    // beside the query's own copy. Recordset() then has the fields only.
+    void SetKeepRows(bool on) { keepRows_ = on; }
+    bool KeepRows() const { return keepRows_; }
+    // For a bound control while Refreshed is being told, when the control
+    // keeps no rows: the rows, forward once; null when they are kept (read
+    // Recordset()) or another control took them. A failure while reading is
+    // handed back with ReadFailed and thrown by Refresh.
+    sql::RowStream* TakeRows();
+    void ReadFailed(std::exception_ptr error) {
+        if (!readError_) readError_ = std::move(error);
+    }
+
     // The rows of the last refresh.
     sql::Recordset& Recordset() { return rs_; }
     const sql::Recordset& Recordset() const { return rs_; }
@@ -63,6 +80,9 @@ class Adodc : public QObject {
     const std::unique_ptr<sql::Connection>* slot_ = nullptr;
     std::string recordSource_;
     sql::Recordset rs_;
+    bool keepRows_ = true;
+    sql::RowStream* stream_ = nullptr;
+    std::exception_ptr readError_;
     int refreshes_ = 0;
 };
 

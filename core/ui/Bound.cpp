@@ -8,14 +8,24 @@
 
 namespace ui {
 
-std::vector<ListModel::Row> RowsOf(const sql::Recordset& rs) {
-    std::vector<ListModel::Row> rows;
-    rows.reserve(static_cast<size_t>(rs.RecordCount()));
+namespace {
+
+// A value as a bound list shows it (Value::Text), without a copy for a text.
+void AddCell(RowBatch& rows, const sql::Value& v) {
+    if (v.IsText())
+        rows.AddCell(v.StringView());
+    else
+        rows.AddCell(v.Text());
+}
+
+}  // namespace
+
+RowBatch RowsOf(const sql::Recordset& rs) {
+    RowBatch rows;
+    rows.Reserve(static_cast<size_t>(rs.RecordCount()));
     for (const auto& rec : rs.Rows()) {
-        ListModel::Row row;
-        row.reserve(rec.size());
-        for (const auto& v : rec) row.push_back(v.Text());
-        rows.push_back(std::move(row));
+        for (const auto& v : rec) AddCell(rows, v);
+        rows.EndRow();
     }
     return rows;
 }
@@ -38,6 +48,34 @@ std::vector<ListColumn> ColumnsOf(const sql::Recordset& rs, const ListModel& des
         }
     }
     return cols;
+}
+
+// The rows of a data control's last refresh as a bound control shows them:
+// every field, or with `from` the field of each column (-1: none, blank).
+// Streamed rows are read here, once; a failure on the way throws.
+RowBatch ReadRows(Adodc& source, const std::vector<int>* from) {
+    RowBatch rows;
+    auto add = [&](const auto& field) {
+        if (from) {
+            for (const int f : *from)
+                if (f >= 0)
+                    AddCell(rows, field(f));
+                else
+                    rows.AddCell({});
+        } else {
+            for (int f = 0; f < source.Recordset().FieldCount(); ++f) AddCell(rows, field(f));
+        }
+        rows.EndRow();
+    };
+    if (sql::RowStream* stream = source.TakeRows()) {
+        while (stream->Next()) add([&](int f) -> const sql::Value& { return stream->Field(f); });
+        return rows;
+    }
+    const sql::Recordset& rs = source.Recordset();
+    rows.Reserve(static_cast<size_t>(rs.RecordCount()));
+    for (const auto& rec : rs.Rows())
+        add([&](int f) -> const sql::Value& { return rec[static_cast<size_t>(f)]; });
+    return rows;
 }
 
 bool SameColumns(const sql::Recordset& rs, const ListModel& model) {
@@ -85,8 +123,9 @@ void BoundGrid::SetColumnField(std::string_view column, std::string field) {
 void BoundGrid::Reload() {
     if (!source_) return;
     const sql::Recordset& rs = source_->Recordset();
+    std::vector<int> from;
     if (fixed_) {
-        std::vector<int> from(static_cast<size_t>(Cols()), -1);
+        from.assign(static_cast<size_t>(Cols()), -1);
         for (int c = 0; c < Cols(); ++c) {
             std::string_view field = ColumnName(c);
             for (const auto& [col, f] : fields_)
@@ -96,20 +135,18 @@ void BoundGrid::Reload() {
                 }
             from[static_cast<size_t>(c)] = rs.FieldIndex(field);
         }
-        std::vector<ListModel::Row> rows;
-        rows.reserve(static_cast<size_t>(rs.RecordCount()));
-        for (const auto& rec : rs.Rows()) {
-            ListModel::Row row(from.size());
-            for (size_t c = 0; c < from.size(); ++c)
-                if (from[c] >= 0) row[c] = rec[static_cast<size_t>(from[c])].Text();
-            rows.push_back(std::move(row));
-        }
-        Model().SetRows(std::move(rows));
-    } else {
-        // The same query shape keeps the columns as the operator arranged them.
-        if (!SameColumns(rs, Model())) Model().SetColumns(ColumnsOf(rs, Model()));
-        Model().SetRows(RowsOf(rs));
     }
+    RowBatch rows;
+    try {
+        rows = ReadRows(*source_, fixed_ ? &from : nullptr);
+    } catch (...) {
+        // Streamed rows that fail on the way leave the grid as it was.
+        source_->ReadFailed(std::current_exception());
+        return;
+    }
+    // The same query shape keeps the columns as the operator arranged them.
+    if (!fixed_ && !SameColumns(rs, Model())) Model().SetColumns(ColumnsOf(rs, Model()));
+    Model().SetRows(std::move(rows));
     if (!table_.empty()) {
         const int key = FindColumn(keyColumn_);
         if (key >= 0) SetColumnLocked(key, true);
@@ -164,8 +201,15 @@ void BoundCombo::SetDataSource(Adodc* source) {
 void BoundCombo::Reload() {
     if (!source_) return;
     const sql::Recordset& rs = source_->Recordset();
+    RowBatch rows;
+    try {
+        rows = ReadRows(*source_, nullptr);
+    } catch (...) {
+        source_->ReadFailed(std::current_exception());
+        return;
+    }
     if (!SameColumns(rs, Model())) Model().SetColumns(ColumnsOf(rs, Model()));
-    Model().SetRows(RowsOf(rs));
+    Model().SetRows(std::move(rows));
     if (DisplayColumn() < Cols()) SetDisplayColumn(DisplayColumn());
     FireInitColumns();
 }

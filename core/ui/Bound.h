@@ -15,7 +15,7 @@ namespace ui {
 
 // The rows of a recordset as list rows: every value as text (numbers plain,
 // null empty), untrimmed.
-std::vector<ListModel::Row> RowsOf(const sql::Recordset& rs);
+RowBatch RowsOf(const sql::Recordset& rs);
 
 // A grid bound to a data control: it shows the columns and rows of the
 // control's query after each refresh. Columns designed beforehand keep their

@@ -72,14 +72,14 @@ void DataCombo::PositionOnText(const std::string& typed) {
     // A typed text that names a row (its display value, ignoring case and
     // trailing blanks) makes that row the chosen one, without RowChosen.
     if (displayColumn_ >= Cols()) return;
-    auto trimEnd = [](std::string s) {
-        while (!s.empty() && s.back() == ' ') s.pop_back();
+    auto trimEnd = [](std::string_view s) {
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
         return s;
     };
-    const std::string wanted = trimEnd(typed);
+    const std::string_view wanted = trimEnd(typed);
     if (wanted.empty()) return;
     for (int r = 0; r < Rows(); ++r)
-        if (SameName(trimEnd(model_->Cell(r, displayColumn_)), wanted)) {
+        if (SameName(trimEnd(model_->CellView(r, displayColumn_)), wanted)) {
             chosenRow_ = r;
             listRow_ = r;
             values_ = model_->RowAt(r);
@@ -204,7 +204,7 @@ void DataCombo::ChooseRow(int row) {
 bool DataCombo::ChooseRowWhere(std::string_view col, std::string_view value) {
     const int c = ColumnAt(col);
     for (int r = 0; r < Rows(); ++r)
-        if (SameName(model_->Cell(r, c), value)) {
+        if (SameName(model_->CellView(r, c), value)) {
             ChooseRow(r);
             return true;
         }

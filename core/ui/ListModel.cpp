@@ -1,21 +1,130 @@
 #include "core/ui/ListModel.h"
 
 #include <cctype>
+#include <cstring>
 #include <stdexcept>
+
+#include "core/sql/Names.h"
 
 namespace ui {
 
+// Column names match as the database matches the names of its columns.
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return sql::SameName(a, b);
+}
+
+// ---- PackedRow ----
+// The block: a 32-bit head (the cell count; the top bit set when the ends take
+// 32 bits each, else 16), the end of each cell's text, then the texts.
+
+namespace {
+
+constexpr std::uint32_t kWideEnds = 0x80000000u;
+
+std::uint32_t HeadOf(const char* block) {
+    std::uint32_t head;
+    std::memcpy(&head, block, sizeof head);
+    return head;
+}
+
+std::uint32_t EndAt(const char* block, size_t i) {
+    const bool wide = HeadOf(block) & kWideEnds;
+    const char* at = block + 4 + i * (wide ? 4 : 2);
+    if (wide) {
+        std::uint32_t e;
+        std::memcpy(&e, at, 4);
+        return e;
+    }
+    std::uint16_t e;
+    std::memcpy(&e, at, 2);
+    return e;
+}
+
+}  // namespace
+
+PackedRow::PackedRow(const std::vector<std::string>& cells) {
+    std::string text;
+    std::vector<std::uint32_t> ends;
+    ends.reserve(cells.size());
+    for (const auto& c : cells) {
+        text += c;
+        ends.push_back(static_cast<std::uint32_t>(text.size()));
+    }
+    *this = PackedRow(text, ends.data(), ends.size());
+}
+
+PackedRow::PackedRow(std::string_view text, const std::uint32_t* ends, size_t count) {
+    if (count == 0) return;
+    if (count >= kWideEnds) throw std::length_error("Too many cells in one row");
+    const bool wide = text.size() > 0xFFFF;
+    const size_t width = wide ? 4 : 2;
+    block_ = std::make_unique_for_overwrite<char[]>(4 + count * width + text.size());
+    char* b = block_.get();
+    const std::uint32_t head = static_cast<std::uint32_t>(count) | (wide ? kWideEnds : 0);
+    std::memcpy(b, &head, 4);
+    char* at = b + 4;
+    for (size_t i = 0; i < count; ++i, at += width) {
+        if (wide) {
+            std::memcpy(at, &ends[i], 4);
+        } else {
+            const auto e = static_cast<std::uint16_t>(ends[i]);
+            std::memcpy(at, &e, 2);
+        }
+    }
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+}
+
+size_t PackedRow::BlockSize() const {
+    if (!block_) return 0;
+    const size_t n = Size();
+    const bool wide = HeadOf(block_.get()) & kWideEnds;
+    return 4 + n * (wide ? 4 : 2) + EndAt(block_.get(), n - 1);
+}
+
+PackedRow::PackedRow(const PackedRow& o) {
+    if (!o.block_) return;
+    const size_t n = o.BlockSize();
+    block_ = std::make_unique_for_overwrite<char[]>(n);
+    std::memcpy(block_.get(), o.block_.get(), n);
+}
+
+PackedRow& PackedRow::operator=(const PackedRow& o) {
+    if (this != &o) {
+        PackedRow t(o);
+        *this = std::move(t);
+    }
+    return *this;
+}
+
+size_t PackedRow::Size() const {
+    return block_ ? HeadOf(block_.get()) & ~kWideEnds : 0;
+}
+
+std::string_view PackedRow::Cell(size_t index) const {
+    const size_t n = Size();
+    if (index >= n) return {};
+    const char* b = block_.get();
+    const bool wide = HeadOf(b) & kWideEnds;
+    const char* text = b + 4 + n * (wide ? 4 : 2);
+    const std::uint32_t begin = index == 0 ? 0 : EndAt(b, index - 1);
+    return {text + begin, EndAt(b, index) - begin};
+}
+
+std::vector<std::string> PackedRow::Cells() const {
+    std::vector<std::string> cells;
+    const size_t n = Size();
+    cells.reserve(n);
+    for (size_t i = 0; i < n; ++i) cells.emplace_back(Cell(i));
+    return cells;
+}
+
+void RowBatch::EndRow() {
+    rows_.emplace_back(text_, ends_.data(), ends_.size());
+    text_.clear();
+    ends_.clear();
 }
 
 namespace {
-const std::string kEmpty;
 
 // Brackets a change of the shown rows with RowsChanging / RowsChanged.
 class RowChange {
@@ -87,21 +196,22 @@ int ListModel::FindLastColumn(std::string_view name) const {
     return -1;
 }
 
-const std::string& ListModel::Cell(int row, int column) const {
+std::string_view ListModel::CellView(int row, int column) const {
     if (row < 0 || row >= RowCount())
         throw std::out_of_range("Invalid row number " + std::to_string(row));
-    const Row& r = rows_[static_cast<size_t>(row)];
-    if (column < 0 || static_cast<size_t>(column) >= r.size()) return kEmpty;
-    return r[static_cast<size_t>(column)];
+    if (column < 0) return {};
+    return rows_[static_cast<size_t>(row)].Cell(static_cast<size_t>(column));
 }
 
 void ListModel::SetCell(int row, int column, std::string text) {
     if (row < 0 || row >= RowCount())
         throw std::out_of_range("Invalid row number " + std::to_string(row));
     if (column < 0) throw std::out_of_range("Invalid column index " + std::to_string(column));
-    Row& r = rows_[static_cast<size_t>(row)];
+    PackedRow& packed = rows_[static_cast<size_t>(row)];
+    Row r = packed.Cells();
     if (static_cast<size_t>(column) >= r.size()) r.resize(static_cast<size_t>(column) + 1);
     r[static_cast<size_t>(column)] = std::move(text);
+    packed = PackedRow(r);
     if (row < shownRows_ && column < ColumnCount()) {
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
@@ -110,13 +220,13 @@ void ListModel::SetCell(int row, int column, std::string text) {
 
 void ListModel::AddRow(Row row) {
     if (!redraw_) {
-        rows_.push_back(std::move(row));
+        rows_.emplace_back(row);
         return;
     }
     const int at = shownRows_;
     RowChange change(this);
     beginInsertRows({}, at, at);
-    rows_.push_back(std::move(row));
+    rows_.emplace_back(row);
     shownRows_ = RowCount();
     endInsertRows();
 }
@@ -126,12 +236,12 @@ void ListModel::InsertRow(int at, Row row) {
         throw std::out_of_range("Invalid row number " + std::to_string(at));
     if (at > shownRows_) {
         // Among the rows the views learn of when drawing comes back on.
-        rows_.insert(rows_.begin() + at, std::move(row));
+        rows_.insert(rows_.begin() + at, PackedRow(row));
         return;
     }
     RowChange change(this);
     beginInsertRows({}, at, at);
-    rows_.insert(rows_.begin() + at, std::move(row));
+    rows_.insert(rows_.begin() + at, PackedRow(row));
     ++shownRows_;
     endInsertRows();
 }
@@ -190,9 +300,21 @@ void ListModel::RemoveAll() {
     rows_.clear();
 }
 
-void ListModel::SetRows(std::vector<Row> rows) {
+void ListModel::SetRows(const std::vector<Row>& rows) {
+    std::vector<PackedRow> packed;
+    packed.reserve(rows.size());
+    for (const Row& r : rows) packed.emplace_back(r);
+    SetPackedRows(std::move(packed));
+}
+
+void ListModel::SetRows(RowBatch rows) {
+    SetPackedRows(std::move(rows.rows_));
+}
+
+void ListModel::SetPackedRows(std::vector<PackedRow> rows) {
     HideRows();
     rows_ = std::move(rows);
+    rows_.shrink_to_fit();
     if (redraw_) ShowRows();
 }
 
@@ -234,7 +356,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const int r = index.row();
     if (r >= shownRows_ || r >= RowCount()) return QString();
-    return QString::fromStdString(Cell(r, index.column()));
+    const std::string_view text = CellView(r, index.column());
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -252,7 +375,7 @@ bool ListModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (afterEdit) afterEdit(r, c);
         return true;
     }
-    if (Cell(r, c) == text) return false;
+    if (CellView(r, c) == text) return false;
     if (beforeEdit && !beforeEdit(r, c, text)) return false;
     SetCell(r, c, text);
     if (afterEdit) afterEdit(r, c);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +23,56 @@ struct ListColumn {
 // Compares two names ignoring case (ASCII), as column look-ups do.
 bool SameName(std::string_view a, std::string_view b);
 
-// The rows of a list grid or drop-down: plain vectors of texts, so that
-// hundreds of thousands of rows cost no widget per cell. While drawing is off
-// the views keep seeing the rows they had, and learn the new ones when drawing
-// comes back on.
+// One row of a list kept compactly: all its texts in one block, after the
+// offsets where each ends. A text object per cell would cost more than the
+// texts themselves in a list of hundreds of thousands of rows.
+class PackedRow {
+  public:
+    PackedRow() = default;
+    explicit PackedRow(const std::vector<std::string>& cells);
+    // The cells given as their texts laid end to end and where each ends.
+    PackedRow(std::string_view text, const std::uint32_t* ends, size_t count);
+    PackedRow(const PackedRow& o);
+    PackedRow(PackedRow&&) noexcept = default;
+    PackedRow& operator=(const PackedRow& o);
+    PackedRow& operator=(PackedRow&&) noexcept = default;
+
+    size_t Size() const;
+    // The text of a cell; empty past the row's last cell.
+    std::string_view Cell(size_t index) const;
+    std::vector<std::string> Cells() const;
+
+  private:
+    size_t BlockSize() const;
+    std::unique_ptr<char[]> block_;  // null for a row without cells
+};
+
+// Rows made one cell at a time, packed as they come, for a list filled from
+// a query: no text object per cell is ever made.
+class RowBatch {
+  public:
+    void Reserve(size_t rows) { rows_.reserve(rows); }
+    // A cell of the row being made.
+    void AddCell(std::string_view text) {
+        text_.append(text);
+        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+    }
+    // Ends the row being made (a row without cells when none were added).
+    void EndRow();
+    void AddRow(const std::vector<std::string>& cells) { rows_.emplace_back(cells); }
+    size_t Size() const { return rows_.size(); }
+
+  private:
+    friend class ListModel;
+    std::vector<PackedRow> rows_;
+    std::string text_;
+    std::vector<std::uint32_t> ends_;
+};
+
+// The rows of a list grid or drop-down, each row's texts packed in one block
+// (PackedRow), so that hundreds of thousands of rows cost no widget and no
+// text object per cell. While drawing is off the views keep seeing the rows
+// they had, and learn the new ones when drawing comes back on.
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -47,9 +95,12 @@ class ListModel : public QAbstractTableModel {
 
     // ---- Rows ----
     int RowCount() const { return static_cast<int>(rows_.size()); }
-    const Row& RowAt(int row) const { return rows_.at(static_cast<size_t>(row)); }
+    // A copy of a row's texts.
+    Row RowAt(int row) const { return rows_.at(static_cast<size_t>(row)).Cells(); }
     // The text of a cell; empty for a column the row has no value for.
-    const std::string& Cell(int row, int column) const;
+    std::string Cell(int row, int column) const { return std::string(CellView(row, column)); }
+    // The same without a copy; valid until the row changes.
+    std::string_view CellView(int row, int column) const;
     void SetCell(int row, int column, std::string text);
     void AddRow(Row row);
     void InsertRow(int at, Row row);
@@ -58,7 +109,8 @@ class ListModel : public QAbstractTableModel {
     void RemoveRow(int row);
     void RemoveAll();
     // Replaces every row at once.
-    void SetRows(std::vector<Row> rows);
+    void SetRows(const std::vector<Row>& rows);
+    void SetRows(RowBatch rows);
 
     // ---- Drawing ----
     bool Redraw() const { return redraw_; }
@@ -98,7 +150,9 @@ class ListModel : public QAbstractTableModel {
     void ShowRows();
 
     std::vector<ListColumn> columns_;
-    std::vector<Row> rows_;
+    void SetPackedRows(std::vector<PackedRow> rows);
+
+    std::vector<PackedRow> rows_;
     int shownRows_ = 0;  // rows the views know of
     bool redraw_ = true;
     bool editable_ = false;

@@ -17,25 +17,29 @@ namespace ui {
 
 namespace {
 
-using sql::Trimmed;
+// Trims blanks at both ends, as the list fillers do, without a copy.
+std::string_view Trimmed(std::string_view s) {
+    return sql::TrimmedView(s);
+}
 
 // A value as a list shows it: trimmed; a null adds nothing, so its column
 // stays empty and the next value keeps its place.
-std::string ListText(const sql::Value& v) {
-    if (v.IsNull()) return {};
-    if (v.IsText()) return Trimmed(v.StringView());
-    return Trimmed(v.Text());
+void AddListText(RowBatch& rows, const sql::Value& v) {
+    if (v.IsNull())
+        rows.AddCell({});
+    else if (v.IsText())
+        rows.AddCell(Trimmed(v.StringView()));
+    else
+        rows.AddCell(Trimmed(v.Text()));
 }
 
-// The rows as the statement steps, straight into the list's texts: the
-// query's rows are never held beside them.
-void AppendTrimmed(std::vector<ListModel::Row>& rows, sql::RowStream& rs) {
+// The rows as the statement steps, straight into the list's packed rows: the
+// query's rows are never held beside them, nor a text object per cell.
+void AppendTrimmed(RowBatch& rows, sql::RowStream& rs) {
     const int n = rs.FieldCount();
     while (rs.Next()) {
-        ListModel::Row row;
-        row.reserve(static_cast<size_t>(n));
-        for (int f = 0; f < n; ++f) row.push_back(ListText(rs.Field(f)));
-        rows.push_back(std::move(row));
+        for (int f = 0; f < n; ++f) AddListText(rows, rs.Field(f));
+        rows.EndRow();
     }
 }
 
@@ -105,8 +109,8 @@ void FillCombo(DataCombo& combo, sql::Connection& connection, std::string_view s
     // every row is read before the combo changes: a query that fails on
     // the way leaves the combo as it was
     const auto rs = connection.Stream(sqlText);
-    std::vector<ListModel::Row> rows;
-    rows.emplace_back();  // the blank first row: choosing it chooses nothing
+    RowBatch rows;
+    rows.EndRow();  // the blank first row: choosing it chooses nothing
     AppendTrimmed(rows, *rs);
     NameColumns(combo.Model(), *rs, false);
     combo.RemoveAll();
@@ -122,7 +126,7 @@ void FillGrid(DataGrid& grid, sql::Connection& connection, std::string_view sqlT
     // every row is read before the grid changes: a query that fails on the
     // way leaves the grid as it was
     const auto rs = connection.Stream(sqlText);
-    std::vector<ListModel::Row> rows;
+    RowBatch rows;
     AppendTrimmed(rows, *rs);
     NameColumns(grid.Model(), *rs, true);
     grid.RemoveAll();

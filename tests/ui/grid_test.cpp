@@ -339,6 +339,44 @@ TEST_F(BoundGridTest, AFixedLayoutKeepsItsColumnsAndShowsFieldsByName) {
     EXPECT_EQ(grid.CellText(0, "Price2"), "150");
 }
 
+// A data control that keeps no rows streams them into its grid: the grid
+// shows what a kept refresh shows, the control holds the fields alone, and a
+// query that fails while its rows are read leaves the grid as it was.
+TEST_F(BoundGridTest, AControlThatKeepsNoRowsStreamsThemIntoTheGrid) {
+    for (bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed layout" : "query's columns");
+        ui::Adodc streamed{&window, "adoStreamed"};
+        ui::BoundGrid g{&window, "StreamedGrid"};
+        streamed.SetConnection(db.get());
+        streamed.SetKeepRows(false);
+        streamed.SetRecordSource(ado.RecordSource());
+        g.SetFixedLayout(fixed);
+        if (fixed)
+            for (const char* c : {"Price", "Missing", "Description"}) g.AddColumn(c);
+        g.SetDataSource(&streamed);
+        streamed.Refresh();
+        ASSERT_EQ(g.Rows(), 2);
+        EXPECT_EQ(g.Cols(), 3);
+        EXPECT_EQ(g.CellText(1, "Description"), "Sugar");
+        EXPECT_EQ(g.CellText(1, "Price"), "90.5");
+        if (fixed) {
+            EXPECT_EQ(g.CellText(0, "Missing"), "");
+        }
+        EXPECT_EQ(streamed.Recordset().FieldCount(), 3);
+        EXPECT_EQ(streamed.Recordset().RecordCount(), 0);
+        EXPECT_EQ(streamed.RefreshCount(), 1);
+
+        // The second row fails only once it is stepped to.
+        streamed.SetRecordSource(
+            "SELECT BarCode, Description, Price, CONVERT(datetime, CASE WHEN BarCode = 1002 "
+            "THEN Description ELSE '01/02/2024' END) AS Bad FROM Items ORDER BY BarCode");
+        EXPECT_THROW(streamed.Refresh(), std::exception);
+        ASSERT_EQ(g.Rows(), 2);
+        EXPECT_EQ(g.CellText(0, "Description"), "Tea");
+        EXPECT_EQ(streamed.RefreshCount(), 1);
+    }
+}
+
 TEST_F(BoundGridTest, EditsAreNotWrittenUnlessAsked) {
     ado.Refresh();
     EXPECT_FALSE(grid.EditCell(0, 1, "Green Tea"));
@@ -678,6 +716,44 @@ TEST(ListModel, TabSeparatedTextsSplitIntoCells) {
         ASSERT_EQ(m.RowCount(), 1) << c.text;
         EXPECT_EQ(m.RowAt(0), c.cells) << c.text;
     }
+}
+
+// Rows are packed into one block each: cells read back exactly whatever
+// their number and length (a row longer than 64 KB takes wide offsets),
+// and changing one cell leaves the others as they were.
+TEST(ListModel, PackedRowsKeepEveryCellExactly) {
+    const std::string longText(70000, 'x');
+    const std::vector<std::vector<std::string>> rows = {
+        {},
+        {""},
+        {"", "", ""},
+        {"a", "", "Unicode \xc3\xa9\xe2\x82\xac", "tab\tinside"},
+        {longText, "after", ""},
+        {std::string(65535, 'y'), "z"},
+    };
+    ui::ListModel m;
+    m.SetColumnCount(4);
+    m.SetRows(rows);
+    ui::RowBatch batch;
+    for (const auto& r : rows) {
+        for (const auto& c : r) batch.AddCell(c);
+        batch.EndRow();
+    }
+    ui::ListModel fromBatch;
+    fromBatch.SetColumnCount(4);
+    fromBatch.SetRows(std::move(batch));
+    ASSERT_EQ(m.RowCount(), static_cast<int>(rows.size()));
+    ASSERT_EQ(fromBatch.RowCount(), static_cast<int>(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(m.RowAt(static_cast<int>(r)), rows[r]) << r;
+        EXPECT_EQ(fromBatch.RowAt(static_cast<int>(r)), rows[r]) << r;
+        EXPECT_EQ(m.Cell(static_cast<int>(r), 7), "") << r;  // past the row's cells
+    }
+    m.SetCell(4, 1, "changed");
+    m.SetCell(0, 2, "grown");
+    EXPECT_EQ(m.RowAt(4), (std::vector<std::string>{longText, "changed", ""}));
+    EXPECT_EQ(m.RowAt(0), (std::vector<std::string>{"", "", "grown"}));
+    EXPECT_EQ(m.index(3, 2).data().toString(), QString::fromUtf8("Unicode \xc3\xa9\xe2\x82\xac"));
 }
 
 TEST(ListModel, InsertedRowsTakeTheirPlaceForTheViews) {
