@@ -1,6 +1,7 @@
 #include "items/CounterSend.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -69,9 +70,58 @@ const char* const kCreateVBillDetailLines =
     "dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE   ";
 
 const char* const kDeleteItem = "Delete from Items Where BarCode=?";
-const char* const kInsertItem =
+const char* const kInsertItemColumns =
     " INSERT INTO ITEMS  (ItemCode, BARCODE, UAN, Description,Price,Cost,CRate,iDiscount,"
-    "Departmentid,DisRange,LongDescription)  VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+    "Departmentid,DisRange,LongDescription)  VALUES ";
+constexpr int kItemColumns = 11;
+
+// Writes the till's item rows: each barcode's old row goes and the new one
+// comes, many rows to a statement (one kept statement for every full batch),
+// which spares the per-statement cost of the database layer on a whole
+// catalogue.
+class ItemWriter {
+  public:
+    static constexpr int kBatch = 64;
+
+    explicit ItemWriter(sql::Connection& till) : till_(till) {
+        keys_.reserve(kBatch);
+        rows_.reserve(kBatch * kItemColumns);
+    }
+    // The slot of the next row, filled in place, then RowDone().
+    Value* NextRow() {
+        rows_.resize(rows_.size() + kItemColumns);
+        return &rows_[rows_.size() - kItemColumns];
+    }
+    void RowDone() {
+        keys_.push_back(rows_[rows_.size() - kItemColumns + 1]);
+        if (static_cast<int>(keys_.size()) == kBatch) Flush();
+    }
+    void Flush() {
+        if (keys_.empty()) return;
+        const int n = static_cast<int>(keys_.size());
+        till_.Execute(DeleteText(n), keys_);
+        till_.Execute(InsertText(n), rows_);
+        keys_.clear();
+        rows_.clear();
+    }
+
+  private:
+    static std::string DeleteText(int n) {
+        std::string t = "Delete from Items Where BarCode in (?";
+        for (int i = 1; i < n; ++i) t += ",?";
+        return t + ")";
+    }
+    static std::string InsertText(int n) {
+        std::string t = kInsertItemColumns;
+        for (int i = 0; i < n; ++i) t += i ? ",(?,?,?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?,?,?)";
+        return t;
+    }
+
+    sql::Connection& till_;
+    std::vector<Value> keys_;
+    std::vector<Value> rows_;
+};
+
 const char* const kInsertUser =
     "INSERT INTO UserMaster  (UserId, UserName, UserPassword, POS,Floats, Sale,Admin,Inventory)  "
     "VALUES  (?,?,?,?,?,?,?,?)";
@@ -84,6 +134,16 @@ struct PackForm {
     double divisor = 0;
     std::string name;
 };
+
+// A description that cannot be a pack's: one whose first character could not
+// begin a number (most of the catalogue; spares reading it as text).
+bool MayBePack(const Value& description) {
+    if (description.IsNull()) return false;
+    if (!description.IsText()) return true;
+    const std::string_view v = description.StringView();
+    return !v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '-' ||
+                          v[0] == '+' || v[0] == '.');
+}
 
 std::optional<PackForm> PackFormOf(const std::string& description) {
     if (ItemMarkOf(description) != kMarkPack) return std::nullopt;
@@ -111,8 +171,7 @@ class PackBook {
   public:
     explicit PackBook(sql::Connection& main) : main_(main) {}
 
-    const PackValues& For(long long barcode, const std::string& description,
-                          const PackForm& form) {
+    const PackValues& For(long long barcode, const std::string& description, const PackForm& form) {
         auto it = book_.find(barcode);
         if (it != book_.end()) return it->second;
         PackValues v;
@@ -123,10 +182,9 @@ class PackBook {
         } else {
             // The database's own ROUND on the stored values, as the day
             // closing works them out.
-            sql::Recordset rs =
-                main_.Execute("select round(GPrice/" + sql::NumberLiteral(form.divisor) +
-                              " ,0), round(Cost/" + sql::NumberLiteral(form.divisor) +
-                              " ,2) from Items where barcode=" + sql::NumberLiteral(form.base));
+            sql::Recordset rs = main_.Execute(
+                "select round(GPrice/? ,0), round(Cost/? ,2) from Items where barcode=?",
+                {Value(form.divisor), Value(form.divisor), Value(form.base)});
             if (rs.Eof())
                 reason = "its base item " + sql::FormatNumber(form.base) + " is missing";
             else if (rs.Field(0).IsNull() || rs.Field(1).IsNull())
@@ -155,11 +213,13 @@ class PackBook {
 // The where clause of the rows sent: the mode's items, every pack item and
 // every rate-list item.
 std::string SelectionWhere(const std::string& w) {
-    return " where( 1=1 " + w + " or itemcode='Packing') or barcode in (select barcode from LessTable) ";
+    return " where( 1=1 " + w +
+           " or itemcode='Packing') or barcode in (select barcode from LessTable) ";
 }
 
 long long CountSelection(sql::Connection& main, const std::string& w) {
-    sql::Recordset rs = main.Execute("Select count(BarCode) as MaxR from itemv" + SelectionWhere(w));
+    sql::Recordset rs =
+        main.Execute("Select count(BarCode) as MaxR from itemv" + SelectionWhere(w));
     return rs.Eof() ? 0 : rs.Field(0).Int();
 }
 
@@ -200,52 +260,51 @@ Value TextOf(const Value& v) {
 
 // The till side of the refresh for one counter, inside its transaction.
 void SendToTill(core::Session& s, sql::Connection& main, sql::Connection& till,
-                const std::string& w, PackBook& packs, const SendProgress& progress,
-                CounterOutcome& o) {
+                const std::string& w, long long selected, PackBook& packs,
+                const SendProgress& progress, CounterOutcome& o) {
     till.Execute(" delete from newitems ");
     till.Execute(kDropMasters);
     till.Execute(kCreateMasters);
     till.Execute(" insert into Masters values(?,?)", {Value(s.DbServerName), Value(s.DbName)});
 
-    Bar bar(progress, CountSelection(main, w));
+    Bar bar(progress, selected);
     {
         auto rows = main.Stream(
             "select ItemCode, BARCODE, UAN, Description,GPrice as Price,CRate,Cost,"
             "LongDescription,iDiscount,Departmentid,Less as DisRange from itemv" +
             SelectionWhere(w) + " Order by Barcode");
-        std::vector<Value> item(11);
-        std::vector<Value> key(1);
+        ItemWriter writer(till);
         while (rows->Next()) {
             const Value& barcode = rows->Field(1);
             const long long number = barcode.Int();
-            const std::string description = rows->Field(3).Text();
-            item[0] = TextOf(rows->Field(0));
+            const Value& description = rows->Field(3);
+            const PackValues* pack = nullptr;
+            if (MayBePack(description)) {
+                const std::string text = description.Text();
+                if (auto form = PackFormOf(text)) {
+                    pack = &packs.For(number, text, *form);
+                    // A pack whose price cannot be worked out keeps what
+                    // the till has for it.
+                    if (!pack->usable) continue;
+                }
+            }
+            Value* item = writer.NextRow();
+            item[0] = pack ? Value(kMarkPack) : TextOf(rows->Field(0));
             item[1] = barcode;
             item[2] = TextOf(rows->Field(2));
-            item[3] = TextOf(rows->Field(3));
-            item[4] = rows->Field(4);
-            item[5] = rows->Field(6);
+            item[3] = pack ? Value(pack->name) : TextOf(description);
+            item[4] = pack ? Value(pack->price) : rows->Field(4);
+            item[5] = pack ? Value(pack->cost) : rows->Field(6);
             item[6] = rows->Field(5);
             item[7] = rows->Field(8);
             item[8] = rows->Field(9);
             item[9] = NumberOf(rows->Field(10));
-            item[10] = item[3];
-            if (auto form = PackFormOf(description)) {
-                const PackValues& pack = packs.For(number, description, *form);
-                // A pack whose price cannot be worked out keeps what the
-                // till has for it.
-                if (!pack.usable) continue;
-                item[0] = Value(kMarkPack);
-                item[3] = Value(pack.name);
-                item[4] = Value(pack.price);
-                item[5] = Value(pack.cost);
-            }
-            key[0] = barcode;
-            till.Execute(kDeleteItem, key);
-            till.Execute(kInsertItem, item);
+            item[10] = TextOf(description);
+            writer.RowDone();
             ++o.items;
             bar.Row(number);
         }
+        writer.Flush();
     }
 
     till.Execute("delete from newitems where price=0");
@@ -269,17 +328,17 @@ void SendToTill(core::Session& s, sql::Connection& main, sql::Connection& till,
         // security note).
         sql::Recordset rs = main.Execute(" Select * from UserMaster ");
         for (; !rs.Eof(); rs.MoveNext()) {
-            till.Execute(kInsertUser, {rs.Field("UserId"), rs.Field("UserName"),
-                                       rs.Field("UserPassword"), rs.Field("POS"),
-                                       rs.Field("Floats"), rs.Field("Sale"), rs.Field("Admin"),
-                                       rs.Field("Inventory")});
+            till.Execute(kInsertUser,
+                         {rs.Field("UserId"), rs.Field("UserName"), rs.Field("UserPassword"),
+                          rs.Field("POS"), rs.Field("Floats"), rs.Field("Sale"), rs.Field("Admin"),
+                          rs.Field("Inventory")});
             ++o.users;
         }
     }
 
-    for (const char* text : {kDropVBillDetail, kCreateVBillDetail, kDropTempBill2,
-                             kCreateTempBill2, kDropDepartmentList, kCreateDepartmentList,
-                             kDropVBillDetailLines, kCreateVBillDetailLines})
+    for (const char* text : {kDropVBillDetail, kCreateVBillDetail, kDropTempBill2, kCreateTempBill2,
+                             kDropDepartmentList, kCreateDepartmentList, kDropVBillDetailLines,
+                             kCreateVBillDetailLines})
         till.Execute(text);
 
     till.Execute(" Delete from DepartmentList ");
@@ -362,8 +421,8 @@ std::string CounterReport::Text() const {
     return text;
 }
 
-void RunCounterLoop(core::Session& s, const std::string& counterList,
-                    const std::string* hostOfZero, const CounterOpener& open,
+void RunCounterLoop(core::Session& s, const std::string& counterList, const std::string* hostOfZero,
+                    const CounterOpener& open,
                     const std::function<void(sql::Connection&, CounterOutcome&)>& work,
                     CounterReport& report) {
     const std::string prefix = Prefix(s);
@@ -408,12 +467,14 @@ CounterReport SendItemList(core::Session& s, const std::string& counterList,
     if (counterList.find_first_not_of(' ') == std::string::npos) return report;
 
     const std::string w = RefreshCondition(modeText, today);
+    // The rows each counter gets, for the bar: the same for every counter.
+    const long long selected = CountSelection(main, w);
     PackBook packs(main);
     RunCounterLoop(
         s, counterList, &s.DbServerName, open,
         [&](sql::Connection& till, CounterOutcome& o) {
             try {
-                SendToTill(s, main, till, w, packs, progress, o);
+                SendToTill(s, main, till, w, selected, packs, progress, o);
             } catch (...) {
                 Ended(progress);
                 throw;
@@ -426,19 +487,17 @@ CounterReport SendItemList(core::Session& s, const std::string& counterList,
 
     // The back office keeps the pack's full description and takes the same
     // price and cost as the tills, once a till has them.
-    const bool anyUpdated =
-        std::any_of(report.counters.begin(), report.counters.end(), [](const CounterOutcome& o) {
-            return o.state == CounterOutcome::State::Updated;
-        });
+    const bool anyUpdated = std::any_of(
+        report.counters.begin(), report.counters.end(),
+        [](const CounterOutcome& o) { return o.state == CounterOutcome::State::Updated; });
     if (anyUpdated) {
         try {
             sql::Transaction t(main);
             for (const auto& [barcode, pack] : packs.Book()) {
                 if (!pack.usable) continue;
-                main.Execute("update items set Itemcode='Packing',Price=" +
-                             sql::NumberLiteral(pack.price) +
-                             ",Cost=" + sql::NumberLiteral(pack.cost) +
-                             "  where barcode=" + std::to_string(barcode));
+                main.Execute("update items set Itemcode='Packing',Price=?,Cost=?  where barcode=?",
+                             {Value(pack.price), Value(pack.cost),
+                              Value(static_cast<std::int64_t>(barcode))});
             }
             t.Commit();
         } catch (const std::exception& e) {
@@ -485,10 +544,10 @@ CounterReport CopyToStock(core::Session& s, const std::string& counterList,
             stock.Execute(" Delete from Department ");
             sql::Recordset depts = main.Execute(" SELECT   *  FROM      Department  ");
             for (; !depts.Eof(); depts.MoveNext()) {
-                stock.Execute("Insert into Department   Values(?,?,?,0)",
-                              {depts.Field("DepartmentID"),
-                               Value(depts.Field("DepartmentName").Text()),
-                               NumberOf(depts.Field("Margin"))});
+                stock.Execute(
+                    "Insert into Department   Values(?,?,?,0)",
+                    {depts.Field("DepartmentID"), Value(depts.Field("DepartmentName").Text()),
+                     NumberOf(depts.Field("Margin"))});
                 ++o.departments;
             }
             stock.Execute(" Delete from Usermaster ");

@@ -329,7 +329,7 @@ TEST_F(CounterSendTest, AFaultAtAnyStatementLeavesThatTillAsItWasAndTheOtherUpda
     // A till fully updated by this send.
     const auto updated = Snapshot(2);
     EXPECT_NE(updated, (MakeTill(2), Snapshot(2)));
-    ASSERT_GT(statements, 30);
+    ASSERT_GT(statements, 20);
 
     for (int k = 1; k <= statements; ++k) {
         SCOPED_TRACE("fault at statement " + std::to_string(k));
@@ -413,13 +413,12 @@ TEST_F(CounterSendTest, TheDepartmentDiscountOnAFailingTillLeavesItWhole) {
     ASSERT_FALSE(items::SendItemList(session, "12", "3", kToday).counters.empty());
     Exec("update Department set DDiscount=5");
     const auto before2 = Snapshot(2);
-    items::CounterReport r =
-        items::ApplyDepartmentDiscounts(session, "12", [](core::Session& s) {
-            std::string why = core::OpenTillConnectionWithReason(s);
-            if (s.CurrentCounter == "2" && s.CounterConnection)
-                s.CounterConnection = std::make_unique<FailingAt>(std::move(s.CounterConnection), 2);
-            return why;
-        });
+    items::CounterReport r = items::ApplyDepartmentDiscounts(session, "12", [](core::Session& s) {
+        std::string why = core::OpenTillConnectionWithReason(s);
+        if (s.CurrentCounter == "2" && s.CounterConnection)
+            s.CounterConnection = std::make_unique<FailingAt>(std::move(s.CounterConnection), 2);
+        return why;
+    });
     EXPECT_EQ(Snapshot(2), before2);
     EXPECT_EQ(RowsOf(*Till(1), "select iDiscount from Items where barcode=100"),
               std::vector<std::string>{"5"});
