@@ -50,10 +50,11 @@ const char* kUsage =
     "      then the scripts in <dir>/post_setup; with --base-only the base\n"
     "      scripts alone. Also creates the server's master database. An\n"
     "      existing shop database is kept unless --force is given.\n"
-    "  create-till <n> [--force] [--schema <dir>]\n"
+    "  create-till <n> [--force] [--schema <dir>] [--send]\n"
     "      Creates counter n's till database <data>/<CounterHostPrefix><n>/Till<n>.sqlite\n"
-    "      from the scripts in <dir>/till, and sends it the item list when the\n"
-    "      shop database exists.\n"
+    "      from the scripts in <dir>/till, naming the shop database in its Masters\n"
+    "      table; --send also sends it the shop's whole item list, customers and\n"
+    "      users, as the item window's refresh does.\n"
     "  sql [--server <name>] [--catalog <name>] [<sql text>...]\n"
     "      Runs SQL Server text (the arguments, else standard input; lines of GO\n"
     "      separate batches) on the shop database, or on another database of the\n"
@@ -335,7 +336,9 @@ struct Cli {
         return 0;
     }
 
-    int CreateTill(const std::vector<std::string>& args) {
+    int CreateTill(std::vector<std::string> args) {
+        bool send = false;
+        std::erase_if(args, [&](const std::string& x) { return x == "--send" && (send = true); });
         CommandArgs a = ParseCommandArgs(args, true, false);
         if (a.positional.size() != 1) throw UsageError("create-till needs the counter's number.");
         const std::string& n = a.positional[0];
@@ -351,12 +354,9 @@ struct Cli {
             c.Execute(" insert into Masters values(?,?)",
                       {sql::Value(session.DbServerName), sql::Value(session.DbName)});
         });
-        // A counter sells from the item list: send it when the shop exists.
-        if (!std::filesystem::exists(Sources().DatabaseFile(core::MainProperties(session)))) {
-            std::cout << "The shop database does not exist yet: the counter's item list comes "
-                         "with the first refresh of the item window.\n";
-            return 0;
-        }
+        // A counter sells from the item list: the first refresh of the item
+        // window sends it, or --send does now.
+        if (!send) return 0;
         return SendItemList(number) ? 0 : 1;
     }
 

@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = bench::Sizes();
     if (!std::getenv("BENCH_SIZES")) sizes = {300000};
     const int rounds = bench::Rounds(5);
-    const fs::path data = fs::temp_directory_path() / ("bench_counter_send_" +
-                                                       std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("bench_counter_send_" + std::to_string(::getpid()));
     bench::PrintHeader();
     for (int n : sizes) {
         fs::remove_all(data);
@@ -92,21 +92,20 @@ int main(int argc, char** argv) {
         {
             auto c = sources.MakeCreating(core::MainProperties(session));
             c->Open();
-            core::BuildShopSchema(*c,
-                                  BACKOFFICE_SCHEMA_DIR,
+            core::BuildShopSchema(*c, BACKOFFICE_SCHEMA_DIR,
                                   core::setup::RunAllSetupScriptsForNewDatabase);
             sql::Transaction t(*c);
             for (int b = 1; b <= n; ++b) {
                 const bool pack = b % 300 == 0;
-                const std::string description = pack ? std::to_string(b - 1) + " 6 Pack of " +
-                                                            std::to_string(b - 1)
-                                                      : "Item number " + std::to_string(b);
+                const std::string description =
+                    pack ? std::to_string(b - 1) + " 6 Pack of " + std::to_string(b - 1)
+                         : "Item number " + std::to_string(b);
                 c->Execute(
                     "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
                     "DepartmentID, COST, Price, Less, iDiscount, CRate, ItemDate) values "
                     "(?, ?, '-', ?, ?, ?, ?, ?, ?, 0, 1, '01/02/2011')",
-                    {sql::Value(std::int64_t{b}), pack ? "Packing" : "--", description,
-                     description, 1 + b % 20, 10.0 + b % 97, 12.0 + b % 113, b % 7 == 0 ? 1.0 : 0.0});
+                    {sql::Value(std::int64_t{b}), pack ? "Packing" : "--", description, description,
+                     1 + b % 20, 10.0 + b % 97, 12.0 + b % 113, b % 7 == 0 ? 1.0 : 0.0});
                 if (b % (n / 1000 + 1) == 0)
                     c->Execute("insert into LessTable (Barcode) values (?)",
                                {sql::Value(std::int64_t{b})});
