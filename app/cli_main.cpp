@@ -37,6 +37,7 @@
 #include "core/sql/Recordset.h"
 #include "core/startup/Backup.h"
 #include "core/startup/DemoShop.h"
+#include "items/CounterSend.h"
 
 namespace {
 
@@ -50,9 +51,11 @@ const char* kUsage =
     "      then the scripts in <dir>/post_setup; with --base-only the base\n"
     "      scripts alone. Also creates the server's master database. An\n"
     "      existing shop database is kept unless --force is given.\n"
-    "  create-till <n> [--force] [--schema <dir>]\n"
+    "  create-till <n> [--force] [--schema <dir>] [--send]\n"
     "      Creates counter n's till database <data>/<CounterHostPrefix><n>/Till<n>.sqlite\n"
-    "      from the scripts in <dir>/till.\n"
+    "      from the scripts in <dir>/till, naming the shop database in its Masters\n"
+    "      table; --send also sends it the shop's whole item list, customers and\n"
+    "      users, as the item window's refresh does.\n"
     "  sql [--server <name>] [--catalog <name>] [<sql text>...]\n"
     "      Runs SQL Server text (the arguments, else standard input; lines of GO\n"
     "      separate batches) on the shop database, or on another database of the\n"
@@ -70,7 +73,8 @@ const char* kUsage =
     "  demo [--force] [--if-missing] [--schema <dir>]\n"
     "      Creates the demo shop: the shop database as create-db makes it, filled\n"
     "      with departments, suppliers, items and users, and the till databases\n"
-    "      of counters 1 and 2 with a few bills. The password of the user\n"
+    "      of counters 1 and 2 with a few bills and the item list sent to them.\n"
+    "      The password of the user\n"
     "      Administrator comes from $BACKOFFICE_ADMIN_PASSWORD, else it is asked\n"
     "      for at the terminal. --if-missing does nothing when the shop database\n"
     "      exists; --force replaces it.\n"
@@ -351,7 +355,9 @@ struct Cli {
         return 0;
     }
 
-    int CreateTill(const std::vector<std::string>& args) {
+    int CreateTill(std::vector<std::string> args) {
+        bool send = false;
+        std::erase_if(args, [&](const std::string& x) { return x == "--send" && (send = true); });
         CommandArgs a = ParseCommandArgs(args, true, false);
         if (a.positional.size() != 1) throw UsageError("create-till needs the counter's number.");
         const std::string& n = a.positional[0];
@@ -361,9 +367,36 @@ struct Cli {
         session.CurrentCounter = number;
         session.CounterHost = settings.CounterHostPrefix() + number;
         const std::string tillDir = SchemaRoot(a) + "/till";
-        CreateDatabase(core::TillProperties(session), a.force,
-                       [&](sql::Connection& c) { core::RunScriptFolder(c, tillDir); });
-        return 0;
+        CreateDatabase(core::TillProperties(session), a.force, [&](sql::Connection& c) {
+            core::RunScriptFolder(c, tillDir);
+            // The back office the counter program reports to.
+            c.Execute(" insert into Masters values(?,?)",
+                      {sql::Value(session.DbServerName), sql::Value(session.DbName)});
+        });
+        // A counter sells from the item list: the first refresh of the item
+        // window sends it, or --send does now.
+        if (!send) return 0;
+        return SendItemList(number) ? 0 : 1;
+    }
+
+    // Sends the whole item list to the counters of the list and prints the
+    // report; false when a counter was not updated.
+    bool SendItemList(const std::string& counters) {
+        session.MainConnection = OpenOrFail(core::MainProperties(session));
+        items::CounterReport r =
+            items::SendItemList(session, counters, "3 All Items Refresh", QDate::currentDate());
+        session.MainConnection.reset();
+        for (const items::CounterOutcome& o : r.counters) {
+            if (o.state == items::CounterOutcome::State::Updated)
+                std::cout << "Sent the item list to counter " << o.counter << ": " << o.items
+                          << " items, " << o.customers << " customers, " << o.users << " users, "
+                          << o.departments << " departments\n";
+        }
+        if (!r.FullSuccess()) std::cout << r.Text() << '\n';
+        return std::all_of(r.counters.begin(), r.counters.end(),
+                           [](const items::CounterOutcome& o) {
+                               return o.state == items::CounterOutcome::State::Updated;
+                           });
     }
 
     int Sql(const std::vector<std::string>& args) {
@@ -534,6 +567,8 @@ struct Cli {
                       << r.users << " users\n";
             for (const auto& f : r.tillFiles)
                 std::cout << "Created the till database " << f << '\n';
+            // The tills as the item window's refresh leaves them.
+            if (!SendItemList("12")) throw CommandError("The item list did not reach every till.");
             std::cout << r.bills << " bills wait at the counters. Log on as \""
                       << st::kDemoAdminName << "\".\n";
         } catch (const st::DemoError& e) {

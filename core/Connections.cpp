@@ -122,9 +122,10 @@ void OpenWithMessage(Session& s, PointerHook* pointer, std::unique_ptr<sql::Conn
     }
 }
 
-// Opens a counter's database for the till or stock opener.
-void OpenCounter(Session& s, PointerHook* pointer, const sql::ConnectionProperties& props,
-                 bool showErrors) {
+// Opens a counter's database for the till or stock opener; the error's
+// description when it fails, "" when it opened.
+std::string OpenCounter(Session& s, PointerHook* pointer, const sql::ConnectionProperties& props,
+                        bool showErrors) {
     PointerScope ptr(pointer);
     s.CounterConnected = 0;
     try {
@@ -133,11 +134,14 @@ void OpenCounter(Session& s, PointerHook* pointer, const sql::ConnectionProperti
         s.CounterConnection->Open();
         s.CounterConnected = 1;
         ptr.Normal();
+        return {};
     } catch (const std::exception& e) {
         // The stock opener shows the message before the pointer returns.
-        if (showErrors) ShowError(s, DescribeError(e));
+        std::string description = DescribeError(e);
+        if (showErrors) ShowError(s, description);
         ptr.Normal();
         s.CounterConnected = 0;
+        return description.empty() ? std::string("The database cannot be opened.") : description;
     }
 }
 
@@ -207,6 +211,14 @@ void OpenTillConnection(Session& s, PointerHook* pointer) {
 
 void OpenStockConnection(Session& s, PointerHook* pointer) {
     OpenCounter(s, pointer, StockProperties(s), true);
+}
+
+std::string OpenTillConnectionWithReason(Session& s, PointerHook* pointer) {
+    return OpenCounter(s, pointer, TillProperties(s), false);
+}
+
+std::string OpenStockConnectionWithReason(Session& s, PointerHook* pointer) {
+    return OpenCounter(s, pointer, StockProperties(s), true);
 }
 
 void OpenAccountsConnection(Session& s, PointerHook* pointer) {

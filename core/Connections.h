@@ -47,6 +47,10 @@ void OpenTillConnection(Session& session, PointerHook* pointer = nullptr);
 void OpenStockConnection(Session& session, PointerHook* pointer = nullptr);
 void OpenAccountsConnection(Session& session, PointerHook* pointer = nullptr);
 void ConnectToMaster(Session& session, PointerHook* pointer = nullptr);
+// The till and stock openers for callers that report each counter: the same
+// open, returning the error's description when it fails ("" when it opened).
+std::string OpenTillConnectionWithReason(Session& session, PointerHook* pointer = nullptr);
+std::string OpenStockConnectionWithReason(Session& session, PointerHook* pointer = nullptr);
 
 // The properties each opener sets (logins from the settings). Tools that open
 // a connection with properties of their own start from these.

@@ -72,6 +72,7 @@ constexpr Default kDefaults[] = {
     {"CashDrawer/Port2", "/dev/ttyS1"},
     {"Compare/NewDbName", "Brivalto"},
     {"Compare/OldDbName", "BrivaltoOld"},
+    {"Counters/List", ""},
 };
 
 const char* FindDefault(const std::string& lowerKey) {

@@ -74,6 +74,8 @@ struct DbLogin {
 //   Compare/OldDbName           BrivaltoOld       (the schema tool's comparison database
 //                               on this computer's server: <data folder>/<DbServerName>/
 //                               <name>.sqlite, made empty when missing)
+//   Counters/List               (empty)           (the counters' digits, "12": the ones the
+//                               item window's "T" checks when no counter is typed)
 // A printer target is "file:<path>", "device:<path>" or "tcp:<host>:<port>".
 //
 // Values containing a comma or a semicolon must be written between double

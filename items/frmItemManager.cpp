@@ -5,18 +5,23 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
+#include "core/Errors.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "core/ui/WindowRoutines.h"
+#include "items/CounterSend.h"
+#include "items/DepartmentDiscount.h"
 #include "items/ItemRules.h"
 #include "items/ItemSearch.h"
 #include "reference/EditorCommon.h"
@@ -392,10 +397,10 @@ void frmItemManager::WireEvents() {
     Pices.Change = [this] { Pices_Change(); };
     btnCalculate.Click = [this] { btnCalculate_Click(); };
     ItemGrid.CellChosen = [this](int r, int c) { ItemGrid_CellChosen(r, c); };
-    cmdCurrentItem.Click = [this] { CounterTool_Click("Refreshing the items in the counters"); };
-    Tills.Click = [this] { CounterTool_Click("The counters' till list"); };
-    DeptDiscunts.Click = [this] { CounterTool_Click("The department discount"); };
-    btnStock.Click = [this] { CounterTool_Click("The stock refresh"); };
+    cmdCurrentItem.Click = [this] { cmdCurrentItem_Click(); };
+    Tills.Click = [this] { Tills_Click(); };
+    DeptDiscunts.Click = [this] { DeptDiscunts_Click(); };
+    btnStock.Click = [this] { btnStock_Click(); };
     WireToolEvents();
 }
 
@@ -512,9 +517,101 @@ void frmItemManager::txtPercents_DblClick() {
     c.Execute("UPDATE    PurchaseDetail   SET AcceptQty = 0.001   WHERE     (AcceptQty = 0) ");
 }
 
-void frmItemManager::CounterTool_Click(const std::string& what) {
-    Prompt().Message(what + " is not available in this version of the program yet.",
-                     ui::Buttons::Ok, ui::Icon::Information);
+// ---------------------------------------------------------------------------
+// The counter panel
+
+namespace {
+
+// The bar and label of a run: the bar shows from the first counter reached.
+items::SendProgress BarProgress(QProgressBar* bar, ui::Label& label) {
+    items::SendProgress p;
+    p.CounterStarted = [bar](long long maximum) {
+        bar->setRange(0, static_cast<int>(std::min<long long>(maximum, INT_MAX)));
+        bar->setValue(0);
+        bar->show();
+    };
+    p.RowSent = [bar, &label](long long value, long long barcode) {
+        if (value % 64 != 0 && value != bar->maximum()) return;
+        bar->setValue(static_cast<int>(std::min<long long>(value, bar->maximum())));
+        label.SetCaption(std::to_string(barcode));
+        bar->repaint();
+        label.repaint();
+    };
+    p.CounterEnded = [bar, &label] {
+        bar->setValue(0);
+        label.SetCaption("");
+    };
+    return p;
+}
+
+}  // namespace
+
+void frmItemManager::cmdCurrentItem_Click() {
+    lblBar.SetCaption("");
+    if (Trim(dbChange.Text()).empty()) return;
+    const bool listed = !Trim(CounterList.Text()).empty();
+    items::CounterReport report;
+    try {
+        ui::BusyCursor busy;
+        report = items::SendItemList(Session(), Trim(CounterList.Text()), dbChange.Text(),
+                                     ui::Today(), BarProgress(Bar, lblBar));
+    } catch (const std::exception& e) {
+        lblBar.SetCaption("");
+        Bar->hide();
+        Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    lblBar.SetCaption("");
+    if (!listed) return;
+    Prompt().Message(report.Text(), ui::Buttons::Ok,
+                     report.FullSuccess() ? ui::Icon::Information : ui::Icon::Exclamation);
+    FillRefreshModes();
+    Bar->hide();
+}
+
+void frmItemManager::DeptDiscunts_Click() {
+    if (Trim(CounterList.Text()).empty()) return;
+    items::CounterReport report;
+    try {
+        ui::BusyCursor busy;
+        report = items::ApplyDepartmentDiscounts(Session(), Trim(CounterList.Text()));
+    } catch (const std::exception& e) {
+        Prompt().Message(
+            "The department discounts were not changed anywhere: " + core::DescribeError(e),
+            ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    Prompt().Message(report.Text(), ui::Buttons::Ok,
+                     report.FullSuccess() ? ui::Icon::Information : ui::Icon::Exclamation);
+}
+
+void frmItemManager::Tills_Click() {
+    // A blank list, or one reading as 0, checks every counter of the
+    // settings; otherwise the counters listed.
+    const std::string list = Trim(CounterList.Text());
+    const bool all = list.empty() || sql::LeadingNumber(list) == 0;
+    std::vector<items::TillCheck> checks;
+    {
+        ui::BusyCursor busy;
+        checks = items::CheckTills(Session(), all ? items::ConfiguredCounters(Session()) : list);
+    }
+    Prompt().Message(items::TillCheckText(checks), ui::Buttons::Ok, ui::Icon::Information);
+}
+
+void frmItemManager::btnStock_Click() {
+    if (Trim(dbChange.Text()).empty() || sql::LeadingNumber(Trim(CounterList.Text())) == 0) return;
+    items::CounterReport report;
+    try {
+        ui::BusyCursor busy;
+        report = items::CopyToStock(Session(), Trim(CounterList.Text()), dbChange.Text(),
+                                    ui::Today(), BarProgress(Bar, lblBar));
+    } catch (const std::exception& e) {
+        Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    Bar->hide();
+    Prompt().Message(report.Text(), ui::Buttons::Ok,
+                     report.FullSuccess() ? ui::Icon::Information : ui::Icon::Exclamation);
 }
 
 // ---------------------------------------------------------------------------

@@ -74,8 +74,11 @@ class frmItemManager : public core::SessionWindow {
     // The cost whose price marked up by the margin first reaches the sale
     // price (see ItemRules.h); empty when no cost reaches it.
     std::optional<double> Percent(double salePrice, double marginPercent) const;
-    // The counter panel's tools belong to the sending of the item list.
-    void CounterTool_Click(const std::string& what);
+    // ---- counter panel (CounterSend.h, DepartmentDiscount.h) ----
+    void cmdCurrentItem_Click();
+    void DeptDiscunts_Click();
+    void Tills_Click();
+    void btnStock_Click();
 
     // ---- item list ----
     // The list shows a query's rows: the text goes to SqlText and adoItem.

@@ -46,7 +46,10 @@ class CliTest : public ::testing::Test {
                     "INSERT INTO Department VALUES (12, 'Fruit and vegetables');\n");
         WriteScript("base/10_items.sql", "go\nINSERT INTO Items VALUES (5, 'Soap', 7.5)\n  GO  \n");
         WriteScript("base/readme.txt", "not a script");
-        WriteScript("till/01_bills.sql", "CREATE TABLE BillMaster (BillNo int, Total real)\n");
+        WriteScript(
+            "till/01_bills.sql",
+            "CREATE TABLE BillMaster (BillNo int, Total real)\nGO\n"
+            "CREATE TABLE Masters (ServerName varchar(100), ServerDatabase varchar(100))\n");
     }
 
     QString Dir(const char* sub) const { return dir_.filePath(sub); }
@@ -240,6 +243,30 @@ TEST_F(CliTest, CreateTillMakesTheCountersDatabase) {
         EXPECT_EQ(b.code, 2) << bad;
     }
     EXPECT_EQ(Cli({"create-till", "3", "--schema", Dir("schema")}).code, 1);
+}
+
+// The demo shop's tills hold what a refresh of the item list leaves, and a
+// till made later takes the same list with --send.
+TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
+    Result demo = Run({"--settings", settingsFile_, "--data", Dir("data"), "demo"}, {},
+                      {{"BACKOFFICE_ADMIN_PASSWORD", "demo-pass-1"}});
+    ASSERT_EQ(demo.code, 0) << demo.err;
+    EXPECT_NE(demo.out.find("Sent the item list to counter 2"), std::string::npos) << demo.out;
+    ASSERT_EQ(Cli({"create-till", "4", "--send"}).code, 0);
+    const QString count =
+        "select (select count(*) from Items) as items, (select count(*) from UserMaster) as users, "
+        "(select count(*) from Masters) as masters";
+    Result shop = Cli({"sql",
+                       "select (select count(*) from ITEMS) as items, (select count(*) "
+                       "from UserMaster) as users, 1 as masters"});
+    ASSERT_EQ(shop.code, 0) << shop.err;
+    for (const char* till : {"1", "2", "4"}) {
+        SCOPED_TRACE(till);
+        Result r = Cli({"sql", "--server", QString("Counter") + till, "--catalog",
+                        QString("Till") + till, count});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, shop.out);
+    }
 }
 
 TEST_F(CliTest, TheSettingsFileNamesTheShopDatabase) {

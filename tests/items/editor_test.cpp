@@ -294,10 +294,14 @@ TEST_F(ItemEditorTest, TheUserEditorLabelIsForAdministratorsOnly) {
     EXPECT_EQ(prompt.Count(), 2);
 }
 
-TEST_F(ItemEditorTest, TheCounterPanelSaysItIsNotAvailableYet) {
+TEST_F(ItemEditorTest, TheRefreshWithoutAChosenModeDoesNothing) {
+    AddItem(1001, "Tea");
+    Exec("update items set DisRange=null");
+    w->CounterList.SetText("1");
     w->cmdCurrentItem.Press();
-    ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("not available"), std::string::npos);
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_TRUE(w->Bar->isHidden());
+    EXPECT_EQ(One("select DisRange from ITEMS where barcode=1001"), "NULL");
 }
 
 }  // namespace

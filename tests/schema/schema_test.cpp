@@ -774,6 +774,14 @@ const std::vector<ObjectColumns> kTillObjects = {
     {"BillMasterpost",
      {"BillNo", "BillDate", "BillTime", "UserName", "CounterID", "ShiftName", "Total", "Cash",
       "Less", "Types", "UserID", "ShiftID", "CardNo"}},
+    // what the sending of the item list renews: a new till has it already
+    {"Masters", {"ServerName", "ServerDatabase"}},
+    {"TempBill2", {"BarCode", "Description", "Qty", "Price", "Less", "Total", "DeptID"}},
+    {"DepartmentList", {"DeptID", "DepartmentName", "Types"}},
+    {"VBillDetail",
+     {"BarCode", "Description", "Qty", "Price", "Total", "BARCODES", "Cost", "CPrice", "BillNo",
+      "BillDate", "TYPES", "CounterId", "iDiscount", "GTotal", "DepartmentID"}},
+    {"v_BillDetail", {"LongDescription", "BillDate", "BillNo", "BarCode", "gTotal"}},
 };
 
 TEST(TillSchema, HoldsWhatTheBackOfficeReadsAndTakesItsStatements) {
@@ -809,6 +817,8 @@ TEST(TillSchema, HoldsWhatTheBackOfficeReadsAndTakesItsStatements) {
         "Insert into Department   Values(1,'Khan',0,0)",
         "INSERT INTO UserMaster  (UserId, UserName, UserPassword, POS,Floats, "
         "Sale,Admin,Inventory)  VALUES  (1,N'Ali','pw',1,1,1,0,1)",
+        " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[VBillDetail]') and "
+        "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[VBillDetail] ",
         " CREATE VIEW dbo.VBillDetail AS  SELECT     TOP 100 PERCENT dbo.BillDetail.BarCode, "
         "dbo.ITEMS.Description, dbo.BillDetail.Qty, dbo.BillDetail.Price, dbo.BillDetail.Total, "
         "dbo.ITEMS.BARCODE AS BARCODES, dbo.BillDetail.Cost, dbo.BillDetail.CPrice, "
@@ -816,8 +826,13 @@ TEST(TillSchema, HoldsWhatTheBackOfficeReadsAndTakesItsStatements) {
         "dbo.BillDetail.CounterId, dbo.BillDetail.iDiscount, dbo.BillDetail.GTotal, "
         "dbo.ITEMS.DepartmentID FROM         dbo.BillDetail INNER JOIN dbo.ITEMS ON "
         "dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE ORDER BY dbo.BillDetail.BarCode ",
+        " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[DepartmentList]') "
+        "and OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table [dbo].[DepartmentList] ",
         " CREATE TABLE [dbo].[DepartmentList] ( [DeptID] [bigint] NULL ,[DepartmentName] [varchar] "
         "(50) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,[Types] [int] NULL ) ON [PRIMARY] ",
+        " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[v_BillDetail]') "
+        "and "
+        "OBJECTPROPERTY(id, N'IsView') = 1) Drop view v_BillDetail ",
         "  CREATE VIEW [dbo].[v_BillDetail]  AS SELECT     dbo.ITEMS.LongDescription, "
         "dbo.BillDetail.* FROM         dbo.BillDetail INNER JOIN                       dbo.ITEMS "
         "ON dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE   ",

@@ -1,0 +1,133 @@
+#pragma once
+
+// Sending the item list to the counters' till databases (the "refresh" of the
+// item window's counter panel), the older copy into the counters' stock
+// databases, and the check of which counters can be reached.
+//
+// Each counter of a counter list ("1235": counters 1, 2, 3 and 5, in that
+// order) is opened in turn through the session's till opener. A till is
+// written in one transaction: its sale program sees the old list or the new
+// one, never a mix, and a counter that fails keeps its old list while the
+// others go on. The run ends with a report per counter.
+
+#include <QDate>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace core {
+struct Session;
+}
+namespace sql {
+class Connection;
+}
+
+namespace items {
+
+// Opens the database of session.CurrentCounter on session.CounterHost into
+// session.CounterConnection (setting CounterConnected); returns the reason of
+// a failure, "" when it opened. Tests wrap the connection it leaves.
+using CounterOpener = std::function<std::string(core::Session&)>;
+// core::OpenTillConnectionWithReason.
+CounterOpener TillOpener();
+// core::OpenStockConnectionWithReason (shows a failure's message box).
+CounterOpener StockOpener();
+
+// The condition the refresh mode adds to the item query; only the mode
+// text's first character counts: "1" items changed on `today`, "2" changed
+// this month up to `today`, anything else all items (empty).
+std::string RefreshCondition(const std::string& modeText, const QDate& today);
+
+// What happened to one counter of a run.
+struct CounterOutcome {
+    enum class State { Updated, NotReached, Failed };
+    std::string counter;  // the character of the counter list
+    std::string host;
+    State state = State::NotReached;
+    std::string reason;  // why it was not reached or failed
+    long long items = 0, customers = 0, users = 0, departments = 0;
+};
+
+// A pack item left out of a run: its base item is missing (or has no price
+// or cost) or its divisor is 0. Neither side is changed for it.
+struct SkippedPack {
+    long long barcode = 0;
+    std::string description;
+    std::string reason;
+};
+
+struct CounterReport {
+    std::vector<CounterOutcome> counters;
+    std::vector<SkippedPack> skippedPacks;
+    // A failure of the back office's own part (its pack prices), if any.
+    std::string backOfficeError;
+
+    // Every counter updated, no pack left out, no back-office failure.
+    bool FullSuccess() const;
+    // " Sucessfully Updated Items" for a full success; else a line per
+    // counter (reached and updated with its row counts, not reached with the
+    // reason, failed with the error), then the packs left out.
+    std::string Text() const;
+};
+
+// The refresh's progress for the window's bar and label. Value never passes
+// Maximum.
+struct SendProgress {
+    std::function<void(long long maximum)> CounterStarted;  // show the bar at 0
+    std::function<void(long long value, long long barcode)> RowSent;
+    std::function<void()> CounterEnded;  // bar back to 0, label empty
+};
+
+// The message a run ends with when everything went through.
+extern const char* const kSuccessText;
+
+// The counter loop the refresh, the department discount and the stock copy
+// share: for each character of the list, left to right, CurrentCounter and
+// CounterHost are set (the prefix of the settings and the character; for 0
+// `hostOfZero` when given), the counter is opened by `open` and, when
+// reached, `work` runs on its connection inside one transaction, which is
+// committed when work returns and rolled back when it throws; the connection
+// is closed afterwards. Each counter's outcome is added to `report`.
+void RunCounterLoop(core::Session& session, const std::string& counterList,
+                    const std::string* hostOfZero, const CounterOpener& open,
+                    const std::function<void(sql::Connection& till, CounterOutcome& outcome)>& work,
+                    CounterReport& report);
+
+// The refresh. Runs the back office's Disrange fix, then, when the counter
+// list is not blank, sends the selected items (the mode's items, every pack
+// item and every rate-list item), the credit customers, the users, Masters
+// and the till's auxiliary tables and views to each counter; pack items get
+// their base item's price and cost divided by the divisor on both sides.
+// The back office's pack prices are written once at least one counter was
+// updated. Counter 0 is the back-office server itself (DbServerName).
+// `counterList` blank: empty report (nothing to say).
+CounterReport SendItemList(core::Session& session, const std::string& counterList,
+                           const std::string& modeText, const QDate& today,
+                           const SendProgress& progress = {},
+                           const CounterOpener& open = TillOpener());
+
+// The older copy into each listed counter's stock database (items of the
+// mode without packs or rate list, departments, users), one transaction
+// per database.
+CounterReport CopyToStock(core::Session& session, const std::string& counterList,
+                          const std::string& modeText, const QDate& today,
+                          const SendProgress& progress = {},
+                          const CounterOpener& open = StockOpener());
+
+// Whether a counter's till database opens and how long the attempt took.
+struct TillCheck {
+    std::string counter, host, catalog;
+    bool reached = false;
+    double milliseconds = 0;
+    std::string reason;
+};
+
+// The counters the settings name (Counters/List: their digits, "12"), used
+// when the counter list is blank or reads as 0.
+std::string ConfiguredCounters(const core::Session& session);
+// Opens each counter's till in turn (and closes it again).
+std::vector<TillCheck> CheckTills(core::Session& session, const std::string& counters,
+                                  const CounterOpener& open = TillOpener());
+std::string TillCheckText(const std::vector<TillCheck>& checks);
+
+}  // namespace items
