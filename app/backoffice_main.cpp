@@ -24,6 +24,7 @@
 #include "core/ui/QtPrompt.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
+#include "purchase_orders/frmPurchaseOrder.h"
 #include "reference/LookupKeys.h"
 
 int main(int argc, char** argv) {
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     core::startup::RegisterBackupWindow(registry);
     reference::RegisterWindows(registry);
     items::RegisterWindows(registry);
+    purchase_orders::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;

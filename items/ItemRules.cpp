@@ -17,22 +17,6 @@ std::string_view Trimmed(std::string_view t) {
 
 }  // namespace
 
-bool IsNumberText(std::string_view text) {
-    std::string_view t = Trimmed(text);
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-    bool digit = false, dot = false;
-    for (char ch : t) {
-        if (ch >= '0' && ch <= '9') {
-            digit = true;
-        } else if (ch == '.' && !dot) {
-            dot = true;
-        } else {
-            return false;
-        }
-    }
-    return digit;
-}
-
 std::string ItemMarkOf(std::string_view description) {
     if (IsNumberText(description)) return kMarkAlias;
     const std::string_view t = Trimmed(description);
@@ -56,20 +40,6 @@ std::string StoredUan(std::string_view typed) {
     if (t.empty()) return "-";
     if (IsNumberText(t) && t.size() < 7) return "";
     return t;
-}
-
-double RoundHalfEven(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const double x = value * scale;
-    const double lower = std::floor(x);
-    const double fraction = x - lower;
-    const double hair = 1e-9 * std::max(1.0, std::fabs(x));
-    double r;
-    if (std::fabs(fraction - 0.5) <= hair)
-        r = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
-    else
-        r = std::round(x);
-    return r / scale;
 }
 
 double Significant15(double value) {

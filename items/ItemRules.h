@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ItemRules.h"
+
 namespace items {
 
 // The item marks kept in ITEMS.ItemCode.
@@ -18,10 +20,9 @@ inline constexpr const char* kMarkPack = "Packing";
 // The shop's own item numbers lie below this one; aliases at or below 0.
 inline constexpr long long kOwnNumberLimit = 91127;
 
-// Whether a text reads whole as a number: blanks around it, an optional sign,
-// digits with at most one decimal point ("4501", " 12.5 ", "-3"). "750 ml",
-// "" and "." are not numbers.
-bool IsNumberText(std::string_view text);
+// The shared number test and rounding (core/ItemRules.h).
+using core::IsNumberText;
+using core::RoundHalfEven;
 
 // The mark a description gives an item: "." when it is a number (an alias
 // naming the real item's barcode); "Packing" when, split at every single
@@ -33,11 +34,6 @@ std::string ItemMarkOf(std::string_view description);
 // empty text for a number of fewer than seven characters, else as typed
 // (trimmed).
 std::string StoredUan(std::string_view typed);
-
-// Rounds to the given number of decimals, halves to the even neighbour
-// (52.5 -> 52, 2.125 -> 2.12). A value within a hair of a half counts as the
-// half, so that 5.125 - 3 rounds as the 2.125 it shows.
-double RoundHalfEven(double value, int decimals);
 
 // A number kept to 15 significant digits, as its plain decimal text keeps it.
 double Significant15(double value);

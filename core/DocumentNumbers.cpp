@@ -1,0 +1,51 @@
+#include "core/DocumentNumbers.h"
+
+#include <cstdio>
+
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+
+namespace core {
+
+namespace {
+
+std::string Padded(long long n, int width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*lld", width, n);
+    return buf;
+}
+
+bool NumberTaken(sql::Connection& c, const NumberSeries& s, long long number, int type) {
+    sql::Recordset rs =
+        c.Execute("SELECT COUNT(*) AS Taken FROM " + s.table + " WHERE " + s.numberColumn + "=" +
+                  std::to_string(number) + " AND " + s.typeColumn + "=" + std::to_string(type));
+    return !rs.Eof() && rs.Number("Taken") > 0;
+}
+
+}  // namespace
+
+std::string NextSeriesNumber(long long supplierId, const sql::Value& highest) {
+    if (highest.IsNull()) return std::to_string(supplierId) + Padded(1, 6);
+    return Padded(static_cast<long long>(highest.Number()) + 1, 7);
+}
+
+SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long long supplierId,
+                         int type, std::string_view proposed, bool ownDocument) {
+    SaveNumber out{std::string(proposed), false};
+    const long long wanted = static_cast<long long>(sql::LeadingNumber(proposed));
+    if (ownDocument || !NumberTaken(c, series, wanted, type)) return out;
+    sql::Recordset rs = c.Execute("SELECT MAX(" + series.numberColumn + ") AS MaxNo FROM " +
+                                  series.table + " WHERE " + series.supplierColumn + "=" +
+                                  std::to_string(supplierId) + " AND " + series.typeColumn + "=" +
+                                  std::to_string(type));
+    sql::Value highest = rs.Eof() ? sql::Value() : rs.Field(0);
+    std::string next = NextSeriesNumber(supplierId, highest);
+    // Another supplier's series can reach into this one: skip what is taken.
+    while (NumberTaken(c, series, static_cast<long long>(sql::LeadingNumber(next)), type))
+        next = Padded(static_cast<long long>(sql::LeadingNumber(next)) + 1, 7);
+    out.number = next;
+    out.moved = true;
+    return out;
+}
+
+}  // namespace core

@@ -1,0 +1,45 @@
+#pragma once
+// Document numbers per supplier and type, shared by the order, floor and
+// goods-received windows: a supplier's series starts with the supplier's id
+// followed by 000001 and goes on from the highest number of that supplier and
+// type. The number is only proposed when the supplier is picked; the save
+// checks it again inside its own transaction.
+#include <string>
+#include <string_view>
+
+#include "core/sql/Value.h"
+
+namespace sql {
+class Connection;
+}
+
+namespace core {
+
+// The number after `highest` (a null value when the supplier has no document
+// of the type yet): the supplier id followed by 1 written with six digits for
+// the first, else highest + 1 written with at least seven digits.
+std::string NextSeriesNumber(long long supplierId, const sql::Value& highest);
+
+// Where a document type keeps its numbers: the header table and its columns.
+struct NumberSeries {
+    std::string table;           // "PoMaster"
+    std::string numberColumn;    // "PoNo"
+    std::string supplierColumn;  // "SupplierID"
+    std::string typeColumn;      // "Types"
+};
+
+struct SaveNumber {
+    std::string number;  // the number the save writes
+    bool moved = false;  // true when another document held the proposed one
+};
+
+// Called inside the save's transaction, before the save touches any row. A
+// window replaces only a document it opened or saved itself (`ownDocument`:
+// the proposed number is that document's). When it is not the window's own
+// and another document of the type already holds the number, the save takes
+// the next free number of the supplier's series instead and says so. Errors
+// of the database reach the caller, whose transaction then rolls back.
+SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long long supplierId,
+                         int type, std::string_view proposed, bool ownDocument);
+
+}  // namespace core

@@ -1,0 +1,106 @@
+#include "core/ItemRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/sql/Value.h"
+
+namespace core {
+
+namespace {
+
+std::string_view Trimmed(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+}
+
+std::vector<std::string_view> WordsAtSingleBlanks(std::string_view t) {
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    for (;;) {
+        const size_t blank = t.find(' ', start);
+        if (blank == std::string_view::npos) {
+            words.push_back(t.substr(start));
+            break;
+        }
+        words.push_back(t.substr(start, blank - start));
+        start = blank + 1;
+    }
+    return words;
+}
+
+}  // namespace
+
+bool IsNumberText(std::string_view text) {
+    std::string_view t = Trimmed(text);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    bool digit = false, dot = false;
+    for (char ch : t) {
+        if (ch >= '0' && ch <= '9') {
+            digit = true;
+        } else if (ch == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+double RoundHalfEven(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double x = value * scale;
+    const double lower = std::floor(x);
+    const double fraction = x - lower;
+    const double hair = 1e-9 * std::max(1.0, std::fabs(x));
+    double r;
+    if (std::fabs(fraction - 0.5) <= hair)
+        r = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    else
+        r = std::round(x);
+    return r / scale;
+}
+
+std::optional<PackDescription> PackOf(std::string_view description) {
+    const std::string_view t = Trimmed(description);
+    const auto words = WordsAtSingleBlanks(t);
+    if (words.size() < 3 || !IsNumberText(words[0]) || !IsNumberText(words[1]))
+        return std::nullopt;
+    PackDescription pack;
+    pack.baseBarcode = static_cast<long long>(sql::LeadingNumber(words[0]));
+    pack.divisor = sql::LeadingNumber(words[1]);
+    if (pack.divisor == 0) return std::nullopt;
+    const size_t nameStart = static_cast<size_t>(words[2].data() - t.data());
+    pack.name = std::string(Trimmed(t.substr(nameStart)));
+    return pack;
+}
+
+AliasWalk FollowAliases(const std::string& code, const AliasFinder& find) {
+    AliasWalk walk;
+    std::string next = code;
+    for (;;) {
+        const std::optional<AliasStep> step = find(next);
+        if (!step) {
+            walk.end = AliasEnd::NotFound;
+            walk.barcode = static_cast<long long>(sql::LeadingNumber(next));
+            return walk;
+        }
+        if (std::find(walk.visited.begin(), walk.visited.end(), step->barcode) !=
+            walk.visited.end()) {
+            walk.end = AliasEnd::Loop;
+            walk.barcode = step->barcode;
+            return walk;
+        }
+        walk.visited.push_back(step->barcode);
+        if (!IsNumberText(step->description)) {
+            walk.end = AliasEnd::Item;
+            walk.barcode = step->barcode;
+            return walk;
+        }
+        next = std::string(Trimmed(step->description));
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,68 @@
+#pragma once
+// The item rules that every document window shares: what a number-shaped text
+// is, the half-to-even rounding of the line arithmetic, the pack test and the
+// walk along an alias chain. The item window, the order window, the
+// goods-received load and the day closing all call these, so an item counts
+// as a pack (or an alias) the same way everywhere.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// Whether a text reads whole as a number: blanks around it, an optional sign,
+// digits with at most one decimal point ("4501", " 12.5 ", "-3"). "750 ml",
+// "" and "." are not numbers.
+bool IsNumberText(std::string_view text);
+
+// Rounds to the given number of decimals, halves to the even neighbour
+// (52.5 -> 52, 2.125 -> 2.12). A value within a hair of a half counts as the
+// half, so that 5.125 - 3 rounds as the 2.125 it shows.
+double RoundHalfEven(double value, int decimals);
+
+// A pack item's description: the base item's barcode, the divisor (pieces of
+// the base item the pack price is shared over) and the pack's own name.
+struct PackDescription {
+    long long baseBarcode = 0;
+    double divisor = 0;
+    std::string name;  // the text after the two numbers, trimmed
+};
+
+// The pack test: the description split at single blanks has at least three
+// words and the first two are numbers. A divisor of 0 shares the price over
+// nothing, so such an item is not a pack.
+std::optional<PackDescription> PackOf(std::string_view description);
+
+// How a walk along an alias chain ended.
+enum class AliasEnd {
+    Item,      // an item that is no alias: the barcode is its own
+    NotFound,  // the code (or an alias's target) names no item
+    Loop,      // the chain came back to an item already visited
+};
+
+struct AliasWalk {
+    AliasEnd end = AliasEnd::NotFound;
+    // The item found (Item), the code that found nothing (NotFound, as the
+    // number it reads as when the chain reached it from an alias), or the
+    // item met a second time (Loop).
+    long long barcode = 0;
+    // Every item met, in order.
+    std::vector<long long> visited;
+};
+
+// One step of the walk: the item a code finds (its barcode and description),
+// or nothing. The caller keeps the row it read for the last step.
+struct AliasStep {
+    long long barcode = 0;
+    std::string description;
+};
+using AliasFinder = std::function<std::optional<AliasStep>(const std::string& code)>;
+
+// Looks a code up and follows aliases (an item whose description is a number
+// names the real item's barcode) until an item that is no alias, a code that
+// finds nothing, or an item already visited.
+AliasWalk FollowAliases(const std::string& code, const AliasFinder& find);
+
+}  // namespace core

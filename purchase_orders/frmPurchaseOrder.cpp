@@ -1,0 +1,804 @@
+#include "purchase_orders/frmPurchaseOrder.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cctype>
+#include <cmath>
+
+#include "core/ItemHistory.h"
+#include "core/ItemRules.h"
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/WindowRegistry.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowHost.h"
+#include "core/ui/WindowRoutines.h"
+#include "reference/LookupKeys.h"
+
+namespace purchase_orders {
+
+namespace {
+
+// The entry grid's columns: name, caption, shown, locked.
+struct GridColumn {
+    const char* name;
+    const char* caption;
+    bool shown;
+    bool locked;
+};
+constexpr GridColumn kDetailColumns[] = {
+    {"R", "RNo", true, false},
+    {"BarCode", "Bar Code", true, false},
+    {"Description", "Description", true, false},
+    {"Packing", "Pack", true, false},
+    {"Ctn", "Ctn", true, false},
+    {"Unit", "Unit", true, false},
+    {"FreeQty", "Free", true, false},
+    {"Qty", "T.Qty", true, true},
+    {"BarQty", "Bar Code Qty", true, false},
+    {"wQty", "w Qty", true, false},
+    {"FloorQty", "Floor Qty", true, true},
+    {"Cost", "Cost", true, false},
+    {"Discount", "Disc %", false, false},
+    {"OldCost", "OldCost", true, true},
+    {"Total", "Total", true, false},
+    {"ItemCode", "ItemCode", false, false},
+    {"Margin", "%", true, false},
+    {"Sale", "Sale", true, false},
+    {"OldSale", "OldSale", true, true},
+    {"Change", "Change", true, false},
+    {"B", "BarCodes", false, false},
+    {"Row", "Row", false, true},
+    {"Less", "Less", false, false},
+    {"Divide", "Divide", false, false},
+    {"Multiply", "Multiply", false, false},
+    {"wStock", "W Stock", true, true},
+    {"Expirey", "Expiry", true, false},
+    {"FQty", "F Stock", true, true},
+    {"Margins", "Margins", true, false},
+    {"Department", "Department", true, false},
+    {"dStock", "dStock", true, true},
+    {"Theft", "Theft", true, true},
+    {"tStock", "tStock", true, true},
+};
+
+constexpr GridColumn kNetColumns[] = {
+    {"T.Items", "T.Items", true, true},   {"TQty", "T.Qty", true, true},
+    {"TFQty", "T.F.Qty", true, true},     {"Total", "Total", true, true},
+    {"Diffrence", "Diffrence", true, false}, {"Discount", "Discount", true, true},
+    {"GTotal", "GTotal", true, true},     {"Gst", "Gst", false, false},
+    {"GDiscount", "GDiscount", false, true}, {"NetTotal", "NetTotal", false, true},
+    {"BookNo", "BookNo", true, false},    {"Billno", "Billno", true, false},
+    {"BillPages", "BillPages", true, false},
+};
+
+template <size_t N>
+void SetUpColumns(ui::DataGrid& g, const GridColumn (&cols)[N]) {
+    g.SetColumnCount(0);
+    for (const GridColumn& c : cols) {
+        const int i = g.AddColumn(c.name, c.caption);
+        g.SetColumnVisible(i, c.shown);
+        g.SetColumnLocked(i, c.locked);
+    }
+}
+
+std::string Num(double v) {
+    return sql::FormatNumber(v);
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const char* kSupplierList = " Select * from Supplier Order by SupplierName ";
+
+}  // namespace
+
+const core::NumberSeries& OrderSeries() {
+    static const core::NumberSeries s{"PoMaster", "PoNo", "SupplierID", "Types"};
+    return s;
+}
+
+frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
+    SetCaption("Purchase Order Information");
+    BtnDelete.SetCaption("&Delete");
+    btnClose.SetCaption("&Close");
+    BtnNew.SetCaption("&New");
+    BtnPrint.SetCaption("&Print");
+    chkRow.setText("Row");
+    chkRow.setToolTip("Row Wise");
+    btnSave.SetCaption("&Save");
+    lblPo.SetCaption("Po No");
+    SupItems.setText("SupItems");
+    for (auto* b : {&btnAllPo, &btnUnPosted, &btnUnPostedAbove0, &btnUnPostedItems,
+                    &btnPartyPurchase})
+        b->SetCaption("::");
+    btnAllPo.setToolTip("All Po");
+    btnUnPosted.setToolTip("Un Posted");
+    btnUnPostedAbove0.setToolTip("Un Posted >0");
+    btnUnPostedItems.setToolTip("Un Posted Items PO");
+    btnPartyPurchase.setToolTip("Party Bills");
+    SupplierID.setToolTip("F2 (Add New Supplier) F3 (Refresh New Supplier in List) F4 (Open List)");
+    cmdCheck.SetCaption("Check");
+    chkRowwise.setText("Rowwise");
+    chkAuto.setText("Auto Check");
+    chkOldCost.setText("Old Cost");
+    btnPriceSs.SetCaption("R");
+    btnBarCoe.SetCaption("BarCode");
+    chkAll.setText("All");
+    ChkP.setText("P");
+    ChkPu.setText("Pu");
+    Ch5.setText("Rs.5");
+    GridTotal.SetCaption("Check");
+    btnArt.SetCaption("Art Code");
+    cmdPriceDup.SetCaption("Price-Duplicates");
+    chkDate.setText("Datewise");
+    Command3.SetCaption("Command3");
+    HideFrameItems.setObjectName("HideFrameItems");
+    HideFrameItems.hide();
+    BarSize.hide();
+    QFont f("Times New Roman");
+    f.setPointSizeF(15.75);
+    f.setBold(true);
+    lblUser.setFont(f);
+    lblUser.setStyleSheet("color: red");
+    GrdDetails.setToolTip("Double Click (Cost) (Sale) (Old Sale) to view");
+
+    BuildGridColumns();
+    BuildLayout();
+
+    SupplierID.SetDataSource(&adoSupplier);
+    PoNo.SetDataSource(&adoPoNo);
+    dditem.SetDataSource(&adoItem);
+    SupplierGrid.SetDataSource(&adosupplieritem);
+    BarCode3.SetDataSource(&adobar3);
+    ArtGrid.SetDataSource(&adoArt);
+    ColorGrid.SetDataSource(&adoColor);
+    ddColor.SetDataSource(&adoColor);
+    DepartGrid.SetDataSource(&adoDepart);
+    ArtGrid.SetWriteBack("tblArt", "ID");
+    ColorGrid.SetWriteBack("tblColor", "ID");
+
+    btnClose.Click = [this] { btnClose_Click(); };
+    BtnNew.Click = [this] { BtnNew_Click(); };
+    SupplierID.RowChosen = [this] { SupplierID_RowChosen(); };
+    SupplierID.KeyStroke = [this](int& k, int s) { SupplierID_KeyStroke(k, s); };
+    SupplierID.KeyPress = [this](int& k) { SupplierID_KeyPress(k); };
+    SupplierID.DblClick = [this] { SupplierID_DblClick(); };
+    PoDate.KeyPress = [this](int& k) { PoDate_KeyPress(k); };
+    SupplierGrid.CellChosen = [this](int, int) { SupplierGrid_CellChosen(); };
+    Timer1.OnTimer = [this] { Timer1_Timer(); };
+    Timer2.OnTimer = [this] { Timer2_Timer(); };
+    GrdDetails.InitColumns = [this] { GrdDetails_InitColumns(); };
+    GrdDetails.CellChosen = [this](int, int) { GrdDetails_CellChosen(); };
+    GrdDetails.KeyStroke = [this](int& k, int s) { GrdDetails_KeyStroke(k, s); };
+    GrdDetails.CellAction = [this] { GrdDetails_CellAction(); };
+    GrdDetails.DblClick = [this] { GrdDetails_DblClick(); };
+    GrdDetails.CellEdited = [this](int c) { GrdDetails_CellEdited(c); };
+    dditem.RowChosen = [this] { dditem_RowChosen(); };
+    ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
+    Description.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
+    RateGrid.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
+    NetGrid.CellChosen = [this](int, int) { NetGrid_CellChosen(); };
+    NetGrid.DblClick = [this] { NetGrid_DblClick(); };
+    GridTotal.Click = [this] { GridTotal_Click(); };
+    GrdDetails.FireInitColumns();
+}
+
+void frmPurchaseOrder::BuildGridColumns() {
+    SetUpColumns(GrdDetails, kDetailColumns);
+    GrdDetails.SetColumnButton(GrdDetails.ColumnAt("BarCode"), true);
+    SetUpColumns(NetGrid, kNetColumns);
+    NetGrid.SetAllowAddNew(false);
+    RateGrid.SetColumns({"FSale", "TSale", "FCost", "TCost"});
+    RateGrid.SetColumnVisible(0, false);
+    RateGrid.SetColumnVisible(1, false);
+    Grid.SetColumns({"Page", "From", "To", "Total"});
+    Grid.SetAllowUpdate(true);
+    Grid.SetAllowAddNew(true);
+    PriceGrid.SetColumns({"BarCode", "Description", "Qty", "FreeQty", "AcceptQty", "RejectQty",
+                          "Cost", "Sale", "Total", "Discount", "GTotal", "ItemCode", "Expirey",
+                          "dNetProfit", "Department", "Grnno", "Party", "GrnDate", "UserName"});
+    PriceGrid.SetColumnCaption(5, "Row");
+    PriceGrid.SetColumnCaption(12, "ExpireDate");
+    DepartmentId.SetColumns({"DepartmentId", "DepartmentName"});
+    for (auto* c : {&dbChange}) c->SetColumns({"Code", "Text"});
+    for (auto* c : {&dbStock, &dbPurchaseHistory, &dbSaleReport}) c->SetColumns({"Text", "Code"});
+}
+
+void frmPurchaseOrder::BuildLayout() {
+    auto* top = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{&BtnDelete, &btnClose, &BtnNew, &BtnPrint,
+                                                      &chkRow, &btnSave, &SupplierID, &lblPo,
+                                                      &PoNo, &PoDate, &SupItems, &btnAllPo,
+                                                      &btnUnPosted, &btnUnPostedAbove0,
+                                                      &btnUnPostedItems, &btnPartyPurchase,
+                                                      &lblSaleReport})
+        head->addWidget(w);
+    top->addLayout(head);
+    top->addWidget(&PurchaseTab);
+    auto page = [this](const char* caption, std::initializer_list<QWidget*> widgets) {
+        QWidget* p = PurchaseTab.AddPage(caption);
+        auto* l = new QVBoxLayout(p);
+        for (QWidget* w : widgets) l->addWidget(w);
+    };
+    page("P&urchase Tab",
+         {&GrdDetails, &NetGrid, &txtError, &cmdCheck, &chkRowwise, &chkAuto, &Remarks, &dbChange,
+          &lblUser, &SearchH, &SearchV, &chkOldCost, &btnPriceSs, &btnBarCoe, &chkAll, &ChkP,
+          &ChkPu, &Ch5});
+    page("Duplicate", {&DuplicateGrid, &UanDuplicate});
+    page("Supplier&Items", {&Description, &SupplierGrid, &RateGrid});
+    page("Price", {&PriceGrid});
+    page("Edit Rows", {&Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
+    page("Sale Stock", {&dbStock, &dbPurchaseHistory, &dbSaleReport, &DepartGrid, &txtZebra,
+                        &cmdPriceDup, &txtuser, &FDate, &TDate, &chkDate, &Command3,
+                        &HideFrameItems});
+    page("Change Items", {&ItemGrid});
+    // Never shown: the order terms, the total boxes, the pop-ups.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             &TermName, &PayMode, &Status, &BranchName, &PayDays, &G, &Billno, &GrnDate,
+             &Discount, &TotalItems, &TotalQty, &FreeQty, &Total, &ddDate, &dditem, &ddColor,
+             &DepartmentId})
+        w->hide();
+    auto* hidden = new QVBoxLayout(&HideFrameItems);
+    hidden->addWidget(&DepartmentId);
+}
+
+// ---- Opening ----
+
+void frmPurchaseOrder::Form_Load() {
+    PurchaseTab.SetTab(0);
+    ui::MoveFormToOrigin(*this);
+    type_ = Session().OrderFormMode;
+    core::SetAdodcConnections(*this, Session());
+    adoItem.SetRecordSource(
+        " SELECT  BARCODE,UAN,Description,DepartmentName,CategoryName,SectionName,COST,Price,"
+        "ItemCode  FROM ItemView   ORDER BY Description ");
+    adoItem.Refresh();
+    adoSupplier.SetRecordSource(kSupplierList);
+    adoSupplier.Refresh();
+    SupplierID.SetDisplayColumn("SupplierName");
+    adobar3.SetRecordSource("SELECT     *     FROM         TscSetting ");
+    adobar3.Refresh();
+    adoArt.SetRecordSource("Select * from tblArt order by id");
+    adoArt.Refresh();
+    adoColor.SetRecordSource("select * from tblColor ");
+    adoColor.Refresh();
+    for (ui::DataGrid* g : {static_cast<ui::DataGrid*>(&ArtGrid), static_cast<ui::DataGrid*>(&ColorGrid)})
+        if (g->Cols() > 0) g->SetColumnVisible(0, false);
+    if (ddColor.Cols() > 0) ddColor.SetColumnVisible(0, false);
+    Timer1.SetEnabled(true);
+    Timer2.SetEnabled(true);
+}
+
+void frmPurchaseOrder::Form_Activate() {
+    ui::MoveFormToOrigin(*this);
+}
+
+void frmPurchaseOrder::BtnNew_Click() {
+    ui::BusyCursor busy;
+    auto& s = Session();
+    ui::ClearForm(*this);
+    s.SqlText = "Select * from PoMasterView where Types=" + std::to_string(type_);
+    adoPoNo.SetRecordSource(s.SqlText);
+    if (type_ == kPurchaseOrder) lblPo.SetCaption("Po No");
+    NetGrid.RemoveAll();
+    NetGrid.AddItem("");
+    NetGrid.SetAllowAddNew(false);
+    adoSupplier.Refresh();
+    adoPoNo.Refresh();
+    RateGrid.RemoveAll();
+    RateGrid.AddItem("");
+    dbStock.RemoveAll();
+    for (const char* r : {"\t", "Po Item \t1", "Party  \t2", "Department Wise\t3",
+                          "Minus Stock (all,Department wise) \t4", "All Items\t5"})
+        dbStock.AddItem(r);
+    dbPurchaseHistory.RemoveAll();
+    for (const char* r : {"\t", "Po Item History \t1", "Party\t2", "Department Wise\t3"})
+        dbPurchaseHistory.AddItem(r);
+    ui::FillComboWithFieldNames(SearchH, core::MainConnectionOf(s),
+                                "Select * from PoDetailView   where 1=2 ");
+    SearchH.AddItem("BookNo\tBookNo");
+    dbSaleReport.RemoveAll();
+    for (const char* r : {"\t", "Sale (Department Item Wise )\t1", "Sale (Bill Wise Department)\t2",
+                          "\t", "Summary Sale Report\t3", "\t", "Bill Detail Report (Profit)\t4",
+                          "Department Report (Profit)\t5", "\t", "Minus Profit\t6"})
+        dbSaleReport.AddItem(r);
+    FillChangeCombo();
+    GrdDetails.SetAllowUpdate(true);
+    GrdDetails.SetAllowAddNew(true);
+    GrdDetails.SetRedraw(false);
+    GrdDetails.RemoveAll();
+    GrdDetails.AddItem("");
+    GrdDetails.MoveFirst();
+    GrdDetails.SetRedraw(true);
+    adoDepart.SetRecordSource(
+        "Select Margin,Departmentid as ID,DepartmentName,Types as Position from Department  "
+        "Order by Types,DepartmentName ");
+    adoDepart.Refresh();
+    ownNumber_.reset();
+}
+
+void frmPurchaseOrder::btnClose_Click() {
+    Unload();
+}
+
+void frmPurchaseOrder::FillChangeCombo() {
+    dbChange.RemoveAll();
+    dbChange.AddItem("\t");
+    dbChange.AddItem("1\tRetail Price");
+    if (Session().UserAdmin == 1) {
+        dbChange.AddItem("2\tCost");
+        dbChange.AddItem("3\tBoth");
+    }
+}
+
+// ---- Supplier and number ----
+
+long long frmPurchaseOrder::ChosenSupplierId() const {
+    return static_cast<long long>(SupplierID.ValueNumber("SupplierID"));
+}
+
+void frmPurchaseOrder::NextPoNo() {
+    auto& s = Session();
+    const long long supplier = ChosenSupplierId();
+    s.SqlText = "SELECT MAX(PoNo) AS MaxPoNo From  POMaster Where  SupplierID =" +
+                std::to_string(supplier) + " and types=" + std::to_string(type_);
+    s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
+    const sql::Value highest = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field("MaxPoNo");
+    PoNo.SetText(core::NextSeriesNumber(supplier, highest));
+}
+
+void frmPurchaseOrder::SupplierID_RowChosen() {
+    PoNo.SetText("");
+    if (!SupplierID.Text().empty()) NextPoNo();
+    PoNo.setEnabled(true);
+}
+
+void frmPurchaseOrder::SupplierID_KeyStroke(int& keyCode, int /*shift*/) {
+    if (keyCode == ui::kKeyF2) {
+        reference::OpenSupplierEditor(*this);
+    } else if (keyCode == ui::kKeyF3) {
+        adoSupplier.Refresh();
+    }
+}
+
+void frmPurchaseOrder::SupplierID_KeyPress(int& keyAscii) {
+    if (keyAscii == ui::kKeyEnter) {
+        keyAscii = 0;
+        ui::FocusNext(SupplierID);
+    }
+}
+
+void frmPurchaseOrder::SupplierID_DblClick() {
+    auto& s = Session();
+    const std::string supplier =
+        s.settings ? s.settings->Value(kFixedSupplierSetting, "") : std::string();
+    if (supplier.empty()) return;
+    s.SqlText =
+        "Select * from items where barcode in (SELECT     BarCode   FROM         PoReport    "
+        "WHERE  SupplierName = " +
+        sql::QuoteN(supplier) + ")";
+    s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
+    GrdDetails.SetRedraw(false);
+    GrdDetails.RemoveAll();
+    int counter = 0;
+    for (; !s.SharedRs.Eof(); s.SharedRs.MoveNext()) {
+        ++counter;
+        std::vector<std::string> row(static_cast<size_t>(GrdDetails.Cols()));
+        row[0] = std::to_string(counter);
+        row[1] = Num(s.SharedRs.Number("BarCode"));
+        row[2] = "-";
+        row[3] = Trim(s.SharedRs.Text("Packing"));
+        GrdDetails.AddRow(std::move(row));
+    }
+    GrdDetails.SetRedraw(true);
+}
+
+void frmPurchaseOrder::PoDate_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    GrdDetails.SetCurrentCell(0, 0);
+    keyAscii = 0;
+    ui::FocusNext(PoDate);
+}
+
+void frmPurchaseOrder::SupplierGrid_CellChosen() {
+    if (SupplierGrid.Rows() == 0 || SupplierGrid.FindColumn("BarCode") < 0) return;
+    Barcode2.SetText(Trim(SupplierGrid.Text("BarCode")));
+}
+
+void frmPurchaseOrder::Timer1_Timer() {
+    lblUser.SetCaption(Session().LoggedUserName);
+}
+
+void frmPurchaseOrder::Timer2_Timer() {
+    lblUser.SetCaption("");
+}
+
+core::SaveNumber frmPurchaseOrder::TakeNumberForSave(sql::Connection& c) {
+    const std::string proposed = Trim(PoNo.Text());
+    const bool own = ownNumber_ && sql::LeadingNumber(*ownNumber_) == sql::LeadingNumber(proposed);
+    core::SaveNumber n = core::NumberForSave(c, OrderSeries(), ChosenSupplierId(), type_, proposed, own);
+    if (n.moved) PoNo.SetText(n.number);
+    return n;
+}
+
+std::string frmPurchaseOrder::NumberMovedMessage(const std::string& proposed,
+                                                 const std::string& taken) {
+    return "Order number " + proposed +
+           " was taken by another order in the meantime. This order was saved as number " +
+           taken + ".";
+}
+
+// ---- Entry grid ----
+
+void frmPurchaseOrder::GrdDetails_InitColumns() {
+    GrdDetails.SetColumnDropDown("Description", &dditem);
+}
+
+void frmPurchaseOrder::GrdDetails_CellChosen() {
+    ui::SelectCellText(GrdDetails);
+}
+
+void frmPurchaseOrder::GoToCell(int row, std::string_view col) {
+    GrdDetails.SetCurrentCell(row, GrdDetails.ColumnAt(col));
+    ui::SelectCellText(GrdDetails);
+}
+
+void frmPurchaseOrder::NextRow(std::string_view col) {
+    GrdDetails.Refresh();
+    const int next = GrdDetails.Row() + 1;
+    if (next >= GrdDetails.Rows()) GrdDetails.AddItem("");
+    GoToCell(next, col);
+}
+
+void frmPurchaseOrder::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
+    const int col = GrdDetails.Col();
+    if (col < 0) return;
+    const std::string name = GrdDetails.ColumnName(col);
+    auto is = [&](const char* n) { return SameName(name, n); };
+    if (is("Expirey") && keyCode == ui::kKeyF4) {
+        ddDate.setFocus();
+        return;
+    }
+    if (keyCode == ui::kKeySpace && is("BarCode") && !Barcode2.Text().empty()) {
+        GrdDetails.SetText("BarCode", Barcode2.Text());
+        Barcode2.SetText("");
+        keyCode = ui::kKeyEnter;
+    }
+    if (keyCode != ui::kKeyEnter) return;
+    const int row = GrdDetails.Row();
+    if (is("BarCode")) {
+        if (LookupItem()) {
+            if (chkRowwise.isChecked())
+                NextRow("BarCode");
+            else
+                GoToCell(row, "Packing");
+        }
+    } else if (col == 0 || is("Description")) {
+        GoToCell(row, "BarCode");
+    } else if (is("Packing")) {
+        GoToCell(row, "Ctn");
+    } else if (is("Ctn")) {
+        GoToCell(row, "Unit");
+    } else if (is("Unit")) {
+        if (chkRowwise.isChecked())
+            NextRow("Unit");
+        else
+            GoToCell(row, "Total");
+    } else if (is("Total") || is("Expirey")) {
+        NextRow("BarCode");
+    } else {
+        return;
+    }
+    keyCode = 0;
+}
+
+bool frmPurchaseOrder::LookupItem() {
+    auto& s = Session();
+    auto& c = core::MainConnectionOf(s);
+    auto& g = GrdDetails;
+    const std::string typed = Trim(g.Text("BarCode"));
+    // Each step reads into a recordset of its own: a failed statement finds
+    // nothing rather than the row an earlier query left behind.
+    sql::Recordset item;
+    const core::AliasWalk walk = core::FollowAliases(typed, [&](const std::string& code)
+                                                         -> std::optional<core::AliasStep> {
+        s.SqlText =
+            "Select BarCode,UAN,Description,ItemCode,Price,Cost,DepartmentID,CategoryID,SectionID,"
+            "Packing,DepartmentName from ItemView  Where  BarCode=" +
+            Num(sql::LeadingNumber(code)) + " or (UAN=" + sql::QuoteN(Trim(code)) +
+            " and not uan='')";
+        item = sql::Recordset();
+        try {
+            item = c.Execute(s.SqlText);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        if (item.Eof()) return std::nullopt;
+        return core::AliasStep{static_cast<long long>(item.Number("BarCode")),
+                               item.Text("Description")};
+    });
+    if (walk.end != core::AliasEnd::Item) {
+        if (typed.empty()) return false;
+        if (walk.end == core::AliasEnd::NotFound && !walk.visited.empty())
+            g.SetText("BarCode", Num(static_cast<double>(walk.barcode)));
+        const std::string text =
+            walk.end == core::AliasEnd::Loop
+                ? "Item Not Found: the alias items lead back to item " +
+                      std::to_string(walk.barcode)
+                : std::string("Item Not Found");
+        Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        g.Refresh();
+        GoToCell(g.Row(), "BarCode");
+        return false;
+    }
+    s.SharedRs = item;
+    const double price = item.Number("Price");
+    const double cost = item.Number("Cost");
+    const long long barcode = walk.barcode;
+    std::string description = item.Text("Description");
+    g.SetText("Description", description);
+    g.SetText("BarCode", Trim(item.Text("BarCode")));
+    g.SetText("ItemCode", item.Text("ItemCode"));
+    g.SetText("OldCost", Num(cost));
+    const std::string packing = Trim(g.Text("Packing"));
+    if (packing.empty() || packing == "0" || packing == "1")
+        g.SetText("Packing", Trim(item.Text("Packing")));
+    const std::string supplierRow = " Where Supplierid=" + std::to_string(ChosenSupplierId()) +
+                                    "  and BarCode=" + Num(g.Number("BarCode"));
+    if (Trim(g.Text("Cost")).empty())
+        g.SetText("Cost", Num(sql::LeadingNumber(
+                              core::GetScalar(s, "Select Price from SupplierItems" + supplierRow))));
+    if (Trim(g.Text("Qty")).empty())
+        g.SetText("Qty", Num(sql::LeadingNumber(
+                             core::GetScalar(s, "Select Qty from SupplierItems" + supplierRow))));
+    if (g.Number("Cost") == 0) g.SetText("Cost", Num(cost));
+    if (g.Number("Unit") != 0)
+        g.SetText("Qty", Num(g.Number("Packing") * g.Number("Ctn") + g.Number("Unit")));
+    g.SetText("Total", Num(g.Number("Qty") * g.Number("Cost")));
+    g.SetText("Sale", Num(price));
+    g.SetText("OldSale", Num(price));
+    g.SetText("Department", item.Text("DepartmentName"));
+    if (const auto pack = core::PackOf(description)) {
+        const double gprice = sql::LeadingNumber(core::GetScalar(
+            s, "select GPrice from Items where barcode=" + std::to_string(pack->baseBarcode)));
+        const double p = core::RoundHalfEven(gprice / pack->divisor, 2);
+        g.SetText("Sale", Num(p == std::floor(p) ? p : std::floor(p) + 1));
+        g.SetText("Description", pack->name);
+    }
+    const double margins = core::RoundHalfEven(price - cost, 2);
+    g.SetText("Margins", Num(margins));
+    g.SetText("Margin", Num(cost != 0 ? core::RoundHalfEven(margins * 100 / cost, 2) : 0));
+    const std::string b = std::to_string(barcode);
+    g.SetText("wStock", core::GetScalar(s, "Select sum(wQty) as wQty from wStocks where barcode=" + b));
+    g.SetText("FQty", core::GetScalar(s, "Select sum(fQty) as fQty from wStocks where barcode=" + b));
+    try {
+        s.SharedRs2 = c.Execute("Select * from StockView  where BarCode=" + b);
+        if (!s.SharedRs2.Eof()) {
+            const double w = s.SharedRs2.Number("wQty"), f = s.SharedRs2.Number("fQty"),
+                         d = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
+            g.SetText("wStock", Num(w));
+            g.SetText("FQty", Num(f));
+            g.SetText("dStock", Num(d));
+            g.SetText("Theft", Num(t));
+            g.SetText("tStock", Num(f + w + d + t));
+        }
+    } catch (const std::exception&) {
+        s.SharedRs2 = sql::Recordset();
+    }
+    if (g.Number("Qty") == 0) g.SetText("Qty", "1");
+    return true;
+}
+
+void frmPurchaseOrder::GrdDetails_CellAction() {
+    if (GrdDetails.Col() != 1) return;
+    core::AskForItem(Session(), *this, *this);
+}
+
+void frmPurchaseOrder::GrdDetails_DblClick() {
+    const int col = GrdDetails.Col();
+    if (col < 0) return;
+    ui::BusyCursor busy;
+    const long long b = static_cast<long long>(GrdDetails.Number("BarCode"));
+    const std::string name = GrdDetails.ColumnName(col);
+    if (SameName(name, "Cost") || SameName(name, "tStock"))
+        core::ShowItemPurchaseHistory(Session(), b);
+    else if (SameName(name, "Sale"))
+        core::ShowItemSaleHistory(Session(), 1, b);
+    else if (SameName(name, "OldSale"))
+        core::ShowItemSaleHistory(Session(), 2, b);
+}
+
+// The line arithmetic after an edit: each rule names the edited column.
+void frmPurchaseOrder::GrdDetails_CellEdited(int col) {
+    auto& g = GrdDetails;
+    if (col < 0 || col >= g.Cols()) return;
+    const std::string name = g.ColumnName(col);
+    auto n = [&](const char* c) { return g.Number(c); };
+    if (name == "Packing" || name == "Ctn" || name == "Unit" || name == "Cost" ||
+        name == "Discount") {
+        const double qty = n("Ctn") * n("Packing") + n("Unit");
+        g.SetText("Qty", Num(qty));
+        const double gross = qty * n("Cost");
+        g.SetText("Total", Num(core::RoundHalfEven(gross - gross * n("Discount") / 100, 2)));
+    }
+    if (name == "Total") {
+        if (n("Qty") == 0) g.SetText("Qty", "1");
+        g.SetText("Cost", Num(core::RoundHalfEven(n("Total") / n("Qty"), 2)));
+    }
+    g.SetText("FloorQty", Num(n("Qty") + n("FreeQty") - n("wQty")));
+    if (name == "Margin") {
+        const double margins = n("Cost") * n("Margin") / 100;
+        g.SetText("Margins", Num(margins));
+        g.SetText("Sale", Num(core::RoundHalfEven(n("Cost") + margins, 0)));
+    }
+    if (name == "Margins") {
+        if (n("Cost") != 0) g.SetText("Margin", Num(n("Margins") * 100 / n("Cost")));
+        g.SetText("Sale", Num(core::RoundHalfEven(n("Cost") + n("Margins"), 0)));
+    }
+}
+
+void frmPurchaseOrder::dditem_RowChosen() {
+    GrdDetails.SetText("BarCode", dditem.Value("BarCode"));
+    GrdDetails.SetText("ItemCode", dditem.Value("ItemCode"));
+}
+
+void frmPurchaseOrder::ddDate_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    GrdDetails.SetText("Expirey", core::FormatDate(ddDate.Value(), 1));
+    GrdDetails.setFocus();
+}
+
+void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {
+    const std::string columns =
+        " SELECT  SupplierID, SupplierName, BarCode, Description, Packing,Qty, Price,Cost,Retail, "
+        "convert(nvarchar(50),SDate,6) AS Sdate From SupplierItemViews where ";
+    const std::string supplier = std::to_string(ChosenSupplierId());
+    std::string sqlText;
+    if (keyCode == ui::kKeyF4) {
+        std::string price;
+        const int rc = RateGrid.Col();
+        if (rc >= 0 && RateGrid.Rows() > 0 &&
+            (SameName(RateGrid.ColumnName(rc), "FCost") ||
+             SameName(RateGrid.ColumnName(rc), "TCost")) &&
+            !Trim(RateGrid.Text("FCost")).empty())
+            price = " and Price between  " + Num(RateGrid.Number("FCost")) + " and " +
+                    Num(RateGrid.Number("TCost"));
+        searchWords_.clear();
+        const std::string text = Description.Text();
+        size_t start = 0;
+        for (;;) {
+            const size_t blank = text.find(' ', start);
+            const std::string word = text.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+            searchWords_ += " and description like " + sql::QuoteN("%" + word + "%");
+            if (blank == std::string::npos) break;
+            start = blank + 1;
+        }
+        sqlText = columns + " SupplierID=" + sql::Quote(supplier) + " " + searchWords_ + price +
+                  " order by Description";
+    } else if (keyCode == ui::kKeyF5) {
+        sqlText = columns + " SupplierID=" + sql::Quote(supplier) + "  order by Description";
+    } else if (keyCode == ui::kKeyF6) {
+        sqlText = columns + "1=1 " + searchWords_ + "  order by Description";
+    } else if (keyCode == ui::kKeyF7) {
+        sqlText =
+            " SELECT  '-' as SupplierID, '-' as SupplierName, BarCode, Description,Packing, 1 as "
+            "Qty, Cost as Price,Cost,Price as Retail, 1 AS Sdate From Items where 1=1 " +
+            searchWords_ + " order by Description";
+    } else {
+        return;
+    }
+    adosupplieritem.SetRecordSource(sqlText);
+    adosupplieritem.Refresh();
+}
+
+// ---- Totals ----
+
+double frmPurchaseOrder::ComputeTotals() {
+    auto& g = GrdDetails;
+    double sum = 0, qty = 0, free = 0;
+    int items = 0;
+    g.SetRedraw(false);
+    for (int i = 0; i < g.Rows(); ++i) {
+        if (Trim(g.CellText(i, "BarCode")).empty()) continue;
+        sum += g.CellNumber(i, "Total");
+        items = i + 1;
+        if (g.CellNumber(i, "Unit") != 0)
+            g.SetCellText(i, "Qty",
+                          Num(g.CellNumber(i, "Packing") * g.CellNumber(i, "Ctn") +
+                              g.CellNumber(i, "Unit")));
+        qty += g.CellNumber(i, "Qty");
+        free += g.CellNumber(i, "FreeQty");
+    }
+    g.SetRedraw(true);
+    if (g.Rows() > 0) g.SetRow(g.Rows() - 1);
+    TotalItems.SetText(std::to_string(items));
+    TotalQty.SetText(Num(qty));
+    FreeQty.SetText(Num(free));
+    if (NetGrid.Rows() == 0) NetGrid.AddItem("");
+    NetGrid.SetCellText(0, "T.Items", std::to_string(items));
+    NetGrid.SetCellText(0, "TQty", Num(qty));
+    NetGrid.SetCellText(0, "TFQty", Num(free));
+    NetGrid.SetCellText(0, "Total", Num(sum));
+    NetGrid.SetCellText(0, "GTotal",
+                        Num(core::RoundHalfEven(sum - NetGrid.CellNumber(0, "Discount"), 0)));
+    return sum;
+}
+
+void frmPurchaseOrder::UpdateTotal() {
+    Total.SetText(Num(ComputeTotals()));
+}
+
+void frmPurchaseOrder::NetGrid_CellChosen() {
+    UpdateTotal();
+}
+
+void frmPurchaseOrder::NetGrid_DblClick() {
+    if (NetGrid.Rows() == 0 || NetGrid.CellNumber(0, "Diffrence") == 0) return;
+    const double total = NetGrid.CellNumber(0, "Total");
+    const double discount = core::RoundHalfEven(total - NetGrid.CellNumber(0, "Diffrence"), 2);
+    NetGrid.SetCellText(0, "Discount", Num(discount));
+    NetGrid.SetCellText(0, "GTotal", Num(core::RoundHalfEven(total - discount, 0)));
+}
+
+// The page check: the typed order number and line ranges are read as
+// numbers; a row whose bounds are not numbers is refused.
+void frmPurchaseOrder::GridTotal_Click() {
+    const std::string number = Trim(PoNo.Text());
+    if (number.empty()) return;
+    if (!core::IsNumberText(number)) {
+        Prompt().Message("The order number is not a number.", ui::Buttons::Ok, ui::Icon::Information,
+                         Caption());
+        return;
+    }
+    Grid.MoveFirst();
+    Grid.Refresh();
+    bool refused = false;
+    for (int r = 0; r < Grid.Rows(); ++r) {
+        const std::string from = Trim(Grid.CellText(r, "From"));
+        const std::string to = Trim(Grid.CellText(r, "To"));
+        if (from.empty() && to.empty() && Trim(Grid.CellText(r, "Page")).empty()) continue;
+        if (!core::IsNumberText(from) || !core::IsNumberText(to)) {
+            Grid.SetCellText(r, "Total", "");
+            refused = true;
+            continue;
+        }
+        Grid.SetCellText(
+            r, "Total",
+            core::GetScalar(Session(), "Select sum(Qty*Cost) as Total from PoDetail where Pono=" +
+                                           Num(sql::LeadingNumber(number)) +
+                                           " and Types=" + std::to_string(type_) +
+                                           " and R between " + Num(sql::LeadingNumber(from)) +
+                                           " and " + Num(sql::LeadingNumber(to))));
+    }
+    if (refused)
+        Prompt().Message("A page's From and To must be line numbers.", ui::Buttons::Ok, ui::Icon::Information,
+                         Caption());
+}
+
+void RegisterWindows(core::WindowRegistry& registry) {
+    registry.Register("frmPurchaseOrder", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmPurchaseOrder(s);
+    });
+}
+
+}  // namespace purchase_orders

@@ -1,0 +1,222 @@
+#pragma once
+// The purchase-order window: header, entry grid with the item lookup, the
+// line arithmetic and the totals. Several windows can be open at once; each
+// keeps its own document type, taken from OrderFormMode when it loads.
+#include <QFrame>
+#include <optional>
+#include <string>
+
+#include "core/DocumentNumbers.h"
+#include "core/ItemPicker.h"
+#include "core/SessionWindow.h"
+#include "core/ui/Adodc.h"
+#include "core/ui/Bound.h"
+#include "core/ui/Controls.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+
+namespace core {
+class WindowRegistry;
+}
+
+namespace purchase_orders {
+
+// The document types of PoMaster / PODetail.
+inline constexpr int kPurchaseOrder = 1;
+inline constexpr int kPreviousVersion = 3;
+inline constexpr int kSaleToFloor = 5;
+inline constexpr int kDamageOnFloor = 6;
+
+// The series of order numbers: PoMaster per SupplierID and Types.
+const core::NumberSeries& OrderSeries();
+
+// The setting naming the supplier whose printed items the supplier box's
+// double-click loads (by its name as the Supplier table holds it).
+inline constexpr const char* kFixedSupplierSetting = "Orders/FixedSupplier";
+
+class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClient {
+    Q_OBJECT
+  public:
+    explicit frmPurchaseOrder(core::Session& session, QWidget* parent = nullptr);
+
+    ui::DataGrid& ItemPickerGrid() override { return GrdDetails; }
+    int DocumentType() const { return type_; }
+
+    // ---- Data controls ----
+    ui::Adodc adoItem{this, "adoItem"};
+    ui::Adodc adoSupplier{this, "adoSupplier"};
+    ui::Adodc adoPoNo{this, "adoPoNo"};
+    ui::Adodc adosupplieritem{this, "adosupplieritem"};
+    ui::Adodc adobar3{this, "adobar3"};
+    ui::Adodc adoArt{this, "adoArt"};
+    ui::Adodc adoColor{this, "adoColor"};
+    ui::Adodc adoDepart{this, "adoDepart"};
+
+    // ---- Button frame ----
+    ui::CommandButton BtnDelete{this, "BtnDelete"};
+    ui::CommandButton btnClose{this, "btnClose"};
+    ui::CommandButton BtnNew{this, "BtnNew"};
+    ui::CommandButton BtnPrint{this, "BtnPrint"};
+    ui::CheckBox chkRow{this, "chkRow"};
+    ui::CommandButton btnSave{this, "btnSave"};
+
+    // ---- Header ----
+    ui::BoundCombo SupplierID{this, "SupplierID"};
+    ui::Label lblPo{this, "lblPo"};
+    ui::BoundCombo PoNo{this, "PoNo"};
+    ui::DateBox PoDate{this, "PoDate"};
+    ui::CheckBox SupItems{this, "SupItems"};
+    ui::CommandButton btnAllPo{this, "btnAllPo"};
+    ui::CommandButton btnUnPosted{this, "btnUnPosted"};
+    ui::CommandButton btnUnPostedAbove0{this, "btnUnPostedAbove0"};
+    ui::CommandButton btnUnPostedItems{this, "btnUnPostedItems"};
+    ui::CommandButton btnPartyPurchase{this, "btnPartyPurchase"};
+    ui::Label lblSaleReport{this, "lblSaleReport"};
+
+    // ---- Tabs ----
+    ui::TabControl PurchaseTab{this, "PurchaseTab"};
+
+    // "P&urchase Tab"
+    ui::DataGrid GrdDetails{this, "GrdDetails"};
+    ui::DateBox ddDate{this, "ddDate"};
+    ui::DataGrid NetGrid{this, "NetGrid"};
+    ui::TextBox txtError{this, "txtError"};
+    ui::CommandButton cmdCheck{this, "cmdCheck"};
+    ui::CheckBox chkRowwise{this, "chkRowwise"};
+    ui::CheckBox chkAuto{this, "chkAuto"};
+    ui::TextBox Remarks{this, "Remarks"};
+    ui::DataCombo dbChange{this, "dbChange"};
+    ui::Label lblUser{this, "lblUser"};
+    ui::DataCombo SearchH{this, "SearchH"};
+    ui::TextBox SearchV{this, "SearchV"};
+    ui::CheckBox chkOldCost{this, "chkOldCost"};
+    ui::CommandButton btnPriceSs{this, "btnPriceSs"};
+    ui::CommandButton btnBarCoe{this, "btnBarCoe"};
+    ui::CheckBox chkAll{this, "chkAll"};
+    ui::CheckBox ChkP{this, "ChkP"};
+    ui::CheckBox ChkPu{this, "ChkPu"};
+    ui::CheckBox Ch5{this, "Ch5"};
+    // Order terms the window keeps and writes back but never shows.
+    ui::DataCombo TermName{this, "TermName"};
+    ui::DataCombo PayMode{this, "PayMode"};
+    ui::DataCombo Status{this, "Status"};
+    ui::DataCombo BranchName{this, "BranchName"};
+    ui::TextBox PayDays{this, "PayDays"};
+    ui::TextBox G{this, "G"};
+    ui::TextBox Billno{this, "Billno"};
+    ui::TextBox GrnDate{this, "GrnDate"};
+    ui::TextBox Discount{this, "Discount"};
+
+    // "Duplicate"
+    ui::DataGrid DuplicateGrid{this, "DuplicateGrid"};
+    ui::DataGrid UanDuplicate{this, "UanDuplicate"};
+
+    // "Supplier&Items"
+    ui::TextBox Description{this, "Description"};
+    ui::BoundGrid SupplierGrid{this, "SupplierGrid"};
+    ui::DataGrid RateGrid{this, "RateGrid"};
+
+    // "Price"
+    ui::DataGrid PriceGrid{this, "PriceGrid"};
+    ui::BoundCombo dditem{this, "dditem"};
+
+    // "Edit Rows"
+    ui::DataGrid Grid{this, "Grid"};
+    ui::CommandButton GridTotal{this, "GridTotal"};
+    ui::TextBox Barcode2{this, "Barcode2"};
+    ui::CommandButton btnArt{this, "btnArt"};
+    ui::BoundGrid BarCode3{this, "BarCode3"};
+    ui::BoundGrid ArtGrid{this, "ArtGrid"};
+    ui::BoundGrid ColorGrid{this, "ColorGrid"};
+    ui::BoundCombo ddColor{this, "ddColor"};
+
+    // "Sale Stock"
+    ui::DataCombo dbStock{this, "dbStock"};
+    ui::DataCombo dbPurchaseHistory{this, "dbPurchaseHistory"};
+    ui::DataCombo dbSaleReport{this, "dbSaleReport"};
+    ui::BoundGrid DepartGrid{this, "DepartGrid"};
+    ui::TextBox TotalItems{this, "TotalItems"};
+    ui::TextBox TotalQty{this, "TotalQty"};
+    ui::TextBox FreeQty{this, "FreeQty"};
+    ui::TextBox Total{this, "Total"};
+    ui::MemoBox txtZebra{this, "txtZebra"};
+    ui::CommandButton cmdPriceDup{this, "cmdPriceDup"};
+    ui::TextBox txtuser{this, "txtuser"};
+    ui::DateBox FDate{this, "FDate"};
+    ui::DateBox TDate{this, "TDate"};
+    ui::CheckBox chkDate{this, "chkDate"};
+    QFrame HideFrameItems{this};
+    ui::DataCombo DepartmentId{this, "DepartmentId"};
+    ui::CommandButton Command3{this, "Command3"};
+
+    // "Change Items"
+    ui::DataGrid ItemGrid{this, "ItemGrid"};
+
+    ui::CommandButton BarSize{this, "BarSize"};
+    ui::Timer Timer1{this, "Timer1", 500};
+    ui::Timer Timer2{this, "Timer2", 500};
+
+    // ---- Handlers ----
+    void Form_Load() override;
+    void Form_Activate() override;
+    void BtnNew_Click();
+    void btnClose_Click();
+    void FillChangeCombo();
+    void NextPoNo();
+    void SupplierID_RowChosen();
+    void SupplierID_KeyStroke(int& keyCode, int shift);
+    void SupplierID_KeyPress(int& keyAscii);
+    void SupplierID_DblClick();
+    void PoDate_KeyPress(int& keyAscii);
+    void SupplierGrid_CellChosen();
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+    void GrdDetails_InitColumns();
+    void GrdDetails_CellChosen();
+    void GrdDetails_KeyStroke(int& keyCode, int shift);
+    void GrdDetails_CellAction();
+    void GrdDetails_DblClick();
+    void GrdDetails_CellEdited(int col);
+    void dditem_RowChosen();
+    void ddDate_KeyPress(int& keyAscii);
+    void Description_KeyStroke(int& keyCode, int shift);
+
+    double ComputeTotals();
+    void UpdateTotal();
+    void NetGrid_CellChosen();
+    void NetGrid_DblClick();
+    void GridTotal_Click();
+
+    // The item lookup of the current row's BarCode cell; false when nothing
+    // was found (the operator has been told, unless the cell was empty).
+    bool LookupItem();
+
+    // The number the save writes, checked inside the save's transaction: the
+    // window's own document keeps its number; when another document now holds
+    // it, the next free number of the supplier's series (the number box
+    // shows it). The save tells the operator after its commit.
+    core::SaveNumber TakeNumberForSave(sql::Connection& c);
+    // What the operator is told when the save had to take another number.
+    static std::string NumberMovedMessage(const std::string& proposed, const std::string& taken);
+    // The document the window opened or saved last (number and type), which
+    // a save may replace.
+    void SetOwnDocument(std::string number) { ownNumber_ = std::move(number); }
+
+  private:
+    void BuildGridColumns();
+    void BuildLayout();
+    void GoToCell(int row, std::string_view col);
+    void NextRow(std::string_view col);
+    long long ChosenSupplierId() const;
+
+    int type_ = 0;
+    std::optional<std::string> ownNumber_;
+    // The word conditions of the last F4 search of the supplier items.
+    std::string searchWords_;
+};
+
+// Registers frmPurchaseOrder.
+void RegisterWindows(core::WindowRegistry& registry);
+
+}  // namespace purchase_orders
