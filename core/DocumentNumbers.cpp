@@ -34,10 +34,10 @@ SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long lo
     SaveNumber out{std::string(proposed), false};
     const long long wanted = static_cast<long long>(sql::LeadingNumber(proposed));
     if (ownDocument || !NumberTaken(c, series, wanted, type)) return out;
-    sql::Recordset rs = c.Execute("SELECT MAX(" + series.numberColumn + ") AS MaxNo FROM " +
-                                  series.table + " WHERE " + series.supplierColumn + "=" +
-                                  std::to_string(supplierId) + " AND " + series.typeColumn + "=" +
-                                  std::to_string(type));
+    sql::Recordset rs =
+        c.Execute("SELECT MAX(" + series.numberColumn + ") AS MaxNo FROM " + series.table +
+                  " WHERE " + series.supplierColumn + "=" + std::to_string(supplierId) + " AND " +
+                  series.typeColumn + "=" + std::to_string(type));
     sql::Value highest = rs.Eof() ? sql::Value() : rs.Field(0);
     std::string next = NextSeriesNumber(supplierId, highest);
     // Another supplier's series can reach into this one: skip what is taken.

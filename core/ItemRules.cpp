@@ -66,8 +66,7 @@ double RoundHalfEven(double value, int decimals) {
 std::optional<PackDescription> PackOf(std::string_view description) {
     const std::string_view t = Trimmed(description);
     const auto words = WordsAtSingleBlanks(t);
-    if (words.size() < 3 || !IsNumberText(words[0]) || !IsNumberText(words[1]))
-        return std::nullopt;
+    if (words.size() < 3 || !IsNumberText(words[0]) || !IsNumberText(words[1])) return std::nullopt;
     PackDescription pack;
     pack.baseBarcode = static_cast<long long>(sql::LeadingNumber(words[0]));
     pack.divisor = sql::LeadingNumber(words[1]);

@@ -68,12 +68,12 @@ constexpr GridColumn kDetailColumns[] = {
 };
 
 constexpr GridColumn kNetColumns[] = {
-    {"T.Items", "T.Items", true, true},   {"TQty", "T.Qty", true, true},
-    {"TFQty", "T.F.Qty", true, true},     {"Total", "Total", true, true},
+    {"T.Items", "T.Items", true, true},      {"TQty", "T.Qty", true, true},
+    {"TFQty", "T.F.Qty", true, true},        {"Total", "Total", true, true},
     {"Diffrence", "Diffrence", true, false}, {"Discount", "Discount", true, true},
-    {"GTotal", "GTotal", true, true},     {"Gst", "Gst", false, false},
+    {"GTotal", "GTotal", true, true},        {"Gst", "Gst", false, false},
     {"GDiscount", "GDiscount", false, true}, {"NetTotal", "NetTotal", false, true},
-    {"BookNo", "BookNo", true, false},    {"Billno", "Billno", true, false},
+    {"BookNo", "BookNo", true, false},       {"Billno", "Billno", true, false},
     {"BillPages", "BillPages", true, false},
 };
 
@@ -101,7 +101,8 @@ std::string Trim(std::string s) {
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -127,8 +128,8 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     btnSave.SetCaption("&Save");
     lblPo.SetCaption("Po No");
     SupItems.setText("SupItems");
-    for (auto* b : {&btnAllPo, &btnUnPosted, &btnUnPostedAbove0, &btnUnPostedItems,
-                    &btnPartyPurchase})
+    for (auto* b :
+         {&btnAllPo, &btnUnPosted, &btnUnPostedAbove0, &btnUnPostedItems, &btnPartyPurchase})
         b->SetCaption("::");
     btnAllPo.setToolTip("All Po");
     btnUnPosted.setToolTip("Un Posted");
@@ -226,12 +227,10 @@ void frmPurchaseOrder::BuildGridColumns() {
 void frmPurchaseOrder::BuildLayout() {
     auto* top = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{&BtnDelete, &btnClose, &BtnNew, &BtnPrint,
-                                                      &chkRow, &btnSave, &SupplierID, &lblPo,
-                                                      &PoNo, &PoDate, &SupItems, &btnAllPo,
-                                                      &btnUnPosted, &btnUnPostedAbove0,
-                                                      &btnUnPostedItems, &btnPartyPurchase,
-                                                      &lblSaleReport})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             &BtnDelete, &btnClose, &BtnNew, &BtnPrint, &chkRow, &btnSave, &SupplierID, &lblPo,
+             &PoNo, &PoDate, &SupItems, &btnAllPo, &btnUnPosted, &btnUnPostedAbove0,
+             &btnUnPostedItems, &btnPartyPurchase, &lblSaleReport})
         head->addWidget(w);
     top->addLayout(head);
     top->addWidget(&PurchaseTab);
@@ -240,23 +239,21 @@ void frmPurchaseOrder::BuildLayout() {
         auto* l = new QVBoxLayout(p);
         for (QWidget* w : widgets) l->addWidget(w);
     };
-    page("P&urchase Tab",
-         {&GrdDetails, &NetGrid, &txtError, &cmdCheck, &chkRowwise, &chkAuto, &Remarks, &dbChange,
-          &lblUser, &SearchH, &SearchV, &chkOldCost, &btnPriceSs, &btnBarCoe, &chkAll, &ChkP,
-          &ChkPu, &Ch5});
+    page("P&urchase Tab", {&GrdDetails, &NetGrid, &txtError, &cmdCheck, &chkRowwise, &chkAuto,
+                           &Remarks, &dbChange, &lblUser, &SearchH, &SearchV, &chkOldCost,
+                           &btnPriceSs, &btnBarCoe, &chkAll, &ChkP, &ChkPu, &Ch5});
     page("Duplicate", {&DuplicateGrid, &UanDuplicate});
     page("Supplier&Items", {&Description, &SupplierGrid, &RateGrid});
     page("Price", {&PriceGrid});
     page("Edit Rows", {&Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
-    page("Sale Stock", {&dbStock, &dbPurchaseHistory, &dbSaleReport, &DepartGrid, &txtZebra,
-                        &cmdPriceDup, &txtuser, &FDate, &TDate, &chkDate, &Command3,
-                        &HideFrameItems});
+    page("Sale Stock",
+         {&dbStock, &dbPurchaseHistory, &dbSaleReport, &DepartGrid, &txtZebra, &cmdPriceDup,
+          &txtuser, &FDate, &TDate, &chkDate, &Command3, &HideFrameItems});
     page("Change Items", {&ItemGrid});
     // Never shown: the order terms, the total boxes, the pop-ups.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             &TermName, &PayMode, &Status, &BranchName, &PayDays, &G, &Billno, &GrnDate,
-             &Discount, &TotalItems, &TotalQty, &FreeQty, &Total, &ddDate, &dditem, &ddColor,
-             &DepartmentId})
+             &TermName, &PayMode, &Status, &BranchName, &PayDays, &G, &Billno, &GrnDate, &Discount,
+             &TotalItems, &TotalQty, &FreeQty, &Total, &ddDate, &dditem, &ddColor, &DepartmentId})
         w->hide();
     auto* hidden = new QVBoxLayout(&HideFrameItems);
     hidden->addWidget(&DepartmentId);
@@ -282,7 +279,8 @@ void frmPurchaseOrder::Form_Load() {
     adoArt.Refresh();
     adoColor.SetRecordSource("select * from tblColor ");
     adoColor.Refresh();
-    for (ui::DataGrid* g : {static_cast<ui::DataGrid*>(&ArtGrid), static_cast<ui::DataGrid*>(&ColorGrid)})
+    for (ui::DataGrid* g :
+         {static_cast<ui::DataGrid*>(&ArtGrid), static_cast<ui::DataGrid*>(&ColorGrid)})
         if (g->Cols() > 0) g->SetColumnVisible(0, false);
     if (ddColor.Cols() > 0) ddColor.SetColumnVisible(0, false);
     Timer1.SetEnabled(true);
@@ -436,7 +434,8 @@ void frmPurchaseOrder::Timer2_Timer() {
 core::SaveNumber frmPurchaseOrder::TakeNumberForSave(sql::Connection& c) {
     const std::string proposed = Trim(PoNo.Text());
     const bool own = ownNumber_ && sql::LeadingNumber(*ownNumber_) == sql::LeadingNumber(proposed);
-    core::SaveNumber n = core::NumberForSave(c, OrderSeries(), ChosenSupplierId(), type_, proposed, own);
+    core::SaveNumber n =
+        core::NumberForSave(c, OrderSeries(), ChosenSupplierId(), type_, proposed, own);
     if (n.moved) PoNo.SetText(n.number);
     return n;
 }
@@ -444,8 +443,8 @@ core::SaveNumber frmPurchaseOrder::TakeNumberForSave(sql::Connection& c) {
 std::string frmPurchaseOrder::NumberMovedMessage(const std::string& proposed,
                                                  const std::string& taken) {
     return "Order number " + proposed +
-           " was taken by another order in the meantime. This order was saved as number " +
-           taken + ".";
+           " was taken by another order in the meantime. This order was saved as number " + taken +
+           ".";
 }
 
 // ---- Entry grid ----
@@ -520,32 +519,32 @@ bool frmPurchaseOrder::LookupItem() {
     // Each step reads into a recordset of its own: a failed statement finds
     // nothing rather than the row an earlier query left behind.
     sql::Recordset item;
-    const core::AliasWalk walk = core::FollowAliases(typed, [&](const std::string& code)
-                                                         -> std::optional<core::AliasStep> {
-        s.SqlText =
-            "Select BarCode,UAN,Description,ItemCode,Price,Cost,DepartmentID,CategoryID,SectionID,"
-            "Packing,DepartmentName from ItemView  Where  BarCode=" +
-            Num(sql::LeadingNumber(code)) + " or (UAN=" + sql::QuoteN(Trim(code)) +
-            " and not uan='')";
-        item = sql::Recordset();
-        try {
-            item = c.Execute(s.SqlText);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-        if (item.Eof()) return std::nullopt;
-        return core::AliasStep{static_cast<long long>(item.Number("BarCode")),
-                               item.Text("Description")};
-    });
+    const core::AliasWalk walk =
+        core::FollowAliases(typed, [&](const std::string& code) -> std::optional<core::AliasStep> {
+            s.SqlText =
+                "Select "
+                "BarCode,UAN,Description,ItemCode,Price,Cost,DepartmentID,CategoryID,SectionID,"
+                "Packing,DepartmentName from ItemView  Where  BarCode=" +
+                Num(sql::LeadingNumber(code)) + " or (UAN=" + sql::QuoteN(Trim(code)) +
+                " and not uan='')";
+            item = sql::Recordset();
+            try {
+                item = c.Execute(s.SqlText);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+            if (item.Eof()) return std::nullopt;
+            return core::AliasStep{static_cast<long long>(item.Number("BarCode")),
+                                   item.Text("Description")};
+        });
     if (walk.end != core::AliasEnd::Item) {
         if (typed.empty()) return false;
         if (walk.end == core::AliasEnd::NotFound && !walk.visited.empty())
             g.SetText("BarCode", Num(static_cast<double>(walk.barcode)));
-        const std::string text =
-            walk.end == core::AliasEnd::Loop
-                ? "Item Not Found: the alias items lead back to item " +
-                      std::to_string(walk.barcode)
-                : std::string("Item Not Found");
+        const std::string text = walk.end == core::AliasEnd::Loop
+                                     ? "Item Not Found: the alias items lead back to item " +
+                                           std::to_string(walk.barcode)
+                                     : std::string("Item Not Found");
         Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Information, Caption());
         g.Refresh();
         GoToCell(g.Row(), "BarCode");
@@ -566,8 +565,8 @@ bool frmPurchaseOrder::LookupItem() {
     const std::string supplierRow = " Where Supplierid=" + std::to_string(ChosenSupplierId()) +
                                     "  and BarCode=" + Num(g.Number("BarCode"));
     if (Trim(g.Text("Cost")).empty())
-        g.SetText("Cost", Num(sql::LeadingNumber(
-                              core::GetScalar(s, "Select Price from SupplierItems" + supplierRow))));
+        g.SetText("Cost", Num(sql::LeadingNumber(core::GetScalar(
+                              s, "Select Price from SupplierItems" + supplierRow))));
     if (Trim(g.Text("Qty")).empty())
         g.SetText("Qty", Num(sql::LeadingNumber(
                              core::GetScalar(s, "Select Qty from SupplierItems" + supplierRow))));
@@ -589,8 +588,10 @@ bool frmPurchaseOrder::LookupItem() {
     g.SetText("Margins", Num(margins));
     g.SetText("Margin", Num(cost != 0 ? core::RoundHalfEven(margins * 100 / cost, 2) : 0));
     const std::string b = std::to_string(barcode);
-    g.SetText("wStock", core::GetScalar(s, "Select sum(wQty) as wQty from wStocks where barcode=" + b));
-    g.SetText("FQty", core::GetScalar(s, "Select sum(fQty) as fQty from wStocks where barcode=" + b));
+    g.SetText("wStock",
+              core::GetScalar(s, "Select sum(wQty) as wQty from wStocks where barcode=" + b));
+    g.SetText("FQty",
+              core::GetScalar(s, "Select sum(fQty) as fQty from wStocks where barcode=" + b));
     try {
         s.SharedRs2 = c.Execute("Select * from StockView  where BarCode=" + b);
         if (!s.SharedRs2.Eof()) {
@@ -688,7 +689,8 @@ void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {
         size_t start = 0;
         for (;;) {
             const size_t blank = text.find(' ', start);
-            const std::string word = text.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+            const std::string word =
+                text.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
             searchWords_ += " and description like " + sql::QuoteN("%" + word + "%");
             if (blank == std::string::npos) break;
             start = blank + 1;
@@ -723,9 +725,9 @@ double frmPurchaseOrder::ComputeTotals() {
         sum += g.CellNumber(i, "Total");
         items = i + 1;
         if (g.CellNumber(i, "Unit") != 0)
-            g.SetCellText(i, "Qty",
-                          Num(g.CellNumber(i, "Packing") * g.CellNumber(i, "Ctn") +
-                              g.CellNumber(i, "Unit")));
+            g.SetCellText(
+                i, "Qty",
+                Num(g.CellNumber(i, "Packing") * g.CellNumber(i, "Ctn") + g.CellNumber(i, "Unit")));
         qty += g.CellNumber(i, "Qty");
         free += g.CellNumber(i, "FreeQty");
     }
@@ -766,8 +768,8 @@ void frmPurchaseOrder::GridTotal_Click() {
     const std::string number = Trim(PoNo.Text());
     if (number.empty()) return;
     if (!core::IsNumberText(number)) {
-        Prompt().Message("The order number is not a number.", ui::Buttons::Ok, ui::Icon::Information,
-                         Caption());
+        Prompt().Message("The order number is not a number.", ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
         return;
     }
     Grid.MoveFirst();
@@ -791,8 +793,8 @@ void frmPurchaseOrder::GridTotal_Click() {
                                            " and " + Num(sql::LeadingNumber(to))));
     }
     if (refused)
-        Prompt().Message("A page's From and To must be line numbers.", ui::Buttons::Ok, ui::Icon::Information,
-                         Caption());
+        Prompt().Message("A page's From and To must be line numbers.", ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
 }
 
 void RegisterWindows(core::WindowRegistry& registry) {

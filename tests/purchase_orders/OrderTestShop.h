@@ -15,9 +15,13 @@ class OrderWindowTest : public reftest::ShopTest {
   protected:
     void SetUp() override {
         ShopTest::SetUp();
-        Exec("insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', 1)");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', "
+            "1)");
         Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'Rice', 1)");
-        Exec("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, 1, 'Basmati')");
+        Exec(
+            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, "
+            "1, 'Basmati')");
         Exec("insert into Supplier (SupplierID, SupplierName) values (4, 'Acme')");
         Exec("insert into Supplier (SupplierID, SupplierName) values (7, 'Zenith')");
         session.LoggedUserName = "Manager";
@@ -33,8 +37,7 @@ class OrderWindowTest : public reftest::ShopTest {
     }
 
     void AddItem(long long barcode, const std::string& description, double cost, double price,
-                 const std::string& uan = "-", const std::string& packing = "12",
-                 double less = 0) {
+                 const std::string& uan = "-", const std::string& packing = "12", double less = 0) {
         session.MainConnection->Execute(
             "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
             "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing) "

@@ -30,7 +30,8 @@ TEST_F(OrderWindowTest, NumbersFollowTheSuppliersSeriesOfTheWindowsType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Exec("delete from PoMaster");
-        if (*c.rows) Exec(std::string("insert into PoMaster (PoNo, Types, SupplierID) values ") + c.rows);
+        if (*c.rows)
+            Exec(std::string("insert into PoMaster (PoNo, Types, SupplierID) values ") + c.rows);
         auto win = NewWindow();
         PickSupplier(*win, c.supplier);
         EXPECT_EQ(win->PoNo.Text(), c.expected);
@@ -101,11 +102,19 @@ TEST_F(OrderWindowTest, ChangeListOffersCostOnlyToAdministrators) {
 }
 
 TEST_F(OrderWindowTest, ControlsOfLaterSubsystemsExistByName) {
-    for (const char* name :
-         {"btnPriceSs", "btnBarCoe", "chkAll", "ChkP", "ChkPu", "Ch5", "btnArt", "BarCode3",
-          "ArtGrid", "ColorGrid", "ddColor", "txtZebra", "BarSize", "btnPartyPurchase",
-          "lblSaleReport", "DepartGrid", "cmdPriceDup", "txtuser", "FDate", "TDate", "chkDate",
-          "HideFrameItems", "DepartmentId", "PurchaseTab", "PriceGrid", "GrdDetails"})
+    for (const char* name : {"btnPriceSs",    "btnBarCoe",
+                             "chkAll",        "ChkP",
+                             "ChkPu",         "Ch5",
+                             "btnArt",        "BarCode3",
+                             "ArtGrid",       "ColorGrid",
+                             "ddColor",       "txtZebra",
+                             "BarSize",       "btnPartyPurchase",
+                             "lblSaleReport", "DepartGrid",
+                             "cmdPriceDup",   "txtuser",
+                             "FDate",         "TDate",
+                             "chkDate",       "HideFrameItems",
+                             "DepartmentId",  "PurchaseTab",
+                             "PriceGrid",     "GrdDetails"})
         EXPECT_NE(w->findChild<QObject*>(name), nullptr) << name;
     EXPECT_EQ(w->PurchaseTab.count(), 7);
     EXPECT_EQ(w->PurchaseTab.TabCaption(6), "Change Items");
@@ -121,10 +130,10 @@ TEST_F(OrderWindowTest, TheRegistryOpensTheWindowByName) {
 
 TEST_F(OrderWindowTest, LookupFindsItemsByBarcodeUanAndAlias) {
     AddItem(100, "Basmati Rice", 40, 60, "8961234567890");
-    AddItem(-1, "100", 0, 0);        // alias of 100
-    AddItem(-2, "-3", 0, 0);         // alias loop -2 -> -3 -> -2
+    AddItem(-1, "100", 0, 0);  // alias of 100
+    AddItem(-2, "-3", 0, 0);   // alias loop -2 -> -3 -> -2
     AddItem(-3, "-2", 0, 0);
-    AddItem(-4, "555", 0, 0);        // alias of a missing item
+    AddItem(-4, "555", 0, 0);                 // alias of a missing item
     AddItem(200, "100 0 Broken pack", 5, 7);  // divisor 0: not a pack
     struct Case {
         const char* typed;
@@ -170,8 +179,9 @@ TEST_F(OrderWindowTest, LookupFillsDefaultsMarginsPacksAndStock) {
     AddItem(300, "Juice", 80, 110, "-", "12", 10);  // GPrice 100
     AddItem(301, "300 12 Juice can", 8, 10);
     Exec("insert into SupplierItems (SupplierId, BarCode, Qty, Price) values (4, 100, 24, 38.5)");
-    Exec("insert into StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types) values "
-         "(1,'01/02/2011',100,5,7,1,0,1,1)");
+    Exec(
+        "insert into StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types) values "
+        "(1,'01/02/2011',100,5,7,1,0,1,1)");
     PickSupplier(*w, "Acme");
 
     EnterCode("100", 0);
@@ -217,19 +227,46 @@ TEST_F(OrderWindowTest, CellEditsRecomputeTheLine) {
     };
     const std::vector<Case> cases = {
         {"unit edit: quantity and discounted total",
-         {{"Packing", "12"}, {"Ctn", "2"}, {"Cost", "10"}, {"Discount", "5"}, {"FreeQty", "3"},
+         {{"Packing", "12"},
+          {"Ctn", "2"},
+          {"Cost", "10"},
+          {"Discount", "5"},
+          {"FreeQty", "3"},
           {"wQty", "10"}},
-         "Unit", "3", {{"Qty", "27"}, {"Total", "256.5"}, {"FloorQty", "20"}}},
-        {"ctn edit without packing", {{"Unit", "4"}, {"Cost", "2"}}, "Ctn", "5",
+         "Unit",
+         "3",
+         {{"Qty", "27"}, {"Total", "256.5"}, {"FloorQty", "20"}}},
+        {"ctn edit without packing",
+         {{"Unit", "4"}, {"Cost", "2"}},
+         "Ctn",
+         "5",
          {{"Qty", "4"}, {"Total", "8"}}},
-        {"total edit with no quantity", {{"Cost", "7"}}, "Total", "100",
+        {"total edit with no quantity",
+         {{"Cost", "7"}},
+         "Total",
+         "100",
          {{"Qty", "1"}, {"Cost", "100"}}},
         {"total edit with quantity 3", {{"Qty", "3"}}, "Total", "100", {{"Cost", "33.33"}}},
-        {"margin percent", {{"Cost", "9.9"}}, "Margin", "25", {{"Margins", "2.475"}, {"Sale", "12"}}},
-        {"margins, half to even", {{"Cost", "10"}}, "Margins", "2.5", {{"Margin", "25"}, {"Sale", "12"}}},
-        {"margins with cost 0", {{"Margin", "7"}}, "Margins", "13.5", {{"Margin", "7"}, {"Sale", "14"}}},
-        {"sale edit changes no margin", {{"Cost", "10"}, {"Margin", "5"}, {"Margins", "0.5"}},
-         "Sale", "30", {{"Margin", "5"}, {"Margins", "0.5"}}},
+        {"margin percent",
+         {{"Cost", "9.9"}},
+         "Margin",
+         "25",
+         {{"Margins", "2.475"}, {"Sale", "12"}}},
+        {"margins, half to even",
+         {{"Cost", "10"}},
+         "Margins",
+         "2.5",
+         {{"Margin", "25"}, {"Sale", "12"}}},
+        {"margins with cost 0",
+         {{"Margin", "7"}},
+         "Margins",
+         "13.5",
+         {{"Margin", "7"}, {"Sale", "14"}}},
+        {"sale edit changes no margin",
+         {{"Cost", "10"}, {"Margin", "5"}, {"Margins", "0.5"}},
+         "Sale",
+         "30",
+         {{"Margin", "5"}, {"Margins", "0.5"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,9 +332,10 @@ TEST_F(OrderWindowTest, TotalsCountLinesWithABarcode) {
 }
 
 TEST_F(OrderWindowTest, PageCheckReadsNumbersOnly) {
-    Exec("insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Discount) values "
-         "(4000001,1,1,100,2,10,50),(4000001,1,2,100,3,5,0),(4000001,1,3,100,1,1,0),"
-         "(4000001,3,1,100,100,100,0)");
+    Exec(
+        "insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Discount) values "
+        "(4000001,1,1,100,2,10,50),(4000001,1,2,100,3,5,0),(4000001,1,3,100,1,1,0),"
+        "(4000001,3,1,100,100,100,0)");
     w->PoNo.SetText("4000001");
     w->Grid.AddItem("1\t1\t2\t");
     w->Grid.AddItem("2\t3\t9\t");
