@@ -200,6 +200,9 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     NetGrid.CellChosen = [this](int, int) { NetGrid_CellChosen(); };
     NetGrid.DblClick = [this] { NetGrid_DblClick(); };
     GridTotal.Click = [this] { GridTotal_Click(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    BtnDelete.Click = [this] { BtnDelete_Click(); };
+    cmdCheck.Click = [this] { cmdCheck_Click(); };
     GrdDetails.FireInitColumns();
 }
 

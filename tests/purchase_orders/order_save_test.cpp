@@ -1,0 +1,282 @@
+// Saving and deleting an order: versioning, item changes, refusals and the
+// one transaction of a save.
+#include <gtest/gtest.h>
+
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/ui/Clock.h"
+#include "purchase_orders/OrderTestShop.h"
+
+namespace {
+
+using ordertest::OrderWindowTest;
+
+// Forwards to a real connection and fails the k-th statement it is given.
+class FailingConnection : public sql::Connection {
+  public:
+    FailingConnection(std::unique_ptr<sql::Connection> inner, int failAt)
+        : inner_(std::move(inner)), failAt_(failAt) {}
+    std::unique_ptr<sql::Connection> Release() { return std::move(inner_); }
+    int Count() const { return count_; }
+
+    void Open() override { inner_->Open(); }
+    void Close() override { inner_->Close(); }
+    bool IsOpen() const override { return inner_->IsOpen(); }
+    sql::Recordset Execute(std::string_view text) override {
+        Step();
+        return inner_->Execute(text);
+    }
+    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& p) override {
+        Step();
+        return inner_->Execute(text, p);
+    }
+    void BeginTrans() override { inner_->BeginTrans(); }
+    void CommitTrans() override { inner_->CommitTrans(); }
+    void RollbackTrans() override { inner_->RollbackTrans(); }
+    int TransactionDepth() const override { return inner_->TransactionDepth(); }
+    void MakeSelfContained() override { inner_->MakeSelfContained(); }
+    void CheckIntegrity() override { inner_->CheckIntegrity(); }
+
+  private:
+    void Step() {
+        if (++count_ == failAt_) throw sql::DbError("injected fault");
+    }
+    std::unique_ptr<sql::Connection> inner_;
+    int failAt_;
+    int count_ = 0;
+};
+
+class OrderSaveTest : public OrderWindowTest {
+  protected:
+    void SetUp() override {
+        OrderWindowTest::SetUp();
+        AddItem(100, "Basmati Rice", 40, 60, "-", "12");
+        AddItem(200, "Brown Rice", 30, 45, "-", "6");
+        w->chkAuto.SetValue(0);
+        PickSupplier(*w, "Acme");
+        SetLine(0, "100", "12", "2", "3", "40", "60");
+        SetLine(2, "200", "6", "1", "0", "30", "45");  // row 1 stays empty
+    }
+
+    void SetLine(int row, const std::string& barcode, const std::string& pack,
+                 const std::string& ctn, const std::string& unit, const std::string& cost,
+                 const std::string& sale) {
+        auto& g = w->GrdDetails;
+        while (g.Rows() <= row) g.AddItem("");
+        const double qty = std::stod(pack.empty() ? "0" : pack) * std::stod(ctn) + std::stod(unit);
+        g.SetCellText(row, "BarCode", barcode);
+        g.SetCellText(row, "Packing", pack);
+        g.SetCellText(row, "Ctn", ctn);
+        g.SetCellText(row, "Unit", unit);
+        g.SetCellText(row, "Qty", sql::FormatNumber(qty));
+        g.SetCellText(row, "Cost", cost);
+        g.SetCellText(row, "OldCost", cost);
+        g.SetCellText(row, "Sale", sale);
+        g.SetCellText(row, "Total", sql::FormatNumber(qty * std::stod(cost)));
+    }
+
+    // Every row of the tables a save writes, as text.
+    std::vector<std::string> Dump() {
+        std::vector<std::string> out;
+        for (const char* q :
+             {"select * from PoMaster order by PoNo, Types",
+              "select * from PODetail order by PoNo, Types, R",
+              "select BarCode, Packing, Row, Cost, Price, itemdate from ITEMS order by BarCode",
+              "select * from ChangeRate order by BarCode, Cost"})
+            for (std::string& r : Rows(q)) out.push_back(std::move(r));
+        return out;
+    }
+
+    bool Shown(const std::string& part) const {
+        for (const ui::Shown& s : prompt.shown)
+            if (s.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(OrderSaveTest, SaveResaveDeleteRoundTrip) {
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown("Record is saved"));
+    EXPECT_EQ(Rows("select PoNo, Types, SupplierID, GrnNo, Total from PoMaster"),
+              std::vector<std::string>{"4000001|1|4|0|1260"});
+    EXPECT_EQ(Rows("select R, BarCode, P, Qty, Price, expirey from PODetail order by R"),
+              (std::vector<std::string>{"1|100|(12x2+3)+0|27|60|1900-01-01",
+                                        "3|200|(6x1+0)+0|6|45|1900-01-01"}));
+    EXPECT_EQ(Rows("select BarCode, Row from ITEMS order by BarCode"),
+              (std::vector<std::string>{"100|1", "200|3"}));
+    EXPECT_EQ(w->GrdDetails.CellText(0, "R"), "1");
+    EXPECT_EQ(w->GrdDetails.CellText(0, "Expirey"), "");
+    EXPECT_FALSE(w->PoNo.isEnabled());
+
+    // Again, without the check: the first version stays as type 3.
+    w->GrdDetails.RemoveItem(2);
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select Types, count(*) from PODetail group by Types order by Types"),
+              (std::vector<std::string>{"1|1", "3|2"}));
+    EXPECT_EQ(Rows("select Types from PoMaster order by Types"),
+              (std::vector<std::string>{"1", "3"}));
+
+    prompt.Clear();
+    w->BtnDelete_Click();
+    ASSERT_GE(prompt.Count(), 2);
+    EXPECT_TRUE(prompt.shown[0].defaultNo || prompt.shown[0].buttons == ui::Buttons::YesNo);
+    EXPECT_TRUE(Shown("Record is Deleted"));
+    EXPECT_TRUE(Rows("select * from PoMaster where Types=1").empty());
+    EXPECT_TRUE(Rows("select * from PODetail where Types=1").empty());
+
+    prompt.Clear();
+    w->BtnDelete_Click();
+    EXPECT_TRUE(Shown("nothing was deleted"));
+    EXPECT_FALSE(Shown("Record is Deleted"));
+
+    // Answering No deletes nothing.
+    w->btnSave_Click();
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    w->BtnDelete_Click();
+    EXPECT_EQ(Rows("select count(*) from PoMaster where Types=1"),
+              std::vector<std::string>{"1"});
+}
+
+TEST_F(OrderSaveTest, TheCheckAfterASaveRemovesThePreviousVersion) {
+    w->chkAuto.SetValue(1);
+    w->btnSave_Click();
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select count(*) from PODetail where Types=3"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from PoMaster where Types=3"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from PODetail where Types=1"), std::vector<std::string>{"2"});
+}
+
+TEST_F(OrderSaveTest, AReceivedOrderStaysReceivedWhenSavedAgain) {
+    w->btnSave_Click();
+    Exec("update PoMaster set GrnNo=1 where PoNo=4000001 and Types=1");
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select GrnNo from PoMaster where Types=1"), std::vector<std::string>{"1"});
+}
+
+TEST_F(OrderSaveTest, AnIncompleteOrderIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(purchase_orders::frmPurchaseOrder&)> spoil;
+    };
+    const Case cases[] = {
+        {"no number", [](auto& win) { win.PoNo.SetText(""); }},
+        {"no supplier", [](auto& win) { win.SupplierID.ClearValues(); }},
+        {"no line",
+         [](auto& win) {
+             for (int i = 0; i < win.GrdDetails.Rows(); ++i)
+                 win.GrdDetails.SetCellText(i, "BarCode", "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto win = NewWindow();
+        win->chkAuto.SetValue(0);
+        std::swap(w, win);
+        PickSupplier(*w, "Acme");
+        SetLine(0, "100", "12", "2", "3", "40", "60");
+        c.spoil(*w);
+        const std::string number = w->PoNo.Text();
+        prompt.Clear();
+        w->btnSave_Click();
+        EXPECT_TRUE(Shown("Information Missing"));
+        EXPECT_TRUE(Rows("select * from PoMaster").empty());
+        EXPECT_TRUE(Rows("select * from PODetail").empty());
+        EXPECT_EQ(w->PoNo.Text(), number);
+        EXPECT_TRUE(w->PoNo.isEnabled());
+    }
+}
+
+TEST_F(OrderSaveTest, ChangeCodesWriteTheItemAndItsLog) {
+    ui::FixedToday day(QDate(2024, 3, 5));
+    ASSERT_TRUE(w->dbChange.ChooseRowWhere("Code", "1"));
+    w->GrdDetails.SetCellText(0, "Sale", "65");
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select BarCode, Price, Cost, itemdate from ITEMS order by BarCode"),
+              (std::vector<std::string>{"100|65|40|2024-03-05",
+                                        "200|45|30|2024-03-05"}));
+    EXPECT_EQ(Rows("select Name, userid, BarCode, Cost, Price, Deleted, OldCost, OldPrice from "
+                   "ChangeRate order by BarCode"),
+              (std::vector<std::string>{"Bill|Manager|100|40|65|1|40|60",
+                                        "Bill|Manager|200|30|45|1|30|45"}));
+    EXPECT_EQ(w->GrdDetails.CellText(0, "Change"), "1");
+    EXPECT_EQ(w->dbChange.Row(), -1);  // the list starts afresh
+    // The cells keep their codes: a second save logs the change again.
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select count(*) from ChangeRate"), std::vector<std::string>{"4"});
+}
+
+TEST_F(OrderSaveTest, CostChangesNeedAnAdministrator) {
+    w->GrdDetails.SetCellText(0, "Change", "2");
+    w->GrdDetails.SetCellText(0, "Cost", "38");
+    session.UserAdmin = 0;
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("Only an administrator"));
+    EXPECT_TRUE(Rows("select * from PoMaster").empty());
+    session.UserAdmin = 1;
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("Record is saved"));
+    EXPECT_EQ(Rows("select Cost, Price from ITEMS where BarCode=100"),
+              std::vector<std::string>{"38|60"});
+}
+
+TEST_F(OrderSaveTest, EmptyValuesAndMissingItemsNeverReachTheCatalogue) {
+    session.UserAdmin = 1;
+    w->FillChangeCombo();
+    SetLine(3, "999", "4", "1", "0", "5", "7");  // no such item
+    w->GrdDetails.SetCellText(0, "Packing", "");
+    w->GrdDetails.SetCellText(2, "Sale", "");
+    ASSERT_TRUE(w->dbChange.ChooseRowWhere("Code", "3"));
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("Record is saved"));
+    EXPECT_TRUE(Shown("999"));
+    EXPECT_TRUE(Shown("1, 3"));
+    EXPECT_EQ(Rows("select BarCode, Packing, Cost, Price from ITEMS order by BarCode"),
+              (std::vector<std::string>{"100|12|40|60", "200|6|30|45"}));
+    EXPECT_EQ(Rows("select BarCode from ChangeRate order by BarCode"),
+              std::vector<std::string>{"100"});
+    EXPECT_EQ(Rows("select BarCode from PODetail order by R"),
+              (std::vector<std::string>{"100", "200", "999"}));
+}
+
+TEST_F(OrderSaveTest, QuotesInTypedTextsAreKept) {
+    w->Remarks.SetText("Bob's order");
+    w->GrdDetails.SetCellText(0, "ItemCode", "A'1");
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select Remarks from PoMaster"), std::vector<std::string>{"Bob's order"});
+    EXPECT_EQ(Rows("select ItemCode from PODetail where R=1"), std::vector<std::string>{"A'1"});
+}
+
+TEST_F(OrderSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
+    session.UserAdmin = 1;
+    w->btnSave_Click();
+    Exec("update PoMaster set GrnNo=1");
+    w->GrdDetails.SetCellText(0, "Change", "3");
+    w->GrdDetails.SetCellText(0, "Cost", "39");
+    w->GrdDetails.SetCellText(2, "Change", "1");
+    const std::vector<std::string> before = Dump();
+    const std::string cells = w->GrdDetails.CellText(0, "Change") + w->PoNo.Text();
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(k);
+        auto failing = std::make_unique<FailingConnection>(std::move(session.MainConnection), k);
+        FailingConnection* f = failing.get();
+        session.MainConnection = std::move(failing);
+        prompt.Clear();
+        w->btnSave_Click();
+        const bool hit = f->Count() >= k;
+        session.MainConnection = f->Release();
+        if (!hit) break;
+        EXPECT_EQ(Dump(), before);
+        EXPECT_TRUE(Shown("injected fault"));
+        EXPECT_FALSE(Shown("Record is saved"));
+        EXPECT_EQ(w->GrdDetails.CellText(0, "Change") + w->PoNo.Text(), cells);
+    }
+    EXPECT_GT(k, 10);  // the save's statements were all tried
+    EXPECT_TRUE(Shown("Record is saved"));
+    EXPECT_NE(Dump(), before);
+    EXPECT_EQ(Rows("select GrnNo from PoMaster where Types=1"), std::vector<std::string>{"1"});
+}
+
+}  // namespace
