@@ -46,15 +46,21 @@ int FillList(sql::Connection& c, ui::DataGrid& g, const char* query, bool priceG
         const double qty = rs.Number("Qty");
         const double cost = rs.Number("Cost");
         const std::string filler = priceGrid ? "0" : "";
-        std::vector<std::string> row = {
-            Num(rs.Number("BarCode")), rs.Text("Description"),
-            Num(qty),                  Num(rs.Number("FreeQty")),
-            Num(qty),                  Num(rs.Number("R")),
-            Num(cost),                 Num(rs.Number("Price")),
-            Num(core::RoundHalfEven(cost * qty, 2)),
-            "0",                       Num(rs.Number("Total")),
-            filler,                    filler,
-            Num(rs.Number("Price")),   rs.Text("DepartmentName")};
+        std::vector<std::string> row = {Num(rs.Number("BarCode")),
+                                        rs.Text("Description"),
+                                        Num(qty),
+                                        Num(rs.Number("FreeQty")),
+                                        Num(qty),
+                                        Num(rs.Number("R")),
+                                        Num(cost),
+                                        Num(rs.Number("Price")),
+                                        Num(core::RoundHalfEven(cost * qty, 2)),
+                                        "0",
+                                        Num(rs.Number("Total")),
+                                        filler,
+                                        filler,
+                                        Num(rs.Number("Price")),
+                                        rs.Text("DepartmentName")};
         row.resize(static_cast<size_t>(std::max(g.Cols(), 15)));
         g.AddRow(std::move(row));
     }
@@ -137,8 +143,8 @@ void frmPurchaseOrder::CheckPoTesting() {
         if (j > 0) PurchaseTab.SetTabCaption(kDuplicateTab, "Bar." + std::to_string(j));
         const int i = FillList(c, UanDuplicate, kUanList, false);
         if (i > 0)
-            PurchaseTab.SetTabCaption(kDuplicateTab, PurchaseTab.TabCaption(kDuplicateTab) +
-                                                         " Uan." + std::to_string(i));
+            PurchaseTab.SetTabCaption(
+                kDuplicateTab, PurchaseTab.TabCaption(kDuplicateTab) + " Uan." + std::to_string(i));
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

@@ -138,8 +138,8 @@ void frmPurchaseOrder::btnSave_Click() {
         // stays received, so it cannot be received a second time.
         double grnNo = 0;
         {
-            sql::Recordset prev = c.Execute("select max(GrnNo) as GrnNo from PoMaster where PoNo=" +
-                                            no + " and Types=" + T);
+            sql::Recordset prev = c.Execute(
+                "select max(GrnNo) as GrnNo from PoMaster where PoNo=" + no + " and Types=" + T);
             if (!prev.Eof() && !prev.IsNull("GrnNo")) grnNo = prev.Number("GrnNo");
         }
         c.Execute("update PoMaster set types=3 where PoNo=" + no + " and Types=" + T);
@@ -192,8 +192,8 @@ void frmPurchaseOrder::btnSave_Click() {
             "INSERT INTO POMaster  (BillPages,Bookno,Billno,Total,GrandTotal,PoNo, PoDate, "
             "SupplierID, Remarks, TermName, Discount, PayMode, PayDays, Status, "
             "BranchName,GrnNo,Types) VALUES     (" +
-            N(NetGrid.CellNumber(0, "BillPages")) + "," + N(NetGrid.CellNumber(0, "BookNo")) +
-            "," + sql::Quote(Trim(NetGrid.CellText(0, "Billno"))) + "," +
+            N(NetGrid.CellNumber(0, "BillPages")) + "," + N(NetGrid.CellNumber(0, "BookNo")) + "," +
+            sql::Quote(Trim(NetGrid.CellText(0, "Billno"))) + "," +
             N(NetGrid.CellNumber(0, "Total")) + ", " + N(NetGrid.CellNumber(0, "GTotal")) + ", " +
             no + ",'" + date + "'," + std::to_string(supplier) + "," +
             sql::QuoteN(Trim(Remarks.Text())) + "," + sql::QuoteN(Trim(TermName.Text())) + "," +

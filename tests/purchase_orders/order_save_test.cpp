@@ -134,8 +134,7 @@ TEST_F(OrderSaveTest, SaveResaveDeleteRoundTrip) {
     prompt.Clear();
     prompt.answers = {ui::Answer::No};
     w->BtnDelete_Click();
-    EXPECT_EQ(Rows("select count(*) from PoMaster where Types=1"),
-              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from PoMaster where Types=1"), std::vector<std::string>{"1"});
 }
 
 TEST_F(OrderSaveTest, TheCheckAfterASaveRemovesThePreviousVersion) {
@@ -193,8 +192,7 @@ TEST_F(OrderSaveTest, ChangeCodesWriteTheItemAndItsLog) {
     w->GrdDetails.SetCellText(0, "Sale", "65");
     w->btnSave_Click();
     EXPECT_EQ(Rows("select BarCode, Price, Cost, itemdate from ITEMS order by BarCode"),
-              (std::vector<std::string>{"100|65|40|2024-03-05",
-                                        "200|45|30|2024-03-05"}));
+              (std::vector<std::string>{"100|65|40|2024-03-05", "200|45|30|2024-03-05"}));
     EXPECT_EQ(Rows("select Name, userid, BarCode, Cost, Price, Deleted, OldCost, OldPrice from "
                    "ChangeRate order by BarCode"),
               (std::vector<std::string>{"Bill|Manager|100|40|65|1|40|60",
