@@ -32,8 +32,9 @@ class OrderCheckTest : public OrderWindowTest {
             Exec(std::string("insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Price, "
                              "FreeQty, Discount) values (4000001, 1, ") +
                  l + ", 0, 0)");
-        Exec("insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Price) values "
-             "(4000001, 3, 1, 100, 1, 1, 1)");
+        Exec(
+            "insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Price) values "
+            "(4000001, 3, 1, 100, 1, 1, 1)");
         w->PoNo.SetText("4000001");
     }
 };
