@@ -157,7 +157,15 @@ StoreRule ColumnRule(const ColumnInfo* ci) {
         if (known.size() > 512) known.clear();
         it = known.emplace(ci->declType, StoreRuleOf(ci->declType)).first;
     }
-    return it->second;
+    if (!ci->rowidKey) return it->second;
+    StoreRule r = it->second;
+    r.notNull = true;
+    r.nullError = ci->nullError;
+    return r;
+}
+
+static void CloseRefusal(StoreRule& rule, const char* verb) {
+    if (rule.notNull) rule.nullError += std::string(" ") + verb + " fails.";
 }
 
 Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const StoreRule& rule) {
@@ -165,6 +173,11 @@ Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const S
     if (e == b + 1 && t[b].kind == TK::Param) {
         w.text = "?";
         if (rule.kind != StoreRule::Kind::None) w.param = &rule;
+        return w;
+    }
+    if (rule.notNull && e == b + 1 && t[b].Is("null")) {
+        // refused when the statement runs, as SQL Server refuses it
+        w.text = StoreCall("NULL", rule);
         return w;
     }
     if (rule.kind == StoreRule::Kind::None || (e == b + 1 && t[b].Is("null"))) {
@@ -183,6 +196,9 @@ Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const S
 }
 
 std::string StoreCall(const std::string& value, const StoreRule& rule) {
+    if (rule.notNull)
+        return "bo_store(" + value + ", " + QuoteText(rule.type) + ", " +
+               QuoteText(rule.nullError) + ")";
     return "bo_store(" + value + ", " + QuoteText(rule.type) + ")";
 }
 
@@ -252,7 +268,19 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
     if (ti && !ti->isView)
         for (std::size_t k = 0; k < cols.size(); ++k) {
             rules[k] = ColumnRule(ti->Find(cols[k]));
+            CloseRefusal(rules[k], "INSERT");
             anyRule |= rules[k].kind != StoreRule::Kind::None;
+        }
+    // A key that is SQLite's rowid would be numbered when left out; SQL
+    // Server refuses the row.
+    const bool defaults = !listed && i < t.size() && t[i].Is("default");
+    if (ti && !ti->isView && (listed || defaults))
+        for (auto& c : ti->columns) {
+            if (!c.rowidKey) continue;
+            bool named = false;
+            if (!defaults)
+                for (auto& n : cols) named |= EqualsNoCase(n, c.name);
+            if (!named) throw DbError(c.nullError + " INSERT fails.");
         }
     if (i < t.size() && t[i].Is("values")) {
         out += " VALUES ";
@@ -338,6 +366,7 @@ std::vector<Assign> ReadAssignments(const Tokens& t, std::size_t b, std::size_t 
         Assign a;
         a.column = parts.back();
         a.rule = target && !target->isView ? ColumnRule(target->Find(a.column)) : StoreRule{};
+        CloseRefusal(a.rule, "UPDATE");
         Written w = WriteValue(t, k + 1, ae, x, a.rule);
         a.value.text = std::move(w.text);
         a.param = w.param != nullptr;

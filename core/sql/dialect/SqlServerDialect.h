@@ -54,7 +54,22 @@ struct ColumnInfo {
     ColumnType type = ColumnType::Unknown;
     bool generated = false;  // computed column
     bool identity = false;   // filled by the database on insert
+    // A whole-number key stored as SQLite's rowid (declType is then its SQL
+    // Server type, "int", "bigint", ...): SQLite would number a NULL written
+    // into it, so the layer refuses NULL with nullError.
+    bool rowidKey = false;
+    std::string nullError;
 };
+
+// The constraint name that marks a table's whole-number key made SQLite's
+// rowid, followed by the key's SQL Server type: "bo_key_int".
+inline constexpr const char* kRowidKeyMarker = "bo_key_";
+// The SQL Server type of the rowid key a table's CREATE text marks ("int"),
+// "" when it marks none.
+std::string RowidKeyType(std::string_view createSql);
+// SQL Server's refusal of a NULL written into a column that takes none,
+// without the closing "INSERT fails." / "UPDATE fails.".
+std::string NullRefusal(std::string_view column, std::string_view table);
 
 struct TableInfo {
     std::string name;

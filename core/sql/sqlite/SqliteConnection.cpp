@@ -54,6 +54,7 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
 }
 
 void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
+    if (rule && rule->notNull && v.IsNull()) throw DbError(rule->nullError);
     if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() &&
         v.kind() != Value::Kind::Blob) {
         // a value written straight into a column, in the column's stored form
@@ -203,6 +204,7 @@ class SqliteCatalog : public Catalog {
         sqlite3_bind_text(st, 1, out->name.data(), static_cast<int>(out->name.size()),
                           SQLITE_TRANSIENT);
         bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
+        const std::string keyType = autoinc ? std::string() : RowidKeyType(sql);
         while (sqlite3_step(st) == SQLITE_ROW) {
             ColumnInfo c;
             c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -213,6 +215,12 @@ class SqliteCatalog : public Catalog {
             c.generated = hidden == 2 || hidden == 3;
             c.identity =
                 autoinc && sqlite3_column_int(st, 2) == 1 && EqualsNoCase(c.declType, "INTEGER");
+            if (!keyType.empty() && sqlite3_column_int(st, 2) == 1 &&
+                EqualsNoCase(c.declType, "INTEGER")) {
+                c.declType = keyType;
+                c.rowidKey = true;
+                c.nullError = NullRefusal(c.name, out->name);
+            }
             out->columns.push_back(std::move(c));
         }
         sqlite3_finalize(st);
