@@ -43,10 +43,12 @@ struct KeyTable {
 };
 const KeyTable kKeyTables[] = {
     {"TInt", "CREATE TABLE TInt (K int NOT NULL PRIMARY KEY, v varchar(10) NULL)"},
-    {"TBig", "CREATE TABLE [dbo].[TBig] ([K] [bigint] NOT NULL PRIMARY KEY CLUSTERED, [v] "
-             "[varchar] (10) NULL) ON [PRIMARY]"},
-    {"TSmall", "CREATE TABLE TSmall (K smallint NOT NULL, v varchar(10) NULL, CONSTRAINT "
-               "PK_TSmall PRIMARY KEY CLUSTERED (K))"},
+    {"TBig",
+     "CREATE TABLE [dbo].[TBig] ([K] [bigint] NOT NULL PRIMARY KEY CLUSTERED, [v] "
+     "[varchar] (10) NULL) ON [PRIMARY]"},
+    {"TSmall",
+     "CREATE TABLE TSmall (K smallint NOT NULL, v varchar(10) NULL, CONSTRAINT "
+     "PK_TSmall PRIMARY KEY CLUSTERED (K))"},
     {"TTiny", "CREATE TABLE TTiny (K tinyint CONSTRAINT PK_TTiny PRIMARY KEY, v varchar(10) NULL)"},
 };
 
@@ -59,8 +61,9 @@ TEST_F(RowidKey, AWholeNumberKeyIsTheRowidAndOtherKeysAreNot) {
             << t.name;
     }
     // composite, exact-numeric, descending and identity keys keep their shapes
-    Exec("CREATE TABLE TPair (A int NOT NULL, B int NOT NULL, CONSTRAINT PK_TPair PRIMARY KEY (A, "
-         "B))");
+    Exec(
+        "CREATE TABLE TPair (A int NOT NULL, B int NOT NULL, CONSTRAINT PK_TPair PRIMARY KEY (A, "
+        "B))");
     Exec("CREATE TABLE TNum (K numeric(18,0) NOT NULL PRIMARY KEY)");
     Exec("CREATE TABLE TDesc (K int NOT NULL PRIMARY KEY DESC)");
     Exec("CREATE TABLE TIdent (K int IDENTITY(1,1) NOT NULL PRIMARY KEY, v int NULL)");
@@ -86,16 +89,15 @@ const NullPath kNullPaths[] = {
     {"insert expression", "INSERT INTO %T (K, v) VALUES ((SELECT MAX(K) FROM %T WHERE K > 9), 'x')",
      false, "INSERT"},
     {"insert select", "INSERT INTO %T (K, v) SELECT NULL, 'x'", false, "INSERT"},
-    {"insert select of a column", "INSERT INTO %T (K, v) SELECT n, 'x' FROM Src", false,
-     "INSERT"},
+    {"insert select of a column", "INSERT INTO %T (K, v) SELECT n, 'x' FROM Src", false, "INSERT"},
     {"insert without the key", "INSERT INTO %T (v) VALUES ('x')", false, "INSERT"},
     {"insert select without the key", "INSERT INTO %T (v) SELECT 'x'", false, "INSERT"},
     {"insert default values", "INSERT INTO %T DEFAULT VALUES", false, "INSERT"},
     {"update literal", "UPDATE %T SET K = NULL WHERE K = 1", false, "UPDATE"},
     {"update bound", "UPDATE dbo.%T SET v = 'y', K = ? WHERE K = 1", true, "UPDATE"},
     {"update expression", "UPDATE %T SET K = (SELECT n FROM Src) WHERE K = 1", false, "UPDATE"},
-    {"update join", "UPDATE t SET K = s.n FROM %T t INNER JOIN Src s ON 1 = 1 WHERE t.K = 1",
-     false, "UPDATE"},
+    {"update join", "UPDATE t SET K = s.n FROM %T t INNER JOIN Src s ON 1 = 1 WHERE t.K = 1", false,
+     "UPDATE"},
 };
 
 TEST_F(RowidKey, NullOrNoKeyIsRefusedByEveryWritePath) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/sql/StoredValue.h"
+#include "core/sql/Value.h"
 #include "core/sql/dialect/SqlTokenizer.h"
 
 // The SQL Server dialect on SQLite: the program's statements are translated
@@ -167,6 +168,15 @@ using Translation =
 // Splits a text into statements: at ";" and where T-SQL lets one statement
 // follow another without a separator. An IF statement keeps its body.
 std::vector<Tokens> SplitStatements(const Tokens& text);
+
+// The shape of an INSERT ... VALUES whose values are all literals: the same
+// INSERT with a parameter for each literal (shape) and the literals as the
+// values to bind. Only where binding is exactly the literal's translation:
+// every column listed, of the table's own, stored through its column's rule
+// (or a text column), each value a string, a plain number or NULL. False for
+// any other text, which then translates as written.
+bool LiteralInsertShape(const Tokens& text, Catalog& catalog, std::string& shape,
+                        std::vector<Value>& values);
 
 // Translates one statement (from SplitStatements) against the catalog. An
 // unsupported construct throws DbError naming it.

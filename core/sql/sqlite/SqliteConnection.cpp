@@ -498,6 +498,17 @@ void SqliteConnection::Close() {
     }
 }
 
+namespace {
+
+bool LooksLikeInsert(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return text.size() - i > 6 && EqualsNoCase(text.substr(i, 6), "insert") &&
+           std::isspace(static_cast<unsigned char>(text[i + 6]));
+}
+
+}  // namespace
+
 Recordset SqliteConnection::Execute(std::string_view sqlText) {
     return Run(sqlText, nullptr);
 }
@@ -924,6 +935,21 @@ int SqliteConnection::Step(std::string_view step, const char* sql) {
 
 Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    // A new text that only puts other literals into a kept INSERT's shape
+    // (a posting writes each line so) runs as that shape with the literals
+    // bound: one translation and one prepared statement for all of them.
+    if (!params && LooksLikeInsert(sqlText) && !impl_->index.count(sqlText)) {
+        std::string shape;
+        std::vector<Value> values;
+        bool shaped = false;
+        try {
+            impl_->CheckSchema(db_);
+            shaped = LiteralInsertShape(Tokenize(sqlText), impl_->catalog, shape, values);
+        } catch (const DbError&) {
+            shaped = false;  // the text as written says what is wrong
+        }
+        if (shaped) return Run(shape, &values);
+    }
     Plan& plan = impl_->GetPlan(sqlText);
     RunState rs;
     rs.params = params;
