@@ -26,10 +26,15 @@ struct StoreRule {
     char date = 't';             // Date: 't' datetime, 's' smalldatetime, 'd' date
     std::string name;            // the type's name in SQL Server's messages: "int", "numeric"
     std::string type;            // the type as bo_store takes it: "numeric(5,2)", "varchar(50)"
+    // A column that refuses NULL where SQLite would take it (a whole-number
+    // key that is SQLite's rowid), with SQL Server's message.
+    bool notNull = false;
+    std::string nullError;
 
     bool operator==(const StoreRule& o) const {
         return kind == o.kind && length == o.length && scale == o.scale && limit == o.limit &&
-               min == o.min && max == o.max && date == o.date;
+               min == o.min && max == o.max && date == o.date && notNull == o.notNull &&
+               nullError == o.nullError;
     }
 };
 

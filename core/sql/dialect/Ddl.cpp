@@ -11,12 +11,32 @@ namespace {
 
 // ---- DDL
 
+bool IsWholeKeyType(const std::string& type) {
+    return type == "int" || type == "bigint" || type == "smallint" || type == "tinyint" ||
+           type == "integer";
+}
+
 struct ColumnDef {
     std::string sql;
     std::string name;
     bool identity = false;
     long long seed = 1;
     bool primaryKey = false;
+    bool primaryKeyDesc = false;
+    std::string wholeType;  // "int", "bigint", ... for a whole-number column
+    std::string quoted;     // the column's name as SQLite text
+    std::string cons;       // its constraints, as SQLite text
+
+    // The column as SQLite's rowid: a single whole-number key is looked up
+    // straight, without an index of its own. SQLite would number a NULL
+    // written into it; the layer refuses that as SQL Server does (the
+    // catalog knows the column by the marker constraint, which keeps the
+    // column's own type for the range of its values).
+    void MakeRowidKey() {
+        sql = quoted + " INTEGER CONSTRAINT " + QName(std::string(kRowidKeyMarker) + wholeType) +
+              cons;
+    }
+    bool CanBeRowidKey() const { return !identity && !wholeType.empty(); }
 };
 
 // Skips "WITH (...)", "ON [PRIMARY]", "TEXTIMAGE_ON [PRIMARY]", CLUSTERED ...
@@ -117,6 +137,7 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
     }
     MappedType mt = ReadType(t, i, e);
     std::string type = mt.sql;
+    if (IsWholeKeyType(type)) d.wholeType = Lower(type) == "integer" ? "int" : Lower(type);
     std::vector<std::string> cons;
     while (i < e) {
         const Token& k = t[i];
@@ -153,7 +174,10 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
             d.primaryKey = true;
             i = SkipStorage(t, i + 2, e);
             std::string pk = "PRIMARY KEY";
-            if (i < e && IsWordIn(t[i], {"asc", "desc"})) pk += " " + Upper(t[i++].text);
+            if (i < e && IsWordIn(t[i], {"asc", "desc"})) {
+                d.primaryKeyDesc = t[i].Is("desc");
+                pk += " " + Upper(t[i++].text);
+            }
             cons.push_back(pk);
             continue;
         }
@@ -219,8 +243,11 @@ ColumnDef ReadColumnDef(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
         d.sql = out + " INTEGER PRIMARY KEY AUTOINCREMENT" + c;
         return d;
     }
-    d.sql = out + " " + type;
-    for (auto& s : cons) d.sql += " " + s;
+    d.quoted = out;
+    for (auto& s : cons) d.cons += " " + s;
+    d.sql = out + " " + type + d.cons;
+    // INTEGER PRIMARY KEY DESC is no rowid in SQLite
+    if (d.primaryKey && !d.primaryKeyDesc && !inAlter && d.CanBeRowidKey()) d.MakeRowidKey();
     return d;
 }
 
@@ -298,6 +325,10 @@ Translation TranslateCreateTable(const Tokens& t, Ctx& ctx) {
             constraints.erase(constraints.begin() + pkConstraintIndex);
         if (ident->seed != 1) tr.identitySeed = ident->seed;
     }
+    // a key of one whole-number column named in the table's PRIMARY KEY
+    if (!ident && pkCols.size() == 1)
+        for (auto& c : cols)
+            if (EqualsNoCase(c.name, pkCols[0]) && c.CanBeRowidKey()) c.MakeRowidKey();
     std::string sql =
         std::string("CREATE TABLE ") + (ifNotExists ? "IF NOT EXISTS " : "") + QName(table) + " (";
     bool first = true;

@@ -157,7 +157,15 @@ StoreRule ColumnRule(const ColumnInfo* ci) {
         if (known.size() > 512) known.clear();
         it = known.emplace(ci->declType, StoreRuleOf(ci->declType)).first;
     }
-    return it->second;
+    if (!ci->rowidKey) return it->second;
+    StoreRule r = it->second;
+    r.notNull = true;
+    r.nullError = ci->nullError;
+    return r;
+}
+
+static void CloseRefusal(StoreRule& rule, const char* verb) {
+    if (rule.notNull) rule.nullError += std::string(" ") + verb + " fails.";
 }
 
 Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const StoreRule& rule) {
@@ -165,6 +173,11 @@ Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const S
     if (e == b + 1 && t[b].kind == TK::Param) {
         w.text = "?";
         if (rule.kind != StoreRule::Kind::None) w.param = &rule;
+        return w;
+    }
+    if (rule.notNull && e == b + 1 && t[b].Is("null")) {
+        // refused when the statement runs, as SQL Server refuses it
+        w.text = StoreCall("NULL", rule);
         return w;
     }
     if (rule.kind == StoreRule::Kind::None || (e == b + 1 && t[b].Is("null"))) {
@@ -183,6 +196,9 @@ Written WriteValue(const Tokens& t, std::size_t b, std::size_t e, Xl& x, const S
 }
 
 std::string StoreCall(const std::string& value, const StoreRule& rule) {
+    if (rule.notNull)
+        return "bo_store(" + value + ", " + QuoteText(rule.type) + ", " +
+               QuoteText(rule.nullError) + ")";
     return "bo_store(" + value + ", " + QuoteText(rule.type) + ")";
 }
 
@@ -252,7 +268,19 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
     if (ti && !ti->isView)
         for (std::size_t k = 0; k < cols.size(); ++k) {
             rules[k] = ColumnRule(ti->Find(cols[k]));
+            CloseRefusal(rules[k], "INSERT");
             anyRule |= rules[k].kind != StoreRule::Kind::None;
+        }
+    // A key that is SQLite's rowid would be numbered when left out; SQL
+    // Server refuses the row.
+    const bool defaults = !listed && i < t.size() && t[i].Is("default");
+    if (ti && !ti->isView && (listed || defaults))
+        for (auto& c : ti->columns) {
+            if (!c.rowidKey) continue;
+            bool named = false;
+            if (!defaults)
+                for (auto& n : cols) named |= EqualsNoCase(n, c.name);
+            if (!named) throw DbError(c.nullError + " INSERT fails.");
         }
     if (i < t.size() && t[i].Is("values")) {
         out += " VALUES ";
@@ -338,6 +366,7 @@ std::vector<Assign> ReadAssignments(const Tokens& t, std::size_t b, std::size_t 
         Assign a;
         a.column = parts.back();
         a.rule = target && !target->isView ? ColumnRule(target->Find(a.column)) : StoreRule{};
+        CloseRefusal(a.rule, "UPDATE");
         Written w = WriteValue(t, k + 1, ae, x, a.rule);
         a.value.text = std::move(w.text);
         a.param = w.param != nullptr;
@@ -480,3 +509,99 @@ Translation TranslateTruncate(const Tokens& t, Ctx& ctx) {
 }
 
 }  // namespace sql::dialect
+
+namespace sql {
+
+using namespace dialect;
+
+bool LiteralInsertShape(const Tokens& t, Catalog& catalog, std::string& shape,
+                        std::vector<Value>& values) {
+    std::size_t i = 1;
+    if (t.empty() || !t[0].Is("insert")) return false;
+    if (i < t.size() && t[i].Is("into")) ++i;
+    std::string table;
+    try {
+        table = ObjectName(t, i, t.size());
+    } catch (const DbError&) {
+        return false;
+    }
+    const TableInfo* ti = catalog.FindTable(table);
+    if (!ti || ti->isView || i >= t.size() || t[i].kind != TK::LParen) return false;
+    std::size_t close = i + 1;
+    std::vector<std::string> cols;
+    for (; close < t.size() && t[close].kind != TK::RParen; ++close) {
+        if (t[close].kind == TK::Comma) continue;
+        if (!t[close].IsIdent() || close + 1 >= t.size() ||
+            !(t[close + 1].kind == TK::Comma || t[close + 1].kind == TK::RParen))
+            return false;
+        const ColumnInfo* c = ti->Find(t[close].text);
+        if (!c || c->generated || c->identity) return false;
+        // a literal meeting a column without a rule is translated by its
+        // own kind; only text columns take it exactly as a bound text
+        if (ColumnRule(c).kind == StoreRule::Kind::None && c->type != ColumnType::Text)
+            return false;
+        for (auto& n : cols)
+            if (EqualsNoCase(n, c->name)) return false;
+        cols.push_back(c->name);
+    }
+    if (cols.empty() || close + 2 >= t.size() || !t[close + 1].Is("values")) return false;
+    shape = "INSERT INTO " + QName(ti->name) + " (";
+    for (std::size_t k = 0; k < cols.size(); ++k) shape += (k ? ", " : "") + QName(cols[k]);
+    shape += ") VALUES ";
+    values.clear();
+    std::size_t j = close + 2;
+    for (bool first = true; j < t.size(); first = false) {
+        if (!first) {
+            if (t[j].kind != TK::Comma) return false;
+            ++j;
+        }
+        if (j >= t.size() || t[j].kind != TK::LParen) return false;
+        ++j;
+        shape += first ? "(" : ", (";
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            if (k) {
+                if (j >= t.size() || t[j].kind != TK::Comma) return false;
+                ++j;
+            }
+            if (j >= t.size()) return false;
+            bool negative = false;
+            if (t[j].IsOp("-") || t[j].IsOp("+")) {
+                negative = t[j].IsOp("-");
+                ++j;
+                if (j >= t.size() || t[j].kind != TK::Number) return false;
+            }
+            const Token& v = t[j];
+            if (v.kind == TK::String) {
+                values.emplace_back(std::string_view(v.text));
+            } else if (v.kind == TK::Word && v.Is("null") && !negative) {
+                values.emplace_back();
+            } else if (v.kind == TK::Number) {
+                // as the translator reads a literal: whole digits a whole
+                // number unless too large, otherwise a real
+                const std::string& n = v.text;
+                if (n.find_first_not_of("0123456789") == std::string::npos) {
+                    errno = 0;
+                    long long x = std::strtoll(n.c_str(), nullptr, 10);
+                    if (errno == ERANGE) return false;
+                    values.emplace_back(static_cast<std::int64_t>(negative ? -x : x));
+                } else {
+                    if (n.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+                    char* end = nullptr;
+                    double d = std::strtod(n.c_str(), &end);
+                    if (!end || *end) return false;
+                    values.emplace_back(negative ? -d : d);
+                }
+            } else {
+                return false;
+            }
+            ++j;
+            shape += k ? ", ?" : "?";
+        }
+        if (j >= t.size() || t[j].kind != TK::RParen) return false;
+        ++j;
+        shape += ")";
+    }
+    return true;
+}
+
+}  // namespace sql

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/sql/StoredValue.h"
+#include "core/sql/Value.h"
 #include "core/sql/dialect/SqlTokenizer.h"
 
 // The SQL Server dialect on SQLite: the program's statements are translated
@@ -54,7 +55,22 @@ struct ColumnInfo {
     ColumnType type = ColumnType::Unknown;
     bool generated = false;  // computed column
     bool identity = false;   // filled by the database on insert
+    // A whole-number key stored as SQLite's rowid (declType is then its SQL
+    // Server type, "int", "bigint", ...): SQLite would number a NULL written
+    // into it, so the layer refuses NULL with nullError.
+    bool rowidKey = false;
+    std::string nullError;
 };
+
+// The constraint name that marks a table's whole-number key made SQLite's
+// rowid, followed by the key's SQL Server type: "bo_key_int".
+inline constexpr const char* kRowidKeyMarker = "bo_key_";
+// The SQL Server type of the rowid key a table's CREATE text marks ("int"),
+// "" when it marks none.
+std::string RowidKeyType(std::string_view createSql);
+// SQL Server's refusal of a NULL written into a column that takes none,
+// without the closing "INSERT fails." / "UPDATE fails.".
+std::string NullRefusal(std::string_view column, std::string_view table);
 
 struct TableInfo {
     std::string name;
@@ -152,6 +168,15 @@ using Translation =
 // Splits a text into statements: at ";" and where T-SQL lets one statement
 // follow another without a separator. An IF statement keeps its body.
 std::vector<Tokens> SplitStatements(const Tokens& text);
+
+// The shape of an INSERT ... VALUES whose values are all literals: the same
+// INSERT with a parameter for each literal (shape) and the literals as the
+// values to bind. Only where binding is exactly the literal's translation:
+// every column listed, of the table's own, stored through its column's rule
+// (or a text column), each value a string, a plain number or NULL. False for
+// any other text, which then translates as written.
+bool LiteralInsertShape(const Tokens& text, Catalog& catalog, std::string& shape,
+                        std::vector<Value>& values);
 
 // Translates one statement (from SplitStatements) against the catalog. An
 // unsupported construct throws DbError naming it.

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdlib>
 
 #include "core/sql/DbError.h"
@@ -139,6 +140,27 @@ std::string MapDeclType(std::string_view decl) {
         for (auto [b, e] : SplitCommas(t, open + 1, close)) args.push_back(Render(t, b, e));
     }
     return MapServerType(t[0].text, args).sql;
+}
+
+std::string RowidKeyType(std::string_view createSql) {
+    const std::string_view marker = kRowidKeyMarker;
+    for (std::size_t at = 0; at + marker.size() <= createSql.size(); ++at) {
+        at = createSql.find_first_of("bB", at);
+        if (at == std::string_view::npos || at + marker.size() > createSql.size()) break;
+        if (!EqualsNoCase(createSql.substr(at, marker.size()), marker)) continue;
+        // the marker is a name of its own: "[bo_key_int]"
+        if (at == 0 || (createSql[at - 1] != '[' && createSql[at - 1] != '"')) continue;
+        std::size_t e = at + marker.size();
+        while (e < createSql.size() && std::isalpha(static_cast<unsigned char>(createSql[e]))) ++e;
+        std::string type = Lower(createSql.substr(at + marker.size(), e - at - marker.size()));
+        if (DeclIsWholeNumber(type)) return type;
+    }
+    return "";
+}
+
+std::string NullRefusal(std::string_view column, std::string_view table) {
+    return "Cannot insert the value NULL into column '" + std::string(column) + "', table '" +
+           std::string(table) + "'; column does not allow nulls.";
 }
 
 }  // namespace sql

@@ -108,6 +108,7 @@ int Digits(std::string_view s, std::size_t at, std::size_t n) {
 void BindOne(SQLHSTMT st, SQLUSMALLINT idx, const Value& given, const StoreRule* rule, bool server,
              ParamBuffers& b) {
     Value v = given;
+    if (rule && rule->notNull && v.IsNull()) throw DbError(rule->nullError);
     if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() &&
         v.kind() != Value::Kind::Blob) {
         // a value written straight into a column, in the column's stored form

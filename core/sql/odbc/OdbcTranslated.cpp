@@ -47,6 +47,7 @@ class OdbcCatalog : public Catalog {
         ti.name = r.Field(1).Text();
         const std::string sql = Upper(r.Field(2).Text());
         const bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
+        const std::string keyType = autoinc ? std::string() : RowidKeyType(sql);
         const std::vector<Value> q{Value(ti.name)};
         Recordset cols =
             impl_.Direct("SELECT name, type, pk, hidden FROM pragma_table_xinfo(?)", &q);
@@ -58,6 +59,12 @@ class OdbcCatalog : public Catalog {
             const auto hidden = cols.Field(3).Int();
             c.generated = hidden == 2 || hidden == 3;
             c.identity = autoinc && cols.Field(2).Int() == 1 && EqualsNoCase(c.declType, "INTEGER");
+            if (!keyType.empty() && cols.Field(2).Int() == 1 &&
+                EqualsNoCase(c.declType, "INTEGER")) {
+                c.declType = keyType;
+                c.rowidKey = true;
+                c.nullError = NullRefusal(c.name, ti.name);
+            }
             ti.columns.push_back(std::move(c));
         }
         return ti;

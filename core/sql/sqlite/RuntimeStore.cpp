@@ -158,7 +158,7 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
     using K = StoreRule::Kind;
     using V = StoreScalar::Kind;
     out = in;
-    if (in.kind == V::Null) return true;
+    if (in.kind == V::Null) return rule.notNull ? Refuse(error, rule.nullError) : true;
     switch (rule.kind) {
         case K::None:
             return true;
@@ -330,10 +330,16 @@ void RuleDestroy(void* p) {
     delete static_cast<StoreRule*>(p);
 }
 
-// bo_store(x, type): x as a column of that SQL Server type stores it.
-void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// bo_store(x, type [, refusal]): x as a column of that SQL Server type
+// stores it; with a refusal, a NULL x is refused with that message.
+void FnStore(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_NULL) return;
+    if (type == SQLITE_NULL) {
+        if (argc < 3) return;
+        std::string_view error = ArgText(argv[2]);
+        sqlite3_result_error(ctx, error.data(), static_cast<int>(error.size()));
+        return;
+    }
     if (type == SQLITE_BLOB) return sqlite3_result_value(ctx, argv[0]);
     StoreRule local;
     const StoreRule* rule = static_cast<StoreRule*>(sqlite3_get_auxdata(ctx, 1));
@@ -404,6 +410,9 @@ void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 int RegisterStoreFunctions(sqlite3* db) {
     const int pure = PureFlags();
     int rc = sqlite3_create_function_v2(db, "bo_store", 2, pure, nullptr, Guarded<FnStore>, nullptr,
+                                        nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "bo_store", 3, pure, nullptr, Guarded<FnStore>, nullptr,
                                         nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "bo_substring", 3, pure, nullptr, Guarded<FnSubstring>,

@@ -54,6 +54,7 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
 }
 
 void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
+    if (rule && rule->notNull && v.IsNull()) throw DbError(rule->nullError);
     if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() &&
         v.kind() != Value::Kind::Blob) {
         // a value written straight into a column, in the column's stored form
@@ -203,6 +204,7 @@ class SqliteCatalog : public Catalog {
         sqlite3_bind_text(st, 1, out->name.data(), static_cast<int>(out->name.size()),
                           SQLITE_TRANSIENT);
         bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
+        const std::string keyType = autoinc ? std::string() : RowidKeyType(sql);
         while (sqlite3_step(st) == SQLITE_ROW) {
             ColumnInfo c;
             c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -213,6 +215,12 @@ class SqliteCatalog : public Catalog {
             c.generated = hidden == 2 || hidden == 3;
             c.identity =
                 autoinc && sqlite3_column_int(st, 2) == 1 && EqualsNoCase(c.declType, "INTEGER");
+            if (!keyType.empty() && sqlite3_column_int(st, 2) == 1 &&
+                EqualsNoCase(c.declType, "INTEGER")) {
+                c.declType = keyType;
+                c.rowidKey = true;
+                c.nullError = NullRefusal(c.name, out->name);
+            }
             out->columns.push_back(std::move(c));
         }
         sqlite3_finalize(st);
@@ -489,6 +497,17 @@ void SqliteConnection::Close() {
         throw DbError("Cannot close the database " + path_ + ": " + msg + ".");
     }
 }
+
+namespace {
+
+bool LooksLikeInsert(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return text.size() - i > 6 && EqualsNoCase(text.substr(i, 6), "insert") &&
+           std::isspace(static_cast<unsigned char>(text[i + 6]));
+}
+
+}  // namespace
 
 Recordset SqliteConnection::Execute(std::string_view sqlText) {
     return Run(sqlText, nullptr);
@@ -916,6 +935,21 @@ int SqliteConnection::Step(std::string_view step, const char* sql) {
 
 Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    // A new text that only puts other literals into a kept INSERT's shape
+    // (a posting writes each line so) runs as that shape with the literals
+    // bound: one translation and one prepared statement for all of them.
+    if (!params && LooksLikeInsert(sqlText) && !impl_->index.count(sqlText)) {
+        std::string shape;
+        std::vector<Value> values;
+        bool shaped = false;
+        try {
+            impl_->CheckSchema(db_);
+            shaped = LiteralInsertShape(Tokenize(sqlText), impl_->catalog, shape, values);
+        } catch (const DbError&) {
+            shaped = false;  // the text as written says what is wrong
+        }
+        if (shaped) return Run(shape, &values);
+    }
     Plan& plan = impl_->GetPlan(sqlText);
     RunState rs;
     rs.params = params;

@@ -1,0 +1,106 @@
+// INSERT texts that differ only in their literal values share one translation
+// and one prepared statement, the literals bound; what is stored and what is
+// refused stays what the literal text gives. Texts whose literals the
+// translation could depend on translate as written.
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "tests/sql/dialect_support.h"
+
+namespace {
+
+using dialect_test::DialectDb;
+
+using LiteralShape = DialectDb;
+
+const char* kLines =
+    "CREATE TABLE Lines (Id int NOT NULL PRIMARY KEY, BillDate smalldatetime NULL, Qty "
+    "numeric(18,3) NULL, Price money NULL, Code varchar(5) NULL, Note varchar(max) NULL, Flag bit "
+    "NULL, Small smallint NULL, Total AS (Qty * Price))";
+
+TEST_F(LiteralShape, TextsDifferingInLiteralsShareOneTranslation) {
+    Exec(kLines);
+    const std::size_t before = db_->Translations();
+    for (int i = 1; i <= 50; ++i)
+        Exec("INSERT INTO dbo.Lines (Id, BillDate, Qty, Price, Code, Note, Flag, Small) VALUES (" +
+             std::to_string(i) + ", '07/" + std::to_string(1 + i % 28) + "/2011', " +
+             std::to_string(i) + ".125, " + std::to_string(i) + ".55555, '" +
+             std::to_string(i % 300) + "', N'line " + std::to_string(i) + "', " +
+             std::to_string(i % 2) + ", -" + std::to_string(i) + ")");
+    EXPECT_EQ(db_->Translations() - before, 1u);
+    EXPECT_EQ(Rows("SELECT Id, BillDate, Qty, Price, Code, Note, Flag, Small FROM Lines "
+                   "WHERE Id IN (1, 50) ORDER BY Id"),
+              "1|2011-07-02|1.125|1.5556|1|line 1|1|-1;"
+              "50|2011-07-23|50.125|50.5556|50|line 50|0|-50");
+}
+
+// Each text runs as written and as the shape would run it: the results agree.
+TEST_F(LiteralShape, StoredAndRefusedValuesAreThoseOfTheLiteralText) {
+    struct ShapeCase {
+        const char* insert;
+        const char* result;  // SELECT of the row, or the refusal
+    };
+    const ShapeCase cases[] = {
+        {"INSERT INTO Lines (Id, Qty) VALUES (1, 2.0005)", "1|2.001"},
+        {"INSERT INTO Lines (Id, Code) VALUES (2, 12345)", "2|12345"},
+        {"INSERT INTO Lines (Id, Note) VALUES (3, 1.50)", "3|1.5"},
+        {"INSERT INTO Lines (Id, Small) VALUES (4, '12')", "4|12"},
+        {"INSERT INTO Lines (Id, Flag) VALUES (5, NULL)", "5|NULL"},
+        {"INSERT INTO Lines (Id, Qty) VALUES (6, 1e3)", "6|1000"},
+        {"insert into Lines (Id, BillDate) values (7, '2011-07-04 10:29:29')",
+         "7|2011-07-04 10:29:00"},
+        {"INSERT INTO Lines (Id, Code) VALUES (8, 'abcdef')",
+         "ERR: String or binary data would be truncated."},
+        {"INSERT INTO Lines (Id, Small) VALUES (9, 40000)",
+         "ERR: Arithmetic overflow error converting expression to data type smallint."},
+        {"INSERT INTO Lines (Id, BillDate) VALUES (10, 'not a date')",
+         "ERR: Conversion failed when converting date and/or time from character string."},
+        {"INSERT INTO Lines (Id, Qty) VALUES (NULL, 1)",
+         "ERR: Cannot insert the value NULL into column 'Id', table 'Lines'; column does not "
+         "allow nulls. INSERT fails."},
+        // not shaped: an expression, an unknown column
+        {"INSERT INTO Lines (Id, Qty) VALUES (11, 1 + 2)", "11|3"},
+        {"INSERT INTO Lines (Id, Nope) VALUES (12, 1)", "ERR: Nope"},
+    };
+    Exec(kLines);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.insert);
+        std::string got = Rows(k.insert);
+        if (got.empty()) {
+            // the row the text wrote: its id and the one other column named
+            std::string text = k.insert;
+            std::size_t open = text.find('(');
+            std::string column = text.substr(text.find(", ", open) + 2);
+            column = column.substr(0, column.find(')'));
+            std::string id = text.substr(text.find('(', text.find(')')) + 1);
+            id = id.substr(0, id.find(','));
+            got = Rows("SELECT Id, " + column + " FROM Lines WHERE Id = " + id);
+        }
+        if (std::string(k.result).rfind("ERR: ", 0) == 0)
+            EXPECT_NE(got.find(std::string(k.result).substr(5)), std::string::npos) << got;
+        else
+            EXPECT_EQ(got, k.result);
+    }
+}
+
+TEST_F(LiteralShape, DuplicatesKeepTheProviderNumberAndBatchesRunWhole) {
+    Exec(kLines);
+    Exec("INSERT INTO Lines (Id, Qty) VALUES (1, 1)");
+    try {
+        db_->Execute("INSERT INTO Lines (Id, Qty) VALUES (1, 2)");
+        ADD_FAILURE() << "no error for a duplicate key";
+    } catch (const sql::DbError& e) {
+        EXPECT_EQ(e.Number(), -2147217873);
+    }
+    // several rows in one text, and two statements in one text
+    EXPECT_EQ(Rows("INSERT INTO Lines (Id, Qty) VALUES (2, 1), (3, 2.5)"), "");
+    EXPECT_EQ(Rows("INSERT INTO Lines (Id, Qty) VALUES (4, 1) INSERT INTO Lines (Id, Qty) VALUES "
+                   "(1, 9)")
+                  .rfind("ERR:", 0),
+              0u);
+    EXPECT_EQ(Rows("SELECT Id, Qty FROM Lines ORDER BY Id"), "1|1;2|1;3|2.5");
+}
+
+}  // namespace
