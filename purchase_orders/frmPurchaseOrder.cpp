@@ -10,7 +10,6 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/WindowRegistry.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
@@ -270,6 +269,8 @@ void frmPurchaseOrder::Form_Load() {
         " SELECT  BARCODE,UAN,Description,DepartmentName,CategoryName,SectionName,COST,Price,"
         "ItemCode  FROM ItemView   ORDER BY Description ");
     adoItem.Refresh();
+    // The item drop-down sits in the Description column: its description goes there.
+    dditem.SetDisplayColumn("Description");
     adoSupplier.SetRecordSource(kSupplierList);
     adoSupplier.Refresh();
     SupplierID.SetDisplayColumn("SupplierName");
@@ -795,12 +796,6 @@ void frmPurchaseOrder::GridTotal_Click() {
     if (refused)
         Prompt().Message("A page's From and To must be line numbers.", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());
-}
-
-void RegisterWindows(core::WindowRegistry& registry) {
-    registry.Register("frmPurchaseOrder", [](core::Session& s, ui::WindowHost&) -> QWidget* {
-        return new frmPurchaseOrder(s);
-    });
 }
 
 }  // namespace purchase_orders
