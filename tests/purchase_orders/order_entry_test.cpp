@@ -44,12 +44,13 @@ class OrderEntryTest : public OrderWindowTest {
         AddItem(101, "Brown Rice 1kg", 12, 15, "-", "24");
         AddItem(102, "Rice Flour", 30, 40);
         AddItem(103, "Salt fine", 5, 7);
-        // Acme sold rice at three prices; Zenith sold flour and salt.
+        // Acme sold both rices and salt; Zenith flour and salt.
         Exec(
             "insert into SupplierItems (SupplierId, SupplierName, BarCode, Qty, Price, Sdate) "
             "values (4, 'Acme', 100, 10, 38, '01/02/2024'), (4, 'Acme', 101, 24, 11, "
             "'01/02/2024'), (4, 'Acme', 103, 5, 4.5, '01/02/2024'), (7, 'Zenith', 102, 6, 29, "
             "'01/03/2024'), (7, 'Zenith', 103, 5, 4.8, '01/03/2024')");
+        w = NewWindow();  // its item drop-down lists the items above
     }
     void Key(int code) {
         int k = code;
@@ -72,8 +73,7 @@ TEST_F(OrderEntryTest, SupplierItemSearchKeysFillTheSupplierGrid) {
          "100|101|102|103|103"},
         {"F4: the supplier's items with every word", "rice 1kg", "", "", ui::kKeyF4, "101"},
         {"F4: one word", "rice", "", "", ui::kKeyF4, "100|101"},
-        {"F6: the last F4's words at every supplier", "ignored", "", "", ui::kKeyF6,
-         "100|101|102"},
+        {"F6: the last F4's words at every supplier", "ignored", "", "", ui::kKeyF6, "100|101|102"},
         {"F7: the last F4's words in the whole catalogue", "ignored", "", "", ui::kKeyF7,
          "100|101|102"},
         {"F5: all of the supplier's items", "ignored", "", "", ui::kKeyF5, "100|101|103"},
@@ -111,6 +111,7 @@ TEST_F(OrderEntryTest, AChosenSupplierItemReachesTheGridBySpace) {
     EXPECT_EQ(Cell("Cost"), "4.8");  // Zenith's price, not Acme's
     EXPECT_EQ(w->Barcode2.Text(), "");
     // With Barcode2 empty a Space is an ordinary key.
+    g.AddItem("");
     g.SetCurrentCell(1, g.ColumnAt("BarCode"));
     key = ui::kKeySpace;
     w->GrdDetails_KeyStroke(key, 0);
@@ -165,9 +166,8 @@ TEST_F(OrderEntryTest, EnterWalksTheLineAndRowwiseWalksTheColumn) {
         const char* to;
     };
     const Case cases[] = {
-        {false, "R", 0, "BarCode"},     {false, "Packing", 0, "Ctn"},
-        {false, "Ctn", 0, "Unit"},      {false, "Unit", 0, "Total"},
-        {false, "Total", 1, "BarCode"}, {true, "Unit", 1, "Unit"},
+        {false, "R", 0, "BarCode"},      {false, "Packing", 0, "Ctn"},   {false, "Ctn", 0, "Unit"},
+        {false, "Unit", 0, "Total"},     {false, "Total", 1, "BarCode"}, {true, "Unit", 1, "Unit"},
         {true, "BarCode", 1, "BarCode"},
     };
     for (const Case& c : cases) {
@@ -222,10 +222,9 @@ TEST_F(OrderEntryTest, TheSupplierDoubleClickLoadsTheFixedSuppliersItems) {
         std::vector<std::string> lines;
         for (int r = 0; r < g.Rows(); ++r)
             lines.push_back(g.CellText(r, "R") + "|" + g.CellText(r, "BarCode") +
-                            (g.CellText(r, "R") == "keep"
-                                 ? ""
-                                 : "|" + g.CellText(r, "Description") + "|" +
-                                       g.CellText(r, "Packing")));
+                            (g.CellText(r, "R") == "keep" ? ""
+                                                          : "|" + g.CellText(r, "Description") +
+                                                                "|" + g.CellText(r, "Packing")));
         EXPECT_EQ(lines, c.lines);
     }
 }
@@ -247,8 +246,12 @@ TEST_F(OrderEntryTest, ADoubleClickShowsTheItemsHistoryByColumn) {
         const char* query;  // a part of the query the history ran; "" for none
     };
     const Case cases[] = {
-        {"Cost", "PurchaseReport"}, {"tStock", "PurchaseReport"}, {"Sale", "BillReport"},
-        {"OldSale", "BillReport"},  {"Total", ""},                {"Description", ""},
+        {"Cost", "PurchaseReport"},
+        {"tStock", "PurchaseReport"},
+        {"Sale", "BillReport"},
+        {"OldSale", "BillReport"},
+        {"Total", ""},
+        {"Description", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.col);
@@ -343,12 +346,12 @@ TEST_F(OrderInMainWindowTest, ThePickedItemArrivesInTheAskingWindowOnly) {
     asking.GrdDetails.PressCellButton(0, asking.GrdDetails.ColumnAt("BarCode"));
     EXPECT_EQ(session.ItemPickerMode, 2);
     EXPECT_EQ(session.ItemPickerCaller, asking.Caption());
-    auto* items = dynamic_cast<items::frmItemManager*>(main->SharedWindow("frmItemManager"));
-    ASSERT_NE(items, nullptr);
-    EXPECT_TRUE(items->isVisible());
-    items->ShowItems("Select * from ItemView Order by BARCODE");
-    ASSERT_TRUE(reftest::GoToRow(items->ItemGrid, "BARCODE", "101"));
-    items->ItemGrid_DblClick();
+    auto* picker = dynamic_cast<items::frmItemManager*>(main->SharedWindow("frmItemManager"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    picker->ShowItems("Select * from ItemView Order by BARCODE");
+    ASSERT_TRUE(reftest::GoToRow(picker->ItemGrid, "BARCODE", "101"));
+    picker->ItemGrid_DblClick();
 
     EXPECT_EQ(asking.GrdDetails.CellText(0, "BarCode"), "101");
     EXPECT_EQ(asking.GrdDetails.CellText(0, "Description"), "Brown Rice 1kg");
@@ -358,7 +361,7 @@ TEST_F(OrderInMainWindowTest, ThePickedItemArrivesInTheAskingWindowOnly) {
     EXPECT_EQ(other.GrdDetails.CellText(0, "BarCode"), "");
     EXPECT_EQ(other.GrdDetails.CellText(0, "Description"), "");
     EXPECT_EQ(session.ItemPickerMode, 0);
-    EXPECT_FALSE(items->isVisible());
+    EXPECT_FALSE(picker->isVisible());
 }
 
 }  // namespace
