@@ -228,8 +228,8 @@ int FillOrders(sql::Connection& c, const std::vector<Item>& items, const QDate& 
     for (const OrderDef& o : orders) {
         if (items.empty()) break;
         const auto it = highest.find(o.supplier);
-        const std::string number = NextSeriesNumber(
-            o.supplier, it == highest.end() ? Value() : Value(it->second));
+        const std::string number =
+            NextSeriesNumber(o.supplier, it == highest.end() ? Value() : Value(it->second));
         const std::int64_t poNo = std::stoll(number);
         highest[o.supplier] = poNo;
         const Value date = Value::Date(Stored(today.addDays(-o.daysAgo)));
@@ -237,8 +237,7 @@ int FillOrders(sql::Connection& c, const std::vector<Item>& items, const QDate& 
         const Value noExpiry = Value::Date(Stored(QDate(1900, 1, 1)));
         double total = 0;
         for (int r = 1; r <= o.lines; ++r) {
-            const Item& item =
-                items[static_cast<size_t>(o.firstItem + (r - 1) * 3) % items.size()];
+            const Item& item = items[static_cast<size_t>(o.firstItem + (r - 1) * 3) % items.size()];
             const double packing = std::max(1.0, std::stod(item.packing));
             const double ctn = packing > 1 ? 1 + (r % 3) : 0;
             const double unit = packing > 1 ? (r % 2) * 2 : 6 * r;

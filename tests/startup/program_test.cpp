@@ -153,13 +153,13 @@ TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
 TEST(DemoShop, HoldsPurchaseOrdersAsTheOrderWindowSavesThem) {
     TestShop shop("demo_orders");
     std::vector<std::string> headers;
-    for (const auto& row :
-         shop.Sql("select PoNo, SupplierID, Types, GrnNo from PoMaster order by SupplierID, PoNo")
-             .Rows())
+    const sql::Recordset heads =
+        shop.Sql("select PoNo, SupplierID, Types, GrnNo from PoMaster order by SupplierID, PoNo");
+    for (const auto& row : heads.Rows())
         headers.push_back(row[0].Text() + "|" + row[1].Text() + "|" + row[2].Text() + "|" +
                           row[3].Text());
-    EXPECT_EQ(headers, (std::vector<std::string>{"1000001|1|1|0", "1000002|1|1|0",
-                                                 "2000001|2|1|0", "4000001|4|1|0"}));
+    EXPECT_EQ(headers, (std::vector<std::string>{"1000001|1|1|0", "1000002|1|1|0", "2000001|2|1|0",
+                                                 "4000001|4|1|0"}));
     EXPECT_EQ(shop.Number("select count(*) from PoMasterView where Types=1"), 4);
     EXPECT_EQ(shop.Number("select count(*) from PODetail"), 22);
     // Every line names a catalogue item, has a quantity and the header's date.
@@ -174,7 +174,8 @@ TEST(DemoShop, HoldsPurchaseOrdersAsTheOrderWindowSavesThem) {
                           "or abs(m.GrandTotal - round(m.Total, 0)) > 0.5"),
               0);
     // The pack text agrees with the quantity: (packing x cartons + units).
-    for (const auto& row : shop.Sql("select P, Ctn, Unit, Qty from PODetail").Rows()) {
+    const sql::Recordset lines = shop.Sql("select P, Ctn, Unit, Qty from PODetail");
+    for (const auto& row : lines.Rows()) {
         const std::string p = row[0].Text();
         SCOPED_TRACE(p);
         const double packing = std::stod(p.substr(1, p.find('x') - 1));
