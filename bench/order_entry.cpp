@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
 
         std::vector<std::string> codes;
         for (int l = 0; l < lines; ++l)
-            codes.push_back(std::to_string(8960000000000LL + (static_cast<long long>(l) * 37) %
-                                                                 items));
+            codes.push_back(
+                std::to_string(8960000000000LL + (static_cast<long long>(l) * 37) % items));
 
         std::unique_ptr<purchase_orders::frmPurchaseOrder> w;
         auto fresh = [&] {
@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
             w->SupplierID.ChooseRowWhere("SupplierName", "Acme Foods");
         };
         double total = 0;
+        int entered = 0;
         auto enter = [&] {
             auto& g = w->GrdDetails;
             for (int l = 0; l < lines; ++l) {
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
                 }
             }
             total = w->ComputeTotals();
+            entered = std::stoi(w->NetGrid.CellText(0, "T.Items"));
         };
         auto raw = [&] {
             const std::string supplier = " Where Supplierid=4  and BarCode=";
@@ -135,8 +137,8 @@ int main(int argc, char** argv) {
         bench::PrintHeader();
         bench::PrintRow("order_entry", "500 lines through the window", items,
                         "raw lookups of the same barcodes", pair);
-        std::printf("order total %.2f over %d lines, %d messages\n", total,
-                    w->GrdDetails.Rows(), prompt.Count());
+        std::printf("order total %.2f over %d lines, %d messages\n", total, entered,
+                    prompt.Count());
     }
     std::filesystem::remove_all(dir);
     return 0;

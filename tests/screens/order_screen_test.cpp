@@ -31,7 +31,7 @@ void Settle() {
 }
 
 TEST(OrderScreen, ADemoOrdersSupplierWithItsFirstLinesEntered) {
-    TempFolder folder("order_screen");
+    fixtures::TempFolder folder("order_screen");
     core::Settings settings = core::Settings::Defaults(folder.File("data"));
     core::startup::DemoOptions o;
     o.adminPassword = "screen-1";
