@@ -24,7 +24,7 @@
 #include "core/ui/QtPrompt.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
-#include "purchase_orders/frmPurchaseOrder.h"
+#include "purchase_orders/OrdersRegistration.h"
 #include "reference/LookupKeys.h"
 
 int main(int argc, char** argv) {

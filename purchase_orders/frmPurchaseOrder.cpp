@@ -10,7 +10,6 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/WindowRegistry.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
@@ -209,8 +208,13 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
 void frmPurchaseOrder::BuildGridColumns() {
     SetUpColumns(GrdDetails, kDetailColumns);
     GrdDetails.SetColumnButton(GrdDetails.ColumnAt("BarCode"), true);
+    // A 13-digit barcode and a long description readable beside their buttons.
+    GrdDetails.SetColumnWidth(GrdDetails.ColumnAt("BarCode"), 140);
+    GrdDetails.SetColumnWidth(GrdDetails.ColumnAt("Description"), 280);
     SetUpColumns(NetGrid, kNetColumns);
     NetGrid.SetAllowAddNew(false);
+    for (const char* c : {"Total", "GTotal", "Diffrence", "Discount"})
+        NetGrid.SetColumnWidth(NetGrid.ColumnAt(c), 100);
     RateGrid.SetColumns({"FSale", "TSale", "FCost", "TCost"});
     RateGrid.SetColumnVisible(0, false);
     RateGrid.SetColumnVisible(1, false);
@@ -235,6 +239,12 @@ void frmPurchaseOrder::BuildLayout() {
              &PoNo, &PoDate, &SupItems, &btnAllPo, &btnUnPosted, &btnUnPostedAbove0,
              &btnUnPostedItems, &btnPartyPurchase, &lblSaleReport})
         head->addWidget(w);
+    // Wide enough for the longest supplier names; the "::" list buttons small.
+    SupplierID.setMinimumWidth(240);
+    for (auto* b :
+         {&btnAllPo, &btnUnPosted, &btnUnPostedAbove0, &btnUnPostedItems, &btnPartyPurchase})
+        b->setFixedWidth(32);
+    head->addStretch();
     top->addLayout(head);
     top->addWidget(&PurchaseTab);
     auto page = [this](const char* caption, std::initializer_list<QWidget*> widgets) {
@@ -242,9 +252,29 @@ void frmPurchaseOrder::BuildLayout() {
         auto* l = new QVBoxLayout(p);
         for (QWidget* w : widgets) l->addWidget(w);
     };
-    page("P&urchase Tab", {&GrdDetails, &NetGrid, &txtError, &cmdCheck, &chkRowwise, &chkAuto,
-                           &Remarks, &dbChange, &lblUser, &SearchH, &SearchV, &chkOldCost,
-                           &btnPriceSs, &btnBarCoe, &chkAll, &ChkP, &ChkPu, &Ch5});
+    {
+        // The entry grid takes the page; the totals, the check and the small
+        // controls sit in rows under it.
+        QWidget* p = PurchaseTab.AddPage("P&urchase Tab");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(&GrdDetails, 1);
+        NetGrid.setMaximumHeight(64);
+        auto row = [l](std::initializer_list<QWidget*> widgets) {
+            auto* h = new QHBoxLayout;
+            for (QWidget* w : widgets) h->addWidget(w);
+            h->addStretch();
+            l->addLayout(h);
+        };
+        auto* totals = new QHBoxLayout;
+        totals->addWidget(&NetGrid, 1);
+        totals->addWidget(&lblUser);
+        l->addLayout(totals);
+        row({&txtError, &cmdCheck, &chkRowwise, &chkAuto, &Remarks, &dbChange});
+        row({&SearchH, &SearchV, &chkOldCost, &btnPriceSs, &btnBarCoe, &chkAll, &ChkP, &ChkPu,
+             &Ch5});
+        Remarks.setMinimumWidth(260);
+        lblUser.setMinimumWidth(160);
+    }
     page("Duplicate", {&DuplicateGrid, &UanDuplicate});
     page("Supplier&Items", {&Description, &SupplierGrid, &RateGrid});
     page("Price", {&PriceGrid});
@@ -273,6 +303,8 @@ void frmPurchaseOrder::Form_Load() {
         " SELECT  BARCODE,UAN,Description,DepartmentName,CategoryName,SectionName,COST,Price,"
         "ItemCode  FROM ItemView   ORDER BY Description ");
     adoItem.Refresh();
+    // The item drop-down sits in the Description column: its description goes there.
+    dditem.SetDisplayColumn("Description");
     adoSupplier.SetRecordSource(kSupplierList);
     adoSupplier.Refresh();
     SupplierID.SetDisplayColumn("SupplierName");
@@ -798,12 +830,6 @@ void frmPurchaseOrder::GridTotal_Click() {
     if (refused)
         Prompt().Message("A page's From and To must be line numbers.", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());
-}
-
-void RegisterWindows(core::WindowRegistry& registry) {
-    registry.Register("frmPurchaseOrder", [](core::Session& s, ui::WindowHost&) -> QWidget* {
-        return new frmPurchaseOrder(s);
-    });
 }
 
 }  // namespace purchase_orders

@@ -15,10 +15,6 @@
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
 
-namespace core {
-class WindowRegistry;
-}
-
 namespace purchase_orders {
 
 // The document types of PoMaster / PODetail.
@@ -221,8 +217,5 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     // The word conditions of the last F4 search of the supplier items.
     std::string searchWords_;
 };
-
-// Registers frmPurchaseOrder.
-void RegisterWindows(core::WindowRegistry& registry);
 
 }  // namespace purchase_orders

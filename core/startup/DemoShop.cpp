@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "core/Connections.h"
+#include "core/DocumentNumbers.h"
+#include "core/ItemRules.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -176,6 +179,7 @@ struct Item {
     std::string description, longDescription;
     int department, category, section;
     double cost, price;
+    std::string packing;
 };
 
 // The check digit of an EAN-13 barcode over its first twelve digits.
@@ -201,8 +205,64 @@ double Round2(double v) {
 struct Filled {
     std::vector<Item> items;
     int departments = 0, categories = 0, sections = 0, suppliers = 0, users = 0, aliases = 0,
-        packs = 0;
+        packs = 0, orders = 0;
 };
+
+// A few purchase orders, stored as the order window saves them (type 1, the
+// supplier's number series, one line per item with its pack text), so that a
+// newcomer finds orders to open, print and receive.
+int FillOrders(sql::Connection& c, const std::vector<Item>& items, const QDate& today) {
+    struct OrderDef {
+        std::int64_t supplier;
+        int daysAgo, firstItem, lines;
+        const char* remarks;
+    };
+    const OrderDef orders[] = {
+        {1, 12, 0, 6, "Monthly grocery order"},
+        {1, 3, 9, 4, "Top-up before the weekend"},
+        {2, 7, 20, 5, ""},
+        {4, 2, 31, 7, "Deliver to the back door"},
+    };
+    std::map<std::int64_t, std::int64_t> highest;
+    int made = 0;
+    for (const OrderDef& o : orders) {
+        if (items.empty()) break;
+        const auto it = highest.find(o.supplier);
+        const std::string number =
+            NextSeriesNumber(o.supplier, it == highest.end() ? Value() : Value(it->second));
+        const std::int64_t poNo = std::stoll(number);
+        highest[o.supplier] = poNo;
+        const Value date = Value::Date(Stored(today.addDays(-o.daysAgo)));
+        // A line without an expiry date carries 01/01/1900.
+        const Value noExpiry = Value::Date(Stored(QDate(1900, 1, 1)));
+        double total = 0;
+        for (int r = 1; r <= o.lines; ++r) {
+            const Item& item = items[static_cast<size_t>(o.firstItem + (r - 1) * 3) % items.size()];
+            const double packing = std::max(1.0, std::stod(item.packing));
+            const double ctn = packing > 1 ? 1 + (r % 3) : 0;
+            const double unit = packing > 1 ? (r % 2) * 2 : 6 * r;
+            const double qty = packing * ctn + unit;
+            const double free = r == 2 ? 1 : 0;
+            total += qty * item.cost;
+            const std::string p = "(" + sql::FormatNumber(packing) + "x" + sql::FormatNumber(ctn) +
+                                  "+" + sql::FormatNumber(unit) + ")+" + sql::FormatNumber(free);
+            c.Execute(
+                "INSERT INTO PODetail (Podate, wQty, expirey, P, Ctn, Unit, Bar, OldCost, Price, "
+                "PoNo, BarCode, Qty, FreeQty, Cost, Discount, ItemCode, Types, R) "
+                "VALUES (?, 0, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, '--', 1, ?)",
+                {date, noExpiry, p, ctn, unit, item.cost, item.price, poNo, item.barcode, qty, free,
+                 item.cost, r});
+        }
+        c.Execute(
+            "INSERT INTO PoMaster (BillPages, Bookno, Billno, Total, GrandTotal, PoNo, PoDate, "
+            "SupplierID, Remarks, TermName, Discount, PayMode, PayDays, Status, BranchName, "
+            "GrnNo, Types) VALUES (0, 0, '', ?, ?, ?, ?, ?, ?, '', 0, '', 0, '', '', 0, 1)",
+            {Round2(total), RoundHalfEven(total, 0), poNo, date, o.supplier,
+             std::string(o.remarks)});
+        ++made;
+    }
+    return made;
+}
 
 // The users: the administrator, who may log on from any computer, and two
 // cashiers of the counters, who do not use this program. Only the
@@ -345,6 +405,7 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
         item.cost = dice.Between(40, 1800);
         if (trays) item.cost *= std::stoi(packing);
         item.price = std::round(item.cost * (100.0 + slot.d->margin + dice.Between(0, 8)) / 100.0);
+        item.packing = packing;
         const double opening = dice.Between(10, 120);
         c.Execute(
             "INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
@@ -428,6 +489,8 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
             ++f.packs;
         }
     }
+
+    f.orders = FillOrders(c, f.items, today);
 
     // Users.
     for (const UserDef& u : kUsers) {
@@ -548,6 +611,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
     result.items = static_cast<int>(filled.items.size());
     result.aliases = filled.aliases;
     result.packs = filled.packs;
+    result.orders = filled.orders;
     result.users = filled.users;
 
     for (int counter : {1, 2}) {

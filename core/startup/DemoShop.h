@@ -42,6 +42,8 @@ struct DemoResult {
         bills = 0;
     // Alias and pack rows kept beside the items (not counted in items).
     int aliases = 0, packs = 0;
+    // Purchase orders (type 1) of a few suppliers.
+    int orders = 0;
 };
 
 // The user name of the demo shop's administrator.

@@ -4,6 +4,7 @@
 #include "core/WindowRegistry.h"
 #include "core/sql/Connection.h"
 #include "purchase_orders/OrderTestShop.h"
+#include "purchase_orders/OrdersRegistration.h"
 
 namespace {
 

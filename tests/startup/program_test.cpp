@@ -147,6 +147,46 @@ TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
     }
 }
 
+// A few purchase orders, as the order window saves them: type 1, numbered
+// in each supplier's series, lines of catalogue items whose header total is
+// the sum of the lines.
+TEST(DemoShop, HoldsPurchaseOrdersAsTheOrderWindowSavesThem) {
+    TestShop shop("demo_orders");
+    std::vector<std::string> headers;
+    const sql::Recordset heads =
+        shop.Sql("select PoNo, SupplierID, Types, GrnNo from PoMaster order by SupplierID, PoNo");
+    for (const auto& row : heads.Rows())
+        headers.push_back(row[0].Text() + "|" + row[1].Text() + "|" + row[2].Text() + "|" +
+                          row[3].Text());
+    EXPECT_EQ(headers, (std::vector<std::string>{"1000001|1|1|0", "1000002|1|1|0", "2000001|2|1|0",
+                                                 "4000001|4|1|0"}));
+    EXPECT_EQ(shop.Number("select count(*) from PoMasterView where Types=1"), 4);
+    EXPECT_EQ(shop.Number("select count(*) from PODetail"), 22);
+    // Every line names a catalogue item, has a quantity and the header's date.
+    EXPECT_EQ(shop.Number("select count(*) from PODetail d left join ITEMS i on i.BARCODE = "
+                          "d.BarCode where i.BARCODE is null or d.Qty <= 0 or d.Types <> 1"),
+              0);
+    EXPECT_EQ(shop.Number("select count(*) from PODetail d join PoMaster m on m.PoNo = d.PoNo "
+                          "where d.PoDate <> m.PoDate"),
+              0);
+    EXPECT_EQ(shop.Number("select count(*) from PoMaster m where abs(m.Total - (select "
+                          "sum(d.Qty*d.Cost) from PODetail d where d.PoNo=m.PoNo)) > 0.005 "
+                          "or abs(m.GrandTotal - round(m.Total, 0)) > 0.5"),
+              0);
+    // The pack text agrees with the quantity: (packing x cartons + units).
+    const sql::Recordset lines = shop.Sql("select P, Ctn, Unit, Qty from PODetail");
+    for (const auto& row : lines.Rows()) {
+        const std::string p = row[0].Text();
+        SCOPED_TRACE(p);
+        const double packing = std::stod(p.substr(1, p.find('x') - 1));
+        EXPECT_DOUBLE_EQ(packing * row[1].Number() + row[2].Number(), row[3].Number());
+    }
+    // R runs 1, 2, 3 ... in each order.
+    EXPECT_EQ(shop.Number("select count(*) from PODetail d where R > (select count(*) from "
+                          "PODetail e where e.PoNo = d.PoNo)"),
+              0);
+}
+
 TEST(DemoShop, ItemsCarryTheMarksPacksAndAliasesTheItemWindowGivesThem) {
     TempFolder folder("demo_marks");
     core::Settings settings = core::Settings::Defaults(folder.File("data"));

@@ -1,0 +1,131 @@
+// The purchase-order window on the demo shop as the operator sees it after
+// choosing the supplier of a demo order and entering its first lines; with
+// BACKOFFICE_SCREENSHOTS set, written there as a picture (run under a real
+// display server, such as xvfb-run with QT_QPA_PLATFORM=xcb, to look at it).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include "core/Connections.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/sql/DataSources.h"
+#include "core/startup/DemoShop.h"
+#include "core/ui/Keys.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TempFolder.h"
+#include "purchase_orders/OrdersRegistration.h"
+#include "purchase_orders/frmPurchaseOrder.h"
+#include "reference/LookupKeys.h"
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+TEST(OrderScreen, ADemoOrdersSupplierWithItsFirstLinesEntered) {
+    fixtures::TempFolder folder("order_screen");
+    core::Settings settings = core::Settings::Defaults(folder.File("data"));
+    core::startup::DemoOptions o;
+    o.adminPassword = "screen-1";
+    o.items = 60;
+    core::startup::CreateDemoShop(settings, o);
+
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    fixtures::EndProgramRecorder ending;
+    session.prompt = &prompt;
+    settings.ApplyTo(session);
+    session.MainConnection =
+        sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
+    session.MainConnection->Open();
+    session.MainConnectionString = session.MainConnection->ConnectionString();
+    session.LoggedUserName = "Administrator";
+    session.UserAdmin = 1;
+
+    core::WindowRegistry registry;
+    reference::RegisterWindows(registry);
+    purchase_orders::RegisterWindows(registry);
+    auto main = std::make_unique<core::frmMain>(session, registry);
+    main->resize(1280, 800);
+    main->show();
+    Settle();
+    main->mnuPurchaseOrder_Click();
+    purchase_orders::frmPurchaseOrder* w = nullptr;
+    for (QWidget* x : main->ChildWindows())
+        if (auto* o2 = dynamic_cast<purchase_orders::frmPurchaseOrder*>(x)) w = o2;
+    ASSERT_NE(w, nullptr);
+    w->BtnNew_Click();
+    Settle();
+
+    // The first demo order: its supplier and its lines.
+    sql::Recordset head = session.MainConnection->Execute(
+        "select m.PoNo, s.SupplierName from PoMaster m join Supplier s on s.SupplierID = "
+        "m.SupplierID order by m.PoNo");
+    ASSERT_FALSE(head.Eof());
+    const std::string supplier = head.Text("SupplierName");
+    sql::Recordset lines = session.MainConnection->Execute(
+        "select BarCode, Ctn, Unit from PODetail where PoNo = " + head.Text("PoNo") +
+        " order by R");
+    ASSERT_TRUE(w->SupplierID.ChooseRowWhere("SupplierName", supplier));
+    EXPECT_FALSE(w->PoNo.Text().empty());
+
+    auto& g = w->GrdDetails;
+    auto enter = [&](int& key) {
+        key = ui::kKeyEnter;
+        w->GrdDetails_KeyStroke(key, 0);
+    };
+    int row = 0;
+    for (; !lines.Eof() && row < 4; lines.MoveNext(), ++row) {
+        // The operator's path: barcode, Enter (to Pack), Enter (to Ctn),
+        // cartons, Enter (to Unit), units, Enter (to Total), Enter (next row).
+        ASSERT_EQ(g.Row(), row);
+        g.SetCurrentCell(row, g.ColumnAt("BarCode"));
+        g.SetText("BarCode", lines.Text("BarCode"));
+        int key = 0;
+        enter(key);
+        EXPECT_EQ(g.ColumnName(g.Col()), "Packing");
+        enter(key);
+        EXPECT_EQ(g.ColumnName(g.Col()), "Ctn");
+        g.EditCell(row, g.Col(), sql::FormatNumber(lines.Number("Ctn")));
+        enter(key);
+        EXPECT_EQ(g.ColumnName(g.Col()), "Unit");
+        g.EditCell(row, g.Col(), sql::FormatNumber(lines.Number("Unit")));
+        enter(key);
+        EXPECT_EQ(g.ColumnName(g.Col()), "Total");
+        enter(key);
+        EXPECT_EQ(g.Row(), row + 1);
+        EXPECT_EQ(g.ColumnName(g.Col()), "BarCode");
+    }
+    w->UpdateTotal();
+    w->Timer1_Timer();
+    Settle();
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(w->NetGrid.CellText(0, "T.Items"), std::to_string(row));
+
+    // Every header control inside the window and wide enough for its text.
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             &w->BtnDelete, &w->btnClose, &w->BtnNew, &w->BtnPrint, &w->btnSave, &w->SupplierID,
+             &w->lblPo, &w->PoNo, &w->PoDate, &w->SupItems, &w->GrdDetails, &w->NetGrid}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(w->rect().contains(r));
+        EXPECT_GE(c->width(), c->minimumSizeHint().width());
+    }
+    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
+    if (!folderName.isEmpty()) {
+        QDir().mkpath(folderName);
+        EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("purchase_order_demo.png")));
+    }
+    main.reset();
+    Settle();
+}
+
+}  // namespace
