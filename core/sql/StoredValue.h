@@ -59,4 +59,13 @@ struct StoreScalar {
 bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, std::string& buf,
               std::string* error);
 
+class Value;
+
+// A bound value written straight into a column, in the column's stored form,
+// for every backend's binder: false when the value goes as it is (no rule,
+// NULL, a blob); true with the stored form in out (out.text points into the
+// value or into buf). Throws DbError with SQL Server's message for a NULL key
+// or a value the column refuses.
+bool StoredFormOf(const Value& v, const StoreRule* rule, StoreScalar& out, std::string& buf);
+
 }  // namespace sql

@@ -108,23 +108,9 @@ int Digits(std::string_view s, std::size_t at, std::size_t n) {
 void BindOne(SQLHSTMT st, SQLUSMALLINT idx, const Value& given, const StoreRule* rule, bool server,
              ParamBuffers& b) {
     Value v = given;
-    if (rule && rule->notNull && v.IsNull()) throw DbError(rule->nullError);
-    if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() &&
-        v.kind() != Value::Kind::Blob) {
-        // a value written straight into a column, in the column's stored form
-        StoreScalar in, out;
-        if (v.kind() == Value::Kind::Integer) {
-            in.kind = StoreScalar::Kind::Integer;
-            in.i = v.AsInteger();
-        } else if (v.kind() == Value::Kind::Real) {
-            in.kind = StoreScalar::Kind::Real;
-            in.d = v.AsReal();
-        } else {
-            in.kind = StoreScalar::Kind::Text;
-            in.text = v.StringView();
-        }
-        std::string buf, error;
-        if (!ToStored(*rule, in, out, buf, &error)) throw DbError(error);
+    StoreScalar out;
+    std::string buf;
+    if (StoredFormOf(v, rule, out, buf)) {
         switch (out.kind) {
             case StoreScalar::Kind::Null:
                 v = Value();

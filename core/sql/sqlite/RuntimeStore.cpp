@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/sql/DateText.h"
+#include "core/sql/DbError.h"
 #include "core/sql/RuntimeText.h"
 #include "core/sql/StoredValue.h"
+#include "core/sql/Value.h"
 #include "core/sql/sqlite/RuntimeFunctions.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 
@@ -450,6 +452,26 @@ void DropStoredFormTriggers(sqlite3* db) {
     }
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool StoredFormOf(const Value& v, const StoreRule* rule, StoreScalar& out, std::string& buf) {
+    if (rule && rule->notNull && v.IsNull()) throw DbError(rule->nullError);
+    if (!rule || rule->kind == StoreRule::Kind::None || v.IsNull() || v.kind() == Value::Kind::Blob)
+        return false;
+    StoreScalar in;
+    if (v.kind() == Value::Kind::Integer) {
+        in.kind = StoreScalar::Kind::Integer;
+        in.i = v.AsInteger();
+    } else if (v.kind() == Value::Kind::Real) {
+        in.kind = StoreScalar::Kind::Real;
+        in.d = v.AsReal();
+    } else {
+        in.kind = StoreScalar::Kind::Text;
+        in.text = v.StringView();
+    }
+    std::string error;
+    if (!ToStored(*rule, in, out, buf, &error)) throw DbError(error);
+    return true;
 }
 
 }  // namespace sql

@@ -54,23 +54,9 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
 }
 
 void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
-    if (rule && rule->notNull && v.IsNull()) throw DbError(rule->nullError);
-    if (rule && rule->kind != StoreRule::Kind::None && !v.IsNull() &&
-        v.kind() != Value::Kind::Blob) {
-        // a value written straight into a column, in the column's stored form
-        StoreScalar in, out;
-        if (v.kind() == Value::Kind::Integer) {
-            in.kind = StoreScalar::Kind::Integer;
-            in.i = v.AsInteger();
-        } else if (v.kind() == Value::Kind::Real) {
-            in.kind = StoreScalar::Kind::Real;
-            in.d = v.AsReal();
-        } else {
-            in.kind = StoreScalar::Kind::Text;
-            in.text = v.StringView();
-        }
-        std::string buf, error;
-        if (!ToStored(*rule, in, out, buf, &error)) throw DbError(error);
+    StoreScalar out;
+    std::string buf;
+    if (StoredFormOf(v, rule, out, buf)) {
         switch (out.kind) {
             case StoreScalar::Kind::Null:
                 sqlite3_bind_null(st, idx);
