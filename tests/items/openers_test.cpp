@@ -13,6 +13,7 @@
 #include "items/frmItemManager.h"
 #include "reference/FrmDepartment.h"
 #include "reference/LookupKeys.h"
+#include "reference/MainWindowTest.h"
 #include "reference/RefTestDb.h"
 #include "reference/frmCategory.h"
 #include "reference/frmSections.h"
@@ -20,34 +21,16 @@
 
 namespace {
 
-class ItemOpenersTest : public reftest::ShopTest {
+class ItemOpenersTest : public reftest::MainWindowTest {
   protected:
+    void RegisterWindows(core::WindowRegistry& windows) override {
+        reference::RegisterWindows(windows);
+        items::RegisterWindows(windows);
+    }
     void SetUp() override {
-        ShopTest::SetUp();
+        MainWindowTest::SetUp();
         Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
-        reference::RegisterWindows(registry);
-        items::RegisterWindows(registry);
-        main = std::make_unique<core::frmMain>(session, registry);
-        main->show();
     }
-    void TearDown() override {
-        main.reset();
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    template <class W>
-    std::vector<W*> Open() {
-        std::vector<W*> out;
-        for (QWidget* w : main->ChildWindows())
-            if (auto* x = dynamic_cast<W*>(w)) out.push_back(x);
-        return out;
-    }
-
-    core::WindowRegistry registry;
-    fixtures::EndProgramRecorder ending;  // the main window closes in TearDown
-    std::unique_ptr<core::frmMain> main;
 };
 
 TEST_F(ItemOpenersTest, TheMenuShowsOneSharedItemWindow) {
@@ -95,21 +78,11 @@ TEST_F(ItemOpenersTest, TheDotLabelOpensTheUserEditorForAdministratorsOnly) {
 }
 
 // A program built without the user editor says so instead of opening nothing.
-class ItemWindowWithoutUserEditor : public reftest::ShopTest {
+class ItemWindowWithoutUserEditor : public reftest::MainWindowTest {
   protected:
-    void SetUp() override {
-        ShopTest::SetUp();
-        items::RegisterWindows(registry);
-        main = std::make_unique<core::frmMain>(session, registry);
-        main->show();
+    void RegisterWindows(core::WindowRegistry& windows) override {
+        items::RegisterWindows(windows);
     }
-    void TearDown() override {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    core::WindowRegistry registry;
-    fixtures::EndProgramRecorder ending;
-    std::unique_ptr<core::frmMain> main;
 };
 
 TEST_F(ItemWindowWithoutUserEditor, TheDotLabelSaysTheEditorIsNotAvailable) {

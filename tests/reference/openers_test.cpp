@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 
+#include "MainWindowTest.h"
 #include "RefTestDb.h"
 #include "core/SessionWindow.h"
 #include "core/WindowRegistry.h"
@@ -32,32 +33,11 @@ using reference::LookupCombo;
 
 namespace {
 
-class OpenersTest : public reftest::ShopTest {
+class OpenersTest : public reftest::MainWindowTest {
   protected:
-    void SetUp() override {
-        ShopTest::SetUp();
-        reference::RegisterWindows(registry);
-        main = std::make_unique<core::frmMain>(session, registry);
-        main->show();
+    void RegisterWindows(core::WindowRegistry& windows) override {
+        reference::RegisterWindows(windows);
     }
-    void TearDown() override {
-        main.reset();
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    template <class W>
-    std::vector<W*> Open() {
-        std::vector<W*> out;
-        for (QWidget* w : main->ChildWindows())
-            if (auto* x = dynamic_cast<W*>(w)) out.push_back(x);
-        return out;
-    }
-
-    core::WindowRegistry registry;
-    fixtures::EndProgramRecorder ending;  // the main window closes in TearDown
-    std::unique_ptr<core::frmMain> main;
 };
 
 // What the operator sees of a window: every box, tick, list and its caption.
