@@ -1,7 +1,5 @@
 #include "purchase_orders/OrderChecks.h"
 
-#include <cctype>
-
 #include "core/ItemRules.h"
 #include "core/ScratchTable.h"
 #include "core/Session.h"
@@ -69,21 +67,6 @@ int FillList(sql::Connection& c, ui::DataGrid& g, const char* query, bool priceG
 }
 
 }  // namespace
-
-std::string ProperCase(const std::string& text) {
-    std::string out = text;
-    bool start = true;
-    for (char& ch : out) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (ch == ' ') {
-            start = true;
-            continue;
-        }
-        ch = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
-        start = false;
-    }
-    return out;
-}
 
 void frmPurchaseOrder::cmdCheck_Click() {
     auto& s = Session();

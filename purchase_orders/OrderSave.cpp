@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/ItemRules.h"
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -218,11 +219,17 @@ void frmPurchaseOrder::btnSave_Click() {
     FillChangeCombo();
     dbChange.ClearValues();
     SetOwnDocument(number.number);
+    KeepLines();
     Prompt().Message("Record is saved");
     if (number.moved) Prompt().Message(NumberMovedMessage(proposed, number.number));
     const std::string left = SaveNotesText(notes);
     if (!left.empty()) Prompt().Message(left, ui::Buttons::Ok, ui::Icon::Information, Caption());
     PoNo.setEnabled(false);
+    try {
+        ShowOrderItems(core::kByRowAndDescription);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
     if (chkAuto.Value() == 1) cmdCheck_Click();
 }
 

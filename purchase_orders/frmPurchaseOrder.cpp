@@ -163,6 +163,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
 
     BuildGridColumns();
     BuildLayout();
+    WireItemTools();
 
     SupplierID.SetDataSource(&adoSupplier);
     PoNo.SetDataSource(&adoPoNo);
@@ -278,11 +279,12 @@ void frmPurchaseOrder::BuildLayout() {
     page("Duplicate", {&DuplicateGrid, &UanDuplicate});
     page("Supplier&Items", {&Description, &SupplierGrid, &RateGrid});
     page("Price", {&PriceGrid});
-    page("Edit Rows", {&Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
+    page("Edit Rows",
+         {EditRowsTools(), &Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
     page("Sale Stock",
          {&dbStock, &dbPurchaseHistory, &dbSaleReport, &DepartGrid, &txtZebra, &cmdPriceDup,
           &txtuser, &FDate, &TDate, &chkDate, &Command3, &HideFrameItems});
-    page("Change Items", {&ItemGrid});
+    page("Change Items", {ChangeItemsTools(), &ItemGrid});
     // Never shown: the order terms, the total boxes, the pop-ups.
     for (QWidget* w : std::initializer_list<QWidget*>{
              &TermName, &PayMode, &Status, &BranchName, &PayDays, &G, &Billno, &GrnDate, &Discount,

@@ -265,7 +265,8 @@ TEST_F(OrderSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
         w->btnSave_Click();
         const bool hit = f->Count() >= k;
         session.MainConnection = f->Release();
-        if (!hit) break;
+        // Past the commit the order is saved: what follows only shows it.
+        if (!hit || Shown("Record is saved")) break;
         EXPECT_EQ(Dump(), before);
         EXPECT_TRUE(Shown("injected fault"));
         EXPECT_FALSE(Shown("Record is saved"));
