@@ -86,8 +86,7 @@ int FillEntryGrid(ui::DataGrid& grid, sql::Recordset& items, ListDescription des
         };
         put(r, std::to_string(count));
         put(b, sql::NumberLiteral(items.Number("BarCode")));
-        put(d, description == ListDescription::Dash ? std::string("-")
-                                                    : items.Text("Description"));
+        put(d, description == ListDescription::Dash ? std::string("-") : items.Text("Description"));
         put(p, items.Text("Packing"));
         grid.AddRow(std::move(row));
     }
@@ -197,8 +196,7 @@ std::optional<TypedList> BarcodeListOf(Session& session, ui::Prompt& prompt,
         prompt.Message(kNotABarcodeList, ui::Buttons::Ok, ui::Icon::Exclamation, title);
         return std::nullopt;
     }
-    if (prompt.AskDestructive(TypedSqlQuestion(text), ui::Icon::Question, title) !=
-        ui::Answer::Yes)
+    if (prompt.AskDestructive(TypedSqlQuestion(text), ui::Icon::Question, title) != ui::Answer::Yes)
         return std::nullopt;
     return TypedList{std::string(text), true};
 }
@@ -293,11 +291,10 @@ CleanUpCounts CleanUpItems(sql::Connection& c, CleanUpScope scope) {
     sql::Transaction t(c);
     std::vector<std::int64_t> aliases;
     {
-        std::unique_ptr<sql::RowStream> rows =
-            c.Stream(scope == CleanUpScope::AllItems
-                         ? "Select BARCODE, Description, ItemCode from items"
-                         : "Select BARCODE, Description, ItemCode from items "
-                           "where itemcode not in('-','.') ");
+        std::unique_ptr<sql::RowStream> rows = c.Stream(
+            scope == CleanUpScope::AllItems ? "Select BARCODE, Description, ItemCode from items"
+                                            : "Select BARCODE, Description, ItemCode from items "
+                                              "where itemcode not in('-','.') ");
         while (rows->Next())
             if (IsNumberText(rows->Field(1).Text()) && rows->Field(2).Text() != ".")
                 aliases.push_back(static_cast<std::int64_t>(rows->Field(0).Number()));

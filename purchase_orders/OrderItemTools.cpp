@@ -72,6 +72,7 @@ QWidget* frmPurchaseOrder::EditRowsTools() {
     l->addWidget(new QLabel("Word"));
     l->addWidget(&Items);
     l->addWidget(&NewCodes);
+    l->addWidget(new QLabel("Barcodes"));
     l->addWidget(&qText, 1);
     BarNo.setMaximumWidth(70);
     txtBarCode.setMaximumWidth(140);
@@ -120,8 +121,8 @@ bool frmPurchaseOrder::ListItems(const std::string& query, bool typedSql, bool d
 void frmPurchaseOrder::BarNo_DblClick() {
     const long long count = core::RepeatCountOf(BarNo.Text());
     if (count > core::kMaxRepeatCount) {
-        Prompt().Message(core::RepeatRefusedMessage(count), ui::Buttons::Ok,
-                         ui::Icon::Exclamation, Caption());
+        Prompt().Message(core::RepeatRefusedMessage(count), ui::Buttons::Ok, ui::Icon::Exclamation,
+                         Caption());
         return;
     }
     if (!core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption())) return;
@@ -190,7 +191,8 @@ void frmPurchaseOrder::SupItems_Click() {
 }
 
 void frmPurchaseOrder::ShowOrderItems(const char* order) {
-    adoItems.SetRecordSource(core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), type_, order));
+    adoItems.SetRecordSource(
+        core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), type_, order));
     adoItems.Refresh();
 }
 
@@ -208,7 +210,8 @@ void frmPurchaseOrder::Command3_Click() {
     core::CleanUpCounts counts;
     try {
         ui::BusyCursor busy;
-        counts = core::CleanUpItems(core::MainConnectionOf(Session()), core::CleanUpScope::AllItems);
+        counts =
+            core::CleanUpItems(core::MainConnectionOf(Session()), core::CleanUpScope::AllItems);
     } catch (const std::exception& e) {
         Prompt().Message(std::string("Nothing was changed: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());

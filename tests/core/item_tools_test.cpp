@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/TempFolder.h"
 #include "core/ItemTools.h"
 #include "core/ui/DataGrid.h"
+#include "fixtures/TempFolder.h"
 
 namespace {
 
@@ -46,9 +46,17 @@ TEST(ItemTools, RepeatCountIsTheNearestWholeNumber) {
     const struct {
         const char* text;
         long long count;
-    } cases[] = {{"3", 3},     {" 042", 42},   {"2.5", 2},   {"3.5", 4}, {"3.4 copies", 3},
-                 {"", 0},      {"abc", 0},     {"-4", 0},    {"0.4", 0},
-                 {"99999999999", 99999999999}, {"1e300", std::numeric_limits<long long>::max()}};
+    } cases[] = {{"3", 3},
+                 {" 042", 42},
+                 {"2.5", 2},
+                 {"3.5", 4},
+                 {"3.4 copies", 3},
+                 {"", 0},
+                 {"abc", 0},
+                 {"-4", 0},
+                 {"0.4", 0},
+                 {"99999999999", 99999999999},
+                 {"1e300", std::numeric_limits<long long>::max()}};
     for (const auto& c : cases) EXPECT_EQ(core::RepeatCountOf(c.text), c.count) << c.text;
 }
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/TempFolder.h"
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/ui/Keys.h"
+#include "fixtures/TempFolder.h"
 #include "purchase_orders/OrderTestShop.h"
 
 namespace {
@@ -31,9 +31,9 @@ class OrderItemToolsTest : public OrderWindowTest {
         AddItem(13, "Sugar 1kg", 50, 55, "-", "10");
         AddItem(15, "Basmati rice", 40, 60, "-", "12");
         AddItem(20, "Rice 5kg", 30, 1, "-", "4");
-        AddItem(21, "Rice", 30, 1, "-", "4");         // the word alone
-        AddItem(22, "Rice flour", 30, 2, "-", "4");   // price 2
-        AddItem(23, ".new tea", 20, 25, "-", "6");    // a new item
+        AddItem(21, "Rice", 30, 1, "-", "4");        // the word alone
+        AddItem(22, "Rice flour", 30, 2, "-", "4");  // price 2
+        AddItem(23, ".new tea", 20, 25, "-", "6");   // a new item
         Exec("insert into ErrorPrice (Barcode) values (15)");
         Exec("insert into ErrorPrice (Barcode) values (20)");
         w->GridLayoutFile = (folder.Path() / "layouts" / "a.grd").string();
@@ -92,9 +92,8 @@ TEST_F(OrderItemToolsTest, ARepeatCountAboveTheMaximumIsRefused) {
     w->BarNo.SetText("2");
     w->txtBarCode.SetText("13");
     w->BarNo_DblClick();
-    for (const std::string& count :
-         {std::to_string(core::kMaxRepeatCount + 1), std::string("70000"),
-          std::string("99999999999")}) {
+    for (const std::string& count : {std::to_string(core::kMaxRepeatCount + 1),
+                                     std::string("70000"), std::string("99999999999")}) {
         prompt.Clear();
         w->BarNo.SetText(count);
         w->BarNo_DblClick();
@@ -300,8 +299,9 @@ TEST_F(OrderItemToolsTest, ASavedOrderIsReplacedWithoutAQuestion) {
 
 TEST_F(OrderItemToolsTest, NewItemsAndSupplierItemsNarrowTheDropDown) {
     Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'O''Brien')");
-    Exec("insert into SupplierItems (SupplierId, SupplierName, BarCode, Qty, Price) "
-         "values (9, 'O''Brien', 15, 1, 40)");
+    Exec(
+        "insert into SupplierItems (SupplierId, SupplierName, BarCode, Qty, Price) "
+        "values (9, 'O''Brien', 15, 1, 40)");
     w->adoSupplier.Refresh();
     w->adoItem.Refresh();  // the items came after the window
     auto listed = [&] { return Column(w->dditem, "BARCODE"); };
@@ -332,8 +332,9 @@ class OrderItemGridTest : public OrderItemToolsTest {
     void SetUp() override {
         OrderItemToolsTest::SetUp();
         for (const char* l : {"1, 13", "2, 15", "3, 20"})
-            Exec(std::string("insert into PODetail (PoNo, Types, R, BarCode) values (4000001, 1, ") +
-                 l + ")");
+            Exec(
+                std::string("insert into PODetail (PoNo, Types, R, BarCode) values (4000001, 1, ") +
+                l + ")");
         Exec("insert into PODetail (PoNo, Types, R, BarCode) values (4000001, 3, 1, 22)");
         Exec("update ITEMS set ItemDate='01/01/2020'");
         w->PoNo.SetText("4000001");
@@ -417,9 +418,8 @@ TEST_F(OrderItemToolsTest, TheCleanUpAsksFirstAndCanBeRunTwice) {
     EXPECT_TRUE(prompt.Last().defaultNo);
     EXPECT_EQ(Rows(all), before);
 
-    const Strings after = {"-3|.|7",          "0|--|old ALIAS",     "13|--|Sugar 1kg",
-                           "15|--|Basmati Rice", "20|.| 42 ",       "21|--|42 Tea",
-                           "22|--|",          "23|--|.new Tea"};
+    const Strings after = {"-3|.|7",    "0|--|old ALIAS", "13|--|Sugar 1kg", "15|--|Basmati Rice",
+                           "20|.| 42 ", "21|--|42 Tea",   "22|--|",          "23|--|.new Tea"};
     for (int run = 0; run < 2; ++run) {
         prompt.Clear();
         prompt.answers = {ui::Answer::Yes};
