@@ -430,6 +430,20 @@ TEST_F(OrderItemToolsTest, TheCleanUpAsksFirstAndCanBeRunTwice) {
     EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
 }
 
+TEST_F(OrderItemToolsTest, TheFloorWindowsCleanUpMarksOnlyUnmarkedItems) {
+    Exec("update ITEMS set Description='42' where BARCODE in (13, 15, 20)");
+    Exec("update ITEMS set ItemCode='-' where BARCODE=15");
+    Exec("update ITEMS set ItemCode='Packing' where BARCODE=20");
+    Exec("update ITEMS set Description='42 Tea' where BARCODE=21");
+    const core::CleanUpCounts n =
+        core::CleanUpItems(*session.MainConnection, core::CleanUpScope::UnmarkedItems);
+    EXPECT_EQ(Rows("select BARCODE, ItemCode from ITEMS where BARCODE between 13 and 21 "
+                   "order by BARCODE"),
+              (Strings{"13|.", "15|-", "20|.", "21|--"}));
+    EXPECT_EQ(n.aliases, 2);
+    EXPECT_EQ(n.descriptions, 2);  // "Rice flour", ".new tea"
+}
+
 TEST_F(OrderItemToolsTest, AFailingCleanUpChangesNothing) {
     Exec("update ITEMS set Description='basmati RICE' where BARCODE=15");
     Exec("update ITEMS set Description='9' where BARCODE=13");
