@@ -36,13 +36,12 @@ std::string Join(const std::vector<std::string>& cells) {
 GridRows LineRows(sql::Recordset rs, bool fromCheck) {
     GridRows out;
     for (; !rs.Eof(); rs.MoveNext())
-        out.push_back(Join({Cell(rs, "BarCode"), Cell(rs, "Description"), Cell(rs, "Qty"),
-                            Cell(rs, "FreeQty"), Cell(rs, "Qty"), Cell(rs, "R"), Cell(rs, "Cost"),
-                            Cell(rs, "Price"), CostTimesQty(rs), Cell(rs, "Discount"),
-                            Cell(rs, fromCheck ? "dNetTotal" : "GTotal"),
-                            fromCheck ? "" : Cell(rs, "ItemCode"),
-                            fromCheck ? "" : Cell(rs, "Expirey"), Cell(rs, "Price"),
-                            Cell(rs, "DepartmentName")}));
+        out.push_back(Join(
+            {Cell(rs, "BarCode"), Cell(rs, "Description"), Cell(rs, "Qty"), Cell(rs, "FreeQty"),
+             Cell(rs, "Qty"), Cell(rs, "R"), Cell(rs, "Cost"), Cell(rs, "Price"), CostTimesQty(rs),
+             Cell(rs, "Discount"), Cell(rs, fromCheck ? "dNetTotal" : "GTotal"),
+             fromCheck ? "" : Cell(rs, "ItemCode"), fromCheck ? "" : Cell(rs, "Expirey"),
+             Cell(rs, "Price"), Cell(rs, "DepartmentName")}));
     return out;
 }
 
@@ -101,11 +100,10 @@ GridRows MonthPriceLines(sql::Connection& c, int type, int month, int year, bool
     GridRows out;
     for (; !rs.Eof(); rs.MoveNext())
         out.push_back(Join({Cell(rs, "BarCode"), Cell(rs, "Description"), Cell(rs, "PoNo"),
-                            Cell(rs, "GrnNo"), Cell(rs, "G"), Cell(rs, "FreeQty"),
-                            Cell(rs, "Qty"), Cell(rs, "R"), Cell(rs, "Cost"), Cell(rs, "Price"),
-                            CostTimesQty(rs), Cell(rs, "Discount"), Cell(rs, "GTotal"),
-                            Cell(rs, "ItemCode"), Cell(rs, "Expirey"), Cell(rs, "Price"),
-                            Cell(rs, "DepartmentName")}));
+                            Cell(rs, "GrnNo"), Cell(rs, "G"), Cell(rs, "FreeQty"), Cell(rs, "Qty"),
+                            Cell(rs, "R"), Cell(rs, "Cost"), Cell(rs, "Price"), CostTimesQty(rs),
+                            Cell(rs, "Discount"), Cell(rs, "GTotal"), Cell(rs, "ItemCode"),
+                            Cell(rs, "Expirey"), Cell(rs, "Price"), Cell(rs, "DepartmentName")}));
     return out;
 }
 
@@ -121,12 +119,14 @@ std::string ErrorsQuery(int type, int which) {
     std::string tail;
     switch (which) {
         case 1:
-            tail = " and grnno in ( select Grnno from PDiffTotal WHERE     (DiffTotal > 100) ) "
-                   "Order by Grnno";
+            tail =
+                " and grnno in ( select Grnno from PDiffTotal WHERE     (DiffTotal > 100) ) "
+                "Order by Grnno";
             break;
         case 2:
-            tail = " and grnno in ( select Grnno from PDiffTotal WHERE     (DiffTotal < - 300) ) "
-                   "Order by Grnno";
+            tail =
+                " and grnno in ( select Grnno from PDiffTotal WHERE     (DiffTotal < - 300) ) "
+                "Order by Grnno";
             break;
         case 3:
             tail = " and grnno in ( select Grnno from PDiffTotal ) Order by Grnno";

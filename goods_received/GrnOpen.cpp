@@ -59,9 +59,8 @@ std::optional<OpenedNote> OpenNote(sql::Connection& c, int type, long long numbe
     g.discount = Number(discount);
     note.total = Number(total);
     note.netTotal = Number(total - discount);
-    note.pdisc = Number(total != 0 && discount != 0
-                            ? core::RoundHalfEven(discount * 100 / total, 2)
-                            : 0);
+    note.pdisc =
+        Number(total != 0 && discount != 0 ? core::RoundHalfEven(discount * 100 / total, 2) : 0);
 
     // The lines with their item's description and department, straight from
     // the table: the stored warehouse part is not among the view's columns.
@@ -82,8 +81,8 @@ std::optional<OpenedNote> OpenNote(sql::Connection& c, int type, long long numbe
         l.row = static_cast<int>(rs.Number("R")) - 1;
         o.description = Text(rs, "Description");
         o.department = Text(rs, "DepartmentName");
-        double qty = rs.Number("Qty"), accept = rs.Number("AcceptQty"),
-               w = rs.Number("wQty"), cost = rs.Number("Cost"), sale = rs.Number("Price");
+        double qty = rs.Number("Qty"), accept = rs.Number("AcceptQty"), w = rs.Number("wQty"),
+               cost = rs.Number("Cost"), sale = rs.Number("Price");
         l.barCode = Text(rs, "BarCode");
         l.p = Text(rs, "Packing");
         if (auto pack = core::PackOf(o.description)) {
@@ -130,12 +129,12 @@ SetAside SetAsideNote(sql::Connection& c, int type, long long number, int status
         if (h.Eof()) return out;
         out.order = static_cast<long long>(h.Number("PoNO"));
     }
-    out.headers = c.Execute("update Purchase  set types=" + S + " Where Grnno=" + N +
-                            " and types=" + T)
-                      .RecordsAffected();
-    out.lines = c.Execute("update PurchaseDetail  set types=" + S + " Where Grnno=" + N +
-                          " and types=" + T)
-                    .RecordsAffected();
+    out.headers =
+        c.Execute("update Purchase  set types=" + S + " Where Grnno=" + N + " and types=" + T)
+            .RecordsAffected();
+    out.lines =
+        c.Execute("update PurchaseDetail  set types=" + S + " Where Grnno=" + N + " and types=" + T)
+            .RecordsAffected();
     if (type == doctype::kGoodsReceived) {
         out.ledgerRows = core::stock::DeletePosting(c, {core::stock::kGoodsReceived, number});
         c.Execute("update PoMaster set Grnno=0 where pono=" + std::to_string(out.order) +

@@ -34,8 +34,8 @@ void PurchaseReportDesign(Design& d) {
                   Txt("Description", "Description", 30), Txt("Packing", "Pack", 6),
                   Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 8, 3),
                   Num("AcceptQty", "Accepted", 9, 3), Num("Cost", "Cost", 10),
-                  Num("Price", "Sale", 10), Num("Total", "Amount", 12),
-                  Num("Discount", "Disc", 9), Num("GTotal", "Net", 12)})
+                  Num("Price", "Sale", 10), Num("Total", "Amount", 12), Num("Discount", "Disc", 9),
+                  Num("GTotal", "Net", 12)})
         .GroupBy(By("SupplierName", "Supplier: ", {}, "", Order::Original))
         .Totals({Sum("Qty"), Sum("FreeQty"), Sum("AcceptQty"), Sum("Total"), Sum("Discount"),
                  Sum("GTotal")},
@@ -72,8 +72,8 @@ std::string PrintNote(core::Session& s, const PrintRequest& r) {
     ui::BusyCursor busy;
     auto& c = *s.MainConnection;
     const std::string N = std::to_string(r.number);
-    sql::Recordset note = c.Execute("Select * from Purchase Where Types=" +
-                                    std::to_string(r.type) + " and GrnNo=" + N);
+    sql::Recordset note = c.Execute("Select * from Purchase Where Types=" + std::to_string(r.type) +
+                                    " and GrnNo=" + N);
     if (note.Eof()) return "There is no saved note " + N + ": nothing was printed.";
     const long long supplier = static_cast<long long>(note.Number("SupplierId"));
     const long long order = static_cast<long long>(note.Number("PoNO"));

@@ -31,8 +31,8 @@ std::string SerialOf(long long number, long long supplierId);
 struct PrintRequest {
     int type = 0;
     long long number = 0;
-    bool byBarcode = false;  // "Barcode Print"
-    bool belowCost = false;  // "Price"
+    bool byBarcode = false;      // "Barcode Print"
+    bool belowCost = false;      // "Price"
     std::string fileNo, billNo;  // the boxes' texts
 };
 

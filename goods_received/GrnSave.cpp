@@ -120,7 +120,8 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const std::strin
     // The profit counts the lines that are written, and only those.
     for (const GrnLine& l : d.lines) {
         if (!Written(l)) continue;
-        r.netProfit = Round2(r.netProfit + Round2(Num(l.sale) * Num(l.acceptQty) - NetOf(l, pdisc)));
+        r.netProfit =
+            Round2(r.netProfit + Round2(Num(l.sale) * Num(l.acceptQty) - NetOf(l, pdisc)));
         ++r.linesWritten;
     }
     r.margin = sql::FormatNumber(Round2(r.netProfit * 100 / r.totals.netTotal)) + " %";
@@ -210,8 +211,9 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const std::strin
             sql::Recordset rs = c.Execute(
                 " SELECT BarCode, Description, SUM(Qty) AS Qty, Cost FROM PurchaseReport where "
                 "Grnno=" +
-                N + " and types=1 GROUP BY BarCode, Description, Cost ORDER BY BarCode, "
-                    "Description, Cost");
+                N +
+                " and types=1 GROUP BY BarCode, Description, Cost ORDER BY BarCode, "
+                "Description, Cost");
             for (; !rs.Eof(); rs.MoveNext()) {
                 Last x{rs.Field(0), rs.Field(1), rs.Field(2), rs.Field(3)};
                 if (!items.empty() && items.back().barcode == x.barcode)

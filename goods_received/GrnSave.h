@@ -35,8 +35,8 @@ inline constexpr const char* kNoExpiry = "01/01/1900";
 // their leading number, an empty cell as 0).
 struct GrnLine {
     int row = 0;  // position in the grid from 0; the line is saved as R = row + 1
-    std::string barCode, p, qty, freeQty, acceptQty, rejectQty, wQty, cost, sale, total,
-        discount, itemCode, expirey;
+    std::string barCode, p, qty, freeQty, acceptQty, rejectQty, wQty, cost, sale, total, discount,
+        itemCode, expirey;
 };
 
 struct GrnHeader {
@@ -75,11 +75,11 @@ GrnTotals RecountTotals(const GrnDocument& d);
 std::string RefusalOf(const GrnDocument& d);
 
 struct GrnSaveResult {
-    std::string number;       // the number saved under
-    bool moved = false;       // another note held the number shown
-    long long serial = 0;     // SrNo of the header this save wrote
-    double netProfit = 0;     // over the lines written
-    std::string margin;       // "12.5 %"
+    std::string number;    // the number saved under
+    bool moved = false;    // another note held the number shown
+    long long serial = 0;  // SrNo of the header this save wrote
+    double netProfit = 0;  // over the lines written
+    std::string margin;    // "12.5 %"
     GrnTotals totals;
     int linesWritten = 0;
     long long ledgerRows = 0;  // goods received: the type-1 rows posted

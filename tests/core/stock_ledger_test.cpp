@@ -55,8 +55,8 @@ class StockLedgerTest : public ::testing::Test {
             "insert into PurchaseDetail (GrnNo, types, BarCode, AcceptQty, FreeQty, wQty, "
             "DNetTotal, GrnDate, Qty, Total) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {sql::Value(static_cast<std::int64_t>(grn)), type,
-             sql::Value(static_cast<std::int64_t>(barcode)), accept, free, w, net,
-             sql::Value(date), accept, net});
+             sql::Value(static_cast<std::int64_t>(barcode)), accept, free, w, net, sql::Value(date),
+             accept, net});
     }
 
     // A floor line: document number, type, barcode, quantity, date.
@@ -82,11 +82,11 @@ TEST_F(StockLedgerTest, AGoodsReceivedNoteGivesOneRowPerBarcode) {
     Line(4000001, 1, 400, 2, 0, 0, 20);
     Line(4000001, 1, 400, -2, 0, 0, -20);
     EXPECT_EQ(stock::PostGoodsReceived(*db, 4000001, "15/03/2026"), 3);
-    EXPECT_EQ(Ledger(), (std::vector<std::string>{
-                            // 150.5 / 17 = 8.8529...: the column keeps two decimals
-                            "1|4000001|2026-03-15|100|4|13|0|0|1|0|8.85",
-                            "1|4000001|2026-03-15|200|1|2|0|0|1|0|3.33",
-                            "1|4000001|2026-03-15|300|0|6|0|0|1|0|0"}));
+    EXPECT_EQ(Ledger(),
+              (std::vector<std::string>{// 150.5 / 17 = 8.8529...: the column keeps two decimals
+                                        "1|4000001|2026-03-15|100|4|13|0|0|1|0|8.85",
+                                        "1|4000001|2026-03-15|200|1|2|0|0|1|0|3.33",
+                                        "1|4000001|2026-03-15|300|0|6|0|0|1|0|0"}));
 }
 
 TEST_F(StockLedgerTest, AGoodsReceivedPostingTakesOnlyTheNotesLiveLines) {
@@ -106,16 +106,18 @@ TEST_F(StockLedgerTest, PostingTwiceLeavesOneSetOfRowsAndTouchesNoOtherPosting) 
     // a floor document and a sale row that carry the same number
     FloorLine(4000001, 5, 100, 3);
     stock::PostFloorDocument(*db, stock::kSaleToFloor, 4000001);
-    Exec("insert into StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types) values "
-         "(4000001,'03/01/2026',100,0,-1,0,0,1,7)");
+    Exec(
+        "insert into StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types) values "
+        "(4000001,'03/01/2026',100,0,-1,0,0,1,7)");
     stock::PostGoodsReceived(*db, 4000001, "03/15/2026");
     // The note is changed and saved again under a later date.
     Exec("update PurchaseDetail set AcceptQty=12, DNetTotal=120 where GrnNo=4000001");
     stock::PostGoodsReceived(*db, 4000001, "03/16/2026");
     stock::PostGoodsReceived(*db, 4000001, "03/16/2026");
-    EXPECT_EQ(Ledger(), (std::vector<std::string>{"1|4000001|2026-03-16|100|0|12|0|0|1|0|10",
-                                                  "5|4000001|2026-03-20|100|-3|3|0|0|1|NULL|NULL",
-                                                  "7|4000001|2026-03-01|100|0|-1|0|0|1|NULL|NULL"}));
+    EXPECT_EQ(Ledger(),
+              (std::vector<std::string>{"1|4000001|2026-03-16|100|0|12|0|0|1|0|10",
+                                        "5|4000001|2026-03-20|100|-3|3|0|0|1|NULL|NULL",
+                                        "7|4000001|2026-03-01|100|0|-1|0|0|1|NULL|NULL"}));
 }
 
 TEST_F(StockLedgerTest, FloorPostingsMoveStockBetweenPlaces) {
@@ -125,10 +127,12 @@ TEST_F(StockLedgerTest, FloorPostingsMoveStockBetweenPlaces) {
     };
     const std::vector<Case> cases = {
         {stock::kSaleToFloor,
-         {"5|700|2026-03-20|100|-7|7|0|0|1|NULL|NULL", "5|700|2026-03-20|200|-5|5|0|0|1|NULL|NULL"}},
+         {"5|700|2026-03-20|100|-7|7|0|0|1|NULL|NULL",
+          "5|700|2026-03-20|200|-5|5|0|0|1|NULL|NULL"}},
         // damage of 5 units: off the floor into damaged stock
         {stock::kDamageOnFloor,
-         {"6|700|2026-03-20|100|0|-7|7|0|1|NULL|NULL", "6|700|2026-03-20|200|0|-5|5|0|1|NULL|NULL"}},
+         {"6|700|2026-03-20|100|0|-7|7|0|1|NULL|NULL",
+          "6|700|2026-03-20|200|0|-5|5|0|1|NULL|NULL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -32,8 +32,10 @@ inline std::vector<std::string> RowsOf(sql::Connection& c, const std::string& sq
 
 // Builds the shop's rows on a database.
 inline void FillShop(sql::Connection& c) {
-    c.Execute("insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', 1)");
-    c.Execute("insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Bakery.', 2)");
+    c.Execute(
+        "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', 1)");
+    c.Execute(
+        "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Bakery.', 2)");
     c.Execute("insert into Supplier (SupplierID, SupplierName) values (4, 'Acme')");
     c.Execute("insert into Supplier (SupplierID, SupplierName) values (7, 'Zenith')");
     struct Item {
@@ -48,8 +50,8 @@ inline void FillShop(sql::Connection& c) {
             "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
             "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing, NetCost) "
             "values (?, '--', '-', ?, 'x', ?, 1, 1, ?, ?, 0, '12', 1)",
-            {sql::Value(static_cast<std::int64_t>(i.barcode)), i.description, i.department,
-             i.cost, i.price});
+            {sql::Value(static_cast<std::int64_t>(i.barcode)), i.description, i.department, i.cost,
+             i.price});
     c.Execute(
         "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (4000001, 1, "
         "'03/01/2026', 4, 0)");

@@ -39,8 +39,9 @@ class GrnAuditTest : public GrnShopTest {
   protected:
     void SetUp() override {
         GrnShopTest::SetUp();
-        Exec("insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price, "
-             "Packing) values (600, '--', 'test', 1, 10, 5, '1')");
+        Exec(
+            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price, "
+            "Packing) values (600, '--', 'test', 1, 10, 5, '1')");
         // Note 4000001 of March: 100 twice (above cost), 200 at cost, 400 below
         // cost, the bakery's 300 twice, the test item 600 twice below cost.
         struct L {
@@ -48,8 +49,9 @@ class GrnAuditTest : public GrnShopTest {
             long long barcode;
             double cost, price;
         };
-        for (const L& l : {L{1, 100, 40, 60}, L{2, 200, 30, 30}, L{3, 400, 5, 4}, L{4, 300, 10, 12},
-                           L{5, 300, 10, 12}, L{6, 600, 10, 5}, L{7, 600, 10, 5}, L{8, 100, 40, 60}})
+        for (const L& l :
+             {L{1, 100, 40, 60}, L{2, 200, 30, 30}, L{3, 400, 5, 4}, L{4, 300, 10, 12},
+              L{5, 300, 10, 12}, L{6, 600, 10, 5}, L{7, 600, 10, 5}, L{8, 100, 40, 60}})
             AddLine(4000001, 1, l.r, l.barcode, l.cost, l.price);
         AddHeader(4000001, 1, "03/15/2026", 57, 0);
         // A note of April with an item below cost.
@@ -78,10 +80,8 @@ class GrnAuditTest : public GrnShopTest {
 TEST_F(GrnAuditTest, TheNoteCheckListsBelowCostAndTwiceEnteredItems) {
     const auto check = goods_received::CheckNote(*db, 1, 4000001);
     // 600 is below cost but described "test": it causes no listing.
-    EXPECT_EQ(Items(check.price),
-              (std::vector<std::string>{"200 Brown Rice", "400 Dates"}));
-    EXPECT_EQ(check.price[1],
-              "400\tDates\t2\t0\t2\t3\t5\t4\t10\t0\t10\t\t\t4\tGrocery");
+    EXPECT_EQ(Items(check.price), (std::vector<std::string>{"200 Brown Rice", "400 Dates"}));
+    EXPECT_EQ(check.price[1], "400\tDates\t2\t0\t2\t3\t5\t4\t10\t0\t10\t\t\t4\tGrocery");
     EXPECT_EQ(Sorted(Items(check.duplicate)),
               (std::vector<std::string>{"100 Basmati Rice", "100 Basmati Rice", "300 Cream Cake",
                                         "300 Cream Cake"}));
@@ -95,9 +95,8 @@ TEST_F(GrnAuditTest, TheNoteCheckListsBelowCostAndTwiceEnteredItems) {
 
 TEST_F(GrnAuditTest, TheRepeatedLinesListLeavesOutDotDepartments) {
     const auto rows = goods_received::DuplicateNoteLines(*db, 1, 4000001);
-    EXPECT_EQ(Sorted(Items(rows)), (std::vector<std::string>{"100 Basmati Rice",
-                                                             "100 Basmati Rice", "600 test",
-                                                             "600 test"}));
+    EXPECT_EQ(Sorted(Items(rows)), (std::vector<std::string>{"100 Basmati Rice", "100 Basmati Rice",
+                                                             "600 test", "600 test"}));
     // The view-based list shows the item mark and the expiry.
     EXPECT_NE(rows[0].find("\t01/01/1900\t"), std::string::npos);
     EXPECT_EQ(goods_received::DuplicateNoteLines(*db, 4, 4000001), GridRows{});
@@ -135,8 +134,8 @@ TEST_F(GrnAuditTest, DoubleRowsAndTheErrorsListsFindTheirNotes) {
         int which;
         std::vector<std::string> notes;
     };
-    for (const Case& c : {Case{1, {"4000001"}}, Case{2, {"4000002"}},
-                          Case{3, {"4000001", "4000002", "4000003"}}}) {
+    for (const Case& c :
+         {Case{1, {"4000001"}}, Case{2, {"4000002"}}, Case{3, {"4000001", "4000002", "4000003"}}}) {
         SCOPED_TRACE(c.which);
         std::vector<std::string> notes;
         for (const std::string& row : Rows(goods_received::ErrorsQuery(1, c.which)))
@@ -186,9 +185,9 @@ TEST_F(GrnPrintTest, TheNotePrintsWithItsSevenTexts) {
     goods_received::PrintRequest r{1, 4000001, false, false, "F-9", "B-1"};
     ASSERT_EQ(goods_received::PrintNote(session, r), "");
     const auto lines = Shown();
-    for (const char* part : {"Brivalto Test", "12 Mall Road", "042-555", "GRN No: 1",
-                             "PO No: 1", "File No-> F-9", "Bill No-> B-1", "Supplier: Acme",
-                             "Basmati Rice", "Cream Cake"})
+    for (const char* part :
+         {"Brivalto Test", "12 Mall Road", "042-555", "GRN No: 1", "PO No: 1", "File No-> F-9",
+          "Bill No-> B-1", "Supplier: Acme", "Basmati Rice", "Cream Cake"})
         EXPECT_TRUE(Has(lines, part)) << part;
     EXPECT_EQ(session.reports->OpenViewer()->CRV->Zoom(), 95);
 
@@ -224,8 +223,7 @@ TEST_F(GrnPrintTest, TheSelectionsAndWhatCannotBePrinted) {
               std::string::npos);
     r.number = 4000001;
     r.type = 4;
-    EXPECT_NE(goods_received::PrintNote(session, r).find("nothing was printed"),
-              std::string::npos);
+    EXPECT_NE(goods_received::PrintNote(session, r).find("nothing was printed"), std::string::npos);
 }
 
 }  // namespace

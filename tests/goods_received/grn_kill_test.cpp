@@ -30,7 +30,7 @@ using grntest::GrnShopTest;
         for (int i = 1;; ++i) {
             d.lines[0].acceptQty = std::to_string(i % 7 + 1);
             d.lines[0].total = std::to_string((i % 7 + 1) * 40);
-            d.lines[3].freeQty = std::to_string(i % 5);
+            d.lines[3].freeQty = std::to_string(1 + i % 5);
             try {
                 goods_received::SaveGrn(c, d, "20/03/2026");
             } catch (...) {

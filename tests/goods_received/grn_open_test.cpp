@@ -46,8 +46,8 @@ class GrnOpenTest : public GrnShopTest {
 };
 
 TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
-    for (int type : {doctype::kGoodsReceived, doctype::kOpening, doctype::kClosing,
-                     doctype::kShortExcess}) {
+    for (int type :
+         {doctype::kGoodsReceived, doctype::kOpening, doctype::kClosing, doctype::kShortExcess}) {
         SCOPED_TRACE(type);
         SetUp();
         const bool grn = type == doctype::kGoodsReceived;
@@ -108,8 +108,9 @@ TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
 TEST_F(GrnOpenTest, EditingAStockDocumentLeavesFloorPostingsAndOrdersAlone) {
     SaveGrn(*db, SampleNote(doctype::kClosing), kToday);
     Exec("update PoMaster set GrnNo=1");
-    Exec("insert into StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types) values "
-         "(4000001,'03/20/2026',100,-3,3,0,0,1,5)");
+    Exec(
+        "insert into StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types) values "
+        "(4000001,'03/20/2026',100,-3,3,0,0,1,5)");
     const auto before = Ledger();
     SetAsideNote(*db, doctype::kClosing, 4000001, doctype::kSetAside);
     EXPECT_EQ(Ledger(), before);

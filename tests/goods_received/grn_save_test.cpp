@@ -39,8 +39,8 @@ class GrnSaveTest : public GrnShopTest {
 };
 
 TEST_F(GrnSaveTest, EachModeWritesItsRowsAndOnlyGoodsReceivedPosts) {
-    for (int type : {doctype::kGoodsReceived, doctype::kOpening, doctype::kClosing,
-                     doctype::kShortExcess}) {
+    for (int type :
+         {doctype::kGoodsReceived, doctype::kOpening, doctype::kClosing, doctype::kShortExcess}) {
         SCOPED_TRACE(type);
         SetUp();  // a fresh shop per mode
         const auto r = SaveGrn(*db, SampleNote(type), kToday);
@@ -53,32 +53,32 @@ TEST_F(GrnSaveTest, EachModeWritesItsRowsAndOnlyGoodsReceivedPosts) {
         EXPECT_DOUBLE_EQ(r.netProfit, 419.64);
         EXPECT_EQ(r.margin, "55.22 %");
         const std::string T = std::to_string(type);
-        EXPECT_EQ(Rows("select Fileno, NetProfit, EntryDate, G, PLess, Less, BillNo, Post, GrnNo, "
-                       "GrnDate, PoNO, PoDate, SupplierId, Discount, Gst, Remarks, Types, "
-                       "UserName, Total, Pdisc, GTotal, NetTotal, SrNo from Purchase"),
-                  std::vector<std::string>{"0|419.64|2026-03-20|57|0|0|B-1|0|4000001|2026-03-15|"
-                                           "4000001|2026-03-01|4|30|0|first|" +
-                                           T + "|Manager|790|3.8|0|760|" +
-                                           std::to_string(r.serial)});
+        EXPECT_EQ(
+            Rows("select Fileno, NetProfit, EntryDate, G, PLess, Less, BillNo, Post, GrnNo, "
+                 "GrnDate, PoNO, PoDate, SupplierId, Discount, Gst, Remarks, Types, "
+                 "UserName, Total, Pdisc, GTotal, NetTotal, SrNo from Purchase"),
+            std::vector<std::string>{"0|419.64|2026-03-20|57|0|0|B-1|0|4000001|2026-03-15|"
+                                     "4000001|2026-03-01|4|30|0|first|" +
+                                     T + "|Manager|790|3.8|0|760|" + std::to_string(r.serial)});
         // R keeps the grid positions; the free-only line is written too.
-        EXPECT_EQ(Rows("select R, BarCode, Qty, FreeQty, AcceptQty, wQty, Cost, Total, Discount, "
-                       "Price, TotalDiscount, DNetTotal, dPdisc, Expirey, types, SrNo, GrnDate "
-                       "from PurchaseDetail order by R"),
-                  (std::vector<std::string>{
-                      "1|100|10|0|10|4|40|400|0|60|384.8|384.8|3.8|2026-12-31|" + T + "|" +
-                          std::to_string(r.serial) + "|2026-03-15",
-                      "2|100|5|1|5|0|42|210|10|60|192.4|192.4|3.8|1900-01-01|" + T + "|" +
-                          std::to_string(r.serial) + "|2026-03-15",
-                      "3|200|6|0|6|6|30|180|0|45|173.16|173.16|3.8|1900-01-01|" + T + "|" +
-                          std::to_string(r.serial) + "|2026-03-15",
-                      "5|300|0|6|0|0|0|0|0|12|0|0|3.8|1900-01-01|" + T + "|" +
-                          std::to_string(r.serial) + "|2026-03-15"}));
+        EXPECT_EQ(
+            Rows("select R, BarCode, Qty, FreeQty, AcceptQty, wQty, Cost, Total, Discount, "
+                 "Price, TotalDiscount, DNetTotal, dPdisc, Expirey, types, SrNo, GrnDate "
+                 "from PurchaseDetail order by R"),
+            (std::vector<std::string>{"1|100|10|0|10|4|40|400|0|60|384.8|384.8|3.8|2026-12-31|" +
+                                          T + "|" + std::to_string(r.serial) + "|2026-03-15",
+                                      "2|100|5|1|5|0|42|210|10|60|192.4|192.4|3.8|1900-01-01|" + T +
+                                          "|" + std::to_string(r.serial) + "|2026-03-15",
+                                      "3|200|6|0|6|6|30|180|0|45|173.16|173.16|3.8|1900-01-01|" +
+                                          T + "|" + std::to_string(r.serial) + "|2026-03-15",
+                                      "5|300|0|6|0|0|0|0|0|12|0|0|3.8|1900-01-01|" + T + "|" +
+                                          std::to_string(r.serial) + "|2026-03-15"}));
         if (type == doctype::kGoodsReceived) {
             EXPECT_EQ(r.ledgerRows, 3);
-            EXPECT_EQ(Ledger(), (std::vector<std::string>{
-                                    "1|4000001|2026-03-15|100|4|12|0|0|1|0|36.08",
-                                    "1|4000001|2026-03-15|200|6|0|0|0|1|0|28.86",
-                                    "1|4000001|2026-03-15|300|0|6|0|0|1|0|0"}));
+            EXPECT_EQ(Ledger(),
+                      (std::vector<std::string>{"1|4000001|2026-03-15|100|4|12|0|0|1|0|36.08",
+                                                "1|4000001|2026-03-15|200|6|0|0|0|1|0|28.86",
+                                                "1|4000001|2026-03-15|300|0|6|0|0|1|0|0"}));
             EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"1"});
             // 100 came at two costs: the list keeps one row, the last group's.
             EXPECT_EQ(Rows("select SupplierId, SupplierName, BarCode, Description, Qty, Price, "
@@ -115,9 +115,9 @@ TEST_F(GrnSaveTest, SavingAgainReplacesTheNoteAndItsPostingOnce) {
                    "PurchaseDetail"),
               std::vector<std::string>{"4|" + std::to_string(third.serial) + "|" +
                                        std::to_string(third.serial) + "|1|1"});
-    EXPECT_EQ(Rows("select BarCode, fQty, sDate from StockDetail order by BarCode"),
-              (std::vector<std::string>{"100|12|2026-03-16", "200|2|2026-03-16",
-                                        "300|6|2026-03-16"}));
+    EXPECT_EQ(
+        Rows("select BarCode, fQty, sDate from StockDetail order by BarCode"),
+        (std::vector<std::string>{"100|12|2026-03-16", "200|2|2026-03-16", "300|6|2026-03-16"}));
     EXPECT_EQ(Rows("select count(*) from SupplierItems"), std::vector<std::string>{"3"});
 }
 
