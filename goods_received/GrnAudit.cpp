@@ -137,4 +137,35 @@ std::string ErrorsQuery(int type, int which) {
     return "Select * from PurchaseMaster where  types=" + std::to_string(type) + tail;
 }
 
+std::string UnfiledListQuery(int type, int month, int year) {
+    return "Select  GrnNo, GrnDate, PoDate, SupplierName,CAST(NetTotal AS integer) AS  NetTotal, "
+           "UserName, FileNo, Grn, GR, Post  from PurchaseMaster where Fileno='0' and types=" +
+           std::to_string(type) + " and month(Grndate)=" + std::to_string(month) +
+           " and year(GrnDate)=" + std::to_string(year) + " Order by Grn,GrnDate,SupplierName ";
+}
+
+std::string UnfiledPickerQuery(int type, int month, int year) {
+    return "Select * from PurchaseMaster where year(GrnDate)=" + std::to_string(year) +
+           "  and month(grndate)=" + std::to_string(month) +
+           " and Fileno='0' and types=" + std::to_string(type) + " Order by suppliername";
+}
+
+std::string BookListQuery(int type, long long book) {
+    return "Select  GrnNo, GrnDate, PoDate, SupplierName,CAST(NetTotal AS integer) AS  NetTotal, "
+           "UserName, FileNo, Grn, GR, Post  from PurchaseMaster where types=" +
+           std::to_string(type) + " and grn=" + std::to_string(book);
+}
+
+std::string BookPickerQuery(int type, long long book) {
+    return "Select * from PurchaseMaster where  types=" + std::to_string(type) +
+           " and Grn=" + std::to_string(book);
+}
+
+long long BookCount(sql::Connection& c, int type, long long book) {
+    sql::Recordset rs =
+        c.Execute("Select count(*) as t  from PurchaseMaster where types=" + std::to_string(type) +
+                  " and grn=" + std::to_string(book));
+    return rs.Eof() ? 0 : static_cast<long long>(rs.Number("t"));
+}
+
 }  // namespace goods_received

@@ -44,4 +44,14 @@ std::string DoubleRowsQuery(int type);
 // than 300, 3 every note with a difference row.
 std::string ErrorsQuery(int type, int which);
 
+// The window's note lists after a save: the unfiled notes of the type in the
+// note's month, for the list grid (adoGrnList) and the note picker (adoGrn).
+std::string UnfiledListQuery(int type, int month, int year);
+std::string UnfiledPickerQuery(int type, int month, int year);
+// The notes of the type that carry one book number, for the same two lists,
+// and how many there are.
+std::string BookListQuery(int type, long long book);
+std::string BookPickerQuery(int type, long long book);
+long long BookCount(sql::Connection& c, int type, long long book);
+
 }  // namespace goods_received

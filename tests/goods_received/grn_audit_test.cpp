@@ -145,6 +145,30 @@ TEST_F(GrnAuditTest, DoubleRowsAndTheErrorsListsFindTheirNotes) {
     EXPECT_THROW(goods_received::ErrorsQuery(1, 4), std::invalid_argument);
 }
 
+TEST_F(GrnAuditTest, TheListsAfterASaveShowTheMonthOrTheBookNumber) {
+    // 4000001 is of March and unfiled; a third note shares its book number.
+    AddLine(4000005, 1, 1, 100, 40, 60);
+    AddHeader(4000005, 1, "04/20/2026", 57, 80);
+    AddHeader(4000006, 4, "03/20/2026", 57, 80);  // another type
+    EXPECT_EQ(goods_received::BookCount(*db, 1, 57), 2);
+    EXPECT_EQ(goods_received::BookCount(*db, 1, 99), 0);
+    auto first = [&](const std::string& q) {
+        std::vector<std::string> out;
+        for (const std::string& row : Rows(q)) out.push_back(row.substr(0, row.find('|')));
+        return out;
+    };
+    EXPECT_EQ(first(goods_received::BookListQuery(1, 57)),
+              (std::vector<std::string>{"4000001", "4000005"}));
+    EXPECT_EQ(first(goods_received::BookPickerQuery(1, 57)),
+              (std::vector<std::string>{"4000001", "4000005"}));
+    EXPECT_EQ(first(goods_received::UnfiledListQuery(1, 3, 2026)),
+              std::vector<std::string>{"4000001"});
+    EXPECT_EQ(first(goods_received::UnfiledPickerQuery(1, 4, 2026)),
+              (std::vector<std::string>{"4000002", "4000005"}));
+    Exec("update Purchase set Fileno='F-1' where GrnNo=4000001");
+    EXPECT_TRUE(first(goods_received::UnfiledListQuery(1, 3, 2026)).empty());
+}
+
 TEST(GrnPrintNumbers, TheSerialFollowsTheSupplierId) {
     EXPECT_EQ(goods_received::SerialOf(4000012, 4), "12");
     EXPECT_EQ(goods_received::SerialOf(4001012, 4), "1012");
