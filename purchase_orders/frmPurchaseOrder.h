@@ -188,7 +188,6 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void btnSave_Click();
     void BtnDelete_Click();
     void cmdCheck_Click();
-    void CheckPoTesting();
 
     // The item lookup of the current row's BarCode cell; false when nothing
     // was found (the operator has been told, unless the cell was empty).
