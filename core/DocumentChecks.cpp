@@ -118,8 +118,8 @@ std::string ProperCase(const std::string& text) {
     return out;
 }
 
-bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type,
-                      const std::string& numberText, const std::string& noDocumentText) {
+bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type, const std::string& numberText,
+                      const std::string& noDocumentText) {
     const double n = sql::LeadingNumber(numberText);
     if (n <= 0) {
         v.prompt.Message(noDocumentText, ui::Buttons::Ok, ui::Icon::Exclamation, v.caption);

@@ -43,7 +43,7 @@ struct DocumentCheckControls {
 // told `noDocumentText` and nothing changes. Failures are shown and end the
 // check; what ran before stays done. Returns false when the check did not
 // reach its end.
-bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type,
-                      const std::string& numberText, const std::string& noDocumentText);
+bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type, const std::string& numberText,
+                      const std::string& noDocumentText);
 
 }  // namespace core

@@ -49,8 +49,7 @@ ItemLookup LookUpItemCode(Session& s, const std::string& typed) {
 
 std::string ItemNotFoundText(const AliasWalk& walk) {
     if (walk.end == AliasEnd::Loop)
-        return "Item Not Found: the alias items lead back to item " +
-               std::to_string(walk.barcode);
+        return "Item Not Found: the alias items lead back to item " + std::to_string(walk.barcode);
     return "Item Not Found";
 }
 

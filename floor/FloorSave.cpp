@@ -51,14 +51,12 @@ const core::NumberSeries& FloorSeries() {
 }
 
 std::string PackText(const FloorLine& l) {
-    return "(" + sql::FormatNumber(sql::LeadingNumber(l.packing)) + "x" +
-           sql::FormatNumber(l.ctn) + "+" + sql::FormatNumber(l.unit) + ")+" +
-           sql::FormatNumber(l.freeQty);
+    return "(" + sql::FormatNumber(sql::LeadingNumber(l.packing)) + "x" + sql::FormatNumber(l.ctn) +
+           "+" + sql::FormatNumber(l.unit) + ")+" + sql::FormatNumber(l.freeQty);
 }
 
 std::string WhyNotSaveable(const FloorDocument& d) {
-    if (sql::LeadingNumber(d.proposedNumber) <= 0 || d.supplier <= 0)
-        return "Information Missing";
+    if (sql::LeadingNumber(d.proposedNumber) <= 0 || d.supplier <= 0) return "Information Missing";
     return {};
 }
 
@@ -66,8 +64,8 @@ FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d) {
     FloorSaveResult out;
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);
-    out.number = core::NumberForSave(c, FloorSeries(), d.supplier, d.type, d.proposedNumber,
-                                     d.ownDocument);
+    out.number =
+        core::NumberForSave(c, FloorSeries(), d.supplier, d.type, d.proposedNumber, d.ownDocument);
     const std::string no = Whole(sql::LeadingNumber(out.number.number));
     c.Execute("update PoMaster set types=3 where PoNo=" + no + " and Types=" + T);
     c.Execute("update PoDetail set types=3 where PoNo=" + no + " and Types=" + T);

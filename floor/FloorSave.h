@@ -24,7 +24,7 @@ const core::NumberSeries& FloorSeries();
 
 // One grid line as the save writes it (a line with a barcode).
 struct FloorLine {
-    int position = 0;     // 0-based place in the grid; the item's Row is position + 1
+    int position = 0;  // 0-based place in the grid; the item's Row is position + 1
     long long barcode = 0;
     double r = 0;         // the line number written (the cell's, or position + 1)
     std::string expiry;   // 'MM/DD/YYYY'; 01/01/1900 when the cell is empty

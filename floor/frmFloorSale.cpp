@@ -175,16 +175,19 @@ void frmFloorSale::BuildGridColumns() {
     g.SetColumnButton(g.ColumnAt("BarCode"), true);
     g.SetColumnWidth(g.ColumnAt("R"), 44);
     g.SetColumnWidth(g.ColumnAt("BarCode"), 130);
-    g.SetColumnWidth(g.ColumnAt("Description"), 230);
+    g.SetColumnWidth(g.ColumnAt("Description"), 290);
     for (const char* c : {"Packing", "Ctn", "Unit", "Qty", "Sale", "Cost", "Theft", "tStock"})
         g.SetColumnWidth(g.ColumnAt(c), 58);
-    for (const char* c : {"BarQty", "FQty", "wStock", "DStock"}) g.SetColumnWidth(g.ColumnAt(c), 84);
+    // The stock columns as wide as their captions.
+    for (const auto& [c, width] : std::initializer_list<std::pair<const char*, int>>{
+             {"BarQty", 100}, {"FQty", 118}, {"wStock", 140}, {"DStock", 112}})
+        g.SetColumnWidth(g.ColumnAt(c), width);
     g.SetColumnWidth(g.ColumnAt("Department"), 110);
     RateGrid.SetColumns({"FSale", "TSale", "FCost", "TCost"});
     Grid.SetColumns({"Page", "From", "To", "Total"});
     const std::vector<std::string> checkColumns = {
-        "BarCode", "Description", "Qty",       "FreeQty",    "AcceptQty",
-        "R",       "Cost",        "Sale",      "Total",      "Discount",
+        "BarCode", "Description", "Qty",        "FreeQty",    "AcceptQty",
+        "R",       "Cost",        "Sale",       "Total",      "Discount",
         "GTotal",  "ItemCode",    "ExpireDate", "dNetProfit", "Department"};
     std::vector<std::string> price = checkColumns;
     for (const char* c : {"Grnno", "Party", "GrnDate", "UserName"}) price.push_back(c);
@@ -206,12 +209,15 @@ void frmFloorSale::BuildLayout() {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
     auto* head = new QHBoxLayout;
+    // Three frames side by side; buttons and label options in two rows each,
+    // so that the window fits a 1280-pixel screen.
     {
         auto* box = new QGroupBox;
-        auto* l = new QHBoxLayout(box);
-        for (QWidget* w : std::initializer_list<QWidget*>{&btnDelete, &btnClose, &BtnNew,
-                                                          &BtnPrint, &btnSave, &cmdCheck})
-            l->addWidget(w);
+        auto* l = new QGridLayout(box);
+        int i = 0;
+        for (QWidget* w : std::initializer_list<QWidget*>{&btnDelete, &btnClose, &BtnNew, &BtnPrint,
+                                                          &btnSave, &cmdCheck})
+            l->addWidget(w, i / 3, i % 3), ++i;
         head->addWidget(box);
     }
     {
@@ -220,16 +226,19 @@ void frmFloorSale::BuildLayout() {
         for (QWidget* w : std::initializer_list<QWidget*>{&lblSupplier, &SupplierId, &lblPo, &PoNo,
                                                           &PoRefresh, &lblDate, &PoDate, &SupItems})
             l->addWidget(w);
-        SupplierId.setMinimumWidth(200);
+        SupplierId.setMinimumWidth(220);
         PoNo.setMinimumWidth(120);
         PoRefresh.setFixedWidth(30);
         head->addWidget(box, 1);
     }
     {
         auto* box = new QGroupBox;
-        auto* l = new QHBoxLayout(box);
-        for (QWidget* w : std::initializer_list<QWidget*>{&btnBarCoe, &chkAll, &ChkP, &ChkPu, &Ch5})
-            l->addWidget(w);
+        auto* l = new QGridLayout(box);
+        l->addWidget(&btnBarCoe, 0, 0, 2, 1);
+        l->addWidget(&chkAll, 0, 1);
+        l->addWidget(&ChkP, 0, 2);
+        l->addWidget(&ChkPu, 1, 1);
+        l->addWidget(&Ch5, 1, 2);
         head->addWidget(box);
     }
     top->addLayout(head);
@@ -248,7 +257,7 @@ void frmFloorSale::BuildLayout() {
         rows->addWidget(&Discount, 0, 5);
         rows->addWidget(&lblBook, 0, 6);
         rows->addWidget(&G, 0, 7);
-        rows->addWidget(&lblUser, 0, 8, 2, 1);
+        rows->addWidget(&lblUser, 0, 8, 1, 2);
         rows->addWidget(&lblSearch, 1, 0);
         rows->addWidget(&SearchH, 1, 1);
         rows->addWidget(&SearchV, 1, 2);
@@ -256,7 +265,7 @@ void frmFloorSale::BuildLayout() {
         rows->addWidget(&dbChange, 1, 4, 1, 2);
         rows->addWidget(&lblPriceList, 1, 6);
         rows->addWidget(&PriceList, 1, 7);
-        rows->addWidget(&chkAllPo, 1, 9);
+        rows->addWidget(&chkAllPo, 1, 8);
         rows->setColumnStretch(1, 1);
         rows->setColumnStretch(2, 1);
         rows->setColumnStretch(8, 1);
@@ -333,6 +342,7 @@ void frmFloorSale::BtnNew_Click() {
         adoSupplier.Refresh();
         SupplierId.SetDisplayColumn("SupplierName");
         adoPoNo.Refresh();
+        if (PoNo.FindColumn("PoNo") >= 0) PoNo.SetDisplayColumn("PoNo");
         RateGrid.RemoveAll();
         RateGrid.AddItem("");
         ui::FillCombo(DepartmentId, core::MainConnectionOf(s),
@@ -381,9 +391,10 @@ void frmFloorSale::SupplierId_RowChosen() {
         try {
             NextPoNo();
             if (docType_ == kSaleToFloor) {
-                adoPriceList.SetRecordSource("Select * from PoMasterView where Types=1 and "
-                                             "Supplierid=" +
-                                             std::to_string(ChosenSupplierId()));
+                adoPriceList.SetRecordSource(
+                    "Select * from PoMasterView where Types=1 and "
+                    "Supplierid=" +
+                    std::to_string(ChosenSupplierId()));
                 adoPriceList.Refresh();
                 PriceList.SetDisplayColumn("PoNo");
             }
@@ -505,7 +516,8 @@ bool frmFloorSale::LookupItem() {
                              core::GetScalar(s, "Select Qty from SupplierItems" + supplierRow))));
     if (g.Number("Cost") == 0) g.SetText("Cost", Num(cost));
     if (g.Number("Unit") != 0)
-        g.SetText("Qty", Num(core::LineQty(g.Number("Packing"), g.Number("Ctn"), g.Number("Unit"))));
+        g.SetText("Qty",
+                  Num(core::LineQty(g.Number("Packing"), g.Number("Ctn"), g.Number("Unit"))));
     g.SetText("Total", Num(g.Number("Qty") * g.Number("Cost")));
     g.SetText("Sale", Num(price));
     g.SetText("OldSale", Num(price));
@@ -521,8 +533,9 @@ bool frmFloorSale::LookupItem() {
     g.SetText("Margins", Num(margin.amount));
     g.SetText("Margin", Num(margin.percent));
     try {
-        s.SharedRs2 = core::MainConnectionOf(s).Execute(
-            "Select * from StockView  where BarCode=" + Num(sql::LeadingNumber(item.Text("BarCode"))));
+        s.SharedRs2 =
+            core::MainConnectionOf(s).Execute("Select * from StockView  where BarCode=" +
+                                              Num(sql::LeadingNumber(item.Text("BarCode"))));
         if (!s.SharedRs2.Eof()) {
             const double w = s.SharedRs2.Number("wQty"), f = s.SharedRs2.Number("fQty"),
                          d = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");

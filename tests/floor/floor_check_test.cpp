@@ -26,8 +26,8 @@ class FloorCheckTest : public FloorWindowTest {
         Exec("insert into PoMaster (PoNo, Types, SupplierID, GrnNo) values (7000001, 3, 7, 0)");
         Exec("insert into PoMaster (PoNo, Types, SupplierID, GrnNo) values (7000001, 1, 7, 0)");
         const char* lines[] = {"6, 1, 100, 12, 40, 60", "6, 2, 100, 6, 40, 60",
-                               "6, 3, 200, 6, 30, 30", "6, 4, 300, 2, 50, 55",
-                               "6, 5, 500, 1, 9, 1",   "3, 1, 100, 1, 1, 1",
+                               "6, 3, 200, 6, 30, 30",  "6, 4, 300, 2, 50, 55",
+                               "6, 5, 500, 1, 9, 1",    "3, 1, 100, 1, 1, 1",
                                "1, 1, 600, 1, 1, 1"};
         for (const char* l : lines)
             Exec(std::string("insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Price, "

@@ -23,17 +23,19 @@ class FloorEntryTest : public FloorWindowTest {
         AddItem(124, "Bread", 10, 12, "555XY", "1");
         AddItem(7, "Salt", 5, 8, "-", "24");
         AddItem(4567, "Sugar", 50, 60, "-", "10");
-        AddItem(900, "4567", 1, 1);                  // an alias of 4567
-        AddItem(321, "Juice", 200, 250, "-", "1");   // a base item
+        AddItem(900, "4567", 1, 1);                 // an alias of 4567
+        AddItem(321, "Juice", 200, 250, "-", "1");  // a base item
         AddItem(600, "321 6 Juice Carton", 1000, 1500, "-", "6");
-        AddItem(601, "321 0 Juice Box", 10, 15);     // divisor 0: no pack
-        AddItem(801, "802", 0, 0);                   // an alias loop
+        AddItem(601, "321 0 Juice Box", 10, 15);  // divisor 0: no pack
+        AddItem(801, "802", 0, 0);                // an alias loop
         AddItem(802, "801", 0, 0);
         AddItem(55, "Loose Nuts", 0, 9, "-", "0");
-        Exec("insert into SupplierItems (SupplierId, SupplierName, BarCode, Qty, Price) values "
-             "(7, 'Zenith', 101, 24, 45.5)");
-        Exec("insert into StockDetail (sDate, SrNo, BarCode, wQty, fQty, dQty, tQty, Post, Types) "
-             "values ('2024-01-01', 1, 101, 10, 5, 1, 0, 1, 1)");
+        Exec(
+            "insert into SupplierItems (SupplierId, SupplierName, BarCode, Qty, Price) values "
+            "(7, 'Zenith', 101, 24, 45.5)");
+        Exec(
+            "insert into StockDetail (sDate, SrNo, BarCode, wQty, fQty, dQty, tQty, Post, Types) "
+            "values ('2024-01-01', 1, 101, 10, 5, 1, 0, 1, 1)");
     }
     std::string Cell(const std::string& col) const { return w->GrdDetails.Text(col); }
 };
@@ -51,10 +53,24 @@ TEST_F(FloorEntryTest, LookUpFillsTheLineByTheRules) {
          "",
          {},
          "101",
-         {{"BarCode", "101"}, {"Description", "Tea"}, {"Packing", "12"}, {"Cost", "20"},
-          {"OldCost", "20"}, {"Qty", "1"}, {"Total", "0"}, {"Sale", "25"}, {"OldSale", "25"},
-          {"Margins", "5"}, {"Margin", "25"}, {"Department", "Grocery"}, {"ItemCode", "--"},
-          {"wStock", "10"}, {"FQty", "5"}, {"DStock", "1"}, {"Theft", "0"}, {"tStock", "16"}}},
+         {{"BarCode", "101"},
+          {"Description", "Tea"},
+          {"Packing", "12"},
+          {"Cost", "20"},
+          {"OldCost", "20"},
+          {"Qty", "1"},
+          {"Total", "0"},
+          {"Sale", "25"},
+          {"OldSale", "25"},
+          {"Margins", "5"},
+          {"Margin", "25"},
+          {"Department", "Grocery"},
+          {"ItemCode", "--"},
+          {"wStock", "10"},
+          {"FQty", "5"},
+          {"DStock", "1"},
+          {"Theft", "0"},
+          {"tStock", "16"}}},
         {"the supplier's cost and quantity",
          "Zenith",
          {},
@@ -142,9 +158,8 @@ TEST_F(FloorEntryTest, ACodeThatFindsNothingSaysSoAndWritesNothing) {
 
 TEST_F(FloorEntryTest, EnterMovesThroughTheLine) {
     const std::pair<const char*, const char*> moves[] = {
-        {"R", "BarCode"},  {"Description", "BarCode"}, {"Packing", "Ctn"},
-        {"Ctn", "Unit"},   {"Unit", "BarQty"},         {"Sale", "Sale"},
-        {"Cost", "Cost"},
+        {"R", "BarCode"},   {"Description", "BarCode"}, {"Packing", "Ctn"}, {"Ctn", "Unit"},
+        {"Unit", "BarQty"}, {"Sale", "Sale"},           {"Cost", "Cost"},
     };
     for (const auto& [from, to] : moves) {
         SCOPED_TRACE(from);
@@ -200,9 +215,13 @@ TEST_F(FloorEntryTest, EditsRecomputeTheLine) {
         SCOPED_TRACE(c.name);
         auto& g = w->GrdDetails;
         g.SetCurrentCell(0, 0);
-        for (const auto& [col, text] :
-             Cells{{"Packing", c.pack}, {"Ctn", c.ctn}, {"Unit", c.unit}, {"Cost", c.cost},
-                   {"Discount", c.discount}, {"Qty", "99"}, {"Total", "7"}})
+        for (const auto& [col, text] : Cells{{"Packing", c.pack},
+                                             {"Ctn", c.ctn},
+                                             {"Unit", c.unit},
+                                             {"Cost", c.cost},
+                                             {"Discount", c.discount},
+                                             {"Qty", "99"},
+                                             {"Total", "7"}})
             g.SetCellText(0, col, text);
         w->GrdDetails_CellEdited(g.ColumnAt(c.edited));
         EXPECT_EQ(Cell("Qty"), c.qty);
@@ -251,9 +270,8 @@ TEST_F(FloorEntryTest, BulkFillMakesNumberedLinesOfOneBarcode) {
         int lines;
         bool refused;
     };
-    const Case cases[] = {{"3", 3, false},  {"0", 0, false},   {"", 0, false},
-                          {"-2", 0, false}, {"2.5", 2, false}, {"3.5", 4, false},
-                          {"40000", 1, true}};
+    const Case cases[] = {{"3", 3, false},   {"0", 0, false},   {"", 0, false},    {"-2", 0, false},
+                          {"2.5", 2, false}, {"3.5", 4, false}, {"40000", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         w = NewWindow(floor_transfers::kSaleToFloor);

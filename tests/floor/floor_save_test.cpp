@@ -19,9 +19,9 @@
 
 namespace {
 
-using floortest::FloorWindowTest;
 using floor_transfers::kDamageOnFloor;
 using floor_transfers::kSaleToFloor;
+using floortest::FloorWindowTest;
 using Rows_ = std::vector<std::string>;
 
 // Forwards to a real connection and fails the k-th statement it is given.
@@ -129,9 +129,9 @@ TEST_F(FloorSaveTest, SaveAndSaveAgainPostEachTypeOnce) {
         win->GrdDetails.SetCellText(1, "Qty", "10");
         SetLine(*win, 3, "200", "3", "30", "45", "6");
         win->btnSave_Click();
-        EXPECT_EQ(Rows("select count(*) from PoMaster where PoNo=7000001 and Types in (3, " + T +
-                       ")"),
-                  Rows_{"1"});
+        EXPECT_EQ(
+            Rows("select count(*) from PoMaster where PoNo=7000001 and Types in (3, " + T + ")"),
+            Rows_{"1"});
         EXPECT_EQ(Rows("select R, BarCode, Qty from PODetail where Types=" + T + " order by R"),
                   (Rows_{"1|101|12", "2|101|10", "4|200|3"}));
         EXPECT_EQ(Rows("select count(*) from PODetail where Types=3"), Rows_{"0"});
@@ -230,8 +230,7 @@ TEST_F(FloorSaveTest, LinesKeepTheirNumbersAndEmptyExpiries) {
     // Free quantities are not posted.
     EXPECT_EQ(Rows("select BarCode, fQty from StockDetail order by BarCode"),
               (Rows_{"101|18", "200|1"}));
-    EXPECT_EQ(Rows("select BarCode, Row from ITEMS order by BarCode"),
-              (Rows_{"101|2", "200|3"}));
+    EXPECT_EQ(Rows("select BarCode, Row from ITEMS order by BarCode"), (Rows_{"101|2", "200|3"}));
 }
 
 TEST_F(FloorSaveTest, RetailPriceChangesTheItemsAndLogsEachSave) {

@@ -75,8 +75,8 @@ TEST(FloorScreen, ASaleToFloorWithDemoLines) {
     ASSERT_TRUE(w->SupplierId.ChooseRowWhere("SupplierName", head.Text("SupplierName")));
     EXPECT_FALSE(w->PoNo.Text().empty());
     sql::Recordset lines = session.MainConnection->Execute(
-        "select BarCode, Ctn, Unit from PODetail where Types = 1 and PoNo = " +
-        head.Text("PoNo") + " order by R");
+        "select BarCode, Ctn, Unit from PODetail where Types = 1 and PoNo = " + head.Text("PoNo") +
+        " order by R");
     w->Remarks.SetText("Morning shelf fill");
 
     auto& g = w->GrdDetails;
@@ -106,15 +106,19 @@ TEST(FloorScreen, ASaleToFloorWithDemoLines) {
     Settle();
     EXPECT_EQ(prompt.Count(), 0);
 
+    // The window within the main window's area, with no scrolling.
+    const QRect inMain(w->mapTo(main.get(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(main->rect().contains(inMain));
     // Every control of the header and the entry page inside the window and
     // wide enough for its text.
     for (QWidget* c : std::initializer_list<QWidget*>{
-             &w->btnDelete, &w->btnClose, &w->BtnNew, &w->BtnPrint, &w->btnSave, &w->cmdCheck,
-             &w->lblSupplier, &w->SupplierId, &w->lblPo, &w->PoNo, &w->lblDate,
-             &w->PoDate, &w->btnBarCoe, &w->chkAll, &w->ChkP, &w->ChkPu, &w->Ch5, &w->GrdDetails,
-             &w->lblRemarks, &w->Remarks, &w->lblLess, &w->Discount, &w->lblBook, &w->G,
-             &w->lblSearch, &w->SearchH, &w->SearchV, &w->lblChange, &w->dbChange,
-             &w->lblPriceList, &w->PriceList, &w->lblUser}) {
+             &w->btnDelete, &w->btnClose,    &w->BtnNew,     &w->BtnPrint,   &w->btnSave,
+             &w->cmdCheck,  &w->lblSupplier, &w->SupplierId, &w->lblPo,      &w->PoNo,
+             &w->lblDate,   &w->PoDate,      &w->btnBarCoe,  &w->chkAll,     &w->ChkP,
+             &w->ChkPu,     &w->Ch5,         &w->GrdDetails, &w->lblRemarks, &w->Remarks,
+             &w->lblLess,   &w->Discount,    &w->lblBook,    &w->G,          &w->lblSearch,
+             &w->SearchH,   &w->SearchV,     &w->lblChange,  &w->dbChange,   &w->lblPriceList,
+             &w->PriceList, &w->lblUser}) {
         SCOPED_TRACE(c->objectName().toStdString());
         const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
         EXPECT_TRUE(w->rect().contains(r));
