@@ -36,7 +36,8 @@ ItemLookup LookUpItemCode(Session& s, const std::string& typed) {
         out.item = sql::Recordset();
         try {
             out.item = c.Execute(s.SqlText);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            out.error = e.what();
             return std::nullopt;
         }
         if (out.item.Eof()) return std::nullopt;

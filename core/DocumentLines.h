@@ -20,10 +20,12 @@ struct Session;
 // holds the ItemView row of the item found (BarCode, UAN, Description,
 // ItemCode, Price, Cost, DepartmentID, CategoryID, SectionID, Packing,
 // DepartmentName) when walk.end is AliasEnd::Item. A failing query finds
-// nothing. The typed text reaches SQL quoted.
+// nothing and leaves the database's message in `error`. The typed text
+// reaches SQL quoted.
 struct ItemLookup {
     AliasWalk walk;
     sql::Recordset item;
+    std::string error;
 };
 ItemLookup LookUpItemCode(Session& s, const std::string& typed);
 

@@ -485,6 +485,12 @@ bool frmFloorSale::LookupItem() {
     const std::string typed = Trim(g.Text("BarCode"));
     core::ItemLookup found = core::LookUpItemCode(s, typed);
     const core::AliasWalk& walk = found.walk;
+    if (!found.error.empty() && !typed.empty()) {
+        // A look-up the database refused found nothing: say why.
+        Prompt().Message(found.error, ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        GoToCell(g.Row(), "BarCode");
+        return false;
+    }
     if (walk.end != core::AliasEnd::Item) {
         if (typed.empty()) return false;
         if (walk.end == core::AliasEnd::NotFound && !walk.visited.empty())

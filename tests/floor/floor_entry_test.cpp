@@ -156,6 +156,17 @@ TEST_F(FloorEntryTest, ACodeThatFindsNothingSaysSoAndWritesNothing) {
     }
 }
 
+TEST_F(FloorEntryTest, ALookUpTheDatabaseRefusesShowsItsMessage) {
+    fixtures::Raw(*db, "DROP VIEW ItemView");
+    prompt.Clear();
+    EnterCode(*w, "101");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.shown[0].text.find("ItemView"), std::string::npos) << prompt.shown[0].text;
+    EXPECT_EQ(prompt.shown[0].icon, ui::Icon::Critical);
+    EXPECT_EQ(Cell("Description"), "");
+    EXPECT_EQ(w->GrdDetails.ColumnName(w->GrdDetails.Col()), "BarCode");
+}
+
 TEST_F(FloorEntryTest, EnterMovesThroughTheLine) {
     const std::pair<const char*, const char*> moves[] = {
         {"R", "BarCode"},   {"Description", "BarCode"}, {"Packing", "Ctn"}, {"Ctn", "Unit"},

@@ -276,6 +276,22 @@ TEST_F(FloorSaveTest, EmptyValuesAndMissingItemsNeverReachTheCatalogue) {
               (Rows_{"101|-18", "999|-4"}));
 }
 
+TEST_F(FloorSaveTest, AFailedCheckAfterTheSaveLeavesTheSaveStanding) {
+    AddItem(300, "Salt", 5, 8, "0", "24");
+    fixtures::Raw(*db,
+                  "CREATE TRIGGER refuse_uan BEFORE UPDATE OF UAN ON ITEMS WHEN OLD.UAN = '0' "
+                  "BEGIN SELECT RAISE(ABORT, 'uan repair refused'); END");
+    auto win = Document(kSaleToFloor);
+    prompt.Clear();
+    win->btnSave_Click();
+    ASSERT_GE(prompt.Count(), 2);
+    EXPECT_EQ(prompt.shown[0].text, "Record is saved");
+    EXPECT_TRUE(Shown("uan repair refused"));
+    EXPECT_EQ(Rows(kLedger), Rows_{"7000001|2024-03-03|101|-18|18|0|0|1|5"});
+    EXPECT_EQ(Rows("select count(*) from PODetail where Types=5"), Rows_{"2"});
+    EXPECT_FALSE(win->PoNo.isEnabled());
+}
+
 TEST_F(FloorSaveTest, QuotesInTypedTextsAreKept) {
     auto win = Document(kSaleToFloor);
     win->Remarks.SetText("Bob's shelf");
