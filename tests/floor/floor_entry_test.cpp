@@ -370,6 +370,38 @@ TEST_F(FloorEntryTest, TwoWindowsOfOneCaptionEachReceiveOnlyTheirOwnPicks) {
     EXPECT_EQ(damage->GrdDetails.CellText(0, "Description"), "Tea");
 }
 
+TEST_F(FloorEntryTest, TheDropDownsWriteTheCurrentLine) {
+    w->adoItem.Refresh();  // the items came after the window
+    ASSERT_TRUE(w->dditem.ChooseRowWhere("Description", "Sugar"));
+    EXPECT_EQ(Cell("BarCode"), "4567");
+    EXPECT_EQ(Cell("ItemCode"), "--");
+    w->ddDate.SetValue(QDate(2024, 3, 5));
+    int key = 13;
+    w->ddDate_KeyPress(key);
+    EXPECT_EQ(Cell("Expirey"), "05/03/2024");
+    key = 'x';
+    w->GrdDetails.SetText("Expirey", "");
+    w->ddDate_KeyPress(key);
+    EXPECT_EQ(Cell("Expirey"), "");
+}
+
+TEST_F(FloorEntryTest, EnterInTheHeaderBoxesMovesOnAndTheUserLabelFlashes) {
+    using Handler = void (floor_transfers::frmFloorSale::*)(int&);
+    for (Handler h : {&floor_transfers::frmFloorSale::SupplierId_KeyPress,
+                      &floor_transfers::frmFloorSale::PoDate_KeyPress,
+                      &floor_transfers::frmFloorSale::Remarks_KeyPress}) {
+        int enter = 13, other = 'a';
+        (w.get()->*h)(enter);
+        (w.get()->*h)(other);
+        EXPECT_EQ(enter, 0);
+        EXPECT_EQ(other, 'a');
+    }
+    w->Timer1_Timer();
+    EXPECT_EQ(w->lblUser.text().toStdString(), "Manager");
+    w->Timer2_Timer();
+    EXPECT_EQ(w->lblUser.text().toStdString(), "");
+}
+
 TEST_F(FloorEntryTest, NewClearsTheDocumentAndCloseAsksNothing) {
     PickSupplier(*w, "Zenith");
     EnterCode(*w, "101");

@@ -15,6 +15,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
+#include "fixtures/FailingConnection.h"
 #include "floor/FloorSave.h"
 
 namespace {
@@ -24,40 +25,7 @@ using floor_transfers::kSaleToFloor;
 using floortest::FloorWindowTest;
 using Rows_ = std::vector<std::string>;
 
-// Forwards to a real connection and fails the k-th statement it is given.
-class FailingConnection : public sql::Connection {
-  public:
-    FailingConnection(std::unique_ptr<sql::Connection> inner, int failAt)
-        : inner_(std::move(inner)), failAt_(failAt) {}
-    std::unique_ptr<sql::Connection> Release() { return std::move(inner_); }
-    int Count() const { return count_; }
-
-    void Open() override { inner_->Open(); }
-    void Close() override { inner_->Close(); }
-    bool IsOpen() const override { return inner_->IsOpen(); }
-    sql::Recordset Execute(std::string_view text) override {
-        Step();
-        return inner_->Execute(text);
-    }
-    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& p) override {
-        Step();
-        return inner_->Execute(text, p);
-    }
-    void BeginTrans() override { inner_->BeginTrans(); }
-    void CommitTrans() override { inner_->CommitTrans(); }
-    void RollbackTrans() override { inner_->RollbackTrans(); }
-    int TransactionDepth() const override { return inner_->TransactionDepth(); }
-    void MakeSelfContained() override { inner_->MakeSelfContained(); }
-    void CheckIntegrity() override { inner_->CheckIntegrity(); }
-
-  private:
-    void Step() {
-        if (++count_ == failAt_) throw sql::DbError("injected fault");
-    }
-    std::unique_ptr<sql::Connection> inner_;
-    int failAt_;
-    int count_ = 0;
-};
+using fixtures::FailingConnection;
 
 const char* const kLedger =
     "select SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types from StockDetail "
