@@ -82,8 +82,9 @@ TEST_F(FloorSaveTest, SaveAndSaveAgainPostEachTypeOnce) {
         auto win = Document(c.type);
         prompt.Clear();
         win->btnSave_Click();
-        ASSERT_TRUE(Shown("Record is saved"));
+        ASSERT_EQ(prompt.Count(), 1);
         EXPECT_EQ(prompt.shown[0].text, "Record is saved");
+        EXPECT_EQ(reftest::Column(win->ItemGrid, "BarCode"), Rows_{"101"});
         EXPECT_EQ(Rows("select PoNo, Types, SupplierID, PoDate from PoMaster where Types=" + T),
                   Rows_{"7000001|" + T + "|7|2024-03-03"});
         EXPECT_EQ(Rows("select R, BarCode, Qty, P, expirey from PODetail where Types=" + T +
