@@ -1,12 +1,11 @@
 #pragma once
-// The order check: lines at or below cost, duplicate lines and shared UANs,
-// listed from the connection's own PoTesting copy of the saved document.
+// The order check: the shared document check (core/DocumentChecks.h) run on
+// the order window's controls for its own document type.
+#include "core/DocumentChecks.h"
 #include "core/ItemTools.h"
 
 namespace purchase_orders {
 
-// A description with the first letter of every word in capitals and all
-// other letters small, as the item clean-up writes it.
 using core::ProperCase;
 
 }  // namespace purchase_orders

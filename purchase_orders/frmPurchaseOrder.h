@@ -199,7 +199,6 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void btnSave_Click();
     void BtnDelete_Click();
     void cmdCheck_Click();
-    void CheckPoTesting();
 
     // The item tools (OrderItemTools.cpp).
     void BarNo_DblClick();
