@@ -186,6 +186,8 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
 
     BuildGridColumns();
     BuildLayout();
+    // Laid out for a main window of 1280 x 800: the grid takes what is left.
+    resize(1260, 700);
 
     Supplier.SetDataSource(&adoSupplier);
     SupplierID.SetDataSource(&adoSupplier);

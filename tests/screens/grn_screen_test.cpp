@@ -82,17 +82,33 @@ TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
     EXPECT_FALSE(w->GrnNo.Text().empty());
     EXPECT_EQ(w->SupplierID.Text(), head.Text("SupplierName"));
 
-    // Enter from the keyboard walks the shown quantities, then the next row.
+    // Typing into a cell and Enter from the keyboard: the line is recomputed,
+    // and Enter walks the shown quantities, then the next row's Qty.
+    auto typeHere = [](const char* text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        ui::TypeText(*target, text);
+    };
+    auto pressEnter = [] {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        ui::PressKey(*target, ui::kKeyEnter);
+        Settle();
+    };
+    w->activateWindow();
     g.setFocus();
     Settle();
     g.SetCurrentCell(0, goods_received::colAcceptQty);
-    for (const char* next : {"wQty", "FQty"}) {
-        ui::PressKey(g, ui::kKeyEnter);
-        Settle();
-        EXPECT_EQ(g.ColumnName(g.Col()), next);
-    }
-    ui::PressKey(g, ui::kKeyEnter);
+    g.SelectCurrentCellText();
     Settle();
+    typeHere("5");
+    pressEnter();
+    EXPECT_EQ(g.CellText(0, "AcceptQty"), "5");
+    EXPECT_EQ(g.CellNumber(0, "Total"), 5 * g.CellNumber(0, "Cost"));
+    EXPECT_EQ(g.ColumnName(g.Col()), "wQty");
+    pressEnter();
+    EXPECT_EQ(g.ColumnName(g.Col()), "FQty");
+    pressEnter();
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(g.ColumnName(g.Col()), "Qty");
     g.SetCurrentCell(0, goods_received::colAcceptQty);
@@ -101,16 +117,16 @@ TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
     // Every control of the header and the panel inside the window and wide
     // enough for its text.
     for (QWidget* c : std::initializer_list<QWidget*>{
-             &w->lblHead1,     &w->BtnNew,       &w->btnSave,     &w->BtnPrint,
-             &w->chkBar,       &w->btnClose,     &w->btnEdit,     &w->btnDelete,
-             &w->btnReStockP,  &w->lblPoNo,      &w->PoNo,        &w->lblGrnDate,
-             &w->GrnDate,      &w->lblPoDate,    &w->PoDate,      &w->lblGrnNo,
-             &w->GrnNo,        &w->lblSupplier,  &w->Supplier,    &w->SupplierID,
-             &w->lblG,         &w->G,            &w->lblBillPages, &w->lblBillno,
-             &w->lblFileNo,    &w->chkPrice,     &w->chkName,     &w->lblTotalItems,
-             &w->TotalItems,   &w->lblTotalQty,  &w->lblFreeQty,  &w->lblTotal,
-             &w->Total,        &w->lblDiscount,  &w->lblNetTotal, &w->NetTotal,
-             &w->lblNetProfit, &w->lblMargin,    &w->lblRemarks,  &w->Remarks,
+             &w->lblHead1,     &w->BtnNew,      &w->btnSave,      &w->BtnPrint,
+             &w->chkBar,       &w->btnClose,    &w->btnEdit,      &w->btnDelete,
+             &w->btnReStockP,  &w->lblPoNo,     &w->PoNo,         &w->lblGrnDate,
+             &w->GrnDate,      &w->lblPoDate,   &w->PoDate,       &w->lblGrnNo,
+             &w->GrnNo,        &w->lblSupplier, &w->Supplier,     &w->SupplierID,
+             &w->lblG,         &w->G,           &w->lblBillPages, &w->lblBillno,
+             &w->lblFileNo,    &w->chkPrice,    &w->chkName,      &w->lblTotalItems,
+             &w->TotalItems,   &w->lblTotalQty, &w->lblFreeQty,   &w->lblTotal,
+             &w->Total,        &w->lblDiscount, &w->lblNetTotal,  &w->NetTotal,
+             &w->lblNetProfit, &w->lblMargin,   &w->lblRemarks,   &w->Remarks,
              &w->GrdDetails}) {
         SCOPED_TRACE(c->objectName().toStdString());
         const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
