@@ -190,6 +190,14 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void cmdCheck_Click();
     void CheckPoTesting();
 
+    // Label runs and the article grid's colour list (OrderLabels.cpp).
+    void btnPriceSs_Click();
+    void btnBarCoe_Click();
+    void btnArt_Click();
+    void LoadLabelSettings();
+    void ArtGrid_InitColumns();
+    void ddColor_RowChosen();
+
     // The item lookup of the current row's BarCode cell; false when nothing
     // was found (the operator has been told, unless the cell was empty).
     bool LookupItem();
@@ -206,6 +214,7 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void SetOwnDocument(std::string number) { ownNumber_ = std::move(number); }
 
   private:
+    void WireLabelRuns();
     void BuildGridColumns();
     void BuildLayout();
     void GoToCell(int row, std::string_view col);
