@@ -21,6 +21,10 @@ void RunPriceOrBarcode(frmPurchaseOrder& w, labels::LabelKind kind) {
         ui::BusyCursor busy;
         try {
             note = labels::RunOrderLabels(w.Session(), w.GrdDetails, options, kind);
+        } catch (const labels::LabelRunRefused& e) {
+            // Nothing was done: the options stay for the next attempt.
+            w.Prompt().Message(e.what());
+            return;
         } catch (const std::exception& e) {
             note.clear();
             w.Prompt().Message(core::DescribeError(e));
@@ -33,7 +37,8 @@ void RunPriceOrBarcode(frmPurchaseOrder& w, labels::LabelKind kind) {
         w.txtZebra.SetText("");
         w.GrdDetails.Refresh();
     }
-    if (!note.empty()) w.Prompt().Message(note, ui::Buttons::Ok, ui::Icon::Information, w.Caption());
+    if (!note.empty())
+        w.Prompt().Message(note, ui::Buttons::Ok, ui::Icon::Information, w.Caption());
     // The option boxes serve one run, whatever its outcome.
     for (ui::CheckBox* box : {&w.chkAll, &w.ChkP, &w.ChkPu, &w.Ch5}) box->SetValue(0);
 }
@@ -45,6 +50,10 @@ void frmPurchaseOrder::WireLabelRuns() {
     btnBarCoe.Click = [this] { btnBarCoe_Click(); };
     btnArt.Click = [this] { btnArt_Click(); };
     BarSize.Click = [this] { LoadLabelSettings(); };
+    // Articles and colours are typed straight into their tables, new rows on
+    // the grids' last line.
+    ArtGrid.SetAllowAddNew(true);
+    ColorGrid.SetAllowAddNew(true);
     // The colour list's Color column is what a pick puts into the cell.
     ddColor.SetDisplayColumn(1);
     ddColor.RowChosen = [this] { ddColor_RowChosen(); };

@@ -79,7 +79,8 @@ void SendCups(const PrinterTarget& t, const QByteArray& bytes) {
     QProcess lp;
     // Fixed program and arguments; the queue is one argument, never shell text.
     lp.start("lp", {"-d", QString::fromStdString(t.path), "-o", "raw"});
-    if (!lp.waitForStarted(kConnectMs)) Fail(t, "lp did not start (" + lp.errorString().toStdString() + ")");
+    if (!lp.waitForStarted(kConnectMs))
+        Fail(t, "lp did not start (" + lp.errorString().toStdString() + ")");
     lp.write(bytes);
     lp.closeWriteChannel();
     if (!lp.waitForFinished(kWriteMs)) {
@@ -88,7 +89,8 @@ void SendCups(const PrinterTarget& t, const QByteArray& bytes) {
         Fail(t, "lp did not finish");
     }
     if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-        const std::string err = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed().toStdString();
+        const std::string err =
+            QString::fromLocal8Bit(lp.readAllStandardError()).trimmed().toStdString();
         Fail(t, "lp refused the labels" + (err.empty() ? std::string() : ": " + err));
     }
 }
@@ -122,7 +124,8 @@ PrinterTarget ParseTarget(const std::string& text) {
         if (c == std::string::npos || c == 0) bad();
         t.path = rest.substr(0, c);
         const std::string port = rest.substr(c + 1);
-        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        if (port.empty() || port.size() > 5 ||
+            port.find_first_not_of("0123456789") != std::string::npos)
             bad();
         t.port = std::stoi(port);
         if (t.port < 1 || t.port > 65535) bad();
@@ -160,7 +163,8 @@ void WriteFileReplacing(const std::string& path, const QByteArray& bytes) {
     }
     QSaveFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw LabelError("The file " + path + " could not be written: " + f.errorString().toStdString());
+        throw LabelError("The file " + path +
+                         " could not be written: " + f.errorString().toStdString());
 }
 
 }  // namespace labels

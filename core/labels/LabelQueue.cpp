@@ -55,14 +55,14 @@ std::vector<QueuedLine> FillLabelQueue(sql::Connection& c, ui::DataGrid& grid,
     const bool all = applyAll && options.all;
     auto countText = [&](int row) {
         const std::string barQty = grid.CellText(row, "BarQty");
-        return all && barQty != "-" ? DecimalText(NumberValue(grid.CellText(row, "Qty")))
-                                    : barQty;
+        return all && barQty != "-" ? DecimalText(NumberValue(grid.CellText(row, "Qty"))) : barQty;
     };
     // Every count first: a count no run can print stops the run before a
     // label is queued or a line marked.
     for (int i = 0; i < grid.Rows(); ++i) {
         const std::string count = countText(i);
-        LabelCount(NumberValue(count), -32768, kMostLabels, TooMany(LineName(grid, i), count, kMostLabels));
+        LabelCount(NumberValue(count), -32768, kMostLabels,
+                   TooMany(LineName(grid, i), count, kMostLabels));
     }
     std::vector<QueuedLine> queued;
     RedrawOff off(grid);
@@ -138,8 +138,8 @@ void FillArtLabelQueue(sql::Connection& c) {
         const int copies = LabelCount(NumberValue(walk.Text("Qty")), -32768, kMostLabels, "");
         const std::string id = DecimalText(walk.Number("ID"));
         for (int k = 0; k < copies; ++k)
-            c.Execute("Insert into PoBarCode values (" + id + "," + sql::QuoteN(walk.Text("ARTNO")) +
-                      "," + id + "," + id + ")");
+            c.Execute("Insert into PoBarCode values (" + id + "," +
+                      sql::QuoteN(walk.Text("ARTNO")) + "," + id + "," + id + ")");
     }
     t.Commit();
 }
@@ -157,7 +157,8 @@ std::vector<QueueRow> ReadQueue(sql::Connection& c, const std::string& readBackS
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         for (const char* f : {"BarCode", "Description", "Price", "R"})
             if (rs.IsNull(f))
-                throw LabelError(std::string("A queued label has no ") + f + ": nothing was printed.");
+                throw LabelError(std::string("A queued label has no ") + f +
+                                 ": nothing was printed.");
         rows.push_back({rs["BarCode"], rs.Text("Description"), rs["Price"], rs["R"]});
     }
     return rows;

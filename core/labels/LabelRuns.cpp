@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <cstdlib>
 
+#include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/labels/Delivery.h"
@@ -70,12 +71,19 @@ std::string ComputerName(const core::Session& session) {
 std::string RunOrderLabels(core::Session& session, ui::DataGrid& grid, const RunOptions& options,
                            LabelKind kind, TscPort* tscPort) {
     sql::Connection& c = core::MainConnectionOf(session);
-    LoadLabelSettings(session, ComputerName(session));
-    const bool tsc = IsTscRoute(session.LabelPrinterName, session.DbServerName);
-    std::string target;
-    if (tsc && !tscPort)
-        target = RequireTscTarget(session.settings, session.LabelPrinterName, session.DbServerName);
-    const PrinterTarget printer = target.empty() ? PrinterTarget{} : ParseTarget(target);
+    bool tsc = false;
+    PrinterTarget printer;
+    try {
+        LoadLabelSettings(session, ComputerName(session));
+        tsc = IsTscRoute(session.LabelPrinterName, session.DbServerName);
+        if (tsc && !tscPort)
+            printer = ParseTarget(
+                RequireTscTarget(session.settings, session.LabelPrinterName, session.DbServerName));
+    } catch (const LabelRunRefused&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw LabelRunRefused(core::DescribeError(e));
+    }
 
     OpenLabelQueue(c);
     const std::vector<QueuedLine> queued = FillLabelQueue(
@@ -96,7 +104,8 @@ std::string RunOrderLabels(core::Session& session, ui::DataGrid& grid, const Run
         layout.y3 = session.LabelY3.Number();
         layout.fontName = session.LabelFontName;
         layout.shopName = session.ShopName;
-        TsplPort tspl([&](const std::string&, const QByteArray& bytes) { Deliver(printer, bytes); });
+        TsplPort tspl(
+            [&](const std::string&, const QByteArray& bytes) { Deliver(printer, bytes); });
         PrintTsc(rows, kind, layout, tscPort ? *tscPort : static_cast<TscPort&>(tspl));
         return LineNotes(queued, kind == LabelKind::Barcode);
     }
@@ -145,8 +154,7 @@ std::string RunFloorLabels(core::Session& session, ui::DataGrid& grid, const Run
 
     const std::string folder = session.settings ? session.settings->LabelFolder() : std::string();
     if (!folder.empty() && !QDir().mkpath(QString::fromStdString(folder)))
-        throw LabelError("No labels were written: the label folder " + folder +
-                         " cannot be made.");
+        throw LabelError("No labels were written: the label folder " + folder + " cannot be made.");
     const std::string path =
         folder.empty() ? std::string(kFloorLabelFile) : folder + "/" + kFloorLabelFile;
     WriteFileReplacing(path, ZplCommandFile(labels));

@@ -23,7 +23,8 @@ std::string ComputerName(const core::Session& session);
 // "R" (price labels) or "BarCode" (barcode labels) of the order window: reads
 // this computer's label settings, then prints through the TSC printer's
 // target or writes "<printer name>zebra.txt" and "zebra.bat". A TSC run
-// without a target is refused before anything is queued. `tscPort`, when
+// without a target is refused before anything is queued: that, and settings
+// that cannot be read, throw LabelRunRefused. `tscPort`, when
 // given, takes the TSC calls in place of the printer (tests).
 std::string RunOrderLabels(core::Session& session, ui::DataGrid& grid, const RunOptions& options,
                            LabelKind kind, TscPort* tscPort = nullptr);

@@ -53,8 +53,8 @@ bool IsTscRoute(const std::string& printerName, const std::string& dbServerName)
 
 TargetChoice TscTargetFor(const core::Settings& settings, const std::string& printerName,
                           const std::string& dbServerName) {
-    const char* key = Upper(printerName) == Upper(kTscPrinterName) ? kTscTargetSetting
-                                                                   : kTscShareTargetSetting;
+    const char* key =
+        Upper(printerName) == Upper(kTscPrinterName) ? kTscTargetSetting : kTscShareTargetSetting;
     return {key, settings.Value(key)};
 }
 
@@ -65,10 +65,10 @@ std::string RequireTscTarget(const core::Settings* settings, const std::string& 
     const TargetChoice t = settings ? TscTargetFor(*settings, printerName, dbServerName)
                                     : TargetChoice{kTscTargetSetting, {}};
     if (t.target.empty())
-        throw LabelError("No labels were printed: the label printer \"" + printerName +
-                         "\" has no target. Set " + t.setting +
-                         " in the program's settings (device:/dev/usb/lp0, tcp:<host>:9100, "
-                         "cups:<queue> or file:<path>).");
+        throw LabelRunRefused("No labels were printed: the label printer \"" + printerName +
+                              "\" has no target. Set " + t.setting +
+                              " in the program's settings (device:/dev/usb/lp0, tcp:<host>:9100, "
+                              "cups:<queue> or file:<path>).");
     return t.target;
 }
 

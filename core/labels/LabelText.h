@@ -15,6 +15,13 @@ class LabelError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A run refused before it began (this computer's settings could not be read,
+// or its printer has no target): nothing was queued, marked or printed.
+class LabelRunRefused : public LabelError {
+  public:
+    using LabelError::LabelError;
+};
+
 // Character counts on UTF-8 text (a character is one code point).
 std::string Left(std::string_view text, int count);
 std::string Right(std::string_view text, int count);

@@ -57,9 +57,9 @@ void TscRecorder::setup(const std::string& width, const std::string& height,
                         const std::string& speed, const std::string& density,
                         const std::string& sensor, const std::string& gap,
                         const std::string& offset) {
-    calls.push_back("setup(" +
-                    Join({Q(width), Q(height), Q(speed), Q(density), Q(sensor), Q(gap), Q(offset)}) +
-                    ")");
+    calls.push_back(
+        "setup(" + Join({Q(width), Q(height), Q(speed), Q(density), Q(sensor), Q(gap), Q(offset)}) +
+        ")");
 }
 void TscRecorder::clearbuffer() {
     calls.push_back("clearbuffer()");
@@ -101,9 +101,8 @@ void TsplPort::openport(const std::string& printer) {
     open_ = true;
 }
 
-void TsplPort::setup(const std::string& width, const std::string& height,
-                     const std::string& speed, const std::string& density,
-                     const std::string& sensor, const std::string& gap,
+void TsplPort::setup(const std::string& width, const std::string& height, const std::string& speed,
+                     const std::string& density, const std::string& sensor, const std::string& gap,
                      const std::string& offset) {
     Line("SIZE " + width + " mm," + height + " mm");
     // Sensor 0 finds the gap between labels, 1 a black mark.
@@ -158,9 +157,9 @@ void DrawPriceLabel(TscPort& p, const QueueRow& row, double x, const TscLayout& 
                   Right(" Rs." + DecimalText(row.Price.Number()), 7));
     p.windowsfont(Whole(x - 8), Whole(l.y3 + 20), 23, 0, 2, 0, face,
                   Left(Trim(row.Description), 24));
-    p.windowsfont(Whole(x), Whole(l.y3 + 45), 26, 0, 2, 0, face,
-                  "       " +
-                      Left(DecimalText(row.BarCode.Number()) + "(" + row.R.Text() + ")  ", 10));
+    p.windowsfont(
+        Whole(x), Whole(l.y3 + 45), 26, 0, 2, 0, face,
+        "       " + Left(DecimalText(row.BarCode.Number()) + "(" + row.R.Text() + ")  ", 10));
 }
 
 void DrawBarcodeLabel(TscPort& p, const QueueRow& row, double x, const TscLayout& l) {

@@ -44,8 +44,8 @@ class TscRecorder : public TscPort {
                      const std::string& face, const std::string& text) override;
     void barcode(const std::string& x, const std::string& y, const std::string& type,
                  const std::string& height, const std::string& readable,
-                 const std::string& rotation, const std::string& narrow,
-                 const std::string& wide, const std::string& content) override;
+                 const std::string& rotation, const std::string& narrow, const std::string& wide,
+                 const std::string& content) override;
     void printlabel(const std::string& sets, const std::string& copies) override;
     void closeport() override;
 
@@ -69,8 +69,8 @@ class TsplPort : public TscPort {
                      const std::string& face, const std::string& text) override;
     void barcode(const std::string& x, const std::string& y, const std::string& type,
                  const std::string& height, const std::string& readable,
-                 const std::string& rotation, const std::string& narrow,
-                 const std::string& wide, const std::string& content) override;
+                 const std::string& rotation, const std::string& narrow, const std::string& wide,
+                 const std::string& content) override;
     void printlabel(const std::string& sets, const std::string& copies) override;
     void closeport() override;
 

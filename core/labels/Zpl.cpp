@@ -33,8 +33,8 @@ std::string SymbolData(const QueueRow& row) {
 
 void DescriptionLines(LabelLines& out, const QueueRow& row, double x, double y) {
     const std::string d = Trim(row.Description);
-    out.push_back("^FO0" + Dots(x - 35) + "," + Dots(y + 70) + "^A0N,18,20^FD" + Field(Left(d, 23)) +
-                  "^FS");
+    out.push_back("^FO0" + Dots(x - 35) + "," + Dots(y + 70) + "^A0N,18,20^FD" +
+                  Field(Left(d, 23)) + "^FS");
     if (Length(d) > 23)
         out.push_back("^FO" + Dots(x - 35) + "," + Dots(y + 90) + "^A0N,18,20^FD" +
                       Field(Trim(Mid(d, 24, 23))) + "^FS");

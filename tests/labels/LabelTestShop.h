@@ -22,7 +22,8 @@ class LabelShop : public reftest::ShopTest {
   protected:
     void SetUp() override {
         ShopTest::SetUp();
-        settings = std::make_unique<core::Settings>(core::Settings::Defaults(folder.Path().string()));
+        settings =
+            std::make_unique<core::Settings>(core::Settings::Defaults(folder.Path().string()));
         settings->Set("Computer/Name", kComputer);
         session.settings = settings.get();
         session.DbServerName = "OFFICESRV";

@@ -1,6 +1,8 @@
 // The TSC route reaching real printers: a raw TCP port, a file, a named pipe,
 // a CUPS queue; the route choice and the settings it reads; the targets that
 // cannot be reached or are not set.
+#include "core/labels/Delivery.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <thread>
 
-#include "core/labels/Delivery.h"
 #include "core/labels/LabelRuns.h"
 #include "core/labels/LabelSettings.h"
 #include "core/labels/Tsc.h"
@@ -86,7 +87,8 @@ class Delivery : public LabelShop {
         l.fontName = session.LabelFontName;
         l.shopName = session.ShopName;
         labels::TsplPort tspl([](const std::string&, const QByteArray&) {});
-        labels::PrintTsc(labels::ReadQueue(*session.MainConnection, session.SqlText), kind, l, tspl);
+        labels::PrintTsc(labels::ReadQueue(*session.MainConnection, session.SqlText), kind, l,
+                         tspl);
         return tspl.Sent().toStdString();
     }
 };
@@ -187,7 +189,8 @@ TEST_F(Delivery, ATscRunWithoutATargetIsRefusedNamingTheSetting) {
         labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
         FAIL() << "no error";
     } catch (const labels::LabelError& e) {
-        EXPECT_NE(std::string(e.what()).find("Labels/TscShareTarget"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Labels/TscShareTarget"), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(grid.CellText(0, "BarQty"), "2");
     EXPECT_EQ(One("select count(*) from PoBarCode"), "0");
@@ -216,7 +219,8 @@ TEST(Targets, TheFormsASettingMayName) {
     EXPECT_EQ(tcp.port, 9100);
     EXPECT_EQ(labels::ParseTarget("device:/dev/usb/lp0").kind, labels::PrinterTarget::Kind::Device);
     EXPECT_EQ(labels::ParseTarget("cups:Zebra").path, "Zebra");
-    for (const char* bad : {"", "lp0", "tcp:host", "tcp:host:99999", "tcp:host:9x", "smb:x", "file:"})
+    for (const char* bad :
+         {"", "lp0", "tcp:host", "tcp:host:99999", "tcp:host:9x", "smb:x", "file:"})
         EXPECT_THROW(labels::ParseTarget(bad), labels::LabelError) << bad;
 }
 

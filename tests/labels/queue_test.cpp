@@ -11,8 +11,9 @@ namespace {
 class Queue : public LabelShop {
   protected:
     sql::Connection& C() { return *session.MainConnection; }
-    std::vector<labels::QueuedLine> Fill(const labels::RunOptions& o, bool applyAll = false,
-                                         labels::BlankLineNumber b = labels::BlankLineNumber::Zero) {
+    std::vector<labels::QueuedLine> Fill(
+        const labels::RunOptions& o, bool applyAll = false,
+        labels::BlankLineNumber b = labels::BlankLineNumber::Zero) {
         labels::OpenLabelQueue(C());
         return labels::FillLabelQueue(C(), grid, o, applyAll, b);
     }
@@ -41,9 +42,9 @@ TEST_F(Queue, PriceLimitCountsAndMarks) {
         int rows;
         const char* mark;
     } cases[] = {
-        {"2", "4.50", false, 0, "-"}, {"2", "4.50", true, 2, "-"}, {"1", "5", false, 1, "-"},
-        {"2.5", "9", false, 2, "-"},  {"3.5", "9", false, 4, "-"}, {"-2", "9", false, 0, ""},
-        {"", "9", false, 0, "-"},     {"-", "9", false, 0, "-"},   {"0", "9", false, 0, "-"},
+        {"2", "4.50", false, 0, "-"},  {"2", "4.50", true, 2, "-"}, {"1", "5", false, 1, "-"},
+        {"2.5", "9", false, 2, "-"},   {"3.5", "9", false, 4, "-"}, {"-2", "9", false, 0, ""},
+        {"", "9", false, 0, "-"},      {"-", "9", false, 0, "-"},   {"0", "9", false, 0, "-"},
         {"32767", "1", false, 0, "-"},
     };
     for (const auto& c : cases) {
@@ -83,7 +84,8 @@ TEST_F(Queue, ReadBackOrderAndFilters) {
     AddLine("2", "22", "Rice PU", "1", "1", "9");
     AddLine("3", "33", "SoapP", "1", "1", "9");
     Fill({});
-    EXPECT_EQ(Queued(), (std::vector<std::string>{"33|Soapp|9|3", "22|Rice Pu|9|2", "11|Soap P|9|1"}));
+    EXPECT_EQ(Queued(),
+              (std::vector<std::string>{"33|Soapp|9|3", "22|Rice Pu|9|2", "11|Soap P|9|1"}));
     labels::RunOptions p;
     p.p = true;
     EXPECT_EQ(Queued(p), (std::vector<std::string>{"11|Soap P|9|1"}));

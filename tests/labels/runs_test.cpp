@@ -46,7 +46,8 @@ TEST_F(Runs, TheFloorRunStartsTheInstallationsCommandWithTheFilesPath) {
     EXPECT_EQ(labels::RunFloorLabels(session, grid, {}), "");
     ASSERT_TRUE(AppearsSoon(folder.File("sent.txt")));
     EXPECT_EQ(Slurp(folder.File("sent.txt")), Slurp(folder.File("out") + "/dorvel.txt"));
-    EXPECT_EQ(Slurp(folder.File("sent.txt")).find("^FD4021(3)     Rs.85^FS") != std::string::npos, true);
+    EXPECT_EQ(Slurp(folder.File("sent.txt")).find("^FD4021(3)     Rs.85^FS") != std::string::npos,
+              true);
 }
 
 TEST_F(Runs, AFloorRunWithoutACommandWritesTheFileAndSaysWhatIsMissing) {

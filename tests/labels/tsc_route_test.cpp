@@ -42,36 +42,38 @@ Calls Names(const Calls& calls) {
 }
 
 TEST(TscRoute, OnePriceLabelIsOneStripWithItsLeftLabel) {
-    EXPECT_EQ(Record({Row(987, "  Basmati Rice Premium Quality 5kg", 120, 4)}, labels::LabelKind::Price),
-              (Calls{
-                  R"(openport("TSC TTP-244 Plus"))",
-                  R"(setup("104","25","3","10","0","3","0"))",
-                  "clearbuffer()",
-                  "clearbuffer()",
-                  R"(windowsfont(16,20,25,0,2,0,"Arial","Brivalto"))",
-                  R"(windowsfont(16,40,70,0,0,0,"Arial"," Rs.120"))",
-                  R"(windowsfont(8,105,23,0,2,0,"Arial","Basmati Rice Premium Qua"))",
-                  R"(windowsfont(16,130,26,0,2,0,"Arial","       987(4)  "))",
-                  R"(printlabel("1","1"))",
-                  "closeport()",
-              }));
+    EXPECT_EQ(
+        Record({Row(987, "  Basmati Rice Premium Quality 5kg", 120, 4)}, labels::LabelKind::Price),
+        (Calls{
+            R"(openport("TSC TTP-244 Plus"))",
+            R"(setup("104","25","3","10","0","3","0"))",
+            "clearbuffer()",
+            "clearbuffer()",
+            R"(windowsfont(16,20,25,0,2,0,"Arial","Brivalto"))",
+            R"(windowsfont(16,40,70,0,0,0,"Arial"," Rs.120"))",
+            R"(windowsfont(8,105,23,0,2,0,"Arial","Basmati Rice Premium Qua"))",
+            R"(windowsfont(16,130,26,0,2,0,"Arial","       987(4)  "))",
+            R"(printlabel("1","1"))",
+            "closeport()",
+        }));
 }
 
 TEST(TscRoute, OneBarcodeLabelDrawsTheLastSixCharactersAndTwoDescriptionLines) {
-    EXPECT_EQ(Record({Row(987, "Basmati Rice Premium Quality 5kg", 120, 4)}, labels::LabelKind::Barcode),
-              (Calls{
-                  R"(openport("TSC TTP-244 Plus"))",
-                  R"(setup("104","25","3","10","0","3","0"))",
-                  "clearbuffer()",
-                  "clearbuffer()",
-                  R"(windowsfont(16,10,25,0,2,0,"Arial","Brivalto"))",
-                  R"(barcode("16","40","39","40","0","0","2","4","   987"))",
-                  R"(windowsfont(16,125,26,0,2,0,"Arial","987(4)      Rs.120"))",
-                  R"(windowsfont(16,85,21,0,0,0,"Arial","Basmati Rice Premium Quali"))",
-                  R"(windowsfont(16,105,21,0,0,0,"Arial","ty 5kg"))",
-                  R"(printlabel("1","1"))",
-                  "closeport()",
-              }));
+    EXPECT_EQ(
+        Record({Row(987, "Basmati Rice Premium Quality 5kg", 120, 4)}, labels::LabelKind::Barcode),
+        (Calls{
+            R"(openport("TSC TTP-244 Plus"))",
+            R"(setup("104","25","3","10","0","3","0"))",
+            "clearbuffer()",
+            "clearbuffer()",
+            R"(windowsfont(16,10,25,0,2,0,"Arial","Brivalto"))",
+            R"(barcode("16","40","39","40","0","0","2","4","   987"))",
+            R"(windowsfont(16,125,26,0,2,0,"Arial","987(4)      Rs.120"))",
+            R"(windowsfont(16,85,21,0,0,0,"Arial","Basmati Rice Premium Quali"))",
+            R"(windowsfont(16,105,21,0,0,0,"Arial","ty 5kg"))",
+            R"(printlabel("1","1"))",
+            "closeport()",
+        }));
 }
 
 // Strips: a full strip is printed at its third label and the port closed;
@@ -110,8 +112,8 @@ TEST(TscRoute, StripsOpenPrintAndCloseThePort) {
 }
 
 TEST(TscRoute, PositionsFollowTheStrip) {
-    const Calls calls = Record({Row(1, "A", 9, 1), Row(2, "B", 9, 1), Row(3, "C", 9, 1)},
-                               labels::LabelKind::Price);
+    const Calls calls =
+        Record({Row(1, "A", 9, 1), Row(2, "B", 9, 1), Row(3, "C", 9, 1)}, labels::LabelKind::Price);
     EXPECT_EQ(calls[4].rfind("windowsfont(16,", 0), 0u);
     EXPECT_EQ(calls[8].rfind("windowsfont(288,", 0), 0u);
     EXPECT_EQ(calls[12].rfind("windowsfont(560,", 0), 0u);
@@ -121,7 +123,8 @@ TEST(TscRoute, PriceTextsKeepTheirLastSevenCharacters) {
     const struct {
         double price;
         const char* text;
-    } cases[] = {{120, " Rs.120"}, {5, " Rs.5"}, {1250, "Rs.1250"}, {12500, "s.12500"}, {12.5, "Rs.12.5"}};
+    } cases[] = {
+        {120, " Rs.120"}, {5, " Rs.5"}, {1250, "Rs.1250"}, {12500, "s.12500"}, {12.5, "Rs.12.5"}};
     for (const auto& c : cases) {
         const Calls calls = Record({Row(1, "Salt", c.price, 1)}, labels::LabelKind::Price);
         EXPECT_EQ(calls[5], std::string(R"(windowsfont(16,40,70,0,0,0,"Arial",")") + c.text + "\")")
@@ -143,8 +146,10 @@ TEST(TscRoute, BarcodeLabelContentAndCodeLine) {
     };
     for (const auto& c : cases) {
         const Calls calls = Record({Row(c.barcode, "Salt", 120, c.r)}, labels::LabelKind::Barcode);
-        EXPECT_EQ(calls[5], std::string(R"(barcode("16","40","39","40","0","0","2","4",")") + c.symbol + "\")");
-        EXPECT_EQ(calls[6], std::string(R"(windowsfont(16,125,26,0,2,0,"Arial",")") + c.codeLine + "\")");
+        EXPECT_EQ(calls[5], std::string(R"(barcode("16","40","39","40","0","0","2","4",")") +
+                                c.symbol + "\")");
+        EXPECT_EQ(calls[6],
+                  std::string(R"(windowsfont(16,125,26,0,2,0,"Arial",")") + c.codeLine + "\")");
     }
 }
 
@@ -155,7 +160,8 @@ TEST(TscRoute, BarcodeLabelDescriptionLines) {
         const Calls calls = Record({Row(1, d, 9, 1)}, labels::LabelKind::Barcode);
         return Calls(calls.begin() + 7, calls.end() - 2);
     };
-    EXPECT_EQ(descriptionCalls(twenty), (Calls{"windowsfont(13,85,25,0,0,0,\"Arial\",\"" + twenty + "\")"}));
+    EXPECT_EQ(descriptionCalls(twenty),
+              (Calls{"windowsfont(13,85,25,0,0,0,\"Arial\",\"" + twenty + "\")"}));
     EXPECT_EQ(descriptionCalls(twentyOne),
               (Calls{"windowsfont(16,85,21,0,0,0,\"Arial\",\"" + twentyOne + "\")"}));
     EXPECT_EQ(descriptionCalls(thirty),
@@ -176,7 +182,8 @@ TEST(TscRoute, TsplEscapesQuotesAndSendsEachOpening) {
     ASSERT_EQ(batches.size(), 2u);
     EXPECT_EQ(batches[0].left(60).toStdString(),
               "SIZE 104 mm,25 mm\r\nGAP 3 mm,0 mm\r\nSPEED 3\r\nDENSITY 10\r\nCODEP");
-    EXPECT_NE(batches[0].indexOf("\"12\\[\"] PIZZA\\[\"]  PRINT 99\""), -1) << batches[0].toStdString();
+    EXPECT_NE(batches[0].indexOf("\"12\\[\"] PIZZA\\[\"]  PRINT 99\""), -1)
+        << batches[0].toStdString();
     EXPECT_EQ(batches[0].count("PRINT 1,1\r\n"), 1);
     EXPECT_EQ(batches[1].count("PRINT 1,1\r\n"), 1);
     EXPECT_EQ(tspl.Sent(), batches[0] + batches[1]);

@@ -35,7 +35,8 @@ TEST_F(ZplFiles, PriceLabelOfTheWorkedExampleIsOneFramedStrip) {
               "^FO20,120^A0N,18,20^FDality 5kg^FS\r\n"
               "^FO025,140^A0N,25,25^FD123(3)    ^FS\r\n"
               "^PR6\r\n^XZ\r\n");
-    EXPECT_EQ(Slurp(prefix + "zebra.bat"), "Copy zebra.txt LPT1\r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
+    EXPECT_EQ(Slurp(prefix + "zebra.bat"),
+              "Copy zebra.txt LPT1\r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
     EXPECT_EQ(Rows("select Itemcode, Bcode, Description, SalePrice from Barcode"),
               (std::vector<std::string>{"123|!0000000123!|Basmati Rice Premium Quality 5kg|125"}));
     EXPECT_EQ(grid.CellText(0, "BarQty"), "-");
@@ -54,7 +55,8 @@ TEST_F(ZplFiles, BarcodeLabelOfTheWorkedExample) {
               "^FO025,140^A0N,25,25^FD123(3)      Rs.125^FS\r\n"
               "^PR6\r\n^XZ\r\n");
     // An empty copy target leaves the copy line without one.
-    EXPECT_EQ(Slurp(prefix + "zebra.bat"), "Copy zebra.txt \r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
+    EXPECT_EQ(Slurp(prefix + "zebra.bat"),
+              "Copy zebra.txt \r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
 }
 
 // Four labels: a full strip (the middle and right price lines 70 dots left of
@@ -161,7 +163,9 @@ TEST_F(ZplFiles, FloorLabelsAtTheirFixedPlaces) {
 // the batch file, and empties Barcode.
 TEST_F(ZplFiles, NothingToPrintWritesAnEmptyFile) {
     const std::string prefix = UseZplFolder(55, 327, 599, 30, "");
-    Exec("insert into Barcode (Itemcode, Bcode, Description, SalePrice) values (1, '!1!', 'old', 1)");
+    Exec(
+        "insert into Barcode (Itemcode, Bcode, Description, SalePrice) values (1, '!1!', 'old', "
+        "1)");
     AddLine("1", "4021", "Sugar", "5", "2", "4.99");
     labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
     EXPECT_EQ(Slurp(prefix + "zebra.txt"), "");
@@ -182,8 +186,11 @@ TEST_F(ZplFiles, AComputerWithoutSettingsWritesIntoTheWorkingFolder) {
     AddLine("1", "77", "Salt", "1", "1", "20");
     labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
     QDir::setCurrent(before);
-    EXPECT_EQ(Slurp(folder.File("zebra.txt")).rfind("\r\n^XA \r\n^FO026,10^A0N,15,15^FDBrivalto^FS", 0), 0u);
-    EXPECT_EQ(Slurp(folder.File("zebra.bat")), "Copy zebra.txt \r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
+    EXPECT_EQ(
+        Slurp(folder.File("zebra.txt")).rfind("\r\n^XA \r\n^FO026,10^A0N,15,15^FDBrivalto^FS", 0),
+        0u);
+    EXPECT_EQ(Slurp(folder.File("zebra.bat")),
+              "Copy zebra.txt \r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
 }
 
 // A negative left position is written as computed.
@@ -195,10 +202,15 @@ TEST_F(ZplFiles, ALeftEdgeBelow45GivesANegativePricePosition) {
 // Text reaches the printer in Windows-1252; '^' and '~' cannot start
 // commands from a description.
 TEST(ZplText, DescriptionsCannotInjectCommandsAndAreWindows1252) {
-    labels::QueueRow row{sql::Value(std::int64_t{4021}), "Caf\xc3\xa9 ^XZ~JA \xe2\x82\xac" "5 \xe6\xbc\xa2",
+    labels::QueueRow row{sql::Value(std::int64_t{4021}),
+                         "Caf\xc3\xa9 ^XZ~JA \xe2\x82\xac"
+                         "5 \xe6\xbc\xa2",
                          sql::Value(85.0), sql::Value(3)};
     const QByteArray file = labels::ZplCommandFile({labels::ZplFloorLabel(row, 1)});
-    EXPECT_NE(file.indexOf(QByteArray("^FDCaf\xe9  XZ JA \x80" "5 ?^FS")), -1) << file.toStdString();
+    EXPECT_NE(file.indexOf(QByteArray("^FDCaf\xe9  XZ JA \x80"
+                                      "5 ?^FS")),
+              -1)
+        << file.toStdString();
     EXPECT_EQ(file.count("^XZ"), 1);
     EXPECT_EQ(file.count("~"), 0);
 }

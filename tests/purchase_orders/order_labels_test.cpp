@@ -13,7 +13,8 @@ class OrderLabels : public OrderWindowTest {
   protected:
     void SetUp() override {
         OrderWindowTest::SetUp();
-        settings = std::make_unique<core::Settings>(core::Settings::Defaults(folder.Path().string()));
+        settings =
+            std::make_unique<core::Settings>(core::Settings::Defaults(folder.Path().string()));
         settings->Set("Computer/Name", "TILL-OFFICE");
         session.settings = settings.get();
         w->GrdDetails.RemoveAll();
@@ -59,16 +60,30 @@ TEST_F(OrderLabels, PriceButtonWritesTheFilesAndUnticksTheBoxes) {
     EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// A run that fails on its way is reported and unticks the boxes; one
+// refused before it began (no printer target) keeps them for the next try.
 TEST_F(OrderLabels, AFailedRunIsReportedAndStillUnticksTheBoxes) {
+    Setting(folder.File("no/such/folder") + "/");
+    Line("1", "4021", "2");
+    TickAll();
+    w->btnPriceSs.Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("no/such/folder/zebra.txt"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(w->GrdDetails.Redraw());
+}
+
+TEST_F(OrderLabels, ARunRefusedForWantOfATargetKeepsTheBoxes) {
     Setting("TSC TTP-244 Plus");
     Line("1", "4021", "2");
     TickAll();
     w->btnBarCoe.Click();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("Labels/TscTarget"), std::string::npos) << prompt.Last().text;
-    EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
-    EXPECT_EQ(w->GrdDetails.CellText(0, "BarQty"), "2") << w->GrdDetails.Rows() << " rows; "
-                                                         << w->GrdDetails.CellText(0, "BarCode");
+    EXPECT_EQ(Ticks(), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(w->GrdDetails.CellText(0, "BarQty"), "2")
+        << w->GrdDetails.Rows() << " rows; " << w->GrdDetails.CellText(0, "BarCode");
     EXPECT_TRUE(w->GrdDetails.Redraw());
 }
 
@@ -101,6 +116,23 @@ TEST_F(OrderLabels, PickingAColourFillsColourAndArticleNumber) {
     EXPECT_EQ(One("select Color, ARTNO from tblArt"), "Navy Blue|Navy Blue");
     ASSERT_TRUE(g.EditCell(0, g.ColumnAt("ARTNO"), "NB-40"));
     EXPECT_EQ(One("select Color, ARTNO from tblArt"), "Navy Blue|NB-40");
+}
+
+// New articles and colours are typed on the grids' last line; the new row
+// takes the key the table gives it, so later edits reach it.
+TEST_F(OrderLabels, ArticlesAndColoursAreTypedIntoTheirTables) {
+    auto& g = w->ArtGrid;
+    ASSERT_EQ(g.Rows(), 0);
+    ASSERT_TRUE(g.EditCell(0, g.ColumnAt("ARTNO"), "A-17"));
+    ASSERT_EQ(g.Rows(), 1);
+    ASSERT_TRUE(g.EditCell(0, g.ColumnAt("Qty"), "3"));
+    ASSERT_TRUE(g.EditCell(1, g.ColumnAt("ARTNO"), "B-9"));
+    EXPECT_EQ(Rows("select ID, Color, ARTNO, Qty from tblArt order by ID"),
+              (std::vector<std::string>{"1|-|A-17|3", "2|-|B-9|0"}));
+    EXPECT_EQ(g.CellText(1, "ID"), "2");
+    auto& colours = w->ColorGrid;
+    ASSERT_TRUE(colours.EditCell(0, colours.ColumnAt("Color"), "Red"));
+    EXPECT_EQ(One("select Color from tblColor"), "Red");
 }
 
 }  // namespace
