@@ -211,13 +211,11 @@ Translation TranslateSelect(const Tokens& t, Ctx& ctx) {
     if (into < from && into < union_) {
         std::size_t j = into + 1;
         std::string target = ObjectName(t, j, t.size());
-        if (!target.empty() && target[0] == '#')
-            Unsupported("SELECT ... INTO a temporary table " + target);
         Tokens rest(t.begin(), t.begin() + into);
         rest.insert(rest.end(), t.begin() + j, t.end());
         Ctx c2{ctx.cat, ctx.tables};
         Xl x(rest, c2);
-        return translated::SelectInto{target, x.Select(0, rest.size())};
+        return translated::SelectInto{target, x.Select(0, rest.size()), ctx.cat.IsPrivate(target)};
     }
     Xl x(t, ctx);
     return Simple(x.Select(0, t.size()));

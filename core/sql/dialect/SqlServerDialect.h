@@ -79,12 +79,25 @@ struct TableInfo {
     const ColumnInfo* Find(std::string_view column) const;
 };
 
+// SQL Server's name of a temporary table: "#name".
+inline bool IsTempTableName(std::string_view name) {
+    return !name.empty() && name[0] == '#';
+}
+
 // The schema as the translator sees it; the backend reads it from SQLite.
 class Catalog {
   public:
     virtual ~Catalog() = default;
     // The table or view of that name (any case), nullptr when there is none.
+    // A table private to the connection comes before a table of the
+    // database with the same name, as SQLite looks a name up.
     virtual const TableInfo* FindTable(std::string_view name) = 0;
+    // Whether a table of this name belongs to the connection alone: a
+    // temporary table ("#name"), or a name the backend made private (see
+    // Connection::BeginPrivateTable). Such a table is created in SQLite's
+    // temporary schema, which only this connection sees and which SQLite
+    // searches first for a name, and is dropped from there alone.
+    virtual bool IsPrivate(std::string_view name) { return IsTempTableName(name); }
 };
 
 // Kind of a SQLite declared type, and for numeric types the scale values are
@@ -123,15 +136,18 @@ struct If {
     std::string condition;
     std::vector<Tokens> thenBody, elseBody;
 };
-// Creates `table` shaped like `select` and fills it.
+// Creates `table` shaped like `select` and fills it; temp: the table is the
+// connection's own (Catalog::IsPrivate), made in the temporary schema.
 struct SelectInto {
     std::string table, select;
+    bool temp = false;
 };
-// `sql` creates `table`.
+// `sql` creates `table`; temp as for SelectInto.
 // identitySeed: the first identity value when it is not 1 (else 0).
 struct CreateTable {
     std::string table, sql;
     long long identitySeed = 0;
+    bool temp = false;
 };
 // `sql` changes `table`.
 struct AlterTable {
