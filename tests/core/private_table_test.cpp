@@ -61,8 +61,7 @@ TEST_F(PrivateTableTest, TwoConnectionsAtOnceEachSeeOnlyTheirOwnRows) {
         EXPECT_EQ(Rows(*b_, list), "2001|Green Tea P|75.25|1");
         EXPECT_EQ(Rows(*plain_, list), "7|Kept Row|1.5|1");
         // the private copy compares text as the database's table does
-        EXPECT_EQ(Rows(*a_, "Select BarCode from PoBarCode where description like '% p'"),
-                  "1001");
+        EXPECT_EQ(Rows(*a_, "Select BarCode from PoBarCode where description like '% p'"), "1001");
         b_->Execute("delete from PoBarCode");
         EXPECT_EQ(Rows(*a_, "select count(*) from PoBarCode"), "2");
     }
@@ -82,16 +81,19 @@ TEST_F(PrivateTableTest, TheCopyKeepsTypesConstraintsAndIndexes) {
     a_->Execute("insert into Shelf (BarCode, Made, Price) values (12, '2011-07-02 10:30', 3)");
     EXPECT_EQ(Rows(*a_, "select BarCode, Made, Price, Qty from Shelf order by BarCode"),
               "11|2011-01-06|45.5556|2.56;12|2011-07-02 10:30:00|3|NULL");
-    EXPECT_EQ(Rows(*a_, "select BarCode from Shelf where Made between '01/01/2011' and "
-                        "'01/31/2011' and Note = 'TEA'"),
+    EXPECT_EQ(Rows(*a_,
+                   "select BarCode from Shelf where Made between '01/01/2011' and "
+                   "'01/31/2011' and Note = 'TEA'"),
               "11");
-    EXPECT_EQ(Rows(*a_, "update Shelf set Price = Price / 3 where BarCode = 12 "
-                        "select Price from Shelf where BarCode = 12"),
+    EXPECT_EQ(Rows(*a_,
+                   "update Shelf set Price = Price / 3 where BarCode = 12 "
+                   "select Price from Shelf where BarCode = 12"),
               "1");
     EXPECT_NE(Rows(*a_, "insert into Shelf values (11, NULL, NULL, NULL, NULL)").find("ERR:"),
               std::string::npos);
-    EXPECT_EQ(Rows(*a_, "select name from sqlite_temp_master where tbl_name = 'Shelf' and type = "
-                        "'index'"),
+    EXPECT_EQ(Rows(*a_,
+                   "select name from sqlite_temp_master where tbl_name = 'Shelf' and type = "
+                   "'index'"),
               "IX_Shelf_Made");
     EXPECT_EQ(Rows(*plain_, "select BarCode, Made from Shelf"), "1|2010-01-01");
 }

@@ -38,8 +38,7 @@ TEST_F(TempTable, TypedColumnsKeepStoredFormsAndComparisons) {
             {"insert into #Work (BarCode, Note, Cost, Due) values (12, 'MILK', 3, '07/02/2011')",
              ""},
             // money to four places, numeric(18,2) to two, dates month first
-            {"select Cost, Due, Qty from #Work where BarCode = 11",
-             "1.2346|2011-01-06|2.56"},
+            {"select Cost, Due, Qty from #Work where BarCode = 11", "1.2346|2011-01-06|2.56"},
             // text compares without regard to case, dates as dates
             {"select BarCode from #Work where Note = 'milk'", "12"},
             {"select BarCode from #Work where Due > '03/01/2011'", "12"},
