@@ -194,6 +194,16 @@ std::vector<Tokens> SplitStatements(const Tokens& text);
 bool LiteralInsertShape(const Tokens& text, Catalog& catalog, std::string& shape,
                         std::vector<Value>& values);
 
+// The same for an UPDATE or DELETE of one table whose literals are numbers
+// meeting number columns: "UPDATE T SET a = 5, b = b - 2.5 WHERE k = 7 AND
+// n > 1", "DELETE FROM T WHERE k = 7". Only those forms, where a bound number
+// gives the literal's result whatever its value: each assigned value a
+// number stored through the column's rule (or into a text column), or a
+// number column plus, minus or times a number; each condition a number
+// column compared with a number.
+bool LiteralChangeShape(const Tokens& text, Catalog& catalog, std::string& shape,
+                        std::vector<Value>& values);
+
 // Translates one statement (from SplitStatements) against the catalog. An
 // unsupported construct throws DbError naming it.
 Translation TranslateStatement(const Tokens& statement, Catalog& catalog);

@@ -503,11 +503,18 @@ void SqliteConnection::Close() {
 
 namespace {
 
-bool LooksLikeInsert(std::string_view text) {
+// What a text that may share a kept translation begins with: INSERT,
+// UPDATE or DELETE (see LiteralInsertShape, LiteralChangeShape).
+enum class Shapeable { No, Insert, Change };
+Shapeable ShapeableText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    return text.size() - i > 6 && EqualsNoCase(text.substr(i, 6), "insert") &&
-           std::isspace(static_cast<unsigned char>(text[i + 6]));
+    if (text.size() - i <= 6 || !std::isspace(static_cast<unsigned char>(text[i + 6])))
+        return Shapeable::No;
+    const std::string_view word = text.substr(i, 6);
+    if (EqualsNoCase(word, "insert")) return Shapeable::Insert;
+    if (EqualsNoCase(word, "update") || EqualsNoCase(word, "delete")) return Shapeable::Change;
+    return Shapeable::No;
 }
 
 }  // namespace
@@ -966,16 +973,21 @@ int SqliteConnection::Step(std::string_view step, const char* sql) {
 
 Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
-    // A new text that only puts other literals into a kept INSERT's shape
-    // (a posting writes each line so) runs as that shape with the literals
-    // bound: one translation and one prepared statement for all of them.
-    if (!params && LooksLikeInsert(sqlText) && !impl_->index.count(sqlText)) {
+    // A new text that only puts other literals into a kept INSERT's,
+    // UPDATE's or DELETE's shape (a posting writes each line and each stock
+    // change so) runs as that shape with the literals bound: one translation
+    // and one prepared statement for all of them.
+    const Shapeable kind = params ? Shapeable::No : ShapeableText(sqlText);
+    if (kind != Shapeable::No && !impl_->index.count(sqlText)) {
         std::string shape;
         std::vector<Value> values;
         bool shaped = false;
         try {
             impl_->CheckSchema(db_);
-            shaped = LiteralInsertShape(Tokenize(sqlText), impl_->catalog, shape, values);
+            const Tokens tokens = Tokenize(sqlText);
+            shaped = kind == Shapeable::Insert
+                         ? LiteralInsertShape(tokens, impl_->catalog, shape, values)
+                         : LiteralChangeShape(tokens, impl_->catalog, shape, values);
         } catch (const DbError&) {
             shaped = false;  // the text as written says what is wrong
         }
