@@ -20,7 +20,7 @@ void RunPriceOrBarcode(frmPurchaseOrder& w, labels::LabelKind kind) {
     {
         ui::BusyCursor busy;
         try {
-            note = labels::RunOrderLabels(w.Session(), w.GrdDetails, options, kind);
+            note = labels::RunOrderLabels(w.Session(), w.GrdDetails, options, kind).note;
         } catch (const labels::LabelRunRefused& e) {
             // Nothing was done: the options stay for the next attempt.
             w.Prompt().Message(e.what());

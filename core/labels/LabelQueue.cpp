@@ -45,7 +45,7 @@ std::string TooMany(const std::string& line, const std::string& count, int most)
 
 }  // namespace
 
-void OpenLabelQueue(sql::Connection& c) {
+PrivateLabelQueue::PrivateLabelQueue(sql::Connection& c) : table_(c, "PoBarCode") {
     c.Execute("Delete from Pobarcode");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PrivateTable.h"
 #include "core/labels/LabelText.h"
 #include "core/sql/Value.h"
 
@@ -43,8 +44,16 @@ struct QueuedLine {
     std::string barcode;
 };
 
-// Makes the connection's private queue (when it has none yet) and empties it.
-void OpenLabelQueue(sql::Connection& c);
+// The run's queue: PoBarCode private to the connection from here to the end
+// of the object's life, empty at the start. Read the rows back before it
+// goes; make lasting changes (Barcode, tblArt) after it has gone.
+class PrivateLabelQueue {
+  public:
+    explicit PrivateLabelQueue(sql::Connection& c);
+
+  private:
+    core::PrivateTable table_;
+};
 
 // Fills the queue from an order window's entry grid (columns R, BarCode,
 // Description, Qty, BarQty, Sale): per line, its label count (BarQty, or its

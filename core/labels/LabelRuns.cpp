@@ -68,8 +68,8 @@ std::string ComputerName(const core::Session& session) {
     return env ? env : "";
 }
 
-std::string RunOrderLabels(core::Session& session, ui::DataGrid& grid, const RunOptions& options,
-                           LabelKind kind, TscPort* tscPort) {
+RunResult RunOrderLabels(core::Session& session, ui::DataGrid& grid, const RunOptions& options,
+                         LabelKind kind, TscPort* tscPort) {
     sql::Connection& c = core::MainConnectionOf(session);
     bool tsc = false;
     PrinterTarget printer;
@@ -85,11 +85,15 @@ std::string RunOrderLabels(core::Session& session, ui::DataGrid& grid, const Run
         throw LabelRunRefused(core::DescribeError(e));
     }
 
-    OpenLabelQueue(c);
-    const std::vector<QueuedLine> queued = FillLabelQueue(
-        c, grid, options, tsc, tsc ? BlankLineNumber::Zero : BlankLineNumber::RowPosition);
-    session.SqlText = ReadBackSql(options);
-    const std::vector<QueueRow> rows = ReadQueue(c, session.SqlText);
+    std::vector<QueuedLine> queued;
+    std::vector<QueueRow> rows;
+    {
+        PrivateLabelQueue queue(c);
+        queued = FillLabelQueue(c, grid, options, tsc,
+                                tsc ? BlankLineNumber::Zero : BlankLineNumber::RowPosition);
+        session.SqlText = ReadBackSql(options);
+        rows = ReadQueue(c, session.SqlText);
+    }
 
     if (tsc) {
         TscLayout layout;
@@ -107,7 +111,7 @@ std::string RunOrderLabels(core::Session& session, ui::DataGrid& grid, const Run
         TsplPort tspl(
             [&](const std::string&, const QByteArray& bytes) { Deliver(printer, bytes); });
         PrintTsc(rows, kind, layout, tscPort ? *tscPort : static_cast<TscPort&>(tspl));
-        return LineNotes(queued, kind == LabelKind::Barcode);
+        return {LineNotes(queued, kind == LabelKind::Barcode), rows};
     }
     const double xs[3] = {session.LabelX1.Number(), session.LabelX2.Number(),
                           session.LabelX3.Number()};
@@ -119,16 +123,19 @@ std::string RunOrderLabels(core::Session& session, ui::DataGrid& grid, const Run
                                                   : ZplBarcodeLabel(rows[i], pos, xs[pos - 1], y));
     }
     WriteZplFiles(c, rows, labels, session.LabelPrinterName, session.LabelFontName);
-    return LineNotes(queued, false);
+    return {LineNotes(queued, false), rows};
 }
 
-std::string RunArtLabels(core::Session& session) {
+RunResult RunArtLabels(core::Session& session) {
     sql::Connection& c = core::MainConnectionOf(session);
     LoadLabelSettings(session, ComputerName(session));
-    OpenLabelQueue(c);
-    FillArtLabelQueue(c);
-    session.SqlText = kUnfilteredReadBack;
-    const std::vector<QueueRow> rows = ReadQueue(c, session.SqlText);
+    std::vector<QueueRow> rows;
+    {
+        PrivateLabelQueue queue(c);
+        FillArtLabelQueue(c);
+        session.SqlText = kUnfilteredReadBack;
+        rows = ReadQueue(c, session.SqlText);
+    }
     const double xs[3] = {session.LabelX1.Number(), session.LabelX2.Number(),
                           session.LabelX3.Number()};
     const double y = session.LabelY1.Number();
@@ -139,15 +146,19 @@ std::string RunArtLabels(core::Session& session) {
     }
     WriteZplFiles(c, rows, labels, session.LabelPrinterName, session.LabelFontName);
     c.Execute(" delete  from tblArt  ");
-    return {};
+    return {{}, rows};
 }
 
-std::string RunFloorLabels(core::Session& session, ui::DataGrid& grid, const RunOptions& options) {
+RunResult RunFloorLabels(core::Session& session, ui::DataGrid& grid, const RunOptions& options) {
     sql::Connection& c = core::MainConnectionOf(session);
-    OpenLabelQueue(c);
-    const std::vector<QueuedLine> queued = FillFloorLabelQueue(c, grid, options);
-    session.SqlText = ReadBackSql(options);
-    const std::vector<QueueRow> rows = ReadQueue(c, session.SqlText);
+    std::vector<QueuedLine> queued;
+    std::vector<QueueRow> rows;
+    {
+        PrivateLabelQueue queue(c);
+        queued = FillFloorLabelQueue(c, grid, options);
+        session.SqlText = ReadBackSql(options);
+        rows = ReadQueue(c, session.SqlText);
+    }
     std::vector<LabelLines> labels;
     for (size_t i = 0; i < rows.size(); ++i)
         labels.push_back(ZplFloorLabel(rows[i], static_cast<int>(i % 3) + 1));
@@ -171,7 +182,7 @@ std::string RunFloorLabels(core::Session& session, ui::DataGrid& grid, const Run
                                  {QFileInfo(QString::fromStdString(path)).absoluteFilePath()}))
         throw LabelError("The labels were written to " + path + ", but the command " + command +
                          " (" + kFloorCommandSetting + ") could not be started.");
-    return LineNotes(queued, false);
+    return {LineNotes(queued, false), rows};
 }
 
 }  // namespace labels

@@ -73,7 +73,7 @@ class Delivery : public LabelShop {
     }
     // The TSPL the queue's rows give with the settings the run read: what
     // the printer must receive.
-    std::string ExpectedBytes(labels::LabelKind kind) {
+    std::string ExpectedBytes(labels::LabelKind kind, const std::vector<labels::QueueRow>& rows) {
         labels::TscLayout l;
         l.printerName = session.LabelPrinterName;
         l.width = session.LabelX0.Text();
@@ -87,8 +87,7 @@ class Delivery : public LabelShop {
         l.fontName = session.LabelFontName;
         l.shopName = session.ShopName;
         labels::TsplPort tspl([](const std::string&, const QByteArray&) {});
-        labels::PrintTsc(labels::ReadQueue(*session.MainConnection, session.SqlText), kind, l,
-                         tspl);
+        labels::PrintTsc(rows, kind, l, tspl);
         return tspl.Sent().toStdString();
     }
 };
@@ -98,10 +97,13 @@ TEST_F(Delivery, ARawTcpPortReceivesExactlyTheRunsBytes) {
     UseTsc("tcp:127.0.0.1:" + std::to_string(printer.port));
     AddLine("1", "40211234", "sugar \xc3\xa9 1kg", "1", "1", "85");
     AddLine("2", "8964000123456", "oil", "1", "3", "1250");
-    const std::string note = labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Barcode);
+    const labels::RunResult run =
+        labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Barcode);
+    const std::string& note = run.note;
+    ASSERT_EQ(run.labels.size(), 4u);
     printer.Join();
     ASSERT_EQ(printer.received.size(), 2u);  // one opening per strip
-    const std::string expected = ExpectedBytes(labels::LabelKind::Barcode);
+    const std::string expected = ExpectedBytes(labels::LabelKind::Barcode, run.labels);
     EXPECT_EQ(printer.received[0] + printer.received[1], expected);
     EXPECT_EQ(printer.received[0].rfind("SIZE 104 mm,25 mm\r\n", 0), 0u);
     EXPECT_NE(printer.received[1].find("\"Sugar \xc9 1kg\""), std::string::npos);
@@ -113,8 +115,10 @@ TEST_F(Delivery, AFileAndANamedPipeReceiveTheRunsBytes) {
     const std::string file = folder.File("tsc.prn");
     UseTsc("file:" + file);
     AddLine("1", "4021", "Sugar", "1", "2", "85");
-    labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
-    const std::string expected = ExpectedBytes(labels::LabelKind::Price);
+    const labels::RunResult run =
+        labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
+    ASSERT_EQ(run.labels.size(), 2u);
+    const std::string expected = ExpectedBytes(labels::LabelKind::Price, run.labels);
     EXPECT_EQ(Slurp(file), expected);
 
     const std::string fifo = folder.File("printer.fifo");
@@ -153,10 +157,12 @@ TEST_F(Delivery, ACupsQueueGetsTheBytesRawThroughLp) {
     qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
     UseTsc("cups:Label_Printer");
     AddLine("1", "4021", "Sugar", "1", "1", "85");
-    EXPECT_NO_THROW(labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price));
+    labels::RunResult run;
+    EXPECT_NO_THROW(run = labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price));
     qputenv("PATH", path);
     EXPECT_EQ(Slurp(bin + "/args"), "-d|Label_Printer|-o|raw|");
-    EXPECT_EQ(Slurp(bin + "/data"), ExpectedBytes(labels::LabelKind::Price));
+    ASSERT_EQ(run.labels.size(), 1u);
+    EXPECT_EQ(Slurp(bin + "/data"), ExpectedBytes(labels::LabelKind::Price, run.labels));
 }
 
 TEST_F(Delivery, AnUnreachablePrinterIsReportedWithItsName) {
@@ -193,7 +199,6 @@ TEST_F(Delivery, ATscRunWithoutATargetIsRefusedNamingTheSetting) {
             << e.what();
     }
     EXPECT_EQ(grid.CellText(0, "BarQty"), "2");
-    EXPECT_EQ(One("select count(*) from PoBarCode"), "0");
 }
 
 TEST(RouteChoice, ThePrinterNameComparedWithoutRegardToCase) {

@@ -1,5 +1,7 @@
 // The label queue: what a document's lines queue, the marks they get, the
 // read-back order and filters, and the counts no run can print.
+#include <optional>
+
 #include "core/ProperCase.h"
 #include "core/labels/LabelQueue.h"
 #include "core/labels/LabelText.h"
@@ -14,8 +16,13 @@ class Queue : public LabelShop {
     std::vector<labels::QueuedLine> Fill(
         const labels::RunOptions& o, bool applyAll = false,
         labels::BlankLineNumber b = labels::BlankLineNumber::Zero) {
-        labels::OpenLabelQueue(C());
+        Open();
         return labels::FillLabelQueue(C(), grid, o, applyAll, b);
+    }
+    // A run's private queue, new and empty.
+    void Open() {
+        queue.reset();
+        queue.emplace(C());
     }
     std::vector<std::string> Queued(const labels::RunOptions& o = {}) {
         std::vector<std::string> out;
@@ -25,6 +32,8 @@ class Queue : public LabelShop {
         return out;
     }
     std::vector<std::string> Marks() { return reftest::Column(grid, "BarQty"); }
+
+    std::optional<labels::PrivateLabelQueue> queue;
 };
 
 TEST_F(Queue, ACountGivesThatManyIdenticalRowsAndTheLineIsMarked) {
@@ -120,7 +129,7 @@ TEST_F(Queue, QuotesAndMissingBarcodes) {
 TEST_F(Queue, ACountBeyond32767QueuesNothing) {
     AddLine("1", "11", "A", "1", "2", "9");
     AddLine("7", "22", "B", "1", "40000", "9");
-    labels::OpenLabelQueue(C());
+    Open();
     try {
         labels::FillLabelQueue(C(), grid, {}, false, labels::BlankLineNumber::Zero);
         FAIL() << "no error";
@@ -137,13 +146,13 @@ TEST_F(Queue, ACountBeyond32767QueuesNothing) {
 TEST_F(Queue, FloorCountsStopShortOf32767) {
     grid.SetColumns({"R", "BarCode", "Description", "Qty", "Sale"});
     grid.AddRow({"1", "11", "A", "32767", "1"});
-    labels::OpenLabelQueue(C());
+    Open();
     EXPECT_THROW(labels::FillFloorLabelQueue(C(), grid, {}), labels::LabelError);
     grid.SetCellText(0, "Qty", "32766");
     EXPECT_NO_THROW(labels::FillFloorLabelQueue(C(), grid, {}));
     grid.SetCellText(0, "Qty", "2.5");
     grid.SetCellText(0, "Sale", "9");
-    labels::OpenLabelQueue(C());
+    Open();
     labels::FillFloorLabelQueue(C(), grid, {});
     EXPECT_EQ(Queued(), (std::vector<std::string>(2, "11|A|9|1")));
 }

@@ -8,6 +8,7 @@
 #include "core/labels/Delivery.h"
 #include "core/labels/LabelQueue.h"
 #include "core/labels/LabelRuns.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "labels/LabelTestShop.h"
 
 namespace labeltest {
@@ -43,7 +44,7 @@ TEST_F(Runs, TheFloorRunStartsTheInstallationsCommandWithTheFilesPath) {
     settings->Set("Labels/Folder", folder.File("out"));
     settings->Set("Labels/FloorCommand", script);
     FloorGrid();
-    EXPECT_EQ(labels::RunFloorLabels(session, grid, {}), "");
+    EXPECT_EQ(labels::RunFloorLabels(session, grid, {}).note, "");
     ASSERT_TRUE(AppearsSoon(folder.File("sent.txt")));
     EXPECT_EQ(Slurp(folder.File("sent.txt")), Slurp(folder.File("out") + "/dorvel.txt"));
     EXPECT_EQ(Slurp(folder.File("sent.txt")).find("^FD4021(3)     Rs.85^FS") != std::string::npos,
@@ -76,6 +77,44 @@ TEST_F(Runs, ACommandFileIsReplacedWhole) {
     EXPECT_EQ(Slurp(path), "new labels\r\n");
     EXPECT_THROW(labels::WriteFileReplacing(folder.File("no/such/folder/zebra.txt"), "x"),
                  labels::LabelError);
+}
+
+// Two stations print at once on one shop database: each run's queue is its
+// own connection's, so each prints only its own labels, whatever the other
+// does between its filling and its read-back; the database's PoBarCode is
+// not touched.
+TEST_F(Runs, TwoRunsAtOnceEachPrintOnlyTheirOwnLabels) {
+    Exec("insert into PoBarCode values (999, N'Left over', 9, 1)");
+    auto other = std::make_unique<sql::SqliteConnection>(session.MainConnection->Properties(),
+                                                         db->FilePath());
+    other->Open();
+    ui::DataGrid otherGrid;
+    for (const char* c : {"R", "BarCode", "Description", "Qty", "BarQty", "Sale"})
+        otherGrid.AddColumn(c);
+    AddLine("1", "111", "Mine", "1", "2", "9");
+    otherGrid.AddRow({"1", "222", "Theirs", "1", "3", "9"});
+
+    sql::Connection& mine = *session.MainConnection;
+    std::vector<labels::QueueRow> myRows, theirRows;
+    {
+        labels::PrivateLabelQueue myQueue(mine);
+        labels::FillLabelQueue(mine, grid, {}, false, labels::BlankLineNumber::Zero);
+        {
+            // The other station starts, empties its queue and fills it ...
+            labels::PrivateLabelQueue theirQueue(*other);
+            labels::FillLabelQueue(*other, otherGrid, {}, false, labels::BlankLineNumber::Zero);
+            myRows = labels::ReadQueue(mine, labels::ReadBackSql({}));
+            // ... and this one starts again meanwhile.
+            labels::PrivateLabelQueue again(mine);
+            theirRows = labels::ReadQueue(*other, labels::ReadBackSql({}));
+        }
+    }
+    ASSERT_EQ(myRows.size(), 2u);
+    for (const auto& r : myRows) EXPECT_EQ(r.Description, "Mine");
+    ASSERT_EQ(theirRows.size(), 3u);
+    for (const auto& r : theirRows) EXPECT_EQ(r.Description, "Theirs");
+    EXPECT_EQ(Rows("select Description from PoBarCode"), (std::vector<std::string>{"Left over"}));
+    other->Close();
 }
 
 }  // namespace
