@@ -60,23 +60,6 @@ std::string LineInsert(const ui::DataGrid& g, const Line& l, const std::string& 
 
 }  // namespace
 
-std::string SaveNotesText(const SaveNotes& notes) {
-    std::string out;
-    auto list = [](const std::vector<std::string>& v) {
-        std::string s;
-        for (const std::string& x : v) s += (s.empty() ? "" : ", ") + x;
-        return s;
-    };
-    if (!notes.noItem.empty())
-        out += "These barcodes have no item, so their lines were saved without a price change: " +
-               list(notes.noItem) + ".";
-    if (!notes.emptyValue.empty())
-        out += std::string(out.empty() ? "" : "\n") +
-               "An empty pack size, cost or price was not written to the items of these lines: " +
-               list(notes.emptyValue) + ".";
-    return out;
-}
-
 void frmPurchaseOrder::btnSave_Click() {
     auto& s = Session();
     chkOldCost.SetValue(0);

@@ -188,7 +188,6 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void btnSave_Click();
     void BtnDelete_Click();
     void cmdCheck_Click();
-    void CheckPoTesting();
 
     // Label runs and the article grid's colour list (OrderLabels.cpp).
     void btnPriceSs_Click();
