@@ -1,5 +1,6 @@
 // The TSC route's calls, recorded, against the route's edge cases.
 #include "core/labels/LabelRuns.h"
+#include "core/labels/LabelSettings.h"
 #include "core/labels/Tsc.h"
 #include "labels/LabelTestShop.h"
 
@@ -187,6 +188,30 @@ TEST(TscRoute, TsplEscapesQuotesAndSendsEachOpening) {
     EXPECT_EQ(batches[0].count("PRINT 1,1\r\n"), 1);
     EXPECT_EQ(batches[1].count("PRINT 1,1\r\n"), 1);
     EXPECT_EQ(tspl.Sent(), batches[0] + batches[1]);
+}
+
+// A whole TSC run: "All" gives lines their quantity, a line without a
+// number prints (0) and comes last, the settings row gives the positions.
+class TscRun : public LabelShop {};
+
+TEST_F(TscRun, AllAndABlankLineNumberThroughTheWholeRun) {
+    AddSetting(kComputer, "tsc ttp-244 plus", 20, 300, 580, 100, "Tahoma");
+    AddLine("", "55", "tea", "1", "", "9");
+    AddLine("2", "66", "milk", "2", "5", "9");
+    labels::RunOptions o;
+    o.all = true;
+    labels::TscRecorder rec;
+    const labels::RunResult run =
+        labels::RunOrderLabels(session, grid, o, labels::LabelKind::Price, &rec);
+    ASSERT_EQ(run.labels.size(), 3u);
+    EXPECT_EQ(rec.calls[0], R"(openport("tsc ttp-244 plus"))");
+    EXPECT_EQ(rec.calls[1], R"(setup("104","25","3","10","0","3","0"))");
+    // Line 2 twice (its quantity, not its count), then the unnumbered line.
+    EXPECT_EQ(rec.calls[7], R"(windowsfont(20,220,26,0,2,0,"Tahoma","       66(2)  "))");
+    EXPECT_EQ(rec.calls[11], R"(windowsfont(300,220,26,0,2,0,"Tahoma","       66(2)  "))");
+    EXPECT_EQ(rec.calls[15], R"(windowsfont(580,220,26,0,2,0,"Tahoma","       55(0)  "))");
+    EXPECT_EQ(rec.calls.back(), "closeport()");
+    EXPECT_EQ(reftest::Column(grid, "BarQty"), (std::vector<std::string>{"-", "-"}));
 }
 
 }  // namespace
