@@ -172,6 +172,24 @@ TEST_F(ZplFiles, NothingToPrintWritesAnEmptyFile) {
     EXPECT_EQ(One("select count(*) from Barcode"), "0");
 }
 
+// Barcode keeps the labels of the files last written: a run whose command
+// file cannot be written leaves it as it was.
+TEST_F(ZplFiles, BarcodeChangesOnlyWithTheFiles) {
+    AddSetting(kComputer, folder.File("no/such/folder") + "/", 55, 327, 599, 30);
+    Exec(
+        "insert into Barcode (Itemcode, Bcode, Description, SalePrice) values (1, '!1!', 'old', "
+        "1)");
+    AddLine("1", "4021", "o'brien's tea", "1", "1", "85");
+    EXPECT_THROW(labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price),
+                 labels::LabelError);
+    EXPECT_EQ(Rows("select Description from Barcode"), (std::vector<std::string>{"old"}));
+    Exec("delete from TscSetting");
+    UseZplFolder(55, 327, 599, 30, "");
+    grid.SetCellText(0, "BarQty", "1");
+    labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
+    EXPECT_EQ(Rows("select Description from Barcode"), (std::vector<std::string>{"O'brien's Tea"}));
+}
+
 // Without a settings row for this computer the files get their bare names
 // in the working folder.
 TEST_F(ZplFiles, AComputerWithoutSettingsWritesIntoTheWorkingFolder) {
