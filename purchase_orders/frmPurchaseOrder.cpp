@@ -204,6 +204,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     btnSave.Click = [this] { btnSave_Click(); };
     BtnDelete.Click = [this] { BtnDelete_Click(); };
     cmdCheck.Click = [this] { cmdCheck_Click(); };
+    WireLabelRuns();
     GrdDetails.FireInitColumns();
 }
 

@@ -217,6 +217,13 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void KeepLines();
     // Where "Cost Wise" writes the layout of the "Change Items" grid.
     std::string GridLayoutFile;
+    // Label runs and the article grid's colour list (OrderLabels.cpp).
+    void btnPriceSs_Click();
+    void btnBarCoe_Click();
+    void btnArt_Click();
+    void LoadLabelSettings();
+    void ArtGrid_InitColumns();
+    void ddColor_RowChosen();
 
     // The item lookup of the current row's BarCode cell; false when nothing
     // was found (the operator has been told, unless the cell was empty).
@@ -234,6 +241,7 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void SetOwnDocument(std::string number) { ownNumber_ = std::move(number); }
 
   private:
+    void WireLabelRuns();
     void BuildGridColumns();
     void BuildLayout();
     void GoToCell(int row, std::string_view col);
