@@ -15,6 +15,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/Adodc.h"
+#include "core/ui/Clock.h"
 
 namespace core {
 
@@ -153,7 +154,7 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
         }
     }
 
-    const std::string today = sql::Quote(core::FormatDate(QDate::currentDate(), 2));
+    const std::string today = sql::Quote(core::FormatDate(ui::Today(), 2));
     sql::Transaction t(*c);
     sql::Recordset old =
         c->Execute("Select Description,COST,Price from ITEMS where BARCODE=" + key);
