@@ -53,6 +53,33 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
     }
 }
 
+// A column of a reader's current row as a view of SQLite's own characters
+// (valid until the next step): no copy per cell of a long list. declared:
+// the column has a declared type (then only isDate makes a date).
+Value ReadView(sqlite3_stmt* st, int i, bool isDate, bool declared) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+            return Value();
+        case SQLITE_INTEGER:
+            return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return Value(sqlite3_column_double(st, i));
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(st, i);
+            int n = sqlite3_column_bytes(st, i);
+            return Value::View(std::string_view(static_cast<const char*>(p), p ? n : 0),
+                               Value::Kind::Blob);
+        }
+        default: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            int n = sqlite3_column_bytes(st, i);
+            std::string_view s(p ? p : "", p ? n : 0);
+            if (isDate || (!declared && IsStoredDate(s))) return Value::View(s, Value::Kind::Date);
+            return Value::View(s);
+        }
+    }
+}
+
 void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
     StoreScalar out;
     std::string buf;
@@ -1167,9 +1194,12 @@ class SqliteConnection::Reader : public RowStream {
         const int n = sqlite3_column_count(st_);
         names_.reserve(n);
         isDate_.resize(n);
+        declared_.resize(n);
         for (int i = 0; i < n; ++i) {
             names_.emplace_back(sqlite3_column_name(st_, i));
-            isDate_[i] = DeclaredDate(sqlite3_column_decltype(st_, i));
+            const char* decl = sqlite3_column_decltype(st_, i);
+            isDate_[i] = DeclaredDate(decl);
+            declared_[i] = decl != nullptr;
         }
         row_.resize(n);
     }
@@ -1187,11 +1217,14 @@ class SqliteConnection::Reader : public RowStream {
         if (!st_ || failed_) return false;
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) {
-            for (int i = 0; i < FieldCount(); ++i) row_[i] = ReadColumn(st_, i, isDate_[i]);
+            // the row's texts are views of SQLite's: valid until the next step
+            for (int i = 0; i < FieldCount(); ++i)
+                row_[i] = ReadView(st_, i, isDate_[i], declared_[i]);
             onRow_ = true;
             return true;
         }
         onRow_ = false;
+        for (auto& v : row_) v = Value();  // no view outlives its row
         if (rc == SQLITE_DONE) {
             Finish();
             return false;
@@ -1239,7 +1272,7 @@ class SqliteConnection::Reader : public RowStream {
     std::string text_, stmtSql_;
     sqlite3_stmt* st_;
     std::vector<std::string> names_;
-    std::vector<bool> isDate_;
+    std::vector<bool> isDate_, declared_;
     std::vector<Value> row_;
     bool onRow_ = false;
     bool failed_ = false;
