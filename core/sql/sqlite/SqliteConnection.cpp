@@ -286,7 +286,13 @@ struct SqliteConnection::Impl {
         if (schemaStmt) sqlite3_finalize(schemaStmt);
         schemaStmt = nullptr;
     }
-    void CheckSchema(sqlite3* db) {
+    // The program's transactions, numbered: within one (it holds the write
+    // lock from its start) no other connection can change the schema, so
+    // it is read once per transaction, not once per text.
+    unsigned long long transactions = 0, checkedIn = 0;
+    void CheckSchema(sqlite3* db, int depth) {
+        if (depth > 0 && checkedIn == transactions) return;
+        checkedIn = depth > 0 ? transactions : 0;
         if (!schemaStmt &&
             sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &schemaStmt, nullptr) != SQLITE_OK)
             return;
@@ -660,7 +666,7 @@ class SqliteConnection::Runner {
     void Translate(Stmt& s) {
         Impl& im = *c_.impl_;
         if (!s.translated || s.gen != im.gen) {
-            im.CheckSchema(c_.db_);
+            im.CheckSchema(c_.db_, c_.depth_);
             s.Reset();
             s.tr = TranslateStatement(s.tokens, im.catalog);
             ++c_.translations_;
@@ -1010,7 +1016,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         std::vector<Value> values;
         bool shaped = false;
         try {
-            impl_->CheckSchema(db_);
+            impl_->CheckSchema(db_, depth_);
             const Tokens tokens = Tokenize(sqlText);
             shaped = kind == Shapeable::Insert
                          ? LiteralInsertShape(tokens, impl_->catalog, shape, values)
@@ -1031,7 +1037,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         if (impl_->gen != genBefore)
             impl_->SchemaChanged();
         else
-            impl_->CheckSchema(db_);
+            impl_->CheckSchema(db_, depth_);
         // a text SQLite could not prepare is translated afresh next time
         if (rs.prepareFailed)
             for (auto& st : plan.statements) st->Reset();
@@ -1333,6 +1339,7 @@ void SqliteConnection::BeginTrans() {
         depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT bo_tx" + std::to_string(depth_);
     int rc = Step("begin", sp.c_str());
     if (rc != SQLITE_OK) Fail(rc, "begin");
+    if (depth_ == 0) ++impl_->transactions;
     ++depth_;
 }
 
