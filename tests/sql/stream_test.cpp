@@ -146,6 +146,26 @@ TEST_F(StreamTest, ValuesCopiedFromARowOutliveIt) {
     EXPECT_EQ(kept[6].Text(), "Tea");
 }
 
+// A transaction keeps many changed pages in memory while it is open (a
+// posting's changes are not written out and read back); reads outside one
+// keep SQLite's small page cache, so a long list never holds much.
+TEST_F(StreamTest, OnlyAnOpenTransactionKeepsALargePageCache) {
+    auto cache = [this] { return db_->Execute("PRAGMA cache_size").Field(0).Int(); };
+    const auto reading = cache();
+    EXPECT_GT(reading, -64 * 1024);
+    db_->BeginTrans();
+    EXPECT_EQ(cache(), -64 * 1024);
+    db_->BeginTrans();
+    db_->RollbackTrans();
+    EXPECT_EQ(cache(), -64 * 1024);
+    db_->CommitTrans();
+    EXPECT_EQ(cache(), reading);
+    db_->BeginTrans();
+    db_->Execute("UPDATE T SET Note = 'r'");
+    db_->RollbackTrans();
+    EXPECT_EQ(cache(), reading);
+}
+
 TEST_F(StreamTest, AChangeStreamsItsCountAndNoRows) {
     auto rs = db_->Stream("UPDATE T SET Note = 'z' WHERE Id < 3");
     EXPECT_FALSE(rs->HasColumns());
