@@ -292,8 +292,10 @@ struct SqliteConnection::Impl {
     unsigned long long transactions = 0, checkedIn = 0;
     int readCacheSize = -2000;  // the page cache outside a transaction, as opened
     void CheckSchema(sqlite3* db, int depth) {
-        if (depth > 0 && checkedIn == transactions) return;
-        checkedIn = depth > 0 ? transactions : 0;
+        // (a transaction SQLite rolled back itself holds no lock any more)
+        const bool locked = depth > 0 && !sqlite3_get_autocommit(db);
+        if (locked && checkedIn == transactions) return;
+        checkedIn = locked ? transactions : 0;
         if (!schemaStmt &&
             sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &schemaStmt, nullptr) != SQLITE_OK)
             return;
