@@ -8,6 +8,7 @@
 //   | bench | case | rows | versus | median A/B | spread (min..max) | A ms | B ms |
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +21,26 @@
 
 namespace bench {
 
+// The process's CPU time (user and system) in seconds.
+inline double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The time f takes: elapsed time, or with BENCH_CLOCK=cpu the process's CPU
+// time, which other programs on a busy machine do not stretch (a side's
+// waits for the disk then do not count).
 inline double Seconds(const std::function<void()>& f) {
+    static const bool cpu = [] {
+        const char* e = std::getenv("BENCH_CLOCK");
+        return e && std::string(e) == "cpu";
+    }();
+    if (cpu) {
+        const double c0 = CpuSeconds();
+        f();
+        return CpuSeconds() - c0;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

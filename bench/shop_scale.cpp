@@ -22,6 +22,7 @@
 
 #include "bench/BenchRounds.h"
 #include "core/SchemaScripts.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/WindowRoutines.h"
@@ -420,6 +421,71 @@ int main(int argc, char** argv) {
     rollback();
     bench::PrintRow("shop_scale", "posting 100,000 lines and their stock, values in the text",
                     kPosting, "bare SQLite, plain schema", r);
+
+    // The same posting against bare SQLite on the shop's own tables (the
+    // same file, its wider rows and date collation; kept statements, values
+    // bound in their stored form): what the layer itself costs.
+    Bare own;
+    sqlite3_open(shop.c_str(), &own.db);
+    sqlite3_busy_timeout(own.db, 15000);
+    sql::InstallSqlServerRuntime(own.db, sql::RuntimeOptions{"Shop"});
+    bool ownOpen = false;
+    auto rollbackOwn = [&] {
+        rollback();
+        if (ownOpen) Exec(own.db, "ROLLBACK");
+        ownOpen = false;
+    };
+    sqlite3_stmt* ownLine = own.Statement(
+        "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, CounterID, "
+        "DepartmentID) VALUES (?, ?, ?, ?, ?, ?, 1, 2, ?)");
+    sqlite3_stmt* ownStock =
+        own.Statement("UPDATE ITEMS SET CurrentQty = CurrentQty - ? WHERE BARCODE = ?");
+    r = bench::Pair(
+        rounds,
+        [&] {
+            db.BeginTrans();
+            layerOpen = true;
+            for (int i = 0; i < kPosting; ++i) {
+                const Line l = LineAt(i);
+                char text[400];
+                std::snprintf(
+                    text, sizeof text,
+                    "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+                    "CounterID, "
+                    "DepartmentID) VALUES ('%.2s/%.2s/%.4s', %d, %lld, %g, %g, %g, 1, 2, %d)",
+                    l.date.c_str() + 5, l.date.c_str() + 8, l.date.c_str(), l.billNo, l.barcode,
+                    l.qty, l.price, l.cost, l.department);
+                db.Execute(text);
+                std::snprintf(text, sizeof text,
+                              "UPDATE ITEMS SET CurrentQty = CurrentQty - %g WHERE BARCODE = %lld",
+                              l.qty, l.barcode);
+                db.Execute(text);
+            }
+        },
+        [&] {
+            Exec(own.db, "BEGIN");
+            ownOpen = true;
+            for (int i = 0; i < kPosting; ++i) {
+                const Line l = LineAt(i);
+                sqlite3_bind_text(ownLine, 1, l.date.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(ownLine, 2, l.billNo);
+                sqlite3_bind_int64(ownLine, 3, l.barcode);
+                sqlite3_bind_double(ownLine, 4, l.qty);
+                sqlite3_bind_double(ownLine, 5, l.price);
+                sqlite3_bind_double(ownLine, 6, l.cost);
+                sqlite3_bind_int(ownLine, 7, l.department);
+                sqlite3_step(ownLine);
+                sqlite3_reset(ownLine);
+                sqlite3_bind_double(ownStock, 1, l.qty);
+                sqlite3_bind_int64(ownStock, 2, l.barcode);
+                sqlite3_step(ownStock);
+                sqlite3_reset(ownStock);
+            }
+        },
+        rollbackOwn);
+    rollbackOwn();
+    bench::PrintRow("shop_scale", "posting 100,000 lines and their stock, values in the text",
+                    kPosting, "bare SQLite, the shop's own tables", r);
     if (mode == "--posting") return 0;
 
     ui::DataGrid grid;

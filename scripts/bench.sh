@@ -4,7 +4,8 @@
 # gives the median ratio A/B with its spread. Then backoffice-cli sql over the
 # 300,000 items of the shop_scale database against the sqlite3 shell over the
 # same rows in the plain schema: time (median ratio of alternating runs) and
-# peak memory. BENCH_SIZES, BENCH_ROUNDS and BENCH_CACHE pass through.
+# peak memory. BENCH_SIZES, BENCH_ROUNDS, BENCH_CACHE and BENCH_CLOCK (cpu: CPU
+# time instead of elapsed time, see bench/BenchRounds.h) pass through.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"

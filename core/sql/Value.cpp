@@ -123,8 +123,21 @@ void Value::SetText(Kind k, std::string_view v) {
     std::memcpy(reinterpret_cast<char*>(&raw_) + 8, &p, sizeof p);
 }
 
+void Value::SetView(Kind k, std::string_view v) {
+    if (v.size() <= kInline || v.size() > UINT32_MAX) {
+        SetText(k, v);
+        return;
+    }
+    raw_.kind = k;
+    raw_.small = kView;
+    const auto n = static_cast<std::uint32_t>(v.size());
+    const char* p = v.data();
+    std::memcpy(reinterpret_cast<char*>(&raw_) + 4, &n, 4);
+    std::memcpy(reinterpret_cast<char*>(&raw_) + 8, &p, sizeof p);
+}
+
 void Value::CopyFrom(const Value& o) {
-    if (o.OnHeap()) {
+    if (o.kind() >= Kind::Text && (o.raw_.small == kHeap || o.raw_.small == kView)) {
         raw_.kind = Kind::Null;  // in case the allocation throws
         SetText(o.kind(), o.StringView());
     } else {
@@ -165,7 +178,7 @@ double Value::AsReal() const {
 
 std::string_view Value::StringView() const {
     if (kind() < Kind::Text) throw std::bad_variant_access();
-    if (raw_.small == kHeap) return {HeapPointer(), HeapSize()};
+    if (raw_.small == kHeap || raw_.small == kView) return {HeapPointer(), HeapSize()};
     return {raw_.chars, raw_.small};
 }
 

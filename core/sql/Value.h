@@ -25,6 +25,14 @@ class Value {
     Value(std::string_view v, Kind kind = Kind::Text) { SetText(kind, v); }
     Value(const char* v) { SetText(Kind::Text, std::string_view(v)); }
     static Value Date(std::string_view stored) { return Value(stored, Kind::Date); }
+    // For a reader's current row: a text, date or blob that refers to
+    // characters it does not hold when they do not fit in place, valid only
+    // as long as those characters are. A copy of it holds its own.
+    static Value View(std::string_view v, Kind kind = Kind::Text) {
+        Value out;
+        out.SetView(kind, v);
+        return out;
+    }
 
     Value(const Value& o) { CopyFrom(o); }
     Value(Value&& o) noexcept : raw_(o.raw_) { o.raw_.kind = Kind::Null; }
@@ -76,10 +84,11 @@ class Value {
 
   private:
     static constexpr std::uint8_t kHeap = 0xFF;
+    static constexpr std::uint8_t kView = 0xFE;  // a long text held elsewhere
     static constexpr std::size_t kInline = 14;
-    // kind, then inline text length (kHeap: the text is on the heap), then
-    // either the inline text (bytes 2..15), or at byte 4 a long text's length
-    // and at byte 8 its pointer or a number.
+    // kind, then inline text length (kHeap: the text is on the heap; kView:
+    // it is held elsewhere), then either the inline text (bytes 2..15), or at
+    // byte 4 a long text's length and at byte 8 its pointer or a number.
     struct Raw {
         Kind kind;
         std::uint8_t small;
@@ -88,6 +97,7 @@ class Value {
     static_assert(sizeof(Raw) == 16);
     void SetNumber(Kind k, const void* p) noexcept;
     void SetText(Kind k, std::string_view v);
+    void SetView(Kind k, std::string_view v);
     void CopyFrom(const Value& o);
     void Release() noexcept;
     bool OnHeap() const { return kind() >= Kind::Text && raw_.small == kHeap; }

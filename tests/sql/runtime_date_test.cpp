@@ -187,4 +187,28 @@ TEST(RuntimeDates, DateColumnsMatchLiteralsInAnyForm) {
     EXPECT_EQ(db.Rows("SELECT sum(Qty) FROM StockDetail WHERE sDate > '7/4/11'"), "6.0");
 }
 
+// The date collation's order: dates by the moment they stand for, in any
+// form; texts that are no date (a 30th of February, a word) after every date,
+// by their bytes. An index over many rows of few distinct texts compares the
+// same texts again and again.
+TEST(RuntimeDates, TheDateCollationOrdersEveryTextTheSameWay) {
+    RuntimeDb db;
+    db.Exec("CREATE TABLE D (d TEXT COLLATE BO_DATE); CREATE INDEX IX_D ON D (d);");
+    const char* texts[] = {"2024-02-30 00:00:00", "2024-03-01 00:00:00", "2024-02-29 23:59:00",
+                           "07/04/2011",          "2024-03-01 00:00:01", "zzzz-zz-zz zz:zz:zz",
+                           "2011-07-04 00:00:00", "2024-13-01 00:00:00", "2024-03-01 24:00:00"};
+    for (int round = 0; round < 40; ++round)
+        for (const char* t : texts) db.Exec(std::string("INSERT INTO D VALUES ('") + t + "');");
+    const std::string order =
+        "07/04/2011;2024-02-29 23:59:00;2024-03-01 00:00:00;"
+        "2024-03-01 00:00:01;2024-02-30 00:00:00;2024-03-01 24:00:00;2024-13-01 00:00:00;"
+        "zzzz-zz-zz zz:zz:zz";
+    EXPECT_EQ(db.Rows("SELECT DISTINCT d FROM D ORDER BY d"), order);
+    // the index agrees with a sort, and finds every row of a key
+    EXPECT_EQ(db.Rows("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db.Rows("SELECT count(*) FROM D WHERE d = '2024-03-01 00:00:00'"), "40");
+    EXPECT_EQ(db.Rows("SELECT count(*) FROM D WHERE d = '2011-07-04 00:00:00'"), "80");
+    EXPECT_EQ(db.Rows("SELECT count(*) FROM D WHERE d > '2024-02-29 23:59:00'"), "240");
+}
+
 }  // namespace

@@ -119,6 +119,53 @@ TEST_F(StreamTest, StreamedRowsAreTheRowsExecuteReads) {
               (std::vector<std::string>{"1:2|3:A rather long item description|", "1:3|3:Tea|"}));
 }
 
+// A streamed row's long texts are SQLite's own characters until the next
+// step; a value copied out of the row keeps its text after the row is gone.
+TEST_F(StreamTest, ValuesCopiedFromARowOutliveIt) {
+    std::string longText(100, 'q');
+    sql::Value view = sql::Value::View(longText);
+    sql::Value copy = view;
+    sql::Value assigned;
+    assigned = view;
+    longText.assign(100, 'z');
+    EXPECT_EQ(view.StringView(), std::string(100, 'z'));  // a view follows its characters
+    EXPECT_EQ(copy.StringView(), std::string(100, 'q'));
+    EXPECT_EQ(assigned.StringView(), std::string(100, 'q'));
+    EXPECT_EQ(sql::Value::View("short", sql::Value::Kind::Date).kind(), sql::Value::Kind::Date);
+
+    auto rs = db_->Stream("SELECT Name, Made, Id FROM T ORDER BY Id");
+    std::vector<sql::Value> kept;
+    while (rs->Next())
+        for (int f = 0; f < rs->FieldCount(); ++f) kept.push_back(rs->Field(f));
+    rs.reset();
+    db_->Execute("UPDATE T SET Name = 'changed since it was read, at length'");
+    ASSERT_EQ(kept.size(), 9u);
+    EXPECT_EQ(kept[3].Text(), "A rather long item description");
+    EXPECT_EQ(kept[4].kind(), sql::Value::Kind::Date);
+    EXPECT_EQ(kept[4].Text(), "2024-03-06 10:30:00");
+    EXPECT_EQ(kept[6].Text(), "Tea");
+}
+
+// A transaction keeps many changed pages in memory while it is open (a
+// posting's changes are not written out and read back); reads outside one
+// keep SQLite's small page cache, so a long list never holds much.
+TEST_F(StreamTest, OnlyAnOpenTransactionKeepsALargePageCache) {
+    auto cache = [this] { return db_->Execute("PRAGMA cache_size").Field(0).Int(); };
+    const auto reading = cache();
+    EXPECT_GT(reading, -64 * 1024);
+    db_->BeginTrans();
+    EXPECT_EQ(cache(), -64 * 1024);
+    db_->BeginTrans();
+    db_->RollbackTrans();
+    EXPECT_EQ(cache(), -64 * 1024);
+    db_->CommitTrans();
+    EXPECT_EQ(cache(), reading);
+    db_->BeginTrans();
+    db_->Execute("UPDATE T SET Note = 'r'");
+    db_->RollbackTrans();
+    EXPECT_EQ(cache(), reading);
+}
+
 TEST_F(StreamTest, AChangeStreamsItsCountAndNoRows) {
     auto rs = db_->Stream("UPDATE T SET Note = 'z' WHERE Id < 3");
     EXPECT_FALSE(rs->HasColumns());

@@ -50,6 +50,7 @@ bool Token::Is(std::string_view kw) const {
 
 Tokens Tokenize(std::string_view s) {
     Tokens out;
+    out.reserve(s.size() / 4 + 4);  // about a token in four characters
     std::size_t i = 0, n = s.size();
     auto push = [&](TokenKind k, std::string text, std::size_t at, bool unicode = false) {
         Token t{k, std::move(text), unicode, at};

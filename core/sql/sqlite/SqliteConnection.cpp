@@ -53,6 +53,33 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
     }
 }
 
+// A column of a reader's current row as a view of SQLite's own characters
+// (valid until the next step): no copy per cell of a long list. declared:
+// the column has a declared type (then only isDate makes a date).
+Value ReadView(sqlite3_stmt* st, int i, bool isDate, bool declared) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+            return Value();
+        case SQLITE_INTEGER:
+            return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return Value(sqlite3_column_double(st, i));
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(st, i);
+            int n = sqlite3_column_bytes(st, i);
+            return Value::View(std::string_view(static_cast<const char*>(p), p ? n : 0),
+                               Value::Kind::Blob);
+        }
+        default: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            int n = sqlite3_column_bytes(st, i);
+            std::string_view s(p ? p : "", p ? n : 0);
+            if (isDate || (!declared && IsStoredDate(s))) return Value::View(s, Value::Kind::Date);
+            return Value::View(s);
+        }
+    }
+}
+
 void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
     StoreScalar out;
     std::string buf;
@@ -259,7 +286,16 @@ struct SqliteConnection::Impl {
         if (schemaStmt) sqlite3_finalize(schemaStmt);
         schemaStmt = nullptr;
     }
-    void CheckSchema(sqlite3* db) {
+    // The program's transactions, numbered: within one (it holds the write
+    // lock from its start) no other connection can change the schema, so
+    // it is read once per transaction, not once per text.
+    unsigned long long transactions = 0, checkedIn = 0;
+    int readCacheSize = -2000;  // the page cache outside a transaction, as opened
+    void CheckSchema(sqlite3* db, int depth) {
+        // (a transaction SQLite rolled back itself holds no lock any more)
+        const bool locked = depth > 0 && !sqlite3_get_autocommit(db);
+        if (locked && checkedIn == transactions) return;
+        checkedIn = locked ? transactions : 0;
         if (!schemaStmt &&
             sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &schemaStmt, nullptr) != SQLITE_OK)
             return;
@@ -466,6 +502,13 @@ void SqliteConnection::Open() {
             OpenFailed(db, rc, FileProblem(rc, path_), created);
     }
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            impl_->readCacheSize = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
     // "x" names a column; a misspelt name must not turn into a text.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_create_function_v2(db, "bo_scalar_error", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
@@ -633,7 +676,7 @@ class SqliteConnection::Runner {
     void Translate(Stmt& s) {
         Impl& im = *c_.impl_;
         if (!s.translated || s.gen != im.gen) {
-            im.CheckSchema(c_.db_);
+            im.CheckSchema(c_.db_, c_.depth_);
             s.Reset();
             s.tr = TranslateStatement(s.tokens, im.catalog);
             ++c_.translations_;
@@ -983,7 +1026,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         std::vector<Value> values;
         bool shaped = false;
         try {
-            impl_->CheckSchema(db_);
+            impl_->CheckSchema(db_, depth_);
             const Tokens tokens = Tokenize(sqlText);
             shaped = kind == Shapeable::Insert
                          ? LiteralInsertShape(tokens, impl_->catalog, shape, values)
@@ -1004,7 +1047,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         if (impl_->gen != genBefore)
             impl_->SchemaChanged();
         else
-            impl_->CheckSchema(db_);
+            impl_->CheckSchema(db_, depth_);
         // a text SQLite could not prepare is translated afresh next time
         if (rs.prepareFailed)
             for (auto& st : plan.statements) st->Reset();
@@ -1167,9 +1210,12 @@ class SqliteConnection::Reader : public RowStream {
         const int n = sqlite3_column_count(st_);
         names_.reserve(n);
         isDate_.resize(n);
+        declared_.resize(n);
         for (int i = 0; i < n; ++i) {
             names_.emplace_back(sqlite3_column_name(st_, i));
-            isDate_[i] = DeclaredDate(sqlite3_column_decltype(st_, i));
+            const char* decl = sqlite3_column_decltype(st_, i);
+            isDate_[i] = DeclaredDate(decl);
+            declared_[i] = decl != nullptr;
         }
         row_.resize(n);
     }
@@ -1187,11 +1233,14 @@ class SqliteConnection::Reader : public RowStream {
         if (!st_ || failed_) return false;
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) {
-            for (int i = 0; i < FieldCount(); ++i) row_[i] = ReadColumn(st_, i, isDate_[i]);
+            // the row's texts are views of SQLite's: valid until the next step
+            for (int i = 0; i < FieldCount(); ++i)
+                row_[i] = ReadView(st_, i, isDate_[i], declared_[i]);
             onRow_ = true;
             return true;
         }
         onRow_ = false;
+        for (auto& v : row_) v = Value();  // no view outlives its row
         if (rc == SQLITE_DONE) {
             Finish();
             return false;
@@ -1239,7 +1288,7 @@ class SqliteConnection::Reader : public RowStream {
     std::string text_, stmtSql_;
     sqlite3_stmt* st_;
     std::vector<std::string> names_;
-    std::vector<bool> isDate_;
+    std::vector<bool> isDate_, declared_;
     std::vector<Value> row_;
     bool onRow_ = false;
     bool failed_ = false;
@@ -1291,6 +1340,24 @@ std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText
     return std::make_unique<RecordsetStream>(Run(sqlText, params));
 }
 
+namespace {
+
+// A transaction of the program writes (it takes the write lock when it
+// begins): a posting or a day's closing changes pages of big indexes all
+// over, and with SQLite's small default page cache the changed pages are
+// written out to the log and read back again many times before the commit.
+// While one is open the connection keeps up to this many KiB of pages;
+// after it, SQLite's default again, so that long reads keep little.
+constexpr int kWriteCacheKiB = 64 * 1024;
+
+void WriteCache(sqlite3* db, int readCacheSize, bool writing) {
+    const std::string pragma =
+        "PRAGMA cache_size=" + std::to_string(writing ? -kWriteCacheKiB : readCacheSize);
+    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 void SqliteConnection::BeginTrans() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     // The outermost transaction takes the write lock when it begins (a
@@ -1300,6 +1367,10 @@ void SqliteConnection::BeginTrans() {
         depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT bo_tx" + std::to_string(depth_);
     int rc = Step("begin", sp.c_str());
     if (rc != SQLITE_OK) Fail(rc, "begin");
+    if (depth_ == 0) {
+        ++impl_->transactions;
+        WriteCache(db_, impl_->readCacheSize, true);
+    }
     ++depth_;
 }
 
@@ -1311,10 +1382,14 @@ void SqliteConnection::CommitTrans() {
     if (rc != SQLITE_OK) {
         // A commit that SQLite rolled back itself leaves no transaction;
         // otherwise the transaction stays for the caller to roll back.
-        if (level == 0 && sqlite3_get_autocommit(db_)) depth_ = 0;
+        if (level == 0 && sqlite3_get_autocommit(db_)) {
+            depth_ = 0;
+            WriteCache(db_, impl_->readCacheSize, false);
+        }
         Fail(rc, "commit");
     }
     depth_ = level;
+    if (level == 0) WriteCache(db_, impl_->readCacheSize, false);
 }
 
 void SqliteConnection::RollbackTrans() {
@@ -1322,6 +1397,7 @@ void SqliteConnection::RollbackTrans() {
     --depth_;
     if (depth_ == 0 && sqlite3_get_autocommit(db_)) {
         // nothing to undo when SQLite already rolled back (a failed commit)
+        WriteCache(db_, impl_->readCacheSize, false);
         AfterRollback();
         return;
     }
@@ -1332,6 +1408,7 @@ void SqliteConnection::RollbackTrans() {
                                  : "ROLLBACK TO bo_tx" + std::to_string(depth_) +
                                        "; RELEASE bo_tx" + std::to_string(depth_);
     int rc = Step("rollback", sp.c_str());
+    if (depth_ == 0) WriteCache(db_, impl_->readCacheSize, false);
     if (SchemaCookie(db_, "main") != mainBefore || SchemaCookie(db_, "temp") != tempBefore)
         impl_->SchemaChanged();
     AfterRollback();
