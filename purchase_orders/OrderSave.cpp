@@ -130,6 +130,7 @@ void frmPurchaseOrder::btnSave_Click() {
     const std::string T = std::to_string(type_);
     SaveNotes notes;
     core::SaveNumber number;
+    bool keepUnshown = false;
     try {
         sql::Transaction t(c);
         number = TakeNumberForSave(c);
@@ -187,6 +188,11 @@ void frmPurchaseOrder::btnSave_Click() {
             }
             c.Execute(LineInsert(g, l, date, no, type_));
         }
+        // The lines of the opened order that the grid could not show stay
+        // part of it: saving the order again must not drop them.
+        keepUnshown = !unshown_.Empty() && !number.moved && ownNumber_ &&
+                      sql::LeadingNumber(*ownNumber_) == sql::LeadingNumber(number.number);
+        if (keepUnshown) WriteKeptLines(c, unshown_, type_, no);
         const double discount = core::RoundHalfEven(NetGrid.CellNumber(0, "Discount"), 2);
         s.SqlText =
             "INSERT INTO POMaster  (BillPages,Bookno,Billno,Total,GrandTotal,PoNo, PoDate, "
@@ -218,11 +224,17 @@ void frmPurchaseOrder::btnSave_Click() {
     FillChangeCombo();
     dbChange.ClearValues();
     SetOwnDocument(number.number);
+    if (!keepUnshown) unshown_ = {};
     Prompt().Message("Record is saved");
     if (number.moved) Prompt().Message(NumberMovedMessage(proposed, number.number));
     const std::string left = SaveNotesText(notes);
     if (!left.empty()) Prompt().Message(left, ui::Buttons::Ok, ui::Icon::Information, Caption());
     PoNo.setEnabled(false);
+    try {
+        LoadOrderItems(Whole(sql::LeadingNumber(number.number)));
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
     if (chkAuto.Value() == 1) cmdCheck_Click();
 }
 

@@ -127,13 +127,12 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     btnSave.SetCaption("&Save");
     lblPo.SetCaption("Po No");
     SupItems.setText("SupItems");
-    for (auto* b :
-         {&btnAllPo, &btnUnPosted, &btnUnPostedAbove0, &btnUnPostedItems, &btnPartyPurchase})
+    for (auto* b : {&PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems, &btnPartyPurchase})
         b->SetCaption("::");
-    btnAllPo.setToolTip("All Po");
-    btnUnPosted.setToolTip("Un Posted");
-    btnUnPostedAbove0.setToolTip("Un Posted >0");
-    btnUnPostedItems.setToolTip("Un Posted Items PO");
+    PoRefresh.setToolTip("All Po");
+    btnUnPost.setToolTip("Un Posted");
+    btnNotZero.setToolTip("Un Posted >0");
+    UpPostedItems.setToolTip("Un Posted Items PO");
     btnPartyPurchase.setToolTip("Party Bills");
     SupplierID.setToolTip("F2 (Add New Supplier) F3 (Refresh New Supplier in List) F4 (Open List)");
     cmdCheck.SetCaption("Check");
@@ -202,6 +201,18 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     btnSave.Click = [this] { btnSave_Click(); };
     BtnDelete.Click = [this] { BtnDelete_Click(); };
     cmdCheck.Click = [this] { cmdCheck_Click(); };
+    PoRefresh.Click = [this] { PoRefresh_Click(); };
+    btnUnPost.Click = [this] { btnUnPost_Click(); };
+    btnNotZero.Click = [this] { btnNotZero_Click(); };
+    UpPostedItems.Click = [this] { UpPostedItems_Click(); };
+    PoDate.DateChosen = [this] { PoDate_DateChosen(); };
+    SearchV.KeyStroke = [this](int& k, int s) { SearchV_KeyStroke(k, s); };
+    PoNo.InitColumns = [this] { PoNo_InitColumns(); };
+    PoNo.RowChosen = [this] { PoNo_RowChosen(); };
+    PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
+    PoNo.DblClick = [this] { PoNo_DblClick(); };
+    BtnPrint.Click = [this] { BtnPrint_Click(); };
+    ShowOrderItemsIn(adoItems, ItemGrid);
     GrdDetails.FireInitColumns();
 }
 
@@ -236,13 +247,12 @@ void frmPurchaseOrder::BuildLayout() {
     auto* head = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{
              &BtnDelete, &btnClose, &BtnNew, &BtnPrint, &chkRow, &btnSave, &SupplierID, &lblPo,
-             &PoNo, &PoDate, &SupItems, &btnAllPo, &btnUnPosted, &btnUnPostedAbove0,
-             &btnUnPostedItems, &btnPartyPurchase, &lblSaleReport})
+             &PoNo, &PoDate, &SupItems, &PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems,
+             &btnPartyPurchase, &lblSaleReport})
         head->addWidget(w);
     // Wide enough for the longest supplier names; the "::" list buttons small.
     SupplierID.setMinimumWidth(240);
-    for (auto* b :
-         {&btnAllPo, &btnUnPosted, &btnUnPostedAbove0, &btnUnPostedItems, &btnPartyPurchase})
+    for (auto* b : {&PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems, &btnPartyPurchase})
         b->setFixedWidth(32);
     head->addStretch();
     top->addLayout(head);
@@ -368,6 +378,7 @@ void frmPurchaseOrder::BtnNew_Click() {
         "Order by Types,DepartmentName ");
     adoDepart.Refresh();
     ownNumber_.reset();
+    unshown_ = {};
 }
 
 void frmPurchaseOrder::btnClose_Click() {

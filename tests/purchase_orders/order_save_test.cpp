@@ -11,7 +11,9 @@ namespace {
 
 using ordertest::OrderWindowTest;
 
-// Forwards to a real connection and fails the k-th statement it is given.
+// Forwards to a real connection and fails the k-th statement it is given
+// inside a transaction: the save's own statements. What the window reads
+// after the commit (the order's item list) is no part of the save.
 class FailingConnection : public sql::Connection {
   public:
     FailingConnection(std::unique_ptr<sql::Connection> inner, int failAt)
@@ -39,6 +41,7 @@ class FailingConnection : public sql::Connection {
 
   private:
     void Step() {
+        if (inner_->TransactionDepth() == 0) return;
         if (++count_ == failAt_) throw sql::DbError("injected fault");
     }
     std::unique_ptr<sql::Connection> inner_;
