@@ -58,10 +58,11 @@ bool IsColumnName(const std::string& name) {
 // The columns the number box's list shows, in this order; the view's other
 // columns stay hidden.
 constexpr const char* kListColumns[] = {
-    "SupplierName", "PoNo",          "PoDate",  "ReMarks",    "TermName",   "Discount", "PayMode",
-    "PayDays",      "Status",        "BranchName", "GrnNo",   "SupplierId", "ContactPerson",
-    "Address",      "Phone",         "Mobile",  "Fax",        "Country",    "City",     "SDate",
-    "CreditLimit",  "PaymentBal",    "ZipCode", "Email",      "WebSite"};
+    "SupplierName", "PoNo",       "PoDate",        "ReMarks", "TermName",
+    "Discount",     "PayMode",    "PayDays",       "Status",  "BranchName",
+    "GrnNo",        "SupplierId", "ContactPerson", "Address", "Phone",
+    "Mobile",       "Fax",        "Country",       "City",    "SDate",
+    "CreditLimit",  "PaymentBal", "ZipCode",       "Email",   "WebSite"};
 
 bool ListedColumn(const std::string& name) {
     for (const char* c : kListColumns)
@@ -150,7 +151,8 @@ std::string UnshownLinesMessage(int count) {
     if (count <= 0) return {};
     const std::string lines = count == 1 ? "1 line" : std::to_string(count) + " lines";
     return lines + " of this order cannot be shown: " + (count == 1 ? "its" : "their") +
-           " item or the item's department no longer exists. " + (count == 1 ? "It is" : "They are") +
+           " item or the item's department no longer exists. " +
+           (count == 1 ? "It is" : "They are") +
            " kept with the order and saved again with it; the totals shown leave " +
            (count == 1 ? "it" : "them") + " out.";
 }
@@ -163,6 +165,14 @@ void ShowOrderItemsIn(ui::Adodc& source, ui::DataGrid& grid) {
         grid.SetRedraw(false);
         grid.RemoveAll();
         grid.SetColumns(names);
+        // Fixed widths: sizing the columns to an order's rows at every
+        // refresh costs more than reading them.
+        for (int c = 0; c < grid.Cols(); ++c)
+            grid.SetColumnWidth(
+                c, QString::fromStdString(grid.ColumnName(c))
+                               .compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0
+                       ? 260
+                       : 80);
         grid.Model().SetRows(ui::RowsOf(rs));
         grid.SetRedraw(true);
     });
@@ -183,7 +193,8 @@ void frmPurchaseOrder::LoadOrderItems(const std::string& number) {
 
 void frmPurchaseOrder::PoNo_InitColumns() {
     if (PoNo.FindColumn("PoNo") < 0) return;
-    for (int c = 0; c < PoNo.Cols(); ++c) PoNo.SetColumnVisible(c, ListedColumn(PoNo.ColumnName(c)));
+    for (int c = 0; c < PoNo.Cols(); ++c)
+        PoNo.SetColumnVisible(c, ListedColumn(PoNo.ColumnName(c)));
     PoNo.SetDisplayColumn("PoNo");
 }
 
@@ -280,9 +291,8 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     PayMode.SetText(Trim(PoNo.Value("PayMode")));
     BranchName.SetText(Trim(PoNo.Value("BranchName")));
     Remarks.SetText(Trim(PoNo.Value("Remarks")));
-    const QDate day =
-        QDate::fromString(QString::fromStdString(core::FormatDate(PoNo.Value("PoDate"), 4)),
-                          Qt::ISODate);
+    const QDate day = QDate::fromString(
+        QString::fromStdString(core::FormatDate(PoNo.Value("PoDate"), 4)), Qt::ISODate);
     if (day.isValid()) PoDate.SetValue(day);
     PayDays.SetText(Whole(sql::LeadingNumber(PoNo.Value("PayDays"))));
 

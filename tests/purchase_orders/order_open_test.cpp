@@ -55,12 +55,13 @@ class OrderOpenTest : public OrderWindowTest {
               double unit, double qty, double free, double cost, double price, double oldCost,
               const std::string& expiry) {
         auto n = [](double v) { return sql::FormatNumber(v); };
-        Exec("insert into PODetail (PoNo, Types, R, BarCode, P, Ctn, Unit, Qty, FreeQty, Cost, "
-             "Price, OldCost, Discount, ItemCode, Bar, wQty, expirey, PoDate) values (" +
-             std::to_string(no) + ", " + std::to_string(type) + ", " + std::to_string(r) + ", " +
-             std::to_string(barcode) + ", '" + p + "', " + n(ctn) + ", " + n(unit) + ", " + n(qty) +
-             ", " + n(free) + ", " + n(cost) + ", " + n(price) + ", " + n(oldCost) +
-             ", 0, '--', 0, 0, '" + expiry + "', '03/05/2024')");
+        Exec(
+            "insert into PODetail (PoNo, Types, R, BarCode, P, Ctn, Unit, Qty, FreeQty, Cost, "
+            "Price, OldCost, Discount, ItemCode, Bar, wQty, expirey, PoDate) values (" +
+            std::to_string(no) + ", " + std::to_string(type) + ", " + std::to_string(r) + ", " +
+            std::to_string(barcode) + ", '" + p + "', " + n(ctn) + ", " + n(unit) + ", " + n(qty) +
+            ", " + n(free) + ", " + n(cost) + ", " + n(price) + ", " + n(oldCost) +
+            ", 0, '--', 0, 0, '" + expiry + "', '03/05/2024')");
     }
 
     // The order numbers the number box lists, sorted.
@@ -140,8 +141,9 @@ TEST_F(OrderOpenTest, QuotesInTheSearchValueAndSupplierNameAreSafe) {
     EXPECT_TRUE(w->PoNo.isEnabled());
 
     Exec("update Supplier set SupplierName='Acme''s' where SupplierID=4");
-    Exec("insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price) "
-         "values (4, 'Acme''s', 100, 'Basmati Rice', 3, 39)");
+    Exec(
+        "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price) "
+        "values (4, 'Acme''s', 100, 'Basmati Rice', 3, 39)");
     w->SupplierID.SetText("Acme's");
     w->PoNo_DblClick();
     EXPECT_EQ(prompt.Count(), 0);
@@ -173,13 +175,14 @@ TEST_F(OrderOpenTest, OpeningFillsTheHeaderLinesAndTotals) {
     auto row = [&](int r) {
         std::string s;
         for (const char* c : {"R", "BarCode", "Description", "Packing", "Ctn", "Unit", "Qty",
-                              "BarQty", "FreeQty", "Cost", "OldCost", "Total", "Margin",
-                              "Margins", "Sale", "OldSale", "Department", "Expirey", "Change"})
+                              "BarQty", "FreeQty", "Cost", "OldCost", "Total", "Margin", "Margins",
+                              "Sale", "OldSale", "Department", "Expirey", "Change"})
             s += g.CellText(r, c) + "|";
         return s;
     };
     // Line 1: cost 40 on the order, 40 in the catalogue; line 3: cost 0.
-    EXPECT_EQ(row(0), "1|100|Basmati Rice|12|2|3|27|0|1|40|40|1080|50|20|60|60|Grocery|31/12/2024||");
+    EXPECT_EQ(row(0),
+              "1|100|Basmati Rice|12|2|3|27|0|1|40|40|1080|50|20|60|60|Grocery|31/12/2024||");
     EXPECT_EQ(row(1), "3|200|Brown Rice|6|1|0|6|0|0|0|30|0|0|45|45|45|Grocery|||");
 
     EXPECT_EQ(w->NetGrid.CellText(0, "Total"), "1080");
@@ -225,8 +228,9 @@ TEST_F(OrderOpenTest, AReSaveKeepsTheLinesTheGridCannotShow) {
     ASSERT_TRUE(Shown("Record is saved"));
     EXPECT_FALSE(Shown("taken by another order"));
     EXPECT_EQ(Rows(kept), before);
-    EXPECT_EQ(Rows("select R, BarCode, Ctn from PODetail where Types=1 and PoNo=4000001 order by R"),
-              (Strings{"1|100|3", "2|300|1", "3|200|1", "4|999|2"}));
+    EXPECT_EQ(
+        Rows("select R, BarCode, Ctn from PODetail where Types=1 and PoNo=4000001 order by R"),
+        (Strings{"1|100|3", "2|300|1", "3|200|1", "4|999|2"}));
     // The received mark and the header stay with the order.
     EXPECT_EQ(One("select count(*) from PoMaster where Types=1 and PoNo=4000001"), "1");
 
@@ -275,8 +279,9 @@ TEST_F(OrderOpenTest, F3GivesTheSuppliersLatestFloorNumber) {
 }
 
 TEST_F(OrderOpenTest, DoubleClickListsTheDaysOrdersAndTheSuppliersItems) {
-    Exec("insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, "
-         "Sdate) values (7, 'Zenith', 200, 'Brown Rice', 3, 29, '03/06/2024')");
+    Exec(
+        "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, "
+        "Sdate) values (7, 'Zenith', 200, 'Brown Rice', 3, 29, '03/06/2024')");
     PickSupplier(*w, "Zenith");
     w->PoNo.SetText("7000001");
     w->PoDate.SetValue(QDate(2024, 3, 6));

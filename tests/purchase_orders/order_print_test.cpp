@@ -27,8 +27,9 @@ class OrderPrintTest : public OrderWindowTest {
         AddItem(100, "Basmati Rice", 40, 60, "-", "12");
         AddItem(200, "Brown Rice", 30, 45, "-", "6");
         AddItem(300, "Sugar", 50, 55, "-", "4");
-        Exec("insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values "
-             "(4000017, 1, 4, 0, '03/05/2024'), (4000018, 1, 4, 0, '03/05/2024')");
+        Exec(
+            "insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values "
+            "(4000017, 1, 4, 0, '03/05/2024'), (4000018, 1, 4, 0, '03/05/2024')");
         // Line 2 has no quantity, so it is not printed; 4000018 prints nothing.
         const char* lines[] = {"4000017, 1, 300, 3, 50, 55", "4000017, 2, 100, 0, 40, 60",
                                "4000017, 3, 200, 6, 30, 30", "4000018, 1, 100, 5, 0, 60"};
@@ -68,9 +69,9 @@ TEST_F(OrderPrintTest, PrintsTheLinesWithTheFiveTextsToPdf) {
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* part : {"Brivalto Test", "12 Market Road", "Ph 555-0100", "Order No. 17",
-                             "Bar.2", "Price= 1", "Acme", "Sugar", "Brown Rice", "150.00",
-                             "180.00", "330.00"})
+    for (const char* part :
+         {"Brivalto Test", "12 Market Road", "Ph 555-0100", "Order No. 17", "Bar.2", "Price= 1",
+          "Acme", "Sugar", "Brown Rice", "150.00", "180.00", "330.00"})
         EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
     // The line without a quantity is left out.
     EXPECT_FALSE(text.contains("Basmati")) << text.toStdString();
@@ -124,8 +125,8 @@ TEST_F(OrderPrintTest, ThePrintedNumberLeavesOutTheSupplierId) {
         const char* printed;
     };
     const Case cases[] = {
-        {"1234000017", 1234, "17"}, {"7000012", 7, "12"},   {"12000005", 12, "5"},
-        {"4000017", 0, "4000017"},  {"4000000", 4, "0"},    {"12", 123, "0"},
+        {"1234000017", 1234, "17"}, {"7000012", 7, "12"}, {"12000005", 12, "5"},
+        {"4000017", 0, "4000017"},  {"4000000", 4, "0"},  {"12", 123, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(purchase_orders::PrintedOrderNumber(c.number, c.supplier), c.printed)
