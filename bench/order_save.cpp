@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
                 "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
                 "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing) values "
                 "(?, '--', '-', ?, 'x', 1, 1, 1, ?, ?, 0, '12')",
-                {sql::Value(static_cast<std::int64_t>(8960000000000LL + i)), "Item " + std::to_string(i), 40.0 + i % 900,
-                 48.0 + i % 900});
+                {sql::Value(static_cast<std::int64_t>(8960000000000LL + i)),
+                 "Item " + std::to_string(i), 40.0 + i % 900, 48.0 + i % 900});
         db->CommitTrans();
         session.MainConnection = std::move(db);
         session.MainConnectionString = session.MainConnection->ConnectionString();
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
         std::vector<Row> rows;
         for (int l = 0; l < lines; ++l) {
             const long long b = 8960000000000LL + (static_cast<long long>(l) * 37) % items;
-            const Row r{b, 2.0 + l % 3, static_cast<double>(l % 5), 0, 40.0 + l % 900 + 0.25,
-                        48.0 + l % 900};
+            const Row r{b, 2.0 + l % 3,           static_cast<double>(l % 5),
+                        0, 40.0 + l % 900 + 0.25, 48.0 + l % 900};
             rows.push_back(r);
             rows.back().qty = 12 * r.ctn + r.unit;
             if (g.Rows() <= l) g.AddItem("");
@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
                     "(?,0,'01/01/1900',?,?,?,0,?,?,?,?,?,0,?,0,'',1,?)",
                     {"12/13/2026",
                      "(12x" + sql::FormatNumber(r.ctn) + "+" + sql::FormatNumber(r.unit) + ")+0",
-                     r.ctn, r.unit, r.cost, r.sale, no, sql::Value(static_cast<std::int64_t>(r.barcode)), r.qty, r.cost, i});
+                     r.ctn, r.unit, r.cost, r.sale, no,
+                     sql::Value(static_cast<std::int64_t>(r.barcode)), r.qty, r.cost, i});
             }
             c.Execute(
                 "INSERT INTO POMaster (BillPages,Bookno,Billno,Total,GrandTotal,PoNo,PoDate,"

@@ -65,26 +65,45 @@ constexpr const char* kChangeLog =
     "Insert into ChangeRate (Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,"
     "ItemDate,Deleted,oldCost,OldPrice) values(N'Bill',?,?,?,?,?,?,?,1,?,?)";
 
-std::vector<sql::Value> LineValues(const ui::DataGrid& g, const Line& l, const std::string& date,
-                                   long long number, int type) {
-    auto num = [&](const char* col) { return g.CellNumber(l.row, col); };
+// The grid columns a line insert reads, found once per save.
+struct LineColumns {
+    explicit LineColumns(const ui::DataGrid& g)
+        : wQty(g.ColumnAt("wQty")),
+          packing(g.ColumnAt("Packing")),
+          ctn(g.ColumnAt("Ctn")),
+          unit(g.ColumnAt("Unit")),
+          freeQty(g.ColumnAt("FreeQty")),
+          b(g.ColumnAt("B")),
+          oldCost(g.ColumnAt("OldCost")),
+          sale(g.ColumnAt("Sale")),
+          qty(g.ColumnAt("Qty")),
+          cost(g.ColumnAt("Cost")),
+          discount(g.ColumnAt("Discount")),
+          itemCode(g.ColumnAt("ItemCode")) {}
+    int wQty, packing, ctn, unit, freeQty, b, oldCost, sale, qty, cost, discount, itemCode;
+};
+
+std::vector<sql::Value> LineValues(const ui::DataGrid& g, const LineColumns& k, const Line& l,
+                                   const std::string& date, long long number, int type) {
+    auto num = [&](int col) { return ui::NumberOf(g.CellText(l.row, col)); };
+    const double packing = num(k.packing), ctn = num(k.ctn), unit = num(k.unit),
+                 free = num(k.freeQty);
     return {date,
-            Bound(num("wQty")),
+            Bound(num(k.wQty)),
             l.expiry,
-            "(" + N(num("Packing")) + "x" + N(num("Ctn")) + "+" + N(num("Unit")) + ")+" +
-                N(num("FreeQty")),
-            Bound(num("Ctn")),
-            Bound(num("Unit")),
-            Bound(num("B")),
-            Bound(num("OldCost")),
-            Bound(num("Sale")),
+            "(" + N(packing) + "x" + N(ctn) + "+" + N(unit) + ")+" + N(free),
+            Bound(ctn),
+            Bound(unit),
+            Bound(num(k.b)),
+            Bound(num(k.oldCost)),
+            Bound(num(k.sale)),
             Bound(number),
             Bound(l.barcode),
-            Bound(num("Qty")),
-            Bound(num("FreeQty")),
-            Bound(num("Cost")),
-            Bound(num("Discount")),
-            Trim(g.CellText(l.row, "ItemCode")),
+            Bound(num(k.qty)),
+            Bound(free),
+            Bound(num(k.cost)),
+            Bound(num(k.discount)),
+            Trim(g.CellText(l.row, k.itemCode)),
             Bound(static_cast<long long>(type)),
             Bound(sql::LeadingNumber(l.r))};
 }
@@ -177,6 +196,7 @@ void frmPurchaseOrder::btnSave_Click() {
         c.Execute("update PoMaster set types=3 where PoNo=" + no + " and Types=" + T);
         c.Execute("update PoDetail set types=3 where PoNo=" + no + " and Types=" + T);
         const long long noValue = static_cast<long long>(sql::LeadingNumber(no));
+        const LineColumns k(g);
         for (const Line& l : lines) {
             const std::string B = Whole(static_cast<double>(l.barcode));
             const sql::Value barcode = Bound(l.barcode);
@@ -222,7 +242,7 @@ void frmPurchaseOrder::btnSave_Click() {
                     c.Execute("update items set " + set + " where barcode=?", values);
                 }
             }
-            c.Execute(kLineInsert, LineValues(g, l, date, noValue, type_));
+            c.Execute(kLineInsert, LineValues(g, k, l, date, noValue, type_));
         }
         // The lines of the opened order that the grid could not show stay
         // part of it: saving the order again must not drop them.

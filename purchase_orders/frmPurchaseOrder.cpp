@@ -1,6 +1,8 @@
 #include "purchase_orders/frmPurchaseOrder.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QVBoxLayout>
 #include <cctype>
 #include <cmath>
@@ -222,6 +224,17 @@ void frmPurchaseOrder::BuildGridColumns() {
     // A 13-digit barcode and a long description readable beside their buttons.
     GrdDetails.SetColumnWidth(GrdDetails.ColumnAt("BarCode"), 140);
     GrdDetails.SetColumnWidth(GrdDetails.ColumnAt("Description"), 280);
+    // Every other column as wide as its caption or a number needs: a grid
+    // sized to its contents measures all its rows at every added line.
+    {
+        const QFontMetrics fm(GrdDetails.horizontalHeader()->font());
+        for (int c = 0; c < GrdDetails.Cols(); ++c)
+            if (GrdDetails.Model().Column(c).width < 0)
+                GrdDetails.SetColumnWidth(
+                    c, std::max(64, fm.horizontalAdvance(
+                                        QString::fromStdString(GrdDetails.ColumnCaption(c))) +
+                                        20));
+    }
     SetUpColumns(NetGrid, kNetColumns);
     NetGrid.SetAllowAddNew(false);
     for (const char* c : {"Total", "GTotal", "Diffrence", "Discount"})
