@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <cctype>
 #include <cmath>
@@ -164,6 +165,8 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
 
     BuildGridColumns();
     BuildLayout();
+    // Laid out for a 1280 x 800 screen: the whole width of the window area.
+    resize(1260, 700);
 
     SupplierID.SetDataSource(&adoSupplier);
     PoNo.SetDataSource(&adoPoNo);
@@ -195,6 +198,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     GrdDetails.CellEdited = [this](int c) { GrdDetails_CellEdited(c); };
     dditem.RowChosen = [this] { dditem_RowChosen(); };
     ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
+    ddDate.LostFocus = [this] { ddDate.hide(); };
     Description.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
     RateGrid.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
     NetGrid.CellChosen = [this](int, int) { NetGrid_CellChosen(); };
@@ -257,14 +261,26 @@ void frmPurchaseOrder::BuildGridColumns() {
 
 void frmPurchaseOrder::BuildLayout() {
     auto* top = new QVBoxLayout(this);
+    // Two rows, so that the window fits a 1280-pixel screen: the buttons
+    // (the day-closing label in the corner), then the header fields with the
+    // list buttons.
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{&BtnDelete, &btnClose, &BtnNew, &BtnPrint,
+                                                      &chkRow, &btnSave})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(&lblSaleReport);
+    top->addLayout(buttons);
     auto* head = new QHBoxLayout;
+    auto* supplierCaption = new QLabel(QStringLiteral("Supplier:"), this);
+    auto* dateCaption = new QLabel(QStringLiteral("Po.Date"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             &BtnDelete, &btnClose, &BtnNew, &BtnPrint, &chkRow, &btnSave, &SupplierID, &lblPo,
-             &PoNo, &PoDate, &SupItems, &PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems,
-             &btnPartyPurchase, &lblSaleReport})
+             supplierCaption, &SupplierID, &lblPo, &PoNo, dateCaption, &PoDate, &SupItems,
+             &PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems, &btnPartyPurchase})
         head->addWidget(w);
     // Wide enough for the longest supplier names; the "::" list buttons small.
     SupplierID.setMinimumWidth(240);
+    PoNo.setMinimumWidth(120);
     for (auto* b : {&PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems, &btnPartyPurchase})
         b->setFixedWidth(32);
     head->addStretch();
@@ -534,7 +550,7 @@ void frmPurchaseOrder::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
     const std::string name = GrdDetails.ColumnName(col);
     auto is = [&](const char* n) { return SameName(name, n); };
     if (is("Expirey") && keyCode == ui::kKeyF4) {
-        ddDate.setFocus();
+        ShowExpiryDropDown();
         return;
     }
     if (keyCode == ui::kKeySpace && is("BarCode") && !Barcode2.Text().empty()) {
@@ -725,6 +741,8 @@ void frmPurchaseOrder::dditem_RowChosen() {
 void frmPurchaseOrder::ddDate_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     GrdDetails.SetText("Expirey", core::FormatDate(ddDate.Value(), 1));
+    keyAscii = 0;  // the focus goes back to the grid, not on to the next box
+    ddDate.hide();
     GrdDetails.setFocus();
 }
 

@@ -178,6 +178,8 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void GrdDetails_CellEdited(int col);
     void dditem_RowChosen();
     void ddDate_KeyPress(int& keyAscii);
+    // The expiry column's date drop-down, shown over the current cell.
+    void ShowExpiryDropDown();
     void Description_KeyStroke(int& keyCode, int shift);
 
     double ComputeTotals();
