@@ -164,15 +164,20 @@ void ShowOrderItemsIn(ui::Adodc& source, ui::DataGrid& grid) {
         for (int f = 0; f < rs.FieldCount(); ++f) names.push_back(rs.FieldName(f));
         grid.SetRedraw(false);
         grid.RemoveAll();
-        grid.SetColumns(names);
-        // Fixed widths: sizing the columns to an order's rows at every
-        // refresh costs more than reading them.
-        for (int c = 0; c < grid.Cols(); ++c)
-            grid.SetColumnWidth(
-                c, QString::fromStdString(grid.ColumnName(c))
-                               .compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0
-                       ? 260
-                       : 80);
+        bool same = grid.Cols() == static_cast<int>(names.size());
+        for (int c = 0; same && c < grid.Cols(); ++c)
+            same = grid.ColumnName(c) == names[static_cast<size_t>(c)];
+        if (!same) {
+            grid.SetColumns(names);
+            // Fixed widths: sizing the columns to an order's rows at every
+            // refresh costs more than reading them.
+            for (int c = 0; c < grid.Cols(); ++c)
+                grid.SetColumnWidth(
+                    c, QString::fromStdString(grid.ColumnName(c))
+                                   .compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0
+                           ? 260
+                           : 80);
+        }
         grid.Model().SetRows(ui::RowsOf(rs));
         grid.SetRedraw(true);
     });

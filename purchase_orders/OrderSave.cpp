@@ -147,7 +147,7 @@ void frmPurchaseOrder::btnSave_Click() {
         l.r = Trim(g.CellText(i, "R"));
         if (l.r.empty()) l.r = std::to_string(i + 1);
         const std::string exp = Trim(g.CellText(i, "Expirey"));
-        l.expiry = core::FormatDate(exp.empty() ? std::string(kNoExpiry) : exp, 2);
+        l.expiry = exp.empty() ? std::string(kNoExpiry) : core::FormatDate(exp, 2);
         if (l.expiry.empty()) l.expiry = kNoExpiry;
         l.change = listCode > 0 ? listCode : static_cast<int>(g.CellNumber(i, "Change"));
         lines.push_back(std::move(l));
