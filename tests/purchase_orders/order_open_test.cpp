@@ -249,6 +249,30 @@ TEST_F(OrderOpenTest, AReSaveKeepsTheLinesTheGridCannotShow) {
     EXPECT_EQ(w->GrdDetails.CellText(0, "Ctn"), "3");
 }
 
+TEST_F(OrderOpenTest, AFailedReSaveLosesNoLine) {
+    Open("4000001");
+    const Strings before = Rows("select * from PODetail order by PoNo, Types, R");
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(k);
+        auto failing =
+            std::make_unique<ordertest::FailingConnection>(std::move(session.MainConnection), k);
+        ordertest::FailingConnection* f = failing.get();
+        session.MainConnection = std::move(failing);
+        prompt.Clear();
+        w->btnSave_Click();
+        const bool hit = f->Count() >= k;
+        session.MainConnection = f->Release();
+        if (!hit) break;
+        EXPECT_EQ(Rows("select * from PODetail order by PoNo, Types, R"), before);
+        EXPECT_FALSE(Shown("Record is saved"));
+    }
+    EXPECT_GT(k, 9);  // every statement, the two kept lines' inserts among them
+    ASSERT_TRUE(Shown("Record is saved"));
+    EXPECT_EQ(Rows("select R, BarCode from PODetail where Types=1 and PoNo=4000001 order by R"),
+              (Strings{"1|100", "2|300", "3|200", "4|999"}));
+}
+
 TEST_F(OrderOpenTest, KeptLinesGoOnlyWithTheOrderTheyBelongTo) {
     // The lines of 4000001, saved for another supplier: a new order 7000003
     // with the two lines shown; 4000001 keeps all four.
