@@ -22,6 +22,8 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
+#include "floor/FloorRegistration.h"
+#include "goods_received/GoodsReceivedRegistration.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrderPrint.h"
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
     reference::RegisterWindows(registry);
     items::RegisterWindows(registry);
     purchase_orders::RegisterWindows(registry);
+    goods_received::RegisterWindows(registry);
+    floor_transfers::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ItemChangeGrid.h"
 #include "core/SessionWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
-#include "items/RateList.h"
 
 namespace items {
 
@@ -215,7 +215,7 @@ class frmItemManager : public core::SessionWindow {
     ui::MemoBox BillQuery{pageChangeCost, "BillQuery"};
     ui::CommandButton btnSale{pageChangeCost, "btnSale", "Sale"};
     ui::BoundGrid SaleGrid{pageChangeCost, "SaleGrid"};
-    ItemChangeGrid ChangeItem{pageChangeItems, "ChangeItem"};
+    core::ItemChangeGrid ChangeItem{pageChangeItems, "ChangeItem"};
 
     // Beside the tabs.
     ui::BoundGrid SupplierGrid{this, "SupplierGrid"};

@@ -1,12 +1,11 @@
 #pragma once
-// The order check: lines at or below cost, duplicate lines and shared UANs,
-// listed from the connection's own PoTesting copy of the saved document.
-#include <string>
+// The order check: the shared document check (core/DocumentChecks.h) run on
+// the order window's controls for its own document type.
+#include "core/DocumentChecks.h"
+#include "core/ItemTools.h"
 
 namespace purchase_orders {
 
-// A description with the first letter of every blank-separated word in
-// capitals and all other letters small.
-std::string ProperCase(const std::string& text);
+using core::ProperCase;
 
 }  // namespace purchase_orders

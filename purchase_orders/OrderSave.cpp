@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/ItemRules.h"
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -109,23 +110,6 @@ std::vector<sql::Value> LineValues(const ui::DataGrid& g, const LineColumns& k, 
 }
 
 }  // namespace
-
-std::string SaveNotesText(const SaveNotes& notes) {
-    std::string out;
-    auto list = [](const std::vector<std::string>& v) {
-        std::string s;
-        for (const std::string& x : v) s += (s.empty() ? "" : ", ") + x;
-        return s;
-    };
-    if (!notes.noItem.empty())
-        out += "These barcodes have no item, so their lines were saved without a price change: " +
-               list(notes.noItem) + ".";
-    if (!notes.emptyValue.empty())
-        out += std::string(out.empty() ? "" : "\n") +
-               "An empty pack size, cost or price was not written to the items of these lines: " +
-               list(notes.emptyValue) + ".";
-    return out;
-}
 
 void frmPurchaseOrder::btnSave_Click() {
     auto& s = Session();
@@ -281,13 +265,14 @@ void frmPurchaseOrder::btnSave_Click() {
     dbChange.ClearValues();
     SetOwnDocument(number.number);
     if (!keepUnshown) unshown_ = {};
+    KeepLines();
     Prompt().Message("Record is saved");
     if (number.moved) Prompt().Message(NumberMovedMessage(proposed, number.number));
     const std::string left = SaveNotesText(notes);
     if (!left.empty()) Prompt().Message(left, ui::Buttons::Ok, ui::Icon::Information, Caption());
     PoNo.setEnabled(false);
     try {
-        LoadOrderItems(Whole(sql::LeadingNumber(number.number)));
+        ShowOrderItems(core::kByRowAndDescription);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/DocumentLines.h"
 #include "core/ItemHistory.h"
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
@@ -165,6 +166,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
 
     BuildGridColumns();
     BuildLayout();
+    WireItemTools();
     // Laid out for a 1280 x 800 screen: the whole width of the window area.
     resize(1260, 700);
 
@@ -218,7 +220,6 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
     PoNo.DblClick = [this] { PoNo_DblClick(); };
     BtnPrint.Click = [this] { BtnPrint_Click(); };
-    ShowOrderItemsIn(adoItems, ItemGrid);
     GrdDetails.FireInitColumns();
 }
 
@@ -317,11 +318,12 @@ void frmPurchaseOrder::BuildLayout() {
     page("Duplicate", {&DuplicateGrid, &UanDuplicate});
     page("Supplier&Items", {&Description, &SupplierGrid, &RateGrid});
     page("Price", {&PriceGrid});
-    page("Edit Rows", {&Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
+    page("Edit Rows",
+         {EditRowsTools(), &Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
     page("Sale Stock",
          {&dbStock, &dbPurchaseHistory, &dbSaleReport, &DepartGrid, &txtZebra, &cmdPriceDup,
           &txtuser, &FDate, &TDate, &chkDate, &Command3, &HideFrameItems});
-    page("Change Items", {&ItemGrid});
+    page("Change Items", {ChangeItemsTools(), &ItemGrid});
     // Never shown: the order terms, the total boxes, the pop-ups.
     for (QWidget* w : std::initializer_list<QWidget*>{
              &TermName, &PayMode, &Status, &BranchName, &PayDays, &G, &Billno, &GrnDate, &Discount,
@@ -591,36 +593,15 @@ bool frmPurchaseOrder::LookupItem() {
     auto& c = core::MainConnectionOf(s);
     auto& g = GrdDetails;
     const std::string typed = Trim(g.Text("BarCode"));
-    // Each step reads into a recordset of its own: a failed statement finds
-    // nothing rather than the row an earlier query left behind.
-    sql::Recordset item;
-    const core::AliasWalk walk =
-        core::FollowAliases(typed, [&](const std::string& code) -> std::optional<core::AliasStep> {
-            s.SqlText =
-                "Select "
-                "BarCode,UAN,Description,ItemCode,Price,Cost,DepartmentID,CategoryID,SectionID,"
-                "Packing,DepartmentName from ItemView  Where  BarCode=" +
-                Num(sql::LeadingNumber(code)) + " or (UAN=" + sql::QuoteN(Trim(code)) +
-                " and not uan='')";
-            item = sql::Recordset();
-            try {
-                item = c.Execute(s.SqlText);
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-            if (item.Eof()) return std::nullopt;
-            return core::AliasStep{static_cast<long long>(item.Number("BarCode")),
-                                   item.Text("Description")};
-        });
+    core::ItemLookup found = core::LookUpItemCode(s, typed);
+    const core::AliasWalk& walk = found.walk;
+    sql::Recordset& item = found.item;
     if (walk.end != core::AliasEnd::Item) {
         if (typed.empty()) return false;
         if (walk.end == core::AliasEnd::NotFound && !walk.visited.empty())
             g.SetText("BarCode", Num(static_cast<double>(walk.barcode)));
-        const std::string text = walk.end == core::AliasEnd::Loop
-                                     ? "Item Not Found: the alias items lead back to item " +
-                                           std::to_string(walk.barcode)
-                                     : std::string("Item Not Found");
-        Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        Prompt().Message(core::ItemNotFoundText(walk), ui::Buttons::Ok, ui::Icon::Information,
+                         Caption());
         g.Refresh();
         GoToCell(g.Row(), "BarCode");
         return false;
@@ -659,9 +640,9 @@ bool frmPurchaseOrder::LookupItem() {
         g.SetText("Sale", Num(p == std::floor(p) ? p : std::floor(p) + 1));
         g.SetText("Description", pack->name);
     }
-    const double margins = core::RoundHalfEven(price - cost, 2);
-    g.SetText("Margins", Num(margins));
-    g.SetText("Margin", Num(cost != 0 ? core::RoundHalfEven(margins * 100 / cost, 2) : 0));
+    const core::ItemMargin margin = core::MarginOf(price, cost);
+    g.SetText("Margins", Num(margin.amount));
+    g.SetText("Margin", Num(margin.percent));
     const std::string b = std::to_string(barcode);
     g.SetText("wStock",
               core::GetScalar(s, "Select sum(wQty) as wQty from wStocks where barcode=" + b));
@@ -712,10 +693,9 @@ void frmPurchaseOrder::GrdDetails_CellEdited(int col) {
     auto n = [&](const char* c) { return g.Number(c); };
     if (name == "Packing" || name == "Ctn" || name == "Unit" || name == "Cost" ||
         name == "Discount") {
-        const double qty = n("Ctn") * n("Packing") + n("Unit");
+        const double qty = core::LineQty(n("Packing"), n("Ctn"), n("Unit"));
         g.SetText("Qty", Num(qty));
-        const double gross = qty * n("Cost");
-        g.SetText("Total", Num(core::RoundHalfEven(gross - gross * n("Discount") / 100, 2)));
+        g.SetText("Total", Num(core::LineTotal(qty, n("Cost"), n("Discount"))));
     }
     if (name == "Total") {
         if (n("Qty") == 0) g.SetText("Qty", "1");

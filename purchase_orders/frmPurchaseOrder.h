@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/DocumentNumbers.h"
+#include "core/ItemChangeGrid.h"
 #include "core/ItemPicker.h"
 #include "core/SessionWindow.h"
 #include "core/ui/Adodc.h"
@@ -127,6 +128,11 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     ui::BoundGrid ArtGrid{this, "ArtGrid"};
     ui::BoundGrid ColorGrid{this, "ColorGrid"};
     ui::BoundCombo ddColor{this, "ddColor"};
+    ui::TextBox BarNo{this, "BarNo"};
+    ui::TextBox txtBarCode{this, "txtBarCode"};
+    ui::TextBox Items{this, "Items"};
+    ui::MemoBox qText{this, "qText"};
+    ui::CheckBox NewCodes{this, "NewCodes"};
 
     // "Sale Stock"
     ui::DataCombo dbStock{this, "dbStock"};
@@ -148,7 +154,11 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     ui::CommandButton Command3{this, "Command3"};
 
     // "Change Items"
-    ui::DataGrid ItemGrid{this, "ItemGrid"};
+    ui::TextBox cFbarcode{this, "cFbarcode"};
+    ui::TextBox cTBarcode{this, "cTBarcode"};
+    ui::CommandButton btnChangeBarcode{this, "btnChangeBarcode"};
+    ui::CommandButton btnCost{this, "btnCost"};
+    core::ItemChangeGrid ItemGrid{this, "ItemGrid"};
 
     ui::CommandButton BarSize{this, "BarSize"};
     ui::Timer Timer1{this, "Timer1", 500};
@@ -192,7 +202,24 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void btnSave_Click();
     void BtnDelete_Click();
     void cmdCheck_Click();
-    void CheckPoTesting();
+
+    // The item tools (OrderItemTools.cpp).
+    void BarNo_DblClick();
+    void btnChangeBarcode_Click();
+    void Items_KeyStroke(int& keyCode, int shift);
+    void qText_KeyStroke(int& keyCode, int shift);
+    void NewCodes_Click();
+    void SupItems_Click();
+    void btnCost_Click();
+    void Command3_Click();
+    void RateGrid_DblClick();
+    // Shows the items of the saved order's lines in the "Change Items" grid.
+    void ShowOrderItems(const char* order);
+    // The entry grid's lines now match what was saved or opened: a list tool
+    // replaces them without asking.
+    void KeepLines();
+    // Where "Cost Wise" writes the layout of the "Change Items" grid.
+    std::string GridLayoutFile;
 
     // The order lists of the number box and opening a saved order
     // (OrderOpen.cpp); printing it (OrderPrint.cpp).
@@ -234,13 +261,20 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     long long ChosenSupplierId() const;
     void ShowOrderList(const std::string& sqlText);
     void RunHeaderList(const std::string& sqlText);
-    void LoadOrderItems(const std::string& number);
+    void WireItemTools();
+    QWidget* EditRowsTools();
+    QWidget* ChangeItemsTools();
+    // Replaces the entry grid's lines by the rows of a query (asking first
+    // when the grid holds other lines); false when nothing was listed.
+    bool ListItems(const std::string& query, bool typedSql, bool dash);
 
     int type_ = 0;
     std::optional<std::string> ownNumber_;
     KeptLines unshown_;
     // The word conditions of the last F4 search of the supplier items.
     std::string searchWords_;
+    // The entry grid's lines as last saved, opened or listed.
+    std::string keptLines_;
 };
 
 }  // namespace purchase_orders

@@ -119,6 +119,20 @@ MemoBox::MemoBox(QWidget* parent, const char* name) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, Change); });
 }
 
+void MemoBox::keyPressEvent(QKeyEvent* e) {
+    if (KeyStroke) {
+        int code = KeyCodeOf(*e);
+        if (code) {
+            RunHandler(this, [&] { KeyStroke(code, ShiftOf(*e)); });
+            if (code == 0) {
+                e->accept();
+                return;
+            }
+        }
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
 void MemoBox::focusInEvent(QFocusEvent* e) {
     QPlainTextEdit::focusInEvent(e);
     RunHandler(this, GotFocus);

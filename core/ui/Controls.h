@@ -91,8 +91,12 @@ class MemoBox : public QPlainTextEdit, public FocusEvents {
         setPlainText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
     }
     std::function<void()> Change;
+    // A key went down (key codes as KeyEvents gives them); setting the code
+    // to 0 cancels the key.
+    std::function<void(int& keyCode, int shift)> KeyStroke;
 
   protected:
+    void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;

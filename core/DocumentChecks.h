@@ -1,0 +1,45 @@
+#pragma once
+// The document check that the order and floor windows share: lines at or
+// below cost, barcodes on more than one line and items sharing a UAN, listed
+// from the connection's own PoTesting copy of the saved document; with it the
+// removal of the previous version a save left, the catalogue-wide UAN "0"
+// repair and the proper-case rewrite of the document's item descriptions.
+#include <string>
+
+namespace ui {
+class Adodc;
+class DataGrid;
+class Prompt;
+class TabControl;
+class TextBox;
+}  // namespace ui
+
+namespace core {
+
+struct Session;
+
+// The controls of a document window that the check fills: the "Duplicate"
+// page (tab 1) with DuplicateGrid and UanDuplicate, the "Price" page (tab 3)
+// with PriceGrid, the hidden summary box txtError and the item drop-down's
+// data control, which the check reads again.
+struct DocumentCheckControls {
+    ui::TabControl& tabs;
+    ui::DataGrid& priceGrid;
+    ui::DataGrid& duplicateGrid;
+    ui::DataGrid& uanDuplicate;
+    ui::TextBox& txtError;
+    ui::Adodc& itemList;
+    ui::Prompt& prompt;
+    std::string caption;  // the title of the check's messages
+};
+
+// Checks the saved document `numberText` of document type `type` (the
+// snapshot and the description rewrite both read that type's lines). A
+// number box that holds no positive number is no document: the operator is
+// told `noDocumentText` and nothing changes. Failures are shown and end the
+// check; what ran before stays done. Returns false when the check did not
+// reach its end.
+bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type, const std::string& numberText,
+                      const std::string& noDocumentText);
+
+}  // namespace core

@@ -1,0 +1,187 @@
+// The bulk-change grid: direct edits of ITEMS, dated and logged.
+
+#include "core/ItemChangeGrid.h"
+
+#include <QDate>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/ItemRules.h"
+#include "core/QueryRoutines.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/Adodc.h"
+
+namespace core {
+
+namespace {
+
+// Blanks and tabs around a typed value are not part of it.
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+enum class Kind { Number, Text, UnicodeText, Date };
+
+// The columns of the bulk-change grid an edit may change: the grid's name,
+// the ITEMS column and what it holds. The barcode is the key and GPrice is
+// computed, so neither is here.
+struct Editable {
+    const char* grid;
+    const char* column;
+    Kind kind;
+};
+const Editable kEditable[] = {
+    {"Row", "[Row]", Kind::Number},
+    {"Fix", "CRate", Kind::Number},
+    {"iDiscount", "iDiscount", Kind::Number},
+    {"Uan", "UAN", Kind::Text},
+    {"Description", "Description", Kind::UnicodeText},
+    {"Packing", "Packing", Kind::UnicodeText},
+    {"Cost", "COST", Kind::Number},
+    {"Less", "Less", Kind::Number},
+    {"Price", "Price", Kind::Number},
+    {"Stocked", "Stocked", Kind::Number},
+    {"StockDate", "StockDate", Kind::Date},
+    {"OpeningQty", "OpeningQty", Kind::Number},
+    {"Departmentid", "DepartmentID", Kind::Number},
+    {"Categoryid", "CategoryID", Kind::Number},
+    {"Sectionid", "SectionID", Kind::Number},
+};
+
+bool IsCost(const Editable& e) {
+    return ui::SameName(e.grid, "Cost");
+}
+
+const Editable* EditableColumn(const std::string& gridColumn) {
+    for (const Editable& e : kEditable)
+        if (ui::SameName(e.grid, gridColumn)) return &e;
+    return nullptr;
+}
+
+// The captions of the grid's columns.
+const std::pair<const char*, const char*> kCaptions[] = {
+    {"Row", "Row"},
+    {"Fix", "Fix"},
+    {"IDiscount", "Disc%"},
+    {"Uan", "Uan"},
+    {"BarCode", "BarCode"},
+    {"Description", "Description"},
+    {"Packing", "P"},
+    {"Cost", "Cost"},
+    {"Less", "Less"},
+    {"Price", "Price"},
+    {"GPrice", "GPrice"},
+    {"Stocked", "Stocked"},
+    {"StockDate", "StockDate"},
+    {"OpeningQty", "OpeningQty"},
+    {"Departmentid", "Dept_ID"},
+    {"Categoryid", "Cate_ID"},
+    {"Sectionid", "Sect_ID"},
+};
+
+// A date as the grid shows one (YYYY-MM-DD, a time after it) or as the
+// operator types one (DD/MM/YYYY).
+std::optional<QDate> DateOf(const std::string& text) {
+    const QString t = QString::fromStdString(text).trimmed();
+    QDate d = QDate::fromString(t.left(10), "yyyy-MM-dd");
+    if (!d.isValid()) d = QDate::fromString(t, "dd/MM/yyyy");
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+ItemChangeGrid::ItemChangeGrid(QWidget* parent, const char* name) : ui::BoundGrid(parent, name) {
+    for (const auto& [col, caption] : kCaptions) AddColumn(col, caption);
+    SetAllowUpdate(true);
+    InitColumns = [this] { LockColumns(); };
+}
+
+void ItemChangeGrid::LockColumns() {
+    for (int c = 0; c < Cols(); ++c) {
+        const Editable* e = EditableColumn(ColumnName(c));
+        SetColumnLocked(c, e == nullptr || (IsCost(*e) && !CostAllowed()));
+    }
+}
+
+bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
+    const Editable* e = EditableColumn(ColumnName(col));
+    if (!e || FindColumn("BarCode") < 0) return false;
+    if (IsCost(*e) && !CostAllowed()) throw std::runtime_error(kCostRefused);
+    sql::Connection* c = DataSource() ? DataSource()->Connection() : nullptr;
+    if (!c)
+        throw sql::DbError("The data control of " + objectName().toStdString() +
+                           " has no connection");
+    if (row < 0 || row >= Rows())
+        throw std::runtime_error("A new item cannot be added in this list.");
+    const std::string barcode = Trim(CellText(row, "BarCode"));
+    if (!core::IsNumberText(barcode)) return false;
+    const std::string key = sql::NumberLiteral(ui::NumberOf(barcode));
+
+    std::string value;
+    double number = 0;
+    switch (e->kind) {
+        case Kind::Number:
+            if (!core::IsNumberText(text))
+                throw std::runtime_error("The column " + ColumnCaption(col) +
+                                         " takes a number: \"" + text + "\" is not one.");
+            number = ui::NumberOf(text);
+            value = sql::NumberLiteral(number);
+            break;
+        case Kind::Text:
+            value = sql::Quote(Trim(text));
+            break;
+        case Kind::UnicodeText:
+            value = sql::QuoteN(Trim(text));
+            break;
+        case Kind::Date: {
+            const std::optional<QDate> d = DateOf(text);
+            if (!d)
+                throw std::runtime_error("The column " + ColumnCaption(col) +
+                                         " takes a date (DD/MM/YYYY): \"" + text +
+                                         "\" is not one.");
+            value = sql::Quote(core::FormatDate(*d, 2));
+            break;
+        }
+    }
+
+    const std::string today = sql::Quote(core::FormatDate(QDate::currentDate(), 2));
+    sql::Transaction t(*c);
+    sql::Recordset old =
+        c->Execute("Select Description,COST,Price from ITEMS where BARCODE=" + key);
+    if (old.Eof())
+        throw std::runtime_error("The item " + barcode + " is no longer in the item table.");
+    const std::string oldDescription = old.Text("Description");
+    const double oldCost = old.Number("COST"), oldPrice = old.Number("Price");
+    c->Execute("update ITEMS set " + std::string(e->column) + "=" + value + ", ItemDate=" + today +
+               " where BARCODE=" + key);
+    // A price, cost or description change is logged as the item save logs it.
+    double cost = oldCost, price = oldPrice;
+    std::string description = oldDescription;
+    if (IsCost(*e)) cost = number;
+    if (ui::SameName(e->grid, "Price")) price = number;
+    if (ui::SameName(e->grid, "Description")) description = Trim(text);
+    if (cost != oldCost || price != oldPrice || description != oldDescription) {
+        c->Execute(
+            "Insert into ChangeRate "
+            "(Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,ItemDate,Deleted,"
+            "OldCost,OldPrice) values(" +
+            sql::QuoteN(ChangedBy ? ChangedBy() : std::string()) + "," +
+            sql::QuoteN(oldDescription) + "," + sql::QuoteN(description) + "," +
+            sql::QuoteN(LoggedUser ? LoggedUser() : std::string()) + "," + key + "," +
+            sql::NumberLiteral(cost) + "," + sql::NumberLiteral(price) + "," + today + ",0," +
+            sql::NumberLiteral(oldCost) + "," + sql::NumberLiteral(oldPrice) + " ) ");
+    }
+    t.Commit();
+    return true;
+}
+
+}  // namespace core

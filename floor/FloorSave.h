@@ -1,0 +1,71 @@
+#pragma once
+// Saving a floor document: its lines and header replace the saved version of
+// its number and type, the chosen price or cost changes go to the items, and
+// its quantities are posted to the stock ledger, all in one transaction.
+#include <string>
+#include <vector>
+
+#include "core/DocumentLines.h"
+#include "core/DocumentNumbers.h"
+
+namespace sql {
+class Connection;
+}
+
+namespace floor_transfers {
+
+// The document types of PoMaster / PODetail that a floor window uses.
+inline constexpr int kPreviousVersion = 3;
+inline constexpr int kSaleToFloor = 5;
+inline constexpr int kDamageOnFloor = 6;
+
+// The series of floor document numbers: PoMaster per SupplierID and Types.
+const core::NumberSeries& FloorSeries();
+
+// One grid line as the save writes it (a line with a barcode).
+struct FloorLine {
+    int position = 0;  // 0-based place in the grid; the item's Row is position + 1
+    long long barcode = 0;
+    double r = 0;         // the line number written (the cell's, or position + 1)
+    std::string expiry;   // 'MM/DD/YYYY'; 01/01/1900 when the cell is empty
+    std::string packing;  // the Packing cell, trimmed
+    double ctn = 0, unit = 0, qty = 0, freeQty = 0, wQty = 0, bar = 0;
+    double oldCost = 0, sale = 0, cost = 0, discount = 0;
+    std::string itemCode;  // trimmed
+    int change = 0;        // price-change code, 0 for none
+};
+
+// A floor document as the window holds it.
+struct FloorDocument {
+    int type = kSaleToFloor;
+    std::string proposedNumber;  // the number box's text, trimmed
+    bool ownDocument = false;    // the number is the document this window opened or saved
+    long long supplier = 0;
+    std::string date;   // the document date, 'MM/DD/YYYY'
+    std::string today;  // the day of the save, 'MM/DD/YYYY'
+    std::string user;   // the logged-on user, trimmed
+    std::string remarks, termName, payMode, status, branchName;  // trimmed
+    double discount = 0, payDays = 0, bookNo = 0;
+    std::vector<FloorLine> lines;
+};
+
+struct FloorSaveResult {
+    core::SaveNumber number;
+    core::SaveNotes notes;
+};
+
+// Why a document cannot be saved ("Information Missing" for a document with
+// no supplier or no number); empty when it can. A document without lines is
+// saved: that is how all lines of a saved document are removed.
+std::string WhyNotSaveable(const FloorDocument& d);
+
+// Saves the document in one transaction: marks the saved version of the
+// number and type as the previous one, writes the lines (with their item
+// changes), the header and the ledger rows, and removes the previous
+// version. An error rolls everything back and reaches the caller.
+FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d);
+
+// The "P" text of a line: "(" pack "x" cartons "+" units ")+" free quantity.
+std::string PackText(const FloorLine& l);
+
+}  // namespace floor_transfers

@@ -1,0 +1,651 @@
+#include "floor/frmFloorSale.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "core/DocumentLines.h"
+#include "core/ItemRules.h"
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace floor_transfers {
+
+namespace {
+
+// The entry grid's columns: name, caption, shown, typed in by the operator.
+struct GridColumn {
+    const char* name;
+    const char* caption;
+    bool shown;
+    bool typed;
+};
+constexpr GridColumn kDetailColumns[] = {
+    {"R", "RNo", true, true},
+    {"BarCode", "Bar Code", true, true},
+    {"Description", "Description", true, true},
+    {"Packing", "Pack", true, false},
+    {"Ctn", "Ctn", true, true},
+    {"Unit", "Unit", true, true},
+    {"FreeQty", "Free", false, false},
+    {"Qty", "Total Qty", true, false},
+    {"wQty", "w Qty", false, false},
+    {"BarQty", "Bar Code Qty", true, true},
+    {"FQty", "Floor Qty Stock", true, false},
+    {"wStock", "Where House Stock", true, false},
+    {"Discount", "Disc %", false, false},
+    {"OldCost", "OldCost", false, false},
+    {"Total", "Total", false, false},
+    {"ItemCode", "ItemCode", false, false},
+    {"Expirey", "Expiry", false, false},
+    {"Margin", "%", false, false},
+    {"DStock", "Damage Stock", true, false},
+    {"Theft", "Theft", true, false},
+    {"tStock", "tStock", true, false},
+    {"Sale", "Sale", true, false},
+    {"Cost", "Cost", true, false},
+    {"OldSale", "OldSale", false, false},
+    {"B", "BarCodes", false, false},
+    {"Change", "Change", false, false},
+    {"Margins", "Margins", false, false},
+    {"Department", "Department", true, false},
+    {"FloorQty", "Floor Qty", false, false},
+    {"Row", "Row", false, false},
+    {"Less", "Less", false, false},
+    {"Divide", "Divide", false, false},
+    {"Multiply", "Multiply", false, false},
+};
+
+std::string Num(double v) {
+    return sql::FormatNumber(v);
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const char* kSupplierList = " Select * from Supplier Order by SupplierName ";
+
+}  // namespace
+
+frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
+    SetCaption("Sale To Floor");
+    btnDelete.SetCaption("&Delete");
+    btnClose.SetCaption("&Close");
+    BtnNew.SetCaption("&New");
+    BtnPrint.SetCaption("&Print");
+    btnSave.SetCaption("&Save");
+    cmdCheck.SetCaption("Check");
+    lblSupplier.SetCaption("Supplier:");
+    lblPo.SetCaption("Po .NO.");
+    PoRefresh.SetCaption("::");
+    lblDate.SetCaption("Po.Date");
+    btnBarCoe.SetCaption("BarCode");
+    chkAll.setText("All");
+    ChkP.setText("P");
+    ChkPu.setText("Pu");
+    Ch5.setText("Rs.5");
+    lblRemarks.SetCaption("Remarks");
+    lblLess.SetCaption("Less:");
+    lblBook.SetCaption("Book No");
+    lblSearch.SetCaption("Search");
+    lblChange.SetCaption("Change");
+    lblPriceList.SetCaption("Price List");
+    chkAllPo.setText("All");
+    NewCodes.SetCaption("New Items");
+    GridTotal.SetCaption("Check");
+    cmdPriceDup.SetCaption("Price-Duplicates");
+    Command3.SetCaption("Command3");
+    btnCost.SetCaption("Cost Wise");
+    QFont f("Times New Roman");
+    f.setPointSizeF(15.75);
+    f.setBold(true);
+    lblUser.setFont(f);
+    lblUser.setStyleSheet("color: red");
+    // "Less:" takes an amount: digits and the decimal point only.
+    Discount.setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), &Discount));
+
+    BuildGridColumns();
+    BuildLayout();
+
+    SupplierId.SetDataSource(&adoSupplier);
+    PoNo.SetDataSource(&adoPoNo);
+    PriceList.SetDataSource(&adoPriceList);
+    dditem.SetDataSource(&adoItem);
+    SupplierGrid.SetDataSource(&adosupplieritem);
+    BarCode3.SetDataSource(&adobar3);
+    ItemGrid.SetDataSource(&adoItems);
+
+    btnClose.Click = [this] { btnClose_Click(); };
+    BtnNew.Click = [this] { BtnNew_Click(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    cmdCheck.Click = [this] { cmdCheck_Click(); };
+    SupplierId.RowChosen = [this] { SupplierId_RowChosen(); };
+    SupplierId.KeyPress = [this](int& k) { SupplierId_KeyPress(k); };
+    PoDate.KeyPress = [this](int& k) { PoDate_KeyPress(k); };
+    Remarks.KeyPress = [this](int& k) { Remarks_KeyPress(k); };
+    Discount.Change = [this] { Discount_Touched(); };
+    Timer1.OnTimer = [this] { Timer1_Timer(); };
+    Timer2.OnTimer = [this] { Timer2_Timer(); };
+    GrdDetails.InitColumns = [this] { GrdDetails_InitColumns(); };
+    GrdDetails.CellChosen = [this](int, int) { GrdDetails_CellChosen(); };
+    GrdDetails.KeyStroke = [this](int& k, int s) { GrdDetails_KeyStroke(k, s); };
+    GrdDetails.CellAction = [this] { GrdDetails_CellAction(); };
+    GrdDetails.CellEdited = [this](int c) { GrdDetails_CellEdited(c); };
+    GrdDetails.LostFocus = [this] { GrdDetails_LostFocus(); };
+    dditem.RowChosen = [this] { dditem_RowChosen(); };
+    ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
+    BarNo.DblClick = [this] { BarNo_DblClick(); };
+    GrdDetails.FireInitColumns();
+}
+
+void frmFloorSale::BuildGridColumns() {
+    auto& g = GrdDetails;
+    g.SetColumnCount(0);
+    for (const GridColumn& c : kDetailColumns) {
+        const int i = g.AddColumn(c.name, c.caption);
+        g.SetColumnVisible(i, c.shown);
+        g.SetColumnLocked(i, !c.typed);
+    }
+    g.SetColumnButton(g.ColumnAt("BarCode"), true);
+    g.SetColumnWidth(g.ColumnAt("R"), 44);
+    g.SetColumnWidth(g.ColumnAt("BarCode"), 130);
+    g.SetColumnWidth(g.ColumnAt("Description"), 290);
+    for (const char* c : {"Packing", "Ctn", "Unit", "Qty", "Sale", "Cost", "Theft", "tStock"})
+        g.SetColumnWidth(g.ColumnAt(c), 58);
+    // The stock columns as wide as their captions.
+    for (const auto& [c, width] : std::initializer_list<std::pair<const char*, int>>{
+             {"BarQty", 100}, {"FQty", 118}, {"wStock", 140}, {"DStock", 112}})
+        g.SetColumnWidth(g.ColumnAt(c), width);
+    g.SetColumnWidth(g.ColumnAt("Department"), 110);
+    RateGrid.SetColumns({"FSale", "TSale", "FCost", "TCost"});
+    Grid.SetColumns({"Page", "From", "To", "Total"});
+    const std::vector<std::string> checkColumns = {
+        "BarCode", "Description", "Qty",        "FreeQty",    "AcceptQty",
+        "R",       "Cost",        "Sale",       "Total",      "Discount",
+        "GTotal",  "ItemCode",    "ExpireDate", "dNetProfit", "Department"};
+    std::vector<std::string> price = checkColumns;
+    for (const char* c : {"Grnno", "Party", "GrnDate", "UserName"}) price.push_back(c);
+    PriceGrid.SetColumns(price);
+    DuplicateGrid.SetColumns(checkColumns);
+    UanDuplicate.SetColumns(checkColumns);
+    for (ui::DataGrid* g2 : {&PriceGrid, &DuplicateGrid, &UanDuplicate}) {
+        g2->SetColumnCaption(5, "Row");
+        g2->SetAllowUpdate(false);
+        g2->SetAllowAddNew(false);
+    }
+    DepartmentId.SetColumns({"DepartmentID", "DepartmentName"});
+    dbChange.SetColumns({"Code", "Text"});
+    dbChange.SetDisplayColumn("Text");
+    NetGrid.SetColumns({"T.Items", "TQty", "TFQty", "Total", "Discount", "GTotal"});
+}
+
+void frmFloorSale::BuildLayout() {
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    auto* head = new QHBoxLayout;
+    // Three frames side by side; buttons and label options in two rows each,
+    // so that the window fits a 1280-pixel screen.
+    {
+        auto* box = new QGroupBox;
+        auto* l = new QGridLayout(box);
+        int i = 0;
+        for (QWidget* w : std::initializer_list<QWidget*>{&btnDelete, &btnClose, &BtnNew, &BtnPrint,
+                                                          &btnSave, &cmdCheck})
+            l->addWidget(w, i / 3, i % 3), ++i;
+        head->addWidget(box);
+    }
+    {
+        auto* box = new QGroupBox("Purchase Order Information");
+        auto* l = new QHBoxLayout(box);
+        for (QWidget* w : std::initializer_list<QWidget*>{&lblSupplier, &SupplierId, &lblPo, &PoNo,
+                                                          &PoRefresh, &lblDate, &PoDate, &SupItems})
+            l->addWidget(w);
+        SupplierId.setMinimumWidth(220);
+        PoNo.setMinimumWidth(120);
+        PoRefresh.setFixedWidth(30);
+        head->addWidget(box, 1);
+    }
+    {
+        auto* box = new QGroupBox;
+        auto* l = new QGridLayout(box);
+        l->addWidget(&btnBarCoe, 0, 0, 2, 1);
+        l->addWidget(&chkAll, 0, 1);
+        l->addWidget(&ChkP, 0, 2);
+        l->addWidget(&ChkPu, 1, 1);
+        l->addWidget(&Ch5, 1, 2);
+        head->addWidget(box);
+    }
+    top->addLayout(head);
+    top->addWidget(&PurchaseTab, 1);
+    InfoFrame.hide();
+    LabelFrame.hide();
+
+    {
+        QWidget* p = PurchaseTab.AddPage("P&urchase Tab");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(&GrdDetails, 1);
+        auto* rows = new QGridLayout;
+        rows->addWidget(&lblRemarks, 0, 0);
+        rows->addWidget(&Remarks, 0, 1, 1, 3);
+        rows->addWidget(&lblLess, 0, 4);
+        rows->addWidget(&Discount, 0, 5);
+        rows->addWidget(&lblBook, 0, 6);
+        rows->addWidget(&G, 0, 7);
+        rows->addWidget(&lblUser, 0, 8, 1, 2);
+        rows->addWidget(&lblSearch, 1, 0);
+        rows->addWidget(&SearchH, 1, 1);
+        rows->addWidget(&SearchV, 1, 2);
+        rows->addWidget(&lblChange, 1, 3, Qt::AlignRight);
+        rows->addWidget(&dbChange, 1, 4, 1, 2);
+        rows->addWidget(&lblPriceList, 1, 6);
+        rows->addWidget(&PriceList, 1, 7);
+        rows->addWidget(&chkAllPo, 1, 8);
+        rows->setColumnStretch(1, 1);
+        rows->setColumnStretch(2, 1);
+        rows->setColumnStretch(8, 1);
+        Remarks.setMinimumWidth(300);
+        PriceList.setMinimumWidth(150);
+        dbChange.setMinimumWidth(140);
+        lblUser.setMinimumWidth(150);
+        l->addLayout(rows);
+    }
+    auto page = [this](const char* caption, std::initializer_list<QWidget*> widgets) {
+        QWidget* p = PurchaseTab.AddPage(caption);
+        auto* l = new QVBoxLayout(p);
+        for (QWidget* w : widgets) l->addWidget(w);
+    };
+    page("Duplicate", {&DuplicateGrid, &UanDuplicate});
+    page("Supplier&Items", {&RateGrid, &SupplierGrid, &Description});
+    page("Price", {&PriceGrid});
+    page("Edit Rows",
+         {&Items, &NewCodes, &Grid, &GridTotal, &Barcode2, &BarNo, &txtBarCode, &qText, &BarCode3});
+    page("Sale Stock", {&cmdPriceDup, &txtuser, &Command3, &DepartmentId, &txtZebra});
+    page("Change Items", {&ItemGrid, &btnCost});
+    // Never shown: the kept header values, the totals, the pop-ups.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             &TermName, &PayMode, &PayDays, &Status, &BranchName, &Total, &GrandTotal, &TotalQty,
+             &TotalItems, &FreeQty, &NetGrid, &txtError, &ddDate, &dditem})
+        w->hide();
+}
+
+// ---- Opening ----
+
+void frmFloorSale::Form_Load() {
+    auto& s = Session();
+    PurchaseTab.SetTab(0);
+    ui::MoveFormToOrigin(*this);
+    docType_ = s.OrderFormMode;
+    core::SetAdodcConnections(*this, s);
+    adoItem.SetRecordSource(
+        " SELECT  BARCODE,UAN,Description,DepartmentName,CategoryName,SectionName,COST,Price,"
+        "ItemCode  FROM ItemView   ORDER BY Description ");
+    try {
+        adoItem.Refresh();
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+    dditem.SetDisplayColumn("Description");
+    for (const char* hidden : {"CategoryName", "SectionName", "ItemCode"})
+        if (dditem.FindColumn(hidden) >= 0) dditem.SetColumnVisible(dditem.ColumnAt(hidden), false);
+    adoSupplier.SetRecordSource(kSupplierList);
+    adobar3.SetRecordSource("SELECT     *     FROM         TscSetting ");
+    try {
+        adobar3.Refresh();
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+    Timer1.SetEnabled(true);
+    Timer2.SetEnabled(true);
+}
+
+void frmFloorSale::Form_Activate() {
+    ui::MoveFormToOrigin(*this);
+}
+
+void frmFloorSale::BtnNew_Click() {
+    ui::BusyCursor busy;
+    auto& s = Session();
+    ui::ClearForm(*this);
+    adoPoNo.SetRecordSource("Select * from PoMasterView where Types=" + std::to_string(docType_));
+    if (docType_ != kSaleToFloor) {
+        PriceList.hide();
+        lblPriceList.hide();
+        chkAllPo.hide();
+    }
+    try {
+        adoSupplier.Refresh();
+        SupplierId.SetDisplayColumn("SupplierName");
+        adoPoNo.Refresh();
+        if (PoNo.FindColumn("PoNo") >= 0) PoNo.SetDisplayColumn("PoNo");
+        RateGrid.RemoveAll();
+        RateGrid.AddItem("");
+        ui::FillCombo(DepartmentId, core::MainConnectionOf(s),
+                      "Select DepartmentID,DepartmentName from Department Order by "
+                      "DepartmentName ");
+        ui::FillComboWithFieldNames(SearchH, core::MainConnectionOf(s),
+                                    "Select * from PoDetailView   where 1=2 ");
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+    FillChangeCombo();
+    GrdDetails.SetAllowUpdate(true);
+    GrdDetails.SetAllowAddNew(true);
+    GrdDetails.SetRedraw(false);
+    GrdDetails.RemoveAll();
+    GrdDetails.AddItem("");
+    GrdDetails.MoveFirst();
+    GrdDetails.SetRedraw(true);
+    ownNumber_.reset();
+}
+
+void frmFloorSale::btnClose_Click() {
+    Unload();
+}
+
+// ---- Supplier and number ----
+
+long long frmFloorSale::ChosenSupplierId() const {
+    return static_cast<long long>(SupplierId.ValueNumber("SupplierID"));
+}
+
+void frmFloorSale::NextPoNo() {
+    auto& s = Session();
+    const long long supplier = ChosenSupplierId();
+    s.SqlText = "SELECT MAX(PoNo) AS MaxPoNo From  POMaster Where  SupplierID =" +
+                std::to_string(supplier) + " and types=" + std::to_string(docType_);
+    s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
+    const sql::Value highest = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field("MaxPoNo");
+    PoNo.SetText(core::NextSeriesNumber(supplier, highest));
+}
+
+void frmFloorSale::SupplierId_RowChosen() {
+    PoNo.SetText("");
+    PriceList.SetText("");
+    if (!SupplierId.Text().empty()) {
+        try {
+            NextPoNo();
+            if (docType_ == kSaleToFloor) {
+                adoPriceList.SetRecordSource(
+                    "Select * from PoMasterView where Types=1 and "
+                    "Supplierid=" +
+                    std::to_string(ChosenSupplierId()));
+                adoPriceList.Refresh();
+                PriceList.SetDisplayColumn("PoNo");
+            }
+        } catch (const std::exception& e) {
+            Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        }
+    }
+    PoNo.setEnabled(true);
+}
+
+void frmFloorSale::SupplierId_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    ui::FocusNext(SupplierId);
+}
+
+void frmFloorSale::PoDate_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    ui::FocusNext(PoDate);
+}
+
+void frmFloorSale::Remarks_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    ui::FocusNext(Remarks);
+}
+
+void frmFloorSale::Timer1_Timer() {
+    lblUser.SetCaption(Session().LoggedUserName);
+}
+
+void frmFloorSale::Timer2_Timer() {
+    lblUser.SetCaption("");
+}
+
+// ---- Entry grid ----
+
+void frmFloorSale::GrdDetails_InitColumns() {
+    GrdDetails.SetColumnDropDown("Description", &dditem);
+}
+
+void frmFloorSale::GrdDetails_CellChosen() {
+    ui::SelectCellText(GrdDetails);
+}
+
+void frmFloorSale::GoToCell(int row, std::string_view col) {
+    GrdDetails.SetCurrentCell(row, GrdDetails.ColumnAt(col));
+    ui::SelectCellText(GrdDetails);
+}
+
+void frmFloorSale::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
+    auto& g = GrdDetails;
+    const int col = g.Col();
+    if (col < 0) return;
+    const std::string name = g.ColumnName(col);
+    auto is = [&](const char* n) { return SameName(name, n); };
+    if (keyCode == ui::kKeySpace && is("BarCode") && !Barcode2.Text().empty()) {
+        g.SetText("BarCode", Barcode2.Text());
+        Barcode2.SetText("");
+        keyCode = ui::kKeyEnter;
+    }
+    if (keyCode != ui::kKeyEnter) return;
+    const int row = g.Row();
+    if (is("BarCode")) {
+        if (LookupItem()) GoToCell(g.Row(), "Unit");
+    } else if (is("R") || is("Description")) {
+        GoToCell(row, "BarCode");
+    } else if (is("Packing")) {
+        GoToCell(row, "Ctn");
+    } else if (is("Ctn")) {
+        GoToCell(row, "Unit");
+    } else if (is("Unit")) {
+        GoToCell(row, "BarQty");
+    } else if (is("BarQty")) {
+        g.Refresh();
+        if (row + 1 >= g.Rows()) g.AddItem("");
+        GoToCell(row + 1, "BarCode");
+    } else {
+        return;
+    }
+    keyCode = 0;
+}
+
+bool frmFloorSale::LookupItem() {
+    auto& s = Session();
+    auto& g = GrdDetails;
+    const std::string typed = Trim(g.Text("BarCode"));
+    core::ItemLookup found = core::LookUpItemCode(s, typed);
+    const core::AliasWalk& walk = found.walk;
+    if (!found.error.empty() && !typed.empty()) {
+        // A look-up the database refused found nothing: say why.
+        Prompt().Message(found.error, ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        GoToCell(g.Row(), "BarCode");
+        return false;
+    }
+    if (walk.end != core::AliasEnd::Item) {
+        if (typed.empty()) return false;
+        if (walk.end == core::AliasEnd::NotFound && !walk.visited.empty())
+            g.SetText("BarCode", Num(static_cast<double>(walk.barcode)));
+        Prompt().Message(core::ItemNotFoundText(walk), ui::Buttons::Ok, ui::Icon::Information,
+                         Caption());
+        g.Refresh();
+        GoToCell(g.Row(), "BarCode");
+        return false;
+    }
+    sql::Recordset& item = found.item;
+    s.SharedRs = item;
+    const double price = item.Number("Price");
+    const double cost = item.Number("Cost");
+    g.SetText("Description", item.Text("Description"));
+    g.SetText("BarCode", Trim(item.Text("BarCode")));
+    g.SetText("ItemCode", item.Text("ItemCode"));
+    g.SetText("OldCost", Num(cost));
+    const std::string packing = Trim(g.Text("Packing"));
+    if (packing.empty() || packing == "0" || sql::LeadingNumber(packing) == 1)
+        g.SetText("Packing", Trim(item.Text("Packing")));
+    const std::string supplierRow = " Where Supplierid=" + std::to_string(ChosenSupplierId()) +
+                                    "  and BarCode=" + Num(g.Number("BarCode"));
+    if (Trim(g.Text("Cost")).empty())
+        g.SetText("Cost", Num(sql::LeadingNumber(core::GetScalar(
+                              s, "Select Price from SupplierItems" + supplierRow))));
+    if (Trim(g.Text("Qty")).empty())
+        g.SetText("Qty", Num(sql::LeadingNumber(
+                             core::GetScalar(s, "Select Qty from SupplierItems" + supplierRow))));
+    if (g.Number("Cost") == 0) g.SetText("Cost", Num(cost));
+    if (g.Number("Unit") != 0)
+        g.SetText("Qty",
+                  Num(core::LineQty(g.Number("Packing"), g.Number("Ctn"), g.Number("Unit"))));
+    g.SetText("Total", Num(g.Number("Qty") * g.Number("Cost")));
+    g.SetText("Sale", Num(price));
+    g.SetText("OldSale", Num(price));
+    g.SetText("Department", item.Text("DepartmentName"));
+    if (const auto pack = core::PackOf(g.Text("Description"))) {
+        // A pack is priced as its share of the base item's price.
+        const double gprice = sql::LeadingNumber(core::GetScalar(
+            s, "select GPrice from Items where barcode=" + std::to_string(pack->baseBarcode)));
+        g.SetText("Sale", Num(core::RoundHalfEven(gprice / pack->divisor, 0)));
+        g.SetText("Description", pack->name);
+    }
+    const core::ItemMargin margin = core::MarginOf(price, cost);
+    g.SetText("Margins", Num(margin.amount));
+    g.SetText("Margin", Num(margin.percent));
+    try {
+        s.SharedRs2 =
+            core::MainConnectionOf(s).Execute("Select * from StockView  where BarCode=" +
+                                              Num(sql::LeadingNumber(item.Text("BarCode"))));
+        if (!s.SharedRs2.Eof()) {
+            const double w = s.SharedRs2.Number("wQty"), f = s.SharedRs2.Number("fQty"),
+                         d = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
+            g.SetText("wStock", Num(w));
+            g.SetText("FQty", Num(f));
+            g.SetText("DStock", Num(d));
+            g.SetText("Theft", Num(t));
+            g.SetText("tStock", Num(f + w + d + t));
+        }
+    } catch (const std::exception&) {
+        s.SharedRs2 = sql::Recordset();
+    }
+    if (g.Number("Qty") == 0) g.SetText("Qty", "1");
+    return true;
+}
+
+void frmFloorSale::GrdDetails_CellAction() {
+    if (GrdDetails.Col() != 1) return;
+    core::AskForItem(Session(), *this, *this);
+}
+
+void frmFloorSale::GrdDetails_CellEdited(int col) {
+    auto& g = GrdDetails;
+    if (col < 0 || col >= g.Cols()) return;
+    const std::string name = g.ColumnName(col);
+    auto is = [&](const char* n) { return SameName(name, n); };
+    if (!(is("Packing") || is("Ctn") || is("Unit") || is("Cost") || is("Discount"))) return;
+    auto n = [&](const char* c) { return g.Number(c); };
+    const double qty = core::LineQty(n("Packing"), n("Ctn"), n("Unit"));
+    g.SetText("Qty", Num(qty));
+    g.SetText("Total", Num(core::LineTotal(qty, n("Cost"), n("Discount"))));
+}
+
+void frmFloorSale::GrdDetails_LostFocus() {
+    UpdateTotal();
+}
+
+void frmFloorSale::dditem_RowChosen() {
+    GrdDetails.SetText("BarCode", dditem.Value("BarCode"));
+    GrdDetails.SetText("ItemCode", dditem.Value("ItemCode"));
+}
+
+void frmFloorSale::ddDate_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    GrdDetails.SetText("Expirey", core::FormatDate(ddDate.Value(), 1));
+    GrdDetails.setFocus();
+}
+
+void frmFloorSale::BarNo_DblClick() {
+    const double count = core::RoundHalfEven(sql::LeadingNumber(BarNo.Text()), 0);
+    // The count is a 16-bit whole number: more lines than that is a typing
+    // slip, not a document.
+    if (count > std::numeric_limits<short>::max()) {
+        Prompt().Message("A bulk fill makes at most " +
+                             std::to_string(std::numeric_limits<short>::max()) + " lines.",
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
+    const std::string barcode = Num(sql::LeadingNumber(txtBarCode.Text()));
+    auto& g = GrdDetails;
+    g.SetRedraw(false);
+    g.RemoveAll();
+    for (int i = 1; i <= static_cast<int>(count); ++i) {
+        std::vector<std::string> row(static_cast<size_t>(g.Cols()));
+        row[static_cast<size_t>(g.ColumnAt("R"))] = std::to_string(i);
+        row[static_cast<size_t>(g.ColumnAt("BarCode"))] = barcode;
+        g.AddRow(std::move(row));
+    }
+    g.SetRedraw(true);
+}
+
+void frmFloorSale::Discount_Touched() {
+    UpdateTotal();
+}
+
+void frmFloorSale::FillChangeCombo() {
+    dbChange.RemoveAll();
+    dbChange.AddItem("\t");
+    dbChange.AddItem("1\tRetail Price");
+    if (Session().UserAdmin == 1) {
+        dbChange.AddItem("2\tCost");
+        dbChange.AddItem("3\tBoth");
+    }
+}
+
+// The recount: a line with a unit count takes its quantity from its cartons
+// and units; lines without a barcode are passed over.
+void frmFloorSale::ComputeTotals() {
+    auto& g = GrdDetails;
+    g.SetRedraw(false);
+    for (int i = 0; i < g.Rows(); ++i) {
+        if (Trim(g.CellText(i, "BarCode")).empty()) continue;
+        if (g.CellNumber(i, "Unit") != 0)
+            g.SetCellText(i, "Qty",
+                          Num(core::LineQty(g.CellNumber(i, "Packing"), g.CellNumber(i, "Ctn"),
+                                            g.CellNumber(i, "Unit"))));
+    }
+    g.SetRedraw(true);
+    g.Refresh();
+    if (g.Rows() > 0) g.SetRow(g.Rows() - 1);
+}
+
+void frmFloorSale::UpdateTotal() {
+    ComputeTotals();
+}
+
+}  // namespace floor_transfers

@@ -1,0 +1,229 @@
+// The order window's item tools: the lists that replace the entry grid's
+// lines, the query box, the item drop-down's narrowing, the order's items in
+// the "Change Items" grid, the item clean-up and the range grid. The work
+// itself lives in core/ItemTools, which the floor window shares.
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <exception>
+#include <string>
+
+#include "core/ItemTools.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/Keys.h"
+#include "purchase_orders/frmPurchaseOrder.h"
+
+namespace purchase_orders {
+
+namespace {
+
+std::string TrimWhite(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+}  // namespace
+
+void frmPurchaseOrder::WireItemTools() {
+    NewCodes.setText("New Items");
+    btnChangeBarcode.SetCaption("Change Items Barcode");
+    btnCost.SetCaption("Cost Wise");
+    BarNo.setToolTip("Double Click: the Bar Code this many times");
+    txtBarCode.setToolTip("Bar Code");
+    Items.setToolTip("F9: price-1 items beginning with this word");
+    qText.setToolTip("F9 barcodes (by barcode), F8 (by description), F6 price errors, F7 run");
+    cFbarcode.setToolTip("From Bar Code");
+    cTBarcode.setToolTip("To Bar Code");
+
+    BarNo.DblClick = [this] { BarNo_DblClick(); };
+    btnChangeBarcode.Click = [this] { btnChangeBarcode_Click(); };
+    Items.KeyStroke = [this](int& k, int s) { Items_KeyStroke(k, s); };
+    qText.KeyStroke = [this](int& k, int s) { qText_KeyStroke(k, s); };
+    NewCodes.Click = [this] { NewCodes_Click(); };
+    SupItems.Click = [this] { SupItems_Click(); };
+    btnCost.Click = [this] { btnCost_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    RateGrid.DblClick = [this] { RateGrid_DblClick(); };
+
+    // The order's items, changed in place: dated and logged like an item
+    // save; only administrators change costs, as with the change codes.
+    ItemGrid.SetDataSource(&adoItems);
+    for (const char* c : {"Packing", "Departmentid", "Categoryid", "Sectionid"})
+        ItemGrid.SetColumnCaption(ItemGrid.ColumnAt(c), c);
+    ItemGrid.ChangedBy = [this] { return Session().LoggedUserName; };
+    ItemGrid.LoggedUser = [this] { return Session().LoggedUserName; };
+    ItemGrid.MayChangeCost = [this] { return Session().UserAdmin == 1; };
+    GridLayoutFile = core::GridLayoutPath(Session(), "a.grd");
+}
+
+QWidget* frmPurchaseOrder::EditRowsTools() {
+    auto* box = new QWidget;
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new QLabel("Repeat"));
+    l->addWidget(&BarNo);
+    l->addWidget(&txtBarCode);
+    l->addWidget(new QLabel("Word"));
+    l->addWidget(&Items);
+    l->addWidget(&NewCodes);
+    l->addWidget(new QLabel("Barcodes"));
+    l->addWidget(&qText, 1);
+    BarNo.setMaximumWidth(70);
+    txtBarCode.setMaximumWidth(140);
+    Items.setMaximumWidth(160);
+    qText.setMaximumHeight(60);
+    return box;
+}
+
+QWidget* frmPurchaseOrder::ChangeItemsTools() {
+    auto* box = new QWidget;
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(&cFbarcode);
+    l->addWidget(&cTBarcode);
+    l->addWidget(&btnChangeBarcode);
+    l->addWidget(&btnCost);
+    l->addStretch();
+    cFbarcode.setMaximumWidth(140);
+    cTBarcode.setMaximumWidth(140);
+    return box;
+}
+
+void frmPurchaseOrder::KeepLines() {
+    keptLines_ = core::LinesSnapshot(GrdDetails);
+}
+
+bool frmPurchaseOrder::ListItems(const std::string& query, bool typedSql, bool dash) {
+    if (!core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption())) return false;
+    auto& s = Session();
+    auto& c = core::MainConnectionOf(s);
+    // The query runs before the grid is touched: a failure leaves it as it was.
+    sql::Recordset rows;
+    try {
+        s.SqlText = query;
+        rows = typedSql ? c.ExecuteReadOnly(query) : c.Execute(query);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return false;
+    }
+    core::FillEntryGrid(GrdDetails, rows,
+                        dash ? core::ListDescription::Dash : core::ListDescription::Item);
+    KeepLines();
+    return true;
+}
+
+void frmPurchaseOrder::BarNo_DblClick() {
+    const long long count = core::RepeatCountOf(BarNo.Text());
+    if (count > core::kMaxRepeatCount) {
+        Prompt().Message(core::RepeatRefusedMessage(count), ui::Buttons::Ok, ui::Icon::Exclamation,
+                         Caption());
+        return;
+    }
+    if (!core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption())) return;
+    core::FillRepeatedBarcode(GrdDetails, count, sql::LeadingNumber(txtBarCode.Text()));
+    KeepLines();
+}
+
+void frmPurchaseOrder::btnChangeBarcode_Click() {
+    ListItems(core::BarcodeRangeQuery(sql::LeadingNumber(cFbarcode.Text()),
+                                      sql::LeadingNumber(cTBarcode.Text())),
+              false, false);
+}
+
+void frmPurchaseOrder::Items_KeyStroke(int& keyCode, int /*shift*/) {
+    const std::string word = TrimWhite(Items.Text());
+    if (word.empty() || keyCode != ui::kKeyF9) return;
+    if (ListItems(core::DescriptionWordQuery(word), false, true)) Items.SetText("");
+}
+
+void frmPurchaseOrder::qText_KeyStroke(int& keyCode, int /*shift*/) {
+    // Typing here starts a list, not a change of the order on screen.
+    PoNo.SetText("");
+    SupplierID.SetText("");
+    SupplierID.ClearValues();
+    const std::string memo = qText.Text();
+    if (TrimWhite(memo).empty()) return;
+    if (keyCode == ui::kKeyF7) {
+        if (!core::ConfirmTypedSql(Session(), Prompt(), memo, Caption())) return;
+        try {
+            core::MainConnectionOf(Session()).Execute(memo);
+        } catch (const std::exception& e) {
+            Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        }
+        return;
+    }
+    bool listed = false;
+    if (keyCode == ui::kKeyF8 || keyCode == ui::kKeyF9) {
+        const auto list = core::BarcodeListOf(Session(), Prompt(), memo, Caption());
+        if (!list) return;
+        listed = ListItems(core::BarcodeListQuery(list->inner, keyCode == ui::kKeyF9
+                                                                   ? core::ListOrder::Barcode
+                                                                   : core::ListOrder::Description),
+                           list->typedSql, false);
+    } else if (keyCode == ui::kKeyF6) {
+        listed = ListItems(core::kErrorPriceQuery, false, false);
+    }
+    if (listed) Items.SetText("");
+}
+
+void frmPurchaseOrder::NewCodes_Click() {
+    adoItem.SetRecordSource(core::ItemDropDownQuery(
+        NewCodes.isChecked() ? core::ItemDropDown::NewItems : core::ItemDropDown::All));
+    adoItem.Refresh();
+}
+
+void frmPurchaseOrder::SupItems_Click() {
+    if (!SupItems.isChecked()) {
+        adoItem.SetRecordSource(core::ItemDropDownQuery(core::ItemDropDown::All));
+    } else {
+        const std::string supplier = TrimWhite(SupplierID.Text());
+        if (!supplier.empty())
+            adoItem.SetRecordSource(
+                core::ItemDropDownQuery(core::ItemDropDown::SupplierItems, supplier));
+    }
+    adoItem.Refresh();
+}
+
+void frmPurchaseOrder::ShowOrderItems(const char* order) {
+    adoItems.SetRecordSource(
+        core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), type_, order));
+    adoItems.Refresh();
+}
+
+void frmPurchaseOrder::btnCost_Click() {
+    ShowOrderItems(core::kByCost);
+    // The layout is a convenience: a file that cannot be written never
+    // costs the operator the list.
+    core::SaveGridLayoutQuietly(ItemGrid, GridLayoutFile);
+}
+
+void frmPurchaseOrder::Command3_Click() {
+    if (Prompt().AskDestructive(core::kCleanUpQuestion, ui::Icon::Question, Caption()) !=
+        ui::Answer::Yes)
+        return;
+    core::CleanUpCounts counts;
+    try {
+        ui::BusyCursor busy;
+        counts =
+            core::CleanUpItems(core::MainConnectionOf(Session()), core::CleanUpScope::AllItems);
+    } catch (const std::exception& e) {
+        Prompt().Message(std::string("Nothing was changed: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    Prompt().Message(core::CleanUpDoneMessage(counts), ui::Buttons::Ok, ui::Icon::Information,
+                     Caption());
+}
+
+void frmPurchaseOrder::RateGrid_DblClick() {
+    RateGrid.RemoveAll();
+    RateGrid.AddItem("");
+}
+
+}  // namespace purchase_orders

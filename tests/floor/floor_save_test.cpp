@@ -1,0 +1,405 @@
+// Saving a floor document: the rows of both document types with their stock
+// ledger postings, saving again, the number rule, refusals, item changes,
+// and that a save is whole or absent under injected faults and kills.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "FloorTestShop.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "core/ui/Clock.h"
+#include "fixtures/FailingConnection.h"
+#include "floor/FloorSave.h"
+
+namespace {
+
+using floor_transfers::kDamageOnFloor;
+using floor_transfers::kSaleToFloor;
+using floortest::FloorWindowTest;
+using Rows_ = std::vector<std::string>;
+
+using fixtures::FailingConnection;
+
+const char* const kLedger =
+    "select SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types from StockDetail "
+    "where Types in (5, 6) order by Types, SrNo, BarCode";
+
+class FloorSaveTest : public FloorWindowTest {
+  protected:
+    void SetUp() override {
+        FloorWindowTest::SetUp();
+        AddItem(101, "Tea", 40, 60, "-", "12");
+        AddItem(200, "Sugar", 30, 45, "-", "6");
+    }
+
+    // A document of supplier 7 dated 3 March 2024 with two lines of 101.
+    std::unique_ptr<floor_transfers::frmFloorSale> Document(int type) {
+        auto win = NewWindow(type);
+        PickSupplier(*win, "Zenith");
+        win->PoDate.SetValue(QDate(2024, 3, 3));
+        SetLine(*win, 0, "101", "12");
+        SetLine(*win, 1, "101", "6");
+        return win;
+    }
+
+    // Every row of the tables a save writes, as text.
+    Rows_ Dump() {
+        Rows_ out;
+        for (const char* q :
+             {"select * from PoMaster order by PoNo, Types",
+              "select * from PODetail order by PoNo, Types, R",
+              "select BarCode, Packing, Row, Cost, Price, itemdate from ITEMS order by BarCode",
+              "select * from ChangeRate order by BarCode, Cost", kLedger})
+            for (std::string& r : Rows(q)) out.push_back(std::move(r));
+        return out;
+    }
+};
+
+TEST_F(FloorSaveTest, SaveAndSaveAgainPostEachTypeOnce) {
+    struct Case {
+        int type;
+        Rows_ first;   // the ledger after the first save
+        Rows_ second;  // after the second, one quantity changed and a line added
+    };
+    const Case cases[] = {
+        {kSaleToFloor,
+         {"7000001|2024-03-03|101|-18|18|0|0|1|5"},
+         {"7000001|2024-03-03|101|-22|22|0|0|1|5", "7000001|2024-03-03|200|-3|3|0|0|1|5"}},
+        {kDamageOnFloor,
+         {"7000001|2024-03-03|101|0|-18|18|0|1|6"},
+         {"7000001|2024-03-03|101|0|-22|22|0|1|6", "7000001|2024-03-03|200|0|-3|3|0|1|6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string T = std::to_string(c.type);
+        auto win = Document(c.type);
+        prompt.Clear();
+        win->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.shown[0].text, "Record is saved");
+        EXPECT_EQ(reftest::Column(win->ItemGrid, "BarCode"), Rows_{"101"});
+        EXPECT_EQ(Rows("select PoNo, Types, SupplierID, PoDate from PoMaster where Types=" + T),
+                  Rows_{"7000001|" + T + "|7|2024-03-03"});
+        EXPECT_EQ(Rows("select R, BarCode, Qty, P, expirey from PODetail where Types=" + T +
+                       " order by R"),
+                  (Rows_{"1|101|12|(12x0+0)+0|1900-01-01", "2|101|6|(12x0+0)+0|1900-01-01"}));
+        EXPECT_EQ(Rows(kLedger), c.first);
+        EXPECT_FALSE(win->PoNo.isEnabled());
+        EXPECT_EQ(win->GrdDetails.CellText(1, "R"), "2");
+
+        // Again: one quantity changed, a line of 200 added behind an empty one.
+        win->GrdDetails.SetCellText(1, "Qty", "10");
+        SetLine(*win, 3, "200", "3", "30", "45", "6");
+        win->btnSave_Click();
+        EXPECT_EQ(
+            Rows("select count(*) from PoMaster where PoNo=7000001 and Types in (3, " + T + ")"),
+            Rows_{"1"});
+        EXPECT_EQ(Rows("select R, BarCode, Qty from PODetail where Types=" + T + " order by R"),
+                  (Rows_{"1|101|12", "2|101|10", "4|200|3"}));
+        EXPECT_EQ(Rows("select count(*) from PODetail where Types=3"), Rows_{"0"});
+        EXPECT_EQ(Rows(kLedger), c.second);
+
+        // No line with a barcode: the header stays, lines and ledger rows go.
+        for (int r = 0; r < win->GrdDetails.Rows(); ++r)
+            win->GrdDetails.SetCellText(r, "BarCode", "");
+        prompt.Clear();
+        win->btnSave_Click();
+        EXPECT_TRUE(Shown("Record is saved"));
+        EXPECT_EQ(Rows("select count(*) from PoMaster where Types=" + T), Rows_{"1"});
+        EXPECT_EQ(Rows("select count(*) from PODetail"), Rows_{"0"});
+        EXPECT_TRUE(Rows(kLedger).empty());
+        Exec("delete from PoMaster");
+    }
+}
+
+TEST_F(FloorSaveTest, WindowsOfBothTypesPostTheirOwnDocuments) {
+    auto sale = Document(kSaleToFloor);
+    auto damage = Document(kDamageOnFloor);
+    sale->btnSave_Click();
+    damage->btnSave_Click();
+    sale->btnSave_Click();
+    EXPECT_EQ(Rows(kLedger), (Rows_{"7000001|2024-03-03|101|-18|18|0|0|1|5",
+                                    "7000001|2024-03-03|101|0|-18|18|0|1|6"}));
+    EXPECT_EQ(Rows("select Types, count(*) from PODetail group by Types order by Types"),
+              (Rows_{"5|2", "6|2"}));
+}
+
+TEST_F(FloorSaveTest, ASecondWindowOnTheSameNumberTakesTheNextOne) {
+    auto first = Document(kSaleToFloor);
+    auto second = Document(kSaleToFloor);
+    SetLine(*second, 0, "200", "5", "30", "45", "6");
+    second->GrdDetails.SetCellText(1, "BarCode", "");
+    ASSERT_EQ(second->PoNo.Text(), "7000001");
+    first->btnSave_Click();
+    prompt.Clear();
+    second->btnSave_Click();
+    EXPECT_TRUE(Shown("saved as number 7000002"));
+    EXPECT_EQ(second->PoNo.Text(), "7000002");
+    EXPECT_EQ(Rows("select PoNo, BarCode, Qty from PODetail order by PoNo, R"),
+              (Rows_{"7000001|101|12", "7000001|101|6", "7000002|200|5"}));
+    EXPECT_EQ(Rows(kLedger), (Rows_{"7000001|2024-03-03|101|-18|18|0|0|1|5",
+                                    "7000002|2024-03-03|200|-5|5|0|0|1|5"}));
+    // Each window goes on saving its own document.
+    second->btnSave_Click();
+    first->btnSave_Click();
+    EXPECT_EQ(Rows("select PoNo from PoMaster order by PoNo"), (Rows_{"7000001", "7000002"}));
+    // An overtyped number of another document is not taken over either.
+    auto third = Document(kSaleToFloor);
+    third->PoNo.SetText("7000001");
+    third->btnSave_Click();
+    EXPECT_EQ(third->PoNo.Text(), "7000003");
+    EXPECT_EQ(Rows("select count(*) from PODetail where PoNo=7000001"), Rows_{"2"});
+}
+
+TEST_F(FloorSaveTest, ADocumentWithoutSupplierOrNumberIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(floor_transfers::frmFloorSale&)> spoil;
+    };
+    const Case cases[] = {
+        {"no number", [](auto& win) { win.PoNo.SetText(""); }},
+        {"a number of text", [](auto& win) { win.PoNo.SetText("abc"); }},
+        {"no supplier", [](auto& win) { win.SupplierId.ClearValues(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto win = Document(kSaleToFloor);
+        c.spoil(*win);
+        prompt.Clear();
+        win->btnSave_Click();
+        EXPECT_TRUE(Shown("Information Missing"));
+        EXPECT_FALSE(Shown("Record is saved"));
+        EXPECT_EQ(Rows("select count(*) from PoMaster"), Rows_{"0"});
+        EXPECT_EQ(Rows("select count(*) from PODetail"), Rows_{"0"});
+        EXPECT_EQ(Rows("select count(*) from ITEMS where Row is not null"), Rows_{"0"});
+        EXPECT_TRUE(win->PoNo.isEnabled());
+    }
+}
+
+TEST_F(FloorSaveTest, LinesKeepTheirNumbersAndEmptyExpiries) {
+    auto win = Document(kSaleToFloor);
+    SetLine(*win, 2, "200", "1", "30", "45", "6");
+    win->GrdDetails.SetCellText(0, "R", "7");
+    win->GrdDetails.SetCellText(1, "Expirey", "01/01/1900");
+    win->GrdDetails.SetCellText(2, "Expirey", "05/04/2025");
+    win->GrdDetails.SetCellText(0, "FreeQty", "2");
+    win->btnSave_Click();
+    EXPECT_EQ(Rows("select R, expirey, FreeQty, P from PODetail order by R"),
+              (Rows_{"2|1900-01-01|0|(12x0+0)+0", "3|2025-04-05|0|(6x0+0)+0",
+                     "7|1900-01-01|2|(12x0+0)+2"}));
+    EXPECT_EQ(reftest::Column(win->GrdDetails, "R"), (Rows_{"7", "2", "3"}));
+    EXPECT_EQ(reftest::Column(win->GrdDetails, "Expirey"), (Rows_{"", "", "05/04/2025"}));
+    // Free quantities are not posted.
+    EXPECT_EQ(Rows("select BarCode, fQty from StockDetail order by BarCode"),
+              (Rows_{"101|18", "200|1"}));
+    EXPECT_EQ(Rows("select BarCode, Row from ITEMS order by BarCode"), (Rows_{"101|2", "200|3"}));
+}
+
+TEST_F(FloorSaveTest, RetailPriceChangesTheItemsAndLogsEachSave) {
+    ui::FixedToday day(QDate(2024, 3, 5));
+    auto win = Document(kSaleToFloor);
+    win->GrdDetails.SetCellText(1, "Sale", "65");
+    ASSERT_TRUE(win->dbChange.ChooseRowWhere("Code", "1"));
+    win->btnSave_Click();
+    EXPECT_EQ(Rows("select BarCode, Price, Cost, itemdate from ITEMS where BarCode=101"),
+              Rows_{"101|65|40|2024-03-05"});
+    EXPECT_EQ(Rows("select Name, userid, BarCode, Cost, Price, Deleted, OldCost, OldPrice from "
+                   "ChangeRate order by Price"),
+              (Rows_{"Bill|Manager|101|40|60|1|40|60", "Bill|Manager|101|40|65|1|40|60"}));
+    EXPECT_EQ(win->GrdDetails.CellText(0, "Change"), "1");
+    // The lines keep their codes: saving them again logs the changes again.
+    win->btnSave_Click();
+    EXPECT_EQ(Rows("select count(*) from ChangeRate"), Rows_{"4"});
+    // Without a code, only the pack size and row of the items are written.
+    auto plain = Document(kDamageOnFloor);
+    plain->GrdDetails.SetCellText(0, "Sale", "99");
+    plain->btnSave_Click();
+    EXPECT_EQ(Rows("select Price from ITEMS where BarCode=101"), Rows_{"65"});
+}
+
+TEST_F(FloorSaveTest, EmptyValuesAndMissingItemsNeverReachTheCatalogue) {
+    auto win = Document(kSaleToFloor);
+    // A bulk-filled line never looked up, and a barcode without an item.
+    win->GrdDetails.SetCellText(1, "Packing", "");
+    win->GrdDetails.SetCellText(1, "Sale", "");
+    win->GrdDetails.SetCellText(1, "Cost", "");
+    SetLine(*win, 2, "999", "4", "5", "7", "4");
+    ASSERT_TRUE(win->dbChange.ChooseRowWhere("Code", "3"));
+    win->btnSave_Click();
+    EXPECT_TRUE(Shown("Record is saved"));
+    EXPECT_TRUE(Shown("no item, so their lines were saved without a price change: 999."));
+    EXPECT_TRUE(Shown("was not written to the items of these lines: 2."));
+    EXPECT_EQ(Rows("select BarCode, Packing, Cost, Price from ITEMS order by BarCode"),
+              (Rows_{"101|12|40|60", "200|6|30|45"}));
+    EXPECT_EQ(Rows("select BarCode, Cost, Price from ChangeRate"), Rows_{"101|40|60"});
+    EXPECT_EQ(Rows("select BarCode, Qty from PODetail order by R"),
+              (Rows_{"101|12", "101|6", "999|4"}));
+    EXPECT_EQ(Rows("select BarCode, wQty from StockDetail order by BarCode"),
+              (Rows_{"101|-18", "999|-4"}));
+}
+
+TEST_F(FloorSaveTest, AFailedCheckAfterTheSaveLeavesTheSaveStanding) {
+    AddItem(300, "Salt", 5, 8, "0", "24");
+    fixtures::Raw(*db,
+                  "CREATE TRIGGER refuse_uan BEFORE UPDATE OF UAN ON ITEMS WHEN OLD.UAN = '0' "
+                  "BEGIN SELECT RAISE(ABORT, 'uan repair refused'); END");
+    auto win = Document(kSaleToFloor);
+    prompt.Clear();
+    win->btnSave_Click();
+    ASSERT_GE(prompt.Count(), 2);
+    EXPECT_EQ(prompt.shown[0].text, "Record is saved");
+    EXPECT_TRUE(Shown("uan repair refused"));
+    EXPECT_EQ(Rows(kLedger), Rows_{"7000001|2024-03-03|101|-18|18|0|0|1|5"});
+    EXPECT_EQ(Rows("select count(*) from PODetail where Types=5"), Rows_{"2"});
+    EXPECT_FALSE(win->PoNo.isEnabled());
+}
+
+TEST_F(FloorSaveTest, QuotesInTypedTextsAreKept) {
+    auto win = Document(kSaleToFloor);
+    win->Remarks.SetText("Bob's shelf");
+    win->GrdDetails.SetCellText(0, "ItemCode", "A'1");
+    win->btnSave_Click();
+    EXPECT_EQ(Rows("select Remarks from PoMaster"), Rows_{"Bob's shelf"});
+    EXPECT_EQ(Rows("select ItemCode from PODetail where R=1"), Rows_{"A'1"});
+}
+
+TEST_F(FloorSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
+    auto win = Document(kSaleToFloor);
+    win->btnSave_Click();
+    win->GrdDetails.SetCellText(1, "Qty", "9");
+    win->GrdDetails.SetCellText(1, "Sale", "66");
+    SetLine(*win, 2, "200", "3", "31", "45", "6");
+    ASSERT_TRUE(win->dbChange.ChooseRowWhere("Code", "3"));
+    const Rows_ before = Dump();
+    const std::string cells = reftest::Column(win->GrdDetails, "Change")[0] + win->PoNo.Text();
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(k);
+        auto failing = std::make_unique<FailingConnection>(std::move(session.MainConnection), k);
+        FailingConnection* f = failing.get();
+        session.MainConnection = std::move(failing);
+        prompt.Clear();
+        win->btnSave_Click();
+        const bool hit = f->Count() >= k;
+        session.MainConnection = f->Release();
+        if (!hit) break;
+        if (Shown("Record is saved")) {
+            // The fault came after the commit, in the check: the save stands.
+            EXPECT_NE(Dump(), before);
+            break;
+        }
+        EXPECT_EQ(Dump(), before);
+        EXPECT_TRUE(Shown("injected fault"));
+        EXPECT_EQ(reftest::Column(win->GrdDetails, "Change")[0] + win->PoNo.Text(), cells);
+    }
+    EXPECT_GT(k, 12);  // every statement of the save was tried
+    EXPECT_EQ(Rows(kLedger), (Rows_{"7000001|2024-03-03|101|-21|21|0|0|1|5",
+                                    "7000001|2024-03-03|200|-3|3|0|0|1|5"}));
+}
+
+// A save process killed at any moment leaves the document's previous version
+// or its new one, each with its ledger rows; before the first commit, none.
+TEST_F(FloorSaveTest, ASaveKilledAtRandomMomentsLeavesOneWholeVersion) {
+    const std::string path = db->FilePath();
+    auto version = [](int i) {
+        floor_transfers::FloorDocument d;
+        d.type = kSaleToFloor;
+        d.proposedNumber = "7000001";
+        d.ownDocument = true;
+        d.supplier = 7;
+        d.date = "03/03/2024";
+        d.today = "03/05/2024";
+        d.user = "Manager";
+        auto line = [](int pos, long long b, double qty) {
+            floor_transfers::FloorLine l;
+            l.position = pos;
+            l.barcode = b;
+            l.r = pos + 1;
+            l.expiry = "01/01/1900";
+            l.packing = "12";
+            l.qty = qty;
+            l.cost = 40;
+            l.sale = 60;
+            return l;
+        };
+        if (i % 2 == 0)
+            d.lines = {line(0, 101, 12), line(1, 101, 6)};
+        else
+            d.lines = {line(0, 101, 10), line(1, 200, 4), line(2, 200, 1)};
+        return d;
+    };
+    const Rows_ linesA{"101|12", "101|6"}, linesB{"101|10", "200|4", "200|1"};
+    const Rows_ ledgerA{"101|-18|18"}, ledgerB{"101|-10|10", "200|-5|5"};
+    std::mt19937 random(20240303);
+    std::uniform_int_distribution<int> delayMs(0, 25);
+    int seenA = 0, seenB = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            try {
+                sql::ConnectionProperties p;
+                p.DataSource = "localhost";
+                p.InitialCatalog = "kill";
+                sql::SqliteConnection c(p, path, false);
+                c.Open();
+                for (int i = round;; ++i) {
+                    floor_transfers::SaveFloorDocument(c, version(i));
+                    if (write(ready[1], "s", 1) != 1) _exit(4);
+                }
+            } catch (...) {
+                _exit(3);
+            }
+        }
+        close(ready[1]);
+        // After the first round the document exists: wait for one whole save
+        // of this child, then kill it somewhere in the following ones.
+        if (round > 0) {
+            char b = 0;
+            ASSERT_EQ(read(ready[0], &b, 1), 1) << "the saving child ended";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+
+        const Rows_ lines =
+            Rows("select BarCode, Qty from PODetail where PoNo=7000001 order by Types, R");
+        const Rows_ ledger = Rows(
+            "select BarCode, wQty, fQty from StockDetail where SrNo=7000001 and Types=5 order "
+            "by BarCode");
+        const Rows_ head = Rows("select Types from PoMaster where PoNo=7000001");
+        if (lines.empty() && head.empty()) {
+            EXPECT_EQ(round, 0) << "the document vanished";
+            EXPECT_TRUE(ledger.empty());
+            continue;
+        }
+        EXPECT_EQ(head, Rows_{"5"});
+        EXPECT_EQ(Rows("select count(*) from PODetail where Types<>5"), Rows_{"0"});
+        if (lines == linesA) {
+            ++seenA;
+            EXPECT_EQ(ledger, ledgerA);
+        } else {
+            ++seenB;
+            EXPECT_EQ(lines, linesB);
+            EXPECT_EQ(ledger, ledgerB);
+        }
+    }
+    EXPECT_GT(seenA + seenB, 0);
+    std::printf("[          ] kill rounds: version A %d, version B %d\n", seenA, seenB);
+}
+
+}  // namespace
