@@ -151,6 +151,15 @@ std::string UnshownLinesMessage(int count) {
            (count == 1 ? "it" : "them") + " out.";
 }
 
+void KeepFittedWidths(ui::Adodc& source, ui::DataGrid& grid) {
+    QObject::connect(&source, &ui::Adodc::Refreshed, &grid, [&grid] {
+        if (grid.Rows() == 0) return;
+        for (int c = 0; c < grid.Cols(); ++c)
+            if (grid.ColumnVisible(c) && grid.Model().Column(c).width < 0)
+                grid.SetColumnWidth(c, grid.ColumnWidth(c));
+    });
+}
+
 // ---- The window ----
 
 void frmPurchaseOrder::ShowOrderList(const std::string& sqlText) {

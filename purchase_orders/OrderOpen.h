@@ -9,6 +9,10 @@
 namespace sql {
 class Connection;
 }
+namespace ui {
+class Adodc;
+class DataGrid;
+}  // namespace ui
 
 namespace purchase_orders {
 
@@ -44,5 +48,10 @@ std::string OrdersOfDayList(int type, const std::string& day);  // day 'MM/DD/YY
 // The pack size an opened line shows: its pack text "(12x3+4)+1" up to the
 // first "x", without the opening bracket.
 std::string PackOfPackText(const std::string& p);
+
+// Keeps the column widths a bound grid fitted to its first rows for the
+// refreshes after it: fitting an order's items anew at every save costs more
+// than reading them.
+void KeepFittedWidths(ui::Adodc& source, ui::DataGrid& grid);
 
 }  // namespace purchase_orders

@@ -220,6 +220,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
     PoNo.DblClick = [this] { PoNo_DblClick(); };
     BtnPrint.Click = [this] { BtnPrint_Click(); };
+    KeepFittedWidths(adoItems, ItemGrid);
     GrdDetails.FireInitColumns();
 }
 
