@@ -10,6 +10,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Rounding.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/BusyCursor.h"
@@ -119,6 +120,27 @@ KeptLines ReadUnshownLines(sql::Connection& c, int type, const std::string& numb
     for (int f = 0; f < rs.FieldCount(); ++f) kept.columns.push_back(rs.FieldName(f));
     kept.rows = rs.Rows();
     return kept;
+}
+
+double KeptLines::Total() const {
+    // As the line view values a line: quantity times cost less the discount
+    // percent, rounded to cents.
+    auto at = [this](const char* name) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (QString::fromStdString(columns[i])
+                    .compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int qty = at("Qty"), cost = at("Cost"), discount = at("Discount");
+    if (qty < 0 || cost < 0) return 0;
+    double sum = 0;
+    for (const auto& row : rows) {
+        const double value = row[qty].Number() * row[cost].Number();
+        const double less = discount < 0 ? 0 : value * row[discount].Number() / 100;
+        sum += sql::RoundHalfAwayFromZero(value - less, 2);
+    }
+    return sum;
 }
 
 void WriteKeptLines(sql::Connection& c, const KeptLines& lines, int type,

@@ -24,6 +24,8 @@ struct KeptLines {
     std::vector<std::vector<sql::Value>> rows;
     bool Empty() const { return rows.empty(); }
     int Count() const { return static_cast<int>(rows.size()); }
+    // The lines' value, as the line view computes each line's Total.
+    double Total() const;
 };
 
 // The order's lines (type, number) that the line view leaves out.

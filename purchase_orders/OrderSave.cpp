@@ -234,14 +234,21 @@ void frmPurchaseOrder::btnSave_Click() {
                       sql::LeadingNumber(*ownNumber_) == sql::LeadingNumber(number.number);
         if (keepUnshown) WriteKeptLines(c, unshown_, type_, no);
         const double discount = core::RoundHalfEven(NetGrid.CellNumber(0, "Discount"), 2);
+        // The header's totals are those of every line the order keeps, the
+        // ones the grid could not show included.
+        double total = NetGrid.CellNumber(0, "Total");
+        double grandTotal = NetGrid.CellNumber(0, "GTotal");
+        if (keepUnshown) {
+            total += unshown_.Total();
+            grandTotal = core::RoundHalfEven(total - NetGrid.CellNumber(0, "Discount"), 0);
+        }
         s.SqlText =
             "INSERT INTO POMaster  (BillPages,Bookno,Billno,Total,GrandTotal,PoNo, PoDate, "
             "SupplierID, Remarks, TermName, Discount, PayMode, PayDays, Status, "
             "BranchName,GrnNo,Types) VALUES     (" +
             N(NetGrid.CellNumber(0, "BillPages")) + "," + N(NetGrid.CellNumber(0, "BookNo")) + "," +
-            sql::Quote(Trim(NetGrid.CellText(0, "Billno"))) + "," +
-            N(NetGrid.CellNumber(0, "Total")) + ", " + N(NetGrid.CellNumber(0, "GTotal")) + ", " +
-            no + ",'" + date + "'," + std::to_string(supplier) + "," +
+            sql::Quote(Trim(NetGrid.CellText(0, "Billno"))) + "," + N(total) + ", " +
+            N(grandTotal) + ", " + no + ",'" + date + "'," + std::to_string(supplier) + "," +
             sql::QuoteN(Trim(Remarks.Text())) + "," + sql::QuoteN(Trim(TermName.Text())) + "," +
             N(discount) + "," + sql::QuoteN(Trim(PayMode.Text())) + "," +
             N(sql::LeadingNumber(PayDays.Text())) + "," + sql::QuoteN(Trim(Status.Text())) + "," +

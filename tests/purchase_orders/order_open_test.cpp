@@ -234,6 +234,14 @@ TEST_F(OrderOpenTest, AReSaveKeepsTheLinesTheGridCannotShow) {
         (Strings{"1|100|3", "2|300|1", "3|200|1", "4|999|2"}));
     // The received mark and the header stay with the order.
     EXPECT_EQ(One("select count(*) from PoMaster where Types=1 and PoNo=4000001"), "1");
+    // The header's total is that of every line it keeps: the grid's lines
+    // and the two it cannot show.
+    const double keptValue =
+        std::stod(One("select sum(round(Qty*Cost - Qty*Cost*Discount/100, 2)) from PODetail "
+                      "where Types=1 and PoNo=4000001 and BarCode in (300, 999)"));
+    ASSERT_GT(keptValue, 0);
+    EXPECT_DOUBLE_EQ(std::stod(One("select Total from PoMaster where Types=1 and PoNo=4000001")),
+                     w->NetGrid.CellNumber(0, "Total") + keptValue);
 
     // Saved again, with the check removing the previous versions: still kept.
     w->chkAuto.SetValue(1);
