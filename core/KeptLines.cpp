@@ -8,7 +8,6 @@
 
 namespace core {
 
-
 KeptLines ReadUnshownLines(sql::Connection& c, int type, const std::string& number) {
     sql::Recordset rs = c.Execute(
         "select * from PODetail where Types=" + std::to_string(type) + " and PoNo=" + number +
@@ -44,11 +43,12 @@ void WriteKeptLines(sql::Connection& c, const KeptLines& lines, int type,
 std::string UnshownLinesMessage(int count, std::string_view document) {
     if (count <= 0) return {};
     const std::string lines = count == 1 ? "1 line" : std::to_string(count) + " lines";
-    return lines + " of this " + std::string(document) + " cannot be shown: " + (count == 1 ? "its" : "their") +
+    return lines + " of this " + std::string(document) +
+           " cannot be shown: " + (count == 1 ? "its" : "their") +
            " item or the item's department no longer exists. " +
-           (count == 1 ? "It is" : "They are") +
-           " kept with the " + std::string(document) + " and saved again with it; the totals shown leave " +
-           (count == 1 ? "it" : "them") + " out.";
+           (count == 1 ? "It is" : "They are") + " kept with the " + std::string(document) +
+           " and saved again with it; the totals shown leave " + (count == 1 ? "it" : "them") +
+           " out.";
 }
 
 }  // namespace core
