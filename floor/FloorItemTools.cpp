@@ -3,6 +3,8 @@
 // search, the document's items by cost, the document list refresh, the
 // line-range totals and the item clean-up. The work shared with the order
 // window lives in core/ItemTools.
+#include "floor/FloorItemTools.h"
+
 #include <exception>
 #include <string>
 
@@ -14,7 +16,6 @@
 #include "core/sql/Recordset.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
-#include "floor/FloorItemTools.h"
 #include "floor/FloorOpen.h"
 #include "floor/frmFloorSale.h"
 
@@ -71,7 +72,8 @@ std::string SupplierItemSearch(int key, const std::string& supplier, const std::
             return std::string(kSearchColumns) + "1=1 " + words + "  order by Description";
         case ui::kKeyF7:
             return " SELECT  '-' as SupplierID, '-' as SupplierName, BarCode, Description,Packing, "
-                   "1 as Qty, Cost as Price,Cost,Price as Retail, 1 AS Sdate From Items where 1=1 " +
+                   "1 as Qty, Cost as Price,Cost,Price as Retail, 1 AS Sdate From Items where "
+                   "1=1 " +
                    words + " order by Description";
         default:
             return {};
@@ -261,9 +263,9 @@ void frmFloorSale::GridTotal_Click() {
         const std::string to = TrimWhite(Grid.CellText(r, "To"));
         std::string total = "0";
         if (!from.empty() && !to.empty())
-            total = core::GetScalar(s, LineRangeTotalQuery(number, docType_,
-                                                           sql::LeadingNumber(from),
-                                                           sql::LeadingNumber(to)));
+            total =
+                core::GetScalar(s, LineRangeTotalQuery(number, docType_, sql::LeadingNumber(from),
+                                                       sql::LeadingNumber(to)));
         Grid.SetCellText(r, "Total", total);
     }
 }

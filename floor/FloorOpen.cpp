@@ -1,6 +1,8 @@
 // Opening saved floor documents (the lists of the number box, the load, F3),
 // copying a purchase order into the window, and deleting and printing the
 // window's document.
+#include "floor/FloorOpen.h"
+
 #include <QDate>
 #include <exception>
 #include <string>
@@ -21,7 +23,6 @@
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
-#include "floor/FloorOpen.h"
 #include "floor/frmFloorSale.h"
 
 namespace floor_transfers {
@@ -125,10 +126,10 @@ DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number
     DeleteOutcome out;
     const std::string n = Whole(static_cast<double>(number));
     sql::Transaction t(c);
-    out.header =
-        c.Execute("delete from PoMaster where PoNo=" + n + " and Types=" + T(type)).RecordsAffected();
-    out.lines =
-        c.Execute("delete from PoDetail where PoNo=" + n + " and Types=" + T(type)).RecordsAffected();
+    out.header = c.Execute("delete from PoMaster where PoNo=" + n + " and Types=" + T(type))
+                     .RecordsAffected();
+    out.lines = c.Execute("delete from PoDetail where PoNo=" + n + " and Types=" + T(type))
+                    .RecordsAffected();
     out.ledger = core::stock::DeletePosting(c, {type, number});
     t.Commit();
     return out;
@@ -186,8 +187,8 @@ void frmFloorSale::PoNo_DblClick() {
             sql::QuoteN(Trim(SupplierId.Text())) + " order by Description");
         adosupplieritem.Refresh();
         ShowDocumentList(FloorDocumentsOfDay(docType_, core::FormatDate(PoDate.Value(), 2)));
-        adoItems.SetRecordSource(core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()),
-                                                          docType_, core::kByRowAndDescription));
+        adoItems.SetRecordSource(core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), docType_,
+                                                          core::kByRowAndDescription));
         adoItems.Refresh();
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
@@ -292,7 +293,8 @@ void frmFloorSale::PoNo_RowChosen() {
     PoNo.setEnabled(false);
     Discount.SetText(Num(sql::LeadingNumber(PoNo.Value("Discount"))));
     try {
-        adoItems.SetRecordSource(core::DocumentItemsQuery(chosen, docType_, core::kByRowAndDescription));
+        adoItems.SetRecordSource(
+            core::DocumentItemsQuery(chosen, docType_, core::kByRowAndDescription));
         adoItems.Refresh();
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
@@ -437,9 +439,9 @@ void frmFloorSale::btnDelete_Click() {
         return;
     }
     const std::string number = Whole(n);
-    if (Prompt().AskDestructive("Delete document " + number +
-                                    " with its lines and its stock postings?",
-                                ui::Icon::Question, Caption()) != ui::Answer::Yes)
+    if (Prompt().AskDestructive(
+            "Delete document " + number + " with its lines and its stock postings?",
+            ui::Icon::Question, Caption()) != ui::Answer::Yes)
         return;
     DeleteOutcome out;
     try {
