@@ -67,8 +67,8 @@ class FloorOpenTest : public FloorWindowTest {
             "Price, OldCost, Discount, ItemCode, Bar, wQty, expirey, PoDate) values (" +
             std::to_string(no) + ", " + std::to_string(type) + ", " + std::to_string(r) + ", " +
             std::to_string(barcode) + ", '(1x0+" + n(qty) + ")+0', 0, " + n(qty) + ", " + n(qty) +
-            ", " + n(free) + ", " + n(cost) + ", " + n(price) + ", " + n(cost) + ", 0, '--', 0, 0, '" +
-            expiry + "', '05/03/2024')");
+            ", " + n(free) + ", " + n(cost) + ", " + n(price) + ", " + n(cost) +
+            ", 0, '--', 0, 0, '" + expiry + "', '05/03/2024')");
     }
 
     // The list's rows as number/type, sorted.
@@ -120,14 +120,19 @@ TEST_F(FloorOpenTest, EveryListShowsOnlyTheWindowsOwnType) {
         };
     };
     const Case cases[] = {
-        {"all, sale", kSaleToFloor, [](frmFloorSale& win) { win.PoRefresh_Click(); },
+        {"all, sale",
+         kSaleToFloor,
+         [](frmFloorSale& win) { win.PoRefresh_Click(); },
          {"4000001/5", "7000001/5"}},
-        {"all, damage", kDamageOnFloor, [](frmFloorSale& win) { win.PoRefresh_Click(); },
+        {"all, damage",
+         kDamageOnFloor,
+         [](frmFloorSale& win) { win.PoRefresh_Click(); },
          {"4000001/6"}},
         {"day, sale", kSaleToFloor, day(3), {"4000001/5"}},
         {"day, damage", kDamageOnFloor, day(3), {"4000001/6"}},
         {"day without documents", kSaleToFloor, day(4), {}},
-        {"double-click lists the day", kSaleToFloor,
+        {"double-click lists the day",
+         kSaleToFloor,
          [](frmFloorSale& win) {
              win.PoDate.SetValue(QDate(2024, 5, 6));
              win.PoNo_DblClick();
@@ -135,10 +140,11 @@ TEST_F(FloorOpenTest, EveryListShowsOnlyTheWindowsOwnType) {
          {"7000001/5"}},
         {"barcode search, sale", kSaleToFloor, search("BarCode", "200"), {"7000001/5"}},
         {"barcode search, damage", kDamageOnFloor, search("BarCode", "200"), {"4000001/6"}},
-        {"description search", kSaleToFloor, search("Description", " Basmati Rice "),
+        {"description search",
+         kSaleToFloor,
+         search("Description", " Basmati Rice "),
          {"4000001/5"}},
-        {"a quote in the value finds nothing", kSaleToFloor, search("Description", "O'Brien"),
-         {}},
+        {"a quote in the value finds nothing", kSaleToFloor, search("Description", "O'Brien"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,12 +196,11 @@ TEST_F(FloorOpenTest, LoadingFillsHeaderBookNumberAndLines) {
         const char* row0;
         const char* row1;
     };
-    for (const Expect& e : {Expect{"R", "1", "4"}, Expect{"BarCode", "100", "400"},
-                            Expect{"Qty", "12", "2"}, Expect{"Cost", "40", "0"},
-                            Expect{"Sale", "60", "50"}, Expect{"Margin", "50", "0"},
-                            Expect{"Margins", "20", "50"}, Expect{"BarQty", "0", "0"},
-                            Expect{"Expirey", "31/12/2024", ""},
-                            Expect{"Department", "Grocery", "Grocery"}}) {
+    for (const Expect& e :
+         {Expect{"R", "1", "4"}, Expect{"BarCode", "100", "400"}, Expect{"Qty", "12", "2"},
+          Expect{"Cost", "40", "0"}, Expect{"Sale", "60", "50"}, Expect{"Margin", "50", "0"},
+          Expect{"Margins", "20", "50"}, Expect{"BarQty", "0", "0"},
+          Expect{"Expirey", "31/12/2024", ""}, Expect{"Department", "Grocery", "Grocery"}}) {
         EXPECT_EQ(Cell(*w, 0, e.col), e.row0) << e.col;
         EXPECT_EQ(Cell(*w, 1, e.col), e.row1) << e.col;
     }
@@ -226,8 +231,9 @@ TEST_F(FloorOpenTest, F3PutsTheLatestOrderAndSaysWhenAFloorDocumentHoldsIt) {
                           Case{"Acme", true, "4000005", true}}) {
         SCOPED_TRACE(std::string(c.supplier) + (c.floorHoldsIt ? " held" : ""));
         if (c.floorHoldsIt)
-            Exec("insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values (4000005, "
-                 "5, 4, 0, '05/03/2024')");
+            Exec(
+                "insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values (4000005, "
+                "5, 4, 0, '05/03/2024')");
         auto win = NewWindow(kSaleToFloor);
         PickSupplier(*win, c.supplier);
         prompt.Clear();
@@ -298,13 +304,13 @@ TEST_F(FloorOpenTest, DeleteRemovesHeaderLinesAndLedgerRowsOfItsOwnTypeOnly) {
     damage->btnDelete_Click();
     EXPECT_TRUE(Shown("Record is Deleted"));
     for (auto [table, saleRows] : {std::pair{"PoMaster", "1"}, {"PODetail", "4"}}) {
-        EXPECT_EQ(One(std::string("select count(*) from ") + table +
-                      " where PoNo=4000001 and Types=6"),
-                  "0")
+        EXPECT_EQ(
+            One(std::string("select count(*) from ") + table + " where PoNo=4000001 and Types=6"),
+            "0")
             << table;
-        EXPECT_EQ(One(std::string("select count(*) from ") + table +
-                      " where PoNo=4000001 and Types=5"),
-                  saleRows)
+        EXPECT_EQ(
+            One(std::string("select count(*) from ") + table + " where PoNo=4000001 and Types=5"),
+            saleRows)
             << table;
     }
     EXPECT_EQ(One("select count(*) from StockDetail where SrNo=4000001 and Types=6"), "0");
@@ -326,9 +332,8 @@ TEST_F(FloorOpenTest, DeleteRefusesWhatTheWindowDidNotOpenAndSaysWhenNothingWent
         const char* said;
     };
     const Case cases[] = {
-        {"typed number, nothing opened",
-         [](frmFloorSale& win) { win.PoNo.SetText("4000001"); }, ui::Answer::Yes,
-         floor_transfers::kDeleteOnlyOwn},
+        {"typed number, nothing opened", [](frmFloorSale& win) { win.PoNo.SetText("4000001"); },
+         ui::Answer::Yes, floor_transfers::kDeleteOnlyOwn},
         {"empty number", [](frmFloorSale& win) { win.PoNo.SetText(""); }, ui::Answer::Yes,
          floor_transfers::kDeleteOnlyOwn},
         {"opened, then another number typed",
@@ -380,8 +385,9 @@ class FloorPrintTest : public FloorOpenTest {
 };
 
 TEST_F(FloorPrintTest, PrintsThePrintableLinesWithTheShopAndTheCheck) {
-    Exec("insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Price, FreeQty, Discount, P) "
-         "values (7000001, 5, 2, 100, 2, 40, 30, 0, 0, '(1x0+2)+0')");
+    Exec(
+        "insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Price, FreeQty, Discount, P) "
+        "values (7000001, 5, 2, 100, 2, 40, 30, 0, 0, '(1x0+2)+0')");
     Open(*w, "7000001");
     w->BtnPrint_Click();
     report::frmPrint* v = session.reports->OpenViewer();
