@@ -297,7 +297,6 @@ void frmFloorSale::BuildLayout() {
         auto* dept = new QHBoxLayout;
         dept->addWidget(&DepartmentId, 1);
         dept->addWidget(&d);
-        d.setFixedWidth(30);
         d.setToolTip("List the department's items");
         l->addLayout(dept);
         l->addWidget(&txtZebra);
