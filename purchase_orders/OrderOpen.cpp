@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/ItemRules.h"
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -101,36 +102,17 @@ std::string OrdersOfDayList(int type, const std::string& day) {
     return "Select * from PoMasterView where Types=" + T(type) + " and PODATE='" + day + "'";
 }
 
-std::string OrderItemsQuery(int type, const std::string& number) {
-    return "select Row,cRate as Fix,IDiscount,Uan,BarCode,Description,Packing,Cost,Less,Price,"
-           "GPrice,Stocked,StockDate,OpeningQty,Departmentid,Categoryid,Sectionid from items where "
-           "barcode in (select barcode from poDetail where Pono=" +
-           number + " and Types=" + T(type) + ") order by Row,Description ";
-}
-
 std::string PackOfPackText(const std::string& p) {
     const std::string first = p.substr(0, p.find('x'));
     return first.empty() ? std::string() : first.substr(1);
 }
 
-void ShowOrderItemsIn(ui::Adodc& source, ui::DataGrid& grid) {
-    QObject::connect(&source, &ui::Adodc::Refreshed, &grid, [&source, &grid] {
-        const sql::Recordset& rs = source.Recordset();
-        std::vector<std::string> names;
-        for (int f = 0; f < rs.FieldCount(); ++f) names.push_back(rs.FieldName(f));
-        grid.SetRedraw(false);
-        grid.RemoveAll();
-        grid.SetColumns(names);
-        // Fixed widths: sizing the columns to an order's rows at every
-        // refresh costs more than reading them.
+void KeepFittedWidths(ui::Adodc& source, ui::DataGrid& grid) {
+    QObject::connect(&source, &ui::Adodc::Refreshed, &grid, [&grid] {
+        if (grid.Rows() == 0) return;
         for (int c = 0; c < grid.Cols(); ++c)
-            grid.SetColumnWidth(
-                c, QString::fromStdString(grid.ColumnName(c))
-                               .compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0
-                       ? 260
-                       : 80);
-        grid.Model().SetRows(ui::RowsOf(rs));
-        grid.SetRedraw(true);
+            if (grid.ColumnVisible(c) && grid.Model().Column(c).width < 0)
+                grid.SetColumnWidth(c, grid.ColumnWidth(c));
     });
 }
 
@@ -140,11 +122,6 @@ void frmPurchaseOrder::ShowOrderList(const std::string& sqlText) {
     Session().SqlText = sqlText;
     adoPoNo.SetRecordSource(sqlText);
     adoPoNo.Refresh();
-}
-
-void frmPurchaseOrder::LoadOrderItems(const std::string& number) {
-    adoItems.SetRecordSource(OrderItemsQuery(type_, number));
-    adoItems.Refresh();
 }
 
 void frmPurchaseOrder::PoNo_InitColumns() {
@@ -307,7 +284,7 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     g.SetRedraw(true);
     UpdateTotal();
     PoNo.setEnabled(false);
-    LoadOrderItems(n);
+    ShowOrderItems(core::kByRowAndDescription);
     const double less = sql::LeadingNumber(PoNo.Value("Discount"));
     NetGrid.SetCellText(0, "Discount", Num(less));
     NetGrid.SetCellText(0, "GTotal",
@@ -317,6 +294,7 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     NetGrid.SetCellText(0, "BillPages", PoNo.Value("BillPages"));
 
     SetOwnDocument(n);
+    KeepLines();
     unshown_ = std::move(unshown);
     if (!unshown_.Empty())
         Prompt().Message(UnshownLinesMessage(unshown_.Count()), ui::Buttons::Ok,
@@ -339,7 +317,7 @@ void frmPurchaseOrder::PoNo_DblClick() {
             sql::QuoteN(Trim(SupplierID.Text())) + " order by Description");
         adosupplieritem.Refresh();
         ShowOrderList(OrdersOfDayList(type_, core::FormatDate(PoDate.Value(), 2)));
-        LoadOrderItems(Whole(sql::LeadingNumber(PoNo.Text())));
+        ShowOrderItems(core::kByRowAndDescription);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

@@ -30,14 +30,13 @@ std::string OrdersWithoutNoteList(int type);
 std::string OrdersWithUnreceivedItemsList(int type);
 std::string OrdersOfDayList(int type, const std::string& day);  // day 'MM/DD/YYYY'
 
-// The items of an order, for the "Change Items" grid.
-std::string OrderItemsQuery(int type, const std::string& number);
-
 // The pack size an opened line shows: its pack text "(12x3+4)+1" up to the
 // first "x", without the opening bracket.
 std::string PackOfPackText(const std::string& p);
 
-// Shows the rows of a data control in a plain grid at each refresh.
-void ShowOrderItemsIn(ui::Adodc& source, ui::DataGrid& grid);
+// Keeps the column widths a bound grid fitted to its first rows for the
+// refreshes after it: fitting an order's items anew at every save costs more
+// than reading them.
+void KeepFittedWidths(ui::Adodc& source, ui::DataGrid& grid);
 
 }  // namespace purchase_orders

@@ -1,5 +1,7 @@
 #include "purchase_orders/OrderPrint.h"
 
+#include <stdexcept>
+
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
@@ -50,6 +52,7 @@ void frmPurchaseOrder::BtnPrint_Click() {
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
+    if (!s.reports) throw std::runtime_error("The report designs are not loaded.");
     auto design = s.reports->New("PoReport");
     report::ShowOptions options;
     options.zoom = 95;

@@ -131,7 +131,7 @@ void frmPurchaseOrder::btnSave_Click() {
         l.r = Trim(g.CellText(i, "R"));
         if (l.r.empty()) l.r = std::to_string(i + 1);
         const std::string exp = Trim(g.CellText(i, "Expirey"));
-        l.expiry = core::FormatDate(exp.empty() ? std::string(kNoExpiry) : exp, 2);
+        l.expiry = exp.empty() ? std::string(kNoExpiry) : core::FormatDate(exp, 2);
         if (l.expiry.empty()) l.expiry = kNoExpiry;
         l.change = listCode > 0 ? listCode : static_cast<int>(g.CellNumber(i, "Change"));
         lines.push_back(std::move(l));
@@ -264,15 +264,15 @@ void frmPurchaseOrder::btnSave_Click() {
     FillChangeCombo();
     dbChange.ClearValues();
     SetOwnDocument(number.number);
-    KeepLines();
     if (!keepUnshown) unshown_ = {};
+    KeepLines();
     Prompt().Message("Record is saved");
     if (number.moved) Prompt().Message(NumberMovedMessage(proposed, number.number));
     const std::string left = SaveNotesText(notes);
     if (!left.empty()) Prompt().Message(left, ui::Buttons::Ok, ui::Icon::Information, Caption());
     PoNo.setEnabled(false);
     try {
-        LoadOrderItems(Whole(sql::LeadingNumber(number.number)));
+        ShowOrderItems(core::kByRowAndDescription);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

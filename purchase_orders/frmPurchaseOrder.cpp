@@ -221,6 +221,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
     PoNo.DblClick = [this] { PoNo_DblClick(); };
     BtnPrint.Click = [this] { BtnPrint_Click(); };
+    KeepFittedWidths(adoItems, ItemGrid);
     GrdDetails.FireInitColumns();
 }
 
@@ -767,17 +768,22 @@ double frmPurchaseOrder::ComputeTotals() {
     auto& g = GrdDetails;
     double sum = 0, qty = 0, free = 0;
     int items = 0;
+    const int barcode = g.ColumnAt("BarCode"), total = g.ColumnAt("Total"),
+              unit = g.ColumnAt("Unit"), packing = g.ColumnAt("Packing"), ctn = g.ColumnAt("Ctn"),
+              qtyCol = g.ColumnAt("Qty"), freeCol = g.ColumnAt("FreeQty");
+    auto number = [&](int row, int col) { return ui::NumberOf(g.CellText(row, col)); };
     g.SetRedraw(false);
     for (int i = 0; i < g.Rows(); ++i) {
-        if (Trim(g.CellText(i, "BarCode")).empty()) continue;
-        sum += g.CellNumber(i, "Total");
+        if (Trim(g.CellText(i, barcode)).empty()) continue;
+        sum += number(i, total);
         items = i + 1;
-        if (g.CellNumber(i, "Unit") != 0)
-            g.SetCellText(
-                i, "Qty",
-                Num(g.CellNumber(i, "Packing") * g.CellNumber(i, "Ctn") + g.CellNumber(i, "Unit")));
-        qty += g.CellNumber(i, "Qty");
-        free += g.CellNumber(i, "FreeQty");
+        if (number(i, unit) != 0) {
+            // Written only when it changes: a write repacks the whole row.
+            std::string q = Num(number(i, packing) * number(i, ctn) + number(i, unit));
+            if (g.CellText(i, qtyCol) != q) g.SetCellText(i, qtyCol, std::move(q));
+        }
+        qty += number(i, qtyCol);
+        free += number(i, freeCol);
     }
     g.SetRedraw(true);
     if (g.Rows() > 0) g.SetRow(g.Rows() - 1);

@@ -259,15 +259,14 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void GoToCell(int row, std::string_view col);
     void NextRow(std::string_view col);
     long long ChosenSupplierId() const;
+    void ShowOrderList(const std::string& sqlText);
+    void RunHeaderList(const std::string& sqlText);
     void WireItemTools();
     QWidget* EditRowsTools();
     QWidget* ChangeItemsTools();
     // Replaces the entry grid's lines by the rows of a query (asking first
     // when the grid holds other lines); false when nothing was listed.
     bool ListItems(const std::string& query, bool typedSql, bool dash);
-    void ShowOrderList(const std::string& sqlText);
-    void RunHeaderList(const std::string& sqlText);
-    void LoadOrderItems(const std::string& number);
 
     int type_ = 0;
     std::optional<std::string> ownNumber_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/ui/Keys.h"
+#include "fixtures/FailingConnection.h"
 #include "purchase_orders/OrderOpen.h"
 #include "purchase_orders/OrderTestShop.h"
 
@@ -247,6 +248,31 @@ TEST_F(OrderOpenTest, AReSaveKeepsTheLinesTheGridCannotShow) {
     Open("4000001");
     EXPECT_TRUE(Shown("2 lines of this order cannot be shown"));
     EXPECT_EQ(w->GrdDetails.CellText(0, "Ctn"), "3");
+}
+
+TEST_F(OrderOpenTest, AFailedReSaveLosesNoLine) {
+    Open("4000001");
+    const Strings before = Rows("select * from PODetail order by PoNo, Types, R");
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(k);
+        auto failing =
+            std::make_unique<fixtures::FailingConnection>(std::move(session.MainConnection), k);
+        fixtures::FailingConnection* f = failing.get();
+        session.MainConnection = std::move(failing);
+        prompt.Clear();
+        w->btnSave_Click();
+        const bool hit = f->Count() >= k;
+        session.MainConnection = f->Release();
+        // Past the commit the order is saved: what follows only shows it.
+        if (!hit || Shown("Record is saved")) break;
+        EXPECT_EQ(Rows("select * from PODetail order by PoNo, Types, R"), before);
+        EXPECT_FALSE(Shown("Record is saved"));
+    }
+    EXPECT_GT(k, 9);  // every statement, the two kept lines' inserts among them
+    ASSERT_TRUE(Shown("Record is saved"));
+    EXPECT_EQ(Rows("select R, BarCode from PODetail where Types=1 and PoNo=4000001 order by R"),
+              (Strings{"1|100", "2|300", "3|200", "4|999"}));
 }
 
 TEST_F(OrderOpenTest, KeptLinesGoOnlyWithTheOrderTheyBelongTo) {

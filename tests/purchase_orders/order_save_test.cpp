@@ -12,43 +12,7 @@ namespace {
 
 using ordertest::OrderWindowTest;
 
-// Forwards to a real connection and fails the k-th statement it is given
-// inside a transaction: the save's own statements. What the window reads
-// after the commit (the order's item list) is no part of the save.
-class FailingConnection : public sql::Connection {
-  public:
-    FailingConnection(std::unique_ptr<sql::Connection> inner, int failAt)
-        : inner_(std::move(inner)), failAt_(failAt) {}
-    std::unique_ptr<sql::Connection> Release() { return std::move(inner_); }
-    int Count() const { return count_; }
-
-    void Open() override { inner_->Open(); }
-    void Close() override { inner_->Close(); }
-    bool IsOpen() const override { return inner_->IsOpen(); }
-    sql::Recordset Execute(std::string_view text) override {
-        Step();
-        return inner_->Execute(text);
-    }
-    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& p) override {
-        Step();
-        return inner_->Execute(text, p);
-    }
-    void BeginTrans() override { inner_->BeginTrans(); }
-    void CommitTrans() override { inner_->CommitTrans(); }
-    void RollbackTrans() override { inner_->RollbackTrans(); }
-    int TransactionDepth() const override { return inner_->TransactionDepth(); }
-    void MakeSelfContained() override { inner_->MakeSelfContained(); }
-    void CheckIntegrity() override { inner_->CheckIntegrity(); }
-
-  private:
-    void Step() {
-        if (inner_->TransactionDepth() == 0) return;
-        if (++count_ == failAt_) throw sql::DbError("injected fault");
-    }
-    std::unique_ptr<sql::Connection> inner_;
-    int failAt_;
-    int count_ = 0;
-};
+using fixtures::FailingConnection;
 
 class OrderSaveTest : public OrderWindowTest {
   protected:
