@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,7 @@ void frmFloorSale::BtnPrint_Click() {
         s.SharedRs = core::MainConnectionOf(s).Execute(PrintQuery(docType_, n));
         // Nothing printable: the print stops without a word, as it always has.
         if (s.SharedRs.Eof()) return;
+        if (!s.reports) throw std::runtime_error("The report designs are not loaded.");
         auto design = s.reports->New("PoReport");
         report::ShowOptions options;
         options.zoom = 95;
