@@ -114,6 +114,10 @@ std::string PrintQuery(int type, const std::string& number) {
            " and PoNo=" + number + " Order by R ";
 }
 
+std::string PrintedTitle(int type) {
+    return type == kDamageOnFloor ? "Damage Stock Floor" : "Sale To Floor";
+}
+
 std::string UnreadOrderLinesMessage(const std::vector<std::string>& lines) {
     if (lines.empty()) return {};
     std::string text = std::to_string(lines.size()) +
@@ -480,6 +484,7 @@ void frmFloorSale::BtnPrint_Click() {
                            {{"ShopName", s.ShopName},
                             {"ShopAddress", s.ShopAddress},
                             {"ShopPhone", s.ShopPhone},
+                            {"Title", PrintedTitle(docType_)},
                             {"Errors", Trim(txtError.Text())}},
                            options);
     } catch (const std::exception& e) {

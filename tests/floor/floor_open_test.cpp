@@ -405,6 +405,10 @@ TEST_F(FloorPrintTest, PrintsThePrintableLinesWithTheShopAndTheCheck) {
                              "Brown Rice", "Basmati Rice", "180.00", "80.00", "260.00", "Price= 1"})
         EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
     EXPECT_LT(text.indexOf("Brown Rice"), text.indexOf("Basmati Rice")) << text.toStdString();
+    // A floor document is headed as one; it has no order number.
+    EXPECT_TRUE(text.contains("Sale To Floor")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Purchase Order")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Order No.")) << text.toStdString();
 }
 
 TEST_F(FloorPrintTest, NothingPrintableStopsSilentlyAfterTheCheck) {
