@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
+#include "floor/FloorOpen.h"
 
 namespace floor_transfers {
 
@@ -116,7 +118,7 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     lblChange.SetCaption("Change");
     lblPriceList.SetCaption("Price List");
     chkAllPo.setText("All");
-    NewCodes.SetCaption("New Items");
+    NewCodes.setText("New Items");
     GridTotal.SetCaption("Check");
     cmdPriceDup.SetCaption("Price-Duplicates");
     Command3.SetCaption("Command3");
@@ -162,6 +164,8 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     dditem.RowChosen = [this] { dditem_RowChosen(); };
     ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
     BarNo.DblClick = [this] { BarNo_DblClick(); };
+    WireOpening();
+    WireItemTools();
     GrdDetails.FireInitColumns();
 }
 
@@ -284,9 +288,47 @@ void frmFloorSale::BuildLayout() {
     page("Duplicate", {&DuplicateGrid, &UanDuplicate});
     page("Supplier&Items", {&RateGrid, &SupplierGrid, &Description});
     page("Price", {&PriceGrid});
-    page("Edit Rows",
-         {&Items, &NewCodes, &Grid, &GridTotal, &Barcode2, &BarNo, &txtBarCode, &qText, &BarCode3});
-    page("Sale Stock", {&cmdPriceDup, &txtuser, &Command3, &DepartmentId, &txtZebra});
+    {
+        // Each tool's boxes on one row behind a label saying what they take.
+        QWidget* p = PurchaseTab.AddPage("Edit Rows");
+        auto* l = new QVBoxLayout(p);
+        auto* tools = new QGridLayout;
+        tools->addWidget(new QLabel("Word"), 0, 0);
+        tools->addWidget(&Items, 0, 1);
+        tools->addWidget(&NewCodes, 0, 2);
+        tools->addWidget(new QLabel("Repeat"), 1, 0);
+        tools->addWidget(&BarNo, 1, 1);
+        tools->addWidget(&txtBarCode, 1, 2);
+        tools->addWidget(new QLabel("Bar Code"), 1, 3);
+        tools->addWidget(&Barcode2, 1, 4);
+        tools->addWidget(new QLabel("Barcodes"), 2, 0);
+        tools->addWidget(&qText, 2, 1, 1, 4);
+        tools->setColumnStretch(1, 1);
+        tools->setColumnStretch(4, 1);
+        Items.setMaximumHeight(48);
+        BarNo.setMaximumWidth(90);
+        qText.setMaximumHeight(60);
+        BarNo.setToolTip("Double Click: the Bar Code this many times");
+        txtBarCode.setToolTip("Bar Code");
+        Barcode2.setToolTip("The bar code chosen in the supplier items, for the entry grid");
+        l->addLayout(tools);
+        l->addWidget(&Grid);
+        l->addWidget(&GridTotal);
+        l->addWidget(&BarCode3);
+    }
+    {
+        QWidget* p = PurchaseTab.AddPage("Sale Stock");
+        auto* l = new QVBoxLayout(p);
+        for (QWidget* w : std::initializer_list<QWidget*>{&cmdPriceDup, &txtuser, &Command3})
+            l->addWidget(w);
+        // The department loader's button stands beside its department list.
+        auto* dept = new QHBoxLayout;
+        dept->addWidget(&DepartmentId, 1);
+        dept->addWidget(&d);
+        d.setToolTip("List the department's items");
+        l->addLayout(dept);
+        l->addWidget(&txtZebra);
+    }
     page("Change Items", {&ItemGrid, &btnCost});
     // Never shown: the kept header values, the totals, the pop-ups.
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -363,6 +405,7 @@ void frmFloorSale::BtnNew_Click() {
     GrdDetails.MoveFirst();
     GrdDetails.SetRedraw(true);
     ownNumber_.reset();
+    unshown_ = {};
 }
 
 void frmFloorSale::btnClose_Click() {
@@ -392,10 +435,7 @@ void frmFloorSale::SupplierId_RowChosen() {
         try {
             NextPoNo();
             if (docType_ == kSaleToFloor) {
-                adoPriceList.SetRecordSource(
-                    "Select * from PoMasterView where Types=1 and "
-                    "Supplierid=" +
-                    std::to_string(ChosenSupplierId()));
+                adoPriceList.SetRecordSource(SupplierOrdersList(ChosenSupplierId()));
                 adoPriceList.Refresh();
                 PriceList.SetDisplayColumn("PoNo");
             }
@@ -545,12 +585,12 @@ bool frmFloorSale::LookupItem() {
                                               Num(sql::LeadingNumber(item.Text("BarCode"))));
         if (!s.SharedRs2.Eof()) {
             const double w = s.SharedRs2.Number("wQty"), f = s.SharedRs2.Number("fQty"),
-                         d = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
+                         dq = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
             g.SetText("wStock", Num(w));
             g.SetText("FQty", Num(f));
-            g.SetText("DStock", Num(d));
+            g.SetText("DStock", Num(dq));
             g.SetText("Theft", Num(t));
-            g.SetText("tStock", Num(f + w + d + t));
+            g.SetText("tStock", Num(f + w + dq + t));
         }
     } catch (const std::exception&) {
         s.SharedRs2 = sql::Recordset();
