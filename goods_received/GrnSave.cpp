@@ -9,6 +9,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
+#include "goods_received/frmPurchase.h"
 
 namespace goods_received {
 
@@ -35,11 +36,6 @@ sql::Value Whole(double v) {
 
 std::string WholeText(double v) {
     return std::to_string(static_cast<long long>(v));
-}
-
-const core::NumberSeries& Series() {
-    static const core::NumberSeries s{"Purchase", "GrnNo", "SupplierId", "Types"};
-    return s;
 }
 
 bool HasBarcode(const GrnLine& l) {
@@ -128,7 +124,7 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const std::strin
 
     sql::Transaction t(c);
     const core::SaveNumber number =
-        core::NumberForSave(c, Series(), h.supplierId, T, Trim(h.grnNo), h.ownDocument);
+        core::NumberForSave(c, NoteSeries(), h.supplierId, T, Trim(h.grnNo), h.ownDocument);
     r.number = number.number;
     r.moved = number.moved;
     const double n = Num(number.number);
