@@ -176,4 +176,39 @@ TEST_F(GrnNoteWindowTest, AShownNotePrintsWithoutAnOrderNumber) {
     EXPECT_TRUE(Shown("No note is shown"));
 }
 
+TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
+    Fill();
+    w->GrdDetails.SetCellText(1, "Sale", "25");  // 200 now sells below its cost of 30
+    w->btnSave_Click();
+    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Price= 1");
+    EXPECT_EQ(w->PriceGrid.CellText(0, "BarCode"), "200");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(3), "Duplicate= 0");
+
+    // A change of tab lists the month's below-cost lines under MonthPrice;
+    // the check's count stays on its own tab.
+    w->PurchaseTab_TabChosen();
+    EXPECT_EQ(w->PurchaseTab.TabCaption(4), "MonthPrice= 1");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Price= 1");
+    ASSERT_EQ(w->MonthPrice.Rows(), 1);
+    EXPECT_EQ(w->MonthPrice.ColumnCaption(w->MonthPrice.ColumnAt("Qty")), "Grnno");
+
+    // The month pick puts the note's number into the picker.
+    w->GrnNo.SetText("");
+    w->MonthPrice.SetCurrentCell(0, 0);
+    w->MonthPrice_DblClick();
+    EXPECT_EQ(w->GrnNo.Text(), "4000001");
+
+    // DoubleRows and the Errors buttons fill their lists.
+    w->DoubleRows_Click();
+    EXPECT_EQ(w->adoPurchase.RecordSource().find(" Select PoDate,Grndate,G,BillNo,NetTotal"), 0u);
+    Exec("update Purchase set NetTotal = NetTotal + 150");
+    w->btnErrors1_Click();
+    EXPECT_TRUE(w->GrnNo.isEnabled());
+    EXPECT_TRUE(w->PoNo.isEnabled());
+    ASSERT_EQ(w->GrnNo.Rows(), 1);
+    EXPECT_EQ(w->GrnNo.CellText(0, "GrnNo"), "4000001");
+    w->btnErrors2_Click();
+    EXPECT_EQ(w->GrnNo.Rows(), 0);
+}
+
 }  // namespace
