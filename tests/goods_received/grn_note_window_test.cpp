@@ -136,6 +136,20 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     EXPECT_TRUE(Shown("No note is chosen: nothing was taken back."));
 }
 
+TEST_F(GrnNoteWindowTest, ThreeNotesOfOneBookNumberAreCountedAndListed) {
+    Fill();
+    for (const char* number : {"4000001", "4000002", "4000003"}) {
+        w->GrnNo.SetText(number);
+        w->btnSave_Click();
+    }
+    EXPECT_EQ(Rows("select count(*) from Purchase where G=57 and Types=1"),
+              std::vector<std::string>{"3"});
+    EXPECT_EQ(w->PurchaseTab.TabCaption(8), "3");
+    EXPECT_EQ(w->lblDup.Caption(), "3");
+    EXPECT_EQ(w->GrnNo.Rows(), 3);
+    EXPECT_NE(w->adoGrnList.RecordSource().find("grn=57"), std::string::npos);
+}
+
 TEST_F(GrnNoteWindowTest, RefusedAndFailedSavesWriteNothingAndSaySo) {
     Fill();
     w->G.SetText("");
