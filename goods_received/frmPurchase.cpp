@@ -307,8 +307,8 @@ void frmPurchase::BuildLayout() {
     h->setColumnStretch(9, 2);
     Supplier.setMinimumWidth(220);
     SupplierID.setMinimumWidth(220);
-    PoNo.setMinimumWidth(110);
-    GrnNo.setMinimumWidth(110);
+    PoNo.setMinimumWidth(130);
+    GrnNo.setMinimumWidth(130);
     lblDup.setMinimumWidth(40);
     lblDup.setAlignment(Qt::AlignCenter);
     top->addWidget(&PurchaseInformation);
@@ -479,6 +479,7 @@ void frmPurchase::BtnNew_Click() {
     PoNo.ClearValues();
     GrnNo.ClearValues();
     loadedOrder_ = 0;
+    loadedOrderRow_.clear();
     ownNumber_.reset();
 }
 
@@ -587,8 +588,7 @@ void frmPurchase::ListOrders(std::string sqlText, bool reopenBoxes) {
 
 std::string frmPurchase::MarketSupplierName() const {
     const auto& s = Session();
-    return s.settings ? s.settings->Value(kMarketSupplierSetting, kMarketSupplierDefault)
-                      : std::string(kMarketSupplierDefault);
+    return s.settings ? s.settings->Value(kMarketSupplierSetting, "") : std::string();
 }
 
 void frmPurchase::PoRefresh_Click() {
@@ -627,11 +627,17 @@ void frmPurchase::PoNo_RowChosen() {
     if (type_ == kGoodsReceived) {
         const std::string note = NoteNamingOrder(orderNo);
         if (!note.empty() &&
-            Prompt().Message("Order " + std::to_string(orderNo) +
-                                 " has already been received on note " + note +
-                                 ". Receive it again?",
-                             ui::Buttons::YesNo, ui::Icon::Question, Caption()) != ui::Answer::Yes)
+            Prompt().AskDestructive("Order " + std::to_string(orderNo) +
+                                        " has already been received on note " + note +
+                                        ". Receive it again?",
+                                    ui::Icon::Question, Caption()) != ui::Answer::Yes) {
+            // The box goes back to the order the lines came from.
+            PoNo.ClearValues();
+            for (const auto& [col, value] : loadedOrderRow_)
+                if (PoNo.FindColumn(col) >= 0) PoNo.SetValue(col, value);
+            PoNo.SetText(loadedOrder_ ? std::to_string(loadedOrder_) : std::string());
             return;
+        }
     }
 
     // The header from the chosen row.
@@ -705,6 +711,9 @@ void frmPurchase::PoNo_RowChosen() {
     // The panel from the lines just loaded.
     UpdateTotal();
     loadedOrder_ = orderNo;
+    loadedOrderRow_.clear();
+    for (int col = 0; col < PoNo.Cols(); ++col)
+        loadedOrderRow_.emplace_back(PoNo.ColumnName(col), PoNo.Value(PoNo.ColumnName(col)));
     ownNumber_.reset();
     GrnNo.SetText("");
     if (!Trim(PoNo.Text()).empty()) NextGrnNo();
