@@ -19,10 +19,7 @@ class GrnNoteWindowTest : public GrnWindowTest {
     void SetUp() override {
         GrnWindowTest::SetUp();
         session.UserAdmin = 1;
-        for (const char* item : {"(100, 'Basmati Rice', 40, 60)", "(200, 'Brown Rice', 30, 45)"})
-            Exec(std::string("insert into ITEMS (BARCODE, Description, COST, Price) values ") +
-                 item);
-        Exec("update ITEMS set ItemCode='--', DepartmentID=1, Packing='12', NetCost=1");
+        AddItem(200, "Brown Rice", 30, 45);  // beside the shop's 100, Basmati Rice at 40 and 60
         Exec(
             "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (4000001, 1, "
             "'03/01/2026', 4, 0)");

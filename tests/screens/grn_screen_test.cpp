@@ -101,16 +101,16 @@ TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
     // Every control of the header and the panel inside the window and wide
     // enough for its text.
     for (QWidget* c : std::initializer_list<QWidget*>{
-             &w->lblHead1,     &w->BtnNew,       &w->btnSave,     &w->BtnPrint,
-             &w->chkBar,       &w->btnClose,     &w->btnEdit,     &w->btnDelete,
-             &w->btnReStockP,  &w->lblPoNo,      &w->PoNo,        &w->lblGrnDate,
-             &w->GrnDate,      &w->lblPoDate,    &w->PoDate,      &w->lblGrnNo,
-             &w->GrnNo,        &w->lblSupplier,  &w->Supplier,    &w->SupplierID,
-             &w->lblG,         &w->G,            &w->lblBillPages, &w->lblBillno,
-             &w->lblFileNo,    &w->chkPrice,     &w->chkName,     &w->lblTotalItems,
-             &w->TotalItems,   &w->lblTotalQty,  &w->lblFreeQty,  &w->lblTotal,
-             &w->Total,        &w->lblDiscount,  &w->lblNetTotal, &w->NetTotal,
-             &w->lblNetProfit, &w->lblMargin,    &w->lblRemarks,  &w->Remarks,
+             &w->lblHead1,     &w->BtnNew,      &w->btnSave,      &w->BtnPrint,
+             &w->chkBar,       &w->btnClose,    &w->btnEdit,      &w->btnDelete,
+             &w->btnReStockP,  &w->lblPoNo,     &w->PoNo,         &w->lblGrnDate,
+             &w->GrnDate,      &w->lblPoDate,   &w->PoDate,       &w->lblGrnNo,
+             &w->GrnNo,        &w->lblSupplier, &w->Supplier,     &w->SupplierID,
+             &w->lblG,         &w->G,           &w->lblBillPages, &w->lblBillno,
+             &w->lblFileNo,    &w->chkPrice,    &w->chkName,      &w->lblTotalItems,
+             &w->TotalItems,   &w->lblTotalQty, &w->lblFreeQty,   &w->lblTotal,
+             &w->Total,        &w->lblDiscount, &w->lblNetTotal,  &w->NetTotal,
+             &w->lblNetProfit, &w->lblMargin,   &w->lblRemarks,   &w->Remarks,
              &w->GrdDetails}) {
         SCOPED_TRACE(c->objectName().toStdString());
         const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
