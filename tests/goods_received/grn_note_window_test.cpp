@@ -9,6 +9,7 @@
 #include "core/report/frmPrint.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnTestShop.h"
+#include "items/ItemReports.h"
 
 namespace {
 
@@ -208,6 +209,18 @@ TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
     w->MonthPrice.SetCurrentCell(0, 0);
     w->MonthPrice_DblClick();
     EXPECT_EQ(w->GrnNo.Text(), "4000001");
+
+    // The price pick shows the item's purchase history.
+    session.reports = std::make_unique<report::Reports>();
+    items::DeclareItemDesigns(*session.reports);
+    w->PriceGrid.SetCurrentCell(0, 0);
+    w->PriceGrid_DblClick();
+    ASSERT_NE(session.reports->OpenViewer(), nullptr);
+    const auto shown = session.reports->OpenViewer()->CRV->ShownLines();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& l) {
+        return l.find("Item Purchase History") != std::string::npos;
+    }));
+    EXPECT_NE(session.SqlText.find("barcode =200"), std::string::npos);
 
     // DoubleRows and the Errors buttons fill their lists.
     w->DoubleRows_Click();
