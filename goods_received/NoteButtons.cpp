@@ -90,15 +90,18 @@ GrnDocument frmPurchase::NoteOnScreen() const {
 
 bool frmPurchase::MayLeaveEditedNote() {
     if (!editedNote_) return true;
-    return Prompt().AskDestructive(
-               "Note " + *editedNote_ +
-                   " was taken back by Edit and is not saved again: until it is saved it is in "
-                   "no list" +
-                   std::string(type_ == kGoodsReceived
-                                   ? ", not in the stock, and its order counts as not received"
-                                   : "") +
-                   ".\n\nLeave it unsaved?",
-               ui::Icon::Exclamation, Caption()) == ui::Answer::Yes;
+    const bool leave =
+        Prompt().AskDestructive(
+            "Note " + *editedNote_ +
+                " was taken back by Edit and is not saved again: until it is saved it is in "
+                "no list" +
+                std::string(type_ == kGoodsReceived
+                                ? ", not in the stock, and its order counts as not received"
+                                : "") +
+                ".\n\nLeave it unsaved?",
+            ui::Icon::Exclamation, Caption()) == ui::Answer::Yes;
+    if (leave) editedNote_.reset();
+    return leave;
 }
 
 void frmPurchase::Form_Unload(int& cancel) {

@@ -134,6 +134,26 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     EXPECT_TRUE(Shown("No note is chosen: nothing was taken back."));
 }
 
+TEST_F(GrnNoteWindowTest, NewWarnsOfATakenBackNoteOnce) {
+    Fill();
+    w->btnSave_Click();
+    prompt.answers = {ui::Answer::Yes};
+    w->btnEdit_Click();
+    ASSERT_EQ(w->EditedNote(), std::optional<std::string>("4000001"));
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    w->BtnNew_Click();  // kept: the note stays on screen
+    EXPECT_TRUE(Shown("Note 4000001 was taken back by Edit"));
+    EXPECT_EQ(w->GrdDetails.Rows(), 2);
+    prompt.answers = {ui::Answer::Yes};
+    w->BtnNew_Click();  // left: the window is cleared and asks no more
+    EXPECT_EQ(w->GrdDetails.Rows(), 0);
+    EXPECT_FALSE(w->EditedNote());
+    prompt.Clear();
+    EXPECT_TRUE(w->Unload());
+    EXPECT_EQ(prompt.Count(), 0);
+}
+
 TEST_F(GrnNoteWindowTest, ThreeNotesOfOneBookNumberAreCountedAndListed) {
     Fill();
     for (const char* number : {"4000001", "4000002", "4000003"}) {
