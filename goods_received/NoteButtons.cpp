@@ -346,6 +346,7 @@ void frmPurchase::BtnPrint_Click() {
     r.number = n;
     r.byBarcode = chkBar.Value() == 1;
     r.belowCost = chkPrice.Value() == 1;
+    r.duplicates = chkName.Value() == 1;
     r.fileNo = Trim(FileNo.Text());
     r.billNo = Trim(Billno.Text());
     std::string why;
