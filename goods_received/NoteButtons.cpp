@@ -141,6 +141,7 @@ void frmPurchase::btnSave_Click() {
             GrdDetails.SetCellText(i, "Expirey", kNoExpiry);
     NetProfit.SetText(sql::FormatNumber(r.netProfit));
     lblMargin.SetCaption(r.margin);
+    GrnNo.SetText(r.number);
     SetOwnNote(r.number);
     editedNote_.reset();
     PoNo.setEnabled(false);
@@ -165,7 +166,7 @@ void frmPurchase::btnSave_Click() {
             RefreshNoteList();
             lblDup.SetCaption(std::to_string(same));
         }
-        GrnNo.SetText(r.number);
+        GrnNo.SetText(r.number);  // the picker's refill may have changed it
         CheckPoTesting();
     } catch (const std::exception& e) {
         later = std::string("The note's lists and check could not be shown: ") + e.what();

@@ -134,6 +134,28 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     EXPECT_TRUE(Shown("No note is chosen: nothing was taken back."));
 }
 
+TEST_F(GrnNoteWindowTest, TwoWindowsWithOneProposedNumberSaveTwoNotes) {
+    Fill();
+    auto first = std::move(w);
+    w = NewWindow(goods_received::kGoodsReceived);
+    Fill();
+    first->btnSave_Click();
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("saved as 4000002"));
+    EXPECT_EQ(w->GrnNo.Text(), "4000002");
+    EXPECT_EQ(Rows("select GrnNo from Purchase order by GrnNo"),
+              (std::vector<std::string>{"4000001", "4000002"}));
+    // Each window goes on with its own note.
+    prompt.Clear();
+    w->btnSave_Click();
+    first->btnSave_Click();
+    EXPECT_FALSE(Shown("saved as"));
+    EXPECT_EQ(Rows("select count(*) from PurchaseDetail"), std::vector<std::string>{"4"});
+    EXPECT_EQ(Rows("select SrNo, count(*) from StockDetail group by SrNo"),
+              (std::vector<std::string>{"4000001|2", "4000002|2"}));
+}
+
 TEST_F(GrnNoteWindowTest, NewWarnsOfATakenBackNoteOnce) {
     Fill();
     w->btnSave_Click();
