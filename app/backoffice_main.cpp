@@ -25,6 +25,7 @@
 #include "core/ui/QtPrompt.h"
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
+#include "goods_received/GrnPrint.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrdersRegistration.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     session.reports = std::make_unique<report::Reports>();
     items::DeclareItemDesigns(*session.reports);
     core::DeclareDocumentDesigns(*session.reports);
+    goods_received::DeclareGoodsReceivedDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.

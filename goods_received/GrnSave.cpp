@@ -9,6 +9,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
+#include "goods_received/frmPurchase.h"
 
 namespace goods_received {
 
@@ -35,11 +36,6 @@ sql::Value Whole(double v) {
 
 std::string WholeText(double v) {
     return std::to_string(static_cast<long long>(v));
-}
-
-const core::NumberSeries& Series() {
-    static const core::NumberSeries s{"Purchase", "GrnNo", "SupplierId", "Types"};
-    return s;
 }
 
 bool HasBarcode(const GrnLine& l) {
@@ -127,8 +123,12 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const std::strin
     r.margin = sql::FormatNumber(Round2(r.netProfit * 100 / r.totals.netTotal)) + " %";
 
     sql::Transaction t(c);
+    // A note taken back by Edit keeps its number until its window saves it
+    // again: another window's note never takes it, so it is never replaced.
+    core::NumberSeries series = NoteSeries();
+    series.heldBy = {doctype::kSetAside};
     const core::SaveNumber number =
-        core::NumberForSave(c, Series(), h.supplierId, T, Trim(h.grnNo), h.ownDocument);
+        core::NumberForSave(c, series, h.supplierId, T, Trim(h.grnNo), h.ownDocument);
     r.number = number.number;
     r.moved = number.moved;
     const double n = Num(number.number);

@@ -250,6 +250,7 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     Discount.GotFocus = [this] { Discount_GotFocus(); };
     Discount.LostFocus = [this] { Discount_LostFocus(); };
     GrdDetails.FireInitColumns();
+    WireNoteActions();
 }
 
 void frmPurchase::BuildGridColumns() {
@@ -473,6 +474,7 @@ void frmPurchase::RefreshNoteList() {
 }
 
 void frmPurchase::BtnNew_Click() {
+    if (!MayLeaveEditedNote()) return;
     ui::BusyCursor busy;
     auto& s = Session();
     ChkDate.setChecked(false);
