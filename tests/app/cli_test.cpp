@@ -348,6 +348,24 @@ TEST_F(CliTest, CreateDbBuildsTheShopSchema) {
         EXPECT_EQ(q.code, 0) << c.sql << ": " << q.err;
         EXPECT_EQ(q.out, c.out) << c.sql;
     }
+    // The accounts database, made beside it, is kept by a second create-db
+    // and replaced only by create-accounts --force.
+    Result acc = Cli({"sql", "--catalog", "2009Accounts2010",
+                      "insert into Vouchers (GrnDate, VTypes, SupplierName, Grn, Cheque, Cr) "
+                      "values ('07/04/2011', 1, 'Acme', '512', '', 1000)"});
+    ASSERT_EQ(acc.code, 0) << acc.err;
+    const QString vouchers = "select count(*) as n from VoucherGrns where Cr > 0 and vtypes = 1";
+    ASSERT_EQ(Cli({"create-db", "--force"}).code, 0);
+    EXPECT_EQ(Cli({"sql", "--catalog", "2009Accounts2010", vouchers}).out, "n\n-\n1\n(1 row)\n");
+    EXPECT_EQ(Cli({"create-accounts"}).code, 1);
+    ASSERT_EQ(Cli({"create-accounts", "--force"}).code, 0);
+    EXPECT_EQ(Cli({"sql", "--catalog", "2009Accounts2010", vouchers}).out, "n\n-\n0\n(1 row)\n");
+    // Its catalog comes from the settings.
+    WriteSettings("[Database]\nAccountsCatalog=2011Accounts2012\n");
+    ASSERT_EQ(Cli({"create-accounts"}).code, 0);
+    EXPECT_TRUE(Exists(Data() + "/localhost/2011Accounts2012.sqlite"));
+    WriteSettings("");
+
     Result till = Cli({"create-till", "1"});
     ASSERT_EQ(till.code, 0) << till.err;
     Result q = Cli({"sql", "--server", "Counter1", "--catalog", "Till1",
