@@ -22,6 +22,7 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
+#include "goods_received/GoodsReceivedRegistration.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrdersRegistration.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     reference::RegisterWindows(registry);
     items::RegisterWindows(registry);
     purchase_orders::RegisterWindows(registry);
+    goods_received::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;

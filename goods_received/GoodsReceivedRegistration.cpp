@@ -1,0 +1,15 @@
+#include "goods_received/GoodsReceivedRegistration.h"
+
+#include "core/WindowRegistry.h"
+#include "core/ui/WindowHost.h"
+#include "goods_received/frmPurchase.h"
+
+namespace goods_received {
+
+void RegisterWindows(core::WindowRegistry& registry) {
+    registry.Register("frmPurchase", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmPurchase(s);
+    });
+}
+
+}  // namespace goods_received

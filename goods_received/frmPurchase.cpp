@@ -1,0 +1,831 @@
+#include "goods_received/frmPurchase.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/ItemRules.h"
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/Clock.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowHost.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace goods_received {
+
+namespace {
+
+// The entry grid's columns: name, caption, shown.
+struct GridColumn {
+    const char* name;
+    const char* caption;
+    bool shown;
+};
+constexpr GridColumn kDetailColumns[kDetailColumnCount] = {
+    {"BarCode", "BarCode", true},       {"Description", "Description", true},
+    {"P", "(PxC+U)+F", true},           {"Qty", "Qty", true},
+    {"FreeQty", "Free Qty", true},      {"AcceptQty", "A.Qty", true},
+    {"RejectQty", "RejectQty", false},  {"wQty", "W H Qty", true},
+    {"FQty", "Floor Qty", true},        {"Cost", "Cost", true},
+    {"Sale", "Sale", true},             {"Total", "Total", true},
+    {"Discount", "Disc", false},        {"GTotal", "GTotal", true},
+    {"ItemCode", "ItemCode", false},    {"Expirey", "ExpireDate", true},
+    {"dNetProfit", "dNetProfit", true}, {"Department", "Department", true},
+    {"Row", "Row", true},
+};
+
+// A computed value as plain decimal text, read to the fifteen significant
+// digits a double holds: 2.55 x 3 shows 7.65, not 7.6499999999999995.
+std::string Num(double v) {
+    if (!std::isfinite(v)) return sql::FormatNumber(v);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return sql::FormatNumber(std::strtod(buf, nullptr));
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
+}
+
+double Round2(double v) {
+    return core::RoundHalfEven(v, 2);
+}
+
+// The order lists of the PoNo box.
+const char* kOrdersAfterNew =
+    " SELECT    * FROM   PoMasterview where types=1   Order by SupplierName,PoNo";
+const char* kAllOrders = " Select * from PoMasterView where types=1";
+
+}  // namespace
+
+std::string HeadingOf(int documentType) {
+    switch (documentType) {
+        case kOpeningStock: return " Opening ";
+        case kClosingStock: return " Closing ";
+        case kShortExcess: return " Short Excess ";
+        default: return "Goods Receiving Note";
+    }
+}
+
+int QuantitySign(int documentType) {
+    return documentType == kClosingStock ? -1 : 1;
+}
+
+const core::NumberSeries& NoteSeries() {
+    static const core::NumberSeries s{"Purchase", "GrnNo", "SupplierId", "Types"};
+    return s;
+}
+
+frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
+    SetCaption("Goods Receiving Note");
+    lblHead1.SetCaption("Goods Receiving Note");
+    lblHead2.SetCaption("Goods Receiving Note");
+    BtnNew.SetCaption("&New");
+    btnSave.SetCaption("&Save");
+    BtnPrint.SetCaption("&Print");
+    chkBar.setText("Barcode Print");
+    btnClose.SetCaption("&Close");
+    btnEdit.SetCaption("&Edit");
+    btnDelete.SetCaption("&Delete");
+    btnEdit.setEnabled(false);
+    btnDelete.setEnabled(false);
+    btnReStockP.SetCaption("Purchsae Report");
+    lblBillReport.setToolTip("Bill");
+    lblPurchase.setToolTip("Purchase");
+
+    PurchaseInformation.setTitle("Purchase  Information");
+    PurchaseInformation.setObjectName("PurchaseInformation");
+    lblPoNo.SetCaption("Po .NO.");
+    PoRefresh.SetCaption("::");
+    PoRefresh.setToolTip("All Pos");
+    btnUnPostPo.SetCaption("::");
+    btnUnPostPo.setToolTip("UnPostedFile");
+    lblGrnDate.SetCaption("Grn Date");
+    lblPoDate.SetCaption("Invoice Date");
+    lblGrnNo.SetCaption("Grn No.");
+    lblSupplier.SetCaption("Supplier:");
+    lblG.SetCaption("Book No");
+    lblBillPages.SetCaption("Pages");
+    lblBillno.SetCaption("Bill No");
+    lblFileNo.SetCaption("File No");
+    chkPrice.setText("Price");
+    chkName.setText("Name");
+    HiddenTerms.setObjectName("HiddenTerms");
+    BranchName.setToolTip("Location");
+    TermName.setToolTip("Terms");
+
+    chkEql.setText("chkEql");
+    HiddenValues.setObjectName("HiddenValues");
+    Gst.setToolTip("Gst %");
+    Diff1.setToolTip("TotalDiff");
+    CheckFrame.setObjectName("CheckFrame");
+    SearchFrame.setObjectName("SearchFrame");
+    SearchFrame.setTitle("Search Grns");
+    ChkDate.setText("StockDate");
+    PHONE.setToolTip("Phones:");
+    Mobile.setToolTip("Mobile:");
+    DoubleRows.SetCaption("DoubleRows");
+
+    lblTotalItems.SetCaption("Total Item");
+    lblTotalQty.SetCaption("Total Qty");
+    lblFreeQty.SetCaption("Free Qty");
+    lblTotal.SetCaption("Total");
+    lblDiscount.SetCaption("Less");
+    lblNetTotal.SetCaption("Net Total");
+    lblNetProfit.SetCaption("Net Profit");
+    lblMargin.SetCaption("Net Profit");
+    lblRemarks.SetCaption("Remarks:");
+    NetProfit.setReadOnly(true);
+    TotalItems.setToolTip("Double Click: check the note beside its print");
+
+    QFont head("Times New Roman");
+    head.setPointSizeF(18);
+    head.setBold(true);
+    lblHead1.setFont(head);
+    lblHead2.setFont(head);
+    lblHead1.setStyleSheet("color: navy");
+    lblHead2.setStyleSheet("color: silver");
+    QFont dup = font();
+    dup.setPointSizeF(16);
+    dup.setBold(true);
+    lblDup.setFont(dup);
+    lblDup.setStyleSheet("color: red");
+    QFont user = font();
+    user.setBold(true);
+    lblUser.setFont(user);
+    lblUser.setStyleSheet("color: red");
+    lblUserID.setStyleSheet("color: red");
+
+    BuildGridColumns();
+    BuildLayout();
+
+    Supplier.SetDataSource(&adoSupplier);
+    SupplierID.SetDataSource(&adoSupplier);
+    PoNo.SetDataSource(&adoPoNo);
+    GrnNo.SetDataSource(&adoGrn);
+    GrnGrid.SetDataSource(&adoGrnList);
+    PurchaseList.SetDataSource(&adoPurchase);
+    dGrns.SetDataSource(&AdoDGrn);
+    SupplierLIst.SetDataSource(&AdoSuppliers);
+
+    btnClose.Click = [this] { btnClose_Click(); };
+    BtnNew.Click = [this] { BtnNew_Click(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    BtnPrint.Click = [this] { BtnPrint_Click(); };
+    btnEdit.Click = [this] { btnEdit_Click(); };
+    btnDelete.Click = [this] { btnDelete_Click(); };
+    PoNo.KeyPress = [this](int& k) { PoNo_KeyPress(k); };
+    PoDate.KeyPress = [this](int& k) { PoDate_KeyPress(k); };
+    SupplierID.KeyPress = [this](int& k) { SupplierID_KeyPress(k); };
+    Remarks.KeyPress = [this](int& k) { Remarks_KeyPress(k); };
+    Total.KeyPress = [this](int& k) { Total_KeyPress(k); };
+    lblBillReport.DblClick = [this] { lblBillReport_DblClick(); };
+    lblPurchase.DblClick = [this] { lblPurchase_DblClick(); };
+    btnReStockP.Click = [this] { btnReStockP_Click(); };
+    TotalItems.DblClick = [this] { TotalItems_DblClick(); };
+    Supplier.RowChosen = [this] { Supplier_RowChosen(); };
+    PoRefresh.Click = [this] { PoRefresh_Click(); };
+    btnUnPostPo.Click = [this] { btnUnPostPo_Click(); };
+    PoDate.DateChosen = [this] { PoDate_DateChosen(); };
+    PoNo.RowChosen = [this] { PoNo_RowChosen(); };
+    GrdDetails.InitColumns = [this] { GrdDetails_InitColumns(); };
+    GrdDetails.CellChosen = [this](int, int) { GrdDetails_CellChosen(); };
+    GrdDetails.KeyStroke = [this](int& k, int s) { GrdDetails_KeyStroke(k, s); };
+    GrdDetails.CellEdited = [this](int c) { GrdDetails_CellEdited(c); };
+    ddDate.DateChosen = [this] { ddDate_DateChosen(); };
+    Discount.GotFocus = [this] { Discount_GotFocus(); };
+    Discount.LostFocus = [this] { Discount_LostFocus(); };
+    GrdDetails.FireInitColumns();
+}
+
+void frmPurchase::BuildGridColumns() {
+    GrdDetails.SetColumnCount(0);
+    for (const GridColumn& c : kDetailColumns) {
+        const int i = GrdDetails.AddColumn(c.name, c.caption);
+        GrdDetails.SetColumnVisible(i, c.shown);
+    }
+    GrdDetails.SetColumnWidth(colBarCode, 120);
+    GrdDetails.SetColumnWidth(colDescription, 240);
+    GrdDetails.SetColumnWidth(colExpirey, 96);
+    // Lines come from an order or a saved note; the operator corrects them.
+    GrdDetails.SetAllowUpdate(true);
+    GrdDetails.SetAllowAddNew(false);
+    PriceGrid.SetColumns({"BarCode", "Description", "Qty", "FreeQty", "AcceptQty", "Cost", "Sale",
+                          "Total", "GrnNo", "GrnDate"});
+}
+
+void frmPurchase::BuildLayout() {
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(6, 4, 6, 4);
+    top->setSpacing(4);
+
+    // The heading (two labels drawn one over the other), the buttons and the
+    // bill-report spot.
+    auto* bar = new QHBoxLayout;
+    auto* heading = new QGridLayout;
+    heading->addWidget(&lblHead2, 0, 0);
+    heading->addWidget(&lblHead1, 0, 0);
+    lblHead2.setContentsMargins(2, 2, 0, 0);
+    bar->addLayout(heading);
+    bar->addSpacing(12);
+    for (QWidget* w : std::initializer_list<QWidget*>{&BtnNew, &btnSave, &BtnPrint, &chkBar,
+                                                      &btnClose, &btnEdit, &btnDelete,
+                                                      &btnReStockP})
+        bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(&lblUser);
+    lblBillReport.setFixedSize(24, 24);
+    bar->addWidget(&lblBillReport);
+    top->addLayout(bar);
+
+    // The header frame.
+    auto* h = new QGridLayout(&PurchaseInformation);
+    h->setContentsMargins(6, 4, 6, 4);
+    h->setHorizontalSpacing(6);
+    h->setVerticalSpacing(4);
+    auto* orderBox = new QHBoxLayout;
+    orderBox->setSpacing(2);
+    orderBox->addWidget(&PoNo, 1);
+    orderBox->addWidget(&PoRefresh);
+    orderBox->addWidget(&btnUnPostPo);
+    PoRefresh.setFixedWidth(28);
+    btnUnPostPo.setFixedWidth(28);
+    h->addWidget(&lblSupplier, 0, 0);
+    h->addWidget(&Supplier, 0, 1);
+    h->addWidget(&lblPoNo, 0, 2);
+    h->addLayout(orderBox, 0, 3);
+    h->addWidget(&lblPoDate, 0, 4);
+    h->addWidget(&PoDate, 0, 5);
+    h->addWidget(&lblGrnDate, 0, 6);
+    h->addWidget(&GrnDate, 0, 7);
+    h->addWidget(&lblGrnNo, 0, 8);
+    h->addWidget(&GrnNo, 0, 9);
+    h->addWidget(&lblDup, 0, 10, 2, 1);
+    h->addWidget(&SupplierID, 1, 1);
+    h->addWidget(&lblG, 1, 2);
+    h->addWidget(&G, 1, 3);
+    h->addWidget(&lblBillPages, 1, 4);
+    h->addWidget(&BillPages, 1, 5);
+    h->addWidget(&lblBillno, 1, 6);
+    h->addWidget(&Billno, 1, 7);
+    h->addWidget(&lblFileNo, 1, 8);
+    h->addWidget(&FileNo, 1, 9);
+    auto* ticks = new QHBoxLayout;
+    ticks->addWidget(&chkPrice);
+    ticks->addWidget(&chkName);
+    h->addLayout(ticks, 0, 11, 2, 1);
+    h->setColumnStretch(1, 3);
+    h->setColumnStretch(3, 2);
+    h->setColumnStretch(9, 2);
+    Supplier.setMinimumWidth(220);
+    SupplierID.setMinimumWidth(220);
+    PoNo.setMinimumWidth(110);
+    GrnNo.setMinimumWidth(110);
+    lblDup.setMinimumWidth(40);
+    lblDup.setAlignment(Qt::AlignCenter);
+    top->addWidget(&PurchaseInformation);
+
+    // The order terms: kept, never shown.
+    auto* terms = new QHBoxLayout(&HiddenTerms);
+    for (QWidget* w : std::initializer_list<QWidget*>{&Delivery, &DeliveryMode, &BranchName,
+                                                      &Status, &TermName, &PayMode, &PayDays})
+        terms->addWidget(w);
+    HiddenTerms.hide();
+
+    // The tabs.
+    top->addWidget(&PurchaseTab, 1);
+    auto page = [this](const char* caption, std::initializer_list<QWidget*> widgets) {
+        QWidget* p = PurchaseTab.AddPage(caption);
+        auto* l = new QVBoxLayout(p);
+        for (QWidget* w : widgets) l->addWidget(w);
+        return l;
+    };
+    page("&Grns Detail", {&GrdDetails});
+    page("GrnL&ist", {&GrnGrid});
+    page("Pr&ice", {&PriceGrid});
+    page("D&uplicate", {&DuplicateGrid});
+    page("MonthPrice", {&MonthPrice, &chkEql});
+    {
+        auto* l = page("All Duplicate", {&HiddenValues});
+        l->addStretch();
+        auto* v = new QHBoxLayout(&HiddenValues);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{&Gst, &GstR, &GrossTotal, &Less, &DPLess, &Diff1}) {
+            v->addWidget(w);
+            w->hide();
+        }
+        HiddenValues.setEnabled(false);
+    }
+    {
+        auto* l = page("Margins", {&CheckFrame, &SearchFrame, &ChkDate, &MarginGrid, &PHONE,
+                                   &Mobile});
+        (void)l;
+        auto* s = new QHBoxLayout(&SearchFrame);
+        s->addWidget(&SearchH);
+        s->addWidget(&SearchV, 1);
+        SearchH.setMinimumWidth(160);
+    }
+    page("Purchase LIst", {&PurchaseList, &DoubleRows});
+    page("Duplicate Grns", {&dGrns});
+    page("SupplierList", {&SupplierLIst});
+
+    // The totals panel under the tabs.
+    auto* totals = new QHBoxLayout;
+    totals->setSpacing(4);
+    auto pair = [totals](QWidget* label, QWidget* box, int width) {
+        totals->addWidget(label);
+        totals->addWidget(box);
+        box->setMinimumWidth(width);
+        box->setMaximumWidth(width + 40);
+    };
+    pair(&lblTotalItems, &TotalItems, 48);
+    pair(&lblTotalQty, &TotalQty, 70);
+    pair(&lblFreeQty, &FreeQty, 60);
+    pair(&lblTotal, &Total, 90);
+    pair(&lblDiscount, &Discount, 70);
+    totals->addWidget(&Pdisc);
+    Pdisc.setMinimumWidth(48);
+    Pdisc.setMaximumWidth(60);
+    pair(&lblNetTotal, &NetTotal, 90);
+    pair(&lblNetProfit, &NetProfit, 80);
+    totals->addWidget(&lblMargin);
+    top->addLayout(totals);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(&lblRemarks);
+    bottom->addWidget(&Remarks, 1);
+    bottom->addWidget(&lblUserID);
+    lblPurchase.setFixedSize(24, 24);
+    bottom->addWidget(&lblPurchase);
+    top->addLayout(bottom);
+
+    // The calendar that drops down over an expiry cell; hidden otherwise.
+    ddDate.setParent(&GrdDetails);
+    ddDate.hide();
+
+    // Enter in the header moves along this order, as Tab does.
+    QWidget* order[] = {&Supplier, &PoNo, &PoDate, &GrnDate, &GrnNo, &SupplierID, &G,
+                        &BillPages, &Billno, &FileNo, &GrdDetails, &Discount, &Remarks};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+// ---- The document as the window holds it ----
+
+long long frmPurchase::NoteSupplierId() const {
+    return static_cast<long long>(SupplierID.ValueNumber("SupplierID"));
+}
+
+std::string frmPurchase::NoteNumber() const {
+    return Trim(GrnNo.Text());
+}
+
+bool frmPurchase::OwnsNote(std::string_view number) const {
+    return ownNumber_ && sql::LeadingNumber(*ownNumber_) == sql::LeadingNumber(number);
+}
+
+int frmPurchase::LineCount() const {
+    int n = 0;
+    for (int r = 0; r < GrdDetails.Rows(); ++r)
+        if (!Trim(GrdDetails.CellText(r, colBarCode)).empty()) ++n;
+    return n;
+}
+
+// ---- Opening, New, Close ----
+
+void frmPurchase::Form_Load() {
+    auto& s = Session();
+    PurchaseTab.SetTab(0);
+    lblUser.SetCaption(s.LoggedUserName);
+    type_ = s.PurchaseFormMode;
+    ui::MoveFormToOrigin(*this);
+    core::SetAdodcConnections(*this, s);
+    adoSupplier.SetRecordSource("Select * from Supplier Order by SupplierName");
+    AdoSuppliers.SetRecordSource("Select * from Supplier where 1=1 Order by SupplierName");
+    const std::string heading = HeadingOf(type_);
+    lblHead1.SetCaption(heading);
+    lblHead2.SetCaption(heading);
+    SetCaption(heading);
+    BtnNew_Click();
+}
+
+void frmPurchase::Form_Activate() {
+    ui::MoveFormToOrigin(*this);
+}
+
+void frmPurchase::RefreshOrderList() {
+    adoPoNo.Refresh();
+    if (PoNo.FindColumn("PoNo") >= 0) PoNo.SetDisplayColumn("PoNo");
+}
+
+void frmPurchase::RefreshNoteList() {
+    adoGrn.Refresh();
+    if (GrnNo.FindColumn("GrnNo") >= 0) GrnNo.SetDisplayColumn("GrnNo");
+}
+
+void frmPurchase::BtnNew_Click() {
+    ui::BusyCursor busy;
+    auto& s = Session();
+    ChkDate.setChecked(false);
+    ui::ClearForm(*this);
+    lblUserID.SetCaption(s.LoggedUserName);
+    AdoDGrn.SetRecordSource("");
+    s.SqlText = kOrdersAfterNew;
+    adoPoNo.SetRecordSource(s.SqlText);
+    adoGrn.SetConnectionString(s.MainConnectionString);
+    adoGrn.SetRecordSource("Select * from PurchaseMaster where types=" + std::to_string(type_));
+    adoSupplier.Refresh();
+    if (Supplier.FindColumn("SupplierName") >= 0) Supplier.SetDisplayColumn("SupplierName");
+    if (SupplierID.FindColumn("SupplierName") >= 0) SupplierID.SetDisplayColumn("SupplierName");
+    RefreshOrderList();
+    RefreshNoteList();
+    if (s.UserAdmin == 1) {
+        btnDelete.setEnabled(true);
+        btnEdit.setEnabled(true);
+    }
+    G.SetText("");
+    AdoSuppliers.Refresh();
+    ui::FillComboWithFieldNames(SearchH, core::MainConnectionOf(s),
+                                "Select * from PurchaseReport   where 1=2 ");
+    Supplier.ClearValues();
+    SupplierID.ClearValues();
+    PoNo.ClearValues();
+    GrnNo.ClearValues();
+    loadedOrder_ = 0;
+    ownNumber_.reset();
+}
+
+void frmPurchase::btnClose_Click() {
+    Unload();
+}
+
+// ---- Numbering ----
+
+void frmPurchase::NextGrnNo() {
+    auto& s = Session();
+    const long long supplier = static_cast<long long>(PoNo.ValueNumber("SupplierID"));
+    s.SqlText = "SELECT MAX(GrnNo) AS MaxGrnNo From  Purchase Where Types=" +
+                std::to_string(type_) + "  and SupplierID =" + std::to_string(supplier);
+    s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
+    const sql::Value highest = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field("MaxGrnNo");
+    GrnNo.SetText(core::NextSeriesNumber(supplier, highest));
+}
+
+// ---- Header keys ----
+
+namespace {
+void EnterMovesOn(QWidget& from, int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    ui::FocusNext(from);
+}
+}  // namespace
+
+void frmPurchase::PoNo_KeyPress(int& keyAscii) {
+    EnterMovesOn(PoNo, keyAscii);
+}
+void frmPurchase::PoDate_KeyPress(int& keyAscii) {
+    EnterMovesOn(PoDate, keyAscii);
+}
+void frmPurchase::SupplierID_KeyPress(int& keyAscii) {
+    EnterMovesOn(SupplierID, keyAscii);
+}
+void frmPurchase::Remarks_KeyPress(int& keyAscii) {
+    EnterMovesOn(Remarks, keyAscii);
+}
+void frmPurchase::Total_KeyPress(int& keyAscii) {
+    EnterMovesOn(Total, keyAscii);
+}
+
+// ---- Shortcuts to other windows ----
+
+void frmPurchase::OpenSharedWindow(const std::string& name, const std::string& what) {
+    ui::WindowHost* host = ui::HostOf(*this);
+    if (host && host->Available(name)) {
+        host->ShowShared(name);
+        return;
+    }
+    Prompt().Message(what + " is not available in this version of the program.", ui::Buttons::Ok,
+                     ui::Icon::Information, Caption());
+}
+
+void frmPurchase::lblBillReport_DblClick() {
+    OpenSharedWindow("FrmBillReport", "The bill report");
+}
+
+void frmPurchase::lblPurchase_DblClick() {
+    OpenSharedWindow("frmPurchaseReportDetail", "The purchase report");
+}
+
+void frmPurchase::btnReStockP_Click() {
+    OpenSharedWindow("frmPurchaseReportDetail", "The purchase report");
+}
+
+void frmPurchase::TotalItems_DblClick() {
+    OpenSharedWindow("TestPrint", "The goods-received checking window");
+}
+
+// ---- Receiving against an order ----
+
+void frmPurchase::Supplier_RowChosen() {
+    auto& s = Session();
+    PoNo.SetText("");
+    if (Supplier.Text().empty()) return;
+    try {
+        s.SqlText = "SELECT MAX(PoNo) AS MaxPoNo From  POMaster Where  SupplierID =" +
+                    Num(Supplier.ValueNumber("SupplierID")) + " and types=1";
+        s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
+        const sql::Value v = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field(0);
+        PoNo.SetText(v.IsNull() ? std::string() : Trim(v.Text()));
+        const std::string shown = PoNo.Text();
+        RefreshOrderList();
+        PoNo.SetText(shown);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::None, Caption());
+    }
+}
+
+void frmPurchase::ListOrders(std::string sqlText, bool reopenBoxes) {
+    auto& s = Session();
+    s.SqlText = std::move(sqlText);
+    adoPoNo.SetRecordSource(s.SqlText);
+    RefreshOrderList();
+    if (!reopenBoxes) return;
+    adoGrn.SetRecordSource("Select * from PurchaseMaster where  types=" + std::to_string(type_));
+    RefreshNoteList();
+    PoNo.setEnabled(true);
+    GrnNo.setEnabled(true);
+}
+
+std::string frmPurchase::MarketSupplierName() const {
+    const auto& s = Session();
+    return s.settings ? s.settings->Value(kMarketSupplierSetting, kMarketSupplierDefault)
+                      : std::string(kMarketSupplierDefault);
+}
+
+void frmPurchase::PoRefresh_Click() {
+    ListOrders(kAllOrders, true);
+}
+
+void frmPurchase::btnUnPostPo_Click() {
+    ListOrders(
+        "Select * from PoMasterView WHERE     (GrnNo = 0) AND (Types = 1) AND (NOT (Total = 0)) "
+        "AND (SupplierName NOT IN (" +
+            sql::QuoteN(MarketSupplierName()) +
+            ",'Check Stock List ( It Self Made)','Closing Suppliers')) ",
+        true);
+}
+
+void frmPurchase::PoDate_DateChosen() {
+    ListOrders("Select * from PoMasterView where Types=1 and Podate='" +
+                   core::FormatDate(PoDate.Value(), 2) + "'",
+               false);
+}
+
+std::string frmPurchase::NoteNamingOrder(long long orderNo) {
+    sql::Recordset rs = core::MainConnectionOf(Session()).Execute(
+        "Select GrnNo from Purchase where Types=" + std::to_string(kGoodsReceived) +
+        " and PoNO=" + std::to_string(orderNo) + " order by GrnNo");
+    return rs.Eof() ? std::string() : Trim(rs.Text("GrnNo"));
+}
+
+void frmPurchase::PoNo_RowChosen() {
+    auto& s = Session();
+    auto& c = core::MainConnectionOf(s);
+    const long long orderNo = static_cast<long long>(sql::LeadingNumber(PoNo.Text()));
+
+    // An order already received is not received twice without the operator
+    // saying so.
+    if (type_ == kGoodsReceived) {
+        const std::string note = NoteNamingOrder(orderNo);
+        if (!note.empty() &&
+            Prompt().Message("Order " + std::to_string(orderNo) +
+                                 " has already been received on note " + note +
+                                 ". Receive it again?",
+                             ui::Buttons::YesNo, ui::Icon::Question, Caption()) != ui::Answer::Yes)
+            return;
+    }
+
+    // The header from the chosen row.
+    GrnNo.setEnabled(false);
+    G.SetText("");
+    Billno.SetText("");
+    SupplierID.ClearValues();
+    SupplierID.SetText(Trim(PoNo.Value("SupplierName")));
+    SupplierID.SetValue("SupplierID", Num(PoNo.ValueNumber("Supplierid")));
+    SupplierID.SetValue("SupplierName", Trim(PoNo.Value("SupplierName")));
+    FileNo.SetText(Trim(PoNo.Value("Website")));
+    G.SetText(Trim(PoNo.Value("Bookno")));
+    Billno.SetText(Trim(PoNo.Value("billno")));
+    BillPages.SetText(Trim(PoNo.Value("BillPages")));
+    Supplier.SetText(SupplierID.Text());
+    Remarks.SetText(Trim(PoNo.Value("Remarks")));
+    const std::string poDate = core::FormatDate(PoNo.Value("PODate"), 4);
+    if (!poDate.empty()) PoDate.SetValue(QDate::fromString(QString::fromStdString(poDate), Qt::ISODate));
+    Gst.SetText("");
+    Less.SetText("");
+    Discount.SetText(Num(PoNo.ValueNumber("Discount")));
+    Total.SetText(Num(PoNo.ValueNumber("Total")));
+
+    // The lines.
+    s.SqlText =
+        "SELECT     PODetail.BarCode,PODetail.wQty,PoDetail.P,PoDetail.Expirey, "
+        "ITEMS.Description, PODetail.Qty, PODetail.Cost,ITEMS.COST AS "
+        "PreCost,PoDetail.Price,PODetail.FreeQty, PODetail.Discount, "
+        " PODetail.Qty * PODetail.Cost - PODetail.Qty * PODetail.Cost * PODetail.Discount / 100 "
+        "AS Total, PODetail.ItemCode ,   dbo.Podetail.R "
+        " FROM PODetail INNER JOIN ITEMS ON PODetail.BarCode = ITEMS.BarCode "
+        " WHERE types=1 and PODetail.PoNo =" +
+        std::to_string(orderNo) + " ORDER BY  PODetail.R ";
+    sql::Recordset lines = c.Execute(s.SqlText);
+
+    const double sign = QuantitySign(type_);
+    auto& g = GrdDetails;
+    g.SetRedraw(false);
+    g.RemoveAll();
+    for (; !lines.Eof(); lines.MoveNext()) {
+        const double q = lines.Number("Qty"), f = lines.Number("FreeQty"),
+                     w = lines.Number("wQty"), cost = lines.Number("Cost"),
+                     percent = lines.Number("Discount");
+        std::vector<std::string> row(kDetailColumnCount);
+        row[colBarCode] = Num(lines.Number("BarCode"));
+        row[colDescription] = lines.Text("Description");
+        row[colP] = lines.Text("P");
+        row[colRow] = Num(lines.Number("R"));
+        row[colQty] = Num(sign * q);
+        row[colFreeQty] = Num(sign * f);
+        row[colAcceptQty] = Num(sign * q);
+        row[colwQty] = Num(sign * w);
+        row[colFQty] = Num(sign * (q + f - w));
+        row[colCost] = Num(cost);
+        row[colSale] = Num(lines.Number("Price"));
+        // The order's discount is a percent of the line; the note's line keeps
+        // it as the amount it comes to.
+        const double total = Round2(sign * q * cost);
+        const double discount = Round2(total * percent / 100);
+        row[colTotal] = Num(total);
+        row[colDiscount] = Num(discount);
+        row[colGTotal] = Num(total - discount);
+        row[colItemCode] = lines.Text("ItemCode");
+        row[colExpirey] = core::FormatDate(lines.Field("Expirey"), 2);
+        g.AddRow(std::move(row));
+    }
+    g.MoveFirst();
+    g.SetRedraw(true);
+    g.Refresh();
+
+    // The panel from the lines just loaded.
+    UpdateTotal();
+    loadedOrder_ = orderNo;
+    ownNumber_.reset();
+    GrnNo.SetText("");
+    if (!Trim(PoNo.Text()).empty()) NextGrnNo();
+}
+
+// ---- Lines ----
+
+void frmPurchase::GrdDetails_InitColumns() {
+    // The expiry column's drop-down is the calendar ddDate (F4 opens it).
+    GrdDetails.setToolTip("F4 on ExpireDate: calendar");
+}
+
+void frmPurchase::GrdDetails_CellChosen() {
+    ui::SelectCellText(GrdDetails);
+}
+
+void frmPurchase::GoToCell(int row, int col, bool select) {
+    GrdDetails.SetCurrentCell(row, col);
+    if (select) ui::SelectCellText(GrdDetails);
+}
+
+void frmPurchase::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
+    auto& g = GrdDetails;
+    const int col = g.Col();
+    if (col < 0) return;
+    if (keyCode == ui::kKeyF4) {
+        if (col != colExpirey || g.Rows() == 0) return;
+        ShowExpiryCalendar();
+        keyCode = 0;
+        return;
+    }
+    if (keyCode != ui::kKeyEnter) return;
+    const int row = g.Row();
+    switch (col) {
+        case colBarCode:
+        case colDescription:
+        case colP: GoToCell(row, colQty); break;
+        case colQty: GoToCell(row, colFreeQty); break;
+        case colFreeQty: GoToCell(row, colAcceptQty); break;
+        // The hidden RejectQty is passed over: the warehouse quantity follows.
+        case colAcceptQty: GoToCell(row, colwQty); break;
+        case colRejectQty:
+        case colwQty: GoToCell(row, colFQty); break;
+        case colFQty:
+            g.Refresh();
+            if (row + 1 < g.Rows()) GoToCell(row + 1, colQty, false);
+            else GoToCell(row, colQty, false);
+            break;
+        default: return;
+    }
+    keyCode = 0;
+}
+
+void frmPurchase::ShowExpiryCalendar() {
+    auto& g = GrdDetails;
+    const QDate current = QDate::fromString(QString::fromStdString(Trim(g.Text("Expirey"))),
+                                            QStringLiteral("MM/dd/yyyy"));
+    ddDate.SetValue(current.isValid() ? current : ui::Today());
+    const QModelIndex at = g.model()->index(g.Row(), colExpirey);
+    const QRect cell = g.visualRect(at);
+    if (cell.isValid()) {
+        ddDate.setGeometry(cell.x() + g.verticalHeader()->width(),
+                           cell.y() + g.horizontalHeader()->height(),
+                           std::max(cell.width(), 110), std::max(cell.height(), 24));
+    }
+    ddDate.show();
+    ddDate.raise();
+    ddDate.setFocus();
+}
+
+void frmPurchase::ddDate_DateChosen() {
+    auto& g = GrdDetails;
+    if (g.Rows() == 0) return;
+    g.SetText("Expirey", core::FormatDate(ddDate.Value(), 2));
+    ddDate.hide();
+    g.setFocus();
+    g.SetCurrentCell(g.Row(), colTotal);
+}
+
+// The line arithmetic after an edit: each rule names the edited column.
+void frmPurchase::GrdDetails_CellEdited(int col) {
+    auto& g = GrdDetails;
+    if (col >= 0 && col < g.Cols() && g.Rows() > 0) {
+        const std::string& name = g.ColumnName(col);
+        auto n = [&](const char* c) { return g.Number(c); };
+        if (name == "Discount" || name == "AcceptQty" || name == "Cost") {
+            const double total = n("Cost") * n("AcceptQty");
+            g.SetText("Total", Num(total));
+            g.SetText("GTotal", Num(total - n("Discount")));
+        } else if (name == "Total") {
+            if (n("AcceptQty") == 0) g.SetText("AcceptQty", "1");
+            g.SetText("Cost", Num(Round2(n("Total") / n("AcceptQty"))));
+        }
+    }
+    UpdateTotal();
+}
+
+void frmPurchase::GrdDetails_RowsChanged() {
+    UpdateTotal();
+}
+
+void frmPurchase::Discount_GotFocus() {
+    UpdateTotal();
+}
+
+void frmPurchase::Discount_LostFocus() {
+    UpdateTotal();
+}
+
+// ---- Totals ----
+
+double frmPurchase::ComputeTotals() {
+    auto& g = GrdDetails;
+    double sum = 0, qty = 0, free = 0;
+    int items = 0;
+    for (int r = 0; r < g.Rows(); ++r) {
+        if (Trim(g.CellText(r, colBarCode)).empty()) continue;
+        sum += g.CellNumber(r, "Total");
+        items = r + 1;
+        qty += g.CellNumber(r, "AcceptQty");
+        free += g.CellNumber(r, "FreeQty");
+    }
+    TotalItems.SetText(std::to_string(items));
+    TotalQty.SetText(Num(qty));
+    FreeQty.SetText(Num(free));
+    return sum;
+}
+
+// The panel from the lines: with no line total there is no percent, and the
+// net total still follows the lines and the discount.
+void frmPurchase::UpdateTotal() {
+    const double total = Round2(ComputeTotals());
+    Total.SetText(Num(total));
+    const double discount = Discount.Number();
+    Pdisc.SetText(discount != 0 && total != 0 ? Num(Round2(discount * 100 / total)) : "0");
+    NetTotal.SetText(Num(total - discount));
+}
+
+}  // namespace goods_received
