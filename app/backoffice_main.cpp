@@ -23,6 +23,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 #include "goods_received/GoodsReceivedRegistration.h"
+#include "goods_received/ReconcileReports.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrdersRegistration.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     session.prompt = &prompt;
     session.reports = std::make_unique<report::Reports>();
     items::DeclareItemDesigns(*session.reports);
+    goods_received::DeclareReconcileDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.

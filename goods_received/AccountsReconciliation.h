@@ -56,9 +56,9 @@ const char* ReconcileDesign(ReconcileLayout layout);
 // What a run gives back.
 struct ReconcileOutcome {
     enum class State {
-        NoListChosen,    // nothing ran
-        NoAccounts,      // the accounts database did not open (its opener told why)
-        Done,            // `rows` holds the list
+        NoListChosen,  // nothing ran
+        NoAccounts,    // the accounts database did not open (its opener told why)
+        Done,          // `rows` holds the list
     } state = State::NoListChosen;
     sql::Recordset rows;
     int notes = 0;     // notes written into MixInvoice
@@ -73,9 +73,8 @@ struct ReconcileOutcome {
 // is blank) and the list read, so that two runs take turns and each reads its
 // own rows. session.SqlText is left holding the notes query. Statement errors
 // throw sql::DbError with MixInvoice as it was before the run.
-ReconcileOutcome ReconcileWithAccounts(core::Session& session, const QDate& from,
-                                       const QDate& to, ReconcileLayout layout,
-                                       ReconcileList list);
+ReconcileOutcome ReconcileWithAccounts(core::Session& session, const QDate& from, const QDate& to,
+                                       ReconcileLayout layout, ReconcileList list);
 
 // The same on connections the caller gives (the accounts connection open).
 ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,

@@ -101,7 +101,8 @@ void CheckFramePanel::FChkGrn_DateChosen() {
 }
 
 void CheckFramePanel::tChkGrn_DateChosen() {
-    purchaseList_.SetRecordSource(CheckRangeQuery(documentType_(), FChkGrn.Value(), tChkGrn.Value()));
+    purchaseList_.SetRecordSource(
+        CheckRangeQuery(documentType_(), FChkGrn.Value(), tChkGrn.Value()));
     purchaseList_.Refresh();
 }
 

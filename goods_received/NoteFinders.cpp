@@ -115,7 +115,8 @@ std::optional<std::string> DaySortQuery(int type, const QDate& day, std::string_
 
 std::string ColumnKind(std::string_view declaredType) {
     std::string t;
-    for (char ch : declaredType) t += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char ch : declaredType)
+        t += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (t.find("date") != std::string::npos || t.find("time") != std::string::npos) return "date";
     for (const char* n : {"int", "numeric", "decimal", "money", "real", "float", "double", "bit"})
         if (t.find(n) != std::string::npos) return "number";

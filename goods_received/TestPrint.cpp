@@ -50,7 +50,8 @@ std::string CheckingListQuery(int id, int checkingType, const std::string& range
         case kCheckingErrors:
             return "Select Distinct Grnno,G,SupplierName from PurchaseReport Where types=" + t +
                    " and Departmentid  in " + kCheckedDepartments + " and  types=" + t +
-                   " and Cost>Price " + range + " and Description not like '%.' Order by SupplierName,G";
+                   " and Cost>Price " + range +
+                   " and Description not like '%.' Order by SupplierName,G";
         case kCheckingPartyWise:
             return "Select Distinct Grnno,G,SupplierName from PurchaseReport Where types=" + t +
                    "   " + range + " Order by SupplierName,Grnno";
@@ -181,7 +182,8 @@ void TestPrint::CheckedGrid_CellChosen() {
     const int r = CheckedGrid.Row();
     if (r < 0 || r >= CheckedGrid.Rows()) return;
     ui::BusyCursor busy;
-    const long long n = static_cast<long long>(sql::LeadingNumber(CheckedGrid.CellText(r, "Grnno")));
+    const long long n =
+        static_cast<long long>(sql::LeadingNumber(CheckedGrid.CellText(r, "Grnno")));
     core::Session& s = Session();
     sql::Connection& main = core::MainConnectionOf(s);
     s.SharedRs = main.Execute("Select * from Purchase Where types=" + Integer(checkingType_) +
@@ -193,11 +195,9 @@ void TestPrint::CheckedGrid_CellChosen() {
     report::ShowOptions o;
     o.zoom = 95;
     o.keepQuery = false;
-    report::ShowReportIn(*CRV, s, design, CheckingLinesQuery(checkingType_, n, errorsListShown_ == 1),
-                         {{"ShopName", s.ShopName},
-                          {"ShopAddress", s.ShopAddress},
-                          {"ShopPhone", s.ShopPhone}},
-                         o);
+    report::ShowReportIn(
+        *CRV, s, design, CheckingLinesQuery(checkingType_, n, errorsListShown_ == 1),
+        {{"ShopName", s.ShopName}, {"ShopAddress", s.ShopAddress}, {"ShopPhone", s.ShopPhone}}, o);
     CRV_ReportShown();
 }
 

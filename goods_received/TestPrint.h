@@ -15,7 +15,12 @@
 namespace goods_received {
 
 // The lists of CheckingReport, by their ID.
-enum CheckingList { kCheckingExit = 0, kCheckingShowAll = 1, kCheckingErrors = 2, kCheckingPartyWise = 3 };
+enum CheckingList {
+    kCheckingExit = 0,
+    kCheckingShowAll = 1,
+    kCheckingErrors = 2,
+    kCheckingPartyWise = 3
+};
 
 // The document list query of a list ID (1, 2 or 3) for a document type and a
 // range clause (empty, or from CheckingRange).

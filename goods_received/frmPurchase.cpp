@@ -1,8 +1,8 @@
 #include "goods_received/frmPurchase.h"
 
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
+#include "goods_received/TestPrint.h"
 
 namespace goods_received {
 
@@ -33,15 +34,24 @@ struct GridColumn {
     bool shown;
 };
 constexpr GridColumn kDetailColumns[kDetailColumnCount] = {
-    {"BarCode", "BarCode", true},       {"Description", "Description", true},
-    {"P", "(PxC+U)+F", true},           {"Qty", "Qty", true},
-    {"FreeQty", "Free Qty", true},      {"AcceptQty", "A.Qty", true},
-    {"RejectQty", "RejectQty", false},  {"wQty", "W H Qty", true},
-    {"FQty", "Floor Qty", true},        {"Cost", "Cost", true},
-    {"Sale", "Sale", true},             {"Total", "Total", true},
-    {"Discount", "Disc", false},        {"GTotal", "GTotal", true},
-    {"ItemCode", "ItemCode", false},    {"Expirey", "ExpireDate", true},
-    {"dNetProfit", "dNetProfit", true}, {"Department", "Department", true},
+    {"BarCode", "BarCode", true},
+    {"Description", "Description", true},
+    {"P", "(PxC+U)+F", true},
+    {"Qty", "Qty", true},
+    {"FreeQty", "Free Qty", true},
+    {"AcceptQty", "A.Qty", true},
+    {"RejectQty", "RejectQty", false},
+    {"wQty", "W H Qty", true},
+    {"FQty", "Floor Qty", true},
+    {"Cost", "Cost", true},
+    {"Sale", "Sale", true},
+    {"Total", "Total", true},
+    {"Discount", "Disc", false},
+    {"GTotal", "GTotal", true},
+    {"ItemCode", "ItemCode", false},
+    {"Expirey", "ExpireDate", true},
+    {"dNetProfit", "dNetProfit", true},
+    {"Department", "Department", true},
     {"Row", "Row", true},
 };
 
@@ -74,10 +84,14 @@ const char* kAllOrders = " Select * from PoMasterView where types=1";
 
 std::string HeadingOf(int documentType) {
     switch (documentType) {
-        case kOpeningStock: return " Opening ";
-        case kClosingStock: return " Closing ";
-        case kShortExcess: return " Short Excess ";
-        default: return "Goods Receiving Note";
+        case kOpeningStock:
+            return " Opening ";
+        case kClosingStock:
+            return " Closing ";
+        case kShortExcess:
+            return " Short Excess ";
+        default:
+            return "Goods Receiving Note";
     }
 }
 
@@ -211,6 +225,7 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     Discount.GotFocus = [this] { Discount_GotFocus(); };
     Discount.LostFocus = [this] { Discount_LostFocus(); };
     GrdDetails.FireInitColumns();
+    Finders.Attach();
 }
 
 void frmPurchase::BuildGridColumns() {
@@ -243,9 +258,8 @@ void frmPurchase::BuildLayout() {
     lblHead2.setContentsMargins(2, 2, 0, 0);
     bar->addLayout(heading);
     bar->addSpacing(12);
-    for (QWidget* w : std::initializer_list<QWidget*>{&BtnNew, &btnSave, &BtnPrint, &chkBar,
-                                                      &btnClose, &btnEdit, &btnDelete,
-                                                      &btnReStockP})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             &BtnNew, &btnSave, &BtnPrint, &chkBar, &btnClose, &btnEdit, &btnDelete, &btnReStockP})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(&lblUser);
@@ -332,8 +346,8 @@ void frmPurchase::BuildLayout() {
         HiddenValues.setEnabled(false);
     }
     {
-        auto* l = page("Margins", {&CheckFrame, &SearchFrame, &ChkDate, &MarginGrid, &PHONE,
-                                   &Mobile});
+        auto* l =
+            page("Margins", {&CheckFrame, &SearchFrame, &ChkDate, &MarginGrid, &PHONE, &Mobile});
         (void)l;
         auto* s = new QHBoxLayout(&SearchFrame);
         s->addWidget(&SearchH);
@@ -378,7 +392,7 @@ void frmPurchase::BuildLayout() {
     ddDate.hide();
 
     // Enter in the header moves along this order, as Tab does.
-    QWidget* order[] = {&Supplier, &PoNo, &PoDate, &GrnDate, &GrnNo, &SupplierID, &G,
+    QWidget* order[] = {&Supplier,  &PoNo,   &PoDate, &GrnDate,    &GrnNo,    &SupplierID, &G,
                         &BillPages, &Billno, &FileNo, &GrdDetails, &Discount, &Remarks};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
@@ -477,8 +491,9 @@ void frmPurchase::btnClose_Click() {
 void frmPurchase::NextGrnNo() {
     auto& s = Session();
     const long long supplier = static_cast<long long>(PoNo.ValueNumber("SupplierID"));
-    s.SqlText = "SELECT MAX(GrnNo) AS MaxGrnNo From  Purchase Where Types=" +
-                std::to_string(type_) + "  and SupplierID =" + std::to_string(supplier);
+    s.SqlText =
+        "SELECT MAX(GrnNo) AS MaxGrnNo From  Purchase Where Types=" + std::to_string(type_) +
+        "  and SupplierID =" + std::to_string(supplier);
     s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
     const sql::Value highest = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field("MaxGrnNo");
     GrnNo.SetText(core::NextSeriesNumber(supplier, highest));
@@ -535,7 +550,9 @@ void frmPurchase::btnReStockP_Click() {
 }
 
 void frmPurchase::TotalItems_DblClick() {
-    OpenSharedWindow("TestPrint", "The goods-received checking window");
+    // The checking window lists this window's type, also when it is open.
+    if (!ShowCheckingWindow(*this, type_))
+        OpenSharedWindow("TestPrint", "The goods-received checking window");
 }
 
 // ---- Receiving against an order ----
@@ -634,7 +651,8 @@ void frmPurchase::PoNo_RowChosen() {
     Supplier.SetText(SupplierID.Text());
     Remarks.SetText(Trim(PoNo.Value("Remarks")));
     const std::string poDate = core::FormatDate(PoNo.Value("PODate"), 4);
-    if (!poDate.empty()) PoDate.SetValue(QDate::fromString(QString::fromStdString(poDate), Qt::ISODate));
+    if (!poDate.empty())
+        PoDate.SetValue(QDate::fromString(QString::fromStdString(poDate), Qt::ISODate));
     Gst.SetText("");
     Less.SetText("");
     Discount.SetText(Num(PoNo.ValueNumber("Discount")));
@@ -657,9 +675,8 @@ void frmPurchase::PoNo_RowChosen() {
     g.SetRedraw(false);
     g.RemoveAll();
     for (; !lines.Eof(); lines.MoveNext()) {
-        const double q = lines.Number("Qty"), f = lines.Number("FreeQty"),
-                     w = lines.Number("wQty"), cost = lines.Number("Cost"),
-                     percent = lines.Number("Discount");
+        const double q = lines.Number("Qty"), f = lines.Number("FreeQty"), w = lines.Number("wQty"),
+                     cost = lines.Number("Cost"), percent = lines.Number("Discount");
         std::vector<std::string> row(kDetailColumnCount);
         row[colBarCode] = Num(lines.Number("BarCode"));
         row[colDescription] = lines.Text("Description");
@@ -726,19 +743,32 @@ void frmPurchase::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
     switch (col) {
         case colBarCode:
         case colDescription:
-        case colP: GoToCell(row, colQty); break;
-        case colQty: GoToCell(row, colFreeQty); break;
-        case colFreeQty: GoToCell(row, colAcceptQty); break;
+        case colP:
+            GoToCell(row, colQty);
+            break;
+        case colQty:
+            GoToCell(row, colFreeQty);
+            break;
+        case colFreeQty:
+            GoToCell(row, colAcceptQty);
+            break;
         // The hidden RejectQty is passed over: the warehouse quantity follows.
-        case colAcceptQty: GoToCell(row, colwQty); break;
+        case colAcceptQty:
+            GoToCell(row, colwQty);
+            break;
         case colRejectQty:
-        case colwQty: GoToCell(row, colFQty); break;
+        case colwQty:
+            GoToCell(row, colFQty);
+            break;
         case colFQty:
             g.Refresh();
-            if (row + 1 < g.Rows()) GoToCell(row + 1, colQty, false);
-            else GoToCell(row, colQty, false);
+            if (row + 1 < g.Rows())
+                GoToCell(row + 1, colQty, false);
+            else
+                GoToCell(row, colQty, false);
             break;
-        default: return;
+        default:
+            return;
     }
     keyCode = 0;
 }
@@ -752,8 +782,8 @@ void frmPurchase::ShowExpiryCalendar() {
     const QRect cell = g.visualRect(at);
     if (cell.isValid()) {
         ddDate.setGeometry(cell.x() + g.verticalHeader()->width(),
-                           cell.y() + g.horizontalHeader()->height(),
-                           std::max(cell.width(), 110), std::max(cell.height(), 24));
+                           cell.y() + g.horizontalHeader()->height(), std::max(cell.width(), 110),
+                           std::max(cell.height(), 24));
     }
     ddDate.show();
     ddDate.raise();

@@ -74,8 +74,8 @@ class ReconcileShop : public ::testing::Test {
             "GrnNo, GrnDate, PoNO, PoDate, SupplierId, Discount, PayDays, Gst, Remarks, Types, "
             "UserName, Total, Pdisc, GTotal, NetTotal) values ('0', 0, ?, ?, 0, 0, '', 0, ?, ?, "
             "0, ?, ?, 0, 0, 0, '', ?, 'Manager', ?, 0, 0, ?)",
-            {sql::Value::Date(date), book, static_cast<std::int64_t>(grnNo),
-             sql::Value::Date(date), sql::Value::Date(date), supplier, types, total, total});
+            {sql::Value::Date(date), book, static_cast<std::int64_t>(grnNo), sql::Value::Date(date),
+             sql::Value::Date(date), supplier, types, total, total});
     }
     void Voucher(const std::string& date, int vtypes, const std::string& supplier,
                  const std::string& grn, const std::string& cheque, double cr) {

@@ -5,7 +5,9 @@
 
 #include "core/report/Reports.h"
 #include "core/ui/Clock.h"
+#include "core/ui/WindowHost.h"
 #include "goods_received/TestPrint.h"
+#include "goods_received/frmPurchase.h"
 #include "reference/RefTestDb.h"
 
 namespace {
@@ -23,8 +25,12 @@ class CheckingWindow : public reftest::ShopTest {
         ShopTest::SetUp();
         session.reports = std::make_unique<report::Reports>();
         DeclareNoteDesign();
-        Exec("insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', 1)");
-        Exec("insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Bak.ery', 2)");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', "
+            "1)");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Bak.ery', "
+            "2)");
         Exec("insert into Supplier (SupplierID, SupplierName) values (1, 'Acme')");
         Exec("insert into Supplier (SupplierID, SupplierName) values (2, 'Zenith')");
         Exec("insert into Supplier (SupplierID, SupplierName) values (3, 'Nova')");
@@ -73,8 +79,8 @@ class CheckingWindow : public reftest::ShopTest {
         session.MainConnection->Execute(
             "insert into Purchase (Fileno, G, GrnNo, GrnDate, PoDate, SupplierId, Types, Total, "
             "Discount, Gst, Less, NetTotal) values ('0', ?, ?, ?, ?, ?, ?, 100, 0, 0, 0, 100)",
-            {book, static_cast<std::int64_t>(grnNo), sql::Value::Date(date),
-             sql::Value::Date(date), supplier, types});
+            {book, static_cast<std::int64_t>(grnNo), sql::Value::Date(date), sql::Value::Date(date),
+             supplier, types});
         int r = 0;
         for (const Line& l : lines)
             session.MainConnection->Execute(
@@ -90,8 +96,8 @@ class CheckingWindow : public reftest::ShopTest {
         std::vector<std::string> out;
         const auto& g = w->CheckedGrid;
         for (int r = 0; r < g.Rows(); ++r)
-            out.push_back(g.CellText(r, 0) + "|" + g.CellText(r, 1) + "|" + g.CellText(r, 2) +
-                          "|" + g.CellText(r, 3));
+            out.push_back(g.CellText(r, 0) + "|" + g.CellText(r, 1) + "|" + g.CellText(r, 2) + "|" +
+                          g.CellText(r, 3));
         return out;
     }
     void Choose(const std::string& report) {
@@ -200,6 +206,59 @@ TEST_F(CheckingWindow, TheBlankRowDoesNothingAndExitOrCloseUnloads) {
     EXPECT_EQ(w->FDate.Value(), ui::Today());
     w->btnClose.click();
     EXPECT_FALSE(w->IsLoaded());
+}
+
+// A main window as far as the goods-received window needs one: the one
+// shared checking window.
+class OneWindowHost : public QWidget, public ui::WindowHost {
+  public:
+    explicit OneWindowHost(core::Session& s) : s_(s) {}
+    QWidget* HostWidget() override { return this; }
+    QWidget* ShowChild(QWidget* w) override { return w; }
+    QWidget* FindChildWindow(const QString&) const override { return nullptr; }
+    QWidget* ShowShared(const std::string& name) override {
+        if (name != "TestPrint") return nullptr;
+        if (!checking) {
+            checking = std::make_unique<TestPrint>(s_);
+            checking->Load();
+            ++opened;
+        }
+        return checking.get();
+    }
+    QWidget* OpenNew(const std::string&, const QString&, const QString&) override {
+        return nullptr;
+    }
+    QWidget* SharedWindow(const std::string&) const override { return checking.get(); }
+    bool Available(const std::string& name) const override { return name == "TestPrint"; }
+    void SetStatusPanel4(const QString&) override {}
+
+    std::unique_ptr<TestPrint> checking;
+    int opened = 0;
+
+  private:
+    core::Session& s_;
+};
+
+// The checking window lists the type of the goods-received window it was
+// opened from, not the type of the one the menu opened last, and follows
+// the caller when it is open already.
+TEST_F(CheckingWindow, TakesTheTypeOfTheWindowThatOpensIt) {
+    OneWindowHost host(session);
+    session.PurchaseFormMode = 1;
+    goods_received::frmPurchase received(session, &host);
+    received.Load();
+    session.PurchaseFormMode = 4;
+    goods_received::frmPurchase opening(session, &host);
+    opening.Load();
+    received.TotalItems.DblClick();
+    ASSERT_TRUE(host.checking);
+    EXPECT_EQ(host.checking->CheckingType(), 1);
+    opening.TotalItems.DblClick();
+    EXPECT_EQ(host.opened, 1);
+    EXPECT_EQ(host.checking->CheckingType(), 4);
+    host.checking->CheckingReport.ChooseRowWhere("Report", "Show All");
+    EXPECT_EQ(host.checking->CheckedGrid.Rows(), 1);
+    EXPECT_EQ(host.checking->CheckedGrid.CellText(0, 0), "11");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "goods_received/NoteFinders.h"
+#include "goods_received/frmPurchase.h"
 #include "reference/RefTestDb.h"
 
 namespace {
@@ -28,11 +29,16 @@ class Finders : public reftest::ShopTest {
         Exec("insert into Supplier (SupplierID, SupplierName) values (1, 'Acme')");
         Exec("insert into Supplier (SupplierID, SupplierName) values (2, 'Zenith')");
         Exec("insert into Supplier (SupplierID, SupplierName) values (3, 'Nova')");
-        Exec("insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', 1)");
-        Exec("insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, CategoryID, "
-             "SectionID, COST, Price, Packing) values (101, '--', 'O''Brien Tea', 1, 1, 1, 1, 1, '1')");
-        Exec("insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, CategoryID, "
-             "SectionID, COST, Price, Packing) values (102, '--', 'Rice', 1, 1, 1, 1, 1, '1')");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', "
+            "1)");
+        Exec(
+            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, CategoryID, "
+            "SectionID, COST, Price, Packing) values (101, '--', 'O''Brien Tea', 1, 1, 1, 1, 1, "
+            "'1')");
+        Exec(
+            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, CategoryID, "
+            "SectionID, COST, Price, Packing) values (102, '--', 'Rice', 1, 1, 1, 1, 1, '1')");
         Note(1000001, 1, "2011-07-04", 512, 1, 1000, "0", "Bilal", 101, 12);
         Note(1000002, 1, "2011-07-04", 300, 1, 250.6, "F7", "Asad", 102, 3);
         Note(2000001, 1, "2011-07-04", 77, 2, 4000, "0", "Asad", 102, 12);
@@ -57,8 +63,8 @@ class Finders : public reftest::ShopTest {
             "insert into PurchaseDetail (R, GrnNo, BarCode, Qty, FreeQty, AcceptQty, Cost, Price, "
             "Total, Discount, ItemCode, types, Expirey) values (1, ?, ?, ?, 0, ?, 2, 3, 20, 0, "
             "'--', ?, ?)",
-            {static_cast<std::int64_t>(grnNo), static_cast<std::int64_t>(barcode), qty, qty,
-             types, date});
+            {static_cast<std::int64_t>(grnNo), static_cast<std::int64_t>(barcode), qty, qty, types,
+             date});
     }
 
     // The first column of each row of a query.
@@ -84,18 +90,30 @@ TEST_F(Finders, MonthBookUnfiledAndDayListTheRightNotes) {
         V list, picker;
     };
     const Case cases[] = {
-        {"month", MonthFinder(1, jul4), {"2000001", "1000002", "1000001", "2000002"},
+        {"month",
+         MonthFinder(1, jul4),
+         {"2000001", "1000002", "1000001", "2000002"},
          {"1000001", "1000002", "2000001", "2000002"}},
-        {"book 512", BookFinder(1, " 512 "), {"1000001", "2000002", "2000003"},
+        {"book 512",
+         BookFinder(1, " 512 "),
+         {"1000001", "2000002", "2000003"},
          {"1000001", "2000002", "2000003"}},
-        {"book 512 typed with a tail", BookFinder(1, "512abc"), {"1000001", "2000002", "2000003"},
+        {"book 512 typed with a tail",
+         BookFinder(1, "512abc"),
+         {"1000001", "2000002", "2000003"},
          {"1000001", "2000002", "2000003"}},
         {"empty book", BookFinder(1, ""), {}, {}},
-        {"unfiled", UnfiledFinder(1, jul4), {"2000001", "1000001", "2000002"},
+        {"unfiled",
+         UnfiledFinder(1, jul4),
+         {"2000001", "1000001", "2000002"},
          {"1000001", "2000001", "2000002"}},
-        {"day", DayFinder(1, jul4), {"2000001", "1000002", "1000001"},
+        {"day",
+         DayFinder(1, jul4),
+         {"2000001", "1000002", "1000001"},
          {"1000001", "1000002", "2000001"}},
-        {"opening stock of the month", MonthFinder(4, jul4), {"1000001", "3000001"},
+        {"opening stock of the month",
+         MonthFinder(4, jul4),
+         {"1000001", "3000001"},
          {"1000001", "3000001"}},
     };
     for (const Case& c : cases) {
@@ -136,11 +154,13 @@ TEST_F(Finders, AColumnPickSortsTheDay) {
     auto byUser = DaySortQuery(1, jul4, "UserName");
     ASSERT_TRUE(byUser);
     EXPECT_EQ(Column(*byUser, "UserName"), (V{"Asad", "Asad", "Bilal"}));
-    for (const char* other : {"GR", "PoDate", "netTotal", ""}) EXPECT_FALSE(DaySortQuery(1, jul4, other)) << other;
+    for (const char* other : {"GR", "PoDate", "netTotal", ""})
+        EXPECT_FALSE(DaySortQuery(1, jul4, other)) << other;
 }
 
 TEST_F(Finders, TheLineSearchReadsTheValueAsItsColumnsKind) {
-    sql::Recordset shape = session.MainConnection->Execute("select * from PurchaseReport where 1=0");
+    sql::Recordset shape =
+        session.MainConnection->Execute("select * from PurchaseReport where 1=0");
     V columns;
     std::map<std::string, std::string> kinds;
     for (int i = 0; i < shape.FieldCount(); ++i) {
@@ -193,6 +213,72 @@ TEST_F(Finders, TheCheckDatesListThePurchaseList) {
     EXPECT_EQ(Column(CheckRangeQuery(1, QDate(2011, 7, 5), QDate(2011, 8, 3)), "G"),
               (V{"512", "512"}));
     EXPECT_EQ(Column(CheckRangeQuery(4, QDate(2011, 7, 5), QDate(2011, 7, 5)), "G"), V{"512"});
+}
+
+// The finders as the window's controls start them: each list and the picker
+// show the same notes.
+TEST_F(Finders, TheWindowsControlsStartTheFinders) {
+    session.PurchaseFormMode = 1;
+    frmPurchase w(session);
+    w.Load();
+    auto grid = [&w] { return reftest::Column(w.GrnGrid, "GrnNo"); };
+    auto picker = [&w] {
+        V out;
+        sql::Recordset& rs = w.adoGrn.Recordset();
+        for (const auto& row : rs.Rows()) out.push_back(row[rs.FieldIndex("GrnNo")].Text());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const QDate jul4(2011, 7, 4);
+
+    w.GrnDate.ChooseDate(jul4);
+    EXPECT_EQ(grid(), (V{"2000001", "1000002", "1000001"}));
+    EXPECT_EQ(picker(), (V{"1000001", "1000002", "2000001"}));
+    EXPECT_EQ(reftest::Column(w.SupplierLIst, "SupplierName"), (V{"Acme", "Zenith"}));
+    w.GrnGrid.ColumnPicked(w.GrnGrid.ColumnAt("NetTotal"));
+    EXPECT_EQ(grid(), (V{"1000002", "1000001", "2000001"}));
+
+    w.G.SetText("512");
+    int f4 = 115;
+    w.G.KeyStroke(f4, 0);
+    EXPECT_EQ(grid(), (V{"1000001", "2000002", "2000003"}));
+    EXPECT_EQ(picker(), (V{"1000001", "2000002", "2000003"}));
+    EXPECT_TRUE(w.GrnNo.isEnabled());
+
+    w.G.DblClick();
+    EXPECT_EQ(grid(), (V{"2000001", "1000002", "1000001", "2000002"}));
+    w.FileNo.DblClick();
+    EXPECT_EQ(grid(), (V{"2000001", "1000001", "2000002"}));
+
+    // The line search, with the quote of a typed text doubled.
+    ASSERT_TRUE(w.SearchH.ChooseRowWhere(w.SearchH.ColumnName(0), "Description"));
+    w.SearchV.SetText("O'Brien Tea");
+    f4 = 115;
+    w.SearchV.KeyStroke(f4, 0);
+    EXPECT_EQ(grid(), V{"1000001"});
+    EXPECT_EQ(picker(), V{"1000001"});
+    EXPECT_NE(session.SqlText.find("'O''Brien Tea'"), std::string::npos) << session.SqlText;
+    w.SearchV.SetText("nothing like it");
+    f4 = 115;
+    w.SearchV.KeyStroke(f4, 0);
+    EXPECT_TRUE(grid().empty());
+    EXPECT_TRUE(picker().empty());
+
+    // The check dates fill the purchase list; a double-click there lists its
+    // book number and writes it into G.
+    w.Finders.Check.lblCheck_DblClick();
+    EXPECT_FALSE(w.Finders.Check.CheckFrame.isHidden());
+    w.Finders.Check.FChkGrn.ChooseDate(QDate(2011, 7, 20));
+    EXPECT_EQ(reftest::Column(w.PurchaseList, "G"), (V{"77", "300", "512", "512"}));
+    w.PurchaseList.SetCurrentCell(1, 0);
+    w.PurchaseList.DblClick();
+    EXPECT_EQ(w.G.Text(), "300");
+    EXPECT_EQ(grid(), V{"1000002"});
+
+    // A listed note goes to the picker.
+    w.GrnGrid.SetCurrentCell(0, 0);
+    w.GrnGrid.DblClick();
+    EXPECT_EQ(w.GrnNo.Text(), "1000002");
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "ReconcileTestShop.h"
 #include "core/SessionWindow.h"
-#include "core/sql/DbError.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "core/sql/DbError.h"
 #include "core/ui/Adodc.h"
 #include "goods_received/AccountsReconciliation.h"
 #include "goods_received/CheckFramePanel.h"
@@ -48,9 +48,9 @@ class Reconcile : public recontest::ReconcileShop {
         Note(1000003, 1, d6, 1, 620, 1051);
         Note(3000001, 1, d6, 3, 700, 800);
         Note(4000001, 1, d6, 4, 950, 300);
-        Note(1000004, 1, d6, 1, 901, 5);                    // net total 5: out
-        Note(1000001, 4, d6, 1, 902, 4000);                 // opening stock: out
-        Note(1000005, 13, d6, 1, 903, 4000);                // deleted: out
+        Note(1000004, 1, d6, 1, 901, 5);                        // net total 5: out
+        Note(1000001, 4, d6, 1, 902, 4000);                     // opening stock: out
+        Note(1000005, 13, d6, 1, 903, 4000);                    // deleted: out
         Note(1000006, 1, "2011-08-01 00:00:00", 1, 904, 4000);  // after the range
         Voucher(d4, 1, "Acme Traders", "512", "", 1000);
         Voucher(d5, 1, "  Zenith Foods ", "600", "", 2400);
@@ -87,7 +87,9 @@ TEST_F(Reconcile, EachListShowsExactlyItsRows) {
         {book, ReconcileList::Unbalanced, {n600, a600, n620, a620, n700, a77, a88}},
         {book, ReconcileList::Once, {n700, a77, a88}},
         {book, ReconcileList::SupplierOnce, {n700, a88}},
-        {book, ReconcileList::All, {n512, a512, n600, a600, n610, a610, n620, a620, n700, a77, a88}},
+        {book,
+         ReconcileList::All,
+         {n512, a512, n600, a600, n610, a610, n620, a620, n700, a77, a88}},
         {party, ReconcileList::Unbalanced, {n600, a600, n620, a620, n700, a0, a88, n950}},
         {party, ReconcileList::Once, {n700, a0, a88, n950}},
         {party, ReconcileList::SupplierOnce, {n700, a88, n950}},
@@ -124,9 +126,9 @@ TEST_F(Reconcile, ListsComeInTheirLayoutsOrder) {
 TEST_F(Reconcile, TheShopsOwnRowsGoByTheShopsName) {
     session.ShopName = "Nova";
     ReconcileOutcome r = Run(ReconcileLayout::ByBookNumber, ReconcileList::Once);
-    EXPECT_EQ(Sorted(RowTexts(r.rows, kCols)),
-              Sorted({"77|Acme Traders|-450|--", "88|O'Brien Foods|-200|--",
-                      "950|Brivalto Cash|300|-"}));
+    EXPECT_EQ(
+        Sorted(RowTexts(r.rows, kCols)),
+        Sorted({"77|Acme Traders|-450|--", "88|O'Brien Foods|-200|--", "950|Brivalto Cash|300|-"}));
     // a blank name takes out nothing
     session.ShopName = "  ";
     r = Run(ReconcileLayout::ByBookNumber, ReconcileList::All);
@@ -171,14 +173,16 @@ TEST(ReconcileBookNumber, AccountsEntriesReadTheirBookNumberByTheLayout) {
         long long byBook, byParty;
     };
     const Case cases[] = {
-        {"512", "", 512, 512},     {"0", "77", 77, 0},      {"", "77", 77, 77},
-        {"  ", "77", 77, 77},      {sql::Value(), "77", 77, 77}, {"x12", "77", 77, 0},
-        {" 41 ", "77", 41, 41},    {"0", "", 0, 0},
+        {"512", "", 512, 512},        {"0", "77", 77, 0},
+        {"", "77", 77, 77},           {"  ", "77", 77, 77},
+        {sql::Value(), "77", 77, 77}, {"x12", "77", 77, 0},
+        {" 41 ", "77", 41, 41},       {"0", "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.grn.IsNull() ? std::string("null") : c.grn.Text()) + "/" + c.billno.Text());
-        EXPECT_EQ(goods_received::AccountsBookNumber(c.grn, c.billno, ReconcileLayout::ByBookNumber),
-                  c.byBook);
+        EXPECT_EQ(
+            goods_received::AccountsBookNumber(c.grn, c.billno, ReconcileLayout::ByBookNumber),
+            c.byBook);
         EXPECT_EQ(goods_received::AccountsBookNumber(c.grn, c.billno, ReconcileLayout::BySupplier),
                   c.byParty);
     }
@@ -187,26 +191,25 @@ TEST(ReconcileBookNumber, AccountsEntriesReadTheirBookNumberByTheLayout) {
 // Two stations reconcile at the same time on one shop database, each over
 // its own range: each gets exactly its own rows.
 TEST_F(Reconcile, TwoRunsAtOnceEachGetTheirOwnRows) {
-    const std::vector<std::string> wholeRange = Sorted(RowTexts(
-        Run(ReconcileLayout::ByBookNumber, ReconcileList::All).rows, kCols));
+    const std::vector<std::string> wholeRange =
+        Sorted(RowTexts(Run(ReconcileLayout::ByBookNumber, ReconcileList::All).rows, kCols));
     const std::vector<std::string> firstDay =
         Sorted({"512|Acme Traders|1000|-", "512|Acme Traders|-1000|--"});
     ASSERT_EQ(wholeRange.size(), 11u);
     session.MainConnection->Close();
 
-    auto station = [&](QDate from, QDate to, const std::vector<std::string>& expected,
-                       int* wrong) {
+    auto station = [&](QDate from, QDate to, const std::vector<std::string>& expected, int* wrong) {
         auto props = core::MainProperties(session);
         sql::SqliteConnection main(props, shopFile, false);
         main.Open();
-        auto acc = sql::DataSources(settings.DataSourceConfig())
-                       .Make(core::AccountsProperties(session));
+        auto acc =
+            sql::DataSources(settings.DataSourceConfig()).Make(core::AccountsProperties(session));
         acc->Open();
         for (int i = 0; i < 25; ++i) {
             try {
-                ReconcileOutcome r = goods_received::ReconcileOn(
-                    main, *acc, "Brivalto", from, to, ReconcileLayout::ByBookNumber,
-                    ReconcileList::All);
+                ReconcileOutcome r =
+                    goods_received::ReconcileOn(main, *acc, "Brivalto", from, to,
+                                                ReconcileLayout::ByBookNumber, ReconcileList::All);
                 if (Sorted(RowTexts(r.rows, kCols)) != expected) ++*wrong;
             } catch (const std::exception&) {
                 ++*wrong;
@@ -233,7 +236,8 @@ TEST_F(Reconcile, ThePanelRunsAndShowsTheReport) {
     QGroupBox frame(&window);
     ui::Adodc adoPurchase(&window, "adoPurchase");
     adoPurchase.SetConnectionSlot(&session.MainConnection);
-    goods_received::CheckFramePanel panel(window, frame, window, [] { return 1; }, adoPurchase);
+    goods_received::CheckFramePanel panel(
+        window, frame, window, [] { return 1; }, adoPurchase);
     window.show();
     EXPECT_FALSE(frame.isVisible());
     panel.lblCheck_DblClick();
