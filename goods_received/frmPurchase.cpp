@@ -479,6 +479,7 @@ void frmPurchase::BtnNew_Click() {
     PoNo.ClearValues();
     GrnNo.ClearValues();
     loadedOrder_ = 0;
+    loadedOrderRow_.clear();
     ownNumber_.reset();
 }
 
@@ -629,11 +630,17 @@ void frmPurchase::PoNo_RowChosen() {
     if (type_ == kGoodsReceived) {
         const std::string note = NoteNamingOrder(orderNo);
         if (!note.empty() &&
-            Prompt().Message("Order " + std::to_string(orderNo) +
-                                 " has already been received on note " + note +
-                                 ". Receive it again?",
-                             ui::Buttons::YesNo, ui::Icon::Question, Caption()) != ui::Answer::Yes)
+            Prompt().AskDestructive("Order " + std::to_string(orderNo) +
+                                        " has already been received on note " + note +
+                                        ". Receive it again?",
+                                    ui::Icon::Question, Caption()) != ui::Answer::Yes) {
+            // The box goes back to the order the lines came from.
+            PoNo.ClearValues();
+            for (const auto& [col, value] : loadedOrderRow_)
+                if (PoNo.FindColumn(col) >= 0) PoNo.SetValue(col, value);
+            PoNo.SetText(loadedOrder_ ? std::to_string(loadedOrder_) : std::string());
             return;
+        }
     }
 
     // The header from the chosen row.
@@ -707,6 +714,9 @@ void frmPurchase::PoNo_RowChosen() {
     // The panel from the lines just loaded.
     UpdateTotal();
     loadedOrder_ = orderNo;
+    loadedOrderRow_.clear();
+    for (int col = 0; col < PoNo.Cols(); ++col)
+        loadedOrderRow_.emplace_back(PoNo.ColumnName(col), PoNo.Value(PoNo.ColumnName(col)));
     ownNumber_.reset();
     GrnNo.SetText("");
     if (!Trim(PoNo.Text()).empty()) NextGrnNo();

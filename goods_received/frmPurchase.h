@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/DocumentNumbers.h"
 #include "core/SessionWindow.h"
@@ -271,6 +273,8 @@ class frmPurchase : public core::SessionWindow {
 
     int type_ = 0;
     long long loadedOrder_ = 0;
+    // The order list's row of the loaded order, column by column.
+    std::vector<std::pair<std::string, std::string>> loadedOrderRow_;
     std::optional<std::string> ownNumber_;
 };
 
