@@ -23,6 +23,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 #include "goods_received/GoodsReceivedRegistration.h"
+#include "goods_received/GrnPrint.h"
 #include "goods_received/ReconcileReports.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     session.reports = std::make_unique<report::Reports>();
     items::DeclareItemDesigns(*session.reports);
     goods_received::DeclareReconcileDesigns(*session.reports);
+    goods_received::DeclareGoodsReceivedDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.

@@ -25,8 +25,9 @@ void Before(std::function<F>& event, G mine) {
 }  // namespace
 
 ListFinders::ListFinders(frmPurchase& window)
-    : Check(window, window.CheckFrame, window, [&window] { return window.DocumentType(); },
-            window.adoPurchase),
+    : Check(
+          window, window.CheckFrame, window, [&window] { return window.DocumentType(); },
+          window.adoPurchase),
       w_(window) {}
 
 void ListFinders::Attach() {
@@ -102,7 +103,8 @@ void ListFinders::SearchV_KeyStroke(int& keyCode, int shift) {
     if (keyCode != 115) return;
     core::Session& s = w_.Session();
     // The columns the search offers, with their kinds, as the lines' view has them.
-    sql::Recordset shape = core::MainConnectionOf(s).Execute("select * from PurchaseReport where 1=0");
+    sql::Recordset shape =
+        core::MainConnectionOf(s).Execute("select * from PurchaseReport where 1=0");
     std::vector<std::string> columns;
     const std::string chosen = w_.SearchH.Value(w_.SearchH.ColumnName(0));
     std::string kind = "text";
@@ -112,7 +114,8 @@ void ListFinders::SearchV_KeyStroke(int& keyCode, int shift) {
                 .compare(QString::fromStdString(chosen).trimmed(), Qt::CaseInsensitive) == 0)
             kind = ColumnKind(shape.FieldType(i));
     }
-    const SearchFilter f = LineSearchFilter(w_.DocumentType(), chosen, w_.SearchV.Text(), columns, kind);
+    const SearchFilter f =
+        LineSearchFilter(w_.DocumentType(), chosen, w_.SearchV.Text(), columns, kind);
     if (!f.error.empty()) {
         w_.Prompt().Message(f.error, ui::Buttons::Ok, ui::Icon::Information);
         return;

@@ -1,30 +1,466 @@
-// The note's save, print, edit and delete: not built yet. Each button says so
-// and changes nothing.
+// The note's save, opening, Edit, Delete and print, and the audit lists: the
+// window's boxes and grid mapped to a plain document for the modules that do
+// the work (GrnSave, GrnOpen, GrnPrint, GrnAudit).
+#include <QBoxLayout>
+#include <QDate>
+#include <exception>
+#include <stdexcept>
+
+#include "core/ItemHistory.h"
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/Clock.h"
+#include "goods_received/GrnAudit.h"
+#include "goods_received/GrnOpen.h"
+#include "goods_received/GrnPrint.h"
+#include "goods_received/GrnSave.h"
 #include "goods_received/frmPurchase.h"
 
 namespace goods_received {
 
 namespace {
-void NotYet(frmPurchase& w, const char* what) {
-    w.Prompt().Message(std::string(what) + " is not available in this version of the program.",
-                       ui::Buttons::Ok, ui::Icon::Information, w.Caption());
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
 }
+
+long long NumberIn(const std::string& text) {
+    return static_cast<long long>(sql::LeadingNumber(text));
+}
+
+// Tab captions the lists write.
+constexpr int kPriceTab = 2;
+constexpr int kDuplicateTab = 3;
+constexpr int kMonthPriceTab = 4;
+constexpr int kDuplicateGrnsTab = 8;
+
+void Fill(ui::DataGrid& g, const GridRows& rows) {
+    g.SetRedraw(false);
+    g.RemoveAll();
+    for (const std::string& r : rows) g.AddItem(r);
+    g.SetRedraw(true);
+}
+
 }  // namespace
 
-void frmPurchase::btnSave_Click() {
-    NotYet(*this, "Saving a note");
+GrnDocument frmPurchase::NoteOnScreen() const {
+    GrnDocument d;
+    GrnHeader& h = d.header;
+    h.type = type_;
+    h.grnNo = NoteNumber();
+    h.ownDocument = OwnsNote(h.grnNo);
+    h.book = G.Text();
+    h.grnDate = GrnDate.Text();
+    h.poDate = PoDate.Text();
+    h.poNo = PoNo.Text();
+    h.supplierId = NoteSupplierId();
+    h.supplierName = Trim(SupplierID.Text());
+    h.billNo = Billno.Text();
+    h.fileNo = FileNo.Text();
+    h.remarks = Remarks.Text();
+    h.discount = Discount.Text();
+    h.userName = lblUserID.Caption();
+    const auto& g = GrdDetails;
+    for (int i = 0; i < g.Rows(); ++i) {
+        GrnLine l;
+        l.row = i;
+        l.barCode = g.CellText(i, "BarCode");
+        l.p = g.CellText(i, "P");
+        l.qty = g.CellText(i, "Qty");
+        l.freeQty = g.CellText(i, "FreeQty");
+        l.acceptQty = g.CellText(i, "AcceptQty");
+        l.rejectQty = g.CellText(i, "RejectQty");
+        l.wQty = g.CellText(i, "wQty");
+        l.cost = g.CellText(i, "Cost");
+        l.sale = g.CellText(i, "Sale");
+        l.total = g.CellText(i, "Total");
+        l.discount = g.CellText(i, "Discount");
+        l.itemCode = g.CellText(i, "ItemCode");
+        l.expirey = g.CellText(i, "Expirey");
+        d.lines.push_back(std::move(l));
+    }
+    return d;
 }
 
-void frmPurchase::BtnPrint_Click() {
-    NotYet(*this, "Printing a note");
+bool frmPurchase::MayLeaveEditedNote() {
+    if (!editedNote_) return true;
+    return Prompt().AskDestructive(
+               "Note " + *editedNote_ +
+                   " was taken back by Edit and is not saved again: until it is saved it is in "
+                   "no list" +
+                   std::string(type_ == kGoodsReceived
+                                   ? ", not in the stock, and its order counts as not received"
+                                   : "") +
+                   ".\n\nLeave it unsaved?",
+               ui::Icon::Exclamation, Caption()) == ui::Answer::Yes;
 }
+
+void frmPurchase::Form_Unload(int& cancel) {
+    if (!MayLeaveEditedNote()) cancel = 1;
+}
+
+// ---- Save ----
+
+void frmPurchase::btnSave_Click() {
+    auto& s = Session();
+    NetProfit.SetText("0");
+    UpdateTotal();
+    const GrnDocument d = NoteOnScreen();
+    if (const std::string why = RefusalOf(d); !why.empty()) {
+        if (why == "Enter Invoice No")
+            Prompt().Message(why);
+        else
+            Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    GrnSaveResult r;
+    {
+        ui::BusyCursor busy;
+        try {
+            r = SaveGrn(core::MainConnectionOf(s), d, core::FormatDate(ui::Today(), 2));
+        } catch (const std::exception& e) {
+            // Nothing of the save stays; the window keeps what was typed.
+            Prompt().Message(std::string("The note was not saved: ") + e.what(), ui::Buttons::Ok,
+                             ui::Icon::Critical, Caption());
+            return;
+        }
+    }
+    // Saved: the window shows what was written.
+    for (int i = 0; i < GrdDetails.Rows(); ++i)
+        if (Trim(GrdDetails.CellText(i, "Expirey")).empty() &&
+            !Trim(GrdDetails.CellText(i, "BarCode")).empty())
+            GrdDetails.SetCellText(i, "Expirey", kNoExpiry);
+    NetProfit.SetText(sql::FormatNumber(r.netProfit));
+    lblMargin.SetCaption(r.margin);
+    SetOwnNote(r.number);
+    editedNote_.reset();
+    PoNo.setEnabled(false);
+    GrnNo.setEnabled(false);
+
+    // The lists and the check read what was committed; a failure there does
+    // not undo the save, so it is told after the success.
+    std::string later;
+    try {
+        const QDate day = GrnDate.Value();
+        adoGrnList.SetRecordSource(UnfiledListQuery(type_, day.month(), day.year()));
+        adoGrnList.Refresh();
+        adoGrn.SetRecordSource(UnfiledPickerQuery(type_, day.month(), day.year()));
+        RefreshNoteList();
+        const long long book = NumberIn(G.Text());
+        const long long same = BookCount(core::MainConnectionOf(s), type_, book);
+        PurchaseTab.SetTabCaption(kDuplicateGrnsTab, std::to_string(same));
+        if (same > 1) {
+            adoGrnList.SetRecordSource(BookListQuery(type_, book));
+            adoGrnList.Refresh();
+            adoGrn.SetRecordSource(BookPickerQuery(type_, book));
+            RefreshNoteList();
+            lblDup.SetCaption(std::to_string(same));
+        }
+        GrnNo.SetText(r.number);
+        CheckPoTesting();
+    } catch (const std::exception& e) {
+        later = std::string("The note's lists and check could not be shown: ") + e.what();
+    }
+    Prompt().Message(" Record Saved Successfully ", ui::Buttons::Ok, ui::Icon::Information,
+                     Caption());
+    if (r.moved)
+        Prompt().Message("Note " + Trim(d.header.grnNo) +
+                             " was saved meanwhile by another window, so this note was saved as " +
+                             r.number + ".",
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+    if (const std::string note = NetCostNote(r); !note.empty())
+        Prompt().Message(note, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    if (!later.empty()) Prompt().Message(later, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+}
+
+// ---- Opening a saved note ----
+
+void frmPurchase::GrnNo_RowChosen() {
+    auto& s = Session();
+    const std::string text = NoteNumber();
+    if (text.empty()) return;
+    const long long n = NumberIn(text);
+    if (editedNote_ && NumberIn(*editedNote_) != n && !MayLeaveEditedNote()) return;
+    std::optional<OpenedNote> note;
+    try {
+        note = OpenNote(core::MainConnectionOf(s), type_, n);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    if (!note) {
+        Prompt().Message("There is no saved note " + text + ".", ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
+        return;
+    }
+    const GrnHeader& h = note->header;
+    SupplierID.SetValue("SupplierID", std::to_string(h.supplierId));
+    SupplierID.SetValue("SupplierName", h.supplierName);
+    SupplierID.SetText(h.supplierName);
+    Supplier.SetText(h.supplierName);
+    auto date = [](const std::string& ddmmyyyy) {
+        return QDate::fromString(QString::fromStdString(ddmmyyyy), QStringLiteral("dd/MM/yyyy"));
+    };
+    if (!h.poDate.empty()) PoDate.SetValue(date(h.poDate));
+    if (!h.grnDate.empty()) GrnDate.SetValue(date(h.grnDate));
+    PoNo.SetText(h.poNo);
+    BillPages.SetText(note->billPages);
+    Remarks.SetText(h.remarks);
+    Discount.SetText(h.discount);
+    Total.SetText(note->total);
+    NetTotal.SetText(note->netTotal);
+    Pdisc.SetText(note->pdisc);
+
+    auto& g = GrdDetails;
+    g.SetRedraw(false);
+    g.RemoveAll();
+    for (const OpenedLine& o : note->lines) {
+        const GrnLine& l = o.line;
+        g.AddItem("");
+        const int i = g.Rows() - 1;
+        g.SetCellText(i, "BarCode", l.barCode);
+        g.SetCellText(i, "Description", o.description);
+        g.SetCellText(i, "P", l.p);
+        g.SetCellText(i, "Qty", l.qty);
+        g.SetCellText(i, "FreeQty", l.freeQty);
+        g.SetCellText(i, "AcceptQty", l.acceptQty);
+        g.SetCellText(i, "RejectQty", l.rejectQty);
+        g.SetCellText(i, "wQty", l.wQty);
+        g.SetCellText(i, "Cost", l.cost);
+        g.SetCellText(i, "Sale", l.sale);
+        g.SetCellText(i, "Total", l.total);
+        g.SetCellText(i, "Discount", l.discount);
+        g.SetCellText(i, "GTotal", o.gTotal);
+        g.SetCellText(i, "ItemCode", l.itemCode);
+        g.SetCellText(i, "Expirey", l.expirey);
+        g.SetCellText(i, "Department", o.department);
+        g.SetCellText(i, "Row", o.r);
+    }
+    g.SetRedraw(true);
+    g.Refresh();
+    UpdateTotal();
+    Billno.SetText(h.billNo);
+    FileNo.SetText(h.fileNo);
+    lblUserID.SetCaption(h.userName);
+    G.SetText(h.book);
+    loadedOrder_ = NumberIn(h.poNo);
+    SetOwnNote(std::to_string(n));
+    if (editedNote_ && NumberIn(*editedNote_) != n) editedNote_.reset();
+    CheckPoTesting();
+}
+
+// ---- Edit and Delete ----
 
 void frmPurchase::btnEdit_Click() {
-    NotYet(*this, "Editing a saved note");
+    auto& s = Session();
+    const long long n = NumberIn(NoteNumber());
+    if (n <= 0) {
+        Prompt().Message("No note is chosen: nothing was taken back.", ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
+        return;
+    }
+    const std::string N = std::to_string(n);
+    if (Prompt().AskDestructive(
+            "Take note " + N + " back for editing? Until it is saved again it is in no list" +
+                std::string(type_ == kGoodsReceived
+                                ? ", its goods leave the stock and its order counts as not "
+                                  "received"
+                                : "") +
+                ".",
+            ui::Icon::Question, Caption()) != ui::Answer::Yes)
+        return;
+    SetAside done;
+    try {
+        done = SetAsideNote(core::MainConnectionOf(s), type_, n, doctype::kSetAside);
+    } catch (const std::exception& e) {
+        Prompt().Message(std::string("The note was not taken back: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    if (done.headers == 0) {
+        Prompt().Message("There is no saved note " + N + ": nothing was taken back.",
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
+    editedNote_ = N;
+    SetOwnNote(N);
+    PoNo.setEnabled(false);
+    GrnNo.setEnabled(false);
+    Prompt().Message("Note " + N + " was taken back for editing. Save it to bring it back.",
+                     ui::Buttons::Ok, ui::Icon::Information, Caption());
 }
 
 void frmPurchase::btnDelete_Click() {
-    NotYet(*this, "Deleting a saved note");
+    auto& s = Session();
+    const long long n = NumberIn(NoteNumber());
+    if (n <= 0) {
+        Prompt().Message("No note is chosen: nothing was deleted.", ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
+        return;
+    }
+    const std::string N = std::to_string(n);
+    if (Prompt().AskDestructive("Delete note " + N + "?", ui::Icon::Question, Caption()) !=
+        ui::Answer::Yes)
+        return;
+    SetAside done;
+    try {
+        done = SetAsideNote(core::MainConnectionOf(s), type_, n, doctype::kDeleted);
+    } catch (const std::exception& e) {
+        Prompt().Message(std::string("The note was not deleted: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    if (done.headers == 0) {
+        Prompt().Message("There is no saved note " + N + ": nothing was deleted.", ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
+        return;
+    }
+    ForgetOwnNote();
+    PoNo.setEnabled(false);
+    GrnNo.setEnabled(false);
+    Prompt().Message("Note " + N + " was deleted.", ui::Buttons::Ok, ui::Icon::Information,
+                     Caption());
+}
+
+// ---- Print ----
+
+void frmPurchase::BtnPrint_Click() {
+    auto& s = Session();
+    const long long n = NumberIn(NoteNumber());
+    if (n <= 0) {
+        Prompt().Message("No note is shown: nothing was printed.", ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
+        return;
+    }
+    PrintRequest r;
+    r.type = type_;
+    r.number = n;
+    r.byBarcode = chkBar.Value() == 1;
+    r.belowCost = chkPrice.Value() == 1;
+    r.fileNo = Trim(FileNo.Text());
+    r.billNo = Trim(Billno.Text());
+    std::string why;
+    try {
+        why = PrintNote(s, r);
+    } catch (const std::exception& e) {
+        why = std::string("The note cannot be printed: ") + e.what();
+    }
+    if (!why.empty()) Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Information, Caption());
+}
+
+// ---- The check and the audit lists ----
+
+void frmPurchase::CheckPoTesting() {
+    const NoteCheck check =
+        CheckNote(core::MainConnectionOf(Session()), type_, NumberIn(GrnNo.Text()));
+    Fill(PriceGrid, check.price);
+    PurchaseTab.SetTabCaption(kPriceTab, "Price= " + std::to_string(check.price.size()));
+    Fill(DuplicateGrid, check.duplicate);
+    PurchaseTab.SetTabCaption(kDuplicateTab,
+                              "Duplicate= " + std::to_string(check.duplicate.size()));
+}
+
+void frmPurchase::ShowMonthPriceLines() {
+    try {
+        const QDate day = GrnDate.Value();
+        if (!day.isValid()) throw std::runtime_error("The Grn Date is no valid date.");
+        const GridRows rows = MonthPriceLines(core::MainConnectionOf(Session()), type_, day.month(),
+                                              day.year(), chkEql.Value() == 1);
+        Fill(MonthPrice, rows);
+        PurchaseTab.SetTabCaption(kMonthPriceTab, "MonthPrice= " + std::to_string(rows.size()));
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what());
+    }
+}
+
+void frmPurchase::ShowDuplicateGrnLines() {
+    const GridRows rows =
+        DuplicateNoteLines(core::MainConnectionOf(Session()), type_, NumberIn(GrnNo.Text()));
+    Fill(DuplicateGrid, rows);
+    PurchaseTab.SetTabCaption(kDuplicateTab, "Duplicate= " + std::to_string(rows.size()));
+}
+
+void frmPurchase::PurchaseTab_TabChosen() {
+    ShowMonthPriceLines();
+    ShowDuplicateGrnLines();
+}
+
+void frmPurchase::DoubleRows_Click() {
+    adoPurchase.SetRecordSource(DoubleRowsQuery(type_));
+    adoPurchase.Refresh();
+}
+
+void frmPurchase::ShowErrorNotes(int which) {
+    adoGrn.SetRecordSource(ErrorsQuery(type_, which));
+    RefreshNoteList();
+    PoNo.setEnabled(true);
+    GrnNo.setEnabled(true);
+}
+
+void frmPurchase::btnErrors1_Click() {
+    ShowErrorNotes(1);
+}
+
+void frmPurchase::btnErrors2_Click() {
+    ShowErrorNotes(2);
+}
+
+void frmPurchase::btnErrors3_Click() {
+    ShowErrorNotes(3);
+}
+
+void frmPurchase::MonthPrice_DblClick() {
+    const int row = MonthPrice.Row();
+    if (row >= 0 && row < MonthPrice.Rows()) GrnNo.SetText(MonthPrice.CellText(row, "Qty"));
+    GrnNo.setFocus();
+}
+
+void frmPurchase::PriceGrid_DblClick() {
+    const int row = PriceGrid.Row();
+    if (PriceGrid.Col() < 0 || row < 0 || row >= PriceGrid.Rows()) return;
+    core::ShowItemPurchaseHistory(Session(), NumberIn(PriceGrid.CellText(row, "BarCode")));
+}
+
+// ---- Wiring ----
+
+void frmPurchase::WireNoteActions() {
+    const std::vector<std::string> lineColumns = {
+        "BarCode", "Description", "Qty",        "FreeQty",    "AcceptQty",
+        "Row",     "Cost",        "Sale",       "Total",      "Discount",
+        "GTotal",  "ItemCode",    "ExpireDate", "dNetProfit", "Department"};
+    PriceGrid.SetColumns(lineColumns);
+    DuplicateGrid.SetColumns(lineColumns);
+    MonthPrice.SetColumns({"BarCode", "Description", "PoNO", "Qty", "BookNo", "FreeQty",
+                           "AcceptQty", "Row", "Cost", "Sale", "Total", "Discount", "GTotal",
+                           "ItemCode", "ExpireDate", "dNetProfit", "Department"});
+    MonthPrice.SetColumnCaption(MonthPrice.ColumnAt("Qty"), "Grnno");
+    for (ui::DataGrid* g : {&PriceGrid, &DuplicateGrid, &MonthPrice}) g->SetAllowUpdate(false);
+
+    btnErrors1.SetCaption("Errors");
+    btnErrors2.SetCaption("Errors");
+    btnErrors3.SetCaption("Errors3");
+    if (auto* top = qobject_cast<QBoxLayout*>(layout()))
+        if (auto* bar =
+                top->count() > 0 ? qobject_cast<QBoxLayout*>(top->itemAt(0)->layout()) : nullptr) {
+            int at = bar->indexOf(&lblUser);
+            for (ui::CommandButton* b : {&btnErrors1, &btnErrors2, &btnErrors3})
+                bar->insertWidget(at < 0 ? bar->count() : at++, b);
+        }
+
+    GrnNo.RowChosen = [this] { GrnNo_RowChosen(); };
+    PurchaseTab.TabChosen = [this](int) { PurchaseTab_TabChosen(); };
+    DoubleRows.Click = [this] { DoubleRows_Click(); };
+    btnErrors1.Click = [this] { btnErrors1_Click(); };
+    btnErrors2.Click = [this] { btnErrors2_Click(); };
+    btnErrors3.Click = [this] { btnErrors3_Click(); };
+    MonthPrice.DblClick = [this] { MonthPrice_DblClick(); };
+    PriceGrid.DblClick = [this] { PriceGrid_DblClick(); };
 }
 
 }  // namespace goods_received

@@ -225,6 +225,7 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     Discount.GotFocus = [this] { Discount_GotFocus(); };
     Discount.LostFocus = [this] { Discount_LostFocus(); };
     GrdDetails.FireInitColumns();
+    WireNoteActions();
     Finders.Attach();
 }
 
@@ -451,6 +452,7 @@ void frmPurchase::RefreshNoteList() {
 }
 
 void frmPurchase::BtnNew_Click() {
+    if (!MayLeaveEditedNote()) return;
     ui::BusyCursor busy;
     auto& s = Session();
     ChkDate.setChecked(false);

@@ -15,6 +15,7 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
+#include "goods_received/GrnSave.h"
 #include "goods_received/ListFinders.h"
 
 namespace goods_received {
@@ -254,6 +255,29 @@ class frmPurchase : public core::SessionWindow {
     void BtnPrint_Click();
     void btnEdit_Click();
     void btnDelete_Click();
+    void Form_Unload(int& cancel) override;
+    // The note on screen as the save reads it.
+    GrnDocument NoteOnScreen() const;
+    // True when no note taken back by Edit is left unsaved, or the operator
+    // agrees to leave it so.
+    bool MayLeaveEditedNote();
+    const std::optional<std::string>& EditedNote() const { return editedNote_; }
+
+    // ---- Opening a saved note, the check and the audit lists ----
+    ui::CommandButton btnErrors1{this, "btnErrors1"};
+    ui::CommandButton btnErrors2{this, "btnErrors2"};
+    ui::CommandButton btnErrors3{this, "btnErrors3"};
+    void GrnNo_RowChosen();
+    void CheckPoTesting();
+    void ShowMonthPriceLines();
+    void ShowDuplicateGrnLines();
+    void PurchaseTab_TabChosen();
+    void DoubleRows_Click();
+    void btnErrors1_Click();
+    void btnErrors2_Click();
+    void btnErrors3_Click();
+    void MonthPrice_DblClick();
+    void PriceGrid_DblClick();
 
     // The market supplier that the list of orders still to be received
     // leaves out (an installation setting).
@@ -262,6 +286,10 @@ class frmPurchase : public core::SessionWindow {
     std::string NoteNamingOrder(long long orderNo);
 
   private:
+    void WireNoteActions();
+    void ShowErrorNotes(int which);
+    // The note this window took back by Edit and has not saved again.
+    std::optional<std::string> editedNote_;
     void BuildGridColumns();
     void BuildLayout();
     void RefreshOrderList();

@@ -5,15 +5,16 @@
 
 -- Goods-received lines as posted to stock: per note, date, item and type the
 -- warehouse part, the quantity received (free units included) and the average
--- net unit cost; groups without quantity or without cost are left out, as the
--- posting leaves them out.
+-- net unit cost. Groups without quantity are left out, as the posting leaves
+-- them out; goods received free only are stock too and come with cost 0.
 CREATE VIEW GrnStock AS
-SELECT     GrnNo, GrnDate AS sDate, BarCode, SUM(isnull(wQty, 0)) AS wQty, SUM(FreeQty + AcceptQty) AS fQty,
-           SUM(DNetTotal) / NULLIF(SUM(FreeQty + AcceptQty), 0) AS avgPurchase,
+SELECT     GrnNo, GrnDate AS sDate, BarCode, SUM(isnull(wQty, 0)) AS wQty,
+           SUM(isnull(FreeQty, 0) + isnull(AcceptQty, 0)) AS fQty,
+           SUM(isnull(DNetTotal, 0)) / NULLIF(SUM(isnull(FreeQty, 0) + isnull(AcceptQty, 0)), 0) AS avgPurchase,
            types
 FROM       PurchaseDetail
 GROUP BY   GrnDate, GrnNo, BarCode, types
-HAVING     (SUM(FreeQty + AcceptQty) <> 0) AND (SUM(DNetTotal) <> 0)
+HAVING     (SUM(isnull(FreeQty, 0) + isnull(AcceptQty, 0)) <> 0)
 GO
 
 -- Debit side of the live vouchers (BILLNO -1 marks a void voucher): the

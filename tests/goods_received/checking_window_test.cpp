@@ -1,11 +1,13 @@
 // The checking window: its three lists, the note pick and the text search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/report/Reports.h"
 #include "core/ui/Clock.h"
 #include "core/ui/WindowHost.h"
+#include "goods_received/GrnPrint.h"
 #include "goods_received/TestPrint.h"
 #include "goods_received/frmPurchase.h"
 #include "reference/RefTestDb.h"
@@ -24,7 +26,7 @@ class CheckingWindow : public reftest::ShopTest {
     void SetUp() override {
         ShopTest::SetUp();
         session.reports = std::make_unique<report::Reports>();
-        DeclareNoteDesign();
+        goods_received::DeclareGoodsReceivedDesigns(*session.reports);
         Exec(
             "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', "
             "1)");
@@ -48,19 +50,6 @@ class CheckingWindow : public reftest::ShopTest {
         session.PurchaseFormMode = 1;
         w = std::make_unique<TestPrint>(session);
         w->Load();
-    }
-
-    // A note's printed form, as far as these tests read it.
-    void DeclareNoteDesign() {
-        session.reports->Declare("PurchaseReport", [](report::Design& d) {
-            using namespace report;
-            d.Text("ShopName", Place::ReportHeader)
-                .Text("ShopAddress", Place::ReportHeader)
-                .Text("ShopPhone", Place::ReportHeader)
-                .Columns({Txt("GrnNo", "Grn", 8), Txt("R", "R", 4), Txt("BarCode", "Bar Code", 10),
-                          Txt("Description", "Description", 20), Num("Cost", "Cost"),
-                          Num("Price", "Sale")});
-        });
     }
 
     void Item(long long barcode, const std::string& description, int department) {
@@ -103,13 +92,17 @@ class CheckingWindow : public reftest::ShopTest {
     void Choose(const std::string& report) {
         ASSERT_TRUE(w->CheckingReport.ChooseRowWhere("Report", report)) << report;
     }
-    // The shown note's lines that carry a bar code, as "R BarCode".
+    // The shown note's lines, as "R BarCode" (the printed note's first two
+    // columns).
     std::vector<std::string> ShownLines() const {
         std::vector<std::string> out;
         for (const std::string& line : w->CRV->ShownLines())
-            for (const char* code : {"101", "102", "103", "104"})
-                if (line.find(std::string(" | ") + code + " | ") != std::string::npos)
-                    out.push_back(line.substr(0, line.find(" | " + std::string(code))));
+            for (const char* code : {"101", "102", "103", "104"}) {
+                const std::string mark = std::string(" | ") + code + " | ";
+                const auto at = line.find(mark);
+                if (at != std::string::npos && at < 6)
+                    out.push_back(line.substr(0, at) + " " + code);
+            }
         return out;
     }
 
@@ -156,21 +149,29 @@ TEST_F(CheckingWindow, ListsTheCallersType) {
 TEST_F(CheckingWindow, APickShowsTheNoteAndErrorsShowOnlyTheOverCostLines) {
     Choose("Party Wise");
     w->CheckedGrid.ChooseCell(0, 0);
-    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"11 | 1", "11 | 2"}));
+    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"1 101", "2 102"}));
+    session.ShopName = "Corner Mart";
+    w->CheckedGrid.ChooseCell(1, 0);
+    w->CheckedGrid.ChooseCell(0, 0);
+    const auto& lines = w->CRV->ShownLines();
+    EXPECT_NE(std::find_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("Corner Mart") != std::string::npos; }),
+              lines.end());
     EXPECT_EQ(w->CRV->Zoom(), 95);
     Choose("Errors");
     w->CheckedGrid.ChooseCell(0, 0);
-    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"11 | 2"}));
+    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"2 102"}));
     // Enter in the list picks the current row too.
     Choose("Show All");
     w->CheckedGrid.SetCurrentCell(3, 0);
     int enter = 13;
     w->CheckedGrid_KeyPress(enter);
-    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"21 | 1", "21 | 2"}));
+    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"1 103", "2 101"}));
     // A note deleted meanwhile is not shown; the last one stays.
     Exec("update Purchase set Types = 13 where GrnNo = 12");
     w->CheckedGrid.ChooseCell(0, 0);
-    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"21 | 1", "21 | 2"}));
+    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"1 103", "2 101"}));
     EXPECT_TRUE(w->CheckedGrid.isEnabled());
 }
 

@@ -64,8 +64,9 @@ TEST_F(GrnWindowTest, LoadingAnOrderFillsTheLinesWithTheKindsSign) {
                            "Cost", "Total",   "Discount",  "GTotal"};
         EXPECT_EQ(Cells(*w, 0, cols), c.line1);
         EXPECT_EQ(Cells(*w, 1, cols), c.line2);
-        EXPECT_EQ(Cells(*w, 0, {"BarCode", "Description", "P", "Sale", "ItemCode", "Expirey", "Row",
-                                "RejectQty", "dNetProfit", "Department"}),
+        EXPECT_EQ(Cells(*w, 0,
+                        {"BarCode", "Description", "P", "Sale", "ItemCode", "Expirey", "Row",
+                         "RejectQty", "dNetProfit", "Department"}),
                   "100|Basmati Rice 5kg|(12x1+0)+0|60|--|03/20/2012|1|||");
         EXPECT_EQ(w->GrdDetails.CellText(1, "Row"), "2");
         // The panel is counted from the lines at once: the free quantity is
@@ -201,28 +202,49 @@ TEST_F(GrnWindowTest, EditsRecomputeTheLine) {
         const char* expected;  // AcceptQty|Cost|Total|Discount|GTotal
     };
     const Case cases[] = {
-        {"accepted quantity", {{"Cost", "2.5"}, {"Discount", "3"}}, "AcceptQty", "12",
+        {"accepted quantity",
+         {{"Cost", "2.5"}, {"Discount", "3"}},
+         "AcceptQty",
+         "12",
          "12|2.5|30|3|27"},
         {"cost", {{"AcceptQty", "4"}, {"Discount", "1"}}, "Cost", "2.55", "4|2.55|10.2|1|9.2"},
         {"cost, not rounded", {{"AcceptQty", "3"}}, "Cost", "2.555", "3|2.555|7.665||7.665"},
-        {"discount amount", {{"AcceptQty", "10"}, {"Cost", "4.5"}}, "Discount", "4.5",
+        {"discount amount",
+         {{"AcceptQty", "10"}, {"Cost", "4.5"}},
+         "Discount",
+         "4.5",
          "10|4.5|45|4.5|40.5"},
         {"negative quantity", {{"Cost", "4.5"}}, "AcceptQty", "-10", "-10|4.5|-45||-45"},
-        {"total over a quantity", {{"AcceptQty", "8"}, {"GTotal", "7"}}, "Total", "100",
+        {"total over a quantity",
+         {{"AcceptQty", "8"}, {"GTotal", "7"}},
+         "Total",
+         "100",
          "8|12.5|100||7"},
         {"total without a quantity", {}, "Total", "100", "1|100|100||"},
         {"total over a zero quantity", {{"AcceptQty", "0"}}, "Total", "100", "1|100|100||"},
         {"cost to two places", {{"AcceptQty", "3"}}, "Total", "10", "3|3.33|10||"},
         {"a half goes to the even digit", {{"AcceptQty", "2"}}, "Total", "0.25", "2|0.12|0.25||"},
         {"a cell read by its number", {{"Cost", "2.5"}}, "AcceptQty", "12kg", "12kg|2.5|30||30"},
-        {"quantity changes nothing else", {{"AcceptQty", "2"}, {"Cost", "3"}, {"Total", "9"}},
-         "Qty", "5", "2|3|9||"},
-        {"free quantity changes nothing else", {{"AcceptQty", "2"}, {"Cost", "3"}, {"Total", "9"}},
-         "FreeQty", "5", "2|3|9||"},
+        {"quantity changes nothing else",
+         {{"AcceptQty", "2"}, {"Cost", "3"}, {"Total", "9"}},
+         "Qty",
+         "5",
+         "2|3|9||"},
+        {"free quantity changes nothing else",
+         {{"AcceptQty", "2"}, {"Cost", "3"}, {"Total", "9"}},
+         "FreeQty",
+         "5",
+         "2|3|9||"},
         {"warehouse quantity changes nothing else",
-         {{"AcceptQty", "2"}, {"Cost", "3"}, {"Total", "9"}}, "wQty", "1", "2|3|9||"},
-        {"sale changes nothing else", {{"AcceptQty", "2"}, {"Cost", "3"}, {"Total", "9"}}, "Sale",
-         "7", "2|3|9||"},
+         {{"AcceptQty", "2"}, {"Cost", "3"}, {"Total", "9"}},
+         "wQty",
+         "1",
+         "2|3|9||"},
+        {"sale changes nothing else",
+         {{"AcceptQty", "2"}, {"Cost", "3"}, {"Total", "9"}},
+         "Sale",
+         "7",
+         "2|3|9||"},
     };
     auto w = NewWindow();
     for (const Case& c : cases) {
@@ -288,8 +310,12 @@ TEST_F(GrnWindowTest, TheTotalsCountTheRowsWithABarcode) {
          "950",
          "0|0|0|0|50|0|-50",
          0},
-        {"closing stock", {{{"BarCode", "100"}, {"AcceptQty", "-10"}, {"Total", "-45"}}}, "", "",
-         "1|-10|0|-45||0|-45", -45},
+        {"closing stock",
+         {{{"BarCode", "100"}, {"AcceptQty", "-10"}, {"Total", "-45"}}},
+         "",
+         "",
+         "1|-10|0|-45||0|-45",
+         -45},
     };
     auto w = NewWindow();
     for (const Case& c : cases) {
@@ -333,10 +359,14 @@ TEST_F(GrnWindowTest, EnterWalksTheQuantitiesOfALine) {
         const char* nextCol;
     };
     const Case cases[] = {
-        {gr::colBarCode, 0, 0, "Qty"},        {gr::colDescription, 0, 0, "Qty"},
-        {gr::colP, 0, 0, "Qty"},              {gr::colQty, 0, 0, "FreeQty"},
-        {gr::colFreeQty, 0, 0, "AcceptQty"},  {gr::colAcceptQty, 0, 0, "wQty"},
-        {gr::colwQty, 0, 0, "FQty"},          {gr::colFQty, 0, 1, "Qty"},
+        {gr::colBarCode, 0, 0, "Qty"},
+        {gr::colDescription, 0, 0, "Qty"},
+        {gr::colP, 0, 0, "Qty"},
+        {gr::colQty, 0, 0, "FreeQty"},
+        {gr::colFreeQty, 0, 0, "AcceptQty"},
+        {gr::colAcceptQty, 0, 0, "wQty"},
+        {gr::colwQty, 0, 0, "FQty"},
+        {gr::colFQty, 0, 1, "Qty"},
         {gr::colFQty, 1, 1, "Qty"},  // the last row stays
     };
     for (const Case& c : cases) {

@@ -742,11 +742,15 @@ TEST_F(SchemaTest, ViewsOverTheScriptsTables) {
         "INSERT INTO PurchaseDetail (GrnDate, GrnNo, types, BarCode, AcceptQty, FreeQty, wQty, "
         "DNetTotal) VALUES ('07/04/2011', 7, 1, 200, 0, 5, 0, 0)");
     sql::Recordset rs = c.Execute("select * from GrnStock where types=1 order by BarCode");
-    ASSERT_EQ(rs.RecordCount(), 1);  // the free-only line has no cost and no row
+    ASSERT_EQ(rs.RecordCount(), 2);
     EXPECT_DOUBLE_EQ(rs.Number("fQty"), 18);
     EXPECT_DOUBLE_EQ(rs.Number("wQty"), 4);
     EXPECT_NEAR(rs.Number("avgPurchase"), 480.0 / 18, 1e-9);
     EXPECT_EQ(rs.Field("sDate").DateText().substr(0, 10), "2011-07-04");
+    // Goods received free only are stock, at no cost.
+    rs.MoveNext();
+    EXPECT_DOUBLE_EQ(rs.Number("fQty"), 5);
+    EXPECT_DOUBLE_EQ(rs.Number("avgPurchase"), 0);
 }
 
 // The till: what the back office reads there, and the statements it sends.

@@ -1,0 +1,53 @@
+#pragma once
+// The stock ledger StockDetail: one row per item and posting, holding signed
+// changes of the item's stock in the warehouse (wQty), on the sales floor
+// (fQty), in damaged stock (dQty) and lost to theft (tQty). A posting is
+// identified by its stock type and the posted document's number (SrNo).
+//
+// Every writer of the ledger goes through here. A posting deletes its own rows
+// and inserts them again in one transaction (a savepoint inside the caller's
+// transaction, which is where a document save calls it), so a document posted
+// twice leaves one set of rows, and a failure leaves the rows it found.
+// Errors of the database reach the caller (sql::DbError).
+#include <string_view>
+
+namespace sql {
+class Connection;
+}
+
+namespace core::stock {
+
+// The stock types of the ledger's Types column.
+inline constexpr int kGoodsReceived = 1;  // into the warehouse and onto the floor
+inline constexpr int kSaleToFloor = 5;    // warehouse to sales floor
+inline constexpr int kDamageOnFloor = 6;  // sales floor to damaged stock
+inline constexpr int kSale = 7;           // sold from the sales floor (day closing)
+
+// The rows of one posting: its stock type and the document number in SrNo.
+struct Posting {
+    int type = 0;
+    long long number = 0;
+};
+
+// Removes the rows of one posting; returns how many went.
+long long DeletePosting(sql::Connection& c, Posting p);
+
+// Replaces the type-1 rows of goods-received note `grnNo` from the note's
+// live lines (PurchaseDetail of type 1): one row per line date and barcode,
+// dated `noteDate` (any date form core::FormatDate reads), with wQty the
+// warehouse part, fQty the rest of the accepted and free quantity, and
+// AvgPurchase the net cost per unit received (free units included). A barcode
+// whose accepted and free quantities sum to 0 gets no row; one received only
+// free (net cost 0) is posted with AvgPurchase 0. Returns the rows written.
+// A date that reads as no date is refused before anything is changed.
+long long PostGoodsReceived(sql::Connection& c, long long grnNo, std::string_view noteDate);
+
+// Replaces the rows of floor document `number` of type kSaleToFloor or
+// kDamageOnFloor from its lines (PODetail of that type and number): one row
+// per line date and barcode with q the sum of the lines' Qty; a sale to
+// floor moves q from the warehouse to the floor (wQty -q, fQty q), damage on
+// floor from the floor to damaged stock (fQty -q, dQty q). Returns the rows
+// written. Any other type is refused.
+long long PostFloorDocument(sql::Connection& c, int type, long long number);
+
+}  // namespace core::stock

@@ -1,0 +1,45 @@
+#pragma once
+// The printed stock document: the report design PurchaseReport over the
+// note's lines (the view of the same name), with seven texts set by the print.
+#include <string>
+
+#include "core/ShowReport.h"
+
+namespace core {
+struct Session;
+}
+namespace report {
+class Reports;
+}
+
+namespace goods_received {
+
+// Declares the design PurchaseReport. Its text objects: GrnNo, PoNo, FileNo,
+// BillNo, ShopName, ShopAddress, ShopPhone.
+void DeclareGoodsReceivedDesigns(report::Reports& reports);
+
+// The rows printed: the note's lines by line number, or by barcode; with
+// `belowCost` every line of an item the note has at or below cost, by
+// description, whatever the order asked.
+std::string PrintQuery(int type, long long number, bool byBarcode, bool belowCost);
+
+// The serial of a document number: the number without its supplier id in
+// front, leading zeros dropped (note 4000012 of supplier 4 prints as 12). A
+// number that does not start with the supplier's id prints whole.
+std::string SerialOf(long long number, long long supplierId);
+
+struct PrintRequest {
+    int type = 0;
+    long long number = 0;
+    bool byBarcode = false;      // "Barcode Print"
+    bool belowCost = false;      // "Price"
+    std::string fileNo, billNo;  // the boxes' texts
+};
+
+// Prints the live note of that type and number in the report window at zoom
+// 95. Returns the empty text when it was shown, else why nothing was printed
+// (no such note, no line to print). Errors of the database or the design
+// reach the caller.
+std::string PrintNote(core::Session& s, const PrintRequest& r);
+
+}  // namespace goods_received

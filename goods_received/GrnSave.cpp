@@ -1,0 +1,266 @@
+#include "goods_received/GrnSave.h"
+
+#include <stdexcept>
+
+#include "core/DocumentNumbers.h"
+#include "core/ItemRules.h"
+#include "core/QueryRoutines.h"
+#include "core/StockLedger.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+#include "goods_received/frmPurchase.h"
+
+namespace goods_received {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+double Num(const std::string& s) {
+    return sql::LeadingNumber(s);
+}
+
+double Round2(double v) {
+    return core::RoundHalfEven(v, 2);
+}
+
+sql::Value Whole(double v) {
+    return sql::Value(static_cast<std::int64_t>(v));
+}
+
+std::string WholeText(double v) {
+    return std::to_string(static_cast<long long>(v));
+}
+
+bool HasBarcode(const GrnLine& l) {
+    return !Trim(l.barCode).empty();
+}
+
+bool CarriesQuantity(const GrnLine& l) {
+    return Num(l.acceptQty) != 0 || Num(l.freeQty) != 0;
+}
+
+// A line is written when it has a barcode and an amount or a quantity: free
+// goods received alone (total 0) are stock too.
+bool Written(const GrnLine& l) {
+    return HasBarcode(l) && (Num(l.total) != 0 || CarriesQuantity(l));
+}
+
+std::string ExpiryOf(const GrnLine& l) {
+    const std::string e = Trim(l.expirey);
+    return e.empty() ? std::string(kNoExpiry) : core::FormatDate(e, 2);
+}
+
+// The line's net cost after its own discount and its share of the document
+// discount (no sales tax or further deduction is entered in this window).
+double NetOf(const GrnLine& l, double pdisc) {
+    const double afterLine = Num(l.total) - Num(l.discount);
+    return afterLine - afterLine * pdisc / 100;
+}
+
+}  // namespace
+
+GrnTotals RecountTotals(const GrnDocument& d) {
+    GrnTotals t;
+    double sum = 0;
+    for (const GrnLine& l : d.lines)
+        if (HasBarcode(l)) sum += Num(l.total);
+    t.total = Round2(sum);
+    t.discount = Num(d.header.discount);
+    if (t.discount != 0 && t.total != 0) t.pdisc = Round2(t.discount * 100 / t.total);
+    t.netTotal = t.total - t.discount;
+    return t;
+}
+
+std::string RefusalOf(const GrnDocument& d) {
+    const GrnHeader& h = d.header;
+    if (Trim(h.book).empty() || Num(h.book) == 0) return "Enter Invoice No";
+    if (Num(h.grnNo) <= 0) return "There is no note number: choose the supplier first.";
+    if (core::FormatDate(Trim(h.grnDate), 2).empty())
+        return "The Grn Date is no valid date: nothing was saved.";
+    if (RecountTotals(d).netTotal == 0)
+        return "The net total is 0 (no line has an amount): nothing was saved.";
+    bool quantity = false;
+    for (const GrnLine& l : d.lines) {
+        const std::string r = std::to_string(l.row + 1);
+        if (!HasBarcode(l) && (Num(l.total) != 0 || CarriesQuantity(l)))
+            return "Line " + r +
+                   " has an amount or a quantity but no barcode: enter its barcode or clear the "
+                   "line. Nothing was saved.";
+        if (Written(l) && ExpiryOf(l).empty())
+            return "The expiry date of line " + r + " is no valid date: nothing was saved.";
+        if (Written(l) && CarriesQuantity(l)) quantity = true;
+    }
+    if (!quantity) return "No line has an accepted or free quantity: nothing was saved.";
+    return {};
+}
+
+GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const std::string& today) {
+    if (std::string why = RefusalOf(d); !why.empty()) throw std::invalid_argument(why);
+    const GrnHeader& h = d.header;
+    const int T = h.type;
+    const std::string Ttext = std::to_string(T);
+    GrnSaveResult r;
+    r.totals = RecountTotals(d);
+    const double pdisc = r.totals.pdisc;
+    const std::string grnDate = core::FormatDate(Trim(h.grnDate), 2);
+    const std::string poDate = core::FormatDate(Trim(h.poDate), 2);
+    const std::string entryDate = core::FormatDate(today, 2);
+
+    // The profit counts the lines that are written, and only those.
+    for (const GrnLine& l : d.lines) {
+        if (!Written(l)) continue;
+        r.netProfit =
+            Round2(r.netProfit + Round2(Num(l.sale) * Num(l.acceptQty) - NetOf(l, pdisc)));
+        ++r.linesWritten;
+    }
+    r.margin = sql::FormatNumber(Round2(r.netProfit * 100 / r.totals.netTotal)) + " %";
+
+    sql::Transaction t(c);
+    const core::SaveNumber number =
+        core::NumberForSave(c, NoteSeries(), h.supplierId, T, Trim(h.grnNo), h.ownDocument);
+    r.number = number.number;
+    r.moved = number.moved;
+    const double n = Num(number.number);
+    const std::string N = WholeText(n);
+
+    // The version being replaced is marked, the new one written, the marked
+    // one removed: inside the transaction nobody sees the steps between.
+    c.Execute("update Purchase  set types=11 Where Grnno=" + N + " and types=" + Ttext);
+    c.Execute("update PurchaseDetail set types=11 Where Grnno=" + N + " and types=" + Ttext);
+
+    c.Execute(
+        "INSERT INTO Purchase (Fileno,NetProfit,EntryDate,G,PLess,less,BillNo,Post,GrnNo, GrnDate, "
+        "PoNO, PoDate, SupplierId, Delivery, DeliveryMode, BranchName, Status, TermName, PayMode, "
+        "Discount, PayDays, Gst, Remarks,Types,UserName,Total,Pdisc,GTotal,NetTotal) VALUES "
+        "(?,?,?,?,0,0,?,0,?,?,?,?,?,'','','','','','',?,0,0,?,?,?,?,?,0,?)",
+        {sql::Value(Trim(h.fileNo)), r.netProfit, sql::Value(entryDate), Whole(Num(h.book)),
+         sql::Value(Trim(h.billNo)), Whole(n), sql::Value(grnDate), Whole(Num(h.poNo)),
+         poDate.empty() ? sql::Value() : sql::Value(poDate),
+         sql::Value(static_cast<std::int64_t>(h.supplierId)), r.totals.discount,
+         sql::Value(Trim(h.remarks)), T, sql::Value(Trim(h.userName)), r.totals.total,
+         Round2(pdisc), r.totals.netTotal});
+    // The serial of the header just written: the only live header of this
+    // number and type inside this transaction.
+    {
+        sql::Recordset s =
+            c.Execute("select SrNo from Purchase where GrnNo=" + N + " and Types=" + Ttext);
+        r.serial = s.Eof() ? 0 : static_cast<long long>(s.Number("SrNo"));
+    }
+
+    const std::string lineInsert =
+        "INSERT INTO PurchaseDetail (GrnDate,Post,P,Price,TotalDiscount,dTotalGst,DNetTotal,"
+        "dPdisc,dGst,DPLess,R,GrnNo, BarCode, Qty, FreeQty, AcceptQty, RejectQty, Cost, Total, "
+        "Discount, ItemCode, Expirey,types,wQty,SrNo) VALUES "
+        "(?,0,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    std::vector<sql::Value> v(22);
+    for (const GrnLine& l : d.lines) {
+        if (!Written(l)) continue;
+        const double net = NetOf(l, pdisc);
+        v[0] = sql::Value(grnDate);
+        v[1] = sql::Value(Trim(l.p));
+        v[2] = Num(l.sale);
+        v[3] = net;  // after the discounts
+        v[4] = net;  // with the sales tax (none)
+        v[5] = net;  // less the further deduction (none)
+        v[6] = pdisc;
+        v[7] = l.row + 1;
+        v[8] = Whole(n);
+        v[9] = Whole(Num(l.barCode));
+        v[10] = Num(l.qty);
+        v[11] = Num(l.freeQty);
+        v[12] = Num(l.acceptQty);
+        v[13] = Num(l.rejectQty);
+        v[14] = Num(l.cost);
+        v[15] = Num(l.total);
+        v[16] = Num(l.discount);
+        v[17] = sql::Value(Trim(l.itemCode));
+        v[18] = sql::Value(ExpiryOf(l));
+        v[19] = T;
+        v[20] = Num(l.wQty);
+        v[21] = sql::Value(static_cast<std::int64_t>(r.serial));
+        c.Execute(lineInsert, v);
+    }
+
+    c.Execute("Delete from Purchase       where   types=11 and  Grnno=" + N);
+    c.Execute("Delete from PurchaseDetail where   types=11 and  Grnno=" + N);
+
+    if (T == doctype::kGoodsReceived) {
+        c.Execute(" update PoMaster set Grnno=1 where pono=" + WholeText(Num(h.poNo)) +
+                  " and types=1");
+        r.ledgerRows = core::stock::PostGoodsReceived(c, static_cast<long long>(n), grnDate);
+
+        // The supplier's item list: one row per item of the note. An item
+        // on lines of several costs keeps the group read last (the highest
+        // cost), as the list holds one row per supplier and item.
+        struct Last {
+            sql::Value barcode, description, qty, cost;
+        };
+        std::vector<Last> items;
+        {
+            sql::Recordset rs = c.Execute(
+                " SELECT BarCode, Description, SUM(Qty) AS Qty, Cost FROM PurchaseReport where "
+                "Grnno=" +
+                N +
+                " and types=1 GROUP BY BarCode, Description, Cost ORDER BY BarCode, "
+                "Description, Cost");
+            for (; !rs.Eof(); rs.MoveNext()) {
+                Last x{rs.Field(0), rs.Field(1), rs.Field(2), rs.Field(3)};
+                if (!items.empty() && items.back().barcode == x.barcode)
+                    items.back() = std::move(x);
+                else
+                    items.push_back(std::move(x));
+            }
+        }
+        const sql::Value sid(static_cast<std::int64_t>(h.supplierId));
+        c.Execute("Delete from SupplierItems Where SupplierId=" + std::to_string(h.supplierId) +
+                  " and Barcode in (select BarCode from PurchaseDetail where GrnNo=" + N +
+                  " and types=1)");
+        const sql::Value supplierName(Trim(h.supplierName));
+        for (const Last& x : items)
+            c.Execute(
+                "insert into SupplierItems (SupplierId,SupplierName,BarCode,Description,Qty,Price,"
+                "Sdate) values (?,?,?,?,?,?,?)",
+                {sid, supplierName, x.barcode,
+                 sql::Value(Trim(x.description.IsNull() ? std::string() : x.description.Text())),
+                 x.qty, Round2(x.cost.Number()), sql::Value(grnDate)});
+
+        // The items' net cost: per item the note's net cost over the units
+        // received, free units included (the ledger's average).
+        std::vector<std::pair<sql::Value, double>> costs;
+        {
+            sql::Recordset rs = c.Execute(
+                "SELECT BarCode, SUM(DNetTotal) AS Net, SUM(AcceptQty + FreeQty) AS Units FROM "
+                "PurchaseDetail WHERE GrnNo=" +
+                N + " and types=1 GROUP BY BarCode ORDER BY BarCode");
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const double units = rs.Number("Units");
+                if (units == 0)
+                    r.netCostSkipped.push_back(rs.Field(0).Text());
+                else
+                    costs.emplace_back(rs.Field(0), Round2(rs.Number("Net") / units));
+            }
+        }
+        for (const auto& [barcode, cost] : costs)
+            c.Execute("Update items set NetCost=? where barcode=?", {cost, barcode});
+    }
+    t.Commit();
+    return r;
+}
+
+std::string NetCostNote(const GrnSaveResult& r) {
+    if (r.netCostSkipped.empty()) return {};
+    std::string list;
+    for (const std::string& b : r.netCostSkipped) list += (list.empty() ? "" : ", ") + b;
+    return "The net cost of these items was left unchanged: their accepted and free quantities "
+           "on this note add up to 0: " +
+           list + ".";
+}
+
+}  // namespace goods_received

@@ -1,0 +1,101 @@
+#pragma once
+// Saving a stock document (a goods-received note, opening, closing or
+// short/excess stock): the header into Purchase and the lines into
+// PurchaseDetail under the document's number and type, replacing the earlier
+// version of that number and type; for a goods-received note also the order's
+// received mark, the stock ledger, the supplier's item list and the items' net
+// cost. Everything is written in one transaction: all of it or nothing.
+//
+// The save works on a plain document (header and lines, as the window shows
+// them), so that it can be run and tested without the window.
+#include <string>
+#include <vector>
+
+namespace sql {
+class Connection;
+}
+
+namespace goods_received {
+
+// The document types of Purchase and PurchaseDetail.
+namespace doctype {
+inline constexpr int kGoodsReceived = 1;
+inline constexpr int kOpening = 4;
+inline constexpr int kClosing = 5;
+inline constexpr int kShortExcess = 7;
+inline constexpr int kBeingReplaced = 11;  // the old version during a save
+inline constexpr int kSetAside = 12;       // a version taken back by Edit
+inline constexpr int kDeleted = 13;
+}  // namespace doctype
+
+// "01/01/1900" stands for "no expiry given".
+inline constexpr const char* kNoExpiry = "01/01/1900";
+
+// One line of the entry grid: texts as the cells hold them (numbers count by
+// their leading number, an empty cell as 0).
+struct GrnLine {
+    int row = 0;  // position in the grid from 0; the line is saved as R = row + 1
+    std::string barCode, p, qty, freeQty, acceptQty, rejectQty, wQty, cost, sale, total, discount,
+        itemCode, expirey;
+};
+
+struct GrnHeader {
+    int type = doctype::kGoodsReceived;
+    std::string grnNo;  // the number shown
+    // True when the window opened or saved this very note: a save then
+    // replaces it. Otherwise a note of another window that holds the number
+    // is never replaced: the save takes the next free number.
+    bool ownDocument = false;
+    std::string book;  // "Book No" (G)
+    std::string grnDate, poDate;
+    std::string poNo;
+    long long supplierId = 0;
+    std::string supplierName;
+    std::string billNo, fileNo, remarks;
+    std::string discount;  // the document discount, an amount ("Less")
+    std::string userName;  // stored with the note
+};
+
+struct GrnDocument {
+    GrnHeader header;
+    std::vector<GrnLine> lines;
+};
+
+// The totals the save recounts from the lines first: Total the sum of the
+// line totals of rows with a barcode (rounded to 2), Pdisc the discount as a
+// percent of it, NetTotal = Total - Discount.
+struct GrnTotals {
+    double total = 0, discount = 0, pdisc = 0, netTotal = 0;
+};
+GrnTotals RecountTotals(const GrnDocument& d);
+
+// Why the document cannot be saved as it stands, or empty: no book number
+// ("Enter Invoice No"), a net total of 0, no note number or no valid date, a
+// line with an amount or quantity but no barcode, no line with a quantity.
+std::string RefusalOf(const GrnDocument& d);
+
+struct GrnSaveResult {
+    std::string number;    // the number saved under
+    bool moved = false;    // another note held the number shown
+    long long serial = 0;  // SrNo of the header this save wrote
+    double netProfit = 0;  // over the lines written
+    std::string margin;    // "12.5 %"
+    GrnTotals totals;
+    int linesWritten = 0;
+    long long ledgerRows = 0;  // goods received: the type-1 rows posted
+    // Goods received: barcodes whose net cost could not be worked out (no
+    // accepted or free quantity), so ITEMS.NetCost was left as it was.
+    std::vector<std::string> netCostSkipped;
+};
+
+// Saves the document in one transaction on `c`; `today` is the entry date.
+// The caller checks RefusalOf first; a document it refuses is refused here
+// too (std::invalid_argument with the same text). A failure of any statement
+// rolls everything back and reaches the caller as sql::DbError.
+GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const std::string& today);
+
+// The text told after a save about items whose net cost was left unchanged;
+// empty when there are none.
+std::string NetCostNote(const GrnSaveResult& r);
+
+}  // namespace goods_received

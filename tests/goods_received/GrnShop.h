@@ -1,0 +1,121 @@
+#pragma once
+// A small shop for the stock-document save, open and audit tests: two
+// departments (one whose name ends with "."), items 100 to 400, suppliers 4
+// and 7, and order 4000001 of supplier 4 still to be received.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "fixtures/ShopDb.h"
+#include "goods_received/GrnSave.h"
+
+namespace grntest {
+
+inline std::vector<std::string> RowsOf(sql::Connection& c, const std::string& sql) {
+    std::vector<std::string> out;
+    sql::Recordset rs = c.Execute(sql);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        std::string line;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            if (i) line += "|";
+            line += rs.Field(i).IsNull() ? std::string("NULL") : rs.Field(i).Text();
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Builds the shop's rows on a database.
+inline void FillShop(sql::Connection& c) {
+    c.Execute(
+        "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', 1)");
+    c.Execute(
+        "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Bakery.', 2)");
+    c.Execute("insert into Supplier (SupplierID, SupplierName) values (4, 'Acme')");
+    c.Execute("insert into Supplier (SupplierID, SupplierName) values (7, 'Zenith')");
+    struct Item {
+        long long barcode;
+        const char* description;
+        int department;
+        double cost, price;
+    };
+    for (const Item& i : {Item{100, "Basmati Rice", 1, 40, 60}, Item{200, "Brown Rice", 1, 30, 45},
+                          Item{300, "Cream Cake", 2, 10, 12}, Item{400, "Dates", 1, 5, 8}})
+        c.Execute(
+            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+            "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing, NetCost) "
+            "values (?, '--', '-', ?, 'x', ?, 1, 1, ?, ?, 0, '12', 1)",
+            {sql::Value(static_cast<std::int64_t>(i.barcode)), i.description, i.department, i.cost,
+             i.price});
+    c.Execute(
+        "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (4000001, 1, "
+        "'03/01/2026', 4, 0)");
+}
+
+inline goods_received::GrnLine Line(int row, const std::string& barcode, const std::string& qty,
+                                    const std::string& free, const std::string& accept,
+                                    const std::string& w, const std::string& cost,
+                                    const std::string& sale, const std::string& total,
+                                    const std::string& discount = "") {
+    goods_received::GrnLine l;
+    l.row = row;
+    l.barCode = barcode;
+    l.p = "12";
+    l.qty = qty;
+    l.freeQty = free;
+    l.acceptQty = accept;
+    l.wQty = w;
+    l.cost = cost;
+    l.sale = sale;
+    l.total = total;
+    l.discount = discount;
+    l.itemCode = "--";
+    return l;
+}
+
+// A note of supplier 4 against order 4000001: 100 twice, 200 with a
+// warehouse part, an empty grid row, and 300 received free only.
+inline goods_received::GrnDocument SampleNote(int type = goods_received::doctype::kGoodsReceived) {
+    goods_received::GrnDocument d;
+    auto& h = d.header;
+    h.type = type;
+    h.grnNo = "4000001";
+    h.ownDocument = false;
+    h.book = "57";
+    h.grnDate = "15/03/2026";
+    h.poDate = "01/03/2026";
+    h.poNo = "4000001";
+    h.supplierId = 4;
+    h.supplierName = "Acme";
+    h.billNo = "B-1";
+    h.fileNo = "0";
+    h.remarks = "first";
+    h.discount = "30";
+    h.userName = "Manager";
+    d.lines = {Line(0, "100", "10", "0", "10", "4", "40", "60", "400", "0"),
+               Line(1, "100", "5", "1", "5", "0", "42", "60", "210", "10"),
+               Line(2, "200", "6", "0", "6", "6", "30", "45", "180"),
+               Line(4, "300", "0", "6", "0", "0", "0", "12", "0")};
+    d.lines[0].expirey = "31/12/2026";
+    return d;
+}
+
+class GrnShopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        db = fixtures::NewShopDatabase("grn_" + std::to_string(n++));
+        FillShop(*db);
+    }
+    std::vector<std::string> Rows(const std::string& sql) { return RowsOf(*db, sql); }
+    void Exec(const std::string& sql) { db->Execute(sql); }
+
+    std::unique_ptr<sql::SqliteConnection> db;
+};
+
+}  // namespace grntest

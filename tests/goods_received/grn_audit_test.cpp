@@ -1,0 +1,253 @@
+// The audit lists of the stock documents on a small shop, and the printed
+// note.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <algorithm>
+
+#include "core/Session.h"
+#include "core/report/Render.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "goods_received/GrnAudit.h"
+#include "goods_received/GrnPrint.h"
+#include "goods_received/GrnShop.h"
+
+namespace {
+
+using goods_received::GridRows;
+using grntest::GrnShopTest;
+
+std::vector<std::string> Sorted(GridRows rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The first cells (barcode and description) of each row, in order.
+std::vector<std::string> Items(const GridRows& rows) {
+    std::vector<std::string> out;
+    for (const std::string& r : rows) {
+        const size_t a = r.find('\t');
+        const size_t b = r.find('\t', a + 1);
+        out.push_back(r.substr(0, a) + " " + r.substr(a + 1, b - a - 1));
+    }
+    return out;
+}
+
+class GrnAuditTest : public GrnShopTest {
+  protected:
+    void SetUp() override {
+        GrnShopTest::SetUp();
+        Exec(
+            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price, "
+            "Packing) values (600, '--', 'test', 1, 10, 5, '1')");
+        // Note 4000001 of March: 100 twice (above cost), 200 at cost, 400 below
+        // cost, the bakery's 300 twice, the test item 600 twice below cost.
+        struct L {
+            int r;
+            long long barcode;
+            double cost, price;
+        };
+        for (const L& l :
+             {L{1, 100, 40, 60}, L{2, 200, 30, 30}, L{3, 400, 5, 4}, L{4, 300, 10, 12},
+              L{5, 300, 10, 12}, L{6, 600, 10, 5}, L{7, 600, 10, 5}, L{8, 100, 40, 60}})
+            AddLine(4000001, 1, l.r, l.barcode, l.cost, l.price);
+        AddHeader(4000001, 1, "03/15/2026", 57, 0);
+        // A note of April with an item below cost.
+        AddLine(4000002, 1, 1, 100, 40, 30);
+        AddHeader(4000002, 1, "04/02/2026", 58, 0);
+    }
+
+    void AddHeader(long long grn, int type, const char* date, int book, double netTotal) {
+        db->Execute(
+            "insert into Purchase (GrnNo, Types, GrnDate, G, SupplierId, NetTotal, Total, "
+            "Discount, Fileno, PoNO, BillNo) values (?, ?, ?, ?, 4, ?, ?, 0, '0', 4000001, 'B')",
+            {sql::Value(static_cast<std::int64_t>(grn)), type, date, book, netTotal, netTotal});
+    }
+    void AddLine(long long grn, int type, int r, long long barcode, double cost, double price,
+                 double qty = 2) {
+        db->Execute(
+            "insert into PurchaseDetail (GrnNo, types, R, BarCode, Qty, FreeQty, AcceptQty, "
+            "Cost, Price, Total, Discount, DNetTotal, GrnDate, Expirey) values (?, ?, ?, ?, ?, "
+            "0, ?, ?, ?, ?, 0, ?, '03/15/2026', '01/01/1900')",
+            {sql::Value(static_cast<std::int64_t>(grn)), type, r,
+             sql::Value(static_cast<std::int64_t>(barcode)), qty, qty, cost, price, cost * qty,
+             cost * qty});
+    }
+};
+
+TEST_F(GrnAuditTest, TheNoteCheckListsBelowCostAndTwiceEnteredItems) {
+    const auto check = goods_received::CheckNote(*db, 1, 4000001);
+    // 600 is below cost but described "test": it causes no listing.
+    EXPECT_EQ(Items(check.price), (std::vector<std::string>{"200 Brown Rice", "400 Dates"}));
+    EXPECT_EQ(check.price[1], "400\tDates\t2\t0\t2\t3\t5\t4\t10\t0\t10\t\t\t4\tGrocery");
+    EXPECT_EQ(Sorted(Items(check.duplicate)),
+              (std::vector<std::string>{"100 Basmati Rice", "100 Basmati Rice", "300 Cream Cake",
+                                        "300 Cream Cake"}));
+    // The scratch table stays private to the check.
+    EXPECT_TRUE(Rows("select * from sqlite_master where name like 'PoTesting'").empty());
+    // A note that is not there lists nothing.
+    const auto none = goods_received::CheckNote(*db, 1, 0);
+    EXPECT_TRUE(none.price.empty());
+    EXPECT_TRUE(none.duplicate.empty());
+}
+
+TEST_F(GrnAuditTest, TheRepeatedLinesListLeavesOutDotDepartments) {
+    const auto rows = goods_received::DuplicateNoteLines(*db, 1, 4000001);
+    EXPECT_EQ(Sorted(Items(rows)), (std::vector<std::string>{"100 Basmati Rice", "100 Basmati Rice",
+                                                             "600 test", "600 test"}));
+    // The view-based list shows the item mark and the expiry.
+    EXPECT_NE(rows[0].find("\t01/01/1900\t"), std::string::npos);
+    EXPECT_EQ(goods_received::DuplicateNoteLines(*db, 4, 4000001), GridRows{});
+}
+
+TEST_F(GrnAuditTest, TheMonthListTakesBelowOrAtCostLinesOfTheMonth) {
+    const auto below = goods_received::MonthPriceLines(*db, 1, 3, 2026, false);
+    EXPECT_EQ(Items(below), (std::vector<std::string>{"400 Dates", "600 test", "600 test"}));
+    EXPECT_EQ(below[0],
+              "400\tDates\t4000001\t4000001\t57\t0\t2\t3\t5\t4\t10\t0\t10\t\t01/01/1900\t4\t"
+              "Grocery");
+    EXPECT_EQ(Items(goods_received::MonthPriceLines(*db, 1, 3, 2026, true)),
+              std::vector<std::string>{"200 Brown Rice"});
+    EXPECT_EQ(Items(goods_received::MonthPriceLines(*db, 1, 4, 2026, false)),
+              std::vector<std::string>{"100 Basmati Rice"});
+    EXPECT_TRUE(goods_received::MonthPriceLines(*db, 4, 3, 2026, false).empty());
+}
+
+TEST_F(GrnAuditTest, DoubleRowsAndTheErrorsListsFindTheirNotes) {
+    // Note 4000003 repeats line 1; an opening document does too.
+    AddLine(4000003, 1, 1, 100, 40, 60);
+    AddLine(4000003, 1, 1, 200, 30, 45);
+    AddHeader(4000003, 1, "03/20/2026", 59, 140);
+    AddLine(4000004, 4, 1, 100, 40, 60);
+    AddLine(4000004, 4, 1, 100, 40, 60);
+    AddHeader(4000004, 4, "03/20/2026", 60, 160);
+    EXPECT_EQ(Rows(goods_received::DoubleRowsQuery(1)),
+              std::vector<std::string>{"NULL|2026-03-20|59|B|140"});
+
+    // The header against its lines' net total: 200 more, 500 less, equal.
+    Exec("update Purchase set NetTotal = 310 + 200 where GrnNo=4000001");
+    Exec("update Purchase set NetTotal = 80 - 500 where GrnNo=4000002");
+    Exec("update Purchase set NetTotal = 140 where GrnNo=4000003");
+    struct Case {
+        int which;
+        std::vector<std::string> notes;
+    };
+    for (const Case& c :
+         {Case{1, {"4000001"}}, Case{2, {"4000002"}}, Case{3, {"4000001", "4000002", "4000003"}}}) {
+        SCOPED_TRACE(c.which);
+        std::vector<std::string> notes;
+        for (const std::string& row : Rows(goods_received::ErrorsQuery(1, c.which)))
+            notes.push_back(row.substr(0, row.find('|')));
+        EXPECT_EQ(notes, c.notes);
+    }
+    EXPECT_THROW(goods_received::ErrorsQuery(1, 4), std::invalid_argument);
+}
+
+TEST_F(GrnAuditTest, TheListsAfterASaveShowTheMonthOrTheBookNumber) {
+    // 4000001 is of March and unfiled; a third note shares its book number.
+    AddLine(4000005, 1, 1, 100, 40, 60);
+    AddHeader(4000005, 1, "04/20/2026", 57, 80);
+    AddHeader(4000006, 4, "03/20/2026", 57, 80);  // another type
+    EXPECT_EQ(goods_received::BookCount(*db, 1, 57), 2);
+    EXPECT_EQ(goods_received::BookCount(*db, 1, 99), 0);
+    auto first = [&](const std::string& q) {
+        std::vector<std::string> out;
+        for (const std::string& row : Rows(q)) out.push_back(row.substr(0, row.find('|')));
+        return out;
+    };
+    EXPECT_EQ(first(goods_received::BookListQuery(1, 57)),
+              (std::vector<std::string>{"4000001", "4000005"}));
+    EXPECT_EQ(first(goods_received::BookPickerQuery(1, 57)),
+              (std::vector<std::string>{"4000001", "4000005"}));
+    EXPECT_EQ(first(goods_received::UnfiledListQuery(1, 3, 2026)),
+              std::vector<std::string>{"4000001"});
+    EXPECT_EQ(first(goods_received::UnfiledPickerQuery(1, 4, 2026)),
+              (std::vector<std::string>{"4000002", "4000005"}));
+    Exec("update Purchase set Fileno='F-1' where GrnNo=4000001");
+    EXPECT_TRUE(first(goods_received::UnfiledListQuery(1, 3, 2026)).empty());
+}
+
+TEST(GrnPrintNumbers, TheSerialFollowsTheSupplierId) {
+    EXPECT_EQ(goods_received::SerialOf(4000012, 4), "12");
+    EXPECT_EQ(goods_received::SerialOf(4001012, 4), "1012");
+    EXPECT_EQ(goods_received::SerialOf(1234000017, 1234), "17");
+    EXPECT_EQ(goods_received::SerialOf(7000009, 12), "7000009");  // not this supplier's
+    EXPECT_EQ(goods_received::SerialOf(4000012, 0), "4000012");
+}
+
+class GrnPrintTest : public GrnShopTest {
+  protected:
+    void SetUp() override {
+        GrnShopTest::SetUp();
+        session.MainConnection = std::move(db);
+        db.reset();
+        session.prompt = &prompt;
+        session.ShopName = "Brivalto Test";
+        session.ShopAddress = "12 Mall Road";
+        session.ShopPhone = "042-555";
+        session.reports = std::make_unique<report::Reports>();
+        goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+        goods_received::GrnDocument d = grntest::SampleNote();
+        d.lines[2].sale = "29";  // 200 now sells below its cost of 30
+        goods_received::SaveGrn(*session.MainConnection, d, "20/03/2026");
+    }
+    std::vector<std::string> Shown() {
+        auto* v = session.reports->OpenViewer();
+        return v ? v->CRV->ShownLines() : std::vector<std::string>{};
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+};
+
+TEST_F(GrnPrintTest, TheNotePrintsWithItsSevenTexts) {
+    goods_received::PrintRequest r{1, 4000001, false, false, "F-9", "B-1"};
+    ASSERT_EQ(goods_received::PrintNote(session, r), "");
+    const auto lines = Shown();
+    for (const char* part :
+         {"Brivalto Test", "12 Mall Road", "042-555", "GRN No: 1", "PO No: 1", "File No-> F-9",
+          "Bill No-> B-1", "Supplier: Acme", "Basmati Rice", "Cream Cake"})
+        EXPECT_TRUE(Has(lines, part)) << part;
+    EXPECT_EQ(session.reports->OpenViewer()->CRV->Zoom(), 95);
+
+    // Exported to PDF, the same texts come out.
+    const QString path = QString::fromStdString(fixtures::Folder() + "/grn_print.pdf");
+    ASSERT_TRUE(session.reports->OpenViewer()->CRV->ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* part : {"Brivalto Test", "Goods Received Note", "GRN No: 1", "PO No: 1",
+                             "File No-> F-9", "Bill No-> B-1", "Brown Rice", "790.00"})
+        EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+}
+
+TEST_F(GrnPrintTest, TheSelectionsAndWhatCannotBePrinted) {
+    goods_received::PrintRequest r{1, 4000001, false, true, "", ""};
+    ASSERT_EQ(goods_received::PrintNote(session, r), "");
+    auto lines = Shown();
+    EXPECT_TRUE(Has(lines, "Brown Rice"));
+    EXPECT_FALSE(Has(lines, "Basmati Rice"));
+    EXPECT_FALSE(Has(lines, "File No->"));
+    EXPECT_NE(session.SqlText.find("order by Description"), std::string::npos);
+
+    r.belowCost = false;
+    r.byBarcode = true;
+    ASSERT_EQ(goods_received::PrintNote(session, r), "");
+    EXPECT_NE(session.SqlText.find("order by BarCode"), std::string::npos);
+
+    r.number = 4000002;
+    EXPECT_NE(goods_received::PrintNote(session, r).find("no saved note 4000002"),
+              std::string::npos);
+    r.number = 4000001;
+    r.type = 4;
+    EXPECT_NE(goods_received::PrintNote(session, r).find("nothing was printed"), std::string::npos);
+}
+
+}  // namespace

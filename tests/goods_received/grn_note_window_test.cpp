@@ -1,0 +1,216 @@
+// The goods-received window's save, opening, Edit, Delete and print: what the
+// operator is asked and told, and what each leaves in the tables.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <algorithm>
+
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "goods_received/GrnPrint.h"
+#include "goods_received/GrnTestShop.h"
+
+namespace {
+
+using grntest::GrnWindowTest;
+
+class GrnNoteWindowTest : public GrnWindowTest {
+  protected:
+    void SetUp() override {
+        GrnWindowTest::SetUp();
+        session.UserAdmin = 1;
+        // this test's own items in place of the shared shop's
+        Exec("delete from ITEMS where BARCODE in (100, 200)");
+        for (const char* item : {"(100, 'Basmati Rice', 40, 60)", "(200, 'Brown Rice', 30, 45)"})
+            Exec(std::string("insert into ITEMS (BARCODE, Description, COST, Price) values ") +
+                 item);
+        Exec("update ITEMS set ItemCode='--', DepartmentID=1, Packing='12', NetCost=1");
+        Exec(
+            "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (4000001, 1, "
+            "'03/01/2026', 4, 0)");
+        w = NewWindow(goods_received::kGoodsReceived);
+    }
+
+    // The header and two lines as receiving order 4000001 leaves them.
+    void Fill() {
+        w->SupplierID.SetValue("SupplierID", "4");
+        w->SupplierID.SetText("Acme");
+        w->GrnNo.SetText("4000001");
+        w->PoNo.SetText("4000001");
+        w->G.SetText("57");
+        w->Billno.SetText("O'Neil 7");
+        w->FileNo.SetText("0");
+        w->GrnDate.SetValue(QDate(2026, 3, 15));
+        w->PoDate.SetValue(QDate(2026, 3, 1));
+        auto& g = w->GrdDetails;
+        g.RemoveAll();
+        const char* rows[][7] = {{"100", "10", "0", "10", "4", "40", "400"},
+                                 {"200", "6", "2", "6", "0", "30", "180"}};
+        for (const auto& r : rows) {
+            g.AddItem("");
+            const int i = g.Rows() - 1;
+            g.SetCellText(i, "BarCode", r[0]);
+            g.SetCellText(i, "Qty", r[1]);
+            g.SetCellText(i, "FreeQty", r[2]);
+            g.SetCellText(i, "AcceptQty", r[3]);
+            g.SetCellText(i, "wQty", r[4]);
+            g.SetCellText(i, "Cost", r[5]);
+            g.SetCellText(i, "Total", r[6]);
+            g.SetCellText(i, "Sale", i == 0 ? "60" : "45");
+            g.SetCellText(i, "ItemCode", "--");
+        }
+    }
+
+    bool Shown(const std::string& part) const {
+        return std::any_of(prompt.shown.begin(), prompt.shown.end(), [&](const ui::Shown& s) {
+            return s.text.find(part) != std::string::npos;
+        });
+    }
+
+    std::unique_ptr<goods_received::frmPurchase> w;
+};
+
+TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
+    Fill();
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
+    EXPECT_EQ(Rows("select GrnNo, G, BillNo, NetTotal, UserName from Purchase"),
+              std::vector<std::string>{"4000001|57|O'Neil 7|580|Manager"});
+    EXPECT_EQ(Rows("select BarCode, wQty, fQty from StockDetail order by BarCode"),
+              (std::vector<std::string>{"100|4|6", "200|0|8"}));
+    EXPECT_EQ(w->GrdDetails.CellText(0, "Expirey"), "01/01/1900");
+    EXPECT_EQ(w->NetProfit.Text(), "290");
+    EXPECT_FALSE(w->GrnNo.isEnabled());
+    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Price= 0");
+
+    // A new window opens the note from its picker, as saved.
+    auto other = NewWindow(goods_received::kGoodsReceived);
+    ASSERT_TRUE(other->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
+    EXPECT_EQ(other->G.Text(), "57");
+    EXPECT_EQ(other->Billno.Text(), "O'Neil 7");
+    EXPECT_EQ(other->GrdDetails.Rows(), 2);
+    EXPECT_EQ(other->GrdDetails.CellText(0, "AcceptQty"), "10");
+    EXPECT_EQ(other->GrdDetails.CellText(0, "wQty"), "4");
+    EXPECT_EQ(other->Total.Text(), "580");
+    EXPECT_EQ(other->GrnDate.Value(), QDate(2026, 3, 15));
+
+    // Edit asks first; No changes nothing.
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    other->btnEdit_Click();
+    EXPECT_EQ(Rows("select Types from Purchase"), std::vector<std::string>{"1"});
+    prompt.answers = {ui::Answer::Yes};
+    other->btnEdit_Click();
+    EXPECT_TRUE(Shown("was taken back for editing"));
+    EXPECT_EQ(Rows("select Types from Purchase"), std::vector<std::string>{"12"});
+    EXPECT_TRUE(Rows("select * from StockDetail").empty());
+    EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});
+
+    // Closing with the taken-back note unsaved warns; No keeps the window.
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    EXPECT_FALSE(other->Unload());
+    EXPECT_TRUE(Shown("is not saved again"));
+    // Saved again: back in the lists and the stock, and the window closes freely.
+    prompt.Clear();
+    other->btnSave_Click();
+    EXPECT_TRUE(Shown(" Record Saved Successfully "));
+    EXPECT_EQ(Rows("select Types from Purchase order by Types"),
+              (std::vector<std::string>{"1", "12"}));
+    EXPECT_EQ(Rows("select count(*) from StockDetail"), std::vector<std::string>{"2"});
+    prompt.Clear();
+    EXPECT_TRUE(other->Unload());
+    EXPECT_EQ(prompt.Count(), 0);
+
+    // Delete asks, then says what it did; an empty box deletes nothing.
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    w->btnDelete_Click();
+    EXPECT_TRUE(Shown("Note 4000001 was deleted."));
+    EXPECT_EQ(Rows("select Types from Purchase order by Types"),
+              (std::vector<std::string>{"12", "13"}));
+    EXPECT_TRUE(Rows("select * from StockDetail").empty());
+    w->GrnNo.SetText("");
+    prompt.Clear();
+    w->btnDelete_Click();
+    w->btnEdit_Click();
+    EXPECT_TRUE(Shown("No note is chosen: nothing was deleted."));
+    EXPECT_TRUE(Shown("No note is chosen: nothing was taken back."));
+}
+
+TEST_F(GrnNoteWindowTest, RefusedAndFailedSavesWriteNothingAndSaySo) {
+    Fill();
+    w->G.SetText("");
+    w->btnSave_Click();
+    EXPECT_EQ(prompt.Last().text, "Enter Invoice No");
+    w->G.SetText("57");
+    w->GrdDetails.SetCellText(1, "BarCode", "");
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("Line 2 has an amount or a quantity but no barcode"));
+    w->GrdDetails.SetCellText(1, "BarCode", "200");
+    RefuseInserts("StockDetail");
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("The note was not saved"));
+    EXPECT_FALSE(Shown("Record Saved Successfully"));
+    EXPECT_TRUE(Rows("select * from Purchase").empty());
+    EXPECT_TRUE(Rows("select * from PurchaseDetail").empty());
+    EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});
+}
+
+TEST_F(GrnNoteWindowTest, AShownNotePrintsWithoutAnOrderNumber) {
+    session.reports = std::make_unique<report::Reports>();
+    goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+    Fill();
+    w->btnSave_Click();
+    w->PoNo.SetText("");
+    prompt.Clear();
+    w->BtnPrint_Click();
+    EXPECT_EQ(prompt.Count(), 0);
+    auto* viewer = session.reports->OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    const auto lines = viewer->CRV->ShownLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("GRN No: 1") != std::string::npos;
+    }));
+    w->GrnNo.SetText("");
+    w->BtnPrint_Click();
+    EXPECT_TRUE(Shown("No note is shown"));
+}
+
+TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
+    Fill();
+    w->GrdDetails.SetCellText(1, "Sale", "25");  // 200 now sells below its cost of 30
+    w->btnSave_Click();
+    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Price= 1");
+    EXPECT_EQ(w->PriceGrid.CellText(0, "BarCode"), "200");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(3), "Duplicate= 0");
+
+    // A change of tab lists the month's below-cost lines under MonthPrice;
+    // the check's count stays on its own tab.
+    w->PurchaseTab_TabChosen();
+    EXPECT_EQ(w->PurchaseTab.TabCaption(4), "MonthPrice= 1");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Price= 1");
+    ASSERT_EQ(w->MonthPrice.Rows(), 1);
+    EXPECT_EQ(w->MonthPrice.ColumnCaption(w->MonthPrice.ColumnAt("Qty")), "Grnno");
+
+    // The month pick puts the note's number into the picker.
+    w->GrnNo.SetText("");
+    w->MonthPrice.SetCurrentCell(0, 0);
+    w->MonthPrice_DblClick();
+    EXPECT_EQ(w->GrnNo.Text(), "4000001");
+
+    // DoubleRows and the Errors buttons fill their lists.
+    w->DoubleRows_Click();
+    EXPECT_EQ(w->adoPurchase.RecordSource().find(" Select PoDate,Grndate,G,BillNo,NetTotal"), 0u);
+    Exec("update Purchase set NetTotal = NetTotal + 150");
+    w->btnErrors1_Click();
+    EXPECT_TRUE(w->GrnNo.isEnabled());
+    EXPECT_TRUE(w->PoNo.isEnabled());
+    ASSERT_EQ(w->GrnNo.Rows(), 1);
+    EXPECT_EQ(w->GrnNo.CellText(0, "GrnNo"), "4000001");
+    w->btnErrors2_Click();
+    EXPECT_EQ(w->GrnNo.Rows(), 0);
+}
+
+}  // namespace

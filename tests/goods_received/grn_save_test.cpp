@@ -1,0 +1,266 @@
+// Saving a stock document: what each mode writes, the ledger posting, the
+// refusals, and that a save lands whole or not at all.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/sql/DbError.h"
+#include "goods_received/GrnShop.h"
+
+namespace {
+
+using goods_received::GrnDocument;
+using goods_received::SaveGrn;
+namespace doctype = goods_received::doctype;
+using grntest::GrnShopTest;
+using grntest::SampleNote;
+
+const char* kToday = "20/03/2026";
+
+class GrnSaveTest : public GrnShopTest {
+  protected:
+    std::vector<std::string> Ledger() {
+        return Rows(
+            "select Types, SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, AvgSale, "
+            "AvgPurchase from StockDetail order by Types, SrNo, BarCode");
+    }
+    // Every row of every table a save may touch.
+    std::vector<std::string> Dump() {
+        std::vector<std::string> out;
+        for (const char* q : {"select * from Purchase order by SrNo",
+                              "select * from PurchaseDetail order by SrNo, GrnNo, types, R",
+                              "select * from StockDetail order by Types, SrNo, BarCode",
+                              "select * from PoMaster order by PoNo, Types",
+                              "select * from SupplierItems order by SupplierId, BarCode",
+                              "select BarCode, NetCost from ITEMS order by BarCode"})
+            for (std::string& r : Rows(q)) out.push_back(std::move(r));
+        return out;
+    }
+};
+
+TEST_F(GrnSaveTest, EachModeWritesItsRowsAndOnlyGoodsReceivedPosts) {
+    for (int type :
+         {doctype::kGoodsReceived, doctype::kOpening, doctype::kClosing, doctype::kShortExcess}) {
+        SCOPED_TRACE(type);
+        SetUp();  // a fresh shop per mode
+        const auto r = SaveGrn(*db, SampleNote(type), kToday);
+        EXPECT_EQ(r.number, "4000001");
+        EXPECT_FALSE(r.moved);
+        EXPECT_EQ(r.linesWritten, 4);
+        EXPECT_DOUBLE_EQ(r.totals.total, 790);
+        EXPECT_DOUBLE_EQ(r.totals.pdisc, 3.8);
+        EXPECT_DOUBLE_EQ(r.totals.netTotal, 760);
+        EXPECT_DOUBLE_EQ(r.netProfit, 419.64);
+        EXPECT_EQ(r.margin, "55.22 %");
+        const std::string T = std::to_string(type);
+        EXPECT_EQ(
+            Rows("select Fileno, NetProfit, EntryDate, G, PLess, Less, BillNo, Post, GrnNo, "
+                 "GrnDate, PoNO, PoDate, SupplierId, Discount, Gst, Remarks, Types, "
+                 "UserName, Total, Pdisc, GTotal, NetTotal, SrNo from Purchase"),
+            std::vector<std::string>{"0|419.64|2026-03-20|57|0|0|B-1|0|4000001|2026-03-15|"
+                                     "4000001|2026-03-01|4|30|0|first|" +
+                                     T + "|Manager|790|3.8|0|760|" + std::to_string(r.serial)});
+        // R keeps the grid positions; the free-only line is written too.
+        EXPECT_EQ(
+            Rows("select R, BarCode, Qty, FreeQty, AcceptQty, wQty, Cost, Total, Discount, "
+                 "Price, TotalDiscount, DNetTotal, dPdisc, Expirey, types, SrNo, GrnDate "
+                 "from PurchaseDetail order by R"),
+            (std::vector<std::string>{"1|100|10|0|10|4|40|400|0|60|384.8|384.8|3.8|2026-12-31|" +
+                                          T + "|" + std::to_string(r.serial) + "|2026-03-15",
+                                      "2|100|5|1|5|0|42|210|10|60|192.4|192.4|3.8|1900-01-01|" + T +
+                                          "|" + std::to_string(r.serial) + "|2026-03-15",
+                                      "3|200|6|0|6|6|30|180|0|45|173.16|173.16|3.8|1900-01-01|" +
+                                          T + "|" + std::to_string(r.serial) + "|2026-03-15",
+                                      "5|300|0|6|0|0|0|0|0|12|0|0|3.8|1900-01-01|" + T + "|" +
+                                          std::to_string(r.serial) + "|2026-03-15"}));
+        if (type == doctype::kGoodsReceived) {
+            EXPECT_EQ(r.ledgerRows, 3);
+            EXPECT_EQ(Ledger(),
+                      (std::vector<std::string>{"1|4000001|2026-03-15|100|4|12|0|0|1|0|36.08",
+                                                "1|4000001|2026-03-15|200|6|0|0|0|1|0|28.86",
+                                                "1|4000001|2026-03-15|300|0|6|0|0|1|0|0"}));
+            EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"1"});
+            // 100 came at two costs: the list keeps one row, the last group's.
+            EXPECT_EQ(Rows("select SupplierId, SupplierName, BarCode, Description, Qty, Price, "
+                           "Sdate from SupplierItems order by BarCode"),
+                      (std::vector<std::string>{"4|Acme|100|Basmati Rice|5|42|2026-03-15",
+                                                "4|Acme|200|Brown Rice|6|30|2026-03-15",
+                                                "4|Acme|300|Cream Cake|0|0|2026-03-15"}));
+            EXPECT_EQ(Rows("select BarCode, NetCost from ITEMS order by BarCode"),
+                      (std::vector<std::string>{"100|36.08", "200|28.86", "300|0", "400|1"}));
+        } else {
+            EXPECT_EQ(r.ledgerRows, 0);
+            EXPECT_TRUE(Ledger().empty());
+            EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});
+            EXPECT_TRUE(Rows("select * from SupplierItems").empty());
+            EXPECT_EQ(Rows("select NetCost from ITEMS where NetCost<>1"),
+                      std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(GrnSaveTest, SavingAgainReplacesTheNoteAndItsPostingOnce) {
+    GrnDocument d = SampleNote();
+    const auto first = SaveGrn(*db, d, kToday);
+    d.header.ownDocument = true;
+    d.header.grnDate = "16/03/2026";
+    d.lines[2].acceptQty = "8";
+    d.lines[2].total = "240";
+    SaveGrn(*db, d, kToday);
+    const auto third = SaveGrn(*db, d, kToday);
+    EXPECT_GT(third.serial, first.serial);
+    EXPECT_EQ(Rows("select count(*), max(SrNo) from Purchase"),
+              std::vector<std::string>{"1|" + std::to_string(third.serial)});
+    EXPECT_EQ(Rows("select count(*), min(SrNo), max(SrNo), min(types), max(types) from "
+                   "PurchaseDetail"),
+              std::vector<std::string>{"4|" + std::to_string(third.serial) + "|" +
+                                       std::to_string(third.serial) + "|1|1"});
+    EXPECT_EQ(
+        Rows("select BarCode, fQty, sDate from StockDetail order by BarCode"),
+        (std::vector<std::string>{"100|12|2026-03-16", "200|2|2026-03-16", "300|6|2026-03-16"}));
+    EXPECT_EQ(Rows("select count(*) from SupplierItems"), std::vector<std::string>{"3"});
+}
+
+TEST_F(GrnSaveTest, AnotherWindowsNoteIsNeverReplaced) {
+    const auto first = SaveGrn(*db, SampleNote(), kToday);
+    const auto before = Rows("select * from PurchaseDetail order by R");
+    // A second window proposed the same number before the first saved.
+    GrnDocument other = SampleNote();
+    other.lines = {grntest::Line(0, "400", "3", "0", "3", "0", "5", "8", "15")};
+    other.header.discount = "";
+    const auto r = SaveGrn(*db, other, kToday);
+    EXPECT_TRUE(r.moved);
+    EXPECT_EQ(r.number, "4000002");
+    EXPECT_EQ(Rows("select * from PurchaseDetail where GrnNo=4000001 order by R"), before);
+    EXPECT_EQ(Rows("select SrNo, BarCode, fQty from StockDetail where BarCode=400"),
+              std::vector<std::string>{"4000002|400|3"});
+    EXPECT_EQ(Rows("select count(*) from StockDetail where SrNo=4000001"),
+              std::vector<std::string>{"3"});
+    (void)first;
+}
+
+TEST_F(GrnSaveTest, NetProfitAndNetCostCountOnlyWrittenLines) {
+    GrnDocument d = SampleNote();
+    d.header.discount = "";
+    d.lines = {grntest::Line(0, "100", "4", "0", "4", "0", "40", "60", "160"),
+               // no amount and no quantity: not written, adds no profit
+               grntest::Line(1, "200", "9", "0", "0", "0", "30", "45", "0"),
+               // returned as much as received: written, its net cost unknown
+               grntest::Line(2, "400", "2", "0", "2", "0", "5", "8", "10"),
+               grntest::Line(3, "400", "-2", "0", "-2", "0", "5", "8", "-10")};
+    const auto r = SaveGrn(*db, d, kToday);
+    EXPECT_EQ(r.linesWritten, 3);
+    EXPECT_DOUBLE_EQ(r.netProfit, 80);
+    EXPECT_EQ(r.netCostSkipped, std::vector<std::string>{"400"});
+    EXPECT_NE(goods_received::NetCostNote(r).find("400"), std::string::npos);
+    EXPECT_EQ(Rows("select BarCode, NetCost from ITEMS order by BarCode"),
+              (std::vector<std::string>{"100|40", "200|1", "300|1", "400|1"}));
+    EXPECT_EQ(Rows("select BarCode from StockDetail"), std::vector<std::string>{"100"});
+}
+
+TEST_F(GrnSaveTest, DocumentsThatCannotBeSavedAreRefusedWithTheirReason) {
+    struct Case {
+        const char* what;
+        std::function<void(GrnDocument&)> change;
+        const char* says;  // empty: the document is accepted
+    };
+    const std::vector<Case> cases = {
+        {"no book number", [](GrnDocument& d) { d.header.book = ""; }, "Enter Invoice No"},
+        {"book number 0", [](GrnDocument& d) { d.header.book = "0"; }, "Enter Invoice No"},
+        {"book number of blanks", [](GrnDocument& d) { d.header.book = "   "; },
+         "Enter Invoice No"},
+        {"book number 12A", [](GrnDocument& d) { d.header.book = "12A"; }, ""},
+        {"net total 0",
+         [](GrnDocument& d) {
+             d.header.discount = "";
+             for (auto& l : d.lines) l.total = "0";
+         },
+         "net total is 0"},
+        {"amount without barcode", [](GrnDocument& d) { d.lines[2].barCode = " "; },
+         "Line 3 has an amount or a quantity but no barcode"},
+        {"no line with a quantity",
+         [](GrnDocument& d) {
+             for (auto& l : d.lines) l.acceptQty = l.freeQty = "";
+         },
+         "No line has an accepted or free quantity"},
+        {"no note number", [](GrnDocument& d) { d.header.grnNo = ""; }, "no note number"},
+        {"no date", [](GrnDocument& d) { d.header.grnDate = "soon"; }, "Grn Date"},
+        {"bad expiry", [](GrnDocument& d) { d.lines[1].expirey = "never"; },
+         "expiry date of line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrnDocument d = SampleNote();
+        c.change(d);
+        const std::string why = goods_received::RefusalOf(d);
+        if (std::string(c.says).empty()) {
+            EXPECT_EQ(why, "");
+            continue;
+        }
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_THROW(SaveGrn(*db, d, kToday), std::invalid_argument);
+        EXPECT_TRUE(Rows("select * from Purchase").empty());
+    }
+}
+
+// Forwards to a real connection and fails the k-th statement it is given.
+class FailingConnection : public sql::Connection {
+  public:
+    FailingConnection(sql::Connection& inner, int failAt) : inner_(inner), failAt_(failAt) {}
+    int Count() const { return count_; }
+    void Open() override { inner_.Open(); }
+    void Close() override { inner_.Close(); }
+    bool IsOpen() const override { return inner_.IsOpen(); }
+    sql::Recordset Execute(std::string_view text) override {
+        Step();
+        return inner_.Execute(text);
+    }
+    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& p) override {
+        Step();
+        return inner_.Execute(text, p);
+    }
+    void BeginTrans() override { inner_.BeginTrans(); }
+    void CommitTrans() override { inner_.CommitTrans(); }
+    void RollbackTrans() override { inner_.RollbackTrans(); }
+    int TransactionDepth() const override { return inner_.TransactionDepth(); }
+    void MakeSelfContained() override { inner_.MakeSelfContained(); }
+    void CheckIntegrity() override { inner_.CheckIntegrity(); }
+
+  private:
+    void Step() {
+        if (++count_ == failAt_) throw sql::DbError("injected fault");
+    }
+    sql::Connection& inner_;
+    int failAt_;
+    int count_ = 0;
+};
+
+TEST_F(GrnSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
+    // An earlier version of the note is there, so every step has work to do.
+    GrnDocument d = SampleNote();
+    SaveGrn(*db, d, kToday);
+    d.header.ownDocument = true;
+    d.lines[0].acceptQty = "11";
+    d.lines[0].total = "440";
+    const auto before = Dump();
+    int k = 1;
+    for (;; ++k) {
+        FailingConnection f(*db, k);
+        bool failed = false;
+        try {
+            SaveGrn(f, d, kToday);
+        } catch (const sql::DbError& e) {
+            failed = true;
+            EXPECT_STREQ(e.what(), "injected fault");
+        }
+        if (!failed) break;
+        EXPECT_EQ(Dump(), before) << "fault at statement " << k;
+        EXPECT_EQ(db->TransactionDepth(), 0);
+    }
+    EXPECT_GT(k, 12);  // every statement of the save was tried
+    EXPECT_NE(Dump(), before);
+    EXPECT_EQ(Rows("select AcceptQty from PurchaseDetail where R=1"),
+              std::vector<std::string>{"11"});
+}
+
+}  // namespace
