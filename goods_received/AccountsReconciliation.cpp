@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Connections.h"
+#include "core/MixInvoice.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -125,33 +126,30 @@ ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
         }
     }
 
-    sql::Transaction tx(main);
-    main.Execute("delete from MixInvoice ");
-    if (haveRange) {
-        // The notes straight from the view: the supplier's name trimmed, the
-        // book number and the net total as numbers.
-        sql::Recordset notes = main.Execute(
-            "INSERT INTO MixInvoice   (GrnDate, SupplierName, BookNo, Total,ACIT) "
-            "SELECT GrnDate, LTRIM(RTRIM(SupplierName)), Grn, NetTotal, '-' "
-            "From PurchaseMaster          Where Types=1 and nettotal>5 " +
-            range);
-        out.notes = static_cast<int>(notes.RecordsAffected());
-        // Names come from another program's database: bound, never spliced.
-        for (const AccountsEntry& e : entries) {
-            main.Execute(
-                "INSERT INTO MixInvoice   (GrnDate, SupplierName, BookNo, Total,ACIT)   VALUES "
-                "    (?, ?, ?, ?,'--')",
-                {e.date, sql::Value(e.supplier), sql::Value(static_cast<std::int64_t>(e.bookNo)),
-                 sql::Value(e.total)});
-            ++out.vouchers;
-        }
-    }
     const std::string shopWord = Trimmed(shopName);
-    if (layout == ReconcileLayout::ByBookNumber && !shopWord.empty())
-        main.Execute("Delete from MixInvoice where SupplierName like ?",
-                     {sql::Value("%" + shopWord + "%")});
-    out.rows = main.Execute(listQuery);
-    tx.Commit();
+    out.rows = core::RefillMixInvoice(
+        main,
+        [&](sql::Connection& c) {
+            if (haveRange) {
+                // The notes straight from the view: the supplier's name trimmed,
+                // the book number and the net total as numbers.
+                sql::Recordset notes = c.Execute(
+                    "INSERT INTO MixInvoice   (GrnDate, SupplierName, BookNo, Total,ACIT) "
+                    "SELECT GrnDate, LTRIM(RTRIM(SupplierName)), Grn, NetTotal, '-' "
+                    "From PurchaseMaster          Where Types=1 and nettotal>5 " +
+                    range);
+                out.notes = static_cast<int>(notes.RecordsAffected());
+                for (const AccountsEntry& e : entries) {
+                    core::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
+                                              kAccountsMark);
+                    ++out.vouchers;
+                }
+            }
+            if (layout == ReconcileLayout::ByBookNumber && !shopWord.empty())
+                c.Execute("Delete from MixInvoice where SupplierName like ?",
+                          {sql::Value("%" + shopWord + "%")});
+        },
+        listQuery);
     out.state = ReconcileOutcome::State::Done;
     return out;
 }
