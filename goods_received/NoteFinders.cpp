@@ -1,6 +1,8 @@
 #include "goods_received/NoteFinders.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/QueryRoutines.h"
 #include "core/sql/Quote.h"
@@ -114,6 +116,7 @@ std::optional<std::string> DaySortQuery(int type, const QDate& day, std::string_
 }
 
 std::string ColumnKind(std::string_view declaredType) {
+    if (Trimmed(declaredType).empty()) return {};
     std::string t;
     for (char ch : declaredType)
         t += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -137,6 +140,14 @@ SearchFilter LineSearchFilter(int type, std::string_view column, std::string_vie
         return out;
     }
     std::string literal;
+    // A column of no declared type (a computed column): a value that is a
+    // number and nothing else is compared as a number.
+    if (kind.empty()) {
+        char* end = nullptr;
+        const std::string t = Trimmed(v);
+        const double n = t.empty() ? 0 : std::strtod(t.c_str(), &end);
+        kind = (!t.empty() && end && *end == '\0' && std::isfinite(n)) ? "number" : "text";
+    }
     if (kind == "date") {
         const std::string d = core::FormatDate(v, 2);
         if (d.empty()) {

@@ -39,8 +39,10 @@ std::optional<std::string> DaySortQuery(int type, const QDate& day, std::string_
 // The line search: the documents having a line whose column equals the value.
 // The column must be one of `columns` (the names of PurchaseReport as the
 // list offers them; case ignored, the list's spelling used); `kind` is its
-// kind there ("date", "number" or "text"). A date is read as the screens
-// write it (day first) and a number as a number; a text is quoted.
+// kind there ("date", "number", "text", or "" when the column declares no
+// type: then a value that is a plain number is a number). A date is read as
+// the screens write it (day first) and a number as a number; a text is
+// quoted.
 struct SearchFilter {
     std::string filter;  // " and GrnNo in (...)"; empty when `error` is set
     std::string error;   // why the value or column cannot be searched
@@ -55,7 +57,8 @@ FinderQueries SearchFinder(int type, const std::string& filter);
 std::string CheckMonthQuery(int type, const QDate& day);
 std::string CheckRangeQuery(int type, const QDate& from, const QDate& to);
 
-// The kind of a column by its declared type: "date", "number" or "text".
+// The kind of a column by its declared type: "date", "number" or "text";
+// "" for no declared type.
 std::string ColumnKind(std::string_view declaredType);
 
 }  // namespace goods_received

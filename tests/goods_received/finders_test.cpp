@@ -179,6 +179,8 @@ TEST_F(Finders, TheLineSearchReadsTheValueAsItsColumnsKind) {
         {"Qty", "12.0 pcs", {"1000001", "2000001"}},
         {"Expirey", "20/07/2011", {"2000002"}},
         {"BarCode", "101", {"1000001"}},
+        {"GTotal", "20", {"1000001", "1000002", "2000001", "2000002", "2000003"}},
+        {"NetCost", "x", {}},
         {"Description", "x') or ('1'='1", {}},
     };
     for (const Case& c : cases) {
@@ -189,8 +191,13 @@ TEST_F(Finders, TheLineSearchReadsTheValueAsItsColumnsKind) {
         SearchFilter f = LineSearchFilter(1, c.column, c.value, columns, kind);
         ASSERT_TRUE(f.error.empty()) << f.error;
         FinderQueries q = SearchFinder(1, f.filter);
-        EXPECT_EQ(Firsts(q.list), c.notes);
-        EXPECT_EQ(Column(q.picker, "GrnNo"), c.notes);
+        V list = Firsts(q.list), picker = Column(q.picker, "GrnNo");
+        if (std::string(c.column) == "GTotal") {  // two notes share date and supplier
+            std::sort(list.begin(), list.end());
+            std::sort(picker.begin(), picker.end());
+        }
+        EXPECT_EQ(list, c.notes);
+        EXPECT_EQ(picker, c.notes);
     }
     // What cannot be searched is said, and no text is made.
     struct Bad {
