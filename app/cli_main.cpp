@@ -37,6 +37,7 @@
 #include "core/sql/Recordset.h"
 #include "core/startup/Backup.h"
 #include "core/startup/DemoShop.h"
+#include "goods_received/DemoNotes.h"
 #include "items/CounterSend.h"
 
 namespace {
@@ -80,7 +81,8 @@ const char* kUsage =
     "      Creates the demo shop: the shop database as create-db makes it, filled\n"
     "      with departments, suppliers, items and users, the till databases\n"
     "      of counters 1 and 2 with a few bills and the item list sent to them,\n"
-    "      and the accounts database with a few vouchers of suppliers' bills.\n"
+    "      and the accounts database with a few vouchers of suppliers' bills;\n"
+    "      two of the demo orders are received as goods-received notes.\n"
     "      The password of the user\n"
     "      Administrator comes from $BACKOFFICE_ADMIN_PASSWORD, else it is asked\n"
     "      for at the terminal. --if-missing does nothing when the shop database\n"
@@ -434,6 +436,19 @@ struct Cli {
                            });
     }
 
+    // Receives two demo orders through the note save, with the accounts'
+    // vouchers of their bills.
+    void ReceiveDemoOrders() {
+        auto shop = OpenOrFail(core::MainProperties(session));
+        auto accounts = OpenOrFail(core::AccountsProperties(session));
+        const goods_received::DemoNotes n =
+            goods_received::ReceiveDemoOrders(*shop, *accounts, QDate::currentDate());
+        accounts->Close();
+        shop->Close();
+        std::cout << "Received " << n.notes << " demo orders as goods-received notes, with "
+                  << n.vouchers << " vouchers of their bills in the accounts\n";
+    }
+
     int Sql(const std::vector<std::string>& args) {
         CommandArgs a = ParseCommandArgs(args, false, true);
         std::string text;
@@ -606,6 +621,7 @@ struct Cli {
                       << r.vouchers << " vouchers\n";
             // The tills as the item window's refresh leaves them.
             if (!SendItemList("12")) throw CommandError("The item list did not reach every till.");
+            ReceiveDemoOrders();
             std::cout << r.bills << " bills wait at the counters. Log on as \""
                       << st::kDemoAdminName << "\".\n";
         } catch (const st::DemoError& e) {

@@ -252,6 +252,11 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
                       {{"BACKOFFICE_ADMIN_PASSWORD", "demo-pass-1"}});
     ASSERT_EQ(demo.code, 0) << demo.err;
     EXPECT_NE(demo.out.find("Sent the item list to counter 2"), std::string::npos) << demo.out;
+    EXPECT_NE(demo.out.find("Received 2 demo orders as goods-received notes, with 2 vouchers"),
+              std::string::npos)
+        << demo.out;
+    EXPECT_EQ(Cli({"sql", "select count(*) as n from Purchase where Types = 1"}).out,
+              "n\n-\n2\n(1 row)\n");
     ASSERT_EQ(Cli({"create-till", "4", "--send"}).code, 0);
     const QString count =
         "select (select count(*) from Items) as items, (select count(*) from UserMaster) as users, "

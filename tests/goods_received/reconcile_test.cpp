@@ -8,9 +8,12 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
+#include "core/startup/DemoShop.h"
 #include "core/ui/Adodc.h"
+#include "core/ui/Clock.h"
 #include "goods_received/AccountsReconciliation.h"
 #include "goods_received/CheckFramePanel.h"
+#include "goods_received/DemoNotes.h"
 #include "goods_received/ReconcileReports.h"
 
 namespace {
@@ -274,6 +277,49 @@ TEST_F(Reconcile, ThePanelRunsAndShowsTheReport) {
     panel.FChkGrn.SetValue(QDate(2011, 7, 6));
     panel.tChkGrn.ChooseDate(QDate(2011, 8, 1));
     EXPECT_EQ(adoPurchase.Recordset().RecordCount(), 5);
+}
+
+// The demo shop: two of its orders received, one bill entered as it is and
+// one 150 short, beside vouchers that have no note.
+TEST(ReconcileDemo, TheDemoShopShowsEveryKindOfRow) {
+    fixtures::TempFolder folder("recon_demo");
+    core::Settings settings = core::Settings::Defaults(folder.File("data"));
+    core::startup::DemoOptions o;
+    o.adminPassword = "demo-1";
+    o.items = 40;
+    core::startup::CreateDemoShop(settings, o);
+    core::Session s;
+    settings.ApplyTo(s);
+    const sql::DataSources sources(settings.DataSourceConfig());
+    auto shop = sources.Make(core::MainProperties(s));
+    shop->Open();
+    auto accounts = sources.Make(core::AccountsProperties(s));
+    accounts->Open();
+    const QDate today = ui::Today();
+    const goods_received::DemoNotes n = goods_received::ReceiveDemoOrders(*shop, *accounts, today);
+    EXPECT_EQ(n.notes, 2);
+    EXPECT_EQ(n.vouchers, 2);
+    EXPECT_EQ(shop->Execute("select count(*) from PoMaster where GrnNo = 1").Field(0).Number(), 2);
+    EXPECT_GT(shop->Execute("select count(*) from StockDetail where Types = 1").Field(0).Number(),
+              0);
+    auto rows = [&](ReconcileList list) {
+        return RowTexts(
+            goods_received::ReconcileOn(*shop, *accounts, s.ShopName, today.addDays(-40), today,
+                                        ReconcileLayout::ByBookNumber, list)
+                .rows,
+            {"BookNo", "ACIT"});
+    };
+    const std::vector<std::string> unbalanced = rows(ReconcileList::Unbalanced);
+    EXPECT_EQ(std::count(unbalanced.begin(), unbalanced.end(), "3102|-"), 1);
+    EXPECT_EQ(std::count(unbalanced.begin(), unbalanced.end(), "3102|--"), 1);
+    EXPECT_EQ(std::count(unbalanced.begin(), unbalanced.end(), "3101|-"), 0);
+    const std::vector<std::string> all = rows(ReconcileList::All);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "3101|-"), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "3101|--"), 1);
+    // the vouchers without a note are listed once
+    const std::vector<std::string> once = rows(ReconcileList::Once);
+    EXPECT_GE(once.size(), 3u);
+    for (const std::string& r : once) EXPECT_EQ(r.substr(r.find('|')), "|--") << r;
 }
 
 }  // namespace
