@@ -2,8 +2,10 @@
 // stock-ledger posting, the supplier's item list and the items' net cost, in
 // one transaction) against raw inserts of the same rows in one transaction:
 // the header, the 500 lines, the 500 ledger rows and the 500 supplier-item
-// rows, each a bound statement on the same connection. The two sides run in
+// rows, each a bound statement on the same connection; and against the same
+// rows written straight into SQLite past the dialect. The two sides run in
 // alternating rounds; prints the median ratio (save / raw) and its spread.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -143,10 +145,76 @@ int main(int argc, char** argv) {
             }
             t.Commit();
         };
+        // The physical limit: the same rows straight into SQLite, with
+        // statements prepared once and values bound, past the dialect.
+        auto bare = [&] {
+            sqlite3* handle = db->Handle();
+            auto prepare = [&](const char* text) {
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(handle, text, -1, &st, nullptr) != SQLITE_OK) std::abort();
+                return st;
+            };
+            auto run = [](sqlite3_stmt* st) {
+                if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+                sqlite3_reset(st);
+            };
+            sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_stmt* head = prepare(
+                "INSERT INTO Purchase (Fileno,NetProfit,EntryDate,G,BillNo,Post,GrnNo,GrnDate,"
+                "PoNO,PoDate,SupplierId,Discount,Types,UserName,Total,Pdisc,NetTotal) VALUES "
+                "('0',100,'2026-03-20 00:00:00',57,'B-1',0,4000001,'2026-03-15 00:00:00',4000001,"
+                "'2026-03-01 00:00:00',4,25,1,'Bench',1000,2.5,975)");
+            run(head);
+            sqlite3_finalize(head);
+            sqlite3_stmt* line = prepare(
+                "INSERT INTO PurchaseDetail (GrnDate,Post,P,Price,TotalDiscount,dTotalGst,"
+                "DNetTotal,dPdisc,R,GrnNo,BarCode,Qty,FreeQty,AcceptQty,Cost,Total,Discount,"
+                "ItemCode,Expirey,types,wQty,SrNo) VALUES ('2026-03-15 00:00:00',0,?,?,?,?,?,2.5,"
+                "?,4000001,?,?,?,?,?,?,0,?,'1900-01-01 00:00:00',1,?,1)");
+            sqlite3_stmt* ledger = prepare(
+                "INSERT INTO StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types,"
+                "AvgSale,AvgPurchase) VALUES (4000001,'2026-03-15 00:00:00',?,?,?,0,0,1,1,0,?)");
+            sqlite3_stmt* item = prepare(
+                "INSERT INTO SupplierItems (SupplierId,SupplierName,BarCode,Description,Qty,Price,"
+                "Sdate) VALUES (4,'Acme Foods',?,'Item',?,?,'2026-03-15 00:00:00')");
+            for (const auto& l : d.lines) {
+                const double total = std::stod(l.total), q = std::stod(l.acceptQty),
+                             f = std::stod(l.freeQty), w = std::stod(l.wQty),
+                             cost = std::stod(l.cost);
+                const int barcode = std::stoi(l.barCode);
+                sqlite3_bind_text(line, 1, l.p.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(line, 2, std::stod(l.sale));
+                for (int i = 3; i <= 5; ++i) sqlite3_bind_double(line, i, total);
+                sqlite3_bind_int(line, 6, l.row + 1);
+                sqlite3_bind_int(line, 7, barcode);
+                sqlite3_bind_double(line, 8, std::stod(l.qty));
+                sqlite3_bind_double(line, 9, f);
+                sqlite3_bind_double(line, 10, q);
+                sqlite3_bind_double(line, 11, cost);
+                sqlite3_bind_double(line, 12, total);
+                sqlite3_bind_text(line, 13, l.itemCode.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(line, 14, w);
+                run(line);
+                sqlite3_bind_int(ledger, 1, barcode);
+                sqlite3_bind_double(ledger, 2, w);
+                sqlite3_bind_double(ledger, 3, q + f - w);
+                sqlite3_bind_double(ledger, 4, total / (q + f));
+                run(ledger);
+                sqlite3_bind_int(item, 1, barcode);
+                sqlite3_bind_double(item, 2, std::stod(l.qty));
+                sqlite3_bind_double(item, 3, cost);
+                run(item);
+            }
+            for (sqlite3_stmt* st : {line, ledger, item}) sqlite3_finalize(st);
+            sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+        };
         bench::PrintHeader();
         const bench::Paired r = bench::Pair(rounds, save, raw, clear);
         bench::PrintRow("grn_save", "save 500-line note with posting", lines,
                         "raw inserts of its rows", r);
+        const bench::Paired b = bench::Pair(rounds, save, bare, clear);
+        bench::PrintRow("grn_save", "save 500-line note with posting", lines,
+                        "bare SQLite inserts of its rows", b);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -6,6 +6,7 @@
 // checks it again inside its own transaction.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/sql/Value.h"
 
@@ -26,6 +27,10 @@ struct NumberSeries {
     std::string numberColumn;    // "PoNo"
     std::string supplierColumn;  // "SupplierID"
     std::string typeColumn;      // "Types"
+    // Further types whose rows keep their number from a new document: a
+    // version taken back for editing still owns its number until it is
+    // saved again.
+    std::vector<int> heldBy = {};
 };
 
 struct SaveNumber {

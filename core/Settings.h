@@ -76,6 +76,9 @@ struct DbLogin {
 //                               <name>.sqlite, made empty when missing)
 //   Counters/List               (empty)           (the counters' digits, "12": the ones the
 //                               item window's "T" checks when no counter is typed)
+//   GoodsReceived/MarketSupplierName
+//                               (empty)           the market supplier whose orders the
+//                               goods-received list of orders to receive leaves out
 // A printer target is "file:<path>", "device:<path>" or "tcp:<host>:<port>".
 //
 // Values containing a comma or a semicolon must be written between double

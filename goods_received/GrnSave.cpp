@@ -123,8 +123,12 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const std::strin
     r.margin = sql::FormatNumber(Round2(r.netProfit * 100 / r.totals.netTotal)) + " %";
 
     sql::Transaction t(c);
+    // A note taken back by Edit keeps its number until its window saves it
+    // again: another window's note never takes it, so it is never replaced.
+    core::NumberSeries series = NoteSeries();
+    series.heldBy = {doctype::kSetAside};
     const core::SaveNumber number =
-        core::NumberForSave(c, NoteSeries(), h.supplierId, T, Trim(h.grnNo), h.ownDocument);
+        core::NumberForSave(c, series, h.supplierId, T, Trim(h.grnNo), h.ownDocument);
     r.number = number.number;
     r.moved = number.moved;
     const double n = Num(number.number);

@@ -309,8 +309,8 @@ void frmPurchase::BuildLayout() {
     h->setColumnStretch(9, 2);
     Supplier.setMinimumWidth(220);
     SupplierID.setMinimumWidth(220);
-    PoNo.setMinimumWidth(110);
-    GrnNo.setMinimumWidth(110);
+    PoNo.setMinimumWidth(130);
+    GrnNo.setMinimumWidth(130);
     lblDup.setMinimumWidth(40);
     lblDup.setAlignment(Qt::AlignCenter);
     top->addWidget(&PurchaseInformation);
@@ -592,8 +592,7 @@ void frmPurchase::ListOrders(std::string sqlText, bool reopenBoxes) {
 
 std::string frmPurchase::MarketSupplierName() const {
     const auto& s = Session();
-    return s.settings ? s.settings->Value(kMarketSupplierSetting, kMarketSupplierDefault)
-                      : std::string(kMarketSupplierDefault);
+    return s.settings ? s.settings->Value(kMarketSupplierSetting, "") : std::string();
 }
 
 void frmPurchase::PoRefresh_Click() {

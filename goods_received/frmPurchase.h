@@ -36,9 +36,9 @@ int QuantitySign(int documentType);
 const core::NumberSeries& NoteSeries();
 
 // The setting naming the market supplier whose orders the list of orders
-// still to be received leaves out (its name as the Supplier table holds it).
+// still to be received leaves out (its name as the Supplier table holds it);
+// none by default.
 inline constexpr const char* kMarketSupplierSetting = "GoodsReceived/MarketSupplierName";
-inline constexpr const char* kMarketSupplierDefault = "Market";
 
 // The entry grid's columns in their order; key handling goes by these indices.
 enum DetailColumn {

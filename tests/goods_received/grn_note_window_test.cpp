@@ -9,6 +9,7 @@
 #include "core/report/frmPrint.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnTestShop.h"
+#include "items/ItemReports.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ class GrnNoteWindowTest : public GrnWindowTest {
     void SetUp() override {
         GrnWindowTest::SetUp();
         session.UserAdmin = 1;
-        // this test's own items in place of the shared shop's
-        Exec("delete from ITEMS where BARCODE in (100, 200)");
-        for (const char* item : {"(100, 'Basmati Rice', 40, 60)", "(200, 'Brown Rice', 30, 45)"})
-            Exec(std::string("insert into ITEMS (BARCODE, Description, COST, Price) values ") +
-                 item);
-        Exec("update ITEMS set ItemCode='--', DepartmentID=1, Packing='12', NetCost=1");
+        AddItem(200, "Brown Rice", 30, 45);  // beside the shop's 100, Basmati Rice at 40 and 60
         Exec(
             "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (4000001, 1, "
             "'03/01/2026', 4, 0)");
@@ -138,6 +134,20 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     EXPECT_TRUE(Shown("No note is chosen: nothing was taken back."));
 }
 
+TEST_F(GrnNoteWindowTest, ThreeNotesOfOneBookNumberAreCountedAndListed) {
+    Fill();
+    for (const char* number : {"4000001", "4000002", "4000003"}) {
+        w->GrnNo.SetText(number);
+        w->btnSave_Click();
+    }
+    EXPECT_EQ(Rows("select count(*) from Purchase where G=57 and Types=1"),
+              std::vector<std::string>{"3"});
+    EXPECT_EQ(w->PurchaseTab.TabCaption(8), "3");
+    EXPECT_EQ(w->lblDup.Caption(), "3");
+    EXPECT_EQ(w->GrnNo.Rows(), 3);
+    EXPECT_NE(w->adoGrnList.RecordSource().find("grn=57"), std::string::npos);
+}
+
 TEST_F(GrnNoteWindowTest, RefusedAndFailedSavesWriteNothingAndSaySo) {
     Fill();
     w->G.SetText("");
@@ -199,6 +209,18 @@ TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
     w->MonthPrice.SetCurrentCell(0, 0);
     w->MonthPrice_DblClick();
     EXPECT_EQ(w->GrnNo.Text(), "4000001");
+
+    // The price pick shows the item's purchase history.
+    session.reports = std::make_unique<report::Reports>();
+    items::DeclareItemDesigns(*session.reports);
+    w->PriceGrid.SetCurrentCell(0, 0);
+    w->PriceGrid_DblClick();
+    ASSERT_NE(session.reports->OpenViewer(), nullptr);
+    const auto shown = session.reports->OpenViewer()->CRV->ShownLines();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& l) {
+        return l.find("Item Purchase History") != std::string::npos;
+    }));
+    EXPECT_NE(session.SqlText.find("barcode =200"), std::string::npos);
 
     // DoubleRows and the Errors buttons fill their lists.
     w->DoubleRows_Click();

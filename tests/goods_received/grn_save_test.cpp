@@ -139,6 +139,27 @@ TEST_F(GrnSaveTest, AnotherWindowsNoteIsNeverReplaced) {
     (void)first;
 }
 
+TEST_F(GrnSaveTest, ANoteTakenBackByEditKeepsItsNumber) {
+    SaveGrn(*db, SampleNote(), kToday);
+    // Taken back by Edit in one window ...
+    Exec("update Purchase set types=12");
+    Exec("update PurchaseDetail set types=12");
+    // ... while another window proposes the same number for a new note.
+    GrnDocument other = SampleNote();
+    other.header.discount = "";
+    other.lines = {grntest::Line(0, "400", "3", "0", "3", "0", "5", "8", "15")};
+    const auto r = SaveGrn(*db, other, kToday);
+    EXPECT_TRUE(r.moved);
+    EXPECT_EQ(r.number, "4000002");
+    // The first window saves its note again under its own number.
+    GrnDocument own = SampleNote();
+    own.header.ownDocument = true;
+    EXPECT_EQ(SaveGrn(*db, own, kToday).number, "4000001");
+    EXPECT_EQ(Rows("select GrnNo, Types, count(*) from PurchaseDetail group by GrnNo, Types "
+                   "order by GrnNo, Types"),
+              (std::vector<std::string>{"4000001|1|4", "4000001|12|4", "4000002|1|1"}));
+}
+
 TEST_F(GrnSaveTest, NetProfitAndNetCostCountOnlyWrittenLines) {
     GrnDocument d = SampleNote();
     d.header.discount = "";

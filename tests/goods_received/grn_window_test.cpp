@@ -230,15 +230,15 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     EXPECT_TRUE(w->GrnNo.isEnabled());
 }
 
-TEST_F(GrnWindowTest, WithoutTheSettingTheMarketSupplierIsNamedMarket) {
+TEST_F(GrnWindowTest, WithoutTheSettingNoMarketSupplierIsLeftOut) {
     Exec("insert into Supplier (SupplierID, SupplierName) values (8, 'Market')");
     AddOrder(8000001, 8, 40, 0, {{100, 1, 0, 0, 4, 0}});
     AddOrder(7000001, 7, 40, 0, {{100, 1, 0, 0, 4, 0}});
     auto w = NewWindow();
-    EXPECT_EQ(w->MarketSupplierName(), "Market");
+    EXPECT_EQ(w->MarketSupplierName(), "");
     w->btnUnPostPo_Click();
-    ASSERT_EQ(w->PoNo.Rows(), 1);
-    EXPECT_EQ(w->PoNo.CellText(0, "PoNo"), "7000001");
+    EXPECT_EQ(w->PoNo.Rows(), 2);
+    EXPECT_EQ(prompt.Count(), 0);
 }
 
 // ---- Shortcuts ----
