@@ -41,6 +41,7 @@ CheckFramePanel::CheckFramePanel(core::SessionWindow& window, QGroupBox& frame,
     grid->addWidget(&chkAll, 2, 1);
     grid->addWidget(&btnGrnDiff, 3, 0);
     grid->addWidget(&btnSupplierwise, 3, 1);
+    grid->setColumnStretch(2, 1);
     CheckFrame.hide();
 
     lblCheck.DblClick = [this] { lblCheck_DblClick(); };

@@ -94,7 +94,8 @@ DemoNotes ReceiveDemoOrders(sql::Connection& shop, sql::Connection& accounts, co
         accounts.Execute(
             "INSERT INTO Vouchers (GrnDate, VTypes, SupplierName, Grn, Cheque, Narration, Dr, Cr) "
             "VALUES (?, 1, ?, ?, ?, 'Bill received', 0, ?)",
-            {sql::Value::Date(received.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toStdString()),
+            {sql::Value::Date(
+                 received.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toStdString()),
              h.supplierName, h.book, h.billNo, saved.totals.netTotal + r.voucherDifference});
         ++made.vouchers;
     }

@@ -75,6 +75,7 @@ TestPrint::TestPrint(core::Session& session, QWidget* parent)
     CRV->setObjectName("CRV");
     btnClose.SetCaption("&Close");
     txtSearch.setToolTip("F4: find the text in the note");
+    txtSearch.setPlaceholderText("Find (F4)");
     CheckedGrid.SetColumns({"Grnno", "BookNo", "R#", "SupplierName"});
     CheckedGrid.SetColumnCaption(3, "Supplierr");
     CheckedGrid.SetAllowUpdate(false);
