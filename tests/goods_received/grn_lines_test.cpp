@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 
 #include "core/ui/Clock.h"
 #include "goods_received/GrnTestShop.h"
@@ -408,10 +409,32 @@ TEST_F(GrnWindowTest, F4OnTheExpiryOpensTheCalendarWhoseDateGoesIntoTheLine) {
     w->GrdDetails_KeyStroke(key, 0);
     EXPECT_TRUE(w->ddDate.isVisible());
     EXPECT_EQ(w->ddDate.Value(), QDate(2012, 3, 20));
-    w->ddDate.ChooseDate(QDate(2013, 7, 4));
+    // Clicked in the calendar.
+    emit w->ddDate.calendarWidget()->clicked(QDate(2013, 7, 4));
     EXPECT_EQ(g.CellText(0, "Expirey"), "07/04/2013");
     EXPECT_EQ(g.CellText(1, "Expirey"), "");
     EXPECT_EQ(g.ColumnName(g.Col()), "Total");
+    EXPECT_FALSE(w->ddDate.isVisible());
+    // Typed and confirmed with Enter, on the second line.
+    g.SetCurrentCell(1, gr::colExpirey);
+    key = ui::kKeyF4;
+    w->GrdDetails_KeyStroke(key, 0);
+    ASSERT_TRUE(w->ddDate.isVisible());
+    w->ddDate.SetValue(QDate(2014, 12, 31));
+    int enter = ui::kKeyEnter;
+    w->ddDate.KeyPress(enter);
+    EXPECT_EQ(g.CellText(1, "Expirey"), "12/31/2014");
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.ColumnName(g.Col()), "Total");
+    EXPECT_FALSE(w->ddDate.isVisible());
+    // Esc leaves the line as it was.
+    g.SetCurrentCell(1, gr::colExpirey);
+    key = ui::kKeyF4;
+    w->GrdDetails_KeyStroke(key, 0);
+    w->ddDate.SetValue(QDate(2015, 1, 1));
+    int esc = ui::kKeyEscape;
+    w->ddDate.KeyPress(esc);
+    EXPECT_EQ(g.CellText(1, "Expirey"), "12/31/2014");
     EXPECT_FALSE(w->ddDate.isVisible());
 }
 

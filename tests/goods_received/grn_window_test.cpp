@@ -2,7 +2,10 @@
 // the order lists.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "core/Settings.h"
+#include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
 #include "goods_received/GrnTestShop.h"
 
@@ -239,6 +242,43 @@ TEST_F(GrnWindowTest, WithoutTheSettingNoMarketSupplierIsLeftOut) {
     w->btnUnPostPo_Click();
     EXPECT_EQ(w->PoNo.Rows(), 2);
     EXPECT_EQ(prompt.Count(), 0);
+}
+
+// ---- Header keys ----
+
+TEST_F(GrnWindowTest, EnterInTheHeaderMovesToTheNextField) {
+    auto w = NewWindow();
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    struct Case {
+        QWidget* from;
+        std::function<void(int&)> press;
+        QWidget* to;
+    };
+    const Case cases[] = {
+        {&w->PoNo, [&](int& k) { w->PoNo_KeyPress(k); }, &w->PoDate},
+        {&w->PoDate, [&](int& k) { w->PoDate_KeyPress(k); }, &w->GrnDate},
+        {&w->SupplierID, [&](int& k) { w->SupplierID_KeyPress(k); }, &w->G},
+        {&w->Total, [&](int& k) { w->Total_KeyPress(k); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from->objectName().toStdString());
+        c.from->setFocus();
+        QApplication::processEvents();
+        int key = ui::kKeyEnter;
+        c.press(key);
+        QApplication::processEvents();
+        EXPECT_EQ(key, 0);
+        EXPECT_NE(QApplication::focusWidget(), c.from);
+        if (c.to) {
+            EXPECT_EQ(QApplication::focusWidget(), c.to);
+        }
+        // Other keys are left to the box.
+        key = 'a';
+        c.press(key);
+        EXPECT_EQ(key, 'a');
+    }
 }
 
 // ---- Shortcuts ----

@@ -82,17 +82,33 @@ TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
     EXPECT_FALSE(w->GrnNo.Text().empty());
     EXPECT_EQ(w->SupplierID.Text(), head.Text("SupplierName"));
 
-    // Enter from the keyboard walks the shown quantities, then the next row.
+    // Typing into a cell and Enter from the keyboard: the line is recomputed,
+    // and Enter walks the shown quantities, then the next row's Qty.
+    auto typeHere = [](const char* text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        ui::TypeText(*target, text);
+    };
+    auto pressEnter = [] {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        ui::PressKey(*target, ui::kKeyEnter);
+        Settle();
+    };
+    w->activateWindow();
     g.setFocus();
     Settle();
     g.SetCurrentCell(0, goods_received::colAcceptQty);
-    for (const char* next : {"wQty", "FQty"}) {
-        ui::PressKey(g, ui::kKeyEnter);
-        Settle();
-        EXPECT_EQ(g.ColumnName(g.Col()), next);
-    }
-    ui::PressKey(g, ui::kKeyEnter);
+    g.SelectCurrentCellText();
     Settle();
+    typeHere("5");
+    pressEnter();
+    EXPECT_EQ(g.CellText(0, "AcceptQty"), "5");
+    EXPECT_EQ(g.CellNumber(0, "Total"), 5 * g.CellNumber(0, "Cost"));
+    EXPECT_EQ(g.ColumnName(g.Col()), "wQty");
+    pressEnter();
+    EXPECT_EQ(g.ColumnName(g.Col()), "FQty");
+    pressEnter();
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(g.ColumnName(g.Col()), "Qty");
     g.SetCurrentCell(0, goods_received::colAcceptQty);
