@@ -1,4 +1,4 @@
-// Saving a 500-line goods-received note (header, lines, the order's mark, the
+// Saving 500-line goods-received notes (header, lines, the order's mark, the
 // stock-ledger posting, the supplier's item list and the items' net cost, in
 // one transaction) against raw inserts of the same rows in one transaction:
 // the header, the 500 lines, the 500 ledger rows and the 500 supplier-item
@@ -85,15 +85,23 @@ int main(int argc, char** argv) {
             db->Execute("update PoMaster set GrnNo=0");
             db->CommitTrans();
         };
-        auto save = [&] { goods_received::SaveGrn(*db, d, "20/03/2026"); };
-        auto raw = [&] {
+        // Each round writes kNotes notes, numbers 4000001 on, so that a round
+        // is long against the machine's scheduling slices.
+        constexpr int kNotes = 8;
+        auto save = [&] {
+            for (int k = 0; k < kNotes; ++k) {
+                d.header.grnNo = std::to_string(4000001 + k);
+                goods_received::SaveGrn(*db, d, "20/03/2026");
+            }
+        };
+        auto rawNote = [&](int no) {
             sql::Transaction t(*db);
             db->Execute(
                 "INSERT INTO Purchase (Fileno,NetProfit,EntryDate,G,PLess,less,BillNo,Post,GrnNo, "
                 "GrnDate, PoNO, PoDate, SupplierId, Discount, Remarks,Types,UserName,Total,Pdisc,"
                 "GTotal,NetTotal) VALUES (?,?,?,?,0,0,?,0,?,?,?,?,?,?,?,1,?,?,?,0,?)",
-                {"0", 100.0, "03/20/2026", 57, "B-1", 4000001, "03/15/2026", 4000001, "03/01/2026",
-                 4, 25.0, "", "Bench", 1000.0, 2.5, 975.0});
+                {"0", 100.0, "03/20/2026", 57, "B-1", no, "03/15/2026", 4000001, "03/01/2026", 4,
+                 25.0, "", "Bench", 1000.0, 2.5, 975.0});
             std::vector<sql::Value> v(24);
             for (const auto& l : d.lines) {
                 const double total = std::stod(l.total);
@@ -108,7 +116,7 @@ int main(int argc, char** argv) {
                      0,
                      0,
                      l.row + 1,
-                     4000001,
+                     no,
                      std::stoi(l.barCode),
                      std::stod(l.qty),
                      std::stod(l.freeQty),
@@ -135,8 +143,7 @@ int main(int argc, char** argv) {
                 db->Execute(
                     "INSERT INTO StockDetail (SrNo,sDate, BarCode, wQty, fQty, dQty, tQty, Post, "
                     "Types,AvgSale,AvgPurchase) VALUES (?,?,?,?,?,0,0,1,1,0,?)",
-                    {4000001, "03/15/2026", std::stoi(l.barCode), w, q - w,
-                     std::stod(l.total) / q});
+                    {no, "03/15/2026", std::stoi(l.barCode), w, q - w, std::stod(l.total) / q});
                 db->Execute(
                     "insert into SupplierItems (SupplierId,SupplierName,BarCode,Description,Qty,"
                     "Price,Sdate) values (?,?,?,?,?,?,?)",
@@ -145,9 +152,12 @@ int main(int argc, char** argv) {
             }
             t.Commit();
         };
+        auto raw = [&] {
+            for (int k = 0; k < kNotes; ++k) rawNote(4000001 + k);
+        };
         // The physical limit: the same rows straight into SQLite, with
         // statements prepared once and values bound, past the dialect.
-        auto bare = [&] {
+        auto bareNote = [&](int no) {
             sqlite3* handle = db->Handle();
             auto prepare = [&](const char* text) {
                 sqlite3_stmt* st = nullptr;
@@ -162,18 +172,19 @@ int main(int argc, char** argv) {
             sqlite3_stmt* head = prepare(
                 "INSERT INTO Purchase (Fileno,NetProfit,EntryDate,G,BillNo,Post,GrnNo,GrnDate,"
                 "PoNO,PoDate,SupplierId,Discount,Types,UserName,Total,Pdisc,NetTotal) VALUES "
-                "('0',100,'2026-03-20 00:00:00',57,'B-1',0,4000001,'2026-03-15 00:00:00',4000001,"
+                "('0',100,'2026-03-20 00:00:00',57,'B-1',0,?,'2026-03-15 00:00:00',4000001,"
                 "'2026-03-01 00:00:00',4,25,1,'Bench',1000,2.5,975)");
+            sqlite3_bind_int(head, 1, no);
             run(head);
             sqlite3_finalize(head);
             sqlite3_stmt* line = prepare(
                 "INSERT INTO PurchaseDetail (GrnDate,Post,P,Price,TotalDiscount,dTotalGst,"
                 "DNetTotal,dPdisc,R,GrnNo,BarCode,Qty,FreeQty,AcceptQty,Cost,Total,Discount,"
                 "ItemCode,Expirey,types,wQty,SrNo) VALUES ('2026-03-15 00:00:00',0,?,?,?,?,?,2.5,"
-                "?,4000001,?,?,?,?,?,?,0,?,'1900-01-01 00:00:00',1,?,1)");
+                "?,?,?,?,?,?,?,?,0,?,'1900-01-01 00:00:00',1,?,1)");
             sqlite3_stmt* ledger = prepare(
                 "INSERT INTO StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types,"
-                "AvgSale,AvgPurchase) VALUES (4000001,'2026-03-15 00:00:00',?,?,?,0,0,1,1,0,?)");
+                "AvgSale,AvgPurchase) VALUES (?,'2026-03-15 00:00:00',?,?,?,0,0,1,1,0,?)");
             sqlite3_stmt* item = prepare(
                 "INSERT INTO SupplierItems (SupplierId,SupplierName,BarCode,Description,Qty,Price,"
                 "Sdate) VALUES (4,'Acme Foods',?,'Item',?,?,'2026-03-15 00:00:00')");
@@ -186,19 +197,21 @@ int main(int argc, char** argv) {
                 sqlite3_bind_double(line, 2, std::stod(l.sale));
                 for (int i = 3; i <= 5; ++i) sqlite3_bind_double(line, i, total);
                 sqlite3_bind_int(line, 6, l.row + 1);
-                sqlite3_bind_int(line, 7, barcode);
-                sqlite3_bind_double(line, 8, std::stod(l.qty));
-                sqlite3_bind_double(line, 9, f);
-                sqlite3_bind_double(line, 10, q);
-                sqlite3_bind_double(line, 11, cost);
-                sqlite3_bind_double(line, 12, total);
-                sqlite3_bind_text(line, 13, l.itemCode.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(line, 14, w);
+                sqlite3_bind_int(line, 7, no);
+                sqlite3_bind_int(line, 8, barcode);
+                sqlite3_bind_double(line, 9, std::stod(l.qty));
+                sqlite3_bind_double(line, 10, f);
+                sqlite3_bind_double(line, 11, q);
+                sqlite3_bind_double(line, 12, cost);
+                sqlite3_bind_double(line, 13, total);
+                sqlite3_bind_text(line, 14, l.itemCode.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(line, 15, w);
                 run(line);
-                sqlite3_bind_int(ledger, 1, barcode);
-                sqlite3_bind_double(ledger, 2, w);
-                sqlite3_bind_double(ledger, 3, q + f - w);
-                sqlite3_bind_double(ledger, 4, total / (q + f));
+                sqlite3_bind_int(ledger, 1, no);
+                sqlite3_bind_int(ledger, 2, barcode);
+                sqlite3_bind_double(ledger, 3, w);
+                sqlite3_bind_double(ledger, 4, q + f - w);
+                sqlite3_bind_double(ledger, 5, total / (q + f));
                 run(ledger);
                 sqlite3_bind_int(item, 1, barcode);
                 sqlite3_bind_double(item, 2, std::stod(l.qty));
@@ -208,12 +221,15 @@ int main(int argc, char** argv) {
             for (sqlite3_stmt* st : {line, ledger, item}) sqlite3_finalize(st);
             sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
         };
+        auto bare = [&] {
+            for (int k = 0; k < kNotes; ++k) bareNote(4000001 + k);
+        };
         bench::PrintHeader();
         const bench::Paired r = bench::Pair(rounds, save, raw, clear);
-        bench::PrintRow("grn_save", "save 500-line note with posting", lines,
+        bench::PrintRow("grn_save", "save 500-line note with posting (x8)", lines,
                         "raw inserts of its rows", r);
         const bench::Paired b = bench::Pair(rounds, save, bare, clear);
-        bench::PrintRow("grn_save", "save 500-line note with posting", lines,
+        bench::PrintRow("grn_save", "save 500-line note with posting (x8)", lines,
                         "bare SQLite inserts of its rows", b);
     }
     std::filesystem::remove_all(dir);

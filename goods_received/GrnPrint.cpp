@@ -49,7 +49,8 @@ void DeclareGoodsReceivedDesigns(Reports& reports) {
     reports.Declare("PurchaseReport", PurchaseReportDesign);
 }
 
-std::string PrintQuery(int type, long long number, bool byBarcode, bool belowCost) {
+std::string PrintQuery(int type, long long number, bool byBarcode, bool belowCost,
+                       bool duplicates) {
     const std::string N = std::to_string(number);
     const std::string T = std::to_string(type);
     if (belowCost)
@@ -57,6 +58,12 @@ std::string PrintQuery(int type, long long number, bool byBarcode, bool belowCos
                "PurchaseReport  WHERE GrnNo = " +
                N + " AND types=" + T + " AND (Price - Cost <= 0) ) and GrnNo=" + N +
                "  and types=" + T + " order by Description ";
+    if (duplicates)
+        return " Select * from  PurchaseReport Where BarCode in ( SELECT BarCode FROM "
+               "PurchaseReport WHERE GrnNo = " +
+               N + " AND Types = " + T +
+               "   GROUP BY BarCode, Description   HAVING      (COUNT(BarCode) > 1) ) and GrnNo=" +
+               N + "  and types=" + T + " order by Description ";
     return " Select * from  PurchaseReport Where GrnNo=" + N + "  and types=" + T +
            (byBarcode ? " order by BarCode " : " order by R ");
 }
@@ -78,11 +85,12 @@ std::string PrintNote(core::Session& s, const PrintRequest& r) {
     const long long supplier = static_cast<long long>(note.Number("SupplierId"));
     const long long order = static_cast<long long>(note.Number("PoNO"));
 
-    s.SqlText = PrintQuery(r.type, r.number, r.byBarcode, r.belowCost);
+    s.SqlText = PrintQuery(r.type, r.number, r.byBarcode, r.belowCost, r.duplicates);
     s.SharedRs = c.Execute(s.SqlText);
     if (s.SharedRs.Eof())
         return r.belowCost ? "No line of note " + N + " is at or below cost: nothing was printed."
-                           : "Note " + N + " has no line: nothing was printed.";
+               : r.duplicates ? "No item is on two lines of note " + N + ": nothing was printed."
+                              : "Note " + N + " has no line: nothing was printed.";
     report::TextValues texts = {{"GrnNo", SerialOf(r.number, supplier)},
                                 {"PoNo", SerialOf(order, supplier)},
                                 {"ShopName", s.ShopName},

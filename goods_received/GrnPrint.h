@@ -19,9 +19,11 @@ namespace goods_received {
 void DeclareGoodsReceivedDesigns(report::Reports& reports);
 
 // The rows printed: the note's lines by line number, or by barcode; with
-// `belowCost` every line of an item the note has at or below cost, by
-// description, whatever the order asked.
-std::string PrintQuery(int type, long long number, bool byBarcode, bool belowCost);
+// `duplicates` the lines of items on more than one line, by description;
+// with `belowCost` every line of an item the note has at or below cost, by
+// description, whatever else was asked.
+std::string PrintQuery(int type, long long number, bool byBarcode, bool belowCost,
+                       bool duplicates = false);
 
 // The serial of a document number: the number without its supplier id in
 // front, leading zeros dropped (note 4000012 of supplier 4 prints as 12). A
@@ -34,6 +36,7 @@ struct PrintRequest {
     bool byBarcode = false;      // "Barcode Print"
     bool belowCost = false;      // "Price"
     std::string fileNo, billNo;  // the boxes' texts
+    bool duplicates = false;     // "Name": items entered on several lines
 };
 
 // Prints the live note of that type and number in the report window at zoom

@@ -90,15 +90,18 @@ GrnDocument frmPurchase::NoteOnScreen() const {
 
 bool frmPurchase::MayLeaveEditedNote() {
     if (!editedNote_) return true;
-    return Prompt().AskDestructive(
-               "Note " + *editedNote_ +
-                   " was taken back by Edit and is not saved again: until it is saved it is in "
-                   "no list" +
-                   std::string(type_ == kGoodsReceived
-                                   ? ", not in the stock, and its order counts as not received"
-                                   : "") +
-                   ".\n\nLeave it unsaved?",
-               ui::Icon::Exclamation, Caption()) == ui::Answer::Yes;
+    const bool leave =
+        Prompt().AskDestructive(
+            "Note " + *editedNote_ +
+                " was taken back by Edit and is not saved again: until it is saved it is in "
+                "no list" +
+                std::string(type_ == kGoodsReceived
+                                ? ", not in the stock, and its order counts as not received"
+                                : "") +
+                ".\n\nLeave it unsaved?",
+            ui::Icon::Exclamation, Caption()) == ui::Answer::Yes;
+    if (leave) editedNote_.reset();
+    return leave;
 }
 
 void frmPurchase::Form_Unload(int& cancel) {
@@ -138,6 +141,7 @@ void frmPurchase::btnSave_Click() {
             GrdDetails.SetCellText(i, "Expirey", kNoExpiry);
     NetProfit.SetText(sql::FormatNumber(r.netProfit));
     lblMargin.SetCaption(r.margin);
+    GrnNo.SetText(r.number);
     SetOwnNote(r.number);
     editedNote_.reset();
     PoNo.setEnabled(false);
@@ -162,7 +166,7 @@ void frmPurchase::btnSave_Click() {
             RefreshNoteList();
             lblDup.SetCaption(std::to_string(same));
         }
-        GrnNo.SetText(r.number);
+        GrnNo.SetText(r.number);  // the picker's refill may have changed it
         CheckPoTesting();
     } catch (const std::exception& e) {
         later = std::string("The note's lists and check could not be shown: ") + e.what();
@@ -343,6 +347,7 @@ void frmPurchase::BtnPrint_Click() {
     r.number = n;
     r.byBarcode = chkBar.Value() == 1;
     r.belowCost = chkPrice.Value() == 1;
+    r.duplicates = chkName.Value() == 1;
     r.fileNo = Trim(FileNo.Text());
     r.billNo = Trim(Billno.Text());
     std::string why;

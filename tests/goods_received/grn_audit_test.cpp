@@ -242,6 +242,14 @@ TEST_F(GrnPrintTest, TheSelectionsAndWhatCannotBePrinted) {
     ASSERT_EQ(goods_received::PrintNote(session, r), "");
     EXPECT_NE(session.SqlText.find("order by BarCode"), std::string::npos);
 
+    // Items on several lines: only 100 is entered twice.
+    r.duplicates = true;
+    ASSERT_EQ(goods_received::PrintNote(session, r), "");
+    lines = Shown();
+    EXPECT_TRUE(Has(lines, "Basmati Rice"));
+    EXPECT_FALSE(Has(lines, "Brown Rice"));
+    r.duplicates = false;
+
     r.number = 4000002;
     EXPECT_NE(goods_received::PrintNote(session, r).find("no saved note 4000002"),
               std::string::npos);

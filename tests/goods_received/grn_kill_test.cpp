@@ -11,14 +11,16 @@
 #include <thread>
 
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "goods_received/GrnOpen.h"
 #include "goods_received/GrnShop.h"
 
 namespace {
 
 using grntest::GrnShopTest;
 
-// Saves the note again and again, each time with other quantities, until it
-// is killed. Runs in a child process of its own and never returns.
+// Saves the note again and again, each time with other quantities, and now
+// and then takes it back as Edit does, until it is killed. Runs in a child
+// process of its own and never returns.
 [[noreturn]] void SaveForever(const std::string& path) {
     try {
         sql::ConnectionProperties p;
@@ -33,6 +35,9 @@ using grntest::GrnShopTest;
             d.lines[3].freeQty = std::to_string(1 + i % 5);
             try {
                 goods_received::SaveGrn(c, d, "20/03/2026");
+                if (i % 4 == 0)
+                    goods_received::SetAsideNote(c, goods_received::doctype::kGoodsReceived,
+                                                 4000001, goods_received::doctype::kSetAside);
             } catch (...) {
                 // a lock held by the checking parent: try again
             }
@@ -54,6 +59,7 @@ TEST_F(GrnShopTest, ASaveKilledAtAnyMomentLeavesTheNoteWholeOrAbsent) {
             Exec("delete from Purchase");
             Exec("delete from PurchaseDetail");
             Exec("delete from StockDetail");
+            Exec("update PoMaster set GrnNo=0");
         }
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -64,28 +70,34 @@ TEST_F(GrnShopTest, ASaveKilledAtAnyMomentLeavesTheNoteWholeOrAbsent) {
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself";
 
-        EXPECT_EQ(Rows("select count(*) from Purchase where Types<>1"),
+        // Only live and set-aside versions, each header with all its lines.
+        EXPECT_EQ(Rows("select count(*) from Purchase where Types not in (1, 12)"),
                   std::vector<std::string>{"0"});
-        EXPECT_EQ(Rows("select count(*) from PurchaseDetail where types<>1"),
+        EXPECT_EQ(Rows("select count(*) from PurchaseDetail where types not in (1, 12)"),
                   std::vector<std::string>{"0"});
+        EXPECT_TRUE(Rows("select Purchase.SrNo from Purchase where (select count(*) from "
+                         "PurchaseDetail where PurchaseDetail.SrNo = Purchase.SrNo and "
+                         "PurchaseDetail.types = Purchase.Types) <> 4")
+                        .empty());
         const auto headers = Rows("select SrNo from Purchase where GrnNo=4000001 and Types=1");
         ASSERT_LE(headers.size(), 1u);
         if (headers.empty()) {
             ++seenAbsent;
-            EXPECT_TRUE(Rows("select * from PurchaseDetail").empty());
+            EXPECT_TRUE(Rows("select * from PurchaseDetail where types=1").empty());
             EXPECT_TRUE(Rows("select * from StockDetail").empty());
+            EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});
             continue;
         }
         ++seenSaved;
         // All four lines, all of this header's version.
-        EXPECT_EQ(Rows("select count(*), min(SrNo), max(SrNo) from PurchaseDetail"),
+        EXPECT_EQ(Rows("select count(*), min(SrNo), max(SrNo) from PurchaseDetail where types=1"),
                   std::vector<std::string>{"4|" + headers[0] + "|" + headers[0]});
         // One ledger row per barcode, holding exactly the lines' quantities.
         EXPECT_EQ(Rows("select count(*), count(distinct BarCode) from StockDetail"),
                   std::vector<std::string>{"3|3"});
         EXPECT_EQ(Rows("select BarCode, wQty + fQty from StockDetail order by BarCode"),
-                  Rows("select BarCode, sum(AcceptQty + FreeQty) from PurchaseDetail group by "
-                       "BarCode order by BarCode"));
+                  Rows("select BarCode, sum(AcceptQty + FreeQty) from PurchaseDetail where "
+                       "types=1 group by BarCode order by BarCode"));
         EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"1"});
     }
     // Both outcomes were met: the process was killed before and after saves.

@@ -134,6 +134,48 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     EXPECT_TRUE(Shown("No note is chosen: nothing was taken back."));
 }
 
+TEST_F(GrnNoteWindowTest, TwoWindowsWithOneProposedNumberSaveTwoNotes) {
+    Fill();
+    auto first = std::move(w);
+    w = NewWindow(goods_received::kGoodsReceived);
+    Fill();
+    first->btnSave_Click();
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("saved as 4000002"));
+    EXPECT_EQ(w->GrnNo.Text(), "4000002");
+    EXPECT_EQ(Rows("select GrnNo from Purchase order by GrnNo"),
+              (std::vector<std::string>{"4000001", "4000002"}));
+    // Each window goes on with its own note.
+    prompt.Clear();
+    w->btnSave_Click();
+    first->btnSave_Click();
+    EXPECT_FALSE(Shown("saved as"));
+    EXPECT_EQ(Rows("select count(*) from PurchaseDetail"), std::vector<std::string>{"4"});
+    EXPECT_EQ(Rows("select SrNo, count(*) from StockDetail group by SrNo"),
+              (std::vector<std::string>{"4000001|2", "4000002|2"}));
+}
+
+TEST_F(GrnNoteWindowTest, NewWarnsOfATakenBackNoteOnce) {
+    Fill();
+    w->btnSave_Click();
+    prompt.answers = {ui::Answer::Yes};
+    w->btnEdit_Click();
+    ASSERT_EQ(w->EditedNote(), std::optional<std::string>("4000001"));
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    w->BtnNew_Click();  // kept: the note stays on screen
+    EXPECT_TRUE(Shown("Note 4000001 was taken back by Edit"));
+    EXPECT_EQ(w->GrdDetails.Rows(), 2);
+    prompt.answers = {ui::Answer::Yes};
+    w->BtnNew_Click();  // left: the window is cleared and asks no more
+    EXPECT_EQ(w->GrdDetails.Rows(), 0);
+    EXPECT_FALSE(w->EditedNote());
+    prompt.Clear();
+    EXPECT_TRUE(w->Unload());
+    EXPECT_EQ(prompt.Count(), 0);
+}
+
 TEST_F(GrnNoteWindowTest, ThreeNotesOfOneBookNumberAreCountedAndListed) {
     Fill();
     for (const char* number : {"4000001", "4000002", "4000003"}) {

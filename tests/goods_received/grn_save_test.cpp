@@ -284,4 +284,14 @@ TEST_F(GrnSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
               std::vector<std::string>{"11"});
 }
 
+TEST_F(GrnSaveTest, AFailedCommitIsAFailureAndLeavesNothing) {
+    const auto before = Dump();
+    sql::SqliteConnection::SetFaultHook(
+        [](std::string_view step) { return step == "commit" ? 13 : 0; });  // a full disk
+    EXPECT_THROW(SaveGrn(*db, SampleNote(), kToday), sql::DbError);
+    sql::SqliteConnection::SetFaultHook({});
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    EXPECT_EQ(Dump(), before);
+}
+
 }  // namespace
