@@ -26,6 +26,7 @@
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/GrnPrint.h"
+#include "goods_received/ReconcileReports.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrdersRegistration.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     session.reports = std::make_unique<report::Reports>();
     items::DeclareItemDesigns(*session.reports);
     core::DeclareDocumentDesigns(*session.reports);
+    goods_received::DeclareReconcileDesigns(*session.reports);
     goods_received::DeclareGoodsReceivedDesigns(*session.reports);
 
     core::WindowRegistry registry;

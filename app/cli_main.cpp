@@ -37,6 +37,7 @@
 #include "core/sql/Recordset.h"
 #include "core/startup/Backup.h"
 #include "core/startup/DemoShop.h"
+#include "goods_received/DemoNotes.h"
 #include "items/CounterSend.h"
 
 namespace {
@@ -49,8 +50,14 @@ const char* kUsage =
     "      Creates the shop database <data>/<DbServerName>/<DbName>.sqlite: the\n"
     "      scripts in <dir>/base (in name order), the program's set-up scripts,\n"
     "      then the scripts in <dir>/post_setup; with --base-only the base\n"
-    "      scripts alone. Also creates the server's master database. An\n"
+    "      scripts alone. Also creates the server's master database and (not\n"
+    "      with --base-only) the accounts database when it is missing. An\n"
     "      existing shop database is kept unless --force is given.\n"
+    "  create-accounts [--force] [--schema <dir>]\n"
+    "      Creates the accounts program's database <data>/<AccountsHost>/\n"
+    "      <AccountsCatalog>.sqlite from the scripts in <dir>/year and\n"
+    "      <dir>/accounts (its user table, vouchers and VoucherGrns); an\n"
+    "      existing one is kept unless --force is given.\n"
     "  create-till <n> [--force] [--schema <dir>] [--send]\n"
     "      Creates counter n's till database <data>/<CounterHostPrefix><n>/Till<n>.sqlite\n"
     "      from the scripts in <dir>/till, naming the shop database in its Masters\n"
@@ -72,8 +79,10 @@ const char* kUsage =
     "      is kept as a plain copy of its file).\n"
     "  demo [--force] [--if-missing] [--schema <dir>]\n"
     "      Creates the demo shop: the shop database as create-db makes it, filled\n"
-    "      with departments, suppliers, items and users, and the till databases\n"
-    "      of counters 1 and 2 with a few bills and the item list sent to them.\n"
+    "      with departments, suppliers, items and users, the till databases\n"
+    "      of counters 1 and 2 with a few bills and the item list sent to them,\n"
+    "      and the accounts database with a few vouchers of suppliers' bills;\n"
+    "      two of the demo orders are received as goods-received notes.\n"
     "      The password of the user\n"
     "      Administrator comes from $BACKOFFICE_ADMIN_PASSWORD, else it is asked\n"
     "      for at the terminal. --if-missing does nothing when the shop database\n"
@@ -352,6 +361,34 @@ struct Cli {
         // The server's master database, made when missing.
         auto master = OpenOrFail(core::MasterProperties(session));
         master->Close();
+        // The accounts program's database, made when missing: it belongs to
+        // that program, so an existing one is never replaced here.
+        if (!a.baseOnly) CreateAccountsDatabase(root, false, true);
+        return 0;
+    }
+
+    // The accounts database of the settings (embedded backend only: on a
+    // database server the accounts program keeps it). With `onlyIfMissing` an
+    // existing one is left as it is.
+    void CreateAccountsDatabase(const std::string& root, bool force, bool onlyIfMissing) {
+        const sql::ConnectionProperties props = core::AccountsProperties(session);
+        if (Sources().BackendOf(props.Role) != "sqlite") {
+            if (!onlyIfMissing)
+                throw CommandError(
+                    "The accounts database is on a database server; the accounts program keeps "
+                    "it.");
+            return;
+        }
+        if (onlyIfMissing && std::filesystem::exists(Sources().DatabaseFile(props))) return;
+        CreateDatabase(props, force,
+                       [&](sql::Connection& c) { core::BuildAccountsSchema(c, root); });
+    }
+
+    int CreateAccounts(const std::vector<std::string>& args) {
+        CommandArgs a = ParseCommandArgs(args, true, false);
+        if (!a.positional.empty() || a.baseOnly)
+            throw UsageError("create-accounts takes no arguments.");
+        CreateAccountsDatabase(SchemaRoot(a), a.force, false);
         return 0;
     }
 
@@ -397,6 +434,19 @@ struct Cli {
                            [](const items::CounterOutcome& o) {
                                return o.state == items::CounterOutcome::State::Updated;
                            });
+    }
+
+    // Receives two demo orders through the note save, with the accounts'
+    // vouchers of their bills.
+    void ReceiveDemoOrders() {
+        auto shop = OpenOrFail(core::MainProperties(session));
+        auto accounts = OpenOrFail(core::AccountsProperties(session));
+        const goods_received::DemoNotes n =
+            goods_received::ReceiveDemoOrders(*shop, *accounts, QDate::currentDate());
+        accounts->Close();
+        shop->Close();
+        std::cout << "Received " << n.notes << " demo orders as goods-received notes, with "
+                  << n.vouchers << " vouchers of their bills in the accounts\n";
     }
 
     int Sql(const std::vector<std::string>& args) {
@@ -567,8 +617,11 @@ struct Cli {
                       << r.users << " users\n";
             for (const auto& f : r.tillFiles)
                 std::cout << "Created the till database " << f << '\n';
+            std::cout << "Created the accounts database " << r.accountsFile << " with "
+                      << r.vouchers << " vouchers\n";
             // The tills as the item window's refresh leaves them.
             if (!SendItemList("12")) throw CommandError("The item list did not reach every till.");
+            ReceiveDemoOrders();
             std::cout << r.bills << " bills wait at the counters. Log on as \""
                       << st::kDemoAdminName << "\".\n";
         } catch (const st::DemoError& e) {
@@ -600,6 +653,7 @@ int main(int argc, char** argv) {
         Cli cli(core::Settings::LoadNamed(overrides));
         if (command == "create-db") return cli.CreateDb(args);
         if (command == "create-till") return cli.CreateTill(args);
+        if (command == "create-accounts") return cli.CreateAccounts(args);
         if (command == "sql") return cli.Sql(args);
         if (command == "settings") return cli.ShowSettings(args);
         if (command == "backup") return cli.Backup(args);

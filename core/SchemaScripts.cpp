@@ -94,6 +94,11 @@ void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, const Se
     if (fs::is_directory(post, ec)) RunScriptFolder(c, post);
 }
 
+void BuildAccountsSchema(sql::Connection& c, const std::string& schemaRoot) {
+    RunScriptFolder(c, schemaRoot + "/year");
+    RunScriptFolder(c, schemaRoot + "/accounts");
+}
+
 namespace {
 
 // A journal or log of `file` that would still belong to it.

@@ -36,6 +36,11 @@ void RunScriptFolder(sql::Connection& c, const std::string& folder);
 using SetUpScripts = std::function<void(sql::Connection&)>;
 void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, const SetUpScripts& setUp);
 
+// The accounts program's year database as the back office reads it: the year
+// database's user table (the folder "year"), then the vouchers and their view
+// VoucherGrns (the folder "accounts").
+void BuildAccountsSchema(sql::Connection& c, const std::string& schemaRoot);
+
 // Builds a database file by `build` in a new file beside its place and moves it
 // there only when the build has finished and the new database is
 // self-contained, so that a failure leaves nothing half made and a re-creation

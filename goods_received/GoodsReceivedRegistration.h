@@ -10,7 +10,8 @@ class WindowRegistry;
 namespace goods_received {
 
 // Registers frmPurchase: every "PurchaseGRN", "Opening", "Closing" and
-// "Short/Excess" click opens a new window of its own.
+// "Short/Excess" click opens a new window of its own; and the one checking
+// window TestPrint.
 void RegisterWindows(core::WindowRegistry& registry);
 
 }  // namespace goods_received

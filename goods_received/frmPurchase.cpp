@@ -28,6 +28,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
+#include "goods_received/TestPrint.h"
 
 namespace goods_received {
 
@@ -251,6 +252,7 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     Discount.LostFocus = [this] { Discount_LostFocus(); };
     GrdDetails.FireInitColumns();
     WireNoteActions();
+    Finders.Attach();
 }
 
 void frmPurchase::BuildGridColumns() {
@@ -575,7 +577,9 @@ void frmPurchase::btnReStockP_Click() {
 }
 
 void frmPurchase::TotalItems_DblClick() {
-    OpenSharedWindow("TestPrint", "The goods-received checking window");
+    // The checking window lists this window's type, also when it is open.
+    if (!ShowCheckingWindow(*this, type_))
+        OpenSharedWindow("TestPrint", "The goods-received checking window");
 }
 
 // ---- Receiving against an order ----

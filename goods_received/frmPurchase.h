@@ -16,6 +16,7 @@
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
 #include "goods_received/GrnSave.h"
+#include "goods_received/ListFinders.h"
 
 namespace goods_received {
 
@@ -209,6 +210,10 @@ class frmPurchase : public core::SessionWindow {
     ui::TextBox Remarks{this, "Remarks"};
     ui::Label lblUserID{this, "lblUserID"};
     ui::Label lblPurchase{this, "lblPurchase"};
+
+    // The list finders and the hidden CheckFrame panel (declared after the
+    // controls they use, so that they go first).
+    ListFinders Finders{*this};
 
     // ---- Window and header ----
     void Form_Load() override;

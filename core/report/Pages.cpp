@@ -212,6 +212,10 @@ int PagedReport::PageOf(int block) const {
     return static_cast<int>(top / doc_->pageSize().height()) + 1;
 }
 
+int PagedReport::PageOfPosition(int position) const {
+    return PageOf(doc_->findBlock(position).blockNumber());
+}
+
 void PagedReport::Paint(QPainter& p, int n) const {
     const QSizeF body = doc_->pageSize();
     p.save();

@@ -30,6 +30,8 @@ class PagedReport {
     QSizeF PageSize() const { return page_; }
 
     QTextDocument* Document() const { return doc_.get(); }
+    // The page (1-based) that shows a character position of the document.
+    int PageOfPosition(int position) const;
 
   private:
     struct Head {

@@ -16,6 +16,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -89,8 +91,28 @@ void ReportViewer::ViewReport() {
     // those pages rather than setting the whole report again.
     paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
     lines_ = TextLines(laid);
+    foundEnd_ = 0;
+    foundLine_.clear();
+    foundPage_ = 0;
     preview_->updatePreview();
     GoToPage(1);
+}
+
+bool ReportViewer::SearchText(const QString& text) {
+    QTextDocument* doc = Document();
+    if (!doc || text.isEmpty()) return false;
+    QTextCursor found = doc->find(text, foundEnd_);
+    if (found.isNull() && foundEnd_ > 0) found = doc->find(text, 0);
+    if (found.isNull()) {
+        foundLine_.clear();
+        foundPage_ = 0;
+        return false;
+    }
+    foundEnd_ = found.selectionEnd();
+    foundLine_ = found.block().text();
+    foundPage_ = paged_->PageOfPosition(found.selectionStart());
+    GoToPage(foundPage_);
+    return true;
 }
 
 QTextDocument* ReportViewer::Document() const {

@@ -65,6 +65,15 @@ class ReportViewer : public QWidget {
 
     QPrintPreviewWidget* Preview() const { return preview_; }
 
+    // Finds a text in the shown report (case ignored), after the place the
+    // last search found it and from the top again past the end, and shows
+    // the page that holds it. False when the report does not hold it.
+    bool SearchText(const QString& text);
+    // The line of the report where the last search found its text; empty
+    // when it found none or a new report is shown.
+    QString FoundLine() const { return foundLine_; }
+    int FoundPage() const { return foundPage_; }
+
   private:
     // Draws the document's pages on a printer (the preview's, a real one, a
     // PDF) with "Page n of m" under each page.
@@ -84,6 +93,9 @@ class ReportViewer : public QWidget {
     QString exportFolder_;
     int zoom_ = 0;
     bool landscape_ = false;
+    int foundEnd_ = 0;  // where the next search starts
+    QString foundLine_;
+    int foundPage_ = 0;
 };
 
 }  // namespace report

@@ -563,6 +563,39 @@ int FillTill(sql::Connection& c, int counter, const std::vector<Item>& items, co
     return bills;
 }
 
+// The accounts program's vouchers of the demo suppliers' bills (kind 1, the
+// bill's amount as a credit), with the book number typed the ways an
+// accountant types it (in Grn, blank with the number in Cheque, or "0"), and
+// a payment (kind 2) that the goods-received reconciliation leaves out.
+int FillAccounts(sql::Connection& c, const QDate& today) {
+    struct VoucherDef {
+        int daysAgo, types;
+        const char *supplier, *grn, *cheque;
+        double dr, cr;
+    };
+    const VoucherDef vouchers[] = {
+        {12, 1, "Alpine Foods Ltd", "1001", "", 0, 15230.50},
+        {9, 1, "Golden Field Traders", "", "2044", 0, 8120},
+        {7, 1, "Royal Dairies", "0", "3107", 0, 4675},
+        {5, 1, "Sunny Distribution", "512", "", 0, 3300},
+        {3, 1, "Alpine Foods Ltd", "1002", "", 0, 6410},
+        {2, 2, "Alpine Foods Ltd", "", "CHQ-88120", 10000, 0},
+    };
+    sql::Transaction tx(c);
+    int made = 0;
+    for (const VoucherDef& v : vouchers) {
+        c.Execute(
+            "INSERT INTO Vouchers (GrnDate, VTypes, SupplierName, Grn, Cheque, Narration, Dr, Cr) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {Value::Date(Stored(today.addDays(-v.daysAgo))), v.types, std::string(v.supplier),
+             std::string(v.grn), std::string(v.cheque),
+             std::string(v.types == 1 ? "Bill received" : "Payment"), v.dr, v.cr});
+        ++made;
+    }
+    tx.Commit();
+    return made;
+}
+
 void CheckPassword(const std::string& p) {
     if (p.empty()) throw DemoError("The administrator's password is empty.");
     if (p.front() == ' ' || p.back() == ' ')
@@ -626,10 +659,23 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
         result.tillFiles.push_back(file);
     }
 
-    // The year databases on the back-office server, each with its user table.
+    // The accounts program's database with its user table and vouchers.
+    const sql::ConnectionProperties accountsProps = AccountsProperties(session);
+    result.accountsFile = sources.DatabaseFile(accountsProps);
+    BuildDatabase(result.accountsFile, accountsProps, [&](sql::Connection& c) {
+        BuildAccountsSchema(c, schema);
+        result.vouchers = FillAccounts(c, today);
+    });
+
+    // The year databases on the back-office server, each with its user table
+    // (the accounts database, when it is one of them, was made above).
     for (const YearDatabase& year : YearDatabases()) {
         const sql::ConnectionProperties yearProps = YearProperties(session, year.database);
         const std::string file = sources.DatabaseFile(yearProps);
+        if (file == result.accountsFile) {
+            result.yearFiles.push_back(file);
+            continue;
+        }
         BuildDatabase(file, yearProps,
                       [&](sql::Connection& c) { RunScriptFolder(c, schema + "/year"); });
         result.yearFiles.push_back(file);

@@ -38,6 +38,9 @@ struct DemoResult {
     std::string shopFile;
     std::vector<std::string> tillFiles;
     std::vector<std::string> yearFiles;
+    // The accounts program's database and its vouchers.
+    std::string accountsFile;
+    int vouchers = 0;
     int departments = 0, categories = 0, sections = 0, suppliers = 0, items = 0, users = 0,
         bills = 0;
     // Alias and pack rows kept beside the items (not counted in items).
@@ -56,7 +59,9 @@ inline constexpr const char* kAdminPasswordVariable = "BACKOFFICE_ADMIN_PASSWORD
 // resting on them), then filled with departments, categories, sections,
 // suppliers, items with barcodes and users; the counters 1 and 2 get till
 // databases with the item list, their cashiers and a few bills of the day;
-// the year databases the user editor copies the users into are made empty;
+// the accounts program's database gets its user table and a few vouchers of
+// the suppliers' bills; the other year databases the user editor copies the
+// users into are made empty;
 // the backup and restore folders are made. Each database is built in a new
 // file and moved into place when complete. An existing shop database is kept
 // (DemoError) unless options.force is set.

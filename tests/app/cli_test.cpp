@@ -252,6 +252,11 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
                       {{"BACKOFFICE_ADMIN_PASSWORD", "demo-pass-1"}});
     ASSERT_EQ(demo.code, 0) << demo.err;
     EXPECT_NE(demo.out.find("Sent the item list to counter 2"), std::string::npos) << demo.out;
+    EXPECT_NE(demo.out.find("Received 2 demo orders as goods-received notes, with 2 vouchers"),
+              std::string::npos)
+        << demo.out;
+    EXPECT_EQ(Cli({"sql", "select count(*) as n from Purchase where Types = 1"}).out,
+              "n\n-\n2\n(1 row)\n");
     ASSERT_EQ(Cli({"create-till", "4", "--send"}).code, 0);
     const QString count =
         "select (select count(*) from Items) as items, (select count(*) from UserMaster) as users, "
@@ -348,6 +353,24 @@ TEST_F(CliTest, CreateDbBuildsTheShopSchema) {
         EXPECT_EQ(q.code, 0) << c.sql << ": " << q.err;
         EXPECT_EQ(q.out, c.out) << c.sql;
     }
+    // The accounts database, made beside it, is kept by a second create-db
+    // and replaced only by create-accounts --force.
+    Result acc = Cli({"sql", "--catalog", "2009Accounts2010",
+                      "insert into Vouchers (GrnDate, VTypes, SupplierName, Grn, Cheque, Cr) "
+                      "values ('07/04/2011', 1, 'Acme', '512', '', 1000)"});
+    ASSERT_EQ(acc.code, 0) << acc.err;
+    const QString vouchers = "select count(*) as n from VoucherGrns where Cr > 0 and vtypes = 1";
+    ASSERT_EQ(Cli({"create-db", "--force"}).code, 0);
+    EXPECT_EQ(Cli({"sql", "--catalog", "2009Accounts2010", vouchers}).out, "n\n-\n1\n(1 row)\n");
+    EXPECT_EQ(Cli({"create-accounts"}).code, 1);
+    ASSERT_EQ(Cli({"create-accounts", "--force"}).code, 0);
+    EXPECT_EQ(Cli({"sql", "--catalog", "2009Accounts2010", vouchers}).out, "n\n-\n0\n(1 row)\n");
+    // Its catalog comes from the settings.
+    WriteSettings("[Database]\nAccountsCatalog=2011Accounts2012\n");
+    ASSERT_EQ(Cli({"create-accounts"}).code, 0);
+    EXPECT_TRUE(Exists(Data() + "/localhost/2011Accounts2012.sqlite"));
+    WriteSettings("");
+
     Result till = Cli({"create-till", "1"});
     ASSERT_EQ(till.code, 0) << till.err;
     Result q = Cli({"sql", "--server", "Counter1", "--catalog", "Till1",

@@ -502,6 +502,39 @@ TEST_F(ShowReportTest, ThePageCounterFollowsTheButtons) {
     }
 }
 
+// A text search goes from the place it last found its text onwards, shows
+// the page that holds it, and starts from the top again past the end.
+TEST_F(ShowReportTest, ASearchFindsTheTextAndShowsItsPage) {
+    AddItems(300);
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);  // "Line 1", "Line 10", ...
+    ReportViewer& v = Viewer();
+    ASSERT_GE(v.PageCount(), 3);
+    auto found = [&v] { return v.FoundLine().section('\t', 0, 0).trimmed().toStdString(); };
+    EXPECT_TRUE(v.SearchText("line 1"));  // case ignored
+    EXPECT_EQ(found(), "Line 1");
+    EXPECT_EQ(v.CurrentPage(), 1);
+    EXPECT_TRUE(v.SearchText("Line 1"));
+    EXPECT_EQ(found(), "Line 10");
+    // "Line 99" sorts last: its page is shown
+    EXPECT_TRUE(v.SearchText("Line 99"));
+    EXPECT_EQ(found(), "Line 99");
+    EXPECT_GT(v.FoundPage(), 2);
+    EXPECT_EQ(v.CurrentPage(), v.FoundPage());
+    // nothing after it holds "Line 1": from the top again
+    EXPECT_TRUE(v.SearchText("Line 1"));
+    EXPECT_EQ(found(), "Line 1");
+    EXPECT_EQ(v.CurrentPage(), 1);
+    EXPECT_FALSE(v.SearchText("Line 301"));
+    EXPECT_TRUE(v.FoundLine().isEmpty());
+    EXPECT_FALSE(v.SearchText(""));
+    // a new report starts the search afresh
+    EXPECT_TRUE(v.SearchText("Line 150"));
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    EXPECT_TRUE(v.FoundLine().isEmpty());
+    EXPECT_TRUE(v.SearchText("Line 1"));
+    EXPECT_EQ(found(), "Line 1");
+}
+
 TEST(ReportViewerAlone, WithoutPagesTheCounterShowsNoPageAndExportStartsInTheDocuments) {
     ReportViewer v;
     EXPECT_EQ(CounterShown(v), "0 / 0");

@@ -21,6 +21,7 @@
 #include "core/setup/frmSetting.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
+#include "core/sql/Quote.h"
 #include "core/startup/DemoShop.h"
 #include "core/startup/Main.h"
 #include "core/startup/ProgramSettings.h"
@@ -253,6 +254,37 @@ TEST(DemoShop, MakesTheThreeYearDatabasesWithTheirUserTables) {
     auto missing =
         core::MakeConnection(shop.session, core::YearProperties(shop.session, "2010Accounts2011"));
     EXPECT_ANY_THROW(missing->Open());
+}
+
+// The accounts database of the settings is the year database of its catalog,
+// with the user table and the vouchers the reconciliation reads.
+TEST(DemoShop, MakesTheAccountsDatabaseWithVouchers) {
+    TestShop shop("demo_accounts");
+    auto c = core::MakeConnection(shop.session, core::AccountsProperties(shop.session));
+    ASSERT_NO_THROW(c->Open());
+    EXPECT_EQ(c->Execute("select count(*) from UserMaster").Field(0).Number(), 0);
+    sql::Recordset rs = c->Execute(
+        " SELECT   Srno, GrnDate, SupplierName, Grn,Cheque as Billno ,VTypes, Cr as NetTotal FROM "
+        "    VoucherGrns WHERE  Cr>0  and vtypes=1 Order by GrnDate,Srno");
+    ASSERT_GE(rs.RecordCount(), 3);
+    std::set<std::string> suppliers;
+    for (const auto& row : rs.Rows()) {
+        suppliers.insert(row[2].Text());
+        EXPECT_GT(row[6].Number(), 0);
+    }
+    // every voucher names a supplier of the shop
+    for (const std::string& name : suppliers)
+        EXPECT_EQ(
+            shop.Number("select count(*) from Supplier where SupplierName = " + sql::Quote(name)),
+            1)
+            << name;
+    // a payment is there too, and the date range of the view works on dates
+    EXPECT_EQ(c->Execute("select count(*) from VoucherGrns where VTypes = 2").Field(0).Number(), 1);
+    EXPECT_EQ(c->Execute("select count(*) from VoucherGrns where GrnDate between '01/01/1990' and "
+                         "'12/31/1999'")
+                  .Field(0)
+                  .Number(),
+              0);
 }
 
 TEST(DemoShop, KeepsAnExistingShopAndRefusesAPasswordItCannotUse) {

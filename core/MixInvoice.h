@@ -1,0 +1,33 @@
+#pragma once
+// The work table MixInvoice, where the comparisons of goods-received notes
+// with the accounts program's vouchers put both sides under their book number
+// (the goods-received reconciliation, the order window's party-bill
+// comparison). It is one table for every station and both comparisons, and
+// the view MixInEqual reads it, so it stays one real table: a run reads what
+// it needs from the accounts database first, then empties, fills and reads the
+// table in one write transaction on the shop database, and runs take turns.
+#include <functional>
+#include <string>
+
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+
+namespace sql {
+class Connection;
+}
+
+namespace core {
+
+// Empties MixInvoice, runs `fill` and reads `listQuery`, all in one write
+// transaction on `main`; returns the list. A failure throws sql::DbError and
+// leaves the table as it was.
+sql::Recordset RefillMixInvoice(sql::Connection& main,
+                                const std::function<void(sql::Connection&)>& fill,
+                                const std::string& listQuery);
+
+// One row of MixInvoice, its values bound (a supplier's name from another
+// program's database never becomes part of the statement).
+void InsertMixInvoiceRow(sql::Connection& main, const sql::Value& date, const std::string& supplier,
+                         long long bookNo, double total, const std::string& mark);
+
+}  // namespace core

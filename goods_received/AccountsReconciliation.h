@@ -1,0 +1,84 @@
+#pragma once
+// The comparison of the goods-received notes with the accounts program's
+// vouchers: both go into the work table MixInvoice under their book number
+// (notes with their net total, accounts credits negated), and one of four
+// lists of it is read back for a report.
+#include <QDate>
+#include <string>
+
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+
+namespace core {
+struct Session;
+}
+namespace sql {
+class Connection;
+}
+
+namespace goods_received {
+
+// How the report is arranged, and how an accounts entry's book number is read.
+enum class ReconcileLayout {
+    ByBookNumber,  // "GrnReport": design ACITGrnReport
+    BySupplier,    // "SupplierWise": design ACITGrnPartWise
+};
+
+// The list of MixInvoice rows the report shows.
+enum class ReconcileList {
+    None,          // no option chosen: nothing runs
+    Unbalanced,    // chkError: book numbers whose total lies outside -50 to 50
+    Once,          // chkOne: book numbers that occur once
+    SupplierOnce,  // chkSupplier: supplier names that occur once
+    All,           // chkAll
+};
+
+// The marks of MixInvoice.ACIT for the two sources.
+inline constexpr const char* kNoteMark = "-";
+inline constexpr const char* kAccountsMark = "--";
+
+// The date range clause of both sources, both days included.
+std::string ReconcileRange(const QDate& from, const QDate& to);
+// The goods-received notes of the range whose net total is above 5.
+std::string ReconcileNotesQuery(const std::string& range);
+// The accounts credits of kind 1 of the range.
+std::string ReconcileVouchersQuery(const std::string& range);
+// The list query of an option; empty for None.
+std::string ReconcileListQuery(ReconcileList list, ReconcileLayout layout);
+// The book number of an accounts entry. By book number: the number in Grn,
+// else (0, blank or no number) the number in Billno. By supplier: the number
+// in Billno only when Grn is blank after trimming, else the number in Grn.
+long long AccountsBookNumber(const sql::Value& grn, const sql::Value& billno,
+                             ReconcileLayout layout);
+// The report design of a layout.
+const char* ReconcileDesign(ReconcileLayout layout);
+
+// What a run gives back.
+struct ReconcileOutcome {
+    enum class State {
+        NoListChosen,  // nothing ran
+        NoAccounts,    // the accounts database did not open (its opener told why)
+        Done,          // `rows` holds the list
+    } state = State::NoListChosen;
+    sql::Recordset rows;
+    int notes = 0;     // notes written into MixInvoice
+    int vouchers = 0;  // accounts entries written into MixInvoice
+};
+
+// The run. The list is checked before anything else. The accounts entries are
+// read first (through OpenAccountsConnection, closed again afterwards); then,
+// in one write transaction on the back-office connection, MixInvoice is
+// emptied, filled with the notes and the entries, the rows of the shop's own
+// name taken out (by book number only; ShopName of the session, never when it
+// is blank) and the list read, so that two runs take turns and each reads its
+// own rows. session.SqlText is left holding the notes query. Statement errors
+// throw sql::DbError with MixInvoice as it was before the run.
+ReconcileOutcome ReconcileWithAccounts(core::Session& session, const QDate& from, const QDate& to,
+                                       ReconcileLayout layout, ReconcileList list);
+
+// The same on connections the caller gives (the accounts connection open).
+ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
+                             const std::string& shopName, const QDate& from, const QDate& to,
+                             ReconcileLayout layout, ReconcileList list);
+
+}  // namespace goods_received
