@@ -649,6 +649,20 @@ void frmPurchase::PoNo_RowChosen() {
     auto& s = Session();
     auto& c = core::MainConnectionOf(s);
     const long long orderNo = static_cast<long long>(sql::LeadingNumber(PoNo.Text()));
+    // The box goes back to the order the lines came from.
+    auto keepShownOrder = [this] {
+        PoNo.ClearValues();
+        for (const auto& [col, value] : loadedOrderRow_)
+            if (PoNo.FindColumn(col) >= 0) PoNo.SetValue(col, value);
+        PoNo.SetText(loadedOrder_ ? std::to_string(loadedOrder_) : std::string());
+    };
+
+    // Loading an order replaces the shown note: a note taken back by Edit is
+    // not left unsaved without the operator saying so.
+    if (!MayLeaveEditedNote()) {
+        keepShownOrder();
+        return;
+    }
 
     // An order already received is not received twice without the operator
     // saying so.
@@ -659,11 +673,7 @@ void frmPurchase::PoNo_RowChosen() {
                                         " has already been received on note " + note +
                                         ". Receive it again?",
                                     ui::Icon::Question, Caption()) != ui::Answer::Yes) {
-            // The box goes back to the order the lines came from.
-            PoNo.ClearValues();
-            for (const auto& [col, value] : loadedOrderRow_)
-                if (PoNo.FindColumn(col) >= 0) PoNo.SetValue(col, value);
-            PoNo.SetText(loadedOrder_ ? std::to_string(loadedOrder_) : std::string());
+            keepShownOrder();
             return;
         }
     }

@@ -176,6 +176,22 @@ TEST_F(GrnNoteWindowTest, NewWarnsOfATakenBackNoteOnce) {
     EXPECT_EQ(prompt.Count(), 0);
 }
 
+TEST_F(GrnNoteWindowTest, LoadingAnOrderWarnsOfATakenBackNote) {
+    Fill();
+    w->btnSave_Click();
+    prompt.answers = {ui::Answer::Yes};
+    w->btnEdit_Click();
+    ASSERT_EQ(w->EditedNote(), std::optional<std::string>("4000001"));
+    w->PoRefresh_Click();
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    ChooseOrder(*w, 4000001);  // kept: the edited note stays on screen
+    EXPECT_TRUE(Shown("Note 4000001 was taken back by Edit"));
+    EXPECT_EQ(w->GrdDetails.Rows(), 2);
+    EXPECT_EQ(w->GrdDetails.CellText(0, "BarCode"), "100");
+    EXPECT_EQ(w->EditedNote(), std::optional<std::string>("4000001"));
+}
+
 TEST_F(GrnNoteWindowTest, ThreeNotesOfOneBookNumberAreCountedAndListed) {
     Fill();
     for (const char* number : {"4000001", "4000002", "4000003"}) {
