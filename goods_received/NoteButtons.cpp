@@ -3,6 +3,7 @@
 // the work (GrnSave, GrnOpen, GrnPrint, GrnAudit).
 #include <QBoxLayout>
 #include <QDate>
+#include <QPushButton>
 #include <exception>
 #include <stdexcept>
 
@@ -456,6 +457,13 @@ void frmPurchase::WireNoteActions() {
             int at = bar->indexOf(&lblUser);
             for (ui::CommandButton* b : {&btnErrors1, &btnErrors2, &btnErrors3})
                 bar->insertWidget(at < 0 ? bar->count() : at++, b);
+            // Eleven buttons in one row: each as wide as its caption, so the
+            // row and the user's name fit the window.
+            for (int i = 0; i < bar->count(); ++i)
+                if (auto* b = qobject_cast<QPushButton*>(bar->itemAt(i)->widget())) {
+                    b->setMinimumWidth(0);
+                    b->setMaximumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
+                }
         }
 
     GrnNo.RowChosen = [this] { GrnNo_RowChosen(); };
