@@ -457,8 +457,9 @@ void frmPurchase::WireNoteActions() {
             int at = bar->indexOf(&lblUser);
             for (ui::CommandButton* b : {&btnErrors1, &btnErrors2, &btnErrors3})
                 bar->insertWidget(at < 0 ? bar->count() : at++, b);
-            // Eleven buttons in one row: each as wide as its caption, so the
-            // row and the user's name fit the window.
+            // Eleven buttons in one row: each as wide as its caption, close
+            // together, so the row and the user's name fit the window.
+            bar->setSpacing(3);
             for (int i = 0; i < bar->count(); ++i)
                 if (auto* b = qobject_cast<QPushButton*>(bar->itemAt(i)->widget())) {
                     b->setMinimumWidth(0);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
+#include <algorithm>
 
 #include "core/Connections.h"
 #include "core/Session.h"
@@ -114,9 +116,13 @@ TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
     g.SetCurrentCell(0, goods_received::colAcceptQty);
     Settle();
 
+    // The window within the main window's area, with no scrolling.
+    const QRect inMain(w->mapTo(main.get(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(main->rect().contains(inMain));
     // Every control of the header and the panel inside the window and wide
     // enough for its text.
     for (QWidget* c : std::initializer_list<QWidget*>{
+             &w->btnErrors1,   &w->btnErrors2,  &w->btnErrors3,   &w->lblUser,
              &w->lblHead1,     &w->BtnNew,      &w->btnSave,      &w->BtnPrint,
              &w->chkBar,       &w->btnClose,    &w->btnEdit,      &w->btnDelete,
              &w->btnReStockP,  &w->lblPoNo,     &w->PoNo,         &w->lblGrnDate,
@@ -131,7 +137,13 @@ TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
         SCOPED_TRACE(c->objectName().toStdString());
         const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
         EXPECT_TRUE(w->rect().contains(r));
-        EXPECT_GE(c->width(), c->minimumSizeHint().width());
+        if (auto* b = qobject_cast<QPushButton*>(c))
+            // The style's own size for the caption, or the caption with a
+            // margin where the style asks for a wider button.
+            EXPECT_GE(b->width(), std::min(b->sizeHint().width(),
+                                           b->fontMetrics().horizontalAdvance(b->text()) + 24));
+        else
+            EXPECT_GE(c->width(), c->minimumSizeHint().width());
         EXPECT_TRUE(c->isVisible());
     }
     const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
