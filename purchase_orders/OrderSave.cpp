@@ -43,20 +43,70 @@ struct Line {
     int change = 0;
 };
 
-std::string LineInsert(const ui::DataGrid& g, const Line& l, const std::string& date,
-                       const std::string& number, int type) {
-    auto num = [&](const char* col) { return N(g.CellNumber(l.row, col)); };
-    const int i = l.row;
-    return " INSERT INTO PODetail (Podate,wQty,expirey,P,Ctn,Unit,Bar,OldCost,Price,PoNo, BarCode, "
-           "Qty,FreeQty,Cost, Discount, ItemCode, Types,R)  VALUES      ('" +
-           date + "'," + num("wQty") + ",'" + l.expiry + "', " +
-           sql::Quote("(" + num("Packing") + "x" + num("Ctn") + "+" + num("Unit") + ")+" +
-                      num("FreeQty")) +
-           "," + num("Ctn") + "," + num("Unit") + "," + num("B") + "," + num("OldCost") + "," +
-           num("Sale") + ", " + number + "," + Whole(static_cast<double>(l.barcode)) + "," +
-           num("Qty") + "," + num("FreeQty") + "," + num("Cost") + "," + num("Discount") + "," +
-           sql::Quote(Trim(g.CellText(i, "ItemCode"))) + "," + std::to_string(type) + "," +
-           N(sql::LeadingNumber(l.r)) + ")";
+// A number as a bound value, whole numbers as integers: the same stored form
+// as the number written as SQL text.
+sql::Value Bound(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 9e15) return sql::Value(static_cast<std::int64_t>(v));
+    return sql::Value(v);
+}
+
+sql::Value Bound(long long v) {
+    return sql::Value(static_cast<std::int64_t>(v));
+}
+
+// The statements a save runs once per line, with bound values: each is
+// prepared once and run for every line.
+constexpr const char* kLineInsert =
+    " INSERT INTO PODetail (Podate,wQty,expirey,P,Ctn,Unit,Bar,OldCost,Price,PoNo, BarCode, "
+    "Qty,FreeQty,Cost, Discount, ItemCode, Types,R)  VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* kItemPackAndRow = "Update items set Packing=?,Row=? where  barcode=?";
+constexpr const char* kItemRow = "Update items set Row=? where BarCode=?";
+constexpr const char* kItemRead = "Select * from items where barcode=?";
+constexpr const char* kChangeLog =
+    "Insert into ChangeRate (Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,"
+    "ItemDate,Deleted,oldCost,OldPrice) values(N'Bill',?,?,?,?,?,?,?,1,?,?)";
+
+// The grid columns a line insert reads, found once per save.
+struct LineColumns {
+    explicit LineColumns(const ui::DataGrid& g)
+        : wQty(g.ColumnAt("wQty")),
+          packing(g.ColumnAt("Packing")),
+          ctn(g.ColumnAt("Ctn")),
+          unit(g.ColumnAt("Unit")),
+          freeQty(g.ColumnAt("FreeQty")),
+          b(g.ColumnAt("B")),
+          oldCost(g.ColumnAt("OldCost")),
+          sale(g.ColumnAt("Sale")),
+          qty(g.ColumnAt("Qty")),
+          cost(g.ColumnAt("Cost")),
+          discount(g.ColumnAt("Discount")),
+          itemCode(g.ColumnAt("ItemCode")) {}
+    int wQty, packing, ctn, unit, freeQty, b, oldCost, sale, qty, cost, discount, itemCode;
+};
+
+std::vector<sql::Value> LineValues(const ui::DataGrid& g, const LineColumns& k, const Line& l,
+                                   const std::string& date, long long number, int type) {
+    auto num = [&](int col) { return ui::NumberOf(g.CellText(l.row, col)); };
+    const double packing = num(k.packing), ctn = num(k.ctn), unit = num(k.unit),
+                 free = num(k.freeQty);
+    return {date,
+            Bound(num(k.wQty)),
+            l.expiry,
+            "(" + N(packing) + "x" + N(ctn) + "+" + N(unit) + ")+" + N(free),
+            Bound(ctn),
+            Bound(unit),
+            Bound(num(k.b)),
+            Bound(num(k.oldCost)),
+            Bound(num(k.sale)),
+            Bound(number),
+            Bound(l.barcode),
+            Bound(num(k.qty)),
+            Bound(free),
+            Bound(num(k.cost)),
+            Bound(num(k.discount)),
+            Trim(g.CellText(l.row, k.itemCode)),
+            Bound(static_cast<long long>(type)),
+            Bound(sql::LeadingNumber(l.r))};
 }
 
 }  // namespace
@@ -81,7 +131,7 @@ void frmPurchaseOrder::btnSave_Click() {
         l.r = Trim(g.CellText(i, "R"));
         if (l.r.empty()) l.r = std::to_string(i + 1);
         const std::string exp = Trim(g.CellText(i, "Expirey"));
-        l.expiry = core::FormatDate(exp.empty() ? std::string(kNoExpiry) : exp, 2);
+        l.expiry = exp.empty() ? std::string(kNoExpiry) : core::FormatDate(exp, 2);
         if (l.expiry.empty()) l.expiry = kNoExpiry;
         l.change = listCode > 0 ? listCode : static_cast<int>(g.CellNumber(i, "Change"));
         lines.push_back(std::move(l));
@@ -114,6 +164,7 @@ void frmPurchaseOrder::btnSave_Click() {
     const std::string T = std::to_string(type_);
     SaveNotes notes;
     core::SaveNumber number;
+    bool keepUnshown = false;
     try {
         sql::Transaction t(c);
         number = TakeNumberForSave(c);
@@ -128,49 +179,60 @@ void frmPurchaseOrder::btnSave_Click() {
         }
         c.Execute("update PoMaster set types=3 where PoNo=" + no + " and Types=" + T);
         c.Execute("update PoDetail set types=3 where PoNo=" + no + " and Types=" + T);
+        const long long noValue = static_cast<long long>(sql::LeadingNumber(no));
+        const LineColumns k(g);
         for (const Line& l : lines) {
             const std::string B = Whole(static_cast<double>(l.barcode));
+            const sql::Value barcode = Bound(l.barcode);
             const std::string pack = Trim(g.CellText(l.row, "Packing"));
             const double cost = g.CellNumber(l.row, "Cost");
             const double sale = g.CellNumber(l.row, "Sale");
+            const sql::Value position = Bound(static_cast<long long>(l.row + 1));
             bool listed = false;
             auto list = [&] {
                 if (!listed) notes.emptyValue.push_back(l.r);
                 listed = true;
             };
-            if (pack.empty())
+            if (pack.empty()) {
                 list();
-            else
-                c.Execute("Update items set Packing=" + sql::Quote(pack) +
-                          ",Row=" + std::to_string(l.row + 1) + " where  barcode=" + B);
-            if (pack.empty())
-                c.Execute("Update items set Row=" + std::to_string(l.row + 1) +
-                          " where BarCode=" + B);
+                c.Execute(kItemRow, {position, barcode});
+            } else {
+                c.Execute(kItemPackAndRow, {pack, position, barcode});
+            }
             if (l.change > 0) {
                 const bool price = l.change == kChangePrice || l.change == kChangeBoth;
                 const bool costToo = ChangesCost(l.change);
-                sql::Recordset item = c.Execute("Select * from items where barcode=" + B);
+                sql::Recordset item = c.Execute(kItemRead, {barcode});
                 if (item.Eof()) {
                     notes.noItem.push_back(B);
                 } else if ((price && sale == 0) || (costToo && cost == 0)) {
                     list();
                 } else {
                     const std::string desc = item.Text("Description");
-                    c.Execute(
-                        "Insert into ChangeRate (Name,OldDescription,NewDescription,userid,"
-                        "BarCode,Cost,Price,ItemDate,Deleted,oldCost,OldPrice) values(N'Bill'," +
-                        sql::QuoteN(desc) + "," + sql::QuoteN(desc) + "," +
-                        sql::QuoteN(Trim(s.LoggedUserName)) + "," + B + "," + N(cost) + "," +
-                        N(sale) + ",'" + today + "',1," + N(item.Number("Cost")) + "," +
-                        N(item.Number("Price")) + " ) ");
-                    std::string set = "itemdate='" + today + "'";
-                    if (costToo) set += ",Cost=" + N(cost);
-                    if (price) set += ",Price=" + N(sale);
-                    c.Execute("update items set " + set + " where barcode=" + B);
+                    c.Execute(kChangeLog, {desc, desc, Trim(s.LoggedUserName), barcode, Bound(cost),
+                                           Bound(sale), today, Bound(item.Number("Cost")),
+                                           Bound(item.Number("Price"))});
+                    std::string set = "itemdate=?";
+                    std::vector<sql::Value> values{today};
+                    if (costToo) {
+                        set += ",Cost=?";
+                        values.push_back(Bound(cost));
+                    }
+                    if (price) {
+                        set += ",Price=?";
+                        values.push_back(Bound(sale));
+                    }
+                    values.push_back(barcode);
+                    c.Execute("update items set " + set + " where barcode=?", values);
                 }
             }
-            c.Execute(LineInsert(g, l, date, no, type_));
+            c.Execute(kLineInsert, LineValues(g, k, l, date, noValue, type_));
         }
+        // The lines of the opened order that the grid could not show stay
+        // part of it: saving the order again must not drop them.
+        keepUnshown = !unshown_.Empty() && !number.moved && ownNumber_ &&
+                      sql::LeadingNumber(*ownNumber_) == sql::LeadingNumber(number.number);
+        if (keepUnshown) WriteKeptLines(c, unshown_, type_, no);
         const double discount = core::RoundHalfEven(NetGrid.CellNumber(0, "Discount"), 2);
         s.SqlText =
             "INSERT INTO POMaster  (BillPages,Bookno,Billno,Total,GrandTotal,PoNo, PoDate, "
@@ -202,6 +264,7 @@ void frmPurchaseOrder::btnSave_Click() {
     FillChangeCombo();
     dbChange.ClearValues();
     SetOwnDocument(number.number);
+    if (!keepUnshown) unshown_ = {};
     KeepLines();
     Prompt().Message("Record is saved");
     if (number.moved) Prompt().Message(NumberMovedMessage(proposed, number.number));

@@ -1,6 +1,9 @@
 #include "purchase_orders/frmPurchaseOrder.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <cctype>
 #include <cmath>
@@ -128,13 +131,12 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     btnSave.SetCaption("&Save");
     lblPo.SetCaption("Po No");
     SupItems.setText("SupItems");
-    for (auto* b :
-         {&btnAllPo, &btnUnPosted, &btnUnPostedAbove0, &btnUnPostedItems, &btnPartyPurchase})
+    for (auto* b : {&PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems, &btnPartyPurchase})
         b->SetCaption("::");
-    btnAllPo.setToolTip("All Po");
-    btnUnPosted.setToolTip("Un Posted");
-    btnUnPostedAbove0.setToolTip("Un Posted >0");
-    btnUnPostedItems.setToolTip("Un Posted Items PO");
+    PoRefresh.setToolTip("All Po");
+    btnUnPost.setToolTip("Un Posted");
+    btnNotZero.setToolTip("Un Posted >0");
+    UpPostedItems.setToolTip("Un Posted Items PO");
     btnPartyPurchase.setToolTip("Party Bills");
     SupplierID.setToolTip("F2 (Add New Supplier) F3 (Refresh New Supplier in List) F4 (Open List)");
     cmdCheck.SetCaption("Check");
@@ -165,6 +167,8 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     BuildGridColumns();
     BuildLayout();
     WireItemTools();
+    // Laid out for a 1280 x 800 screen: the whole width of the window area.
+    resize(1260, 700);
 
     SupplierID.SetDataSource(&adoSupplier);
     PoNo.SetDataSource(&adoPoNo);
@@ -196,6 +200,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     GrdDetails.CellEdited = [this](int c) { GrdDetails_CellEdited(c); };
     dditem.RowChosen = [this] { dditem_RowChosen(); };
     ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
+    ddDate.LostFocus = [this] { ddDate.hide(); };
     Description.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
     RateGrid.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
     NetGrid.CellChosen = [this](int, int) { NetGrid_CellChosen(); };
@@ -205,6 +210,18 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     BtnDelete.Click = [this] { BtnDelete_Click(); };
     cmdCheck.Click = [this] { cmdCheck_Click(); };
     WireLabelRuns();
+    PoRefresh.Click = [this] { PoRefresh_Click(); };
+    btnUnPost.Click = [this] { btnUnPost_Click(); };
+    btnNotZero.Click = [this] { btnNotZero_Click(); };
+    UpPostedItems.Click = [this] { UpPostedItems_Click(); };
+    PoDate.DateChosen = [this] { PoDate_DateChosen(); };
+    SearchV.KeyStroke = [this](int& k, int s) { SearchV_KeyStroke(k, s); };
+    PoNo.InitColumns = [this] { PoNo_InitColumns(); };
+    PoNo.RowChosen = [this] { PoNo_RowChosen(); };
+    PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
+    PoNo.DblClick = [this] { PoNo_DblClick(); };
+    BtnPrint.Click = [this] { BtnPrint_Click(); };
+    KeepFittedWidths(adoItems, ItemGrid);
     GrdDetails.FireInitColumns();
 }
 
@@ -214,6 +231,17 @@ void frmPurchaseOrder::BuildGridColumns() {
     // A 13-digit barcode and a long description readable beside their buttons.
     GrdDetails.SetColumnWidth(GrdDetails.ColumnAt("BarCode"), 140);
     GrdDetails.SetColumnWidth(GrdDetails.ColumnAt("Description"), 280);
+    // Every other column as wide as its caption or a number needs: a grid
+    // sized to its contents measures all its rows at every added line.
+    {
+        const QFontMetrics fm(GrdDetails.horizontalHeader()->font());
+        for (int c = 0; c < GrdDetails.Cols(); ++c)
+            if (GrdDetails.Model().Column(c).width < 0)
+                GrdDetails.SetColumnWidth(
+                    c, std::max(64, fm.horizontalAdvance(
+                                        QString::fromStdString(GrdDetails.ColumnCaption(c))) +
+                                        20));
+    }
     SetUpColumns(NetGrid, kNetColumns);
     NetGrid.SetAllowAddNew(false);
     for (const char* c : {"Total", "GTotal", "Diffrence", "Discount"})
@@ -236,16 +264,27 @@ void frmPurchaseOrder::BuildGridColumns() {
 
 void frmPurchaseOrder::BuildLayout() {
     auto* top = new QVBoxLayout(this);
+    // Two rows, so that the window fits a 1280-pixel screen: the buttons
+    // (the day-closing label in the corner), then the header fields with the
+    // list buttons.
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{&BtnDelete, &btnClose, &BtnNew, &BtnPrint,
+                                                      &chkRow, &btnSave})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(&lblSaleReport);
+    top->addLayout(buttons);
     auto* head = new QHBoxLayout;
+    auto* supplierCaption = new QLabel(QStringLiteral("Supplier:"), this);
+    auto* dateCaption = new QLabel(QStringLiteral("Po.Date"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             &BtnDelete, &btnClose, &BtnNew, &BtnPrint, &chkRow, &btnSave, &SupplierID, &lblPo,
-             &PoNo, &PoDate, &SupItems, &btnAllPo, &btnUnPosted, &btnUnPostedAbove0,
-             &btnUnPostedItems, &btnPartyPurchase, &lblSaleReport})
+             supplierCaption, &SupplierID, &lblPo, &PoNo, dateCaption, &PoDate, &SupItems,
+             &PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems, &btnPartyPurchase})
         head->addWidget(w);
     // Wide enough for the longest supplier names; the "::" list buttons small.
     SupplierID.setMinimumWidth(240);
-    for (auto* b :
-         {&btnAllPo, &btnUnPosted, &btnUnPostedAbove0, &btnUnPostedItems, &btnPartyPurchase})
+    PoNo.setMinimumWidth(120);
+    for (auto* b : {&PoRefresh, &btnUnPost, &btnNotZero, &UpPostedItems, &btnPartyPurchase})
         b->setFixedWidth(32);
     head->addStretch();
     top->addLayout(head);
@@ -372,6 +411,7 @@ void frmPurchaseOrder::BtnNew_Click() {
         "Order by Types,DepartmentName ");
     adoDepart.Refresh();
     ownNumber_.reset();
+    unshown_ = {};
 }
 
 void frmPurchaseOrder::btnClose_Click() {
@@ -514,7 +554,7 @@ void frmPurchaseOrder::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
     const std::string name = GrdDetails.ColumnName(col);
     auto is = [&](const char* n) { return SameName(name, n); };
     if (is("Expirey") && keyCode == ui::kKeyF4) {
-        ddDate.setFocus();
+        ShowExpiryDropDown();
         return;
     }
     if (keyCode == ui::kKeySpace && is("BarCode") && !Barcode2.Text().empty()) {
@@ -683,6 +723,8 @@ void frmPurchaseOrder::dditem_RowChosen() {
 void frmPurchaseOrder::ddDate_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     GrdDetails.SetText("Expirey", core::FormatDate(ddDate.Value(), 1));
+    keyAscii = 0;  // the focus goes back to the grid, not on to the next box
+    ddDate.hide();
     GrdDetails.setFocus();
 }
 
@@ -736,17 +778,22 @@ double frmPurchaseOrder::ComputeTotals() {
     auto& g = GrdDetails;
     double sum = 0, qty = 0, free = 0;
     int items = 0;
+    const int barcode = g.ColumnAt("BarCode"), total = g.ColumnAt("Total"),
+              unit = g.ColumnAt("Unit"), packing = g.ColumnAt("Packing"), ctn = g.ColumnAt("Ctn"),
+              qtyCol = g.ColumnAt("Qty"), freeCol = g.ColumnAt("FreeQty");
+    auto number = [&](int row, int col) { return ui::NumberOf(g.CellText(row, col)); };
     g.SetRedraw(false);
     for (int i = 0; i < g.Rows(); ++i) {
-        if (Trim(g.CellText(i, "BarCode")).empty()) continue;
-        sum += g.CellNumber(i, "Total");
+        if (Trim(g.CellText(i, barcode)).empty()) continue;
+        sum += number(i, total);
         items = i + 1;
-        if (g.CellNumber(i, "Unit") != 0)
-            g.SetCellText(
-                i, "Qty",
-                Num(g.CellNumber(i, "Packing") * g.CellNumber(i, "Ctn") + g.CellNumber(i, "Unit")));
-        qty += g.CellNumber(i, "Qty");
-        free += g.CellNumber(i, "FreeQty");
+        if (number(i, unit) != 0) {
+            // Written only when it changes: a write repacks the whole row.
+            std::string q = Num(number(i, packing) * number(i, ctn) + number(i, unit));
+            if (g.CellText(i, qtyCol) != q) g.SetCellText(i, qtyCol, std::move(q));
+        }
+        qty += number(i, qtyCol);
+        free += number(i, freeCol);
     }
     g.SetRedraw(true);
     if (g.Rows() > 0) g.SetRow(g.Rows() - 1);

@@ -15,6 +15,7 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
+#include "purchase_orders/OrderOpen.h"
 
 namespace purchase_orders {
 
@@ -64,10 +65,10 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     ui::BoundCombo PoNo{this, "PoNo"};
     ui::DateBox PoDate{this, "PoDate"};
     ui::CheckBox SupItems{this, "SupItems"};
-    ui::CommandButton btnAllPo{this, "btnAllPo"};
-    ui::CommandButton btnUnPosted{this, "btnUnPosted"};
-    ui::CommandButton btnUnPostedAbove0{this, "btnUnPostedAbove0"};
-    ui::CommandButton btnUnPostedItems{this, "btnUnPostedItems"};
+    ui::CommandButton PoRefresh{this, "PoRefresh"};
+    ui::CommandButton btnUnPost{this, "btnUnPost"};
+    ui::CommandButton btnNotZero{this, "btnNotZero"};
+    ui::CommandButton UpPostedItems{this, "UpPostedItems"};
     ui::CommandButton btnPartyPurchase{this, "btnPartyPurchase"};
     ui::Label lblSaleReport{this, "lblSaleReport"};
 
@@ -187,6 +188,8 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void GrdDetails_CellEdited(int col);
     void dditem_RowChosen();
     void ddDate_KeyPress(int& keyAscii);
+    // The expiry column's date drop-down, shown over the current cell.
+    void ShowExpiryDropDown();
     void Description_KeyStroke(int& keyCode, int shift);
 
     double ComputeTotals();
@@ -225,6 +228,20 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void ArtGrid_InitColumns();
     void ddColor_RowChosen();
 
+    // The order lists of the number box and opening a saved order
+    // (OrderOpen.cpp); printing it (OrderPrint.cpp).
+    void PoRefresh_Click();
+    void btnUnPost_Click();
+    void btnNotZero_Click();
+    void UpPostedItems_Click();
+    void PoDate_DateChosen();
+    void SearchV_KeyStroke(int& keyCode, int shift);
+    void PoNo_InitColumns();
+    void PoNo_RowChosen();
+    void PoNo_KeyStroke(int& keyCode, int shift);
+    void PoNo_DblClick();
+    void BtnPrint_Click();
+
     // The item lookup of the current row's BarCode cell; false when nothing
     // was found (the operator has been told, unless the cell was empty).
     bool LookupItem();
@@ -239,6 +256,9 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     // The document the window opened or saved last (number and type), which
     // a save may replace.
     void SetOwnDocument(std::string number) { ownNumber_ = std::move(number); }
+    // The opened order's lines that the grid cannot show, which a save of
+    // that order writes again.
+    const KeptLines& UnshownLines() const { return unshown_; }
 
   private:
     void WireLabelRuns();
@@ -247,6 +267,8 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void GoToCell(int row, std::string_view col);
     void NextRow(std::string_view col);
     long long ChosenSupplierId() const;
+    void ShowOrderList(const std::string& sqlText);
+    void RunHeaderList(const std::string& sqlText);
     void WireItemTools();
     QWidget* EditRowsTools();
     QWidget* ChangeItemsTools();
@@ -256,6 +278,7 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
 
     int type_ = 0;
     std::optional<std::string> ownNumber_;
+    KeptLines unshown_;
     // The word conditions of the last F4 search of the supplier items.
     std::string searchWords_;
     // The entry grid's lines as last saved, opened or listed.

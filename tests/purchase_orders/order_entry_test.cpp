@@ -11,6 +11,7 @@
 #include "core/main/frmMain.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ProgramObservers.h"
 #include "items/ItemReports.h"
@@ -155,6 +156,35 @@ TEST_F(OrderEntryTest, TheExpiryDateBoxWritesTheCellOnEnter) {
     w->GrdDetails_KeyStroke(key, 0);
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(g.ColumnName(g.Col()), "BarCode");
+}
+
+TEST_F(OrderEntryTest, F4InTheExpiryColumnDropsTheDateBoxDownOverTheCell) {
+    auto& g = w->GrdDetails;
+    w->show();
+    g.SetCellText(0, "Expirey", "31/12/2024");
+    g.SetCurrentCell(0, g.ColumnAt("Expirey"));
+    EXPECT_TRUE(w->ddDate.isHidden());
+    int key = ui::kKeyF4;
+    w->GrdDetails_KeyStroke(key, 0);
+    ASSERT_FALSE(w->ddDate.isHidden());
+    EXPECT_EQ(w->ddDate.Value(), QDate(2024, 12, 31));  // the cell's date
+    // Over the cell: its top left corner is the cell's.
+    const QRect cell = g.visualRect(g.model()->index(0, g.ColumnAt("Expirey")));
+    EXPECT_EQ(w->ddDate.pos(), g.viewport()->mapTo(w.get(), cell.topLeft()));
+    w->ddDate.SetValue(QDate(2025, 1, 15));
+    key = ui::kKeyEnter;
+    w->ddDate_KeyPress(key);
+    EXPECT_EQ(Cell("Expirey"), "15/01/2025");
+    EXPECT_TRUE(w->ddDate.isHidden());
+    EXPECT_EQ(key, 0);
+
+    // An empty cell starts the box at today.
+    ui::FixedToday day(QDate(2026, 2, 3));
+    g.SetCellText(1, "Expirey", "");
+    g.SetCurrentCell(1, g.ColumnAt("Expirey"));
+    key = ui::kKeyF4;
+    w->GrdDetails_KeyStroke(key, 0);
+    EXPECT_EQ(w->ddDate.Value(), QDate(2026, 2, 3));
 }
 
 TEST_F(OrderEntryTest, EnterWalksTheLineAndRowwiseWalksTheColumn) {

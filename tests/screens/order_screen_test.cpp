@@ -119,6 +119,19 @@ TEST(OrderScreen, ADemoOrdersSupplierWithItsFirstLinesEntered) {
         EXPECT_TRUE(w->rect().contains(r));
         EXPECT_GE(c->width(), c->minimumSizeHint().width());
     }
+    // The small "::" list buttons: inside the window, their caption readable.
+    for (ui::CommandButton* b :
+         {&w->PoRefresh, &w->btnUnPost, &w->btnNotZero, &w->UpPostedItems, &w->btnPartyPurchase}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size())));
+        EXPECT_GT(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8);
+    }
+    // The window, with its frame, inside the 1280-pixel window area.
+    const QWidget* frame = w->parentWidget();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->parentWidget(), nullptr);
+    EXPECT_TRUE(frame->parentWidget()->rect().contains(frame->geometry()))
+        << frame->geometry().width() << "x" << frame->geometry().height();
     const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
     if (!folderName.isEmpty()) {
         QDir().mkpath(folderName);

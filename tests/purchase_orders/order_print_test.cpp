@@ -1,0 +1,136 @@
+// Printing an order: the lines with a cost and a quantity in the PoReport
+// design, its five texts, the order of the lines, and nothing printable.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "fixtures/ShopDb.h"
+#include "purchase_orders/OrderPrint.h"
+#include "purchase_orders/OrderTestShop.h"
+
+namespace {
+
+using ordertest::OrderWindowTest;
+using Strings = std::vector<std::string>;
+
+class OrderPrintTest : public OrderWindowTest {
+  protected:
+    void SetUp() override {
+        OrderWindowTest::SetUp();
+        session.reports = std::make_unique<report::Reports>();
+        purchase_orders::DeclareOrderDesigns(*session.reports);
+        session.ShopName = "Brivalto Test";
+        session.ShopAddress = "12 Market Road";
+        session.ShopPhone = "Ph 555-0100";
+        AddItem(100, "Basmati Rice", 40, 60, "-", "12");
+        AddItem(200, "Brown Rice", 30, 45, "-", "6");
+        AddItem(300, "Sugar", 50, 55, "-", "4");
+        Exec(
+            "insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values "
+            "(4000017, 1, 4, 0, '03/05/2024'), (4000018, 1, 4, 0, '03/05/2024')");
+        // Line 2 has no quantity, so it is not printed; 4000018 prints nothing.
+        const char* lines[] = {"4000017, 1, 300, 3, 50, 55", "4000017, 2, 100, 0, 40, 60",
+                               "4000017, 3, 200, 6, 30, 30", "4000018, 1, 100, 5, 0, 60"};
+        for (const char* l : lines)
+            Exec(std::string("insert into PODetail (PoNo, R, BarCode, Qty, Cost, Price, Types, "
+                             "FreeQty, Discount, P) values (") +
+                 l + ", 1, 0, 0, '(1x0+0)+0')");
+        w->chkAuto.SetValue(0);
+        PickSupplier(*w, "Acme");
+    }
+
+    Strings Printed() {
+        report::frmPrint* v = session.reports->OpenViewer();
+        return v ? v->CRV->ShownLines() : Strings{};
+    }
+
+    // The index of the first printed line holding a text; -1 for none.
+    int LineOf(const std::string& part) {
+        const Strings lines = Printed();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(OrderPrintTest, PrintsTheLinesWithTheFiveTextsToPdf) {
+    w->PoNo.SetText("4000017");
+    w->txtError.SetText(" Bar.2\r\nPrice= 1 ");
+    w->BtnPrint_Click();
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->CRV->Zoom(), 95);
+    const QString path = QString::fromStdString(fixtures::Folder() + "/order_print.pdf");
+    ASSERT_TRUE(v->CRV->ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* part :
+         {"Brivalto Test", "12 Market Road", "Ph 555-0100", "Order No. 17", "Bar.2", "Price= 1",
+          "Acme", "Sugar", "Brown Rice", "150.00", "180.00", "330.00"})
+        EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+    // The line without a quantity is left out.
+    EXPECT_FALSE(text.contains("Basmati")) << text.toStdString();
+    EXPECT_FALSE(text.contains("4000017")) << text.toStdString();
+}
+
+TEST_F(OrderPrintTest, RowWiseOrdersTheLinesByBarcode) {
+    w->PoNo.SetText("4000017");
+    w->BtnPrint_Click();
+    EXPECT_LT(LineOf("Sugar"), LineOf("Brown Rice"));  // by line number: 300 is line 1
+    w->chkRow.SetValue(1);
+    w->BtnPrint_Click();
+    EXPECT_GT(LineOf("Sugar"), LineOf("Brown Rice"));  // by barcode: 200 before 300
+    EXPECT_GE(LineOf("Brown Rice"), 0);
+}
+
+TEST_F(OrderPrintTest, NothingPrintableIsSaid) {
+    struct Case {
+        const char* name;
+        const char* number;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"every line without a cost", "4000018", "nothing to print"},
+        {"no such order", "4000099", "nothing to print"},
+        {"an empty number box", "", "No order is chosen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.Clear();
+        w->PoNo.SetText(c.number);
+        w->BtnPrint_Click();
+        EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find(c.said), std::string::npos) << prompt.Last().text;
+    }
+}
+
+TEST_F(OrderPrintTest, TheAutoCheckRunsBeforeThePrintAndFeedsItsResults) {
+    w->chkAuto.SetValue(1);
+    w->PoNo.SetText("4000017");
+    w->BtnPrint_Click();
+    EXPECT_EQ(w->txtError.Text(), "\r\nPrice= 1");  // line 3 sells at cost
+    EXPECT_GE(LineOf("Price= 1"), 0);
+}
+
+TEST_F(OrderPrintTest, ThePrintedNumberLeavesOutTheSupplierId) {
+    struct Case {
+        const char* number;
+        long long supplier;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"1234000017", 1234, "17"}, {"7000012", 7, "12"}, {"12000005", 12, "5"},
+        {"4000017", 0, "4000017"},  {"4000000", 4, "0"},  {"12", 123, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(purchase_orders::PrintedOrderNumber(c.number, c.supplier), c.printed)
+            << c.number << " of " << c.supplier;
+}
+
+}  // namespace
