@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DocumentReport.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
@@ -26,7 +27,6 @@
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
-#include "purchase_orders/OrderPrint.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "reference/LookupKeys.h"
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     session.prompt = &prompt;
     session.reports = std::make_unique<report::Reports>();
     items::DeclareItemDesigns(*session.reports);
-    purchase_orders::DeclareOrderDesigns(*session.reports);
+    core::DeclareDocumentDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.

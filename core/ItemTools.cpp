@@ -298,4 +298,18 @@ std::string CleanUpDoneMessage(const CleanUpCounts& counts) {
            "\nDescriptions rewritten: " + std::to_string(counts.descriptions);
 }
 
+std::string DescriptionWordConditions(std::string_view text) {
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t blank = text.find(' ', start);
+        const std::string_view word = text.substr(
+            start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+        out += " and description like " + sql::QuoteN("%" + std::string(word) + "%");
+        if (blank == std::string_view::npos) break;
+        start = blank + 1;
+    }
+    return out;
+}
+
 }  // namespace core

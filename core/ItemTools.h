@@ -104,6 +104,13 @@ enum class ItemDropDown { All, NewItems, SupplierItems };
 // The drop-down's query; the supplier's name (quoted) for SupplierItems.
 std::string ItemDropDownQuery(ItemDropDown list, std::string_view supplierName = {});
 
+// ---- The supplier-item search ----
+
+// The description conditions of a search text: one " and description like
+// N'%word%'" per word, the text split at every blank (two blanks in a row
+// give an empty word, which matches every row). Each word is quoted.
+std::string DescriptionWordConditions(std::string_view text);
+
 // ---- The document's items ("Change Items") ----
 
 // The selection of the bulk-change grid; a condition and an order follow it.

@@ -110,6 +110,12 @@ FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d) {
         }
         c.Execute(LineInsert(l, d.date, no, d.type));
     }
+    // The lines the grid could not show stay part of the document, and the
+    // posting below reads them like the others.
+    if (d.ownDocument && !out.number.moved && !d.kept.Empty()) {
+        core::WriteKeptLines(c, d.kept, d.type, no);
+        out.keptWritten = d.kept.Count();
+    }
     c.Execute(
         "INSERT INTO POMaster  (PoNo, PoDate, SupplierID, Remarks, TermName, Discount, PayMode, "
         "PayDays, Status, BranchName,GrnNo,Types) VALUES     (" +
@@ -129,23 +135,24 @@ FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d) {
 FloorDocument frmFloorSale::DocumentOnWindow() {
     auto& s = Session();
     auto& g = GrdDetails;
-    FloorDocument d;
-    d.type = docType_;
-    d.proposedNumber = Trim(PoNo.Text());
-    d.ownDocument =
-        ownNumber_ && sql::LeadingNumber(*ownNumber_) == sql::LeadingNumber(d.proposedNumber);
-    d.supplier = ChosenSupplierId();
-    d.date = core::FormatDate(PoDate.Value(), 2);
-    d.today = core::FormatDate(ui::Today(), 2);
-    d.user = Trim(s.LoggedUserName);
-    d.remarks = Trim(Remarks.Text());
-    d.termName = Trim(TermName.Text());
-    d.payMode = Trim(PayMode.Text());
-    d.status = Trim(Status.Text());
-    d.branchName = Trim(BranchName.Text());
-    d.discount = sql::LeadingNumber(Discount.Text());
-    d.payDays = sql::LeadingNumber(PayDays.Text());
-    d.bookNo = sql::LeadingNumber(G.Text());
+    FloorDocument doc;
+    doc.type = docType_;
+    doc.proposedNumber = Trim(PoNo.Text());
+    doc.ownDocument =
+        ownNumber_ && sql::LeadingNumber(*ownNumber_) == sql::LeadingNumber(doc.proposedNumber);
+    doc.supplier = ChosenSupplierId();
+    doc.date = core::FormatDate(PoDate.Value(), 2);
+    doc.today = core::FormatDate(ui::Today(), 2);
+    doc.user = Trim(s.LoggedUserName);
+    doc.remarks = Trim(Remarks.Text());
+    doc.termName = Trim(TermName.Text());
+    doc.payMode = Trim(PayMode.Text());
+    doc.status = Trim(Status.Text());
+    doc.branchName = Trim(BranchName.Text());
+    doc.discount = sql::LeadingNumber(Discount.Text());
+    doc.payDays = sql::LeadingNumber(PayDays.Text());
+    doc.bookNo = sql::LeadingNumber(G.Text());
+    doc.kept = unshown_;
     const int listCode = static_cast<int>(sql::LeadingNumber(dbChange.Value("Code")));
     for (int i = 0; i < g.Rows(); ++i) {
         const double b = g.CellNumber(i, "BarCode");
@@ -172,16 +179,16 @@ FloorDocument frmFloorSale::DocumentOnWindow() {
         l.discount = n("Discount");
         l.itemCode = Trim(g.CellText(i, "ItemCode"));
         l.change = listCode > 0 ? listCode : static_cast<int>(n("Change"));
-        d.lines.push_back(std::move(l));
+        doc.lines.push_back(std::move(l));
     }
-    return d;
+    return doc;
 }
 
 void frmFloorSale::btnSave_Click() {
     auto& s = Session();
     UpdateTotal();
-    const FloorDocument d = DocumentOnWindow();
-    if (const std::string why = WhyNotSaveable(d); !why.empty()) {
+    const FloorDocument doc = DocumentOnWindow();
+    if (const std::string why = WhyNotSaveable(doc); !why.empty()) {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
@@ -189,7 +196,7 @@ void frmFloorSale::btnSave_Click() {
     {
         ui::BusyCursor busy;
         try {
-            result = SaveFloorDocument(core::MainConnectionOf(s), d);
+            result = SaveFloorDocument(core::MainConnectionOf(s), doc);
         } catch (const std::exception& e) {
             // Nothing of the save stays: the window keeps what the operator typed.
             Prompt().Message(std::string("The document was not saved: ") + e.what(),
@@ -200,7 +207,7 @@ void frmFloorSale::btnSave_Click() {
     // The window shows what was written.
     auto& g = GrdDetails;
     const int listCode = static_cast<int>(sql::LeadingNumber(dbChange.Value("Code")));
-    for (const FloorLine& l : d.lines) {
+    for (const FloorLine& l : doc.lines) {
         if (Trim(g.CellText(l.position, "R")).empty())
             g.SetCellText(l.position, "R", sql::FormatNumber(l.r));
         if (Trim(g.CellText(l.position, "Expirey")) == kNoExpiry)
@@ -209,10 +216,11 @@ void frmFloorSale::btnSave_Click() {
     }
     if (result.number.moved) PoNo.SetText(result.number.number);
     SetOwnDocument(result.number.number);
+    if (result.keptWritten == 0) unshown_ = {};
     FillChangeCombo();
     Prompt().Message("Record is saved");
     if (result.number.moved)
-        Prompt().Message("Document number " + d.proposedNumber +
+        Prompt().Message("Document number " + doc.proposedNumber +
                              " was taken by another document in the meantime. This document was "
                              "saved as number " +
                              result.number.number + ".",

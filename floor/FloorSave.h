@@ -7,6 +7,7 @@
 
 #include "core/DocumentLines.h"
 #include "core/DocumentNumbers.h"
+#include "core/KeptLines.h"
 
 namespace sql {
 class Connection;
@@ -47,11 +48,15 @@ struct FloorDocument {
     std::string remarks, termName, payMode, status, branchName;  // trimmed
     double discount = 0, payDays = 0, bookNo = 0;
     std::vector<FloorLine> lines;
+    // Saved lines of the opened document that the grid cannot show; written
+    // back as stored when the save replaces that document.
+    core::KeptLines kept;
 };
 
 struct FloorSaveResult {
     core::SaveNumber number;
     core::SaveNotes notes;
+    int keptWritten = 0;  // kept lines written back
 };
 
 // Why a document cannot be saved ("Information Missing" for a document with

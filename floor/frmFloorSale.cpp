@@ -19,6 +19,7 @@
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
+#include "floor/FloorOpen.h"
 
 namespace floor_transfers {
 
@@ -116,7 +117,7 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     lblChange.SetCaption("Change");
     lblPriceList.SetCaption("Price List");
     chkAllPo.setText("All");
-    NewCodes.SetCaption("New Items");
+    NewCodes.setText("New Items");
     GridTotal.SetCaption("Check");
     cmdPriceDup.SetCaption("Price-Duplicates");
     Command3.SetCaption("Command3");
@@ -162,6 +163,8 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     dditem.RowChosen = [this] { dditem_RowChosen(); };
     ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
     BarNo.DblClick = [this] { BarNo_DblClick(); };
+    WireOpening();
+    WireItemTools();
     GrdDetails.FireInitColumns();
 }
 
@@ -286,7 +289,20 @@ void frmFloorSale::BuildLayout() {
     page("Price", {&PriceGrid});
     page("Edit Rows",
          {&Items, &NewCodes, &Grid, &GridTotal, &Barcode2, &BarNo, &txtBarCode, &qText, &BarCode3});
-    page("Sale Stock", {&cmdPriceDup, &txtuser, &Command3, &DepartmentId, &txtZebra});
+    {
+        QWidget* p = PurchaseTab.AddPage("Sale Stock");
+        auto* l = new QVBoxLayout(p);
+        for (QWidget* w : std::initializer_list<QWidget*>{&cmdPriceDup, &txtuser, &Command3})
+            l->addWidget(w);
+        // The department loader's button stands beside its department list.
+        auto* dept = new QHBoxLayout;
+        dept->addWidget(&DepartmentId, 1);
+        dept->addWidget(&d);
+        d.setFixedWidth(30);
+        d.setToolTip("List the department's items");
+        l->addLayout(dept);
+        l->addWidget(&txtZebra);
+    }
     page("Change Items", {&ItemGrid, &btnCost});
     // Never shown: the kept header values, the totals, the pop-ups.
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -363,6 +379,7 @@ void frmFloorSale::BtnNew_Click() {
     GrdDetails.MoveFirst();
     GrdDetails.SetRedraw(true);
     ownNumber_.reset();
+    unshown_ = {};
 }
 
 void frmFloorSale::btnClose_Click() {
@@ -392,10 +409,7 @@ void frmFloorSale::SupplierId_RowChosen() {
         try {
             NextPoNo();
             if (docType_ == kSaleToFloor) {
-                adoPriceList.SetRecordSource(
-                    "Select * from PoMasterView where Types=1 and "
-                    "Supplierid=" +
-                    std::to_string(ChosenSupplierId()));
+                adoPriceList.SetRecordSource(SupplierOrdersList(ChosenSupplierId()));
                 adoPriceList.Refresh();
                 PriceList.SetDisplayColumn("PoNo");
             }
@@ -545,12 +559,12 @@ bool frmFloorSale::LookupItem() {
                                               Num(sql::LeadingNumber(item.Text("BarCode"))));
         if (!s.SharedRs2.Eof()) {
             const double w = s.SharedRs2.Number("wQty"), f = s.SharedRs2.Number("fQty"),
-                         d = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
+                         dq = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
             g.SetText("wStock", Num(w));
             g.SetText("FQty", Num(f));
-            g.SetText("DStock", Num(d));
+            g.SetText("DStock", Num(dq));
             g.SetText("Theft", Num(t));
-            g.SetText("tStock", Num(f + w + d + t));
+            g.SetText("tStock", Num(f + w + dq + t));
         }
     } catch (const std::exception&) {
         s.SharedRs2 = sql::Recordset();

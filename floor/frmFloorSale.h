@@ -10,6 +10,7 @@
 
 #include "core/DocumentNumbers.h"
 #include "core/ItemPicker.h"
+#include "core/KeptLines.h"
 #include "core/SessionWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
@@ -108,7 +109,7 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
 
     // "Edit Rows"
     ui::MemoBox Items{this, "Items"};
-    ui::CommandButton NewCodes{this, "NewCodes"};
+    ui::CheckBox NewCodes{this, "NewCodes"};
     ui::DataGrid Grid{this, "Grid"};
     ui::CommandButton GridTotal{this, "GridTotal"};
     ui::TextBox Barcode2{this, "Barcode2"};
@@ -121,6 +122,7 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     ui::CommandButton cmdPriceDup{this, "cmdPriceDup"};
     ui::TextBox txtuser{this, "txtuser"};
     ui::CommandButton Command3{this, "Command3"};
+    ui::CommandButton d{this, "d"};
     ui::DataCombo DepartmentId{this, "DepartmentId"};
     ui::MemoBox txtZebra{this, "txtZebra"};
     // Totals nothing shows.
@@ -180,7 +182,50 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     // may replace.
     void SetOwnDocument(std::string number) { ownNumber_ = std::move(number); }
 
+    // ---- Opening saved documents, copying an order (FloorOpen.cpp) ----
+    void PoDate_DateChosen();
+    void PoNo_DblClick();
+    void SearchV_KeyStroke(int& keyCode, int shift);
+    void PoNo_InitColumns();
+    void PoNo_RowChosen();
+    void PoNo_KeyPress(int& keyAscii);
+    void PoNo_KeyStroke(int& keyCode, int shift);
+    void PriceList_RowChosen();
+    // The saved lines of the opened document that the grid cannot show.
+    const core::KeptLines& UnshownLines() const { return unshown_; }
+
+    // ---- Delete and print (FloorOpen.cpp) ----
+    void btnDelete_Click();
+    void BtnPrint_Click();
+
+    // ---- Item tools (FloorItemTools.cpp) ----
+    void d_Click();
+    void qText_KeyStroke(int& keyCode, int shift);
+    void Items_KeyStroke(int& keyCode, int shift);
+    void NewCodes_Click();
+    void SupItems_Click();
+    void Description_KeyStroke(int& keyCode, int shift);
+    void RateGrid_KeyStroke(int& keyCode, int shift);
+    void RateGrid_DblClick();
+    void SupplierGrid_CellChosen();
+    void btnCost_Click();
+    void PoRefresh_Click();
+    void GridTotal_Click();
+    void Command3_Click();
+    // Where "Cost Wise" writes the layout of the "Change Items" grid.
+    std::string GridLayoutFile;
+    // The description-word conditions of the last supplier-item search, and
+    // its price range.
+    std::string WordFilter;
+    std::string RangeFilter;
+
   private:
+    void WireOpening();
+    void WireItemTools();
+    void ShowDocumentList(const std::string& sqlText);
+    // Replaces the entry grid's lines by the items of a query; false when the
+    // query failed (the operator has been told, the grid is as it was).
+    bool ListItems(const std::string& query, bool typedSql, bool dash);
     void BuildGridColumns();
     void BuildLayout();
     void GoToCell(int row, std::string_view col);
@@ -188,6 +233,7 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
 
     int docType_ = 0;
     std::optional<std::string> ownNumber_;
+    core::KeptLines unshown_;
 };
 
 }  // namespace floor_transfers

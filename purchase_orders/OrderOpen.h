@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/KeptLines.h"
 #include "core/sql/Value.h"
 
 namespace sql {
@@ -16,27 +17,11 @@ class DataGrid;
 
 namespace purchase_orders {
 
-// The lines of a saved order that the entry grid cannot show, because their
-// item or its department no longer exists. They are kept as stored, so that
-// saving the order again writes them back instead of losing them.
-struct KeptLines {
-    std::vector<std::string> columns;  // PODetail's columns
-    std::vector<std::vector<sql::Value>> rows;
-    bool Empty() const { return rows.empty(); }
-    int Count() const { return static_cast<int>(rows.size()); }
-};
-
-// The order's lines (type, number) that the line view leaves out.
-KeptLines ReadUnshownLines(sql::Connection& c, int type, const std::string& number);
-
-// Writes kept lines under a document number and type, every other column as
-// it was stored; one bound insert per line.
-void WriteKeptLines(sql::Connection& c, const KeptLines& lines, int type,
-                    const std::string& number);
-
-// What the operator is told when an opened order has lines the grid cannot
-// show; empty for none.
-std::string UnshownLinesMessage(int count);
+// The lines the grid cannot show are kept as the shared core/KeptLines does.
+using core::KeptLines;
+using core::ReadUnshownLines;
+using core::UnshownLinesMessage;
+using core::WriteKeptLines;
 
 // The document lists of the number box, for the window's document type.
 std::string AllOrdersList(int type);

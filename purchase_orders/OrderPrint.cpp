@@ -22,38 +22,7 @@ std::string Trim(std::string s) {
     return s.substr(i);
 }
 
-// An order's lines with the shop, the order's number and supplier, and the
-// results of the order check under them.
-void PoReport(report::Design& d) {
-    using namespace report;
-    TextObject number;
-    number.name = "PoNo";
-    number.place = Place::ReportHeader;
-    number.prefix = "Order No. ";
-    TextObject errors;
-    errors.name = "Errors";
-    errors.place = Place::ReportFooter;
-    errors.align = Align::Left;
-    errors.prefix = "Check: ";
-    d.Text("ShopName", Place::ReportHeader, {}, Style::Title)
-        .Text("ShopAddress", Place::ReportHeader)
-        .Text("ShopPhone", Place::ReportHeader)
-        .Text("Title", Place::ReportHeader, "Purchase Order", Style::Heading)
-        .Text(std::move(number))
-        .Columns({Txt("R", "No", 5), Txt("Barcode", "Bar Code", 14),
-                  Txt("Description", "Description", 30), Txt("P", "Pack", 14),
-                  Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 7, 3), Num("Cost", "Cost", 10),
-                  Num("Price", "Sale", 10), Num("Total", "Amount", 12)})
-        .GroupBy(By("SupplierName", "Supplier: ", {Sum("Qty"), Sum("FreeQty"), Sum("Total")},
-                    "Total", Order::Original))
-        .Text(std::move(errors));
-}
-
 }  // namespace
-
-void DeclareOrderDesigns(report::Reports& reports) {
-    reports.Declare("PoReport", PoReport);
-}
 
 std::string PrintedOrderNumber(const std::string& number, long long supplierId) {
     const size_t k = supplierId != 0 ? std::to_string(supplierId).size() : 0;

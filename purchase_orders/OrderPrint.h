@@ -1,16 +1,9 @@
 #pragma once
-// The printed order: the report design of an order's lines and the number
-// it prints.
+// The printed order: the number it prints (the design is the shared
+// core/DocumentReport).
 #include <string>
 
-namespace report {
-class Reports;
-}
-
 namespace purchase_orders {
-
-// Declares the order designs ("PoReport") into the program's reports.
-void DeclareOrderDesigns(report::Reports& reports);
 
 // The number an order prints: the document number without the supplier id
 // it begins with (the first as many characters as the id has; none when no

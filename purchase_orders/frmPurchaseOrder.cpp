@@ -11,6 +11,7 @@
 #include "core/DocumentLines.h"
 #include "core/ItemHistory.h"
 #include "core/ItemRules.h"
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -743,17 +744,7 @@ void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {
             !Trim(RateGrid.Text("FCost")).empty())
             price = " and Price between  " + Num(RateGrid.Number("FCost")) + " and " +
                     Num(RateGrid.Number("TCost"));
-        searchWords_.clear();
-        const std::string text = Description.Text();
-        size_t start = 0;
-        for (;;) {
-            const size_t blank = text.find(' ', start);
-            const std::string word =
-                text.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
-            searchWords_ += " and description like " + sql::QuoteN("%" + word + "%");
-            if (blank == std::string::npos) break;
-            start = blank + 1;
-        }
+        searchWords_ = core::DescriptionWordConditions(Description.Text());
         sqlText = columns + " SupplierID=" + sql::Quote(supplier) + " " + searchWords_ + price +
                   " order by Description";
     } else if (keyCode == ui::kKeyF5) {

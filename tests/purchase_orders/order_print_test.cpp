@@ -4,6 +4,7 @@
 
 #include <QProcess>
 
+#include "core/DocumentReport.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "fixtures/ShopDb.h"
@@ -20,7 +21,7 @@ class OrderPrintTest : public OrderWindowTest {
     void SetUp() override {
         OrderWindowTest::SetUp();
         session.reports = std::make_unique<report::Reports>();
-        purchase_orders::DeclareOrderDesigns(*session.reports);
+        core::DeclareDocumentDesigns(*session.reports);
         session.ShopName = "Brivalto Test";
         session.ShopAddress = "12 Market Road";
         session.ShopPhone = "Ph 555-0100";

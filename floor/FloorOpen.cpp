@@ -1,0 +1,488 @@
+// Opening saved floor documents (the lists of the number box, the load, F3),
+// copying a purchase order into the window, and deleting and printing the
+// window's document.
+#include "floor/FloorOpen.h"
+
+#include <QDate>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/DocumentLines.h"
+#include "core/ItemRules.h"
+#include "core/ItemTools.h"
+#include "core/KeptLines.h"
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/ShowReport.h"
+#include "core/StockLedger.h"
+#include "core/report/Reports.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowRoutines.h"
+#include "floor/frmFloorSale.h"
+
+namespace floor_transfers {
+
+namespace {
+
+std::string Trim(std::string s) {
+    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!s.empty() && blank(s.back())) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && blank(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string Num(double v) {
+    return sql::FormatNumber(v);
+}
+
+std::string Whole(double v) {
+    return std::to_string(static_cast<long long>(v));
+}
+
+std::string T(int type) {
+    return std::to_string(type);
+}
+
+// A number field as its cell shows it; a null stays empty.
+std::string NumberCell(const sql::Recordset& rs, const char* field) {
+    const sql::Value& v = rs.Field(field);
+    return v.IsNull() ? std::string() : Num(v.Number());
+}
+
+constexpr const char* kListColumns[] = {
+    "SupplierName", "PoNo",       "PoDate",        "ReMarks", "TermName",
+    "Discount",     "PayMode",    "PayDays",       "Status",  "BranchName",
+    "GrnNo",        "SupplierId", "ContactPerson", "Address", "Phone",
+    "Mobile",       "Fax",        "Country",       "City",    "SDate",
+    "CreditLimit",  "PaymentBal", "ZipCode",       "Email",   "WebSite"};
+
+bool ListedColumn(const std::string& name) {
+    for (const char* c : kListColumns)
+        if (QString::fromStdString(name).compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The margin percentage a line shows: 0 for a line without cost.
+std::string MarginCell(double price, double cost) {
+    return cost == 0 ? std::string("0") : Num(core::RoundHalfEven((price - cost) * 100 / cost, 2));
+}
+
+}  // namespace
+
+// ---- Queries ----
+
+std::string FloorDocumentList(int type) {
+    return "Select * from PoMasterView where Types=" + T(type);
+}
+
+std::string FloorDocumentsOfDay(int type, const std::string& day) {
+    return "Select * from PoMasterView where Types=" + T(type) + " and PODATE=" + sql::Quote(day);
+}
+
+std::string SupplierOrdersList(long long supplierId) {
+    return "Select * from PoMasterView where Types=1 and Supplierid=" + std::to_string(supplierId);
+}
+
+std::optional<std::string> LineSearchQuery(int type, const std::vector<std::string>& columns,
+                                           const std::string& chosen, const std::string& value) {
+    const std::string column = Trim(chosen);
+    if (column.empty()) return std::nullopt;
+    bool known = false;
+    for (const std::string& c : columns)
+        if (Trim(c) == column) known = true;
+    if (!known) return std::nullopt;
+    return "Select * from PoMasterView where Types=" + T(type) +
+           " and pono in (Select Pono from PoDetailView Where Types=" + T(type) + " and " + column +
+           " =" + sql::QuoteN(Trim(value)) + ")";
+}
+
+std::string LatestOrderQuery(long long supplierId) {
+    return " Select max(pono) as Pono from PoMasterView where Types=1 and Supplierid=" +
+           std::to_string(supplierId);
+}
+
+std::string PrintQuery(int type, const std::string& number) {
+    return " Select * from PoReport Where Cost*Qty>0 and   types=" + T(type) +
+           " and PoNo=" + number + " Order by R ";
+}
+
+std::string UnreadOrderLinesMessage(const std::vector<std::string>& lines) {
+    if (lines.empty()) return {};
+    std::string text = std::to_string(lines.size()) +
+                       (lines.size() == 1 ? " line of the order was" : " lines of the order were") +
+                       " not copied:";
+    for (const std::string& l : lines) text += "\n" + l;
+    return text;
+}
+
+DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number) {
+    DeleteOutcome out;
+    const std::string n = Whole(static_cast<double>(number));
+    sql::Transaction t(c);
+    out.header = c.Execute("delete from PoMaster where PoNo=" + n + " and Types=" + T(type))
+                     .RecordsAffected();
+    out.lines = c.Execute("delete from PoDetail where PoNo=" + n + " and Types=" + T(type))
+                    .RecordsAffected();
+    out.ledger = core::stock::DeletePosting(c, {type, number});
+    t.Commit();
+    return out;
+}
+
+// ---- The window ----
+
+void frmFloorSale::WireOpening() {
+    PoDate.DateChosen = [this] { PoDate_DateChosen(); };
+    PoNo.DblClick = [this] { PoNo_DblClick(); };
+    SearchV.KeyStroke = [this](int& k, int s) { SearchV_KeyStroke(k, s); };
+    SearchV.setToolTip("F4: the documents with a line whose chosen column holds this value");
+    PoNo.InitColumns = [this] { PoNo_InitColumns(); };
+    PoNo.RowChosen = [this] { PoNo_RowChosen(); };
+    PoNo.KeyPress = [this](int& k) { PoNo_KeyPress(k); };
+    PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
+    PriceList.InitColumns = [this] {
+        if (PriceList.FindColumn("PoNo") < 0) return;
+        for (int c = 0; c < PriceList.Cols(); ++c)
+            PriceList.SetColumnVisible(c, ListedColumn(PriceList.ColumnName(c)));
+        PriceList.SetDisplayColumn("PoNo");
+    };
+    PriceList.RowChosen = [this] { PriceList_RowChosen(); };
+    btnDelete.Click = [this] { btnDelete_Click(); };
+    BtnPrint.Click = [this] { BtnPrint_Click(); };
+}
+
+void frmFloorSale::ShowDocumentList(const std::string& sqlText) {
+    Session().SqlText = sqlText;
+    adoPoNo.SetRecordSource(sqlText);
+    adoPoNo.Refresh();
+}
+
+void frmFloorSale::PoNo_InitColumns() {
+    if (PoNo.FindColumn("PoNo") < 0) return;
+    for (int c = 0; c < PoNo.Cols(); ++c)
+        PoNo.SetColumnVisible(c, ListedColumn(PoNo.ColumnName(c)));
+    PoNo.SetDisplayColumn("PoNo");
+}
+
+void frmFloorSale::PoDate_DateChosen() {
+    try {
+        ShowDocumentList(FloorDocumentsOfDay(docType_, core::FormatDate(PoDate.Value(), 2)));
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+}
+
+void frmFloorSale::PoNo_DblClick() {
+    try {
+        ui::BusyCursor busy;
+        adosupplieritem.SetRecordSource(
+            " SELECT  SupplierID, SupplierName, BarCode, Description, Qty, Price, "
+            "convert(nvarchar(50),SDate,6) AS Sdate From SupplierItems where SupplierName=" +
+            sql::QuoteN(Trim(SupplierId.Text())) + " order by Description");
+        adosupplieritem.Refresh();
+        ShowDocumentList(FloorDocumentsOfDay(docType_, core::FormatDate(PoDate.Value(), 2)));
+        adoItems.SetRecordSource(core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), docType_,
+                                                          core::kByRowAndDescription));
+        adoItems.Refresh();
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+}
+
+void frmFloorSale::SearchV_KeyStroke(int& keyCode, int /*shift*/) {
+    if (keyCode != ui::kKeyF4) return;
+    std::vector<std::string> columns;
+    for (int r = 0; r < SearchH.Rows(); ++r) columns.push_back(SearchH.CellText(r, 0));
+    const std::string chosen =
+        SearchH.Row() >= 0 && SearchH.Cols() > 0 ? SearchH.CellText(SearchH.Row(), 0) : "";
+    const auto query = LineSearchQuery(docType_, columns, chosen, SearchV.Text());
+    if (!query) {
+        Prompt().Message(kChooseSearchColumn, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
+    try {
+        ui::BusyCursor busy;
+        ShowDocumentList(*query);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    PoNo.setEnabled(true);
+}
+
+void frmFloorSale::PoNo_RowChosen() {
+    auto& s = Session();
+    const double chosen = sql::LeadingNumber(PoNo.Text());
+    if (chosen <= 0) return;
+    const std::string n = Whole(chosen);
+    auto& c = core::MainConnectionOf(s);
+    // Everything is read before the window changes: a failing query leaves
+    // the window as it was.
+    sql::Recordset rs;
+    core::KeptLines unshown;
+    try {
+        ui::BusyCursor busy;
+        rs = c.Execute("Select * from PoDetailView Where Types=" + T(docType_) + " and Pono=" + n +
+                       " order by R ");
+        unshown = core::ReadUnshownLines(c, docType_, n);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    FillChangeCombo();
+    SupplierId.ClearValues();
+    SupplierId.SetText(Trim(PoNo.Value("SupplierName")));
+    SupplierId.SetValue("SupplierID", Whole(PoNo.ValueNumber("SupplierId")));
+    SupplierId.SetValue("SupplierName", Trim(PoNo.Value("SupplierName")));
+    Status.SetText(Trim(PoNo.Value("Status")));
+    TermName.SetText(Trim(PoNo.Value("TermName")));
+    PayMode.SetText(Trim(PoNo.Value("PayMode")));
+    BranchName.SetText(Trim(PoNo.Value("BranchName")));
+    Remarks.SetText(Trim(PoNo.Value("Remarks")));
+    const QDate day = QDate::fromString(
+        QString::fromStdString(core::FormatDate(PoNo.Value("PoDate"), 4)), Qt::ISODate);
+    if (day.isValid()) PoDate.SetValue(day);
+    PayDays.SetText(Whole(sql::LeadingNumber(PoNo.Value("PayDays"))));
+    // The book number the save stored goes back into its box, so that the
+    // next save writes this document's book number, not the previous one's.
+    G.SetText(Num(sql::LeadingNumber(PoNo.Value("GrnNo"))));
+
+    auto& g = GrdDetails;
+    g.SetRedraw(false);
+    g.RemoveAll();
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        std::vector<std::string> row(static_cast<size_t>(g.Cols()));
+        auto set = [&](const char* col, std::string v) {
+            row[static_cast<size_t>(g.ColumnAt(col))] = std::move(v);
+        };
+        const double cost = rs.Number("Cost");
+        const double price = rs.Number("Price");
+        set("R", NumberCell(rs, "R"));
+        set("BarCode", NumberCell(rs, "BarCode"));
+        set("Description", rs.Text("Description"));
+        set("Packing", rs.Text("Packing"));
+        set("Ctn", NumberCell(rs, "Ctn"));
+        set("Unit", NumberCell(rs, "Unit"));
+        set("Qty", NumberCell(rs, "Qty"));
+        set("wQty", NumberCell(rs, "wQty"));
+        set("BarQty", "0");
+        set("FreeQty", NumberCell(rs, "FreeQty"));
+        set("Cost", NumberCell(rs, "Cost"));
+        set("Discount", NumberCell(rs, "Discount"));
+        set("OldCost", NumberCell(rs, "OldCost"));
+        set("Total", NumberCell(rs, "Total"));
+        set("ItemCode", rs.Text("ItemCode"));
+        set("Margin", MarginCell(price, cost));
+        set("Margins", Num(core::RoundHalfEven(price - cost, 4)));
+        set("Sale", NumberCell(rs, "Price"));
+        set("OldSale", NumberCell(rs, "Retail"));
+        set("Department", rs.Text("DepartmentName"));
+        const std::string exp = core::FormatDate(rs.Field("Expirey"), 1);
+        set("Expirey", exp == "01/01/1900" ? std::string() : exp);
+        g.AddRow(std::move(row));
+    }
+    if (g.Rows() == 0) g.AddItem("");
+    g.SetRedraw(true);
+    g.Refresh();
+    PoNo.setEnabled(false);
+    Discount.SetText(Num(sql::LeadingNumber(PoNo.Value("Discount"))));
+    try {
+        adoItems.SetRecordSource(
+            core::DocumentItemsQuery(chosen, docType_, core::kByRowAndDescription));
+        adoItems.Refresh();
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+    UpdateTotal();
+    SetOwnDocument(n);
+    unshown_ = std::move(unshown);
+    if (!unshown_.Empty())
+        Prompt().Message(core::UnshownLinesMessage(unshown_.Count(), "document"), ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
+}
+
+void frmFloorSale::PoNo_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    ui::FocusNext(PoNo);
+}
+
+void frmFloorSale::PoNo_KeyStroke(int& keyCode, int /*shift*/) {
+    if (keyCode != ui::kKeyF3 || docType_ != kSaleToFloor) return;
+    auto& s = Session();
+    const std::string latest = core::GetScalar(s, LatestOrderQuery(ChosenSupplierId()));
+    PoNo.SetText(latest);
+    const double n = sql::LeadingNumber(latest);
+    if (n <= 0) return;
+    const bool own = ownNumber_ && sql::LeadingNumber(*ownNumber_) == n;
+    const double held = sql::LeadingNumber(core::GetScalar(
+        s, "select count(*) from PoMaster where PoNo=" + Whole(n) + " and Types=" + T(docType_)));
+    if (!own && held > 0)
+        Prompt().Message(TakenNumberMessage(latest), ui::Buttons::Ok, ui::Icon::Information,
+                         Caption());
+}
+
+std::string TakenNumberMessage(const std::string& number) {
+    return "A floor document numbered " + Trim(number) +
+           " already exists. Saving this document will give it the next free number of the "
+           "supplier instead; open the saved one from the list to change it.";
+}
+
+// ---- Copying a purchase order ----
+
+void frmFloorSale::PriceList_RowChosen() {
+    if (docType_ != kSaleToFloor) return;
+    auto& s = Session();
+    auto& c = core::MainConnectionOf(s);
+    const std::string n = Whole(sql::LeadingNumber(PriceList.Text()));
+    sql::Recordset rs;
+    core::KeptLines gone;
+    try {
+        ui::BusyCursor busy;
+        s.SqlText = "Select * from PoDetailView Where Types=1 and Pono=" + n + " order by R ";
+        rs = c.Execute(s.SqlText);
+        gone = core::ReadUnshownLines(c, 1, n);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    SupplierId.ClearValues();
+    SupplierId.SetText(Trim(PriceList.Value("SupplierName")));
+    SupplierId.SetValue("SupplierID", Whole(PriceList.ValueNumber("SupplierId")));
+    SupplierId.SetValue("SupplierName", Trim(PriceList.Value("SupplierName")));
+    Status.SetText(Trim(PriceList.Value("Status")));
+    TermName.SetText(Trim(PriceList.Value("TermName")));
+    PayMode.SetText(Trim(PriceList.Value("PayMode")));
+    BranchName.SetText(Trim(PriceList.Value("BranchName")));
+    Remarks.SetText(Trim(PriceList.Value("Remarks")));
+    const QDate day = QDate::fromString(
+        QString::fromStdString(core::FormatDate(PriceList.Value("PoDate"), 4)), Qt::ISODate);
+    if (day.isValid()) PoDate.SetValue(day);
+    PayDays.SetText(Whole(sql::LeadingNumber(PriceList.Value("PayDays"))));
+
+    std::vector<std::string> unread;
+    for (size_t i = 0; i < static_cast<size_t>(gone.Count()); ++i) {
+        auto field = [&](const char* name) -> std::string {
+            for (size_t f = 0; f < gone.columns.size(); ++f)
+                if (QString::fromStdString(gone.columns[f])
+                        .compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return gone.rows[i][f].IsNull() ? std::string() : gone.rows[i][f].Text();
+            return {};
+        };
+        unread.push_back("line " + field("R") + ", bar code " + field("BarCode") +
+                         ": its item or the item's department no longer exists");
+    }
+    auto& g = GrdDetails;
+    g.SetRedraw(false);
+    g.RemoveAll();
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        // A line without one of the values the row is made of is not copied.
+        std::string missing;
+        for (const char* f : {"BarCode", "Qty", "Price", "OldCost", "Retail"})
+            if (rs.Field(f).IsNull()) missing += (missing.empty() ? "" : ", ") + std::string(f);
+        if (!missing.empty()) {
+            unread.push_back("line " + NumberCell(rs, "R") + ", bar code " +
+                             NumberCell(rs, "BarCode") + ": no value for " + missing);
+            continue;
+        }
+        const double oldCost = rs.Number("OldCost");
+        const double retail = rs.Number("Retail");
+        std::vector<std::string> row(static_cast<size_t>(g.Cols()));
+        auto set = [&](const char* col, std::string v) {
+            row[static_cast<size_t>(g.ColumnAt(col))] = std::move(v);
+        };
+        set("R", NumberCell(rs, "R"));
+        set("BarCode", NumberCell(rs, "BarCode"));
+        set("Description", rs.Text("Description"));
+        set("Packing", rs.Text("Packing"));
+        set("Ctn", "0");
+        set("Unit", NumberCell(rs, "Qty"));
+        set("Qty", "0");
+        set("FreeQty", NumberCell(rs, "FreeQty"));
+        set("Cost", Num(oldCost));
+        set("Discount", NumberCell(rs, "Discount"));
+        set("OldCost", Num(oldCost));
+        set("Total", NumberCell(rs, "Total"));
+        set("ItemCode", rs.Text("ItemCode"));
+        set("Margin", MarginCell(rs.Number("Price"), oldCost));
+        set("Margins", Num(core::RoundHalfEven(retail - oldCost, 4)));
+        set("Sale", Num(retail));
+        set("OldSale", Num(retail));
+        g.AddRow(std::move(row));
+    }
+    if (g.Rows() == 0) g.AddItem("");
+    g.SetRedraw(true);
+    Discount.SetText(Num(sql::LeadingNumber(PriceList.Value("Discount"))));
+    // The copy replaces every line: the hidden lines of an opened document
+    // go with the others.
+    unshown_ = {};
+    UpdateTotal();
+    if (!unread.empty())
+        Prompt().Message(UnreadOrderLinesMessage(unread), ui::Buttons::Ok, ui::Icon::Exclamation,
+                         Caption());
+}
+
+// ---- Delete and print ----
+
+void frmFloorSale::btnDelete_Click() {
+    const double n = sql::LeadingNumber(PoNo.Text());
+    // Only the document this window opened or saved: an overtyped number must
+    // never delete another supplier's document.
+    if (!ownNumber_ || n <= 0 || sql::LeadingNumber(*ownNumber_) != n) {
+        Prompt().Message(kDeleteOnlyOwn, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    const std::string number = Whole(n);
+    if (Prompt().AskDestructive(
+            "Delete document " + number + " with its lines and its stock postings?",
+            ui::Icon::Question, Caption()) != ui::Answer::Yes)
+        return;
+    DeleteOutcome out;
+    try {
+        ui::BusyCursor busy;
+        out = DeleteFloorDocument(core::MainConnectionOf(Session()), docType_,
+                                  static_cast<long long>(n));
+    } catch (const std::exception& e) {
+        Prompt().Message(std::string("Nothing was deleted: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    if (out.header + out.lines + out.ledger == 0) {
+        Prompt().Message("Nothing was deleted: document " + number + " is not saved.",
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
+    Prompt().Message("Record is Deleted", ui::Buttons::Ok, ui::Icon::Information, Caption());
+}
+
+void frmFloorSale::BtnPrint_Click() {
+    auto& s = Session();
+    if (PoNo.Text().empty()) return;
+    cmdCheck_Click();
+    const std::string n = Whole(sql::LeadingNumber(PoNo.Text()));
+    try {
+        ui::BusyCursor busy;
+        s.SharedRs = core::MainConnectionOf(s).Execute(PrintQuery(docType_, n));
+        // Nothing printable: the print stops without a word, as it always has.
+        if (s.SharedRs.Eof()) return;
+        auto design = s.reports->New("PoReport");
+        report::ShowOptions options;
+        options.zoom = 95;
+        report::ShowReport(s, design, s.SharedRs,
+                           {{"ShopName", s.ShopName},
+                            {"ShopAddress", s.ShopAddress},
+                            {"ShopPhone", s.ShopPhone},
+                            {"Errors", Trim(txtError.Text())}},
+                           options);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+}
+
+}  // namespace floor_transfers
