@@ -6,8 +6,6 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cctype>
-#include <cmath>
-#include <limits>
 
 #include "core/DocumentLines.h"
 #include "core/ItemRules.h"
