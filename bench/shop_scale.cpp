@@ -5,7 +5,8 @@
 // kept on disk ($BENCH_CACHE, else ~/.cache/backoffice-bench), keyed by a hash
 // of the schema scripts and of this generator, so a changed schema builds anew.
 // Measured in alternating rounds against the plain side:
-//   posting 100,000 bill lines (bound values; values written into each text)
+//   posting 100,000 bill lines (bound values; values written into each text;
+//   with each line's stock change) -- "--posting" runs only these
 //   the item list fill (300,000 rows) and its peak memory
 //   a month-by-department sale query, a date-range query.
 #include <sqlite3.h>
@@ -303,6 +304,11 @@ int main(int argc, char** argv) {
     Bare bare;
     sqlite3_open(plain.c_str(), &bare.db);
     Exec(bare.db, "PRAGMA journal_mode=WAL");
+    // the plain side's stock column (a plain schema built before it had one
+    // gains it; adding a column rewrites nothing)
+    if (sqlite3_exec(bare.db, "SELECT CurrentQty FROM ITEMS LIMIT 0", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        Exec(bare.db, "ALTER TABLE ITEMS ADD COLUMN CurrentQty REAL");
     const int rounds = bench::Rounds(5);
 
     // Posting: each round's lines are rolled back before the next side runs.
@@ -373,6 +379,48 @@ int main(int argc, char** argv) {
     rollback();
     bench::PrintRow("shop_scale", "posting 100,000 bill lines, values in the text", kPosting,
                     "bare SQLite, plain schema", r);
+
+    // The same with each line's stock change, as a posting writes it: one
+    // new INSERT text and one new UPDATE text per line.
+    sqlite3_stmt* bareStock =
+        bare.Statement("UPDATE ITEMS SET CurrentQty = CurrentQty - ? WHERE BARCODE = ?");
+    r = bench::Pair(
+        rounds,
+        [&] {
+            db.BeginTrans();
+            layerOpen = true;
+            for (int i = 0; i < kPosting; ++i) {
+                const Line l = LineAt(i);
+                char text[400];
+                std::snprintf(
+                    text, sizeof text,
+                    "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+                    "CounterID, "
+                    "DepartmentID) VALUES ('%.2s/%.2s/%.4s', %d, %lld, %g, %g, %g, 1, 2, %d)",
+                    l.date.c_str() + 5, l.date.c_str() + 8, l.date.c_str(), l.billNo, l.barcode,
+                    l.qty, l.price, l.cost, l.department);
+                db.Execute(text);
+                std::snprintf(text, sizeof text,
+                              "UPDATE ITEMS SET CurrentQty = CurrentQty - %g WHERE BARCODE = %lld",
+                              l.qty, l.barcode);
+                db.Execute(text);
+            }
+        },
+        [&] {
+            bareLines();
+            for (int i = 0; i < kPosting; ++i) {
+                const Line l = LineAt(i);
+                sqlite3_bind_double(bareStock, 1, l.qty);
+                sqlite3_bind_int64(bareStock, 2, l.barcode);
+                sqlite3_step(bareStock);
+                sqlite3_reset(bareStock);
+            }
+        },
+        rollback);
+    rollback();
+    bench::PrintRow("shop_scale", "posting 100,000 lines and their stock, values in the text",
+                    kPosting, "bare SQLite, plain schema", r);
+    if (mode == "--posting") return 0;
 
     ui::DataGrid grid;
     ui::FillGrid(grid, db, kItemList);

@@ -255,37 +255,6 @@ bool SaveGridLayoutQuietly(const ui::DataGrid& grid, const std::string& path) {
 
 // ---- The item clean-up ----
 
-std::string ProperCase(std::string_view text) {
-    const QString in = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    if (in.toUtf8() != QByteArray(text.data(), static_cast<int>(text.size()))) {
-        // Not UTF-8: change only the letters of the basic alphabet.
-        std::string out(text);
-        bool start = true;
-        for (char& ch : out) {
-            const auto u = static_cast<unsigned char>(ch);
-            if (IsWhite(ch) || ch == '\f' || ch == '\v') {
-                start = true;
-                continue;
-            }
-            if (u < 0x80) ch = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
-            start = false;
-        }
-        return out;
-    }
-    QString out = in;
-    bool start = true;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = out.at(i);
-        if (c.isSpace()) {
-            start = true;
-            continue;
-        }
-        if (!c.isSurrogate()) out[i] = start ? c.toUpper() : c.toLower();
-        start = false;
-    }
-    return out.toStdString();
-}
-
 CleanUpCounts CleanUpItems(sql::Connection& c, CleanUpScope scope) {
     CleanUpCounts counts;
     sql::Transaction t(c);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ProperCase.h"
+
 namespace sql {
 class Connection;
 class Recordset;
@@ -128,10 +130,6 @@ std::string GridLayoutPath(const Session& session, std::string_view fileName);
 bool SaveGridLayoutQuietly(const ui::DataGrid& grid, const std::string& path);
 
 // ---- The item clean-up ----
-
-// First letter of every word (words separated by white space) in capitals,
-// all other letters small; works on Unicode letters.
-std::string ProperCase(std::string_view text);
 
 enum class CleanUpScope {
     AllItems,       // every item may become an alias item

@@ -315,8 +315,6 @@ std::string Settings::Value(const std::string& key, const std::string& defaultVa
     if (k == "labels/folder") return LabelFolder();
     auto it = values_.find(k);
     if (it != values_.end()) return it->second;
-    if (k == "labels/tsctarget") return "file:" + LabelFolder() + "/tsc.prn";
-    if (k == "labels/zpltarget") return "file:" + LabelFolder() + "/zpl.prn";
     if (k == "computer/name") return DefaultComputerName();
     if (const char* d = FindDefault(k)) return d;
     return defaultValue;
@@ -338,7 +336,8 @@ std::vector<std::pair<std::string, std::string>> Settings::ShownValues() const {
         }
         add(d.key);
     }
-    for (const char* k : {"Labels/Folder", "Labels/TscTarget", "Labels/ZplTarget", "Computer/Name"})
+    for (const char* k : {"Labels/Folder", "Labels/TscTarget", "Labels/TscShareTarget",
+                          "Labels/FloorCommand", "Computer/Name"})
         add(k);
     for (const auto& [k, v] : values_) add(k);
     std::vector<std::pair<std::string, std::string>> out;

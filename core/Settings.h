@@ -66,9 +66,13 @@ struct DbLogin {
 //   Messages/CodePage           Windows-1252      (text sent to the counters)
 //   CashDrawer/Port1            /dev/ttyS0
 //   CashDrawer/Port2            /dev/ttyS1
-//   Labels/Folder               <data folder>/labels   (command files)
-//   Labels/TscTarget            file:<data folder>/labels/tsc.prn
-//   Labels/ZplTarget            file:<data folder>/labels/zpl.prn
+//   Labels/Folder               <data folder>/labels   (the floor window's label file)
+//   Labels/TscTarget            (empty)           where the label printer named
+//                               "TSC TTP-244 Plus" in TscSetting is reached
+//   Labels/TscShareTarget       (empty)           the same for the name
+//                               \\<DbServerName>\TSC TTP-244 Plus
+//   Labels/FloorCommand         (empty)           program started with the floor
+//                               window's label file as its one argument
 //   Computer/Name               $COMPUTERNAME, else the host name in capitals
 //   Compare/NewDbName           Brivalto          (the schema tool's newer catalog)
 //   Compare/OldDbName           BrivaltoOld       (the schema tool's comparison database
@@ -76,7 +80,11 @@ struct DbLogin {
 //                               <name>.sqlite, made empty when missing)
 //   Counters/List               (empty)           (the counters' digits, "12": the ones the
 //                               item window's "T" checks when no counter is typed)
-// A printer target is "file:<path>", "device:<path>" or "tcp:<host>:<port>".
+//   GoodsReceived/MarketSupplierName
+//                               (empty)           the market supplier whose orders the
+//                               goods-received list of orders to receive leaves out
+// A printer target is "device:<path>", "tcp:<host>:<port>", "cups:<queue>" or
+// "file:<path>" (a file or a named pipe); a TSC label run without one is refused.
 //
 // Values containing a comma or a semicolon must be written between double
 // quotes, and a backslash as "\\"; an unquoted semicolon and a single
@@ -150,7 +158,8 @@ class Settings {
 
     // Label printers.
     std::string TscPrinterTarget() const { return Get("Labels/TscTarget"); }
-    std::string ZplPrinterTarget() const { return Get("Labels/ZplTarget"); }
+    std::string TscShareTarget() const { return Get("Labels/TscShareTarget"); }
+    std::string FloorLabelCommand() const { return Get("Labels/FloorCommand"); }
 
     // This computer.
     std::string ComputerName() const { return Get("Computer/Name"); }

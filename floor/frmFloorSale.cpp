@@ -147,6 +147,7 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     BtnNew.Click = [this] { BtnNew_Click(); };
     btnSave.Click = [this] { btnSave_Click(); };
     cmdCheck.Click = [this] { cmdCheck_Click(); };
+    btnBarCoe.Click = [this] { btnBarCoe_Click(); };
     SupplierId.RowChosen = [this] { SupplierId_RowChosen(); };
     SupplierId.KeyPress = [this](int& k) { SupplierId_KeyPress(k); };
     PoDate.KeyPress = [this](int& k) { PoDate_KeyPress(k); };

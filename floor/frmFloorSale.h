@@ -174,6 +174,8 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     // ---- Save and check (FloorSave.cpp) ----
     void btnSave_Click();
     void cmdCheck_Click();
+    // The barcode labels of the lines (FloorLabels.cpp).
+    void btnBarCoe_Click();
     // The save's document, read from the window's header and lines.
     FloorDocument DocumentOnWindow();
     // The document the window opened or saved last (its number), which a save

@@ -1,8 +1,14 @@
 #include "goods_received/frmPurchase.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +25,7 @@
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
+#include "core/ui/Program.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
 
@@ -186,6 +193,8 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
 
     BuildGridColumns();
     BuildLayout();
+    // Laid out for a main window of 1280 x 800: the grid takes what is left.
+    resize(1260, 700);
 
     Supplier.SetDataSource(&adoSupplier);
     SupplierID.SetDataSource(&adoSupplier);
@@ -220,7 +229,24 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     GrdDetails.CellChosen = [this](int, int) { GrdDetails_CellChosen(); };
     GrdDetails.KeyStroke = [this](int& k, int s) { GrdDetails_KeyStroke(k, s); };
     GrdDetails.CellEdited = [this](int c) { GrdDetails_CellEdited(c); };
-    ddDate.DateChosen = [this] { ddDate_DateChosen(); };
+    // A date is taken when it is clicked in the calendar or Enter confirms
+    // the typed one; Esc leaves the line as it was.
+    auto taken = [this](const QDate& d) {
+        ddDate.SetValue(d);
+        ui::RunHandler(&ddDate, [this] { ddDate_DateChosen(); });
+    };
+    connect(ddDate.calendarWidget(), &QCalendarWidget::clicked, this, taken);
+    connect(ddDate.calendarWidget(), &QCalendarWidget::activated, this, taken);
+    ddDate.KeyPress = [this](int& k) {
+        if (k == ui::kKeyEnter) {
+            k = 0;
+            ddDate_DateChosen();
+        } else if (k == ui::kKeyEscape) {
+            k = 0;
+            ddDate.hide();
+            GrdDetails.setFocus();
+        }
+    };
     Discount.GotFocus = [this] { Discount_GotFocus(); };
     Discount.LostFocus = [this] { Discount_LostFocus(); };
     GrdDetails.FireInitColumns();
@@ -238,8 +264,6 @@ void frmPurchase::BuildGridColumns() {
     // Lines come from an order or a saved note; the operator corrects them.
     GrdDetails.SetAllowUpdate(true);
     GrdDetails.SetAllowAddNew(false);
-    PriceGrid.SetColumns({"BarCode", "Description", "Qty", "FreeQty", "AcceptQty", "Cost", "Sale",
-                          "Total", "GrnNo", "GrnDate"});
 }
 
 void frmPurchase::BuildLayout() {
@@ -306,8 +330,8 @@ void frmPurchase::BuildLayout() {
     h->setColumnStretch(9, 2);
     Supplier.setMinimumWidth(220);
     SupplierID.setMinimumWidth(220);
-    PoNo.setMinimumWidth(110);
-    GrnNo.setMinimumWidth(110);
+    PoNo.setMinimumWidth(130);
+    GrnNo.setMinimumWidth(130);
     lblDup.setMinimumWidth(40);
     lblDup.setAlignment(Qt::AlignCenter);
     top->addWidget(&PurchaseInformation);
@@ -477,6 +501,7 @@ void frmPurchase::BtnNew_Click() {
     PoNo.ClearValues();
     GrnNo.ClearValues();
     loadedOrder_ = 0;
+    loadedOrderRow_.clear();
     ownNumber_.reset();
 }
 
@@ -585,8 +610,7 @@ void frmPurchase::ListOrders(std::string sqlText, bool reopenBoxes) {
 
 std::string frmPurchase::MarketSupplierName() const {
     const auto& s = Session();
-    return s.settings ? s.settings->Value(kMarketSupplierSetting, kMarketSupplierDefault)
-                      : std::string(kMarketSupplierDefault);
+    return s.settings ? s.settings->Value(kMarketSupplierSetting, "") : std::string();
 }
 
 void frmPurchase::PoRefresh_Click() {
@@ -625,11 +649,17 @@ void frmPurchase::PoNo_RowChosen() {
     if (type_ == kGoodsReceived) {
         const std::string note = NoteNamingOrder(orderNo);
         if (!note.empty() &&
-            Prompt().Message("Order " + std::to_string(orderNo) +
-                                 " has already been received on note " + note +
-                                 ". Receive it again?",
-                             ui::Buttons::YesNo, ui::Icon::Question, Caption()) != ui::Answer::Yes)
+            Prompt().AskDestructive("Order " + std::to_string(orderNo) +
+                                        " has already been received on note " + note +
+                                        ". Receive it again?",
+                                    ui::Icon::Question, Caption()) != ui::Answer::Yes) {
+            // The box goes back to the order the lines came from.
+            PoNo.ClearValues();
+            for (const auto& [col, value] : loadedOrderRow_)
+                if (PoNo.FindColumn(col) >= 0) PoNo.SetValue(col, value);
+            PoNo.SetText(loadedOrder_ ? std::to_string(loadedOrder_) : std::string());
             return;
+        }
     }
 
     // The header from the chosen row.
@@ -703,6 +733,9 @@ void frmPurchase::PoNo_RowChosen() {
     // The panel from the lines just loaded.
     UpdateTotal();
     loadedOrder_ = orderNo;
+    loadedOrderRow_.clear();
+    for (int col = 0; col < PoNo.Cols(); ++col)
+        loadedOrderRow_.emplace_back(PoNo.ColumnName(col), PoNo.Value(PoNo.ColumnName(col)));
     ownNumber_.reset();
     GrnNo.SetText("");
     if (!Trim(PoNo.Text()).empty()) NextGrnNo();
@@ -716,6 +749,7 @@ void frmPurchase::GrdDetails_InitColumns() {
 }
 
 void frmPurchase::GrdDetails_CellChosen() {
+    ddDate.hide();
     ui::SelectCellText(GrdDetails);
 }
 
@@ -773,17 +807,35 @@ void frmPurchase::ShowExpiryCalendar() {
     auto& g = GrdDetails;
     const QDate current = QDate::fromString(QString::fromStdString(Trim(g.Text("Expirey"))),
                                             QStringLiteral("MM/dd/yyyy"));
-    ddDate.SetValue(current.isValid() ? current : ui::Today());
+    // 01/01/1900 stands for "no expiry given": the calendar starts at today.
+    ddDate.SetValue(current.isValid() && current.year() > 1900 ? current : ui::Today());
     const QModelIndex at = g.model()->index(g.Row(), colExpirey);
     const QRect cell = g.visualRect(at);
     if (cell.isValid()) {
-        ddDate.setGeometry(cell.x() + g.verticalHeader()->width(),
-                           cell.y() + g.horizontalHeader()->height(), std::max(cell.width(), 110),
+        const QPoint topLeft = g.viewport()->mapTo(&g, cell.topLeft());
+        ddDate.setGeometry(topLeft.x(), topLeft.y(), std::max(cell.width(), 110),
                            std::max(cell.height(), 24));
     }
     ddDate.show();
     ddDate.raise();
     ddDate.setFocus();
+    // The grid takes the focus back once its key is handled: the calendar
+    // takes it after that, and opens with its month shown.
+    QTimer::singleShot(0, &ddDate, [this] {
+        if (!ddDate.isVisible()) return;
+        ddDate.setFocus();
+        QStyleOptionComboBox opt;
+        opt.initFrom(&ddDate);
+        opt.editable = true;
+        opt.subControls = QStyle::SC_All;
+        const QRect arrow = ddDate.style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                           QStyle::SC_ComboBoxArrow, &ddDate);
+        if (!arrow.isValid()) return;
+        const QPointF point = arrow.center();
+        QMouseEvent press(QEvent::MouseButtonPress, point, ddDate.mapToGlobal(point),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&ddDate, &press);
+    });
 }
 
 void frmPurchase::ddDate_DateChosen() {

@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/DocumentNumbers.h"
 #include "core/SessionWindow.h"
@@ -32,9 +34,9 @@ int QuantitySign(int documentType);
 const core::NumberSeries& NoteSeries();
 
 // The setting naming the market supplier whose orders the list of orders
-// still to be received leaves out (its name as the Supplier table holds it).
+// still to be received leaves out (its name as the Supplier table holds it);
+// none by default.
 inline constexpr const char* kMarketSupplierSetting = "GoodsReceived/MarketSupplierName";
-inline constexpr const char* kMarketSupplierDefault = "Market";
 
 // The entry grid's columns in their order; key handling goes by these indices.
 enum DetailColumn {
@@ -266,6 +268,8 @@ class frmPurchase : public core::SessionWindow {
 
     int type_ = 0;
     long long loadedOrder_ = 0;
+    // The order list's row of the loaded order, column by column.
+    std::vector<std::pair<std::string, std::string>> loadedOrderRow_;
     std::optional<std::string> ownNumber_;
 };
 

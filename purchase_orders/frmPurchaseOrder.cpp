@@ -222,6 +222,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     PoNo.DblClick = [this] { PoNo_DblClick(); };
     BtnPrint.Click = [this] { BtnPrint_Click(); };
     KeepFittedWidths(adoItems, ItemGrid);
+    WireLabelRuns();
     GrdDetails.FireInitColumns();
 }
 

@@ -220,6 +220,13 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void KeepLines();
     // Where "Cost Wise" writes the layout of the "Change Items" grid.
     std::string GridLayoutFile;
+    // Label runs and the article grid's colour list (OrderLabels.cpp).
+    void btnPriceSs_Click();
+    void btnBarCoe_Click();
+    void btnArt_Click();
+    void LoadLabelSettings();
+    void ArtGrid_InitColumns();
+    void ddColor_RowChosen();
 
     // The order lists of the number box and opening a saved order
     // (OrderOpen.cpp); printing it (OrderPrint.cpp).
@@ -254,6 +261,7 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     const KeptLines& UnshownLines() const { return unshown_; }
 
   private:
+    void WireLabelRuns();
     void BuildGridColumns();
     void BuildLayout();
     void GoToCell(int row, std::string_view col);

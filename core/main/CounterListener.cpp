@@ -2,7 +2,7 @@
 
 #include <QTcpSocket>
 
-#include "core/main/CodePage.h"
+#include "core/CodePage.h"
 
 namespace core {
 

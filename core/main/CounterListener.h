@@ -43,7 +43,7 @@ class CounterListener : public QObject {
     // Stops listening; connections already accepted stay.
     void Close() { server_.close(); }
 
-    // Code page of the texts (see CodePage.h).
+    // Code page of the texts (see core/CodePage.h).
     void SetCodePage(std::string codePage) { codePage_ = std::move(codePage); }
 
     // Called with each decoded text, one at a time and outside the socket's

@@ -9,9 +9,9 @@
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
+#include "core/CodePage.h"
 #include "core/Session.h"
 #include "core/main/CashDrawer.h"
-#include "core/main/CodePage.h"
 #include "core/ui/Controls.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"

@@ -119,6 +119,30 @@ class Connection {
     // reading statement from the others refuses the others before they run.
     virtual Recordset ExecuteReadOnly(std::string_view sqlText);
 
+    // Tables private to this connection, for the scratch tables a run fills
+    // and reads (core/PrivateTable.h is the guard to use). From
+    // BeginPrivateTable(table) to the matching EndPrivateTable(table), the
+    // connection's SQL text that names `table` reaches a table of its own
+    // that no other connection sees: an empty copy of the database's table
+    // of that name (same columns, types and indexes), or, when the database
+    // has none, the table that this connection's CREATE TABLE or SELECT ...
+    // INTO of that name makes; a DROP TABLE of that name drops only the
+    // private one. The end drops it. Pairs nest.
+    //
+    // This default, for a backend that cannot give a connection a table of
+    // its own under a name the database already uses (SQL Server: its
+    // temporary tables have other names), opens a transaction and rolls it
+    // back at the end: other connections wait for the table instead of
+    // seeing its rows, and EVERY change made in between is undone.
+    virtual void BeginPrivateTable(const std::string& table) {
+        (void)table;
+        BeginTrans();
+    }
+    virtual void EndPrivateTable(const std::string& table) {
+        (void)table;
+        RollbackTrans();
+    }
+
     // Transactions; a Begin inside a Begin nests (a savepoint).
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;

@@ -162,9 +162,17 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
                            " has no connection");
     const int key = ColumnAt(keyColumn_);
     if (col == key) return false;
-    if (row >= Rows())
-        throw sql::DbError("A new row cannot be written to " + table_ + " from this list");
     const std::string& column = ColumnName(col);
+    if (row >= Rows()) {
+        sql::Connection& c = *source_->Connection();
+        sql::Transaction t(c);
+        c.Execute("INSERT INTO " + Bracketed(table_) + " (" + Bracketed(column) + ") VALUES (?)",
+                  {sql::Value(text)});
+        std::string given = c.Execute("SELECT SCOPE_IDENTITY()").Field(0).Text();
+        t.Commit();
+        newKey_ = std::move(given);
+        return true;
+    }
     // An emptied cell of a column that held no text is stored as null.
     sql::Value value(text);
     const sql::Recordset& rs = source_->Recordset();
@@ -184,6 +192,13 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
                                        " = ? WHERE " + Bracketed(keyColumn_) + " = ?",
                                    {value, keyValue});
     return true;
+}
+
+void BoundGrid::AfterCellEdit(int row, int col) {
+    if (newKey_.empty()) return;
+    const int key = FindColumn(keyColumn_);
+    if (key >= 0 && row < Rows()) SetCellText(row, key, newKey_);
+    newKey_.clear();
 }
 
 // ---- BoundCombo ----

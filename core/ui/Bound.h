@@ -33,8 +33,10 @@ class BoundGrid : public DataGrid {
     // Writes each edit of a cell to the table: UPDATE table SET column = the
     // new text WHERE keyColumn = the row's key, on the data control's
     // connection. The key column must be one of the grid's columns; it is
-    // never written. An edit the database refuses leaves the cell as it was,
-    // and the error is reported.
+    // never written. With the add-new line on, typing on it inserts a row
+    // holding that one value, and the key the database gives the new row
+    // (an identity) fills the key cell. An edit the database refuses leaves
+    // the cell as it was, and the error is reported.
     void SetWriteBack(std::string table, std::string keyColumn);
     const std::string& WriteBackTable() const { return table_; }
 
@@ -54,9 +56,11 @@ class BoundGrid : public DataGrid {
 
   protected:
     bool BeforeCellEdit(int row, int col, const std::string& text) override;
+    void AfterCellEdit(int row, int col) override;
 
   private:
     QPointer<Adodc> source_;
+    std::string newKey_;  // the key of the row just inserted, for its key cell
     QMetaObject::Connection link_;
     std::string table_;
     std::string keyColumn_;

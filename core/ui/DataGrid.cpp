@@ -87,6 +87,7 @@ DataGrid::DataGrid(QWidget* parent, const char* name)
         return ok;
     };
     model_->afterEdit = [this](int row, int col) {
+        AfterCellEdit(row, col);
         if (row != row_ || col != col_) MoveTo(row, col, true);
         if (CellEdited) RunHandler(this, [&] { CellEdited(col); });
     };

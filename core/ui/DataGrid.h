@@ -174,6 +174,9 @@ class DataGrid : public QTableView, public KeyEvents {
 
     // Before an edit through the view changes a cell; false refuses it.
     virtual bool BeforeCellEdit(int row, int col, const std::string& text) { return true; }
+    // After such an edit changed the cell (a typed new row exists by now),
+    // before CellEdited.
+    virtual void AfterCellEdit(int row, int col) {}
 
   private:
     friend class GridDelegate;

@@ -78,7 +78,9 @@ TEST_F(SettingsTest, MissingFileGivesTheInstallationDefaults) {
     EXPECT_EQ(s.CompareNewDbName(), "Brivalto");
     EXPECT_EQ(s.Backend(), "sqlite");
     EXPECT_FALSE(s.ComputerName().empty());
-    EXPECT_EQ(s.TscPrinterTarget().rfind("file:/srv/shop/", 0), 0u);
+    EXPECT_EQ(s.LabelFolder(), "/srv/shop/labels");
+    // No label printer is assumed: a TSC run without a target is refused.
+    EXPECT_EQ(s.TscPrinterTarget(), "");
 }
 
 TEST_F(SettingsTest, LoginsFollowTheConnectionTable) {

@@ -1,22 +1,308 @@
-// The goods-received window: its modes, header and numbering.
+// The goods-received window: its four kinds, the header, the numbering and
+// the order lists.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include "core/Settings.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowRoutines.h"
 #include "goods_received/GrnTestShop.h"
 
 namespace {
 
+using goods_received::frmPurchase;
 using grntest::GrnWindowTest;
+using grntest::OrderLine;
+namespace gr = goods_received;
 
 TEST_F(GrnWindowTest, TheEntryGridHasItsNineteenColumnsInOrder) {
-    auto w = NewWindow(goods_received::kGoodsReceived);
+    auto w = NewWindow();
     const auto& g = w->GrdDetails;
     ASSERT_EQ(g.Cols(), 19);
-    EXPECT_EQ(g.ColumnName(goods_received::colAcceptQty), "AcceptQty");
-    EXPECT_EQ(g.ColumnName(goods_received::colExpirey), "Expirey");
-    EXPECT_EQ(g.ColumnName(goods_received::colRow), "Row");
-    EXPECT_FALSE(g.ColumnVisible(goods_received::colRejectQty));
-    EXPECT_FALSE(g.ColumnVisible(goods_received::colDiscount));
-    EXPECT_FALSE(g.ColumnVisible(goods_received::colItemCode));
+    const char* names[] = {"BarCode",   "Description", "P",          "Qty",    "FreeQty",
+                           "AcceptQty", "RejectQty",   "wQty",       "FQty",   "Cost",
+                           "Sale",      "Total",       "Discount",   "GTotal", "ItemCode",
+                           "Expirey",   "dNetProfit",  "Department", "Row"};
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(g.ColumnName(i), names[i]) << i;
+    EXPECT_EQ(g.ColumnCaption(gr::colP), "(PxC+U)+F");
+    EXPECT_EQ(g.ColumnCaption(gr::colAcceptQty), "A.Qty");
+    EXPECT_EQ(g.ColumnCaption(gr::colExpirey), "ExpireDate");
+    for (int hidden : {gr::colRejectQty, gr::colDiscount, gr::colItemCode})
+        EXPECT_FALSE(g.ColumnVisible(hidden)) << hidden;
+    EXPECT_EQ(w->PurchaseTab.count(), 10);
+    EXPECT_EQ(w->PurchaseTab.Tab(), 0);
+    EXPECT_EQ(w->PurchaseTab.TabCaption(0), "&Grns Detail");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(9), "SupplierList");
+}
+
+// Each kind of document: its heading, caption and the type its lists use.
+TEST_F(GrnWindowTest, EachKindHasItsHeadingAndListsItsOwnType) {
+    struct Case {
+        int mode;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {gr::kGoodsReceived, "Goods Receiving Note"},
+        {gr::kOpeningStock, " Opening "},
+        {gr::kClosingStock, " Closing "},
+        {gr::kShortExcess, " Short Excess "},
+    };
+    Exec(
+        "insert into Purchase (GrnNo, Types, SupplierId) values (4000001, 1, 4), (4000002, 4, 4), "
+        "(4000003, 5, 4), (4000004, 7, 4), (4000005, 12, 4)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto w = NewWindow(c.mode);
+        EXPECT_EQ(w->DocumentType(), c.mode);
+        EXPECT_EQ(w->lblHead1.Caption(), c.heading);
+        EXPECT_EQ(w->lblHead2.Caption(), c.heading);
+        EXPECT_EQ(w->Caption(), c.heading);
+        EXPECT_EQ(w->adoGrn.RecordSource(),
+                  "Select * from PurchaseMaster where types=" + std::to_string(c.mode));
+        // The saved-notes list holds this kind's notes only.
+        ASSERT_EQ(w->GrnNo.Rows(), 1);
+        EXPECT_EQ(w->GrnNo.CellText(0, "GrnNo"), std::to_string(4000000 + (c.mode == 1   ? 1
+                                                                           : c.mode == 4 ? 2
+                                                                           : c.mode == 5 ? 3
+                                                                                         : 4)));
+    }
+}
+
+TEST_F(GrnWindowTest, AWindowKeepsItsKindWhenAnotherKindOpens) {
+    auto grn = NewWindow(gr::kGoodsReceived);
+    auto closing = NewWindow(gr::kClosingStock);
+    EXPECT_EQ(session.PurchaseFormMode, gr::kClosingStock);
+    grn->BtnNew_Click();
+    EXPECT_EQ(grn->DocumentType(), gr::kGoodsReceived);
+    EXPECT_EQ(grn->Caption(), "Goods Receiving Note");
+    AddOrder(7000003, 7, 45, 0, {{100, 10, 0, 0, 4.5, 0}});
+    grn->PoRefresh_Click();
+    ChooseOrder(*grn, 7000003);
+    EXPECT_EQ(grn->GrdDetails.CellText(0, "Qty"), "10");
+}
+
+TEST_F(GrnWindowTest, EditAndDeleteOpenForAdministratorsOnly) {
+    for (int admin : {0, 1}) {
+        SCOPED_TRACE(admin);
+        session.UserAdmin = admin;
+        auto w = NewWindow();
+        EXPECT_EQ(w->btnEdit.isEnabled(), admin == 1);
+        EXPECT_EQ(w->btnDelete.isEnabled(), admin == 1);
+        EXPECT_EQ(w->lblUser.Caption(), "Manager");
+        EXPECT_EQ(w->lblUserID.Caption(), "Manager");
+    }
+}
+
+TEST_F(GrnWindowTest, NewEmptiesTheDocumentAndForgetsTheOrder) {
+    AddOrder(7000001, 7, 45, 5, {{100, 10, 0, 0, 4.5, 0}});
+    auto w = NewWindow();
+    ChooseOrder(*w, 7000001);
+    ASSERT_EQ(w->GrdDetails.Rows(), 1);
+    ASSERT_EQ(w->LoadedOrderNo(), 7000001);
+    w->SetOwnNote("7000001");
+    w->ChkDate.setChecked(true);
+    w->BtnNew_Click();
+    EXPECT_EQ(w->GrdDetails.Rows(), 0);
+    EXPECT_EQ(w->G.Text(), "");
+    EXPECT_EQ(w->Discount.Text(), "");
+    EXPECT_EQ(w->GrnNo.Text(), "");
+    EXPECT_FALSE(w->ChkDate.isChecked());
+    EXPECT_EQ(w->LoadedOrderNo(), 0);
+    EXPECT_FALSE(w->OwnNote().has_value());
+    EXPECT_EQ(w->NoteSupplierId(), 0);
+    EXPECT_EQ(w->adoPoNo.RecordSource(),
+              " SELECT    * FROM   PoMasterview where types=1   Order by SupplierName,PoNo");
+    EXPECT_EQ(w->AdoDGrn.RecordSource(), "");
+    EXPECT_GT(w->SearchH.Rows(), 10);  // the columns of PurchaseReport
+    // The loading disabled the note box; New leaves it so.
+    EXPECT_FALSE(w->GrnNo.isEnabled());
+}
+
+// ---- Numbering ----
+
+TEST_F(GrnWindowTest, NumbersFollowTheOrdersSupplierAndTheWindowsKind) {
+    Exec("insert into Supplier (SupplierID, SupplierName) values (123, 'Kestrel')");
+    struct Case {
+        const char* name;
+        const char* rows;  // Purchase rows (GrnNo, Types, SupplierId) first
+        int mode;
+        long long order;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"first note of supplier 7", "", 1, 7000009, "7000001"},
+        {"first note of supplier 123", "", 1, 123000009, "123000001"},
+        {"next after the highest", "(7000001,1,7),(7000004,1,7)", 1, 7000009, "7000005"},
+        {"opening numbered apart from notes", "(7000001,1,7),(7000002,1,7)", 4, 7000009, "7000001"},
+        {"closing after its own", "(7000001,1,7),(7000003,5,7)", 5, 7000009, "7000004"},
+        {"other suppliers do not count", "(4000008,1,4)", 1, 7000009, "7000001"},
+    };
+    AddOrder(7000009, 7, 45, 0, {{100, 10, 0, 0, 4.5, 0}});
+    AddOrder(123000009, 123, 45, 0, {{100, 10, 0, 0, 4.5, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from Purchase");
+        if (*c.rows)
+            Exec(std::string("insert into Purchase (GrnNo, Types, SupplierId) values ") + c.rows);
+        auto w = NewWindow(c.mode);
+        ChooseOrder(*w, c.order);
+        EXPECT_EQ(w->GrnNo.Text(), c.expected);
+        EXPECT_EQ(w->NoteNumber(), c.expected);
+        EXPECT_FALSE(w->GrnNo.isEnabled());
+    }
+}
+
+TEST_F(GrnWindowTest, TheNumberComesFromTheOrdersSupplierNotTheSupplierBox) {
+    AddOrder(7000002, 7, 45, 0, {{100, 10, 0, 0, 4.5, 0}});
+    auto w = NewWindow();
+    ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", "Acme"));
+    ChooseOrder(*w, 7000002);
+    EXPECT_EQ(w->GrnNo.Text(), "7000001");
+    EXPECT_EQ(w->NoteSupplierId(), 7);
+    EXPECT_EQ(w->Supplier.Text(), "Zenith");
+}
+
+// ---- Picking the supplier and listing orders ----
+
+TEST_F(GrnWindowTest, PickingASupplierOffersItsLatestOrderOnly) {
+    AddOrder(7000001, 7, 45, 0, {{100, 10, 0, 0, 4.5, 0}});
+    AddOrder(7000002, 7, 12, 0, {{101, 1, 0, 0, 12, 0}});
+    AddOrder(4000001, 4, 12, 0, {{101, 1, 0, 0, 12, 0}});
+    auto w = NewWindow();
+    ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", "Zenith"));
+    EXPECT_EQ(w->PoNo.Text(), "7000002");
+    EXPECT_EQ(w->GrdDetails.Rows(), 0);
+    EXPECT_EQ(w->GrnNo.Text(), "");
+    // A supplier without orders leaves the box empty.
+    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'Nobody')");
+    w->adoSupplier.Refresh();
+    ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", "Nobody"));
+    EXPECT_EQ(w->PoNo.Text(), "");
+    EXPECT_EQ(prompt.Count(), 0);
+}
+
+TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
+    core::Settings settings = core::Settings::Defaults();
+    session.settings = &settings;
+    settings.Set(gr::kMarketSupplierSetting, "O'Hara Market");
+    Exec("insert into Supplier (SupplierID, SupplierName) values (8, 'O''Hara Market')");
+    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'Closing Suppliers')");
+    Exec(
+        "insert into Supplier (SupplierID, SupplierName) values (10, 'Check Stock List ( It Self "
+        "Made)')");
+    const std::vector<OrderLine> line = {{100, 1, 0, 0, 4, 0}};
+    AddOrder(4000001, 4, 40, 0, line, "03/15/2011");     // open
+    AddOrder(4000002, 4, 40, 0, line, "03/15/2011", 1);  // received
+    AddOrder(4000003, 4, 0, 0, line, "03/16/2011");      // total 0
+    AddOrder(7000001, 7, 40, 0, line, "03/16/2011");     // open
+    AddOrder(8000001, 8, 40, 0, line, "03/16/2011");     // market supplier
+    AddOrder(9000001, 9, 40, 0, line, "03/16/2011");     // closing supplier
+    AddOrder(10000001, 10, 40, 0, line, "03/16/2011");   // stock-list supplier
+    Exec(
+        "insert into PoMaster (PoNo, Types, SupplierID, Total, GrnNo) values (4000099, 5, 4, 9, "
+        "0)");
+    auto w = NewWindow(gr::kOpeningStock);
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < w->PoNo.Rows(); ++r) out.push_back(w->PoNo.CellText(r, "PoNo"));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(listed(),
+              (V{"10000001", "4000001", "4000002", "4000003", "7000001", "8000001", "9000001"}));
+    w->btnUnPostPo_Click();
+    EXPECT_EQ(listed(), (V{"4000001", "7000001"}));
+    EXPECT_EQ(prompt.Count(), 0);
+    w->PoDate.ChooseDate(QDate(2011, 3, 15));
+    EXPECT_EQ(listed(), (V{"4000001", "4000002"}));
+    EXPECT_NE(session.SqlText.find("Podate='03/15/2011'"), std::string::npos);
+
+    // Loading disables the note box; All Pos and the unposted list open it.
+    ChooseOrder(*w, 4000001);
+    EXPECT_FALSE(w->GrnNo.isEnabled());
+    w->PoNo.setEnabled(false);
+    w->PoRefresh_Click();
+    EXPECT_TRUE(w->GrnNo.isEnabled());
+    EXPECT_TRUE(w->PoNo.isEnabled());
+    EXPECT_EQ(listed().size(), 7u);
+    EXPECT_EQ(w->adoGrn.RecordSource(), "Select * from PurchaseMaster where  types=4");
+    w->GrnNo.setEnabled(false);
+    w->btnUnPostPo_Click();
+    EXPECT_TRUE(w->GrnNo.isEnabled());
+}
+
+TEST_F(GrnWindowTest, WithoutTheSettingNoMarketSupplierIsLeftOut) {
+    Exec("insert into Supplier (SupplierID, SupplierName) values (8, 'Market')");
+    AddOrder(8000001, 8, 40, 0, {{100, 1, 0, 0, 4, 0}});
+    AddOrder(7000001, 7, 40, 0, {{100, 1, 0, 0, 4, 0}});
+    auto w = NewWindow();
+    EXPECT_EQ(w->MarketSupplierName(), "");
+    w->btnUnPostPo_Click();
+    EXPECT_EQ(w->PoNo.Rows(), 2);
+    EXPECT_EQ(prompt.Count(), 0);
+}
+
+// ---- Header keys ----
+
+TEST_F(GrnWindowTest, EnterInTheHeaderMovesToTheNextField) {
+    auto w = NewWindow();
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    struct Case {
+        QWidget* from;
+        std::function<void(int&)> press;
+        QWidget* to;
+    };
+    const Case cases[] = {
+        {&w->PoNo, [&](int& k) { w->PoNo_KeyPress(k); }, &w->PoDate},
+        {&w->PoDate, [&](int& k) { w->PoDate_KeyPress(k); }, &w->GrnDate},
+        {&w->SupplierID, [&](int& k) { w->SupplierID_KeyPress(k); }, &w->G},
+        {&w->Total, [&](int& k) { w->Total_KeyPress(k); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from->objectName().toStdString());
+        c.from->setFocus();
+        QApplication::processEvents();
+        int key = ui::kKeyEnter;
+        c.press(key);
+        QApplication::processEvents();
+        EXPECT_EQ(key, 0);
+        EXPECT_NE(QApplication::focusWidget(), c.from);
+        if (c.to) {
+            EXPECT_EQ(QApplication::focusWidget(), c.to);
+        }
+        // Other keys are left to the box.
+        key = 'a';
+        c.press(key);
+        EXPECT_EQ(key, 'a');
+    }
+}
+
+// ---- Shortcuts ----
+
+TEST_F(GrnWindowTest, ShortcutsWithoutTheirWindowsSaySo) {
+    auto w = NewWindow();
+    struct Case {
+        std::function<void()> act;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&] { w->lblBillReport_DblClick(); }, "The bill report"},
+        {[&] { w->lblPurchase_DblClick(); }, "The purchase report"},
+        {[&] { w->btnReStockP_Click(); }, "The purchase report"},
+        {[&] { w->TotalItems_DblClick(); }, "The goods-received checking window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompt.Clear();
+        c.act();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text,
+                  std::string(c.text) + " is not available in this version of the program.");
+    }
 }
 
 }  // namespace

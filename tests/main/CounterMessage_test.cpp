@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "MainTestSupport.h"
-#include "core/main/CodePage.h"
+#include "core/CodePage.h"
 #include "core/main/CoreWindows.h"
 #include "core/main/CounterListener.h"
 #include "core/main/frmMessage.h"

@@ -154,8 +154,6 @@ TEST_F(Misc, UnsupportedConstructsFailNamingThemselvesAndWriteNothing) {
             {"UPDATE TOP (1) Parties SET Dr = 1", "ERR: UPDATE TOP"},
             {"select * from INFORMATION_SCHEMA.COLUMNS", "ERR: INFORMATION_SCHEMA.COLUMNS"},
             {"select * from OtherDb.dbo.Parties", "ERR: cross-database name"},
-            {"CREATE TABLE #Work (a int)", "ERR: temporary table #Work"},
-            {"select PCode into #Copy from Parties", "ERR: temporary table #Copy"},
             {"SET ROWCOUNT 5", "ERR: SET ROWCOUNT"},
             {"CREATE TABLE Odd (ID int IDENTITY(1, 2) NOT NULL)", "ERR: increment other than 1"},
             {"ALTER TABLE Parties ADD CONSTRAINT DF_Dr DEFAULT (0) FOR Dr",

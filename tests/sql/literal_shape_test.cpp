@@ -103,4 +103,87 @@ TEST_F(LiteralShape, DuplicatesKeepTheProviderNumberAndBatchesRunWhole) {
     EXPECT_EQ(Rows("SELECT Id, Qty FROM Lines ORDER BY Id"), "1|1;2|1;3|2.5");
 }
 
+// UPDATE and DELETE texts whose literals are numbers meeting number columns
+// share one translation too.
+TEST_F(LiteralShape, StockChangesDifferingInNumbersShareOneTranslation) {
+    Exec(kLines);
+    for (int i = 1; i <= 20; ++i)
+        Exec("INSERT INTO Lines (Id, Qty, Price) VALUES (" + std::to_string(i) + ", 100, 1)");
+    const std::size_t before = db_->Translations();
+    for (int i = 1; i <= 20; ++i)
+        Exec("UPDATE Lines SET Qty = Qty - " + std::to_string(i) +
+             ".5 WHERE Id = " + std::to_string(i));
+    for (int i = 11; i <= 20; ++i) Exec("DELETE FROM Lines WHERE Id = " + std::to_string(i));
+    EXPECT_EQ(db_->Translations() - before, 2u);
+    EXPECT_EQ(Rows("SELECT count(*), sum(Qty) FROM Lines"), "10|940");
+}
+
+// Each text runs on one database as written (shaped where it can be) and on
+// a second one inside a batch (never shaped): results, counts and the rows
+// left behind agree.
+TEST_F(LiteralShape, UpdatesAndDeletesGiveTheLiteralTextsResults) {
+    const char* texts[] = {
+        "UPDATE Lines SET Qty = Qty - 2.0005 WHERE Id = 1",
+        "UPDATE Lines SET Qty = Qty + 3, Price = 1.23456 WHERE Id = 2",
+        "update dbo.Lines set Small = Small * 2 where Id >= 3 and Id <= 4",
+        "UPDATE Lines SET Small = Small * 1000 WHERE Id = 3",
+        "UPDATE Lines SET Small = 40000 WHERE Id = 4",
+        "UPDATE Lines SET Flag = 7 WHERE Id = 5",
+        "UPDATE Lines SET Code = 123456 WHERE Id = 5",
+        "UPDATE Lines SET Code = 12 WHERE Id <> 5",
+        "UPDATE Lines SET Note = 1.50 WHERE Id = 6",
+        "UPDATE Lines SET Id = NULL WHERE Id = 6",
+        "UPDATE Lines SET Id = 1 WHERE Id = 2",
+        "UPDATE Lines SET Price = -2 WHERE Id = -1",
+        "UPDATE Lines SET Qty = 1e3 WHERE Small > +1",
+        "UPDATE Lines SET Qty = Qty / 0 WHERE Id = 1",  // not shaped: a divisor
+        "UPDATE Lines SET Price = 9 WHERE Code = 12",   // not shaped: a text column
+        "UPDATE Lines SET BillDate = 5 WHERE Id = 7",
+        "UPDATE Lines SET Total = 1 WHERE Id = 7",
+        "UPDATE Lines SET Nope = 1 WHERE Id = 7",
+        "UPDATE Lines SET Qty = Qty - 99999999999999999999 WHERE Id = 7",
+        "DELETE FROM Lines WHERE Id = 8",
+        "delete Lines where Small < 3 and Qty > 1.5",
+        "DELETE FROM Lines WHERE Nope = 1",
+        "DELETE FROM Lines WHERE Id = 9 OR Id = 10",
+    };
+    const std::string rows =
+        "INSERT INTO Lines (Id, BillDate, Qty, Price, Code, Note, Flag, Small) VALUES "
+        "(1, '07/01/2011', 1.5, 2, '10', 'a', 0, 1), (2, NULL, 2.25, 3.5, '012', 'b', 1, 2), "
+        "(3, NULL, 3, 4, 'x', NULL, 0, 3), (4, NULL, 4, 5, '12', 'd', 1, 4), "
+        "(5, NULL, 5, 6, NULL, 'e', 0, 5), (6, NULL, 6, 7, '6', 'f', 1, 6), "
+        "(7, NULL, 7, 8, '7', 'g', 0, 7), (8, NULL, 8, 9, '8', 'h', 1, 8), "
+        "(9, NULL, 9, 10, '9', 'i', 0, 9), (10, NULL, 10, 11, '10', 'j', 1, 10), "
+        "(-1, NULL, 0, 0, '-1', 'k', 0, -1)";
+    sql::SqliteConnection other(db_->Properties(), path_.string() + ".b", true);
+    other.Open();
+    for (sql::Connection* c :
+         {static_cast<sql::Connection*>(db_.get()), static_cast<sql::Connection*>(&other)}) {
+        c->Execute(kLines);
+        c->Execute(rows);
+    }
+    auto run = [](sql::Connection& c, const std::string& text) {
+        try {
+            return "changed " + std::to_string(c.Execute(text).RecordsAffected());
+        } catch (const sql::DbError& e) {
+            return std::string("ERR: ") + e.what();
+        }
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string shaped = run(*db_, text);
+        std::string written = run(other, std::string("SET NOCOUNT OFF ") + text);
+        EXPECT_EQ(shaped, written);
+    }
+    const std::string all =
+        "SELECT Id, BillDate, Qty, Price, Code, Note, Flag, Small FROM Lines "
+        "ORDER BY Id";
+    EXPECT_EQ(Rows(all), dialect_test::Rows(other, all));
+    EXPECT_NE(Rows(all), "");
+    other.Close();
+    std::filesystem::remove(path_.string() + ".b");
+    std::filesystem::remove(path_.string() + ".b-wal");
+    std::filesystem::remove(path_.string() + ".b-shm");
+}
+
 }  // namespace

@@ -259,7 +259,7 @@ Translation TranslateCreateTable(const Tokens& t, Ctx& ctx) {
         i += 3;
     }
     std::string table = ObjectName(t, i, t.size());
-    if (!table.empty() && table[0] == '#') Unsupported("temporary table " + table);
+    const bool temp = ctx.cat.IsPrivate(table);
     if (i >= t.size() || t[i].kind != TK::LParen) Syntax(t, i);
     std::size_t close = MatchParen(t, i, t.size());
     std::size_t tail = SkipStorage(t, close + 1, t.size());
@@ -307,6 +307,7 @@ Translation TranslateCreateTable(const Tokens& t, Ctx& ctx) {
     }
     translated::CreateTable tr;
     tr.table = table;
+    tr.temp = temp;
     const ColumnDef* ident = nullptr;
     for (auto& c : cols)
         if (c.identity) {
@@ -329,8 +330,8 @@ Translation TranslateCreateTable(const Tokens& t, Ctx& ctx) {
     if (!ident && pkCols.size() == 1)
         for (auto& c : cols)
             if (EqualsNoCase(c.name, pkCols[0]) && c.CanBeRowidKey()) c.MakeRowidKey();
-    std::string sql =
-        std::string("CREATE TABLE ") + (ifNotExists ? "IF NOT EXISTS " : "") + QName(table) + " (";
+    std::string sql = std::string(temp ? "CREATE TEMP TABLE " : "CREATE TABLE ") +
+                      (ifNotExists ? "IF NOT EXISTS " : "") + QName(table) + " (";
     bool first = true;
     for (auto& c : cols) {
         sql += (first ? "" : ", ") + c.sql;
@@ -450,7 +451,7 @@ Translation TranslateCreateIndex(const Tokens& t, Ctx& ctx) {
 
 }  // namespace
 
-Translation TranslateDrop(const Tokens& t, Ctx&) {
+Translation TranslateDrop(const Tokens& t, Ctx& ctx) {
     if (t.size() < 3) Syntax(t, t.size());
     std::string what = Upper(t[1].text);
     if (what != "TABLE" && what != "VIEW" && what != "INDEX") Unsupported("DROP " + what);
@@ -479,7 +480,9 @@ Translation TranslateDrop(const Tokens& t, Ctx&) {
             name = ObjectName(t, k, e);
         }
         if (k != e) Syntax(t, k);
-        tr.sql.push_back("DROP " + what + (ifExists ? " IF EXISTS " : " ") + QName(name));
+        // the connection's own table goes, never the database's of that name
+        const std::string schema = what == "TABLE" && ctx.cat.IsPrivate(name) ? "temp." : "";
+        tr.sql.push_back("DROP " + what + (ifExists ? " IF EXISTS " : " ") + schema + QName(name));
     }
     return tr;
 }

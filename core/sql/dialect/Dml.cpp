@@ -211,13 +211,11 @@ Translation TranslateSelect(const Tokens& t, Ctx& ctx) {
     if (into < from && into < union_) {
         std::size_t j = into + 1;
         std::string target = ObjectName(t, j, t.size());
-        if (!target.empty() && target[0] == '#')
-            Unsupported("SELECT ... INTO a temporary table " + target);
         Tokens rest(t.begin(), t.begin() + into);
         rest.insert(rest.end(), t.begin() + j, t.end());
         Ctx c2{ctx.cat, ctx.tables};
         Xl x(rest, c2);
-        return translated::SelectInto{target, x.Select(0, rest.size())};
+        return translated::SelectInto{target, x.Select(0, rest.size()), ctx.cat.IsPrivate(target)};
     }
     Xl x(t, ctx);
     return Simple(x.Select(0, t.size()));
@@ -602,6 +600,147 @@ bool LiteralInsertShape(const Tokens& t, Catalog& catalog, std::string& shape,
         shape += ")";
     }
     return true;
+}
+
+}  // namespace sql
+
+namespace sql {
+
+using namespace dialect;
+
+namespace {
+
+// A number literal at j, with a sign when `signed` ("-5"): its value as the
+// translator reads it (whole digits a whole number unless too large, else a
+// real); moves j past it. False for anything else (0x.., a word, a string).
+bool NumberAt(const Tokens& t, std::size_t& j, bool allowSign, Value& out) {
+    bool negative = false;
+    if (allowSign && j < t.size() && (t[j].IsOp("-") || t[j].IsOp("+"))) {
+        negative = t[j].IsOp("-");
+        ++j;
+    }
+    if (j >= t.size() || t[j].kind != TK::Number) return false;
+    const std::string& n = t[j].text;
+    if (n.find_first_not_of("0123456789") == std::string::npos) {
+        errno = 0;
+        long long x = std::strtoll(n.c_str(), nullptr, 10);
+        if (errno == ERANGE) return false;
+        out = Value(static_cast<std::int64_t>(negative ? -x : x));
+    } else {
+        if (n.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+        char* end = nullptr;
+        double d = std::strtod(n.c_str(), &end);
+        if (!end || *end) return false;
+        out = Value(negative ? -d : d);
+    }
+    ++j;
+    return true;
+}
+
+// A column of the table at j (a plain or bracketed name); moves j past it.
+const ColumnInfo* ColumnAt(const Tokens& t, std::size_t& j, const TableInfo& ti) {
+    if (j >= t.size() || !t[j].IsIdent() || (j + 1 < t.size() && t[j + 1].kind == TK::Dot))
+        return nullptr;
+    const ColumnInfo* c = ti.Find(t[j].text);
+    if (c) ++j;
+    return c;
+}
+
+bool IsNumericColumn(const ColumnInfo* c) {
+    return c && !c->generated && IsNumeric(c->type);
+}
+
+// WHERE numcol <op> number [AND numcol <op> number]... from j to the end.
+bool NumberConditions(const Tokens& t, std::size_t j, const TableInfo& ti, std::string& shape,
+                      std::vector<Value>& values) {
+    if (j == t.size()) return true;
+    if (!t[j].Is("where")) return false;
+    shape += " WHERE ";
+    ++j;
+    for (bool first = true; j < t.size(); first = false) {
+        if (!first) {
+            if (!t[j].Is("and")) return false;
+            shape += " AND ";
+            ++j;
+        }
+        const ColumnInfo* c = ColumnAt(t, j, ti);
+        // a number column meets a bound number as it meets the literal; a
+        // text or date column would not (the literal converts it)
+        if (!IsNumericColumn(c) || j >= t.size() || t[j].kind != TK::Op) return false;
+        const std::string& op = t[j].text;
+        if (op != "=" && op != "<>" && op != "!=" && op != "<" && op != ">" && op != "<=" &&
+            op != ">=")
+            return false;
+        ++j;
+        Value v;
+        if (!NumberAt(t, j, true, v)) return false;
+        values.push_back(std::move(v));
+        shape += QName(c->name) + " " + op + " ?";
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LiteralChangeShape(const Tokens& t, Catalog& catalog, std::string& shape,
+                        std::vector<Value>& values) {
+    if (t.empty()) return false;
+    const bool update = t[0].Is("update");
+    if (!update && !t[0].Is("delete")) return false;
+    std::size_t i = 1;
+    if (!update && i < t.size() && t[i].Is("from")) ++i;
+    std::string table;
+    try {
+        table = ObjectName(t, i, t.size());
+    } catch (const DbError&) {
+        return false;
+    }
+    const TableInfo* ti = catalog.FindTable(table);
+    if (!ti || ti->isView) return false;
+    values.clear();
+    if (!update) {
+        shape = "DELETE FROM " + QName(ti->name);
+        return i < t.size() && NumberConditions(t, i, *ti, shape, values);
+    }
+    if (i >= t.size() || !t[i].Is("set")) return false;
+    shape = "UPDATE " + QName(ti->name) + " SET ";
+    ++i;
+    for (bool first = true; i < t.size() && !t[i].Is("where"); first = false) {
+        if (!first) {
+            if (t[i].kind != TK::Comma) return false;
+            shape += ", ";
+            ++i;
+        }
+        const ColumnInfo* c = ColumnAt(t, i, *ti);
+        if (!c || c->generated || c->identity || i >= t.size() || !t[i].IsOp("=")) return false;
+        ++i;
+        shape += QName(c->name) + " = ";
+        Value v;
+        const std::size_t at = i;
+        if (NumberAt(t, i, true, v)) {
+            // col = number: a bound value takes the column's stored form as
+            // the literal does; a text column takes it as SQLite converts
+            // the literal
+            if (ColumnRule(c).kind == StoreRule::Kind::None && c->type != ColumnType::Text)
+                return false;
+            shape += "?";
+        } else {
+            // col = numcol + number, numcol - number, numcol * number: the
+            // sum of two numbers, whatever the number's value
+            i = at;
+            const ColumnInfo* from = ColumnAt(t, i, *ti);
+            if (!IsNumericColumn(from) || i >= t.size() ||
+                !(t[i].IsOp("+") || t[i].IsOp("-") || t[i].IsOp("*")))
+                return false;
+            const std::string op = t[i].text;
+            ++i;
+            if (!NumberAt(t, i, false, v)) return false;
+            shape += QName(from->name) + " " + op + " ?";
+        }
+        values.push_back(std::move(v));
+        if (i < t.size() && !t[i].Is("where") && t[i].kind != TK::Comma) return false;
+    }
+    return !values.empty() && NumberConditions(t, i, *ti, shape, values);
 }
 
 }  // namespace sql

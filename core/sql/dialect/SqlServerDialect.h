@@ -79,12 +79,25 @@ struct TableInfo {
     const ColumnInfo* Find(std::string_view column) const;
 };
 
+// SQL Server's name of a temporary table: "#name".
+inline bool IsTempTableName(std::string_view name) {
+    return !name.empty() && name[0] == '#';
+}
+
 // The schema as the translator sees it; the backend reads it from SQLite.
 class Catalog {
   public:
     virtual ~Catalog() = default;
     // The table or view of that name (any case), nullptr when there is none.
+    // A table private to the connection comes before a table of the
+    // database with the same name, as SQLite looks a name up.
     virtual const TableInfo* FindTable(std::string_view name) = 0;
+    // Whether a table of this name belongs to the connection alone: a
+    // temporary table ("#name"), or a name the backend made private (see
+    // Connection::BeginPrivateTable). Such a table is created in SQLite's
+    // temporary schema, which only this connection sees and which SQLite
+    // searches first for a name, and is dropped from there alone.
+    virtual bool IsPrivate(std::string_view name) { return IsTempTableName(name); }
 };
 
 // Kind of a SQLite declared type, and for numeric types the scale values are
@@ -123,15 +136,18 @@ struct If {
     std::string condition;
     std::vector<Tokens> thenBody, elseBody;
 };
-// Creates `table` shaped like `select` and fills it.
+// Creates `table` shaped like `select` and fills it; temp: the table is the
+// connection's own (Catalog::IsPrivate), made in the temporary schema.
 struct SelectInto {
     std::string table, select;
+    bool temp = false;
 };
-// `sql` creates `table`.
+// `sql` creates `table`; temp as for SelectInto.
 // identitySeed: the first identity value when it is not 1 (else 0).
 struct CreateTable {
     std::string table, sql;
     long long identitySeed = 0;
+    bool temp = false;
 };
 // `sql` changes `table`.
 struct AlterTable {
@@ -176,6 +192,16 @@ std::vector<Tokens> SplitStatements(const Tokens& text);
 // (or a text column), each value a string, a plain number or NULL. False for
 // any other text, which then translates as written.
 bool LiteralInsertShape(const Tokens& text, Catalog& catalog, std::string& shape,
+                        std::vector<Value>& values);
+
+// The same for an UPDATE or DELETE of one table whose literals are numbers
+// meeting number columns: "UPDATE T SET a = 5, b = b - 2.5 WHERE k = 7 AND
+// n > 1", "DELETE FROM T WHERE k = 7". Only those forms, where a bound number
+// gives the literal's result whatever its value: each assigned value a
+// number stored through the column's rule (or into a text column), or a
+// number column plus, minus or times a number; each condition a number
+// column compared with a number.
+bool LiteralChangeShape(const Tokens& text, Catalog& catalog, std::string& shape,
                         std::vector<Value>& values);
 
 // Translates one statement (from SplitStatements) against the catalog. An

@@ -35,11 +35,12 @@ class OdbcCatalog : public Catalog {
 
   private:
     std::optional<TableInfo> Load(std::string_view name) {
+        // the connection's own table first: it hides the database's
         const std::vector<Value> p{Value(std::string(name)), Value(std::string(name))};
         Recordset r = impl_.Direct(
-            "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table','view') AND name = "
-            "? COLLATE NOCASE UNION ALL SELECT type, name, sql FROM sqlite_temp_master WHERE "
-            "type IN ('table','view') AND name = ? COLLATE NOCASE",
+            "SELECT type, name, sql, 'temp' FROM sqlite_temp_master WHERE type IN "
+            "('table','view') AND name = ? COLLATE NOCASE UNION ALL SELECT type, name, sql, "
+            "'main' FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",
             &p);
         if (r.RecordCount() == 0) return std::nullopt;
         TableInfo ti;
@@ -48,9 +49,9 @@ class OdbcCatalog : public Catalog {
         const std::string sql = Upper(r.Field(2).Text());
         const bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
         const std::string keyType = autoinc ? std::string() : RowidKeyType(sql);
-        const std::vector<Value> q{Value(ti.name)};
+        const std::vector<Value> q{Value(ti.name), r.Field(3)};
         Recordset cols =
-            impl_.Direct("SELECT name, type, pk, hidden FROM pragma_table_xinfo(?)", &q);
+            impl_.Direct("SELECT name, type, pk, hidden FROM pragma_table_xinfo(?, ?)", &q);
         for (cols.MoveFirst(); !cols.Eof(); cols.MoveNext()) {
             ColumnInfo c;
             c.name = cols.Field(0).Text();
@@ -182,9 +183,9 @@ class Runner {
         im_.SchemaChanged();
         if (tr.identitySeed != 0) {
             const TableInfo* ti = im_.TheCatalog().FindTable(tr.table);
-            Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" +
-                 QuoteText(ti ? ti->name : tr.table) + ", " + std::to_string(tr.identitySeed - 1) +
-                 ")");
+            Exec(std::string("INSERT INTO ") + (tr.temp ? "temp" : "main") +
+                 ".sqlite_sequence (name, seq) VALUES (" + QuoteText(ti ? ti->name : tr.table) +
+                 ", " + std::to_string(tr.identitySeed - 1) + ")");
         }
     }
     void Do(TStmt& s, const translated::AlterTable&) {
@@ -302,7 +303,18 @@ class Runner {
     }
 
     void SelectInto(const translated::SelectInto& tr) {
-        if (im_.TheCatalog().FindTable(tr.table))
+        bool exists = false;
+        if (tr.temp) {
+            const std::vector<Value> p{Value(tr.table)};
+            exists = im_.Direct(
+                            "SELECT 1 FROM sqlite_temp_master WHERE type IN ('table','view') "
+                            "AND name = ? COLLATE NOCASE",
+                            &p)
+                         .RecordCount() > 0;
+        } else {
+            exists = im_.TheCatalog().FindTable(tr.table) != nullptr;
+        }
+        if (exists)
             throw DbError("There is already an object named '" + tr.table + "' in the database.");
         // the columns' names and declared types, from the prepared query
         Statement probe(tr.select);
@@ -311,7 +323,8 @@ class Runner {
         if (!SQL_SUCCEEDED(SQLNumResultCols(probe.h, &n)))
             Throw(SQL_HANDLE_STMT, probe.h, "columns");
         auto shape = DescribeColumns(probe.h, n, true);
-        std::string create = "CREATE TABLE " + QuoteIdent(tr.table) + " (";
+        std::string create = std::string(tr.temp ? "CREATE TEMP TABLE " : "CREATE TABLE ") +
+                             QuoteIdent(tr.table) + " (";
         std::vector<std::string> names;
         for (SQLSMALLINT i = 0; i < n; ++i) {
             const std::string& cn = shape[static_cast<std::size_t>(i)].name;

@@ -157,21 +157,34 @@ class SqliteCatalog : public Catalog {
         if (it == tables_.end()) it = tables_.emplace(key, Load(name)).first;
         return it->second ? &*it->second : nullptr;
     }
+    bool IsPrivate(std::string_view name) override {
+        return IsTempTableName(name) || (!privates.empty() && privates.count(Lower(name)) > 0);
+    }
+    // Forgets the tables read; the private names stay.
     void Clear() { tables_.clear(); }
+
+    // The names made private (lower case) and what each one's copy is made
+    // from: the CREATE TABLE text of the copy and of its indexes, none when
+    // the database has no table of that name.
+    struct PrivateName {
+        int uses = 0;
+        std::vector<std::string> copy;
+    };
+    std::unordered_map<std::string, PrivateName> privates;
 
   private:
     std::optional<TableInfo> Load(std::string_view name) {
+        // the connection's own table first: it hides the database's
         static const char* q =
-            "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table','view') AND name = "
-            "?1 COLLATE NOCASE "
-            "UNION ALL SELECT type, name, sql FROM sqlite_temp_master WHERE type IN "
-            "('table','view') AND name = ?1 "
-            "COLLATE NOCASE";
+            "SELECT type, name, sql, 'temp' FROM sqlite_temp_master WHERE type IN "
+            "('table','view') AND name = ?1 COLLATE NOCASE "
+            "UNION ALL SELECT type, name, sql, 'main' FROM sqlite_master WHERE type IN "
+            "('table','view') AND name = ?1 COLLATE NOCASE";
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, q, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
         sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
         std::optional<TableInfo> out;
-        std::string sql;
+        std::string sql, schema;
         if (sqlite3_step(st) == SQLITE_ROW) {
             TableInfo ti;
             ti.isView =
@@ -179,16 +192,18 @@ class SqliteCatalog : public Catalog {
             ti.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             const unsigned char* s = sqlite3_column_text(st, 2);
             sql = s ? Upper(reinterpret_cast<const char*>(s)) : "";
+            schema = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
             out = std::move(ti);
         }
         sqlite3_finalize(st);
         if (!out) return out;
         st = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)", -1,
-                               &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1, ?2)",
+                               -1, &st, nullptr) != SQLITE_OK)
             return out;
         sqlite3_bind_text(st, 1, out->name.data(), static_cast<int>(out->name.size()),
                           SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
         bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
         const std::string keyType = autoinc ? std::string() : RowidKeyType(sql);
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -465,6 +480,7 @@ void SqliteConnection::Open() {
     db_ = db;
     depth_ = 0;
     impl_->ClearCache();
+    impl_->catalog.privates.clear();
     impl_->SchemaChanged();
 }
 
@@ -472,6 +488,7 @@ void SqliteConnection::Close() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     impl_->ReleaseStatements();
     impl_->catalog.Clear();
+    impl_->catalog.privates.clear();
     sqlite3* db = db_;
     db_ = nullptr;
     depth_ = 0;
@@ -486,11 +503,18 @@ void SqliteConnection::Close() {
 
 namespace {
 
-bool LooksLikeInsert(std::string_view text) {
+// What a text that may share a kept translation begins with: INSERT,
+// UPDATE or DELETE (see LiteralInsertShape, LiteralChangeShape).
+enum class Shapeable { No, Insert, Change };
+Shapeable ShapeableText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    return text.size() - i > 6 && EqualsNoCase(text.substr(i, 6), "insert") &&
-           std::isspace(static_cast<unsigned char>(text[i + 6]));
+    if (text.size() - i <= 6 || !std::isspace(static_cast<unsigned char>(text[i + 6])))
+        return Shapeable::No;
+    const std::string_view word = text.substr(i, 6);
+    if (EqualsNoCase(word, "insert")) return Shapeable::Insert;
+    if (EqualsNoCase(word, "update") || EqualsNoCase(word, "delete")) return Shapeable::Change;
+    return Shapeable::No;
 }
 
 }  // namespace
@@ -574,6 +598,31 @@ std::string ColumnText(sqlite3_stmt* st, int i) {
     return p ? reinterpret_cast<const char*>(p) : "";
 }
 
+// Whether the connection's temporary schema has a table or view of that name.
+bool TempTableExists(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT 1 FROM temp.sqlite_master WHERE type IN ('table','view') AND "
+                           "name = ?1 COLLATE NOCASE",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+// SQLite's schema cookie of one schema ("main", "temp"): it changes with
+// every change of that schema and comes back when the change is rolled back.
+int SchemaCookie(sqlite3* db, const char* schema) {
+    sqlite3_stmt* st = nullptr;
+    const std::string q = std::string("PRAGMA ") + schema + ".schema_version";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+    const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    return v;
+}
+
 }  // namespace
 
 class SqliteConnection::Runner {
@@ -641,8 +690,9 @@ class SqliteConnection::Runner {
         Run(*s.prepared[0]);
         im.SchemaChanged();
         if (tr.identitySeed != 0) {
-            Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" +
-                 QuoteText(TableName(tr.table)) + ", " + std::to_string(tr.identitySeed - 1) + ")");
+            Exec(std::string("INSERT INTO ") + (tr.temp ? "temp" : "main") +
+                 ".sqlite_sequence (name, seq) VALUES (" + QuoteText(TableName(tr.table)) + ", " +
+                 std::to_string(tr.identitySeed - 1) + ")");
         }
     }
     void Do(Stmt& s, const translated::AlterTable&) {
@@ -779,12 +829,14 @@ class SqliteConnection::Runner {
 
     void SelectInto(const translated::SelectInto& tr) {
         Impl& im = *c_.impl_;
-        if (im.catalog.FindTable(tr.table))
+        // a private table may share its name with one of the database
+        if (tr.temp ? TempTableExists(c_.db_, tr.table) : im.catalog.FindTable(tr.table) != nullptr)
             throw DbError("There is already an object named '" + tr.table + "' in the database.");
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(c_.db_, tr.select.c_str(), -1, &st, nullptr);
         if (rc != SQLITE_OK) c_.Fail(rc, "");
-        std::string create = "CREATE TABLE " + QuoteIdent(tr.table) + " (";
+        std::string create = std::string(tr.temp ? "CREATE TEMP TABLE " : "CREATE TABLE ") +
+                             QuoteIdent(tr.table) + " (";
         int n = sqlite3_column_count(st);
         std::vector<std::string> names;
         for (int i = 0; i < n; ++i) {
@@ -921,16 +973,21 @@ int SqliteConnection::Step(std::string_view step, const char* sql) {
 
 Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
-    // A new text that only puts other literals into a kept INSERT's shape
-    // (a posting writes each line so) runs as that shape with the literals
-    // bound: one translation and one prepared statement for all of them.
-    if (!params && LooksLikeInsert(sqlText) && !impl_->index.count(sqlText)) {
+    // A new text that only puts other literals into a kept INSERT's,
+    // UPDATE's or DELETE's shape (a posting writes each line and each stock
+    // change so) runs as that shape with the literals bound: one translation
+    // and one prepared statement for all of them.
+    const Shapeable kind = params ? Shapeable::No : ShapeableText(sqlText);
+    if (kind != Shapeable::No && !impl_->index.count(sqlText)) {
         std::string shape;
         std::vector<Value> values;
         bool shaped = false;
         try {
             impl_->CheckSchema(db_);
-            shaped = LiteralInsertShape(Tokenize(sqlText), impl_->catalog, shape, values);
+            const Tokens tokens = Tokenize(sqlText);
+            shaped = kind == Shapeable::Insert
+                         ? LiteralInsertShape(tokens, impl_->catalog, shape, values)
+                         : LiteralChangeShape(tokens, impl_->catalog, shape, values);
         } catch (const DbError&) {
             shaped = false;  // the text as written says what is wrong
         }
@@ -1263,17 +1320,122 @@ void SqliteConnection::CommitTrans() {
 void SqliteConnection::RollbackTrans() {
     if (!db_ || depth_ == 0) throw DbError("No transaction is active.");
     --depth_;
-    if (depth_ == 0) {
+    if (depth_ == 0 && sqlite3_get_autocommit(db_)) {
         // nothing to undo when SQLite already rolled back (a failed commit)
-        if (sqlite3_get_autocommit(db_)) return;
-        int rc = Step("rollback", "ROLLBACK");
-        if (rc != SQLITE_OK) Fail(rc, "rollback");
+        AfterRollback();
         return;
     }
-    std::string sp =
-        "ROLLBACK TO bo_tx" + std::to_string(depth_) + "; RELEASE bo_tx" + std::to_string(depth_);
+    // A rolled-back change of the schema (a table made, a private copy
+    // dropped) takes its cookie back to what it was before.
+    const int mainBefore = SchemaCookie(db_, "main"), tempBefore = SchemaCookie(db_, "temp");
+    std::string sp = depth_ == 0 ? std::string("ROLLBACK")
+                                 : "ROLLBACK TO bo_tx" + std::to_string(depth_) +
+                                       "; RELEASE bo_tx" + std::to_string(depth_);
     int rc = Step("rollback", sp.c_str());
+    if (SchemaCookie(db_, "main") != mainBefore || SchemaCookie(db_, "temp") != tempBefore)
+        impl_->SchemaChanged();
+    AfterRollback();
     if (rc != SQLITE_OK) Fail(rc, "rollback");
+}
+
+namespace {
+
+// The CREATE texts that make a private copy of the database's table `name`
+// (its columns, constraints and indexes, no rows), or none when the database
+// has no table of that name. A view cannot be made private.
+std::vector<std::string> PrivateCopy(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* st = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, name, sql FROM main.sqlite_master WHERE (type IN "
+                           "('table','view') AND name = ?1 COLLATE NOCASE) OR (type = 'index' AND "
+                           "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL) "
+                           "ORDER BY type <> 'index' DESC",
+                           -1, &st, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errmsg(db));
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    bool isView = false;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string type = ColumnText(st, 0), sql = ColumnText(st, 2);
+        if (type == "view") {
+            isView = true;
+        } else if (type == "table") {
+            // "CREATE TABLE <name> (...)" -> "CREATE TEMP TABLE <name> (...)"
+            const Tokens t = Tokenize(sql);
+            std::size_t i = 0;
+            while (i < t.size() && t[i].kind != TokenKind::LParen) ++i;
+            if (i == t.size()) continue;
+            out.insert(out.begin(), "CREATE TEMP TABLE " + QuoteIdent(ColumnText(st, 1)) + " " +
+                                        sql.substr(t[i].offset));
+        } else {
+            // an index of a table goes into the table's schema: the copy's
+            out.push_back(sql);
+        }
+    }
+    sqlite3_finalize(st);
+    if (isView)
+        throw DbError("The view " + name +
+                      " cannot be made private to a connection: only a table can.");
+    return out;
+}
+
+}  // namespace
+
+void SqliteConnection::AfterRollback() {
+    // A private copy made inside the transaction went with it: it is made
+    // again, empty, so that the text naming it never reaches the database's
+    // table while the name is private.
+    for (auto& [key, p] : impl_->catalog.privates) {
+        if (p.copy.empty() || TempTableExists(db_, key)) continue;
+        for (const auto& sql : p.copy)
+            if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) break;
+        impl_->SchemaChanged();
+    }
+}
+
+void SqliteConnection::BeginPrivateTable(const std::string& table) {
+    if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    auto& privates = impl_->catalog.privates;
+    const std::string key = Lower(table);
+    if (auto it = privates.find(key); it != privates.end()) {
+        ++it->second.uses;
+        return;
+    }
+    SqliteCatalog::PrivateName p;
+    p.copy = PrivateCopy(db_, table);
+    p.uses = 1;
+    // whatever a run before left under this name goes first
+    std::vector<std::string> steps{"DROP TABLE IF EXISTS temp." + QuoteIdent(table)};
+    steps.insert(steps.end(), p.copy.begin(), p.copy.end());
+    for (const auto& sql : steps) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string m = err ? err : sqlite3_errmsg(db_);
+            sqlite3_free(err);
+            sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp." + QuoteIdent(table)).c_str(), nullptr,
+                         nullptr, nullptr);
+            impl_->SchemaChanged();
+            throw DbError("The table " + table + " cannot be made private: " + m);
+        }
+    }
+    privates.emplace(key, std::move(p));
+    // kept translations and the catalog were read with the name as the
+    // database's; SQLite itself prepares its statements again after a change
+    // of the temporary schema
+    impl_->SchemaChanged();
+}
+
+void SqliteConnection::EndPrivateTable(const std::string& table) {
+    auto& privates = impl_->catalog.privates;
+    auto it = privates.find(Lower(table));
+    if (it == privates.end()) return;
+    if (--it->second.uses > 0) return;
+    privates.erase(it);
+    if (!db_) return;  // closing dropped it
+    const std::string drop = "DROP TABLE IF EXISTS temp." + QuoteIdent(table);
+    int rc = sqlite3_exec(db_, drop.c_str(), nullptr, nullptr, nullptr);
+    impl_->SchemaChanged();
+    if (rc != SQLITE_OK) Fail(rc, "drop the private table " + table);
 }
 
 void SqliteConnection::MakeSelfContained() {

@@ -39,6 +39,12 @@ class SqliteConnection : public Connection {
     std::unique_ptr<RowStream> Stream(std::string_view sqlText,
                                       const std::vector<Value>& params) override;
 
+    // A private table is a TEMP table of SQLite under the table's own name:
+    // SQLite looks an unqualified name up in the connection's temporary
+    // schema first, so the program's unchanged text reaches it.
+    void BeginPrivateTable(const std::string& table) override;
+    void EndPrivateTable(const std::string& table) override;
+
     void BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -80,6 +86,8 @@ class SqliteConnection : public Connection {
     // Runs one statement of the layer's own (a transaction step), through the
     // fault hook; returns SQLite's result code.
     int Step(std::string_view step, const char* sql);
+    // Makes the private copies a rollback took away again.
+    void AfterRollback();
     [[noreturn]] void OpenFailed(sqlite3* db, int rc, const std::string& what, bool created);
 
     std::string path_;

@@ -6,7 +6,8 @@
 
 namespace core {
 
-// The counters send and expect 8-bit text in their ANSI code page. The code
+// 8-bit text in an ANSI code page: what the counters send and expect, and
+// what label printers are sent. The code
 // page is a setting; "Windows-1252" (the default), "ISO-8859-1"/"Latin1" and
 // "UTF-8" are known; any other name is read as Windows-1252.
 QString DecodeText(const QByteArray& bytes, const std::string& codePage);

@@ -1,0 +1,139 @@
+// The order window's label buttons: the run each starts, the option boxes
+// afterwards, the messages, and the article grid's colour list.
+#include <QFile>
+
+#include "core/Settings.h"
+#include "fixtures/TempFolder.h"
+#include "purchase_orders/OrderTestShop.h"
+
+namespace ordertest {
+namespace {
+
+class OrderLabels : public OrderWindowTest {
+  protected:
+    void SetUp() override {
+        OrderWindowTest::SetUp();
+        settings =
+            std::make_unique<core::Settings>(core::Settings::Defaults(folder.Path().string()));
+        settings->Set("Computer/Name", "TILL-OFFICE");
+        session.settings = settings.get();
+        w->GrdDetails.RemoveAll();
+    }
+    void Setting(const std::string& printer) {
+        session.MainConnection->Execute(
+            "insert into TscSetting (X0, Y0, X1, Y1, X2, X3, ComputerName, PrinterName, FontNames) "
+            "values (104, 25, 55, 30, 327, 599, 'TILL-OFFICE', ?, '')",
+            {printer});
+    }
+    void Line(const std::string& r, const std::string& barcode, const std::string& barQty) {
+        auto& g = w->GrdDetails;
+        g.AddRow({});
+        const int row = g.Rows() - 1;
+        g.SetCellText(row, "R", r);
+        g.SetCellText(row, "BarCode", barcode);
+        g.SetCellText(row, "Description", "salt");
+        g.SetCellText(row, "Qty", "4");
+        g.SetCellText(row, "BarQty", barQty);
+        g.SetCellText(row, "Sale", "20");
+    }
+    void TickAll() {
+        for (ui::CheckBox* b : {&w->chkAll, &w->ChkP, &w->ChkPu, &w->Ch5}) b->SetValue(1);
+    }
+    std::vector<int> Ticks() {
+        return {w->chkAll.Value(), w->ChkP.Value(), w->ChkPu.Value(), w->Ch5.Value()};
+    }
+
+    fixtures::TempFolder folder{"order-labels"};
+    std::unique_ptr<core::Settings> settings;
+};
+
+TEST_F(OrderLabels, PriceButtonWritesTheFilesAndUnticksTheBoxes) {
+    Setting(folder.Path().string() + "/");
+    Line("1", "4021", "2");
+    w->btnPriceSs.Click();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(folder.File("zebra.txt"))));
+    EXPECT_EQ(One("select count(*) from Barcode"), "2");
+    EXPECT_EQ(w->GrdDetails.CellText(0, "BarQty"), "-");
+    EXPECT_EQ(prompt.Count(), 0);
+    TickAll();
+    w->btnBarCoe.Click();  // nothing left to print: still unticked
+    EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// A run that fails on its way is reported and unticks the boxes; one
+// refused before it began (no printer target) keeps them for the next try.
+TEST_F(OrderLabels, AFailedRunIsReportedAndStillUnticksTheBoxes) {
+    Setting(folder.File("no/such/folder") + "/");
+    Line("1", "4021", "2");
+    TickAll();
+    w->btnPriceSs.Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("no/such/folder/zebra.txt"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(w->GrdDetails.Redraw());
+}
+
+TEST_F(OrderLabels, ARunRefusedForWantOfATargetKeepsTheBoxes) {
+    Setting("TSC TTP-244 Plus");
+    Line("1", "4021", "2");
+    TickAll();
+    w->btnBarCoe.Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Labels/TscTarget"), std::string::npos) << prompt.Last().text;
+    EXPECT_EQ(Ticks(), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(w->GrdDetails.CellText(0, "BarQty"), "2")
+        << w->GrdDetails.Rows() << " rows; " << w->GrdDetails.CellText(0, "BarCode");
+    EXPECT_TRUE(w->GrdDetails.Redraw());
+}
+
+TEST_F(OrderLabels, ArtCodeLeavesTheBoxesAndEmptiesTheArticleGrid) {
+    Setting(folder.Path().string() + "/");
+    Exec("insert into tblArt (Color, ARTNO, Qty) values ('Red', 'A-17', 1)");
+    w->adoArt.Refresh();
+    ASSERT_EQ(w->ArtGrid.Rows(), 1);
+    TickAll();
+    w->btnArt.Click();
+    EXPECT_EQ(Ticks(), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(w->ArtGrid.Rows(), 0);
+    EXPECT_EQ(One("select count(*) from tblArt"), "0");
+    EXPECT_NE(QFile::exists(QString::fromStdString(folder.File("zebra.txt"))), false);
+}
+
+// Picking a colour fills the Color cell and the article number; the
+// operator may then overtype the article number alone.
+TEST_F(OrderLabels, PickingAColourFillsColourAndArticleNumber) {
+    Exec("insert into tblColor (Color) values ('Red')");
+    Exec("insert into tblColor (Color) values ('Navy Blue')");
+    Exec("insert into tblArt (Color, ARTNO, Qty) values ('-', '-', 2)");
+    w->adoColor.Refresh();
+    w->adoArt.Refresh();
+    auto& g = w->ArtGrid;
+    ASSERT_EQ(g.Rows(), 1);
+    ASSERT_EQ(g.ColumnDropDown(g.ColumnAt("Color")), &w->ddColor);
+    g.SetCurrentCell(0, g.ColumnAt("Color"));
+    w->ddColor.ChooseRow(1);
+    EXPECT_EQ(One("select Color, ARTNO from tblArt"), "Navy Blue|Navy Blue");
+    ASSERT_TRUE(g.EditCell(0, g.ColumnAt("ARTNO"), "NB-40"));
+    EXPECT_EQ(One("select Color, ARTNO from tblArt"), "Navy Blue|NB-40");
+}
+
+// New articles and colours are typed on the grids' last line; the new row
+// takes the key the table gives it, so later edits reach it.
+TEST_F(OrderLabels, ArticlesAndColoursAreTypedIntoTheirTables) {
+    auto& g = w->ArtGrid;
+    ASSERT_EQ(g.Rows(), 0);
+    ASSERT_TRUE(g.EditCell(0, g.ColumnAt("ARTNO"), "A-17"));
+    ASSERT_EQ(g.Rows(), 1);
+    ASSERT_TRUE(g.EditCell(0, g.ColumnAt("Qty"), "3"));
+    ASSERT_TRUE(g.EditCell(1, g.ColumnAt("ARTNO"), "B-9"));
+    EXPECT_EQ(Rows("select ID, Color, ARTNO, Qty from tblArt order by ID"),
+              (std::vector<std::string>{"1|-|A-17|3", "2|-|B-9|0"}));
+    EXPECT_EQ(g.CellText(1, "ID"), "2");
+    auto& colours = w->ColorGrid;
+    ASSERT_TRUE(colours.EditCell(0, colours.ColumnAt("Color"), "Red"));
+    EXPECT_EQ(One("select Color from tblColor"), "Red");
+}
+
+}  // namespace
+}  // namespace ordertest
