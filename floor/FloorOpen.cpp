@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,10 @@ std::string LatestOrderQuery(long long supplierId) {
 std::string PrintQuery(int type, const std::string& number) {
     return " Select * from PoReport Where Cost*Qty>0 and   types=" + T(type) +
            " and PoNo=" + number + " Order by R ";
+}
+
+std::string PrintedTitle(int type) {
+    return type == kDamageOnFloor ? "Damage Stock Floor" : "Sale To Floor";
 }
 
 std::string UnreadOrderLinesMessage(const std::vector<std::string>& lines) {
@@ -471,6 +476,7 @@ void frmFloorSale::BtnPrint_Click() {
         s.SharedRs = core::MainConnectionOf(s).Execute(PrintQuery(docType_, n));
         // Nothing printable: the print stops without a word, as it always has.
         if (s.SharedRs.Eof()) return;
+        if (!s.reports) throw std::runtime_error("The report designs are not loaded.");
         auto design = s.reports->New("PoReport");
         report::ShowOptions options;
         options.zoom = 95;
@@ -478,6 +484,7 @@ void frmFloorSale::BtnPrint_Click() {
                            {{"ShopName", s.ShopName},
                             {"ShopAddress", s.ShopAddress},
                             {"ShopPhone", s.ShopPhone},
+                            {"Title", PrintedTitle(docType_)},
                             {"Errors", Trim(txtError.Text())}},
                            options);
     } catch (const std::exception& e) {

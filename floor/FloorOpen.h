@@ -32,6 +32,9 @@ std::string TakenNumberMessage(const std::string& number);
 // The printed lines of a document: those with a cost and a quantity.
 std::string PrintQuery(int type, const std::string& number);
 
+// The heading a printed document carries in place of the order's.
+std::string PrintedTitle(int type);
+
 // What the operator is told about order lines a copy left out; empty for none.
 std::string UnreadOrderLinesMessage(const std::vector<std::string>& lines);
 

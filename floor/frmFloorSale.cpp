@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cctype>
@@ -287,8 +288,34 @@ void frmFloorSale::BuildLayout() {
     page("Duplicate", {&DuplicateGrid, &UanDuplicate});
     page("Supplier&Items", {&RateGrid, &SupplierGrid, &Description});
     page("Price", {&PriceGrid});
-    page("Edit Rows",
-         {&Items, &NewCodes, &Grid, &GridTotal, &Barcode2, &BarNo, &txtBarCode, &qText, &BarCode3});
+    {
+        // Each tool's boxes on one row behind a label saying what they take.
+        QWidget* p = PurchaseTab.AddPage("Edit Rows");
+        auto* l = new QVBoxLayout(p);
+        auto* tools = new QGridLayout;
+        tools->addWidget(new QLabel("Word"), 0, 0);
+        tools->addWidget(&Items, 0, 1);
+        tools->addWidget(&NewCodes, 0, 2);
+        tools->addWidget(new QLabel("Repeat"), 1, 0);
+        tools->addWidget(&BarNo, 1, 1);
+        tools->addWidget(&txtBarCode, 1, 2);
+        tools->addWidget(new QLabel("Bar Code"), 1, 3);
+        tools->addWidget(&Barcode2, 1, 4);
+        tools->addWidget(new QLabel("Barcodes"), 2, 0);
+        tools->addWidget(&qText, 2, 1, 1, 4);
+        tools->setColumnStretch(1, 1);
+        tools->setColumnStretch(4, 1);
+        Items.setMaximumHeight(48);
+        BarNo.setMaximumWidth(90);
+        qText.setMaximumHeight(60);
+        BarNo.setToolTip("Double Click: the Bar Code this many times");
+        txtBarCode.setToolTip("Bar Code");
+        Barcode2.setToolTip("The bar code chosen in the supplier items, for the entry grid");
+        l->addLayout(tools);
+        l->addWidget(&Grid);
+        l->addWidget(&GridTotal);
+        l->addWidget(&BarCode3);
+    }
     {
         QWidget* p = PurchaseTab.AddPage("Sale Stock");
         auto* l = new QVBoxLayout(p);
@@ -298,7 +325,6 @@ void frmFloorSale::BuildLayout() {
         auto* dept = new QHBoxLayout;
         dept->addWidget(&DepartmentId, 1);
         dept->addWidget(&d);
-        d.setFixedWidth(30);
         d.setToolTip("List the department's items");
         l->addLayout(dept);
         l->addWidget(&txtZebra);

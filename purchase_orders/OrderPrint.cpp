@@ -45,13 +45,9 @@ void frmPurchaseOrder::BtnPrint_Click() {
     s.SharedRs = core::MainConnectionOf(s).Execute(
         " Select * from PoReport Where not  Cost*Qty=0 and   types=" + std::to_string(type_) +
         " and PoNo=" + no + order);
-    if (s.SharedRs.Eof()) {
-        Prompt().Message("Order " + no +
-                             " has nothing to print: it has no line with both a cost and a "
-                             "quantity.",
-                         ui::Buttons::Ok, ui::Icon::Information, Caption());
-        return;
-    }
+    // Nothing printable: the print stops without a word, as the floor
+    // window's print does.
+    if (s.SharedRs.Eof()) return;
     if (!s.reports) throw std::runtime_error("The report designs are not loaded.");
     auto design = s.reports->New("PoReport");
     report::ShowOptions options;

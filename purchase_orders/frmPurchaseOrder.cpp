@@ -210,7 +210,6 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     btnSave.Click = [this] { btnSave_Click(); };
     BtnDelete.Click = [this] { BtnDelete_Click(); };
     cmdCheck.Click = [this] { cmdCheck_Click(); };
-    WireLabelRuns();
     PoRefresh.Click = [this] { PoRefresh_Click(); };
     btnUnPost.Click = [this] { btnUnPost_Click(); };
     btnNotZero.Click = [this] { btnNotZero_Click(); };
@@ -223,6 +222,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     PoNo.DblClick = [this] { PoNo_DblClick(); };
     BtnPrint.Click = [this] { BtnPrint_Click(); };
     KeepFittedWidths(adoItems, ItemGrid);
+    WireLabelRuns();
     GrdDetails.FireInitColumns();
 }
 

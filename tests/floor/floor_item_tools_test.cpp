@@ -78,29 +78,38 @@ TEST_F(FloorToolsTest, EachLoaderFillsTheGridFromItsList) {
         const char* itemsAfter;
     };
     const Case cases[] = {
-        {"department", [](frmFloorSale& win) { win.d_Click(); },
-         {"1:102:Tea Black Leaf", "2:101:Tea Green"}, "", ""},
+        {"department",
+         [](frmFloorSale& win) { win.d_Click(); },
+         {"1:102:Tea Black Leaf", "2:101:Tea Green"},
+         "",
+         ""},
         {"barcodes by barcode",
          [](frmFloorSale& win) {
              win.qText.SetText("103, 101");
              int k = ui::kKeyF9;
              win.qText_KeyStroke(k, 0);
          },
-         {"1:101:Tea Green", "2:103:Coffee"}, "103, 101", ""},
+         {"1:101:Tea Green", "2:103:Coffee"},
+         "103, 101",
+         ""},
         {"barcodes by description",
          [](frmFloorSale& win) {
              win.qText.SetText("101,103");
              int k = ui::kKeyF8;
              win.qText_KeyStroke(k, 0);
          },
-         {"1:103:Coffee", "2:101:Tea Green"}, "101,103", ""},
+         {"1:103:Coffee", "2:101:Tea Green"},
+         "101,103",
+         ""},
         {"price-1 items by word",
          [](frmFloorSale& win) {
              win.Items.SetText(" Soap ");
              int k = ui::kKeyF9;
              win.Items_KeyStroke(k, 0);
          },
-         {"1:104:-"}, "", ""},
+         {"1:104:-"},
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,13 +171,25 @@ TEST_F(FloorToolsTest, TheSupplierItemSearchByWordsRangeAndKey) {
         {"two words", "Tea Leaf", 0, "\t\t\t", ui::kKeyF4, {"Acme:102"}},
         {"one word, no range", "Tea", 0, "\t\t\t", ui::kKeyF4, {"Acme:102", "Acme:101"}},
         {"cost range filters Price", "", 3, "\t\t30\t40", ui::kKeyF4, {"Acme:101"}},
-        {"cost range without from", "", 3, "\t\t\t40", ui::kKeyF4,
+        {"cost range without from",
+         "",
+         3,
+         "\t\t\t40",
+         ui::kKeyF4,
          {"Acme:103", "Acme:102", "Acme:101"}},
-        {"sale column, sale from blank", "", 0, "\t\t30\t40", ui::kKeyF4,
+        {"sale column, sale from blank",
+         "",
+         0,
+         "\t\t30\t40",
+         ui::kKeyF4,
          {"Acme:103", "Acme:102", "Acme:101"}},
         {"sale range", "", 1, "10\t20", ui::kKeyF4, {"Acme:102"}},
         {"a quote in a word", "O'Tea", 0, "\t\t\t", ui::kKeyF4, {}},
-        {"all of the supplier", "ignored", 0, "\t\t\t", ui::kKeyF5,
+        {"all of the supplier",
+         "ignored",
+         0,
+         "\t\t\t",
+         ui::kKeyF5,
          {"Acme:103", "Acme:102", "Acme:101"}},
     };
     for (const Case& c : cases) {
@@ -198,8 +219,9 @@ TEST_F(FloorToolsTest, TheSupplierItemSearchByWordsRangeAndKey) {
 }
 
 TEST_F(FloorToolsTest, LineRangeTotalsReadTheSavedLines) {
-    Exec("insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values (4000001, 5, 4, 0, "
-         "'03/05/2024'), (4000001, 1, 4, 0, '03/05/2024')");
+    Exec(
+        "insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values (4000001, 5, 4, 0, "
+        "'03/05/2024'), (4000001, 1, 4, 0, '03/05/2024')");
     const char* lines[] = {"5, 1, 2, 10", "5, 2, 3, 5", "5, 3, 1, 100", "1, 1, 50, 50"};
     for (const char* l : lines)
         Exec(std::string("insert into PODetail (PoNo, Types, R, Qty, Cost, BarCode) values "
@@ -223,8 +245,9 @@ TEST_F(FloorToolsTest, LineRangeTotalsReadTheSavedLines) {
 TEST_F(FloorToolsTest, CostWiseListsTheItemsAndKeepsItsLayoutInTheDataFolder) {
     fixtures::TempFolder folder;
     w->GridLayoutFile = (folder.Path() / "layouts" / "a.grd").string();
-    Exec("insert into PODetail (PoNo, Types, R, Qty, Cost, BarCode) values (4000001, 5, 1, 1, 1, "
-         "101), (4000001, 5, 2, 1, 1, 102), (4000001, 1, 1, 1, 1, 103)");
+    Exec(
+        "insert into PODetail (PoNo, Types, R, Qty, Cost, BarCode) values (4000001, 5, 1, 1, 1, "
+        "101), (4000001, 5, 2, 1, 1, 102), (4000001, 1, 1, 1, 1, 103)");
     w->PoNo.SetText("4000001");
     w->btnCost_Click();
     Strings barcodes;

@@ -178,6 +178,23 @@ TEST_F(FloorOpenTest, TheLineSearchTakesOnlyAColumnOfTheList) {
     EXPECT_EQ(Listed(*w), before);
 }
 
+TEST_F(FloorOpenTest, ADoubleClickListsTheSuppliersItemsAndTheDocumentsItems) {
+    Exec(
+        "insert into SupplierItems (SupplierId, SupplierName, BarCode, Description, Qty, Price, "
+        "Sdate) values (4, 'Acme', 200, 'Brown Rice', 6, 28, '2024-03-01'), (7, 'Zenith', 100, "
+        "'Basmati Rice', 1, 39, '2024-03-01'), (4, 'O''Brien', 100, 'x', 1, 1, '2024-03-01')");
+    PickSupplier(*w, "Acme");
+    w->PoNo.SetText("4000001");
+    w->PoDate.SetValue(QDate(2024, 5, 3));
+    w->PoNo_DblClick();
+    EXPECT_EQ(reftest::Column(w->SupplierGrid, "BarCode"), (Strings{"200"}));
+    Strings items = reftest::Column(w->ItemGrid, "BarCode");
+    std::sort(items.begin(), items.end());
+    // The document's items the catalogue still holds, whatever their department.
+    EXPECT_EQ(items, (Strings{"100", "300", "400"}));
+    EXPECT_EQ(Listed(*w), (Strings{"4000001/5"}));
+}
+
 // ---- Loading ----
 
 TEST_F(FloorOpenTest, LoadingFillsHeaderBookNumberAndLines) {
@@ -405,6 +422,10 @@ TEST_F(FloorPrintTest, PrintsThePrintableLinesWithTheShopAndTheCheck) {
                              "Brown Rice", "Basmati Rice", "180.00", "80.00", "260.00", "Price= 1"})
         EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
     EXPECT_LT(text.indexOf("Brown Rice"), text.indexOf("Basmati Rice")) << text.toStdString();
+    // A floor document is headed as one; it has no order number.
+    EXPECT_TRUE(text.contains("Sale To Floor")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Purchase Order")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Order No.")) << text.toStdString();
 }
 
 TEST_F(FloorPrintTest, NothingPrintableStopsSilentlyAfterTheCheck) {

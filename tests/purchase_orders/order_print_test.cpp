@@ -89,16 +89,16 @@ TEST_F(OrderPrintTest, RowWiseOrdersTheLinesByBarcode) {
     EXPECT_GE(LineOf("Brown Rice"), 0);
 }
 
-TEST_F(OrderPrintTest, NothingPrintableIsSaid) {
+TEST_F(OrderPrintTest, NothingPrintableStopsSilently) {
     struct Case {
         const char* name;
         const char* number;
-        const char* said;
+        int messages;
     };
     const Case cases[] = {
-        {"every line without a cost", "4000018", "nothing to print"},
-        {"no such order", "4000099", "nothing to print"},
-        {"an empty number box", "", "No order is chosen"},
+        {"every line without a cost", "4000018", 0},
+        {"no such order", "4000099", 0},
+        {"an empty number box", "", 1},  // "No order is chosen."
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +106,7 @@ TEST_F(OrderPrintTest, NothingPrintableIsSaid) {
         w->PoNo.SetText(c.number);
         w->BtnPrint_Click();
         EXPECT_EQ(session.reports->OpenViewer(), nullptr);
-        ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_NE(prompt.Last().text.find(c.said), std::string::npos) << prompt.Last().text;
+        EXPECT_EQ(prompt.Count(), c.messages) << (prompt.Count() ? prompt.Last().text : "");
     }
 }
 

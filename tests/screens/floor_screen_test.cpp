@@ -132,6 +132,26 @@ TEST(FloorScreen, ASaleToFloorWithDemoLines) {
         QDir().mkpath(folderName);
         EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("floor_sale_demo.png")));
     }
+    // The tool pages: the department loader's button beside its list, the
+    // "New Items" box beside the word box.
+    struct Page {
+        int tab;
+        QWidget* control;
+        const char* file;
+    };
+    for (const Page& p :
+         {Page{5, &w->d, "floor_sale_stock.png"}, Page{4, &w->NewCodes, "floor_edit_rows.png"}}) {
+        SCOPED_TRACE(p.file);
+        w->PurchaseTab.SetTab(p.tab);
+        Settle();
+        EXPECT_TRUE(p.control->isVisible());
+        const QRect r(p.control->mapTo(w, QPoint(0, 0)), p.control->size());
+        EXPECT_TRUE(w->rect().contains(r));
+        EXPECT_GE(p.control->width(), p.control->minimumSizeHint().width());
+        if (!folderName.isEmpty()) {
+            EXPECT_TRUE(main->grab().save(QDir(folderName).filePath(p.file)));
+        }
+    }
     main.reset();
     Settle();
 }
