@@ -1,13 +1,27 @@
 #pragma once
 // What the order and floor windows share about a document line: the item
-// look-up of a typed barcode or UAN (along the alias chain), the line
-// arithmetic, the margins of an item, the price-change codes and the notes a
-// save gives about item changes it left out.
+// look-up of a typed barcode or UAN (along the alias chain) and the filling
+// of a line from it, the line arithmetic, the margins of an item, the
+// price-change codes, the writing of a saved line with its item changes and
+// the notes a save gives about item changes it left out.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ItemRules.h"
 #include "core/sql/Recordset.h"
+
+namespace sql {
+class Connection;
+}
+
+class QWidget;
+
+namespace ui {
+class DataGrid;
+class DateBox;
+class Prompt;
+}  // namespace ui
 
 namespace core {
 
@@ -32,6 +46,38 @@ ItemLookup LookUpItemCode(Session& s, const std::string& typed);
 // What the operator is told when a look-up found no item.
 std::string ItemNotFoundText(const AliasWalk& walk);
 
+// How a pack item's sale price, its share of the base item's price, is
+// rounded: the order window goes up to the next whole unit (after rounding to
+// cents), the floor window to the nearest whole unit, halves to even.
+enum class PackPriceRounding { UpToWholeUnit, NearestWholeUnit };
+
+struct LineFillRules {
+    long long supplierId = 0;  // the supplier whose item list gives cost and quantity
+    PackPriceRounding packPrice = PackPriceRounding::UpToWholeUnit;
+    // Whether the warehouse and floor sums of wStocks are read before the
+    // stock row (the order window's buyer sees them for items without one).
+    bool warehouseSums = false;
+};
+
+// Enter in the BarCode cell of an entry grid: looks the typed code up and
+// fills the current line with the item (description, barcode, mark, pack,
+// the supplier's cost and quantity, total, sale price, department, margins
+// and stock), leaving SharedRs with the item and SharedRs2 with its stock
+// row. When nothing is found the operator is told why (the database's own
+// message when the look-up failed, "Item Not Found" otherwise; nothing for
+// an empty cell) and the cursor stays in the BarCode cell. True when the
+// line was filled.
+bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, ui::Prompt& prompt,
+                      const std::string& caption);
+
+// The date drop-down of an entry grid's date column (F4 in the cell): the
+// window's hidden date box shown over the current cell of `col`, holding the
+// cell's date (today when it holds none), with the focus.
+void ShowDateDropDown(QWidget& window, ui::DataGrid& g, ui::DateBox& box, std::string_view col);
+// A key in that date box: Enter writes its date into the current line's
+// `col` (DD/MM/YYYY), hides the box and gives the focus back to the grid.
+void DateDropDownKey(int& keyAscii, ui::DataGrid& g, ui::DateBox& box, std::string_view col);
+
 // ---- Arithmetic ----
 
 // The quantity of a line in units: cartons of `packing` units and loose units.
@@ -51,6 +97,80 @@ ItemMargin MarginOf(double price, double cost);
 
 // ---- Saving ----
 
+// What the operator is told after a save about lines whose item changes were
+// left out, one text per reason; empty when every line went through.
+struct SaveNotes {
+    std::vector<std::string> noItem;      // barcodes with a change code but no item
+    std::vector<std::string> emptyValue;  // lines whose pack, cost or price was empty
+    int moved = 0;
+};
+
+// The expiry date a line without one is saved with.
+inline constexpr const char* kNoExpiry = "01/01/1900";
+
+// Text without leading and trailing blanks and tabs.
+std::string TrimBlanks(std::string s);
+
+// The whole part of a number as SQL text ("0" for a box without a number).
+std::string WholeText(double v);
+
+// One entry-grid line as a save writes it (a line with a barcode).
+struct DocumentLine {
+    int position = 0;  // 0-based place in the grid; the item's Row is position + 1
+    long long barcode = 0;
+    double r = 0;         // the line number written (the cell's, or position + 1)
+    std::string expiry;   // 'MM/DD/YYYY'; kNoExpiry when the cell is empty
+    std::string packing;  // the Packing cell, trimmed
+    double ctn = 0, unit = 0, qty = 0, freeQty = 0, wQty = 0, bar = 0;
+    double oldCost = 0, sale = 0, cost = 0, discount = 0;
+    std::string itemCode;  // trimmed
+    int change = 0;        // price-change code, 0 for none
+};
+
+// The lines of an entry grid that have a barcode; `listCode`, the code of
+// the window's "Change" list, replaces every line's own Change when above 0.
+std::vector<DocumentLine> LinesOfGrid(const ui::DataGrid& g, int listCode);
+
+// The "P" text of a line: "(" pack "x" cartons "+" units ")+" free quantity.
+std::string PackText(const DocumentLine& l);
+
+// Who saves and when, for the item changes of the lines.
+struct ItemChangeContext {
+    std::string today;  // 'MM/DD/YYYY'
+    std::string user;   // the logged-on user, trimmed
+    bool administrator = false;
+};
+
+// Why a user who is not an administrator may not save these lines (some
+// line's change code writes the item cost); empty when the save may go on.
+// `document` names what is saved ("order", "document").
+std::string CostChangeRefusal(const std::vector<DocumentLine>& lines, bool administrator,
+                              std::string_view document);
+
+// A saved line's changes to its item: its pack size and row, and by its
+// change code the sale price and/or cost with a ChangeRate row. Lines whose
+// changes are left out go into `notes`. A cost change by a user who is not
+// an administrator throws and writes nothing: the caller's transaction then
+// rolls the whole save back. Every value is bound.
+void ApplyLineItemChanges(sql::Connection& c, const DocumentLine& l, const ItemChangeContext& who,
+                          SaveNotes& notes);
+
+// Writes a line into PODetail under the document's number and type; `date`
+// is the document date ('MM/DD/YYYY'). Every value is bound.
+void InsertDocumentLine(sql::Connection& c, const DocumentLine& l, const std::string& date,
+                        long long number, int type);
+
+// Both of the above for every line, in order: what the order and floor
+// saves do with their lines inside their transaction.
+void SaveDocumentLines(sql::Connection& c, const std::vector<DocumentLine>& lines,
+                       const ItemChangeContext& who, const std::string& date, long long number,
+                       int type, SaveNotes& notes);
+
+// What the operator is told when the proposed number was taken meanwhile
+// and the document was saved under another; `document` names it ("order").
+std::string NumberTakenMessage(std::string_view document, const std::string& proposed,
+                               const std::string& taken);
+
 // Price-change codes of the "Change" lists and the lines' Change cells.
 inline constexpr int kChangePrice = 1;
 inline constexpr int kChangeCost = 2;
@@ -64,14 +184,6 @@ inline bool ChangesCost(int code) {
 inline bool ChangesPrice(int code) {
     return code == kChangePrice || code == kChangeBoth;
 }
-
-// What the operator is told after a save about lines whose item changes were
-// left out, one text per reason; empty when every line went through.
-struct SaveNotes {
-    std::vector<std::string> noItem;      // barcodes with a change code but no item
-    std::vector<std::string> emptyValue;  // lines whose pack, cost or price was empty
-    int moved = 0;
-};
 
 // The text listing a save's left-out item changes; empty when there are none.
 std::string SaveNotesText(const SaveNotes& notes);

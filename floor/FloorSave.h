@@ -23,18 +23,9 @@ inline constexpr int kDamageOnFloor = 6;
 // The series of floor document numbers: PoMaster per SupplierID and Types.
 const core::NumberSeries& FloorSeries();
 
-// One grid line as the save writes it (a line with a barcode).
-struct FloorLine {
-    int position = 0;  // 0-based place in the grid; the item's Row is position + 1
-    long long barcode = 0;
-    double r = 0;         // the line number written (the cell's, or position + 1)
-    std::string expiry;   // 'MM/DD/YYYY'; 01/01/1900 when the cell is empty
-    std::string packing;  // the Packing cell, trimmed
-    double ctn = 0, unit = 0, qty = 0, freeQty = 0, wQty = 0, bar = 0;
-    double oldCost = 0, sale = 0, cost = 0, discount = 0;
-    std::string itemCode;  // trimmed
-    int change = 0;        // price-change code, 0 for none
-};
+// One grid line as the save writes it (a line with a barcode): the order
+// window's line too.
+using FloorLine = core::DocumentLine;
 
 // A floor document as the window holds it.
 struct FloorDocument {
@@ -45,6 +36,9 @@ struct FloorDocument {
     std::string date;   // the document date, 'MM/DD/YYYY'
     std::string today;  // the day of the save, 'MM/DD/YYYY'
     std::string user;   // the logged-on user, trimmed
+    // Whether the user may change item costs (change codes 2 and 3); a save
+    // by anyone else with such a line is refused as a whole.
+    bool administrator = false;
     std::string remarks, termName, payMode, status, branchName;  // trimmed
     double discount = 0, payDays = 0, bookNo = 0;
     std::vector<FloorLine> lines;
@@ -60,8 +54,9 @@ struct FloorSaveResult {
 };
 
 // Why a document cannot be saved ("Information Missing" for a document with
-// no supplier or no number); empty when it can. A document without lines is
-// saved: that is how all lines of a saved document are removed.
+// no supplier or no number; the administrator's refusal for a cost change by
+// anyone else); empty when it can. A document without lines is saved: that
+// is how all lines of a saved document are removed.
 std::string WhyNotSaveable(const FloorDocument& d);
 
 // Saves the document in one transaction: marks the saved version of the
@@ -71,6 +66,6 @@ std::string WhyNotSaveable(const FloorDocument& d);
 FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d);
 
 // The "P" text of a line: "(" pack "x" cartons "+" units ")+" free quantity.
-std::string PackText(const FloorLine& l);
+using core::PackText;
 
 }  // namespace floor_transfers

@@ -7,11 +7,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cctype>
-#include <cmath>
-#include <limits>
 
 #include "core/DocumentLines.h"
 #include "core/ItemRules.h"
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -163,6 +162,7 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     GrdDetails.LostFocus = [this] { GrdDetails_LostFocus(); };
     dditem.RowChosen = [this] { dditem_RowChosen(); };
     ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
+    ddDate.LostFocus = [this] { ddDate.hide(); };
     BarNo.DblClick = [this] { BarNo_DblClick(); };
     WireOpening();
     WireItemTools();
@@ -476,6 +476,8 @@ void frmFloorSale::Timer2_Timer() {
 
 void frmFloorSale::GrdDetails_InitColumns() {
     GrdDetails.SetColumnDropDown("Description", &dditem);
+    // The expiry column's drop-down is the date box ddDate, dropped down
+    // over the cell by F4 in the column (a grid drop-down holds lists).
 }
 
 void frmFloorSale::GrdDetails_CellChosen() {
@@ -493,6 +495,10 @@ void frmFloorSale::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
     if (col < 0) return;
     const std::string name = g.ColumnName(col);
     auto is = [&](const char* n) { return SameName(name, n); };
+    if (is("Expirey") && keyCode == ui::kKeyF4) {
+        core::ShowDateDropDown(*this, g, ddDate, "Expirey");
+        return;
+    }
     if (keyCode == ui::kKeySpace && is("BarCode") && !Barcode2.Text().empty()) {
         g.SetText("BarCode", Barcode2.Text());
         Barcode2.SetText("");
@@ -521,82 +527,13 @@ void frmFloorSale::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
 }
 
 bool frmFloorSale::LookupItem() {
-    auto& s = Session();
-    auto& g = GrdDetails;
-    const std::string typed = Trim(g.Text("BarCode"));
-    core::ItemLookup found = core::LookUpItemCode(s, typed);
-    const core::AliasWalk& walk = found.walk;
-    if (!found.error.empty() && !typed.empty()) {
-        // A look-up the database refused found nothing: say why.
-        Prompt().Message(found.error, ui::Buttons::Ok, ui::Icon::Critical, Caption());
-        GoToCell(g.Row(), "BarCode");
-        return false;
-    }
-    if (walk.end != core::AliasEnd::Item) {
-        if (typed.empty()) return false;
-        if (walk.end == core::AliasEnd::NotFound && !walk.visited.empty())
-            g.SetText("BarCode", Num(static_cast<double>(walk.barcode)));
-        Prompt().Message(core::ItemNotFoundText(walk), ui::Buttons::Ok, ui::Icon::Information,
-                         Caption());
-        g.Refresh();
-        GoToCell(g.Row(), "BarCode");
-        return false;
-    }
-    sql::Recordset& item = found.item;
-    s.SharedRs = item;
-    const double price = item.Number("Price");
-    const double cost = item.Number("Cost");
-    g.SetText("Description", item.Text("Description"));
-    g.SetText("BarCode", Trim(item.Text("BarCode")));
-    g.SetText("ItemCode", item.Text("ItemCode"));
-    g.SetText("OldCost", Num(cost));
-    const std::string packing = Trim(g.Text("Packing"));
-    if (packing.empty() || packing == "0" || sql::LeadingNumber(packing) == 1)
-        g.SetText("Packing", Trim(item.Text("Packing")));
-    const std::string supplierRow = " Where Supplierid=" + std::to_string(ChosenSupplierId()) +
-                                    "  and BarCode=" + Num(g.Number("BarCode"));
-    if (Trim(g.Text("Cost")).empty())
-        g.SetText("Cost", Num(sql::LeadingNumber(core::GetScalar(
-                              s, "Select Price from SupplierItems" + supplierRow))));
-    if (Trim(g.Text("Qty")).empty())
-        g.SetText("Qty", Num(sql::LeadingNumber(
-                             core::GetScalar(s, "Select Qty from SupplierItems" + supplierRow))));
-    if (g.Number("Cost") == 0) g.SetText("Cost", Num(cost));
-    if (g.Number("Unit") != 0)
-        g.SetText("Qty",
-                  Num(core::LineQty(g.Number("Packing"), g.Number("Ctn"), g.Number("Unit"))));
-    g.SetText("Total", Num(g.Number("Qty") * g.Number("Cost")));
-    g.SetText("Sale", Num(price));
-    g.SetText("OldSale", Num(price));
-    g.SetText("Department", item.Text("DepartmentName"));
-    if (const auto pack = core::PackOf(g.Text("Description"))) {
-        // A pack is priced as its share of the base item's price.
-        const double gprice = sql::LeadingNumber(core::GetScalar(
-            s, "select GPrice from Items where barcode=" + std::to_string(pack->baseBarcode)));
-        g.SetText("Sale", Num(core::RoundHalfEven(gprice / pack->divisor, 0)));
-        g.SetText("Description", pack->name);
-    }
-    const core::ItemMargin margin = core::MarginOf(price, cost);
-    g.SetText("Margins", Num(margin.amount));
-    g.SetText("Margin", Num(margin.percent));
-    try {
-        s.SharedRs2 =
-            core::MainConnectionOf(s).Execute("Select * from StockView  where BarCode=" +
-                                              Num(sql::LeadingNumber(item.Text("BarCode"))));
-        if (!s.SharedRs2.Eof()) {
-            const double w = s.SharedRs2.Number("wQty"), f = s.SharedRs2.Number("fQty"),
-                         dq = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
-            g.SetText("wStock", Num(w));
-            g.SetText("FQty", Num(f));
-            g.SetText("DStock", Num(dq));
-            g.SetText("Theft", Num(t));
-            g.SetText("tStock", Num(f + w + dq + t));
-        }
-    } catch (const std::exception&) {
-        s.SharedRs2 = sql::Recordset();
-    }
-    if (g.Number("Qty") == 0) g.SetText("Qty", "1");
-    return true;
+    // A floor pack price is rounded to the nearest whole unit; the stock
+    // columns come from the stock row alone.
+    core::LineFillRules rules;
+    rules.supplierId = ChosenSupplierId();
+    rules.packPrice = core::PackPriceRounding::NearestWholeUnit;
+    rules.warehouseSums = false;
+    return core::FillLineFromItem(Session(), GrdDetails, rules, Prompt(), Caption());
 }
 
 void frmFloorSale::GrdDetails_CellAction() {
@@ -626,32 +563,19 @@ void frmFloorSale::dditem_RowChosen() {
 }
 
 void frmFloorSale::ddDate_KeyPress(int& keyAscii) {
-    if (keyAscii != ui::kKeyEnter) return;
-    GrdDetails.SetText("Expirey", core::FormatDate(ddDate.Value(), 1));
-    GrdDetails.setFocus();
+    core::DateDropDownKey(keyAscii, GrdDetails, ddDate, "Expirey");
 }
 
 void frmFloorSale::BarNo_DblClick() {
-    const double count = core::RoundHalfEven(sql::LeadingNumber(BarNo.Text()), 0);
-    // The count is a 16-bit whole number: more lines than that is a typing
-    // slip, not a document.
-    if (count > std::numeric_limits<short>::max()) {
-        Prompt().Message("A bulk fill makes at most " +
-                             std::to_string(std::numeric_limits<short>::max()) + " lines.",
-                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+    // The floor window's lists replace the grid's lines without asking, and
+    // so does the bulk fill.
+    const long long count = core::RepeatCountOf(BarNo.Text());
+    if (count > core::kMaxRepeatCount) {
+        Prompt().Message(core::RepeatRefusedMessage(count), ui::Buttons::Ok, ui::Icon::Information,
+                         Caption());
         return;
     }
-    const std::string barcode = Num(sql::LeadingNumber(txtBarCode.Text()));
-    auto& g = GrdDetails;
-    g.SetRedraw(false);
-    g.RemoveAll();
-    for (int i = 1; i <= static_cast<int>(count); ++i) {
-        std::vector<std::string> row(static_cast<size_t>(g.Cols()));
-        row[static_cast<size_t>(g.ColumnAt("R"))] = std::to_string(i);
-        row[static_cast<size_t>(g.ColumnAt("BarCode"))] = barcode;
-        g.AddRow(std::move(row));
-    }
-    g.SetRedraw(true);
+    core::FillRepeatedBarcode(GrdDetails, count, sql::LeadingNumber(txtBarCode.Text()));
 }
 
 void frmFloorSale::Discount_Touched() {

@@ -522,9 +522,7 @@ core::SaveNumber frmPurchaseOrder::TakeNumberForSave(sql::Connection& c) {
 
 std::string frmPurchaseOrder::NumberMovedMessage(const std::string& proposed,
                                                  const std::string& taken) {
-    return "Order number " + proposed +
-           " was taken by another order in the meantime. This order was saved as number " + taken +
-           ".";
+    return core::NumberTakenMessage("order", proposed, taken);
 }
 
 // ---- Entry grid ----
@@ -592,81 +590,13 @@ void frmPurchaseOrder::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
 }
 
 bool frmPurchaseOrder::LookupItem() {
-    auto& s = Session();
-    auto& c = core::MainConnectionOf(s);
-    auto& g = GrdDetails;
-    const std::string typed = Trim(g.Text("BarCode"));
-    core::ItemLookup found = core::LookUpItemCode(s, typed);
-    const core::AliasWalk& walk = found.walk;
-    sql::Recordset& item = found.item;
-    if (walk.end != core::AliasEnd::Item) {
-        if (typed.empty()) return false;
-        if (walk.end == core::AliasEnd::NotFound && !walk.visited.empty())
-            g.SetText("BarCode", Num(static_cast<double>(walk.barcode)));
-        Prompt().Message(core::ItemNotFoundText(walk), ui::Buttons::Ok, ui::Icon::Information,
-                         Caption());
-        g.Refresh();
-        GoToCell(g.Row(), "BarCode");
-        return false;
-    }
-    s.SharedRs = item;
-    const double price = item.Number("Price");
-    const double cost = item.Number("Cost");
-    const long long barcode = walk.barcode;
-    std::string description = item.Text("Description");
-    g.SetText("Description", description);
-    g.SetText("BarCode", Trim(item.Text("BarCode")));
-    g.SetText("ItemCode", item.Text("ItemCode"));
-    g.SetText("OldCost", Num(cost));
-    const std::string packing = Trim(g.Text("Packing"));
-    if (packing.empty() || packing == "0" || packing == "1")
-        g.SetText("Packing", Trim(item.Text("Packing")));
-    const std::string supplierRow = " Where Supplierid=" + std::to_string(ChosenSupplierId()) +
-                                    "  and BarCode=" + Num(g.Number("BarCode"));
-    if (Trim(g.Text("Cost")).empty())
-        g.SetText("Cost", Num(sql::LeadingNumber(core::GetScalar(
-                              s, "Select Price from SupplierItems" + supplierRow))));
-    if (Trim(g.Text("Qty")).empty())
-        g.SetText("Qty", Num(sql::LeadingNumber(
-                             core::GetScalar(s, "Select Qty from SupplierItems" + supplierRow))));
-    if (g.Number("Cost") == 0) g.SetText("Cost", Num(cost));
-    if (g.Number("Unit") != 0)
-        g.SetText("Qty", Num(g.Number("Packing") * g.Number("Ctn") + g.Number("Unit")));
-    g.SetText("Total", Num(g.Number("Qty") * g.Number("Cost")));
-    g.SetText("Sale", Num(price));
-    g.SetText("OldSale", Num(price));
-    g.SetText("Department", item.Text("DepartmentName"));
-    if (const auto pack = core::PackOf(description)) {
-        const double gprice = sql::LeadingNumber(core::GetScalar(
-            s, "select GPrice from Items where barcode=" + std::to_string(pack->baseBarcode)));
-        const double p = core::RoundHalfEven(gprice / pack->divisor, 2);
-        g.SetText("Sale", Num(p == std::floor(p) ? p : std::floor(p) + 1));
-        g.SetText("Description", pack->name);
-    }
-    const core::ItemMargin margin = core::MarginOf(price, cost);
-    g.SetText("Margins", Num(margin.amount));
-    g.SetText("Margin", Num(margin.percent));
-    const std::string b = std::to_string(barcode);
-    g.SetText("wStock",
-              core::GetScalar(s, "Select sum(wQty) as wQty from wStocks where barcode=" + b));
-    g.SetText("FQty",
-              core::GetScalar(s, "Select sum(fQty) as fQty from wStocks where barcode=" + b));
-    try {
-        s.SharedRs2 = c.Execute("Select * from StockView  where BarCode=" + b);
-        if (!s.SharedRs2.Eof()) {
-            const double w = s.SharedRs2.Number("wQty"), f = s.SharedRs2.Number("fQty"),
-                         d = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
-            g.SetText("wStock", Num(w));
-            g.SetText("FQty", Num(f));
-            g.SetText("dStock", Num(d));
-            g.SetText("Theft", Num(t));
-            g.SetText("tStock", Num(f + w + d + t));
-        }
-    } catch (const std::exception&) {
-        s.SharedRs2 = sql::Recordset();
-    }
-    if (g.Number("Qty") == 0) g.SetText("Qty", "1");
-    return true;
+    // The order's pack prices go up to the next whole unit; the buyer also
+    // sees the warehouse sums of items without a stock row.
+    core::LineFillRules rules;
+    rules.supplierId = ChosenSupplierId();
+    rules.packPrice = core::PackPriceRounding::UpToWholeUnit;
+    rules.warehouseSums = true;
+    return core::FillLineFromItem(Session(), GrdDetails, rules, Prompt(), Caption());
 }
 
 void frmPurchaseOrder::GrdDetails_CellAction() {
@@ -722,11 +652,7 @@ void frmPurchaseOrder::dditem_RowChosen() {
 }
 
 void frmPurchaseOrder::ddDate_KeyPress(int& keyAscii) {
-    if (keyAscii != ui::kKeyEnter) return;
-    GrdDetails.SetText("Expirey", core::FormatDate(ddDate.Value(), 1));
-    keyAscii = 0;  // the focus goes back to the grid, not on to the next box
-    ddDate.hide();
-    GrdDetails.setFocus();
+    core::DateDropDownKey(keyAscii, GrdDetails, ddDate, "Expirey");
 }
 
 void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {

@@ -26,8 +26,9 @@ class FloorEntryTest : public FloorWindowTest {
         AddItem(900, "4567", 1, 1);                 // an alias of 4567
         AddItem(321, "Juice", 200, 250, "-", "1");  // a base item
         AddItem(600, "321 6 Juice Carton", 1000, 1500, "-", "6");
-        AddItem(601, "321 0 Juice Box", 10, 15);  // divisor 0: no pack
-        AddItem(801, "802", 0, 0);                // an alias loop
+        AddItem(601, "321 0 Juice Box", 10, 15);   // divisor 0: no pack
+        AddItem(602, "321 4 Juice Four", 60, 70);  // 250 / 4 = 62.5
+        AddItem(801, "802", 0, 0);                 // an alias loop
         AddItem(802, "801", 0, 0);
         AddItem(55, "Loose Nuts", 0, 9, "-", "0");
         Exec(
@@ -98,6 +99,11 @@ TEST_F(FloorEntryTest, LookUpFillsTheLineByTheRules) {
          {},
          "600",
          {{"Description", "Juice Carton"}, {"Sale", "42"}, {"OldSale", "1500"}}},
+        {"a pack price goes to the nearest whole unit, a half to the even one",
+         "",
+         {},
+         "602",
+         {{"Description", "Juice Four"}, {"Sale", "62"}}},
         {"a divisor of 0 is no pack: the item's own price",
          "",
          {},
@@ -383,6 +389,45 @@ TEST_F(FloorEntryTest, TheDropDownsWriteTheCurrentLine) {
     w->GrdDetails.SetText("Expirey", "");
     w->ddDate_KeyPress(key);
     EXPECT_EQ(Cell("Expirey"), "");
+}
+
+TEST_F(FloorEntryTest, F4InTheExpiryColumnDropsTheDateBoxDownOverTheCell) {
+    auto& g = w->GrdDetails;
+    g.AddItem("");
+    g.AddItem("");
+    g.SetCellText(0, "Expirey", "31/12/2024");
+    struct Case {
+        int row;
+        QDate shown;   // the date the box opens with
+        QDate chosen;  // the date chosen in it
+        const char* written;
+    };
+    const Case cases[] = {
+        {0, QDate(2024, 12, 31), QDate(2025, 1, 15), "15/01/2025"},  // the cell's own date
+        {1, ui::Today(), QDate(2025, 2, 3), "03/02/2025"},           // none: today
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        g.SetCurrentCell(c.row, g.ColumnAt("Expirey"));
+        EXPECT_TRUE(w->ddDate.isHidden());
+        int key = 115;  // F4
+        w->GrdDetails_KeyStroke(key, 0);
+        ASSERT_FALSE(w->ddDate.isHidden());
+        EXPECT_EQ(w->ddDate.Value(), c.shown);
+        const QRect cell = g.visualRect(g.model()->index(c.row, g.ColumnAt("Expirey")));
+        EXPECT_EQ(w->ddDate.pos(), g.viewport()->mapTo(w.get(), cell.topLeft()));
+        w->ddDate.SetValue(c.chosen);
+        key = 13;
+        w->ddDate_KeyPress(key);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(g.CellText(c.row, "Expirey"), c.written);
+        EXPECT_TRUE(w->ddDate.isHidden());
+    }
+    // F4 in another column drops nothing down.
+    g.SetCurrentCell(0, g.ColumnAt("Unit"));
+    int key = 115;
+    w->GrdDetails_KeyStroke(key, 0);
+    EXPECT_TRUE(w->ddDate.isHidden());
 }
 
 TEST_F(FloorEntryTest, EnterInTheHeaderBoxesMovesOnAndTheUserLabelFlashes) {

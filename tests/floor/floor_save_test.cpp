@@ -224,6 +224,85 @@ TEST_F(FloorSaveTest, RetailPriceChangesTheItemsAndLogsEachSave) {
     EXPECT_EQ(Rows("select Price from ITEMS where BarCode=101"), Rows_{"65"});
 }
 
+// The change list offers costs to administrators only; a code left in a
+// line's hidden Change cell (an opened document, a copied line) must not
+// write a cost for anyone else either.
+TEST_F(FloorSaveTest, OnlyAnAdministratorChangesItemCosts) {
+    ui::FixedToday day(QDate(2024, 3, 5));
+    struct Case {
+        const char* name;
+        int admin;
+        const char* change;  // the first line's Change cell
+        bool saved;
+        const char* item;  // 101's Price|Cost afterwards
+    };
+    const Case cases[] = {
+        {"a cost code by a clerk is refused", 0, "2", false, "60|40"},
+        {"both by a clerk is refused", 0, "3", false, "60|40"},
+        {"the retail price by a clerk is saved", 0, "1", true, "65|40"},
+        {"both by an administrator is saved", 1, "3", true, "65|41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("update ITEMS set Price=60, Cost=40 where BarCode=101");
+        session.UserAdmin = c.admin;
+        auto win = Document(kSaleToFloor);
+        win->GrdDetails.SetCellText(0, "Change", c.change);
+        win->GrdDetails.SetCellText(0, "Sale", "65");
+        win->GrdDetails.SetCellText(0, "Cost", "41");
+        prompt.Clear();
+        win->btnSave_Click();
+        EXPECT_EQ(Rows("select Price, Cost from ITEMS where BarCode=101"), Rows_{c.item});
+        if (c.saved) {
+            EXPECT_TRUE(Shown("Record is saved"));
+            EXPECT_EQ(Rows("select count(*) from PoMaster where Types=5"), Rows_{"1"});
+        } else {
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_NE(prompt.shown[0].text.find("Only an administrator"), std::string::npos);
+            EXPECT_NE(prompt.shown[0].text.find("lines 1 "), std::string::npos);
+            EXPECT_EQ(prompt.shown[0].icon, ui::Icon::Exclamation);
+            EXPECT_TRUE(Rows("select * from PoMaster").empty());
+            EXPECT_TRUE(Rows("select * from PODetail").empty());
+            EXPECT_TRUE(Rows("select * from ChangeRate").empty());
+            EXPECT_TRUE(Rows(kLedger).empty());
+        }
+        for (const char* t : {"PoMaster", "PODetail", "ChangeRate", "StockDetail"})
+            Exec(std::string("delete from ") + t);
+    }
+}
+
+// The save itself refuses a cost change for a clerk, whoever calls it: the
+// whole transaction is rolled back.
+TEST_F(FloorSaveTest, TheSaveItselfRefusesAClerksCostChange) {
+    floor_transfers::FloorDocument d;
+    d.type = kSaleToFloor;
+    d.proposedNumber = "7000001";
+    d.supplier = 7;
+    d.date = "03/03/2024";
+    d.today = "03/05/2024";
+    d.user = "Clerk";
+    d.administrator = false;
+    floor_transfers::FloorLine l;
+    l.barcode = 101;
+    l.r = 1;
+    l.expiry = "01/01/1900";
+    l.packing = "24";
+    l.qty = 2;
+    l.cost = 41;
+    l.sale = 65;
+    l.change = 2;
+    d.lines = {l};
+    const Rows_ before = Dump();
+    EXPECT_NE(floor_transfers::WhyNotSaveable(d).find("Only an administrator"), std::string::npos);
+    EXPECT_THROW(floor_transfers::SaveFloorDocument(*session.MainConnection, d),
+                 std::runtime_error);
+    EXPECT_EQ(Dump(), before);
+    d.administrator = true;
+    EXPECT_EQ(floor_transfers::WhyNotSaveable(d), "");
+    floor_transfers::SaveFloorDocument(*session.MainConnection, d);
+    EXPECT_EQ(Rows("select Packing, Cost, Price from ITEMS where BarCode=101"), Rows_{"24|41|60"});
+}
+
 TEST_F(FloorSaveTest, EmptyValuesAndMissingItemsNeverReachTheCatalogue) {
     auto win = Document(kSaleToFloor);
     // A bulk-filled line never looked up, and a barcode without an item.

@@ -174,6 +174,19 @@ TEST_F(OrderWindowTest, LookupFindsItemsByBarcodeUanAndAlias) {
     EXPECT_TRUE(prompt.shown.empty());
 }
 
+TEST_F(OrderWindowTest, ALookupTheDatabaseRefusesShowsItsMessage) {
+    AddItem(100, "Basmati Rice", 40, 60);
+    fixtures::Raw(*db, "DROP VIEW ItemView");
+    prompt.shown.clear();
+    EnterCode("100", 0);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.Last().text.find("ItemView"), std::string::npos) << prompt.Last().text;
+    EXPECT_EQ(prompt.Last().text.find("Item Not Found"), std::string::npos);
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Critical);
+    EXPECT_EQ(Cell("Description"), "");
+    EXPECT_EQ(w->GrdDetails.ColumnName(w->GrdDetails.Col()), "BarCode");
+}
+
 TEST_F(OrderWindowTest, LookupFillsDefaultsMarginsPacksAndStock) {
     AddItem(100, "Basmati Rice", 40, 60);
     AddItem(101, "Salt", 0, 15);
@@ -207,6 +220,9 @@ TEST_F(OrderWindowTest, LookupFillsDefaultsMarginsPacksAndStock) {
     EnterCode("301", 2);  // pack of 12 of an item whose GPrice is 100: 8.33 -> 9
     EXPECT_EQ(Cell("Sale"), "9");
     EXPECT_EQ(Cell("Description"), "Juice can");
+    AddItem(302, "300 8 Juice eight", 12, 13);
+    EnterCode("302", 2);  // 12.5 goes up too, not to the even 12
+    EXPECT_EQ(Cell("Sale"), "13");
 
     // A new row with Ctn 2, Packing 12, Unit 3 gets Qty 27.
     w->GrdDetails.AddItem("");
