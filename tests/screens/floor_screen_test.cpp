@@ -11,56 +11,22 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "core/Connections.h"
-#include "core/Session.h"
-#include "core/Settings.h"
-#include "core/WindowRegistry.h"
-#include "core/main/frmMain.h"
-#include "core/sql/DataSources.h"
-#include "core/startup/DemoShop.h"
 #include "core/ui/Keys.h"
-#include "fixtures/ProgramObservers.h"
-#include "fixtures/ScriptedPrompt.h"
-#include "fixtures/TempFolder.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
+#include "screens/DemoScreen.h"
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using screens::Settle;
 
 TEST(FloorScreen, ASaleToFloorWithDemoLines) {
-    fixtures::TempFolder folder("floor_screen");
-    core::Settings settings = core::Settings::Defaults(folder.File("data"));
-    core::startup::DemoOptions o;
-    o.adminPassword = "screen-1";
-    o.items = 60;
-    core::startup::CreateDemoShop(settings, o);
-
-    core::Session session;
-    fixtures::ScriptedPrompt prompt;
-    fixtures::EndProgramRecorder ending;
-    session.prompt = &prompt;
-    settings.ApplyTo(session);
-    session.MainConnection =
-        sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
-    session.MainConnection->Open();
-    session.MainConnectionString = session.MainConnection->ConnectionString();
-    session.LoggedUserName = "Administrator";
-    session.UserAdmin = 1;
-
-    core::WindowRegistry registry;
-    floor_transfers::RegisterWindows(registry);
-    auto main = std::make_unique<core::frmMain>(session, registry);
-    main->resize(1280, 800);
-    main->show();
-    Settle();
+    screens::DemoScreen screen("floor_screen", {floor_transfers::RegisterWindows});
+    auto& session = screen.session;
+    auto& prompt = screen.prompt;
+    auto& main = screen.main;
     main->mnuPurchaseSaleFloor_Click();
-    floor_transfers::frmFloorSale* w = nullptr;
-    for (QWidget* x : main->ChildWindows())
-        if (auto* f = dynamic_cast<floor_transfers::frmFloorSale*>(x)) w = f;
+    auto* w = screen.Child<floor_transfers::frmFloorSale>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Caption(), "Sale To Floor 1");
     EXPECT_EQ(w->DocType(), floor_transfers::kSaleToFloor);

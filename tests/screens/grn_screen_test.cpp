@@ -11,57 +11,22 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "core/Connections.h"
-#include "core/Session.h"
-#include "core/Settings.h"
-#include "core/WindowRegistry.h"
-#include "core/main/frmMain.h"
-#include "core/sql/DataSources.h"
-#include "core/startup/DemoShop.h"
 #include "core/ui/Keys.h"
-#include "fixtures/ProgramObservers.h"
-#include "fixtures/ScriptedPrompt.h"
-#include "fixtures/TempFolder.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
+#include "screens/DemoScreen.h"
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using screens::Settle;
 
 TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
-    fixtures::TempFolder folder("grn_screen");
-    core::Settings settings = core::Settings::Defaults(folder.File("data"));
-    core::startup::DemoOptions o;
-    o.adminPassword = "screen-1";
-    o.items = 60;
-    core::startup::CreateDemoShop(settings, o);
-
-    core::Session session;
-    fixtures::ScriptedPrompt prompt;
-    fixtures::EndProgramRecorder ending;
-    session.prompt = &prompt;
-    session.settings = &settings;
-    settings.ApplyTo(session);
-    session.MainConnection =
-        sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
-    session.MainConnection->Open();
-    session.MainConnectionString = session.MainConnection->ConnectionString();
-    session.LoggedUserName = "Administrator";
-    session.UserAdmin = 1;
-
-    core::WindowRegistry registry;
-    goods_received::RegisterWindows(registry);
-    auto main = std::make_unique<core::frmMain>(session, registry);
-    main->resize(1280, 800);
-    main->show();
-    Settle();
+    screens::DemoScreen screen("grn_screen", {goods_received::RegisterWindows});
+    auto& session = screen.session;
+    auto& prompt = screen.prompt;
+    auto& main = screen.main;
     main->mnuPurchaseGrn_Click();
-    goods_received::frmPurchase* w = nullptr;
-    for (QWidget* x : main->ChildWindows())
-        if (auto* g = dynamic_cast<goods_received::frmPurchase*>(x)) w = g;
+    auto* w = screen.Child<goods_received::frmPurchase>();
     ASSERT_NE(w, nullptr);
     Settle();
 

@@ -10,57 +10,24 @@
 #include <QFileInfo>
 #include <QPixmap>
 
-#include "core/Connections.h"
-#include "core/Session.h"
-#include "core/Settings.h"
-#include "core/WindowRegistry.h"
-#include "core/main/frmMain.h"
-#include "core/sql/DataSources.h"
-#include "core/startup/DemoShop.h"
-#include "fixtures/ProgramObservers.h"
-#include "fixtures/ScriptedPrompt.h"
-#include "fixtures/TempFolder.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "reference/LookupKeys.h"
+#include "screens/DemoScreen.h"
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using screens::Settle;
 
 TEST(OrderToolsScreen, TheToolTabsOfADemoOrder) {
-    fixtures::TempFolder folder("order_tools_screen");
-    core::Settings settings = core::Settings::Defaults(folder.File("data"));
-    core::startup::DemoOptions o;
-    o.adminPassword = "screen-1";
-    o.items = 60;
-    core::startup::CreateDemoShop(settings, o);
-
-    core::Session session;
-    fixtures::ScriptedPrompt prompt;
-    fixtures::EndProgramRecorder ending;
-    session.prompt = &prompt;
-    settings.ApplyTo(session);
-    session.MainConnection =
-        sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
-    session.MainConnection->Open();
-    session.MainConnectionString = session.MainConnection->ConnectionString();
-    session.LoggedUserName = "Administrator";
-    session.UserAdmin = 1;
-
-    core::WindowRegistry registry;
-    reference::RegisterWindows(registry);
-    purchase_orders::RegisterWindows(registry);
-    auto main = std::make_unique<core::frmMain>(session, registry);
-    main->resize(1280, 800);
-    main->show();
-    Settle();
+    screens::DemoScreen screen("order_tools_screen",
+                               {reference::RegisterWindows, purchase_orders::RegisterWindows});
+    auto& settings = screen.settings;
+    auto& session = screen.session;
+    auto& prompt = screen.prompt;
+    auto& main = screen.main;
     main->mnuPurchaseOrder_Click();
-    purchase_orders::frmPurchaseOrder* w = nullptr;
-    for (QWidget* x : main->ChildWindows())
-        if (auto* o2 = dynamic_cast<purchase_orders::frmPurchaseOrder*>(x)) w = o2;
+    auto* w = screen.Child<purchase_orders::frmPurchaseOrder>();
     ASSERT_NE(w, nullptr);
     w->BtnNew_Click();
     // The layout file goes to the installation's data folder.

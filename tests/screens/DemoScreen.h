@@ -1,0 +1,73 @@
+#pragma once
+// The demo shop (60 items) on a fresh data folder, logged on as the
+// administrator, under a 1280x800 main window whose registry holds the
+// windows of the given folders: what the screen tests look at.
+#include <QApplication>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "core/Connections.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/sql/DataSources.h"
+#include "core/startup/DemoShop.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TempFolder.h"
+
+namespace screens {
+
+inline void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+struct DemoScreen {
+    using Registration = void (*)(core::WindowRegistry&);
+
+    DemoScreen(const std::string& name, std::initializer_list<Registration> folders)
+        : folder(name), settings(core::Settings::Defaults(folder.File("data"))) {
+        core::startup::DemoOptions o;
+        o.adminPassword = "screen-1";
+        o.items = 60;
+        core::startup::CreateDemoShop(settings, o);
+
+        session.prompt = &prompt;
+        session.settings = &settings;
+        settings.ApplyTo(session);
+        session.MainConnection =
+            sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
+        session.MainConnection->Open();
+        session.MainConnectionString = session.MainConnection->ConnectionString();
+        session.LoggedUserName = "Administrator";
+        session.UserAdmin = 1;
+
+        for (Registration r : folders) r(registry);
+        main = std::make_unique<core::frmMain>(session, registry);
+        main->resize(1280, 800);
+        main->show();
+        Settle();
+    }
+
+    // The open child window of type W, or null.
+    template <class W>
+    W* Child() const {
+        W* found = nullptr;
+        for (QWidget* x : main->ChildWindows())
+            if (auto* w = dynamic_cast<W*>(x)) found = w;
+        return found;
+    }
+
+    fixtures::TempFolder folder;
+    core::Settings settings;
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    fixtures::EndProgramRecorder ending;
+    core::WindowRegistry registry;
+    std::unique_ptr<core::frmMain> main;  // last: closed before the session goes
+};
+
+}  // namespace screens
