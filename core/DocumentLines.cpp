@@ -12,8 +12,10 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
+#include "core/sql/Names.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Value.h"
+#include "core/ui/Bound.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataGrid.h"
@@ -66,6 +68,14 @@ void GoToCell(ui::DataGrid& g, std::string_view col) {
 
 std::string WholeText(double v) {
     return std::to_string(static_cast<long long>(v));
+}
+
+std::string TrimBlanksAndBreaks(std::string s) {
+    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!s.empty() && blank(s.back())) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && blank(s[i])) ++i;
+    return s.substr(i);
 }
 
 std::string TrimBlanks(std::string s) {
@@ -382,6 +392,31 @@ std::string NumberTakenMessage(std::string_view document, const std::string& pro
     if (!capital.empty()) capital[0] = static_cast<char>(std::toupper(capital[0]));
     return capital + " number " + proposed + " was taken by another " + name +
            " in the meantime. This " + name + " was saved as number " + taken + ".";
+}
+
+// ---- Document lists ----
+
+namespace {
+
+constexpr const char* kListColumns[] = {
+    "SupplierName", "PoNo",       "PoDate",        "ReMarks", "TermName",
+    "Discount",     "PayMode",    "PayDays",       "Status",  "BranchName",
+    "GrnNo",        "SupplierId", "ContactPerson", "Address", "Phone",
+    "Mobile",       "Fax",        "Country",       "City",    "SDate",
+    "CreditLimit",  "PaymentBal", "ZipCode",       "Email",   "WebSite"};
+
+bool ListedColumn(const std::string& name) {
+    for (const char* c : kListColumns)
+        if (sql::SameName(name, c)) return true;
+    return false;
+}
+
+}  // namespace
+
+void ShowDocumentListColumns(ui::BoundCombo& box) {
+    if (box.FindColumn("PoNo") < 0) return;
+    for (int c = 0; c < box.Cols(); ++c) box.SetColumnVisible(c, ListedColumn(box.ColumnName(c)));
+    box.SetDisplayColumn("PoNo");
 }
 
 }  // namespace core

@@ -18,6 +18,7 @@ class Connection;
 class QWidget;
 
 namespace ui {
+class BoundCombo;
 class DataGrid;
 class DateBox;
 class Prompt;
@@ -110,6 +111,8 @@ inline constexpr const char* kNoExpiry = "01/01/1900";
 
 // Text without leading and trailing blanks and tabs.
 std::string TrimBlanks(std::string s);
+// The same, line breaks trimmed too (texts that may end a memo line).
+std::string TrimBlanksAndBreaks(std::string s);
 
 // The whole part of a number as SQL text ("0" for a box without a number).
 std::string WholeText(double v);
@@ -187,5 +190,12 @@ inline bool ChangesPrice(int code) {
 
 // The text listing a save's left-out item changes; empty when there are none.
 std::string SaveNotesText(const SaveNotes& notes);
+
+// ---- Document lists ----
+
+// Shows in a document number box's list the header view's columns that the
+// lists show, and the number as the box's text; the view's other columns
+// stay hidden. Called when the list's columns are (re)made.
+void ShowDocumentListColumns(ui::BoundCombo& box);
 
 }  // namespace core

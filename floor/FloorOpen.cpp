@@ -31,11 +31,7 @@ namespace floor_transfers {
 namespace {
 
 std::string Trim(std::string s) {
-    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && blank(s[i])) ++i;
-    return s.substr(i);
+    return core::TrimBlanksAndBreaks(std::move(s));
 }
 
 std::string Num(double v) {
@@ -54,20 +50,6 @@ std::string T(int type) {
 std::string NumberCell(const sql::Recordset& rs, const char* field) {
     const sql::Value& v = rs.Field(field);
     return v.IsNull() ? std::string() : Num(v.Number());
-}
-
-constexpr const char* kListColumns[] = {
-    "SupplierName", "PoNo",       "PoDate",        "ReMarks", "TermName",
-    "Discount",     "PayMode",    "PayDays",       "Status",  "BranchName",
-    "GrnNo",        "SupplierId", "ContactPerson", "Address", "Phone",
-    "Mobile",       "Fax",        "Country",       "City",    "SDate",
-    "CreditLimit",  "PaymentBal", "ZipCode",       "Email",   "WebSite"};
-
-bool ListedColumn(const std::string& name) {
-    for (const char* c : kListColumns)
-        if (QString::fromStdString(name).compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 // The margin percentage a line shows: 0 for a line without cost.
@@ -151,12 +133,7 @@ void frmFloorSale::WireOpening() {
     PoNo.RowChosen = [this] { PoNo_RowChosen(); };
     PoNo.KeyPress = [this](int& k) { PoNo_KeyPress(k); };
     PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
-    PriceList.InitColumns = [this] {
-        if (PriceList.FindColumn("PoNo") < 0) return;
-        for (int c = 0; c < PriceList.Cols(); ++c)
-            PriceList.SetColumnVisible(c, ListedColumn(PriceList.ColumnName(c)));
-        PriceList.SetDisplayColumn("PoNo");
-    };
+    PriceList.InitColumns = [this] { core::ShowDocumentListColumns(PriceList); };
     PriceList.RowChosen = [this] { PriceList_RowChosen(); };
     btnDelete.Click = [this] { btnDelete_Click(); };
     BtnPrint.Click = [this] { BtnPrint_Click(); };
@@ -169,10 +146,7 @@ void frmFloorSale::ShowDocumentList(const std::string& sqlText) {
 }
 
 void frmFloorSale::PoNo_InitColumns() {
-    if (PoNo.FindColumn("PoNo") < 0) return;
-    for (int c = 0; c < PoNo.Cols(); ++c)
-        PoNo.SetColumnVisible(c, ListedColumn(PoNo.ColumnName(c)));
-    PoNo.SetDisplayColumn("PoNo");
+    core::ShowDocumentListColumns(PoNo);
 }
 
 void frmFloorSale::PoDate_DateChosen() {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/DocumentLines.h"
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
 #include "core/StockLedger.h"
@@ -14,10 +15,7 @@ namespace goods_received {
 namespace {
 
 std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return s.substr(i);
+    return core::TrimBlanks(std::move(s));
 }
 
 std::string Text(const sql::Recordset& rs, const char* field) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/DocumentLines.h"
 #include "core/ItemHistory.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
@@ -25,10 +26,7 @@ namespace goods_received {
 namespace {
 
 std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return s.substr(i);
+    return core::TrimBlanks(std::move(s));
 }
 
 long long NumberIn(const std::string& text) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/DocumentLines.h"
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
@@ -72,10 +73,7 @@ std::string Num(double v) {
 }
 
 std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return s.substr(i);
+    return core::TrimBlanks(std::move(s));
 }
 
 double Round2(double v) {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <cctype>
 
+#include "core/DocumentLines.h"
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
@@ -22,10 +23,7 @@ namespace purchase_orders {
 namespace {
 
 std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return s.substr(i);
+    return core::TrimBlanks(std::move(s));
 }
 
 std::string Num(double v) {
@@ -54,22 +52,6 @@ bool IsColumnName(const std::string& name) {
     for (unsigned char ch : name)
         if (!std::isalnum(ch) && ch != '_') return false;
     return true;
-}
-
-// The columns the number box's list shows, in this order; the view's other
-// columns stay hidden.
-constexpr const char* kListColumns[] = {
-    "SupplierName", "PoNo",       "PoDate",        "ReMarks", "TermName",
-    "Discount",     "PayMode",    "PayDays",       "Status",  "BranchName",
-    "GrnNo",        "SupplierId", "ContactPerson", "Address", "Phone",
-    "Mobile",       "Fax",        "Country",       "City",    "SDate",
-    "CreditLimit",  "PaymentBal", "ZipCode",       "Email",   "WebSite"};
-
-bool ListedColumn(const std::string& name) {
-    for (const char* c : kListColumns)
-        if (QString::fromStdString(name).compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -125,10 +107,7 @@ void frmPurchaseOrder::ShowOrderList(const std::string& sqlText) {
 }
 
 void frmPurchaseOrder::PoNo_InitColumns() {
-    if (PoNo.FindColumn("PoNo") < 0) return;
-    for (int c = 0; c < PoNo.Cols(); ++c)
-        PoNo.SetColumnVisible(c, ListedColumn(PoNo.ColumnName(c)));
-    PoNo.SetDisplayColumn("PoNo");
+    core::ShowDocumentListColumns(PoNo);
 }
 
 void frmPurchaseOrder::PoRefresh_Click() {

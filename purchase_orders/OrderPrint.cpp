@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/DocumentLines.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
@@ -15,11 +16,7 @@ namespace purchase_orders {
 namespace {
 
 std::string Trim(std::string s) {
-    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && blank(s[i])) ++i;
-    return s.substr(i);
+    return core::TrimBlanksAndBreaks(std::move(s));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
+#include "core/sql/Names.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/BusyCursor.h"
@@ -96,20 +97,10 @@ std::string Num(double v) {
 }
 
 std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return s.substr(i);
+    return core::TrimBlanks(std::move(s));
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using sql::SameName;
 
 const char* kSupplierList = " Select * from Supplier Order by SupplierName ";
 
