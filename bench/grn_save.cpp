@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     const int items = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int lines = 500;
     const int rounds = bench::Rounds(11);
+    // Each round writes kNotes notes, numbers 4000001 on, each receiving its
+    // own order, so that a round is long against the machine's scheduling
+    // slices.
+    constexpr int kNotes = 8;
     const auto dir =
         std::filesystem::temp_directory_path() / ("bo_bench_grn_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -44,9 +48,13 @@ int main(int argc, char** argv) {
                 "insert into ITEMS (BARCODE, ItemCode, UAN, Description, DepartmentID, COST, "
                 "Price, Packing) values (?, '--', '-', ?, 1, ?, ?, '12')",
                 {i, "Item " + std::to_string(i), 10.0 + i % 50, 15.0 + i % 50});
-        db->Execute(
-            "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (4000001, 1, "
-            "'03/01/2026', 4, 0)");
+        // one order per note of a round: an order is received once, so a note
+        // naming an order another note receives would write nothing
+        for (int k = 0; k < kNotes; ++k)
+            db->Execute(
+                "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (?, 1, "
+                "'03/01/2026', 4, 0)",
+                {4000001 + k});
         db->CommitTrans();
 
         goods_received::GrnDocument d;
@@ -84,33 +92,43 @@ int main(int argc, char** argv) {
             db->Execute("update PoMaster set GrnNo=0");
             db->CommitTrans();
         };
-        // Each round writes kNotes notes, numbers 4000001 on, so that a round
-        // is long against the machine's scheduling slices.
-        constexpr int kNotes = 8;
         auto save = [&] {
             for (int k = 0; k < kNotes; ++k) {
-                d.header.grnNo = std::to_string(4000001 + k);
-                goods_received::SaveGrn(*db, d, QDate(2026, 3, 9));
+                d.header.grnNo = d.header.poNo = std::to_string(4000001 + k);
+                const auto r = goods_received::SaveGrn(*db, d, QDate(2026, 3, 9));
+                if (!r.receivedOn.empty() || r.linesWritten != lines) {
+                    std::fprintf(stderr, "note %d was not written whole\n", 4000001 + k);
+                    std::exit(1);
+                }
             }
         };
         // The limit: bare SQLite doing the save's work on a plain copy of the
         // tables (bench/PlainShop.h), each statement prepared once and its
-        // values bound: the number check, the old version marked, the header
+        // values bound: the number checks (taken, held, the order received
+        // already), the old version marked, the header
         // and its serial, the lines, the marked version removed, the order's
         // mark, the ledger's delete and INSERT ... SELECT, the supplier's item
         // list and the items' net cost, in one transaction.
         sqlite3_wal_checkpoint_v2(db->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                   nullptr);
         const std::string plainFile = (dir / "plain.sqlite").string();
-        bench::CopyPlain(
-            (dir / "shop.sqlite").string(), plainFile,
-            {"ITEMS", "Purchase", "PurchaseDetail", "StockDetail", "SupplierItems", "PoMaster"});
+        bench::CopyPlain((dir / "shop.sqlite").string(), plainFile,
+                         {"ITEMS", "Purchase", "PurchaseDetail", "StockDetail", "SupplierItems",
+                          "PoMaster", "NoteHolds"});
         bench::Bare bare(plainFile);
         auto bareNote = [&](int no) {
             bare.Exec("BEGIN IMMEDIATE");
-            bare.Read("SELECT MAX(GrnNo) FROM Purchase WHERE SupplierId = 4 AND Types = 1");
-            bare.Read("SELECT count(*) FROM Purchase WHERE GrnNo = ?1 AND Types IN (1, 13)",
-                      [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, no); });
+            auto bindNo = [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, no); };
+            bare.Read("SELECT count(*) FROM Purchase WHERE GrnNo = ?1 AND Types = 1", bindNo);
+            bare.Read("SELECT GrnNo, Types, Holder FROM NoteHolds WHERE Holder <> ''");
+            bare.Read(
+                "SELECT count(*) FROM NoteHolds WHERE GrnNo = ?1 AND Types = 1 AND Holder <> ''",
+                bindNo);
+            bare.Read(
+                "SELECT GrnNo FROM Purchase p WHERE PoNO = ?1 AND GrnNo <> ?1 AND (Types = 1 OR "
+                "(Types = 12 AND NOT EXISTS (SELECT 1 FROM Purchase q WHERE q.GrnNo = p.GrnNo "
+                "AND q.Types IN (1, 13)))) ORDER BY GrnNo",
+                bindNo);
             for (const char* mark :
                  {"UPDATE Purchase SET Types = 11 WHERE GrnNo = ?1 AND Types = 1",
                   "UPDATE PurchaseDetail SET types = 11 WHERE GrnNo = ?1 AND "
@@ -121,7 +139,7 @@ int main(int argc, char** argv) {
                 "GrnDate,PoNO,PoDate,SupplierId,Delivery,DeliveryMode,BranchName,Status,TermName,"
                 "PayMode,Discount,PayDays,Gst,Remarks,Types,UserName,Total,Pdisc,GTotal,NetTotal) "
                 "VALUES ('0',?2,'2026-03-09 00:00:00',57,0,0,'B-1',0,?1,'2026-03-05 00:00:00',"
-                "4000001,'2026-03-01 00:00:00',4,'','','','','','',25,0,0,'',1,'Bench',1000,2.5,0,"
+                "?1,'2026-03-01 00:00:00',4,'','','','','','',25,0,0,'',1,'Bench',1000,2.5,0,"
                 "975)",
                 [&](sqlite3_stmt* st) {
                     sqlite3_bind_int(st, 1, no);
@@ -164,8 +182,8 @@ int main(int argc, char** argv) {
             for (const char* drop : {"DELETE FROM Purchase WHERE Types = 11 AND GrnNo = ?1",
                                      "DELETE FROM PurchaseDetail WHERE types = 11 AND GrnNo = ?1"})
                 bare.Run(drop, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, no); });
-            bare.Run("UPDATE PoMaster SET GrnNo = 1 WHERE PoNo = 4000001 AND Types = 1",
-                     [](sqlite3_stmt*) {});
+            bare.Run("DELETE FROM NoteHolds WHERE GrnNo = ?1 AND Types = 1", bindNo);
+            bare.Run("UPDATE PoMaster SET GrnNo = 1 WHERE PoNo = ?1 AND Types = 1", bindNo);
             bare.Run("DELETE FROM StockDetail WHERE Types = 1 AND SrNo = ?1",
                      [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, no); });
             bare.Run(
