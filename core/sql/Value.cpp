@@ -93,9 +93,16 @@ double LeadingNumber(std::string_view t) {
         }
     }
     (void)digitsStart;
-    std::string s(t.substr(start, i - start));
-    if (!s.empty() && s[0] == '+') s.erase(0, 1);
-    return std::strtod(s.c_str(), nullptr);
+    // from_chars reads the same correctly rounded double as strtod without a
+    // copy of the text (saves parse every typed number of every line); a
+    // number beyond a double's range is left to strtod's infinity or zero.
+    const char* b = t.data() + start;
+    const char* e = t.data() + i;
+    if (*b == '+') ++b;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(b, e, v);
+    if (ec == std::errc() && end == e) return v;
+    return std::strtod(std::string(b, e).c_str(), nullptr);
 }
 
 namespace {

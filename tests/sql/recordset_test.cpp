@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
@@ -41,6 +44,29 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
     const Case cases[] = {{"750 ml", 750}, {"  -12.5x", -12.5}, {"abc", 0}, {"", 0},
                           {".5", 0.5},     {"1e3", 1000},       {"2e", 2},  {"-", 0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(sql::LeadingNumber(c.text), c.v) << c.text;
+}
+
+TEST(LeadingNumber, ReadsTheSameDoubleAsStrtod) {
+    // the leading number's text, as strtod reads it: the same double to the
+    // last bit, also beyond a double's range
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.1", "0.1"},
+        {" +3.25 kg", "3.25"},
+        {"5.", "5."},
+        {"-.75", "-.75"},
+        {"922337203685477.5807", "922337203685477.5807"},
+        {"0.30000000000000004441", "0.30000000000000004441"},
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+        {"2.2250738585072011e-308", "2.2250738585072011e-308"},
+        {"1e400", "1e400"},
+        {"-1e400", "-1e400"},
+        {"1e-400", "1e-400"},
+        {"4.9e-324x", "4.9e-324"}};
+    for (const auto& [text, number] : cases) {
+        const double want = std::strtod(number, nullptr);
+        const double got = sql::LeadingNumber(text);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << ": " << got << " " << want;
+    }
 }
 
 TEST(Quote, DoublesQuotesInside) {
