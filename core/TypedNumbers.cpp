@@ -3,27 +3,42 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Rounding.h"
+#include "core/sql/StoredValue.h"
 #include "core/sql/Value.h"
 
 namespace core {
 
 namespace {
 
-std::string DeclaredType(sql::Connection& c, std::string_view table, std::string_view column) {
-    // The catalog gives the type as declared ("numeric(18, 3)").
-    sql::Recordset rs = c.Execute("select xtype from syscolumns where id = " + sql::Quote(table) +
-                                  " and name = " + sql::Quote(column));
-    if (rs.Eof()) return {};
-    std::string type = rs.Field(0).Text();
+// "nvarchar(50)" however it is spelt: "NVarChar (50)".
+std::string LowerWithoutBlanks(std::string_view s) {
     std::string out;
-    for (char ch : type)
+    for (char ch : s)
         if (ch != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
+}
+
+// Names compare without case, as the catalog's do.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The column's type as the catalog declares it ("numeric REAL(18,3)").
+std::string CatalogType(sql::Connection& c, std::string_view table, std::string_view column) {
+    sql::Recordset rs = c.Execute("select xtype from syscolumns where id = " + sql::Quote(table) +
+                                  " and name = " + sql::Quote(column));
+    return rs.Eof() ? std::string() : rs.Field(0).Text();
 }
 
 std::string_view Trimmed(std::string_view t) {
@@ -32,44 +47,66 @@ std::string_view Trimmed(std::string_view t) {
     return t;
 }
 
-NumericColumn Whole(double largest, const char* text) {
-    return {largest, text, 0};
+NumericColumn Whole(double largest, std::string text) {
+    return {largest, std::move(text), 0, 0};
+}
+
+// The range a column of this declared type holds, read as the database
+// layer reads it when it stores a value: "money REAL", "numeric REAL(18,3)"
+// as SQLite reports the shop's columns, "numeric(18,3)" as SQL Server does.
+std::optional<NumericColumn> NumericColumnOfType(std::string_view type) {
+    const sql::StoreRule rule = sql::StoreRuleOf(type);
+    if (rule.kind == sql::StoreRule::Kind::Whole) {
+        // bigint's largest is no double: the text tells it
+        if (rule.max > 2147483647LL) return Whole(9223372036854775807.0, "9223372036854775807");
+        return Whole(static_cast<double>(rule.max), std::to_string(rule.max));
+    }
+    if (rule.kind != sql::StoreRule::Kind::Exact) return std::nullopt;
+    NumericColumn n;
+    n.scale = rule.scale;
+    n.below = rule.limit;
+    if (rule.name == "money" || rule.name == "smallmoney") {
+        n.largestText = rule.name == "money" ? "922337203685477.5807" : "214748.3647";
+    } else {
+        // numeric(p, s): p digits, s of them after the point
+        const int whole = static_cast<int>(std::lround(std::log10(rule.limit)));
+        n.largestText = whole > 0 ? std::string(static_cast<size_t>(whole), '9') : "0";
+        if (n.scale > 0) n.largestText += "." + std::string(static_cast<size_t>(n.scale), '9');
+    }
+    n.largest = std::strtod(n.largestText.c_str(), nullptr);
+    return n;
 }
 
 }  // namespace
 
 std::optional<NumericColumn> NumericColumnOf(sql::Connection& c, std::string_view table,
                                              std::string_view column) {
-    const std::string type = DeclaredType(c, table, column);
-    if (type == "money") return NumericColumn{922337203685477.5807, "922337203685477.5807", 4};
-    if (type == "smallmoney") return NumericColumn{214748.3647, "214748.3647", 4};
-    if (type == "bigint") return Whole(9223372036854775807.0, "9223372036854775807");
-    if (type == "int") return Whole(2147483647, "2147483647");
-    if (type == "smallint") return Whole(32767, "32767");
-    if (type == "tinyint") return Whole(255, "255");
-    if (type.rfind("numeric", 0) != 0 && type.rfind("decimal", 0) != 0) return std::nullopt;
-    // numeric(p, s): p digits, s of them after the point; numeric alone is
-    // numeric(18, 0)
-    int p = 18, s = 0;
-    const size_t open = type.find('(');
-    if (open != std::string::npos) {
-        p = static_cast<int>(sql::LeadingNumber(std::string_view(type).substr(open + 1)));
-        const size_t comma = type.find(',', open);
-        if (comma != std::string::npos)
-            s = static_cast<int>(sql::LeadingNumber(std::string_view(type).substr(comma + 1)));
+    return NumericColumnOfType(CatalogType(c, table, column));
+}
+
+std::vector<std::optional<NumericColumn>> NumericColumnsOf(sql::Connection& c,
+                                                           const std::vector<ColumnName>& columns) {
+    std::vector<std::optional<NumericColumn>> out(columns.size());
+    if (columns.empty()) return out;
+    // A read of the catalog costs about the same for one column as for every
+    // column of several tables, so all the tables asked for are read at once.
+    std::string tables;
+    for (const ColumnName& n : columns)
+        if (tables.find(sql::Quote(n.table)) == std::string::npos)
+            tables += (tables.empty() ? "" : ", ") + sql::Quote(n.table);
+    sql::Recordset rs =
+        c.Execute("select id, name, xtype from syscolumns where id in (" + tables + ")");
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const std::string table = rs.Field(0).Text(), name = rs.Field(1).Text();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (SameName(columns[i].table, table) && SameName(columns[i].column, name))
+                out[i] = NumericColumnOfType(rs.Field(2).Text());
     }
-    if (p < 1 || p > 38 || s < 0 || s > p) return std::nullopt;
-    NumericColumn n;
-    n.scale = s;
-    n.largestText = std::string(static_cast<size_t>(p - s), '9');
-    if (n.largestText.empty()) n.largestText = "0";
-    if (s > 0) n.largestText += "." + std::string(static_cast<size_t>(s), '9');
-    n.largest = std::strtod(n.largestText.c_str(), nullptr);
-    return n;
+    return out;
 }
 
 int ColumnTextLength(sql::Connection& c, std::string_view table, std::string_view column) {
-    const std::string type = DeclaredType(c, table, column);
+    const std::string type = LowerWithoutBlanks(CatalogType(c, table, column));
     if (type.find("char") == std::string::npos) return 0;
     const size_t open = type.find('(');
     if (open == std::string::npos) return type.find("char") == 0 || type.find("nchar") == 0 ? 1 : 0;
@@ -88,7 +125,8 @@ std::string TypedNumberRefusal(const std::string& field, std::string_view text,
     const double v = sql::LeadingNumber(text);
     // the column keeps the value rounded to its scale
     const double stored = sql::RoundHalfAwayFromZero(v, column->scale);
-    if (!std::isfinite(v) || std::fabs(stored) > column->largest)
+    if (!std::isfinite(v) || std::fabs(stored) > column->largest ||
+        (column->below > 0 && !(std::fabs(stored) < column->below)))
         return field + ": " + shown + " is more than this field can hold. The largest is " +
                column->largestText + ".";
     return {};

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sql {
 class Connection;
@@ -21,6 +22,9 @@ struct NumericColumn {
     double largest = 0;       // the largest value (the smallest is its negative)
     std::string largestText;  // as the operator is told it: "999999999999999.999"
     int scale = 0;            // decimals kept
+    // numeric(p, s) and money: a value rounded to the scale stays below
+    // this (10^(p - s)), which the largest as a double may round up to
+    double below = 0;
 };
 
 // The range of a column declared numeric(p, s), decimal, money, smallmoney,
@@ -28,6 +32,14 @@ struct NumericColumn {
 // other type or an unknown column.
 std::optional<NumericColumn> NumericColumnOf(sql::Connection& c, std::string_view table,
                                              std::string_view column);
+
+// The same for several columns (table, column) in one read of the catalog,
+// in the order asked: a save that checks many columns asks once.
+struct ColumnName {
+    std::string_view table, column;
+};
+std::vector<std::optional<NumericColumn>> NumericColumnsOf(sql::Connection& c,
+                                                           const std::vector<ColumnName>& columns);
 
 // The declared length of a text column (nvarchar(50) -> 50); 0 when the
 // column is no text column of a declared length.

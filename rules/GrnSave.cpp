@@ -133,15 +133,15 @@ std::string RefusalOf(const GrnDocument& d) {
 
 std::string NumbersRefusalOf(sql::Connection& c, const GrnDocument& d) {
     const GrnHeader& h = d.header;
+    // the header's columns, then the lines' (kLineNumbers), read at once
+    std::vector<core::ColumnName> names = {{"Purchase", "G"}, {"Purchase", "Discount"}};
+    for (const LineNumber& n : kLineNumbers) names.push_back({n.table, n.column});
+    const std::vector<std::optional<core::NumericColumn>> all = core::NumericColumnsOf(c, names);
     for (const auto& [text, field, column] :
-         {std::tuple{&h.book, "Book No", "G"}, std::tuple{&h.discount, "Less", "Discount"}})
-        if (std::string why = core::TypedNumberRefusal(
-                field, *text, core::NumericColumnOf(c, "Purchase", column));
-            !why.empty())
+         {std::tuple{&h.book, "Book No", &all[0]}, std::tuple{&h.discount, "Less", &all[1]}})
+        if (std::string why = core::TypedNumberRefusal(field, *text, *column); !why.empty())
             return why;
-    std::vector<std::optional<core::NumericColumn>> columns;
-    for (const LineNumber& n : kLineNumbers)
-        columns.push_back(core::NumericColumnOf(c, n.table, n.column));
+    const std::vector<std::optional<core::NumericColumn>> columns(all.begin() + 2, all.end());
     for (const GrnLine& l : d.lines) {
         const std::string row = "Row " + std::to_string(l.row + 1) + ", ";
         if (std::string why = core::BarcodeRefusal(row + "BarCode", l.barCode); !why.empty())

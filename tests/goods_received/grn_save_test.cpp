@@ -331,6 +331,54 @@ TEST_F(GrnSaveTest, DocumentsThatCannotBeSavedAreRefusedWithTheirReason) {
     }
 }
 
+// Each typed number is held against its own column's range: a value one
+// column holds and the next refuses tells whether the check read the right
+// column's type (int, numeric(18, 3) or money).
+TEST_F(GrnSaveTest, TypedNumbersAreHeldAgainstTheirOwnColumns) {
+    struct Case {
+        const char* what;
+        std::function<void(GrnDocument&)> change;
+        const char* says;  // empty: the document is accepted
+    };
+    const std::vector<Case> cases = {
+        {"book number within int", [](GrnDocument& d) { d.header.book = "2147483647"; }, ""},
+        {"book number beyond int", [](GrnDocument& d) { d.header.book = "2147483648"; },
+         "Book No: 2147483648 is more than this field can hold. The largest is 2147483647."},
+        {"less within money", [](GrnDocument& d) { d.header.discount = "922337203685477.5807"; },
+         ""},
+        {"less beyond money", [](GrnDocument& d) { d.header.discount = "1e16"; },
+         "Less: 1e16 is more than this field can hold"},
+        {"quantity within numeric(18, 3)",
+         [](GrnDocument& d) { d.lines[1].qty = "99999999999999.999"; }, ""},
+        {"quantity beyond numeric(18, 3)",
+         [](GrnDocument& d) { d.lines[1].qty = "9999999999999999"; },
+         "Row 2, Qty: 9999999999999999 is more than this field can hold. The largest is "
+         "999999999999999.999."},
+        {"cost beyond money, money holds more than a quantity",
+         [](GrnDocument& d) { d.lines[0].cost = "9999999999999999"; },
+         "Row 1, Cost: 9999999999999999 is more than this field can hold. The largest is "
+         "922337203685477.5807."},
+        {"warehouse quantity of the ledger's column",
+         [](GrnDocument& d) { d.lines[2].wQty = "1000000000000000"; },
+         "Row 3, W H Qty: 1000000000000000 is more than"},
+        {"a word for a number", [](GrnDocument& d) { d.lines[0].acceptQty = "ten"; },
+         "Row 1, A.Qty: \"ten\" is not a number this box can take"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrnDocument d = SampleNote();
+        c.change(d);
+        const std::string why = goods_received::NumbersRefusalOf(*db, d);
+        if (std::string(c.says).empty()) {
+            EXPECT_EQ(why, "");
+            continue;
+        }
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_THROW(SaveGrn(*db, d, kToday), std::invalid_argument);
+        EXPECT_TRUE(Rows("select * from Purchase").empty());
+    }
+}
+
 // Forwards to a real connection and fails the k-th statement it is given.
 class FailingConnection : public sql::Connection {
   public:
