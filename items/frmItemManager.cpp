@@ -9,6 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/CounterWalk.h"
 #include "core/Errors.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
@@ -597,12 +598,12 @@ void frmItemManager::Tills_Click() {
     // settings; otherwise the counters listed.
     const std::string list = Trim(CounterList.Text());
     const bool all = list.empty() || sql::LeadingNumber(list) == 0;
-    std::vector<items::TillCheck> checks;
+    std::vector<core::TillCheck> checks;
     {
         ui::BusyCursor busy;
-        checks = items::CheckTills(Session(), all ? items::ConfiguredCounters(Session()) : list);
+        checks = core::CheckTills(Session(), all ? core::ConfiguredCounters(Session()) : list);
     }
-    Prompt().Message(items::TillCheckText(checks), ui::Buttons::Ok, ui::Icon::Information);
+    Prompt().Message(core::TillCheckText(checks), ui::Buttons::Ok, ui::Icon::Information);
 }
 
 void frmItemManager::btnStock_Click() {
