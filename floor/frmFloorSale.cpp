@@ -328,6 +328,8 @@ void frmFloorSale::BuildLayout() {
 // ---- Opening ----
 
 void frmFloorSale::Form_Load() {
+    // The operator starts with the supplier, never on a button.
+    SetFirstFocus(&SupplierId);
     auto& s = Session();
     PurchaseTab.SetTab(0);
     ui::MoveFormToOrigin(*this);

@@ -433,6 +433,8 @@ int frmPurchase::LineCount() const {
 // ---- Opening, New, Close ----
 
 void frmPurchase::Form_Load() {
+    // The operator starts with the supplier, never on a button.
+    SetFirstFocus(&Supplier);
     auto& s = Session();
     PurchaseTab.SetTab(0);
     lblUser.SetCaption(s.LoggedUserName);

@@ -322,6 +322,8 @@ void frmPurchaseOrder::BuildLayout() {
 // ---- Opening ----
 
 void frmPurchaseOrder::Form_Load() {
+    // The operator starts with the supplier, never on a button.
+    SetFirstFocus(&SupplierID);
     PurchaseTab.SetTab(0);
     ui::MoveFormToOrigin(*this);
     type_ = Session().OrderFormMode;

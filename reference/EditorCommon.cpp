@@ -204,15 +204,6 @@ void EditorWindow::LimitToColumns(
     }
 }
 
-bool HasColumn(sql::Connection& c, std::string_view table, std::string_view column) {
-    try {
-        c.Execute("select " + std::string(column) + " from " + std::string(table) + " where 1 = 0");
-        return true;
-    } catch (const sql::DbError&) {
-        return false;
-    }
-}
-
 void EditorWindow::TabOrder(std::initializer_list<QWidget*> controls) {
     QWidget* previous = nullptr;
     for (QWidget* w : controls) {

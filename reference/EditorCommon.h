@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Catalog.h"
 #include "core/SessionWindow.h"
 #include "core/TypedNumbers.h"
 
@@ -98,7 +99,7 @@ std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn);
 
 // Whether the table has the column (a column a set-up script adds may be
 // missing on an older database).
-bool HasColumn(sql::Connection& c, std::string_view table, std::string_view column);
+using core::HasColumn;
 
 // The declared length of a text column (nvarchar(50) -> 50).
 using core::ColumnTextLength;

@@ -19,10 +19,19 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "rules/ItemRecord.h"
+#include "rules/TillViews.h"
 
 namespace items {
 
 const char* const kSuccessText = " Sucessfully Updated Items";
+
+const char* const kDropBillLinesView =
+    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[v_BillDetail]') and "
+    "OBJECTPROPERTY(id, N'IsView') = 1) Drop view v_BillDetail ";
+const char* const kCreateBillLinesView =
+    "  CREATE VIEW [dbo].[v_BillDetail]  AS SELECT     dbo.ITEMS.LongDescription, "
+    "dbo.BillDetail.* FROM         dbo.BillDetail INNER JOIN                       dbo.ITEMS ON "
+    "dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE   ";
 
 namespace {
 
@@ -62,14 +71,6 @@ const char* const kDropDepartmentList =
 const char* const kCreateDepartmentList =
     " CREATE TABLE [dbo].[DepartmentList] ( [DeptID] [bigint] NULL ,[DepartmentName] [varchar] "
     "(50) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,[Types] [int] NULL ) ON [PRIMARY] ";
-const char* const kDropVBillDetailLines =
-    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[v_BillDetail]') and "
-    "OBJECTPROPERTY(id, N'IsView') = 1) Drop view v_BillDetail ";
-const char* const kCreateVBillDetailLines =
-    "  CREATE VIEW [dbo].[v_BillDetail]  AS SELECT     dbo.ITEMS.LongDescription, "
-    "dbo.BillDetail.* FROM         dbo.BillDetail INNER JOIN                       dbo.ITEMS ON "
-    "dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE   ";
-
 const char* const kDeleteItem = "Delete from Items Where BarCode=?";
 const char* const kInsertItemColumns =
     " INSERT INTO ITEMS  (ItemCode, BARCODE, UAN, Description,Price,Cost,CRate,iDiscount,"
@@ -330,9 +331,9 @@ void SendToTill(core::Session& s, sql::Connection& main, sql::Connection& till,
         }
     }
 
-    for (const char* text : {kDropVBillDetail, kCreateVBillDetail, kDropTempBill2, kCreateTempBill2,
-                             kDropDepartmentList, kCreateDepartmentList, kDropVBillDetailLines,
-                             kCreateVBillDetailLines})
+    for (const char* text :
+         {kDropVBillDetail, kCreateVBillDetail, kDropTempBill2, kCreateTempBill2,
+          kDropDepartmentList, kCreateDepartmentList, kDropBillLinesView, kCreateBillLinesView})
         till.Execute(text);
 
     till.Execute(" Delete from DepartmentList ");
