@@ -183,7 +183,7 @@ void frmVouchers::BuildGridColumns() {
     for (const char* locked : {"VCode", "RNo", "DrBalance", "CrBalance"})
         Grd.SetColumnLocked(Grd.ColumnAt(locked), true);
     Grd.SetColumnWidth(Grd.ColumnAt("Narration"), 220);
-    Grd.SetColumnWidth(Grd.ColumnAt("Vname"), 150);
+    Grd.SetColumnWidth(Grd.ColumnAt("Vname"), 190);
     for (const char* part : {"DD", "MM"}) Grd.SetColumnWidth(Grd.ColumnAt(part), 40);
     Grd.SetColumnWidth(Grd.ColumnAt("YYYY"), 56);
     for (const char* name : {"DR", "CR"}) Grd.SetColumnWidth(Grd.ColumnAt(name), 150);
