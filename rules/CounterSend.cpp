@@ -16,12 +16,22 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "rules/ItemRecord.h"
+#include "rules/TillViews.h"
 
 namespace items {
 
 const char* const kSuccessText = " Sucessfully Updated Items";
+
+const char* const kDropBillLinesView =
+    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[v_BillDetail]') and "
+    "OBJECTPROPERTY(id, N'IsView') = 1) Drop view v_BillDetail ";
+const char* const kCreateBillLinesView =
+    "  CREATE VIEW [dbo].[v_BillDetail]  AS SELECT     dbo.ITEMS.LongDescription, "
+    "dbo.BillDetail.* FROM         dbo.BillDetail INNER JOIN                       dbo.ITEMS ON "
+    "dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE   ";
 
 namespace {
 
@@ -61,14 +71,6 @@ const char* const kDropDepartmentList =
 const char* const kCreateDepartmentList =
     " CREATE TABLE [dbo].[DepartmentList] ( [DeptID] [bigint] NULL ,[DepartmentName] [varchar] "
     "(50) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,[Types] [int] NULL ) ON [PRIMARY] ";
-const char* const kDropVBillDetailLines =
-    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[v_BillDetail]') and "
-    "OBJECTPROPERTY(id, N'IsView') = 1) Drop view v_BillDetail ";
-const char* const kCreateVBillDetailLines =
-    "  CREATE VIEW [dbo].[v_BillDetail]  AS SELECT     dbo.ITEMS.LongDescription, "
-    "dbo.BillDetail.* FROM         dbo.BillDetail INNER JOIN                       dbo.ITEMS ON "
-    "dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE   ";
-
 const char* const kDeleteItem = "Delete from Items Where BarCode=?";
 const char* const kInsertItemColumns =
     " INSERT INTO ITEMS  (ItemCode, BARCODE, UAN, Description,Price,Cost,CRate,iDiscount,"
@@ -152,10 +154,7 @@ std::optional<PackForm> PackFormOf(const std::string& description) {
     PackForm f;
     f.base = sql::LeadingNumber(description.substr(0, first));
     f.divisor = sql::LeadingNumber(description.substr(first + 1, second - first - 1));
-    std::string rest = description.substr(second + 1);
-    const size_t b = rest.find_first_not_of(' ');
-    const size_t e = rest.find_last_not_of(' ');
-    f.name = b == std::string::npos ? std::string() : rest.substr(b, e - b + 1);
+    f.name = sql::TrimBlanks(description.substr(second + 1));
     return f;
 }
 
@@ -332,9 +331,9 @@ void SendToTill(core::Session& s, sql::Connection& main, sql::Connection& till,
         }
     }
 
-    for (const char* text : {kDropVBillDetail, kCreateVBillDetail, kDropTempBill2, kCreateTempBill2,
-                             kDropDepartmentList, kCreateDepartmentList, kDropVBillDetailLines,
-                             kCreateVBillDetailLines})
+    for (const char* text :
+         {kDropVBillDetail, kCreateVBillDetail, kDropTempBill2, kCreateTempBill2,
+          kDropDepartmentList, kCreateDepartmentList, kDropBillLinesView, kCreateBillLinesView})
         till.Execute(text);
 
     till.Execute(" Delete from DepartmentList ");
