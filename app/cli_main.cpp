@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Catalog.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
@@ -37,8 +38,10 @@
 #include "core/sql/Recordset.h"
 #include "core/startup/Backup.h"
 #include "core/startup/DemoShop.h"
+#include "customer_accounts/DemoAccounts.h"
 #include "goods_received/DemoNotes.h"
 #include "rules/CounterSend.h"
+#include "rules/CounterUpgrade.h"
 
 namespace {
 
@@ -418,6 +421,14 @@ struct Cli {
             // The back office the counter program reports to.
             c.Execute(" insert into Masters values(?,?)",
                       {sql::Value(session.DbServerName), sql::Value(session.DbName)});
+            // As the counter upgrade leaves a till: the transfer of the
+            // day's bills reads the lines' salesman and free text. (A schema
+            // of --schema without bill lines has nothing to upgrade.)
+            if (core::HasObject(c, "BillDetail")) {
+                sql::Transaction upgrade(c);
+                day_closing::UpgradeTill(c);
+                upgrade.Commit();
+            }
         });
         // A counter sells from the item list: the first refresh of the item
         // window sends it, or --send does now.
@@ -456,6 +467,16 @@ struct Cli {
         shop->Close();
         std::cout << "Received " << n.notes << " demo orders as goods-received notes, with "
                   << n.vouchers << " vouchers of their bills in the accounts\n";
+    }
+
+    // Customers with their voucher accounts, and vouchers between them.
+    void FillDemoAccounts() {
+        auto shop = OpenOrFail(core::MainProperties(session));
+        const customer_accounts::DemoAccounts a =
+            customer_accounts::FillDemoAccounts(*shop, QDate::currentDate());
+        shop->Close();
+        std::cout << "Added " << a.customers << " customers with their accounts and " << a.vouchers
+                  << " vouchers (" << a.voided << " void)\n";
     }
 
     int Sql(const std::vector<std::string>& args) {
@@ -631,6 +652,7 @@ struct Cli {
             // The tills as the item window's refresh leaves them.
             if (!SendItemList("12")) throw CommandError("The item list did not reach every till.");
             ReceiveDemoOrders();
+            FillDemoAccounts();
             std::cout << r.bills << " bills wait at the counters. Log on as \""
                       << st::kDemoAdminName << "\".\n";
         } catch (const st::DemoError& e) {

@@ -257,6 +257,12 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
         << demo.out;
     EXPECT_EQ(Cli({"sql", "select count(*) as n from Purchase where Types = 1"}).out,
               "n\n-\n2\n(1 row)\n");
+    // the accounts: customers with their voucher accounts, one void voucher
+    EXPECT_NE(demo.out.find("Added 8 customers with their accounts and 12 vouchers (1 void)"),
+              std::string::npos)
+        << demo.out;
+    EXPECT_EQ(Cli({"sql", "select count(*) as n from MultiVouchers where BILLNO = -1"}).out,
+              "n\n-\n1\n(1 row)\n");
     ASSERT_EQ(Cli({"create-till", "4", "--send"}).code, 0);
     const QString count =
         "select (select count(*) from Items) as items, (select count(*) from UserMaster) as users, "
@@ -271,6 +277,15 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
                         QString("Till") + till, count});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, shop.out);
+        // as the counter upgrade leaves a till: the salesman table, and
+        // the bill lines' two columns filled
+        Result upgraded =
+            Cli({"sql", "--server", QString("Counter") + till, "--catalog", QString("Till") + till,
+                 "select (select count(*) from SalemanID) as salesmen, (select "
+                 "count(*) from BillDetail where Saleid is null or Free is null) "
+                 "as empty"});
+        EXPECT_EQ(upgraded.out, "salesmen  empty\n--------  -----\n       0      0\n(1 row)\n")
+            << upgraded.err;
     }
 }
 
