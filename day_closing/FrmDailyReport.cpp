@@ -10,7 +10,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "core/report/ReportViewer.h"
-#include "core/sql/Names.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
@@ -414,7 +414,7 @@ void FrmDailyReport::CounterList_DblClick() {
     // it: each counter's till opened once (counter 0 is the back-office
     // server), with how long that took; a blank list checks the counters of
     // the settings.
-    const std::string list = sql::Trimmed(CounterListText());
+    const std::string list = sql::TrimBlanksAndTabs(CounterListText());
     std::vector<core::TillCheck> checks;
     {
         ui::BusyCursor busy;
@@ -488,7 +488,7 @@ void FrmDailyReport::NotYet(const std::string& what) {
 }
 
 void FrmDailyReport::BtnPrint_Click() {
-    if (sql::Trimmed(ReportList->Text()).empty()) return;
+    if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
     NotYet("The department sale reports");
 }
 void FrmDailyReport::cmdEndDay_Click() {

@@ -34,8 +34,6 @@ struct KeyEvents;
 
 namespace reference {
 
-// Blanks and tabs off both ends, as the editors trim names.
-std::string Trim(std::string_view text);
 // The number a box's text reads as, as SQL text ("750 ml" -> 750, "" -> 0).
 std::string NumberText(std::string_view boxText);
 // A Like condition on a column for a name typed into a box: the column starts

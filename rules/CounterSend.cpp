@@ -16,6 +16,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "rules/ItemRecord.h"
 #include "rules/TillViews.h"
@@ -153,10 +154,7 @@ std::optional<PackForm> PackFormOf(const std::string& description) {
     PackForm f;
     f.base = sql::LeadingNumber(description.substr(0, first));
     f.divisor = sql::LeadingNumber(description.substr(first + 1, second - first - 1));
-    std::string rest = description.substr(second + 1);
-    const size_t b = rest.find_first_not_of(' ');
-    const size_t e = rest.find_last_not_of(' ');
-    f.name = b == std::string::npos ? std::string() : rest.substr(b, e - b + 1);
+    f.name = sql::TrimBlanks(description.substr(second + 1));
     return f;
 }
 
