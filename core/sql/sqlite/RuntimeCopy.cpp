@@ -56,17 +56,17 @@ std::string Directory(const std::string& path) {
     return p.empty() ? std::string(".") : p.string();
 }
 
-// A new empty file beside the destination, with the destination's permissions
-// when it exists.
+// A new empty file beside the destination, the owner's alone from its first
+// byte: a copy holds the whole database (the users' passwords too). SQLite
+// gives the copy's journal the file's mode; the copy keeps it when it takes
+// the destination's place, whatever mode the file it replaces had.
 std::string MakeTempBeside(const std::string& dest) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string tmp =
             dest + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        int fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        int fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            struct stat st;
-            if (::stat(dest.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
             ::close(fd);
             return tmp;
         }
