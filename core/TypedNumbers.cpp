@@ -41,7 +41,9 @@ NumericColumn Whole(double largest, const char* text) {
 std::optional<NumericColumn> NumericColumnOf(sql::Connection& c, std::string_view table,
                                              std::string_view column) {
     const std::string type = DeclaredType(c, table, column);
-    if (type == "money") return NumericColumn{922337203685477.5807, "922337203685477.5807", 4};
+    // the largest double within money's range: 922337203685477.5807 itself
+    // reads as ...477.625, beyond it
+    if (type == "money") return NumericColumn{922337203685477.5, "922337203685477.5807", 4};
     if (type == "smallmoney") return NumericColumn{214748.3647, "214748.3647", 4};
     if (type == "bigint") return Whole(9223372036854775807.0, "9223372036854775807");
     if (type == "int") return Whole(2147483647, "2147483647");
