@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Catalog.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
@@ -39,6 +40,7 @@
 #include "core/startup/DemoShop.h"
 #include "goods_received/DemoNotes.h"
 #include "rules/CounterSend.h"
+#include "rules/CounterUpgrade.h"
 
 namespace {
 
@@ -418,6 +420,14 @@ struct Cli {
             // The back office the counter program reports to.
             c.Execute(" insert into Masters values(?,?)",
                       {sql::Value(session.DbServerName), sql::Value(session.DbName)});
+            // As the counter upgrade leaves a till: the transfer of the
+            // day's bills reads the lines' salesman and free text. (A schema
+            // of --schema without bill lines has nothing to upgrade.)
+            if (core::HasObject(c, "BillDetail")) {
+                sql::Transaction upgrade(c);
+                day_closing::UpgradeTill(c);
+                upgrade.Commit();
+            }
         });
         // A counter sells from the item list: the first refresh of the item
         // window sends it, or --send does now.

@@ -14,6 +14,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Clock.h"
 
@@ -22,13 +23,6 @@ namespace core {
 namespace {
 
 // Blanks and tabs around a typed value are not part of it.
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 enum class Kind { Number, Text, UnicodeText, Date };
 
 // The columns of the bulk-change grid an edit may change: the grid's name,
@@ -113,7 +107,7 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
                            " has no connection");
     if (row < 0 || row >= Rows())
         throw std::runtime_error("A new item cannot be added in this list.");
-    const std::string barcode = Trim(CellText(row, "BarCode"));
+    const std::string barcode = sql::TrimBlanksAndTabs(CellText(row, "BarCode"));
     if (!core::IsNumberText(barcode)) return false;
     const std::string key = sql::NumberLiteral(ui::NumberOf(barcode));
 
@@ -128,10 +122,10 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
             value = sql::NumberLiteral(number);
             break;
         case Kind::Text:
-            value = sql::Quote(Trim(text));
+            value = sql::Quote(sql::TrimBlanksAndTabs(text));
             break;
         case Kind::UnicodeText:
-            value = sql::QuoteN(Trim(text));
+            value = sql::QuoteN(sql::TrimBlanksAndTabs(text));
             break;
         case Kind::Date: {
             // As the grid shows it (YYYY-MM-DD) or the operator types it
@@ -161,7 +155,7 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     std::string description = oldDescription;
     if (IsCost(*e)) cost = number;
     if (ui::SameName(e->grid, "Price")) price = number;
-    if (ui::SameName(e->grid, "Description")) description = Trim(text);
+    if (ui::SameName(e->grid, "Description")) description = sql::TrimBlanksAndTabs(text);
     if (cost != oldCost || price != oldPrice || description != oldDescription) {
         c->Execute(
             "Insert into ChangeRate "

@@ -4,17 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
 namespace core {
 
 namespace {
-
-std::string_view Trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
 
 std::vector<std::string_view> WordsAtSingleBlanks(std::string_view t) {
     std::vector<std::string_view> words;
@@ -34,7 +29,7 @@ std::vector<std::string_view> WordsAtSingleBlanks(std::string_view t) {
 }  // namespace
 
 bool IsNumberText(std::string_view text) {
-    std::string_view t = Trimmed(text);
+    std::string_view t = sql::TrimBlanksAndTabsView(text);
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
     bool digit = false, dot = false;
     for (char ch : t) {
@@ -50,7 +45,7 @@ bool IsNumberText(std::string_view text) {
 }
 
 std::optional<PackDescription> PackOf(std::string_view description) {
-    const std::string_view t = Trimmed(description);
+    const std::string_view t = sql::TrimBlanksAndTabsView(description);
     const auto words = WordsAtSingleBlanks(t);
     if (words.size() < 3 || !IsNumberText(words[0]) || !IsNumberText(words[1])) return std::nullopt;
     PackDescription pack;
@@ -58,7 +53,7 @@ std::optional<PackDescription> PackOf(std::string_view description) {
     pack.divisor = sql::LeadingNumber(words[1]);
     if (pack.divisor == 0) return std::nullopt;
     const size_t nameStart = static_cast<size_t>(words[2].data() - t.data());
-    pack.name = std::string(Trimmed(t.substr(nameStart)));
+    pack.name = std::string(sql::TrimBlanksAndTabsView(t.substr(nameStart)));
     return pack;
 }
 
@@ -84,7 +79,7 @@ AliasWalk FollowAliases(const std::string& code, const AliasFinder& find) {
             walk.barcode = step->barcode;
             return walk;
         }
-        next = std::string(Trimmed(step->description));
+        next = std::string(sql::TrimBlanksAndTabsView(step->description));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
+#include "core/sql/Trim.h"
 
 namespace core {
 
@@ -21,7 +22,7 @@ std::vector<std::string> SplitBatches(std::string_view text) {
     std::vector<std::string> batches;
     std::string current;
     auto flush = [&] {
-        if (current.find_first_not_of(" \t\r\n") != std::string::npos) batches.push_back(current);
+        if (!sql::TrimWhiteView(current).empty()) batches.push_back(current);
         current.clear();
     };
     size_t pos = 0;
@@ -29,10 +30,7 @@ std::vector<std::string> SplitBatches(std::string_view text) {
         size_t nl = text.find('\n', pos);
         std::string_view line =
             text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        const size_t b = line.find_first_not_of(" \t\r");
-        const size_t e = line.find_last_not_of(" \t\r");
-        std::string_view word =
-            b == std::string_view::npos ? std::string_view() : line.substr(b, e - b + 1);
+        const std::string_view word = sql::TrimWhiteView(line);
         // GO as the line's only word; "G O" or "GOTO" is no separator
         if (word.size() == 2 && (word[0] == 'G' || word[0] == 'g') &&
             (word[1] == 'O' || word[1] == 'o')) {

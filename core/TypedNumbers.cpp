@@ -8,6 +8,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Rounding.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
 namespace core {
@@ -24,12 +25,6 @@ std::string DeclaredType(sql::Connection& c, std::string_view table, std::string
     for (char ch : type)
         if (ch != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
-}
-
-std::string_view Trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
 }
 
 NumericColumn Whole(double largest, const char* text) {
@@ -81,7 +76,7 @@ int ColumnTextLength(sql::Connection& c, std::string_view table, std::string_vie
 
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column) {
-    const std::string shown(Trimmed(text));
+    const std::string shown(sql::TrimBlanksAndTabsView(text));
     if (!sql::ReadsWhole(text))
         return field + ": \"" + shown +
                "\" is not a number this box can take. Type the number alone, without grouping "
@@ -97,7 +92,7 @@ std::string TypedNumberRefusal(const std::string& field, std::string_view text,
 }
 
 std::optional<long long> BarcodeOf(std::string_view text) {
-    std::string_view t = Trimmed(text);
+    std::string_view t = sql::TrimBlanksAndTabsView(text);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     long long v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -115,8 +110,8 @@ std::optional<long long> BarcodeOf(std::string_view text) {
 }
 
 std::string BarcodeRefusal(const std::string& field, std::string_view text) {
-    if (Trimmed(text).empty() || BarcodeOf(text)) return {};
-    return field + ": \"" + std::string(Trimmed(text)) +
+    if (sql::TrimBlanksAndTabsView(text).empty() || BarcodeOf(text)) return {};
+    return field + ": \"" + std::string(sql::TrimBlanksAndTabsView(text)) +
            "\" is no barcode. A barcode is a whole number up to 9223372036854775807.";
 }
 

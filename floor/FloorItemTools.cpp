@@ -14,6 +14,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
 #include "floor/FloorOpen.h"
@@ -22,12 +23,6 @@
 namespace floor_transfers {
 
 namespace {
-
-std::string TrimWhite(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 std::string N(double v) {
     return sql::NumberLiteral(v);
@@ -51,10 +46,10 @@ std::string PriceRangeCondition(int rateColumn, const std::string& fSale, const 
                                 const std::string& fCost, const std::string& tCost) {
     // Both pairs filter the supplier item's Price: that is how the search has
     // always read its cost range.
-    if ((rateColumn == 0 || rateColumn == 1) && !TrimWhite(fSale).empty())
+    if ((rateColumn == 0 || rateColumn == 1) && !sql::TrimWhite(fSale).empty())
         return " and Price between " + N(sql::LeadingNumber(fSale)) + " and " +
                N(sql::LeadingNumber(tSale));
-    if ((rateColumn == 2 || rateColumn == 3) && !TrimWhite(fCost).empty())
+    if ((rateColumn == 2 || rateColumn == 3) && !sql::TrimWhite(fCost).empty())
         return " and Price between  " + N(sql::LeadingNumber(fCost)) + " and " +
                N(sql::LeadingNumber(tCost));
     return {};
@@ -62,7 +57,7 @@ std::string PriceRangeCondition(int rateColumn, const std::string& fSale, const 
 
 std::string SupplierItemSearch(int key, const std::string& supplier, const std::string& words,
                                const std::string& range) {
-    const std::string who = "SupplierName=" + sql::QuoteN(TrimWhite(supplier));
+    const std::string who = "SupplierName=" + sql::QuoteN(sql::TrimWhite(supplier));
     switch (key) {
         case ui::kKeyF4:
             return kSearchColumns + who + " " + words + range + " order by Description";
@@ -138,7 +133,7 @@ void frmFloorSale::d_Click() {
 
 void frmFloorSale::qText_KeyStroke(int& keyCode, int /*shift*/) {
     const std::string memo = qText.Text();
-    if (TrimWhite(memo).empty()) return;
+    if (sql::TrimWhite(memo).empty()) return;
     if (keyCode == ui::kKeyF7) {
         if (!core::ConfirmTypedSql(Session(), Prompt(), memo, Caption())) return;
         try {
@@ -160,7 +155,7 @@ void frmFloorSale::qText_KeyStroke(int& keyCode, int /*shift*/) {
 }
 
 void frmFloorSale::Items_KeyStroke(int& keyCode, int /*shift*/) {
-    const std::string word = TrimWhite(Items.Text());
+    const std::string word = sql::TrimWhite(Items.Text());
     if (word.empty() || keyCode != ui::kKeyF9) return;
     if (ListItems(core::DescriptionWordQuery(word), false, true)) Items.SetText("");
 }
@@ -179,7 +174,7 @@ void frmFloorSale::SupItems_Click() {
     if (!SupItems.isChecked()) {
         adoItem.SetRecordSource(core::ItemDropDownQuery(core::ItemDropDown::All));
     } else {
-        const std::string supplier = TrimWhite(SupplierId.Text());
+        const std::string supplier = sql::TrimWhite(SupplierId.Text());
         if (!supplier.empty())
             adoItem.SetRecordSource(
                 core::ItemDropDownQuery(core::ItemDropDown::SupplierItems, supplier));
@@ -259,8 +254,8 @@ void frmFloorSale::GridTotal_Click() {
     Grid.Refresh();
     for (int r = 0; r < Grid.Rows(); ++r) {
         Grid.SetRow(r);
-        const std::string from = TrimWhite(Grid.CellText(r, "From"));
-        const std::string to = TrimWhite(Grid.CellText(r, "To"));
+        const std::string from = sql::TrimWhite(Grid.CellText(r, "From"));
+        const std::string to = sql::TrimWhite(Grid.CellText(r, "To"));
         std::string total = "0";
         if (!from.empty() && !to.empty())
             total =

@@ -19,6 +19,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
@@ -29,10 +30,6 @@
 namespace floor_transfers {
 
 namespace {
-
-std::string Trim(std::string s) {
-    return core::TrimBlanksAndBreaks(std::move(s));
-}
 
 std::string Num(double v) {
     return sql::FormatNumber(v);
@@ -76,15 +73,15 @@ std::string SupplierOrdersList(long long supplierId) {
 
 std::optional<std::string> LineSearchQuery(int type, const std::vector<std::string>& columns,
                                            const std::string& chosen, const std::string& value) {
-    const std::string column = Trim(chosen);
+    const std::string column = sql::TrimWhite(chosen);
     if (column.empty()) return std::nullopt;
     bool known = false;
     for (const std::string& c : columns)
-        if (Trim(c) == column) known = true;
+        if (sql::TrimWhite(c) == column) known = true;
     if (!known) return std::nullopt;
     return "Select * from PoMasterView where Types=" + T(type) +
            " and pono in (Select Pono from PoDetailView Where Types=" + T(type) + " and " + column +
-           " =" + sql::QuoteN(Trim(value)) + ")";
+           " =" + sql::QuoteN(sql::TrimWhite(value)) + ")";
 }
 
 std::string LatestOrderQuery(long long supplierId) {
@@ -164,7 +161,7 @@ void frmFloorSale::PoNo_DblClick() {
         adosupplieritem.SetRecordSource(
             " SELECT  SupplierID, SupplierName, BarCode, Description, Qty, Price, "
             "convert(nvarchar(50),SDate,6) AS Sdate From SupplierItems where SupplierName=" +
-            sql::QuoteN(Trim(SupplierId.Text())) + " order by Description");
+            sql::QuoteN(sql::TrimWhite(SupplierId.Text())) + " order by Description");
         adosupplieritem.Refresh();
         ShowDocumentList(FloorDocumentsOfDay(docType_, PoDate.Value()));
         adoItems.SetRecordSource(core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), docType_,
@@ -217,14 +214,14 @@ void frmFloorSale::PoNo_RowChosen() {
     }
     FillChangeCombo();
     SupplierId.ClearValues();
-    SupplierId.SetText(Trim(PoNo.Value("SupplierName")));
+    SupplierId.SetText(sql::TrimWhite(PoNo.Value("SupplierName")));
     SupplierId.SetValue("SupplierID", Whole(PoNo.ValueNumber("SupplierId")));
-    SupplierId.SetValue("SupplierName", Trim(PoNo.Value("SupplierName")));
-    Status.SetText(Trim(PoNo.Value("Status")));
-    TermName.SetText(Trim(PoNo.Value("TermName")));
-    PayMode.SetText(Trim(PoNo.Value("PayMode")));
-    BranchName.SetText(Trim(PoNo.Value("BranchName")));
-    Remarks.SetText(Trim(PoNo.Value("Remarks")));
+    SupplierId.SetValue("SupplierName", sql::TrimWhite(PoNo.Value("SupplierName")));
+    Status.SetText(sql::TrimWhite(PoNo.Value("Status")));
+    TermName.SetText(sql::TrimWhite(PoNo.Value("TermName")));
+    PayMode.SetText(sql::TrimWhite(PoNo.Value("PayMode")));
+    BranchName.SetText(sql::TrimWhite(PoNo.Value("BranchName")));
+    Remarks.SetText(sql::TrimWhite(PoNo.Value("Remarks")));
     const QDate day = core::StoredDate(sql::Value(PoNo.Value("PoDate")));
     if (day.isValid()) PoDate.SetValue(day);
     PayDays.SetText(Whole(sql::LeadingNumber(PoNo.Value("PayDays"))));
@@ -308,7 +305,7 @@ void frmFloorSale::PoNo_KeyStroke(int& keyCode, int /*shift*/) {
 }
 
 std::string TakenNumberMessage(const std::string& number) {
-    return "A floor document numbered " + Trim(number) +
+    return "A floor document numbered " + sql::TrimWhite(number) +
            " already exists. Saving this document will give it the next free number of the "
            "supplier instead; open the saved one from the list to change it.";
 }
@@ -332,14 +329,14 @@ void frmFloorSale::PriceList_RowChosen() {
         return;
     }
     SupplierId.ClearValues();
-    SupplierId.SetText(Trim(PriceList.Value("SupplierName")));
+    SupplierId.SetText(sql::TrimWhite(PriceList.Value("SupplierName")));
     SupplierId.SetValue("SupplierID", Whole(PriceList.ValueNumber("SupplierId")));
-    SupplierId.SetValue("SupplierName", Trim(PriceList.Value("SupplierName")));
-    Status.SetText(Trim(PriceList.Value("Status")));
-    TermName.SetText(Trim(PriceList.Value("TermName")));
-    PayMode.SetText(Trim(PriceList.Value("PayMode")));
-    BranchName.SetText(Trim(PriceList.Value("BranchName")));
-    Remarks.SetText(Trim(PriceList.Value("Remarks")));
+    SupplierId.SetValue("SupplierName", sql::TrimWhite(PriceList.Value("SupplierName")));
+    Status.SetText(sql::TrimWhite(PriceList.Value("Status")));
+    TermName.SetText(sql::TrimWhite(PriceList.Value("TermName")));
+    PayMode.SetText(sql::TrimWhite(PriceList.Value("PayMode")));
+    BranchName.SetText(sql::TrimWhite(PriceList.Value("BranchName")));
+    Remarks.SetText(sql::TrimWhite(PriceList.Value("Remarks")));
     const QDate day = core::StoredDate(sql::Value(PriceList.Value("PoDate")));
     if (day.isValid()) PoDate.SetValue(day);
     PayDays.SetText(Whole(sql::LeadingNumber(PriceList.Value("PayDays"))));
@@ -459,7 +456,7 @@ void frmFloorSale::BtnPrint_Click() {
                             {"ShopAddress", s.ShopAddress},
                             {"ShopPhone", s.ShopPhone},
                             {"Title", PrintedTitle(docType_)},
-                            {"Errors", Trim(txtError.Text())}},
+                            {"Errors", sql::TrimWhite(txtError.Text())}},
                            options);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());

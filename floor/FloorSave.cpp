@@ -13,36 +13,31 @@
 #include "core/entry/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "floor/frmFloorSale.h"
 
 namespace floor_transfers {
 
-namespace {
-
-std::string Trim(std::string s) {
-    return core::TrimBlanks(std::move(s));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FloorDocument frmFloorSale::DocumentOnWindow() {
     auto& s = Session();
     auto& g = GrdDetails;
     FloorDocument doc;
     doc.type = docType_;
-    doc.proposedNumber = Trim(PoNo.Text());
+    doc.proposedNumber = sql::TrimBlanksAndTabs(PoNo.Text());
     doc.ownDocument = own_.Owns(doc.proposedNumber);
     doc.supplier = ChosenSupplierId();
     doc.date = PoDate.Value();
     doc.today = ui::Today();
-    doc.user = Trim(s.LoggedUserName);
-    doc.remarks = Trim(Remarks.Text());
-    doc.termName = Trim(TermName.Text());
-    doc.payMode = Trim(PayMode.Text());
-    doc.status = Trim(Status.Text());
-    doc.branchName = Trim(BranchName.Text());
+    doc.user = sql::TrimBlanksAndTabs(s.LoggedUserName);
+    doc.remarks = sql::TrimBlanksAndTabs(Remarks.Text());
+    doc.termName = sql::TrimBlanksAndTabs(TermName.Text());
+    doc.payMode = sql::TrimBlanksAndTabs(PayMode.Text());
+    doc.status = sql::TrimBlanksAndTabs(Status.Text());
+    doc.branchName = sql::TrimBlanksAndTabs(BranchName.Text());
     doc.discount = sql::LeadingNumber(Discount.Text());
     doc.payDays = sql::LeadingNumber(PayDays.Text());
     doc.bookNo = sql::LeadingNumber(G.Text());
@@ -100,9 +95,9 @@ void frmFloorSale::btnSave_Click() {
     auto& g = GrdDetails;
     const int listCode = static_cast<int>(sql::LeadingNumber(dbChange.Value("Code")));
     for (const FloorLine& l : doc.lines) {
-        if (Trim(g.CellText(l.position, "R")).empty())
+        if (sql::TrimBlanksAndTabs(g.CellText(l.position, "R")).empty())
             g.SetCellText(l.position, "R", sql::FormatNumber(l.r));
-        if (Trim(g.CellText(l.position, "Expirey")) == core::kNoExpiry)
+        if (sql::TrimBlanksAndTabs(g.CellText(l.position, "Expirey")) == core::kNoExpiry)
             g.SetCellText(l.position, "Expirey", "");
         if (listCode > 0) g.SetCellText(l.position, "Change", std::to_string(listCode));
     }

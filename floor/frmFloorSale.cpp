@@ -17,6 +17,7 @@
 #include "core/sql/Names.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
@@ -71,10 +72,6 @@ constexpr GridColumn kDetailColumns[] = {
 
 std::string Num(double v) {
     return sql::FormatNumber(v);
-}
-
-std::string Trim(std::string s) {
-    return core::TrimBlanks(std::move(s));
 }
 
 using sql::SameName;
@@ -331,6 +328,8 @@ void frmFloorSale::BuildLayout() {
 // ---- Opening ----
 
 void frmFloorSale::Form_Load() {
+    // The operator starts with the supplier, never on a button.
+    SetFirstFocus(&SupplierId);
     auto& s = Session();
     PurchaseTab.SetTab(0);
     ui::MoveFormToOrigin(*this);
@@ -589,7 +588,7 @@ void frmFloorSale::ComputeTotals() {
     auto& g = GrdDetails;
     g.SetRedraw(false);
     for (int i = 0; i < g.Rows(); ++i) {
-        if (Trim(g.CellText(i, "BarCode")).empty()) continue;
+        if (sql::TrimBlanksAndTabs(g.CellText(i, "BarCode")).empty()) continue;
         if (g.CellNumber(i, "Unit") != 0)
             g.SetCellText(i, "Qty",
                           Num(core::LineQty(g.CellNumber(i, "Packing"), g.CellNumber(i, "Ctn"),

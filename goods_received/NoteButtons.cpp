@@ -13,6 +13,7 @@
 #include "core/entry/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "goods_received/GrnPrint.h"
@@ -24,10 +25,6 @@
 namespace goods_received {
 
 namespace {
-
-std::string Trim(std::string s) {
-    return core::TrimBlanks(std::move(s));
-}
 
 long long NumberIn(const std::string& text) {
     return static_cast<long long>(sql::LeadingNumber(text));
@@ -59,7 +56,7 @@ GrnDocument frmPurchase::NoteOnScreen() const {
     h.poDate = PoDate.Value();
     h.poNo = PoNo.Text();
     h.supplierId = NoteSupplierId();
-    h.supplierName = Trim(SupplierID.Text());
+    h.supplierName = sql::TrimBlanksAndTabs(SupplierID.Text());
     h.billNo = Billno.Text();
     h.fileNo = FileNo.Text();
     h.remarks = Remarks.Text();
@@ -166,8 +163,8 @@ void frmPurchase::btnSave_Click() {
     }
     // Saved: the window shows what was written.
     for (int i = 0; i < GrdDetails.Rows(); ++i)
-        if (Trim(GrdDetails.CellText(i, "Expirey")).empty() &&
-            !Trim(GrdDetails.CellText(i, "BarCode")).empty())
+        if (sql::TrimBlanksAndTabs(GrdDetails.CellText(i, "Expirey")).empty() &&
+            !sql::TrimBlanksAndTabs(GrdDetails.CellText(i, "BarCode")).empty())
             GrdDetails.SetCellText(i, "Expirey", kNoExpiry);
     NetProfit.SetText(sql::FormatNumber(r.netProfit));
     lblMargin.SetCaption(r.margin);
@@ -204,7 +201,7 @@ void frmPurchase::btnSave_Click() {
     Prompt().Message(" Record Saved Successfully ", ui::Buttons::Ok, ui::Icon::Information,
                      Caption());
     if (r.moved)
-        Prompt().Message("Note " + Trim(d.header.grnNo) +
+        Prompt().Message("Note " + sql::TrimBlanksAndTabs(d.header.grnNo) +
                              " was saved meanwhile by another window, so this note was saved as " +
                              r.number + ".",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
@@ -392,8 +389,8 @@ void frmPurchase::BtnPrint_Click() {
     r.byBarcode = chkBar.Value() == 1;
     r.belowCost = chkPrice.Value() == 1;
     r.duplicates = chkName.Value() == 1;
-    r.fileNo = Trim(FileNo.Text());
-    r.billNo = Trim(Billno.Text());
+    r.fileNo = sql::TrimBlanksAndTabs(FileNo.Text());
+    r.billNo = sql::TrimBlanksAndTabs(Billno.Text());
     std::string why;
     try {
         why = PrintNote(s, r);

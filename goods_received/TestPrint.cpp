@@ -10,6 +10,7 @@
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/Program.h"
 #include "core/ui/WindowHost.h"
@@ -21,13 +22,6 @@ namespace {
 
 std::string Integer(long long v) {
     return std::to_string(v);
-}
-
-std::string Trimmed(std::string s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s.substr(first);
 }
 
 // A department whose name holds a "." is left out of the price checks.
@@ -148,9 +142,9 @@ void TestPrint::Form_Activate() {
 
 void TestPrint::CheckingReport_RowChosen() {
     const std::string range = chkDate.Value() ? CheckingRange(FDate.Value(), TDate.Value()) : "";
-    const std::string text = Trimmed(CheckingReport.Text());
+    const std::string text = sql::TrimBlanks(CheckingReport.Text());
     if (text.empty()) return;
-    const std::string idText = Trimmed(CheckingReport.Value("ID"));
+    const std::string idText = sql::TrimBlanks(CheckingReport.Value("ID"));
     const int id = static_cast<int>(sql::LeadingNumber(idText));
     if (text == "Exit" || (!idText.empty() && id == kCheckingExit)) {
         Unload();

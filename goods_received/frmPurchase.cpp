@@ -23,6 +23,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
@@ -67,10 +68,6 @@ constexpr GridColumn kDetailColumns[kDetailColumnCount] = {
 // A computed value as the screens show numbers: 2.55 x 3 shows 7.65.
 std::string Num(double v) {
     return sql::FormatNumber(v);
-}
-
-std::string Trim(std::string s) {
-    return core::TrimBlanks(std::move(s));
 }
 
 double Round2(double v) {
@@ -419,7 +416,7 @@ long long frmPurchase::NoteSupplierId() const {
 }
 
 std::string frmPurchase::NoteNumber() const {
-    return Trim(GrnNo.Text());
+    return sql::TrimBlanksAndTabs(GrnNo.Text());
 }
 
 bool frmPurchase::OwnsNote(std::string_view number) const {
@@ -429,13 +426,15 @@ bool frmPurchase::OwnsNote(std::string_view number) const {
 int frmPurchase::LineCount() const {
     int n = 0;
     for (int r = 0; r < GrdDetails.Rows(); ++r)
-        if (!Trim(GrdDetails.CellText(r, colBarCode)).empty()) ++n;
+        if (!sql::TrimBlanksAndTabs(GrdDetails.CellText(r, colBarCode)).empty()) ++n;
     return n;
 }
 
 // ---- Opening, New, Close ----
 
 void frmPurchase::Form_Load() {
+    // The operator starts with the supplier, never on a button.
+    SetFirstFocus(&Supplier);
     auto& s = Session();
     PurchaseTab.SetTab(0);
     lblUser.SetCaption(s.LoggedUserName);
@@ -591,7 +590,7 @@ void frmPurchase::Supplier_RowChosen() {
                     Num(Supplier.ValueNumber("SupplierID")) + " and types=1";
         s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
         const sql::Value v = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field(0);
-        PoNo.SetText(v.IsNull() ? std::string() : Trim(v.Text()));
+        PoNo.SetText(v.IsNull() ? std::string() : sql::TrimBlanksAndTabs(v.Text()));
         const std::string shown = PoNo.Text();
         RefreshOrderList();
         PoNo.SetText(shown);
@@ -682,15 +681,15 @@ void frmPurchase::PoNo_RowChosen() {
     G.SetText("");
     Billno.SetText("");
     SupplierID.ClearValues();
-    SupplierID.SetText(Trim(PoNo.Value("SupplierName")));
+    SupplierID.SetText(sql::TrimBlanksAndTabs(PoNo.Value("SupplierName")));
     SupplierID.SetValue("SupplierID", Num(PoNo.ValueNumber("Supplierid")));
-    SupplierID.SetValue("SupplierName", Trim(PoNo.Value("SupplierName")));
-    FileNo.SetText(Trim(PoNo.Value("Website")));
-    G.SetText(Trim(PoNo.Value("Bookno")));
-    Billno.SetText(Trim(PoNo.Value("billno")));
-    BillPages.SetText(Trim(PoNo.Value("BillPages")));
+    SupplierID.SetValue("SupplierName", sql::TrimBlanksAndTabs(PoNo.Value("SupplierName")));
+    FileNo.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Website")));
+    G.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Bookno")));
+    Billno.SetText(sql::TrimBlanksAndTabs(PoNo.Value("billno")));
+    BillPages.SetText(sql::TrimBlanksAndTabs(PoNo.Value("BillPages")));
     Supplier.SetText(SupplierID.Text());
-    Remarks.SetText(Trim(PoNo.Value("Remarks")));
+    Remarks.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Remarks")));
     if (const QDate poDate = core::StoredDate(sql::Value(PoNo.Value("PODate"))); poDate.isValid())
         PoDate.SetValue(poDate);
     Gst.SetText("");
@@ -752,7 +751,7 @@ void frmPurchase::PoNo_RowChosen() {
         loadedOrderRow_.emplace_back(PoNo.ColumnName(col), PoNo.Value(PoNo.ColumnName(col)));
     own_.Release();
     GrnNo.SetText("");
-    if (!Trim(PoNo.Text()).empty()) NextGrnNo();
+    if (!sql::TrimBlanksAndTabs(PoNo.Text()).empty()) NextGrnNo();
 }
 
 // ---- Lines ----
@@ -897,7 +896,7 @@ double frmPurchase::ComputeTotals() {
     double sum = 0, qty = 0, free = 0;
     int items = 0;
     for (int r = 0; r < g.Rows(); ++r) {
-        if (Trim(g.CellText(r, colBarCode)).empty()) continue;
+        if (sql::TrimBlanksAndTabs(g.CellText(r, colBarCode)).empty()) continue;
         sum += g.CellNumber(r, "Total");
         items = r + 1;
         qty += g.CellNumber(r, "AcceptQty");

@@ -15,6 +15,7 @@
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "items/ItemSearch.h"
@@ -23,8 +24,6 @@
 #include "rules/ItemRecord.h"
 
 namespace items {
-
-using reference::Trim;
 
 namespace {
 
@@ -37,7 +36,7 @@ const char* const kDuplicateUans =
 // The barcode box as the whole number the histories take; empty when the
 // box holds no number (nothing is shown then).
 static std::optional<long long> BarcodeOf(const ui::TextBox& box) {
-    const std::string text = Trim(box.Text());
+    const std::string text = sql::TrimBlanksAndTabs(box.Text());
     if (text.empty() || !IsNumberText(text)) return std::nullopt;
     return static_cast<long long>(std::llround(box.Number()));
 }
@@ -59,11 +58,11 @@ void frmItemManager::HisDate_DateChosen() {
 
 void frmItemManager::ItemHistroy_DblClick() {
     if (ItemHistroy.Row() < 0 || ItemHistroy.Row() >= ItemHistroy.Rows()) return;
-    UAN.SetText(Trim(ItemHistroy.Text("BarCode")));
+    UAN.SetText(sql::TrimBlanksAndTabs(ItemHistroy.Text("BarCode")));
 }
 
 void frmItemManager::btnSale_Click() {
-    if (Trim(BarCode.Text()).empty()) return;
+    if (sql::TrimBlanksAndTabs(BarCode.Text()).empty()) return;
     adoSale.SetConnectionString(Session().MainConnectionString);
     adoSale.SetRecordSource(
         "Select BillDate,Barcode,Qty,Price,gTotal,Cost,Profit from BillDetail where Barcode=" +
@@ -77,7 +76,7 @@ void frmItemManager::BillQuery_KeyUp(int& keyCode, int) {
     // runs read-only and its errors are shown.
     const std::string sqlText =
         "Select BillDate,Barcode,Qty,Price,gTotal,Cost,Profit from BillDetail where Barcode in (" +
-        Trim(BillQuery.Text()) + ") Order by Barcode,BillDate";
+        sql::TrimBlanksAndTabs(BillQuery.Text()) + ") Order by Barcode,BillDate";
     const std::string before = adoSale.RecordSource();
     adoSale.SetConnectionString(Session().MainConnectionString);
     adoSale.SetRecordSource(sqlText);

@@ -5,6 +5,7 @@
 
 #include "core/ItemPicker.h"
 #include "core/Session.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/DataGrid.h"
 #include "items/frmItemManager.h"
@@ -47,7 +48,7 @@ void WritePickedItem(ui::DataGrid& grid, const PickedItem& item) {
                          Plain(RoundHalfEven(grid.Number("Margins") * 100.0 / item.cost, 2)));
     });
     Tolerated([&] {
-        if (reference::Trim(grid.Text("Qty")).empty() || grid.Number("Qty") == 0)
+        if (sql::TrimBlanksAndTabs(grid.Text("Qty")).empty() || grid.Number("Qty") == 0)
             grid.SetText("Qty", "1");
     });
 }
@@ -61,7 +62,7 @@ void frmItemManager::ItemGrid_DblClick() {
     if (!target) return;
     if (ItemGrid.Row() < 0 || ItemGrid.Row() >= ItemGrid.Rows()) return;
     PickedItem item;
-    item.barcode = reference::Trim(ItemGrid.Text("BarCode"));
+    item.barcode = sql::TrimBlanksAndTabs(ItemGrid.Text("BarCode"));
     item.description = ItemGrid.Text("Description");
     item.itemCode = ItemGrid.Text("ItemCode");
     item.cost = ItemGrid.Number("Cost");

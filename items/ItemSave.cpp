@@ -11,6 +11,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
 #include "items/frmItemManager.h"
@@ -20,7 +21,6 @@
 namespace items {
 
 using reference::ComboKey;
-using reference::Trim;
 
 namespace {
 
@@ -78,11 +78,11 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
     int i, bool series, std::vector<std::string>& changes) {
     sql::Connection& c = Main();
     core::Session& s = Session();
-    if (Trim(UAN.Text()).empty()) UAN.SetText("-");
+    if (sql::TrimBlanksAndTabs(UAN.Text()).empty()) UAN.SetText("-");
 
     // A new item: no barcode yet, a number shown by a save that stopped
     // before writing it, or (in a series) a barcode some item already holds.
-    bool isNew = Trim(BarCode.Text()).empty();
+    bool isNew = sql::TrimBlanksAndTabs(BarCode.Text()).empty();
     if (!isNew && provisional_ &&
         static_cast<long long>(std::llround(BarCode.Number())) == *provisional_)
         isNew = true;
@@ -112,13 +112,15 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
 
     if (Description.Text() == BarCode.Text())
         return SaveStop{"BarCode and Description are Same", ""};
-    if (Trim(Description.Text()).empty() || Trim(DepartmentId.Text()).empty() ||
-        Trim(CategoryId.Text()).empty() || Trim(SectionId.Text()).empty())
+    if (sql::TrimBlanksAndTabs(Description.Text()).empty() ||
+        sql::TrimBlanksAndTabs(DepartmentId.Text()).empty() ||
+        sql::TrimBlanksAndTabs(CategoryId.Text()).empty() ||
+        sql::TrimBlanksAndTabs(SectionId.Text()).empty())
         return SaveStop{"Information Missing", Caption()};
 
     MarkPrice.SetNumber(Price.Number() - Cost.Number());
     ItemCode.SetText(ItemMarkOf(Description.Text()));
-    if (IsNumberText(UAN.Text()) && Trim(UAN.Text()).size() < 7) UAN.SetText("");
+    if (IsNumberText(UAN.Text()) && sql::TrimBlanksAndTabs(UAN.Text()).size() < 7) UAN.SetText("");
 
     const std::string barcode = Num(BarCode);
     bool found = false;
@@ -148,13 +150,14 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
             std::string("  INSERT INTO ITEMS") + kColumns1 + kColumns2 + " VALUES      (" +
             Num(PurchaseQty) + "," + Num(SaleQty) + "," + Num(Less) + "," + Num(txtPercents) + "," +
             Num(DisRange) + ",1," + Num(IDiscount) + ",0,0,0,0,0,0," + Num(NetCost) + "," +
-            sql::Quote(Trim(PackingUnit.Text())) + "," + Num(CRate) + "," +
-            sql::Quote(Trim(ItemCode.Text())) + "," + barcode + "," + sql::Quote(Trim(UAN.Text())) +
-            "," + sql::QuoteN(Trim(Description.Text())) + "," +
-            sql::QuoteN(Trim(LongDescription.Text())) + "," + dept + "," + cat + "," + sect + "," +
-            Num(Cost) + "," + Num(Price) + "," + Num(OpeningQty) + "," + Num(CurrentQty) + "," +
-            Num(ReOrderQty) + "," + Num(MaxQty) + "," + Num(MinQty) + "," + today + "," +
-            core::SqlDateLiteral(StockDate.Value()) + "," + Num(Stocked) + ")";
+            sql::Quote(sql::TrimBlanksAndTabs(PackingUnit.Text())) + "," + Num(CRate) + "," +
+            sql::Quote(sql::TrimBlanksAndTabs(ItemCode.Text())) + "," + barcode + "," +
+            sql::Quote(sql::TrimBlanksAndTabs(UAN.Text())) + "," +
+            sql::QuoteN(sql::TrimBlanksAndTabs(Description.Text())) + "," +
+            sql::QuoteN(sql::TrimBlanksAndTabs(LongDescription.Text())) + "," + dept + "," + cat +
+            "," + sect + "," + Num(Cost) + "," + Num(Price) + "," + Num(OpeningQty) + "," +
+            Num(CurrentQty) + "," + Num(ReOrderQty) + "," + Num(MaxQty) + "," + Num(MinQty) + "," +
+            today + "," + core::SqlDateLiteral(StockDate.Value()) + "," + Num(Stocked) + ")";
     } else {
         UAN.SetText("-");
         Price.SetText("0");
@@ -163,13 +166,14 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
         Less.SetText("0");
         std::string columns = kColumns1;
         columns.replace(columns.find(",row,"), 5, ",Row,");
-        s.SqlText = "  INSERT INTO ITEMS" + columns + kColumns2 + " VALUES      (0,0,0," +
-                    Num(txtPercents) + "," + Num(DisRange) + ",1," + Num(IDiscount) +
-                    ",0,0,0,0,0,0,0," + sql::Quote(Trim(PackingUnit.Text())) + "," + Num(CRate) +
-                    "," + sql::Quote(Trim(ItemCode.Text())) + "," + barcode + ",'0'," +
-                    sql::QuoteN(Trim(Description.Text()) + " " + std::to_string(i)) + "," +
-                    sql::QuoteN(Trim(LongDescription.Text())) + "," + dept + "," + cat + "," +
-                    sect + ",1,1,0,0,0,0,0," + today + "," + today + ",1)";
+        s.SqlText =
+            "  INSERT INTO ITEMS" + columns + kColumns2 + " VALUES      (0,0,0," +
+            Num(txtPercents) + "," + Num(DisRange) + ",1," + Num(IDiscount) + ",0,0,0,0,0,0,0," +
+            sql::Quote(sql::TrimBlanksAndTabs(PackingUnit.Text())) + "," + Num(CRate) + "," +
+            sql::Quote(sql::TrimBlanksAndTabs(ItemCode.Text())) + "," + barcode + ",'0'," +
+            sql::QuoteN(sql::TrimBlanksAndTabs(Description.Text()) + " " + std::to_string(i)) +
+            "," + sql::QuoteN(sql::TrimBlanksAndTabs(LongDescription.Text())) + "," + dept + "," +
+            cat + "," + sect + ",1,1,0,0,0,0,0," + today + "," + today + ",1)";
         BarCode.SetText("");
         provisional_.reset();
     }
@@ -187,7 +191,7 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
     if (!series) provisional_.reset();
 
     if (found) {
-        const bool deleted = Trim(LongDescription.Text()) == "-";
+        const bool deleted = sql::TrimBlanksAndTabs(LongDescription.Text()) == "-";
         std::string log =
             deleted ? "    Insert into ChangeRate "
                       "(Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,"
@@ -195,13 +199,15 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
                     : "Insert into ChangeRate "
                       "(Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,ItemDate,"
                       "Deleted,OldCost,OldPrice) values(";
-        log += sql::QuoteN(Trim(Names.Text())) + "," + sql::QuoteN(oldDescription) + "," +
-               sql::QuoteN(Trim(Description.Text())) + "," + sql::QuoteN(Trim(s.LoggedUserName)) +
-               "," + barcode + "," + Num(Cost) + "," + Num(Price) + "," + today +
-               (deleted ? ",1," : ",0,") + sql::NumberLiteral(oldCost) + "," +
-               sql::NumberLiteral(oldPrice) + " ) ";
+        log += sql::QuoteN(sql::TrimBlanksAndTabs(Names.Text())) + "," +
+               sql::QuoteN(oldDescription) + "," +
+               sql::QuoteN(sql::TrimBlanksAndTabs(Description.Text())) + "," +
+               sql::QuoteN(sql::TrimBlanksAndTabs(s.LoggedUserName)) + "," + barcode + "," +
+               Num(Cost) + "," + Num(Price) + "," + today + (deleted ? ",1," : ",0,") +
+               sql::NumberLiteral(oldCost) + "," + sql::NumberLiteral(oldPrice) + " ) ";
         c.Execute(log);
-        const std::string before = Trim(oldDescription), after = Trim(Description.Text());
+        const std::string before = sql::TrimBlanksAndTabs(oldDescription),
+                          after = sql::TrimBlanksAndTabs(Description.Text());
         if (before != after) {
             lblOldNew.SetCaption("Old=" + before + "\r\nNew= " + after);
             changes.push_back("Old Description " + before + "\r\n New Description " + after);
@@ -258,7 +264,7 @@ bool frmItemManager::NumbersFit() {
 }
 
 void frmItemManager::btnSave_Click() {
-    if (Trim(Names.Text()).empty()) {
+    if (sql::TrimBlanksAndTabs(Names.Text()).empty()) {
         Prompt().Message("Enter UserName");
         return;
     }

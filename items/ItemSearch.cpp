@@ -12,6 +12,7 @@
 
 #include "core/Session.h"
 #include "core/sql/Connection.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "items/frmItemManager.h"
@@ -183,7 +184,7 @@ void frmItemManager::WireToolEvents() {
     // Who a change in the bulk-change grid is logged under: the salesman
     // named in the editor, else the logged-on user.
     ChangeItem.ChangedBy = [this] {
-        const std::string name = reference::Trim(Names.Text());
+        const std::string name = sql::TrimBlanksAndTabs(Names.Text());
         return name.empty() ? Session().LoggedUserName : name;
     };
     ChangeItem.LoggedUser = [this] { return Session().LoggedUserName; };

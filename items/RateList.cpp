@@ -9,6 +9,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Adodc.h"
 #include "items/ItemSearch.h"
 #include "items/frmItemManager.h"
@@ -17,12 +18,10 @@
 
 namespace items {
 
-using reference::Trim;
-
 bool frmItemManager::AddToRateList() {
     // An empty or non-numeric box names no item: barcode 0 never enters the
     // rate list.
-    const std::string typed = Trim(BarCode.Text());
+    const std::string typed = sql::TrimBlanksAndTabs(BarCode.Text());
     if (!IsNumberText(typed) || ui::NumberOf(typed) == 0) {
         Prompt().Message("Choose an item first: the Bar Code box names no item.", ui::Buttons::Ok,
                          ui::Icon::Information);
@@ -106,7 +105,7 @@ void frmItemManager::ChangeItem_DblClick() {
         // it: a barcode alone beside the previous item's other boxes would
         // let Save write that item's values onto this one.
         ShowItems("Select * from ItemView where Description LIKE " +
-                  sql::QuoteN(Trim(ChangeItem.Text("Description")) + "%") +
+                  sql::QuoteN(sql::TrimBlanksAndTabs(ChangeItem.Text("Description")) + "%") +
                   " or barcode=" + rowBarcode + " Order by Description,Price,Cost ");
         const int c = ItemGrid.FindColumn("BARCODE");
         for (int r = 0; c >= 0 && r < ItemGrid.Rows(); ++r)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/CounterWalk.h"
 #include "core/Errors.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
@@ -17,6 +18,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
@@ -32,7 +34,6 @@ namespace items {
 
 using reference::ComboKey;
 using reference::SetComboRow;
-using reference::Trim;
 
 namespace {
 
@@ -555,13 +556,13 @@ items::SendProgress BarProgress(QProgressBar* bar, ui::Label& label) {
 
 void frmItemManager::cmdCurrentItem_Click() {
     lblBar.SetCaption("");
-    if (Trim(dbChange.Text()).empty()) return;
-    const bool listed = !Trim(CounterList.Text()).empty();
+    if (sql::TrimBlanksAndTabs(dbChange.Text()).empty()) return;
+    const bool listed = !sql::TrimBlanksAndTabs(CounterList.Text()).empty();
     items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report = items::SendItemList(Session(), Trim(CounterList.Text()), dbChange.Text(),
-                                     ui::Today(), BarProgress(Bar, lblBar));
+        report = items::SendItemList(Session(), sql::TrimBlanksAndTabs(CounterList.Text()),
+                                     dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
     } catch (const std::exception& e) {
         lblBar.SetCaption("");
         Bar->hide();
@@ -577,11 +578,12 @@ void frmItemManager::cmdCurrentItem_Click() {
 }
 
 void frmItemManager::DeptDiscunts_Click() {
-    if (Trim(CounterList.Text()).empty()) return;
+    if (sql::TrimBlanksAndTabs(CounterList.Text()).empty()) return;
     items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report = items::ApplyDepartmentDiscounts(Session(), Trim(CounterList.Text()));
+        report =
+            items::ApplyDepartmentDiscounts(Session(), sql::TrimBlanksAndTabs(CounterList.Text()));
     } catch (const std::exception& e) {
         Prompt().Message(
             "The department discounts were not changed anywhere: " + core::DescribeError(e),
@@ -595,23 +597,25 @@ void frmItemManager::DeptDiscunts_Click() {
 void frmItemManager::Tills_Click() {
     // A blank list, or one reading as 0, checks every counter of the
     // settings; otherwise the counters listed.
-    const std::string list = Trim(CounterList.Text());
+    const std::string list = sql::TrimBlanksAndTabs(CounterList.Text());
     const bool all = list.empty() || sql::LeadingNumber(list) == 0;
-    std::vector<items::TillCheck> checks;
+    std::vector<core::TillCheck> checks;
     {
         ui::BusyCursor busy;
-        checks = items::CheckTills(Session(), all ? items::ConfiguredCounters(Session()) : list);
+        checks = core::CheckTills(Session(), all ? core::ConfiguredCounters(Session()) : list);
     }
-    Prompt().Message(items::TillCheckText(checks), ui::Buttons::Ok, ui::Icon::Information);
+    Prompt().Message(core::TillCheckText(checks), ui::Buttons::Ok, ui::Icon::Information);
 }
 
 void frmItemManager::btnStock_Click() {
-    if (Trim(dbChange.Text()).empty() || sql::LeadingNumber(Trim(CounterList.Text())) == 0) return;
+    if (sql::TrimBlanksAndTabs(dbChange.Text()).empty() ||
+        sql::LeadingNumber(sql::TrimBlanksAndTabs(CounterList.Text())) == 0)
+        return;
     items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report = items::CopyToStock(Session(), Trim(CounterList.Text()), dbChange.Text(),
-                                    ui::Today(), BarProgress(Bar, lblBar));
+        report = items::CopyToStock(Session(), sql::TrimBlanksAndTabs(CounterList.Text()),
+                                    dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
     } catch (const std::exception& e) {
         Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
         return;
@@ -650,7 +654,7 @@ void frmItemManager::RunIgnoringErrors(const std::function<void()>& step) {
 
 void frmItemManager::LoadCurrentItem() {
     if (ItemGrid.Rows() == 0 || ItemGrid.Row() < 0 || ItemGrid.Row() >= ItemGrid.Rows()) return;
-    auto text = [&](const char* col) { return Trim(ItemGrid.Text(col)); };
+    auto text = [&](const char* col) { return sql::TrimBlanksAndTabs(ItemGrid.Text(col)); };
     auto number = [&](const char* col) { return ui::NumberOf(ItemGrid.Text(col)); };
     IDiscount.SetNumber(number("iDiscount"));
     DDiscount.SetNumber(number("dDiscount"));
@@ -726,8 +730,10 @@ void frmItemManager::LoadCurrentItem() {
 // Editor fields
 
 void frmItemManager::ComposeLongDescription() {
-    LongDescription.SetText(Trim(DepartmentId.Text()) + "-" + Trim(CategoryId.Text()) + "-" +
-                            Trim(SectionId.Text()) + "-" + Trim(Description.Text()));
+    LongDescription.SetText(sql::TrimBlanksAndTabs(DepartmentId.Text()) + "-" +
+                            sql::TrimBlanksAndTabs(CategoryId.Text()) + "-" +
+                            sql::TrimBlanksAndTabs(SectionId.Text()) + "-" +
+                            sql::TrimBlanksAndTabs(Description.Text()));
 }
 
 void frmItemManager::DepartmentId_RowChosen() {
@@ -747,7 +753,9 @@ void frmItemManager::DepartmentId_KeyStroke(int& keyCode, int) {
 }
 
 void frmItemManager::CategoryId_RowChosen() {
-    if (Trim(DepartmentId.Text()).empty() || Trim(CategoryId.Text()).empty()) return;
+    if (sql::TrimBlanksAndTabs(DepartmentId.Text()).empty() ||
+        sql::TrimBlanksAndTabs(CategoryId.Text()).empty())
+        return;
     ComposeLongDescription();
     ShowItems(
         "Select * from ItemView Where Departmentid= " + ComboKey(DepartmentId, "Departmentid") +
@@ -800,7 +808,7 @@ void frmItemManager::UAN_KeyStroke(int& keyCode, int) {
 }
 
 void frmItemManager::UanLookUp(bool withSideGrids) {
-    const std::string uan = Trim(UAN.Text());
+    const std::string uan = sql::TrimBlanksAndTabs(UAN.Text());
     core::Session& s = Session();
     s.SqlText = "Select * from itemview where Uan=" + sql::Quote(uan) + " or barcode = " + Num(UAN);
     s.SharedRs = Main().Execute(s.SqlText);
@@ -848,7 +856,7 @@ void frmItemManager::Description_KeyPress(int& keyAscii) {
 }
 
 void frmItemManager::Description_KeyStroke(int& keyCode, int) {
-    const std::string typed = Trim(Description.Text());
+    const std::string typed = sql::TrimBlanksAndTabs(Description.Text());
     if (keyCode == ui::kKeyF3) {
         ShowItems("Select * from ItemView where Description LIKE " + sql::QuoteN(typed + "%") +
                   " Order by Description,Price,Cost ");
@@ -860,13 +868,13 @@ void frmItemManager::Description_KeyStroke(int& keyCode, int) {
         // range of the range grid.
         std::string department;
         if (AllD.Value() == 0)
-            department =
-                " and Departmentid=" + sql::Quote(Trim(DepartmentId.Value("DepartmentID")));
+            department = " and Departmentid=" +
+                         sql::Quote(sql::TrimBlanksAndTabs(DepartmentId.Value("DepartmentID")));
         std::string range;
         const std::string col =
             RateGrid.Col() >= 0 ? RateGrid.ColumnName(RateGrid.Col()) : std::string();
-        const std::string fSale = Trim(RateGrid.CellText(0, "FSale"));
-        const std::string fCost = Trim(RateGrid.CellText(0, "FCost"));
+        const std::string fSale = sql::TrimBlanksAndTabs(RateGrid.CellText(0, "FSale"));
+        const std::string fCost = sql::TrimBlanksAndTabs(RateGrid.CellText(0, "FCost"));
         if ((ui::SameName(col, "FSale") || ui::SameName(col, "TSale")) && !fSale.empty())
             range = " and Price between " + Num(ui::NumberOf(fSale)) + " and " +
                     Num(RateGrid.CellNumber(0, "TSale"));
@@ -886,7 +894,7 @@ void frmItemManager::Description_KeyStroke(int& keyCode, int) {
                 start = blank + 1;
             }
         }
-        if (Trim(text + range + department).empty()) return;
+        if (sql::TrimBlanksAndTabs(text + range + department).empty()) return;
         std::string order = "  Order by DepartmentName,Description";
         std::string bulkOrder;
         if (!fSale.empty()) {

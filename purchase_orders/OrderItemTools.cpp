@@ -13,6 +13,7 @@
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
@@ -20,15 +21,7 @@
 
 namespace purchase_orders {
 
-namespace {
-
-std::string TrimWhite(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void frmPurchaseOrder::WireItemTools() {
     NewCodes.setText("New Items");
@@ -137,7 +130,7 @@ void frmPurchaseOrder::btnChangeBarcode_Click() {
 }
 
 void frmPurchaseOrder::Items_KeyStroke(int& keyCode, int /*shift*/) {
-    const std::string word = TrimWhite(Items.Text());
+    const std::string word = sql::TrimWhite(Items.Text());
     if (word.empty() || keyCode != ui::kKeyF9) return;
     if (ListItems(core::DescriptionWordQuery(word), false, true)) Items.SetText("");
 }
@@ -148,7 +141,7 @@ void frmPurchaseOrder::qText_KeyStroke(int& keyCode, int /*shift*/) {
     SupplierID.SetText("");
     SupplierID.ClearValues();
     const std::string memo = qText.Text();
-    if (TrimWhite(memo).empty()) return;
+    if (sql::TrimWhite(memo).empty()) return;
     if (keyCode == ui::kKeyF7) {
         if (!core::ConfirmTypedSql(Session(), Prompt(), memo, Caption())) return;
         try {
@@ -182,7 +175,7 @@ void frmPurchaseOrder::SupItems_Click() {
     if (!SupItems.isChecked()) {
         adoItem.SetRecordSource(core::ItemDropDownQuery(core::ItemDropDown::All));
     } else {
-        const std::string supplier = TrimWhite(SupplierID.Text());
+        const std::string supplier = sql::TrimWhite(SupplierID.Text());
         if (!supplier.empty())
             adoItem.SetRecordSource(
                 core::ItemDropDownQuery(core::ItemDropDown::SupplierItems, supplier));

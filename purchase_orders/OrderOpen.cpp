@@ -11,6 +11,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/BusyCursor.h"
@@ -21,10 +22,6 @@
 namespace purchase_orders {
 
 namespace {
-
-std::string Trim(std::string s) {
-    return core::TrimBlanks(std::move(s));
-}
 
 std::string Num(double v) {
     return sql::FormatNumber(v);
@@ -154,14 +151,15 @@ void frmPurchaseOrder::PoDate_DateChosen() {
 
 void frmPurchaseOrder::SearchV_KeyStroke(int& keyCode, int /*shift*/) {
     if (keyCode != ui::kKeyF4) return;
-    const std::string column =
-        SearchH.Row() >= 0 && SearchH.Cols() > 0 ? Trim(SearchH.CellText(SearchH.Row(), 0)) : "";
+    const std::string column = SearchH.Row() >= 0 && SearchH.Cols() > 0
+                                   ? sql::TrimBlanksAndTabs(SearchH.CellText(SearchH.Row(), 0))
+                                   : "";
     if (!IsColumnName(column)) {
         Prompt().Message("Choose the column to search in.", ui::Buttons::Ok, ui::Icon::Information,
                          Caption());
         return;
     }
-    const std::string value = sql::Quote(Trim(SearchV.Text()));
+    const std::string value = sql::Quote(sql::TrimBlanksAndTabs(SearchV.Text()));
     const std::string t = std::to_string(type_);
     std::string sqlText = "Select * from PoMasterView where Types=" + t +
                           " and pono in (Select Pono from PoDetailView Where Types=" + t + " and " +
@@ -196,14 +194,14 @@ void frmPurchaseOrder::PoNo_RowChosen() {
 
     FillChangeCombo();
     SupplierID.ClearValues();
-    SupplierID.SetText(Trim(PoNo.Value("SupplierName")));
+    SupplierID.SetText(sql::TrimBlanksAndTabs(PoNo.Value("SupplierName")));
     SupplierID.SetValue("SupplierID", Whole(PoNo.ValueNumber("SupplierId")));
-    SupplierID.SetValue("SupplierName", Trim(PoNo.Value("SupplierName")));
-    Status.SetText(Trim(PoNo.Value("Status")));
-    TermName.SetText(Trim(PoNo.Value("TermName")));
-    PayMode.SetText(Trim(PoNo.Value("PayMode")));
-    BranchName.SetText(Trim(PoNo.Value("BranchName")));
-    Remarks.SetText(Trim(PoNo.Value("Remarks")));
+    SupplierID.SetValue("SupplierName", sql::TrimBlanksAndTabs(PoNo.Value("SupplierName")));
+    Status.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Status")));
+    TermName.SetText(sql::TrimBlanksAndTabs(PoNo.Value("TermName")));
+    PayMode.SetText(sql::TrimBlanksAndTabs(PoNo.Value("PayMode")));
+    BranchName.SetText(sql::TrimBlanksAndTabs(PoNo.Value("BranchName")));
+    Remarks.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Remarks")));
     const QDate day = core::StoredDate(sql::Value(PoNo.Value("PoDate")));
     if (day.isValid()) PoDate.SetValue(day);
     PayDays.SetText(Whole(sql::LeadingNumber(PoNo.Value("PayDays"))));
@@ -294,7 +292,7 @@ void frmPurchaseOrder::PoNo_DblClick() {
         adosupplieritem.SetRecordSource(
             " SELECT  SupplierID, SupplierName, BarCode, Description, Qty, Price, "
             "convert(nvarchar(50),SDate,6) AS Sdate From SupplierItems where SupplierName=" +
-            sql::QuoteN(Trim(SupplierID.Text())) + " order by Description");
+            sql::QuoteN(sql::TrimBlanksAndTabs(SupplierID.Text())) + " order by Description");
         adosupplieritem.Refresh();
         ShowOrderList(OrdersOfDayList(type_, PoDate.Value()));
         ShowOrderItems(core::kByRowAndDescription);

@@ -8,28 +8,24 @@
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 
 namespace purchase_orders {
 
-namespace {
-
-std::string Trim(std::string s) {
-    return core::TrimBlanksAndBreaks(std::move(s));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string PrintedOrderNumber(const std::string& number, long long supplierId) {
     const size_t k = supplierId != 0 ? std::to_string(supplierId).size() : 0;
-    const std::string serial = Trim(number).size() > k ? Trim(number).substr(k) : std::string();
+    const std::string serial =
+        sql::TrimWhite(number).size() > k ? sql::TrimWhite(number).substr(k) : std::string();
     return std::to_string(static_cast<long long>(sql::LeadingNumber(serial)));
 }
 
 void frmPurchaseOrder::BtnPrint_Click() {
     auto& s = Session();
-    const std::string typed = Trim(PoNo.Text());
+    const std::string typed = sql::TrimWhite(PoNo.Text());
     const double n = sql::LeadingNumber(typed);
     if (n <= 0) {
         Prompt().Message("No order is chosen.", ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
@@ -62,7 +58,7 @@ void frmPurchaseOrder::BtnPrint_Click() {
                         {"ShopAddress", s.ShopAddress},
                         {"ShopPhone", s.ShopPhone},
                         {"PoNo", printed},
-                        {"Errors", Trim(txtError.Text())}},
+                        {"Errors", sql::TrimWhite(txtError.Text())}},
                        options);
 }
 

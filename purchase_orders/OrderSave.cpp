@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "purchase_orders/frmPurchaseOrder.h"
@@ -12,10 +13,6 @@
 namespace purchase_orders {
 
 namespace {
-
-std::string Trim(std::string s) {
-    return core::TrimBlanks(std::move(s));
-}
 
 std::string Whole(double v) {
     return core::WholeText(v);
@@ -27,23 +24,23 @@ OrderDocument frmPurchaseOrder::DocumentOnWindow() {
     auto& s = Session();
     OrderDocument d;
     d.type = type_;
-    d.proposedNumber = Trim(PoNo.Text());
+    d.proposedNumber = sql::TrimBlanksAndTabs(PoNo.Text());
     d.ownDocument = own_.Owns(d.proposedNumber);
     d.supplier = ChosenSupplierId();
     d.date = PoDate.Value();
-    d.who = {ui::Today(), Trim(s.LoggedUserName), s.UserAdmin == 1};
-    d.remarks = Trim(Remarks.Text());
-    d.termName = Trim(TermName.Text());
-    d.payMode = Trim(PayMode.Text());
-    d.status = Trim(Status.Text());
-    d.branchName = Trim(BranchName.Text());
+    d.who = {ui::Today(), sql::TrimBlanksAndTabs(s.LoggedUserName), s.UserAdmin == 1};
+    d.remarks = sql::TrimBlanksAndTabs(Remarks.Text());
+    d.termName = sql::TrimBlanksAndTabs(TermName.Text());
+    d.payMode = sql::TrimBlanksAndTabs(PayMode.Text());
+    d.status = sql::TrimBlanksAndTabs(Status.Text());
+    d.branchName = sql::TrimBlanksAndTabs(BranchName.Text());
     d.payDays = sql::LeadingNumber(PayDays.Text());
     d.total = NetGrid.CellNumber(0, "Total");
     d.grandTotal = NetGrid.CellNumber(0, "GTotal");
     d.discount = NetGrid.CellNumber(0, "Discount");
     d.billPages = NetGrid.CellNumber(0, "BillPages");
     d.bookNo = NetGrid.CellNumber(0, "BookNo");
-    d.billNo = Trim(NetGrid.CellText(0, "Billno"));
+    d.billNo = sql::TrimBlanksAndTabs(NetGrid.CellText(0, "Billno"));
     d.lines =
         core::LinesOfGrid(GrdDetails, static_cast<int>(sql::LeadingNumber(dbChange.Value("Code"))));
     d.kept = unshown_;
@@ -108,7 +105,7 @@ void frmPurchaseOrder::btnSave_Click() {
 
     // The grid shows what was written.
     for (const core::DocumentLine& l : doc.lines) {
-        if (Trim(g.CellText(l.position, "R")).empty())
+        if (sql::TrimBlanksAndTabs(g.CellText(l.position, "R")).empty())
             g.SetCellText(l.position, "R", sql::FormatNumber(l.r));
         if (listCode > 0) g.SetCellText(l.position, "Change", std::to_string(listCode));
     }

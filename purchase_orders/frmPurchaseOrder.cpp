@@ -19,6 +19,7 @@
 #include "core/sql/Names.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowHost.h"
@@ -94,10 +95,6 @@ void SetUpColumns(ui::DataGrid& g, const GridColumn (&cols)[N]) {
 
 std::string Num(double v) {
     return sql::FormatNumber(v);
-}
-
-std::string Trim(std::string s) {
-    return core::TrimBlanks(std::move(s));
 }
 
 using sql::SameName;
@@ -325,6 +322,8 @@ void frmPurchaseOrder::BuildLayout() {
 // ---- Opening ----
 
 void frmPurchaseOrder::Form_Load() {
+    // The operator starts with the supplier, never on a button.
+    SetFirstFocus(&SupplierID);
     PurchaseTab.SetTab(0);
     ui::MoveFormToOrigin(*this);
     type_ = Session().OrderFormMode;
@@ -474,7 +473,7 @@ void frmPurchaseOrder::SupplierID_DblClick() {
         row[0] = std::to_string(counter);
         row[1] = Num(s.SharedRs.Number("BarCode"));
         row[2] = "-";
-        row[3] = Trim(s.SharedRs.Text("Packing"));
+        row[3] = sql::TrimBlanksAndTabs(s.SharedRs.Text("Packing"));
         GrdDetails.AddRow(std::move(row));
     }
     GrdDetails.SetRedraw(true);
@@ -489,7 +488,7 @@ void frmPurchaseOrder::PoDate_KeyPress(int& keyAscii) {
 
 void frmPurchaseOrder::SupplierGrid_CellChosen() {
     if (SupplierGrid.Rows() == 0 || SupplierGrid.FindColumn("BarCode") < 0) return;
-    Barcode2.SetText(Trim(SupplierGrid.Text("BarCode")));
+    Barcode2.SetText(sql::TrimBlanksAndTabs(SupplierGrid.Text("BarCode")));
 }
 
 void frmPurchaseOrder::Timer1_Timer() {
@@ -501,7 +500,7 @@ void frmPurchaseOrder::Timer2_Timer() {
 }
 
 core::SaveNumber frmPurchaseOrder::TakeNumberForSave(sql::Connection& c) {
-    const std::string proposed = Trim(PoNo.Text());
+    const std::string proposed = sql::TrimBlanksAndTabs(PoNo.Text());
     const bool own = own_.Owns(proposed);
     core::SaveNumber n =
         core::NumberForSave(c, OrderSeries(), ChosenSupplierId(), type_, proposed, own);
@@ -656,7 +655,7 @@ void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {
         if (rc >= 0 && RateGrid.Rows() > 0 &&
             (SameName(RateGrid.ColumnName(rc), "FCost") ||
              SameName(RateGrid.ColumnName(rc), "TCost")) &&
-            !Trim(RateGrid.Text("FCost")).empty())
+            !sql::TrimBlanksAndTabs(RateGrid.Text("FCost")).empty())
             price = " and Price between  " + Num(RateGrid.Number("FCost")) + " and " +
                     Num(RateGrid.Number("TCost"));
         searchWords_ = core::DescriptionWordConditions(Description.Text());
@@ -690,7 +689,7 @@ double frmPurchaseOrder::ComputeTotals() {
     auto number = [&](int row, int col) { return ui::NumberOf(g.CellText(row, col)); };
     g.SetRedraw(false);
     for (int i = 0; i < g.Rows(); ++i) {
-        if (Trim(g.CellText(i, barcode)).empty()) continue;
+        if (sql::TrimBlanksAndTabs(g.CellText(i, barcode)).empty()) continue;
         sum += number(i, total);
         items = i + 1;
         if (number(i, unit) != 0) {
@@ -735,7 +734,7 @@ void frmPurchaseOrder::NetGrid_DblClick() {
 // The page check: the typed order number and line ranges are read as
 // numbers; a row whose bounds are not numbers is refused.
 void frmPurchaseOrder::GridTotal_Click() {
-    const std::string number = Trim(PoNo.Text());
+    const std::string number = sql::TrimBlanksAndTabs(PoNo.Text());
     if (number.empty()) return;
     if (!core::IsNumberText(number)) {
         Prompt().Message("The order number is not a number.", ui::Buttons::Ok,
@@ -746,9 +745,10 @@ void frmPurchaseOrder::GridTotal_Click() {
     Grid.Refresh();
     bool refused = false;
     for (int r = 0; r < Grid.Rows(); ++r) {
-        const std::string from = Trim(Grid.CellText(r, "From"));
-        const std::string to = Trim(Grid.CellText(r, "To"));
-        if (from.empty() && to.empty() && Trim(Grid.CellText(r, "Page")).empty()) continue;
+        const std::string from = sql::TrimBlanksAndTabs(Grid.CellText(r, "From"));
+        const std::string to = sql::TrimBlanksAndTabs(Grid.CellText(r, "To"));
+        if (from.empty() && to.empty() && sql::TrimBlanksAndTabs(Grid.CellText(r, "Page")).empty())
+            continue;
         if (!core::IsNumberText(from) || !core::IsNumberText(to)) {
             Grid.SetCellText(r, "Total", "");
             refused = true;

@@ -11,6 +11,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
@@ -45,23 +46,16 @@ QWidget* ButtonFrame(QWidget* parent, std::initializer_list<ui::CommandButton*> 
     return frame;
 }
 
-std::string Trim(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    return std::string(text.substr(b, e - b));
-}
-
 std::string NumberText(std::string_view boxText) {
     return sql::NumberLiteral(ui::NumberOf(boxText));
 }
 
 std::string StartsWith(std::string_view column, std::string_view typed) {
-    return std::string(column) + " Like " + sql::Quote(Trim(typed) + "%");
+    return std::string(column) + " Like " + sql::Quote(sql::TrimBlanksAndTabs(typed) + "%");
 }
 
 std::string Contains(std::string_view column, std::string_view typed) {
-    return std::string(column) + " like " + sql::Quote("%" + Trim(typed) + "%");
+    return std::string(column) + " like " + sql::Quote("%" + sql::TrimBlanksAndTabs(typed) + "%");
 }
 
 // ---- EditorList ----
@@ -87,7 +81,7 @@ void EditorList::Run(std::string_view sqlText) {
         source_->Refresh();
         return;
     }
-    ui::FillGrid(*grid_, core::MainConnectionOf(*session_), Trim(last_));
+    ui::FillGrid(*grid_, core::MainConnectionOf(*session_), sql::TrimBlanksAndTabs(last_));
 }
 
 // ---- Saving ----
@@ -121,7 +115,7 @@ std::string RowText(const ui::DataGrid& grid, std::string_view column) {
     if (grid.Rows() == 0 || grid.Row() < 0 || grid.Row() >= grid.Rows()) return {};
     const int c = grid.FindColumn(column);
     if (c < 0) return {};
-    return Trim(grid.CellText(grid.Row(), c));
+    return sql::TrimBlanksAndTabs(grid.CellText(grid.Row(), c));
 }
 
 std::string RowNumber(const ui::DataGrid& grid, std::string_view column) {
@@ -150,7 +144,8 @@ sql::Connection& EditorWindow::Main() const {
 }
 
 std::string EditorWindow::NextKey(std::string_view table, std::string_view column) const {
-    return std::to_string(core::NextId(Session(), Trim(table), Trim(column)));
+    return std::to_string(
+        core::NextId(Session(), sql::TrimBlanksAndTabs(table), sql::TrimBlanksAndTabs(column)));
 }
 
 void EditorWindow::InformationMissing(const std::string& text) {
@@ -192,7 +187,7 @@ bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
 }
 
 bool EditorWindow::CodeAboveZero(const Field& f) {
-    const std::string text = Trim(f.first->Text());
+    const std::string text = sql::TrimBlanksAndTabs(f.first->Text());
     if (text.empty() || ui::NumberOf(text) >= 1) return true;
     Prompt().Message(
         std::string(f.second) + ": \"" + text + "\" is no code. A code is a number from 1 up.",
@@ -206,15 +201,6 @@ void EditorWindow::LimitToColumns(
     for (const auto& [box, column] : boxes) {
         const int n = ColumnTextLength(Main(), table, column);
         if (n > 0) box->setMaxLength(n);
-    }
-}
-
-bool HasColumn(sql::Connection& c, std::string_view table, std::string_view column) {
-    try {
-        c.Execute("select " + std::string(column) + " from " + std::string(table) + " where 1 = 0");
-        return true;
-    } catch (const sql::DbError&) {
-        return false;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Catalog.h"
 #include "core/SessionWindow.h"
 #include "core/TypedNumbers.h"
 
@@ -33,8 +34,6 @@ struct KeyEvents;
 
 namespace reference {
 
-// Blanks and tabs off both ends, as the editors trim names.
-std::string Trim(std::string_view text);
 // The number a box's text reads as, as SQL text ("750 ml" -> 750, "" -> 0).
 std::string NumberText(std::string_view boxText);
 // A Like condition on a column for a name typed into a box: the column starts
@@ -100,7 +99,7 @@ std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn);
 
 // Whether the table has the column (a column a set-up script adds may be
 // missing on an older database).
-bool HasColumn(sql::Connection& c, std::string_view table, std::string_view column);
+using core::HasColumn;
 
 // The declared length of a text column (nvarchar(50) -> 50).
 using core::ColumnTextLength;

@@ -9,6 +9,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/WindowRoutines.h"
 
 namespace reference {
@@ -96,12 +97,12 @@ void FrmDepartment::FillBranchList() {
     BranchID.SetRedraw(false);
     BranchID.RemoveAll();
     for (; !rs.Eof(); rs.MoveNext())
-        BranchID.AddItem(rs.Field(0).Text() + "\t" + Trim(rs.Field(1).Text()));
+        BranchID.AddItem(rs.Field(0).Text() + "\t" + sql::TrimBlanksAndTabs(rs.Field(1).Text()));
     BranchID.SetRedraw(true);
 }
 
 void FrmDepartment::btnSave_Click() {
-    const std::string name = Trim(Description.Text());
+    const std::string name = sql::TrimBlanksAndTabs(Description.Text());
     if (name.empty()) {
         InformationMissing("Information Missing");
         Description.setFocus();
@@ -112,7 +113,7 @@ void FrmDepartment::btnSave_Click() {
                            {&DDiscount, "Discount"}}))
         return;
     if (!CodeAboveZero({&DepartmentId, "Department"})) return;
-    if (Trim(DepartmentId.Text()).empty())
+    if (sql::TrimBlanksAndTabs(DepartmentId.Text()).empty())
         DepartmentId.SetText(NextKey("Department", "DepartmentId"));
     const std::string code = NumberText(DepartmentId.Text());
     RowSave save;

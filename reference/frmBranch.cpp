@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/WindowRoutines.h"
 
 namespace reference {
@@ -124,16 +125,17 @@ void frmBranch::GridBranch_DblClick() {
 }
 
 void frmBranch::btnSave_Click() {
-    const std::string name = Trim(BranchName.Text());
-    if (name.empty() || Trim(CompanyId.Text()).empty()) {
+    const std::string name = sql::TrimBlanksAndTabs(BranchName.Text());
+    if (name.empty() || sql::TrimBlanksAndTabs(CompanyId.Text()).empty()) {
         InformationMissing("Information Missing ");
         return;
     }
     if (!NumbersReadWhole({{&BranchId, "Branch"}})) return;
     if (!CodeAboveZero({&BranchId, "Branch"})) return;
-    if (Trim(BranchId.Text()).empty()) BranchId.SetText(NextKey("Branch", "BranchId"));
+    if (sql::TrimBlanksAndTabs(BranchId.Text()).empty())
+        BranchId.SetText(NextKey("Branch", "BranchId"));
     const std::string key = NumberText(BranchId.Text());
-    auto q = [](const std::string& text) { return sql::Quote(Trim(text)); };
+    auto q = [](const std::string& text) { return sql::Quote(sql::TrimBlanksAndTabs(text)); };
     RowSave save;
     save.deleteSql = "delete from branch where branchid=" + key;
     save.insertSql =
@@ -150,7 +152,7 @@ void frmBranch::btnSave_Click() {
 
 void frmBranch::btnDelete_Click() {
     // An empty code box names no branch: nothing is deleted.
-    if (Trim(BranchId.Text()).empty()) return;
+    if (sql::TrimBlanksAndTabs(BranchId.Text()).empty()) return;
     Main().Execute("delete from branch where branchid=" + NumberText(BranchId.Text()));
     ResetForm();
 }

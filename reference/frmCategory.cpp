@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/WindowRoutines.h"
 
 namespace reference {
@@ -103,8 +104,8 @@ void frmCategory::GrdCategory_DblClick() {
 }
 
 void frmCategory::btnSave_Click() {
-    const std::string name = Trim(Description.Text());
-    if (Trim(DepartmentId.Text()).empty() || name.empty()) {
+    const std::string name = sql::TrimBlanksAndTabs(Description.Text());
+    if (sql::TrimBlanksAndTabs(DepartmentId.Text()).empty() || name.empty()) {
         InformationMissing("Information Missing ");
         Description.setFocus();
         return;
@@ -114,7 +115,7 @@ void frmCategory::btnSave_Click() {
     if (!NumbersReadWhole({{&CategoryId, "Code"}})) return;
     if (!CodeAboveZero({&CategoryId, "Code"})) return;
     const std::string department = DepartmentKey();
-    if (Trim(CategoryId.Text()).empty())
+    if (sql::TrimBlanksAndTabs(CategoryId.Text()).empty())
         CategoryId.SetText(NextKey("Category Where DepartmentID=" + department, "CategoryId"));
     const std::string code = NumberText(CategoryId.Text());
     RowSave save;

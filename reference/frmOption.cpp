@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
 
@@ -42,8 +43,8 @@ frmOption::frmOption(core::Session& session, QWidget* parent)
 
 void frmOption::Form_Load() {
     // The hand-over values are read once: each open editor stays on its table.
-    table_ = Trim(Session().OptionTable);
-    key_ = Trim(Session().OptionKeyColumn);
+    table_ = sql::TrimBlanksAndTabs(Session().OptionTable);
+    key_ = sql::TrimBlanksAndTabs(Session().OptionKeyColumn);
     ui::MoveFormToOrigin(*this);
     list_.SetQuery("select * from " + table_ + " ORDER BY " + key_, "");
     FillList();
@@ -67,7 +68,7 @@ void frmOption::grid_InitColumns() {
 void frmOption::PickRow() {
     if (grid.Rows() == 0 || grid.Cols() < 2) return;
     IntCode.SetText(NumberText(grid.CellText(grid.Row(), 0)));
-    txtDescription.SetText(Trim(grid.CellText(grid.Row(), 1)));
+    txtDescription.SetText(sql::TrimBlanksAndTabs(grid.CellText(grid.Row(), 1)));
 }
 
 void frmOption::grid_CellChosen(int, int) {
@@ -88,9 +89,9 @@ void frmOption::txtDescription_KeyPress(int& keyAscii) {
 
 void frmOption::cmdSave_Click() {
     if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
-    if (Trim(IntCode.Text()).empty() || IntCode.Number() == 0)
+    if (sql::TrimBlanksAndTabs(IntCode.Text()).empty() || IntCode.Number() == 0)
         IntCode.SetText(NextKey(table_, key_));
-    const std::string description = Trim(txtDescription.Text());
+    const std::string description = sql::TrimBlanksAndTabs(txtDescription.Text());
     if (description.empty()) return;
     const std::string code = NumberText(IntCode.Text());
     // The list's second column is the table's text column.
@@ -110,7 +111,9 @@ void frmOption::cmdSave_Click() {
 }
 
 void frmOption::cmdDelete_Click() {
-    if (Trim(txtDescription.Text()).empty() || Trim(IntCode.Text()).empty()) return;
+    if (sql::TrimBlanksAndTabs(txtDescription.Text()).empty() ||
+        sql::TrimBlanksAndTabs(IntCode.Text()).empty())
+        return;
     const std::string code = NumberText(IntCode.Text());
     if (core::GetScalar(Session(),
                         "select count(*) from " + table_ + "  where " + key_ + " = " + code) == "0")

@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/WindowRoutines.h"
 
 namespace reference {
@@ -41,7 +42,7 @@ frmOption2::frmOption2(core::Session& session, QWidget* parent)
 }
 
 void frmOption2::Form_Load() {
-    table_ = Trim(Session().OptionTable);
+    table_ = sql::TrimBlanksAndTabs(Session().OptionTable);
     gridSql_ = Session().OptionGridSql;
     parentSql_ = Session().SqlText;
     ui::MoveFormToOrigin(*this);
@@ -95,9 +96,9 @@ void frmOption2::Description_KeyPress(int& keyAscii) {
 void frmOption2::grid_DblClick() {
     if (grid.Rows() == 0 || grid.Cols() < 4) return;
     const int r = grid.Row();
-    const std::string code = Trim(grid.CellText(r, 0));
-    const std::string parentName = Trim(grid.CellText(r, 1));
-    const std::string parentKey = Trim(grid.CellText(r, 3));
+    const std::string code = sql::TrimBlanksAndTabs(grid.CellText(r, 0));
+    const std::string parentName = sql::TrimBlanksAndTabs(grid.CellText(r, 1));
+    const std::string parentKey = sql::TrimBlanksAndTabs(grid.CellText(r, 3));
     const std::string description = grid.CellText(r, "Description");
     IntCode.SetText(code);
     if (Category.Cols() > 0) SetComboRow(Category, Category.ColumnName(0), parentKey, parentName);
@@ -105,14 +106,14 @@ void frmOption2::grid_DblClick() {
 }
 
 void frmOption2::cmdSave_Click() {
-    const std::string description = Trim(Description.Text());
-    if (Trim(Category.Text()).empty() || description.empty()) {
+    const std::string description = sql::TrimBlanksAndTabs(Description.Text());
+    if (sql::TrimBlanksAndTabs(Category.Text()).empty() || description.empty()) {
         InformationMissing("Information Missing");
         return;
     }
     const std::string k = ChildKeyColumn(), p = ParentKeyColumn();
     if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
-    if (Trim(IntCode.Text()).empty()) IntCode.SetText(NextKey(table_, k));
+    if (sql::TrimBlanksAndTabs(IntCode.Text()).empty()) IntCode.SetText(NextKey(table_, k));
     const std::string code = NumberText(IntCode.Text());
     const std::string parent = ParentKey();
     RowSave save;

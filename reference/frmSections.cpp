@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/WindowRoutines.h"
 
 namespace reference {
@@ -81,7 +82,7 @@ void frmSections::DepartmentId_RowChosen() {
     CategoryID.RemoveAll();
     CategoryID.ClearValues();
     CategoryID.SetText("");
-    if (Trim(DepartmentId.Text()).empty()) return;
+    if (sql::TrimBlanksAndTabs(DepartmentId.Text()).empty()) return;
     ui::FillCombo(CategoryID, Main(),
                   "SELECT     *  FROM         Category  WHERE     DepartmentID =" +
                       DepartmentKey() + " ORDER BY CategoryName");
@@ -91,8 +92,10 @@ void frmSections::DepartmentId_RowChosen() {
 void frmSections::SectionName_Change() {
     if (!IsLoaded()) return;
     // The list follows the chosen department and category, whatever is typed.
-    list_.SetFilter(" Where  DEPARTMENT.DepartmentName=" + sql::Quote(Trim(DepartmentId.Text())) +
-                    " and Category.CategoryName=" + sql::Quote(Trim(CategoryID.Text())));
+    list_.SetFilter(
+        " Where  DEPARTMENT.DepartmentName=" +
+        sql::Quote(sql::TrimBlanksAndTabs(DepartmentId.Text())) +
+        " and Category.CategoryName=" + sql::Quote(sql::TrimBlanksAndTabs(CategoryID.Text())));
     Session().SqlText = list_.Sql();
     list_.Requery();
 }
@@ -117,7 +120,7 @@ std::string frmSections::DeleteStatement() const {
 }
 
 void frmSections::btnSave_Click() {
-    const std::string name = Trim(SectionName.Text());
+    const std::string name = sql::TrimBlanksAndTabs(SectionName.Text());
     if (name.empty()) return;
     const std::string department = DepartmentKey(), category = CategoryKey();
     // A section belongs to a category of a department; without both chosen
@@ -128,7 +131,7 @@ void frmSections::btnSave_Click() {
         (department == "0" ? static_cast<QWidget&>(DepartmentId) : CategoryID).setFocus();
         return;
     }
-    if (Trim(SectionID.Text()).empty())
+    if (sql::TrimBlanksAndTabs(SectionID.Text()).empty())
         SectionID.SetText(
             NextKey(" Sections where DepartmentID= " + department + " and CategoryID = " + category,
                     "SectionID"));

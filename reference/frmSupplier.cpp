@@ -7,6 +7,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/WindowRoutines.h"
 #include "reference/LookupKeys.h"
 
@@ -139,7 +140,7 @@ void frmSupplier::SupplierGrid_DblClick() {
 }
 
 void frmSupplier::btnSave_Click() {
-    const std::string name = Trim(SupplierName.Text());
+    const std::string name = sql::TrimBlanksAndTabs(SupplierName.Text());
     if (name.empty()) {
         InformationMissing("Information Missing ");
         return;
@@ -149,9 +150,10 @@ void frmSupplier::btnSave_Click() {
                            {&PaymentBal, "Payment Bal"}}))
         return;
     if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
-    if (Trim(SupplierId.Text()).empty()) SupplierId.SetText(NextKey("Supplier", "SupplierId"));
+    if (sql::TrimBlanksAndTabs(SupplierId.Text()).empty())
+        SupplierId.SetText(NextKey("Supplier", "SupplierId"));
     const std::string key = NumberText(SupplierId.Text());
-    auto n = [](const ui::TextBox& box) { return sql::QuoteN(Trim(box.Text())); };
+    auto n = [](const ui::TextBox& box) { return sql::QuoteN(sql::TrimBlanksAndTabs(box.Text())); };
     RowSave save;
     save.deleteSql = "delete from Supplier where SupplierId=" + key;
     save.insertSql = std::string(" INSERT INTO Supplier ") +
@@ -160,10 +162,11 @@ void frmSupplier::btnSave_Click() {
                      "SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) " +
                      " VALUES (N'-',N'-'," + key + "," + sql::Quote(name) + "," + n(ContactPerson) +
                      "," + n(Address) + "," + n(PHONE) + "," + n(Mobile) + "," + n(FAX) + "," +
-                     sql::QuoteN(Trim(Country.Text())) + "," + sql::QuoteN(Trim(City.Text())) +
-                     "," + core::SqlDateLiteral(SDate.Value()) + "," +
-                     NumberText(CreditLimit.Text()) + "," + NumberText(PaymentBal.Text()) + "," +
-                     n(ZipCode) + "," + n(EMail) + "," + n(WebSite) + ")";
+                     sql::QuoteN(sql::TrimBlanksAndTabs(Country.Text())) + "," +
+                     sql::QuoteN(sql::TrimBlanksAndTabs(City.Text())) + "," +
+                     core::SqlDateLiteral(SDate.Value()) + "," + NumberText(CreditLimit.Text()) +
+                     "," + NumberText(PaymentBal.Text()) + "," + n(ZipCode) + "," + n(EMail) + "," +
+                     n(WebSite) + ")";
     // The supplier's type is set by other parts of the program; it stays.
     save.table = "Supplier";
     save.keyCondition = "SupplierID=" + key;

@@ -12,6 +12,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "core/ui/WindowRoutines.h"
@@ -255,8 +256,8 @@ void frmUser::UserGrid_DblClick() {
 }
 
 void frmUser::btnSave_Click() {
-    const std::string name = Trim(UserName.Text());
-    const std::string password = Trim(UserPassword.Text());
+    const std::string name = sql::TrimBlanksAndTabs(UserName.Text());
+    const std::string password = sql::TrimBlanksAndTabs(UserPassword.Text());
     if (name.empty() || password.empty()) {
         InformationMissing("Information Missing ");
         return;
@@ -267,7 +268,7 @@ void frmUser::btnSave_Click() {
         NumbersReadWhole({{&CounterID, "Computers"}});
         return;
     }
-    if (Trim(UserId.Text()).empty()) {
+    if (sql::TrimBlanksAndTabs(UserId.Text()).empty()) {
         Session().SharedRs =
             Main().Execute("Select UserName from UserMaster Where UserName=" + sql::QuoteN(name));
         if (!Session().SharedRs.Eof()) {
@@ -283,8 +284,8 @@ void frmUser::btnSave_Click() {
                      " (address,UserId, UserName, UserPassword, POS, Inventory, Floats, Sale, "
                      "admin,Accounts,BarCode,"
                      "counterid) " +
-                     " VALUES  (" + sql::Quote(Trim(Address.Text())) + "," + id + "," +
-                     sql::QuoteN(name) + "," + sql::Quote(password) + "," +
+                     " VALUES  (" + sql::Quote(sql::TrimBlanksAndTabs(Address.Text())) + "," + id +
+                     "," + sql::QuoteN(name) + "," + sql::Quote(password) + "," +
                      std::to_string(PosValue()) + "," + std::to_string(Inventory.Value()) + "," +
                      "1" + "," + "1" + "," + std::to_string(Admin.Value()) + "," +
                      std::to_string(Accounts.Value()) + "," + std::to_string(BarCode.Value()) +
@@ -300,7 +301,7 @@ void frmUser::btnSave_Click() {
 }
 
 void frmUser::btnRefresh_Click() {
-    const std::string catalog = Trim(dbYear.Value("Database"));
+    const std::string catalog = sql::TrimBlanksAndTabs(dbYear.Value("Database"));
     if (dbYear.Row() < 0 || catalog.empty()) {
         Prompt().Message("Choose the year database to copy the users into.", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());

@@ -8,19 +8,12 @@
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
+#include "core/sql/Trim.h"
 #include "rules/MixInvoice.h"
 
 namespace goods_received {
 
 namespace {
-
-std::string Trimmed(std::string s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    s.erase(s.find_last_not_of(' ') + 1);
-    s.erase(0, first);
-    return s;
-}
 
 std::string TextOf(const sql::Value& v) {
     return v.IsNull() ? std::string() : v.Text();
@@ -91,7 +84,7 @@ long long AccountsBookNumber(const sql::Value& grn, const sql::Value& billno,
         const long long fromGrn = WholeNumberIn(grn);
         return fromGrn != 0 ? fromGrn : WholeNumberIn(billno);
     }
-    return Trimmed(TextOf(grn)).empty() ? WholeNumberIn(billno) : WholeNumberIn(grn);
+    return sql::TrimBlanks(TextOf(grn)).empty() ? WholeNumberIn(billno) : WholeNumberIn(grn);
 }
 
 const char* ReconcileDesign(ReconcileLayout layout) {
@@ -119,14 +112,14 @@ ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
         for (const auto& row : rs.Rows()) {
             AccountsEntry e;
             e.date = row[date];
-            e.supplier = Trimmed(TextOf(row[supplier]));
+            e.supplier = sql::TrimBlanks(TextOf(row[supplier]));
             e.bookNo = AccountsBookNumber(row[grn], row[billno], layout);
             e.total = (row[total].IsNull() ? 0.0 : row[total].Number()) * -1;
             entries.push_back(std::move(e));
         }
     }
 
-    const std::string shopWord = Trimmed(shopName);
+    const std::string shopWord = sql::TrimBlanks(shopName);
     out.rows = core::RefillMixInvoice(
         main,
         [&](sql::Connection& c) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,18 +9,29 @@
 #include <vector>
 
 #include "core/Connections.h"
+#include "core/CounterWalk.h"
 #include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "rules/ItemRecord.h"
+#include "rules/TillViews.h"
 
 namespace items {
 
 const char* const kSuccessText = " Sucessfully Updated Items";
+
+const char* const kDropBillLinesView =
+    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[v_BillDetail]') and "
+    "OBJECTPROPERTY(id, N'IsView') = 1) Drop view v_BillDetail ";
+const char* const kCreateBillLinesView =
+    "  CREATE VIEW [dbo].[v_BillDetail]  AS SELECT     dbo.ITEMS.LongDescription, "
+    "dbo.BillDetail.* FROM         dbo.BillDetail INNER JOIN                       dbo.ITEMS ON "
+    "dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE   ";
 
 namespace {
 
@@ -61,14 +71,6 @@ const char* const kDropDepartmentList =
 const char* const kCreateDepartmentList =
     " CREATE TABLE [dbo].[DepartmentList] ( [DeptID] [bigint] NULL ,[DepartmentName] [varchar] "
     "(50) COLLATE SQL_Latin1_General_CP1_CI_AS NULL ,[Types] [int] NULL ) ON [PRIMARY] ";
-const char* const kDropVBillDetailLines =
-    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[v_BillDetail]') and "
-    "OBJECTPROPERTY(id, N'IsView') = 1) Drop view v_BillDetail ";
-const char* const kCreateVBillDetailLines =
-    "  CREATE VIEW [dbo].[v_BillDetail]  AS SELECT     dbo.ITEMS.LongDescription, "
-    "dbo.BillDetail.* FROM         dbo.BillDetail INNER JOIN                       dbo.ITEMS ON "
-    "dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE   ";
-
 const char* const kDeleteItem = "Delete from Items Where BarCode=?";
 const char* const kInsertItemColumns =
     " INSERT INTO ITEMS  (ItemCode, BARCODE, UAN, Description,Price,Cost,CRate,iDiscount,"
@@ -152,10 +154,7 @@ std::optional<PackForm> PackFormOf(const std::string& description) {
     PackForm f;
     f.base = sql::LeadingNumber(description.substr(0, first));
     f.divisor = sql::LeadingNumber(description.substr(first + 1, second - first - 1));
-    std::string rest = description.substr(second + 1);
-    const size_t b = rest.find_first_not_of(' ');
-    const size_t e = rest.find_last_not_of(' ');
-    f.name = b == std::string::npos ? std::string() : rest.substr(b, e - b + 1);
+    f.name = sql::TrimBlanks(description.substr(second + 1));
     return f;
 }
 
@@ -242,10 +241,6 @@ class Bar {
 
 void Ended(const SendProgress& p) {
     if (p.CounterEnded) p.CounterEnded();
-}
-
-std::string Prefix(const core::Session& s) {
-    return s.settings ? s.settings->CounterHostPrefix() : std::string();
 }
 
 // The number a field holds, for a column that takes a number (null as 0).
@@ -336,9 +331,9 @@ void SendToTill(core::Session& s, sql::Connection& main, sql::Connection& till,
         }
     }
 
-    for (const char* text : {kDropVBillDetail, kCreateVBillDetail, kDropTempBill2, kCreateTempBill2,
-                             kDropDepartmentList, kCreateDepartmentList, kDropVBillDetailLines,
-                             kCreateVBillDetailLines})
+    for (const char* text :
+         {kDropVBillDetail, kCreateVBillDetail, kDropTempBill2, kCreateTempBill2,
+          kDropDepartmentList, kCreateDepartmentList, kDropBillLinesView, kCreateBillLinesView})
         till.Execute(text);
 
     till.Execute(" Delete from DepartmentList ");
@@ -364,14 +359,6 @@ std::string CountsText(const CounterOutcome& o) {
 }
 
 }  // namespace
-
-CounterOpener TillOpener() {
-    return [](core::Session& s) { return core::OpenTillConnectionWithReason(s); };
-}
-
-CounterOpener StockOpener() {
-    return [](core::Session& s) { return core::OpenStockConnectionWithReason(s); };
-}
 
 std::string RefreshCondition(const std::string& modeText, const QDate& today) {
     const char mode = modeText.empty() ? ' ' : modeText[0];
@@ -421,41 +408,42 @@ std::string CounterReport::Text() const {
     return text;
 }
 
-void RunCounterLoop(core::Session& s, const std::string& counterList, const std::string* hostOfZero,
+void RunCounterLoop(core::Session& s, const std::string& counterList, core::ZeroHost zero,
                     const CounterOpener& open,
                     const std::function<void(sql::Connection&, CounterOutcome&)>& work,
                     CounterReport& report) {
-    const std::string prefix = Prefix(s);
-    const size_t length = counterList.size();  // taken once
-    for (size_t i = 0; i < length; ++i) {
-        CounterOutcome o;
-        o.counter = std::string(1, counterList[i]);
-        s.CurrentCounter = o.counter;
-        s.CounterHost = (o.counter == "0" && hostOfZero) ? *hostOfZero : prefix + o.counter;
-        o.host = s.CounterHost;
-        std::string why = open(s);
-        if (s.CounterConnected != 1 || !s.CounterConnection) {
-            o.state = CounterOutcome::State::NotReached;
-            o.reason = why.empty() ? "its database cannot be opened" : why;
-            report.counters.push_back(o);
-            continue;
-        }
-        sql::Connection& till = *s.CounterConnection;
-        try {
-            sql::Transaction t(till);
-            work(till, o);
-            t.Commit();
-            o.state = CounterOutcome::State::Updated;
-        } catch (const std::exception& e) {
-            o = CounterOutcome{o.counter, o.host, CounterOutcome::State::Failed,
-                               core::DescribeError(e)};
-        }
-        try {
-            if (till.IsOpen()) till.Close();
-        } catch (const std::exception&) {
+    CounterOutcome current;
+    core::WalkHooks hooks;
+    hooks.Visited = [&](const core::CounterVisit& v) {
+        CounterOutcome o = current;
+        o.counter = v.counter;
+        o.host = v.host;
+        switch (v.state) {
+            case core::CounterVisit::State::Done:
+                o.state = CounterOutcome::State::Updated;
+                break;
+            case core::CounterVisit::State::Failed:
+                // what the work counted was rolled back with it
+                o = CounterOutcome{v.counter, v.host, CounterOutcome::State::Failed, v.reason};
+                break;
+            case core::CounterVisit::State::NotReached:
+            case core::CounterVisit::State::NotADigit:
+                o = CounterOutcome{v.counter, v.host, CounterOutcome::State::NotReached, v.reason};
+                break;
         }
         report.counters.push_back(o);
-    }
+    };
+    core::WalkOptions options;
+    options.zero = zero;
+    core::WalkCounters(
+        s, counterList, options, open,
+        [&](sql::Connection& till, const core::CounterVisit& v) {
+            current = CounterOutcome{};
+            current.counter = v.counter;
+            current.host = v.host;
+            work(till, current);
+        },
+        hooks);
 }
 
 CounterReport SendItemList(core::Session& s, const std::string& counterList,
@@ -471,7 +459,7 @@ CounterReport SendItemList(core::Session& s, const std::string& counterList,
     const long long selected = CountSelection(main, w);
     PackBook packs(main);
     RunCounterLoop(
-        s, counterList, &s.DbServerName, open,
+        s, counterList, core::ZeroHost::Server, open,
         [&](sql::Connection& till, CounterOutcome& o) {
             try {
                 SendToTill(s, main, till, w, selected, packs, progress, o);
@@ -515,7 +503,7 @@ CounterReport CopyToStock(core::Session& s, const std::string& counterList,
     sql::Connection& main = core::MainConnectionOf(s);
     const std::string w = RefreshCondition(modeText, today);
     RunCounterLoop(
-        s, counterList, nullptr, open,
+        s, counterList, core::ZeroHost::Prefix, open,
         [&](sql::Connection& stock, CounterOutcome& o) {
             sql::Recordset count =
                 main.Execute(" Select count(BarCode) as MaxR from ITEMS where 1=1 " + w);
@@ -564,61 +552,6 @@ CounterReport CopyToStock(core::Session& s, const std::string& counterList,
         report);
     Ended(progress);
     return report;
-}
-
-std::string ConfiguredCounters(const core::Session& s) {
-    return s.settings ? s.settings->Value("Counters/List") : std::string();
-}
-
-std::vector<TillCheck> CheckTills(core::Session& s, const std::string& counters,
-                                  const CounterOpener& open) {
-    std::vector<TillCheck> out;
-    const std::string prefix = Prefix(s);
-    for (char ch : counters) {
-        if (ch == ' ') continue;
-        TillCheck c;
-        c.counter = std::string(1, ch);
-        s.CurrentCounter = c.counter;
-        // Counter 0 is the back-office server, where the refresh reaches it.
-        s.CounterHost = ch == '0' ? s.DbServerName : prefix + c.counter;
-        c.host = s.CounterHost;
-        c.catalog = core::TillProperties(s).InitialCatalog;
-        const auto t0 = std::chrono::steady_clock::now();
-        std::string why = open(s);
-        c.milliseconds =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count();
-        c.reached = s.CounterConnected == 1;
-        c.reason = c.reached ? std::string() : why;
-        if (c.reached && s.CounterConnection) {
-            try {
-                s.CounterConnection->Close();
-            } catch (const std::exception&) {
-            }
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
-std::string TillCheckText(const std::vector<TillCheck>& checks) {
-    if (checks.empty())
-        return "No counter to check: write the counter numbers, or list them in the settings "
-               "(Counters/List, for example 12).";
-    std::ostringstream t;
-    t.setf(std::ios::fixed);
-    t.precision(0);
-    for (const TillCheck& c : checks) {
-        t << "Counter " << c.counter << " (" << c.host << ", " << c.catalog << "): ";
-        if (c.reached)
-            t << "opened in " << c.milliseconds << " ms";
-        else
-            t << "NOT reached after " << c.milliseconds << " ms: " << c.reason;
-        t << "\n";
-    }
-    std::string text = t.str();
-    text.pop_back();
-    return text;
 }
 
 }  // namespace items

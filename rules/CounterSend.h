@@ -15,23 +15,18 @@
 #include <string>
 #include <vector>
 
-namespace core {
-struct Session;
-}
+#include "core/CounterWalk.h"
+
 namespace sql {
 class Connection;
 }
 
 namespace items {
 
-// Opens the database of session.CurrentCounter on session.CounterHost into
-// session.CounterConnection (setting CounterConnected); returns the reason of
-// a failure, "" when it opened. Tests wrap the connection it leaves.
-using CounterOpener = std::function<std::string(core::Session&)>;
-// core::OpenTillConnectionWithReason.
-CounterOpener TillOpener();
-// core::OpenStockConnectionWithReason (shows a failure's message box).
-CounterOpener StockOpener();
+// The opener of each counter (core/CounterWalk.h).
+using core::CounterOpener;
+using core::StockOpener;
+using core::TillOpener;
 
 // The condition the refresh mode adds to the item query; only the mode
 // text's first character counts: "1" items changed on `today`, "2" changed
@@ -82,14 +77,14 @@ struct SendProgress {
 extern const char* const kSuccessText;
 
 // The counter loop the refresh, the department discount and the stock copy
-// share: for each character of the list, left to right, CurrentCounter and
-// CounterHost are set (the prefix of the settings and the character; for 0
-// `hostOfZero` when given), the counter is opened by `open` and, when
-// reached, `work` runs on its connection inside one transaction, which is
-// committed when work returns and rolled back when it throws; the connection
-// is closed afterwards. Each counter's outcome is added to `report`.
-void RunCounterLoop(core::Session& session, const std::string& counterList,
-                    const std::string* hostOfZero, const CounterOpener& open,
+// share, on the one walk of core/CounterWalk.h: for each counter of the list
+// (counter 0 addressed as `zero` says) the counter is opened by `open` and,
+// when reached, `work` runs on its connection inside one transaction, which
+// is committed when work returns and rolled back when it throws. Each
+// counter's outcome is added to `report` (a character that is no digit is
+// reported as not reached, with the reason).
+void RunCounterLoop(core::Session& session, const std::string& counterList, core::ZeroHost zero,
+                    const CounterOpener& open,
                     const std::function<void(sql::Connection& till, CounterOutcome& outcome)>& work,
                     CounterReport& report);
 
@@ -113,21 +108,5 @@ CounterReport CopyToStock(core::Session& session, const std::string& counterList
                           const std::string& modeText, const QDate& today,
                           const SendProgress& progress = {},
                           const CounterOpener& open = StockOpener());
-
-// Whether a counter's till database opens and how long the attempt took.
-struct TillCheck {
-    std::string counter, host, catalog;
-    bool reached = false;
-    double milliseconds = 0;
-    std::string reason;
-};
-
-// The counters the settings name (Counters/List: their digits, "12"), used
-// when the counter list is blank or reads as 0.
-std::string ConfiguredCounters(const core::Session& session);
-// Opens each counter's till in turn (and closes it again).
-std::vector<TillCheck> CheckTills(core::Session& session, const std::string& counters,
-                                  const CounterOpener& open = TillOpener());
-std::string TillCheckText(const std::vector<TillCheck>& checks);
 
 }  // namespace items

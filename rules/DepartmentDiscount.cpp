@@ -48,9 +48,8 @@ CounterReport ApplyDepartmentDiscounts(core::Session& s, const std::string& coun
         Apply(main, discounts);
         t.Commit();
     }
-    const std::string local = ".";
     RunCounterLoop(
-        s, counterList, &local, open,
+        s, counterList, core::ZeroHost::Local, open,
         [&](sql::Connection& till, CounterOutcome& o) { Apply(till, discounts); }, report);
     return report;
 }

@@ -11,15 +11,12 @@
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
 namespace core {
 
 namespace {
-
-std::string Trim(std::string s) {
-    return TrimBlanks(std::move(s));
-}
 
 std::string Num(double v) {
     return sql::FormatNumber(v);
@@ -58,21 +55,6 @@ std::string WholeText(double v) {
     return std::to_string(static_cast<long long>(v));
 }
 
-std::string TrimBlanksAndBreaks(std::string s) {
-    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && blank(s[i])) ++i;
-    return s.substr(i);
-}
-
-std::string TrimBlanks(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return s.substr(i);
-}
-
 ItemLookup LookUpItemCode(Session& s, const std::string& typed) {
     auto& c = MainConnectionOf(s);
     ItemLookup out;
@@ -84,8 +66,8 @@ ItemLookup LookUpItemCode(Session& s, const std::string& typed) {
         s.SqlText = kItemLookup;
         out.item = sql::Recordset();
         try {
-            out.item =
-                c.Execute(kItemLookup, {Bound(sql::LeadingNumber(code)), sql::Value(Trim(code))});
+            out.item = c.Execute(kItemLookup, {Bound(sql::LeadingNumber(code)),
+                                               sql::Value(sql::TrimBlanksAndTabs(code))});
         } catch (const std::exception& e) {
             out.error = e.what();
             return std::nullopt;

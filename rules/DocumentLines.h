@@ -74,11 +74,6 @@ inline QDate NoExpiryDate() {
 }
 inline constexpr const char* kNoExpiry = "01/01/1900";
 
-// Text without leading and trailing blanks and tabs.
-std::string TrimBlanks(std::string s);
-// The same, line breaks trimmed too (texts that may end a memo line).
-std::string TrimBlanksAndBreaks(std::string s);
-
 // The whole part of a number as SQL text ("0" for a box without a number).
 std::string WholeText(double v);
 

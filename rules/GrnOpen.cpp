@@ -12,6 +12,7 @@
 #include "core/QueryRoutines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "rules/DocumentLines.h"
 #include "rules/StockLedger.h"
@@ -20,12 +21,8 @@ namespace goods_received {
 
 namespace {
 
-std::string Trim(std::string s) {
-    return core::TrimBlanks(std::move(s));
-}
-
 std::string Text(const sql::Recordset& rs, const char* field) {
-    return rs.IsNull(field) ? std::string() : Trim(rs.Text(field));
+    return rs.IsNull(field) ? std::string() : sql::TrimBlanksAndTabs(rs.Text(field));
 }
 
 std::string Number(double v) {

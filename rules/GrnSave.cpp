@@ -10,6 +10,7 @@
 #include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "rules/DocumentNumbers.h"
 #include "rules/GrnOpen.h"
@@ -18,13 +19,6 @@
 namespace goods_received {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
 
 double Num(const std::string& s) {
     return sql::LeadingNumber(s);
@@ -68,7 +62,7 @@ std::string WholeText(double v) {
 }
 
 bool HasBarcode(const GrnLine& l) {
-    return !Trim(l.barCode).empty();
+    return !sql::TrimBlanksAndTabs(l.barCode).empty();
 }
 
 bool CarriesQuantity(const GrnLine& l) {
@@ -113,7 +107,7 @@ GrnTotals RecountTotals(const GrnDocument& d) {
 
 std::string RefusalOf(const GrnDocument& d) {
     const GrnHeader& h = d.header;
-    if (Trim(h.book).empty() || Num(h.book) == 0) return "Enter Invoice No";
+    if (sql::TrimBlanksAndTabs(h.book).empty() || Num(h.book) == 0) return "Enter Invoice No";
     if (Num(h.grnNo) <= 0) return "There is no note number: choose the supplier first.";
     if (!h.grnDate.isValid()) return "The Grn Date is no valid date: nothing was saved.";
     if (RecountTotals(d).netTotal == 0)
@@ -199,8 +193,8 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
     series.held = [T](sql::Connection& conn, long long number) {
         return HeldByRunningWindow(conn, T, number);
     };
-    const core::SaveNumber number =
-        core::NumberForSave(c, series, h.supplierId, T, Trim(h.grnNo), h.ownDocument);
+    const core::SaveNumber number = core::NumberForSave(
+        c, series, h.supplierId, T, sql::TrimBlanksAndTabs(h.grnNo), h.ownDocument);
     r.number = number.number;
     r.moved = number.moved;
     const double n = Num(number.number);
@@ -225,11 +219,12 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         "PoNO, PoDate, SupplierId, Delivery, DeliveryMode, BranchName, Status, TermName, PayMode, "
         "Discount, PayDays, Gst, Remarks,Types,UserName,Total,Pdisc,GTotal,NetTotal) VALUES "
         "(?,?,?,?,0,0,?,0,?,?,?,?,?,'','','','','','',?,0,0,?,?,?,?,?,0,?)",
-        {sql::Value(Trim(h.fileNo)), r.netProfit, entryDate, Whole(Num(h.book)),
-         sql::Value(Trim(h.billNo)), Whole(n), grnDate, Whole(Num(h.poNo)), poDate,
-         sql::Value(static_cast<std::int64_t>(h.supplierId)), r.totals.discount,
-         sql::Value(Trim(h.remarks)), T, sql::Value(Trim(h.userName)), r.totals.total,
-         Round2(pdisc), r.totals.netTotal});
+        {sql::Value(sql::TrimBlanksAndTabs(h.fileNo)), r.netProfit, entryDate, Whole(Num(h.book)),
+         sql::Value(sql::TrimBlanksAndTabs(h.billNo)), Whole(n), grnDate, Whole(Num(h.poNo)),
+         poDate, sql::Value(static_cast<std::int64_t>(h.supplierId)), r.totals.discount,
+         sql::Value(sql::TrimBlanksAndTabs(h.remarks)), T,
+         sql::Value(sql::TrimBlanksAndTabs(h.userName)), r.totals.total, Round2(pdisc),
+         r.totals.netTotal});
     // The serial of the header just written: the only live header of this
     // number and type inside this transaction.
     {
@@ -248,7 +243,7 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         if (!Written(l)) continue;
         const double net = NetOf(l, pdisc);
         v[0] = grnDate;
-        v[1] = sql::Value(Trim(l.p));
+        v[1] = sql::Value(sql::TrimBlanksAndTabs(l.p));
         v[2] = Num(l.sale);
         v[3] = net;  // after the discounts
         v[4] = net;  // with the sales tax (none)
@@ -264,7 +259,7 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         v[14] = Num(l.cost);
         v[15] = Num(l.total);
         v[16] = Num(l.discount);
-        v[17] = sql::Value(Trim(l.itemCode));
+        v[17] = sql::Value(sql::TrimBlanksAndTabs(l.itemCode));
         v[18] = core::SqlDateValue(ExpiryOf(l));
         v[19] = T;
         v[20] = Num(l.wQty);
@@ -308,13 +303,14 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         c.Execute("Delete from SupplierItems Where SupplierId=" + std::to_string(h.supplierId) +
                   " and Barcode in (select BarCode from PurchaseDetail where GrnNo=" + N +
                   " and types=1)");
-        const sql::Value supplierName(Trim(h.supplierName));
+        const sql::Value supplierName(sql::TrimBlanksAndTabs(h.supplierName));
         for (const Last& x : items)
             c.Execute(
                 "insert into SupplierItems (SupplierId,SupplierName,BarCode,Description,Qty,Price,"
                 "Sdate) values (?,?,?,?,?,?,?)",
                 {sid, supplierName, x.barcode,
-                 sql::Value(Trim(x.description.IsNull() ? std::string() : x.description.Text())),
+                 sql::Value(sql::TrimBlanksAndTabs(x.description.IsNull() ? std::string()
+                                                                          : x.description.Text())),
                  x.qty, Round2(x.cost.Number()), grnDate});
 
         // The items' net cost: per item the note's net cost over the units

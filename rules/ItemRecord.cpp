@@ -5,21 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/sql/Trim.h"
+
 namespace items {
 
-namespace {
-
-std::string_view Trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ItemMarkOf(std::string_view description) {
     if (IsNumberText(description)) return kMarkAlias;
-    const std::string_view t = Trimmed(description);
+    const std::string_view t = sql::TrimBlanksAndTabsView(description);
     std::vector<std::string_view> words;
     size_t start = 0;
     for (;;) {
@@ -36,7 +30,7 @@ std::string ItemMarkOf(std::string_view description) {
 }
 
 std::string StoredUan(std::string_view typed) {
-    const std::string t(Trimmed(typed));
+    const std::string t(sql::TrimBlanksAndTabsView(typed));
     if (t.empty()) return "-";
     if (IsNumberText(t) && t.size() < 7) return "";
     return t;

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "core/QueryRoutines.h"
+#include "core/sql/Names.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
 namespace goods_received {
@@ -33,24 +35,8 @@ std::string D(const QDate& d) {
     return core::FormatDate(d, 2);  // inside a quoted literal of the query
 }
 
-std::string Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(' ');
-    return std::string(s.substr(first, last - first + 1));
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool StartsWithNumber(std::string_view text) {
-    const std::string t = Trimmed(text);
+    const std::string t = sql::TrimBlanks(text);
     size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
     if (i < t.size() && t[i] == '.') ++i;
     return i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]));
@@ -116,7 +102,7 @@ std::optional<std::string> DaySortQuery(int type, const QDate& day, std::string_
 }
 
 std::string ColumnKind(std::string_view declaredType) {
-    if (Trimmed(declaredType).empty()) return {};
+    if (sql::TrimBlanks(declaredType).empty()) return {};
     std::string t;
     for (char ch : declaredType)
         t += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -129,11 +115,11 @@ std::string ColumnKind(std::string_view declaredType) {
 SearchFilter LineSearchFilter(int type, std::string_view column, std::string_view value,
                               const std::vector<std::string>& columns, std::string_view kind) {
     SearchFilter out;
-    const std::string c = Trimmed(column);
-    const std::string v = Trimmed(value);
+    const std::string c = sql::TrimBlanks(column);
+    const std::string v = sql::TrimBlanks(value);
     const std::string* name = nullptr;
     for (const std::string& known : columns)
-        if (!c.empty() && SameName(known, c)) name = &known;
+        if (!c.empty() && sql::SameName(known, c)) name = &known;
     if (!name) {
         out.error = c.empty() ? "Choose the column to search in."
                               : "\"" + c + "\" is no column of the goods-received lines.";
@@ -144,7 +130,7 @@ SearchFilter LineSearchFilter(int type, std::string_view column, std::string_vie
     // number and nothing else is compared as a number.
     if (kind.empty()) {
         char* end = nullptr;
-        const std::string t = Trimmed(v);
+        const std::string t = sql::TrimBlanks(v);
         const double n = t.empty() ? 0 : std::strtod(t.c_str(), &end);
         kind = (!t.empty() && end && *end == '\0' && std::isfinite(n)) ? "number" : "text";
     }

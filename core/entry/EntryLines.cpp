@@ -12,6 +12,7 @@
 #include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Clock.h"
@@ -24,10 +25,6 @@
 namespace core {
 
 namespace {
-
-std::string Trim(std::string s) {
-    return TrimBlanks(std::move(s));
-}
 
 std::string Num(double v) {
     return sql::FormatNumber(v);
@@ -43,7 +40,7 @@ void GoToCell(ui::DataGrid& g, std::string_view col) {
 
 bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, ui::Prompt& prompt,
                       const std::string& caption) {
-    const std::string typed = Trim(g.Text("BarCode"));
+    const std::string typed = sql::TrimBlanksAndTabs(g.Text("BarCode"));
     ItemLookup found = LookUpItemCode(s, typed);
     const AliasWalk& walk = found.walk;
     if (!found.error.empty() && !typed.empty()) {
@@ -67,19 +64,19 @@ bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, u
     const double price = item.Number("Price");
     const double cost = item.Number("Cost");
     g.SetText("Description", item.Text("Description"));
-    g.SetText("BarCode", Trim(item.Text("BarCode")));
+    g.SetText("BarCode", sql::TrimBlanksAndTabs(item.Text("BarCode")));
     g.SetText("ItemCode", item.Text("ItemCode"));
     g.SetText("OldCost", Num(cost));
-    const std::string packing = Trim(g.Text("Packing"));
+    const std::string packing = sql::TrimBlanksAndTabs(g.Text("Packing"));
     if (packing.empty() || packing == "0" || sql::LeadingNumber(packing) == 1)
-        g.SetText("Packing", Trim(item.Text("Packing")));
+        g.SetText("Packing", sql::TrimBlanksAndTabs(item.Text("Packing")));
     const std::string supplierRow = " Where Supplierid=" + std::to_string(rules.supplierId) +
                                     "  and BarCode=" + Num(g.Number("BarCode"));
-    if (Trim(g.Text("Cost")).empty())
+    if (sql::TrimBlanksAndTabs(g.Text("Cost")).empty())
         g.SetText(
             "Cost",
             Num(sql::LeadingNumber(GetScalar(s, "Select Price from SupplierItems" + supplierRow))));
-    if (Trim(g.Text("Qty")).empty())
+    if (sql::TrimBlanksAndTabs(g.Text("Qty")).empty())
         g.SetText(
             "Qty",
             Num(sql::LeadingNumber(GetScalar(s, "Select Qty from SupplierItems" + supplierRow))));
@@ -200,8 +197,8 @@ std::string DateCellRefusal(const ui::DataGrid& g, std::string_view col, std::st
     const int c = g.FindColumn(col);
     if (c < 0) return {};
     for (int i = 0; i < g.Rows(); ++i) {
-        if (Trim(g.CellText(i, "BarCode")).empty()) continue;
-        const std::string text = Trim(g.CellText(i, c));
+        if (sql::TrimBlanksAndTabs(g.CellText(i, "BarCode")).empty()) continue;
+        const std::string text = sql::TrimBlanksAndTabs(g.CellText(i, c));
         if (text.empty() || ReadScreenDate(text)) continue;
         return "The " + std::string(caption) + " of line " + std::to_string(i + 1) + ", \"" + text +
                "\", is no date (DD/MM/YYYY): nothing was saved.";
@@ -217,17 +214,17 @@ std::vector<DocumentLine> LinesOfGrid(const ui::DataGrid& g, int listCode) {
         DocumentLine l;
         l.position = i;
         l.barcode = b;
-        const std::string r = Trim(g.CellText(i, "R"));
+        const std::string r = sql::TrimBlanksAndTabs(g.CellText(i, "R"));
         l.r = r.empty() ? i + 1 : sql::LeadingNumber(r);
         // The window refuses a cell that is no date before it takes the
         // lines (DateCellRefusal); one that reaches here anyway stops the save.
-        const std::string exp = Trim(g.CellText(i, "Expirey"));
+        const std::string exp = sql::TrimBlanksAndTabs(g.CellText(i, "Expirey"));
         const std::optional<QDate> expiry = ReadScreenDate(exp);
         if (!exp.empty() && !expiry)
             throw std::invalid_argument(
                 DateCellRefusal(g, "Expirey", g.ColumnCaption(g.FindColumn("Expirey"))));
         l.expiry = exp.empty() ? NoExpiryDate() : *expiry;
-        l.packing = Trim(g.CellText(i, "Packing"));
+        l.packing = sql::TrimBlanksAndTabs(g.CellText(i, "Packing"));
         auto n = [&](const char* col) { return g.CellNumber(i, col); };
         l.ctn = n("Ctn");
         l.unit = n("Unit");
@@ -239,7 +236,7 @@ std::vector<DocumentLine> LinesOfGrid(const ui::DataGrid& g, int listCode) {
         l.sale = n("Sale");
         l.cost = n("Cost");
         l.discount = n("Discount");
-        l.itemCode = Trim(g.CellText(i, "ItemCode"));
+        l.itemCode = sql::TrimBlanksAndTabs(g.CellText(i, "ItemCode"));
         l.change = listCode > 0 ? listCode : static_cast<int>(n("Change"));
         lines.push_back(std::move(l));
     }

@@ -4,6 +4,7 @@
 #include "core/labels/LabelText.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/DataGrid.h"
 
 namespace labels {
@@ -33,7 +34,7 @@ std::string InsertSql(double barcode, const std::string& description, double pri
 }
 
 std::string LineName(ui::DataGrid& g, int row) {
-    const std::string r = Trim(g.CellText(row, "R"));
+    const std::string r = sql::TrimBlanks(g.CellText(row, "R"));
     return r.empty() ? "row " + std::to_string(row + 1) : "line " + r;
 }
 
@@ -77,7 +78,7 @@ std::vector<QueuedLine> FillLabelQueue(sql::Connection& c, ui::DataGrid& grid,
         for (int k = 0; k < copies; ++k) {
             const double price = NumberValue(grid.Text("Sale"));
             if (!(price >= 5 || options.rs5)) break;
-            const std::string rText = Trim(grid.Text("R"));
+            const std::string rText = sql::TrimBlanks(grid.Text("R"));
             std::string line;
             if (rText.empty())
                 line = blank == BlankLineNumber::Zero ? "0" : std::to_string(i + 1);
@@ -87,7 +88,7 @@ std::vector<QueuedLine> FillLabelQueue(sql::Connection& c, ui::DataGrid& grid,
                 line = DecimalText(NumberValue(rText));
             c.Execute(InsertSql(NumberValue(grid.Text("BarCode")),
                                 core::ProperCase(grid.Text("Description")), price, line));
-            if (!gave) queued.push_back({line, Trim(grid.Text("BarCode"))});
+            if (!gave) queued.push_back({line, sql::TrimBlanks(grid.Text("BarCode"))});
             gave = true;
         }
         grid.SetText("BarQty", count >= 0 ? "-" : "");
@@ -118,7 +119,7 @@ std::vector<QueuedLine> FillFloorLabelQueue(sql::Connection& c, ui::DataGrid& gr
             const std::string line = DecimalText(NumberValue(grid.Text("R")));
             c.Execute(InsertSql(NumberValue(grid.Text("BarCode")),
                                 core::ProperCase(grid.Text("Description")), price, line));
-            if (!gave) queued.push_back({line, Trim(grid.Text("BarCode"))});
+            if (!gave) queued.push_back({line, sql::TrimBlanks(grid.Text("BarCode"))});
             gave = true;
         }
     }

@@ -51,13 +51,6 @@ std::string Mid(std::string_view text, int start, int count) {
     return Utf8(p.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
 }
 
-std::string Trim(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return std::string(text.substr(b, e - b));
-}
-
 double NumberValue(std::string_view text) {
     return sql::LeadingNumber(text);
 }

@@ -30,8 +30,6 @@ std::string Right(std::string_view text, int count);
 // `count` characters from the 1-based position `start`.
 std::string Mid(std::string_view text, int start, int count);
 int Length(std::string_view text);
-// Blanks (spaces only) removed at both ends.
-std::string Trim(std::string_view text);
 
 // The number a cell or field reads as: its leading number, 0 for none.
 double NumberValue(std::string_view text);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/labels/LabelText.h"
+#include "core/sql/Trim.h"
 
 namespace labels {
 
@@ -159,7 +160,7 @@ void DrawPriceLabel(TscPort& p, const QueueRow& row, double x, const TscLayout& 
     p.windowsfont(Whole(x), Whole(l.y1 + 30), 70, 0, 0, 0, face,
                   Right(" Rs." + DecimalText(row.Price.Number()), 7));
     p.windowsfont(Whole(x - 8), Whole(l.y3 + 20), 23, 0, 2, 0, face,
-                  Left(Trim(row.Description), 24));
+                  Left(sql::TrimBlanks(row.Description), 24));
     p.windowsfont(
         Whole(x), Whole(l.y3 + 45), 26, 0, 2, 0, face,
         "       " + Left(DecimalText(row.BarCode.Number()) + "(" + row.R.Text() + ")  ", 10));
@@ -173,11 +174,12 @@ void DrawBarcodeLabel(TscPort& p, const QueueRow& row, double x, const TscLayout
     p.windowsfont(Whole(x), Whole(l.y3 + 40), 26, 0, 2, 0, face,
                   Left(DecimalText(row.BarCode.Number()) + "(" + row.R.Text() + ")         ", 10) +
                       Right("  Rs." + DecimalText(row.Price.Number()), 14));
-    const std::string d = Trim(row.Description);
+    const std::string d = sql::TrimBlanks(row.Description);
     if (Length(d) > 20) {
         p.windowsfont(Whole(x), Whole(l.y3), 21, 0, 0, 0, face, Left(d, 26));
         if (Length(d) > 26)
-            p.windowsfont(Whole(x), Whole(l.y3 + 20), 21, 0, 0, 0, face, Trim(Mid(d, 27, 26)));
+            p.windowsfont(Whole(x), Whole(l.y3 + 20), 21, 0, 0, 0, face,
+                          sql::TrimBlanks(Mid(d, 27, 26)));
     } else {
         p.windowsfont(Whole(x - 3), Whole(l.y3), 25, 0, 0, 0, face, d);
     }
@@ -189,7 +191,8 @@ void PrintTsc(const std::vector<QueueRow>& rows, LabelKind kind, const TscLayout
               TscPort& port) {
     if (rows.empty()) return;
     port.openport(layout.printerName);
-    port.setup(Trim(layout.width), Trim(layout.height), "3", "10", "0", "3", "0");
+    port.setup(sql::TrimBlanks(layout.width), sql::TrimBlanks(layout.height), "3", "10", "0", "3",
+               "0");
     port.clearbuffer();
     const double xs[3] = {layout.x1, layout.x2, layout.x3};
     int pos = 1;

@@ -2,6 +2,7 @@
 
 #include "core/labels/LabelText.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 
 namespace labels {
 
@@ -32,12 +33,12 @@ std::string SymbolData(const QueueRow& row) {
 }
 
 void DescriptionLines(LabelLines& out, const QueueRow& row, double x, double y) {
-    const std::string d = Trim(row.Description);
+    const std::string d = sql::TrimBlanks(row.Description);
     out.push_back("^FO0" + Dots(x - 35) + "," + Dots(y + 70) + "^A0N,18,20^FD" +
                   Field(Left(d, 23)) + "^FS");
     if (Length(d) > 23)
         out.push_back("^FO" + Dots(x - 35) + "," + Dots(y + 90) + "^A0N,18,20^FD" +
-                      Field(Trim(Mid(d, 24, 23))) + "^FS");
+                      Field(sql::TrimBlanks(Mid(d, 24, 23))) + "^FS");
 }
 
 std::string Heading(double x, double y) {
@@ -89,12 +90,12 @@ LabelLines ZplFloorLabel(const QueueRow& row, int position) {
     static const char* const kCode[3] = {"^FO030,130^A0N,25,25^FD", "^FO320,130^A0N,25,25^FD",
                                          "^FO600,130^A0N,25,25^FD"};
     const int i = position - 1;
-    const std::string d = Trim(row.Description);
+    const std::string d = sql::TrimBlanks(row.Description);
     LabelLines out;
     out.push_back(kHeading[i]);
     out.push_back(kSymbol[i] + Field(SymbolData(row)) + "^FS");
     out.push_back(kFirst[i] + Field(Left(d, 23)) + "^FS");
-    if (Length(d) > 23) out.push_back(kSecond[i] + Field(Trim(Mid(d, 24, 23))) + "^FS");
+    if (Length(d) > 23) out.push_back(kSecond[i] + Field(sql::TrimBlanks(Mid(d, 24, 23))) + "^FS");
     out.push_back(kCode[i] + Field(CodeField(row) + Right("  Rs." + Money(row), 14)) + "^FS");
     return out;
 }
@@ -116,15 +117,16 @@ QByteArray ZplCommandFile(const std::vector<LabelLines>& labels) {
 }
 
 QByteArray ZplBatchFile(const std::string& copyTarget) {
-    return PrinterBytes("Copy zebra.txt " + Trim(copyTarget) + kCrLf + "del  zebra.txt" + kCrLf +
-                        "del  zebra.bat" + kCrLf);
+    return PrinterBytes("Copy zebra.txt " + sql::TrimBlanks(copyTarget) + kCrLf + "del  zebra.txt" +
+                        kCrLf + "del  zebra.bat" + kCrLf);
 }
 
 std::string BarcodeRowSql(const QueueRow& row) {
     return "Insert into Barcode (Itemcode,Bcode,Description,SalePrice) values(" +
            DecimalText(row.BarCode.Number()) + "," +
            sql::Quote("!" + Right("000000000000" + row.BarCode.Text(), 10) + "!") + "," +
-           sql::Quote(Trim(row.Description)) + "," + DecimalText(row.Price.Number()) + ")";
+           sql::Quote(sql::TrimBlanks(row.Description)) + "," + DecimalText(row.Price.Number()) +
+           ")";
 }
 
 }  // namespace labels

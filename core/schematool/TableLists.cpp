@@ -19,7 +19,9 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
+#include "core/sql/Names.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Prompt.h"
@@ -54,23 +56,6 @@ const char* const kDiffTableQuery =
     "field1                             FROM          olddata)) ORDER BY Types, TableName";
 const char* const kMarginTitle = "Department Wise Purchase - Sale Margin Report ";
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
-bool SameNameNoCase(const std::string& a, const char* b) {
-    std::string x = a, y = b;
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(x[i])) !=
-            std::tolower(static_cast<unsigned char>(y[i])))
-            return false;
-    return true;
-}
-
 // A name between brackets, a "]" inside it doubled: the name can be nothing
 // but a name in the statement.
 std::string Bracketed(const std::string& name) {
@@ -83,8 +68,8 @@ std::string Bracketed(const std::string& name) {
 }
 
 std::string ColumnsQuery(const std::string& tableName) {
-    return "SELECT Name FROM syscolumns WHERE id = object_id(" + sql::QuoteN(Trim(tableName)) +
-           ") ";
+    return "SELECT Name FROM syscolumns WHERE id = object_id(" +
+           sql::QuoteN(sql::TrimWhite(tableName)) + ") ";
 }
 
 // The six statements that give a database an empty TableDesign and its own
@@ -298,7 +283,8 @@ void TableLists::TableFind_Change() {
     // characters.
     adoTables.SetRecordSource(
         "SELECT     *     FROM         INFORMATION_SCHEMA.TABLES WHERE     (Table_Name LIKE " +
-        sql::Quote("%" + Trim(TableFind.Text()) + "%") + ")   ORDER BY Table_Type, Table_Name ");
+        sql::Quote("%" + sql::TrimWhite(TableFind.Text()) + "%") +
+        ")   ORDER BY Table_Type, Table_Name ");
     adoTables.Refresh();
 }
 
@@ -334,7 +320,7 @@ void TableLists::btnDesign_Click() {
             const std::string type = s.SharedRs.Field("Table_Type").Text();
             TableName.SetText(name);
             s.SharedRs2 = from.Execute(ColumnsQuery(name));
-            if (SameNameNoCase(name, "TableDesign")) continue;
+            if (sql::SameName(name, "TableDesign")) continue;
             for (; !s.SharedRs2.Eof(); s.SharedRs2.MoveNext())
                 main.Execute(kInsertRow,
                              {sql::Value(catalog), sql::Value(name),
@@ -384,7 +370,7 @@ void TableLists::btnDisplay_Click() {
 }
 
 std::string TableLists::CatalogName(const std::string& typed) {
-    const std::string name = Trim(typed);
+    const std::string name = sql::TrimWhite(typed);
     if (name.empty()) return {};
     sql::Recordset rs = Main(Session()).Execute(
         "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = " + sql::QuoteN(name));
@@ -397,10 +383,10 @@ void TableLists::btnMargin_Click() {
     // reaches the statement, and as a name.
     const std::string table = CatalogName(TableName.Text());
     if (table.empty()) {
-        Prompt().Message(Trim(TableName.Text()).empty()
+        Prompt().Message(sql::TrimWhite(TableName.Text()).empty()
                              ? "Pick a table or view in the table list, or type its name, first."
                              : "The shop database has no table or view named \"" +
-                                   Trim(TableName.Text()) + "\".",
+                                   sql::TrimWhite(TableName.Text()) + "\".",
                          ui::Buttons::Ok, ui::Icon::Exclamation);
         TableName.setFocus();
         return;

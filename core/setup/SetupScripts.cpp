@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
 namespace core::setup {
@@ -64,12 +65,7 @@ std::string Num(const sql::Recordset& rs, const char* name) {
 // A text field with the blanks at both ends removed; null reads as empty.
 std::string Trimmed(const sql::Recordset& rs, const char* name) {
     const sql::Value& v = rs.Field(name);
-    if (v.IsNull()) return {};
-    std::string s = v.Text();
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
+    return v.IsNull() ? std::string() : sql::TrimBlanks(v.Text());
 }
 
 // ---------------------------------------------------------------------------

@@ -11,10 +11,4 @@ namespace sql {
 // ignored, everything else significant. Texts are UTF-8.
 bool SameName(std::string_view a, std::string_view b);
 
-// s without blanks (U+0020) at either end, as the program trims typed and
-// read-back texts.
-std::string Trimmed(std::string_view s);
-// The same without a copy: a view into s.
-std::string_view TrimmedView(std::string_view s);
-
 }  // namespace sql

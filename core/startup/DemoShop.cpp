@@ -25,8 +25,10 @@
 #include "core/setup/SetupScripts.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
+#include "core/sql/Rounding.h"
 #include "core/sql/Value.h"
 #include "core/ui/Clock.h"
+#include "rules/CounterUpgrade.h"
 #include "rules/DocumentNumbers.h"
 
 namespace core::startup {
@@ -508,8 +510,11 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     return f;
 }
 
-// A counter's till: its item list, its cashier, the open shift and a few
-// bills of the day not yet posted to the back office.
+// A counter's till: its item list, its cashier, and a day at the counter
+// not yet posted to the back office: two shifts of bills of every kind (cash
+// of types 1 and 6, card, credit, returns of types 0 and 4, a deleted bill),
+// bills cleared at the counter, the shift rows, and the cashier's cash check
+// at the end of each shift (one short, one over, the others even).
 int FillTill(sql::Connection& c, int counter, const std::vector<Item>& items, const QDate& today) {
     Dice dice;
     for (int skip = 0; skip < counter * 17; ++skip) dice.Between(0, 1);
@@ -527,37 +532,82 @@ int FillTill(sql::Connection& c, int counter, const std::vector<Item>& items, co
         "Inventory) "
         "VALUES (?, ?, '', 1, 1, 1, 0, 0)",
         {cashier.id, cashier.name});
+    // the morning shift is closed, the evening shift open
     c.Execute(
         "INSERT INTO Shifting (Shiftid, ShiftOpen, ShiftClose, ShiftDate, CounterID) VALUES (1, 1, "
+        "1, ?, ?)",
+        {Value::Date(Stored(today)), counter});
+    c.Execute(
+        "INSERT INTO Shifting (Shiftid, ShiftOpen, ShiftClose, ShiftDate, CounterID) VALUES (2, 1, "
         "0, ?, ?)",
         {Value::Date(Stored(today)), counter});
 
-    const int bills = 4 + counter;
-    for (int bill = 1; bill <= bills; ++bill) {
-        const int lines = dice.Between(2, 5);
-        const int hour = 9 + bill, minute = dice.Between(0, 59);
+    // The bills of each shift by type: 1 and 6 cash, 2 card, 3 credit on a
+    // customer card, 0 and 4 returns, -1 deleted.
+    const std::vector<int> kinds[2][2] = {
+        {{1, 1, 6, 2, 0, 1}, {1, 4, 3, 1, -1}},
+        {{1, 6, 1, 2, 3, -1, 1}, {1, 1, 0, 2, 1, 4}},
+    };
+    const char* const shiftNames[] = {"Morning", "Evening"};
+    const double shortOrOver[2][2] = {{-20, 0}, {10, 0}};
+    int billNo = 0;
+    auto lineTotal = [](double qty, double price) {
+        return sql::RoundHalfAwayFromZero(qty * price, 2);
+    };
+    auto addLines = [&](const char* table, int no, int types, int shift, bool ret) {
+        const int lines = ret ? 1 : dice.Between(1, 4);
         double total = 0;
         for (int l = 0; l < lines; ++l) {
             const Item& it =
                 items[static_cast<size_t>(dice.Between(0, static_cast<int>(items.size()) - 1))];
-            const double qty = dice.Between(1, 3);
-            total += Round2(qty * it.price);
-            c.Execute(
-                "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
-                "Types, UserID, "
-                "shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) "
-                "VALUES (?, ?, ?, ?, ?, ?, '--', 1, ?, 1, ?, 0, ?, 0, ?)",
-                {Value::Date(Stored(today)), bill, it.barcode, qty, it.price, it.cost, cashier.id,
-                 counter, it.price, it.department});
+            const double qty = ret ? 1 : dice.Between(1, 3);
+            total += lineTotal(qty, it.price);
+            c.Execute(std::string("INSERT INTO ") + table +
+                          " (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+                          "UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) "
+                          "VALUES (?, ?, ?, ?, ?, ?, '--', ?, ?, ?, ?, 0, ?, 0, ?)",
+                      {Value::Date(Stored(today)), no, it.barcode, qty, it.price, it.cost, types,
+                       cashier.id, shift, counter, it.price, it.department});
         }
-        const double cash = std::ceil(total / 100.0) * 100.0;
+        return sql::RoundHalfAwayFromZero(total, 2);
+    };
+    auto addBill = [&](const char* table, int no, int types, int shift, int hour, int minute,
+                       double total) {
+        const bool cash = types == 1 || types == 6;
+        c.Execute(std::string("INSERT INTO ") + table +
+                      " (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, "
+                      "Less, Types, UserID, Shiftid, CardNo, post) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                      "0, ?, ?, ?, ?, 0)",
+                  {no, Value::Date(Stored(today)), Value::Date(Stored(today, hour, minute)),
+                   cashier.name, counter, shiftNames[shift - 1], total,
+                   cash ? std::ceil(total / 100.0) * 100.0 : total, types, cashier.id, shift,
+                   types == 3 ? std::string("C-") + std::to_string(1000 + no) : std::string()});
+    };
+    int bills = 0;
+    for (int shift = 1; shift <= 2; ++shift) {
+        double sale = 0;
+        for (int types : kinds[counter - 1][shift - 1]) {
+            ++billNo;
+            const bool ret = types == 0 || types == 4;
+            const double total = addLines("BillDetail", billNo, types, shift, ret);
+            const int hour = (shift == 1 ? 9 : 15) + billNo % 6, minute = dice.Between(0, 59);
+            addBill("BillMaster", billNo, types, shift, hour, minute, total);
+            ++bills;
+            if (types == 1 || types == 6) sale += total;
+            if (ret) sale -= total;
+        }
+        // a bill cleared at the counter in each shift
+        const int cleared = 100 + shift;
+        const double clearedTotal = addLines("BillDetailClear", cleared, 1, shift, false);
+        addBill("BillMasterClear", cleared, 1, shift, shift == 1 ? 11 : 17, 30, clearedTotal);
+        // the cashier's count at the end of the shift
+        const double computer = sql::RoundHalfEven(sale, 0);
         c.Execute(
-            "INSERT INTO BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
-            "Total, Cash, "
-            "Less, Types, UserID, Shiftid, CardNo, post) VALUES (?, ?, ?, ?, ?, 'Morning', ?, ?, "
-            "0, 1, ?, 1, '', 0)",
-            {bill, Value::Date(Stored(today)), Value::Date(Stored(today, hour, minute)),
-             cashier.name, counter, total, cash, cashier.id});
+            "INSERT INTO SaleCheckTable (SaleDate, CheckTime, Shift, Cashier, CounterID, "
+            "LastBillno, ComputerSale, NetSale) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {Value::Date(Stored(today)), Value::Date(Stored(today, shift == 1 ? 14 : 21, 40)),
+             shiftNames[shift - 1], cashier.name, counter, billNo, computer,
+             computer + shortOrOver[counter - 1][shift - 1]});
     }
     tx.Commit();
     return bills;
@@ -655,6 +705,11 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
         BuildDatabase(file, tillProps, [&](sql::Connection& c) {
             RunScriptFolder(c, schema + "/till");
             result.bills += FillTill(c, counter, filled.items, today);
+            // as the counter upgrade leaves a till: the day's transfer
+            // copies the bill lines' salesman and free text
+            sql::Transaction upgrade(c);
+            day_closing::UpgradeTill(c);
+            upgrade.Commit();
         });
         result.tillFiles.push_back(file);
     }

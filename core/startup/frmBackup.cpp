@@ -15,6 +15,7 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
+#include "core/sql/Trim.h"
 #include "core/startup/Backup.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
@@ -23,8 +24,6 @@
 namespace core::startup {
 
 namespace {
-
-using sql::Trimmed;
 
 // A file name with no folder in it.
 bool PlainFileName(const std::string& name) {
@@ -118,7 +117,7 @@ void frmBackup::btnRestore_Click() {
     restored_ = false;
     const std::string d = s.DbName;
     const std::string folder = txtRestorePath->Text();
-    const std::string file = Trimmed(txtRestore->Text());
+    const std::string file = sql::TrimBlanks(txtRestore->Text());
 
     // Nothing is touched until the backup file is known to be there.
     if (file.empty()) return Fail("Type the name of the backup file to restore.");

@@ -13,6 +13,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/startup/Backup.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
@@ -21,8 +22,6 @@
 namespace core::startup {
 
 namespace {
-
-using sql::Trimmed;
 
 std::string Upper(const std::string& s) {
     return QString::fromStdString(s).toUpper().toStdString();
@@ -126,13 +125,15 @@ void frmODBCLogon::Form_Load() {
     UserNames->RemoveAll();
     UserNames->ClearValues();
     UserNames->SetText("");
-    const sql::Recordset rs = MainConnectionOf(s).Execute(Trimmed(s.SqlText));
+    const sql::Recordset rs = MainConnectionOf(s).Execute(sql::TrimBlanks(s.SqlText));
     std::vector<ui::ListModel::Row> rows;
     rows.reserve(static_cast<size_t>(rs.RecordCount()) + 1);
     rows.emplace_back(2);  // the blank first row: choosing it chooses nothing
     const int id = rs.FieldIndex("UserId"), name = rs.FieldIndex("UserName"),
               pwd = rs.FieldIndex("UserPassword");
-    auto text = [](const sql::Value& v) { return v.IsNull() ? std::string() : Trimmed(v.Text()); };
+    auto text = [](const sql::Value& v) {
+        return v.IsNull() ? std::string() : sql::TrimBlanks(v.Text());
+    };
     for (const auto& rec : rs.Rows()) {
         rows.push_back({text(rec[id]), text(rec[name])});
         listPasswords_.push_back(text(rec[pwd]));
@@ -175,8 +176,9 @@ void frmODBCLogon::DoLogon() {
     // The chosen row, as long as the box still shows its name: a name typed
     // over a choice does not log on as the user chosen before.
     const int row = UserNames->Row();
-    const bool chosen = row > 0 && row < static_cast<int>(listPasswords_.size()) &&
-                        Upper(Trimmed(UserNames->Text())) == Upper(UserNames->CellText(row, 1));
+    const bool chosen =
+        row > 0 && row < static_cast<int>(listPasswords_.size()) &&
+        Upper(sql::TrimBlanks(UserNames->Text())) == Upper(UserNames->CellText(row, 1));
     if (!chosen) {
         Prompt().Message(kNoUserText, ui::Buttons::Ok, ui::Icon::Exclamation, "Password");
         ui::EndProgram(1);
@@ -201,12 +203,12 @@ void frmODBCLogon::DoLogon() {
         ui::EndProgram(1);
         return;
     }
-    if (Trimmed(listPassword).empty() || Trimmed(listName).empty()) {
+    if (sql::TrimBlanks(listPassword).empty() || sql::TrimBlanks(listName).empty()) {
         ui::EndProgram(1);
         return;
     }
-    if (Upper(Trimmed(listPassword)) == Upper(Password->Text())) {
-        s.LoggedUserName = Trimmed(listName);
+    if (Upper(sql::TrimBlanks(listPassword)) == Upper(Password->Text())) {
+        s.LoggedUserName = sql::TrimBlanks(listName);
         s.LoggedUserId = sql::FormatNumber(userId);
         Password->clear();
         loggedOn_ = true;

@@ -50,6 +50,11 @@ void Window::Show() {
     } else {
         raise();
     }
+    // Opening, not showing again a window already open: the keyboard starts
+    // in the first entry box.
+    if (!shownSinceLoad_ && firstFocus_ && firstFocus_->isEnabled())
+        firstFocus_->setFocus(Qt::OtherFocusReason);
+    shownSinceLoad_ = true;
 }
 
 bool Window::Unload() {
@@ -58,6 +63,7 @@ bool Window::Unload() {
     RunHandler(this, [&] { Form_Unload(cancel); });
     if (cancel != 0) return false;
     loaded_ = false;
+    shownSinceLoad_ = false;
     unloading_ = true;
     hide();
     // An MDI child's frame goes with it.

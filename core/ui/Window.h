@@ -48,6 +48,11 @@ class Window : public QWidget {
     virtual void Form_Activate() {}
     virtual void Form_Resize() {}
 
+    // The box the keyboard starts in each time the window opens (its first
+    // entry box), rather than the first control Qt finds, which may be a
+    // button that Space or Enter would run.
+    void SetFirstFocus(QWidget* box) { firstFocus_ = box; }
+
     // Esc presses this button.
     void SetCancelButton(CommandButton* button) { cancel_ = button; }
     CommandButton* CancelButton() const { return cancel_; }
@@ -71,7 +76,9 @@ class Window : public QWidget {
 
   private:
     CommandButton* cancel_ = nullptr;
+    QWidget* firstFocus_ = nullptr;
     bool loaded_ = false;
+    bool shownSinceLoad_ = false;
     bool unloading_ = false;
     QObject* activationHookedTo_ = nullptr;
 };

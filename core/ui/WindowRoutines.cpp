@@ -8,6 +8,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
@@ -18,19 +19,15 @@ namespace ui {
 namespace {
 
 // Trims blanks at both ends, as the list fillers do, without a copy.
-std::string_view Trimmed(std::string_view s) {
-    return sql::TrimmedView(s);
-}
-
 // A value as a list shows it: trimmed; a null adds nothing, so its column
 // stays empty and the next value keeps its place.
 void AddListText(RowBatch& rows, const sql::Value& v) {
     if (v.IsNull())
         rows.AddCell({});
     else if (v.IsText())
-        rows.AddCell(Trimmed(v.StringView()));
+        rows.AddCell(sql::TrimBlanksView(v.StringView()));
     else
-        rows.AddCell(Trimmed(v.Text()));
+        rows.AddCell(sql::TrimBlanksView(v.Text()));
 }
 
 // The rows as the statement steps, straight into the list's packed rows: the

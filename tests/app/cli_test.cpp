@@ -271,6 +271,15 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
                         QString("Till") + till, count});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, shop.out);
+        // as the counter upgrade leaves a till: the salesman table, and
+        // the bill lines' two columns filled
+        Result upgraded =
+            Cli({"sql", "--server", QString("Counter") + till, "--catalog", QString("Till") + till,
+                 "select (select count(*) from SalemanID) as salesmen, (select "
+                 "count(*) from BillDetail where Saleid is null or Free is null) "
+                 "as empty"});
+        EXPECT_EQ(upgraded.out, "salesmen  empty\n--------  -----\n       0      0\n(1 row)\n")
+            << upgraded.err;
     }
 }
 

@@ -27,8 +27,6 @@ using floor_transfers::kSaleToFloor;
 using floortest::FloorWindowTest;
 using Rows_ = std::vector<std::string>;
 
-using fixtures::FailingConnection;
-
 const char* const kLedger =
     "select SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types from StockDetail "
     "where Types in (5, 6) order by Types, SrNo, BarCode";
@@ -395,27 +393,24 @@ TEST_F(FloorSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
     ASSERT_TRUE(win->dbChange.ChooseRowWhere("Code", "3"));
     const Rows_ before = Dump();
     const std::string cells = reftest::Column(win->GrdDetails, "Change")[0] + win->PoNo.Text();
-    int k = 1;
-    for (;; ++k) {
-        SCOPED_TRACE(k);
-        auto failing = std::make_unique<FailingConnection>(std::move(session.MainConnection), k);
-        FailingConnection* f = failing.get();
-        session.MainConnection = std::move(failing);
-        prompt.Clear();
-        win->btnSave_Click();
-        const bool hit = f->Count() >= k;
-        session.MainConnection = f->Release();
-        if (!hit) break;
-        if (Shown("Record is saved")) {
-            // The fault came after the commit, in the check: the save stands.
-            EXPECT_NE(Dump(), before);
-            break;
-        }
-        EXPECT_EQ(Dump(), before);
-        EXPECT_TRUE(Shown("injected fault"));
-        EXPECT_EQ(reftest::Column(win->GrdDetails, "Change")[0] + win->PoNo.Text(), cells);
-    }
-    EXPECT_GT(k, 12);  // every statement of the save was tried
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        session.MainConnection,
+        [&] {
+            prompt.Clear();
+            win->btnSave_Click();
+        },
+        [&](const fixtures::FaultRun&) {
+            if (Shown("Record is saved")) {
+                // The fault came after the commit, in the check: the save stands.
+                EXPECT_NE(Dump(), before);
+                return false;
+            }
+            EXPECT_EQ(Dump(), before);
+            EXPECT_TRUE(Shown("injected fault"));
+            EXPECT_EQ(reftest::Column(win->GrdDetails, "Change")[0] + win->PoNo.Text(), cells);
+            return true;
+        });
+    EXPECT_GT(last.failAt, 12);  // every statement of the save was tried
     EXPECT_EQ(Rows(kLedger), (Rows_{"7000001|2024-03-03|101|-21|21|0|0|1|5",
                                     "7000001|2024-03-03|200|-3|3|0|0|1|5"}));
 }

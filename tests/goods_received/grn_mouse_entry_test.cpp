@@ -50,4 +50,57 @@ TEST_F(GrnWindowTest, ClickedQuantityCellsChangeTheirOwnLine) {
     EXPECT_EQ(prompt.Count(), 0);
 }
 
+// A typed cell the save cannot read, or a quantity above what its column
+// holds, stops the save before anything is written, naming the row and the
+// column (and the largest value the column holds); nothing is left out of
+// the note unsaid.
+TEST_F(GrnWindowTest, TypedCellsTheSaveCannotStoreAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        int row;
+        const char* col;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {1, "AcceptQty", "ten", "Row 2, A.Qty: \"ten\" is not a number this box can take."},
+        {2, "FreeQty", "2 3", "Row 3, Free Qty: \"2 3\" is not a number this box can take."},
+        {0, "AcceptQty", "99999999999999999999",
+         "Row 1, A.Qty: 99999999999999999999 is more than this field can hold. The largest is "
+         "999999999999999.999."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Exec("delete from PoMaster");
+        Exec("delete from PODetail");
+        AddOrder(7000001, 7, 0, 0,
+                 {{100, 10, 0, 0, 4.5, 0}, {101, 4, 0, 0, 12, 0}, {102, 6, 0, 0, 3, 0}});
+        auto w = NewWindow();
+        w->resize(1280, 760);
+        ASSERT_TRUE(fixtures::ShowActive(*w));
+        ChooseOrder(*w, 7000001);
+        w->G.SetText("57");
+        auto& g = w->GrdDetails;
+        ASSERT_EQ(g.Rows(), 3);
+        for (int r = 0; r < 3; ++r) {
+            // every line received in full, then the one cell typed over
+            fixtures::ClickCell(g, r, "AcceptQty");
+            fixtures::TypeKeys(g, "2");
+            fixtures::PressKey(g, Qt::Key_Return);
+        }
+        fixtures::DoubleClickCell(g, c.row, c.col);
+        fixtures::TypeKeys(g, c.typed);
+        fixtures::PressKey(g, Qt::Key_Return);
+        ASSERT_EQ(g.CellText(c.row, c.col), c.typed);
+        prompt.Clear();
+        QTest::mouseClick(&w->btnSave, Qt::LeftButton);
+        fixtures::Settle();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind(c.refusal, 0), 0u) << prompt.Last().text;
+        EXPECT_EQ(Rows("select count(*) from Purchase"), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows("select count(*) from PurchaseDetail"), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows("select count(*) from StockDetail"), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});
+        w->hide();
+    }
+}
+
 }  // namespace

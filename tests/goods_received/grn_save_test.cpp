@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "core/sql/DbError.h"
+#include "fixtures/FailingConnection.h"
 #include "goods_received/GrnShop.h"
 #include "rules/GrnOpen.h"
 
@@ -331,38 +333,6 @@ TEST_F(GrnSaveTest, DocumentsThatCannotBeSavedAreRefusedWithTheirReason) {
     }
 }
 
-// Forwards to a real connection and fails the k-th statement it is given.
-class FailingConnection : public sql::Connection {
-  public:
-    FailingConnection(sql::Connection& inner, int failAt) : inner_(inner), failAt_(failAt) {}
-    int Count() const { return count_; }
-    void Open() override { inner_.Open(); }
-    void Close() override { inner_.Close(); }
-    bool IsOpen() const override { return inner_.IsOpen(); }
-    sql::Recordset Execute(std::string_view text) override {
-        Step();
-        return inner_.Execute(text);
-    }
-    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& p) override {
-        Step();
-        return inner_.Execute(text, p);
-    }
-    void BeginTrans() override { inner_.BeginTrans(); }
-    void CommitTrans() override { inner_.CommitTrans(); }
-    void RollbackTrans() override { inner_.RollbackTrans(); }
-    int TransactionDepth() const override { return inner_.TransactionDepth(); }
-    void MakeSelfContained() override { inner_.MakeSelfContained(); }
-    void CheckIntegrity() override { inner_.CheckIntegrity(); }
-
-  private:
-    void Step() {
-        if (++count_ == failAt_) throw sql::DbError("injected fault");
-    }
-    sql::Connection& inner_;
-    int failAt_;
-    int count_ = 0;
-};
-
 TEST_F(GrnSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
     // An earlier version of the note is there, so every step has work to do.
     GrnDocument d = SampleNote();
@@ -371,21 +341,16 @@ TEST_F(GrnSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
     d.lines[0].acceptQty = "11";
     d.lines[0].total = "440";
     const auto before = Dump();
-    int k = 1;
-    for (;; ++k) {
-        FailingConnection f(*db, k);
-        bool failed = false;
-        try {
-            SaveGrn(f, d, kToday);
-        } catch (const sql::DbError& e) {
-            failed = true;
-            EXPECT_STREQ(e.what(), "injected fault");
-        }
-        if (!failed) break;
-        EXPECT_EQ(Dump(), before) << "fault at statement " << k;
-        EXPECT_EQ(db->TransactionDepth(), 0);
-    }
-    EXPECT_GT(k, 12);  // every statement of the save was tried
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        *db, [&](sql::Connection& c) { SaveGrn(c, d, kToday); },
+        [&](const fixtures::FaultRun& run) {
+            // The save lets the fault out, and leaves nothing of itself.
+            EXPECT_EQ(run.thrown, "injected fault at statement " + std::to_string(run.failAt));
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(db->TransactionDepth(), 0);
+            return true;
+        });
+    EXPECT_GT(last.failAt, 12);  // every statement of the save was tried
     EXPECT_NE(Dump(), before);
     EXPECT_EQ(Rows("select AcceptQty from PurchaseDetail where R=1"),
               std::vector<std::string>{"11"});

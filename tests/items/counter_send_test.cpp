@@ -20,6 +20,7 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/ui/Clock.h"
+#include "fixtures/FailingConnection.h"
 #include "fixtures/TempFolder.h"
 #include "rules/CounterSend.h"
 #include "rules/DepartmentDiscount.h"
@@ -27,41 +28,6 @@
 namespace {
 
 const QDate kToday(2011, 7, 15);
-
-// A till connection that fails at its k-th statement, as a counter whose
-// database breaks down half-way would.
-class FailingAt : public sql::Connection {
-  public:
-    FailingAt(std::unique_ptr<sql::Connection> inner, int k) : inner_(std::move(inner)), k_(k) {
-        props_ = inner_->Properties();
-    }
-    int Statements() const { return n_; }
-    void Open() override { inner_->Open(); }
-    void Close() override { inner_->Close(); }
-    bool IsOpen() const override { return inner_->IsOpen(); }
-    sql::Recordset Execute(std::string_view t) override {
-        Count();
-        return inner_->Execute(t);
-    }
-    sql::Recordset Execute(std::string_view t, const std::vector<sql::Value>& p) override {
-        Count();
-        return inner_->Execute(t, p);
-    }
-    void BeginTrans() override { inner_->BeginTrans(); }
-    void CommitTrans() override { inner_->CommitTrans(); }
-    void RollbackTrans() override { inner_->RollbackTrans(); }
-    int TransactionDepth() const override { return inner_->TransactionDepth(); }
-    void MakeSelfContained() override { inner_->MakeSelfContained(); }
-    void CheckIntegrity() override { inner_->CheckIntegrity(); }
-
-  private:
-    void Count() {
-        if (++n_ == k_) throw sql::DbError("injected fault at statement " + std::to_string(k_));
-    }
-    std::unique_ptr<sql::Connection> inner_;
-    int k_;
-    int n_ = 0;
-};
 
 class CounterSendTest : public itemtest::ItemWindowTest {
   protected:
@@ -314,47 +280,53 @@ TEST_F(CounterSendTest, AFaultAtAnyStatementLeavesThatTillAsItWasAndTheOtherUpda
     // How many statements a till takes.
     int statements = 0;
     {
-        FailingAt* counter = nullptr;
         items::CounterReport r =
             items::SendItemList(session, "2", "3", kToday, {}, [&](core::Session& s) {
                 std::string why = core::OpenTillConnectionWithReason(s);
-                auto c = std::make_unique<FailingAt>(std::move(s.CounterConnection), -1);
-                counter = c.get();
-                s.CounterConnection = std::move(c);
+                s.CounterConnection = std::make_unique<fixtures::FailingConnection>(
+                    std::move(s.CounterConnection), 0, &statements);
                 return why;
             });
         ASSERT_TRUE(r.FullSuccess()) << r.Text();
-        statements = counter->Statements();
     }
     // A till fully updated by this send.
     const auto updated = Snapshot(2);
     EXPECT_NE(updated, (MakeTill(2), Snapshot(2)));
     ASSERT_GT(statements, 20);
 
-    for (int k = 1; k <= statements; ++k) {
-        SCOPED_TRACE("fault at statement " + std::to_string(k));
-        MakeTill(1);
-        MakeTill(2);
-        const auto before2 = Snapshot(2);
-        items::CounterReport r =
-            items::SendItemList(session, "21", "3", kToday, {}, [k](core::Session& s) {
+    std::vector<std::string> before2;
+    items::CounterReport r;
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        [&](const fixtures::Fault& fault) {
+            MakeTill(1);
+            MakeTill(2);
+            before2 = Snapshot(2);
+            r = items::SendItemList(session, "21", "3", kToday, {}, [&](core::Session& s) {
                 std::string why = core::OpenTillConnectionWithReason(s);
                 if (s.CurrentCounter == "2" && s.CounterConnection)
-                    s.CounterConnection =
-                        std::make_unique<FailingAt>(std::move(s.CounterConnection), k);
+                    s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
                 return why;
             });
-        ASSERT_EQ(r.counters.size(), 2u);
-        EXPECT_EQ(r.counters[0].state, items::CounterOutcome::State::Failed);
-        EXPECT_EQ(r.counters[1].state, items::CounterOutcome::State::Updated);
-        EXPECT_EQ(Snapshot(2), before2);
-        EXPECT_EQ(Snapshot(1), updated);
-        const std::string text = r.Text();
-        EXPECT_NE(text.find("Counter 2 (Counter2): failed"), std::string::npos) << text;
-        EXPECT_NE(text.find("injected fault at statement " + std::to_string(k)), std::string::npos);
-        EXPECT_NE(text.find("Counter 1 (Counter1): updated"), std::string::npos) << text;
-        if (HasFailure()) break;
-    }
+        },
+        [&](const fixtures::FaultRun& run) {
+            EXPECT_EQ(r.counters.size(), 2u);
+            if (r.counters.size() != 2u) return false;
+            EXPECT_EQ(r.counters[0].state, items::CounterOutcome::State::Failed);
+            EXPECT_EQ(r.counters[1].state, items::CounterOutcome::State::Updated);
+            EXPECT_EQ(Snapshot(2), before2);
+            EXPECT_EQ(Snapshot(1), updated);
+            const std::string text = r.Text();
+            EXPECT_NE(text.find("Counter 2 (Counter2): failed"), std::string::npos) << text;
+            EXPECT_NE(text.find("injected fault at statement " + std::to_string(run.failAt)),
+                      std::string::npos);
+            EXPECT_NE(text.find("Counter 1 (Counter1): updated"), std::string::npos) << text;
+            return !HasFailure();
+        });
+    // Every statement failed once; the last run, with none failing, updated both.
+    EXPECT_EQ(last.failAt, statements + 1);
+    ASSERT_EQ(r.counters.size(), 2u);
+    EXPECT_EQ(r.counters[0].state, items::CounterOutcome::State::Updated);
+    EXPECT_EQ(Snapshot(2), updated);
 }
 
 TEST_F(CounterSendTest, TheProgressNeverPassesItsEnd) {
@@ -416,7 +388,8 @@ TEST_F(CounterSendTest, TheDepartmentDiscountOnAFailingTillLeavesItWhole) {
     items::CounterReport r = items::ApplyDepartmentDiscounts(session, "12", [](core::Session& s) {
         std::string why = core::OpenTillConnectionWithReason(s);
         if (s.CurrentCounter == "2" && s.CounterConnection)
-            s.CounterConnection = std::make_unique<FailingAt>(std::move(s.CounterConnection), 2);
+            s.CounterConnection =
+                std::make_unique<fixtures::FailingConnection>(std::move(s.CounterConnection), 2);
         return why;
     });
     EXPECT_EQ(Snapshot(2), before2);

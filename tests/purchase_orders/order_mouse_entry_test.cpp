@@ -57,4 +57,59 @@ TEST_F(OrderMouseEntryTest, ClickedCellsTakeEachLineInItsOwnRow) {
     EXPECT_EQ(prompt.shown.size(), 0u);
 }
 
+// A typed cell the save cannot read, or a quantity above what its column
+// holds, stops the save before anything is written, naming the row and the
+// column (and the largest value the column holds).
+TEST_F(OrderMouseEntryTest, TypedCellsTheSaveCannotStoreAreRefusedBeforeAnythingIsWritten) {
+    auto& g = w->GrdDetails;
+    const struct {
+        int row;
+        const char* col;
+        const char* typed;
+        const char* refusal;
+        const char* retyped;
+    } cases[] = {
+        {1, "Unit", "abc", "Row 2, Unit: \"abc\" is not a number this box can take.", "2"},
+        {0, "Cost", "1,500.50", "Row 1, Cost: \"1,500.50\" is not a number this box can take.",
+         "20"},
+        {1, "Unit", "99999999999999999999",
+         "Row 2, Unit: 99999999999999999999 is more than this field can hold. The largest is "
+         "999999999999999.999.",
+         "2"},
+    };
+    const char* codes[] = {"101", "124"};
+    for (int row = 0; row < 2; ++row) {
+        fixtures::ClickCell(g, row, "BarCode");
+        fixtures::TypeKeys(g, codes[row]);
+        fixtures::PressKey(g, Qt::Key_Return);
+        ASSERT_EQ(g.CellText(row, "BarCode"), codes[row]);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fixtures::DoubleClickCell(g, c.row, c.col);
+        fixtures::TypeKeys(g, c.typed);
+        fixtures::PressKey(g, Qt::Key_Return);
+        ASSERT_EQ(g.CellText(c.row, c.col), c.typed);
+        prompt.Clear();
+        QTest::mouseClick(&w->btnSave, Qt::LeftButton);
+        fixtures::Settle();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind(c.refusal, 0), 0u) << prompt.Last().text;
+        EXPECT_EQ(Rows("select count(*) from PoMaster"), std::vector<std::string>{"0"});
+        EXPECT_EQ(Rows("select count(*) from PODetail"), std::vector<std::string>{"0"});
+        // typed right again
+        fixtures::DoubleClickCell(g, c.row, c.col);
+        fixtures::TypeKeys(g, c.retyped);
+        fixtures::PressKey(g, Qt::Key_Return);
+    }
+    // Typed right, the same lines save whole.
+    prompt.Clear();
+    QTest::mouseClick(&w->btnSave, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_GE(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Record is saved");
+    EXPECT_EQ(Rows("select BarCode from PODetail order by R"),
+              (std::vector<std::string>{"101", "124"}));
+}
+
 }  // namespace

@@ -261,23 +261,19 @@ TEST_F(OrderOpenTest, AReSaveKeepsTheLinesTheGridCannotShow) {
 TEST_F(OrderOpenTest, AFailedReSaveLosesNoLine) {
     Open("4000001");
     const Strings before = Rows("select * from PODetail order by PoNo, Types, R");
-    int k = 1;
-    for (;; ++k) {
-        SCOPED_TRACE(k);
-        auto failing =
-            std::make_unique<fixtures::FailingConnection>(std::move(session.MainConnection), k);
-        fixtures::FailingConnection* f = failing.get();
-        session.MainConnection = std::move(failing);
-        prompt.Clear();
-        w->btnSave_Click();
-        const bool hit = f->Count() >= k;
-        session.MainConnection = f->Release();
-        // Past the commit the order is saved: what follows only shows it.
-        if (!hit || Shown("Record is saved")) break;
-        EXPECT_EQ(Rows("select * from PODetail order by PoNo, Types, R"), before);
-        EXPECT_FALSE(Shown("Record is saved"));
-    }
-    EXPECT_GT(k, 9);  // every statement, the two kept lines' inserts among them
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        session.MainConnection,
+        [&] {
+            prompt.Clear();
+            w->btnSave_Click();
+        },
+        [&](const fixtures::FaultRun&) {
+            // Past the commit the order is saved: what follows only shows it.
+            if (Shown("Record is saved")) return false;
+            EXPECT_EQ(Rows("select * from PODetail order by PoNo, Types, R"), before);
+            return true;
+        });
+    EXPECT_GT(last.failAt, 9);  // every statement, the two kept lines' inserts among them
     ASSERT_TRUE(Shown("Record is saved"));
     EXPECT_EQ(Rows("select R, BarCode from PODetail where Types=1 and PoNo=4000001 order by R"),
               (Strings{"1|100", "2|300", "3|200", "4|999"}));

@@ -12,8 +12,6 @@ namespace {
 
 using ordertest::OrderWindowTest;
 
-using fixtures::FailingConnection;
-
 class OrderSaveTest : public OrderWindowTest {
   protected:
     void SetUp() override {
@@ -276,24 +274,21 @@ TEST_F(OrderSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
     w->GrdDetails.SetCellText(2, "Change", "1");
     const std::vector<std::string> before = Dump();
     const std::string cells = w->GrdDetails.CellText(0, "Change") + w->PoNo.Text();
-    int k = 1;
-    for (;; ++k) {
-        SCOPED_TRACE(k);
-        auto failing = std::make_unique<FailingConnection>(std::move(session.MainConnection), k);
-        FailingConnection* f = failing.get();
-        session.MainConnection = std::move(failing);
-        prompt.Clear();
-        w->btnSave_Click();
-        const bool hit = f->Count() >= k;
-        session.MainConnection = f->Release();
-        // Past the commit the order is saved: what follows only shows it.
-        if (!hit || Shown("Record is saved")) break;
-        EXPECT_EQ(Dump(), before);
-        EXPECT_TRUE(Shown("injected fault"));
-        EXPECT_FALSE(Shown("Record is saved"));
-        EXPECT_EQ(w->GrdDetails.CellText(0, "Change") + w->PoNo.Text(), cells);
-    }
-    EXPECT_GT(k, 10);  // the save's statements were all tried
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        session.MainConnection,
+        [&] {
+            prompt.Clear();
+            w->btnSave_Click();
+        },
+        [&](const fixtures::FaultRun&) {
+            // Past the commit the order is saved: what follows only shows it.
+            if (Shown("Record is saved")) return false;
+            EXPECT_EQ(Dump(), before);
+            EXPECT_TRUE(Shown("injected fault"));
+            EXPECT_EQ(w->GrdDetails.CellText(0, "Change") + w->PoNo.Text(), cells);
+            return true;
+        });
+    EXPECT_GT(last.failAt, 10);  // the save's statements were all tried
     EXPECT_TRUE(Shown("Record is saved"));
     EXPECT_NE(Dump(), before);
     EXPECT_EQ(Rows("select GrnNo from PoMaster where Types=1"), std::vector<std::string>{"1"});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 
 namespace {
 
@@ -38,12 +39,34 @@ TEST(Names, SameNameFollowsTheCatalogRule) {
     }
 }
 
-TEST(Names, TrimmedDropsBlanksAtBothEndsOnly) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"  Milk 1L  ", "Milk 1L"}, {"Milk", "Milk"}, {"   ", ""}, {"", ""},
-        {"\tMilk ", "\tMilk"},      {"a  b", "a  b"},
+// The three trims, each on the same texts: what one keeps, the next drops.
+TEST(Trim, EachVariantDropsItsOwnCharactersAtBothEndsOnly) {
+    struct Case {
+        const char* in;
+        const char* blanks;
+        const char* blanksAndTabs;
+        const char* white;
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(sql::Trimmed(in), out) << '"' << in << '"';
+    const Case cases[] = {
+        {"  Milk 1L  ", "Milk 1L", "Milk 1L", "Milk 1L"},
+        {"Milk", "Milk", "Milk", "Milk"},
+        {"   ", "", "", ""},
+        {"", "", "", ""},
+        {"\tMilk ", "\tMilk", "Milk", "Milk"},
+        {" a  b\t", "a  b\t", "a  b", "a  b"},
+        {"Note\r\n", "Note\r\n", "Note\r\n", "Note"},
+        {"\n \tTwo\nlines \r\n", "\n \tTwo\nlines \r\n", "\n \tTwo\nlines \r\n", "Two\nlines"},
+        {" \t\r\n", "\t\r\n", "\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE('"' + std::string(c.in) + '"');
+        EXPECT_EQ(sql::TrimBlanks(c.in), c.blanks);
+        EXPECT_EQ(sql::TrimBlanksView(c.in), c.blanks);
+        EXPECT_EQ(sql::TrimBlanksAndTabs(c.in), c.blanksAndTabs);
+        EXPECT_EQ(sql::TrimBlanksAndTabsView(c.in), c.blanksAndTabs);
+        EXPECT_EQ(sql::TrimWhite(c.in), c.white);
+        EXPECT_EQ(sql::TrimWhiteView(c.in), c.white);
+    }
 }
 
 TEST(Names, RecordsetFieldsAreFoundByTheSameRule) {

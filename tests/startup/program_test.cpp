@@ -146,6 +146,19 @@ TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
                 .Field(0)
                 .Number(),
             0);
+        // A day of every kind of bill in two shifts, cleared bills, a cash
+        // check per shift, and the lines as the counter upgrade leaves them.
+        auto count = [&](const std::string& q) { return till->Execute(q).Field(0).Number(); };
+        for (int types : {1, 6, 2, 3, 0, 4, -1})
+            EXPECT_GE(count("select count(*) from BillMaster where Types=" + std::to_string(types)),
+                      1)
+                << "type " << types;
+        EXPECT_EQ(count("select count(distinct Shiftid) from BillMaster"), 2);
+        EXPECT_GE(count("select count(*) from BillDetailClear"), 2);
+        EXPECT_EQ(
+            count("select count(*) from SaleCheckTable where CounterID=" + std::to_string(counter)),
+            2);
+        EXPECT_EQ(count("select count(*) from BillDetail where Saleid is null or Free is null"), 0);
     }
 }
 

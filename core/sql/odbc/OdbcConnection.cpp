@@ -12,6 +12,7 @@
 
 #include "core/sql/DateText.h"
 #include "core/sql/DbError.h"
+#include "core/sql/Trim.h"
 #include "core/sql/dialect/SqlServerDialect.h"
 #include "core/sql/dialect/SqlTokenizer.h"
 #include "core/sql/odbc/OdbcDiagnostics.h"
@@ -442,13 +443,6 @@ std::string AttributeValue(const std::string& v) {
     return out + "}";
 }
 
-std::string TrimBlanks(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
-    return s.substr(b);
-}
-
 }  // namespace
 
 std::string OdbcConnectionString(const OdbcOptions& o, const ConnectionProperties& props,
@@ -465,10 +459,11 @@ std::string OdbcConnectionString(const OdbcOptions& o, const ConnectionPropertie
         s += "Timeout=" + std::to_string(std::max(1, props.ConnectionTimeout) * 1000) + ";";
         if (!o.runtimeExtension.empty()) s += "LoadExt=" + AttributeValue(o.runtimeExtension) + ";";
     } else {
-        const std::string server = TrimBlanks(o.server.empty() ? props.DataSource : o.server);
+        const std::string server =
+            sql::TrimBlanksAndTabs(o.server.empty() ? props.DataSource : o.server);
         s += "SERVER=" + AttributeValue(server) + ";";
         if (o.port > 0) s += "PORT=" + std::to_string(o.port) + ";";
-        s += "DATABASE=" + AttributeValue(TrimBlanks(database)) + ";";
+        s += "DATABASE=" + AttributeValue(sql::TrimBlanksAndTabs(database)) + ";";
         s += "UID=" + AttributeValue(props.UserId) + ";";
         if (withPassword) s += "PWD=" + AttributeValue(props.Password) + ";";
     }

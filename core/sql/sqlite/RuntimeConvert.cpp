@@ -12,26 +12,17 @@
 #include "core/sql/DateText.h"
 #include "core/sql/Rounding.h"
 #include "core/sql/RuntimeText.h"
+#include "core/sql/Trim.h"
 #include "core/sql/sqlite/RuntimeFunctions.h"
 
 namespace sql::runtime {
 
-namespace {
-
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
-        --e;
-    return s.substr(b, e - b);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // "[+-]digits" with blanks around; empty text reads 0 as in SQL Server.
 bool ParseIntText(std::string_view s, long long& v, bool& overflow) {
     overflow = false;
-    s = Trim(s);
+    s = sql::TrimWhiteView(s);
     if (s.empty()) {
         v = 0;
         return true;
@@ -56,7 +47,7 @@ bool ParseIntText(std::string_view s, long long& v, bool& overflow) {
 
 // A decimal number text: "[+-]d[.d]" (and an exponent when allowed).
 bool ParseNumberText(std::string_view s, double& v, bool allowExponent, bool emptyIsZero) {
-    s = Trim(s);
+    s = sql::TrimWhiteView(s);
     if (s.empty()) {
         v = 0;
         return emptyIsZero;
@@ -172,7 +163,7 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         default: {
             std::string_view s = ArgText(argv[0]);
             bool overflow;
-            if (ParseIntText(s, iv, overflow) && !overflow && !Trim(s).empty()) {
+            if (ParseIntText(s, iv, overflow) && !overflow && !sql::TrimWhiteView(s).empty()) {
                 isInt = true;
             } else if (!ParseNumberText(s, dv, true, false)) {
                 ResultError(ctx, "Error converting data type varchar to float.");
@@ -250,7 +241,7 @@ TargetType ParseType(std::string_view raw) {
         if (c == '[' || c == ']') continue;
         s += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
-    std::string_view v = Trim(s);
+    std::string_view v = sql::TrimWhiteView(s);
     size_t i = 0;
     while (i < v.size() &&
            ((v[i] >= 'a' && v[i] <= 'z') || (v[i] >= '0' && v[i] <= '9') || v[i] == '_'))
@@ -262,7 +253,7 @@ TargetType ParseType(std::string_view raw) {
         u.name = std::string(v);
         return u;
     };
-    std::string_view rest = Trim(v.substr(i));
+    std::string_view rest = sql::TrimWhiteView(v.substr(i));
     long long args[2] = {0, 0};
     int nargs = 0;
     bool max = false;
@@ -272,7 +263,7 @@ TargetType ParseType(std::string_view raw) {
         size_t start = 0;
         while (start <= inner.size() && nargs < 2) {
             size_t comma = inner.find(',', start);
-            std::string_view a = Trim(inner.substr(
+            std::string_view a = sql::TrimWhiteView(inner.substr(
                 start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
             if (a == "max") {
                 max = true;
@@ -636,10 +627,12 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                     DateParts d = datetext::FromStored(s);
                     v = datetext::DayNumber(d.year, d.month, d.day) + (d.hour >= 12 ? 1 : 0);
                 } else if (t.kind == TargetType::Bit &&
-                           (Trim(s) == "true" || Trim(s) == "TRUE" || Trim(s) == "True")) {
+                           (sql::TrimWhiteView(s) == "true" || sql::TrimWhiteView(s) == "TRUE" ||
+                            sql::TrimWhiteView(s) == "True")) {
                     v = 1;
                 } else if (t.kind == TargetType::Bit &&
-                           (Trim(s) == "false" || Trim(s) == "FALSE" || Trim(s) == "False")) {
+                           (sql::TrimWhiteView(s) == "false" || sql::TrimWhiteView(s) == "FALSE" ||
+                            sql::TrimWhiteView(s) == "False")) {
                     v = 0;
                 } else if (!ParseIntText(s, v, overflow)) {
                     return ResultError(ctx, "Conversion failed when converting the varchar value " +
@@ -719,7 +712,7 @@ void ConvertValue(sqlite3_context* ctx, const TargetType& t, sqlite3_value* x, l
                 std::string_view s = ArgText(x);
                 if (datetext::IsStored(s)) {
                     d = datetext::FromStored(s);
-                } else if (Trim(s).empty()) {
+                } else if (sql::TrimWhiteView(s).empty()) {
                     d = DateParts{};  // '' converts to 1900-01-01
                 } else if (!datetext::Parse(
                                s, d, haveStyle ? InputOrder(style) : datetext::Order::MonthFirst)) {
@@ -850,7 +843,7 @@ bool DivOperand(sqlite3_context* ctx, sqlite3_value* v, bool& isInt, long long& 
         default: {
             std::string_view s = ArgText(v);
             bool overflow;
-            if (!Trim(s).empty() && ParseIntText(s, i, overflow) && !overflow) {
+            if (!sql::TrimWhiteView(s).empty() && ParseIntText(s, i, overflow) && !overflow) {
                 isInt = true;
                 return true;
             }

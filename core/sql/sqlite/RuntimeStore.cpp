@@ -12,6 +12,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/RuntimeText.h"
 #include "core/sql/StoredValue.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/sql/sqlite/RuntimeFunctions.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
@@ -22,14 +23,6 @@ namespace {
 
 namespace rt = runtimetext;
 using datetext::DateParts;
-
-std::string_view TrimBlanks(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
-        --e;
-    return s.substr(b, e - b);
-}
 
 bool EqualsLower(std::string_view s, std::string_view lower) {
     if (s.size() != lower.size()) return false;
@@ -59,7 +52,7 @@ StoreRule StoreRuleOf(std::string_view decl) {
         if (c == '[' || c == ']') continue;
         l += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
-    std::string_view v = TrimBlanks(l);
+    std::string_view v = sql::TrimWhiteView(l);
     size_t i = 0;
     while (i < v.size() &&
            ((v[i] >= 'a' && v[i] <= 'z') || (v[i] >= '0' && v[i] <= '9') || v[i] == '_'))
@@ -77,7 +70,7 @@ StoreRule StoreRuleOf(std::string_view decl) {
         size_t start = 0;
         while (nargs < 2) {
             size_t comma = inner.find(',', start);
-            std::string_view a = TrimBlanks(inner.substr(
+            std::string_view a = sql::TrimWhiteView(inner.substr(
                 start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
             if (a == "max")
                 max = true;
@@ -228,7 +221,7 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
             } else if (in.kind == V::Real) {
                 on = in.d != 0;
             } else {
-                std::string_view s = TrimBlanks(in.text);
+                std::string_view s = sql::TrimWhiteView(in.text);
                 long long v = 0;
                 bool overflow = false;
                 if (EqualsLower(s, "true"))
@@ -302,7 +295,7 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
                     if (rule.date == 's' && s[17] == '0' && s[18] == '0') return true;
                     if (rule.date == 'd' && s.substr(11) == "00:00:00") return true;
                     d = datetext::FromStored(s);
-                } else if (TrimBlanks(s).empty()) {
+                } else if (sql::TrimWhiteView(s).empty()) {
                     d = DateParts{};  // '' is 1900-01-01
                 } else if (!datetext::Parse(s, d, datetext::Order::MonthFirst)) {
                     return Refuse(error, runtime::kDateConversionError);

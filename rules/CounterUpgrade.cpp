@@ -1,0 +1,151 @@
+#include "rules/CounterUpgrade.h"
+
+#include <sstream>
+
+#include "core/Catalog.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+
+namespace day_closing {
+
+namespace {
+
+const char* const kCreateSalemanTable =
+    "CREATE TABLE [dbo].[SalemanID] (    [SaleID] [int] NULL ,[Saleman] [varchar] (250) COLLATE "
+    "SQL_Latin1_General_CP1_CI_AS NULL  ) ON [PRIMARY] ";
+const char* const kAddSaleid = " ALTER TABLE BillDetail ADD Saleid  Varchar(50) ";
+const char* const kAddFree = " ALTER TABLE BillDetail ADD Free  Varchar(50)";
+const char* const kFillSaleid = "update BillDetail set Saleid='-' where Saleid is null";
+const char* const kFillFree = "update BillDetail set Free='-' where Free  is null";
+const char* const kDropLinesWithItems =
+    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[VBillDetail]') and "
+    "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[VBillDetail] ";
+const char* const kCreateLinesWithItems =
+    " CREATE VIEW dbo.VBillDetail  AS SELECT     TOP 100 PERCENT dbo.BillDetail.BarCode, "
+    "dbo.ITEMS.Description, dbo.BillDetail.Qty, dbo.BillDetail.Price, dbo.BillDetail.Total, "
+    "dbo.ITEMS.BARCODE AS BARCODES, dbo.BillDetail.Cost, dbo.BillDetail.CPrice, "
+    "dbo.BillDetail.BillNo, dbo.BillDetail.BillDate, dbo.BillDetail.TYPES, "
+    "dbo.BillDetail.CounterId, dbo.BillDetail.iDiscount, dbo.BillDetail.GTotal, "
+    "dbo.ITEMS.DepartmentID, dbo.BillDetail.Saleid, dbo.BillDetail.Free FROM dbo.BillDetail "
+    "INNER JOIN                       dbo.ITEMS ON dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE "
+    "ORDER BY dbo.BillDetail.BarCode ";
+const char* const kDropDepartmentSale =
+    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[DepartmentSale]') and "
+    "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[DepartmentSale] ";
+const char* const kCreateDepartmentSale =
+    " CREATE VIEW [dbo].[DepartmentSale] AS "
+    " SELECT     TOP (100) PERCENT BillDetail.DepartmentID, SUM(BillDetail.GTotal) AS Total, "
+    "DepartmentList.DepartmentName, BillDetail.BillNo,                        "
+    "BillDetail.BillDate, BillDetail.TYPES "
+    "  FROM         BillDetail INNER JOIN                       DepartmentList ON "
+    "BillDetail.DepartmentID = DepartmentList.DeptID  "
+    "  WHERE     (BillDetail.TYPES IN (1, 2)) GROUP BY BillDetail.DepartmentID, "
+    "DepartmentList.DepartmentName, BillDetail.BillNo, BillDetail.BillDate, BillDetail.TYPES,    "
+    "                    DepartmentList.Types ORDER BY DepartmentList.Types,  "
+    "billDetail.DepartmentID  ";
+
+long long Count(sql::Connection& c, const char* sqlText) {
+    sql::Recordset rs = c.Execute(sqlText);
+    return rs.Eof() ? 0 : static_cast<long long>(rs.Field(0).Number());
+}
+
+}  // namespace
+
+TillUpgrade UpgradeTill(sql::Connection& till) {
+    TillUpgrade u;
+    if (!core::HasObject(till, "SalemanID")) {
+        till.Execute(kCreateSalemanTable);
+        u.added.push_back("SalemanID");
+    }
+    if (!core::HasColumn(till, "BillDetail", "Saleid")) {
+        till.Execute(kAddSaleid);
+        u.added.push_back("Saleid");
+    }
+    if (!core::HasColumn(till, "BillDetail", "Free")) {
+        till.Execute(kAddFree);
+        u.added.push_back("Free");
+    }
+    u.filled = Count(till, "select count(*) from BillDetail where Saleid is null or Free is null");
+    till.Execute(kFillSaleid);
+    till.Execute(kFillFree);
+    till.Execute(kDropLinesWithItems);
+    till.Execute(kCreateLinesWithItems);
+    till.Execute(kDropDepartmentSale);
+    till.Execute(kCreateDepartmentSale);
+    return u;
+}
+
+bool UpgradeResult::AllDone() const {
+    if (blankList || cancelled) return false;
+    for (const UpgradedCounter& c : counters)
+        if (c.visit.state != core::CounterVisit::State::Done) return false;
+    return true;
+}
+
+std::string UpgradeResult::Text() const {
+    std::ostringstream t;
+    if (blankList) t << "The counter list holds only blanks: no counter was upgraded.\n";
+    if (counters.empty() && !blankList)
+        t << "No counter was upgraded: the counter list is empty.\n";
+    for (const UpgradedCounter& c : counters) {
+        const core::CounterVisit& v = c.visit;
+        if (v.state == core::CounterVisit::State::NotADigit) {
+            t << "Place " << v.place << " of the counter list: " << v.reason << "; skipped.\n";
+            continue;
+        }
+        t << "Counter " << v.counter << " (" << v.host << "): ";
+        switch (v.state) {
+            case core::CounterVisit::State::Done:
+                if (c.upgrade.added.empty()) {
+                    t << "already had the table and columns; views renewed";
+                } else {
+                    t << "upgraded, added ";
+                    for (size_t i = 0; i < c.upgrade.added.size(); ++i)
+                        t << (i ? ", " : "") << c.upgrade.added[i];
+                    t << "; views renewed";
+                }
+                t << ", " << c.upgrade.filled << (c.upgrade.filled == 1 ? " line" : " lines")
+                  << " given '-'.";
+                break;
+            case core::CounterVisit::State::NotReached:
+                t << "not reached: " << v.reason;
+                break;
+            case core::CounterVisit::State::Failed:
+                t << "failed, nothing was changed there: " << v.reason;
+                break;
+            case core::CounterVisit::State::NotADigit:
+                break;
+        }
+        t << "\n";
+    }
+    if (cancelled) t << "The upgrade was stopped before the next counter.\n";
+    std::string text = t.str();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+UpgradeResult UpgradeCounters(core::Session& s, std::string_view counterList,
+                              const core::WalkHooks& hooks, const core::CounterOpener& open) {
+    UpgradeResult result;
+    TillUpgrade current;
+    core::WalkHooks walkHooks = hooks;
+    walkHooks.Visited = [&](const core::CounterVisit& v) {
+        UpgradedCounter c;
+        c.visit = v;
+        if (v.state == core::CounterVisit::State::Done) c.upgrade = current;
+        result.counters.push_back(c);
+        if (hooks.Visited) hooks.Visited(v);
+    };
+    core::WalkOptions options;
+    options.zero = core::ZeroHost::Prefix;
+    const core::WalkResult walk = core::WalkCounters(
+        s, counterList, options, open,
+        [&](sql::Connection& till, const core::CounterVisit&) { current = UpgradeTill(till); },
+        walkHooks);
+    result.blankList = walk.blankList;
+    result.cancelled = walk.cancelled;
+    return result;
+}
+
+}  // namespace day_closing

@@ -1,0 +1,359 @@
+#include "rules/Vouchers.h"
+
+#include <QString>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+
+#include "core/ItemRules.h"
+#include "core/QueryRoutines.h"
+#include "core/TypedNumbers.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+
+namespace accounts {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// The number a cell's text reads as (blank: 0). The save has checked that it
+// reads whole and fits its column.
+double Num(std::string_view text) {
+    return sql::LeadingNumber(text);
+}
+
+// A whole-number column's value: the number with its fraction cut off, as
+// the database stores a decimal written into an int column.
+long long Whole(std::string_view text) {
+    return static_cast<long long>(std::trunc(Num(text)));
+}
+
+std::string Lit(double v) {
+    return sql::NumberLiteral(v);
+}
+
+// The sum of the live vouchers of a party on one side ("Dr" or "Cr"); 0 when
+// it has none. A voucher whose BILLNO is null is no live voucher either:
+// "not billno=-1" is not true for it.
+double SideSum(sql::Connection& c, const char* side, std::int32_t code) {
+    const std::string k = std::to_string(code);
+    sql::Recordset rs =
+        c.Execute(std::string("SELECT sum(amount) AS amt FROM Vouchers WHERE not billno=-1 and ") +
+                  side + "= " + k + " GROUP BY " + side);
+    if (rs.Eof() || rs.Field(0).IsNull()) return 0;
+    return rs.Field(0).Number();
+}
+
+void RecalcOne(sql::Connection& c, std::int32_t code) {
+    const double dr = SideSum(c, "Dr", code);
+    const double cr = SideSum(c, "Cr", code);
+    const std::string k = std::to_string(code);
+    c.Execute("UPDATE Parties SET DR = " + Lit(dr) + ", CR = " + Lit(cr) + " WHERE " +
+              PartyCodeIs("PCode", code));
+    c.Execute("UPDATE Customer SET DR = " + Lit(dr) + ", CR = " + Lit(cr) +
+              " WHERE Supplierid = " + k);
+    // From the row's stored totals, as the balance columns compute theirs.
+    c.Execute("UPDATE Customer SET PaymentBal = Dr - Cr WHERE Supplierid = " + k);
+}
+
+// The characters of a text as the database counts them in an nvarchar
+// column (UTF-16 code units).
+int Characters(std::string_view text) {
+    return static_cast<int>(QString::fromUtf8(text.data(), static_cast<int>(text.size())).size());
+}
+
+std::string RowName(size_t i) {
+    return "Row " + std::to_string(i + 1);
+}
+
+// The numbers of a row: the grid column's name, the member, the Vouchers
+// column whose range it must fit.
+struct LineNumber {
+    const char* column;
+    std::string VoucherLine::*member;
+    const char* stored;
+};
+const LineNumber kLineNumbers[] = {
+    {"VCode", &VoucherLine::number, "VCode"},   {"DrCode", &VoucherLine::debitCode, "DR"},
+    {"CrCode", &VoucherLine::creditCode, "CR"}, {"Amount", &VoucherLine::amount, "Amount"},
+    {"BillNo", &VoucherLine::billNo, "BILLNO"}, {"RNo", &VoucherLine::rowNumber, "RNo"},
+};
+
+struct LineText {
+    const char* column;
+    std::string VoucherLine::*member;
+    const char* stored;
+    bool trimmed;
+};
+const LineText kLineTexts[] = {
+    {"Vname", &VoucherLine::typeCaption, "Vname", true},
+    {"Narration", &VoucherLine::narration, "Narration", false},
+    {"Vid", &VoucherLine::typeCode, "TransType", true},
+};
+
+std::int32_t NextVoucherNumber(sql::Connection& c, const std::set<long long>& taken) {
+    sql::Recordset rs = c.Execute("select Max(VCode) from Vouchers");
+    double next = rs.Eof() || rs.Field(0).IsNull() ? 1 : std::floor(rs.Field(0).Number()) + 1;
+    while (taken.count(static_cast<long long>(next))) ++next;
+    if (next > std::numeric_limits<std::int32_t>::max()) throw sql::DbError("Overflow");
+    return static_cast<std::int32_t>(next);
+}
+
+std::string StoredVoucherText(sql::Recordset& rs) {
+    std::string t = core::FormatDate(rs.Field("VDate"), 1);
+    const std::string narration = Trim(rs.Field("Narration").Text());
+    if (!narration.empty()) t += ", " + narration;
+    t += ", " + sql::FormatNumber(rs.Field("Amount").Number());
+    return t;
+}
+
+}  // namespace
+
+const std::vector<VoucherType>& VoucherTypes() {
+    static const std::vector<VoucherType> types = {
+        {"OV", "Opening"},
+        {"BPV", "Bank Payment Voucher"},
+        {"BRV", "Bank Received Voucher"},
+        {"CPV", "Cash Payment Voucher"},
+        {"CRV", "Cash Received Voucher"},
+        {"JV", "Journal Voucher"},
+        {"Sales", "Sales"},
+        {"Purchase", "Purchase"},
+        {"Sales Return", "Sales Return"},
+        {"Purchase Return", "Purchase Return"},
+    };
+    return types;
+}
+
+std::string PartyCodeIs(std::string_view column, long long code) {
+    const std::string t = "LTRIM(RTRIM(" + std::string(column) + "))";
+    // The CASE keeps the conversion away from a text that is no number: only
+    // digits (after a minus sign for a negative code), at most 18 of them.
+    if (code >= 0)
+        return "(CASE WHEN " + t + " NOT LIKE '%[^0-9]%' AND LEN(" + t +
+               ") BETWEEN 1 AND 18 THEN CAST(" + t + " AS bigint) END = " + std::to_string(code) +
+               ")";
+    return "(CASE WHEN " + t + " LIKE '-%' AND SUBSTRING(" + t +
+           ", 2, 50) NOT LIKE '%[^0-9]%' AND LEN(" + t + ") BETWEEN 2 AND 19 THEN CAST(" + t +
+           " AS bigint) END = " + std::to_string(code) + ")";
+}
+
+void RecalcPartyBalance(sql::Connection& c, std::int32_t code) {
+    RecalcPartyBalances(c, {code});
+}
+
+void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes) {
+    std::set<std::int32_t> all = codes;
+    all.insert(kAccount499);
+    all.insert(kAccount500);
+    sql::Transaction t(c);
+    for (std::int32_t code : all) RecalcOne(c, code);
+    t.Commit();
+}
+
+std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s) {
+    if (s.lines.empty()) return {};
+    std::vector<std::string> faults;
+    std::map<std::string, std::optional<core::NumericColumn>> ranges;
+    for (const LineNumber& n : kLineNumbers)
+        ranges[n.column] = core::NumericColumnOf(c, "Vouchers", n.stored);
+    std::map<std::string, int> lengths;
+    for (const LineText& t : kLineTexts)
+        lengths[t.column] = core::ColumnTextLength(c, "Vouchers", t.stored);
+    std::map<long long, size_t> numbers;  // typed number -> first row
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const VoucherLine& l = s.lines[i];
+        const std::string row = RowName(i);
+        if (!l.date.isValid())
+            faults.push_back(row +
+                             ", vDate: the voucher has no date. Type its day, month and year.");
+        if (l.secondDateTyped && !l.secondDate.isValid())
+            faults.push_back(row +
+                             ", cDate: not a date. Type a day, month and year, or leave it "
+                             "empty for the voucher's date.");
+        for (const LineNumber& n : kLineNumbers) {
+            const std::string why =
+                core::TypedNumberRefusal(row + ", " + n.column, l.*n.member, ranges[n.column]);
+            if (!why.empty()) faults.push_back(why);
+        }
+        for (const LineText& t : kLineTexts) {
+            const std::string text = t.trimmed ? Trim(l.*t.member) : l.*t.member;
+            const int most = lengths[t.column];
+            const int has = Characters(text);
+            if (most > 0 && has > most)
+                faults.push_back(row + ", " + t.column + ": " + std::to_string(has) +
+                                 " characters; it holds at most " + std::to_string(most) + ".");
+        }
+        if (sql::ReadsWhole(l.number)) {
+            const long long number = Whole(l.number);
+            if (number != 0) {
+                auto [at, fresh] = numbers.emplace(number, i);
+                if (!fresh)
+                    faults.push_back(row + ", VCode: " + RowName(at->second) +
+                                     " carries the same voucher number " + std::to_string(number) +
+                                     ". Each voucher stands in one row.");
+            }
+        }
+    }
+    std::string out;
+    for (const std::string& f : faults) out += (out.empty() ? "" : "\n") + f;
+    return out;
+}
+
+VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s) {
+    VoucherSaveResult r;
+    if (s.lines.empty()) return r;
+    r.refusal = WhyNotSaveable(c, s);
+    if (!r.refusal.empty()) return r;
+
+    sql::Transaction t(c);
+    // The numbers the rows carry: a typed number of a stored voucher that
+    // this window did not load is another's voucher.
+    std::set<long long> typed;
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const long long number = Whole(s.lines[i].number);
+        if (number == 0) continue;
+        typed.insert(number);
+        if (s.own.count(number)) continue;
+        sql::Recordset rs =
+            c.Execute("select VCode, VDate, Narration, Amount from Vouchers where VCode = " +
+                      std::to_string(number));
+        if (rs.Eof()) continue;
+        r.refusal = RowName(i) + ", VCode: voucher " + std::to_string(number) +
+                    " is another voucher already stored (" + StoredVoucherText(rs) +
+                    "). Leave the number empty for a new voucher, or find voucher " +
+                    std::to_string(number) + " with the search to change it.";
+        return r;
+    }
+
+    std::set<std::int32_t> parties;
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const VoucherLine& l = s.lines[i];
+        try {
+            long long n = Whole(l.number);
+            const std::int32_t number =
+                n != 0 ? static_cast<std::int32_t>(n) : NextVoucherNumber(c, typed);
+            typed.insert(number);
+            const std::string k = std::to_string(number);
+            // The parties the stored voucher named follow its change too.
+            sql::Recordset before = c.Execute("select DR, CR from Vouchers where VCode = " + k);
+            for (; !before.Eof(); before.MoveNext())
+                for (const char* side : {"DR", "CR"})
+                    if (!before.Field(side).IsNull())
+                        parties.insert(static_cast<std::int32_t>(before.Field(side).Int()));
+            const auto debit = static_cast<std::int32_t>(Whole(l.debitCode));
+            const auto credit = static_cast<std::int32_t>(Whole(l.creditCode));
+            const double amount = core::RoundHalfEven(Num(l.amount), 0);
+            const long long billNo = Whole(l.billNo);
+            const QDate second = l.secondDateTyped ? l.secondDate : l.date;
+            const auto rowNumber = static_cast<std::int32_t>(
+                Trim(l.rowNumber).empty() ? static_cast<long long>(i) : Whole(l.rowNumber));
+            c.Execute("delete from vouchers where vcode=" + k);
+            c.Execute(
+                " INSERT INTO Vouchers    (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
+                "TransType, Store, cDates, Post, RNo)   VALUES     (" +
+                k + "," + core::SqlDateLiteral(l.date) + ", " + sql::QuoteN(Trim(l.typeCaption)) +
+                ", " + sql::QuoteN(l.narration) + "," + std::to_string(debit) + "," +
+                std::to_string(credit) + "," + Lit(amount) + "," + std::to_string(billNo) + "," +
+                sql::QuoteN(Trim(l.typeCode)) + ",N'Main Store'," + core::SqlDateLiteral(second) +
+                ",0," + std::to_string(rowNumber) + ") ");
+            parties.insert(debit);
+            parties.insert(credit);
+            r.saved.push_back({number, rowNumber, second});
+        } catch (const sql::DbError& e) {
+            throw sql::DbError(RowName(i) + ": " + e.Description(), e.Number());
+        }
+    }
+    RecalcPartyBalances(c, parties);
+    t.Commit();
+    r.parties = std::move(parties);
+    r.parties.insert(kAccount499);
+    r.parties.insert(kAccount500);
+    return r;
+}
+
+// ---- Lists and the search ----
+
+const char* const kLiveVoucherList =
+    " Select * from  MultiVouchers where Billno=0  Order by VCode ";
+const char* const kVoidVoucherList =
+    " Select * from  MultiVouchers where Billno=-1  Order by VCode ";
+const char* const kPartyList = "SELECT PCode, PNAME,Balance From Parties  ORDER BY PNAME ";
+
+VoucherSearchPlan PlanVoucherSearch(std::string_view column, std::string_view text) {
+    VoucherSearchPlan p;
+    if (Trim(text).empty()) return p;
+    p.run = true;
+    const std::string col(column);
+    const std::string typed(text);
+    auto number = [&](const char* what) -> std::optional<std::string> {
+        if (core::IsNumberText(typed)) return sql::NumberLiteral(sql::LeadingNumber(typed));
+        p.run = false;
+        p.refusal = std::string("A search by ") + what + " takes a number: \"" + Trim(typed) +
+                    "\" is none.";
+        return std::nullopt;
+    };
+    if (!col.empty() && (col.back() == 'R' || col.back() == 'r')) {
+        const std::string q = sql::QuoteN(typed);
+        p.sql = "Select * from MultiVouchers where    (( ADr=" + q + ") or (ACr=" + q +
+                " )) and billno=0 ORDER BY DR ";
+    } else if (col == "vDate") {
+        p.sql = "Select * from MultiVouchers where Billno=0 and Date=" + sql::Quote(typed) +
+                " order by Dr  ";
+    } else if (col == "VCode") {
+        auto n = number("voucher number");
+        if (!n) return p;
+        p.sql = "Select * from  MultiVouchers where Billno=0 and VCode= " + *n + " order by Dr  ";
+    } else if (col == "Amount") {
+        auto n = number("amount");
+        if (!n) return p;
+        p.sql = "Select * from MultiVouchers where Billno=0 and Amount=" + *n + " order by Dr  ";
+    } else if (col == "Vname") {
+        p.sql = "Select * from MultiVouchers where Billno=0  and Vname=" + sql::QuoteN(typed) +
+                " order by Dr ";
+    } else if (col == "Narration") {
+        p.sql = "Select * from MultiVouchers where Billno=0  and Narration like " +
+                sql::QuoteN("%" + typed + "%") + " order by Dr  ";
+    } else {
+        p.sql = "Select * from MultiVouchers where 1=4";
+    }
+    return p;
+}
+
+std::vector<ListedVoucher> ReadListedVouchers(sql::Recordset& rs) {
+    std::vector<ListedVoucher> out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        ListedVoucher v;
+        v.number = static_cast<std::int32_t>(rs.Field("VCode").Int());
+        v.date = core::ReadScreenDate(rs.Field("Date").Text()).value_or(QDate());
+        v.typeCaption = Trim(rs.Field("Vname").Text());
+        v.narration = rs.Field("Narration").Text();
+        v.debitCode = static_cast<std::int32_t>(rs.Field("DR").Int());
+        v.debitName = Trim(rs.Field("ADr").Text());
+        v.creditCode = static_cast<std::int32_t>(rs.Field("CR").Int());
+        v.creditName = Trim(rs.Field("ACr").Text());
+        v.amount = rs.Field("Amount").Number();
+        v.typeCode = Trim(rs.Field("TransType").Text());
+        v.secondDate = core::StoredDate(rs.Field("cDates"));
+        v.rowNumber = rs.Field("RNo").Text();
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::vector<ListedVoucher> FindVouchers(sql::Connection& c, const std::string& sql) {
+    sql::Recordset rs = c.Execute(sql);
+    return ReadListedVouchers(rs);
+}
+
+}  // namespace accounts

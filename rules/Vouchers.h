@@ -1,0 +1,158 @@
+#pragma once
+// Vouchers: the double-entry lines between the shop's parties (one row of
+// Vouchers each), the party balances that follow them, the save of the
+// voucher window's grid, and the search and lists of saved vouchers.
+//
+// A voucher is live while its BILLNO is not -1; -1 voids it: it stays in
+// Vouchers, counts in no balance and is only listed as void. No voucher is
+// ever deleted otherwise.
+#include <QDate>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sql {
+class Connection;
+class Recordset;
+}  // namespace sql
+
+namespace accounts {
+
+// ---- Voucher types ----
+
+// A voucher type: its code (stored in TransType) and its caption (stored in
+// Vname).
+struct VoucherType {
+    const char* code;
+    const char* caption;
+};
+// The ten voucher types in their fixed order, from "OV" "Opening" to
+// "Purchase Return".
+const std::vector<VoucherType>& VoucherTypes();
+
+inline constexpr long long kVoidBillNo = -1;
+// The two accounts every recalculation also re-sums: the debit total of 499
+// and the credit total of 500 (the shop's running totals).
+inline constexpr std::int32_t kAccount499 = 499;
+inline constexpr std::int32_t kAccount500 = 500;
+
+// ---- Party balances ----
+
+// An SQL condition that is true where the text column `column` (a party's
+// code, such as Parties.PCode) holds the code `code` written as digits:
+// '007' and ' 7 ' hold 7, 'A1', '' and '7.5' hold no code and match nothing.
+// Unlike comparing the text with the number, it never fails on a code that
+// is no number, on either backend.
+std::string PartyCodeIs(std::string_view column, long long code);
+
+// Recomputes one party's totals from its live vouchers: the debit total
+// (DR) and credit total (CR) of its Parties row and of its Customer row, and
+// the customer's PaymentBal (DR - CR). A side without live vouchers ends at
+// 0; a party without a Customer (or Parties) row is no error. Accounts 499
+// and 500 are recomputed the same way at every call. Runs in one
+// transaction (a savepoint inside the caller's): a failure leaves every
+// total as it was, and the error reaches the caller.
+void RecalcPartyBalance(sql::Connection& c, std::int32_t code);
+// The same for several parties at once: each of them, and 499 and 500,
+// recomputed once.
+void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes);
+
+// ---- The save ----
+
+// One row of the voucher grid, as the operator left it. Numbers are the
+// cells' texts; each must read whole as a number (blank reads as 0).
+struct VoucherLine {
+    std::string number;       // VCode: blank or 0 for a new voucher
+    QDate date;               // vDate: a null date when the cell is blank or no date
+    std::string typeCaption;  // Vname
+    std::string narration;    // as typed, not trimmed
+    std::string debitCode;    // DrCode
+    std::string creditCode;   // CrCode
+    std::string amount;       // rounded to whole units, half to even
+    std::string typeCode;     // Vid
+    std::string billNo;       // BillNo: blank or 0 live, -1 void
+    // cDate: blank means the voucher date; a typed text that is no date is
+    // refused.
+    bool secondDateTyped = false;
+    QDate secondDate;
+    std::string rowNumber;  // RNo: blank takes the row's position from 0
+};
+
+struct VoucherSave {
+    std::vector<VoucherLine> lines;  // the grid's rows, top to bottom
+    // The numbers of the stored vouchers this window loaded or saved: the
+    // only stored vouchers a row may replace.
+    std::set<long long> own;
+};
+
+// What a saved row became, for the grid.
+struct SavedVoucher {
+    std::int32_t number = 0;
+    std::int32_t rowNumber = 0;
+    QDate secondDate;
+};
+
+struct VoucherSaveResult {
+    // Why nothing was saved, naming every row that is not valid; empty when
+    // the save went through.
+    std::string refusal;
+    std::vector<SavedVoucher> saved;  // one per line, when saved
+    std::set<std::int32_t> parties;   // the parties recalculated
+};
+
+// Why the rows cannot be saved as they stand (dates, numbers that do not
+// read whole or exceed their column, texts longer than their column, two
+// rows with one number), naming each row; empty when they can. Reads the
+// columns' sizes from the database.
+std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s);
+
+// Saves every row in one transaction: each row replaces the stored voucher
+// of its number (a new row takes the highest number plus one, in grid
+// order), then the parties each row names, and those its stored voucher
+// named before, are recalculated. A typed number of a stored voucher that
+// the window did not load is refused, naming it. A refusal or an error
+// leaves the database as it was; a database error names its row
+// ("Row 3: ...").
+VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s);
+
+// ---- Lists and the search ----
+
+// The live and the void vouchers of the two list pages.
+extern const char* const kLiveVoucherList;
+extern const char* const kVoidVoucherList;
+
+// The party list of the voucher grid's drop-down.
+extern const char* const kPartyList;
+
+// The query of a search by a grid column's name and a typed text. Nothing
+// runs for a blank text; a number or amount search whose text is no number
+// is refused; a column that no search knows gives the empty result.
+struct VoucherSearchPlan {
+    bool run = false;     // false: leave the grid as it is
+    std::string sql;      // the query when run
+    std::string refusal;  // why the text cannot be searched
+};
+VoucherSearchPlan PlanVoucherSearch(std::string_view column, std::string_view text);
+
+// A voucher as the list view MultiVouchers gives it.
+struct ListedVoucher {
+    std::int32_t number = 0;
+    QDate date;
+    std::string typeCaption;
+    std::string narration;
+    std::int32_t debitCode = 0;
+    std::string debitName;
+    std::int32_t creditCode = 0;
+    std::string creditName;
+    double amount = 0;
+    std::string typeCode;
+    QDate secondDate;
+    std::string rowNumber;  // as stored; blank for null
+};
+std::vector<ListedVoucher> ReadListedVouchers(sql::Recordset& rs);
+// Runs a planned search (or a list query) and reads its vouchers.
+std::vector<ListedVoucher> FindVouchers(sql::Connection& c, const std::string& sql);
+
+}  // namespace accounts

@@ -1,0 +1,154 @@
+// The upgrade of the counters' till databases: what it adds, that it adds
+// nothing twice, that each counter is upgraded whole or not at all, and that
+// the run goes on past a counter it cannot reach.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DayClosingShop.h"
+#include "core/Catalog.h"
+#include "core/Connections.h"
+#include "core/sql/DbError.h"
+#include "fixtures/FailingConnection.h"
+#include "rules/CounterUpgrade.h"
+
+namespace {
+
+using dayclosingtest::kDay;
+using dayclosingtest::RowsOf;
+using Rows = std::vector<std::string>;
+
+class CounterUpgradeTest : public dayclosingtest::DayClosingShop {
+  protected:
+    // Everything of a till the upgrade may touch, as text.
+    Rows Snapshot(sql::Connection& till) {
+        Rows all = RowsOf(till, "select name, xtype from sysobjects order by name");
+        for (auto& r :
+             RowsOf(till, "select name from syscolumns where id='BillDetail' order by colid"))
+            all.push_back("BillDetail." + r);
+        for (auto& r : RowsOf(till, "select * from BillDetail order by BillNo")) all.push_back(r);
+        return all;
+    }
+};
+
+TEST_F(CounterUpgradeTest, AddsTheTableAndColumnsFillsThemAndMakesBothViews) {
+    FillDay();
+    auto t1 = tills.Open(1);
+    t1->Execute(
+        "insert into Items (ItemCode, BARCODE, Description, DepartmentID) values ('--', 100, "
+        "'Rice', 1)");
+    t1->Execute(
+        "insert into DepartmentList (DeptID, DepartmentName, Types) values (1, 'Grocery', 1)");
+    t1->Close();
+    day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "12");
+    ASSERT_TRUE(r.AllDone()) << r.Text();
+    ASSERT_EQ(r.counters.size(), 2u);
+    EXPECT_EQ(r.counters[0].upgrade.added, (Rows{"SalemanID", "Saleid", "Free"}));
+    EXPECT_EQ(r.counters[0].upgrade.filled, 12);
+    EXPECT_NE(r.Text().find("Counter 1 (Counter1): upgraded, added SalemanID, Saleid, Free; views "
+                            "renewed, 12 lines given '-'."),
+              std::string::npos)
+        << r.Text();
+    for (int n : {1, 2}) {
+        auto t = tills.Open(n);
+        EXPECT_TRUE(core::HasObject(*t, "SalemanID"));
+        EXPECT_TRUE(core::HasColumn(*t, "SalemanID", "Saleman"));
+        EXPECT_EQ(RowsOf(*t,
+                         "select count(*) from BillDetail where Saleid<>'-' or Free<>'-' or "
+                         "Saleid is null or Free is null"),
+                  Rows{"0"});
+        EXPECT_TRUE(core::HasColumn(*t, "VBillDetail", "Free"));
+        EXPECT_TRUE(core::HasColumn(*t, "DepartmentSale", "DepartmentName"));
+    }
+    // the department sale counts the lines of types 1 and 2 per bill
+    auto t = tills.Open(1);
+    EXPECT_EQ(
+        RowsOf(*t, "select BillNo, Total, DepartmentName from DepartmentSale order by BillNo"),
+        (Rows{"1|3000|Grocery", "2|1500.4|Grocery", "6|300|Grocery", "12|10000|Grocery"}));
+    EXPECT_EQ(RowsOf(*t, "select count(*) from VBillDetail where Saleid='-'"), Rows{"12"});
+}
+
+TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) {
+    FillDay();
+    ASSERT_TRUE(day_closing::UpgradeCounters(session, "1").AllDone());
+    auto t = tills.Open(1);
+    t->Execute("insert into SalemanID (SaleID, Saleman) values (4, 'Bilal')");
+    t->Execute("update BillDetail set Saleid='4' where BillNo=1");
+    Bill(*t, 1, 30, kDay, 1, 2, 75);  // a line the counter wrote since, without the two
+    t->Execute("drop view DepartmentSale");
+    t->Close();
+    day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "1");
+    ASSERT_TRUE(r.AllDone()) << r.Text();
+    EXPECT_TRUE(r.counters[0].upgrade.added.empty());
+    EXPECT_EQ(r.counters[0].upgrade.filled, 1);
+    EXPECT_NE(r.Text().find("already had the table and columns; views renewed, 1 line given '-'"),
+              std::string::npos)
+        << r.Text();
+    t = tills.Open(1);
+    EXPECT_EQ(RowsOf(*t, "select Saleman from SalemanID"), Rows{"Bilal"});
+    EXPECT_EQ(
+        RowsOf(*t, "select Saleid, Free from BillDetail where BillNo in (1, 30) order by BillNo"),
+        (Rows{"4|-", "-|-"}));
+    EXPECT_TRUE(core::HasObject(*t, "DepartmentSale"));
+}
+
+TEST_F(CounterUpgradeTest, GoesOnPastAnUnreachableCounterAndAddressesZeroByThePrefix) {
+    tills.Remove(1);
+    day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "12");
+    ASSERT_EQ(r.counters.size(), 2u);
+    EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::NotReached);
+    EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::Done);
+    EXPECT_NE(r.Text().find("Counter 1 (Counter1): not reached"), std::string::npos) << r.Text();
+    // counter 0 is the host Counter0, like any digit (on this computer)
+    tills.Make(0);
+    r = day_closing::UpgradeCounters(session, "0");
+    ASSERT_EQ(r.counters.size(), 1u);
+    EXPECT_EQ(r.counters[0].visit.host, "Counter0");
+    EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
+    // blanks: nothing happens
+    r = day_closing::UpgradeCounters(session, "  ");
+    EXPECT_TRUE(r.blankList);
+    EXPECT_TRUE(r.counters.empty());
+}
+
+TEST_F(CounterUpgradeTest, AFaultAtAnyStatementLeavesTheTillAsItWas) {
+    FillDay();
+    const Rows before = Snapshot(*tills.Open(1));
+    int k = 1;
+    for (;; ++k) {
+        int given = 0;
+        core::CounterOpener failing = [&](core::Session& s) {
+            const std::string why = core::OpenTillConnectionWithReason(s);
+            if (s.CounterConnected == 1) {
+                auto f = std::make_unique<fixtures::FailingConnection>(
+                    std::move(s.CounterConnection), k);
+                s.CounterConnection = std::move(f);
+            }
+            return why;
+        };
+        day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "1", {}, failing);
+        ASSERT_EQ(r.counters.size(), 1u);
+        given = static_cast<fixtures::FailingConnection&>(*session.CounterConnection).Count();
+        if (given < k) {  // no fault met: the upgrade ran whole
+            EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
+            break;
+        }
+        if (r.counters[0].visit.state == core::CounterVisit::State::Failed) {
+            EXPECT_EQ(Snapshot(*tills.Open(1)), before) << "fault at statement " << k;
+        } else {
+            // a fault in a catalog look-up reads as "missing": the add then
+            // fails or, where the object is missing, it is added
+            ASSERT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done);
+            tills.Make(1);
+            FillDay();
+        }
+    }
+    EXPECT_GT(k, 10);
+    auto t = tills.Open(1);
+    EXPECT_TRUE(core::HasColumn(*t, "BillDetail", "Free"));
+}
+
+}  // namespace

@@ -1,0 +1,618 @@
+// The voucher rules called directly on a small shop: the party balance
+// recalculation, the save of the voucher grid's rows, the search and the
+// two voucher lists.
+#include "rules/Vouchers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "core/sql/DbError.h"
+#include "fixtures/FailingConnection.h"
+#include "tests/rules/AccountsShop.h"
+
+namespace {
+
+using Rows_ = std::vector<std::string>;
+using accounts::VoucherLine;
+
+const QDate kJul4(2011, 7, 4);
+const QDate kJun5(2011, 6, 5);
+
+class VoucherRulesTest : public rulestest::AccountsShop {
+  protected:
+    // The totals of the parties that have any, by code, then the payment
+    // balances of the customers that have one: "101 100 50", "c101 50".
+    Rows_ Totals() {
+        Rows_ out =
+            Rows("select PCode, Dr, Cr from Parties where Dr <> 0 or Cr <> 0 order by PCode");
+        for (std::string& r : out)
+            for (char& ch : r)
+                if (ch == '|') ch = ' ';
+        for (const std::string& r :
+             Rows("select SupplierID, PaymentBal from Customer where PaymentBal <> 0 or Dr <> 0 or "
+                  "Cr <> 0 order by SupplierID")) {
+            std::string t = "c" + r;
+            for (char& ch : t)
+                if (ch == '|') ch = ' ';
+            out.push_back(t);
+        }
+        return out;
+    }
+    std::string Party(const std::string& code) {
+        return Scalar("select Dr, Cr from Parties where PCode = N'" + code + "'");
+    }
+    std::string Customer(long long code) {
+        return Scalar("select Dr, Cr, PaymentBal from Customer where SupplierID = " +
+                      std::to_string(code));
+    }
+};
+
+// ---- RecalcPartyBalance ----
+
+TEST_F(VoucherRulesTest, PartyCodeConditionMatchesDigitsOnly) {
+    AddParty(" 0101 ", "Karim Again");
+    AddParty("-3", "Minus");
+    AddParty("", "Blank");
+    AddParty("12345678901234567890", "Too Long");
+    AddParty("7.0", "Fraction");
+    struct Case {
+        long long code;
+        const char* names;
+    } cases[] = {
+        {101, "Karim Again|Karim Stores"},
+        {7, "Cash"},
+        {-3, "Minus"},
+        {0, "(none)"},
+        {123, "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Rows_ names = Rows("select PNAME from Parties where " +
+                                 accounts::PartyCodeIs("PCode", c.code) + " order by PNAME");
+        std::string joined;
+        for (const std::string& n : names) joined += (joined.empty() ? "" : "|") + n;
+        EXPECT_EQ(joined.empty() ? "(none)" : joined, c.names);
+    }
+}
+
+TEST_F(VoucherRulesTest, RecalcPartyBalanceEdgeCases) {
+    struct Case {
+        const char* what;
+        std::function<void(VoucherRulesTest&)> vouchers;
+        std::int32_t code;
+        Rows_ totals;
+    } cases[] = {
+        {"a party without live vouchers ends at 0, stale totals gone",
+         [](VoucherRulesTest& t) {
+             t.Exec("update Parties set Dr = 55, Cr = 5 where PCode = N'101'");
+             t.Exec("update Customer set Dr = 55, Cr = 5, PaymentBal = 50 where SupplierID = 101");
+             t.AddVoucher(1, kJul4, "void", 101, 102, 100, "-1");
+         },
+         101,
+         {}},
+        {"a void voucher counts on neither side",
+         [](VoucherRulesTest& t) {
+             t.AddVoucher(1, kJul4, "live", 101, 102, 100);
+             t.AddVoucher(2, kJul4, "void", 101, 102, 40, "-1");
+             t.AddVoucher(3, kJul4, "void", 102, 101, 40, "-1");
+         },
+         101,
+         {"101 100 0", "c101 100"}},
+        {"a voucher whose BILLNO is null counts on neither side",
+         [](VoucherRulesTest& t) {
+             t.AddVoucher(1, kJul4, "live", 101, 102, 30);
+             t.AddVoucher(2, kJul4, "no bill number", 101, 102, 40, "NULL");
+         },
+         101,
+         {"101 30 0", "c101 30"}},
+        {"the same party on both sides adds to both totals, not to the balance",
+         [](VoucherRulesTest& t) {
+             t.AddVoucher(1, kJul4, "both sides", 101, 101, 70);
+             t.AddVoucher(2, kJul4, "debit", 101, 102, 30);
+         },
+         101,
+         {"101 100 70", "c101 30"}},
+        {"a party without a customer row gets its Parties totals, '007' is code 7",
+         [](VoucherRulesTest& t) { t.AddVoucher(1, kJul4, "cash", 7, 101, 25); },
+         7,
+         {"007 25 0"}},
+        {"499 and 500 are recomputed on both sides and from 0",
+         [](VoucherRulesTest& t) {
+             t.Exec("update Parties set Dr = 999, Cr = 888 where PCode = N'499'");
+             t.Exec("update Parties set Dr = 777, Cr = 666 where PCode = N'500'");
+             t.Exec("update Customer set Dr = 999, Cr = 888 where SupplierID = 499");
+             t.AddVoucher(1, kJul4, "sale", 101, 499, 60);
+             t.AddVoucher(2, kJul4, "purchase", 500, 102, 20);
+             t.AddVoucher(3, kJul4, "old sale, void", 499, 101, 500, "-1");
+         },
+         101,
+         {"101 60 0", "499 0 60", "500 20 0", "c101 60", "c499 -60", "c500 20"}},
+        {"the party's call for 499 itself",
+         [](VoucherRulesTest& t) { t.AddVoucher(1, kJul4, "sale", 499, 101, 15); },
+         499,
+         {"499 15 0", "c499 15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.vouchers(*this);
+        accounts::RecalcPartyBalance(*db, c.code);
+        EXPECT_EQ(Totals(), c.totals);
+        // the code that is no number is never touched, and never fails
+        EXPECT_EQ(Party("A1"), "0|0");
+    }
+}
+
+TEST_F(VoucherRulesTest, RecalcPartyBalanceIsAllOrNothing) {
+    AddVoucher(1, kJul4, "sale", 101, 499, 60);
+    AddVoucher(2, kJul4, "purchase", 500, 101, 20);
+    Exec("update Parties set Dr = 1, Cr = 2");
+    Exec("update Customer set Dr = 3, Cr = 4, PaymentBal = 5");
+    const Rows_ before = Balances();
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(k);
+        fixtures::FailingConnection f(std::move(db), k);
+        bool failed = false;
+        try {
+            accounts::RecalcPartyBalance(f, 101);
+        } catch (const sql::DbError&) {
+            failed = true;
+        }
+        db.reset(static_cast<sql::SqliteConnection*>(f.Release().release()));
+        if (!failed) break;
+        EXPECT_EQ(Balances(), before);
+        ASSERT_LT(k, 500) << "the recalculation never goes through";
+    }
+    EXPECT_GT(k, 5);
+    // 101, 499 and 500 recomputed; the other parties keep their totals
+    EXPECT_EQ(Totals(), (Rows_{"007 1 2", "101 60 20", "102 1 2", "499 0 60", "500 20 0", "A1 1 2",
+                               "c101 40", "c102 5", "c499 -60", "c500 20"}));
+}
+
+// ---- The save ----
+
+VoucherLine Line(const std::string& number, const QDate& date, const std::string& dr,
+                 const std::string& cr, const std::string& amount,
+                 const std::string& narration = "Milk bill") {
+    VoucherLine l;
+    l.number = number;
+    l.date = date;
+    l.typeCaption = "Journal Voucher";
+    l.typeCode = "JV";
+    l.narration = narration;
+    l.debitCode = dr;
+    l.creditCode = cr;
+    l.amount = amount;
+    return l;
+}
+
+class VoucherSaveTest : public VoucherRulesTest {
+  protected:
+    void SetUp() override {
+        VoucherRulesTest::SetUp();
+        // Vouchers 1 and 2 the window loaded; 4 is another's.
+        AddVoucher(1, kJul4, "Rice", 101, 102, 100);
+        AddVoucher(2, kJul4, "Return", 102, 101, 40);
+        AddVoucher(4, kJun5, "Cash sale", 7, 101, 10);
+        accounts::RecalcPartyBalances(*db, {101, 102, 7});
+    }
+    const Rows_ kStored = {
+        "1|2011-07-04|Journal Voucher|Rice|101|102|100|0|JV|Main Store|2011-07-04|0|0",
+        "2|2011-07-04|Journal Voucher|Return|102|101|40|0|JV|Main Store|2011-07-04|0|0",
+        "4|2011-06-05|Journal Voucher|Cash sale|7|101|10|0|JV|Main Store|2011-06-05|0|0",
+    };
+    const Rows_ kStoredTotals = {"007 10 0", "101 100 50", "102 40 100", "c101 50", "c102 -60"};
+};
+
+TEST_F(VoucherSaveTest, TheFixtureStartsBalanced) {
+    EXPECT_EQ(Vouchers(), kStored);
+    EXPECT_EQ(Totals(), kStoredTotals);
+}
+
+TEST_F(VoucherSaveTest, SavesAndRefusals) {
+    struct Case {
+        const char* what;
+        std::vector<VoucherLine> lines;
+        std::set<long long> own;
+        const char* refusal;  // empty: saved
+        Rows_ added;          // rows beyond the stored ones (or replacing them, by number)
+        Rows_ totals;
+        std::vector<std::int32_t> numbers;
+    };
+    VoucherLine noDate = Line("", QDate(), "101", "102", "5");
+    VoucherLine edited = Line("1", kJul4, "7", "102", "100", "Rice");
+    edited.rowNumber = "3";
+    VoucherLine voided = Line("2", kJul4, "102", "101", "40", "Return");
+    voided.billNo = "-1";
+    VoucherLine second = Line("", kJun5, "101", "102", "9");
+    second.secondDateTyped = true;
+    second.secondDate = QDate(2011, 8, 3);
+    VoucherLine badSecond = Line("", kJun5, "101", "102", "9");
+    badSecond.secondDateTyped = true;
+    VoucherLine billFive = Line("", kJun5, "101", "102", "8");
+    billFive.billNo = "5";
+    const std::string fifty(50, 'x');
+    const std::string arabic50 = [] {
+        std::string s;
+        for (int i = 0; i < 50; ++i) s += "\xd8\xa8";  // ب, one character each
+        return s;
+    }();
+    const Case cases[] = {
+        {"new rows numbered in grid order, RNo from the grid position",
+         {Line("", kJun5, "101", "102", "5"), Line("0", kJun5, "102", "101", "6"),
+          Line(" ", kJun5, "7", "102", "7.4")},
+         {},
+         "",
+         {"5|2011-06-05|Journal Voucher|Milk bill|101|102|5|0|JV|Main Store|2011-06-05|0|0",
+          "6|2011-06-05|Journal Voucher|Milk bill|102|101|6|0|JV|Main Store|2011-06-05|0|1",
+          "7|2011-06-05|Journal Voucher|Milk bill|7|102|7|0|JV|Main Store|2011-06-05|0|2"},
+         {"007 17 0", "101 105 56", "102 46 112", "c101 49", "c102 -66"},
+         {5, 6, 7}},
+        {"an edit that moves the debit to another party recalculates the old one too",
+         {edited},
+         {1},
+         "",
+         {"1|2011-07-04|Journal Voucher|Rice|7|102|100|0|JV|Main Store|2011-07-04|0|3"},
+         {"007 110 0", "101 0 50", "102 40 100", "c101 -50", "c102 -60"},
+         {1}},
+        {"a void voucher stays, out of every balance",
+         {voided},
+         {2},
+         "",
+         {"2|2011-07-04|Journal Voucher|Return|102|101|40|-1|JV|Main Store|2011-07-04|0|0"},
+         {"007 10 0", "101 100 10", "102 0 100", "c101 90", "c102 -100"},
+         {2}},
+        {"a row without a date stops the whole save and is named",
+         {Line("", kJun5, "101", "102", "5"), noDate, Line("", kJun5, "102", "101", "6")},
+         {},
+         "Row 2, vDate: the voucher has no date",
+         {},
+         {},
+         {}},
+        {"a quoted narration is stored as typed",
+         {Line("", kJun5, "101", "102", "12", "Ali's 'best' tea")},
+         {},
+         "",
+         {"5|2011-06-05|Journal Voucher|Ali's 'best' tea|101|102|12|0|JV|Main "
+          "Store|2011-06-05|0|0"},
+         {"007 10 0", "101 112 50", "102 40 112", "c101 62", "c102 -72"},
+         {5}},
+        {"a narration of 51 characters is refused, naming the row",
+         {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "5", fifty + "y")},
+         {},
+         "Row 2, Narration: 51 characters; it holds at most 50.",
+         {},
+         {},
+         {}},
+        {"50 characters of Arabic script fit",
+         {Line("", kJun5, "101", "102", "1", arabic50)},
+         {},
+         "",
+         {"5|2011-06-05|Journal Voucher|" + arabic50 + "|101|102|1|0|JV|Main Store|2011-06-05|0|0"},
+         {"007 10 0", "101 101 50", "102 40 101", "c101 51", "c102 -61"},
+         {5}},
+        {"a party whose code is no number (A1) is passed over, the party 007 found",
+         {Line("", kJun5, "007", "101", "3")},
+         {},
+         "",
+         {"5|2011-06-05|Journal Voucher|Milk bill|7|101|3|0|JV|Main Store|2011-06-05|0|0"},
+         {"007 13 0", "101 100 53", "102 40 100", "c101 47", "c102 -60"},
+         {5}},
+        {"amounts round half to even: 2.5 to 2, 3.5 to 4",
+         {Line("", kJun5, "101", "102", "2.5"), Line("", kJun5, "101", "102", "3.5")},
+         {},
+         "",
+         {"5|2011-06-05|Journal Voucher|Milk bill|101|102|2|0|JV|Main Store|2011-06-05|0|0",
+          "6|2011-06-05|Journal Voucher|Milk bill|101|102|4|0|JV|Main Store|2011-06-05|0|1"},
+         {"007 10 0", "101 106 50", "102 40 106", "c101 56", "c102 -66"},
+         {5, 6}},
+        {"an amount that does not read whole is refused, naming row and column",
+         {Line("", kJun5, "101", "102", "1,250")},
+         {},
+         "Row 1, Amount: \"1,250\" is not a number",
+         {},
+         {},
+         {}},
+        {"a code with letters after its digits is refused",
+         {Line("", kJun5, "101", "1O2", "5")},
+         {},
+         "Row 1, CrCode: \"1O2\" is not a number",
+         {},
+         {},
+         {}},
+        {"a typed number of a voucher the window did not load is refused, naming it",
+         {Line("4", kJun5, "101", "102", "5")},
+         {1, 2},
+         "Row 1, VCode: voucher 4 is another voucher already stored (05/06/2011, Cash sale, 10)",
+         {},
+         {},
+         {}},
+        {"a typed number that no voucher holds is written; the new row after it passes it",
+         {Line("9", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "1")},
+         {},
+         "",
+         {"9|2011-06-05|Journal Voucher|Milk bill|101|102|5|0|JV|Main Store|2011-06-05|0|0",
+          "10|2011-06-05|Journal Voucher|Milk bill|101|102|1|0|JV|Main Store|2011-06-05|0|1"},
+         {"007 10 0", "101 106 50", "102 40 106", "c101 56", "c102 -66"},
+         {9, 10}},
+        {"two rows with one number are refused",
+         {Line("1", kJul4, "101", "102", "100"), Line("1", kJul4, "101", "102", "50")},
+         {1},
+         "Row 2, VCode: Row 1 carries the same voucher number 1",
+         {},
+         {},
+         {}},
+        {"a typed second date is kept; one that is no date is refused",
+         {second},
+         {},
+         "",
+         {"5|2011-06-05|Journal Voucher|Milk bill|101|102|9|0|JV|Main Store|2011-08-03|0|0"},
+         {"007 10 0", "101 109 50", "102 40 109", "c101 59", "c102 -69"},
+         {5}},
+        {"a second date that is no date", {badSecond}, {}, "Row 1, cDate: not a date", {}, {}, {}},
+        {"a bill number other than 0 and -1 is written and counts",
+         {billFive},
+         {},
+         "",
+         {"5|2011-06-05|Journal Voucher|Milk bill|101|102|8|5|JV|Main Store|2011-06-05|0|0"},
+         {"007 10 0", "101 108 50", "102 40 108", "c101 58", "c102 -68"},
+         {5}},
+        {"a row without codes or amount is written, as code 0",
+         {Line("", kJun5, "", "", "")},
+         {},
+         "",
+         {"5|2011-06-05|Journal Voucher|Milk bill|0|0|0|0|JV|Main Store|2011-06-05|0|0"},
+         kStoredTotals,
+         {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        accounts::VoucherSave s;
+        s.lines = c.lines;
+        s.own = c.own;
+        const accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+        if (*c.refusal) {
+            EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << r.refusal;
+            EXPECT_EQ(Vouchers(), kStored);
+            EXPECT_EQ(Totals(), kStoredTotals);
+            EXPECT_TRUE(r.saved.empty());
+            continue;
+        }
+        EXPECT_EQ(r.refusal, "");
+        // the stored rows with the added ones in place, by number
+        std::map<int, std::string> expected;
+        for (const Rows_* rows : {&kStored, &c.added})
+            for (const std::string& row : *rows) expected[std::stoi(row)] = row;
+        Rows_ want;
+        for (auto& [n, row] : expected) want.push_back(row);
+        EXPECT_EQ(Vouchers(), want);
+        EXPECT_EQ(Totals(), c.totals);
+        std::vector<std::int32_t> numbers;
+        for (const accounts::SavedVoucher& v : r.saved) numbers.push_back(v.number);
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(Party("A1"), "0|0");
+    }
+}
+
+TEST_F(VoucherSaveTest, EveryRefusalIsNamedAtOnce) {
+    accounts::VoucherSave s;
+    s.lines = {Line("", QDate(), "101", "102", "5"), Line("", kJun5, "101", "102", "5"),
+               Line("", kJun5, "x", "102", "5", std::string(60, 'n'))};
+    const std::string why = accounts::WhyNotSaveable(*db, s);
+    EXPECT_NE(why.find("Row 1, vDate"), std::string::npos) << why;
+    EXPECT_NE(why.find("Row 3, DrCode"), std::string::npos) << why;
+    EXPECT_NE(why.find("Row 3, Narration: 60 characters"), std::string::npos) << why;
+    EXPECT_EQ(why.find("Row 2"), std::string::npos) << why;
+}
+
+TEST_F(VoucherSaveTest, SavingTheSameRowsAgainChangesNothing) {
+    accounts::VoucherSave s;
+    s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "7", "101", "6")};
+    const accounts::VoucherSaveResult first = accounts::SaveVouchers(*db, s);
+    ASSERT_EQ(first.refusal, "");
+    const Rows_ vouchers = Vouchers();
+    const Rows_ totals = Totals();
+    // The window writes the numbers back into its rows and owns them now.
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        s.lines[i].number = std::to_string(first.saved[i].number);
+        s.lines[i].rowNumber = std::to_string(first.saved[i].rowNumber);
+        s.own.insert(first.saved[i].number);
+    }
+    const accounts::VoucherSaveResult again = accounts::SaveVouchers(*db, s);
+    EXPECT_EQ(again.refusal, "");
+    EXPECT_EQ(Vouchers(), vouchers);
+    EXPECT_EQ(Totals(), totals);
+}
+
+TEST_F(VoucherSaveTest, VoidingTheLastVoucherOf499And500ZeroesThem) {
+    accounts::VoucherSave s;
+    s.lines = {Line("", kJun5, "101", "499", "60"), Line("", kJun5, "500", "102", "20")};
+    accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+    ASSERT_EQ(r.refusal, "");
+    EXPECT_EQ(Party("499"), "0|60");
+    EXPECT_EQ(Party("500"), "20|0");
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        s.lines[i].number = std::to_string(r.saved[i].number);
+        s.lines[i].billNo = "-1";
+        s.own.insert(r.saved[i].number);
+    }
+    r = accounts::SaveVouchers(*db, s);
+    ASSERT_EQ(r.refusal, "");
+    EXPECT_EQ(Party("499"), "0|0");
+    EXPECT_EQ(Party("500"), "0|0");
+    EXPECT_EQ(Customer(499), "0|0|0");
+}
+
+TEST_F(VoucherSaveTest, AFaultAtEveryStatementLeavesEverythingUnchanged) {
+    VoucherLine edited = Line("1", kJul4, "7", "102", "100", "Rice");
+    VoucherLine voided = Line("2", kJul4, "102", "101", "40", "Return");
+    voided.billNo = "-1";
+    accounts::VoucherSave s;
+    s.lines = {edited, Line("", kJun5, "101", "499", "60"), voided,
+               Line("", kJun5, "500", "102", "20")};
+    s.own = {1, 2};
+    const Rows_ vouchers = Vouchers();
+    const Rows_ balances = Balances();
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(k);
+        fixtures::FailingConnection f(std::move(db), k);
+        bool failed = false;
+        try {
+            const accounts::VoucherSaveResult r = accounts::SaveVouchers(f, s);
+            EXPECT_EQ(r.refusal, "");
+        } catch (const sql::DbError& e) {
+            failed = true;
+            EXPECT_NE(std::string(e.what()).find("injected fault"), std::string::npos);
+        }
+        db.reset(static_cast<sql::SqliteConnection*>(f.Release().release()));
+        if (!failed) break;
+        EXPECT_EQ(Vouchers(), vouchers);
+        EXPECT_EQ(Balances(), balances);
+        ASSERT_LT(k, 1000) << "the save never goes through";
+    }
+    EXPECT_GT(k, 20);
+    EXPECT_NE(Vouchers(), vouchers);
+}
+
+TEST_F(VoucherSaveTest, ADatabaseErrorNamesItsRow) {
+    // A trigger refuses the third row's insert: the error names row 3 and
+    // the rows before it are rolled back with it.
+    fixtures::Raw(*db,
+                  "CREATE TRIGGER refuse_big BEFORE INSERT ON Vouchers WHEN NEW.Amount > 1000 "
+                  "BEGIN SELECT RAISE(ABORT, 'amount refused'); END");
+    accounts::VoucherSave s;
+    s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "6"),
+               Line("", kJun5, "101", "102", "5000")};
+    try {
+        accounts::SaveVouchers(*db, s);
+        FAIL() << "saved";
+    } catch (const sql::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("Row 3: "), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Vouchers(), kStored);
+    EXPECT_EQ(Totals(), kStoredTotals);
+}
+
+// ---- The search and the lists ----
+
+class VoucherSearchTest : public VoucherRulesTest {
+  protected:
+    void SetUp() override {
+        VoucherRulesTest::SetUp();
+        AddVoucher(1, kJul4, "Basmati rice", 101, 102, 500);
+        AddVoucher(2, kJun5, "Ali's tea", 102, 7, 250);
+        AddVoucher(3, kJun5, "50% off rice", 7, 101, 500);
+        AddVoucher(4, kJun5, "void rice", 101, 7, 500, "-1");
+        AddVoucher(5, kJun5, "nameless party", 101, 999, 75);
+    }
+    std::vector<int> Found(const std::string& column, const std::string& text) {
+        const accounts::VoucherSearchPlan p = accounts::PlanVoucherSearch(column, text);
+        EXPECT_TRUE(p.run) << p.refusal;
+        std::vector<int> out;
+        for (const accounts::ListedVoucher& v : accounts::FindVouchers(*db, p.sql))
+            out.push_back(v.number);
+        return out;
+    }
+};
+
+TEST_F(VoucherSearchTest, SearchesByColumn) {
+    struct Case {
+        const char* column;
+        const char* text;
+        std::vector<int> found;
+    } cases[] = {
+        // a party's name finds it on either side, ordered by debit code
+        {"DR", "karim stores", {3, 1}},
+        {"Cr", "Cash", {3, 2}},
+        {"vDate", "05/06/2011", {3, 2}},
+        {"vDate", "5/6/2011", {}},
+        {"VCode", "2", {2}},
+        {"VCode", " 3 ", {3}},
+        {"Amount", "500", {3, 1}},
+        {"Vname", "journal voucher", {1, 2, 3}},
+        {"Narration", "RICE", {3, 1}},
+        {"Narration", "Ali's", {2}},
+        {"Narration", "'", {2}},
+        // a column that no search knows empties the grid
+        {"BillNo", "0", {}},
+        {"cDate", "05/06/2011", {}},
+        {"DrBalance", "1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        std::vector<int> found = Found(c.column, c.text);
+        // the order within one debit code is the database's
+        EXPECT_EQ(found.size(), c.found.size());
+        std::vector<int> a = found, b = c.found;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b);
+    }
+    // ordered by the debit code
+    EXPECT_EQ(Found("Dr", "Karim Stores"), (std::vector<int>{3, 1}));
+}
+
+TEST_F(VoucherSearchTest, WhatIsNotSearched) {
+    EXPECT_FALSE(accounts::PlanVoucherSearch("Narration", "").run);
+    EXPECT_FALSE(accounts::PlanVoucherSearch("Narration", "   ").run);
+    for (const char* col : {"VCode", "Amount"}) {
+        SCOPED_TRACE(col);
+        for (const char* text : {"abc", "12x", "1,250", "1;delete from Vouchers", "'"}) {
+            const accounts::VoucherSearchPlan p = accounts::PlanVoucherSearch(col, text);
+            EXPECT_FALSE(p.run);
+            EXPECT_NE(p.refusal.find("takes a number"), std::string::npos) << p.refusal;
+        }
+    }
+}
+
+TEST_F(VoucherSearchTest, ALoadedVoucherCarriesItsCells) {
+    const std::vector<accounts::ListedVoucher> v =
+        accounts::FindVouchers(*db, accounts::PlanVoucherSearch("VCode", "2").sql);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].date, kJun5);
+    EXPECT_EQ(v[0].secondDate, kJun5);
+    EXPECT_EQ(v[0].debitCode, 102);
+    EXPECT_EQ(v[0].debitName, "Bilal Traders");
+    EXPECT_EQ(v[0].creditCode, 7);
+    EXPECT_EQ(v[0].creditName, "Cash");
+    EXPECT_EQ(v[0].amount, 250);
+    EXPECT_EQ(v[0].typeCaption, "Journal Voucher");
+    EXPECT_EQ(v[0].typeCode, "JV");
+    EXPECT_EQ(v[0].narration, "Ali's tea");
+    EXPECT_EQ(v[0].rowNumber, "0");
+}
+
+TEST_F(VoucherSearchTest, TheTwoLists) {
+    auto numbers = [&](const char* sql) {
+        std::vector<int> out;
+        for (const accounts::ListedVoucher& v : accounts::FindVouchers(*db, sql))
+            out.push_back(v.number);
+        return out;
+    };
+    // voucher 5 names a party without a Parties row: in neither list
+    EXPECT_EQ(numbers(accounts::kLiveVoucherList), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(numbers(accounts::kVoidVoucherList), (std::vector<int>{4}));
+}
+
+TEST(VoucherTypes, TheTenInTheirOrder) {
+    std::string all;
+    for (const accounts::VoucherType& t : accounts::VoucherTypes())
+        all += std::string(t.code) + "=" + t.caption + ";";
+    EXPECT_EQ(all,
+              "OV=Opening;BPV=Bank Payment Voucher;BRV=Bank Received Voucher;CPV=Cash Payment "
+              "Voucher;CRV=Cash Received Voucher;JV=Journal Voucher;Sales=Sales;Purchase=Purchase;"
+              "Sales Return=Sales Return;Purchase Return=Purchase Return;");
+}
+
+}  // namespace
