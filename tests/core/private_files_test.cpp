@@ -105,6 +105,10 @@ TEST_F(PrivateFiles, ABackupCopyIsTheOwnersAloneFromItsFirstByte) {
     fs::permissions(other, fs::perms(0644));
     sql::CopyDatabaseFile(dest, other);
     EXPECT_EQ(Mode(other), 0600u);
+    // one the owner made stricter stays so
+    fs::permissions(other, fs::perms(0400));
+    sql::CopyDatabaseFile(dest, other);
+    EXPECT_EQ(Mode(other), 0400u);
     sqlite3_close(source);
 }
 
