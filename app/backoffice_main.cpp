@@ -23,6 +23,7 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
+#include "customer_accounts/AccountsRegistration.h"
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/GrnPrint.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     purchase_orders::RegisterWindows(registry);
     goods_received::RegisterWindows(registry);
     floor_transfers::RegisterWindows(registry);
+    customer_accounts::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;

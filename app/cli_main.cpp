@@ -38,6 +38,7 @@
 #include "core/sql/Recordset.h"
 #include "core/startup/Backup.h"
 #include "core/startup/DemoShop.h"
+#include "customer_accounts/DemoAccounts.h"
 #include "goods_received/DemoNotes.h"
 #include "rules/CounterSend.h"
 #include "rules/CounterUpgrade.h"
@@ -468,6 +469,16 @@ struct Cli {
                   << n.vouchers << " vouchers of their bills in the accounts\n";
     }
 
+    // Customers with their voucher accounts, and vouchers between them.
+    void FillDemoAccounts() {
+        auto shop = OpenOrFail(core::MainProperties(session));
+        const customer_accounts::DemoAccounts a =
+            customer_accounts::FillDemoAccounts(*shop, QDate::currentDate());
+        shop->Close();
+        std::cout << "Added " << a.customers << " customers with their accounts and " << a.vouchers
+                  << " vouchers (" << a.voided << " void)\n";
+    }
+
     int Sql(const std::vector<std::string>& args) {
         CommandArgs a = ParseCommandArgs(args, false, true);
         std::string text;
@@ -641,6 +652,7 @@ struct Cli {
             // The tills as the item window's refresh leaves them.
             if (!SendItemList("12")) throw CommandError("The item list did not reach every till.");
             ReceiveDemoOrders();
+            FillDemoAccounts();
             std::cout << r.bills << " bills wait at the counters. Log on as \""
                       << st::kDemoAdminName << "\".\n";
         } catch (const st::DemoError& e) {

@@ -257,6 +257,12 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
         << demo.out;
     EXPECT_EQ(Cli({"sql", "select count(*) as n from Purchase where Types = 1"}).out,
               "n\n-\n2\n(1 row)\n");
+    // the accounts: customers with their voucher accounts, one void voucher
+    EXPECT_NE(demo.out.find("Added 8 customers with their accounts and 12 vouchers (1 void)"),
+              std::string::npos)
+        << demo.out;
+    EXPECT_EQ(Cli({"sql", "select count(*) as n from MultiVouchers where BILLNO = -1"}).out,
+              "n\n-\n1\n(1 row)\n");
     ASSERT_EQ(Cli({"create-till", "4", "--send"}).code, 0);
     const QString count =
         "select (select count(*) from Items) as items, (select count(*) from UserMaster) as users, "

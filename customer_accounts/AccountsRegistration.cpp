@@ -1,0 +1,15 @@
+#include "customer_accounts/AccountsRegistration.h"
+
+#include "core/WindowRegistry.h"
+#include "core/ui/WindowHost.h"
+#include "customer_accounts/frmVouchers.h"
+
+namespace customer_accounts {
+
+void RegisterWindows(core::WindowRegistry& registry) {
+    registry.Register("frmVouchers", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmVouchers(s);
+    });
+}
+
+}  // namespace customer_accounts

@@ -1,0 +1,661 @@
+#include "customer_accounts/frmVouchers.h"
+
+#include <QDate>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/ItemTools.h"
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/Clock.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowHost.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace customer_accounts {
+
+namespace {
+
+// The voucher grid's columns in their order (the key walk moves by index):
+// name, caption, shown.
+struct GridColumn {
+    const char* name;
+    const char* caption;
+    bool shown;
+};
+constexpr GridColumn kGridColumns[] = {
+    {"VCode", "\xda\xa9\xd9\x88\xda\x88", true},                  // کوڈ
+    {"vDate", "\xd8\xaa\xd8\xa7\xd8\xb1\xd9\x8a\xd8\xae", true},  // تاريخ
+    {"Vname", "Voucher Types", true},
+    {"DD", "DD", true},
+    {"MM", "MM", true},
+    {"YYYY", "YYYY", true},
+    {"Narration", "\xd8\xaa\xd9\x81\xd8\xb5\xd9\x8a\xd9\x84", true},  // تفصيل
+    {"DrCode", "DrCode", true},
+    {"DR", "DR", true},
+    {"CrCode", "CrCode", true},
+    {"CR", "CR", true},
+    {"Amount", "\xd8\xb1\xd9\x82\xd9\x85", true},  // رقم
+    {"Vid", "Vid", false},
+    {"BillNo", "\xd8\xae\xd8\xaa\xd9\x85", true},  // ختم
+    {"cDate", "cDate", true},
+    {"RNo", "Sr#", true},
+    {"DrBalance", "DrBalance", true},
+    {"CrBalance", "CrBalance", true},
+};
+
+// The columns of the two voucher lists, in their order, with their captions.
+constexpr std::pair<const char*, const char*> kListColumns[] = {
+    {"VCode", "\xda\xa9\xd9\x88\xda\x88"},
+    {"Date", "\xd8\xaa\xd8\xa7\xd8\xb1\xd9\x8a\xd8\xae"},
+    {"Vname", "-"},
+    {"Narration", "\xd8\xaa\xd9\x81\xd8\xb5\xd9\x8a\xd9\x84"},
+    {"ADr", "Dr"},
+    {"ACr", "Cr"},
+    {"Amount", "\xd8\xb1\xd9\x82\xd9\x85"},
+    {"DR", "DR"},
+    {"CR", "CR"},
+    {"TransType", "TransType"},
+    {"BILLNO", "BILLNO"},
+};
+
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string Num(double v) {
+    return sql::FormatNumber(v);
+}
+
+// A font for the captions in Arabic script: the window's own when it covers
+// that script, else the first installed one that does.
+QFont ArabicCapableFont(const QFont& base) {
+    const QString family = base.family();
+    if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Arabic)) return base;
+    const QStringList families = QFontDatabase::families(QFontDatabase::Arabic);
+    if (families.isEmpty()) return base;
+    QFont f = base;
+    f.setFamily(families.front());
+    return f;
+}
+
+// Twips as pixels (the window's size follows the main window's in twips).
+int Twips(int twips) {
+    return twips * 96 / 1440;
+}
+
+}  // namespace
+
+DateCheck CheckTypedDate(const std::string& typed) {
+    DateCheck r;
+    r.cellText = typed;
+    // Characters as the operator sees them.
+    QString t = QString::fromStdString(typed);
+    if (t.size() < 8) return r;
+    r.checked = true;
+    if (t.size() == 8) {
+        t = t.mid(0, 2) + "/" + t.mid(2, 2) + "/" + t.mid(4, 4);
+        r.cellText = t.toStdString();
+    }
+    const std::optional<QDate> date = core::ReadScreenDate(r.cellText);
+    r.label = date ? "True" : "False";
+    const double month = sql::LeadingNumber(t.mid(3, 2).toStdString());
+    if (!date || month > 12) return r;
+    const QLocale english(QLocale::English);
+    r.label = english.toString(*date, QStringLiteral("dd-MM-yyyy  ddd-MMM-yyyy")).toStdString();
+    r.accepted = true;
+    return r;
+}
+
+frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
+    setObjectName(QStringLiteral("frmVouchers"));
+    SetCaption("Vouchers");
+    // No border or title bar of its own inside the main window's area.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    btnOkU.SetCaption("&\xd8\xb3");      // س
+    btnClru.SetCaption("&\xda\x86");     // چ
+    btnCancelU.SetCaption("&\xd8\xb5");  // ص
+    QFont big = lblError.font();
+    big.setPointSize(16);
+    big.setBold(true);
+    lblError.setFont(big);
+    lblSetting.setCursor(Qt::PointingHandCursor);
+    lblSetting.setToolTip("Click: keep the voucher grid's columns as they are now");
+    for (QWidget* w : std::initializer_list<QWidget*>{&Grd, &VoucherList, &VoucherDelList, &DD, &VO,
+                                                      &btnOkU, &btnClru, &btnCancelU})
+        w->setFont(ArabicCapableFont(w->font()));
+    SearchV.setToolTip(
+        "Double Click: find the vouchers (double-click a grid cell first to choose "
+        "what to search by)");
+    ColCap.setToolTip("Double Click: the chosen column gets this caption");
+
+    BuildGridColumns();
+    BuildLayout();
+
+    btnOK.Click = [this] { btnOK_Click(); };
+    btnClr.Click = [this] { btnClr_Click(); };
+    btnCancel.Click = [this] { btnCancel_Click(); };
+    cmdClose.Click = [this] { cmdClose_Click(); };
+    btnOkU.Click = [this] { btnOK_Click(); };
+    btnClru.Click = [this] { btnClr_Click(); };
+    btnCancelU.Click = [this] { btnCancel_Click(); };
+    Command1.Click = [this] { Command1_Click(); };
+    lblSetting.Click = [this] { lblSetting_Click(); };
+    Grd.InitColumns = [this] { Grd_InitColumns(); };
+    Grd.CellChosen = [this](int, int) { Grd_CellChosen(); };
+    Grd.KeyStroke = [this](int& k, int s) { Grd_KeyStroke(k, s); };
+    Grd.CellEdited = [this](int c) { Grd_CellEdited(c); };
+    Grd.DblClick = [this] { Grd_DblClick(); };
+    VO.RowChosen = [this] { VO_RowChosen(); };
+    DD.RowChosen = [this] { DD_RowChosen(); };
+    for (ui::DataCombo* part : {&ddDay, &ddMonth, &ddYear})
+        part->RowChosen = [this] { DatePart_RowChosen(); };
+    ColCap.DblClick = [this] { ColCap_DblClick(); };
+    SearchV.DblClick = [this] { SearchV_DblClick(); };
+    SetCancelButton(&btnCancel);
+    VO_InitColumns();
+    Grd.FireInitColumns();
+}
+
+void frmVouchers::BuildGridColumns() {
+    Grd.SetColumnCount(0);
+    for (const GridColumn& c : kGridColumns) {
+        const int i = Grd.AddColumn(c.name, c.caption);
+        Grd.SetColumnVisible(i, c.shown);
+    }
+    // what Save and the search fill in, and what is only shown
+    for (const char* locked : {"VCode", "RNo", "DrBalance", "CrBalance"})
+        Grd.SetColumnLocked(Grd.ColumnAt(locked), true);
+    Grd.SetColumnWidth(Grd.ColumnAt("Narration"), 220);
+    Grd.SetColumnWidth(Grd.ColumnAt("Vname"), 190);
+    for (const char* part : {"DD", "MM"}) Grd.SetColumnWidth(Grd.ColumnAt(part), 40);
+    Grd.SetColumnWidth(Grd.ColumnAt("YYYY"), 56);
+    for (const char* name : {"DR", "CR"}) Grd.SetColumnWidth(Grd.ColumnAt(name), 150);
+
+    VO.SetColumns({"VType", "VName"});
+    for (const accounts::VoucherType& t : accounts::VoucherTypes()) VO.AddRow({t.code, t.caption});
+    VO.SetDisplayColumn("VName");
+    DD.SetColumns({"PCode", "PNAME", "Balance"});
+    DD.SetDisplayColumn("PNAME");
+    auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    ddDay.SetColumns({"DD"});
+    for (int d = 1; d <= 31; ++d) ddDay.AddRow({twoDigits(d)});
+    ddMonth.SetColumns({"MM"});
+    for (int m = 1; m <= 12; ++m) ddMonth.AddRow({twoDigits(m)});
+    ddYear.SetColumns({"YYYY"});
+    for (int y = 2007; y <= ui::Today().year() + 1; ++y) ddYear.AddRow({std::to_string(y)});
+
+    for (ui::DataGrid* list : {&VoucherList, &VoucherDelList}) {
+        list->SetAllowUpdate(false);
+        list->SetAllowAddNew(false);
+        std::vector<std::string> order;
+        for (const auto& [name, caption] : kListColumns) order.push_back(name);
+        list->SetColumnOrder(order);
+    }
+}
+
+void frmVouchers::BuildLayout() {
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    auto* head = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{&btnClr, &btnOK, &btnCancel})
+        head->addWidget(w);
+    head->addSpacing(16);
+    head->addWidget(&lblSearch);
+    head->addWidget(&SearchV, 1);
+    head->addWidget(&lblSetting);
+    head->addSpacing(16);
+    head->addWidget(&lblError, 2);
+    top->addLayout(head);
+    top->addWidget(&SSIndexTab1, 1);
+    SearchH.hide();
+
+    {
+        QWidget* p = SSIndexTab1.AddPage("Entry");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(&Grd);
+    }
+    {
+        QWidget* p = SSIndexTab1.AddPage("Ledger List");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(&VoucherList, 1);
+        auto* keys = new QHBoxLayout;
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{&btnOkU, &btnClru, &btnCancelU, &Command1}) {
+            keys->addWidget(w);
+        }
+        for (QWidget* w : std::initializer_list<QWidget*>{&btnOkU, &btnClru, &btnCancelU})
+            w->setMaximumWidth(40);
+        btnOkU.setToolTip("Save");
+        btnClru.setToolTip("Clear");
+        btnCancelU.setToolTip("Exit");
+        keys->addStretch(1);
+        l->addLayout(keys);
+    }
+    {
+        QWidget* p = SSIndexTab1.AddPage("Delete Records History");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(&VoucherDelList);
+    }
+    {
+        QWidget* p = SSIndexTab1.AddPage("Report List");
+        auto* l = new QVBoxLayout(p);
+        auto* editor = new QGridLayout;
+        editor->addWidget(&lblColNameCaption, 0, 0);
+        editor->addWidget(&lblColName, 0, 1);
+        editor->addWidget(&lblcolNo, 0, 2);
+        editor->addWidget(&ColCap, 1, 0, 1, 3);
+        editor->setColumnStretch(1, 1);
+        l->addLayout(editor);
+        l->addStretch(1);
+        auto* close = new QHBoxLayout;
+        close->addStretch(1);
+        close->addWidget(&cmdClose);
+        l->addLayout(close);
+    }
+    SSIndexTab1.SetTab(0);
+    for (QWidget* w : std::initializer_list<QWidget*>{&VO, &DD, &ddDay, &ddMonth, &ddYear})
+        w->hide();
+}
+
+// ---- Window ----
+
+void frmVouchers::Form_Load() {
+    ui::MoveFormToOrigin(*this);
+    Form_Resize();
+    try {
+        ReadPartyList();
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+    ResetForm();
+}
+
+void frmVouchers::Form_Activate() {
+    LoadGridLayout();
+}
+
+void frmVouchers::Form_Resize() {
+    // As big as the main window's area allows: its height less 1580 twips,
+    // its width less 180.
+    ui::WindowHost* host = ui::HostOf(*this);
+    if (!host || !host->HostWidget()) return;
+    const QSize main = host->HostWidget()->size();
+    const QSize want(main.width() - Twips(180), main.height() - Twips(1580));
+    if (want.width() < 200 || want.height() < 200) return;
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* target = frame ? frame : static_cast<QWidget*>(this);
+    if (target->size() != want) target->resize(want);
+}
+
+void frmVouchers::Form_Unload(int& /*cancel*/) {
+    Session().SharedRs = sql::Recordset();
+}
+
+void frmVouchers::ResetForm() {
+    Grd.SetAllowUpdate(true);
+    Grd.SetAllowAddNew(true);
+    Grd.SetRedraw(false);
+    Grd.RemoveAll();
+    Grd.SetRedraw(true);
+    Grd.setFocus();
+    Grd.Refresh();
+    Grd.SetCurrentCell(0, 1);
+    MarkGridClean();
+    try {
+        ReadVoucherLists();
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+}
+
+void frmVouchers::LoadGridLayout() {
+    // A missing or unreadable layout leaves the grid as it is.
+    Grd.LoadLayout(core::GridLayoutPath(Session(), "VoucherList.grd"));
+    Grd.FireInitColumns();
+}
+
+void frmVouchers::ReadPartyList() {
+    sql::Recordset rs = core::MainConnectionOf(Session()).Execute(accounts::kPartyList);
+    DD.SetRedraw(false);
+    DD.RemoveAll();
+    for (; !rs.Eof(); rs.MoveNext())
+        DD.AddRow({Trim(rs.Field("PCode").Text()), Trim(rs.Field("PNAME").Text()),
+                   rs.Field("Balance").Text()});
+    DD.SetRedraw(true);
+}
+
+void frmVouchers::ReadVoucherLists() {
+    auto& c = core::MainConnectionOf(Session());
+    for (auto [list, sql] :
+         {std::pair<ui::DataGrid*, const char*>{&VoucherList, accounts::kLiveVoucherList},
+          {&VoucherDelList, accounts::kVoidVoucherList}}) {
+        ui::FillGrid(*list, c, sql);
+        for (int i = 0; i < list->Cols(); ++i) list->SetColumnVisible(i, false);
+        for (const auto& [name, caption] : kListColumns) {
+            const int i = list->FindColumn(name);
+            if (i < 0) continue;
+            list->SetColumnVisible(i, true);
+            list->SetColumnCaption(i, caption);
+        }
+    }
+}
+
+void frmVouchers::btnCancel_Click() {
+    Unload();
+}
+
+void frmVouchers::cmdClose_Click() {
+    Unload();
+}
+
+void frmVouchers::btnClr_Click() {
+    ResetForm();
+    // "a.grd" keeps a party list's columns; nothing reads it.
+    WritePartyListLayout();
+}
+
+void frmVouchers::Command1_Click() {
+    WritePartyListLayout();
+}
+
+void frmVouchers::WritePartyListLayout() {
+    // The party list's columns in a grid's layout form.
+    ui::DataGrid columns;
+    for (int i = 0; i < DD.Cols(); ++i) {
+        const int c = columns.AddColumn(DD.ColumnName(i), DD.ColumnCaption(i));
+        columns.SetColumnVisible(c, DD.ColumnVisible(i));
+    }
+    core::SaveGridLayoutQuietly(columns, core::GridLayoutPath(Session(), "a.grd"));
+}
+
+void frmVouchers::lblSetting_Click() {
+    const std::string path = core::GridLayoutPath(Session(), "VoucherList.grd");
+    if (!core::SaveGridLayoutQuietly(Grd, path))
+        Prompt().Message("The grid's layout could not be written to " + path + ".", ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
+}
+
+// ---- The grid ----
+
+void frmVouchers::Grd_InitColumns() {
+    Grd.SetColumnDropDown("Vname", &VO);
+    Grd.SetColumnDropDown("DR", &DD);
+    Grd.SetColumnDropDown("CR", &DD);
+    Grd.SetColumnDropDown("DD", &ddDay);
+    Grd.SetColumnDropDown("MM", &ddMonth);
+    Grd.SetColumnDropDown("YYYY", &ddYear);
+}
+
+void frmVouchers::VO_InitColumns() {
+    VO.SetColumnVisible(VO.ColumnAt("VType"), false);
+}
+
+void frmVouchers::Grd_CellChosen() {
+    const int col = Grd.Col();
+    if (col < 0) return;
+    lblColName.SetCaption(Grd.ColumnName(col));
+    ColCap.SetText(Grd.ColumnCaption(col));
+    lblcolNo.SetCaption(std::to_string(col));
+}
+
+void frmVouchers::ColCap_DblClick() {
+    const double n = sql::LeadingNumber(lblcolNo.Caption());
+    if (n < 0 || n >= Grd.Cols()) return;
+    Grd.SetColumnCaption(static_cast<int>(n), ColCap.Text());
+}
+
+void frmVouchers::GoToColumn(int col) {
+    Grd.Refresh();
+    if (col < 0 || col >= Grd.Cols()) return;
+    Grd.SetCurrentCell(Grd.Row(), col);
+    ui::SelectCellText(Grd);
+}
+
+void frmVouchers::CodeLookup(const char* codeColumn, const char* nameColumn,
+                             const char* balanceColumn, const char* nextColumn) {
+    const std::string code = Grd.Text(codeColumn);
+    const double n = sql::LeadingNumber(code);
+    if (Trim(code).empty() || n == 0) return;
+    const int row = Grd.Row();
+    GoToColumn(Grd.ColumnAt(nextColumn));
+    sql::Recordset rs = core::MainConnectionOf(Session()).Execute(
+        "Select * from Customer where Supplierid=" + sql::NumberLiteral(std::trunc(n)));
+    if (rs.Eof()) return;
+    Grd.SetCellText(row, nameColumn, Trim(rs.Field("SupplierName").Text()));
+    Grd.SetCellText(row, balanceColumn, Num(rs.Field("PaymentBal").Number()));
+}
+
+void frmVouchers::Grd_KeyStroke(int& keyCode, int /*shift*/) {
+    const int col = Grd.Col();
+    if (col < 0) return;
+    if (keyCode == ui::kKeyF3) {
+        ReadPartyList();
+        return;
+    }
+    if (keyCode != ui::kKeyEnter) return;
+    keyCode = 0;
+    const std::string name = Grd.ColumnName(col);
+    if (name == "vDate") {
+        Grd.Refresh();
+        const DateCheck d = CheckTypedDate(Grd.Text("vDate"));
+        if (!d.checked) return;
+        if (d.cellText != Grd.Text("vDate")) Grd.SetText("vDate", d.cellText);
+        lblError.SetCaption(d.label);
+        if (d.accepted) GoToColumn(col + 1);
+        return;
+    }
+    for (const char* walk : {"DD", "MM", "YYYY", "Vname", "Narration", "DR", "CR"}) {
+        if (name == walk) {
+            GoToColumn(col + 1);
+            return;
+        }
+    }
+    if (col == ui::GridColumnIndex(Grd, "DrCode")) {
+        CodeLookup("DrCode", "DR", "DrBalance", "CrCode");
+    } else if (col == ui::GridColumnIndex(Grd, "CrCode")) {
+        CodeLookup("CrCode", "CR", "CrBalance", "Amount");
+    } else if (name == "Amount") {
+        // The next row (past the last one, the line where a new row
+        // begins), at its voucher type.
+        Grd.Refresh();
+        Grd.SetCurrentCell(Grd.Row() + 1, Grd.ColumnAt("Vname"));
+        ui::SelectCellText(Grd);
+    }
+}
+
+void frmVouchers::Grd_CellEdited(int col) {
+    if (col < 0 || col >= Grd.Cols()) return;
+    const std::string name = Grd.ColumnName(col);
+    if (name != "DD" && name != "MM" && name != "YYYY") return;
+    Grd.SetText("vDate",
+                Trim(Grd.Text("DD")) + "/" + Trim(Grd.Text("MM")) + "/" + Trim(Grd.Text("YYYY")));
+    Grd.SetColumnVisible(Grd.ColumnAt("vDate"), true);
+}
+
+void frmVouchers::DatePart_RowChosen() {
+    Grd_CellEdited(Grd.Col());
+}
+
+void frmVouchers::VO_RowChosen() {
+    Grd.SetText("Vid", VO.Value("VType"));
+}
+
+void frmVouchers::DD_RowChosen() {
+    const int col = Grd.Col();
+    if (col < 0) return;
+    const std::string name = Grd.ColumnName(col);
+    if (name == "DR") {
+        Grd.SetText("DrCode", DD.Value("PCode"));
+        Grd.SetText("DrBalance", DD.Value("Balance"));
+    } else if (name == "CR") {
+        Grd.SetText("CrCode", DD.Value("PCode"));
+        Grd.SetText("CrBalance", DD.Value("Balance"));
+    }
+}
+
+// ---- Save ----
+
+std::vector<std::vector<std::string>> frmVouchers::GridRows() const {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < Grd.Rows(); ++r) {
+        std::vector<std::string> cells;
+        bool blank = true;
+        for (int c = 0; c < Grd.Cols(); ++c) {
+            cells.push_back(Grd.CellText(r, c));
+            if (!Trim(cells.back()).empty()) blank = false;
+        }
+        if (!blank) rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+bool frmVouchers::GridChanged() const {
+    return GridRows() != clean_;
+}
+
+accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
+    accounts::VoucherSave s;
+    s.own = own_;
+    for (int r = 0; r < Grd.Rows(); ++r) {
+        auto cell = [&](const char* col) { return Grd.CellText(r, col); };
+        accounts::VoucherLine l;
+        l.number = cell("VCode");
+        l.date = core::ReadScreenDate(Trim(cell("vDate"))).value_or(QDate());
+        l.typeCaption = cell("Vname");
+        l.narration = cell("Narration");
+        l.debitCode = cell("DrCode");
+        l.creditCode = cell("CrCode");
+        l.amount = cell("Amount");
+        l.typeCode = cell("Vid");
+        l.billNo = cell("BillNo");
+        const std::string second = Trim(cell("cDate"));
+        l.secondDateTyped = !second.empty();
+        l.secondDate = core::ReadScreenDate(second).value_or(QDate());
+        l.rowNumber = cell("RNo");
+        s.lines.push_back(std::move(l));
+    }
+    return s;
+}
+
+void frmVouchers::btnOK_Click() {
+    ui::BusyCursor busy;
+    Grd.MoveFirst();
+    Grd.Refresh();
+    const accounts::VoucherSave s = VouchersOnGrid();
+    accounts::VoucherSaveResult r;
+    try {
+        r = accounts::SaveVouchers(core::MainConnectionOf(Session()), s);
+    } catch (const sql::DbError& e) {
+        Session().SharedRs = sql::Recordset();
+        Prompt().Message(std::to_string(e.Number()) + "\n" + e.Description(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    if (!r.refusal.empty()) {
+        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    // The rows carry the numbers they were saved under.
+    Grd.SetRedraw(false);
+    for (size_t i = 0; i < r.saved.size() && static_cast<int>(i) < Grd.Rows(); ++i) {
+        const int row = static_cast<int>(i);
+        Grd.SetCellText(row, "VCode", std::to_string(r.saved[i].number));
+        Grd.SetCellText(row, "RNo", std::to_string(r.saved[i].rowNumber));
+        Grd.SetCellText(row, "cDate", core::ScreenDate(r.saved[i].secondDate));
+        own_.insert(r.saved[i].number);
+    }
+    Grd.SetColumnVisible(Grd.ColumnAt("vDate"), true);
+    Grd.MoveFirst();
+    Grd.SetRedraw(true);
+    Grd.Refresh();
+    MarkGridClean();
+}
+
+// ---- The search ----
+
+void frmVouchers::Grd_DblClick() {
+    const int col = Grd.Col();
+    if (col < 0) return;
+    const std::string name = Trim(Grd.ColumnName(col));
+    SearchH.SetText(Grd.ColumnName(col));
+    SearchV.SetText(Grd.Text());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, "Code") == 0 && name != "VCode") {
+        const std::string side = name.substr(0, 2);
+        SearchH.SetText(side);
+        SearchV.SetText(Grd.Text(side == "Dr" ? "DR" : "CR"));
+    }
+    if (name == "DD" || name == "MM" || name == "YYYY") {
+        SearchH.SetText("vDate");
+        SearchV.SetText(Grd.Text("vDate"));
+    }
+}
+
+void frmVouchers::SearchV_DblClick() {
+    auto& s = Session();
+    auto& c = core::MainConnectionOf(s);
+    s.SharedRs = c.Execute("Select * from MultiVouchers where 1=4");
+    const accounts::VoucherSearchPlan plan =
+        accounts::PlanVoucherSearch(SearchH.Text(), SearchV.Text());
+    if (!plan.run) {
+        if (!plan.refusal.empty())
+            Prompt().Message(plan.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    if (GridChanged() &&
+        Prompt().AskDestructive("The grid holds rows that were typed or changed and are not "
+                                "saved. Replace them with the vouchers found?",
+                                ui::Icon::Question, Caption()) != ui::Answer::Yes)
+        return;
+    s.SharedRs = c.Execute(plan.sql);
+    const std::vector<accounts::ListedVoucher> found = accounts::ReadListedVouchers(s.SharedRs);
+    Grd.MoveFirst();
+    Grd.SetRedraw(false);
+    Grd.RemoveAll();
+    for (const accounts::ListedVoucher& v : found) {
+        std::vector<std::string> cells(static_cast<size_t>(Grd.Cols()));
+        auto set = [&](const char* col, std::string text) {
+            const int i = Grd.FindColumn(col);
+            if (i >= 0) cells[static_cast<size_t>(i)] = std::move(text);
+        };
+        set("VCode", std::to_string(v.number));
+        set("vDate", core::ScreenDate(v.date));
+        set("Vname", v.typeCaption);
+        set("DD", v.date.isValid() ? std::to_string(v.date.day()) : "");
+        set("MM", v.date.isValid() ? std::to_string(v.date.month()) : "");
+        set("YYYY", v.date.isValid() ? std::to_string(v.date.year()) : "");
+        set("Narration", v.narration);
+        set("DrCode", std::to_string(v.debitCode));
+        set("DR", v.debitName);
+        set("CrCode", std::to_string(v.creditCode));
+        set("CR", v.creditName);
+        set("Amount", Num(v.amount));
+        set("Vid", v.typeCode);
+        set("cDate", core::ScreenDate(v.secondDate));
+        set("RNo", v.rowNumber);
+        Grd.AddRow(std::move(cells));
+        own_.insert(v.number);
+    }
+    Grd.MoveFirst();
+    Grd.SetRedraw(true);
+    Grd.Refresh();
+    MarkGridClean();
+}
+
+}  // namespace customer_accounts

@@ -1,0 +1,132 @@
+#pragma once
+// The voucher window: the shop's double-entry vouchers typed into a grid,
+// loaded back by the search, voided by a bill number of -1 and saved with
+// the balances of their parties (rules/Vouchers.h does the work). One shared
+// window, opened by "Transections" > "Purchase List".
+#include <QFrame>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/SessionWindow.h"
+#include "core/ui/Controls.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+#include "rules/Vouchers.h"
+
+namespace customer_accounts {
+
+// What Enter in the date column makes of the typed text: the text the cell
+// keeps (eight characters typed without separators get their slashes), the
+// word and the date the label shows, and whether the cursor moves on.
+struct DateCheck {
+    bool checked = false;   // false: fewer than 8 characters, nothing happens
+    std::string cellText;   // the cell's text after the check
+    std::string label;      // "True" or "False", then the date when accepted
+    bool accepted = false;  // the next column becomes current
+};
+DateCheck CheckTypedDate(const std::string& text);
+
+class frmVouchers : public core::SessionWindow {
+    Q_OBJECT
+  public:
+    explicit frmVouchers(core::Session& session, QWidget* parent = nullptr);
+
+    // ---- Above the tabs ----
+    ui::CommandButton btnClr{this, "btnClr", "&Clear"};
+    ui::CommandButton btnOK{this, "btnOK", "&Save"};
+    ui::CommandButton btnCancel{this, "btnCancel", "E&xit"};
+    ui::Label lblSearch{this, "lblSearch", "Search"};
+    ui::TextBox SearchV{this, "SearchV"};
+    ui::TextBox SearchH{this, "SearchH"};  // the search column; never shown
+    ui::Label lblSetting{this, "lblSetting", "Setting"};
+    ui::Label lblError{this, "lblError"};
+
+    ui::TabControl SSIndexTab1{this, "SSIndexTab1"};
+
+    // "Entry"
+    ui::DataGrid Grd{this, "Grd"};
+    ui::DataCombo VO{this, "VO"};
+    ui::DataCombo DD{this, "DD"};
+    // The values the date part columns offer: days, months, and the years
+    // from 2007 to next year.
+    ui::DataCombo ddDay{this, "ddDay"};
+    ui::DataCombo ddMonth{this, "ddMonth"};
+    ui::DataCombo ddYear{this, "ddYear"};
+
+    // "Ledger List"
+    ui::DataGrid VoucherList{this, "VoucherList"};
+    ui::CommandButton btnOkU{this, "btnOkU"};
+    ui::CommandButton btnClru{this, "btnClru"};
+    ui::CommandButton btnCancelU{this, "btnCancelU"};
+    ui::CommandButton Command1{this, "Command1", "Command1"};
+
+    // "Delete Records History"
+    ui::DataGrid VoucherDelList{this, "VoucherDelList"};
+
+    // "Report List": the column caption editor and Close
+    ui::Label lblColNameCaption{this, "lblColNameCaption", "Column"};
+    ui::Label lblColName{this, "lblColName"};
+    ui::Label lblcolNo{this, "lblcolNo"};
+    ui::TextBox ColCap{this, "ColCap"};
+    ui::CommandButton cmdClose{this, "cmdClose", "&Close"};
+
+    // ---- Window ----
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void Form_Unload(int& cancel) override;
+    void ResetForm();
+    void LoadGridLayout();
+
+    void btnOK_Click();
+    void btnClr_Click();
+    void btnCancel_Click();
+    void cmdClose_Click();
+    void Command1_Click();
+    void lblSetting_Click();
+
+    // ---- The grid ----
+    void Grd_InitColumns();
+    void Grd_CellChosen();
+    void Grd_KeyStroke(int& keyCode, int shift);
+    void Grd_CellEdited(int col);
+    void Grd_DblClick();
+    void VO_InitColumns();
+    void VO_RowChosen();
+    void DD_RowChosen();
+    // A value chosen from a date part's list: the date is built from its parts.
+    void DatePart_RowChosen();
+    void ColCap_DblClick();
+    void SearchV_DblClick();
+
+    // The party list read again (opening, F3).
+    void ReadPartyList();
+    // The two voucher lists read again (opening, reset).
+    void ReadVoucherLists();
+
+    // The grid's rows as the save takes them.
+    accounts::VoucherSave VouchersOnGrid() const;
+    // The numbers of the stored vouchers the grid's rows came from.
+    const std::set<long long>& OwnVouchers() const { return own_; }
+    // Whether rows were typed or changed since the grid was last loaded,
+    // saved or cleared.
+    bool GridChanged() const;
+
+  private:
+    void BuildGridColumns();
+    void BuildLayout();
+    void GoToColumn(int col);
+    // Enter in DrCode or CrCode: the customer of the code fills the name and
+    // balance of that side.
+    void CodeLookup(const char* codeColumn, const char* nameColumn, const char* balanceColumn,
+                    const char* nextColumn);
+    std::vector<std::vector<std::string>> GridRows() const;
+    void MarkGridClean() { clean_ = GridRows(); }
+    void WritePartyListLayout();
+
+    std::set<long long> own_;
+    std::vector<std::vector<std::string>> clean_;
+};
+
+}  // namespace customer_accounts

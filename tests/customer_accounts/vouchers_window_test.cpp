@@ -1,0 +1,421 @@
+// The voucher window as the operator uses it: opened from the main window's
+// menu, rows typed with real keys through the key walk, the date check, the
+// party look-ups, Save, the search, the lists and the layout file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <filesystem>
+#include <memory>
+
+#include "core/ItemTools.h"
+#include "core/Settings.h"
+#include "core/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/sql/Quote.h"
+#include "core/ui/Clock.h"
+#include "customer_accounts/AccountsRegistration.h"
+#include "customer_accounts/frmVouchers.h"
+#include "fixtures/GridOperator.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/RefTestDb.h"
+#include "fixtures/TempFolder.h"
+
+namespace {
+
+using customer_accounts::frmVouchers;
+using Strings = std::vector<std::string>;
+
+class VoucherWindowTest : public reftest::ShopTest {
+  protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        settings = std::make_unique<core::Settings>(
+            core::Settings::Defaults((folder.Path() / "data").string()));
+        session.settings = settings.get();
+        AddCustomer(101, "Karim Stores");
+        AddCustomer(102, "Bilal Traders");
+        AddCustomer(499, "Sales Account");
+        AddCustomer(500, "Purchase Account");
+        Exec(
+            "insert into Parties (PCode, PNAME, Area, Dr, Cr) values (N'A1', N'Old Ledger', "
+            "N'-', 0, 0)");
+        AddVoucher(1, "07/04/2011", "Basmati rice", 101, 102, 500, "0");
+        AddVoucher(2, "06/05/2011", "Ali's tea", 102, 101, 250, "0");
+        AddVoucher(3, "06/05/2011", "Old rice", 101, 102, 40, "-1");
+        w = std::make_unique<frmVouchers>(session);
+        w->Load();
+    }
+    void TearDown() override {
+        w.reset();
+        QApplication::processEvents();
+    }
+
+    void AddCustomer(long long code, const std::string& name) {
+        Exec(
+            "insert into Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, "
+            "SDate, PaymentBal, Dr, Cr) values (" +
+            std::to_string(code) + ", " + sql::Quote(name) +
+            ", '-', '-', '-', '-', '01/01/2011', 0, 0, 0)");
+        Exec("insert into Parties (PCode, PNAME, Area, Dr, Cr) values (N'" + std::to_string(code) +
+             "', " + sql::QuoteN(name) + ", N'-', 0, 0)");
+    }
+    // date as 'MM/DD/YYYY'
+    void AddVoucher(int number, const std::string& date, const std::string& narration, int dr,
+                    int cr, double amount, const std::string& billNo) {
+        Exec(
+            "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
+            "TransType, Store, cDates, Post, RNo) VALUES (" +
+            std::to_string(number) + ",'" + date + "', N'Journal Voucher', " +
+            sql::QuoteN(narration) + "," + std::to_string(dr) + "," + std::to_string(cr) + "," +
+            sql::NumberLiteral(amount) + "," + billNo + ",N'JV',N'Main Store','" + date + "',0," +
+            std::to_string(number) + ")");
+    }
+
+    ui::DataGrid& G() { return w->Grd; }
+    std::string Col() { return G().Col() < 0 ? "" : G().ColumnName(G().Col()); }
+    void Enter() {
+        int key = ui::kKeyEnter;
+        w->Grd_KeyStroke(key, 0);
+    }
+    // Types a cell of the current row as the operator does and confirms it.
+    void Type(const char* col, const std::string& text) {
+        ASSERT_TRUE(G().EditCell(G().Row(), G().ColumnAt(col), text)) << col;
+    }
+    bool Shown(const std::string& part) const {
+        for (const ui::Shown& s : prompt.shown)
+            if (s.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    fixtures::TempFolder folder;
+    std::unique_ptr<core::Settings> settings;
+    std::unique_ptr<frmVouchers> w;
+};
+
+TEST_F(VoucherWindowTest, TheDateCheck) {
+    struct Case {
+        const char* typed;
+        bool checked;
+        const char* cell;
+        const char* label;
+        bool accepted;
+    } cases[] = {
+        {"15052009", true, "15/05/2009", "15-05-2009  Fri-May-2009", true},
+        {"1/5/09", false, "1/5/09", "", false},
+        {"05/15/2009", true, "05/15/2009", "False", false},
+        {"15/05/09", true, "15//0/5/09", "False", false},
+        {"05/06/2011", true, "05/06/2011", "05-06-2011  Sun-Jun-2011", true},
+        {"31/02/2011", true, "31/02/2011", "False", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const customer_accounts::DateCheck d = customer_accounts::CheckTypedDate(c.typed);
+        EXPECT_EQ(d.checked, c.checked);
+        EXPECT_EQ(d.cellText, c.cell);
+        EXPECT_EQ(d.label, c.label);
+        EXPECT_EQ(d.accepted, c.accepted);
+    }
+}
+
+TEST_F(VoucherWindowTest, TheWindowAsItOpens) {
+    EXPECT_EQ(w->Caption(), "Vouchers");
+    ASSERT_EQ(G().Cols(), 18);
+    Strings names;
+    for (int i = 0; i < G().Cols(); ++i) names.push_back(G().ColumnName(i));
+    EXPECT_EQ(names, (Strings{"VCode", "vDate", "Vname", "DD", "MM", "YYYY", "Narration", "DrCode",
+                              "DR", "CrCode", "CR", "Amount", "Vid", "BillNo", "cDate", "RNo",
+                              "DrBalance", "CrBalance"}));
+    EXPECT_FALSE(G().ColumnVisible(G().ColumnAt("Vid")));
+    EXPECT_EQ(G().ColumnCaption(G().ColumnAt("Amount")), "\xd8\xb1\xd9\x82\xd9\x85");
+    EXPECT_EQ(w->SSIndexTab1.count(), 4);
+    EXPECT_EQ(w->SSIndexTab1.TabCaption(0), "Entry");
+    EXPECT_EQ(w->SSIndexTab1.TabCaption(2), "Delete Records History");
+    // the ten types, the code column hidden
+    ASSERT_EQ(w->VO.Rows(), 10);
+    EXPECT_EQ(w->VO.CellText(0, "VType"), "OV");
+    EXPECT_EQ(w->VO.CellText(9, "VName"), "Purchase Return");
+    EXPECT_FALSE(w->VO.ColumnVisible(w->VO.ColumnAt("VType")));
+    // the parties by name
+    ASSERT_EQ(w->DD.Rows(), 5);
+    EXPECT_EQ(w->DD.CellText(0, "PNAME"), "Bilal Traders");
+    // the year list runs to next year
+    EXPECT_EQ(w->ddYear.CellText(0, "YYYY"), "2007");
+    EXPECT_EQ(w->ddYear.CellText(w->ddYear.Rows() - 1, "YYYY"),
+              std::to_string(ui::Today().year() + 1));
+    // the lists: live and void vouchers
+    EXPECT_EQ(reftest::Column(w->VoucherList, "VCode"), (Strings{"1", "2"}));
+    EXPECT_EQ(reftest::Column(w->VoucherList, "ADr"), (Strings{"Karim Stores", "Bilal Traders"}));
+    EXPECT_EQ(reftest::Column(w->VoucherDelList, "VCode"), (Strings{"3"}));
+    EXPECT_EQ(w->VoucherList.ColumnCaption(w->VoucherList.ColumnAt("Vname")), "-");
+    EXPECT_FALSE(w->VoucherList.ColumnVisible(w->VoucherList.ColumnAt("RNo")));
+    // the font of the grid covers Arabic script
+    EXPECT_TRUE(
+        QFontDatabase::writingSystems(G().font().family()).contains(QFontDatabase::Arabic) ||
+        QFontDatabase::families(QFontDatabase::Arabic).isEmpty());
+}
+
+TEST_F(VoucherWindowTest, TheMainWindowOpensItsOneSharedWindow) {
+    core::WindowRegistry registry;
+    customer_accounts::RegisterWindows(registry);
+    ASSERT_TRUE(registry.Has("frmVouchers"));
+    fixtures::EndProgramRecorder ending;
+    auto main = std::make_unique<core::frmMain>(session, registry);
+    main->show();
+    main->mnuPurchaseSummry_Click();
+    auto* first = dynamic_cast<frmVouchers*>(main->SharedWindow("frmVouchers"));
+    ASSERT_NE(first, nullptr);
+    main->mnuPurchaseSummry_Click();
+    EXPECT_EQ(main->SharedWindow("frmVouchers"), first);
+    EXPECT_EQ(prompt.Count(), 0);
+    main.reset();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(VoucherWindowTest, ARowTypedThroughTheKeyWalkIsSaved) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    // the voucher type from its list
+    fixtures::ClickCell(g, 0, "Vname");
+    w->VO.ChooseRow(5);
+    EXPECT_EQ(g.Text("Vname"), "Journal Voucher");
+    EXPECT_EQ(g.Text("Vid"), "JV");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(Col(), "DD");
+    // the date from its parts
+    fixtures::TypeKeys(g, "5");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(Col(), "MM");
+    fixtures::TypeKeys(g, "6");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(Col(), "YYYY");
+    fixtures::TypeKeys(g, "2011");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(g.Text("vDate"), "5/6/2011");
+    EXPECT_EQ(Col(), "Narration");
+    fixtures::TypeKeys(g, "Tea 'n' milk");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(Col(), "DrCode");
+    // a debit code finds its customer and moves on
+    fixtures::TypeKeys(g, "101");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(Col(), "CrCode");
+    EXPECT_EQ(g.Text("DR"), "Karim Stores");
+    fixtures::TypeKeys(g, "102");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(Col(), "Amount");
+    EXPECT_EQ(g.Text("CR"), "Bilal Traders");
+    fixtures::TypeKeys(g, "3.5");
+    fixtures::PressKey(g, Qt::Key_Return);
+    // the next row begins at its voucher type
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(Col(), "Vname");
+    ASSERT_EQ(g.Rows(), 1);
+
+    w->btnOK.Press();
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, TransType, "
+                   "Store, cDates, RNo from Vouchers where VCode = 4"),
+              (Strings{"4|2011-06-05|Journal Voucher|Tea 'n' milk|101|102|4|0|JV|Main "
+                       "Store|2011-06-05|0"}));
+    EXPECT_EQ(g.CellText(0, "VCode"), "4");
+    EXPECT_EQ(g.CellText(0, "RNo"), "0");
+    // 101: 500 + 4 on the debit side, 250 on the credit side
+    EXPECT_EQ(One("select Dr, Cr, PaymentBal from Customer where SupplierID = 101"), "504|250|254");
+    EXPECT_EQ(One("select Dr, Cr from Parties where PCode = N'102'"), "250|504");
+    EXPECT_FALSE(w->GridChanged());
+}
+
+TEST_F(VoucherWindowTest, TheDateColumnWithRealKeys) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    struct Case {
+        const char* typed;
+        const char* cell;
+        const char* label;
+        const char* column;
+    } cases[] = {
+        {"15052009", "15/05/2009", "15-05-2009  Fri-May-2009", "Vname"},
+        {"1/5/09", "1/5/09", "", "vDate"},
+        {"05/15/2009", "05/15/2009", "False", "vDate"},
+        {"15/05/09", "15//0/5/09", "False", "vDate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->lblError.SetCaption("");
+        fixtures::DoubleClickCell(g, 0, "vDate");
+        QTest::keyClick(fixtures::FocusOr(g), Qt::Key_A, Qt::ControlModifier);
+        fixtures::TypeKeys(g, c.typed);
+        fixtures::PressKey(g, Qt::Key_Return);
+        EXPECT_EQ(g.CellText(0, "vDate"), c.cell);
+        EXPECT_EQ(w->lblError.Caption(), c.label);
+        EXPECT_EQ(Col(), c.column);
+    }
+}
+
+TEST_F(VoucherWindowTest, PartiesFromTheListAndTheirCodes) {
+    auto& g = G();
+    Type("Narration", "x");
+    g.SetCurrentCell(0, g.ColumnAt("CR"));
+    ASSERT_TRUE(w->DD.ChooseRowWhere("PNAME", "Karim Stores"));
+    EXPECT_EQ(g.Text("CrCode"), "101");
+    EXPECT_EQ(g.Text("CR"), "Karim Stores");
+    EXPECT_EQ(g.Text("DrCode"), "");
+    EXPECT_EQ(g.Text("DrBalance"), "");
+    // Enter in DrCode: empty or 0 does nothing; an unknown code moves on
+    g.SetCurrentCell(0, g.ColumnAt("DrCode"));
+    Enter();
+    EXPECT_EQ(Col(), "DrCode");
+    g.SetText("DrCode", "0");
+    Enter();
+    EXPECT_EQ(Col(), "DrCode");
+    g.SetText("DrCode", "77");
+    Enter();
+    EXPECT_EQ(Col(), "CrCode");
+    EXPECT_EQ(g.Text("DR"), "");
+    // F3 reads the party list again
+    AddCustomer(103, "Cash Counter");
+    int f3 = ui::kKeyF3;
+    w->Grd_KeyStroke(f3, 0);
+    EXPECT_EQ(w->DD.Rows(), 6);
+}
+
+TEST_F(VoucherWindowTest, ASaveThatIsRefusedNamesTheRowsAndWritesNothing) {
+    auto& g = G();
+    const Strings before = Rows("select * from Vouchers order by VCode");
+    for (int r = 0; r < 3; ++r) g.AddItem("");
+    const struct {
+        const char* vDate;
+        const char* amount;
+    } rows[] = {{"05/06/2011", "10"}, {"", "20"}, {"05/06/2011", "1,250"}};
+    for (int r = 0; r < 3; ++r) {
+        g.SetCellText(r, "vDate", rows[r].vDate);
+        g.SetCellText(r, "DrCode", "101");
+        g.SetCellText(r, "CrCode", "102");
+        g.SetCellText(r, "Amount", rows[r].amount);
+    }
+    w->btnOK_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Row 2, vDate"), std::string::npos) << prompt.Last().text;
+    EXPECT_NE(prompt.Last().text.find("Row 3, Amount: \"1,250\""), std::string::npos);
+    EXPECT_EQ(Rows("select * from Vouchers order by VCode"), before);
+    EXPECT_EQ(g.CellText(0, "VCode"), "");
+}
+
+TEST_F(VoucherWindowTest, TheSearchLoadsVouchersAndSaveWritesThemBack) {
+    auto& g = G();
+    // a double-click in a debit code searches its party on either side
+    g.AddItem("");
+    g.SetCellText(0, "DrCode", "101");
+    g.SetCellText(0, "DR", "Karim Stores");
+    g.SetCurrentCell(0, g.ColumnAt("DrCode"));
+    w->Grd_DblClick();
+    EXPECT_EQ(w->SearchH.Text(), "Dr");
+    EXPECT_EQ(w->SearchV.Text(), "Karim Stores");
+    prompt.answers = {ui::Answer::Yes};  // the typed row may go
+    w->SearchV_DblClick();
+    prompt.Clear();
+    EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"1", "2"}));  // by debit code
+    EXPECT_EQ(g.CellText(0, "DD"), "4");
+    EXPECT_EQ(g.CellText(0, "MM"), "7");
+    EXPECT_EQ(g.CellText(0, "vDate"), "04/07/2011");
+    EXPECT_EQ(g.CellText(0, "BillNo"), "");
+    EXPECT_EQ(g.CellText(0, "RNo"), "1");
+    EXPECT_EQ(g.CellText(1, "DR"), "Bilal Traders");
+
+    // void voucher 2, save: it stays, out of the balances and the live list
+    g.SetCellText(1, "BillNo", "-1");
+    w->btnOK_Click();
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(One("select BILLNO, RNo from Vouchers where VCode = 2"), "-1|2");
+    EXPECT_EQ(One("select Dr, Cr, PaymentBal from Customer where SupplierID = 101"), "500|0|500");
+    w->btnClr_Click();
+    EXPECT_EQ(reftest::Column(w->VoucherDelList, "VCode"), (Strings{"2", "3"}));
+
+    // a date part searches by the date as the view shows it
+    g.AddItem("");
+    g.SetCellText(0, "vDate", "04/07/2011");
+    g.SetCurrentCell(0, g.ColumnAt("MM"));
+    w->Grd_DblClick();
+    EXPECT_EQ(w->SearchH.Text(), "vDate");
+    prompt.answers = {ui::Answer::Yes};
+    w->SearchV_DblClick();
+    EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"1"}));
+}
+
+TEST_F(VoucherWindowTest, TheSearchAsksBeforeReplacingTypedRowsAndRefusesNoNumber) {
+    auto& g = G();
+    g.AddItem("");
+    g.SetCellText(0, "Narration", "typed, not saved");
+    w->SearchH.SetText("Narration");
+    w->SearchV.SetText("rice");
+    prompt.answers = {ui::Answer::No};
+    w->SearchV_DblClick();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_TRUE(prompt.Last().defaultNo);
+    EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"typed, not saved"}));
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    w->SearchV_DblClick();
+    EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"Basmati rice"}));
+
+    // a quote in a text search is searched for
+    prompt.Clear();
+    w->SearchV.SetText("Ali's");
+    w->SearchV_DblClick();
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"2"}));
+    // letters in a number search are refused; the grid stays
+    w->SearchH.SetText("Amount");
+    w->SearchV.SetText("5OO");
+    w->SearchV_DblClick();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("takes a number"), std::string::npos);
+    EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"2"}));
+    // a blank text leaves the grid as it is
+    w->SearchV.SetText("  ");
+    w->SearchV_DblClick();
+    EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"2"}));
+}
+
+TEST_F(VoucherWindowTest, ATypedNumberOfAnotherVoucherIsRefused) {
+    auto& g = G();
+    g.AddItem("");
+    g.SetCellText(0, "VCode", "1");
+    g.SetCellText(0, "vDate", "05/06/2011");
+    g.SetCellText(0, "DrCode", "102");
+    g.SetCellText(0, "CrCode", "101");
+    g.SetCellText(0, "Amount", "9");
+    w->btnOK_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("voucher 1 is another voucher"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(One("select Amount from Vouchers where VCode = 1"), "500");
+}
+
+TEST_F(VoucherWindowTest, TheCaptionEditorAndTheLayoutFile) {
+    auto& g = G();
+    g.ChooseCell(0, g.ColumnAt("Narration"));
+    EXPECT_EQ(w->lblColName.Caption(), "Narration");
+    EXPECT_EQ(w->lblcolNo.Caption(), "6");
+    w->ColCap.SetText("Details");
+    w->ColCap_DblClick();
+    EXPECT_EQ(g.ColumnCaption(6), "Details");
+    w->lblSetting_Click();
+    const std::string path = core::GridLayoutPath(session, "VoucherList.grd");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    // the next activation loads it
+    g.SetColumnCaption(6, "changed");
+    w->Form_Activate();
+    EXPECT_EQ(g.ColumnCaption(6), "Details");
+    // Clear writes "a.grd"
+    w->btnClr_Click();
+    EXPECT_TRUE(std::filesystem::exists(core::GridLayoutPath(session, "a.grd")));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The voucher window on the demo shop as the operator sees it: demo
+// vouchers found by the search and a new row being typed; then the two list
+// pages. With BACKOFFICE_SCREENSHOTS set, written there as pictures (run
+// under a real display server, such as xvfb-run with QT_QPA_PLATFORM=xcb, to
+// look at them).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPixmap>
+
+#include "core/ui/Clock.h"
+#include "customer_accounts/AccountsRegistration.h"
+#include "customer_accounts/DemoAccounts.h"
+#include "customer_accounts/frmVouchers.h"
+#include "screens/DemoScreen.h"
+
+namespace {
+
+using screens::Settle;
+
+TEST(VouchersScreen, DemoVouchersInTheGrid) {
+    screens::DemoScreen screen("vouchers_screen", {customer_accounts::RegisterWindows});
+    auto& prompt = screen.prompt;
+    auto& main = screen.main;
+    const customer_accounts::DemoAccounts demo =
+        customer_accounts::FillDemoAccounts(*screen.session.MainConnection, ui::Today());
+    main->mnuPurchaseSummry_Click();
+    auto* w = screen.Child<customer_accounts::frmVouchers>();
+    ASSERT_NE(w, nullptr);
+    Settle();
+    EXPECT_EQ(w->VoucherList.Rows(), demo.vouchers - demo.voided);
+    EXPECT_EQ(w->VoucherDelList.Rows(), demo.voided);
+
+    // Every live voucher whose narration holds an "e", loaded by the search.
+    auto& g = w->Grd;
+    w->SearchH.SetText("Narration");
+    w->SearchV.SetText("e");
+    w->SearchV_DblClick();
+    Settle();
+    EXPECT_GE(g.Rows(), 6);
+    // A new row typed after them: its type, date, narration and parties.
+    const int row = g.Rows();
+    g.SetCurrentCell(row, g.ColumnAt("Vname"));
+    w->VO.ChooseRow(4);
+    for (auto [col, text] : {std::pair<const char*, const char*>{"DD", "5"},
+                             {"MM", "6"},
+                             {"YYYY", "2011"},
+                             {"Narration", "Cash from the canteen"},
+                             {"DrCode", "499"},
+                             {"CrCode", "104"},
+                             {"Amount", "2000"}}) {
+        g.EditCell(row, g.ColumnAt(col), text);
+    }
+    g.SetCurrentCell(row, g.ColumnAt("CR"));
+    ASSERT_TRUE(w->DD.ChooseRowWhere("PCode", "104"));
+    g.SetCurrentCell(row, g.ColumnAt("DR"));
+    ASSERT_TRUE(w->DD.ChooseRowWhere("PCode", "499"));
+    w->lblError.SetCaption(customer_accounts::CheckTypedDate("05062011").label);
+    Settle();
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(g.CellText(row, "vDate"), "5/6/2011");
+    EXPECT_EQ(g.CellText(row, "CR"), "City Hospital Canteen");
+
+    // The window within the main window's area; the controls above the
+    // tabs inside it and wide enough for their text.
+    const QRect inMain(w->mapTo(main.get(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(main->rect().contains(inMain));
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{&w->btnClr, &w->btnOK, &w->btnCancel, &w->lblSearch,
+                                         &w->SearchV, &w->lblSetting, &w->lblError, &g}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(w->rect().contains(r));
+        EXPECT_GE(c->width(), c->minimumSizeHint().width());
+        if (auto* l = qobject_cast<QLabel*>(c)) {
+            EXPECT_GE(c->width(), l->fontMetrics().horizontalAdvance(l->text()));
+        }
+    }
+    // The Arabic-script captions are drawn in a font that has the script.
+    if (!QFontDatabase::families(QFontDatabase::Arabic).isEmpty()) {
+        EXPECT_TRUE(
+            QFontDatabase::writingSystems(g.font().family()).contains(QFontDatabase::Arabic));
+    }
+    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
+    if (!folderName.isEmpty()) {
+        QDir().mkpath(folderName);
+        EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("vouchers_entry.png")));
+    }
+    for (auto [tab, file] :
+         {std::pair<int, const char*>{1, "vouchers_ledger_list.png"}, {2, "vouchers_void.png"}}) {
+        w->SSIndexTab1.SetTab(tab);
+        Settle();
+        if (!folderName.isEmpty()) {
+            EXPECT_TRUE(main->grab().save(QDir(folderName).filePath(file)));
+        }
+    }
+    main.reset();
+    Settle();
+}
+
+}  // namespace
