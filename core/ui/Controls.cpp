@@ -1,6 +1,9 @@
 #include "core/ui/Controls.h"
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QTimer>
 #include <cmath>
@@ -9,6 +12,8 @@
 #include "core/sql/Value.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
+#include "core/ui/ScreenDate.h"
+#include "core/ui/Window.h"
 
 namespace ui {
 
@@ -200,32 +205,212 @@ DateBox::DateBox(QWidget* parent, const char* name) : QDateEdit(parent) {
 
 void DateBox::SetValue(const QDate& d) {
     programmatic_ = true;
+    typed_.reset();
     setDate(d);
+    ShowTyped();
     programmatic_ = false;
 }
 
 void DateBox::ChooseDate(const QDate& d) {
+    typed_.reset();
     if (d == date()) {
+        ShowTyped();
         RunHandler(this, DateChosen);
         return;
     }
     setDate(d);
+    ShowTyped();
+}
+
+std::string DateBox::FieldName() const {
+    if (!fieldName_.empty()) return fieldName_;
+    const QString name = objectName();
+    // the label beside the box, by the windows' naming
+    QWidget* scope = nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        scope = w;
+        if (dynamic_cast<Window*>(w)) break;
+    }
+    if (scope && !name.isEmpty()) {
+        for (auto* label : scope->findChildren<QLabel*>()) {
+            if (label->objectName().compare(QStringLiteral("lbl") + name, Qt::CaseInsensitive))
+                continue;
+            QString caption = label->text().remove(QLatin1Char('&')).trimmed();
+            while (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+            if (!caption.trimmed().isEmpty()) return caption.trimmed().toStdString();
+        }
+    }
+    // "GrnDate": "Grn Date"
+    std::string words;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (i > 0 && c.isUpper() && name.at(i - 1).isLower()) words += ' ';
+        words += QString(c).toStdString();
+    }
+    return words.empty() ? std::string("Date") : words;
+}
+
+void DateBox::ShowTyped() {
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->setText(typed_ ? *typed_ : date().toString(displayFormat()));
+    lineEdit()->setCursorPosition(static_cast<int>(lineEdit()->text().size()));
+}
+
+void DateBox::Type(QChar c) {
+    if (!typed_) typed_ = QString();
+    QString& t = *typed_;
+    // The separators come by themselves after the day and the month typed
+    // as two digits each, as the box shows its dates: "04032026" is
+    // "04/03/2026". A separator typed right after one is the same one.
+    static const QRegularExpression dayOrDayMonth(QStringLiteral(R"(^\d\d$|^\d{1,2}/\d\d$)"));
+    if (c.isDigit() && dayOrDayMonth.match(t).hasMatch()) t += QLatin1Char('/');
+    if (c == QLatin1Char('/') && t.endsWith(QLatin1Char('/'))) return;
+    t += c;
+    ShowTyped();
+}
+
+QDate DateBox::Value() const {
+    return TypedDate().value_or(date());
+}
+
+std::optional<QDate> DateBox::TypedDate() const {
+    if (!typed_) return std::nullopt;
+    const std::optional<QDate> d = ReadScreenDate(typed_->trimmed().toStdString());
+    if (d && *d >= minimumDate() && *d <= maximumDate()) return d;
+    return std::nullopt;
+}
+
+bool DateBox::TakeTyped() {
+    if (!typed_) return true;
+    const std::optional<QDate> typedDate = TypedDate();
+    const QString text = typed_->trimmed();
+    typed_.reset();
+    // Nothing typed: the box shows its date again.
+    if (text.isEmpty()) {
+        ShowTyped();
+        return true;
+    }
+    if (typedDate) {
+        if (*typedDate != date()) setDate(*typedDate);  // reported as chosen by the operator
+        ShowTyped();
+        return true;
+    }
+    const std::optional<QDate> d = ReadScreenDate(text.toStdString());
+    ShowTyped();
+    const std::string shown = text.toStdString();
+    const std::string why =
+        d ? FieldName() + ": \"" + shown + "\" is outside the dates this box takes (" +
+                minimumDate().toString(displayFormat()).toStdString() + " to " +
+                maximumDate().toString(displayFormat()).toStdString() + ")."
+          : FieldName() + ": \"" + shown + "\" is no date. Type the date as DD/MM/YYYY.";
+    Window* win = nullptr;
+    for (QWidget* w = parentWidget(); w && !win; w = w->parentWidget())
+        win = dynamic_cast<Window*>(w);
+    if (win)
+        win->Prompt().Message(why, Buttons::Ok, Icon::Exclamation, win->Caption());
+    else
+        DesktopPrompt().Message(why, Buttons::Ok, Icon::Exclamation);
+    return false;
+}
+
+bool DateBox::event(QEvent* e) {
+    // A shortcut (Alt+S presses Save) works on what the box holds: the typed
+    // text is read first, and a refused one stops the shortcut.
+    if (e->type() == QEvent::ShortcutOverride && typed_) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool shortcut = (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) ||
+                              (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
+        if (shortcut && !TakeTyped()) {
+            e->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(e);
 }
 
 void DateBox::keyPressEvent(QKeyEvent* e) {
+    // Enter reads what was typed first, so that the window's handlers see
+    // the date; a text that is no date keeps the box where it is.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && typed_ && !TakeTyped()) {
+        e->accept();
+        return;
+    }
     const KeyOutcome o = DispatchKeyPress(*this, *this, *e);
     if (o.consumed) {
         e->accept();
         return;
+    }
+    const bool plain =
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QString text = o.replaced ? QString(QChar(o.ascii)) : e->text();
+    if (plain && text.size() == 1 && text.at(0).isPrint()) {
+        Type(text.at(0));
+        e->accept();
+        return;
+    }
+    switch (e->key()) {
+        case Qt::Key_Backspace:
+            if (!typed_) typed_ = lineEdit()->text();
+            typed_->chop(1);
+            ShowTyped();
+            e->accept();
+            return;
+        case Qt::Key_Delete:
+            typed_ = QString();
+            ShowTyped();
+            e->accept();
+            return;
+        case Qt::Key_Escape:
+            // Esc drops what was typed; with nothing typed it is the window's.
+            if (!typed_) break;
+            typed_.reset();
+            ShowTyped();
+            e->accept();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            // The typed text stays as typed: stepping a part of the date
+            // would write over it.
+            if (typed_) {
+                e->accept();
+                return;
+            }
+            break;
+        default:
+            break;
     }
     QDateEdit::keyPressEvent(e);
 }
 
 void DateBox::focusInEvent(QFocusEvent* e) {
     QDateEdit::focusInEvent(e);
+    // What the operator types takes the place of the whole date.
+    if (!typed_) selectAll();
     RunHandler(this, GotFocus);
 }
 void DateBox::focusOutEvent(QFocusEvent* e) {
+    if (typed_) {
+        if (e->reason() == Qt::PopupFocusReason) {
+            // the calendar opens: the date is chosen there
+            typed_.reset();
+            ShowTyped();
+        } else if (!TakeTyped()) {
+            // refused: the focus comes back to have the date typed again
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && isEnabled()) {
+                    setFocus(Qt::OtherFocusReason);
+                    selectAll();
+                }
+            });
+        }
+    }
     QDateEdit::focusOutEvent(e);
     RunHandler(this, LostFocus);
 }

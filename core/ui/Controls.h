@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,13 +173,30 @@ class CommandButton : public QPushButton {
 
 // A date box showing dd/MM/yyyy with a calendar drop-down. ClearForm sets it
 // to today.
+//
+// What the operator types is a text, read once by the screen's rule
+// (ReadScreenDate) when Enter is pressed or the focus leaves the box; the
+// box takes no day, month or year by itself on the way (typing "04032026"
+// shows "04/03/2026" as it goes). A text that is no date, or a date outside
+// the box's range, is refused: the operator is told, naming the box, the box
+// keeps the date it had and the focus stays in it (Enter goes no further).
 class DateBox : public QDateEdit, public KeyEvents, public FocusEvents {
     Q_OBJECT
   public:
     explicit DateBox(QWidget* parent = nullptr, const char* name = nullptr);
-    QDate Value() const { return date(); }
-    // Sets the date without reporting DateChosen.
+    // The box's date; while the operator types, the typed text's date when
+    // it is one (the box takes it at Enter or when the focus leaves).
+    QDate Value() const;
+    // Sets the date without reporting DateChosen; typing in progress is
+    // dropped.
     void SetValue(const QDate& d);
+    // The name the operator is told the box by: the one set here, else the
+    // caption of its label (the control named "lbl" + the box's name), else
+    // its name in words ("GrnDate": "Grn Date").
+    void SetFieldName(std::string name) { fieldName_ = std::move(name); }
+    std::string FieldName() const;
+    // The text typed since the box last held a date; nothing when none.
+    const std::optional<QString>& Typed() const { return typed_; }
     void SetToday() { SetValue(Today()); }
     // "DD/MM/YYYY" as shown.
     std::string Text() const { return date().toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
@@ -191,13 +209,24 @@ class DateBox : public QDateEdit, public KeyEvents, public FocusEvents {
     std::function<void()> Change;
 
   protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
   private:
+    // The typed text's date when it is one the box takes.
+    std::optional<QDate> TypedDate() const;
+    // Reads the typed text, if any: true when the box holds a date after it
+    // (a refused text has been told, and the box shows its date again).
+    bool TakeTyped();
+    void ShowTyped();
+    void Type(QChar c);
+
     bool programmatic_ = false;
+    std::optional<QString> typed_;
+    std::string fieldName_;
 };
 
 // An index tab control. Tab() is the index of the shown tab.

@@ -146,4 +146,29 @@ TEST_F(GrnDatesTest, AnExpiryCellThatIsNoDateIsRefusedByName) {
     }
 }
 
+// The note's date typed by keys is read once, day first; a text that is no
+// date is refused by the box, naming it, and the note keeps the date it had:
+// a typed 31st of February never becomes the 28th or the 31st of January.
+TEST_F(GrnDatesTest, ANoteDateTypedThatIsNoDateIsRefusedByTheBox) {
+    ui::FixedToday today(QDate(2026, 3, 6));
+    auto w = Receive();
+    ui::PressKey(w->GrnDate, ui::kKeyEnter);  // the typed 05/03/2026 taken
+    ASSERT_EQ(w->GrnDate.Value(), QDate(2026, 3, 5));
+    for (const char* text : {"31/02/2026", "31022026", "12/31/2026", "5/3/202"}) {
+        SCOPED_TRACE(text);
+        prompt.Clear();
+        typed::Into(w->GrnDate, text);
+        ui::PressKey(w->GrnDate, ui::kKeyEnter);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind("Grn Date: \"", 0), 0u) << prompt.Last().text;
+        EXPECT_TRUE(Shown("is no date")) << prompt.Last().text;
+        EXPECT_EQ(w->GrnDate.Value(), QDate(2026, 3, 5));
+        EXPECT_EQ(w->GrnDate.Text(), "05/03/2026");
+    }
+    prompt.Clear();
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
+    EXPECT_EQ(One("select GrnDate from Purchase"), "2026-03-05");
+}
+
 }  // namespace
