@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ItemChangeLog.h"
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
 #include "core/sql/Connection.h"
@@ -157,15 +158,18 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     if (ui::SameName(e->grid, "Price")) price = number;
     if (ui::SameName(e->grid, "Description")) description = sql::TrimBlanksAndTabs(text);
     if (cost != oldCost || price != oldPrice || description != oldDescription) {
-        c->Execute(
-            "Insert into ChangeRate "
-            "(Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,ItemDate,Deleted,"
-            "OldCost,OldPrice) values(" +
-            sql::QuoteN(ChangedBy ? ChangedBy() : std::string()) + "," +
-            sql::QuoteN(oldDescription) + "," + sql::QuoteN(description) + "," +
-            sql::QuoteN(LoggedUser ? LoggedUser() : std::string()) + "," + key + "," +
-            sql::NumberLiteral(cost) + "," + sql::NumberLiteral(price) + "," + today + ",0," +
-            sql::NumberLiteral(oldCost) + "," + sql::NumberLiteral(oldPrice) + " ) ");
+        ItemChange change;
+        change.name = ChangedBy ? ChangedBy() : std::string();
+        change.oldDescription = oldDescription;
+        change.newDescription = description;
+        change.user = LoggedUser ? LoggedUser() : std::string();
+        change.barcode = std::llround(ui::NumberOf(barcode));
+        change.cost = cost;
+        change.price = price;
+        change.oldCost = oldCost;
+        change.oldPrice = oldPrice;
+        change.date = ui::Today();
+        LogItemChange(*c, change);
     }
     t.Commit();
     return true;

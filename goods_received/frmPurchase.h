@@ -16,15 +16,16 @@
 #include "core/ui/DataGrid.h"
 #include "goods_received/ListFinders.h"
 #include "rules/DocumentNumbers.h"
+#include "rules/DocumentTypes.h"
 #include "rules/GrnSave.h"
 
 namespace goods_received {
 
 // The document types of Purchase / PurchaseDetail the window writes.
-inline constexpr int kGoodsReceived = 1;
-inline constexpr int kOpeningStock = 4;
-inline constexpr int kClosingStock = 5;
-inline constexpr int kShortExcess = 7;
+using doctypes::note::kGoodsReceived;
+using doctypes::note::kShortExcess;
+inline constexpr int kOpeningStock = doctypes::note::kOpening;
+inline constexpr int kClosingStock = doctypes::note::kClosing;
 
 // The heading and caption of a window of that type.
 std::string HeadingOf(int documentType);

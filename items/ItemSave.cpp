@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "core/ItemChangeLog.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/TypedNumbers.h"
@@ -192,20 +193,19 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
 
     if (found) {
         const bool deleted = sql::TrimBlanksAndTabs(LongDescription.Text()) == "-";
-        std::string log =
-            deleted ? "    Insert into ChangeRate "
-                      "(Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,"
-                      "ItemDate,Deleted,oldCost,OldPrice) values("
-                    : "Insert into ChangeRate "
-                      "(Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,ItemDate,"
-                      "Deleted,OldCost,OldPrice) values(";
-        log += sql::QuoteN(sql::TrimBlanksAndTabs(Names.Text())) + "," +
-               sql::QuoteN(oldDescription) + "," +
-               sql::QuoteN(sql::TrimBlanksAndTabs(Description.Text())) + "," +
-               sql::QuoteN(sql::TrimBlanksAndTabs(s.LoggedUserName)) + "," + barcode + "," +
-               Num(Cost) + "," + Num(Price) + "," + today + (deleted ? ",1," : ",0,") +
-               sql::NumberLiteral(oldCost) + "," + sql::NumberLiteral(oldPrice) + " ) ";
-        c.Execute(log);
+        core::ItemChange change;
+        change.name = sql::TrimBlanksAndTabs(Names.Text());
+        change.oldDescription = oldDescription;
+        change.newDescription = sql::TrimBlanksAndTabs(Description.Text());
+        change.user = sql::TrimBlanksAndTabs(s.LoggedUserName);
+        change.barcode = std::llround(BarCode.Number());
+        change.cost = Cost.Number();
+        change.price = Price.Number();
+        change.oldCost = oldCost;
+        change.oldPrice = oldPrice;
+        change.date = ui::Today();
+        change.deleted = deleted;
+        core::LogItemChange(c, change);
         const std::string before = sql::TrimBlanksAndTabs(oldDescription),
                           after = sql::TrimBlanksAndTabs(Description.Text());
         if (before != after) {

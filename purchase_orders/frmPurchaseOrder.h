@@ -16,15 +16,16 @@
 #include "core/ui/DataGrid.h"
 #include "purchase_orders/OrderOpen.h"
 #include "rules/DocumentNumbers.h"
+#include "rules/DocumentTypes.h"
 #include "rules/OrderSave.h"
 
 namespace purchase_orders {
 
 // The document types of PoMaster / PODetail.
-inline constexpr int kPurchaseOrder = 1;
-inline constexpr int kPreviousVersion = 3;
-inline constexpr int kSaleToFloor = 5;
-inline constexpr int kDamageOnFloor = 6;
+using doctypes::order::kDamageOnFloor;
+using doctypes::order::kPreviousVersion;
+using doctypes::order::kPurchaseOrder;
+using doctypes::order::kSaleToFloor;
 
 // The setting naming the supplier whose printed items the supplier box's
 // double-click loads (by its name as the Supplier table holds it).

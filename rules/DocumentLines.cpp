@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/ItemChangeLog.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -45,9 +46,6 @@ constexpr const char* kItemRead = "Select * from items where barcode=?";
 constexpr const char* kItemLookup =
     "Select BarCode,UAN,Description,ItemCode,Price,Cost,DepartmentID,CategoryID,SectionID,"
     "Packing,DepartmentName from ItemView  Where  BarCode=? or (UAN=? and not uan='')";
-constexpr const char* kChangeLog =
-    "Insert into ChangeRate (Name,OldDescription,NewDescription,userid,BarCode,Cost,Price,"
-    "ItemDate,Deleted,oldCost,OldPrice) values(N'Bill',?,?,?,?,?,?,?,1,?,?)";
 
 }  // namespace
 
@@ -169,9 +167,18 @@ void ApplyLineItemChanges(sql::Connection& c, const DocumentLine& l, const ItemC
         return;
     }
     const std::string desc = item.Text("Description");
-    c.Execute(kChangeLog,
-              {desc, desc, who.user, barcode, Bound(l.cost), Bound(l.sale), SqlDateValue(who.today),
-               Bound(item.Number("Cost")), Bound(item.Number("Price"))});
+    ItemChange change;
+    change.name = "Bill";
+    change.oldDescription = change.newDescription = desc;
+    change.user = who.user;
+    change.barcode = l.barcode;
+    change.cost = l.cost;
+    change.price = l.sale;
+    change.oldCost = item.Number("Cost");
+    change.oldPrice = item.Number("Price");
+    change.date = who.today;
+    change.deleted = true;  // how the document saves have always marked their changes
+    LogItemChange(c, change);
     std::string set = "itemdate=?";
     std::vector<sql::Value> values{SqlDateValue(who.today)};
     if (cost) {

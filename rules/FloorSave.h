@@ -7,6 +7,7 @@
 
 #include "rules/DocumentLines.h"
 #include "rules/DocumentNumbers.h"
+#include "rules/DocumentTypes.h"
 #include "rules/KeptLines.h"
 
 namespace sql {
@@ -16,9 +17,9 @@ class Connection;
 namespace floor_transfers {
 
 // The document types of PoMaster / PODetail that a floor window uses.
-inline constexpr int kPreviousVersion = 3;
-inline constexpr int kSaleToFloor = 5;
-inline constexpr int kDamageOnFloor = 6;
+using doctypes::order::kDamageOnFloor;
+using doctypes::order::kPreviousVersion;
+using doctypes::order::kSaleToFloor;
 
 // The series of floor document numbers: PoMaster per SupplierID and Types.
 const core::NumberSeries& FloorSeries();

@@ -14,6 +14,7 @@
 
 #include "rules/DocumentLines.h"
 #include "rules/DocumentNumbers.h"
+#include "rules/DocumentTypes.h"
 
 namespace sql {
 class Connection;
@@ -22,15 +23,7 @@ class Connection;
 namespace goods_received {
 
 // The document types of Purchase and PurchaseDetail.
-namespace doctype {
-inline constexpr int kGoodsReceived = 1;
-inline constexpr int kOpening = 4;
-inline constexpr int kClosing = 5;
-inline constexpr int kShortExcess = 7;
-inline constexpr int kBeingReplaced = 11;  // the old version during a save
-inline constexpr int kSetAside = 12;       // a version taken back by Edit
-inline constexpr int kDeleted = 13;
-}  // namespace doctype
+namespace doctype = doctypes::note;
 
 // The series of note numbers: Purchase per SupplierId and Types.
 const core::NumberSeries& NoteSeries();

@@ -11,6 +11,8 @@
 // Errors of the database reach the caller (sql::DbError).
 #include <string_view>
 
+#include "rules/DocumentTypes.h"
+
 class QDate;
 
 namespace sql {
@@ -20,10 +22,10 @@ class Connection;
 namespace core::stock {
 
 // The stock types of the ledger's Types column.
-inline constexpr int kGoodsReceived = 1;  // into the warehouse and onto the floor
-inline constexpr int kSaleToFloor = 5;    // warehouse to sales floor
-inline constexpr int kDamageOnFloor = 6;  // sales floor to damaged stock
-inline constexpr int kSale = 7;           // sold from the sales floor (day closing)
+using doctypes::stock::kDamageOnFloor;
+using doctypes::stock::kGoodsReceived;
+using doctypes::stock::kSale;
+using doctypes::stock::kSaleToFloor;
 
 // The rows of one posting: its stock type and the document number in SrNo.
 struct Posting {

@@ -346,8 +346,9 @@ TEST_F(GrnSaveTest, TypedNumbersAreHeldAgainstTheirOwnColumns) {
         {"book number within int", [](GrnDocument& d) { d.header.book = "2147483647"; }, ""},
         {"book number beyond int", [](GrnDocument& d) { d.header.book = "2147483648"; },
          "Book No: 2147483648 is more than this field can hold. The largest is 2147483647."},
-        {"less within money", [](GrnDocument& d) { d.header.discount = "922337203685477.5807"; },
-         ""},
+        {"less within money", [](GrnDocument& d) { d.header.discount = "922337203685477.5"; }, ""},
+        {"less just beyond money", [](GrnDocument& d) { d.header.discount = "922337203685477.58"; },
+         "Less: 922337203685477.58 is more than this field can hold"},
         {"less beyond money", [](GrnDocument& d) { d.header.discount = "1e16"; },
          "Less: 1e16 is more than this field can hold"},
         {"quantity within numeric(18, 3)",
@@ -379,6 +380,34 @@ TEST_F(GrnSaveTest, TypedNumbersAreHeldAgainstTheirOwnColumns) {
         EXPECT_THROW(SaveGrn(*db, d, kToday), std::invalid_argument);
         EXPECT_TRUE(Rows("select * from Purchase").empty());
     }
+}
+
+// A barcode that is no whole number within the column's range was stored
+// as -9223372036854775808 or 0: the save is refused naming the line, and
+// nothing is written.
+TEST_F(GrnSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
+    for (const char* barcode : {"12345678901234567890", "1e25", "abc", "200.5", "-1e19"}) {
+        SCOPED_TRACE(barcode);
+        GrnDocument d = SampleNote();
+        d.lines[2].barCode = barcode;
+        try {
+            SaveGrn(*db, d, kToday);
+            ADD_FAILURE() << "saved";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("Row 3, BarCode: \"" + std::string(barcode)),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(Rows("select * from Purchase").empty());
+        EXPECT_TRUE(Rows("select * from PurchaseDetail").empty());
+        EXPECT_TRUE(Rows("select * from StockDetail").empty());
+    }
+    // a whole number written another way is that number
+    GrnDocument d = SampleNote();
+    d.lines[2].barCode = "2e2";
+    SaveGrn(*db, d, kToday);
+    EXPECT_EQ(Rows("select distinct BarCode from PurchaseDetail order by BarCode"),
+              (std::vector<std::string>{"100", "200", "300"}));
 }
 
 TEST_F(GrnSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
