@@ -24,6 +24,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 #include "customer_accounts/AccountsRegistration.h"
+#include "day_closing/FrmDailyReport.h"
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/GrnPrint.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     goods_received::RegisterWindows(registry);
     floor_transfers::RegisterWindows(registry);
     customer_accounts::RegisterWindows(registry);
+    day_closing::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;

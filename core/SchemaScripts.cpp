@@ -1,6 +1,11 @@
 #include "core/SchemaScripts.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,6 +124,15 @@ void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties&
     };
     removeBuilding();
     try {
+        // The new file is the owner's alone before its first byte (its log
+        // and journal take its mode): it becomes the database.
+        {
+            const int fd = ::open(building.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0)
+                throw sql::DbError("Cannot create the new database " + building + ": " +
+                                   std::strerror(errno));
+            ::close(fd);
+        }
         auto conn = sql::MakeFileConnection(props, building, true);
         conn->Open();
         build(*conn);

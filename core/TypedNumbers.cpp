@@ -1,5 +1,6 @@
 #include "core/TypedNumbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -36,7 +37,9 @@ NumericColumn Whole(double largest, const char* text) {
 std::optional<NumericColumn> NumericColumnOf(sql::Connection& c, std::string_view table,
                                              std::string_view column) {
     const std::string type = DeclaredType(c, table, column);
-    if (type == "money") return NumericColumn{922337203685477.5807, "922337203685477.5807", 4};
+    // the largest double within money's range: 922337203685477.5807 itself
+    // reads as ...477.625, beyond it
+    if (type == "money") return NumericColumn{922337203685477.5, "922337203685477.5807", 4};
     if (type == "smallmoney") return NumericColumn{214748.3647, "214748.3647", 4};
     if (type == "bigint") return Whole(9223372036854775807.0, "9223372036854775807");
     if (type == "int") return Whole(2147483647, "2147483647");
@@ -90,21 +93,49 @@ std::string TypedNumberRefusal(const std::string& field, std::string_view text,
 }
 
 std::optional<long long> BarcodeOf(std::string_view text) {
+    // Read exactly, never through a double: "123456789012345678.0" is that
+    // number, not the double nearest to it. Digits with an optional point
+    // and exponent ("12.0", "1.2e3") name a whole number when nothing but
+    // zeros lies past the point.
     std::string_view t = sql::TrimBlanksAndTabsView(text);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    const bool negative = !t.empty() && t.front() == '-';
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    std::string digits;
+    size_t i = 0;
+    while (i < t.size() && digit(t[i])) digits += t[i++];
+    long long shift = 0;  // the power of ten the digits are multiplied by
+    if (i < t.size() && t[i] == '.') {
+        for (++i; i < t.size() && digit(t[i]); ++i) {
+            digits += t[i];
+            --shift;
+        }
+    }
+    if (digits.empty()) return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        const bool down = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (i == t.size()) return std::nullopt;
+        long long e = 0;
+        for (; i < t.size() && digit(t[i]); ++i) e = std::min(e * 10 + (t[i] - '0'), 100000LL);
+        shift += down ? -e : e;
+    }
+    if (i != t.size()) return std::nullopt;
+    for (; shift < 0; ++shift) {
+        if (digits.back() != '0') return std::nullopt;  // a fraction
+        digits.pop_back();
+        if (digits.empty()) digits = "0";
+    }
+    const size_t first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? "0" : digits.substr(first);
+    if (digits != "0" && digits.size() + static_cast<size_t>(shift) > 19) return std::nullopt;
+    if (digits != "0") digits.append(static_cast<size_t>(shift), '0');
+    if (negative) digits.insert(digits.begin(), '-');
     long long v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec == std::errc() && end == t.data() + t.size() && !t.empty()) return v;
-    // "12.0" and "1.2e3" name whole numbers too
-    if (!sql::ReadsWhole(t) || t.empty()) return std::nullopt;
-    const double d = sql::LeadingNumber(t);
-    if (d != std::floor(d) || std::fabs(d) >= 9223372036854775808.0) return std::nullopt;
-    // every character must belong to the number
-    size_t used = 0;
-    for (char ch : t)
-        if ((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == 'e' || ch == 'E') ++used;
-    if (used != t.size()) return std::nullopt;
-    return static_cast<long long>(d);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return v;
 }
 
 std::string BarcodeRefusal(const std::string& field, std::string_view text) {

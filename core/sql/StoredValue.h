@@ -22,6 +22,7 @@ struct StoreRule {
     long long length = -1;       // Text: characters; -1 without limit
     int scale = 0;               // Exact
     double limit = 0;            // Exact: values stay below 10^(precision - scale)
+    double low = 0, high = 0;    // money, smallmoney: the values they hold, bounds included
     long long min = 0, max = 0;  // Whole
     char date = 't';             // Date: 't' datetime, 's' smalldatetime, 'd' date
     std::string name;            // the type's name in SQL Server's messages: "int", "numeric"
@@ -33,8 +34,8 @@ struct StoreRule {
 
     bool operator==(const StoreRule& o) const {
         return kind == o.kind && length == o.length && scale == o.scale && limit == o.limit &&
-               min == o.min && max == o.max && date == o.date && notNull == o.notNull &&
-               nullError == o.nullError;
+               low == o.low && high == o.high && min == o.min && max == o.max && date == o.date &&
+               notNull == o.notNull && nullError == o.nullError;
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "core/SchemaScripts.h"
@@ -165,6 +166,116 @@ TEST_F(DatabaseSafety, AFailedCommitIsAnErrorAndStoresNothing) {
         FaultAt fault("rollback");
         EXPECT_THROW(c.RollbackTrans(), sql::DbError);
     }
+}
+
+// The operator is told what failed: SQLite's own words for the step's
+// failure, never those of a statement the layer ran after it.
+TEST_F(DatabaseSafety, AFailedStepSaysTheDiskIsFull) {
+    Build(0);
+    sql::SqliteConnection c({}, file);
+    c.Open();
+    struct Case {
+        const char* step;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"commit",
+         [&] {
+             sql::Transaction tx(c);
+             c.Execute("insert into T values (1)");
+             tx.Commit();
+         }},
+        {"commit", [&] { c.Execute("insert into T values (1); insert into T values (2)"); }},
+        {"release",
+         [&] {
+             sql::Transaction tx(c);
+             c.BeginTrans();
+             c.Execute("insert into T values (1)");
+             c.CommitTrans();
+         }},
+        {"begin", [&] { sql::Transaction tx(c); }},
+        {"rollback",
+         [&] {
+             c.BeginTrans();
+             c.Execute("insert into T values (1)");
+             c.RollbackTrans();
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        FaultAt fault(k.step);
+        try {
+            k.run();
+            ADD_FAILURE() << "no error";
+        } catch (const sql::DbError& e) {
+            EXPECT_NE(e.Description().find("database or disk is full"), std::string::npos)
+                << e.Description();
+            EXPECT_EQ(e.Description().find("not an error"), std::string::npos) << e.Description();
+        }
+    }
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 0);
+}
+
+// A rollback that fails leaves SQLite's transaction open. The connection
+// must not count it as ended: it is opened again (which undoes the
+// transaction), says so, and works on as before, its private tables still
+// its own.
+TEST_F(DatabaseSafety, AFailedRollbackOpensTheConnectionAgain) {
+    Build(2);
+    sql::SqliteConnection c({}, file);
+    c.Open();
+    c.BeginPrivateTable("T");  // a scratch table under a shared table's name
+    c.Execute("insert into T values (100)");
+
+    // the outer transaction
+    c.BeginTrans();
+    c.Execute("update Code set Code = 9 from T Code");
+    {
+        FaultAt fault("rollback");
+        try {
+            c.RollbackTrans();
+            ADD_FAILURE() << "a failed rollback passed";
+        } catch (const sql::DbError& e) {
+            EXPECT_NE(e.Description().find("opened again"), std::string::npos) << e.Description();
+        }
+    }
+    EXPECT_EQ(c.TransactionDepth(), 0);
+    // the private copy is there again, empty; the shared table kept its rows
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 0);
+    EXPECT_EQ(Rows(file), 2);
+
+    // a nested one: the whole transaction is undone, and its commit fails
+    c.EndPrivateTable("T");
+    {
+        sql::Transaction tx(c);
+        c.Execute("insert into T values (3)");
+        c.BeginTrans();
+        c.Execute("insert into T values (4)");
+        {
+            FaultAt fault("rollback");
+            EXPECT_THROW(c.RollbackTrans(), sql::DbError);
+        }
+        EXPECT_EQ(c.TransactionDepth(), 0);
+        EXPECT_THROW(tx.Commit(), sql::DbError);
+    }
+    EXPECT_EQ(c.Execute("select count(*) from T").Field(0).Int(), 2);
+
+    // a text's own transaction: its error, nothing of it stored
+    {
+        FaultAt fault("rollback");
+        EXPECT_THROW(c.Execute("insert into T values (5); insert into Missing values (1)"),
+                     sql::DbError);
+    }
+    EXPECT_EQ(c.TransactionDepth(), 0);
+
+    // the lock is free: another connection writes, and this one begins again
+    sql::SqliteConnection other({}, file);
+    other.Open();
+    other.Execute("insert into T values (6)");
+    sql::Transaction tx(c);
+    c.Execute("insert into T values (7)");
+    tx.Commit();
+    EXPECT_EQ(Rows(file), 4);
 }
 
 TEST_F(DatabaseSafety, AFailedOpenOfANewFileLeavesNoEmptyDatabase) {

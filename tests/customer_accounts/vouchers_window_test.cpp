@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPointer>
 #include <filesystem>
 #include <memory>
 
@@ -161,13 +162,28 @@ TEST_F(VoucherWindowTest, TheMainWindowOpensItsOneSharedWindow) {
     ASSERT_TRUE(registry.Has("frmVouchers"));
     fixtures::EndProgramRecorder ending;
     auto main = std::make_unique<core::frmMain>(session, registry);
+    main->resize(1100, 760);
     main->show();
     main->mnuPurchaseSummry_Click();
     auto* first = dynamic_cast<frmVouchers*>(main->SharedWindow("frmVouchers"));
     ASSERT_NE(first, nullptr);
+    // as big as the main window less 180 twips across and 1580 down, with
+    // no frame of its own
+    EXPECT_EQ(first->parentWidget()->size(), QSize(1100 - 12, 760 - 105));
+    EXPECT_TRUE(first->windowFlags().testFlag(Qt::FramelessWindowHint));
     main->mnuPurchaseSummry_Click();
     EXPECT_EQ(main->SharedWindow("frmVouchers"), first);
     EXPECT_EQ(prompt.Count(), 0);
+    // the access keys on the ledger page run Clear and Exit
+    first->Grd.AddItem("");
+    first->Grd.SetCellText(0, "Narration", "typed");
+    first->btnClru.Press();
+    EXPECT_EQ(first->Grd.Rows(), 0);
+    EXPECT_EQ(first->btnCancelU.text().toStdString(), "&\xd8\xb5");
+    QPointer<frmVouchers> alive(first);
+    first->btnCancelU.Press();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!alive || !alive->IsLoaded());
     main.reset();
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();

@@ -333,6 +333,34 @@ TEST_F(GrnSaveTest, DocumentsThatCannotBeSavedAreRefusedWithTheirReason) {
     }
 }
 
+// A barcode that is no whole number within the column's range was stored
+// as -9223372036854775808 or 0: the save is refused naming the line, and
+// nothing is written.
+TEST_F(GrnSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
+    for (const char* barcode : {"12345678901234567890", "1e25", "abc", "200.5", "-1e19"}) {
+        SCOPED_TRACE(barcode);
+        GrnDocument d = SampleNote();
+        d.lines[2].barCode = barcode;
+        try {
+            SaveGrn(*db, d, kToday);
+            ADD_FAILURE() << "saved";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("Row 3, BarCode: \"" + std::string(barcode)),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(Rows("select * from Purchase").empty());
+        EXPECT_TRUE(Rows("select * from PurchaseDetail").empty());
+        EXPECT_TRUE(Rows("select * from StockDetail").empty());
+    }
+    // a whole number written another way is that number
+    GrnDocument d = SampleNote();
+    d.lines[2].barCode = "2e2";
+    SaveGrn(*db, d, kToday);
+    EXPECT_EQ(Rows("select distinct BarCode from PurchaseDetail order by BarCode"),
+              (std::vector<std::string>{"100", "200", "300"}));
+}
+
 TEST_F(GrnSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
     // An earlier version of the note is there, so every step has work to do.
     GrnDocument d = SampleNote();

@@ -156,22 +156,14 @@ TEST_F(VoucherRulesTest, RecalcPartyBalanceIsAllOrNothing) {
     Exec("update Parties set Dr = 1, Cr = 2");
     Exec("update Customer set Dr = 3, Cr = 4, PaymentBal = 5");
     const Rows_ before = Balances();
-    int k = 1;
-    for (;; ++k) {
-        SCOPED_TRACE(k);
-        fixtures::FailingConnection f(std::move(db), k);
-        bool failed = false;
-        try {
-            accounts::RecalcPartyBalance(f, 101);
-        } catch (const sql::DbError&) {
-            failed = true;
-        }
-        db.reset(static_cast<sql::SqliteConnection*>(f.Release().release()));
-        if (!failed) break;
-        EXPECT_EQ(Balances(), before);
-        ASSERT_LT(k, 500) << "the recalculation never goes through";
-    }
-    EXPECT_GT(k, 5);
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        *db, [](sql::Connection& c) { accounts::RecalcPartyBalance(c, 101); },
+        [&](const fixtures::FaultRun& run) {
+            EXPECT_NE(run.thrown.find("injected fault"), std::string::npos) << run.thrown;
+            EXPECT_EQ(Balances(), before);
+            return true;
+        });
+    EXPECT_GT(last.failAt, 5);  // every statement of the recalculation was tried
     // 101, 499 and 500 recomputed; the other parties keep their totals
     EXPECT_EQ(Totals(), (Rows_{"007 1 2", "101 60 20", "102 1 2", "499 0 60", "500 20 0", "A1 1 2",
                                "c101 40", "c102 5", "c499 -60", "c500 20"}));
@@ -463,25 +455,19 @@ TEST_F(VoucherSaveTest, AFaultAtEveryStatementLeavesEverythingUnchanged) {
     s.own = {1, 2};
     const Rows_ vouchers = Vouchers();
     const Rows_ balances = Balances();
-    int k = 1;
-    for (;; ++k) {
-        SCOPED_TRACE(k);
-        fixtures::FailingConnection f(std::move(db), k);
-        bool failed = false;
-        try {
-            const accounts::VoucherSaveResult r = accounts::SaveVouchers(f, s);
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        *db,
+        [&](sql::Connection& c) {
+            const accounts::VoucherSaveResult r = accounts::SaveVouchers(c, s);
             EXPECT_EQ(r.refusal, "");
-        } catch (const sql::DbError& e) {
-            failed = true;
-            EXPECT_NE(std::string(e.what()).find("injected fault"), std::string::npos);
-        }
-        db.reset(static_cast<sql::SqliteConnection*>(f.Release().release()));
-        if (!failed) break;
-        EXPECT_EQ(Vouchers(), vouchers);
-        EXPECT_EQ(Balances(), balances);
-        ASSERT_LT(k, 1000) << "the save never goes through";
-    }
-    EXPECT_GT(k, 20);
+        },
+        [&](const fixtures::FaultRun& run) {
+            EXPECT_NE(run.thrown.find("injected fault"), std::string::npos) << run.thrown;
+            EXPECT_EQ(Vouchers(), vouchers);
+            EXPECT_EQ(Balances(), balances);
+            return true;
+        });
+    EXPECT_GT(last.failAt, 20);  // every statement of the save was tried
     EXPECT_NE(Vouchers(), vouchers);
 }
 

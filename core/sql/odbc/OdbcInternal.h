@@ -110,6 +110,11 @@ struct OdbcConnection::Impl {
     void Disconnect();
     void SetAutoCommit(bool on);
     void EndTransaction(bool commit);
+    // A rollback the driver could not do: connects again (see the .cpp);
+    // throws saying so unless the transaction had ended already.
+    void RollbackFailed(const std::vector<OdbcDiagnostic>& diags);
+    void RollbackTo(const std::string& savepoint);
+    void Reconnect();
     enum class SavepointStep { Begin, Release, Rollback };
     void Savepoint(int level, SavepointStep step);
 
@@ -138,6 +143,7 @@ struct OdbcConnection::Impl {
     std::string product;
     bool sqlite = false;
     bool autoCommit = true;
+    unsigned long connections = 0;  // how many times Connect succeeded
 
     // the texts run lately, with their statements
     std::list<std::pair<std::string, std::unique_ptr<odbc::Plan>>> lru;

@@ -58,6 +58,7 @@ void OdbcConnection::Impl::Connect() {
         throw e;
     }
     dbc = h;
+    ++connections;
     SQLWCHAR name[128] = {};
     SQLSMALLINT len = 0;
     product.clear();
@@ -112,8 +113,31 @@ void OdbcConnection::Impl::EndTransaction(bool commit) {
         auto diags = Diagnostics(SQL_HANDLE_DBC, dbc);
         // a failed commit leaves the transaction for the caller to roll back
         if (commit) throw MapOdbcError(diags);
+        RollbackFailed(diags);
+        return;
     }
     SetAutoCommit(true);
+}
+
+void OdbcConnection::Impl::RollbackFailed(const std::vector<OdbcDiagnostic>& diags) {
+    // Whether a transaction is still open is unknown now: SQLite ends one
+    // itself on a full disk, and the SQLite driver, whose rollback then
+    // fails, goes on counting it open (its later commits fail, and what it
+    // runs meanwhile is stored statement by statement). A new connection
+    // starts clean; closing this one undoes whatever it still held.
+    const DbError why = MapOdbcError(diags);
+    Reconnect();
+    const std::string text = why.Description();
+    if (text.find("no transaction is active") != std::string::npos) return;  // it was undone
+    throw DbError("The transaction could not be rolled back (" + text +
+                  "); the connection to the database was closed and opened again, which "
+                  "undid the whole transaction.");
+}
+
+void OdbcConnection::Impl::Reconnect() {
+    c.depth_ = 0;
+    Disconnect();
+    Connect();
 }
 
 void OdbcConnection::Impl::Savepoint(int level, SavepointStep step) {
@@ -127,8 +151,7 @@ void OdbcConnection::Impl::Savepoint(int level, SavepointStep step) {
                 Direct("RELEASE " + name);
                 break;
             case SavepointStep::Rollback:
-                Direct("ROLLBACK TO " + name);
-                Direct("RELEASE " + name);
+                RollbackTo(name);
                 break;
         }
         return;
@@ -141,8 +164,25 @@ void OdbcConnection::Impl::Savepoint(int level, SavepointStep step) {
         case SavepointStep::Release:
             break;
         case SavepointStep::Rollback:
-            Direct("ROLLBACK TRANSACTION " + name);
+            RollbackTo(name);
             break;
+    }
+}
+
+void OdbcConnection::Impl::RollbackTo(const std::string& savepoint) {
+    try {
+        Direct(sqlite ? "ROLLBACK TO " + savepoint : "ROLLBACK TRANSACTION " + savepoint);
+    } catch (const DbError& e) {
+        RollbackFailed({OdbcDiagnostic{"HY000", 0, e.Description()}});
+        return;
+    }
+    // once rolled back to, a savepoint left unreleased holds nothing: the
+    // outer transaction's end releases it
+    if (sqlite) {
+        try {
+            Direct("RELEASE " + savepoint);
+        } catch (const DbError&) {
+        }
     }
 }
 
@@ -222,6 +262,7 @@ Recordset OdbcConnection::Impl::Run(std::string_view text, const std::vector<Val
     // transaction of their own, or a savepoint inside the caller's.
     const bool outer = guard && c.depth_ == 0;
     const std::string savepoint = "bo_text";
+    const unsigned long connectionsBefore = connections;
     if (guard) {
         if (outer)
             SetAutoCommit(false);
@@ -242,18 +283,18 @@ Recordset OdbcConnection::Impl::Run(std::string_view text, const std::vector<Val
                 Direct("RELEASE " + savepoint);
         }
     } catch (...) {
+        // The text's own error is the one reported; a rollback that failed
+        // has connected again (see RollbackFailed).
         if (guard) {
             try {
-                if (outer) {
+                if (outer)
                     EndTransaction(false);
-                } else if (sqlite) {
-                    Direct("ROLLBACK TO " + savepoint);
-                    Direct("RELEASE " + savepoint);
-                } else {
-                    Direct("ROLLBACK TRANSACTION " + savepoint);
-                }
+                else
+                    RollbackTo(savepoint);
             } catch (...) {
             }
+            // connected again: the plan went with the old connection
+            if (connections != connectionsBefore) throw;
         }
         // a text that failed is prepared afresh next time (the schema it was
         // prepared against may have changed)

@@ -56,17 +56,16 @@ std::string Directory(const std::string& path) {
     return p.empty() ? std::string(".") : p.string();
 }
 
-// A new empty file beside the destination, with the destination's permissions
-// when it exists.
+// A new empty file beside the destination, the owner's alone from its first
+// byte: a copy holds the whole database (the users' passwords too). SQLite
+// gives the copy's journal the file's mode.
 std::string MakeTempBeside(const std::string& dest) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string tmp =
             dest + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        int fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        int fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            struct stat st;
-            if (::stat(dest.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
             ::close(fd);
             return tmp;
         }
@@ -76,6 +75,15 @@ std::string MakeTempBeside(const std::string& dest) {
         }
     }
     throw DbError("Cannot create the database copy beside \"" + dest + "\".");
+}
+
+// A destination the owner made stricter than 0600 (read-only) stays so; a
+// wider one is not copied. Applied once the copy is written, so that the
+// copy itself could be written.
+void KeepStricterMode(const std::string& tmp, const std::string& dest) {
+    struct stat st;
+    if (::stat(dest.c_str(), &st) == 0 && (st.st_mode & 0600) != 0600)
+        ::chmod(tmp.c_str(), st.st_mode & 0600);
 }
 
 void RemoveQuietly(const std::string& p) {
@@ -174,6 +182,7 @@ void CopyDatabase(sqlite3* source, const std::string& destinationPath) {
     try {
         BackupInto(source, tmp);
         SyncPath(tmp, false);
+        KeepStricterMode(tmp, destinationPath);
         SwapInto(tmp, destinationPath);
     } catch (...) {
         RemoveQuietly(tmp);
@@ -219,6 +228,7 @@ void CopyDatabaseFile(const std::string& sourcePath, const std::string& destinat
         try {
             BackupInto(src, tmp);
             SyncPath(tmp, false);
+            KeepStricterMode(tmp, destinationPath);
         } catch (...) {
             RemoveQuietly(tmp);
             RemoveQuietly(tmp + "-journal");

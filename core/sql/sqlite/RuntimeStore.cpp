@@ -128,6 +128,17 @@ StoreRule StoreRuleOf(std::string_view decl) {
             r.type = r.name + "(" + std::to_string(precision) + "," + std::to_string(r.scale) + ")";
         }
         r.limit = std::pow(10.0, precision - r.scale);
+        // money is a 64-bit count of ten-thousandths: it ends at
+        // 922337203685477.5807, below 10^15; the largest double within it
+        // is 922337203685477.5 (the next, ...477.625, is beyond). smallmoney
+        // ends at 214748.3647 (-214748.3648 below).
+        if (base == "money") {
+            r.high = 922337203685477.5;
+            r.low = -922337203685477.5;
+        } else if (base == "smallmoney") {
+            r.high = 214748.3647;
+            r.low = -214748.3648;
+        }
     } else if (base == "float" || base == "real" || base == "double") {
         r.kind = K::Float;
         r.name = r.type = base == "real" ? "real" : "float";
@@ -256,7 +267,9 @@ bool ToStored(const StoreRule& rule, const StoreScalar& in, StoreScalar& out, st
                             : "Error converting data type varchar to " + rule.name + ".");
             }
             v = runtime::RoundHalfAway(v, rule.scale, false);
-            if (!(std::fabs(v) < rule.limit))
+            const bool fits =
+                rule.high > rule.low ? v >= rule.low && v <= rule.high : std::fabs(v) < rule.limit;
+            if (!fits)
                 return Refuse(error, std::string("Arithmetic overflow error converting ") + source +
                                          " to data type " + rule.name + ".");
             out.kind = V::Real;

@@ -434,9 +434,20 @@ std::size_t SqliteConnection::CachedTexts() const {
     return impl_->lru.size();
 }
 
+bool SqliteConnection::LastErrorIs(int rc) const {
+    // The connection's last error is this failure's only while its code is
+    // rc: a statement run since (a PRAGMA, a rollback) or a fault that never
+    // reached SQLite leaves another there ("not an error").
+    return db_ && (sqlite3_extended_errcode(db_) == rc || sqlite3_errcode(db_) == (rc & 0xff));
+}
+
+std::string SqliteConnection::ErrorText(int rc) const {
+    return LastErrorIs(rc) ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+}
+
 void SqliteConnection::Fail(int rc, const std::string& context) const {
-    std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
+    std::string msg = ErrorText(rc);
+    int ext = LastErrorIs(rc) ? sqlite3_extended_errcode(db_) : rc;
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
         throw DbError(msg, kDuplicateKeyError);
     if (!context.empty()) msg += " (" + context + ")";
@@ -1095,15 +1106,14 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
             if (rc != SQLITE_OK) Fail(rc, outer ? "commit" : "release");
         }
     } catch (...) {
-        if (guard) {
-            // SQLite may have rolled the transaction back itself (a full
-            // disk at commit); nothing is left to undo then.
-            if (outer) {
-                if (!sqlite3_get_autocommit(db_)) Step("rollback", "ROLLBACK");
-            } else {
-                Step("rollback", "ROLLBACK TO bo_text");
-                Step("release", "RELEASE bo_text");
-            }
+        // SQLite may have rolled the transaction back itself (a full disk
+        // at commit); nothing is left to undo then. A rollback that fails
+        // leaves the text's changes in an open transaction: the connection
+        // is opened again, which undoes them (and the caller's transaction,
+        // whose commit then fails), and the text's own error is reported.
+        if (guard && !UndoText(outer, "bo_text")) {
+            Reopen();
+            throw;
         }
         afterFailure();
         throw;
@@ -1221,12 +1231,7 @@ Recordset SqliteConnection::ExecuteReadOnly(std::string_view sqlText) {
     auto undo = [&] {
         impl_->readOnly = false;
         sqlite3_set_authorizer(db_, nullptr, nullptr);
-        if (outer) {
-            if (!sqlite3_get_autocommit(db_)) Step("rollback", "ROLLBACK");
-        } else {
-            Step("rollback", "ROLLBACK TO bo_readonly");
-            Step("release", "RELEASE bo_readonly");
-        }
+        if (!UndoText(outer, "bo_readonly")) Reopen();
     };
     Recordset rows;
     try {
@@ -1412,23 +1417,60 @@ void SqliteConnection::CommitTrans() {
 
 void SqliteConnection::RollbackTrans() {
     if (!db_ || depth_ == 0) throw DbError("No transaction is active.");
-    --depth_;
-    if (depth_ == 0 && sqlite3_get_autocommit(db_)) {
+    const int level = depth_ - 1;
+    if (level == 0 && sqlite3_get_autocommit(db_)) {
         // nothing to undo when SQLite already rolled back (a failed commit)
+        depth_ = 0;
         AfterRollback();
         return;
     }
     // A rolled-back change of the schema (a table made, a private copy
     // dropped) takes its cookie back to what it was before.
     const int mainBefore = SchemaCookie(db_, "main"), tempBefore = SchemaCookie(db_, "temp");
-    std::string sp = depth_ == 0 ? std::string("ROLLBACK")
-                                 : "ROLLBACK TO bo_tx" + std::to_string(depth_) +
-                                       "; RELEASE bo_tx" + std::to_string(depth_);
+    std::string sp = level == 0 ? std::string("ROLLBACK")
+                                : "ROLLBACK TO bo_tx" + std::to_string(level) + "; RELEASE bo_tx" +
+                                      std::to_string(level);
     int rc = Step("rollback", sp.c_str());
+    if (rc != SQLITE_OK) {
+        // The transaction is still open in SQLite, with its changes and its
+        // lock: counted as ended, every later BEGIN would fail and this
+        // connection would read the changes as if they were stored. Closing
+        // the handle undoes the whole transaction.
+        const std::string why = ErrorText(rc);
+        Reopen();
+        throw DbError("The transaction could not be rolled back (" + why +
+                      "); the connection to the database was closed and opened again, which "
+                      "undid the whole transaction.");
+    }
+    depth_ = level;
     if (SchemaCookie(db_, "main") != mainBefore || SchemaCookie(db_, "temp") != tempBefore)
         impl_->SchemaChanged();
     AfterRollback();
-    if (rc != SQLITE_OK) Fail(rc, "rollback");
+}
+
+bool SqliteConnection::UndoText(bool outer, const char* savepoint) {
+    if (outer) return sqlite3_get_autocommit(db_) || Step("rollback", "ROLLBACK") == SQLITE_OK;
+    // once rolled back to, a savepoint left unreleased holds nothing: the
+    // outer transaction's end releases it
+    const std::string name(savepoint);
+    if (Step("rollback", ("ROLLBACK TO " + name).c_str()) != SQLITE_OK) return false;
+    Step("release", ("RELEASE " + name).c_str());
+    return true;
+}
+
+void SqliteConnection::Reopen() {
+    // The names kept private stay private: their copies are made again in
+    // the new handle, so that no later text reaches the shared table.
+    auto privates = std::move(impl_->catalog.privates);
+    impl_->ReleaseStatements();
+    impl_->catalog.Clear();
+    sqlite3* db = db_;
+    db_ = nullptr;
+    depth_ = 0;
+    sqlite3_close_v2(db);
+    Open();
+    impl_->catalog.privates = std::move(privates);
+    AfterRollback();
 }
 
 namespace {

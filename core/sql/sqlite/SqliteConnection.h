@@ -91,6 +91,15 @@ class SqliteConnection : public Connection {
                                           const std::vector<Value>* params);
     Recordset Run(std::string_view sqlText, const std::vector<Value>* params);
     [[noreturn]] void Fail(int rc, const std::string& context) const;
+    // SQLite's words for the failure rc of the last call.
+    bool LastErrorIs(int rc) const;
+    std::string ErrorText(int rc) const;
+    // Undoes a text's own transaction (outer) or its savepoint; false when
+    // the rollback failed and the changes are still there.
+    bool UndoText(bool outer, const char* savepoint);
+    // Closes the handle (which undoes an open transaction) and opens the
+    // database again, keeping the private names.
+    void Reopen();
     // Runs one statement of the layer's own (a transaction step), through the
     // fault hook; returns SQLite's result code.
     int Step(std::string_view step, const char* sql);

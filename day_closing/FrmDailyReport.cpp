@@ -1,0 +1,516 @@
+#include "day_closing/FrmDailyReport.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/Errors.h"
+#include "core/Session.h"
+#include "core/WindowRegistry.h"
+#include "core/report/ReportViewer.h"
+#include "core/sql/Trim.h"
+#include "core/ui/Clock.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
+#include "core/ui/WindowHost.h"
+#include "core/ui/WindowRoutines.h"
+#include "reference/EditorCommon.h"
+#include "rules/CounterUpgrade.h"
+#include "rules/SaleChecks.h"
+#include "rules/TillChecks.h"
+
+namespace day_closing {
+
+namespace {
+
+// The window's size as designed (14745 x 9255 twips).
+constexpr int kWidth = 983;
+constexpr int kHeight = 617;
+
+ui::CommandButton* Button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new ui::CommandButton(parent, name, QString::fromUtf8(caption));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QListWidget* HiddenList(QWidget* parent, const char* name) {
+    auto* l = new QListWidget(parent);
+    l->setObjectName(QString::fromUtf8(name));
+    l->hide();
+    return l;
+}
+
+ui::DataGrid* TillList(QWidget* parent, const char* name) {
+    auto* g = new ui::DataGrid(parent, name);
+    g->SetColumns(TillListColumns());
+    g->SetAllowUpdate(false);
+    return g;
+}
+
+void Fill(ui::DataGrid& grid, const std::vector<TillRow>& rows) {
+    grid.RemoveAll();
+    for (const TillRow& r : rows) grid.AddRow(r.Cells());
+    grid.AddRow(TotalsRow(rows).Cells());
+}
+
+}  // namespace
+
+const std::string& FrmDailyReport::LoadCaption() {
+    static const std::string caption = std::string(122, ' ') + "DailyReport";
+    return caption;
+}
+
+FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
+    setObjectName(QStringLiteral("FrmDailyReport"));
+    // Fixed in size, no minimise, maximise or close box: Close closes it.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(kWidth, kHeight);
+    setMinimumSize(kWidth, kHeight);
+    setMaximumSize(kWidth, kHeight);
+
+    SSIndexTab1 = new ui::TabControl(this, "SSIndexTab1");
+    QWidget* tab0 = SSIndexTab1->AddPage(QStringLiteral("Tab 0"));
+    QWidget* tab1 = SSIndexTab1->AddPage(QStringLiteral("Tab 1"));
+    QWidget* tab2 = SSIndexTab1->AddPage(QStringLiteral("Tab 2"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(SSIndexTab1);
+
+    // ---- Tab 0 ----
+    auto* frame = new QGroupBox(QStringLiteral("Daily Report"), tab0);
+    FDate = new ui::DateBox(frame, "FDate");
+    TDate = new ui::DateBox(frame, "TDate");
+    AllDa = new ui::CheckBox(frame, "AllDa", QStringLiteral("All "));
+    ReportList = new ui::DataCombo(frame, "ReportList");
+    ReportList->SetColumns({"ReportName", "Condition"});
+    lblUnPost = new ui::Label(frame, "lblUnPost", QStringLiteral("Counter"));
+    CounterList = new ui::DataCombo(frame, "CounterList");
+    CounterList->SetColumns({"CounterID", "CounterName"});
+    CounterList->setToolTip(QStringLiteral("Double Click To View Computers"));
+    ShiftID = new ui::DataCombo(frame, "ShiftID");
+    ShiftID->SetColumns({"ShiftID", "ShiftName"});
+    ShiftID->SetDisplayColumn("ShiftName");
+    cmdOpen = Button(frame, "cmdOpen", "Shift Open");
+    btnUnPost = Button(frame, "btnUnPost", "UnPost");
+    btnPostStock = Button(frame, "btnPostStock", "Post Stock");
+    Bar = new QProgressBar(frame);
+    Bar->setObjectName(QStringLiteral("Bar"));
+    Bar->setRange(0, 100);
+    Bar->setValue(0);
+    Bar->setTextVisible(false);
+    cmdStop = Button(frame, "cmdStop", "Stop");
+    cmdStop->hide();
+
+    auto* fg = new QGridLayout(frame);
+    fg->addWidget(new ui::Label(frame, nullptr, QStringLiteral("From")), 0, 0);
+    fg->addWidget(FDate, 0, 1);
+    fg->addWidget(new ui::Label(frame, nullptr, QStringLiteral("To")), 0, 2);
+    fg->addWidget(TDate, 0, 3);
+    fg->addWidget(AllDa, 0, 4);
+    fg->addWidget(new ui::Label(frame, nullptr, QStringLiteral("Reports List")), 1, 0);
+    fg->addWidget(ReportList, 1, 1, 1, 3);
+    fg->addWidget(lblUnPost, 2, 0);
+    fg->addWidget(CounterList, 2, 1);
+    fg->addWidget(new ui::Label(frame, nullptr, QStringLiteral("Shift")), 2, 2);
+    fg->addWidget(ShiftID, 2, 3);
+    fg->addWidget(cmdOpen, 3, 0);
+    fg->addWidget(btnUnPost, 3, 1);
+    fg->addWidget(btnPostStock, 3, 3);
+    fg->addWidget(Bar, 4, 0, 1, 4);
+    fg->addWidget(cmdStop, 4, 4);
+
+    auto* buttons = new QGroupBox(tab0);
+    BtnPrint = Button(buttons, "BtnPrint", "&Print");
+    cmdEndDay = Button(buttons, "cmdEndDay", "Post");
+    cmdEndDay->setToolTip(QStringLiteral("Post Bill"));
+    cmdEndDay->hide();  // the load shows it
+    TillChecks = Button(buttons, "TillChecks", "");
+    TillChecks->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    TillChecks->setToolTip(QStringLiteral("Till checks"));
+    btnClose = Button(buttons, "btnClose", "&Close");
+    btnClearPost = Button(buttons, "btnClearPost", "Clear Bill");
+    btnClearPost->setToolTip(QStringLiteral("ClearPost"));
+    auto* bl = new QHBoxLayout(buttons);
+    for (QWidget* b :
+         std::initializer_list<QWidget*>{BtnPrint, cmdEndDay, TillChecks, btnClearPost, btnClose})
+        bl->addWidget(b);
+
+    Grid = TillList(tab0, "Grid");
+    Grid2 = TillList(tab0, "Grid2");
+    DelGrid = TillList(tab0, "DelGrid");
+    CRVS = new report::ReportViewer(tab0);
+    CRVS->setObjectName(QStringLiteral("CRVS"));
+
+    auto* t0 = new QGridLayout(tab0);
+    auto* left = new QVBoxLayout;
+    left->addWidget(frame);
+    left->addWidget(buttons);
+    left->addWidget(CRVS, 1);
+    t0->addLayout(left, 0, 0, 6, 1);
+    t0->addWidget(new ui::Label(tab0, nullptr, QStringLiteral("Sale Bills")), 0, 1);
+    t0->addWidget(Grid, 1, 1);
+    t0->addWidget(new ui::Label(tab0, nullptr, QStringLiteral("Clear Bills")), 2, 1);
+    t0->addWidget(Grid2, 3, 1);
+    t0->addWidget(new ui::Label(tab0, nullptr, QStringLiteral("Delete Bills")), 4, 1);
+    t0->addWidget(DelGrid, 5, 1);
+    t0->setColumnStretch(0, 2);
+    t0->setColumnStretch(1, 3);
+
+    // ---- Tab 1 ----
+    adoSaleChecks = new ui::Adodc(this, "adoSaleChecks");
+    adoSaleCheckGrid = new ui::BoundGrid(tab1, "adoSaleCheckGrid");
+    adoSaleCheckGrid->SetColumns({"SaleDate", "CheckTime", "Shift", "Cashier", "CounterID",
+                                  "LastBillno", "ComputerSale", "NetSale", "Difference"});
+    adoSaleCheckGrid->SetFixedLayout(true);
+    adoSaleCheckGrid->SetAllowUpdate(false);
+    adoSaleCheckGrid->SetDataSource(adoSaleChecks);
+    btnAll = Button(tab1, "btnAll", "All");
+    btnExcess = Button(tab1, "btnExcess", "Excess");
+    BtnShort = Button(tab1, "BtnShort", "Short");
+    cmdBill = Button(tab1, "cmdBill", "Bill");
+    cmdBill->hide();
+    MasterList = HiddenList(tab1, "MasterList");
+    adoDepart = new ui::Adodc(this, "adoDepart");
+    DepartGrid = new ui::BoundGrid(tab1, "DepartGrid");
+    DepartGrid->SetAllowUpdate(false);
+    DepartGrid->SetDataSource(adoDepart);
+    DeptID = new ui::TextBox(tab1, "DeptID");
+    DeptID->setPlaceholderText(QStringLiteral("Department"));
+    lblMaster = new ui::Label(tab1, "lblMaster");
+    lblMaster->setMinimumSize(24, 16);
+
+    auto* t1 = new QGridLayout(tab1);
+    auto* checkButtons = new QHBoxLayout;
+    for (QWidget* b : std::initializer_list<QWidget*>{btnAll, btnExcess, BtnShort, cmdBill})
+        checkButtons->addWidget(b);
+    checkButtons->addStretch(1);
+    checkButtons->addWidget(lblMaster);
+    t1->addLayout(checkButtons, 0, 0);
+    t1->addWidget(adoSaleCheckGrid, 1, 0);
+    t1->addWidget(DeptID, 2, 0);
+    t1->addWidget(DepartGrid, 3, 0);
+    t1->setRowStretch(1, 3);
+    t1->setRowStretch(3, 2);
+
+    // ---- Tab 2 ----
+    auto* tools = new QGroupBox(tab2);
+    dbBillDate = new ui::DataCombo(tools, "dbBillDate");
+    btnStockDate = Button(tools, "btnStockDate", "StocSalekDate");
+    btnStockDateP = Button(tools, "btnStockDateP", "StocPurchaseDate");
+    CheckGrid = new ui::DataGrid(tools, "CheckGrid");
+    btnPurchase = Button(tools, "btnPurchase", "Purchase");
+    btnSaleStock = Button(tools, "btnSaleStock", "Sale");
+    btnPacking = Button(tools, "btnPacking", "Packing");
+    btnPacking2 = Button(tools, "btnPacking2", "Packing2");
+    btnRate = Button(tools, "btnRate", "Rate");
+    ClosingDate = new ui::DateBox(tools, "ClosingDate");
+    btnClosing = Button(tools, "btnClosing", "Closing");
+    lblClosing = new ui::Label(tab2, "lblClosing");
+    lblClosing->setMinimumSize(24, 16);
+    btnCommand = Button(tab2, "btnCommand", "Press IT");
+    List1 = HiddenList(tab2, "List1");
+    List2 = HiddenList(tab2, "List2");
+    List3 = HiddenList(tab2, "List3");
+    List4 = HiddenList(tab2, "List4");
+    auto* tg = new QGridLayout(tools);
+    tg->addWidget(dbBillDate, 0, 0);
+    tg->addWidget(btnStockDate, 0, 1);
+    tg->addWidget(btnStockDateP, 0, 2);
+    tg->addWidget(CheckGrid, 1, 0, 1, 4);
+    tg->addWidget(btnPurchase, 2, 0);
+    tg->addWidget(btnSaleStock, 2, 1);
+    tg->addWidget(btnPacking, 2, 2);
+    tg->addWidget(btnPacking2, 2, 3);
+    tg->addWidget(btnRate, 3, 0);
+    tg->addWidget(ClosingDate, 3, 1);
+    tg->addWidget(btnClosing, 3, 2);
+    auto* t2 = new QGridLayout(tab2);
+    t2->addWidget(tools, 0, 0, 1, 3);
+    t2->addWidget(lblClosing, 1, 0);
+    t2->addWidget(btnCommand, 1, 2);
+    t2->setRowStretch(0, 1);
+
+    // ---- Events ----
+    btnClose->Click = [this] { btnClose_Click(); };
+    CounterList->DblClick = [this] { CounterList_DblClick(); };
+    DeptID->Change = [this] { DeptID_Change(); };
+    lblMaster->Click = [this] { lblMaster_Click(); };
+    lblClosing->Click = [this] { lblClosing_Click(); };
+    lblUnPost->Click = [this] { lblUnPost_Click(); };
+    connect(List1, &QListWidget::itemDoubleClicked, this,
+            [this] { ui::RunHandler(List1, [this] { List1_DblClick(); }); });
+    TillChecks->Click = [this] { TillChecks_Click(); };
+    btnAll->Click = [this] { btnAll_Click(); };
+    btnExcess->Click = [this] { btnExcess_Click(); };
+    BtnShort->Click = [this] { BtnShort_Click(); };
+    cmdBill->Click = [this] { cmdBill_Click(); };
+    btnCommand->Click = [this] { btnCommand_Click(); };
+    cmdStop->Click = [this] { cmdStop_Click(); };
+    BtnPrint->Click = [this] { BtnPrint_Click(); };
+    cmdEndDay->Click = [this] { cmdEndDay_Click(); };
+    btnClearPost->Click = [this] { btnClearPost_Click(); };
+    cmdOpen->Click = [this] { cmdOpen_Click(); };
+    btnUnPost->Click = [this] { btnUnPost_Click(); };
+    btnPostStock->Click = [this] { btnPostStock_Click(); };
+    for (auto* b : {btnStockDate, btnStockDateP, btnPurchase, btnSaleStock, btnPacking, btnPacking2,
+                    btnRate, btnClosing})
+        b->Click = [this, b] { NotYet(b->Caption()); };
+    SetCancelButton(btnClose);
+}
+
+FrmDailyReport::~FrmDailyReport() = default;
+
+void FrmDailyReport::Form_Load() {
+    btnClosing->show();
+    ClosingDate->show();
+    SSIndexTab1->SetTab(0);
+    btnUnPost->hide();
+    FDate->SetValue(ui::Today());
+    TDate->SetValue(ui::Today());
+    ClosingDate->SetValue(ui::Today());
+    ShiftID->RemoveAll();
+    ShiftID->AddItem("1\t Morning ");
+    ShiftID->AddItem("2\t Evening ");
+    cmdEndDay->show();
+    Bar->show();
+    btnPacking2->setEnabled(false);
+    SetCaption(LoadCaption());
+    CounterList->SetText("");
+    adoDepart->SetConnectionSlot(&Session().MainConnection);
+    adoDepart->SetConnectionString(Session().MainConnectionString);
+    adoDepart->SetRecordSource(DepartmentQuery(""));
+    adoDepart->Refresh();
+    ReportList->RemoveAll();
+    ReportList->AddItem(" Blanck Report \t3");
+    ReportList->AddItem(" Sale Report \t1");
+    ReportList->AddItem(" Day Wise Sale Cross Report \t2");
+    LoadLists();
+}
+
+void FrmDailyReport::LoadLists() {
+    for (QListWidget* l : {List1, List2, List3, List4, MasterList}) l->clear();
+}
+
+void FrmDailyReport::Form_Activate() {
+    ui::MoveFormToOrigin(*this);
+}
+
+void FrmDailyReport::btnClose_Click() {
+    if (walking_) return;
+    Unload();
+}
+
+std::string FrmDailyReport::DepartmentQuery(const std::string& filter) {
+    return "Select * from Department where Branchid=1 and not departmentname='-' and " +
+           reference::Contains("DepartmentName", filter) + " Order by Types,DepartmentName";
+}
+
+void FrmDailyReport::DeptID_Change() {
+    adoDepart->SetRecordSource(DepartmentQuery(DeptID->Text()));
+    adoDepart->Refresh();
+}
+
+void FrmDailyReport::lblMaster_Click() {
+    Session().MasterSaleMode = 1;
+}
+
+void FrmDailyReport::lblClosing_Click() {
+    btnPacking2->setEnabled(true);
+    btnClosing->show();
+    ClosingDate->show();
+}
+
+void FrmDailyReport::lblUnPost_Click() {
+    // Taking a posted shift back changes what every report shows: an
+    // administrator's tool.
+    if (Session().UserAdmin == 1) btnUnPost->show();
+}
+
+void FrmDailyReport::List1_DblClick() {
+    delete List1->takeItem(List1->currentRow());
+}
+
+// ---- The walks ----
+
+core::WalkHooks FrmDailyReport::BeginWalk(const std::string& counterList) {
+    walking_ = true;
+    stopAsked_ = false;
+    Bar->setRange(0, std::max<int>(1, static_cast<int>(counterList.size())));
+    Bar->setValue(0);
+    cmdStop->show();
+    cmdStop->setEnabled(true);
+    core::WalkHooks hooks;
+    hooks.Starting = [this](const core::CounterVisit&) { QCoreApplication::processEvents(); };
+    hooks.Visited = [this](const core::CounterVisit& v) {
+        if (v.state == core::CounterVisit::State::NotReached) {
+            SetCaption("Counter " + std::to_string(v.place) + " is Off ");
+            Bar->setValue(0);
+        } else {
+            Bar->setValue(std::min(v.place, Bar->maximum()));
+        }
+        QCoreApplication::processEvents();
+    };
+    hooks.Cancelled = [this] {
+        QCoreApplication::processEvents();
+        return stopAsked_;
+    };
+    return hooks;
+}
+
+void FrmDailyReport::EndWalk() {
+    walking_ = false;
+    cmdStop->hide();
+    Bar->setValue(0);
+}
+
+void FrmDailyReport::cmdStop_Click() {
+    stopAsked_ = true;
+    cmdStop->setEnabled(false);
+}
+
+void FrmDailyReport::ReportWalk(const std::string& text, bool allWell, bool quietWhenWell) {
+    if (allWell && quietWhenWell) return;
+    Prompt().Message(text, ui::Buttons::Ok,
+                     allWell ? ui::Icon::Information : ui::Icon::Exclamation);
+}
+
+void FrmDailyReport::TillChecks_Click() {
+    if (walking_) return;
+    const std::string list = CounterListText();
+    TillChecksResult r;
+    {
+        ui::BusyCursor busy;
+        core::WalkHooks hooks = BeginWalk(list);
+        try {
+            r = RunTillChecks(Session(), list, TDate->Value(), hooks);
+        } catch (...) {
+            EndWalk();
+            throw;
+        }
+        EndWalk();
+    }
+    if (r.blankList) {
+        // Blanks end the checks: the sale bills are emptied, the other two
+        // lists keep their rows.
+        Grid->RemoveAll();
+        ReportWalk(
+            "Counter list: write the counters' digits (for example 12); it holds only "
+            "blanks.",
+            false, false);
+        return;
+    }
+    Fill(*Grid, r.saleBills);
+    Fill(*Grid2, r.clearBills);
+    Fill(*DelGrid, r.deleteBills);
+    ReportWalk(r.Text(), r.AllWell(), true);
+}
+
+void FrmDailyReport::CounterList_DblClick() {
+    if (walking_) return;
+    // Which counters can be reached, as the item window's till check tells
+    // it: each counter's till opened once (counter 0 is the back-office
+    // server), with how long that took; a blank list checks the counters of
+    // the settings.
+    const std::string list = sql::TrimBlanksAndTabs(CounterListText());
+    std::vector<core::TillCheck> checks;
+    {
+        ui::BusyCursor busy;
+        checks =
+            core::CheckTills(Session(), list.empty() ? core::ConfiguredCounters(Session()) : list,
+                             core::ZeroHost::Server);
+    }
+    Prompt().Message(core::TillCheckText(checks), ui::Buttons::Ok, ui::Icon::Information);
+}
+
+void FrmDailyReport::btnCommand_Click() {
+    if (walking_) return;
+    const std::string list = CounterListText();
+    UpgradeResult r;
+    {
+        ui::BusyCursor busy;
+        core::WalkHooks hooks = BeginWalk(list);
+        try {
+            r = UpgradeCounters(Session(), list, hooks);
+        } catch (...) {
+            EndWalk();
+            throw;
+        }
+        EndWalk();
+    }
+    ReportWalk(r.Text(), r.AllDone(), false);
+}
+
+// ---- The sale checks ----
+
+void FrmDailyReport::ShowSaleChecks(int list) {
+    const QDate from = FDate->Value(), to = TDate->Value();
+    const std::string refusal = SaleCheckRefusal(from, to);
+    if (!refusal.empty()) {
+        // the list keeps the rows it shows
+        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    adoSaleChecks->SetConnectionSlot(&Session().MainConnection);
+    adoSaleChecks->SetConnectionString(Session().MainConnectionString);
+    const std::string query = SaleCheckQuery(static_cast<SaleCheckList>(list), from, to);
+    DateFilter = query.substr(query.find(" and Saledate between "));
+    adoSaleChecks->SetRecordSource(query);
+    adoSaleChecks->Refresh();
+}
+
+void FrmDailyReport::btnAll_Click() {
+    ShowSaleChecks(static_cast<int>(SaleCheckList::All));
+}
+void FrmDailyReport::btnExcess_Click() {
+    ShowSaleChecks(static_cast<int>(SaleCheckList::Excess));
+}
+void FrmDailyReport::BtnShort_Click() {
+    ShowSaleChecks(static_cast<int>(SaleCheckList::Short));
+}
+
+void FrmDailyReport::cmdBill_Click() {
+    const std::vector<std::string> bills =
+        BillsMatchingTheirLines(Session(), kBillCheckCounter, TDate->Value());
+    MasterList->clear();
+    for (const std::string& b : bills) MasterList->addItem(QString::fromStdString(b));
+}
+
+// ---- What comes later ----
+
+void FrmDailyReport::NotYet(const std::string& what) {
+    std::string name = what;
+    std::erase(name, '&');
+    Prompt().Message("\"" + name + "\" is not available in this version of the program yet.",
+                     ui::Buttons::Ok, ui::Icon::Information);
+}
+
+void FrmDailyReport::BtnPrint_Click() {
+    if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
+    NotYet("The department sale reports");
+}
+void FrmDailyReport::cmdEndDay_Click() {
+    NotYet("Post");
+}
+void FrmDailyReport::btnClearPost_Click() {
+    NotYet("Clear Bill");
+}
+void FrmDailyReport::cmdOpen_Click() {
+    NotYet("Shift Open");
+}
+void FrmDailyReport::btnUnPost_Click() {
+    NotYet("UnPost");
+}
+void FrmDailyReport::btnPostStock_Click() {
+    NotYet("Post Stock");
+}
+
+void RegisterWindows(core::WindowRegistry& registry) {
+    registry.Register("FrmDailyReport", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new FrmDailyReport(s);
+    });
+}
+
+}  // namespace day_closing

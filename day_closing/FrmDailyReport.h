@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QListWidget>
+#include <QProgressBar>
+#include <string>
+
+#include "core/CounterWalk.h"
+#include "core/SessionWindow.h"
+#include "core/ui/Adodc.h"
+#include "core/ui/Bound.h"
+#include "core/ui/Controls.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+
+namespace core {
+class WindowRegistry;
+}
+namespace report {
+class ReportViewer;
+}
+
+namespace day_closing {
+
+// The day-closing window: the counters' day (transfer, shifts, till checks)
+// on its first tab, the cash-check lists and the departments on its second,
+// the stock tools and the counters' upgrade on its third. One shared
+// instance; it closes only through Close.
+//
+// Every operation that visits the counters goes through RunWalk: the list
+// is read once, each counter is tried once, the caption names a counter that
+// cannot be reached by its place in the list, the bar counts the places, and
+// Stop ends the run before the next counter. The window stays responsive
+// between counters.
+class FrmDailyReport : public core::SessionWindow {
+    Q_OBJECT
+  public:
+    explicit FrmDailyReport(core::Session& session, QWidget* parent = nullptr);
+    ~FrmDailyReport() override;
+
+    // The caption at load: "DailyReport" after 122 blanks.
+    static const std::string& LoadCaption();
+
+    // ---- Tab 0, the day's work ----
+    ui::TabControl* SSIndexTab1;
+    ui::DateBox* FDate;
+    ui::DateBox* TDate;
+    ui::CheckBox* AllDa;
+    ui::DataCombo* ReportList;
+    ui::Label* lblUnPost;  // "Counter": shows UnPost to an administrator
+    ui::DataCombo* CounterList;
+    ui::DataCombo* ShiftID;
+    ui::CommandButton* cmdOpen;
+    ui::CommandButton* btnUnPost;
+    ui::CommandButton* btnPostStock;
+    QProgressBar* Bar;
+    ui::CommandButton* cmdStop;  // ends a counter walk before the next counter
+    ui::CommandButton* BtnPrint;
+    ui::CommandButton* cmdEndDay;
+    ui::CommandButton* TillChecks;
+    ui::CommandButton* btnClose;
+    ui::CommandButton* btnClearPost;
+    ui::DataGrid* Grid;
+    ui::DataGrid* Grid2;
+    ui::DataGrid* DelGrid;
+    report::ReportViewer* CRVS;
+
+    // ---- Tab 1, the sale checks and the departments ----
+    ui::Adodc* adoSaleChecks;
+    ui::BoundGrid* adoSaleCheckGrid;
+    ui::CommandButton* btnAll;
+    ui::CommandButton* btnExcess;
+    ui::CommandButton* BtnShort;
+    ui::CommandButton* cmdBill;  // hidden
+    QListWidget* MasterList;     // hidden
+    ui::Adodc* adoDepart;
+    ui::BoundGrid* DepartGrid;
+    ui::TextBox* DeptID;
+    ui::Label* lblMaster;  // no caption: sets MasterSaleMode
+
+    // ---- Tab 2, the stock tools and the counters' upgrade ----
+    ui::DataCombo* dbBillDate;
+    ui::CommandButton* btnStockDate;
+    ui::CommandButton* btnStockDateP;
+    ui::DataGrid* CheckGrid;
+    ui::CommandButton* btnPurchase;
+    ui::CommandButton* btnSaleStock;
+    ui::CommandButton* btnPacking;
+    ui::CommandButton* btnPacking2;
+    ui::CommandButton* btnRate;
+    ui::DateBox* ClosingDate;
+    ui::CommandButton* btnClosing;
+    ui::Label* lblClosing;  // no caption
+    ui::CommandButton* btnCommand;
+    QListWidget* List1;  // hidden work lists
+    QListWidget* List2;
+    QListWidget* List3;
+    QListWidget* List4;
+
+    // " and ShiftID=" and the chosen shift's number: set by the operations
+    // that filter by the shift.
+    std::string ShiftFilter;
+    // The date condition of the last sale-check list.
+    std::string DateFilter;
+
+    // ---- Handlers ----
+    void Form_Load() override;
+    void Form_Activate() override;
+    void btnClose_Click();
+    void CounterList_DblClick();
+    void DeptID_Change();
+    void lblMaster_Click();
+    void lblClosing_Click();
+    void lblUnPost_Click();
+    void List1_DblClick();
+    void TillChecks_Click();
+    void btnAll_Click();
+    void btnExcess_Click();
+    void BtnShort_Click();
+    void cmdBill_Click();
+    void btnCommand_Click();
+    void cmdStop_Click();
+    // Operations that come with later versions say so.
+    void BtnPrint_Click();
+    void cmdEndDay_Click();
+    void btnClearPost_Click();
+    void cmdOpen_Click();
+    void btnUnPost_Click();
+    void btnPostStock_Click();
+
+    // ---- What the operations that walk the counters share ----
+    // The counter list as typed.
+    std::string CounterListText() const { return CounterList->Text(); }
+    // Whether a counter walk is running (a second one does not start).
+    bool Walking() const { return walking_; }
+    // The progress of a walk over `counterList`: the bar's maximum is the
+    // list's length; each place visited moves it on; a counter that cannot
+    // be reached sets the caption to "Counter <place> is Off " and the bar
+    // to 0; Stop is shown and asked before each counter. Call EndWalk after.
+    core::WalkHooks BeginWalk(const std::string& counterList);
+    void EndWalk();
+    // Shows a walk's report: an information box when all went well and
+    // `quietWhenWell` is off, a warning box naming every counter otherwise.
+    void ReportWalk(const std::string& text, bool allWell, bool quietWhenWell);
+
+    // The department list's query for a filter text (trimmed, quoted).
+    static std::string DepartmentQuery(const std::string& filter);
+
+  private:
+    void ShowSaleChecks(int list);
+    void NotYet(const std::string& what);
+    void LoadLists();
+
+    bool walking_ = false;
+    bool stopAsked_ = false;
+};
+
+// Registers the window under "FrmDailyReport", a child of the main window.
+void RegisterWindows(core::WindowRegistry& registry);
+
+}  // namespace day_closing

@@ -1,0 +1,286 @@
+// The day-closing window: its load, switches, department filter, the till
+// checks, the sale-check lists, the bill check and the counters' upgrade,
+// driven through its handlers and controls on an office database and the
+// tills of counters 1 and 2 (counter 3 cannot be reached).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ui/Clock.h"
+#include "day_closing/FrmDailyReport.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TypedKeys.h"
+#include "rules/DayClosingShop.h"
+
+namespace {
+
+using dayclosingtest::kDay;
+using dayclosingtest::RowsOf;
+using Rows = std::vector<std::string>;
+using day_closing::FrmDailyReport;
+
+Rows GridRows(const ui::DataGrid& g) {
+    Rows out;
+    for (int r = 0; r < g.Rows(); ++r) {
+        std::string line;
+        for (int c = 0; c < g.Cols(); ++c) line += (c ? "|" : "") + g.CellText(r, c);
+        out.push_back(line);
+    }
+    return out;
+}
+
+Rows Column(const ui::DataGrid& g, const char* col) {
+    Rows out;
+    for (int r = 0; r < g.Rows(); ++r) out.push_back(g.CellText(r, col));
+    return out;
+}
+
+class DailyReportTest : public dayclosingtest::DayClosingShop {
+  protected:
+    void SetUp() override {
+        DayClosingShop::SetUp();
+        session.prompt = &prompt;
+        session.UserAdmin = 1;
+        session.MainConnectionString = "office";
+        for (const char* d :
+             {"(1, 'Bakery', 1, 2)", "(2, 'Grocery', 1, 1)", "(3, 'Babycare', 1, 1)",
+              "(4, '-', 1, 0)", "(5, 'Barber', 2, 1)", "(6, 'O''Brien Bar', 1, 3)"})
+            Main().Execute(
+                "insert into Department (DepartmentID, DepartmentName, BranchID, Types) "
+                "values " +
+                std::string(d));
+        Open();
+    }
+    void TearDown() override { w.reset(); }
+
+    void Open() {
+        w = std::make_unique<FrmDailyReport>(session);
+        w->Show();
+    }
+
+    fixtures::ScriptedPrompt prompt;
+    std::unique_ptr<FrmDailyReport> w;
+};
+
+TEST_F(DailyReportTest, LoadsAsDesignedAndAgainAfterClose) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(w->Caption(), std::string(122, ' ') + "DailyReport");
+        EXPECT_EQ(w->SSIndexTab1->Tab(), 0);
+        EXPECT_EQ(w->SSIndexTab1->TabCaption(2), "Tab 2");
+        EXPECT_TRUE(w->btnUnPost->isHidden());
+        EXPECT_FALSE(w->cmdEndDay->isHidden());
+        EXPECT_FALSE(w->btnClosing->isHidden());
+        EXPECT_FALSE(w->btnPacking2->isEnabled());
+        EXPECT_TRUE(w->cmdBill->isHidden());
+        EXPECT_TRUE(w->List1->isHidden());
+        EXPECT_EQ(w->FDate->Value(), ui::Today());
+        EXPECT_EQ(w->TDate->Value(), ui::Today());
+        EXPECT_EQ(w->CounterList->Text(), "");
+        EXPECT_EQ(w->ShiftID->Rows(), 2);
+        EXPECT_EQ(w->ShiftID->CellText(0, "ShiftName"), " Morning ");
+        EXPECT_EQ(w->ShiftID->CellText(1, "ShiftID"), "2");
+        ASSERT_EQ(w->ReportList->Rows(), 3);
+        EXPECT_EQ(w->ReportList->CellText(0, "ReportName"), " Blanck Report ");
+        EXPECT_EQ(w->ReportList->CellText(2, "Condition"), "2");
+        // the departments of branch 1 but '-', by their place and name
+        EXPECT_EQ(Column(*w->DepartGrid, "DepartmentName"),
+                  (Rows{"Babycare", "Grocery", "Bakery", "O'Brien Bar"}));
+        // the hidden switches; then Close and the next showing
+        w->lblUnPost_Click();
+        w->lblMaster_Click();
+        w->lblClosing_Click();
+        EXPECT_FALSE(w->btnUnPost->isHidden());
+        EXPECT_TRUE(w->btnPacking2->isEnabled());
+        EXPECT_EQ(session.MasterSaleMode, 1);
+        w->FDate->SetValue(kDay);
+        w->btnClose_Click();
+        EXPECT_FALSE(w->IsLoaded());
+        w->Show();
+    }
+    EXPECT_EQ(session.MasterSaleMode, 1);
+}
+
+TEST_F(DailyReportTest, UnPostShowsOnlyToAnAdministrator) {
+    session.UserAdmin = 0;
+    QTest::mouseClick(w->lblUnPost, Qt::LeftButton);
+    EXPECT_TRUE(w->btnUnPost->isHidden());
+    session.UserAdmin = 1;
+    QTest::mouseClick(w->lblUnPost, Qt::LeftButton);
+    EXPECT_FALSE(w->btnUnPost->isHidden());
+}
+
+TEST_F(DailyReportTest, TheDepartmentFilterTakesTypedTextAsText) {
+    w->SSIndexTab1->SetTab(1);
+    typed::Into(*w->DeptID, "ba");
+    EXPECT_EQ(Column(*w->DepartGrid, "DepartmentName"),
+              (Rows{"Babycare", "Bakery", "O'Brien Bar"}));
+    w->DeptID->SetText("");
+    typed::Into(*w->DeptID, "o'b");  // a quote: a name, never SQL
+    EXPECT_EQ(Column(*w->DepartGrid, "DepartmentName"), Rows{"O'Brien Bar"});
+    EXPECT_TRUE(prompt.shown.empty());
+    w->DeptID->SetText("'; drop table Department --");
+    EXPECT_EQ(w->DepartGrid->Rows(), 0);
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from Department"), Rows{"6"});
+}
+
+TEST_F(DailyReportTest, TheTillChecksFillTheThreeListsAndNameTheCounterThatIsOff) {
+    FillDay();
+    w->TDate->SetValue(kDay);
+    w->CounterList->SetText("123");
+    QTest::mouseClick(w->TillChecks, Qt::LeftButton);
+    EXPECT_EQ(GridRows(*w->Grid),
+              (Rows{"1|Morning|5000|200|4800|250|300|5350|", "2|Evening|0|0|0|0|700|700|",
+                    "All|Day|5000|200|4800|250|1000|6050|"}));
+    EXPECT_EQ(GridRows(*w->Grid2),
+              (Rows{"1|Morning|251|0|251|0|0|251|", "All|Day|251|0|251|0|0|251|"}));
+    EXPECT_EQ(Column(*w->DelGrid, "Cash"), (Rows{"400", "100", "500"}));
+    EXPECT_EQ(w->Caption(), "Counter 3 is Off ");
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("Counter 3 (Counter3): not reached"), std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_NE(prompt.shown[0].text.find("Counter 1 (Counter1): checked, 2 cash checks copied"),
+              std::string::npos);
+    EXPECT_EQ(w->Bar->value(), 0);
+    EXPECT_FALSE(w->Walking());
+
+    // blanks: the sale bills are emptied, the other lists keep their rows
+    prompt.Clear();
+    w->CounterList->SetText("   ");
+    w->TillChecks_Click();
+    EXPECT_EQ(w->Grid->Rows(), 0);
+    EXPECT_EQ(w->Grid2->Rows(), 2);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("Counter list"), std::string::npos);
+    // no characters: each list its one zero totals row, no message
+    prompt.Clear();
+    w->CounterList->SetText("");
+    w->TillChecks_Click();
+    EXPECT_EQ(GridRows(*w->Grid), Rows{"All|Day|0|0|0|0|0|0|"});
+    EXPECT_EQ(GridRows(*w->DelGrid), Rows{"All|Day|0|0|0|0|0|0|"});
+    EXPECT_TRUE(prompt.shown.empty());
+    // a letter is named by its place and skipped
+    w->CounterList->SetText("1x");
+    w->TillChecks_Click();
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("Place 2 of the counter list: \"x\" is not a counter"),
+              std::string::npos)
+        << prompt.shown[0].text;
+}
+
+TEST_F(DailyReportTest, StopEndsAWalkBeforeTheNextCounter) {
+    core::WalkHooks hooks = w->BeginWalk("12");
+    EXPECT_TRUE(w->Walking());
+    EXPECT_FALSE(w->cmdStop->isHidden());
+    EXPECT_FALSE(hooks.Cancelled());
+    QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+    EXPECT_TRUE(hooks.Cancelled());
+    // a second walk does not start meanwhile
+    w->CounterList->SetText("1");
+    w->TillChecks_Click();
+    EXPECT_EQ(w->Grid->Rows(), 0);
+    w->EndWalk();
+    EXPECT_TRUE(w->cmdStop->isHidden());
+    EXPECT_FALSE(w->Walking());
+}
+
+TEST_F(DailyReportTest, TheSaleCheckListsFollowTheDateBoxesAtTheClick) {
+    CashCheck(Main(), "07/05/2011", "13:00:00", "Morning", "Ali", 1, 500, 499);
+    CashCheck(Main(), "07/05/2011", "14:00:00", "Morning", "Sara", 2, 500, 500);
+    CashCheck(Main(), "07/05/2011", "21:00:00", "Evening", "Omar", 2, 500, 501);
+    CashCheck(Main(), "05/07/2011", "21:00:00", "Evening", "Zia", 3, 100, 190);
+    w->SSIndexTab1->SetTab(1);
+    w->FDate->SetValue(kDay);
+    w->TDate->SetValue(kDay);
+    QTest::mouseClick(w->btnAll, Qt::LeftButton);
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "Cashier"), (Rows{"Ali", "Sara", "Omar"}));
+    EXPECT_EQ(w->adoSaleCheckGrid->Cols(), 9);
+    QTest::mouseClick(w->btnExcess, Qt::LeftButton);
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "Cashier"), Rows{"Omar"});
+    // a changed box changes nothing until a button is pressed
+    w->FDate->SetValue(QDate(2011, 5, 7));
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "Cashier"), Rows{"Omar"});
+    QTest::mouseClick(w->BtnShort, Qt::LeftButton);
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "Cashier"), Rows{"Ali"});
+    QTest::mouseClick(w->btnExcess, Qt::LeftButton);
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "Cashier"), (Rows{"Omar", "Zia"}));
+    EXPECT_EQ(w->DateFilter, " and Saledate between '05/07/2011' and '07/05/2011'");
+}
+
+TEST_F(DailyReportTest, TheHiddenBillCheckListsCounterThreesBillsThatMatchTheirLines) {
+    Main().Execute(
+        "insert into BillMaster (BillNo, BillDate, CounterID, Total, Types, post) values (8, "
+        "'07/05/2011', 3, 30.3, 1, 0)");
+    Main().Execute(
+        "insert into BillMaster (BillNo, BillDate, CounterID, Total, Types, post) values (9, "
+        "'07/05/2011', 3, 99, 1, 0)");
+    Main().Execute(
+        "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Types, CounterID) values "
+        "('07/05/2011', 8, 100, 3, 10.1, 1, 3)");
+    Main().Execute(
+        "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Types, CounterID) values "
+        "('07/05/2011', 9, 100, 1, 9, 1, 3)");
+    w->MasterList->addItem("stale");
+    w->TDate->SetValue(kDay);
+    w->cmdBill_Click();
+    ASSERT_EQ(w->MasterList->count(), 1);
+    EXPECT_EQ(w->MasterList->item(0)->text(), "8");
+}
+
+TEST_F(DailyReportTest, PressItUpgradesEachCounterAndSaysWhatItDid) {
+    w->SSIndexTab1->SetTab(2);
+    w->CounterList->SetText("132");
+    QTest::mouseClick(w->btnCommand, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    const std::string& text = prompt.shown[0].text;
+    EXPECT_NE(text.find("Counter 1 (Counter1): upgraded, added SalemanID, Saleid, Free"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Counter 3 (Counter3): not reached"), std::string::npos) << text;
+    // the run went on past counter 3
+    EXPECT_NE(text.find("Counter 2 (Counter2): upgraded"), std::string::npos) << text;
+    prompt.Clear();
+    w->btnCommand_Click();
+    EXPECT_NE(prompt.shown.at(0).text.find(
+                  "Counter 2 (Counter2): already had the table and columns; views renewed"),
+              std::string::npos)
+        << prompt.shown[0].text;
+}
+
+TEST_F(DailyReportTest, ADoubleClickOnTheCounterListChecksWhichCountersOpen) {
+    w->CounterList->SetText("13");
+    w->CounterList_DblClick();
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("Counter 1 (Counter1, Till1): opened"), std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_NE(prompt.shown[0].text.find("Counter 3 (Counter3, Till3): NOT reached"),
+              std::string::npos);
+}
+
+TEST_F(DailyReportTest, ADoubleClickOnTheFirstWorkListRemovesTheEntry) {
+    w->List1->addItem("a");
+    w->List1->addItem("b");
+    w->List1->setCurrentRow(0);
+    w->List1_DblClick();
+    ASSERT_EQ(w->List1->count(), 1);
+    EXPECT_EQ(w->List1->item(0)->text(), "b");
+}
+
+TEST_F(DailyReportTest, OperationsOfLaterVersionsSaySo) {
+    w->ReportList->SetText("");
+    w->BtnPrint_Click();  // nothing while the report list is empty
+    EXPECT_TRUE(prompt.shown.empty());
+    w->ReportList->ChooseRow(1);
+    w->BtnPrint_Click();
+    QTest::mouseClick(w->cmdEndDay, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_NE(prompt.shown[1].text.find("\"Post\" is not available"), std::string::npos);
+}
+
+}  // namespace
