@@ -11,6 +11,7 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
+#include "core/entry/EntryGrid.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
@@ -105,21 +106,8 @@ void frmFloorSale::WireItemTools() {
 }
 
 bool frmFloorSale::ListItems(const std::string& query, bool typedSql, bool dash) {
-    auto& s = Session();
-    auto& c = core::MainConnectionOf(s);
-    // The query runs before the grid is touched: a failure leaves it as it was.
-    sql::Recordset rows;
-    try {
-        ui::BusyCursor busy;
-        s.SqlText = query;
-        rows = typedSql ? c.ExecuteReadOnly(query) : c.Execute(query);
-    } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
-        return false;
-    }
-    core::FillEntryGrid(GrdDetails, rows,
-                        dash ? core::ListDescription::Dash : core::ListDescription::Item);
-    return true;
+    return core::ListIntoEntryGrid(Session(), Prompt(), Caption(), GrdDetails, query, typedSql,
+                                   dash);
 }
 
 void frmFloorSale::d_Click() {
@@ -213,8 +201,7 @@ void frmFloorSale::RateGrid_KeyStroke(int& keyCode, int shift) {
 }
 
 void frmFloorSale::RateGrid_DblClick() {
-    RateGrid.RemoveAll();
-    RateGrid.AddItem("");
+    core::ClearRangeGrid(RateGrid);
 }
 
 void frmFloorSale::SupplierGrid_CellChosen() {
@@ -266,21 +253,7 @@ void frmFloorSale::GridTotal_Click() {
 }
 
 void frmFloorSale::Command3_Click() {
-    if (Prompt().AskDestructive(core::kCleanUpQuestion, ui::Icon::Question, Caption()) !=
-        ui::Answer::Yes)
-        return;
-    core::CleanUpCounts counts;
-    try {
-        ui::BusyCursor busy;
-        counts = core::CleanUpItems(core::MainConnectionOf(Session()),
-                                    core::CleanUpScope::UnmarkedItems);
-    } catch (const std::exception& e) {
-        Prompt().Message(std::string("Nothing was changed: ") + e.what(), ui::Buttons::Ok,
-                         ui::Icon::Critical, Caption());
-        return;
-    }
-    Prompt().Message(core::CleanUpDoneMessage(counts), ui::Buttons::Ok, ui::Icon::Information,
-                     Caption());
+    core::AskAndCleanUpItems(Session(), Prompt(), Caption(), core::CleanUpScope::UnmarkedItems);
 }
 
 }  // namespace floor_transfers

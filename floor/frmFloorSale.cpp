@@ -12,6 +12,7 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
+#include "core/entry/EntryGrid.h"
 #include "core/entry/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
@@ -475,8 +476,7 @@ void frmFloorSale::GrdDetails_CellChosen() {
 }
 
 void frmFloorSale::GoToCell(int row, std::string_view col) {
-    GrdDetails.SetCurrentCell(row, GrdDetails.ColumnAt(col));
-    ui::SelectCellText(GrdDetails);
+    core::GoToCell(GrdDetails, row, col);
 }
 
 void frmFloorSale::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
@@ -527,8 +527,7 @@ bool frmFloorSale::LookupItem() {
 }
 
 void frmFloorSale::GrdDetails_CellAction() {
-    if (GrdDetails.Col() != 1) return;
-    core::AskForItem(Session(), *this, *this);
+    core::AskForItemFromDescription(Session(), GrdDetails, *this, *this);
 }
 
 void frmFloorSale::GrdDetails_CellEdited(int col) {
@@ -548,8 +547,7 @@ void frmFloorSale::GrdDetails_LostFocus() {
 }
 
 void frmFloorSale::dditem_RowChosen() {
-    GrdDetails.SetText("BarCode", dditem.Value("BarCode"));
-    GrdDetails.SetText("ItemCode", dditem.Value("ItemCode"));
+    core::TakeDropDownItem(GrdDetails, dditem);
 }
 
 void frmFloorSale::ddDate_KeyPress(int& keyAscii) {
@@ -573,13 +571,7 @@ void frmFloorSale::Discount_Touched() {
 }
 
 void frmFloorSale::FillChangeCombo() {
-    dbChange.RemoveAll();
-    dbChange.AddItem("\t");
-    dbChange.AddItem("1\tRetail Price");
-    if (Session().UserAdmin == 1) {
-        dbChange.AddItem("2\tCost");
-        dbChange.AddItem("3\tBoth");
-    }
+    core::FillChangeList(dbChange, Session().UserAdmin == 1);
 }
 
 // The recount: a line with a unit count takes its quantity from its cartons

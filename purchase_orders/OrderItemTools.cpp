@@ -11,6 +11,7 @@
 
 #include "core/ItemTools.h"
 #include "core/Session.h"
+#include "core/entry/EntryGrid.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
@@ -94,19 +95,8 @@ void frmPurchaseOrder::KeepLines() {
 
 bool frmPurchaseOrder::ListItems(const std::string& query, bool typedSql, bool dash) {
     if (!core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption())) return false;
-    auto& s = Session();
-    auto& c = core::MainConnectionOf(s);
-    // The query runs before the grid is touched: a failure leaves it as it was.
-    sql::Recordset rows;
-    try {
-        s.SqlText = query;
-        rows = typedSql ? c.ExecuteReadOnly(query) : c.Execute(query);
-    } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    if (!core::ListIntoEntryGrid(Session(), Prompt(), Caption(), GrdDetails, query, typedSql, dash))
         return false;
-    }
-    core::FillEntryGrid(GrdDetails, rows,
-                        dash ? core::ListDescription::Dash : core::ListDescription::Item);
     KeepLines();
     return true;
 }
@@ -197,26 +187,11 @@ void frmPurchaseOrder::btnCost_Click() {
 }
 
 void frmPurchaseOrder::Command3_Click() {
-    if (Prompt().AskDestructive(core::kCleanUpQuestion, ui::Icon::Question, Caption()) !=
-        ui::Answer::Yes)
-        return;
-    core::CleanUpCounts counts;
-    try {
-        ui::BusyCursor busy;
-        counts =
-            core::CleanUpItems(core::MainConnectionOf(Session()), core::CleanUpScope::AllItems);
-    } catch (const std::exception& e) {
-        Prompt().Message(std::string("Nothing was changed: ") + e.what(), ui::Buttons::Ok,
-                         ui::Icon::Critical, Caption());
-        return;
-    }
-    Prompt().Message(core::CleanUpDoneMessage(counts), ui::Buttons::Ok, ui::Icon::Information,
-                     Caption());
+    core::AskAndCleanUpItems(Session(), Prompt(), Caption(), core::CleanUpScope::AllItems);
 }
 
 void frmPurchaseOrder::RateGrid_DblClick() {
-    RateGrid.RemoveAll();
-    RateGrid.AddItem("");
+    core::ClearRangeGrid(RateGrid);
 }
 
 }  // namespace purchase_orders

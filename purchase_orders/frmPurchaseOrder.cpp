@@ -14,6 +14,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/entry/EntryGrid.h"
 #include "core/entry/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
@@ -408,13 +409,7 @@ void frmPurchaseOrder::btnClose_Click() {
 }
 
 void frmPurchaseOrder::FillChangeCombo() {
-    dbChange.RemoveAll();
-    dbChange.AddItem("\t");
-    dbChange.AddItem("1\tRetail Price");
-    if (Session().UserAdmin == 1) {
-        dbChange.AddItem("2\tCost");
-        dbChange.AddItem("3\tBoth");
-    }
+    core::FillChangeList(dbChange, Session().UserAdmin == 1);
 }
 
 // ---- Supplier and number ----
@@ -524,8 +519,7 @@ void frmPurchaseOrder::GrdDetails_CellChosen() {
 }
 
 void frmPurchaseOrder::GoToCell(int row, std::string_view col) {
-    GrdDetails.SetCurrentCell(row, GrdDetails.ColumnAt(col));
-    ui::SelectCellText(GrdDetails);
+    core::GoToCell(GrdDetails, row, col);
 }
 
 void frmPurchaseOrder::NextRow(std::string_view col) {
@@ -588,8 +582,7 @@ bool frmPurchaseOrder::LookupItem() {
 }
 
 void frmPurchaseOrder::GrdDetails_CellAction() {
-    if (GrdDetails.Col() != 1) return;
-    core::AskForItem(Session(), *this, *this);
+    core::AskForItemFromDescription(Session(), GrdDetails, *this, *this);
 }
 
 void frmPurchaseOrder::GrdDetails_DblClick() {
@@ -635,8 +628,7 @@ void frmPurchaseOrder::GrdDetails_CellEdited(int col) {
 }
 
 void frmPurchaseOrder::dditem_RowChosen() {
-    GrdDetails.SetText("BarCode", dditem.Value("BarCode"));
-    GrdDetails.SetText("ItemCode", dditem.Value("ItemCode"));
+    core::TakeDropDownItem(GrdDetails, dditem);
 }
 
 void frmPurchaseOrder::ddDate_KeyPress(int& keyAscii) {

@@ -10,6 +10,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/TypedNumbers.h"
+#include "core/entry/EntryGrid.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
 #include "core/sql/Trim.h"
@@ -30,12 +31,6 @@ std::string Num(double v) {
     return sql::FormatNumber(v);
 }
 
-// Moves the grid's cursor to a cell of the current line, its text selected.
-void GoToCell(ui::DataGrid& g, std::string_view col) {
-    g.SetCurrentCell(g.Row(), g.ColumnAt(col));
-    ui::SelectCellText(g);
-}
-
 }  // namespace
 
 bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, ui::Prompt& prompt,
@@ -47,7 +42,7 @@ bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, u
         // A look-up the database refused found nothing: say why, not that
         // the item does not exist.
         prompt.Message(found.error, ui::Buttons::Ok, ui::Icon::Critical, caption);
-        GoToCell(g, "BarCode");
+        GoToCell(g, g.Row(), "BarCode");
         return false;
     }
     if (walk.end != AliasEnd::Item) {
@@ -56,7 +51,7 @@ bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, u
             g.SetText("BarCode", Num(static_cast<double>(walk.barcode)));
         prompt.Message(ItemNotFoundText(walk), ui::Buttons::Ok, ui::Icon::Information, caption);
         g.Refresh();
-        GoToCell(g, "BarCode");
+        GoToCell(g, g.Row(), "BarCode");
         return false;
     }
     sql::Recordset& item = found.item;

@@ -259,9 +259,9 @@ TEST_F(FloorSaveTest, RetailPriceChangesTheItemsAndLogsEachSave) {
     EXPECT_EQ(Rows("select Price from ITEMS where BarCode=101"), Rows_{"65"});
 }
 
-// The change list offers costs to administrators only; a code left in a
-// line's hidden Change cell (an opened document, a copied line) must not
-// write a cost for anyone else either.
+// The window's side of the cost rule (the rule's cases are in tests/rules):
+// a clerk's cost code is refused with the reason and nothing written; an
+// administrator's is saved.
 TEST_F(FloorSaveTest, OnlyAnAdministratorChangesItemCosts) {
     ui::FixedToday day(QDate(2024, 3, 5));
     struct Case {
@@ -273,8 +273,6 @@ TEST_F(FloorSaveTest, OnlyAnAdministratorChangesItemCosts) {
     };
     const Case cases[] = {
         {"a cost code by a clerk is refused", 0, "2", false, "60|40"},
-        {"both by a clerk is refused", 0, "3", false, "60|40"},
-        {"the retail price by a clerk is saved", 0, "1", true, "65|40"},
         {"both by an administrator is saved", 1, "3", true, "65|41"},
     };
     for (const Case& c : cases) {
@@ -304,38 +302,6 @@ TEST_F(FloorSaveTest, OnlyAnAdministratorChangesItemCosts) {
         for (const char* t : {"PoMaster", "PODetail", "ChangeRate", "StockDetail"})
             Exec(std::string("delete from ") + t);
     }
-}
-
-// The save itself refuses a cost change for a clerk, whoever calls it: the
-// whole transaction is rolled back.
-TEST_F(FloorSaveTest, TheSaveItselfRefusesAClerksCostChange) {
-    floor_transfers::FloorDocument d;
-    d.type = kSaleToFloor;
-    d.proposedNumber = "7000001";
-    d.supplier = 7;
-    d.date = QDate(2024, 3, 3);
-    d.today = QDate(2024, 3, 5);
-    d.user = "Clerk";
-    d.administrator = false;
-    floor_transfers::FloorLine l;
-    l.barcode = 101;
-    l.r = 1;
-    l.expiry = core::NoExpiryDate();
-    l.packing = "24";
-    l.qty = 2;
-    l.cost = 41;
-    l.sale = 65;
-    l.change = 2;
-    d.lines = {l};
-    const Rows_ before = Dump();
-    EXPECT_NE(floor_transfers::WhyNotSaveable(d).find("Only an administrator"), std::string::npos);
-    EXPECT_THROW(floor_transfers::SaveFloorDocument(*session.MainConnection, d),
-                 std::runtime_error);
-    EXPECT_EQ(Dump(), before);
-    d.administrator = true;
-    EXPECT_EQ(floor_transfers::WhyNotSaveable(d), "");
-    floor_transfers::SaveFloorDocument(*session.MainConnection, d);
-    EXPECT_EQ(Rows("select Packing, Cost, Price from ITEMS where BarCode=101"), Rows_{"24|41|60"});
 }
 
 TEST_F(FloorSaveTest, EmptyValuesAndMissingItemsNeverReachTheCatalogue) {

@@ -205,17 +205,18 @@ TEST_F(OrderSaveTest, AnIncompleteOrderIsRefused) {
     }
 }
 
+// The window's side of the change codes (what a code writes is tested on the
+// save in tests/rules): the list's code reaches every line, today and the
+// logged-on user reach the log, the lines keep their codes.
 TEST_F(OrderSaveTest, ChangeCodesWriteTheItemAndItsLog) {
     ui::FixedToday day(QDate(2024, 3, 5));
     ASSERT_TRUE(w->dbChange.ChooseRowWhere("Code", "1"));
     w->GrdDetails.SetCellText(0, "Sale", "65");
     w->btnSave_Click();
-    EXPECT_EQ(Rows("select BarCode, Price, Cost, itemdate from ITEMS order by BarCode"),
-              (std::vector<std::string>{"100|65|40|2024-03-05", "200|45|30|2024-03-05"}));
-    EXPECT_EQ(Rows("select Name, userid, BarCode, Cost, Price, Deleted, OldCost, OldPrice from "
-                   "ChangeRate order by BarCode"),
-              (std::vector<std::string>{"Bill|Manager|100|40|65|1|40|60",
-                                        "Bill|Manager|200|30|45|1|30|45"}));
+    EXPECT_EQ(Rows("select BarCode, Price, itemdate from ITEMS order by BarCode"),
+              (std::vector<std::string>{"100|65|2024-03-05", "200|45|2024-03-05"}));
+    EXPECT_EQ(Rows("select userid, BarCode from ChangeRate order by BarCode"),
+              (std::vector<std::string>{"Manager|100", "Manager|200"}));
     EXPECT_EQ(w->GrdDetails.CellText(0, "Change"), "1");
     EXPECT_EQ(w->dbChange.Row(), -1);  // the list starts afresh
     // The cells keep their codes: a second save logs the change again.

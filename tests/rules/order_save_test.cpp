@@ -139,4 +139,31 @@ TEST_F(OrderSaveRuleTest, AFailureLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(Scalar("select Price from Items"), "12");
 }
 
+// A line's change code writes the item and logs the change, dated the day of
+// the save, under "Bill" and the saving user; saved again, it logs again.
+TEST_F(OrderSaveRuleTest, ChangeCodesWriteTheItemAndItsLog) {
+    AddItem(1002, "Salt", 30, 45);
+    purchase_orders::OrderDocument d = Order("4000001");
+    d.ownDocument = true;
+    d.lines[0].change = core::kChangePrice;
+    d.lines[0].sale = 65;
+    core::DocumentLine salt = d.lines[0];
+    salt.barcode = 1002;
+    salt.r = 2;
+    salt.position = 1;
+    salt.cost = 31;
+    salt.sale = 45;
+    salt.change = core::kChangeBoth;
+    d.lines.push_back(salt);
+    purchase_orders::SaveOrder(*db, d);
+    EXPECT_EQ(Rows("select BarCode, Price, Cost, itemdate from ITEMS order by BarCode"),
+              (std::vector<std::string>{"1001|65|10|2026-03-04", "1002|45|31|2026-03-04"}));
+    EXPECT_EQ(Rows("select Name, userid, BarCode, Cost, Price, Deleted, OldCost, OldPrice, "
+                   "DAY(ItemDate) from ChangeRate order by BarCode"),
+              (std::vector<std::string>{"Bill|Manager|1001|10|65|1|10|12|4",
+                                        "Bill|Manager|1002|31|45|1|30|45|4"}));
+    purchase_orders::SaveOrder(*db, d);
+    EXPECT_EQ(Scalar("select count(*) from ChangeRate"), "4");
+}
+
 }  // namespace
