@@ -254,10 +254,7 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     btnClearPost->Click = [this] { btnClearPost_Click(); };
     cmdOpen->Click = [this] { cmdOpen_Click(); };
     btnUnPost->Click = [this] { btnUnPost_Click(); };
-    btnPostStock->Click = [this] { btnPostStock_Click(); };
-    for (auto* b : {btnStockDate, btnStockDateP, btnPurchase, btnSaleStock, btnPacking, btnPacking2,
-                    btnRate, btnClosing})
-        b->Click = [this, b] { NotYet(b->Caption()); };
+    WireStockTools();
     SetCancelButton(btnClose);
 }
 
@@ -502,9 +499,6 @@ void FrmDailyReport::cmdOpen_Click() {
 }
 void FrmDailyReport::btnUnPost_Click() {
     NotYet("UnPost");
-}
-void FrmDailyReport::btnPostStock_Click() {
-    NotYet("Post Stock");
 }
 
 void RegisterWindows(core::WindowRegistry& registry) {

@@ -2,7 +2,9 @@
 
 #include <QListWidget>
 #include <QProgressBar>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/CounterWalk.h"
 #include "core/SessionWindow.h"
@@ -20,6 +22,8 @@ class ReportViewer;
 }
 
 namespace day_closing {
+
+struct YearMonth;
 
 // The day-closing window: the counters' day (transfer, shifts, till checks)
 // on its first tab, the cash-check lists and the departments on its second,
@@ -125,7 +129,18 @@ class FrmDailyReport : public core::SessionWindow {
     void btnClearPost_Click();
     void cmdOpen_Click();
     void btnUnPost_Click();
+
+    // ---- The stock tools (StockTools.cpp) ----
     void btnPostStock_Click();
+    void btnPurchase_Click();
+    void btnSaleStock_Click();
+    void btnStockDate_Click();
+    void btnStockDateP_Click();
+    void CheckGrid_DblClick();
+    void btnPacking_Click();
+    void btnPacking2_Click();
+    void btnClosing_Click();
+    void btnRate_Click();
 
     // ---- What the operations that walk the counters share ----
     // The counter list as typed.
@@ -147,6 +162,11 @@ class FrmDailyReport : public core::SessionWindow {
 
   private:
     void ShowSaleChecks(int list);
+    void WireStockTools();
+    // The month of dbBillDate, after a refusal shown for a text that is no
+    // month; nothing also when the box is blank.
+    std::optional<YearMonth> MonthToRebuild();
+    void ShowNotes(const std::string& title, const std::vector<std::string>& notes);
     void NotYet(const std::string& what);
     void LoadLists();
 

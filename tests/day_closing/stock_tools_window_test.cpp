@@ -1,0 +1,125 @@
+// The stock tools of the day-closing window, driven by clicks and typed
+// keys: the month check's list and its double-click, the month rebuilds
+// and Post Stock, the month text.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "day_closing/FrmDailyReport.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TypedKeys.h"
+#include "rules/DayClosingShop.h"
+
+namespace {
+
+using dayclosingtest::RowsOf;
+using Rows = std::vector<std::string>;
+using day_closing::FrmDailyReport;
+
+Rows GridRows(const ui::DataGrid& g) {
+    Rows out;
+    for (int r = 0; r < g.Rows(); ++r) {
+        std::string line;
+        for (int c = 0; c < g.Cols(); ++c) line += (c ? "|" : "") + g.CellText(r, c);
+        out.push_back(line);
+    }
+    return out;
+}
+
+class StockToolsTest : public dayclosingtest::DayClosingShop {
+  protected:
+    void SetUp() override {
+        DayClosingShop::SetUp();
+        session.prompt = &prompt;
+        session.UserAdmin = 1;
+        session.MainConnectionString = "office";
+        Main().Execute(
+            "insert into Department (DepartmentID, DepartmentName, BranchID, Types) values (1, "
+            "'Grocery', 1, 1)");
+        Item(100, "Rice", "--");
+        Item(777, "Eggs", "--");
+        w = std::make_unique<FrmDailyReport>(session);
+        w->Show();
+        w->SSIndexTab1->SetTab(2);
+    }
+    void TearDown() override { w.reset(); }
+
+    void Item(long long barcode, const std::string& description, const std::string& mark) {
+        Main().Execute(
+            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, DepartmentID, CategoryID, "
+            "SectionID, COST, Price) values (" +
+            std::to_string(barcode) + ", '" + mark + "', '-', '" + description +
+            "', 1, 1, 1, 1, 2)");
+    }
+    void BillLine(const std::string& date, long long barcode, double qty, double price) {
+        Main().Execute(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+            "CounterID, iDiscount) values ('" +
+            date + "', 1, " + std::to_string(barcode) + ", " + std::to_string(qty) + ", " +
+            std::to_string(price) + ", 1, 1, 1, 0)");
+    }
+    Rows Sales() {
+        return RowsOf(Main(),
+                      "select sDate, BarCode, fQty, AvgSale from StockDetail where Types=7 order "
+                      "by sDate, BarCode");
+    }
+    void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    fixtures::ScriptedPrompt prompt;
+    std::unique_ptr<FrmDailyReport> w;
+};
+
+TEST_F(StockToolsTest, ADoubleClickedMonthOfTheCheckIsRebuiltBySale) {
+    BillLine("07/05/2011", 100, 3, 400);
+    BillLine("07/06/2011", 777, 1, 900);
+    EXPECT_EQ(w->CheckGrid->ColumnCaption(4), "Difference");
+    Click(w->btnStockDate);
+    ASSERT_EQ(GridRows(*w->CheckGrid), Rows{"2100|2100|0|0|2100|201107"});
+    // the operator double-clicks the month's row
+    const QRect cell = w->CheckGrid->visualRect(w->CheckGrid->model()->index(0, 1));
+    QTest::mouseDClick(w->CheckGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w->dbBillDate->Text(), "201107");
+    Click(w->btnSaleStock);
+    EXPECT_EQ(Sales(), (Rows{"2011-07-05|100|-3|400", "2011-07-06|777|-1|900"}));
+    // the box is emptied and the check ran again: the month agrees now
+    EXPECT_EQ(w->dbBillDate->Text(), "");
+    EXPECT_EQ(w->CheckGrid->Rows(), 0);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(StockToolsTest, AMonthTextThatIsNoMonthIsRefusedBeforeAnythingRuns) {
+    BillLine("07/05/2011", 100, 3, 400);
+    for (QWidget* button : std::vector<QWidget*>{w->btnSaleStock, w->btnPurchase}) {
+        prompt.Clear();
+        w->dbBillDate->SetText("");
+        typed::Into(*w->dbBillDate, " 201107");
+        Click(button);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find("YYYYMM"), std::string::npos);
+        EXPECT_EQ(w->dbBillDate->Text(), " 201107");  // kept for mending
+        EXPECT_TRUE(Sales().empty());
+        // a blank box does nothing at all
+        prompt.Clear();
+        w->dbBillDate->SetText("  ");
+        Click(button);
+        EXPECT_EQ(prompt.Count(), 0);
+    }
+}
+
+TEST_F(StockToolsTest, PostStockRebuildsTheRecordedDays) {
+    BillLine("07/05/2011", 100, 3, 400);
+    BillLine("07/06/2011", 100, 1, 100);
+    Main().Execute("insert into BillDate (SaleDate) values ('07/05/2011')");
+    w->SSIndexTab1->SetTab(0);
+    Click(w->btnPostStock);
+    EXPECT_EQ(Sales(), Rows{"2011-07-05|100|-3|400"});
+    EXPECT_TRUE(RowsOf(Main(), "select * from BillDate").empty());
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+}  // namespace
