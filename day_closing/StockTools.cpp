@@ -9,6 +9,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "day_closing/FrmDailyReport.h"
+#include "rules/ClosingStock.h"
 #include "rules/StockRebuild.h"
 
 namespace day_closing {
@@ -23,8 +24,9 @@ void FrmDailyReport::WireStockTools() {
     btnStockDate->Click = [this] { btnStockDate_Click(); };
     btnStockDateP->Click = [this] { btnStockDateP_Click(); };
     CheckGrid->DblClick = [this] { CheckGrid_DblClick(); };
-    for (auto* b : {btnPacking, btnPacking2, btnRate, btnClosing})
-        b->Click = [this, b] { NotYet(b->Caption()); };
+    for (auto* b : {btnPacking, btnPacking2}) b->Click = [this, b] { NotYet(b->Caption()); };
+    btnClosing->Click = [this] { btnClosing_Click(); };
+    btnRate->Click = [this] { btnRate_Click(); };
 }
 
 void FrmDailyReport::ShowNotes(const std::string& title, const std::vector<std::string>& notes) {
@@ -116,6 +118,42 @@ void FrmDailyReport::btnStockDateP_Click() {
 void FrmDailyReport::CheckGrid_DblClick() {
     if (CheckGrid->Row() < 0 || CheckGrid->Row() >= CheckGrid->Rows()) return;
     dbBillDate->SetText(CheckGrid->Text("Date"));
+}
+
+// ---- The closing stock and the cost rate ----
+
+void FrmDailyReport::btnClosing_Click() {
+    const QDate date = ClosingDate->Value();
+    const std::string refusal = ClosingRefusal(date);
+    if (!refusal.empty()) {
+        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    ClosingResult r;
+    {
+        ui::BusyCursor busy;
+        r = Closing(*Session().MainConnection, date);
+    }
+    ShowNotes("The closing stock of " + r.month + " is written. Some ledger rows need a look:",
+              r.notes);
+}
+
+void FrmDailyReport::btnRate_Click() {
+    const std::string refusal = RateRefusal(Session().UserAdmin);
+    if (!refusal.empty()) {
+        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    const RatePlan plan = PlanRate(*Session().MainConnection);
+    if (Prompt().AskDestructive("Rate sets the cost of " + std::to_string(plan.lines) +
+                                " bill line(s) of " + std::to_string(plan.items) +
+                                " item(s), of every date, to the last closing's cost. "
+                                "Continue?") != ui::Answer::Yes)
+        return;
+    {
+        ui::BusyCursor busy;
+        Rate(*Session().MainConnection);
+    }
 }
 
 }  // namespace day_closing

@@ -1,6 +1,6 @@
 // The stock tools of the day-closing window, driven by clicks and typed
 // keys: the month check's list and its double-click, the month rebuilds
-// and Post Stock, the month text.
+// and Post Stock, the month text, Closing and Rate.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +120,36 @@ TEST_F(StockToolsTest, PostStockRebuildsTheRecordedDays) {
     EXPECT_EQ(Sales(), Rows{"2011-07-05|100|-3|400"});
     EXPECT_TRUE(RowsOf(Main(), "select * from BillDate").empty());
     EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(StockToolsTest, ClosingThenRateAfterAConfirmation) {
+    Main().Execute(
+        "insert into StockDetail (SrNo, sDate, BarCode, wQty, fQty, dQty, tQty, Post, Types, "
+        "AvgSale, AvgPurchase, SQty) values (1, '07/05/2011', 100, 0, 4, 0, 0, 1, 1, 0, 2.5, 0)");
+    Main().Execute(
+        "insert into PurchaseDetail (GrnNo, types, GrnDate, BarCode, AcceptQty) values (1, 1, "
+        "'07/05/2011', 100, 4)");
+    BillLine("07/05/2011", 100, 1, 5);
+    w->ClosingDate->SetValue(QDate(2011, 7, 6));
+    Click(w->btnClosing);
+    EXPECT_EQ(RowsOf(Main(), "select Barcode, PQty, Cost from ClosingStock"), Rows{"100|4|2.5"});
+    EXPECT_EQ(RowsOf(Main(), "select MonthClosing, DepartmentName, Amount from ClosingTable"),
+              Rows{"072011|Grocery|10"});
+    prompt.answers = {ui::Answer::No};
+    Click(w->btnRate);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_TRUE(prompt.Last().defaultNo);
+    EXPECT_NE(prompt.Last().text.find("cost of 1 bill line(s) of 1 item(s)"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(RowsOf(Main(), "select Cost from BillDetail"), Rows{"1"});
+    prompt.answers = {ui::Answer::Yes};
+    Click(w->btnRate);
+    EXPECT_EQ(RowsOf(Main(), "select Cost from BillDetail"), Rows{"2.5"});
+    session.UserAdmin = 0;
+    prompt.Clear();
+    Click(w->btnRate);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("only an administrator"), std::string::npos);
 }
 
 }  // namespace
