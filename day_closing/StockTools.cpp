@@ -10,6 +10,7 @@
 #include "core/ui/Prompt.h"
 #include "day_closing/FrmDailyReport.h"
 #include "rules/ClosingStock.h"
+#include "rules/PackConversion.h"
 #include "rules/StockRebuild.h"
 
 namespace day_closing {
@@ -24,7 +25,8 @@ void FrmDailyReport::WireStockTools() {
     btnStockDate->Click = [this] { btnStockDate_Click(); };
     btnStockDateP->Click = [this] { btnStockDateP_Click(); };
     CheckGrid->DblClick = [this] { CheckGrid_DblClick(); };
-    for (auto* b : {btnPacking, btnPacking2}) b->Click = [this, b] { NotYet(b->Caption()); };
+    btnPacking->Click = [this] { btnPacking_Click(); };
+    btnPacking2->Click = [this] { btnPacking2_Click(); };
     btnClosing->Click = [this] { btnClosing_Click(); };
     btnRate->Click = [this] { btnRate_Click(); };
 }
@@ -118,6 +120,43 @@ void FrmDailyReport::btnStockDateP_Click() {
 void FrmDailyReport::CheckGrid_DblClick() {
     if (CheckGrid->Row() < 0 || CheckGrid->Row() >= CheckGrid->Rows()) return;
     dbBillDate->SetText(CheckGrid->Text("Date"));
+}
+
+// ---- The alias and pack conversion ----
+
+void FrmDailyReport::btnPacking_Click() {
+    PackingResult r;
+    {
+        ui::BusyCursor busy;
+        r = Packing(*Session().MainConnection);
+    }
+    btnPacking2->setEnabled(true);
+    ShowNotes("The items' alias and pack marks are renewed. Some items need a look:", r.notes);
+}
+
+void FrmDailyReport::btnPacking2_Click() {
+    const std::string refusal = Packing2Refusal(Session().UserAdmin);
+    if (!refusal.empty()) {
+        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    Packing2Plan plan;
+    {
+        ui::BusyCursor busy;
+        plan = PlanPacking2(*Session().MainConnection);
+    }
+    if (Prompt().AskDestructive("Packing2 moves " + std::to_string(plan.Lines()) +
+                                " line(s) to other items for good:\n\n" + plan.Text() +
+                                "\nMove them?") != ui::Answer::Yes)
+        return;
+    Packing2Plan done;
+    {
+        ui::BusyCursor busy;
+        done = Packing2(*Session().MainConnection);
+    }
+    btnPacking2->setEnabled(false);
+    Prompt().MessageWithDetails("Packing2 moved " + std::to_string(done.Lines()) + " line(s).",
+                                done.Text(), ui::Icon::Information);
 }
 
 // ---- The closing stock and the cost rate ----

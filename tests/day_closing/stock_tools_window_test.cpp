@@ -1,6 +1,7 @@
 // The stock tools of the day-closing window, driven by clicks and typed
 // keys: the month check's list and its double-click, the month rebuilds
-// and Post Stock, the month text, Closing and Rate.
+// and Post Stock, the month text, Packing and Packing2 with their switch
+// and confirmation, Closing and Rate.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,39 @@ TEST_F(StockToolsTest, PostStockRebuildsTheRecordedDays) {
     EXPECT_EQ(Sales(), Rows{"2011-07-05|100|-3|400"});
     EXPECT_TRUE(RowsOf(Main(), "select * from BillDate").empty());
     EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(StockToolsTest, Packing2IsAnAdministratorsAfterAPreviewAndAYes) {
+    Item(900, "777", "--");
+    BillLine("07/05/2011", 900, 2, 5);
+    EXPECT_FALSE(w->btnPacking2->isEnabled());
+    Click(w->btnPacking);
+    EXPECT_TRUE(w->btnPacking2->isEnabled());
+    EXPECT_EQ(RowsOf(Main(), "select ItemCode from ITEMS where BARCODE=900"), Rows{"."});
+    // someone else who found the hidden label
+    session.UserAdmin = 0;
+    Click(w->btnPacking2);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("only an administrator"), std::string::npos);
+    // the administrator reads the preview and says No, the default
+    session.UserAdmin = 1;
+    prompt.answers = {ui::Answer::No};
+    Click(w->btnPacking2);
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_TRUE(prompt.Last().defaultNo);
+    EXPECT_NE(prompt.Last().text.find("BillDetail: 1 line(s) of alias item 900 move to item 777"),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(RowsOf(Main(), "select BarCode from BillDetail"), Rows{"900"});
+    EXPECT_TRUE(w->btnPacking2->isEnabled());
+    // and then Yes
+    prompt.answers = {ui::Answer::Yes};
+    Click(w->btnPacking2);
+    EXPECT_EQ(RowsOf(Main(), "select BarCode from BillDetail"), Rows{"777"});
+    EXPECT_FALSE(w->btnPacking2->isEnabled());
+    // the hidden label offers it again
+    QTest::mouseClick(w->lblClosing, Qt::LeftButton);
+    EXPECT_TRUE(w->btnPacking2->isEnabled());
 }
 
 TEST_F(StockToolsTest, ClosingThenRateAfterAConfirmation) {
