@@ -23,6 +23,7 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
+#include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "day_closing/FrmDailyReport.h"
 #include "floor/FloorRegistration.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     core::DeclareDocumentDesigns(*session.reports);
     goods_received::DeclareReconcileDesigns(*session.reports);
     goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+    customer_accounts::DeclareAccountDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.
