@@ -16,6 +16,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
+#include "rules/BillDeletion.h"
 
 namespace reports {
 
@@ -296,8 +297,25 @@ void FrmBillReport::FillItemsByDepartment() {
 }
 
 void FrmBillReport::btnDelete_Click() {
-    Prompt().Message("Deleting a bill is not available in this version of the program yet.",
-                     ui::Buttons::Ok, ui::Icon::Information, Caption());
+    DeletionRequest request;
+    request.counter = CounterList->Text();
+    request.billNumber = FBill->Text();
+    request.day = FDate->Value();
+    request.type = Boxes().saleType;
+    DeletionOutcome outcome;
+    {
+        ui::BusyCursor busy;
+        outcome = DeleteBillFromReport(Session(), request, [&](const std::string& question) {
+            busy.Release();
+            return Prompt().AskDestructive(question, ui::Icon::Question, Caption()) ==
+                   ui::Answer::Yes;
+        });
+    }
+    if (outcome.message.empty()) return;
+    Prompt().Message(outcome.message, ui::Buttons::Ok,
+                     outcome.kind == DeletionOutcome::Kind::Deleted ? ui::Icon::Information
+                                                                    : ui::Icon::Exclamation,
+                     Caption());
 }
 
 void RegisterWindows(core::WindowRegistry& registry) {

@@ -195,4 +195,31 @@ TEST_F(BillReportWindowTest, TheItemListNarrowsToTheChosenDepartment) {
     EXPECT_EQ(w->Items->Rows(), 2);
 }
 
+TEST_F(BillReportWindowTest, DeleteAsksWithNoAsDefaultAndTellsWhatEachDatabaseDid) {
+    // no counter chosen: nothing at all
+    w->btnDelete_Click();
+    EXPECT_EQ(prompt.Count(), 0);
+    w->CounterList->SetText("1");
+    typed::Into(*w->FBill, "57");
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(prompt.shown[0].text,
+              " Delete Bill=57 ?  and Types=1 BILLDATE=05/07/2011, COUNTERID= 1");
+    EXPECT_TRUE(prompt.shown[0].defaultNo);
+    EXPECT_EQ(prompt.shown[0].title, w->Caption());
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
+    EXPECT_EQ(prompt.Last().text.rfind("Sucessfully Deleted Bills", 0), 0u);
+    EXPECT_EQ(RowsOf(Main(), "select BillNo, Types from BillMaster order by Types, BillNo"),
+              (Strings{"-57|-1", "58|6"}));
+    EXPECT_EQ(RowsOf(*tills.Open(1), "select BillNo, Types from BillDetail"), Strings{"-57|-1"});
+    // counter 3 cannot be reached: said, nothing changed
+    prompt.Clear();
+    w->CounterList->SetText("3");
+    w->btnDelete_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Exclamation);
+    EXPECT_NE(prompt.Last().text.find("Counter 3 cannot be reached"), std::string::npos);
+}
+
 }  // namespace
