@@ -24,6 +24,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 #include "customer_accounts/AccountsRegistration.h"
+#include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     core::DeclareDocumentDesigns(*session.reports);
     goods_received::DeclareReconcileDesigns(*session.reports);
     goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+    day_closing::DeclareDayClosingDesigns(*session.reports);
     reports::DeclareReportDesigns(*session.reports);
 
     core::WindowRegistry registry;
