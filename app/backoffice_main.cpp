@@ -24,6 +24,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 #include "customer_accounts/AccountsRegistration.h"
+#include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     core::DeclareDocumentDesigns(*session.reports);
     goods_received::DeclareReconcileDesigns(*session.reports);
     goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+    day_closing::DeclareDayClosingDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.
