@@ -415,4 +415,90 @@ TEST_F(DailyTransferTest, PostWithABlankListEndsBeforeTheFirstCounter) {
     EXPECT_TRUE(w->CRVS->ShownLines().empty());
 }
 
+TEST_F(DailyTransferTest, ClearBillBringsTheClearedBillsAndShowsTheirReport) {
+    {
+        auto t1 = tills.Open(1);
+        t1->Execute(
+            "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, "
+            "ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (20, "
+            "'07/05/2011', '07/05/2011 11:30:00', 'Ali', 1, 'Morning', 200, 200, 0, 1, 7, 1, '', "
+            "0)");
+        t1->Execute(
+            "insert into BillDetailClear (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+            "Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount) values ('07/05/2011', "
+            "20, 100, 2, 100, 80, '--', 1, 7, 1, 1, 0, 100, 0)");
+    }
+    session.MasterSaleMode = 1;  // the cleared bills' report never reads the sale view
+    w->CounterList->SetText("1");
+    QTest::mouseClick(w->btnClearPost, Qt::LeftButton);
+    EXPECT_EQ(w->Caption(), FrmDailyReport::TransferredCaption());
+    EXPECT_EQ(RowsOf(Main(), "select CounterID, BillNo, Total from BillMasterClear"),
+              Rows{"1|20|200"});
+    EXPECT_NE(prompt.shown.at(0).text.find("Counter 1 (Counter1): 1 transferred"),
+              std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_TRUE(ShownHas("200.00")) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(w->ShiftFilter, " and ShiftID=1");
+    // the till checks' cleared list
+    EXPECT_EQ(w->Grid2->CellText(0, "Cash"), "200");
+}
+
+TEST_F(DailyTransferTest, ShiftOpenAsksFirstAndSaysWhatItDid) {
+    w->CounterList->SetText("2");
+    prompt.answers = {ui::Answer::No};
+    QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text, "Do You Want   Morning ");
+    EXPECT_TRUE(prompt.shown[0].defaultNo);
+    EXPECT_EQ(prompt.shown[0].title, w->Caption());
+    EXPECT_EQ(RowsOf(*tills.Open(2), "select count(*) from Shifting"), Rows{"0"});
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    w->ShiftID->ChooseRow(1);
+    QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_EQ(prompt.shown[1].text, " Successfully Open Eveing Shift ");
+    EXPECT_EQ(RowsOf(*tills.Open(2),
+                     "select Shiftid, ShiftOpen, ShiftClose, ShiftDate, CounterID from Shifting "
+                     "order by Shiftid"),
+              (Rows{"1|1|1|2011-07-05|2", "2|1|0|2011-07-05|2"}));
+}
+
+TEST_F(DailyTransferTest, UnPostIsForAdministratorsAfterAConfirmation) {
+    Day();
+    w->CounterList->SetText("1");
+    w->cmdEndDay_Click();
+    ASSERT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"3"});
+    // hidden until the label is clicked, and only for an administrator
+    session.UserAdmin = 0;
+    w->lblUnPost_Click();
+    EXPECT_TRUE(w->btnUnPost->isHidden());
+    prompt.Clear();
+    w->btnUnPost_Click();
+    EXPECT_TRUE(prompt.shown.empty());
+    session.UserAdmin = 1;
+    w->lblUnPost_Click();
+    EXPECT_FALSE(w->btnUnPost->isHidden());
+    prompt.answers = {ui::Answer::No};
+    QTest::mouseClick(w->btnUnPost, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_TRUE(prompt.shown[0].defaultNo);
+    EXPECT_NE(prompt.shown[0].text.find("Morning shift of 05/07/2011 on the counters 1"),
+              std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"3"});
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(w->btnUnPost, Qt::LeftButton);
+    EXPECT_EQ(w->Caption(), std::string(6, ' ') + "UnPosting Bills");
+    EXPECT_EQ(w->ShiftFilter, " and ShiftID=1");
+    // the morning's bills 1 and 2 went; the evening's bill 3 stays
+    EXPECT_EQ(RowsOf(Main(), "select BillNo from BillMaster order by BillNo"), Rows{"3"});
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_NE(prompt.shown[1].text.find("2 bills unposted on the counter; 2 bills and 2 lines "
+                                        "deleted in the office"),
+              std::string::npos)
+        << prompt.shown[1].text;
+}
+
 }  // namespace
