@@ -38,7 +38,9 @@ struct OdbcOptions {
 
 // The connection string handed to the driver manager. The password appears
 // only when withPassword is set (for SQLDriverConnect itself, never for
-// showing or logging). Values holding ';', '{' or '}' go between braces.
+// showing or logging). Values holding ';', '{' or '}' go between braces,
+// with '}' doubled; the SQLite driver, which reads no braces, takes such a
+// database file name as a "file:" URI instead.
 std::string OdbcConnectionString(const OdbcOptions& options, const ConnectionProperties& props,
                                  bool withPassword);
 
