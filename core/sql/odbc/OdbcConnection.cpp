@@ -562,11 +562,40 @@ Recordset OdbcConnection::Run(std::string_view sqlText, const std::vector<Value>
 }
 
 void OdbcConnection::BeginTrans() {
+    Begin(true);
+}
+
+void OdbcConnection::BeginPrivateTable(const std::string& table) {
+    (void)table;
+    Begin(false);
+}
+
+void OdbcConnection::EndPrivateTable(const std::string& table) {
+    (void)table;
+    RollbackTrans();
+}
+
+void OdbcConnection::Begin(bool writeLock) {
     if (!IsOpen()) throw DbError("Operation is not allowed when the object is closed.");
-    if (depth_ == 0)
+    if (depth_ == 0) {
         impl_->SetAutoCommit(false);
-    else
+        if (writeLock) {
+            try {
+                impl_->TakeWriteLock();
+            } catch (...) {
+                try {
+                    impl_->EndTransaction(false);
+                } catch (...) {
+                }
+                throw;
+            }
+        }
+    } else {
+        // inside a private table's transaction, which took none; taken
+        // before the savepoint, so that rolling back to it keeps the lock
+        if (writeLock) impl_->TakeWriteLock();
         impl_->Savepoint(depth_, Impl::SavepointStep::Begin);
+    }
     ++depth_;
 }
 
