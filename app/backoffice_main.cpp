@@ -34,6 +34,8 @@
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "reference/LookupKeys.h"
+#include "reports/FrmBillReport.h"
+#include "reports/ReportDesigns.h"
 
 int main(int argc, char** argv) {
     // The usage needs no window system.
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     goods_received::DeclareReconcileDesigns(*session.reports);
     goods_received::DeclareGoodsReceivedDesigns(*session.reports);
     day_closing::DeclareDayClosingDesigns(*session.reports);
+    reports::DeclareReportDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
     floor_transfers::RegisterWindows(registry);
     customer_accounts::RegisterWindows(registry);
     day_closing::RegisterWindows(registry);
+    reports::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;
