@@ -24,8 +24,8 @@ void TrialSummary(Design& d) {
         .Text("Title", Place::ReportHeader, "Trial Summary", Style::Title)
         .Columns({Txt("Acode", "Code", 8), Txt("Account", "Account", 34), Num("Dr", "Debit", 14),
                   Num("Cr", "Credit", 14)})
-        .GroupBy(By("RCode", "", {Sum("Dr", "TitleDr"), Sum("Cr", "TitleCr")}, "Total",
-                    Order::Original))
+        .GroupBy(
+            By("RCode", "", {Sum("Dr", "TitleDr"), Sum("Cr", "TitleCr")}, "Total", Order::Original))
         .GroupBy(By("Area", "Area: ", {Sum("Dr", "AreaDr"), Sum("Cr", "AreaCr")}, "Total",
                     Order::Original))
         .Totals({Sum("Dr"), Sum("Cr")});
@@ -48,9 +48,8 @@ void VoucherRpt(Design& d) {
     opening.align = Align::Left;
     opening.prefix = "Previous Balance: ";
     d.Text(std::move(opening))
-        .Columns({Day("VDate", "Date"), Txt("vcode", "V.No", 7),
-                  Txt("Narration", "Narration", 30), Txt("PName", "Account", 24),
-                  Num("DR", "Debit", 13), Num("CR", "Credit", 13)})
+        .Columns({Day("VDate", "Date"), Txt("vcode", "V.No", 7), Txt("Narration", "Narration", 30),
+                  Txt("PName", "Account", 24), Num("DR", "Debit", 13), Num("CR", "Credit", 13)})
         .Totals({Sum("DR"), Sum("CR")});
 }
 

@@ -226,11 +226,11 @@ void frmCustomers::Form_Activate() {
 
 void frmCustomers::ReadPictureFolder() {
     const core::Settings* settings = Session().settings;
-    const std::string computer = QString::fromStdString(settings ? settings->ComputerName()
-                                                                 : core::Settings::Defaults()
-                                                                       .ComputerName())
-                                     .toUpper()
-                                     .toStdString();
+    const std::string computer =
+        QString::fromStdString(settings ? settings->ComputerName()
+                                        : core::Settings::Defaults().ComputerName())
+            .toUpper()
+            .toStdString();
     pictureFolder_ = core::GetScalar(
         Session(), "select NicPath from NicTable where computers=" + sql::Quote(computer));
 }
@@ -312,9 +312,9 @@ void frmCustomers::SupplierGrid_DblClick() {
         SDate.SetValue(d);
     const std::string code = TrimBlanksAndTabs(SupplierId.Text());
     auto stored = [&](const char* column) {
-        return core::GetScalar(Session(), std::string("Select ") + column +
-                                              " from Customer where supplierid=" +
-                                              reference::NumberText(code));
+        return core::GetScalar(
+            Session(), std::string("Select ") + column +
+                           " from Customer where supplierid=" + reference::NumberText(code));
     };
     PartyTypes.SetText("-");
     MainHeads.SetText(stored("MainHeads"));
@@ -332,8 +332,8 @@ void frmCustomers::SupplierGrid_DblClick() {
 bool frmCustomers::ShowNicPicture(const std::string& file, ui::Label& box) {
     QImage picture;
     if (!picture.load(QString::fromStdString(file))) return false;
-    box.setPixmap(QPixmap::fromImage(
-        picture.scaled(box.contentsRect().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    box.setPixmap(QPixmap::fromImage(picture.scaled(
+        box.contentsRect().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     return true;
 }
 

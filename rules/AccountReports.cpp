@@ -94,8 +94,7 @@ AccountReport Summary(sql::Connection& c, const ReportSelection& s, bool older) 
         c.Execute("update balance2 set area='Debtors' where area like '%station%' and dr-cr>0 ");
         c.Execute("update balance2 set area='Creditors' where area like '%station%' and dr-cr<0 ");
     } else if (option == "All") {
-        c.Execute(
-            "update balance2 set area=N'Debtors' where area like N'%Parties%' and dr-cr>0 ");
+        c.Execute("update balance2 set area=N'Debtors' where area like N'%Parties%' and dr-cr>0 ");
         c.Execute(
             "update balance2 set area=N'Creditors' where area like N'%Parties%' and dr-cr<0 ");
     }
@@ -181,15 +180,16 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s) {
         return names[other] = rs.Eof() || rs.Field(0).IsNull() ? "0" : rs.Field(0).Text();
     };
     for (auto [side, other] : {std::pair<const char*, const char*>{"DR", "CR"}, {"CR", "DR"}}) {
-        sql::Recordset rs = c.Execute("select * FROM Vouchers where not billno=-1 and 1=1 and  " +
-                                      std::string(side) + " = " + code + dates + types +
-                                      " Order By VDate");
+        sql::Recordset rs =
+            c.Execute("select * FROM Vouchers where not billno=-1 and 1=1 and  " +
+                      std::string(side) + " = " + code + dates + types + " Order By VDate");
         for (; !rs.Eof(); rs.MoveNext()) {
             const sql::Value& o = rs.Field(other);
             const std::string& name = nameOf(o.IsNull() ? 0 : o.Int());
             const double amount = core::RoundHalfEven(rs.Field("Amount").Number(), 2);
-            c.Execute("insert into tempvoucher (PName," + std::string(side) + ",R,VDate,Narration," +
-                      other + ",vcode) values (" + sql::QuoteN(name) + "," + Lit(amount) + ",0," +
+            c.Execute("insert into tempvoucher (PName," + std::string(side) +
+                      ",R,VDate,Narration," + other + ",vcode) values (" + sql::QuoteN(name) + "," +
+                      Lit(amount) + ",0," +
                       core::SqlDateLiteral(core::StoredDate(rs.Field("VDate"))) + "," +
                       sql::QuoteN(rs.Field("Narration").Text()) + ",0," +
                       std::to_string(rs.Field("VCode").Int()) + " )");
@@ -222,20 +222,19 @@ AccountReport ProfitExpenseSummary(sql::Connection& c, const ReportSelection& s)
     for (auto [side, view] :
          {std::pair<const char*, const char*>{"Dr", "DrView"}, {"Cr", "CrView"}}) {
         const std::string code = std::string(side) + "Code";
-        sql::Recordset rs = c.Execute("SELECT Area, " + code + ", Account, SUM(" + side +
-                                      ") AS " + side + "  FROM " + view + "  where 1=1 " + area +
-                                      dates + " GROUP BY Area, " + code +
-                                      ", Account Order by Area,Account");
+        sql::Recordset rs =
+            c.Execute("SELECT Area, " + code + ", Account, SUM(" + side + ") AS " + side +
+                      "  FROM " + view + "  where 1=1 " + area + dates + " GROUP BY Area, " + code +
+                      ", Account Order by Area,Account");
         const char* otherSide = std::string(side) == "Dr" ? "Cr" : "Dr";
         for (; !rs.Eof(); rs.MoveNext()) {
             // Each account by its code: two accounts of one name stay apart.
             const sql::Value& k = rs.Field(code);
-            c.Execute(" INSERT INTO balance2 (Account, Area, " + std::string(side) + ", " +
-                      otherSide + ", Acode, Arcode, RCode) VALUES     (" +
-                      sql::QuoteN(rs.Field("Account").Text()) + ", " +
-                      sql::QuoteN(rs.Field("Area").Text()) + "," + Lit(rs.Field(side).Number()) +
-                      ",0," + sql::QuoteN(k.IsNull() ? "0" : std::to_string(k.Int())) +
-                      ",0,N'0') ");
+            c.Execute(
+                " INSERT INTO balance2 (Account, Area, " + std::string(side) + ", " + otherSide +
+                ", Acode, Arcode, RCode) VALUES     (" + sql::QuoteN(rs.Field("Account").Text()) +
+                ", " + sql::QuoteN(rs.Field("Area").Text()) + "," + Lit(rs.Field(side).Number()) +
+                ",0," + sql::QuoteN(k.IsNull() ? "0" : std::to_string(k.Int())) + ",0,N'0') ");
         }
     }
     r.rows = c.Execute(

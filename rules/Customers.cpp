@@ -74,10 +74,9 @@ std::string WhyNotSaveable(sql::Connection& c, const CustomerEntry& e) {
             faults.push_back("Customer code: \"" + code +
                              "\" is no customer code. Leave it empty for a new customer.");
     }
-    for (auto [text, field, column] :
-         {std::tuple<const std::string*, const char*, const char*>{&e.creditLimit, "Credit Limit",
-                                                                   "CreditLimit"},
-          {&e.balance, "Balance", "PaymentBal"}}) {
+    for (auto [text, field, column] : {std::tuple<const std::string*, const char*, const char*>{
+                                           &e.creditLimit, "Credit Limit", "CreditLimit"},
+                                       {&e.balance, "Balance", "PaymentBal"}}) {
         const std::string t = TrimBlanksAndTabs(*text);
         if (!t.empty() && !core::IsNumberText(t)) {
             faults.push_back(std::string(field) + ": \"" + t + "\" is no number.");
@@ -132,8 +131,8 @@ CustomerSaveResult SaveCustomer(sql::Connection& c, const CustomerEntry& e) {
         sql::NumberLiteral(dr) + "," + sql::NumberLiteral(cr) + ",N'-',N'-'," + k + "," +
         text(e.name) + "," + text(e.contact) + "," + text(e.address) + "," + text(e.phone) + "," +
         text(e.mobile) + "," + text(e.fax) + "," + text(e.type) + "," + text(e.city) + "," +
-        core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," + Number(e.balance) +
-        "," + text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
+        core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," + Number(e.balance) + "," +
+        text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
     sql::Recordset stored = c.Execute("Select * from Customer where Supplierid=" + k);
     if (stored.Eof()) throw sql::DbError("The customer " + k + " was not stored.");
     c.Execute(core::PartiesRowInsert(stored));
@@ -182,10 +181,10 @@ int AddMissingParties(sql::Connection& c) {
     return added;
 }
 
-bool GivePictureFolder(sql::Connection& c, const std::string& computer,
-                       const std::string& folder) {
+bool GivePictureFolder(sql::Connection& c, const std::string& computer, const std::string& folder) {
     const std::string name = QString::fromStdString(computer).toUpper().toStdString();
-    sql::Recordset rs = c.Execute("select count(*) from NicTable where Computers=" + sql::Quote(name));
+    sql::Recordset rs =
+        c.Execute("select count(*) from NicTable where Computers=" + sql::Quote(name));
     if (!rs.Eof() && rs.Field(0).Number() > 0) return false;
     c.Execute("insert into NicTable (Computers, NicPath, Deleted) values (" + sql::Quote(name) +
               ", " + sql::Quote(folder) + ", 0)");

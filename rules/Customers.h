@@ -67,7 +67,6 @@ int AddMissingParties(sql::Connection& c);
 // Gives a computer (its name in capitals) a row of NicTable naming its folder
 // of identity-card pictures, when it has none; nothing in the windows writes
 // that table. True when a row was added.
-bool GivePictureFolder(sql::Connection& c, const std::string& computer,
-                       const std::string& folder);
+bool GivePictureFolder(sql::Connection& c, const std::string& computer, const std::string& folder);
 
 }  // namespace accounts

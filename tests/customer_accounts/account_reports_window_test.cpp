@@ -82,7 +82,9 @@ class ReportPageTest : public reftest::ShopTest {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
-    void ChooseOption(const char* option) { ASSERT_TRUE(w->dbOption.ChooseRowWhere("Options", option)); }
+    void ChooseOption(const char* option) {
+        ASSERT_TRUE(w->dbOption.ChooseRowWhere("Options", option));
+    }
 
     fixtures::TempFolder folder;
     std::unique_ptr<core::Settings> settings;
@@ -92,7 +94,8 @@ class ReportPageTest : public reftest::ShopTest {
 TEST_F(ReportPageTest, ThePageAsTheWindowOpens) {
     ASSERT_EQ(w->dbOption.Rows(), 6);
     Strings options;
-    for (int r = 0; r < w->dbOption.Rows(); ++r) options.push_back(w->dbOption.CellText(r, "Options"));
+    for (int r = 0; r < w->dbOption.Rows(); ++r)
+        options.push_back(w->dbOption.CellText(r, "Options"));
     EXPECT_EQ(options, (Strings{"All", "Purchase", "Sale", "Cheque", "Other", "Profit Expense"}));
     EXPECT_EQ(w->FDate.Value(), ui::Today());
     EXPECT_EQ(w->TDate.Value(), ui::Today());

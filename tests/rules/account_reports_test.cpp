@@ -1,8 +1,6 @@
 // The account reports of the voucher window called directly on a small shop
 // with known vouchers: the trial summary and its older form, the party
 // ledger and the profit and expense summary, figure by figure.
-#include "rules/AccountReports.h"
-
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -11,6 +9,7 @@
 
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "rules/AccountReports.h"
 #include "tests/rules/AccountsShop.h"
 
 namespace {
@@ -133,9 +132,12 @@ TEST_F(TrialSummaryTest, TheOptionsAndTheirAreas) {
          All("Sale"),
          "Trial Sale Summary",
          {"Noor Bakery|In Station", "City Canteen|Out Station"}},
-        {"Sale with an area: that area", All("Sale", "Out Station"), "Trial Sale Summary",
+        {"Sale with an area: that area",
+         All("Sale", "Out Station"),
+         "Trial Sale Summary",
          {"City Canteen|Out Station"}},
-        {"Purchase with an area that is no station", All("Purchase", "Expenses"),
+        {"Purchase with an area that is no station",
+         All("Purchase", "Expenses"),
          "Trial Purchase Summary",
          {"Office Rent|Expenses", "Office Rent|Expenses"}},
         {"Cheque: every area, a blank title, no regrouping",
@@ -164,8 +166,9 @@ TEST_F(TrialSummaryTest, TheOptionsAndTheirAreas) {
 }
 
 TEST_F(TrialSummaryTest, NoOptionRunsNothing) {
-    Exec("insert into balance2 (Account, Area, Dr, Cr, Acode, Arcode, RCode) values "
-         "('Kept', 'X', 1, 0, '1', 0, '0')");
+    Exec(
+        "insert into balance2 (Account, Area, Dr, Cr, Acode, Arcode, RCode) values "
+        "('Kept', 'X', 1, 0, '1', 0, '0')");
     for (const char* option : {"", "   ", "all", "Nothing"}) {
         const accounts::AccountReport r = accounts::TrialSummary(*db, All(option));
         EXPECT_FALSE(r.run) << option;
@@ -188,8 +191,9 @@ TEST_F(TrialSummaryTest, TheOlderFormRegroupsTheStationAreas) {
 }
 
 TEST_F(TrialSummaryTest, QuotedNamesAndAreasAndAPartyCodeThatIsNoNumber) {
-    Exec("update Parties set PNAME = N'Ali''s Shop', Area = N'Ali''s Parties' where PCode = "
-         "'104'");
+    Exec(
+        "update Parties set PNAME = N'Ali''s Shop', Area = N'Ali''s Parties' where PCode = "
+        "'104'");
     AddTitle("Ali's Parties", "Ali's Title");
     ReportSelection s = All("Sale", "Ali's Parties");
     EXPECT_EQ(Summary(s), (Rows_{"Ali's Shop|Ali's Parties|0|30|104|0|Ali's Title"}));
@@ -261,8 +265,8 @@ class PartyLedgerTest : public AccountReportsShop {
         return r;
     }
     static Rows_ Lines(const accounts::PartyLedger& l) {
-        return Sorted(Fields(l.rows, {"VDate", "Narration", "PName", "DR", "CR", "R", "PBal",
-                                      "vcode"}));
+        return Sorted(
+            Fields(l.rows, {"VDate", "Narration", "PName", "DR", "CR", "R", "PBal", "vcode"}));
     }
 };
 
@@ -376,7 +380,8 @@ TEST_F(ProfitExpenseTest, TotalsOfTheAreaAccountsKeptApartByCode) {
         EXPECT_EQ(Fields(r.rows, {"Account", "Area", "Dr", "Cr", "Acode"}), c.rows);
     }
     EXPECT_FALSE(accounts::ProfitExpenseSummary(*db, Of(" ", "Expenses")).run);
-    EXPECT_EQ(accounts::ProfitExpenseDates(Of("All", "Expenses", true)), "01/04/2011 To 30/04/2011");
+    EXPECT_EQ(accounts::ProfitExpenseDates(Of("All", "Expenses", true)),
+              "01/04/2011 To 30/04/2011");
     EXPECT_EQ(Scalar("select count(*) from balance2"), "0");
 }
 

@@ -107,9 +107,8 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
          "", ""},
         {"a web address of 31 is refused", longWeb, "Web Site: 31 characters; it holds at most 30",
          0, "", ""},
-        {"a name of 51 fits Customer but not the account",
-         Entry("", std::string(51, 'n')), "Customer: 51 characters; it holds at most 50", 0, "",
-         ""},
+        {"a name of 51 fits Customer but not the account", Entry("", std::string(51, 'n')),
+         "Customer: 51 characters; it holds at most 50", 0, "", ""},
         {"an amount that does not read whole", amount, "Credit Limit: \"12abc\" is no number", 0,
          "", ""},
         {"a balance with a grouping comma", balance, "Balance: \"1,250\" is no number", 0, "", ""},
@@ -138,9 +137,9 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
                            std::to_string(c.code) + "'"),
                       Rows_{c.party});
         }
-        EXPECT_EQ(Scalar("select count(*) from Customer where SupplierID = " +
-                         std::to_string(c.code)),
-                  "1");
+        EXPECT_EQ(
+            Scalar("select count(*) from Customer where SupplierID = " + std::to_string(c.code)),
+            "1");
     }
 }
 
@@ -185,15 +184,15 @@ TEST_F(CustomerRulesTest, AFaultAtEveryStatementLeavesBothTablesUnchanged) {
 }
 
 TEST_F(CustomerRulesTest, TheRebuildLeavesOneAccountPerCustomer) {
-    Exec("insert into Parties (PCode, PNAME, Area, Dr, Cr) values ('101', 'Karim twice', '-', 9, "
-         "9)");
+    Exec(
+        "insert into Parties (PCode, PNAME, Area, Dr, Cr) values ('101', 'Karim twice', '-', 9, "
+        "9)");
     Exec("update Customer set Dr = 0, Cr = 0 where SupplierID = 102");
     EXPECT_EQ(accounts::RebuildParties(*db), 4);
-    EXPECT_EQ(PartyRows(),
-              (Rows_{"101|Karim Stores|-|-||0|0|0|-|100|40",
-                     "102|Bilal Traders|-|-||0|0|0|-|0|0",
-                     "499|Sales Account|-|-||0|0|0|-|0|0",
-                     "500|Purchase Account|-|-||0|0|0|-|0|0"}));
+    EXPECT_EQ(
+        PartyRows(),
+        (Rows_{"101|Karim Stores|-|-||0|0|0|-|100|40", "102|Bilal Traders|-|-||0|0|0|-|0|0",
+               "499|Sales Account|-|-||0|0|0|-|0|0", "500|Purchase Account|-|-||0|0|0|-|0|0"}));
     // no customers: no accounts
     Exec("delete from Customer");
     EXPECT_EQ(accounts::RebuildParties(*db), 0);
@@ -234,7 +233,8 @@ TEST_F(CustomerRulesTest, TheListQueries) {
     AddCustomer(0, "Nobody");
     auto codes = [&](const std::string& sql) {
         std::string out;
-        for (const std::string& r : Rows("select SupplierID from (" + sql + ") x order by SupplierID"))
+        for (const std::string& r :
+             Rows("select SupplierID from (" + sql + ") x order by SupplierID"))
             out += (out.empty() ? "" : ",") + r;
         return out;
     };

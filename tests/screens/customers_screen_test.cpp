@@ -40,9 +40,9 @@ TEST(CustomersScreen, ADemoCustomerPicked) {
         p.setPen(Qt::white);
         p.drawText(card.rect(), Qt::AlignCenter, QString("IDENTITY CARD ") + side);
         p.end();
-        ASSERT_TRUE(card.save(QString::fromStdString((cards / ("35202-1234567-1" + std::string(side)))
-                                                         .string()),
-                              "JPG"));
+        ASSERT_TRUE(card.save(
+            QString::fromStdString((cards / ("35202-1234567-1" + std::string(side))).string()),
+            "JPG"));
     }
     screen.main->mnuCustomers_Click();
     auto* w = screen.Child<customer_accounts::frmCustomers>();
@@ -50,7 +50,8 @@ TEST(CustomersScreen, ADemoCustomerPicked) {
     Settle();
     ASSERT_GE(w->SupplierGrid.Rows(), 8);
     for (int r = 0; r < w->SupplierGrid.Rows(); ++r)
-        if (w->SupplierGrid.CellText(r, "SupplierID") == "101") w->SupplierGrid.SetCurrentCell(r, 0);
+        if (w->SupplierGrid.CellText(r, "SupplierID") == "101")
+            w->SupplierGrid.SetCurrentCell(r, 0);
     w->SupplierGrid_DblClick();
     Settle();
     EXPECT_EQ(w->SupplierName.Text(), "Karim Stores");
