@@ -24,6 +24,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 #include "customer_accounts/AccountsRegistration.h"
+#include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
@@ -33,6 +34,8 @@
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "reference/LookupKeys.h"
+#include "reports/FrmBillReport.h"
+#include "reports/ReportDesigns.h"
 
 int main(int argc, char** argv) {
     // The usage needs no window system.
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
     core::DeclareDocumentDesigns(*session.reports);
     goods_received::DeclareReconcileDesigns(*session.reports);
     goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+    day_closing::DeclareDayClosingDesigns(*session.reports);
+    reports::DeclareReportDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
     floor_transfers::RegisterWindows(registry);
     customer_accounts::RegisterWindows(registry);
     day_closing::RegisterWindows(registry);
+    reports::RegisterWindows(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;

@@ -53,6 +53,12 @@ std::string CounterHostOf(const Session& s, char digit, ZeroHost zero) {
     return Prefix(s) + std::string(1, digit);
 }
 
+std::string CounterHostOf(const Session& s, long long counter, ZeroHost zero) {
+    if (counter >= 0 && counter <= 9)
+        return CounterHostOf(s, static_cast<char>('0' + counter), zero);
+    return Prefix(s) + std::to_string(counter);
+}
+
 bool WalkResult::AllDone() const {
     return std::all_of(visits.begin(), visits.end(),
                        [](const CounterVisit& v) { return v.state == CounterVisit::State::Done; });

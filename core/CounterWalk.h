@@ -39,6 +39,9 @@ enum class ZeroHost {
 
 // The host name of a counter digit for an operation.
 std::string CounterHostOf(const Session& session, char digit, ZeroHost zero);
+// The same for a counter number of one or more digits (the bill report's
+// counters 1 to 12): the prefix followed by the number's digits.
+std::string CounterHostOf(const Session& session, long long counter, ZeroHost zero);
 
 // What happened to one place of a walk.
 struct CounterVisit {

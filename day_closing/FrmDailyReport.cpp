@@ -8,8 +8,10 @@
 
 #include "core/Errors.h"
 #include "core/Session.h"
+#include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
 #include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
 #include "core/sql/Trim.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
@@ -17,8 +19,11 @@
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
 #include "reference/EditorCommon.h"
+#include "rules/BillPost.h"
+#include "rules/CounterSaleReport.h"
 #include "rules/CounterUpgrade.h"
 #include "rules/SaleChecks.h"
+#include "rules/Shifts.h"
 #include "rules/TillChecks.h"
 
 namespace day_closing {
@@ -443,6 +448,195 @@ void FrmDailyReport::btnCommand_Click() {
     ReportWalk(r.Text(), r.AllDone(), false);
 }
 
+// ---- The transfers ----
+
+const std::string& FrmDailyReport::TransferCaption() {
+    static const std::string caption = std::string(40, ' ') + "Transfering Bills";
+    return caption;
+}
+
+const std::string& FrmDailyReport::TransferredCaption() {
+    static const std::string caption = std::string(52, ' ') + "Sucessfully Transfer Bills";
+    return caption;
+}
+
+core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
+                                              day_closing::BillProgress& progress) {
+    core::WalkHooks hooks = BeginWalk(counterList);
+    // The bar counts the bills of the counter being worked on.
+    hooks.Visited = [this](const core::CounterVisit& v) {
+        if (v.state == core::CounterVisit::State::NotReached)
+            SetCaption("Counter " + std::to_string(v.place) + " is Off ");
+        Bar->setValue(0);
+        QCoreApplication::processEvents();
+    };
+    hooks.Starting = [this](const core::CounterVisit&) {
+        Bar->setValue(0);
+        QCoreApplication::processEvents();
+    };
+    progress = [this](int done, int total) {
+        if (done == 0) {
+            if (total > 0) SetCaption(Session().ShopName);
+            Bar->setRange(0, std::max(1, total));
+        }
+        Bar->setValue(std::min(done, Bar->maximum()));
+        if (done % 50 == 0) QCoreApplication::processEvents();
+    };
+    return hooks;
+}
+
+void FrmDailyReport::ShowCounterReport(CounterWiseBillSource source) {
+    core::Session& s = Session();
+    const sql::Recordset rows =
+        CounterWiseSaleRows(core::MainConnectionOf(s), source, s.MasterSaleMode, FDate->Value());
+    if (!s.reports) return;
+    report::ShowOptions o;
+    o.keepQuery = false;
+    report::ShowReportIn(
+        *CRVS, s, s.reports->Shared("CounterReport"), rows,
+        {{"ShopName", s.ShopName}, {"Title", CounterReportTitle(FDate->Value(), TDate->Value())}},
+        o);
+}
+
+void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,
+                                 CounterWiseBillSource source) {
+    SetCaption(allWell ? TransferredCaption()
+                       : std::string(52, ' ') + "Transfer Finished, Not Every Bill Posted");
+    Bar->setValue(0);
+    {
+        ui::BusyCursor busy;
+        ShowCounterReport(source);
+    }
+    ShiftFilter = " and ShiftID=" + sql::FormatNumber(ShiftID->ValueNumber("ShiftID"));
+    ReportWalk(summary, allWell, false);
+    TillChecks_Click();
+}
+
+void FrmDailyReport::cmdEndDay_Click() {
+    if (walking_) return;
+    const std::string refusal = TransferRefusal(FDate->Value(), TDate->Value());
+    if (!refusal.empty()) {
+        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    SetCaption(TransferCaption());
+    for (QListWidget* l : {List1, List2, List3, List4}) l->clear();
+    const std::string list = CounterListText();
+    PostResult r;
+    {
+        ui::BusyCursor busy;
+        BillProgress progress;
+        core::WalkHooks hooks = BeginTransfer(list, progress);
+        try {
+            r = PostBills(Session(), list, TDate->Value(), hooks, core::TillOpener(), progress);
+        } catch (...) {
+            EndWalk();
+            throw;
+        }
+        EndWalk();
+    }
+    // A list of blanks ends the transfer before its first counter.
+    if (r.blankList) return;
+    EndTransfer(r.AllPosted(), r.Text(), CounterWiseBillSource::Posted);
+}
+
+void FrmDailyReport::btnClearPost_Click() {
+    if (walking_) return;
+    const std::string refusal = TransferRefusal(FDate->Value(), TDate->Value());
+    if (!refusal.empty()) {
+        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    SetCaption(TransferCaption());
+    for (QListWidget* l : {List1, List2, List3, List4}) l->clear();
+    const std::string list = CounterListText();
+    PostResult r;
+    {
+        ui::BusyCursor busy;
+        BillProgress progress;
+        core::WalkHooks hooks = BeginTransfer(list, progress);
+        try {
+            r = ClearBills(Session(), list, TDate->Value(), hooks, core::TillOpener(), progress);
+        } catch (...) {
+            EndWalk();
+            throw;
+        }
+        EndWalk();
+    }
+    if (r.blankList) return;
+    EndTransfer(r.AllPosted(), r.Text(), CounterWiseBillSource::Cleared);
+}
+
+// ---- The shifts ----
+
+void FrmDailyReport::cmdOpen_Click() {
+    if (walking_) return;
+    const std::string shiftText = ShiftID->Text();
+    if (Prompt().AskDestructive("Do You Want  " + shiftText, ui::Icon::Question, Caption()) !=
+        ui::Answer::Yes)
+        return;
+    ShiftOpenResult r;
+    {
+        ui::BusyCursor busy;
+        r = OpenShift(Session(), CounterListText(), shiftText, FDate->Value());
+    }
+    if (r.emptyList) return;
+    if (!r.refusal.empty()) {
+        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    // An unreachable counter ends it without a word, as the walk's caption
+    // would: nothing changed there.
+    if (!r.reached) {
+        SetCaption("Counter " + std::to_string(r.counter) + " is Off ");
+        return;
+    }
+    if (!r.failure.empty()) {
+        Prompt().Message(r.failure, ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    Prompt().Message(ShiftOpenMessage(*ShiftChoiceOf(shiftText)), ui::Buttons::Ok,
+                     ui::Icon::Information);
+}
+
+void FrmDailyReport::btnUnPost_Click() {
+    if (walking_) return;
+    // It changes what every report shows: administrators only, as the
+    // button itself.
+    if (Session().UserAdmin != 1) return;
+    const QDate day = TDate->Value();
+    if (!day.isValid()) {
+        Prompt().Message("The To box holds no date: choose the day whose shift is taken back.",
+                         ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    const int shift = static_cast<int>(ShiftID->ValueNumber("ShiftID"));
+    if (shift != 1 && shift != 2) {
+        Prompt().Message("Choose the shift to take back (Morning or Evening).", ui::Buttons::Ok,
+                         ui::Icon::Exclamation);
+        return;
+    }
+    const std::string list = CounterListText();
+    if (Prompt().AskDestructive(UnpostQuestion(list, ShiftName(shift), day)) != ui::Answer::Yes)
+        return;
+    SetCaption(std::string(6, ' ') + "UnPosting Bills");
+    ShiftFilter = " and ShiftID=" + std::to_string(shift);
+    UnpostResult r;
+    {
+        ui::BusyCursor busy;
+        core::WalkHooks hooks = BeginWalk(list);
+        try {
+            r = UnpostShift(Session(), list, shift, day, hooks);
+        } catch (...) {
+            EndWalk();
+            throw;
+        }
+        EndWalk();
+    }
+    if (r.blankList) return;
+    ReportWalk(r.Text(), r.AllDone(), false);
+}
+
 // ---- The sale checks ----
 
 void FrmDailyReport::ShowSaleChecks(int list) {
@@ -490,18 +684,6 @@ void FrmDailyReport::NotYet(const std::string& what) {
 void FrmDailyReport::BtnPrint_Click() {
     if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
     NotYet("The department sale reports");
-}
-void FrmDailyReport::cmdEndDay_Click() {
-    NotYet("Post");
-}
-void FrmDailyReport::btnClearPost_Click() {
-    NotYet("Clear Bill");
-}
-void FrmDailyReport::cmdOpen_Click() {
-    NotYet("Shift Open");
-}
-void FrmDailyReport::btnUnPost_Click() {
-    NotYet("UnPost");
 }
 void FrmDailyReport::btnPostStock_Click() {
     NotYet("Post Stock");

@@ -11,6 +11,8 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
+#include "rules/BillPost.h"
+#include "rules/CounterSaleReport.h"
 
 namespace core {
 class WindowRegistry;
@@ -119,12 +121,22 @@ class FrmDailyReport : public core::SessionWindow {
     void cmdBill_Click();
     void btnCommand_Click();
     void cmdStop_Click();
+    // Post: the counters' unposted bills of the To date into the office,
+    // each exactly once; then the counter-wise sale report of the From date,
+    // a summary per counter, and the till checks.
+    void cmdEndDay_Click();
+    // Clear Bill: the bills cleared at the counters on the To date into the
+    // office, each exactly once; then the report of the cleared bills, a
+    // summary and the till checks.
+    void btnClearPost_Click();
+    // Shift Open: asks (default No), then rewrites the shift state of the
+    // counter whose number is the whole list, for the From date.
+    void cmdOpen_Click();
+    // UnPost (administrators): asks (default No) naming the counters, shift
+    // and day, then takes the shift of the To date back on each counter.
+    void btnUnPost_Click();
     // Operations that come with later versions say so.
     void BtnPrint_Click();
-    void cmdEndDay_Click();
-    void btnClearPost_Click();
-    void cmdOpen_Click();
-    void btnUnPost_Click();
     void btnPostStock_Click();
 
     // ---- What the operations that walk the counters share ----
@@ -145,7 +157,15 @@ class FrmDailyReport : public core::SessionWindow {
     // The department list's query for a filter text (trimmed, quoted).
     static std::string DepartmentQuery(const std::string& filter);
 
+    // The captions of a transfer: at its start (after 40 blanks) and at
+    // its end when every bill went (after 52 blanks).
+    static const std::string& TransferCaption();
+    static const std::string& TransferredCaption();
+
   private:
+    core::WalkHooks BeginTransfer(const std::string& counterList, BillProgress& progress);
+    void ShowCounterReport(CounterWiseBillSource source);
+    void EndTransfer(bool allWell, const std::string& summary, CounterWiseBillSource source);
     void ShowSaleChecks(int list);
     void NotYet(const std::string& what);
     void LoadLists();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 
 namespace core {
@@ -40,6 +41,11 @@ void OwnDocument::Deleted(std::string_view number) {
 
 SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long long supplierId,
                          int type, std::string_view proposed, bool ownDocument) {
+    // Only the save's transaction holds the database's write lock from
+    // here to its writes: outside one, another computer could take the
+    // number found free before this save writes it.
+    if (c.TransactionDepth() == 0)
+        throw sql::DbError("A document number is only taken inside its save's transaction.");
     SaveNumber out{std::string(proposed), false};
     const long long wanted = static_cast<long long>(sql::LeadingNumber(proposed));
     if (ownDocument || !NumberTaken(c, series, wanted, type)) return out;

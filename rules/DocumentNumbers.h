@@ -63,7 +63,9 @@ class OwnDocument {
     std::optional<std::string> number_;
 };
 
-// Called inside the save's transaction, before the save touches any row. A
+// Called inside the save's transaction (outside one it throws DbError), whose
+// write lock keeps the number found free until the save writes it, before the
+// save touches any row. A
 // window replaces only a document it opened or saved itself (`ownDocument`:
 // the proposed number is that document's). When it is not the window's own
 // and another document of the type already holds the number, the save takes

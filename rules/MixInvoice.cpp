@@ -3,18 +3,14 @@
 #include <cstdint>
 
 #include "core/sql/Connection.h"
+#include "rules/ReportFilters.h"
 
 namespace core {
 
 sql::Recordset RefillMixInvoice(sql::Connection& main,
                                 const std::function<void(sql::Connection&)>& fill,
                                 const std::string& listQuery) {
-    sql::Transaction tx(main);
-    main.Execute("delete from MixInvoice ");
-    if (fill) fill(main);
-    sql::Recordset rows = main.Execute(listQuery);
-    tx.Commit();
-    return rows;
+    return RefillWorkTable(main, "MixInvoice", fill, listQuery);
 }
 
 void InsertMixInvoiceRow(sql::Connection& main, const sql::Value& date, const std::string& supplier,

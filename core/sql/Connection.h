@@ -146,7 +146,12 @@ class Connection {
         RollbackTrans();
     }
 
-    // Transactions; a Begin inside a Begin nests (a savepoint).
+    // Transactions; a Begin inside a Begin nests (a savepoint). A
+    // transaction is a write transaction: from its Begin to its end it holds
+    // the database's write lock, so that no other connection writes
+    // meanwhile and what it read (a document number found free) still
+    // holds when it writes. The embedded backend begins it IMMEDIATE; the
+    // ODBC backend takes a lock of the database's own on SQL Server.
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
     virtual void RollbackTrans() = 0;

@@ -58,7 +58,9 @@ CREATE INDEX IX_BillDetail_Bill ON BillDetail (CounterID, BillDate, BillNo, Type
 GO
 
 -- Bills cleared at the counters, copied as they stand there (returns keep
--- the counter's sign).
+-- the counter's sign). A bill is identified as in BillMaster; the unique
+-- index refuses a second copy of one (a shop's older table may lack it, and
+-- the transfer looks each bill up before it copies).
 CREATE TABLE BillMasterClear (
     BillNo int NULL,
     BillDate smalldatetime NULL,
@@ -76,7 +78,7 @@ CREATE TABLE BillMasterClear (
     post int NULL
 )
 GO
-CREATE INDEX IX_BillMasterClear_Bill ON BillMasterClear (CounterID, BillDate, BillNo, Types)
+CREATE UNIQUE INDEX IX_BillMasterClear_Bill ON BillMasterClear (CounterID, BillDate, BillNo, Types)
 GO
 
 CREATE TABLE BillDetailClear (

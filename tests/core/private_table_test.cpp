@@ -117,6 +117,44 @@ TEST_F(PrivateTableTest, RollbacksNeverLetTheTextReachTheDatabasesTable) {
     EXPECT_EQ(Rows(*plain_, "select BarCode from PoBarCode"), "7");
 }
 
+// When the copy a rollback took away cannot be made again (a full temporary
+// store), the rollback says so and every statement is refused until it can
+// be: none of them may reach the database's table under the private name.
+TEST_F(PrivateTableTest, ACopyThatCannotBeMadeAgainStopsEveryStatement) {
+    struct NoCopies {
+        NoCopies() {
+            sql::SqliteConnection::SetFaultHook(
+                [](std::string_view s) { return s == "private copy" ? 13 : 0; });
+        }
+        ~NoCopies() { sql::SqliteConnection::SetFaultHook({}); }
+    };
+    {
+        auto noCopies = std::make_unique<NoCopies>();
+        b_->BeginTrans();
+        // made private inside the transaction: the rollback takes the copy
+        core::PrivateTable t(*b_, "PoBarCode");
+        b_->Execute("Insert into PoBarCode values (2,N'B-200',2,1)");
+        try {
+            b_->RollbackTrans();
+            ADD_FAILURE() << "the rollback kept quiet about the missing copy";
+        } catch (const sql::DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("could not be made again"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(b_->TransactionDepth(), 0);
+        for (const char* text : {"Insert into PoBarCode values (3,N'B-300',3,1)",
+                                 "delete from PoBarCode", "select count(*) from PoBarCode"})
+            EXPECT_EQ(Rows(*b_, text).rfind("ERR: The private table", 0), 0u) << text;
+        EXPECT_THROW(b_->BeginTrans(), sql::DbError);
+        EXPECT_THROW(b_->Stream("select BarCode from PoBarCode"), sql::DbError);
+        // once the copy can be made, the connection goes on with it
+        noCopies.reset();
+        b_->Execute("Insert into PoBarCode values (4,N'B-400',4,1)");
+        EXPECT_EQ(Rows(*b_, "select BarCode from PoBarCode"), "4");
+    }
+    EXPECT_EQ(Rows(*plain_, "select BarCode from PoBarCode"), "7");
+}
+
 TEST_F(PrivateTableTest, ScratchTablesOfTwoStationsDoNotMeet) {
     // a table of that name left by an older program version stays as it is
     a_->Execute("create table PoTesting (BarCode bigint)");

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
 #include "core/ui/Clock.h"
+#include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TypedKeys.h"
 #include "rules/DayClosingShop.h"
+#include "rules/PostShop.h"
 
 namespace {
 
@@ -278,9 +282,223 @@ TEST_F(DailyReportTest, OperationsOfLaterVersionsSaySo) {
     EXPECT_TRUE(prompt.shown.empty());
     w->ReportList->ChooseRow(1);
     w->BtnPrint_Click();
-    QTest::mouseClick(w->cmdEndDay, Qt::LeftButton);
+    QTest::mouseClick(w->btnPostStock, Qt::LeftButton);
     ASSERT_EQ(prompt.shown.size(), 2u);
-    EXPECT_NE(prompt.shown[1].text.find("\"Post\" is not available"), std::string::npos);
+    EXPECT_NE(prompt.shown[1].text.find("\"Post Stock\" is not available"), std::string::npos);
+}
+
+// ---- The transfers and the shifts ----
+
+using dayclosingtest::AddTillBill;
+
+class DailyTransferTest : public dayclosingtest::PostShop {
+  protected:
+    void SetUp() override {
+        PostShop::SetUp();
+        session.prompt = &prompt;
+        session.UserAdmin = 1;
+        session.ShopName = "Brivalto Test";
+        session.reports = std::make_unique<report::Reports>();
+        day_closing::DeclareDayClosingDesigns(*session.reports);
+        w = std::make_unique<FrmDailyReport>(session);
+        w->Show();
+        w->FDate->SetValue(kDay);
+        w->TDate->SetValue(kDay);
+        w->ShiftID->ChooseRow(0);
+    }
+    void TearDown() override { w.reset(); }
+
+    // Counter 1 sells in both shifts, counter 2 takes a return.
+    void Day() {
+        auto t1 = tills.Open(1);
+        AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
+        AddTillBill(*t1, 1, 2, 2, 20, 0, {{100, 2, 10, 8}});
+        AddTillBill(*t1, 1, 3, 1, 45.5, 0, {{100, 1, 45.5, 40}}, 2);
+        auto t2 = tills.Open(2);
+        AddTillBill(*t2, 2, 1, 4, 10, 0, {{100, 1, 10, 8}});
+    }
+
+    Rows Shown() {
+        Rows out;
+        for (const std::string& l : w->CRVS->ShownLines()) out.push_back(l);
+        return out;
+    }
+
+    bool ShownHas(const std::string& part) {
+        for (const std::string& l : w->CRVS->ShownLines())
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    fixtures::ScriptedPrompt prompt;
+    std::unique_ptr<FrmDailyReport> w;
+};
+
+TEST_F(DailyTransferTest, PostBringsTheDayShowsTheCounterReportAndRunsTheTillChecks) {
+    Day();
+    CashCheck(Main(), "07/04/2011", "21:00:00", "Evening", "Zia", 3, 500, 495);
+    w->CounterList->SetText("12");
+    QTest::mouseClick(w->cmdEndDay, Qt::LeftButton);
+    EXPECT_EQ(w->Caption(), FrmDailyReport::TransferredCaption());
+    EXPECT_EQ(RowsOf(Main(),
+                     "select CounterID, BillNo, Types, Total from BillMaster order by "
+                     "CounterID, BillNo"),
+              (Rows{"1|1|1|30", "1|2|2|20", "1|3|1|45.5", "2|1|4|-10"}));
+    // the summary names what each counter did
+    ASSERT_GE(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("Counter 1 (Counter1): 3 posted"), std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_NE(prompt.shown[0].text.find("Counter 2 (Counter2): 1 posted"), std::string::npos);
+    EXPECT_EQ(prompt.shown[0].icon, ui::Icon::Information);
+    // the report of the From date in the window's own viewer
+    EXPECT_TRUE(ShownHas("Counter Wise Sale Report From 05/07/2011 To 05/07/2011"))
+        << ::testing::PrintToString(Shown());
+    EXPECT_TRUE(ShownHas("Brivalto Test"));
+    const Rows lines = Shown();
+    auto at = [&](const std::string& part) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(at("Morning"), 0) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[at("Morning")].find("30.00"), std::string::npos) << lines[at("Morning")];
+    EXPECT_NE(lines[at("Morning")].find("20.00"), std::string::npos) << lines[at("Morning")];
+    EXPECT_NE(lines[at("Evening")].find("45.50"), std::string::npos) << lines[at("Evening")];
+    // counter 2 has no cash line: its return has its row
+    ASSERT_GE(at("2 | Morning"), 0) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[at("2 | Morning")].find("10.00"), std::string::npos);
+    EXPECT_EQ(w->ShiftFilter, " and ShiftID=1");
+    // the till checks ran: the counters' sale lists, and the office's cash
+    // checks are the counters' (counter 3's old one went with the transfer)
+    // (counter 2's day is a return only: the till checks give it no row)
+    EXPECT_EQ(GridRows(*w->Grid), (Rows{"1|Morning|30|0|30|0|20|50|", "1|Evening|46|0|46|0|0|46|",
+                                        "All|Day|76|0|76|0|20|96|"}));
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from SaleCheckTable"), Rows{"0"});
+    EXPECT_FALSE(w->Walking());
+    EXPECT_EQ(w->Bar->value(), 0);
+
+    // again: nothing more comes, nothing is doubled
+    prompt.Clear();
+    w->cmdEndDay_Click();
+    EXPECT_EQ(RowsOf(Main(), "select count(*), sum(Total) from BillMaster"), Rows{"4|85.5"});
+    EXPECT_NE(prompt.shown.at(0).text.find("Counter 1 (Counter1): 0 posted"), std::string::npos);
+}
+
+TEST_F(DailyTransferTest, PostWithAnUnreachableCounterOrARefusedBillSaysSo) {
+    Day();
+    {
+        auto t1 = tills.Open(1);
+        AddTillBill(*t1, 1, 9, 1, 10, 0, {{100, 1, 30, 8}});
+    }
+    w->CounterList->SetText("132");
+    w->cmdEndDay_Click();
+    // the till checks after the transfer name the place they could not reach
+    EXPECT_EQ(w->Caption(), "Counter 2 is Off ");
+    ASSERT_GE(prompt.shown.size(), 1u);
+    const std::string& text = prompt.shown[0].text;
+    EXPECT_EQ(prompt.shown[0].icon, ui::Icon::Exclamation);
+    EXPECT_NE(text.find("bill 9 (type 1): its lines come to 20 more"), std::string::npos) << text;
+    EXPECT_NE(text.find("Counter 3 (Counter3): not reached"), std::string::npos) << text;
+    EXPECT_NE(text.find("Counter 2 (Counter2): 1 posted"), std::string::npos) << text;
+}
+
+TEST_F(DailyTransferTest, PostWithABlankListEndsBeforeTheFirstCounter) {
+    Day();
+    CashCheck(Main(), "07/04/2011", "21:00:00", "Evening", "Zia", 3, 500, 495);
+    // blanks: the cash checks go, no counter is visited, no report
+    w->CounterList->SetText("  ");
+    w->cmdEndDay_Click();
+    EXPECT_EQ(w->Caption(), FrmDailyReport::TransferCaption());
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from SaleCheckTable"), Rows{"0"});
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"0"});
+    EXPECT_TRUE(w->CRVS->ShownLines().empty());
+}
+
+TEST_F(DailyTransferTest, ClearBillBringsTheClearedBillsAndShowsTheirReport) {
+    {
+        auto t1 = tills.Open(1);
+        t1->Execute(
+            "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, "
+            "ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (20, "
+            "'07/05/2011', '07/05/2011 11:30:00', 'Ali', 1, 'Morning', 200, 200, 0, 1, 7, 1, '', "
+            "0)");
+        t1->Execute(
+            "insert into BillDetailClear (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+            "Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount) values ('07/05/2011', "
+            "20, 100, 2, 100, 80, '--', 1, 7, 1, 1, 0, 100, 0)");
+    }
+    session.MasterSaleMode = 1;  // the cleared bills' report never reads the sale view
+    w->CounterList->SetText("1");
+    QTest::mouseClick(w->btnClearPost, Qt::LeftButton);
+    EXPECT_EQ(w->Caption(), FrmDailyReport::TransferredCaption());
+    EXPECT_EQ(RowsOf(Main(), "select CounterID, BillNo, Total from BillMasterClear"),
+              Rows{"1|20|200"});
+    EXPECT_NE(prompt.shown.at(0).text.find("Counter 1 (Counter1): 1 transferred"),
+              std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_TRUE(ShownHas("200.00")) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(w->ShiftFilter, " and ShiftID=1");
+    // the till checks' cleared list
+    EXPECT_EQ(w->Grid2->CellText(0, "Cash"), "200");
+}
+
+TEST_F(DailyTransferTest, ShiftOpenAsksFirstAndSaysWhatItDid) {
+    w->CounterList->SetText("2");
+    prompt.answers = {ui::Answer::No};
+    QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text, "Do You Want   Morning ");
+    EXPECT_TRUE(prompt.shown[0].defaultNo);
+    EXPECT_EQ(prompt.shown[0].title, w->Caption());
+    EXPECT_EQ(RowsOf(*tills.Open(2), "select count(*) from Shifting"), Rows{"0"});
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    w->ShiftID->ChooseRow(1);
+    QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_EQ(prompt.shown[1].text, " Successfully Open Eveing Shift ");
+    EXPECT_EQ(RowsOf(*tills.Open(2),
+                     "select Shiftid, ShiftOpen, ShiftClose, ShiftDate, CounterID from Shifting "
+                     "order by Shiftid"),
+              (Rows{"1|1|1|2011-07-05|2", "2|1|0|2011-07-05|2"}));
+}
+
+TEST_F(DailyTransferTest, UnPostIsForAdministratorsAfterAConfirmation) {
+    Day();
+    w->CounterList->SetText("1");
+    w->cmdEndDay_Click();
+    ASSERT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"3"});
+    // hidden until the label is clicked, and only for an administrator
+    session.UserAdmin = 0;
+    w->lblUnPost_Click();
+    EXPECT_TRUE(w->btnUnPost->isHidden());
+    prompt.Clear();
+    w->btnUnPost_Click();
+    EXPECT_TRUE(prompt.shown.empty());
+    session.UserAdmin = 1;
+    w->lblUnPost_Click();
+    EXPECT_FALSE(w->btnUnPost->isHidden());
+    prompt.answers = {ui::Answer::No};
+    QTest::mouseClick(w->btnUnPost, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_TRUE(prompt.shown[0].defaultNo);
+    EXPECT_NE(prompt.shown[0].text.find("Morning shift of 05/07/2011 on the counters 1"),
+              std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"3"});
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(w->btnUnPost, Qt::LeftButton);
+    EXPECT_EQ(w->Caption(), std::string(6, ' ') + "UnPosting Bills");
+    EXPECT_EQ(w->ShiftFilter, " and ShiftID=1");
+    // the morning's bills 1 and 2 went; the evening's bill 3 stays
+    EXPECT_EQ(RowsOf(Main(), "select BillNo from BillMaster order by BillNo"), Rows{"3"});
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_NE(prompt.shown[1].text.find("2 bills unposted on the counter; 2 bills and 2 lines "
+                                        "deleted in the office"),
+              std::string::npos)
+        << prompt.shown[1].text;
 }
 
 }  // namespace

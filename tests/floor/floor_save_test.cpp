@@ -224,6 +224,36 @@ TEST_F(FloorSaveTest, ADocumentWithoutSupplierOrNumberIsRefused) {
     }
 }
 
+// A barcode that is no whole number within the column's range was stored
+// as -9223372036854775808 in the document and its ledger rows (or 0, its
+// line left out): the save is refused naming the line and nothing is
+// written; a whole number written another way is that number.
+TEST_F(FloorSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
+    auto win = Document(kSaleToFloor);
+    const Rows_ before = Dump();
+    for (const char* barcode : {"12345678901234567890", "1e25", "abc", "200.5", "-1e19",
+                                "9223372036854775808", "2,00", "1e"}) {
+        SCOPED_TRACE(barcode);
+        SetLine(*win, 2, barcode, "3", "30", "45", "6");
+        prompt.Clear();
+        win->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind(
+                      "Row 3, Bar Code: \"" + std::string(barcode) + "\" is no barcode.", 0),
+                  0u)
+            << prompt.Last().text;
+        EXPECT_EQ(Dump(), before) << "something was written";
+    }
+    SetLine(*win, 2, "2e2", "3", "30", "45", "6");
+    prompt.Clear();
+    win->btnSave_Click();
+    EXPECT_TRUE(Shown("Record is saved"));
+    EXPECT_EQ(Rows("select BarCode from PODetail order by R"), (Rows_{"101", "101", "200"}));
+    EXPECT_EQ(Rows("select distinct BarCode from StockDetail where Types in (5, 6) order by "
+                   "BarCode"),
+              (Rows_{"101", "200"}));
+}
+
 TEST_F(FloorSaveTest, LinesKeepTheirNumbersAndEmptyExpiries) {
     auto win = Document(kSaleToFloor);
     SetLine(*win, 2, "200", "1", "30", "45", "6");

@@ -2,11 +2,13 @@
 // refusals, and that a save lands whole or not at all.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "core/sql/DbError.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/SmallDisk.h"
 #include "goods_received/GrnShop.h"
 #include "rules/GrnOpen.h"
 
@@ -441,6 +443,42 @@ TEST_F(GrnSaveTest, AFailedCommitIsAFailureAndLeavesNothing) {
     sql::SqliteConnection::SetFaultHook({});
     EXPECT_EQ(db->TransactionDepth(), 0);
     EXPECT_EQ(Dump(), before);
+}
+
+// A real full disk: the shop's database on a small disk that another file
+// filled. The save is refused with SQLite's own words for it (never "not an
+// error"), leaves nothing of itself, and goes through under the same
+// number once there is room again.
+TEST_F(GrnSaveTest, AFullDiskIsReportedAsSuchAndTheNoteSavesWhenThereIsRoom) {
+    fixtures::SmallDisk disk(16 * 1024);
+    if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+    const std::string file = disk.File("shop.sqlite");
+    const sql::ConnectionProperties props = db->Properties();
+    db->MakeSelfContained();
+    const std::string from = db->FilePath();
+    db->Close();
+    std::filesystem::copy_file(from, file);
+    db = std::make_unique<sql::SqliteConnection>(props, file, false);
+    db->Open();
+    const auto before = Dump();
+    disk.Fill();
+    for (int type : {doctype::kGoodsReceived, doctype::kOpening}) {
+        SCOPED_TRACE(type);
+        try {
+            SaveGrn(*db, SampleNote(type), kToday);
+            ADD_FAILURE() << "saved on a full disk";
+        } catch (const sql::DbError& e) {
+            EXPECT_NE(e.Description().find("database or disk is full"), std::string::npos)
+                << e.Description();
+            EXPECT_EQ(e.Description().find("not an error"), std::string::npos) << e.Description();
+        }
+        EXPECT_EQ(db->TransactionDepth(), 0);
+        EXPECT_EQ(Dump(), before);
+    }
+    disk.Free();
+    EXPECT_EQ(SaveGrn(*db, SampleNote(), kToday).number, "4000001");
+    EXPECT_EQ(Rows("select BarCode from StockDetail where Types=1 order by BarCode"),
+              (std::vector<std::string>{"100", "200", "300"}));
 }
 
 }  // namespace

@@ -2,18 +2,12 @@
 // disk, a trigger's RAISE(ROLLBACK)): it says what failed, and the same
 // connection then runs transactions whole again, on the embedded backend and
 // through the SQLite ODBC driver. A real full disk needs a small file system
-// of its own (tmpfs, mounted when the test runs as root); the rest runs
+// of its own (fixtures/SmallDisk.h, which needs root); the rest runs
 // anywhere.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -22,11 +16,10 @@
 #include "core/sql/odbc/OdbcConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/OdbcPaths.h"
+#include "fixtures/SmallDisk.h"
 #include "fixtures/TempFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 enum class Path { Embedded, OdbcSqlite };
 
@@ -128,28 +121,15 @@ TEST_P(Recovery, ATransactionEndedUnderTheConnectionLeavesItWorking) {
 // operator is told the disk is full, nothing of the failed save is kept,
 // and once the other file is gone the same connection saves again.
 TEST_P(Recovery, AFullDiskIsReportedAndTheConnectionWorksWhenThereIsRoomAgain) {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-    fixtures::TempFolder dir("fulldisk");
-    const std::string mnt = dir.File("mnt");
-    fs::create_directories(mnt);
-    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-    struct Unmount {
-        std::string at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{mnt};
-    const std::string file = mnt + "/t.sqlite", filler = mnt + "/filler";
+    fixtures::SmallDisk disk(1024);
+    if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+    const std::string file = disk.File("t.sqlite");
     MakeDatabase(file);
     auto c = Connect(file);
     const std::string big(3000, 'x');
     for (int how = 0; how < 3; ++how) {
         SCOPED_TRACE(how);
-        {
-            std::ofstream f(filler);
-            const std::string block(4096, 'k');
-            while (f << block && f.flush()) {
-            }
-        }
+        disk.Fill();
         try {
             for (int i = 0; i < 1000; ++i) {
                 if (how == 0) {
@@ -173,7 +153,7 @@ TEST_P(Recovery, AFullDiskIsReportedAndTheConnectionWorksWhenThereIsRoomAgain) {
         if (how < 2) {
             EXPECT_EQ(Rows(*c) % 2, 0) << "half a save was kept";
         }
-        fs::remove(filler);
+        disk.Free();
         c->Execute("delete from T");
         ExpectWholeTransactions(*c);
         c->Execute("delete from T");

@@ -121,6 +121,77 @@ TEST(OdbcConnectionString, ThePasswordIsOnlyForTheDriverAndValuesStayWhole) {
               std::string::npos);
 }
 
+// A database file whose name holds what ends or wraps a value of the
+// connection string (';', '{', '}') opens through the SQLite driver as that
+// file: its rows are read, no other file is made, and nothing of the name
+// becomes another attribute of the driver.
+TEST(OdbcFileNames, AFileNameHoldingSeparatorsOrBracesOpensThatFile) {
+    const std::string missing = fixtures::OdbcSqliteMissing();
+    if (!missing.empty()) GTEST_SKIP() << "ODBC+SQLite skipped: " << missing;
+    const char* names[] = {
+        "a;b.sqlite",      "a{b}.sqlite",         "}{;.sqlite",    "shop;NoCreat=0;x.sqlite",
+        "100% #1?.sqlite", " lead.sqlite",        "trail.sqlite ", "x;LoadExt=nothing.sqlite",
+        "plain.sqlite",    "caf\xc3\xa9;.sqlite",
+    };
+    fixtures::TempFolder dir("odbc names");
+    const std::string folder = dir.File("da;ta {x}");
+    std::filesystem::create_directories(folder);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string file = folder + "/" + name;
+        {
+            sql::SqliteConnection c({}, file, true);
+            c.Open();
+            c.Execute("create table Marker (Name nvarchar(60))");
+            c.Execute("insert into Marker values (?)", {sql::Value(std::string(name))});
+        }
+        const auto before = std::distance(std::filesystem::directory_iterator(folder),
+                                          std::filesystem::directory_iterator());
+        sql::OdbcConnection odbc({}, fixtures::OdbcSqliteOptions(file));
+        ASSERT_NO_THROW(odbc.Open());
+        EXPECT_EQ(odbc.Execute("select Name from Marker").Field(0).Text(), name);
+        odbc.Execute("insert into Marker values ('through odbc')");
+        odbc.Close();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()),
+                  before);
+        sql::SqliteConnection check({}, file, false);
+        check.Open();
+        EXPECT_EQ(check.Execute("select count(*) from Marker").Field(0).Int(), 2);
+    }
+    // a missing one stays missing: opening makes no file under any name
+    const auto files = std::distance(std::filesystem::directory_iterator(folder),
+                                     std::filesystem::directory_iterator());
+    sql::OdbcConnection odbc({}, fixtures::OdbcSqliteOptions(folder + "/gone;{x}.sqlite"));
+    EXPECT_THROW(odbc.Open(), sql::DbError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              files);
+}
+
+// A name the SQLite driver reads as written stays as written; SQL Server's
+// values keep the braces the driver manager reads.
+TEST(OdbcConnectionString, OnlyANameTheSqliteDriverCannotReadBecomesAUri) {
+    sql::OdbcOptions o = fixtures::OdbcSqliteOptions("/data/shop/Brivalto.sqlite");
+    o.driver = "SQLite3";
+    o.runtimeExtension.clear();
+    sql::ConnectionProperties p;
+    EXPECT_EQ(sql::OdbcConnectionString(o, p, false)
+                  .rfind("DRIVER=SQLite3;Database=/data/shop/"
+                         "Brivalto.sqlite;NoCreat=1;",
+                         0),
+              0u);
+    o.database = "/data/sh;op/{B}rivalto 2.sqlite";
+    EXPECT_NE(sql::OdbcConnectionString(o, p, false)
+                  .find("Database=file:///data/sh%3Bop/%7BB%7Drivalto%202.sqlite;"),
+              std::string::npos)
+        << sql::OdbcConnectionString(o, p, false);
+    o.database = "file:relative.sqlite";
+    EXPECT_NE(sql::OdbcConnectionString(o, p, false).find("Database=file:file%3Arelative.sqlite;"),
+              std::string::npos)
+        << sql::OdbcConnectionString(o, p, false);
+}
+
 // A session whose roles all run over ODBC through the SQLite driver.
 class OdbcOpeners : public ::testing::Test {
   protected:

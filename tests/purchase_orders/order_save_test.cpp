@@ -209,6 +209,34 @@ TEST_F(OrderSaveTest, AnIncompleteOrderIsRefused) {
     }
 }
 
+// A barcode that is no whole number within the column's range was stored
+// as -9223372036854775808 (or 0, its line left out, with "Record is saved"):
+// the save is refused naming the line and nothing is written; a whole
+// number written another way is that number.
+TEST_F(OrderSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
+    for (const char* barcode : {"12345678901234567890", "1e25", "abc", "200.5", "-1e19",
+                                "9223372036854775808", "2,00", "1e"}) {
+        SCOPED_TRACE(barcode);
+        SetLine(2, barcode, "6", "1", "0", "30", "45");
+        prompt.Clear();
+        w->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind(
+                      "Row 3, Bar Code: \"" + std::string(barcode) + "\" is no barcode.", 0),
+                  0u)
+            << prompt.Last().text;
+        EXPECT_TRUE(Rows("select * from PoMaster").empty());
+        EXPECT_TRUE(Rows("select * from PODetail").empty());
+        EXPECT_TRUE(w->PoNo.isEnabled());
+    }
+    SetLine(2, "2e2", "6", "1", "0", "30", "45");
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("Record is saved"));
+    EXPECT_EQ(Rows("select BarCode from PODetail order by R"),
+              (std::vector<std::string>{"100", "200"}));
+}
+
 // The window's side of the change codes (what a code writes is tested on the
 // save in tests/rules): the list's code reaches every line, today and the
 // logged-on user reach the log, the lines keep their codes.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
 #include "rules/DocumentNumbers.h"
@@ -63,6 +64,7 @@ TEST_F(NumberForSaveTest, AFreeOrOwnNumberStaysAndATakenOneMovesOn) {
         {" 7000001", false, "4000003", true},  // another supplier's: this supplier's series
     };
     for (const auto& c : cases) {
+        sql::Transaction t(*db);
         const core::SaveNumber n = core::NumberForSave(*db, series, 4, 1, c.proposed, c.own);
         EXPECT_EQ(n.number, c.number) << c.proposed;
         EXPECT_EQ(n.moved, c.moved) << c.proposed;
@@ -72,6 +74,7 @@ TEST_F(NumberForSaveTest, AFreeOrOwnNumberStaysAndATakenOneMovesOn) {
 TEST_F(NumberForSaveTest, TheNextNumberSkipsOnesAnotherSeriesReachedInto) {
     Header(4000001, 4, 1);
     Header(4000002, 7, 1);  // another supplier's document under this series' next number
+    sql::Transaction t(*db);
     const core::SaveNumber n = core::NumberForSave(*db, series, 4, 1, "4000001", false);
     EXPECT_EQ(n.number, "4000003");
     EXPECT_TRUE(n.moved);
@@ -79,9 +82,26 @@ TEST_F(NumberForSaveTest, TheNextNumberSkipsOnesAnotherSeriesReachedInto) {
 
 TEST_F(NumberForSaveTest, AFirstDocumentOfASupplierStartsItsSeries) {
     Header(4000001, 7, 1);
+    sql::Transaction t(*db);
     const core::SaveNumber n = core::NumberForSave(*db, series, 4, 1, "4000001", false);
     EXPECT_EQ(n.number, "4000002");  // 4000001 is taken by supplier 7
     EXPECT_TRUE(n.moved);
+}
+
+// The number is read under the save's write lock, which only its
+// transaction holds: taken outside one, another computer could store a
+// document under it first. Refused, and nothing read.
+TEST_F(NumberForSaveTest, ANumberIsOnlyTakenInsideTheSavesTransaction) {
+    Header(4000001, 4, 1);
+    try {
+        core::NumberForSave(*db, series, 4, 1, "4000001", false);
+        ADD_FAILURE() << "a number was taken outside a transaction";
+    } catch (const sql::DbError& e) {
+        EXPECT_EQ(e.Description(),
+                  "A document number is only taken inside its save's transaction.");
+    }
+    sql::Transaction t(*db);
+    EXPECT_EQ(core::NumberForSave(*db, series, 4, 1, "4000001", false).number, "4000002");
 }
 
 }  // namespace

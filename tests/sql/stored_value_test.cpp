@@ -300,6 +300,37 @@ TEST_F(Stored, TablesCarryNoTriggersAndOldOnesGoAtOpen) {
     EXPECT_EQ(Rows("select BillDate, Total, Paid from Bills"), "2011-07-04 10:31:00|2.68|1");
 }
 
+// Old triggers that cannot be dropped (another program holds the write lock
+// for longer than the connection waits) refuse the open and say why; they
+// used to stay in the file without a word, checking every write twice.
+TEST_F(Stored, OldTriggersThatCannotGoRefuseTheOpen) {
+    Exec("CREATE TABLE Bills (BillNo int, Total numeric(18,2))");
+    ASSERT_EQ(sqlite3_exec(db_->Handle(),
+                           "CREATE TRIGGER bo_ins_Bills AFTER INSERT ON Bills BEGIN SELECT 1; END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    db_->Close();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sql::ConnectionProperties p;
+    p.DataSource = "SERVER";
+    p.InitialCatalog = "Shop";
+    p.ConnectionTimeout = 1;
+    sql::SqliteConnection late(p, path_.string());
+    try {
+        late.Open();
+        ADD_FAILURE() << "opened with the old trigger in place";
+    } catch (const sql::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("trigger"), std::string::npos) << e.what();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    late.Open();
+    EXPECT_EQ(Raw(late.Handle(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"),
+              "int:0");
+}
+
 TEST_F(Stored, RuntimeArithmeticAndSubstringFollowSqlServer) {
     // "+" of values whose types are known only when it runs
     auto plus = [this](sql::Value a, sql::Value b) {

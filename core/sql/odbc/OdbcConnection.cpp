@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <QString>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -443,6 +444,36 @@ std::string AttributeValue(const std::string& v) {
     return out + "}";
 }
 
+// The database file as the SQLite driver reads it. That driver takes an
+// attribute's value up to the next ';' and knows no braces, so a name
+// holding ';', '{' or '}' cannot reach it as written (nor between braces,
+// which it would keep as part of the name, and a ';' inside would still end
+// the value and start another attribute). Such a name, and one the driver
+// would itself read as a URI or trim, goes as a "file:" URI with every
+// character outside the plain ones percent-encoded, which SQLite opens as
+// the file of that name.
+std::string SqliteDriverDatabase(const std::string& file) {
+    const bool edgeBlank =
+        !file.empty() && (std::isspace(static_cast<unsigned char>(file.front())) ||
+                          std::isspace(static_cast<unsigned char>(file.back())));
+    if (file.find_first_of(";{}") == std::string::npos && !edgeBlank &&
+        Lower(file.substr(0, 5)) != "file:")
+        return file;
+    // an absolute path takes an empty authority: file:///folder/name
+    std::string uri = !file.empty() && file.front() == '/' ? "file://" : "file:";
+    for (const char ch : file) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        if (std::isalnum(u) || std::string_view("/-._~").find(ch) != std::string_view::npos) {
+            uri += ch;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", u);
+            uri += hex;
+        }
+    }
+    return uri;
+}
+
 }  // namespace
 
 std::string OdbcConnectionString(const OdbcOptions& o, const ConnectionProperties& props,
@@ -451,7 +482,7 @@ std::string OdbcConnectionString(const OdbcOptions& o, const ConnectionPropertie
     const std::string database = o.database.empty() ? props.InitialCatalog : o.database;
     if (o.translate) {
         // the SQLite driver: a database file; a missing one is no database
-        s += "Database=" + AttributeValue(database) + ";";
+        s += "Database=" + SqliteDriverDatabase(database) + ";";
         s += std::string("NoCreat=") + (o.createDatabase ? "0" : "1") + ";";
         // every commit on disk, as on the embedded backend (the driver's
         // default syncs less)
@@ -531,11 +562,40 @@ Recordset OdbcConnection::Run(std::string_view sqlText, const std::vector<Value>
 }
 
 void OdbcConnection::BeginTrans() {
+    Begin(true);
+}
+
+void OdbcConnection::BeginPrivateTable(const std::string& table) {
+    (void)table;
+    Begin(false);
+}
+
+void OdbcConnection::EndPrivateTable(const std::string& table) {
+    (void)table;
+    RollbackTrans();
+}
+
+void OdbcConnection::Begin(bool writeLock) {
     if (!IsOpen()) throw DbError("Operation is not allowed when the object is closed.");
-    if (depth_ == 0)
+    if (depth_ == 0) {
         impl_->SetAutoCommit(false);
-    else
+        if (writeLock) {
+            try {
+                impl_->TakeWriteLock();
+            } catch (...) {
+                try {
+                    impl_->EndTransaction(false);
+                } catch (...) {
+                }
+                throw;
+            }
+        }
+    } else {
+        // inside a private table's transaction, which took none; taken
+        // before the savepoint, so that rolling back to it keeps the lock
+        if (writeLock) impl_->TakeWriteLock();
         impl_->Savepoint(depth_, Impl::SavepointStep::Begin);
+    }
     ++depth_;
 }
 

@@ -38,7 +38,9 @@ struct OdbcOptions {
 
 // The connection string handed to the driver manager. The password appears
 // only when withPassword is set (for SQLDriverConnect itself, never for
-// showing or logging). Values holding ';', '{' or '}' go between braces.
+// showing or logging). Values holding ';', '{' or '}' go between braces,
+// with '}' doubled; the SQLite driver, which reads no braces, takes such a
+// database file name as a "file:" URI instead.
 std::string OdbcConnectionString(const OdbcOptions& options, const ConnectionProperties& props,
                                  bool withPassword);
 
@@ -61,7 +63,18 @@ class OdbcConnection : public Connection {
     Recordset Execute(std::string_view sqlText) override;
     Recordset Execute(std::string_view sqlText, const std::vector<Value>& params) override;
 
+    // On SQL Server a transaction's Begin takes the application lock
+    // kWriteLock of the connection's database (sp_getapplock, owned by the
+    // transaction, so that its commit or rollback releases it), waiting up
+    // to the connection timeout for another computer's save to end. The
+    // SQLite driver begins SQLite's transaction itself, deferred, and takes
+    // no lock before the first write: there two saves cannot both write,
+    // the later one fails ("database is locked") instead.
     void BeginTrans() override;
+    // A private table's transaction only undoes its changes: it takes no
+    // write lock (a long run would hold every save up).
+    void BeginPrivateTable(const std::string& table) override;
+    void EndPrivateTable(const std::string& table) override;
     void CommitTrans() override;
     void RollbackTrans() override;
     int TransactionDepth() const override { return depth_; }
@@ -74,6 +87,27 @@ class OdbcConnection : public Connection {
     // "SQLite"); empty while closed.
     const std::string& ServerProduct() const;
 
+    // The name of the write lock on SQL Server.
+    static constexpr const char* kWriteLock = "backoffice write";
+
+    // For tests, which have no SQL Server: sees each text the connection is
+    // given and each statement it sends as its own (transaction steps,
+    // savepoints, the write lock; the driver's autocommit and end of a
+    // transaction as "{autocommit off}", "{commit}", "{rollback}") before
+    // the driver does. A recorder may take the server for another product,
+    // and answer a statement of the connection's own in the driver's place
+    // (true, its rows in `answer`): the statements a SQL Server connection
+    // sends can be seen over the SQLite driver.
+    class Recorder {
+      public:
+        virtual ~Recorder() = default;
+        // The product the connection takes the server for; "" for the driver's.
+        virtual std::string Product() { return {}; }
+        virtual bool Sent(std::string_view text, Recordset& answer) = 0;
+    };
+    // One for every connection of the process; null ends it.
+    static void SetRecorder(Recorder* recorder);
+
     // The prepared statements kept for texts run again: at most this many.
     static constexpr std::size_t kCacheSize = 256;
     std::size_t CachedTexts() const;
@@ -82,6 +116,7 @@ class OdbcConnection : public Connection {
 
   private:
     Recordset Run(std::string_view sqlText, const std::vector<Value>* params);
+    void Begin(bool writeLock);
 
     OdbcOptions options_;
     int depth_ = 0;

@@ -115,6 +115,11 @@ struct OdbcConnection::Impl {
     void RollbackFailed(const std::vector<OdbcDiagnostic>& diags);
     void RollbackTo(const std::string& savepoint);
     void Reconnect();
+    // On SQL Server, takes the database's write lock for the open
+    // transaction unless it holds it (see OdbcConnection::BeginTrans).
+    void TakeWriteLock();
+    // What the recorder, when there is one, is shown (see Recorder).
+    bool Record(std::string_view text, Recordset* answer = nullptr);
     enum class SavepointStep { Begin, Release, Rollback };
     void Savepoint(int level, SavepointStep step);
 
@@ -143,6 +148,7 @@ struct OdbcConnection::Impl {
     std::string product;
     bool sqlite = false;
     bool autoCommit = true;
+    bool writeLocked = false;       // the open transaction holds the write lock
     unsigned long connections = 0;  // how many times Connect succeeded
 
     // the texts run lately, with their statements

@@ -15,7 +15,19 @@ bool Starts(const Tokens& t, const char* kw) {
     return !t.empty() && t[0].Is(kw);
 }
 
+OdbcConnection::Recorder* gRecorder = nullptr;
+
 }  // namespace
+
+void OdbcConnection::SetRecorder(Recorder* recorder) {
+    gRecorder = recorder;
+}
+
+bool OdbcConnection::Impl::Record(std::string_view text, Recordset* answer) {
+    if (!gRecorder) return false;
+    Recordset ignored;
+    return gRecorder->Sent(text, answer ? *answer : ignored) && answer;
+}
 
 OdbcConnection::Impl::Impl(OdbcConnection& conn) : c(conn) {}
 
@@ -64,8 +76,10 @@ void OdbcConnection::Impl::Connect() {
     product.clear();
     if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof name, &len)))
         product = Narrow(name, std::min<std::size_t>(len / sizeof(SQLWCHAR), 127));
+    if (gRecorder && !gRecorder->Product().empty()) product = gRecorder->Product();
     sqlite = Lower(product).find("sqlite") != std::string::npos;
     autoCommit = true;
+    writeLocked = false;
     schemaVersion = -1;
     SchemaChanged();
     if (sqlite) {
@@ -82,6 +96,7 @@ void OdbcConnection::Impl::Connect() {
 }
 
 void OdbcConnection::Impl::Disconnect() {
+    writeLocked = false;
     uncached.reset();
     cache.clear();
     lru.clear();
@@ -99,6 +114,7 @@ void OdbcConnection::Impl::Disconnect() {
 }
 
 void OdbcConnection::Impl::SetAutoCommit(bool on) {
+    if (!on) Record("{autocommit off}");
     SQLRETURN rc = SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
                                          on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
@@ -108,15 +124,46 @@ void OdbcConnection::Impl::SetAutoCommit(bool on) {
 }
 
 void OdbcConnection::Impl::EndTransaction(bool commit) {
+    Record(commit ? "{commit}" : "{rollback}");
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
     if (!SQL_SUCCEEDED(rc)) {
         auto diags = Diagnostics(SQL_HANDLE_DBC, dbc);
-        // a failed commit leaves the transaction for the caller to roll back
+        // a failed commit leaves the transaction, and its lock, for the
+        // caller to roll back
         if (commit) throw MapOdbcError(diags);
         RollbackFailed(diags);
         return;
     }
+    // the transaction's end released its write lock
+    writeLocked = false;
     SetAutoCommit(true);
+}
+
+void OdbcConnection::Impl::TakeWriteLock() {
+    if (sqlite || writeLocked) return;
+    // An application lock of the database, exclusive and owned by the
+    // transaction: every save of every computer takes it first, so saves
+    // run one after another; the commit or rollback gives it back.
+    const int waitMs = (c.props_.ConnectionTimeout > 0 ? c.props_.ConnectionTimeout : 15) * 1000;
+    Recordset r =
+        Direct(std::string("DECLARE @granted int; EXEC @granted = sp_getapplock @Resource = N'") +
+               OdbcConnection::kWriteLock +
+               "', @LockMode = N'Exclusive', @LockOwner = N'Transaction', @LockTimeout = " +
+               std::to_string(waitMs) + "; SELECT @granted AS Granted");
+    const long long granted = r.Eof() ? -999 : r.Field(0).Int();
+    if (granted >= 0) {  // 0 at once, 1 after waiting
+        writeLocked = true;
+        return;
+    }
+    if (granted == -1)
+        throw DbError("Another computer is saving to the database and did not finish within " +
+                      std::to_string(waitMs / 1000) + " seconds. Nothing was saved; try again.");
+    if (granted == -3)
+        throw DbError(
+            "The database stopped this save to let another one finish (a deadlock). Nothing was "
+            "saved; try again.");
+    throw DbError("The database's write lock could not be taken (sp_getapplock returned " +
+                  std::to_string(granted) + "). Nothing was saved.");
 }
 
 void OdbcConnection::Impl::RollbackFailed(const std::vector<OdbcDiagnostic>& diags) {
@@ -206,6 +253,7 @@ void OdbcConnection::Impl::RunOne(Statement& s, const std::vector<Value>* params
 }
 
 Recordset OdbcConnection::Impl::Direct(const std::string& sql, const std::vector<Value>* params) {
+    if (Recordset answer; Record(sql, &answer)) return answer;
     Statement s(sql);
     RunResult out;
     int base = 0;
@@ -255,6 +303,7 @@ Plan& OdbcConnection::Impl::GetPlan(std::string_view text) {
 }
 
 Recordset OdbcConnection::Impl::Run(std::string_view text, const std::vector<Value>* params) {
+    Record(text);
     Plan& plan = GetPlan(text);
     RunResult out;
     const bool guard = c.options_.translate ? TranslatedGuard(plan) : plan.guard;

@@ -431,6 +431,13 @@ int RegisterStoreFunctions(sqlite3* db) {
 }  // namespace runtime
 
 void DropStoredFormTriggers(sqlite3* db) {
+    // Triggers that older versions of the layer kept in the file would check
+    // every write a second time, by older rules: a file that keeps them is
+    // refused rather than opened with them.
+    auto fail = [db](const char* step) {
+        throw DbError(std::string("the stored-form triggers of an older version cannot be ") +
+                      step + ": " + sqlite3_errmsg(db));
+    };
     std::vector<std::string> names;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(
@@ -439,25 +446,36 @@ void DropStoredFormTriggers(sqlite3* db) {
             "name "
             "GLOB 'bo_upd_*' OR name GLOB 'bo_len_ins_*' OR name GLOB 'bo_len_upd_*')",
             -1, &st, nullptr) != SQLITE_OK)
-        return;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+        fail("listed");
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char* n = sqlite3_column_text(st, 0);
         if (n) names.emplace_back(reinterpret_cast<const char*>(n));
     }
     sqlite3_finalize(st);
-    if (names.empty() || !sqlite3_get_autocommit(db)) return;
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    if (rc != SQLITE_DONE) fail("listed");
+    if (names.empty()) return;
+    if (!sqlite3_get_autocommit(db))
+        throw DbError(
+            "the stored-form triggers cannot be dropped "
+            "inside a transaction");
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("dropped");
     for (const auto& n : names) {
         std::string q = "DROP TRIGGER IF EXISTS \"";
         for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
         q += "\"";
         if (sqlite3_exec(db, q.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string why = sqlite3_errmsg(db);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return;
+            throw DbError("the stored-form trigger " + n + " cannot be dropped: " + why);
         }
     }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw DbError("the stored-form triggers cannot be dropped: " + why);
+    }
 }
 
 bool StoredFormOf(const Value& v, const StoreRule* rule, StoreScalar& out, std::string& buf) {

@@ -197,6 +197,9 @@ class SqliteCatalog : public Catalog {
     struct PrivateName {
         int uses = 0;
         std::vector<std::string> copy;
+        // The copy a rollback took away could not be made again: until it
+        // is, no statement may run, or it would reach the database's table.
+        bool missing = false;
     };
     std::unordered_map<std::string, PrivateName> privates;
 
@@ -1039,6 +1042,7 @@ int SqliteConnection::Step(std::string_view step, const char* sql) {
 
 Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    RequirePrivateCopies();
     // A new text that only puts other literals into a kept INSERT's,
     // UPDATE's or DELETE's shape (a posting writes each line and each stock
     // change so) runs as that shape with the literals bound: one translation
@@ -1206,6 +1210,7 @@ const char* BeyondReading(const Translation& tr) {
 
 Recordset SqliteConnection::ExecuteReadOnly(std::string_view sqlText) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    RequirePrivateCopies();
     // The whole text before any of it runs: its words, then what each of its
     // statements translates to (the layer runs some kinds itself, where the
     // authorizer below cannot see them).
@@ -1354,6 +1359,7 @@ std::unique_ptr<RowStream> SqliteConnection::Stream(std::string_view sqlText,
 std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText,
                                                         const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    RequirePrivateCopies();
     Plan& plan = impl_->GetPlan(sqlText);
     if (plan.guard && plan.statements.size() == 1) {
         Stmt& s = *plan.statements[0];
@@ -1390,6 +1396,7 @@ std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText
 
 void SqliteConnection::BeginTrans() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    RequirePrivateCopies();
     // The outermost transaction takes the write lock when it begins (a
     // transaction is begun to write), waiting up to the time-out for another
     // program's write; nested ones are savepoints.
@@ -1520,12 +1527,38 @@ void SqliteConnection::AfterRollback() {
     // A private copy made inside the transaction went with it: it is made
     // again, empty, so that the text naming it never reaches the database's
     // table while the name is private.
+    std::string failed;
     for (auto& [key, p] : impl_->catalog.privates) {
-        if (p.copy.empty() || TempTableExists(db_, key)) continue;
-        for (const auto& sql : p.copy)
-            if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) break;
+        if (p.copy.empty() || TempTableExists(db_, key)) {
+            p.missing = false;
+            continue;
+        }
+        int rc = Injected("private copy");
+        for (std::size_t i = 0; rc == SQLITE_OK && i < p.copy.size(); ++i)
+            rc = sqlite3_exec(db_, p.copy[i].c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string why = ErrorText(rc);
+            // half a copy (a table without its indexes) is no copy
+            sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp." + QuoteIdent(key)).c_str(), nullptr,
+                         nullptr, nullptr);
+            p.missing = true;
+            if (failed.empty()) failed = key + " (" + why + ")";
+        } else {
+            p.missing = false;
+        }
         impl_->SchemaChanged();
     }
+    if (!failed.empty())
+        throw DbError("The private table " + failed +
+                      " could not be made again after a rollback; no statement runs on this "
+                      "connection until it is.");
+}
+
+void SqliteConnection::RequirePrivateCopies() {
+    bool missing = false;
+    for (const auto& [key, p] : impl_->catalog.privates) missing = missing || p.missing;
+    // Made again here when it can be; otherwise AfterRollback refuses.
+    if (missing) AfterRollback();
 }
 
 void SqliteConnection::BeginPrivateTable(const std::string& table) {

@@ -103,8 +103,12 @@ class SqliteConnection : public Connection {
     // Runs one statement of the layer's own (a transaction step), through the
     // fault hook; returns SQLite's result code.
     int Step(std::string_view step, const char* sql);
-    // Makes the private copies a rollback took away again.
+    // Makes the private copies a rollback took away again; throws DbError,
+    // and marks the names, when one cannot be made.
     void AfterRollback();
+    // Before a statement: makes again a copy a rollback could not, or
+    // refuses the statement.
+    void RequirePrivateCopies();
     [[noreturn]] void OpenFailed(sqlite3* db, int rc, const std::string& what, bool created);
 
     std::string path_;

@@ -1,0 +1,62 @@
+#include "core/ReportRun.h"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "core/Errors.h"
+#include "core/Session.h"
+#include "core/ShowReport.h"
+#include "core/report/Reports.h"
+#include "core/sql/Connection.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
+
+namespace core {
+
+namespace {
+
+void Tell(Session& s, const std::string& text) {
+    ui::Prompt& p = s.prompt ? *s.prompt : ui::DesktopPrompt();
+    p.Message(text, ui::Buttons::Ok, ui::Icon::Information);
+}
+
+}  // namespace
+
+bool RunReport(Session& s, const ReportRun& run) {
+    std::shared_ptr<report::Design> design;
+    try {
+        if (!s.reports) throw std::runtime_error("the program has no report window");
+        design = s.reports->New(run.design);
+        design->DiscardSavedData();
+        for (const std::string& object : run.shown) design->Suppress(object, false);
+    } catch (const std::exception& e) {
+        Tell(s, run.what + " cannot be shown: the report design " + run.design + " failed (" +
+                    e.what() + ").");
+        return false;
+    }
+    try {
+        s.SqlText = run.query;
+        s.SharedRs = MainConnectionOf(s).Execute(run.query);
+    } catch (const std::exception& e) {
+        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
+        return false;
+    }
+    report::ShowOptions options;
+    options.zoom = run.zoom;
+    options.suppress = run.hidden;
+    try {
+        report::ShowReport(s, design, s.SharedRs, run.texts, options);
+    } catch (const report::DesignError& e) {
+        Tell(s, run.what + " cannot be shown: the report design " + run.design + " failed (" +
+                    e.what() + ").");
+        return false;
+    } catch (const std::exception& e) {
+        Tell(s,
+             run.what + " cannot be shown: the report window failed (" + DescribeError(e) + ").");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace core

@@ -1,0 +1,31 @@
+#pragma once
+// One run of a report as the report windows start it: a design by name, the
+// query whose rows it prints, its texts, the objects it hides, the zoom.
+// The rules that build a report return one; RunReport shows it and, when a
+// step fails, tells the operator which one (the design, the query, the
+// report window) with the error, and the window stays usable.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace core {
+
+struct Session;
+
+struct ReportRun {
+    std::string what;    // the report in the messages: "The sale summary"
+    std::string design;  // the design's name, a new instance per run
+    std::string query;   // run on MainConnection into SharedRs; left in SqlText
+    std::vector<std::pair<std::string, std::string>> texts;  // text objects to set
+    std::vector<std::string> shown;                          // objects to show
+    std::vector<std::string> hidden;                         // objects to hide
+    int zoom = 0;                                            // percent; 0 leaves the viewer's own
+};
+
+// Shows the run through the report window (the report-showing sequence):
+// a new instance of the design with its saved data discarded, SqlText :=
+// the query, the rows into SharedRs, the texts, the report window in front.
+// Returns whether it was shown; a failure has been told.
+bool RunReport(Session& s, const ReportRun& run);
+
+}  // namespace core

@@ -1,0 +1,238 @@
+#include "rules/BillReports.h"
+
+#include <vector>
+
+#include "core/QueryRoutines.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
+#include "rules/ReportFilters.h"
+
+namespace reports {
+
+namespace {
+
+using core::Filter;
+
+// A number box's value, or its refusal kept for the report.
+double Number(const std::string& text, const char* box, std::string& refusal) {
+    const core::BoxNumber n = core::ReadBoxNumber(text, box);
+    if (n.Refused() && refusal.empty()) refusal = n.refusal;
+    return n.value;
+}
+
+std::string DateTimeLiteral(const QDate& day, const QTime& time) {
+    return "'" + core::FormatDate(day, 2) + " " +
+           time.toString(QStringLiteral("HH:mm:ss")).toStdString() + "'";
+}
+
+// The filters of the listings, each from its box, in the order the listings
+// join them (the sale type and the value range are placed by the caller).
+struct ListingFilters {
+    Filter date, time, counter, user, shift, department, item, bills, value;
+    std::string refusal;
+};
+
+ListingFilters ListingFiltersOf(const BillReportBoxes& b) {
+    ListingFilters f;
+    std::string& refusal = f.refusal;
+    f.date = {core::DateFilter("Billdate", b.from, b.to), b.allDates};
+    f.time = {" and (BillTime Between " + DateTimeLiteral(b.from, b.fromTime) + " and " +
+                  DateTimeLiteral(b.to, b.toTime) + ") ",
+              b.allTimes};
+    f.counter.all = b.allCounters;
+    if (!b.allCounters)
+        f.counter.fragment = core::NumberFilter("CounterID", Number(b.counter, "Counter", refusal));
+    f.user = {core::NumberFilter("UserID", sql::LeadingNumber(b.userId)), b.allUsers};
+    f.shift = {core::NumberFilter("ShiftID", sql::LeadingNumber(b.shiftId)), b.allShifts};
+    f.department = {core::TextFilter("DepartmentName", sql::TrimBlanksAndTabs(b.department)),
+                    b.allDepartments};
+    f.item.all = b.allItems;
+    if (!b.allItems) {
+        const core::CodeList items = core::ReadCodeList(b.items, "ITEM", core::EmptyList::Refused);
+        if (items.Refused() && refusal.empty()) refusal = items.refusal;
+        f.item.fragment = core::CodesFilter("BarCode", items.codes);
+    }
+    f.bills.all = b.allBills;
+    if (!b.allBills) {
+        const double first = Number(b.fromBill, "Bill From", refusal);
+        const double last = Number(b.toBill, "Bill To", refusal);
+        f.bills.fragment = core::RangeFilter("BillNo", first, last);
+    }
+    f.value.all = b.allValues;
+    if (!b.allValues) {
+        const double low = Number(b.fromValue, "Value From", refusal);
+        const double high = Number(b.toValue, "Value To", refusal);
+        f.value.fragment = core::RangeFilter("Total", low, high);
+    }
+    return f;
+}
+
+BuiltReport Refused(std::string why) {
+    BuiltReport r;
+    r.refusal = std::move(why);
+    return r;
+}
+
+// The item filter of the summaries ("ITEM" box).
+Filter SummaryItems(const BillReportBoxes& b, std::string& refusal) {
+    Filter f;
+    f.all = b.allItems;
+    if (b.allItems) return f;
+    const core::CodeList items = core::ReadCodeList(b.items, "ITEM", core::EmptyList::Refused);
+    if (items.Refused() && refusal.empty()) refusal = items.refusal;
+    f.fragment = core::CodesFilter("BarCode", items.codes);
+    return f;
+}
+
+// The summaries print the period they cover; none when "All Date" is ticked.
+std::string SummaryPeriod(const BillReportBoxes& b) {
+    return b.allDates ? std::string() : core::SummaryDateRange(b.from, b.to);
+}
+
+}  // namespace
+
+const std::vector<std::string>& PrintListRows() {
+    static const std::vector<std::string> rows = {
+        "1\t All Bill Report ",        "2\t All Bill Report Department Wise ",
+        "3\t All Bill Report Clear ",  "4\t All Bill Report Department Wise Clear ",
+        "5\t Sale Summary Print ",     "8\t Profit of Sale Summary Print ",
+        "6\t Purchase Summary Print ", "7\t Purchase Return Summary Print ",
+    };
+    return rows;
+}
+
+std::string SaleTypeFragment(SaleType type, bool allSale) {
+    if (allSale) return " and Types in (1,2,3,0,4,6) ";
+    switch (type) {
+        case SaleType::Cash:
+            return "   and Types in (1,6) ";
+        case SaleType::Credit:
+            return " and Types= 2 ";
+        case SaleType::CrBill:
+            return " and Types= 3 ";
+        case SaleType::Return:
+            return " and Types in (0,4) ";
+    }
+    return {};
+}
+
+BuiltReport BillListing(int code, const BillReportBoxes& b) {
+    if (code < kAllBillReport || code > kAllBillReportDepartmentWiseClear) return {};
+    const ListingFilters f = ListingFiltersOf(b);
+    BuiltReport out;
+    core::ReportRun& run = out.run;
+    run.design = (code == kAllBillReport || code == kAllBillReportClear) ? "AllBillReportClear"
+                                                                         : "AllBillReport";
+    const char* const byDepartment = " Order by Departmentid,BillDate,Billtime,BillNo,UserName ";
+    if (code >= kAllBillReportClear) {
+        // The counter-cleared bills: neither the sale type nor the value
+        // range applies, the order is fixed, the Discount box does not act.
+        if (!f.refusal.empty()) return Refused(f.refusal);
+        run.what = "The cleared bill listing";
+        run.query = core::FilterQuery(
+            " Select * from BillReportClear WHERE BILLNo IS NOT NULL  ",
+            {f.date, f.time, f.counter, f.user, f.shift, f.department, f.item, f.bills},
+            byDepartment);
+        return out;
+    }
+    if (!f.refusal.empty()) return Refused(f.refusal);
+    run.what = "The bill listing";
+    const std::vector<Filter> filters = {
+        f.value, f.date,       f.time, f.counter, f.user,
+        f.shift, f.department, f.item, f.bills,   {SaleTypeFragment(b.saleType, b.allSale)}};
+    run.query =
+        b.timeOrder
+            ? core::FilterQuery("Select * from BillReport WHERE BILLNo IS NOT NULL  ", filters,
+                                " Order by BillTime,Counterid,BillDate,BillNo,UserName ")
+            : core::FilterQuery(" Select * from BillReport WHERE BILLNo IS NOT NULL  ", filters,
+                                byDepartment);
+    if (!b.discount) run.hidden = {"Discounts"};
+    return out;
+}
+
+BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& shopName) {
+    if (code != kSaleSummary && code != kProfitOfSaleSummary) return {};
+    std::string refusal;
+    Filter department;
+    department.all = b.allDepartments;
+    if (!b.allDepartments) {
+        if (sql::TrimBlanksAndTabs(b.departmentId).empty())
+            return Refused(
+                "Choose a department in \"Department\", or tick \"All Department\": the sale "
+                "summary needs one.");
+        department.fragment = " and Departmentid in (" +
+                              sql::NumberLiteral(sql::LeadingNumber(b.departmentId)) + ") ";
+    }
+    const Filter date{core::DateFilter("Billdate", b.from, b.to), b.allDates};
+    const Filter item = SummaryItems(b, refusal);
+    if (!refusal.empty()) return Refused(refusal);
+    BuiltReport out;
+    core::ReportRun& run = out.run;
+    const bool profit = code == kProfitOfSaleSummary;
+    run.what = profit ? "The profit of sale summary" : "The sale summary";
+    run.design = kSummaryDesign;
+    run.query = core::FilterQuery(
+        profit ? "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Profit) AS "
+                 "TotalPrice FROM BillSumQty where  1=1 "
+               : "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Price * "
+                 "Qty) AS TotalPrice FROM BillSumQty where  1=1 ",
+        {department, date, item, {SaleTypeFragment(b.saleType, b.allSale)}},
+        "  GROUP BY DepartmentName, BarCode, Description HAVING      (SUM(Qty) > 0)  ORDER BY "
+        "DepartmentName, Description");
+    run.texts = {{"Title", profit ? kProfitSummaryTitle : kSaleSummaryTitle},
+                 {"DateRange", SummaryPeriod(b)},
+                 {"ShopName", shopName}};
+    run.zoom = 95;
+    return out;
+}
+
+BuiltReport PurchaseSummary(int code, const BillReportBoxes& b) {
+    if (code != kPurchaseSummary && code != kPurchaseReturnSummary) return {};
+    std::string refusal;
+    const Filter date{core::DateFilter("BillDate", b.from, b.to), b.allDates};
+    // No department chosen selects department 0, which has no items.
+    const Filter department{
+        " and Departmentid in (" + sql::NumberLiteral(sql::LeadingNumber(b.departmentId)) + ") ",
+        b.allDepartments};
+    const Filter item = SummaryItems(b, refusal);
+    if (!refusal.empty()) return Refused(refusal);
+    const bool returns = code == kPurchaseReturnSummary;
+    BuiltReport out;
+    core::ReportRun& run = out.run;
+    run.what = returns ? "The purchase return summary" : "The purchase summary";
+    run.design = kSummaryDesign;
+    run.query = core::FilterQuery(
+        " SELECT DepartmentName,BarCode,Description, SUM(Qty) AS TotalQty,Sum(Total) as "
+        "TotalPrice FROM TransDetail SummrySales WHERE 1 = 1 ",
+        {date,
+         department,
+         item,
+         {returns ? " and Types=0 " : " and Types=1 "},
+         {b.stocked ? " And Stocked=1 " : ""}},
+        " GROUP BY DepartmentName, BarCode, Description ORDER BY DepartmentName, Description");
+    run.texts = {{"Title", returns ? kPurchaseReturnSummaryTitle : kPurchaseSummaryTitle},
+                 {"DateRange", SummaryPeriod(b)}};
+    run.zoom = 95;
+    return out;
+}
+
+BuiltReport ReportOfCode(int code, const BillReportBoxes& boxes, const std::string& shopName) {
+    if (code >= kAllBillReport && code <= kAllBillReportDepartmentWiseClear)
+        return BillListing(code, boxes);
+    if (code == kSaleSummary || code == kProfitOfSaleSummary)
+        return SaleSummary(code, boxes, shopName);
+    if (code == kPurchaseSummary || code == kPurchaseReturnSummary)
+        return PurchaseSummary(code, boxes);
+    return {};
+}
+
+std::string ItemsOfDepartmentQuery(bool allDepartments, const std::string& departmentText,
+                                   const std::string& departmentId) {
+    if (allDepartments || sql::TrimBlanksAndTabs(departmentText).empty())
+        return "Select  BarCode,Description from Items  Order by Description";
+    return "Select  BarCode,Description from Items where Departmentid=" +
+           sql::NumberLiteral(sql::LeadingNumber(departmentId)) + " Order by Description";
+}
+
+}  // namespace reports

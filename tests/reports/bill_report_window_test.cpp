@@ -1,0 +1,225 @@
+// The bill report window driven through its controls: its load, a listing
+// printed and its query shown on F9, a summary exported to PDF, a box that
+// holds no list refused, the item list narrowed to a department, and a bill
+// deleted on its counter and in the office.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "core/ui/Clock.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/TypedKeys.h"
+#include "items/ItemReports.h"
+#include "reports/FrmBillReport.h"
+#include "reports/ReportDesigns.h"
+#include "rules/DayClosingShop.h"
+
+namespace {
+
+using dayclosingtest::kDay;
+using dayclosingtest::RowsOf;
+using reports::FrmBillReport;
+using Strings = std::vector<std::string>;
+
+bool AnyContains(const Strings& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+class BillReportWindowTest : public dayclosingtest::DayClosingShop {
+  protected:
+    void SetUp() override {
+        DayClosingShop::SetUp();
+        session.prompt = &prompt;
+        session.ShopName = "Brivalto Test";
+        session.MainConnectionString = "office";
+        session.reports = std::make_unique<report::Reports>();
+        items::DeclareItemDesigns(*session.reports);
+        reports::DeclareReportDesigns(*session.reports);
+        Main().Execute(
+            "insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
+        Main().Execute(
+            "insert into Department (DepartmentID, DepartmentName) values (2, 'O''Brien "
+            "Dairy')");
+        Main().Execute(
+            "insert into ITEMS (BARCODE, Description, DepartmentID, Stocked) values (100, "
+            "'Basmati rice', 1, 1)");
+        Main().Execute(
+            "insert into ITEMS (BARCODE, Description, DepartmentID, Stocked) values (200, "
+            "'Fresh milk', 2, 1)");
+        Main().Execute("insert into UserMaster (UserID, UserName) values (7, 'Ali')");
+        // the office copies of counter 1's bills 57 (cash) and 58 (type 6)
+        // of the day, each of one line of item 100; bill 57 is also on the
+        // till of counter 1
+        Bill(Main(), 1, 57, kDay, 1, 1, 300);
+        Bill(Main(), 1, 58, kDay, 6, 1, 150);
+        Bill(*tills.Open(1), 1, 57, kDay, 1, 1, 300);
+        w = std::make_unique<FrmBillReport>(session);
+        w->Show();
+        w->FDate->SetValue(kDay);
+        w->TDate->SetValue(kDay);
+    }
+    void TearDown() override {
+        w.reset();
+        session.reports.reset();
+    }
+
+    Strings Shown() {
+        report::frmPrint* v = session.reports->OpenViewer();
+        return v ? v->CRV->ShownLines() : Strings{};
+    }
+    void Choose(int code) {
+        for (int r = 0; r < w->dbPrint->Rows(); ++r)
+            if (w->dbPrint->CellText(r, "PrintNo") == std::to_string(code))
+                w->dbPrint->ChooseRow(r);
+    }
+
+    fixtures::ScriptedPrompt prompt;
+    std::unique_ptr<FrmBillReport> w;
+};
+
+TEST_F(BillReportWindowTest, LoadsAsDesignedAndAfreshAfterClose) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(w->Caption(), std::string(53, ' ') + "Bill Report");
+        EXPECT_TRUE(w->OptCash->isChecked());
+        for (ui::CheckBox* c :
+             {w->chkAllSale, w->AllT, w->TimeOrder, w->AllC, w->AllS, w->AllU, w->AllB, w->AllD,
+              w->AllI, w->AllValue, w->chkDiscount, w->optStock})
+            EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
+        EXPECT_FALSE(w->AllDa->isChecked());
+        ASSERT_EQ(w->CounterList->Rows(), 12);
+        EXPECT_EQ(w->CounterList->CellText(0, 0), "1");
+        EXPECT_EQ(w->CounterList->CellText(11, 0), "12");
+        ASSERT_EQ(w->ShiftID->Rows(), 2);
+        EXPECT_EQ(w->ShiftID->CellText(1, "ShiftName"), "Evening");
+        Strings codes;
+        for (int r = 0; r < w->dbPrint->Rows(); ++r) codes.push_back(w->dbPrint->CellText(r, 0));
+        EXPECT_EQ(codes, (Strings{"", "1", "2", "3", "4", "5", "8", "6", "7"}));
+        EXPECT_EQ(w->dbPrint->CellText(6, "PrintReport"), " Profit of Sale Summary Print ");
+        ASSERT_EQ(w->UserList->Rows(), 2);  // the blank row, then Ali
+        EXPECT_EQ(w->UserList->CellText(1, "UserName"), "Ali");
+        EXPECT_EQ(w->DepartmentID->Rows(), 2);
+        EXPECT_EQ(w->Items->Rows(), 2);
+        EXPECT_FALSE(w->btnDelete->isHidden());
+        EXPECT_EQ(w->qText->Text(), "");
+        w->AllD->setChecked(false);
+        w->qText->SetText("left over");
+        QTest::mouseClick(w->btnClose, Qt::LeftButton);
+        EXPECT_FALSE(w->IsLoaded());
+        w = std::make_unique<FrmBillReport>(session);
+        w->Show();
+    }
+}
+
+TEST_F(BillReportWindowTest, PrintShowsTheChosenListingAndF9ItsQuery) {
+    Choose(1);
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    const Strings lines = Shown();
+    EXPECT_TRUE(AnyContains(lines, "Cleared Bill Detail Report")) << lines.size();
+    EXPECT_TRUE(AnyContains(lines, "Basmati rice"));
+    EXPECT_TRUE(AnyContains(lines, "150.00"));  // bill 58, of type 6
+    EXPECT_EQ(prompt.Count(), 0);
+    w->qText->setFocus();
+    QTest::keyClick(w->qText, Qt::Key_F9);
+    EXPECT_EQ(w->qText->Text(), session.SqlText);
+    EXPECT_EQ(w->qText->Text(),
+              "Select * from BillReport WHERE BILLNo IS NOT NULL   and (Billdate between "
+              "'07/05/2011' and '07/05/2011') and Types in (1,2,3,0,4,6)  Order by "
+              "BillTime,Counterid,BillDate,BillNo,UserName ");
+}
+
+TEST_F(BillReportWindowTest, TheBlankRowShowsNothing) {
+    w->dbPrint->ChooseRow(0);
+    w->BtnPrint_Click();
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    EXPECT_EQ(prompt.Count(), 0);
+}
+
+TEST_F(BillReportWindowTest, ATypedItemListThatIsNoListIsRefusedAndReachesNoQuery) {
+    Choose(2);
+    QTest::mouseClick(w->AllI, Qt::LeftButton);
+    ASSERT_FALSE(w->AllI->isChecked());
+    typed::Into(*w->Items->lineEdit(), "100) or (1=1");
+    session.SqlText = "before";
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("\"ITEM\""), std::string::npos) << prompt.Last().text;
+    EXPECT_EQ(session.SqlText, "before");
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    // a list of numbers goes through
+    w->Items->lineEdit()->clear();
+    typed::Into(*w->Items->lineEdit(), "100, 200");
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(prompt.Count(), 1);
+    EXPECT_TRUE(AnyContains(Shown(), "Basmati rice"));
+}
+
+TEST_F(BillReportWindowTest, ASummaryExportedToPdfCarriesItsTitlePeriodAndRows) {
+    Choose(5);
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->CRV->Zoom(), 95);
+    fixtures::TempFolder folder("bill_report_pdf");
+    const QString path = QString::fromStdString(folder.File("summary.pdf"));
+    ASSERT_TRUE(v->CRV->ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* part : {"Brivalto Test", "DEPARTMENT ITEM SUMMRY SALE REPORT",
+                             "From Tuesday-05-July-2011 To Tuesday-05-July-2011",
+                             "Department: Grocery", "Basmati rice", "450.00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+}
+
+TEST_F(BillReportWindowTest, TheItemListNarrowsToTheChosenDepartment) {
+    w->AllD->setChecked(false);
+    ASSERT_TRUE(w->DepartmentID->ChooseRowWhere("DepartmentName", "O'Brien Dairy"));
+    w->FillItemsByDepartment();
+    ASSERT_EQ(w->Items->Rows(), 1);
+    EXPECT_EQ(w->Items->CellText(0, "Description"), "Fresh milk");
+    w->AllD->setChecked(true);
+    w->FillItemsByDepartment();
+    EXPECT_EQ(w->Items->Rows(), 2);
+}
+
+TEST_F(BillReportWindowTest, DeleteAsksWithNoAsDefaultAndTellsWhatEachDatabaseDid) {
+    // no counter chosen: nothing at all
+    w->btnDelete_Click();
+    EXPECT_EQ(prompt.Count(), 0);
+    w->CounterList->SetText("1");
+    typed::Into(*w->FBill, "57");
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(prompt.shown[0].text,
+              " Delete Bill=57 ?  and Types=1 BILLDATE=05/07/2011, COUNTERID= 1");
+    EXPECT_TRUE(prompt.shown[0].defaultNo);
+    EXPECT_EQ(prompt.shown[0].title, w->Caption());
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
+    EXPECT_EQ(prompt.Last().text.rfind("Sucessfully Deleted Bills", 0), 0u);
+    EXPECT_EQ(RowsOf(Main(), "select BillNo, Types from BillMaster order by Types, BillNo"),
+              (Strings{"-57|-1", "58|6"}));
+    EXPECT_EQ(RowsOf(*tills.Open(1), "select BillNo, Types from BillDetail"), Strings{"-57|-1"});
+    // counter 3 cannot be reached: said, nothing changed
+    prompt.Clear();
+    w->CounterList->SetText("3");
+    w->btnDelete_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Exclamation);
+    EXPECT_NE(prompt.Last().text.find("Counter 3 cannot be reached"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,505 @@
+// The transfer of the counters' bills into the office: what each kind of bill
+// becomes there, and that every bill lands exactly once whatever fails.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PostShop.h"
+#include "core/Connections.h"
+#include "core/sql/ForwardingConnection.h"
+#include "fixtures/FailingConnection.h"
+#include "rules/BillPost.h"
+
+namespace {
+
+using dayclosingtest::AddTillBill;
+using dayclosingtest::kDay;
+using dayclosingtest::RowsOf;
+using dayclosingtest::TillLineDef;
+using Rows = std::vector<std::string>;
+
+void Office(sql::Connection& office, const std::string& values) {
+    office.Execute(
+        "insert into BillMaster (CounterID, BillNo, BillDate, Types, Total, Cash, Less, UserName, "
+        "ShiftName, UserID, Shiftid, CardNo, post) values " +
+        values);
+}
+void OfficeLine(sql::Connection& office, const std::string& values) {
+    office.Execute(
+        "insert into BillDetail (CounterID, BillNo, BillDate, Types, BarCode, Qty, Price, Cost, "
+        "ItemCode, Post) values " +
+        values);
+}
+
+// ---- What each kind of bill of counter 1 becomes ----
+
+struct PostCase {
+    const char* name;
+    // Writes the case's bills on till 1 (and what the office held before).
+    std::function<void(sql::Connection& till, sql::Connection& office)> arrange;
+    int posted, alreadyPosted, replaced;
+    const char* refusal;  // part of the refusal's text, "" when none
+    Rows bills;           // the office's bills afterwards
+    Rows lines;           // the office's lines
+    Rows marks;           // bill, type, mark, lines marked, lines unmarked on the till
+};
+
+void PrintTo(const PostCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PostCase kCases[] = {
+    {"APlainBill",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
+     },
+     1,
+     0,
+     0,
+     "",
+     {"1|1|1|30|35|0|Ali|Morning|0"},
+     {"1|1|1|100|3|10|8|0|0"},
+     {"1|1|1|1|0"}},
+    {"AReturnIsNegatedButItsCashAndLessAreNot",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 2, 4, 50, 2, {{100, 2, 26, 20}});
+     },
+     1,
+     0,
+     0,
+     "",
+     {"1|2|4|-50|55|2|Ali|Morning|0"},
+     {"1|2|4|100|-2|26|20|0|0"},
+     {"2|4|1|1|0"}},
+    {"LinesTenAndAHalfOverTheAmountPost",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 3, 1, 100, 0, {{100, 1, 110.5, 90}});
+     },
+     1,
+     0,
+     0,
+     "",
+     {"1|3|1|100|105|0|Ali|Morning|0"},
+     {"1|3|1|100|1|110.5|90|0|0"},
+     {"3|1|1|1|0"}},
+    {"LinesTenPointSixOverTheAmountAreRefused",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 3, 1, 100, 0, {{100, 1, 110.6, 90}});
+     },
+     0,
+     0,
+     0,
+     "its lines come to 11 more than its amount",
+     {},
+     {},
+     {"3|1|0|0|1"}},
+    {"LessCountsInTheAmountAndLinesBelowItPost",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 4, 1, 100, 15, {{100, 1, 114, 90}});
+         AddTillBill(t, 1, 5, 1, 100, 0, {{100, 1, 40, 30}});
+     },
+     2,
+     0,
+     0,
+     "",
+     {"1|4|1|100|105|15|Ali|Morning|0", "1|5|1|100|105|0|Ali|Morning|0"},
+     {"1|4|1|100|1|114|90|0|0", "1|5|1|100|1|40|30|0|0"},
+     {"4|1|1|1|0", "5|1|1|1|0"}},
+    {"AnOfficeCopyThatIsWholeIsOnlyMarked",
+     [](sql::Connection& t, sql::Connection& o) {
+         AddTillBill(t, 1, 5, 1, 30, 0, {{100, 3, 10, 8}});
+         Office(o, "(1, 5, '07/05/2011', 1, 30, 35, 0, 'Ali', 'Morning', 7, 1, '', 0)");
+         OfficeLine(o, "(1, 5, '07/05/2011', 1, 100, 3, 10, 8, '0', 0)");
+     },
+     0,
+     1,
+     0,
+     "",
+     {"1|5|1|30|35|0|Ali|Morning|0"},
+     {"1|5|1|100|3|10|8|0|0"},
+     {"5|1|1|1|0"}},
+    {"APartialOfficeCopyIsReplaced",
+     [](sql::Connection& t, sql::Connection& o) {
+         AddTillBill(t, 1, 6, 1, 50, 0, {{100, 3, 10, 8}, {100, 2, 10, 8}});
+         Office(o, "(1, 6, '07/05/2011', 1, 50, 55, 0, 'Ali', 'Morning', 7, 1, '', 0)");
+         OfficeLine(o, "(1, 6, '07/05/2011', 1, 100, 3, 10, 8, '0', 0)");
+     },
+     0,
+     0,
+     1,
+     "",
+     {"1|6|1|50|55|0|Ali|Morning|0"},
+     {"1|6|1|100|2|10|8|0|0", "1|6|1|100|3|10|8|0|0"},
+     {"6|1|1|2|0"}},
+    {"AnotherBillUnderTheSameKeyInTheOfficeIsListedAndKept",
+     [](sql::Connection& t, sql::Connection& o) {
+         AddTillBill(t, 1, 7, 1, 30, 0, {{100, 3, 10, 8}});
+         Office(o, "(1, 7, '07/05/2011', 1, 999, 999, 0, 'Sara', 'Morning', 8, 1, '', 0)");
+         OfficeLine(o, "(1, 7, '07/05/2011', 1, 100, 1, 999, 8, '0', 0)");
+     },
+     0,
+     0,
+     0,
+     "Total 999 in the office, 30 on the counter",
+     {"1|7|1|999|999|0|Sara|Morning|0"},
+     {"1|7|1|100|1|999|8|0|0"},
+     {"7|1|0|0|1"}},
+    {"ALineWhoseItemTheTillLacksIsRefusedByBarcode",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 8, 1, 40, 0, {{100, 3, 10, 8}, {999, 1, 10, 8}});
+     },
+     0,
+     0,
+     0,
+     "barcode 999 is not among the counter's items",
+     {},
+     {},
+     {"8|1|0|0|2"}},
+    {"ALineWhoseItemTheTillHasTwiceIsRefusedByBarcode",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 9, 1, 30, 0, {{500, 3, 10, 8}});
+     },
+     0,
+     0,
+     0,
+     "barcode 500 is among the counter's items twice",
+     {},
+     {},
+     {"9|1|0|0|1"}},
+    {"AnAliasLineBecomesTheRealItemInEveryOfficeBill",
+     [](sql::Connection& t, sql::Connection& o) {
+         AddTillBill(t, 1, 10, 1, 110, 0, {{200, 2, 55, 40, "."}});
+         // a line of the alias posted on 4 July
+         OfficeLine(o, "(1, 50, '07/04/2011', 1, 200, 1, 55, 40, '0', 0)");
+     },
+     1,
+     0,
+     0,
+     "",
+     {"1|10|1|110|115|0|Ali|Morning|0"},
+     {"1|10|1|1001|2|55|40|0|0", "1|50|1|1001|1|55|40|0|0"},
+     {"10|1|1|1|0"}},
+    {"APackLineBecomesTheBaseItemPerPiece",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 11, 1, 60, 0, {{300, 6, 10, 8, "Packing"}});
+     },
+     1,
+     0,
+     0,
+     "",
+     {"1|11|1|60|65|0|Ali|Morning|0"},
+     {"1|11|1|1001|0.5|120|96|NotPacking|0"},
+     {"11|1|1|1|0"}},
+    {"APackLineOfAReturn",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 12, 0, 60, 0, {{300, 6, 10, 8, "Packing"}});
+     },
+     1,
+     0,
+     0,
+     "",
+     {"1|12|0|-60|65|0|Ali|Morning|0"},
+     {"1|12|0|1001|-0.5|120|96|NotPacking|0"},
+     {"12|0|1|1|0"}},
+    {"APackOfDivisorZeroIsNoPack",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 13, 1, 60, 0, {{400, 6, 10, 8, "Packing"}});
+     },
+     1,
+     0,
+     0,
+     "",
+     {"1|13|1|60|65|0|Ali|Morning|0"},
+     {"1|13|1|400|6|10|8|0|0"},
+     {"13|1|1|1|0"}},
+    {"TwoBillsOfOneNumberAndTwoTypesAreTwoBills",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 14, 1, 30, 0, {{100, 3, 10, 8}});
+         AddTillBill(t, 1, 14, 2, 20, 0, {{100, 2, 10, 8}});
+     },
+     2,
+     0,
+     0,
+     "",
+     {"1|14|1|30|35|0|Ali|Morning|0", "1|14|2|20|25|0|Ali|Morning|0"},
+     {"1|14|1|100|3|10|8|0|0", "1|14|2|100|2|10|8|0|0"},
+     {"14|1|1|1|0", "14|2|1|1|0"}},
+    {"AValueThatReadsAsNoNumberRefusesTheBill",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 15, 1, 30, 0, {{100, 3, 10, 8}});
+         AddTillBill(t, 1, 16, 1, 30, 0, {{100, 3, 10, 8}});
+         t.Execute("update BillMaster set Total=NULL where BillNo=15");
+     },
+     1,
+     0,
+     0,
+     "its Total is empty where a number belongs",
+     {"1|16|1|30|35|0|Ali|Morning|0"},
+     {"1|16|1|100|3|10|8|0|0"},
+     {"15|1|0|0|1", "16|1|1|1|0"}},
+    {"ABillOfAnotherDayStays",
+     [](sql::Connection& t, sql::Connection&) {
+         AddTillBill(t, 1, 17, 1, 30, 0, {{100, 3, 10, 8}}, 1, QDate(2011, 5, 7));
+     },
+     0,
+     0,
+     0,
+     "",
+     {},
+     {},
+     {"17|1|0|0|1"}},
+};
+
+class PostCaseTest : public dayclosingtest::PostShop,
+                     public ::testing::WithParamInterface<PostCase> {};
+
+TEST_P(PostCaseTest, TheBillIsPostedOnceOrRefusedAndListed) {
+    const PostCase& c = GetParam();
+    {
+        auto till = tills.Open(1);
+        c.arrange(*till, Main());
+    }
+    const Rows officeBefore = OfficeBills();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const day_closing::PostResult r = day_closing::PostBills(session, "1", kDay);
+        ASSERT_EQ(r.counters.size(), 1u);
+        const day_closing::PostedCounter& p = r.counters[0];
+        EXPECT_EQ(p.visit.state, core::CounterVisit::State::Done) << p.visit.reason;
+        // the second run finds nothing left to post but the refused bills
+        EXPECT_EQ(p.posted, run == 1 ? c.posted : 0) << r.Text();
+        EXPECT_EQ(p.alreadyPosted, run == 1 ? c.alreadyPosted : 0) << r.Text();
+        EXPECT_EQ(p.replaced, run == 1 ? c.replaced : 0) << r.Text();
+        if (*c.refusal) {
+            ASSERT_EQ(p.refused.size(), 1u) << r.Text();
+            EXPECT_NE(p.refused[0].why.find(c.refusal), std::string::npos) << r.Text();
+            EXPECT_FALSE(r.AllPosted());
+        } else {
+            EXPECT_TRUE(p.refused.empty()) << r.Text();
+            EXPECT_TRUE(r.AllPosted()) << r.Text();
+        }
+        EXPECT_EQ(OfficeBills(), c.bills);
+        EXPECT_EQ(OfficeLines(), c.lines);
+        EXPECT_EQ(TillMarks(1), c.marks);
+        // the day is noted for the stock-ledger rebuild when a bill came
+        EXPECT_EQ(RowsOf(Main(), "select SaleDate from BillDate"),
+                  c.posted + c.replaced > 0 ? Rows{"2011-07-05"} : Rows{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Post, PostCaseTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<PostCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---- Counters ----
+
+using PostTest = dayclosingtest::PostShop;
+
+TEST_F(PostTest, EachCounterOfTheListIsPostedAndOneNotReachedIsListed) {
+    {
+        auto t1 = tills.Open(1);
+        AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
+        auto t2 = tills.Open(2);
+        AddTillBill(*t2, 2, 1, 1, 20, 0, {{100, 2, 10, 8}});
+    }
+    CashCheck(Main(), "07/04/2011", "21:00:00", "Evening", "Ali", 1, 800, 800);
+    const day_closing::PostResult r = day_closing::PostBills(session, "132", kDay);
+    ASSERT_EQ(r.counters.size(), 3u);
+    EXPECT_EQ(r.counters[0].posted, 1);
+    EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::NotReached);
+    EXPECT_EQ(r.counters[2].posted, 1);
+    EXPECT_FALSE(r.AllPosted());
+    EXPECT_NE(r.Text().find("Counter 3"), std::string::npos) << r.Text();
+    EXPECT_NE(r.Text().find("not reached"), std::string::npos) << r.Text();
+    EXPECT_EQ(OfficeBills(), (Rows{"1|1|1|30|35|0|Ali|Morning|0", "2|1|1|20|25|0|Ali|Morning|0"}));
+    // the office's cash checks went: the till checks bring them again
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from SaleCheckTable"), Rows{"0"});
+}
+
+TEST_F(PostTest, ABlankListVisitsNoCounterAndAnEmptyOneIsAllPosted) {
+    auto t1 = tills.Open(1);
+    AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
+    day_closing::PostResult r = day_closing::PostBills(session, "  ", kDay);
+    EXPECT_TRUE(r.blankList);
+    EXPECT_FALSE(r.AllPosted());
+    r = day_closing::PostBills(session, "", kDay);
+    EXPECT_FALSE(r.blankList);
+    EXPECT_TRUE(r.AllPosted());
+    EXPECT_TRUE(OfficeBills().empty());
+}
+
+TEST_F(PostTest, ABoxWithoutADateIsNamed) {
+    EXPECT_NE(day_closing::TransferRefusal(kDay, QDate()).find("To box"), std::string::npos);
+    EXPECT_NE(day_closing::TransferRefusal(QDate(), kDay).find("From box"), std::string::npos);
+    EXPECT_EQ(day_closing::TransferRefusal(kDay, kDay), "");
+}
+
+// A till where the counter program (on a connection of its own) adds a line
+// to bill 1 after the transfer has read the till and before it marks the
+// bills: just before the transfer's second transaction on the till.
+class LineAddedBeforeMark : public sql::ForwardingConnection {
+  public:
+    LineAddedBeforeMark(std::unique_ptr<sql::Connection> inner,
+                        std::unique_ptr<sql::Connection> counterProgram)
+        : ForwardingConnection(std::move(inner)), counterProgram_(std::move(counterProgram)) {}
+    void BeginTrans() override {
+        if (TransactionDepth() == 0 && ++transactions_ == 2) {
+            counterProgram_->Execute(
+                "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+                "Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, Saleid, Free) values "
+                "('07/05/2011', 1, 100, 1, 10, 8, '--', 1, 7, 1, 1, 0, 10, 0, '-', '-')");
+        }
+        ForwardingConnection::BeginTrans();
+    }
+
+  private:
+    std::unique_ptr<sql::Connection> counterProgram_;
+    int transactions_ = 0;
+};
+
+TEST_F(PostTest, ALineAddedWhileTheBillIsPostedLeavesItUnmarkedAndTheNextPostReplacesIt) {
+    {
+        auto t1 = tills.Open(1);
+        AddTillBill(*t1, 1, 1, 1, 40, 0, {{100, 3, 10, 8}});
+    }
+    const core::CounterOpener addingLine = [this](core::Session& s) {
+        const std::string why = core::OpenTillConnectionWithReason(s);
+        if (s.CounterConnection)
+            s.CounterConnection = std::make_unique<LineAddedBeforeMark>(
+                std::move(s.CounterConnection), tills.Open(1));
+        return why;
+    };
+    day_closing::PostResult r = day_closing::PostBills(session, "1", kDay, {}, addingLine);
+    ASSERT_EQ(r.counters.size(), 1u);
+    EXPECT_EQ(r.counters[0].posted, 0);
+    ASSERT_EQ(r.counters[0].refused.size(), 1u);
+    EXPECT_NE(r.counters[0].refused[0].why.find("changed on the counter"), std::string::npos);
+    // the office holds the bill as it was read; the till marks nothing
+    EXPECT_EQ(OfficeLines(), Rows{"1|1|1|100|3|10|8|0|0"});
+    EXPECT_EQ(TillMarks(1), Rows{"1|1|0|0|2"});
+    r = day_closing::PostBills(session, "1", kDay);
+    EXPECT_EQ(r.counters[0].replaced, 1) << r.Text();
+    EXPECT_TRUE(r.AllPosted()) << r.Text();
+    EXPECT_EQ(OfficeLines(), (Rows{"1|1|1|100|1|10|8|0|0", "1|1|1|100|3|10|8|0|0"}));
+    EXPECT_EQ(TillMarks(1), Rows{"1|1|1|2|0"});
+}
+
+// ---- Faults ----
+
+class PostFaultTest : public dayclosingtest::PostShop {
+  protected:
+    void SetUp() override {
+        PostShop::SetUp();
+        auto t1 = tills.Open(1);
+        AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
+        AddTillBill(*t1, 1, 2, 4, 50, 0, {{100, 2, 25, 20}});
+        AddTillBill(*t1, 1, 3, 1, 110, 0, {{200, 2, 55, 40, "."}});
+        AddTillBill(*t1, 1, 4, 1, 60, 0, {{300, 6, 10, 8, "Packing"}, {100, 1, 0, 0}});
+    }
+
+    // Each bill either whole in the office or not there at all, and marked
+    // on the till only when it is whole there.
+    void ExpectEachBillWholeOrAbsent() {
+        const Rows state = RowsOf(
+            Main(),
+            "select BillNo, (select count(*) from BillDetail d where d.BillNo=m.BillNo and "
+            "d.Types=m.Types and d.CounterID=m.CounterID) from BillMaster m order by BillNo");
+        const Rows whole[] = {{"1|1"}, {"2|1"}, {"3|1"}, {"4|2"}};
+        auto till = tills.Open(1);
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE("bill " + std::to_string(n));
+            const Rows office =
+                RowsOf(Main(),
+                       "select BillNo, (select count(*) from BillDetail d where d.BillNo=m.BillNo "
+                       "and d.Types=m.Types and d.CounterID=m.CounterID) from BillMaster m where "
+                       "BillNo=" +
+                           std::to_string(n));
+            const Rows lines =
+                RowsOf(Main(), "select count(*) from BillDetail where BillNo=" + std::to_string(n));
+            const Rows marked = RowsOf(
+                *till,
+                "select post, (select count(*) from BillDetail where BillNo=" + std::to_string(n) +
+                    " and Post=1) from BillMaster where BillNo=" + std::to_string(n));
+            if (office.empty()) {
+                EXPECT_EQ(lines, Rows{"0"});
+                EXPECT_EQ(marked, Rows{"0|0"});
+            } else {
+                EXPECT_EQ(office, whole[n - 1]);
+                const std::string lineCount = whole[n - 1][0].substr(2);
+                EXPECT_TRUE(marked == Rows{"0|0"} || marked == Rows{"1|" + lineCount});
+            }
+        }
+        (void)state;
+    }
+
+    // After a run without faults: all four bills whole and marked, once.
+    void ExpectAllPosted() {
+        EXPECT_EQ(OfficeBills(),
+                  (Rows{"1|1|1|30|35|0|Ali|Morning|0", "1|2|4|-50|55|0|Ali|Morning|0",
+                        "1|3|1|110|115|0|Ali|Morning|0", "1|4|1|60|65|0|Ali|Morning|0"}));
+        EXPECT_EQ(OfficeLines(),
+                  (Rows{"1|1|1|100|3|10|8|0|0", "1|2|4|100|-2|25|20|0|0", "1|3|1|1001|2|55|40|0|0",
+                        "1|4|1|100|1|0|0|0|0", "1|4|1|1001|0.5|120|96|NotPacking|0"}));
+        EXPECT_EQ(TillMarks(1), (Rows{"1|1|1|1|0", "2|4|1|1|0", "3|1|1|1|0", "4|1|1|2|0"}));
+        EXPECT_EQ(RowsOf(Main(), "select SaleDate from BillDate"), Rows{"2011-07-05"});
+    }
+};
+
+TEST_F(PostFaultTest, AFaultAtAnyOfficeStatementKeepsEachBillWholeOrAbsentAndTheNextPostEndsIt) {
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        session.MainConnection, [&] { day_closing::PostBills(session, "1", kDay); },
+        [&](const fixtures::FaultRun&) {
+            ExpectEachBillWholeOrAbsent();
+            // the next Post brings every bill, none twice
+            const day_closing::PostResult r = day_closing::PostBills(session, "1", kDay);
+            EXPECT_TRUE(r.AllPosted()) << r.Text();
+            ExpectAllPosted();
+            // back to the start for the next fault
+            Main().Execute("delete from BillMaster");
+            Main().Execute("delete from BillDetail");
+            Main().Execute("delete from BillDate");
+            auto till = tills.Open(1);
+            till->Execute("update BillMaster set post=0");
+            till->Execute("update BillDetail set Post=0");
+            return true;
+        });
+    EXPECT_GT(last.failAt, 10);
+    ExpectAllPosted();
+}
+
+TEST_F(PostFaultTest, AFaultAtAnyTillStatementIsCompletedByTheNextPostWithoutASecondCopy) {
+    int alreadyPostedSeen = 0;
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        [&](const fixtures::Fault& fault) {
+            const core::CounterOpener failing = [&fault](core::Session& s) {
+                const std::string why = core::OpenTillConnectionWithReason(s);
+                if (s.CounterConnection)
+                    s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
+                return why;
+            };
+            day_closing::PostBills(session, "1", kDay, {}, failing);
+        },
+        [&](const fixtures::FaultRun&) {
+            ExpectEachBillWholeOrAbsent();
+            const day_closing::PostResult r = day_closing::PostBills(session, "1", kDay);
+            EXPECT_TRUE(r.AllPosted()) << r.Text();
+            alreadyPostedSeen += r.counters.at(0).alreadyPosted;
+            ExpectAllPosted();
+            Main().Execute("delete from BillMaster");
+            Main().Execute("delete from BillDetail");
+            Main().Execute("delete from BillDate");
+            auto till = tills.Open(1);
+            till->Execute("update BillMaster set post=0");
+            till->Execute("update BillDetail set Post=0");
+            return true;
+        });
+    EXPECT_GT(last.failAt, 4);
+    // some faults hit the marks after the office kept the copies
+    EXPECT_GT(alreadyPostedSeen, 0);
+    ExpectAllPosted();
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// The bill report window's reports built from its boxes and run on a small
+// office database: the four bill listings and the four item summaries, with
+// exact rows; and the refusals of boxes that hold no number or list.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/sql/Connection.h"
+#include "rules/BillReports.h"
+#include "tests/rules/RulesShop.h"
+
+namespace {
+
+using reports::BillReportBoxes;
+using reports::BuiltReport;
+using reports::SaleType;
+using Strings = std::vector<std::string>;
+
+const QDate kDay(2011, 7, 5);
+
+class BillReportsTest : public rulestest::RulesShop {
+  protected:
+    void SetUp() override {
+        RulesShop::SetUp();
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'O''Brien "
+            "Dairy', 2)");
+        AddItem(1001, "Rice", 8, 10);
+        AddItem(1002, "Milk", 4, 5);
+        AddItem(1003, "Tea", 15, 20);
+        AddItem(1004, "Salt", 1, 2);
+        Exec("update ITEMS set Stocked=1");
+        Exec("update ITEMS set DepartmentID=2 where BARCODE=1002");
+        Exec("update ITEMS set Stocked=0 where BARCODE=1003");
+        // posted bills: counter, number, day, time, type, shift, user, one line
+        Bill("BillMaster", "BillDetail", 1, 1, 5, "09:10", 1, 1, 2, "Ali", 1001, 2, 10, 8);
+        Bill("BillMaster", "BillDetail", 1, 2, 5, "10:30", 6, 1, 2, "Ali", 1001, 1, 10, 8);
+        Bill("BillMaster", "BillDetail", 2, 1, 5, "16:00", 2, 2, 3, "Sara", 1002, 3, 5, 4, 10);
+        Bill("BillMaster", "BillDetail", 2, 2, 5, "17:00", 3, 2, 3, "Sara", 1003, 1, 20, 15);
+        Bill("BillMaster", "BillDetail", 1, 3, 5, "11:00", 0, 1, 2, "Ali", 1001, -1, 10, 8);
+        Bill("BillMaster", "BillDetail", 1, 4, 5, "11:30", 4, 1, 2, "Ali", 1002, -2, 5, 4);
+        Bill("BillMaster", "BillDetail", 1, 5, 7, "09:00", 1, 1, 2, "Ali", 1001, 4, 10, 8);
+        Bill("BillMaster", "BillDetail", 1, -6, 5, "12:00", -1, 1, 2, "Ali", 1001, 9, 10, 8);
+        Bill("BillMaster", "BillDetail", 1, 7, 5, "12:30", 1, 1, 2, "Ali", 1004, 1, 2, 1);
+        Bill("BillMaster", "BillDetail", 1, 8, 5, "12:45", 0, 1, 2, "Ali", 1004, -1, 2, 1);
+        // a line whose header is missing
+        Line("BillDetail", 1, 99, 5, 1, 1, 1001, 5, 10, 8, 0);
+        // bills cleared at the counter
+        Bill("BillMasterClear", "BillDetailClear", 1, 20, 5, "10:00", 1, 1, 2, "Ali", 1003, 2, 20,
+             15);
+        Bill("BillMasterClear", "BillDetailClear", 1, 21, 5, "15:00", 2, 2, 2, "Ali", 1001, 1, 10,
+             8);
+        // goods received: note 1 and a return of the day, note 3 of 9 July
+        Note(1, 5, 1, {{1001, 10, 2, 80}, {1003, 5, 0, 75}, {1002, 4, 0, 16}});
+        Note(2, 5, 0, {{1001, 1, 0, 8}});
+        Note(3, 9, 1, {{1001, 3, 0, 24}});
+        boxes.from = boxes.to = kDay;
+    }
+
+    void Line(const char* table, int counter, int no, int day, int types, int shift,
+              long long barcode, double qty, double price, double cost, double discount) {
+        db->Execute(std::string("insert into ") + table +
+                        " (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+                        "shiftid, CounterID, Post, iDiscount) values (?, ?, ?, ?, ?, ?, '0', ?, 2, "
+                        "?, ?, 0, ?)",
+                    {sql::Value::Date("2011-07-0" + std::to_string(day)), no,
+                     sql::Value(static_cast<std::int64_t>(barcode)), qty, price, cost, types, shift,
+                     counter, discount});
+    }
+
+    void Bill(const char* master, const char* detail, int counter, int no, int day,
+              const std::string& time, int types, int shift, int user, const std::string& name,
+              long long barcode, double qty, double price, double cost, double discount = 0) {
+        const std::string date = "2011-07-0" + std::to_string(day);
+        db->Execute(
+            std::string("insert into ") + master +
+                " (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, "
+                "Cash, Less, Types, UserID, Shiftid, CardNo, post) values (?, ?, ?, ?, ?, "
+                "?, ?, ?, 0, ?, ?, ?, '', 0)",
+            {no, sql::Value::Date(date), sql::Value::Date(date + " " + time + ":00"), name, counter,
+             shift == 1 ? "Morning" : "Evening", qty * price, qty * price, types, user, shift});
+        Line(detail, counter, no, day, types, shift, barcode, qty, price, cost, discount);
+    }
+
+    struct NoteLine {
+        long long barcode;
+        double accept, free, total;
+    };
+    void Note(int grn, int day, int types, const std::vector<NoteLine>& lines) {
+        const std::string date = "2011-07-0" + std::to_string(day);
+        db->Execute("insert into Purchase (GrnNo, GrnDate, Types, SupplierId) values (?, ?, ?, 4)",
+                    {grn, sql::Value::Date(date), types});
+        for (const NoteLine& l : lines)
+            db->Execute(
+                "insert into PurchaseDetail (GrnNo, BarCode, AcceptQty, FreeQty, DNetTotal, types) "
+                "values (?, ?, ?, ?, ?, ?)",
+                {grn, sql::Value(static_cast<std::int64_t>(l.barcode)), l.accept, l.free, l.total,
+                 types});
+    }
+
+    // A listing's lines as "BILLNo|BarCode|Types", in the report's order.
+    Strings Listing(int code) {
+        const BuiltReport r = reports::BillListing(code, boxes);
+        EXPECT_FALSE(r.Refused()) << r.refusal;
+        Strings out;
+        for (sql::Recordset rs = db->Execute(r.run.query); !rs.Eof(); rs.MoveNext())
+            out.push_back(rs.Text("BILLNo") + "|" + rs.Text("BarCode") + "|" + rs.Text("Types"));
+        return out;
+    }
+
+    Strings Summary(const BuiltReport& r) {
+        EXPECT_FALSE(r.Refused()) << r.refusal;
+        return Rows(r.run.query);
+    }
+
+    BillReportBoxes boxes;
+};
+
+TEST_F(BillReportsTest, AtStartListingOneHoldsTheDaysLinesOfEverySaleTypeByTime) {
+    // type 6 is a cash sale; the deleted bill, the line without its bill and
+    // the next day's bill stay out
+    EXPECT_EQ(Listing(1), (Strings{"1|1001|1", "2|1001|6", "3|1001|0", "4|1002|4", "7|1004|1",
+                                   "8|1004|0", "1|1002|2", "2|1003|3"}));
+    const BuiltReport r = reports::BillListing(1, boxes);
+    EXPECT_EQ(r.run.query,
+              "Select * from BillReport WHERE BILLNo IS NOT NULL   and (Billdate between "
+              "'07/05/2011' and '07/05/2011') and Types in (1,2,3,0,4,6)  Order by "
+              "BillTime,Counterid,BillDate,BillNo,UserName ");
+    EXPECT_EQ(r.run.design, "AllBillReportClear");
+    EXPECT_TRUE(r.run.hidden.empty());
+    EXPECT_TRUE(r.run.texts.empty());
+    boxes.allDates = true;
+    EXPECT_EQ(Listing(1).back(), "5|1001|1");
+}
+
+TEST_F(BillReportsTest, TheSaleTypeOptionsActOnListingsOneAndTwoOnly) {
+    boxes.allSale = false;
+    boxes.saleType = SaleType::Return;
+    EXPECT_EQ(Listing(1), (Strings{"3|1001|0", "4|1002|4", "8|1004|0"}));
+    EXPECT_EQ(Listing(2), (Strings{"3|1001|0", "4|1002|4", "8|1004|0"}));
+    EXPECT_EQ(Listing(3), (Strings{"20|1003|1", "21|1001|2"}));
+    EXPECT_EQ(Listing(4), (Strings{"20|1003|1", "21|1001|2"}));
+    boxes.saleType = SaleType::Cash;
+    EXPECT_EQ(Listing(1), (Strings{"1|1001|1", "2|1001|6", "7|1004|1"}));
+    boxes.saleType = SaleType::Credit;
+    EXPECT_EQ(Listing(2), Strings{"1|1002|2"});
+    boxes.saleType = SaleType::CrBill;
+    boxes.allBills = false;
+    boxes.fromBill = "1";
+    boxes.toBill = "5";
+    EXPECT_EQ(Listing(1), Strings{"2|1003|3"});
+    EXPECT_NE(reports::BillListing(1, boxes).run.query.find("Between 1 and 5 and Types= 3 "),
+              std::string::npos);
+}
+
+TEST_F(BillReportsTest, WithoutTimeOrderListingsGoByDepartmentDateAndTime) {
+    boxes.timeOrder = false;
+    EXPECT_EQ(Listing(1), (Strings{"1|1001|1", "2|1001|6", "3|1001|0", "7|1004|1", "8|1004|0",
+                                   "2|1003|3", "4|1002|4", "1|1002|2"}));
+    EXPECT_EQ(reports::BillListing(1, boxes).run.query.rfind(" Select * from BillReport", 0), 0u);
+}
+
+TEST_F(BillReportsTest, EachFilterKeepsItsLinesAndItsAllBoxDropsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(BillReportBoxes&)> set;
+        Strings expected;
+    };
+    const std::vector<Case> cases = {
+        {"counter 2",
+         [](auto& b) { b.allCounters = false, b.counter = "2"; },
+         {"1|1002|2", "2|1003|3"}},
+        {"empty counter box", [](auto& b) { b.allCounters = false, b.counter = ""; }, {}},
+        {"counter ticked",
+         [](auto& b) { b.counter = "2"; },
+         {"1|1001|1", "2|1001|6", "3|1001|0", "4|1002|4", "7|1004|1", "8|1004|0", "1|1002|2",
+          "2|1003|3"}},
+        {"shift 2",
+         [](auto& b) { b.allShifts = false, b.shiftId = "2"; },
+         {"1|1002|2", "2|1003|3"}},
+        {"user 3", [](auto& b) { b.allUsers = false, b.userId = "3"; }, {"1|1002|2", "2|1003|3"}},
+        {"two items",
+         [](auto& b) { b.allItems = false, b.items = "1002, 1003"; },
+         {"4|1002|4", "1|1002|2", "2|1003|3"}},
+        {"a department with a quote",
+         [](auto& b) { b.allDepartments = false, b.department = " O'Brien Dairy "; },
+         {"4|1002|4", "1|1002|2"}},
+        {"times",
+         [](auto& b) { b.allTimes = false, b.fromTime = QTime(10, 0), b.toTime = QTime(11, 15); },
+         {"2|1001|6", "3|1001|0"}},
+        {"bill numbers",
+         [](auto& b) { b.allBills = false, b.fromBill = "2", b.toBill = "3"; },
+         {"2|1001|6", "3|1001|0", "2|1003|3"}},
+        {"line values",
+         [](auto& b) { b.allValues = false, b.fromValue = "15", b.toValue = "100"; },
+         {"1|1001|1", "1|1002|2", "2|1003|3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes = BillReportBoxes();
+        boxes.from = boxes.to = kDay;
+        c.set(boxes);
+        EXPECT_EQ(Listing(1), c.expected);
+    }
+}
+
+TEST_F(BillReportsTest, ABoxThatHoldsNoNumberOrListIsRefusedNamingIt) {
+    struct Case {
+        std::function<void(BillReportBoxes&)> set;
+        const char* box;
+    };
+    const std::vector<Case> cases = {
+        {[](auto& b) { b.allItems = false, b.items = "1001) or (1=1"; }, "\"ITEM\""},
+        {[](auto& b) { b.allItems = false, b.items = ""; }, "\"ITEM\""},
+        {[](auto& b) { b.allCounters = false, b.counter = "two"; }, "\"Counter\""},
+        {[](auto& b) { b.allBills = false, b.fromBill = "1 or 1=1"; }, "\"Bill From\""},
+        {[](auto& b) { b.allValues = false, b.toValue = "1,000"; }, "\"Value To\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        boxes = BillReportBoxes();
+        c.set(boxes);
+        for (int code : {1, 3, 5, 6}) {
+            if (code >= 5 && std::string(c.box) != "\"ITEM\"") continue;
+            const BuiltReport r = reports::ReportOfCode(code, boxes, "Shop");
+            EXPECT_TRUE(r.Refused()) << code;
+            EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
+            EXPECT_TRUE(r.run.query.empty());
+        }
+        // ticked, the same box does not matter
+        boxes.allItems = boxes.allCounters = boxes.allBills = boxes.allValues = true;
+        EXPECT_FALSE(reports::ReportOfCode(1, boxes, "Shop").Refused());
+    }
+}
+
+TEST_F(BillReportsTest, TheDesignsAndTheDiscountFields) {
+    boxes.discount = false;
+    EXPECT_EQ(reports::BillListing(1, boxes).run.design, "AllBillReportClear");
+    EXPECT_EQ(reports::BillListing(2, boxes).run.design, "AllBillReport");
+    EXPECT_EQ(reports::BillListing(3, boxes).run.design, "AllBillReportClear");
+    EXPECT_EQ(reports::BillListing(4, boxes).run.design, "AllBillReport");
+    EXPECT_EQ(reports::BillListing(2, boxes).run.hidden, Strings{"Discounts"});
+    EXPECT_TRUE(reports::BillListing(4, boxes).run.hidden.empty());
+    boxes.discount = true;
+    EXPECT_TRUE(reports::BillListing(2, boxes).run.hidden.empty());
+    for (int code : {0, 9, -1}) EXPECT_TRUE(reports::ReportOfCode(code, boxes, "Shop").Empty());
+}
+
+TEST_F(BillReportsTest, TheSaleSummariesSumTheItemsSoldWhoseQuantityIsAboveZero) {
+    BuiltReport r = reports::SaleSummary(5, boxes, "Brivalto");
+    // Rice: 2 + 1 (type 6) - 1 returned, and the line whose bill header is
+    // missing (the summaries read the lines); Salt sold and returned: left
+    // out
+    EXPECT_EQ(Summary(r), (Strings{"Grocery|1001|Rice|7|70", "Grocery|1003|Tea|1|20",
+                                   "O'Brien Dairy|1002|Milk|1|5"}));
+    EXPECT_EQ(r.run.design, "SummrySalesRpt");
+    EXPECT_EQ(r.run.zoom, 95);
+    EXPECT_EQ(r.run.texts, (std::vector<std::pair<std::string, std::string>>{
+                               {"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "},
+                               {"DateRange", "From Tuesday-05-July-2011 To Tuesday-05-July-2011"},
+                               {"ShopName", "Brivalto"}}));
+    r = reports::SaleSummary(8, boxes, "Brivalto");
+    EXPECT_EQ(Summary(r), (Strings{"Grocery|1001|Rice|7|14", "Grocery|1003|Tea|1|5",
+                                   "O'Brien Dairy|1002|Milk|1|-0.5"}));
+    EXPECT_EQ(r.run.texts.front().second, " DEPARTMENT ITEM SUMMRY PROFIT REPORT ");
+    boxes.allSale = false;
+    EXPECT_EQ(Summary(reports::SaleSummary(5, boxes, "B")),
+              (Strings{"Grocery|1001|Rice|8|80", "Grocery|1004|Salt|1|2"}));
+    boxes.allSale = true;
+    boxes.allDepartments = false;
+    boxes.departmentId = "2";
+    EXPECT_EQ(Summary(reports::SaleSummary(5, boxes, "B")), Strings{"O'Brien Dairy|1002|Milk|1|5"});
+    boxes.allItems = false;
+    boxes.items = "1001";
+    EXPECT_EQ(Summary(reports::SaleSummary(5, boxes, "B")), Strings{});
+    // every date: the next day's Rice too, and no period printed
+    boxes = BillReportBoxes();
+    boxes.from = boxes.to = kDay;
+    boxes.allDates = true;
+    r = reports::SaleSummary(5, boxes, "B");
+    EXPECT_EQ(Summary(r).front(), "Grocery|1001|Rice|11|110");
+    EXPECT_EQ(r.run.texts[1], (std::pair<std::string, std::string>{"DateRange", ""}));
+    EXPECT_EQ(r.run.query,
+              "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Price * Qty) "
+              "AS TotalPrice FROM BillSumQty where  1=1  and Types in (1,2,3,0,4,6)   GROUP BY "
+              "DepartmentName, BarCode, Description HAVING      (SUM(Qty) > 0)  ORDER BY "
+              "DepartmentName, Description");
+}
+
+TEST_F(BillReportsTest, ASaleSummaryWithoutAChosenDepartmentAsksForOne) {
+    boxes.allDepartments = false;
+    for (int code : {5, 8}) {
+        const BuiltReport r = reports::SaleSummary(code, boxes, "B");
+        EXPECT_TRUE(r.Refused());
+        EXPECT_NE(r.refusal.find("\"Department\""), std::string::npos) << r.refusal;
+    }
+}
+
+TEST_F(BillReportsTest, ThePurchaseSummariesListEveryItemBoughtOrReturned) {
+    BuiltReport r = reports::PurchaseSummary(6, boxes);
+    // free units count; Tea is not stocked
+    EXPECT_EQ(Summary(r), (Strings{"Grocery|1001|Rice|12|80", "O'Brien Dairy|1002|Milk|4|16"}));
+    EXPECT_EQ(r.run.texts,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Title", " DEPARTMENT ITEM SUMMRY PURCHASE REPORT "},
+                  {"DateRange", "From Tuesday-05-July-2011 To Tuesday-05-July-2011"}}));
+    EXPECT_EQ(r.run.zoom, 95);
+    boxes.stocked = false;
+    EXPECT_EQ(Summary(reports::PurchaseSummary(6, boxes)),
+              (Strings{"Grocery|1001|Rice|12|80", "Grocery|1003|Tea|5|75",
+                       "O'Brien Dairy|1002|Milk|4|16"}));
+    r = reports::PurchaseSummary(7, boxes);
+    EXPECT_EQ(Summary(r), Strings{"Grocery|1001|Rice|1|8"});
+    EXPECT_EQ(r.run.texts.front().second, " DEPARTMENT ITEM SUMMRY PURCHASE RETURN REPORT ");
+    // no department chosen: department 0, which has no items
+    boxes.allDepartments = false;
+    EXPECT_EQ(Summary(reports::PurchaseSummary(6, boxes)), Strings{});
+    boxes.departmentId = "1";
+    boxes.allDates = true;
+    EXPECT_EQ(Summary(reports::PurchaseSummary(6, boxes)),
+              (Strings{"Grocery|1001|Rice|15|104", "Grocery|1003|Tea|5|75"}));
+}
+
+TEST_F(BillReportsTest, TheReportListAndTheItemListOfADepartment) {
+    EXPECT_EQ(reports::PrintListRows().size(), 8u);
+    EXPECT_EQ(reports::PrintListRows()[4], "5\t Sale Summary Print ");
+    EXPECT_EQ(reports::PrintListRows()[5], "8\t Profit of Sale Summary Print ");
+    EXPECT_EQ(reports::ItemsOfDepartmentQuery(true, "Grocery", "1"),
+              "Select  BarCode,Description from Items  Order by Description");
+    EXPECT_EQ(reports::ItemsOfDepartmentQuery(false, " ", "1"),
+              "Select  BarCode,Description from Items  Order by Description");
+    EXPECT_EQ(Rows(reports::ItemsOfDepartmentQuery(false, "O'Brien Dairy", "2")),
+              Strings{"1002|Milk"});
+}
+
+}  // namespace

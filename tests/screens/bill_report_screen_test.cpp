@@ -1,0 +1,105 @@
+// The bill report window on the demo shop, opened from the goods-received
+// window, with a listing of the day's bills; with BACKOFFICE_SCREENSHOTS
+// set, the window and the report are written there as pictures (run under a
+// real display server, such as xvfb-run with QT_QPA_PLATFORM=xcb, to look at
+// them).
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+
+#include "core/QueryRoutines.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "core/ui/Clock.h"
+#include "goods_received/GoodsReceivedRegistration.h"
+#include "goods_received/frmPurchase.h"
+#include "items/ItemReports.h"
+#include "reports/FrmBillReport.h"
+#include "reports/ReportDesigns.h"
+#include "screens/DemoScreen.h"
+
+namespace {
+
+using screens::Settle;
+
+void Save(QWidget& w, const char* file) {
+    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
+    if (folderName.isEmpty()) return;
+    QDir().mkpath(folderName);
+    EXPECT_TRUE(w.grab().save(QDir(folderName).filePath(QString::fromUtf8(file))));
+}
+
+TEST(BillReportScreen, OpenedFromTheGoodsReceivedWindowOnTheDemoShop) {
+    screens::DemoScreen screen("bill_report_screen",
+                               {goods_received::RegisterWindows, reports::RegisterWindows});
+    auto& session = screen.session;
+    auto& main = screen.main;
+    session.reports = std::make_unique<report::Reports>();
+    items::DeclareItemDesigns(*session.reports);
+    reports::DeclareReportDesigns(*session.reports);
+    session.reports->SetHost(report::MdiHost(main->mdiArea()));
+    const std::string today = core::SqlDateLiteral(ui::Today());
+    // the office copies of a few of today's bills of counter 1
+    session.MainConnection->Execute(
+        "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+        "Total, Cash, Less, Types, UserID, Shiftid, post) select 1, " +
+        today + ", GETDATE(), 'Demo', 1, 'Morning', 100, 100, 0, 1, 1, 1, 0");
+    session.MainConnection->Execute(
+        "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+        "UserID, shiftid, CounterID, Post, iDiscount) select top 5 " +
+        today +
+        ", 1, BARCODE, 2, Price, COST, '0', 1, 1, 1, 1, 0, 5 from ITEMS where BARCODE > 1000 and "
+        "ItemCode = '--' order by BARCODE");
+
+    main->mnuPurchaseGrn_Click();
+    auto* grn = screen.Child<goods_received::frmPurchase>();
+    ASSERT_NE(grn, nullptr);
+    Settle();
+    grn->lblBillReport_DblClick();
+    Settle();
+    auto* w = screen.Child<reports::FrmBillReport>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(screen.prompt.Count(), 0);
+    // a further double-click shows the same window
+    grn->lblBillReport_DblClick();
+    Settle();
+    EXPECT_EQ(screen.Child<reports::FrmBillReport>(), w);
+    EXPECT_GT(w->Items->Rows(), 5);
+
+    // The window within the main window's area; its controls inside it,
+    // seen, and their captions whole.
+    const QRect inMain(w->mapTo(main.get(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(main->rect().contains(inMain));
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(w) || c->parentWidget() == nullptr) continue;
+        SCOPED_TRACE(c->objectName().toStdString());
+        const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(w->rect().contains(r));
+        if (auto* b = qobject_cast<QAbstractButton*>(c); b && !b->text().isEmpty()) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        }
+        if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().isEmpty()) {
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        }
+    }
+    Save(*main, "bill_report_window.png");
+
+    // listing 2 of today's bills in the report window
+    for (int r = 0; r < w->dbPrint->Rows(); ++r)
+        if (w->dbPrint->CellText(r, "PrintNo") == "2") w->dbPrint->ChooseRow(r);
+    w->BtnPrint->click();
+    Settle();
+    EXPECT_EQ(screen.prompt.Count(), 0);
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_GE(v->CRV->ShownLines().size(), 5u);
+    Save(*main, "bill_report_listing.png");
+    main.reset();
+    Settle();
+}
+
+}  // namespace
