@@ -22,15 +22,16 @@ TEST_F(TypedNumbersTest, ATypedNumberReadsWholeAndFitsItsColumn) {
     struct Case {
         const char* text;
         const char* table;
-        const char* column;  // nullptr: no column, the reading alone
+        const char* column;   // nullptr: no column, the reading alone
         const char* refusal;  // empty: accepted; else the refusal's end
     } cases[] = {
         {"10", "PODetail", "Qty", ""},
         {"  7.5 ", "PODetail", "Qty", ""},
-        {"", "PODetail", "Qty", ""},         // a blank box reads as 0
-        {"12abc", "PODetail", "Qty", ""},    // the leading number, nothing dropped
+        {"", "PODetail", "Qty", ""},       // a blank box reads as 0
+        {"12abc", "PODetail", "Qty", ""},  // the leading number, nothing dropped
         {"-2.5", "PODetail", "Qty", ""},
-        {"1,500.50", "PODetail", "Cost", "without grouping commas or other text between its digits."},
+        {"1,500.50", "PODetail", "Cost",
+         "without grouping commas or other text between its digits."},
         {"x1", "ITEMS", "Less", "without grouping commas or other text between its digits."},
         {"2 3", "PODetail", "Qty", "without grouping commas or other text between its digits."},
         {"abc", nullptr, nullptr, "without grouping commas or other text between its digits."},
@@ -69,9 +70,11 @@ TEST_F(TypedNumbersTest, ATypedNumberReadsWholeAndFitsItsColumn) {
 }
 
 TEST_F(TypedNumbersTest, SeveralColumnsAreReadAtOnceInTheOrderAsked) {
-    const auto columns = core::NumericColumnsOf(
-        *db, {{"PODetail", "Qty"}, {"PoMaster", "Remarks"}, {"PoMaster", "PayDays"},
-              {"Nowhere", "Qty"}, {"PODetail", "Cost"}});
+    const auto columns = core::NumericColumnsOf(*db, {{"PODetail", "Qty"},
+                                                      {"PoMaster", "Remarks"},
+                                                      {"PoMaster", "PayDays"},
+                                                      {"Nowhere", "Qty"},
+                                                      {"PODetail", "Cost"}});
     ASSERT_EQ(columns.size(), 5u);
     ASSERT_TRUE(columns[0]);
     EXPECT_EQ(columns[0]->largestText, "999999999999999.999");

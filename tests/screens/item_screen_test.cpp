@@ -47,8 +47,8 @@ TEST(ItemScreen, TheItemWindowFitsTheWindowArea) {
     // inside the window, their captions readable.
     for (QWidget* c : std::initializer_list<QWidget*>{
              &w->DeptDiscunts, &w->Tills, &w->cmdCurrentItem, &w->CounterList, &w->dbChange,
-             &w->SupplierGrid, &w->RateGrid, &w->btnNew, &w->btnSave, &w->btnClose,
-             &w->Description, &w->NetPrice, &w->IDiscount}) {
+             &w->SupplierGrid, &w->RateGrid, &w->btnNew, &w->btnSave, &w->btnClose, &w->Description,
+             &w->NetPrice, &w->IDiscount}) {
         SCOPED_TRACE(c->objectName().toStdString());
         EXPECT_TRUE(c->isVisible());
         EXPECT_TRUE(w->rect().contains(QRect(c->mapTo(w, QPoint(0, 0)), c->size())));
