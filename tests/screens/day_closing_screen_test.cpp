@@ -8,10 +8,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 
+#include "core/report/Format.h"
+#include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
 #include "core/startup/Main.h"
 #include "core/ui/Clock.h"
+#include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "screens/DemoScreen.h"
 
@@ -72,6 +77,63 @@ TEST(DayClosingScreen, TheTillChecksOfTheDemoCounters) {
     if (!folderName.isEmpty()) {
         QDir().mkpath(folderName);
         EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("day_closing_demo.png")));
+    }
+    main.reset();
+    Settle();
+}
+
+TEST(DayClosingScreen, PostOfTheDemoCountersAndItsCounterReport) {
+    screens::DemoScreen screen("day_closing_post_screen", {day_closing::RegisterWindows});
+    auto& main = screen.main;
+    for (const std::string& s : core::startup::StartUpStatements())
+        screen.session.MainConnection->Execute(s);
+    screen.session.reports = std::make_unique<report::Reports>();
+    day_closing::DeclareDayClosingDesigns(*screen.session.reports);
+    main->mnuDepartmentWiseSale_Click();
+    auto* w = screen.Child<day_closing::FrmDailyReport>();
+    ASSERT_NE(w, nullptr);
+    Settle();
+    w->CounterList->SetText("12");
+    w->ShiftID->ChooseRow(0);
+    w->cmdEndDay->click();
+    Settle();
+    // every bill of the demo day posted, the summary says so
+    ASSERT_GE(screen.prompt.Count(), 1);
+    const std::string& summary = screen.prompt.shown[0].text;
+    EXPECT_EQ(screen.prompt.shown[0].icon, ui::Icon::Information) << summary;
+    EXPECT_NE(summary.find("Counter 1 (Counter1): 11 posted"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Counter 2 (Counter2): 13 posted"), std::string::npos) << summary;
+    EXPECT_EQ(w->Caption(), day_closing::FrmDailyReport::TransferredCaption());
+    // the report: a row per counter and shift under its title, the day's totals
+    const std::vector<std::string>& lines = w->CRVS->ShownLines();
+    int rows = 0;
+    for (const std::string& l : lines)
+        if (l.find("Morning") != std::string::npos || l.find("Evening") != std::string::npos)
+            ++rows;
+    EXPECT_EQ(rows, 4) << ::testing::PrintToString(lines);
+    // the PDF of the report holds the title and the rows
+    const QString path = QString::fromStdString(screen.folder.File("counter_report.pdf"));
+    ASSERT_TRUE(w->CRVS->ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* part : {"Counter Wise Sale Report From", "Morning", "Evening", "Credit Bills",
+                             "Returns", "Total"})
+        EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+    // the figures are those of the office's posted bills
+    const double cash = screen.session.MainConnection
+                            ->Execute("select sum(gTotal) from BillDetail where Types in (1, 6)")
+                            .Field(0)
+                            .Number();
+    EXPECT_GT(cash, 0);
+    EXPECT_TRUE(text.contains(QString::fromStdString(report::FormatNumber(cash, {2, true}))))
+        << cash << "\n"
+        << text.toStdString();
+    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
+    if (!folderName.isEmpty()) {
+        QDir().mkpath(folderName);
+        EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("day_closing_post.png")));
     }
     main.reset();
     Settle();
