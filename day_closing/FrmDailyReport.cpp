@@ -480,7 +480,10 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
             Bar->setRange(0, std::max(1, total));
         }
         Bar->setValue(std::min(done, Bar->maximum()));
-        if (done % 50 == 0) QCoreApplication::processEvents();
+        // Called inside the office's transaction: the bar is painted, but a
+        // click or key waits for the counter's end, or a save in another
+        // window would join this transaction and go if it fails.
+        if (done % 50 == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     return hooks;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "core/Errors.h"
@@ -123,7 +124,7 @@ std::string AnotherBill(const std::string& differs) {
            differs + "); nothing was changed";
 }
 
-// The office's copy of a bill that its key refused: the same (only marked),
+// The office's copy of a bill it already holds: the same (only marked),
 // partial (replaced), or another bill (refused).
 CopyResult Compare(sql::Connection& main, const TillBill& b, const Lines& lines) {
     const sql::Recordset h = main.Execute(
@@ -152,6 +153,13 @@ CopyResult Compare(sql::Connection& main, const TillBill& b, const Lines& lines)
 
 // Copies one bill into the office (inside the caller's savepoint).
 CopyResult CopyBill(sql::Connection& main, const TillBill& b, const Lines& lines) {
+    // Looked up first: an office table without the unique key (a shop's
+    // database made before it, or by another program) would take a bill
+    // copied but not marked a second time.
+    if (main.Execute(std::string("select count(*) from BillMaster") + kWhereBill, KeyValues(b))
+            .Field(0)
+            .Number() > 0)
+        return Compare(main, b, lines);
     try {
         InsertHeader(main, b);
     } catch (const sql::DbError& e) {
@@ -245,7 +253,17 @@ void MarkOnTill(sql::Connection& till, const Transfer& tr, const std::vector<ToM
         return std::string("copied, but not ") + tr.marked + " on the counter (" + error + "); " +
                tr.next + " marks it";
     };
-    sql::Transaction t(till);
+    std::optional<sql::Transaction> t;
+    try {
+        t.emplace(till);
+    } catch (const std::exception& e) {
+        // the counter is busy (its own program writing a bill): the copies
+        // stand in the office and wait for their marks
+        for (const ToMark& m : marks)
+            out.refused.push_back(
+                {m.bill->billNo, m.bill->types, notMarkedWhy(core::DescribeError(e))});
+        return;
+    }
     for (const ToMark& m : marks) {
         const TillBill& b = *m.bill;
         try {
@@ -263,7 +281,7 @@ void MarkOnTill(sql::Connection& till, const Transfer& tr, const std::vector<ToM
         }
     }
     try {
-        t.Commit();
+        t->Commit();
     } catch (const std::exception& e) {
         for (const ToMark& m : marks)
             out.refused.push_back(

@@ -138,7 +138,8 @@ std::string UnpostResult::Text() const {
           << (c.officeLines == 1 ? " line" : " lines") << " deleted in the office.";
         if (!c.officeFailure.empty())
             t << "\n  The office copies could not be deleted (" << c.officeFailure
-              << "); the next Post finds them and copies only what changed.";
+              << "); run UnPost again before the next Post, which would keep them and "
+                 "refuse any of these bills changed on the counter meanwhile.";
         t << "\n";
     }
     if (cancelled) t << "UnPost was stopped before the next counter.\n";

@@ -203,8 +203,11 @@ class Transaction {
         done_ = true;
     }
     void Rollback() {
-        c_.RollbackTrans();
+        // Ended even when the rollback throws after undoing (a private copy
+        // it could not make again): a second rollback from the destructor
+        // would undo the transaction around this one.
         done_ = true;
+        c_.RollbackTrans();
     }
 
   private:

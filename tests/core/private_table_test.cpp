@@ -155,6 +155,27 @@ TEST_F(PrivateTableTest, ACopyThatCannotBeMadeAgainStopsEveryStatement) {
     EXPECT_EQ(Rows(*plain_, "select BarCode from PoBarCode"), "7");
 }
 
+// The same refusal from a nested transaction's rollback ends that level
+// only: the transaction around it stays open with its work.
+TEST_F(PrivateTableTest, ARefusedRollbackOfANestedLevelLeavesTheOuterOne) {
+    b_->Execute("CREATE TABLE Marks (N int NULL)");
+    sql::Transaction outer(*b_);
+    b_->Execute("insert into Marks values (1)");
+    {
+        sql::Transaction middle(*b_);
+        core::PrivateTable t(*b_, "PoBarCode");
+        b_->Execute("Insert into PoBarCode values (2,N'B-200',2,1)");
+        sql::SqliteConnection::SetFaultHook(
+            [](std::string_view s) { return s == "private copy" ? 13 : 0; });
+        EXPECT_THROW(middle.Rollback(), sql::DbError);
+        sql::SqliteConnection::SetFaultHook({});
+    }
+    EXPECT_EQ(b_->TransactionDepth(), 1);
+    outer.Commit();
+    EXPECT_EQ(Rows(*plain_, "select N from Marks"), "1");
+    EXPECT_EQ(Rows(*plain_, "select BarCode from PoBarCode"), "7");
+}
+
 TEST_F(PrivateTableTest, ScratchTablesOfTwoStationsDoNotMeet) {
     // a table of that name left by an older program version stays as it is
     a_->Execute("create table PoTesting (BarCode bigint)");

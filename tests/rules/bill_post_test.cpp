@@ -8,6 +8,7 @@
 
 #include "PostShop.h"
 #include "core/Connections.h"
+#include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillPost.h"
@@ -385,6 +386,52 @@ TEST_F(PostTest, ALineAddedWhileTheBillIsPostedLeavesItUnmarkedAndTheNextPostRep
     EXPECT_TRUE(r.AllPosted()) << r.Text();
     EXPECT_EQ(OfficeLines(), (Rows{"1|1|1|100|1|10|8|0|0", "1|1|1|100|3|10|8|0|0"}));
     EXPECT_EQ(TillMarks(1), Rows{"1|1|1|2|0"});
+}
+
+// A till whose counter program holds the write lock when the transfer comes
+// to mark the bills: the transfer's second transaction on it cannot begin.
+class BusyAtMark : public sql::ForwardingConnection {
+  public:
+    using ForwardingConnection::ForwardingConnection;
+    void BeginTrans() override {
+        if (TransactionDepth() == 0 && ++transactions_ == 2)
+            throw sql::DbError("database is locked");
+        ForwardingConnection::BeginTrans();
+    }
+
+  private:
+    int transactions_ = 0;
+};
+
+TEST_F(PostTest, ABusyCounterAtTheMarksLeavesCopiesThatTheNextPostMarksOnceWithoutTheKey) {
+    // an office table made before the key, or by another program
+    Main().Execute("drop index IX_BillMaster_Bill on BillMaster");
+    {
+        auto t1 = tills.Open(1);
+        AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
+        AddTillBill(*t1, 1, 2, 1, 20, 0, {{100, 2, 10, 8}});
+    }
+    const core::CounterOpener busy = [](core::Session& s) {
+        const std::string why = core::OpenTillConnectionWithReason(s);
+        if (s.CounterConnection)
+            s.CounterConnection = std::make_unique<BusyAtMark>(std::move(s.CounterConnection));
+        return why;
+    };
+    day_closing::PostResult r = day_closing::PostBills(session, "1", kDay, {}, busy);
+    ASSERT_EQ(r.counters.size(), 1u);
+    EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
+    ASSERT_EQ(r.counters[0].refused.size(), 2u) << r.Text();
+    for (const auto& b : r.counters[0].refused)
+        EXPECT_NE(b.why.find("copied, but not marked posted"), std::string::npos) << b.why;
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"2"});
+    EXPECT_EQ(RowsOf(*tills.Open(1), "select count(*) from BillMaster where post=0"), Rows{"2"});
+
+    r = day_closing::PostBills(session, "1", kDay);
+    EXPECT_EQ(r.counters[0].alreadyPosted, 2) << r.Text();
+    EXPECT_TRUE(r.AllPosted()) << r.Text();
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"2"});
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillDetail"), Rows{"2"});
+    EXPECT_EQ(RowsOf(*tills.Open(1), "select count(*) from BillMaster where post=0"), Rows{"0"});
 }
 
 // ---- Faults ----
