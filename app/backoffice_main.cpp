@@ -23,6 +23,7 @@
 #include "core/startup/frmODBCLogon.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
+#include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     core::DeclareDocumentDesigns(*session.reports);
     goods_received::DeclareReconcileDesigns(*session.reports);
     goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+    customer_accounts::DeclareAccountDesigns(*session.reports);
     day_closing::DeclareDayClosingDesigns(*session.reports);
     reports::DeclareReportDesigns(*session.reports);
 

@@ -42,6 +42,7 @@
 #include "goods_received/DemoNotes.h"
 #include "rules/CounterSend.h"
 #include "rules/CounterUpgrade.h"
+#include "rules/Customers.h"
 
 namespace {
 
@@ -367,8 +368,25 @@ struct Cli {
         master->Close();
         // The accounts program's database, made when missing: it belongs to
         // that program, so an existing one is never replaced here.
-        if (!a.baseOnly) CreateAccountsDatabase(root, false, true);
+        if (!a.baseOnly) {
+            CreateAccountsDatabase(root, false, true);
+            GivePictureFolder();
+        }
         return 0;
+    }
+
+    // This computer's folder of the customers' identity-card pictures, made
+    // and named in NicTable when the computer has no row there.
+    void GivePictureFolder() {
+        namespace fs = std::filesystem;
+        const std::string folder = (fs::path(settings.DataFolder()) / "NicPictures").string() + "/";
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        auto shop = OpenOrFail(core::MainProperties(session));
+        if (accounts::GivePictureFolder(*shop, settings.ComputerName(), folder))
+            std::cout << "Gave " << settings.ComputerName() << " the picture folder " << folder
+                      << '\n';
+        shop->Close();
     }
 
     // The accounts database of the settings (embedded backend only: on a
@@ -653,6 +671,7 @@ struct Cli {
             if (!SendItemList("12")) throw CommandError("The item list did not reach every till.");
             ReceiveDemoOrders();
             FillDemoAccounts();
+            GivePictureFolder();
             std::cout << r.bills << " bills wait at the counters. Log on as \""
                       << st::kDemoAdminName << "\".\n";
         } catch (const st::DemoError& e) {

@@ -9,8 +9,8 @@ class WindowRegistry;
 
 namespace customer_accounts {
 
-// Registers frmVouchers: "Transections" > "Purchase List" shows its one
-// shared window.
+// Registers frmVouchers and frmCustomers: "Transections" > "Purchase List"
+// and "Customers" show their one shared windows.
 void RegisterWindows(core::WindowRegistry& registry);
 
 }  // namespace customer_accounts

@@ -8,6 +8,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Value.h"
+#include "rules/Customers.h"
 #include "rules/Vouchers.h"
 
 namespace customer_accounts {
@@ -21,18 +22,22 @@ struct DemoCustomer {
     const char* address;
     const char* phone;
     const char* city;
+    const char* area;
 };
 
 // 499 and 500 are the shop's running totals of cash received and of sales.
 const DemoCustomer kCustomers[] = {
-    {101, "Karim Stores", "Abdul Karim", "12 Mall Road", "042-3571 1001", "Lahore"},
-    {102, "Bilal Traders", "Bilal Ahmed", "Shop 4, Akbari Mandi", "042-3765 2210", "Lahore"},
-    {103, "Nadia Bakers", "Nadia Khan", "7 Jail Road", "042-3758 4420", "Lahore"},
-    {104, "City Hospital Canteen", "Imran Ali", "Ferozepur Road", "042-3592 0001", "Lahore"},
-    {499, "Cash in Hand", "-", "-", "-", "Lahore"},
-    {500, "Sales", "-", "-", "-", "Lahore"},
-    {501, "Purchases", "-", "-", "-", "Lahore"},
-    {502, "Meezan Bank", "Branch Manager", "Gulberg III", "042-111 331 331", "Lahore"},
+    {101, "Karim Stores", "Abdul Karim", "12 Mall Road", "042-3571 1001", "Lahore",
+     "Retail Parties"},
+    {102, "Bilal Traders", "Bilal Ahmed", "Shop 4, Akbari Mandi", "042-3765 2210", "Lahore",
+     "Retail Parties"},
+    {103, "Nadia Bakers", "Nadia Khan", "7 Jail Road", "042-3758 4420", "Lahore", "In Station"},
+    {104, "City Hospital Canteen", "Imran Ali", "Ferozepur Road", "042-3592 0001", "Lahore",
+     "Out Station"},
+    {499, "Cash in Hand", "-", "-", "-", "Lahore", "Cash"},
+    {500, "Sales", "-", "-", "-", "Lahore", "Income"},
+    {501, "Purchases", "-", "-", "-", "Lahore", "Expenses"},
+    {502, "Meezan Bank", "Branch Manager", "Gulberg III", "042-111 331 331", "Lahore", "Bank"},
 };
 
 struct DemoVoucher {
@@ -71,14 +76,20 @@ DemoAccounts FillDemoAccounts(sql::Connection& c, const QDate& today) {
             "'Pakistan', ?, 0, 0, 0, 0)",
             {sql::Value(static_cast<std::int64_t>(d.code)), d.name, d.person, d.address, d.phone,
              d.city, core::SqlDateValue(today.addDays(-30))});
-        // Each customer's voucher account, as the accounts set-up makes it.
-        c.Execute(
-            " INSERT INTO Parties  (Phone,Email,Fax,Area,PCode, PNAME, ADR2, CITY, Country, Dr, "
-            "Cr )   VALUES     (0,0,0,'-'," +
-            sql::QuoteN(std::to_string(d.code)) + ", " + sql::QuoteN(d.name) + ", " +
-            sql::QuoteN(d.address) + ", " + sql::QuoteN(d.city) + ", N'Pakistan',0, 0)");
         ++r.customers;
     }
+    // Each customer's voucher account, in the area the account reports
+    // group it under.
+    accounts::RebuildParties(c);
+    for (const DemoCustomer& d : kCustomers)
+        c.Execute("update Parties set Area = ? where PCode = ?",
+                  {std::string(d.area), std::to_string(d.code)});
+    for (auto [area, title] : {std::pair<const char*, const char*>{"Debtors", "Trade Debtors"},
+                               {"Creditors", "Trade Creditors"},
+                               {"In Station", "Local Sales"},
+                               {"Out Station", "Outstation Sales"}})
+        c.Execute("insert into MainTitle (area, MainAccount) values (?, ?)",
+                  {std::string(area), std::string(title)});
     accounts::VoucherSave save;
     for (const DemoVoucher& v : kVouchers) {
         const accounts::VoucherType& type =

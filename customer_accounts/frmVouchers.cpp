@@ -13,6 +13,8 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
+#include "core/ShowReport.h"
+#include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
@@ -23,6 +25,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
+#include "customer_accounts/ArabicFont.h"
 
 namespace customer_accounts {
 
@@ -80,18 +83,6 @@ std::string Trim(std::string_view s) {
 
 std::string Num(double v) {
     return sql::FormatNumber(v);
-}
-
-// A font for the captions in Arabic script: the window's own when it covers
-// that script, else the first installed one that does.
-QFont ArabicCapableFont(const QFont& base) {
-    const QString family = base.family();
-    if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Arabic)) return base;
-    const QStringList families = QFontDatabase::families(QFontDatabase::Arabic);
-    if (families.isEmpty()) return base;
-    QFont f = base;
-    f.setFamily(families.front());
-    return f;
 }
 
 // Twips as pixels (the window's size follows the main window's in twips).
@@ -168,6 +159,17 @@ frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
         part->RowChosen = [this] { DatePart_RowChosen(); };
     ColCap.DblClick = [this] { ColCap_DblClick(); };
     SearchV.DblClick = [this] { SearchV_DblClick(); };
+    AllArea.Click = [this] { AllArea_Change(); };
+    dbArea.RowChosen = [this] { dbArea_RowChosen(); };
+    dbArea.Change = [this] { dbArea_TextChanged(); };
+    dbParty.RowChosen = [this] { dbParty_RowChosen(); };
+    cmdSummary.Click = [this] { cmdSummary_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    PrintR.Click = [this] { PrintR_Click(); };
+    Profit.Click = [this] { Profit_Click(); };
+    lblSummaryNote.SetCaption(
+        "Summry: the balances of all live vouchers (With Date does not apply to it). "
+        "Print: the chosen party's ledger. Profit: the chosen area's accounts.");
     SetCancelButton(&btnCancel);
     VO_InitColumns();
     Grd.FireInitColumns();
@@ -200,6 +202,15 @@ void frmVouchers::BuildGridColumns() {
     for (int m = 1; m <= 12; ++m) ddMonth.AddRow({twoDigits(m)});
     ddYear.SetColumns({"YYYY"});
     for (int y = 2007; y <= ui::Today().year() + 1; ++y) ddYear.AddRow({std::to_string(y)});
+
+    dbOption.SetColumns({"Options", "vtypes", "Summry", "Area"});
+    dbOption.SetDisplayColumn("Options");
+    for (const char* hidden : {"vtypes", "Summry", "Area"})
+        dbOption.SetColumnVisible(dbOption.ColumnAt(hidden), false);
+    dbArea.SetColumns({"Area"});
+    dbArea.SetDisplayColumn("Area");
+    dbParty.SetColumns({"PCode", "Pname", "Area", "Balance"});
+    dbParty.SetDisplayColumn("PCode");
 
     for (ui::DataGrid* list : {&VoucherList, &VoucherDelList}) {
         list->SetAllowUpdate(false);
@@ -256,6 +267,30 @@ void frmVouchers::BuildLayout() {
     {
         QWidget* p = SSIndexTab1.AddPage("Report List");
         auto* l = new QVBoxLayout(p);
+        auto* pick = new QGridLayout;
+        pick->addWidget(&lblFDate, 0, 0);
+        pick->addWidget(&FDate, 0, 1);
+        pick->addWidget(&lblTDate, 0, 2);
+        pick->addWidget(&TDate, 0, 3);
+        pick->addWidget(&WithDate, 0, 4);
+        pick->addWidget(&lblOption, 1, 0);
+        pick->addWidget(&dbOption, 1, 1, 1, 3);
+        pick->addWidget(&lblArea, 2, 0);
+        pick->addWidget(&dbArea, 2, 1, 1, 3);
+        pick->addWidget(&AllArea, 2, 4);
+        pick->addWidget(&lblParty, 3, 0);
+        pick->addWidget(&dbParty, 3, 1, 1, 3);
+        pick->addWidget(&AllAccount, 3, 4);
+        pick->setColumnStretch(5, 1);
+        l->addLayout(pick);
+        auto* buttons = new QHBoxLayout;
+        for (QWidget* w : std::initializer_list<QWidget*>{&cmdSummary, &PrintR, &Profit})
+            buttons->addWidget(w);
+        buttons->addStretch(1);
+        l->addLayout(buttons);
+        lblSummaryNote.setWordWrap(true);
+        l->addWidget(&lblSummaryNote);
+        l->addSpacing(12);
         auto* editor = new QGridLayout;
         editor->addWidget(&lblColNameCaption, 0, 0);
         editor->addWidget(&lblColName, 0, 1);
@@ -270,7 +305,8 @@ void frmVouchers::BuildLayout() {
         l->addLayout(close);
     }
     SSIndexTab1.SetTab(0);
-    for (QWidget* w : std::initializer_list<QWidget*>{&VO, &DD, &ddDay, &ddMonth, &ddYear})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&VO, &DD, &ddDay, &ddMonth, &ddYear, &Command2})
         w->hide();
 }
 
@@ -320,9 +356,23 @@ void frmVouchers::ResetForm() {
     MarkGridClean();
     try {
         ReadVoucherLists();
+        ResetReportPage();
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
+}
+
+void frmVouchers::ResetReportPage() {
+    FDate.SetToday();
+    TDate.SetToday();
+    auto& c = core::MainConnectionOf(Session());
+    ui::FillCombo(dbArea, c, accounts::kAreaList);
+    ReadPartyAccounts(accounts::PartiesOfArea({}, true));
+    dbOption.SetRedraw(false);
+    dbOption.RemoveAll();
+    for (const accounts::ReportOption& o : accounts::ReportOptions())
+        dbOption.AddRow({o.options, o.vtypes, o.summry, o.area});
+    dbOption.SetRedraw(true);
 }
 
 void frmVouchers::LoadGridLayout() {
@@ -656,6 +706,104 @@ void frmVouchers::SearchV_DblClick() {
     Grd.SetRedraw(true);
     Grd.Refresh();
     MarkGridClean();
+}
+
+// ---- The reports ----
+
+void frmVouchers::ReadPartyAccounts(const std::string& sql) {
+    ui::FillCombo(dbParty, core::MainConnectionOf(Session()), sql);
+}
+
+void frmVouchers::AllArea_Change() {
+    if (AllArea.Value()) dbArea.SetText("");
+    ReadPartyAccounts(accounts::PartiesOfArea(dbArea.Text(), AllArea.Value() != 0));
+}
+
+void frmVouchers::dbArea_RowChosen() {
+    ReadPartyAccounts(accounts::PartiesOfArea(dbArea.Text(), AllArea.Value() != 0));
+}
+
+void frmVouchers::dbArea_TextChanged() {
+    // The party's own area written in keeps the party.
+    if (areaFromParty_) return;
+    dbParty.SetText("");
+    dbParty.ClearValues();
+}
+
+void frmVouchers::dbParty_RowChosen() {
+    areaFromParty_ = true;
+    dbArea.SetText(dbParty.Value("Area"));
+    areaFromParty_ = false;
+}
+
+accounts::ReportSelection frmVouchers::Selection() const {
+    accounts::ReportSelection s;
+    s.option = dbOption.Text();
+    s.area = dbArea.Text();
+    s.allAccounts = AllAccount.Value() != 0;
+    s.partyCode = dbParty.Value("PCode");
+    s.withDate = WithDate.Value() != 0;
+    s.from = FDate.Value();
+    s.to = TDate.Value();
+    return s;
+}
+
+void frmVouchers::ShowSummary(const accounts::AccountReport& r, const char* design) {
+    report::ShowReport(Session(), Session().reports->New(design), r.rows,
+                       {{"ShopName", Session().ShopName}, {"Title", r.title}});
+}
+
+void frmVouchers::cmdSummary_Click() {
+    if (AllAccount.Value()) {
+        dbParty.SetText("");
+        dbParty.ClearValues();
+    }
+    const accounts::ReportSelection s = Selection();
+    ui::BusyCursor busy;
+    const accounts::AccountReport r = accounts::TrialSummary(core::MainConnectionOf(Session()), s);
+    if (r.run) ShowSummary(r, "VoucherSumRpt");
+}
+
+void frmVouchers::Command2_Click() {
+    if (AllAccount.Value()) {
+        dbParty.SetText("");
+        dbParty.ClearValues();
+    }
+    const accounts::ReportSelection s = Selection();
+    ui::BusyCursor busy;
+    const accounts::AccountReport r =
+        accounts::OlderTrialSummary(core::MainConnectionOf(Session()), s);
+    if (r.run) ShowSummary(r, "VoucherSumRpt5");
+}
+
+void frmVouchers::PrintR_Click() {
+    const accounts::ReportSelection s = Selection();
+    ui::BusyCursor busy;
+    const accounts::PartyLedger l = accounts::PartyLedgerRows(core::MainConnectionOf(Session()), s);
+    auto design = Session().reports->New("VoucherRpt");
+    report::TextValues texts = {{"ShopName", Session().ShopName},
+                                {"PartyCode", dbParty.Text()},
+                                {"PartyName", dbParty.Value("Pname")},
+                                {"Text5", ""},
+                                {"OpeningBalance", sql::FormatNumber(l.openingBalance)}};
+    if (s.withDate) {
+        texts.push_back({"FromDate", core::FormatDate(s.from, 1)});
+        texts.push_back({"ToDate", core::FormatDate(s.to, 1)});
+        for (const char* label : {"lblFrom", "lblTo", "FromDate", "ToDate"})
+            design->Suppress(label, false);
+    }
+    report::ShowReport(Session(), design, l.rows, texts);
+}
+
+void frmVouchers::Profit_Click() {
+    const accounts::ReportSelection s = Selection();
+    ui::BusyCursor busy;
+    const accounts::AccountReport r =
+        accounts::ProfitExpenseSummary(core::MainConnectionOf(Session()), s);
+    if (!r.run) return;
+    report::TextValues texts = {{"ShopName", Session().ShopName}, {"Title", r.title}};
+    if (s.withDate) texts.push_back({"DateRange", accounts::ProfitExpenseDates(s)});
+    report::ShowReport(Session(), Session().reports->New("ExpenseSumRpt"), r.rows, texts);
 }
 
 }  // namespace customer_accounts

@@ -12,6 +12,7 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
+#include "rules/AccountReports.h"
 #include "rules/Vouchers.h"
 
 namespace customer_accounts {
@@ -64,7 +65,26 @@ class frmVouchers : public core::SessionWindow {
     // "Delete Records History"
     ui::DataGrid VoucherDelList{this, "VoucherDelList"};
 
-    // "Report List": the column caption editor and Close
+    // "Report List": the reports' selection controls and buttons
+    ui::Label lblFDate{this, "lblFDate", "From :"};
+    ui::DateBox FDate{this, "FDate"};
+    ui::Label lblTDate{this, "lblTDate", "To:"};
+    ui::DateBox TDate{this, "TDate"};
+    ui::CheckBox WithDate{this, "WithDate", "  With Date"};
+    ui::Label lblOption{this, "lblOption", "Options"};
+    ui::DataCombo dbOption{this, "dbOption"};
+    ui::Label lblArea{this, "lblArea", "Account"};
+    ui::DataCombo dbArea{this, "dbArea"};
+    ui::CheckBox AllArea{this, "AllArea", "All"};
+    ui::Label lblParty{this, "lblParty", "Party Accounts :"};
+    ui::DataCombo dbParty{this, "dbParty"};
+    ui::CheckBox AllAccount{this, "AllAccount", "All"};
+    ui::Label lblSummaryNote{this, "lblSummaryNote"};
+    ui::CommandButton cmdSummary{this, "cmdSummary", "&Summry"};
+    ui::CommandButton PrintR{this, "PrintR", "&Print"};
+    ui::CommandButton Profit{this, "Profit", "Profit"};
+    ui::CommandButton Command2{this, "Command2", "&Print"};  // never shown
+    // ... and the column caption editor and Close
     ui::Label lblColNameCaption{this, "lblColNameCaption", "Column"};
     ui::Label lblColName{this, "lblColName"};
     ui::Label lblcolNo{this, "lblcolNo"};
@@ -100,6 +120,22 @@ class frmVouchers : public core::SessionWindow {
     void ColCap_DblClick();
     void SearchV_DblClick();
 
+    // ---- The reports ----
+    void AllArea_Change();
+    void dbArea_RowChosen();
+    void dbArea_TextChanged();
+    void dbParty_RowChosen();
+    void cmdSummary_Click();
+    void Command2_Click();
+    void PrintR_Click();
+    void Profit_Click();
+    // The page's selection as the reports take it.
+    accounts::ReportSelection Selection() const;
+    // The party list beside the area box read with a query.
+    void ReadPartyAccounts(const std::string& sql);
+    // The report page's reset: today's dates, the lists read again.
+    void ResetReportPage();
+
     // The party list read again (opening, F3).
     void ReadPartyList();
     // The two voucher lists read again (opening, reset).
@@ -124,6 +160,8 @@ class frmVouchers : public core::SessionWindow {
     std::vector<std::vector<std::string>> GridRows() const;
     void MarkGridClean() { clean_ = GridRows(); }
     void WritePartyListLayout();
+    void ShowSummary(const accounts::AccountReport& r, const char* design);
+    bool areaFromParty_ = false;
 
     std::set<long long> own_;
     std::vector<std::vector<std::string>> clean_;

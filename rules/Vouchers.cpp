@@ -135,10 +135,18 @@ const std::vector<VoucherType>& VoucherTypes() {
     return types;
 }
 
-std::string PartyCodeIs(std::string_view column, long long code) {
+std::string PartyCodeNumber(std::string_view column) {
     const std::string t = "LTRIM(RTRIM(" + std::string(column) + "))";
     // The CASE keeps the conversion away from a text that is no number: only
     // digits (after a minus sign for a negative code), at most 18 of them.
+    return "(CASE WHEN " + t + " NOT LIKE '%[^0-9]%' AND LEN(" + t +
+           ") BETWEEN 1 AND 18 THEN CAST(" + t + " AS bigint) WHEN " + t +
+           " LIKE '-%' AND SUBSTRING(" + t + ", 2, 50) NOT LIKE '%[^0-9]%' AND LEN(" + t +
+           ") BETWEEN 2 AND 19 THEN CAST(" + t + " AS bigint) END)";
+}
+
+std::string PartyCodeIs(std::string_view column, long long code) {
+    const std::string t = "LTRIM(RTRIM(" + std::string(column) + "))";
     if (code >= 0)
         return "(CASE WHEN " + t + " NOT LIKE '%[^0-9]%' AND LEN(" + t +
                ") BETWEEN 1 AND 18 THEN CAST(" + t + " AS bigint) END = " + std::to_string(code) +

@@ -46,6 +46,11 @@ inline constexpr std::int32_t kAccount500 = 500;
 // Unlike comparing the text with the number, it never fails on a code that
 // is no number, on either backend.
 std::string PartyCodeIs(std::string_view column, long long code);
+// The code a text column holds, as an SQL expression: the whole number its
+// digits (after a minus sign) make, or null when it holds no code ('A1',
+// '', '7.5'). Never fails on a code that is no number, on either backend;
+// a query compares it with the vouchers' number columns.
+std::string PartyCodeNumber(std::string_view column);
 
 // Recomputes one party's totals from its live vouchers: the debit total
 // (DR) and credit total (CR) of its Parties row and of its Customer row, and

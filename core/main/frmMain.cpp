@@ -162,6 +162,7 @@ void frmMain::BuildMenus() {
     item(mnuTransections, mnuTheft, "mnuTheft", "Short/Excess", &frmMain::mnuTheft_Click);
     item(mnuTransections, mnuPurchaseSummry, "mnuPurchaseSummry", "Purchase List",
          &frmMain::mnuPurchaseSummry_Click);
+    item(mnuTransections, mnuCustomers, "mnuCustomers", "Customers", &frmMain::mnuCustomers_Click);
 
     top(mnuPurchaseSaleFloor, "mnuPurchaseSaleFloor", "Sale To Floor ( Purchase )",
         &frmMain::mnuPurchaseSaleFloor_Click);
@@ -525,6 +526,10 @@ void frmMain::OpenGoodsReceived(QAction* item, int mode) {
 
 void frmMain::mnuPurchaseSummry_Click() {
     OpenShared("frmVouchers", mnuPurchaseSummry);
+}
+
+void frmMain::mnuCustomers_Click() {
+    OpenShared("frmCustomers", mnuCustomers);
 }
 
 void frmMain::mnuPurchaseSaleFloor_Click() {

@@ -66,6 +66,7 @@ class frmMain : public QMainWindow, public ui::WindowHost {
     QAction* mnuClosing = nullptr;
     QAction* mnuTheft = nullptr;
     QAction* mnuPurchaseSummry = nullptr;
+    QAction* mnuCustomers = nullptr;
     QAction* mnuPurchaseSaleFloor = nullptr;
     QAction* mnuDamageFloor = nullptr;
     QMenu* mnuAccounts = nullptr;
@@ -95,6 +96,7 @@ class frmMain : public QMainWindow, public ui::WindowHost {
     void mnuClosing_Click();
     void mnuTheft_Click();
     void mnuPurchaseSummry_Click();
+    void mnuCustomers_Click();
     void mnuPurchaseSaleFloor_Click();
     void mnuDamageFloor_Click();
     void mnuBranch_Click();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <initializer_list>
 
+#include "core/PartyRows.h"
 #include "core/Session.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
@@ -60,12 +61,6 @@ double NumberOf(const sql::Recordset& rs, const char* name) {
 }
 std::string Num(const sql::Recordset& rs, const char* name) {
     return sql::FormatNumber(NumberOf(rs, name));
-}
-
-// A text field with the blanks at both ends removed; null reads as empty.
-std::string Trimmed(const sql::Recordset& rs, const char* name) {
-    const sql::Value& v = rs.Field(name);
-    return v.IsNull() ? std::string() : sql::TrimBlanks(v.Text());
 }
 
 // ---------------------------------------------------------------------------
@@ -312,16 +307,7 @@ Script Setting4() {
         "name such an account will no longer be listed.\n\nContinue?";
     // Each customer becomes the account whose code is the customer's number.
     // The copied texts are quoted, so a name with a quote is copied too.
-    Statement copy = RowCopy("Select * from Customer", [](const sql::Recordset& rs) {
-        return std::string(
-                   " INSERT INTO Parties  (Phone,Email,Fax,Area,PCode, PNAME, ADR2, CITY, Country, "
-                   "Dr, Cr ) ") +
-               "  VALUES     (0,0,0,'-'," + sql::QuoteN(Num(rs, "SupplierID")) + ", " +
-               sql::QuoteN(Trimmed(rs, "SupplierName")) + ", " +
-               sql::QuoteN(Trimmed(rs, "Address")) + ", " + sql::QuoteN(Trimmed(rs, "City")) +
-               ", " + sql::QuoteN(Trimmed(rs, "Country")) + "," + Num(rs, "Dr") + ", " +
-               Num(rs, "Cr") + ")";
-    });
+    Statement copy = RowCopy("Select * from Customer", core::PartiesRowInsert);
     copy.rowsToSharedRs = true;
     copy.statementToSqlText = true;
     s.statements = {

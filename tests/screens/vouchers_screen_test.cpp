@@ -16,6 +16,7 @@
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/DemoAccounts.h"
 #include "customer_accounts/frmVouchers.h"
+#include "fixtures/GridOperator.h"
 #include "screens/DemoScreen.h"
 
 namespace {
@@ -90,15 +91,81 @@ TEST(VouchersScreen, DemoVouchersInTheGrid) {
         QDir().mkpath(folderName);
         EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("vouchers_entry.png")));
     }
-    for (auto [tab, file] :
-         {std::pair<int, const char*>{1, "vouchers_ledger_list.png"}, {2, "vouchers_void.png"}}) {
+    for (auto [tab, file] : {std::pair<int, const char*>{1, "vouchers_ledger_list.png"},
+                             {2, "vouchers_void.png"},
+                             {3, "vouchers_report_list.png"}}) {
         w->SSIndexTab1.SetTab(tab);
         Settle();
         if (!folderName.isEmpty()) {
             EXPECT_TRUE(main->grab().save(QDir(folderName).filePath(file)));
         }
     }
+    // The report page: its controls inside the window, wide enough for their
+    // text, the demo's areas and parties in its lists.
+    EXPECT_GE(w->dbArea.Rows(), 6);
+    EXPECT_GE(w->dbParty.Rows(), 9);
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             &w->lblFDate, &w->FDate, &w->WithDate, &w->dbOption, &w->dbArea, &w->AllArea,
+             &w->lblParty, &w->dbParty, &w->AllAccount, &w->cmdSummary, &w->PrintR, &w->Profit,
+             &w->lblSummaryNote, &w->ColCap, &w->cmdClose}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(w->rect().contains(r));
+        EXPECT_GE(c->width(), c->minimumSizeHint().width());
+    }
     main.reset();
+    Settle();
+}
+
+// A voucher typed with real keys through the key walk, saved, and found
+// again by its narration.
+TEST(VouchersScreen, AVoucherTypedSavedAndFound) {
+    screens::DemoScreen screen("vouchers_typed_screen", {customer_accounts::RegisterWindows});
+    customer_accounts::FillDemoAccounts(*screen.session.MainConnection, ui::Today());
+    screen.main->mnuPurchaseSummry_Click();
+    auto* w = screen.Child<customer_accounts::frmVouchers>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(fixtures::ShowActive(*screen.main));
+    Settle();
+    auto& g = w->Grd;
+    fixtures::ClickCell(g, 0, "Vname");
+    w->VO.ChooseRow(3);  // Cash Payment Voucher
+    fixtures::PressKey(g, Qt::Key_Return);
+    for (const char* part : {"4", "5", "2011"}) {
+        fixtures::TypeKeys(g, part);
+        fixtures::PressKey(g, Qt::Key_Return);
+    }
+    fixtures::TypeKeys(g, "Gas bill for May");
+    fixtures::PressKey(g, Qt::Key_Return);
+    fixtures::TypeKeys(g, "501");
+    fixtures::PressKey(g, Qt::Key_Return);
+    fixtures::TypeKeys(g, "499");
+    fixtures::PressKey(g, Qt::Key_Return);
+    fixtures::TypeKeys(g, "2450");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(g.CellText(0, "DR"), "Purchases");
+    EXPECT_EQ(g.CellText(0, "CR"), "Cash in Hand")
+        << g.CellText(0, "CrCode") << "/" << g.CellText(0, "Amount") << "/" << g.Rows();
+    w->btnOK.Press();
+    Settle();
+    EXPECT_EQ(screen.prompt.Count(), 0) << (screen.prompt.Count() ? screen.prompt.Last().text : "");
+    EXPECT_EQ(g.CellText(0, "VCode"), "13");
+    // found again: a double-click in its narration, then in the search box
+    fixtures::DoubleClickCell(g, 0, "Narration");
+    w->SearchV.SetText("Gas");
+    w->SearchV_DblClick();
+    Settle();
+    ASSERT_EQ(g.Rows(), 1);
+    EXPECT_EQ(g.CellText(0, "VCode"), "13");
+    EXPECT_EQ(g.CellText(0, "vDate"), "04/05/2011");
+    EXPECT_EQ(g.CellText(0, "Amount"), "2450");
+    w->lblError.SetCaption(customer_accounts::CheckTypedDate("04052011").label);
+    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
+    if (!folderName.isEmpty()) {
+        QDir().mkpath(folderName);
+        EXPECT_TRUE(screen.main->grab().save(QDir(folderName).filePath("vouchers_typed.png")));
+    }
+    screen.main.reset();
     Settle();
 }
 

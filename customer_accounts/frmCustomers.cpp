@@ -1,0 +1,401 @@
+#include "customer_accounts/frmCustomers.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "core/ItemTools.h"
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/ShowReport.h"
+#include "core/report/Reports.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowRoutines.h"
+#include "customer_accounts/ArabicFont.h"
+#include "reference/LookupKeys.h"
+
+namespace customer_accounts {
+
+namespace {
+
+using sql::TrimBlanksAndTabs;
+
+// Twips as pixels.
+int Twips(int twips) {
+    return twips * 96 / 1440;
+}
+
+// The customer list's columns in their order, with their captions.
+constexpr std::pair<const char*, const char*> kCustomerColumns[] = {
+    {"SupplierID", "Custoemr Ac#"},
+    {"Country", "Types"},
+    {"CreditLimit", "CreditLimit"},
+    {"SupplierName", "Customer Name"},
+    {"Address", "Address"},
+    {"PaymentBal", "PaymentBal"},
+    {"Phone", "Phone"},
+    {"ZipCode", "NIC #"},
+    {"ContactPerson", "ContactPerson"},
+    {"Mobile", "Mobile"},
+    {"Fax", "Fax"},
+    {"City", "City"},
+    {"SDate", "SDate"},
+    {"Email", "Email"},
+    {"WebSite", "WebSite"},
+    {"PartyName", "PartyName"},
+    {"STypes", "STypes"},
+};
+
+}  // namespace
+
+frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
+    : EditorWindow(session, parent), list_(AdoSupplier) {
+    setObjectName(QStringLiteral("frmCustomers"));
+    // Shown only as the title of its "Information Missing " message.
+    SetCaption("adoPartyTypes");
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    SupplierName.setFont(ArabicCapableFont(SupplierName.font(), "Jameel Noori Nastaleeq"));
+    SupplierGrid.setFont(ArabicCapableFont(SupplierGrid.font()));
+    BuildLayout();
+
+    SupplierGrid.SetDataSource(&AdoSupplier);
+    std::vector<std::string> columns;
+    for (const auto& [name, caption] : kCustomerColumns) columns.push_back(name);
+    columns.push_back("MainHeads");
+    SupplierGrid.SetColumns(columns);
+    for (const auto& [name, caption] : kCustomerColumns)
+        SupplierGrid.SetColumnCaption(SupplierGrid.ColumnAt(name), caption);
+    SupplierGrid.SetColumnVisible(SupplierGrid.ColumnAt("MainHeads"), false);
+    SupplierGrid.SetFixedLayout(true);
+    NicGrid.SetDataSource(&adoNic);
+    NicGrid.SetColumns({"SrNo", "Computers", "NicPath", "Deleted"});
+    NicGrid.SetFixedLayout(true);
+    for (ui::BoundGrid* g : {&SupplierGrid, &NicGrid}) {
+        g->SetAllowUpdate(false);
+        g->SetAllowAddNew(false);
+    }
+    Country.SetDataSource(&adoCountry);
+    City.SetDataSource(&adoCity);
+    PartyTypes.SetDataSource(&adoPartyTypes);
+    MainHeads.SetDataSource(&adoHead);
+
+    SupplierName.KeyStroke = [this](int& k, int s) { SupplierName_KeyStroke(k, s); };
+    SupplierName.DblClick = [this] { SupplierName_DblClick(); };
+    City.KeyStroke = [this](int& k, int s) { City_KeyStroke(k, s); };
+    Country.KeyStroke = [this](int& k, int s) { Country_KeyStroke(k, s); };
+    Country.GotFocus = [this] { Country_GotFocus(); };
+    SupplierGrid.DblClick = [this] { SupplierGrid_DblClick(); };
+    NicGrid.DblClick = [this] { NicGrid_DblClick(); };
+    btnSave.Click = [this] { btnSave_Click(); };
+    btnSuppliers.Click = [this] { btnSuppliers_Click(); };
+    btnSaveAll.Click = [this] { btnSaveAll_Click(); };
+    WireClose(btnClose, true);
+    // Enter on the focused Save button presses it.
+    btnSave.setAutoDefault(true);
+    // "&Delete" has no handler: the window never deletes a customer.
+    btnDelete.setToolTip("Customers are not deleted here");
+
+    // Enter moves on through the entry fields, then the buttons; the code
+    // box and "Cr.Time" come last.
+    TabOrder({&SupplierName, &ContactPerson, &Address, &PHONE, &Mobile, &FAX, &Country, &City,
+              &SDate, &ZipCode, &CreditLimit, &PaymentBal, &EMail, &WebSite, &btnSave, &btnClose,
+              &btnDelete, &SupplierId, &fpText1});
+    EnterStays({&SupplierId, &fpText1});
+}
+
+void frmCustomers::BuildLayout() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* top = new QHBoxLayout;
+    auto* Frame1 = new QGroupBox("Supplier Information", this);
+    Frame1->setObjectName("Frame1");
+    auto* grid = new QGridLayout(Frame1);
+    // Two columns of labelled boxes, the identity card on their right.
+    auto place = [&](int row, int col, ui::Label& label, QWidget& box, QWidget* extra = nullptr) {
+        grid->addWidget(&label, row, col * 3);
+        if (extra) {
+            auto* pair = new QHBoxLayout;
+            pair->addWidget(&box);
+            pair->addWidget(extra, 1);
+            grid->addLayout(pair, row, col * 3 + 1);
+        } else {
+            grid->addWidget(&box, row, col * 3 + 1);
+        }
+    };
+    SupplierId.setMaximumWidth(70);
+    place(0, 0, lblSupplier, SupplierId, &SupplierName);
+    place(1, 0, lblContactPerson, ContactPerson);
+    place(2, 0, lblAddress, Address);
+    place(3, 0, lblPhone, PHONE);
+    place(4, 0, lblMobile, Mobile);
+    place(5, 0, lblFax, FAX);
+    place(6, 0, lblCountry, Country);
+    place(7, 0, lblCity, City);
+    place(1, 1, lblDate, SDate);
+    place(2, 1, lblZipCode, ZipCode);
+    place(3, 1, lblCreditLimit, CreditLimit);
+    place(4, 1, lblPaymentBal, PaymentBal);
+    place(5, 1, lblEMail, EMail);
+    place(6, 1, lblWebSite, WebSite);
+    place(7, 1, lblCrTime, fpText1);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(4, 1);
+    grid->setColumnMinimumWidth(2, 12);
+    auto* card = new QVBoxLayout;
+    for (ui::Label* p : {&Picture1, &Picture2}) {
+        p->setFixedSize(Twips(2775), Twips(1815));
+        p->setFrameShape(QFrame::Box);
+        p->setAlignment(Qt::AlignCenter);
+        card->addWidget(p);
+    }
+    card->addStretch(1);
+    grid->addLayout(card, 0, 6, 8, 1);
+    top->addWidget(Frame1, 1);
+    auto* Frame2 = new QGroupBox(this);
+    Frame2->setObjectName("Frame2");
+    auto* buttons = new QVBoxLayout(Frame2);
+    for (QWidget* b : std::initializer_list<QWidget*>{&btnSave, &btnClose, &btnDelete})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    top->addWidget(Frame2);
+    outer->addLayout(top);
+    outer->addWidget(&CustomerTab, 1);
+    {
+        QWidget* p = CustomerTab.AddPage("Customer Page");
+        (new QVBoxLayout(p))->addWidget(&SupplierGrid);
+    }
+    {
+        QWidget* p = CustomerTab.AddPage("NicPicture");
+        (new QVBoxLayout(p))->addWidget(&NicGrid);
+    }
+    {
+        QWidget* p = CustomerTab.AddPage("Tab 2");
+        auto* l = new QGridLayout(p);
+        l->addWidget(&lblF, 0, 0);
+        l->addWidget(&txtF, 0, 1);
+        l->addWidget(&lblT, 1, 0);
+        l->addWidget(&txtT, 1, 1);
+        l->addWidget(&btnSuppliers, 2, 0);
+        l->addWidget(&btnSaveAll, 2, 1);
+        l->setColumnStretch(2, 1);
+        l->setRowStretch(3, 1);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{&Dr, &Cr, &PartyTypes, &MainHeads}) w->hide();
+    resize(Twips(14820), Twips(9570));
+}
+
+void frmCustomers::Form_Load() {
+    ui::MoveFormToOrigin(*this);
+    core::SetAdodcConnections(*this, Session());
+    AdoSupplier.SetRecordSource(accounts::kAllCustomers);
+    adoCity.SetRecordSource(" Select City From city Order by City ");
+    adoCountry.SetRecordSource(" Select Country from Country Order by Country ");
+    adoNic.SetRecordSource(" select * from NicTable ");
+    adoPartyTypes.SetRecordSource(" Select * from city ");
+    adoHead.SetRecordSource(" SELECT * FROM city ");
+    LimitToColumns("Customer", {{&SupplierName, "SupplierName"},
+                                {&ContactPerson, "ContactPerson"},
+                                {&Address, "Address"},
+                                {&PHONE, "Phone"},
+                                {&Mobile, "Mobile"},
+                                {&FAX, "Fax"},
+                                {&ZipCode, "ZipCode"},
+                                {&EMail, "Email"},
+                                {&WebSite, "WebSite"}});
+    // The name also becomes the voucher account's name.
+    LimitToColumns("Parties", {{&SupplierName, "PNAME"}});
+    ResetForm();
+    CustomerTab.SetTab(0);
+}
+
+void frmCustomers::Form_Activate() {
+    try {
+        AdoSupplier.Refresh();
+    } catch (const std::exception&) {
+        // The list stays as it was.
+    }
+}
+
+void frmCustomers::ReadPictureFolder() {
+    const core::Settings* settings = Session().settings;
+    const std::string computer =
+        QString::fromStdString(settings ? settings->ComputerName()
+                                        : core::Settings::Defaults().ComputerName())
+            .toUpper()
+            .toStdString();
+    pictureFolder_ = core::GetScalar(
+        Session(), "select NicPath from NicTable where computers=" + sql::Quote(computer));
+}
+
+void frmCustomers::ResetForm() {
+    try {
+        ClearBoxes();
+        City.ClearValues();
+        Country.ClearValues();
+        // Each list reruns its current query: a list narrowed by a search or
+        // a code range stays narrowed.
+        ui::RefreshAdodcs(*this);
+        ReadPictureFolder();
+    } catch (const std::exception&) {
+        // A reset that fails ends without a message.
+    }
+}
+
+accounts::CustomerEntry frmCustomers::Entry() const {
+    accounts::CustomerEntry e;
+    e.code = SupplierId.Text();
+    e.name = SupplierName.Text();
+    e.contact = ContactPerson.Text();
+    e.address = Address.Text();
+    e.phone = PHONE.Text();
+    e.mobile = Mobile.Text();
+    e.fax = FAX.Text();
+    e.type = Country.Text();
+    e.city = City.Text();
+    e.date = SDate.Value();
+    e.creditLimit = CreditLimit.Text();
+    e.balance = PaymentBal.Text();
+    e.nic = ZipCode.Text();
+    e.email = EMail.Text();
+    e.web = WebSite.Text();
+    return e;
+}
+
+void frmCustomers::btnSave_Click() {
+    if (TrimBlanksAndTabs(SupplierName.Text()).empty()) {
+        InformationMissing("Information Missing ");
+        return;
+    }
+    accounts::CustomerSaveResult r;
+    try {
+        r = accounts::SaveCustomer(Main(), Entry());
+    } catch (const std::exception& e) {
+        // The boxes keep what was typed; nothing was written.
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    if (!r.refusal.empty()) {
+        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    ResetForm();
+}
+
+void frmCustomers::SupplierGrid_DblClick() {
+    if (SupplierGrid.Rows() == 0 || SupplierGrid.Row() < 0) return;
+    const ui::DataGrid& g = SupplierGrid;
+    using reference::RowNumber;
+    using reference::RowText;
+    SupplierId.SetText(RowNumber(g, "SupplierID"));
+    SupplierName.SetText(RowText(g, "SupplierName"));
+    Address.SetText(RowText(g, "Address"));
+    PHONE.SetText(RowText(g, "Phone"));
+    Mobile.SetText(RowText(g, "Mobile"));
+    FAX.SetText(RowText(g, "Fax"));
+    EMail.SetText(RowText(g, "Email"));
+    WebSite.SetText(RowText(g, "WebSite"));
+    ZipCode.SetText(RowText(g, "ZipCode"));
+    City.SetText(RowText(g, "City"));
+    Country.SetText(RowText(g, "Country"));
+    ContactPerson.SetText(RowText(g, "ContactPerson"));
+    PaymentBal.SetText(RowNumber(g, "PaymentBal"));
+    CreditLimit.SetText(RowNumber(g, "CreditLimit"));
+    if (const QDate d = core::StoredDate(sql::Value(RowText(g, "SDate"))); d.isValid())
+        SDate.SetValue(d);
+    const std::string code = TrimBlanksAndTabs(SupplierId.Text());
+    auto stored = [&](const char* column) {
+        return core::GetScalar(
+            Session(), std::string("Select ") + column +
+                           " from Customer where supplierid=" + reference::NumberText(code));
+    };
+    PartyTypes.SetText("-");
+    MainHeads.SetText(stored("MainHeads"));
+    Dr.SetText(stored("Dr"));
+    Cr.SetText(stored("Cr"));
+
+    // The identity card: without its first side neither side is shown.
+    Picture1.clear();
+    Picture2.clear();
+    const std::string card = pictureFolder_ + RowText(g, "ZipCode");
+    if (!ShowNicPicture(card + "-1.jpg", Picture2)) return;
+    ShowNicPicture(card + "-2.jpg", Picture1);
+}
+
+bool frmCustomers::ShowNicPicture(const std::string& file, ui::Label& box) {
+    QImage picture;
+    if (!picture.load(QString::fromStdString(file))) return false;
+    box.setPixmap(QPixmap::fromImage(picture.scaled(
+        box.contentsRect().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    return true;
+}
+
+void frmCustomers::NicGrid_DblClick() {
+    ReadPictureFolder();
+    core::SaveGridLayoutQuietly(NicGrid, core::GridLayoutPath(Session(), "Nic.grd"));
+    core::SaveGridLayoutQuietly(SupplierGrid, core::GridLayoutPath(Session(), "CustomerGrid.grd"));
+}
+
+void frmCustomers::SupplierName_DblClick() {
+    ui::BusyCursor busy;
+    sql::Recordset rows = Main().Execute(" Select * from Customer order by  SupplierID ");
+    Session().SharedRs = rows;
+    if (rows.RecordCount() == 0) return;
+    report::ShowOptions o;
+    o.zoom = 95;
+    report::ShowReport(Session(), Session().reports->New("PartyBalanceReport"), rows,
+                       {{"ShopName", Session().ShopName}}, o);
+}
+
+void frmCustomers::SupplierName_KeyStroke(int& keyCode, int) {
+    if (keyCode == ui::kKeyF4) {
+        Session().SqlText = accounts::CustomerSearchQuery(SupplierName.Text());
+        list_.Run(Session().SqlText);
+    } else if (keyCode == ui::kKeyF5) {
+        list_.Run(accounts::kAllCustomers);
+    }
+}
+
+void frmCustomers::City_KeyStroke(int& keyCode, int) {
+    reference::LookupComboKeyStroke(reference::LookupCombo::City, City, *this, keyCode);
+}
+
+void frmCustomers::Country_KeyStroke(int& keyCode, int) {
+    reference::LookupComboKeyStroke(reference::LookupCombo::Country, Country, *this, keyCode);
+}
+
+void frmCustomers::Country_GotFocus() {
+    // The types drop down as the box is reached.
+    if (isVisible()) Country.showPopup();
+}
+
+void frmCustomers::btnSuppliers_Click() {
+    try {
+        ui::BusyCursor busy;
+        accounts::RebuildParties(Main());
+    } catch (const std::exception& e) {
+        // The accounts stay as they were.
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    const std::string range = accounts::CustomerRangeQuery(txtF.Text(), txtT.Text());
+    if (!range.empty()) list_.Run(range);
+}
+
+void frmCustomers::btnSaveAll_Click() {
+    try {
+        ui::BusyCursor busy;
+        accounts::AddMissingParties(Main());
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+}
+
+}  // namespace customer_accounts

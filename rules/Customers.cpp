@@ -1,0 +1,194 @@
+#include "rules/Customers.h"
+
+#include <QString>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "core/ItemRules.h"
+#include "core/PartyRows.h"
+#include "core/QueryRoutines.h"
+#include "core/TypedNumbers.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
+#include "rules/Vouchers.h"
+
+namespace accounts {
+
+namespace {
+
+using sql::TrimBlanksAndTabs;
+
+// The number a box reads as, as SQL text (blank: 0). The save has checked
+// that it reads whole.
+std::string Number(const std::string& text) {
+    return sql::NumberLiteral(sql::LeadingNumber(text));
+}
+
+int Characters(const std::string& text) {
+    return static_cast<int>(QString::fromUtf8(text.data(), static_cast<int>(text.size())).size());
+}
+
+// A text box, the field the operator knows it by and the columns it feeds.
+struct TextField {
+    std::string CustomerEntry::*member;
+    const char* field;
+    const char* customerColumn;
+    const char* partiesColumn;  // null: none
+};
+const TextField kTextFields[] = {
+    {&CustomerEntry::name, "Customer", "SupplierName", "PNAME"},
+    {&CustomerEntry::contact, "Contact Person", "ContactPerson", nullptr},
+    {&CustomerEntry::address, "Address", "Address", "ADR2"},
+    {&CustomerEntry::phone, "Phones", "Phone", nullptr},
+    {&CustomerEntry::mobile, "Mobile", "Mobile", nullptr},
+    {&CustomerEntry::fax, "Faxes", "Fax", nullptr},
+    {&CustomerEntry::type, "Types", "Country", "Country"},
+    {&CustomerEntry::city, "City", "City", "CITY"},
+    {&CustomerEntry::nic, "NIC #", "ZipCode", nullptr},
+    {&CustomerEntry::email, "EMail", "Email", nullptr},
+    {&CustomerEntry::web, "Web Site", "WebSite", nullptr},
+};
+
+long long NextCode(sql::Connection& c) {
+    sql::Recordset rs = c.Execute("select Max(SupplierId) from Customer");
+    if (rs.Eof() || rs.Field(0).IsNull()) return 1;
+    return static_cast<long long>(std::floor(rs.Field(0).Number())) + 1;
+}
+
+}  // namespace
+
+const char* const kAllCustomers = " Select * from Customer order by SupplierName";
+
+std::string WhyNotSaveable(sql::Connection& c, const CustomerEntry& e) {
+    if (TrimBlanksAndTabs(e.name).empty()) return "Information Missing ";
+    std::vector<std::string> faults;
+    const std::string code = TrimBlanksAndTabs(e.code);
+    if (!code.empty()) {
+        const double n = sql::LeadingNumber(code);
+        if (!core::IsNumberText(code) || n < 1 || n != std::floor(n) || n > 9e15)
+            faults.push_back("Customer code: \"" + code +
+                             "\" is no customer code. Leave it empty for a new customer.");
+    }
+    for (auto [text, field, column] : {std::tuple<const std::string*, const char*, const char*>{
+                                           &e.creditLimit, "Credit Limit", "CreditLimit"},
+                                       {&e.balance, "Balance", "PaymentBal"}}) {
+        const std::string t = TrimBlanksAndTabs(*text);
+        if (!t.empty() && !core::IsNumberText(t)) {
+            faults.push_back(std::string(field) + ": \"" + t + "\" is no number.");
+            continue;
+        }
+        const std::string why =
+            core::TypedNumberRefusal(field, t, core::NumericColumnOf(c, "Customer", column));
+        if (!why.empty()) faults.push_back(why);
+    }
+    for (const TextField& f : kTextFields) {
+        const int has = Characters(TrimBlanksAndTabs(e.*f.member));
+        int most = core::ColumnTextLength(c, "Customer", f.customerColumn);
+        if (f.partiesColumn) {
+            const int p = core::ColumnTextLength(c, "Parties", f.partiesColumn);
+            if (p > 0 && (most == 0 || p < most)) most = p;
+        }
+        if (most > 0 && has > most)
+            faults.push_back(std::string(f.field) + ": " + std::to_string(has) +
+                             " characters; it holds at most " + std::to_string(most) + ".");
+    }
+    std::string out;
+    for (const std::string& f : faults) out += (out.empty() ? "" : "\n") + f;
+    return out;
+}
+
+CustomerSaveResult SaveCustomer(sql::Connection& c, const CustomerEntry& e) {
+    CustomerSaveResult r;
+    r.refusal = WhyNotSaveable(c, e);
+    if (!r.refusal.empty()) return r;
+    auto text = [](const std::string& t) { return sql::QuoteN(TrimBlanksAndTabs(t)); };
+
+    sql::Transaction t(c);
+    const std::string typed = TrimBlanksAndTabs(e.code);
+    const long long code =
+        typed.empty() ? NextCode(c) : static_cast<long long>(sql::LeadingNumber(typed));
+    const std::string k = std::to_string(code);
+    // The voucher totals stay as the vouchers made them.
+    double dr = 0, cr = 0;
+    {
+        sql::Recordset rs = c.Execute("select Dr, Cr from Customer where SupplierId=" + k);
+        if (!rs.Eof()) {
+            dr = rs.Field("Dr").IsNull() ? 0 : rs.Field("Dr").Number();
+            cr = rs.Field("Cr").IsNull() ? 0 : rs.Field("Cr").Number();
+        }
+    }
+    c.Execute("delete from Customer where SupplierId=" + k);
+    c.Execute("delete from Parties where " + PartyCodeIs("Pcode", code));
+    c.Execute(
+        " INSERT INTO Customer (Dr,Cr,MainHeads, PartyName,SupplierID, SupplierName, "
+        "ContactPerson, Address, Phone, Mobile, Fax, Country, City, SDate, CreditLimit, "
+        "PaymentBal, ZipCode, Email, WebSite)  VALUES (" +
+        sql::NumberLiteral(dr) + "," + sql::NumberLiteral(cr) + ",N'-',N'-'," + k + "," +
+        text(e.name) + "," + text(e.contact) + "," + text(e.address) + "," + text(e.phone) + "," +
+        text(e.mobile) + "," + text(e.fax) + "," + text(e.type) + "," + text(e.city) + "," +
+        core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," + Number(e.balance) + "," +
+        text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
+    sql::Recordset stored = c.Execute("Select * from Customer where Supplierid=" + k);
+    if (stored.Eof()) throw sql::DbError("The customer " + k + " was not stored.");
+    c.Execute(core::PartiesRowInsert(stored));
+    t.Commit();
+    r.code = code;
+    return r;
+}
+
+std::string CustomerRangeQuery(const std::string& from, const std::string& to) {
+    if (TrimBlanksAndTabs(from).empty() || TrimBlanksAndTabs(to).empty()) return {};
+    return " SELECT     *   FROM         Customer  WHERE     (SupplierID >= " + Number(from) +
+           ") AND (SupplierID <= " + Number(to) + ")   ORDER BY SupplierID ";
+}
+
+std::string CustomerSearchQuery(const std::string& typed) {
+    const std::string t = TrimBlanksAndTabs(typed);
+    return "Select * from Customer Where SupplierName like " + sql::QuoteN("%" + t + "%") +
+           " or Supplierid=" + sql::NumberLiteral(std::trunc(sql::LeadingNumber(typed))) +
+           " or Address like " + sql::QuoteN("%" + t + "%") + " Order by SupplierName";
+}
+
+int RebuildParties(sql::Connection& c) {
+    sql::Transaction t(c);
+    c.Execute("delete from parties");
+    sql::Recordset rs = c.Execute("Select * from Customer order by Supplierid ");
+    int made = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++made) c.Execute(core::PartiesRowInsert(rs));
+    t.Commit();
+    return made;
+}
+
+int AddMissingParties(sql::Connection& c) {
+    sql::Transaction t(c);
+    sql::Recordset rs = c.Execute("Select * from Customer order by Supplierid ");
+    int added = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const sql::Value& code = rs.Field("SupplierID");
+        if (code.IsNull()) continue;
+        sql::Recordset has =
+            c.Execute("select count(*) from Parties where " + PartyCodeIs("PCode", code.Int()));
+        if (!has.Eof() && has.Field(0).Number() > 0) continue;
+        c.Execute(core::PartiesRowInsert(rs));
+        ++added;
+    }
+    t.Commit();
+    return added;
+}
+
+bool GivePictureFolder(sql::Connection& c, const std::string& computer, const std::string& folder) {
+    const std::string name = QString::fromStdString(computer).toUpper().toStdString();
+    sql::Recordset rs =
+        c.Execute("select count(*) from NicTable where Computers=" + sql::Quote(name));
+    if (!rs.Eof() && rs.Field(0).Number() > 0) return false;
+    c.Execute("insert into NicTable (Computers, NicPath, Deleted) values (" + sql::Quote(name) +
+              ", " + sql::Quote(folder) + ", 0)");
+    return true;
+}
+
+}  // namespace accounts

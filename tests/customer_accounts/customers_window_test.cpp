@@ -1,0 +1,249 @@
+// The customer window as the operator uses it: opened from the main window's
+// menu, a customer typed with real keys through the Enter walk and saved,
+// one picked from the list with its identity-card pictures, the search keys,
+// the balance list and the party list rebuild.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "core/Settings.h"
+#include "core/WindowRegistry.h"
+#include "core/main/frmMain.h"
+#include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "core/sql/Quote.h"
+#include "core/ui/Clock.h"
+#include "customer_accounts/AccountDesigns.h"
+#include "customer_accounts/AccountsRegistration.h"
+#include "customer_accounts/frmCustomers.h"
+#include "fixtures/GridOperator.h"
+#include "fixtures/ProgramObservers.h"
+#include "fixtures/RefTestDb.h"
+#include "fixtures/TempFolder.h"
+
+namespace {
+
+using customer_accounts::frmCustomers;
+using Strings = std::vector<std::string>;
+
+class CustomerWindowTest : public reftest::ShopTest {
+  protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        settings = std::make_unique<core::Settings>(
+            core::Settings::Defaults((folder.Path() / "data").string()));
+        settings->Set("Computer/Name", "office1");
+        session.settings = settings.get();
+        session.reports = std::make_unique<report::Reports>();
+        customer_accounts::DeclareAccountDesigns(*session.reports);
+        Exec("insert into city (CityID, City) values (1, 'Lahore')");
+        Exec("insert into Country (CountryID, Country) values (1, 'Retail')");
+        AddCustomer(101, "Karim Stores", "35202-1");
+        AddCustomer(102, "Bilal Traders", "35202-2");
+        Exec("update Customer set Dr = 100, Cr = 40, PaymentBal = 60 where SupplierID = 101");
+        Exec("update Parties set Dr = 100, Cr = 40 where PCode = '101'");
+        pictures = folder.Path() / "cards";
+        std::filesystem::create_directories(pictures);
+        Exec("insert into NicTable (Computers, NicPath, Deleted) values ('OFFICE1', " +
+             sql::Quote(pictures.string() + "/") + ", 0)");
+        w = std::make_unique<frmCustomers>(session);
+        w->Load();
+    }
+    void TearDown() override {
+        w.reset();
+        QApplication::processEvents();
+    }
+    void AddCustomer(long long code, const std::string& name, const std::string& nic) {
+        Exec(
+            "insert into Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, "
+            "Country, SDate, PaymentBal, Dr, Cr, CreditLimit, ZipCode) values (" +
+            std::to_string(code) + ", " + sql::Quote(name) +
+            ", 'Asif', '12 Mall Road', '042-1', 'Lahore', 'Retail', '05/06/2011', 0, 0, 0, 500, " +
+            sql::Quote(nic) + ")");
+        Exec("insert into Parties (PCode, PNAME, Area, Dr, Cr) values (N'" + std::to_string(code) +
+             "', " + sql::QuoteN(name) + ", N'-', 0, 0)");
+    }
+    void Card(const std::string& file, Qt::GlobalColor color) {
+        QImage img(40, 20, QImage::Format_RGB32);
+        img.fill(color);
+        ASSERT_TRUE(img.save(QString::fromStdString((pictures / file).string()), "JPG"));
+    }
+    bool Painted(const ui::Label& box) {
+        return !box.pixmap().isNull() && box.pixmap().size() == box.contentsRect().size();
+    }
+    void Pick(const std::string& code) {
+        auto& g = w->SupplierGrid;
+        for (int r = 0; r < g.Rows(); ++r)
+            if (g.CellText(r, "SupplierID") == code) {
+                g.SetCurrentCell(r, 0);
+                w->SupplierGrid_DblClick();
+                return;
+            }
+        ADD_FAILURE() << "no customer " << code;
+    }
+    void Key(QWidget& on, int key) {
+        int k = key;
+        if (auto* t = dynamic_cast<ui::TextBox*>(&on)) t->KeyStroke(k, 0);
+    }
+
+    fixtures::TempFolder folder;
+    std::filesystem::path pictures;
+    std::unique_ptr<core::Settings> settings;
+    std::unique_ptr<frmCustomers> w;
+};
+
+TEST_F(CustomerWindowTest, TheWindowAsItOpens) {
+    EXPECT_EQ(w->Caption(), "adoPartyTypes");
+    EXPECT_EQ(reftest::Column(w->SupplierGrid, "SupplierName"),
+              (Strings{"Bilal Traders", "Karim Stores"}));
+    EXPECT_EQ(w->SupplierGrid.ColumnCaption(0), "Custoemr Ac#");
+    EXPECT_EQ(w->SupplierGrid.ColumnName(0), "SupplierID");
+    EXPECT_EQ(w->CustomerTab.count(), 3);
+    EXPECT_EQ(w->CustomerTab.TabCaption(2), "Tab 2");
+    EXPECT_EQ(w->PictureFolder(), pictures.string() + "/");
+    EXPECT_EQ(reftest::Column(w->NicGrid, "Computers"), (Strings{"OFFICE1"}));
+    EXPECT_EQ(w->SDate.Value(), ui::Today());
+    EXPECT_TRUE(w->Dr.isHidden());
+}
+
+TEST_F(CustomerWindowTest, ANewCustomerTypedWithKeysAndSaved) {
+    w->resize(1000, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    // a blank name: the message titled with the window's caption
+    w->btnSave.Press();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.shown.back().text, "Information Missing ");
+    EXPECT_EQ(prompt.shown.back().title, "adoPartyTypes");
+    EXPECT_EQ(Rows("select count(*) from Customer"), (Strings{"2"}));
+
+    w->SupplierName.setFocus();
+    for (auto [box, text] : {std::pair<ui::TextBox*, const char*>{&w->SupplierName, "Ali's Mart"},
+                             {&w->ContactPerson, "Ali"},
+                             {&w->Address, "5 Jail Road"},
+                             {&w->PHONE, "042-7"},
+                             {&w->Mobile, "0300-7"},
+                             {&w->FAX, "-"}}) {
+        ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // the types list drops down as it is reached
+    EXPECT_TRUE(w->Country.hasFocus() || w->Country.ListView()->isVisible());
+    w->Country.hidePopup();
+    w->Country.SetText("Retail");
+    w->City.SetText("Lahore");
+    w->CreditLimit.SetText("12abc");
+    w->btnSave.Press();
+    EXPECT_NE(prompt.shown.back().text.find("Credit Limit"), std::string::npos);
+    EXPECT_EQ(Rows("select count(*) from Customer"), (Strings{"2"}));
+    w->CreditLimit.SetText("1500");
+    w->PaymentBal.SetText("20");
+    w->btnSave.setFocus();
+    QTest::keyClick(&w->btnSave, Qt::Key_Return);
+    EXPECT_EQ(Rows("select SupplierID, SupplierName, ContactPerson, Country, City, CreditLimit, "
+                   "PaymentBal, Dr, Cr from Customer where SupplierID = 103"),
+              (Strings{"103|Ali's Mart|Ali|Retail|Lahore|1500|20|0|0"}));
+    EXPECT_EQ(Rows("select PCode, PNAME, Area, Phone from Parties where PCode = '103'"),
+              (Strings{"103|Ali's Mart|-|0"}));
+    // the window is ready for the next customer
+    EXPECT_EQ(w->SupplierId.Text(), "");
+    EXPECT_EQ(w->SupplierName.Text(), "");
+    EXPECT_EQ(reftest::Column(w->SupplierGrid, "SupplierName"),
+              (Strings{"Ali's Mart", "Bilal Traders", "Karim Stores"}));
+}
+
+TEST_F(CustomerWindowTest, APickedCustomerWithItsPicturesSavedAgain) {
+    Card("35202-1-1.jpg", Qt::red);
+    Card("35202-1-2.jpg", Qt::blue);
+    Pick("101");
+    EXPECT_EQ(w->SupplierId.Text(), "101");
+    EXPECT_EQ(w->SupplierName.Text(), "Karim Stores");
+    EXPECT_EQ(w->Country.Text(), "Retail");
+    EXPECT_EQ(w->CreditLimit.Text(), "500");
+    EXPECT_EQ(w->SDate.Value(), QDate(2011, 5, 6));
+    EXPECT_EQ(w->Dr.Text(), "100");
+    EXPECT_EQ(w->Cr.Text(), "40");
+    EXPECT_TRUE(Painted(w->Picture2));  // the "-1" side below
+    EXPECT_TRUE(Painted(w->Picture1));
+    EXPECT_EQ(w->Picture2.pixmap().toImage().pixelColor(5, 5).red() > 200, true);
+    // saved again with a new address: the voucher totals stay
+    w->Address.SetText("9 Mall Road");
+    w->btnSave.Press();
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(Rows("select Address, Dr, Cr from Customer where SupplierID = 101"),
+              (Strings{"9 Mall Road|100|40"}));
+    EXPECT_EQ(Rows("select ADR2, Dr, Cr from Parties where PCode = '101'"),
+              (Strings{"9 Mall Road|100|40"}));
+    // the pictures stay until the next pick; a customer without the "-1"
+    // side shows neither
+    EXPECT_TRUE(Painted(w->Picture1));
+    Card("35202-2-2.jpg", Qt::green);
+    Pick("102");
+    EXPECT_TRUE(w->Picture1.pixmap().isNull());
+    EXPECT_TRUE(w->Picture2.pixmap().isNull());
+}
+
+TEST_F(CustomerWindowTest, TheSearchKeysAndTheCodeRangeKeepTheList) {
+    Exec("update Customer set Address = 'Shop 15' where SupplierID = 102");
+    w->SupplierName.SetText("15");
+    Key(w->SupplierName, ui::kKeyF4);
+    EXPECT_EQ(reftest::Column(w->SupplierGrid, "SupplierName"), (Strings{"Bilal Traders"}));
+    w->SupplierName.SetText("Ali's");
+    Key(w->SupplierName, ui::kKeyF4);
+    EXPECT_EQ(w->SupplierGrid.Rows(), 0);
+    EXPECT_EQ(prompt.Count(), 0);
+    Key(w->SupplierName, ui::kKeyF5);
+    EXPECT_EQ(w->SupplierGrid.Rows(), 2);
+    // the rebuild with a code range narrows the list, which stays after a save
+    Exec("insert into Parties (PCode, PNAME, Area, Dr, Cr) values ('999', 'Stray', '-', 0, 0)");
+    w->txtF.SetText("102");
+    w->txtT.SetText("200");
+    w->btnSuppliers.Press();
+    EXPECT_EQ(Rows("select PCode from Parties order by PCode"), (Strings{"101", "102"}));
+    EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '101'"), (Strings{"100|40"}));
+    EXPECT_EQ(reftest::Column(w->SupplierGrid, "SupplierID"), (Strings{"102"}));
+    Pick("102");
+    w->btnSave.Press();
+    EXPECT_EQ(w->txtF.Text(), "");
+    EXPECT_EQ(reftest::Column(w->SupplierGrid, "SupplierID"), (Strings{"102"}));
+    // SaveAll twice adds no second account
+    w->btnSaveAll.Press();
+    w->btnSaveAll.Press();
+    EXPECT_EQ(Rows("select PCode, count(*) from Parties group by PCode order by PCode"),
+              (Strings{"101|1", "102|1"}));
+}
+
+TEST_F(CustomerWindowTest, TheBalanceListAndTheMenu) {
+    w->SupplierName_DblClick();
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->CRV->Zoom(), 95);
+    const Strings lines = v->CRV->ShownLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Karim Stores") != std::string::npos;
+    }));
+    // the menu shows the one shared window; "Customer" keeps the code tables
+    core::WindowRegistry registry;
+    customer_accounts::RegisterWindows(registry);
+    fixtures::EndProgramRecorder ending;
+    auto main = std::make_unique<core::frmMain>(session, registry);
+    main->show();
+    EXPECT_EQ(main->mnuCustomers->text().toStdString(), "Customers");
+    main->mnuCustomers_Click();
+    QWidget* first = main->SharedWindow("frmCustomers");
+    ASSERT_NE(dynamic_cast<frmCustomers*>(first), nullptr);
+    main->mnuCustomers_Click();
+    EXPECT_EQ(main->SharedWindow("frmCustomers"), first);
+    main.reset();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace

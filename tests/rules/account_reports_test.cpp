@@ -1,0 +1,397 @@
+// The account reports of the voucher window called directly on a small shop
+// with known vouchers: the trial summary and its older form, the party
+// ledger and the profit and expense summary, figure by figure.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <algorithm>
+#include <memory>
+
+#include "core/sql/ForwardingConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "rules/AccountReports.h"
+#include "tests/rules/AccountsShop.h"
+
+namespace {
+
+using Rows_ = std::vector<std::string>;
+using accounts::ReportSelection;
+
+// The named fields of every row, joined by "|".
+Rows_ Fields(const sql::Recordset& rs, std::initializer_list<const char*> names) {
+    Rows_ out;
+    sql::Recordset copy = rs;
+    for (copy.MoveFirst(); !copy.Eof(); copy.MoveNext()) {
+        std::string line;
+        for (const char* n : names) {
+            if (!line.empty()) line += "|";
+            const sql::Value& v = copy.Field(n);
+            line += v.IsNull() ? std::string("NULL") : v.Text();
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+class AccountReportsShop : public rulestest::AccountsShop {
+  protected:
+    void SetArea(const std::string& code, const std::string& area) {
+        db->Execute("update Parties set Area = ? where PCode = ?", {area, code});
+    }
+    void AddTitle(const std::string& area, const std::string& title) {
+        db->Execute("insert into MainTitle (area, MainAccount) values (?, ?)", {area, title});
+    }
+};
+
+// ---- The trial summary ----
+
+class TrialSummaryTest : public AccountReportsShop {
+  protected:
+    void SetUp() override {
+        AccountReportsShop::SetUp();
+        AddCustomer(103, "Noor Bakery");
+        AddCustomer(104, "City Canteen");
+        AddCustomer(105, "Office Rent");
+        AddCustomer(106, "Office Rent");
+        AddCustomer(108, "Ghost Traders");
+        SetArea("101", "Retail Parties");
+        SetArea("102", "retail PARTIES");
+        SetArea("103", "In Station");
+        SetArea("104", "Out Station");
+        SetArea("105", "Expenses");
+        SetArea("106", "Expenses");
+        SetArea("108", "Retail Parties");
+        SetArea("499", "Income");
+        SetArea("007", "Cash");
+        SetArea("A1", "Retail Parties");
+        AddTitle("Debtors", "Trade Debtors");
+        AddTitle("Creditors", "Trade Creditors");
+        AddTitle("Expenses", "Office Expenses");
+        const QDate d(2011, 4, 2);
+        AddVoucher(1, d, "Opening", 101, 7, 100);
+        AddVoucher(2, d, "Goods", 7, 102, 250);
+        AddVoucher(3, d, "Bread", 103, 499, 80);
+        AddVoucher(4, d, "Tea", 499, 104, 30);
+        AddVoucher(5, d, "Rent (void)", 105, 7, 999, "-1");
+        AddVoucher(6, d, "Rent", 105, 7, 40);
+        AddVoucher(7, d, "Rent", 106, 7, 15);
+        AddVoucher(8, d, "Transfer", 101, 101, 5);
+        AddVoucher(9, d, "Void only", 108, 7, 70, "-1");
+        // stale totals that the summary's recalculation replaces
+        Exec("update Parties set Dr = 500, Cr = 1 where PCode = '103'");
+        Exec("update Parties set Dr = 70 where PCode = '108'");
+    }
+    Rows_ Summary(const ReportSelection& s, bool older = false) {
+        const accounts::AccountReport r =
+            older ? accounts::OlderTrialSummary(*db, s) : accounts::TrialSummary(*db, s);
+        EXPECT_TRUE(r.run);
+        return Fields(r.rows, {"Account", "Area", "Dr", "Cr", "Acode", "Arcode", "RCode"});
+    }
+    static ReportSelection All(const std::string& option, const std::string& area = "") {
+        ReportSelection s;
+        s.option = option;
+        s.area = area;
+        s.allAccounts = true;
+        return s;
+    }
+};
+
+TEST_F(TrialSummaryTest, AllRegroupsThePartyAreasByTheirBalance) {
+    EXPECT_EQ(Summary(All("All")), (Rows_{
+                                       "Cash|Cash|250|155|007|0|0",
+                                       "Bilal Traders|Creditors|0|250|102|0|Trade Creditors",
+                                       "Karim Stores|Debtors|105|5|101|0|Trade Debtors",
+                                       "Office Rent|Expenses|40|0|105|0|Office Expenses",
+                                       "Office Rent|Expenses|15|0|106|0|Office Expenses",
+                                       "Noor Bakery|In Station|80|0|103|0|0",
+                                       "Sales Account|Income|30|80|499|0|0",
+                                       "City Canteen|Out Station|0|30|104|0|0",
+                                   }));
+    // the balances were recalculated from the live vouchers first
+    EXPECT_EQ(Scalar("select Dr, Cr from Parties where PCode = '103'"), "80|0");
+    EXPECT_EQ(Scalar("select Dr, Cr, PaymentBal from Customer where SupplierID = 108"), "0|0|0");
+    EXPECT_EQ(Scalar("select Dr, Cr from Parties where PCode = '108'"), "0|0");
+}
+
+TEST_F(TrialSummaryTest, TheOptionsAndTheirAreas) {
+    struct Case {
+        const char* why;
+        ReportSelection selection;
+        std::string title;
+        Rows_ accounts;  // "Account|Area"
+    };
+    ReportSelection karim = All("All");
+    karim.allAccounts = false;
+    karim.partyCode = "101";
+    ReportSelection cash = karim;
+    cash.partyCode = "007";
+    ReportSelection none = karim;
+    none.partyCode = "";
+    const Case cases[] = {
+        {"Sale without an area: the two station areas",
+         All("Sale"),
+         "Trial Sale Summary",
+         {"Noor Bakery|In Station", "City Canteen|Out Station"}},
+        {"Sale with an area: that area",
+         All("Sale", "Out Station"),
+         "Trial Sale Summary",
+         {"City Canteen|Out Station"}},
+        {"Purchase with an area that is no station",
+         All("Purchase", "Expenses"),
+         "Trial Purchase Summary",
+         {"Office Rent|Expenses", "Office Rent|Expenses"}},
+        {"Cheque: every area, a blank title, no regrouping",
+         All("Cheque"),
+         " ",
+         {"Cash|Cash", "Office Rent|Expenses", "Office Rent|Expenses", "Noor Bakery|In Station",
+          "Sales Account|Income", "City Canteen|Out Station", "Bilal Traders|retail PARTIES",
+          "Karim Stores|Retail Parties"}},
+        {"Other: no regrouping",
+         All("Other"),
+         "Trial Other Summary",
+         {"Cash|Cash", "Office Rent|Expenses", "Office Rent|Expenses", "Noor Bakery|In Station",
+          "Sales Account|Income", "City Canteen|Out Station", "Bilal Traders|retail PARTIES",
+          "Karim Stores|Retail Parties"}},
+        {"one party chosen", karim, "Trial All Summary", {"Karim Stores|Debtors"}},
+        {"a party code with leading zeros", cash, "Trial All Summary", {"Cash|Cash"}},
+        {"no party chosen and not All: code 0, nobody", none, "Trial All Summary", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const accounts::AccountReport r = accounts::TrialSummary(*db, c.selection);
+        EXPECT_TRUE(r.run);
+        EXPECT_EQ(r.title, c.title);
+        EXPECT_EQ(Fields(r.rows, {"Account", "Area"}), c.accounts);
+    }
+}
+
+TEST_F(TrialSummaryTest, NoOptionRunsNothing) {
+    Exec(
+        "insert into balance2 (Account, Area, Dr, Cr, Acode, Arcode, RCode) values "
+        "('Kept', 'X', 1, 0, '1', 0, '0')");
+    for (const char* option : {"", "   ", "all", "Nothing"}) {
+        const accounts::AccountReport r = accounts::TrialSummary(*db, All(option));
+        EXPECT_FALSE(r.run) << option;
+    }
+    // no recalculation either
+    EXPECT_EQ(Scalar("select Dr, Cr from Parties where PCode = '103'"), "500|1");
+}
+
+TEST_F(TrialSummaryTest, TheOlderFormRegroupsTheStationAreas) {
+    EXPECT_EQ(Summary(All("Sale"), true), (Rows_{
+                                              "Cash|Cash|250|155|007|0|0",
+                                              "City Canteen|Creditors|0|30|104|0|Trade Creditors",
+                                              "Noor Bakery|Debtors|80|0|103|0|Trade Debtors",
+                                              "Office Rent|Expenses|40|0|105|0|Office Expenses",
+                                              "Office Rent|Expenses|15|0|106|0|Office Expenses",
+                                              "Sales Account|Income|30|80|499|0|0",
+                                              "Bilal Traders|retail PARTIES|0|250|102|0|0",
+                                              "Karim Stores|Retail Parties|105|5|101|0|0",
+                                          }));
+}
+
+TEST_F(TrialSummaryTest, QuotedNamesAndAreasAndAPartyCodeThatIsNoNumber) {
+    Exec(
+        "update Parties set PNAME = N'Ali''s Shop', Area = N'Ali''s Parties' where PCode = "
+        "'104'");
+    AddTitle("Ali's Parties", "Ali's Title");
+    ReportSelection s = All("Sale", "Ali's Parties");
+    EXPECT_EQ(Summary(s), (Rows_{"Ali's Shop|Ali's Parties|0|30|104|0|Ali's Title"}));
+    // 'A1' stands in no voucher and breaks nothing; the database's work
+    // table is left as it was
+    EXPECT_EQ(Scalar("select count(*) from balance2"), "0");
+}
+
+// A connection that runs another station's summary in the middle of its own
+// (when its work table has been filled), as two office computers at once.
+class InterleavingConnection : public sql::ForwardingConnection {
+  public:
+    InterleavingConnection(sql::Connection& inner, std::function<void()> other)
+        : ForwardingConnection(inner), other_(std::move(other)) {}
+    sql::Recordset Execute(std::string_view text) override {
+        sql::Recordset rs = ForwardingConnection::Execute(text);
+        if (other_ && text.find("Update Balance2 Set RCode") != std::string_view::npos) {
+            auto run = std::move(other_);
+            other_ = nullptr;
+            run();
+        }
+        return rs;
+    }
+    using ForwardingConnection::Execute;
+
+  private:
+    std::function<void()> other_;
+};
+
+TEST_F(TrialSummaryTest, TwoStationsAtOnceEachGetTheirOwnRows) {
+    auto second = std::make_unique<sql::SqliteConnection>(db->Properties(), db->FilePath());
+    second->Open();
+    Rows_ theirs;
+    InterleavingConnection mine(*db, [&] {
+        const accounts::AccountReport r = accounts::TrialSummary(*second, All("Sale"));
+        theirs = Fields(r.rows, {"Account", "Area"});
+    });
+    const accounts::AccountReport r = accounts::TrialSummary(mine, All("Purchase", "Expenses"));
+    EXPECT_EQ(theirs, (Rows_{"Noor Bakery|In Station", "City Canteen|Out Station"}));
+    EXPECT_EQ(Fields(r.rows, {"Account", "Acode"}), (Rows_{"Office Rent|105", "Office Rent|106"}));
+}
+
+// ---- The party ledger ----
+
+class PartyLedgerTest : public AccountReportsShop {
+  protected:
+    void SetUp() override {
+        AccountReportsShop::SetUp();
+        AddVoucher(1, QDate(2011, 3, 5), "Opening stock", 101, 7, 100);
+        AddVoucher(2, QDate(2011, 3, 31), "Cash received", 7, 101, 40);
+        AddVoucher(3, QDate(2011, 3, 20), "Void", 101, 7, 500, "-1");
+        AddVoucher(4, QDate(2011, 4, 1), "Part payment", 7, 101, 12.345);
+        AddVoucher(5, QDate(2011, 4, 5), "Transfer", 101, 101, 5);
+        AddVoucher(6, QDate(2011, 4, 6), "Goods", 101, 102, 70);
+        AddVoucher(7, QDate(2011, 4, 3), "Ali's bill", 101, 999, 20);
+        AddVoucher(8, QDate(2011, 4, 2), "Void in range", 7, 101, 300, "-1");
+    }
+    static ReportSelection Of(const std::string& code, bool withDate, const QDate& from = {},
+                              const QDate& to = {}) {
+        ReportSelection s;
+        s.partyCode = code;
+        s.withDate = withDate;
+        s.from = from;
+        s.to = to;
+        return s;
+    }
+    static Rows_ Sorted(Rows_ r) {
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    static Rows_ Lines(const accounts::PartyLedger& l) {
+        return Sorted(
+            Fields(l.rows, {"VDate", "Narration", "PName", "DR", "CR", "R", "PBal", "vcode"}));
+    }
+};
+
+TEST_F(PartyLedgerTest, WithDatesTheOpeningBalanceAndTheRowsBetween) {
+    const accounts::PartyLedger l =
+        accounts::PartyLedgerRows(*db, Of("101", true, QDate(2011, 4, 1), QDate(2011, 4, 5)));
+    EXPECT_EQ(l.openingBalance, 60);  // debited 100, credited 40 before the 1st; void left out
+    EXPECT_EQ(Lines(l), (Rows_{
+                            "2011-04-01|Part payment|Cash|0|12.34|0|60|4",
+                            "2011-04-03|Ali's bill|0|20|0|0|60|7",
+                            "2011-04-05|Transfer|Karim Stores|0|5|0|60|5",
+                            "2011-04-05|Transfer|Karim Stores|5|0|0|60|5",
+                        }));
+    // ordered by date and number
+    const Rows_ order = Fields(l.rows, {"vcode"});
+    EXPECT_EQ(order, (Rows_{"4", "7", "5", "5"}));
+}
+
+TEST_F(PartyLedgerTest, ACreditOpeningBalanceAndNoDates) {
+    const accounts::PartyLedger cash =
+        accounts::PartyLedgerRows(*db, Of("007", true, QDate(2011, 4, 1), QDate(2011, 4, 30)));
+    EXPECT_EQ(cash.openingBalance, -60);  // debited 40, credited 100 before the 1st
+    EXPECT_EQ(Lines(cash), (Rows_{"2011-04-01|Part payment|Karim Stores|12.34|0|0|-60|4"}));
+
+    const accounts::PartyLedger all = accounts::PartyLedgerRows(*db, Of("101", false));
+    EXPECT_EQ(all.openingBalance, 0);
+    EXPECT_EQ(Lines(all), (Rows_{
+                              "2011-03-05|Opening stock|Cash|100|0|0|0|1",
+                              "2011-03-31|Cash received|Cash|0|40|0|0|2",
+                              "2011-04-01|Part payment|Cash|0|12.34|0|0|4",
+                              "2011-04-03|Ali's bill|0|20|0|0|0|7",
+                              "2011-04-05|Transfer|Karim Stores|0|5|0|0|5",
+                              "2011-04-05|Transfer|Karim Stores|5|0|0|0|5",
+                              "2011-04-06|Goods|Bilal Traders|70|0|0|0|6",
+                          }));
+}
+
+TEST_F(PartyLedgerTest, APartyWithoutVouchersGetsThePreviousBalanceRow) {
+    const accounts::PartyLedger l =
+        accounts::PartyLedgerRows(*db, Of("102", true, QDate(2011, 4, 7), QDate(2011, 4, 30)));
+    EXPECT_EQ(l.openingBalance, -70);
+    EXPECT_EQ(Fields(l.rows, {"Narration", "PName", "DR", "CR", "R", "PBal", "vcode"}),
+              (Rows_{"Previous Balance|-|0|0|0|-70|0"}));
+    EXPECT_EQ(Fields(l.rows, {"VDate"}).front().substr(0, 2), "20");
+
+    // no party chosen: code 0, the one row with 0
+    const accounts::PartyLedger none = accounts::PartyLedgerRows(*db, Of("", false));
+    EXPECT_EQ(Fields(none.rows, {"Narration", "PBal"}), (Rows_{"Previous Balance|0"}));
+    // the database's work table is left as it was
+    EXPECT_EQ(Scalar("select count(*) from TempVoucher"), "0");
+}
+
+// ---- The profit and expense summary ----
+
+class ProfitExpenseTest : public AccountReportsShop {
+  protected:
+    void SetUp() override {
+        AccountReportsShop::SetUp();
+        AddCustomer(105, "Office Rent");
+        AddCustomer(106, "Office Rent");
+        AddCustomer(107, "Electricity");
+        for (const char* code : {"105", "106", "107"}) SetArea(code, "Expenses");
+        SetArea("101", "Ali's Shops");
+        SetArea("007", "Cash");
+        AddVoucher(1, QDate(2011, 4, 1), "Rent", 105, 7, 40);
+        AddVoucher(2, QDate(2011, 4, 15), "Rent", 106, 7, 15);
+        AddVoucher(3, QDate(2011, 4, 30), "Rent", 105, 7, 10);
+        AddVoucher(4, QDate(2011, 5, 1), "Bill", 107, 7, 25);
+        AddVoucher(5, QDate(2011, 4, 10), "Refund", 7, 107, 5);
+        AddVoucher(6, QDate(2011, 4, 10), "Void", 105, 7, 999, "-1");
+        AddVoucher(7, QDate(2011, 4, 10), "Goods", 101, 7, 300);
+    }
+    static ReportSelection Of(const std::string& option, const std::string& area,
+                              bool withDate = false) {
+        ReportSelection s;
+        s.option = option;
+        s.area = area;
+        s.withDate = withDate;
+        s.from = QDate(2011, 4, 1);
+        s.to = QDate(2011, 4, 30);
+        return s;
+    }
+};
+
+TEST_F(ProfitExpenseTest, TotalsOfTheAreaAccountsKeptApartByCode) {
+    struct Case {
+        const char* why;
+        ReportSelection selection;
+        std::string title;
+        Rows_ rows;  // Account|Area|Dr|Cr|Acode
+    };
+    const Case cases[] = {
+        {"every date",
+         Of("Profit Expense", "Expenses"),
+         "Profit Expense",
+         {"Electricity|Expenses|25|5|107", "Office Rent|Expenses|50|0|105",
+          "Office Rent|Expenses|15|0|106"}},
+        {"within the dates, both ends counted",
+         Of("All", "Expenses", true),
+         "Trial All Summary",
+         {"Electricity|Expenses|0|5|107", "Office Rent|Expenses|50|0|105",
+          "Office Rent|Expenses|15|0|106"}},
+        {"a quoted area", Of("Cheque", "Ali's Shops"), " ", {"Karim Stores|Ali's Shops|300|0|101"}},
+        {"no area: nothing", Of("Other", ""), "Trial Other Summary", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const accounts::AccountReport r = accounts::ProfitExpenseSummary(*db, c.selection);
+        EXPECT_TRUE(r.run);
+        EXPECT_EQ(r.title, c.title);
+        EXPECT_EQ(Fields(r.rows, {"Account", "Area", "Dr", "Cr", "Acode"}), c.rows);
+    }
+    EXPECT_FALSE(accounts::ProfitExpenseSummary(*db, Of(" ", "Expenses")).run);
+    EXPECT_EQ(accounts::ProfitExpenseDates(Of("All", "Expenses", true)),
+              "01/04/2011 To 30/04/2011");
+    EXPECT_EQ(Scalar("select count(*) from balance2"), "0");
+}
+
+TEST(ReportOptions, TheSixInTheirOrder) {
+    std::string texts;
+    for (const accounts::ReportOption& o : accounts::ReportOptions())
+        texts += std::string(o.options) + "/" + o.summry + ";";
+    EXPECT_EQ(texts,
+              "All/Trial All Summary;Purchase/Trial Purchase Summary;Sale/Trial Sale "
+              "Summary;Cheque/ ;Other/Trial Other Summary;Profit Expense/Profit Expense;");
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The customer rules called directly on a small shop: the save of the
+// customer window with its Customer and Parties rows, the party list
+// rebuilds and the list queries.
+#include "rules/Customers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <string>
+
+#include "core/sql/DbError.h"
+#include "fixtures/FailingConnection.h"
+#include "tests/rules/AccountsShop.h"
+
+namespace {
+
+using Rows_ = std::vector<std::string>;
+using accounts::CustomerEntry;
+
+class CustomerRulesTest : public rulestest::AccountsShop {
+  protected:
+    void SetUp() override {
+        AccountsShop::SetUp();
+        // the vouchers' totals of 101, as the recalculation left them
+        Exec("update Customer set Dr = 100, Cr = 40, PaymentBal = 60 where SupplierID = 101");
+        Exec("update Parties set Dr = 100, Cr = 40 where PCode = '101'");
+    }
+    static CustomerEntry Entry(const std::string& code, const std::string& name) {
+        CustomerEntry e;
+        e.code = code;
+        e.name = name;
+        e.contact = " Asif ";
+        e.address = "12 Mall Road";
+        e.phone = "042-111";
+        e.mobile = "0300-1";
+        e.fax = "-";
+        e.type = "Retail";
+        e.city = "Lahore";
+        e.date = QDate(2011, 5, 6);
+        e.creditLimit = "5000";
+        e.balance = "250.5";
+        e.nic = "35202-1";
+        e.email = "a@b.pk";
+        e.web = "www.b.pk";
+        return e;
+    }
+    std::string CustomerRow(long long code) {
+        return Scalar(
+            "select SupplierID, SupplierName, ContactPerson, Address, Phone, Mobile, Fax, "
+            "Country, City, SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite, PartyName, "
+            "MainHeads, Dr, Cr from Customer where SupplierID = " +
+            std::to_string(code));
+    }
+    Rows_ PartyRows() {
+        return Rows(
+            "select PCode, PNAME, ADR2, CITY, Country, Phone, Email, Fax, Area, Dr, Cr from "
+            "Parties order by PCode");
+    }
+    Rows_ Everything() {
+        Rows_ r = Rows("select * from Customer order by SupplierID");
+        for (const std::string& p : PartyRows()) r.push_back("p:" + p);
+        return r;
+    }
+};
+
+TEST_F(CustomerRulesTest, SavesAndRefusals) {
+    struct Case {
+        const char* why;
+        CustomerEntry entry;
+        std::string refusal;  // a part of it; empty: saved
+        long long code;
+        std::string customer;  // the stored Customer row
+        std::string party;     // the Parties row of the code
+    };
+    const std::string kRow =
+        "|Asif|12 Mall Road|042-111|0300-1|-|Retail|Lahore|2011-05-06|5000|250.5|35202-1|"
+        "a@b.pk|www.b.pk|-|-|";
+    CustomerEntry edited = Entry("101", "Karim Stores");
+    CustomerEntry quoted = Entry("", "Ali's Mart");
+    CustomerEntry longEmail = Entry("101", "Karim Stores");
+    longEmail.email = std::string(26, 'e');
+    CustomerEntry longWeb = Entry("101", "Karim Stores");
+    longWeb.web = std::string(31, 'w');
+    CustomerEntry fullEmail = Entry("101", "Karim Stores");
+    fullEmail.email = std::string(25, 'e');
+    CustomerEntry amount = Entry("101", "Karim Stores");
+    amount.creditLimit = "12abc";
+    CustomerEntry balance = Entry("101", "Karim Stores");
+    balance.balance = "1,250";
+    CustomerEntry code = Entry("abc", "Karim Stores");
+    CustomerEntry blank = Entry("101", "   ");
+    CustomerEntry urdu = Entry("", "\xd9\x83\xd8\xb1\xd9\x8a\xd9\x85");  // كريم
+    const Case cases[] = {
+        {"a new customer takes the highest code plus one; its totals start at 0",
+         Entry("", "Noor Bakery"), "", 501, "501|Noor Bakery" + kRow + "0|0",
+         "501|Noor Bakery|12 Mall Road|Lahore|Retail|0|0|0|-|0|0"},
+        {"a customer saved again keeps the totals its vouchers made", edited, "", 101,
+         "101|Karim Stores" + kRow + "100|40",
+         "101|Karim Stores|12 Mall Road|Lahore|Retail|0|0|0|-|100|40"},
+        {"a quoted name", quoted, "", 501, "501|Ali's Mart" + kRow + "0|0",
+         "501|Ali's Mart|12 Mall Road|Lahore|Retail|0|0|0|-|0|0"},
+        {"a name in Arabic script", urdu, "", 501,
+         "501|\xd9\x83\xd8\xb1\xd9\x8a\xd9\x85" + kRow + "0|0",
+         "501|\xd9\x83\xd8\xb1\xd9\x8a\xd9\x85|12 Mall Road|Lahore|Retail|0|0|0|-|0|0"},
+        {"an e-mail of 25 fits", fullEmail, "", 101, "", ""},
+        {"an e-mail of 26 is refused", longEmail, "EMail: 26 characters; it holds at most 25", 0,
+         "", ""},
+        {"a web address of 31 is refused", longWeb, "Web Site: 31 characters; it holds at most 30",
+         0, "", ""},
+        {"a name of 51 fits Customer but not the account", Entry("", std::string(51, 'n')),
+         "Customer: 51 characters; it holds at most 50", 0, "", ""},
+        {"an amount that does not read whole", amount, "Credit Limit: \"12abc\" is no number", 0,
+         "", ""},
+        {"a balance with a grouping comma", balance, "Balance: \"1,250\" is no number", 0, "", ""},
+        {"a code that is no number", code, "Customer code: \"abc\"", 0, "", ""},
+        {"a blank name", blank, "Information Missing ", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        const Rows_ before = Everything();
+        const accounts::CustomerSaveResult r = accounts::SaveCustomer(*db, c.entry);
+        if (!c.refusal.empty()) {
+            EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << r.refusal;
+            EXPECT_EQ(Everything(), before);
+            continue;
+        }
+        ASSERT_EQ(r.refusal, "");
+        EXPECT_EQ(r.code, c.code);
+        if (!c.customer.empty()) {
+            EXPECT_EQ(CustomerRow(c.code), c.customer);
+        }
+        if (!c.party.empty()) {
+            EXPECT_EQ(Rows("select PCode, PNAME, ADR2, CITY, Country, Phone, Email, Fax, Area, "
+                           "Dr, Cr from Parties where PCode = '" +
+                           std::to_string(c.code) + "'"),
+                      Rows_{c.party});
+        }
+        EXPECT_EQ(
+            Scalar("select count(*) from Customer where SupplierID = " + std::to_string(c.code)),
+            "1");
+    }
+}
+
+TEST_F(CustomerRulesTest, ATypedCodeOfAnotherStoredCustomerKeepsItsTotals) {
+    // 101 typed by hand, never picked: its rows are replaced, its voucher
+    // totals stay
+    const accounts::CustomerSaveResult r = accounts::SaveCustomer(*db, Entry(" 101 ", "Karim"));
+    ASSERT_EQ(r.refusal, "");
+    EXPECT_EQ(Scalar("select SupplierName, Dr, Cr, PaymentBal, Balance from Customer where "
+                     "SupplierID = 101"),
+              "Karim|100|40|250.5|60");
+    EXPECT_EQ(Rows("select PCode, Dr, Cr, Balance from Parties where PNAME = 'Karim'"),
+              (Rows_{"101|100|40|60"}));
+}
+
+TEST_F(CustomerRulesTest, TheFirstCustomerAndAnAccountWithLeadingZeros) {
+    Exec("delete from Customer");
+    const accounts::CustomerSaveResult first = accounts::SaveCustomer(*db, Entry("", "First"));
+    EXPECT_EQ(first.code, 1);
+    // the account "007" is code 7: saving customer 7 leaves it one account
+    const accounts::CustomerSaveResult cash = accounts::SaveCustomer(*db, Entry("7", "Cash"));
+    EXPECT_EQ(cash.code, 7);
+    EXPECT_EQ(Rows("select PCode, PNAME from Parties where PNAME = 'Cash'"), (Rows_{"7|Cash"}));
+}
+
+TEST_F(CustomerRulesTest, AFaultAtEveryStatementLeavesBothTablesUnchanged) {
+    const Rows_ before = Everything();
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        *db,
+        [&](sql::Connection& c) {
+            const accounts::CustomerSaveResult r =
+                accounts::SaveCustomer(c, Entry("101", "Karim Stores"));
+            EXPECT_EQ(r.refusal, "");
+        },
+        [&](const fixtures::FaultRun& run) {
+            EXPECT_NE(run.thrown.find("injected fault"), std::string::npos) << run.thrown;
+            EXPECT_EQ(Everything(), before);
+            return true;
+        });
+    EXPECT_GT(last.failAt, 4);
+    EXPECT_NE(Everything(), before);
+}
+
+TEST_F(CustomerRulesTest, TheRebuildLeavesOneAccountPerCustomer) {
+    Exec(
+        "insert into Parties (PCode, PNAME, Area, Dr, Cr) values ('101', 'Karim twice', '-', 9, "
+        "9)");
+    Exec("update Customer set Dr = 0, Cr = 0 where SupplierID = 102");
+    EXPECT_EQ(accounts::RebuildParties(*db), 4);
+    EXPECT_EQ(
+        PartyRows(),
+        (Rows_{"101|Karim Stores|-|-||0|0|0|-|100|40", "102|Bilal Traders|-|-||0|0|0|-|0|0",
+               "499|Sales Account|-|-||0|0|0|-|0|0", "500|Purchase Account|-|-||0|0|0|-|0|0"}));
+    // no customers: no accounts
+    Exec("delete from Customer");
+    EXPECT_EQ(accounts::RebuildParties(*db), 0);
+    EXPECT_EQ(PartyRows(), Rows_{});
+}
+
+TEST_F(CustomerRulesTest, ARebuildThatFailsLeavesTheAccounts) {
+    Exec("update Customer set Dr = null where SupplierID = 500");
+    const Rows_ before = PartyRows();
+    EXPECT_THROW(accounts::RebuildParties(*db), sql::DbError);
+    EXPECT_EQ(PartyRows(), before);
+    EXPECT_EQ(accounts::AddMissingParties(*db), 0);  // 500 has its account
+    Exec("delete from Parties where PCode = '500'");
+    const Rows_ without500 = PartyRows();
+    EXPECT_THROW(accounts::AddMissingParties(*db), sql::DbError);
+    EXPECT_EQ(PartyRows(), without500);
+}
+
+TEST_F(CustomerRulesTest, SaveAllAddsOnlyMissingCodes) {
+    Exec("delete from Parties where PCode in ('102', '499')");
+    AddCustomer(7, "Cash Account");  // its account is there as "007"
+    Exec("delete from Parties where PCode = '7'");
+    EXPECT_EQ(accounts::AddMissingParties(*db), 2);
+    EXPECT_EQ(accounts::AddMissingParties(*db), 0);
+    EXPECT_EQ(Rows("select PCode, count(*) from Parties group by PCode order by PCode"),
+              (Rows_{"007|1", "101|1", "102|1", "499|1", "500|1", "A1|1"}));
+    // on an empty table it makes what the rebuild makes
+    Exec("delete from Parties");
+    accounts::AddMissingParties(*db);
+    const Rows_ added = PartyRows();
+    accounts::RebuildParties(*db);
+    EXPECT_EQ(PartyRows(), added);
+}
+
+TEST_F(CustomerRulesTest, TheListQueries) {
+    AddCustomer(15, "Fifteen Traders");
+    AddCustomer(7, "Shop 15 Mart");
+    AddCustomer(0, "Nobody");
+    auto codes = [&](const std::string& sql) {
+        std::string out;
+        for (const std::string& r :
+             Rows("select SupplierID from (" + sql + ") x order by SupplierID"))
+            out += (out.empty() ? "" : ",") + r;
+        return out;
+    };
+    auto strip = [](std::string sql) {
+        // a derived table takes no ORDER BY on every backend
+        const auto at = sql.rfind("Order by");
+        return at == std::string::npos ? sql : sql.substr(0, at);
+    };
+    EXPECT_EQ(codes(strip(accounts::CustomerSearchQuery("15"))), "7,15");
+    EXPECT_EQ(codes(strip(accounts::CustomerSearchQuery("Ali's"))), "0");  // code 0
+    EXPECT_EQ(accounts::CustomerRangeQuery("101", " "), "");
+    EXPECT_EQ(accounts::CustomerRangeQuery("", "200"), "");
+    const std::string range = accounts::CustomerRangeQuery("100", "499");
+    EXPECT_EQ(Rows(range).size(), 3u);
+    EXPECT_EQ(Rows(accounts::CustomerRangeQuery("499", "100")).size(), 0u);
+    EXPECT_EQ(Rows(accounts::CustomerRangeQuery("abc", "7")).size(), 2u);  // 0 and 7
+}
+
+}  // namespace
