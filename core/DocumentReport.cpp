@@ -24,8 +24,9 @@ void PoReport(report::Design& d) {
         .Text("ShopPhone", Place::ReportHeader)
         .Text("Title", Place::ReportHeader, "Purchase Order", Style::Heading)
         .Text(std::move(number))
-        .Columns({Txt("R", "No", 5), Txt("Barcode", "Bar Code", 14),
-                  Txt("Description", "Description", 30), Txt("P", "Pack", 14),
+        // The bar code's room holds a 13-digit code whole on a portrait page.
+        .Columns({Txt("R", "No", 5), Txt("Barcode", "Bar Code", 19),
+                  Txt("Description", "Description", 25), Txt("P", "Pack", 14),
                   Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 7, 3), Num("Cost", "Cost", 10),
                   Num("Price", "Sale", 10), Num("Total", "Amount", 12)})
         .GroupBy(By("SupplierName", "Supplier: ", {Sum("Qty"), Sum("FreeQty"), Sum("Total")},

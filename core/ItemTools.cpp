@@ -137,16 +137,30 @@ std::string LinesSnapshot(const ui::DataGrid& grid) {
     return out;
 }
 
-bool MayReplaceLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
-                     const std::string& title) {
+namespace {
+
+bool MayLoseLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
+                  const std::string& title, const std::string& question) {
     const std::string now = LinesSnapshot(grid);
     if (now.empty() || now == snapshot) return true;
     int lines = 0;
     for (char c : now) lines += c == '\n';
     return prompt.AskDestructive("The grid holds " + std::to_string(lines) +
-                                     (lines == 1 ? " line" : " lines") +
-                                     " that are not saved. Replace them with the list?",
+                                     (lines == 1 ? " line that is" : " lines that are") +
+                                     " not saved. " + question,
                                  ui::Icon::Question, title) == ui::Answer::Yes;
+}
+
+}  // namespace
+
+bool MayReplaceLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
+                     const std::string& title) {
+    return MayLoseLines(prompt, grid, snapshot, title, "Replace them with the list?");
+}
+
+bool MayCloseWithLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
+                       const std::string& title) {
+    return MayLoseLines(prompt, grid, snapshot, title, "Close the window and lose them?");
 }
 
 // ---- The query box ----

@@ -67,6 +67,9 @@ std::string LinesSnapshot(const ui::DataGrid& grid);
 // the default).
 bool MayReplaceLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
                      const std::string& title);
+// Whether the window may close: the same test and question, about closing.
+bool MayCloseWithLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
+                       const std::string& title);
 
 // ---- The query box ----
 

@@ -1,5 +1,6 @@
 #include "core/TypedNumbers.h"
 
+#include <QLineEdit>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -110,6 +111,12 @@ int ColumnTextLength(sql::Connection& c, std::string_view table, std::string_vie
     if (open == std::string::npos) return type.find("char") == 0 || type.find("nchar") == 0 ? 1 : 0;
     const double n = sql::LeadingNumber(std::string_view(type).substr(open + 1));
     return n >= 1 && n <= 8000 ? static_cast<int>(n) : 0;
+}
+
+void LimitToColumns(sql::Connection& c, std::string_view table,
+                    std::initializer_list<std::pair<QLineEdit*, const char*>> boxes) {
+    for (const auto& [box, column] : boxes)
+        if (const int n = ColumnTextLength(c, table, column); n > 0 && box) box->setMaxLength(n);
 }
 
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,

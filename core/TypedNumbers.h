@@ -6,10 +6,14 @@
 // checks its typed numbers with these before anything is written, so a
 // typed line is never left out or stored as another number, and the
 // database never answers with an overflow.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+class QLineEdit;
 
 namespace sql {
 class Connection;
@@ -44,6 +48,11 @@ std::vector<std::optional<NumericColumn>> NumericColumnsOf(sql::Connection& c,
 // The declared length of a text column (nvarchar(50) -> 50); 0 when the
 // column is no text column of a declared length.
 int ColumnTextLength(sql::Connection& c, std::string_view table, std::string_view column);
+// Each box takes no more characters than its text column of the table holds,
+// so a typed text is never cut or refused by the database; a box whose
+// column has no declared length stays as it is.
+void LimitToColumns(sql::Connection& c, std::string_view table,
+                    std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
 
 // Why a typed number cannot be stored, naming the field ("Qty", or "row 3,
 // A.Qty" for a grid): empty when its text reads whole and the column holds

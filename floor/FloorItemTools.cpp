@@ -106,8 +106,18 @@ void frmFloorSale::WireItemTools() {
 }
 
 bool frmFloorSale::ListItems(const std::string& query, bool typedSql, bool dash) {
-    return core::ListIntoEntryGrid(Session(), Prompt(), Caption(), GrdDetails, query, typedSql,
-                                   dash);
+    if (!core::ListIntoEntryGrid(Session(), Prompt(), Caption(), GrdDetails, query, typedSql, dash))
+        return false;
+    KeepLines();
+    return true;
+}
+
+void frmFloorSale::KeepLines() {
+    keptLines_ = core::LinesSnapshot(GrdDetails);
+}
+
+void frmFloorSale::Form_Unload(int& cancel) {
+    if (!core::MayCloseWithLines(Prompt(), GrdDetails, keptLines_, Caption())) cancel = 1;
 }
 
 void frmFloorSale::d_Click() {

@@ -277,6 +277,7 @@ void frmFloorSale::PoNo_RowChosen() {
     }
     UpdateTotal();
     SetOwnDocument(n);
+    KeepLines();
     unshown_ = std::move(unshown);
     if (!unshown_.Empty())
         Prompt().Message(core::UnshownLinesMessage(unshown_.Count(), "document"), ui::Buttons::Ok,
@@ -398,6 +399,7 @@ void frmFloorSale::PriceList_RowChosen() {
     // go with the others.
     unshown_ = {};
     UpdateTotal();
+    KeepLines();
     if (!unread.empty())
         Prompt().Message(UnreadOrderLinesMessage(unread), ui::Buttons::Ok, ui::Icon::Exclamation,
                          Caption());

@@ -52,10 +52,10 @@ void frmFloorSale::btnSave_Click() {
     UpdateTotal();
     // Every typed number reads whole and fits its column before anything
     // is written: no typed line is left out or stored as another number.
-    std::string refused;
+    std::string refused = ui::ListEntryRefusal(SupplierId, "Supplier", "SupplierID");
     try {
         auto& db = core::MainConnectionOf(s);
-        refused = core::GridNumbersRefusal(db, GrdDetails);
+        if (refused.empty()) refused = core::GridNumbersRefusal(db, GrdDetails);
         for (const auto& [box, field, column] :
              {std::tuple{&Discount, "Less", "Discount"},
               std::tuple{&PayDays, "Pay Days", "PayDays"}, std::tuple{&G, "Book No", "GrnNo"}})
@@ -103,6 +103,7 @@ void frmFloorSale::btnSave_Click() {
     }
     if (result.number.moved) PoNo.SetText(result.number.number);
     SetOwnDocument(result.number.number);
+    KeepLines();
     if (result.keptWritten == 0) unshown_ = {};
     FillChangeCombo();
     Prompt().Message("Record is saved");

@@ -12,6 +12,7 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
+#include "core/TypedNumbers.h"
 #include "core/entry/EntryGrid.h"
 #include "core/entry/EntryLines.h"
 #include "core/sql/Connection.h"
@@ -354,6 +355,13 @@ void frmFloorSale::Form_Load() {
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
+    // The header's texts take what their columns hold.
+    core::LimitToColumns(core::MainConnectionOf(Session()), "PoMaster",
+                         {{&Remarks, "Remarks"},
+                          {&TermName, "TermName"},
+                          {&PayMode, "PayMode"},
+                          {&Status, "Status"},
+                          {&BranchName, "BranchName"}});
     Timer1.SetEnabled(true);
     Timer2.SetEnabled(true);
 }
@@ -564,6 +572,7 @@ void frmFloorSale::BarNo_DblClick() {
         return;
     }
     core::FillRepeatedBarcode(GrdDetails, count, sql::LeadingNumber(txtBarCode.Text()));
+    KeepLines();
 }
 
 void frmFloorSale::Discount_Touched() {

@@ -143,8 +143,12 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     // ---- Window ----
     void Form_Load() override;
     void Form_Activate() override;
+    // Closing asks before unsaved lines are lost (No is the default).
+    void Form_Unload(int& cancel) override;
     void BtnNew_Click();
     void btnClose_Click();
+    // The entry grid's lines now match what was saved, opened or listed.
+    void KeepLines();
     void SupplierId_RowChosen();
     void SupplierId_KeyPress(int& keyAscii);
     void NextPoNo();
@@ -234,6 +238,7 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     int docType_ = 0;
     core::OwnDocument own_;
     core::KeptLines unshown_;
+    std::string keptLines_;  // LinesSnapshot of the last save, opening or list
 };
 
 }  // namespace floor_transfers

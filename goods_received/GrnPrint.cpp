@@ -30,8 +30,9 @@ void PurchaseReportDesign(Design& d) {
         .Text(std::move(po))
         .Text("FileNo", Place::ReportHeader)
         .Text("BillNo", Place::ReportHeader)
-        .Columns({Txt("R", "Sr", 4), Txt("BarCode", "Bar Code", 14),
-                  Txt("Description", "Description", 30), Txt("Packing", "Pack", 6),
+        // The bar code's room holds a 13-digit code whole.
+        .Columns({Txt("R", "Sr", 4), Txt("BarCode", "Bar Code", 18),
+                  Txt("Description", "Description", 26), Txt("Packing", "Pack", 6),
                   Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 8, 3),
                   Num("AcceptQty", "Accepted", 9, 3), Num("Cost", "Cost", 10),
                   Num("Price", "Sale", 10), Num("Total", "Amount", 12), Num("Discount", "Disc", 9),

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/ItemHistory.h"
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/entry/EntryLines.h"
@@ -109,8 +110,14 @@ bool frmPurchase::MayLeaveEditedNote() {
     return leave;
 }
 
+void frmPurchase::KeepLines() {
+    keptLines_ = core::LinesSnapshot(GrdDetails);
+}
+
 void frmPurchase::Form_Unload(int& cancel) {
-    if (!MayLeaveEditedNote()) cancel = 1;
+    if (!core::MayCloseWithLines(Prompt(), GrdDetails, keptLines_, Caption()) ||
+        !MayLeaveEditedNote())
+        cancel = 1;
 }
 
 // ---- Save ----
@@ -120,6 +127,11 @@ void frmPurchase::btnSave_Click() {
     NetProfit.SetText("0");
     UpdateTotal();
     if (const std::string why = core::DateCellRefusal(GrdDetails, "Expirey", "ExpireDate");
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    if (const std::string why = ui::ListEntryRefusal(SupplierID, "Supplier", "SupplierID");
         !why.empty()) {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
@@ -170,6 +182,7 @@ void frmPurchase::btnSave_Click() {
     lblMargin.SetCaption(r.margin);
     GrnNo.SetText(r.number);
     SetOwnNote(r.number);
+    KeepLines();
     editedNote_.reset();
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
@@ -286,6 +299,7 @@ void frmPurchase::GrnNo_RowChosen() {
     G.SetText(h.book);
     loadedOrder_ = NumberIn(h.poNo);
     SetOwnNote(std::to_string(n));
+    KeepLines();
     if (editedNote_ && NumberIn(*editedNote_) != n) editedNote_.reset();
     if (takenUp) {
         editedNote_ = std::to_string(n);

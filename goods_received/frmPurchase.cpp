@@ -19,6 +19,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/TypedNumbers.h"
 #include "core/entry/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
@@ -443,6 +444,17 @@ void frmPurchase::Form_Load() {
     core::SetAdodcConnections(*this, s);
     adoSupplier.SetRecordSource("Select * from Supplier Order by SupplierName");
     AdoSuppliers.SetRecordSource("Select * from Supplier where 1=1 Order by SupplierName");
+    // The header's texts take what their columns hold.
+    core::LimitToColumns(core::MainConnectionOf(s), "Purchase",
+                         {{&Billno, "BillNo"},
+                          {&FileNo, "Fileno"},
+                          {&Delivery, "Delivery"},
+                          {&DeliveryMode, "DeliveryMode"},
+                          {&BranchName, "BranchName"},
+                          {&Status, "Status"},
+                          {&TermName, "TermName"},
+                          {&PayMode, "PayMode"},
+                          {&Remarks, "Remarks"}});
     const std::string heading = HeadingOf(type_);
     lblHead1.SetCaption(heading);
     lblHead2.SetCaption(heading);
@@ -745,6 +757,7 @@ void frmPurchase::PoNo_RowChosen() {
 
     // The panel from the lines just loaded.
     UpdateTotal();
+    KeepLines();
     loadedOrder_ = orderNo;
     loadedOrderRow_.clear();
     for (int col = 0; col < PoNo.Cols(); ++col)

@@ -253,6 +253,8 @@ class frmPurchase : public core::SessionWindow {
     void btnEdit_Click();
     void btnDelete_Click();
     void Form_Unload(int& cancel) override;
+    // The entry grid's lines now match what was saved, opened or listed.
+    void KeepLines();
     // The note on screen as the save reads it.
     GrnDocument NoteOnScreen() const;
     // True when no note taken back by Edit is left unsaved, or the operator
@@ -305,6 +307,7 @@ class frmPurchase : public core::SessionWindow {
     // The order list's row of the loaded order, column by column.
     std::vector<std::pair<std::string, std::string>> loadedOrderRow_;
     core::OwnDocument own_;
+    std::string keptLines_;  // LinesSnapshot of the last save, opening or list
 };
 
 }  // namespace goods_received

@@ -69,7 +69,9 @@ void frmItemManager::ItemGrid_DblClick() {
     item.price = ItemGrid.Number("Price");
     WritePickedItem(target->ItemPickerGrid(), item);
     core::ItemRequestServed(s);
-    hide();
+    // Unloaded rather than hidden: the next showing, by a picker or from the
+    // menu, starts as freshly loaded and shows nothing of this pick.
+    Unload();
 }
 
 }  // namespace items

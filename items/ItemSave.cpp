@@ -113,11 +113,22 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
 
     if (Description.Text() == BarCode.Text())
         return SaveStop{"BarCode and Description are Same", ""};
-    if (sql::TrimBlanksAndTabs(Description.Text()).empty() ||
-        sql::TrimBlanksAndTabs(DepartmentId.Text()).empty() ||
-        sql::TrimBlanksAndTabs(CategoryId.Text()).empty() ||
-        sql::TrimBlanksAndTabs(SectionId.Text()).empty())
-        return SaveStop{"Information Missing", Caption()};
+    // Every empty box is named; a group box must hold an entry of its list,
+    // or the item would be saved in no group and be missing from every list.
+    std::string missing;
+    if (sql::TrimBlanksAndTabs(Description.Text()).empty()) missing = "Enter the Description.";
+    const std::tuple<ui::DataCombo*, const char*, const char*> groups[] = {
+        {&DepartmentId, "Department", "DepartmentID"},
+        {&CategoryId, "Category", "CategoryID"},
+        {&SectionId, "Section", "SectionId"},
+    };
+    for (const auto& [combo, name, key] : groups)
+        if (sql::TrimBlanksAndTabs(combo->Text()).empty())
+            missing += std::string(missing.empty() ? "" : "\n") + "Choose the " + name + ".";
+    if (!missing.empty()) return SaveStop{"Information Missing\n" + missing, Caption()};
+    for (const auto& [combo, name, key] : groups)
+        if (std::string why = ui::ListEntryRefusal(*combo, name, key); !why.empty())
+            return SaveStop{why, Caption()};
 
     MarkPrice.SetNumber(Price.Number() - Cost.Number());
     ItemCode.SetText(ItemMarkOf(Description.Text()));
@@ -299,6 +310,7 @@ void frmItemManager::btnSave_Click() {
     txtTBar.SetText("1");
     txtFBar.SetText("1");
     RefreshList();
+    KeepEditor();
     btnNew.setFocus();
 }
 

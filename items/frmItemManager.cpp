@@ -318,7 +318,8 @@ void frmItemManager::BuildLayout() {
     all->setContentsMargins(4, 4, 4, 4);
     all->addLayout(top);
     all->addLayout(bottom, 1);
-    resize(1289, 644);
+    // Inside the window area of a 1280-pixel screen, with the frame around it.
+    resize(1264, 644);
 
     // Tooltips the operator reads.
     UAN.setToolTip("Save the Uan Number of items    Press F6 To Duplicate Uan");
@@ -423,14 +424,30 @@ void frmItemManager::Form_Load() {
     Timer1.SetEnabled(true);
     Timer2.SetEnabled(true);
     // The text boxes take what their columns hold.
-    for (const auto& [box, column] :
-         {std::pair{&Description, "Description"}, std::pair{&LongDescription, "LongDescription"},
-          std::pair{&UAN, "UAN"}})
-        if (const int n = core::ColumnTextLength(Main(), "ITEMS", column); n > 0)
-            box->setMaxLength(n);
+    core::LimitToColumns(
+        Main(), "ITEMS",
+        {{&Description, "Description"}, {&LongDescription, "LongDescription"}, {&UAN, "UAN"}});
+}
+
+std::string frmItemManager::EditorSnapshot() const {
+    std::string out;
+    for (const ui::TextBox* b :
+         {&BarCode, &UAN, &Description, &Cost, &Price, &Less, &txtPercents, &IDiscount, &NetCost,
+          &CRate, &OpeningQty, &PurchaseQty, &SaleQty, &txtTBar})
+        out += b->Text() + '\t';
+    for (const ui::DataCombo* c : {&DepartmentId, &CategoryId, &SectionId, &PackingUnit})
+        out += c->Text() + '\t';
+    return out;
 }
 
 void frmItemManager::Form_Unload(int& cancel) {
+    if (Frame1->isEnabled() && EditorSnapshot() != keptEditor_ &&
+        Prompt().AskDestructive("The item's boxes hold changes that are not saved. Close the "
+                                "window and lose them?",
+                                ui::Icon::Question, Caption()) != ui::Answer::Yes) {
+        cancel = 1;
+        return;
+    }
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
 }
@@ -483,6 +500,7 @@ void frmItemManager::btnNew_Click() {
     ui::FillCombo(SectionId, c, kSectionsNew);
     txtFBar.SetText("1");
     txtTBar.SetText("1");
+    KeepEditor();
     UAN.setFocus();
 }
 
@@ -724,6 +742,7 @@ void frmItemManager::LoadCurrentItem() {
             barcode + " AND  Types = 1   ORDER BY GrnDate, GrnNo ");
         adoSupplier.Refresh();
     });
+    KeepEditor();
 }
 
 // ---------------------------------------------------------------------------

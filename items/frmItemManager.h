@@ -314,6 +314,12 @@ class frmItemManager : public core::SessionWindow {
     // written yet: the next save numbers the item afresh instead of
     // replacing whatever holds that number by then.
     std::optional<long long> provisional_;
+
+    // The editor's boxes as the last New, loaded item or save left them:
+    // closing asks before typed changes are lost.
+    std::string EditorSnapshot() const;
+    void KeepEditor() { keptEditor_ = EditorSnapshot(); }
+    std::string keptEditor_;
 };
 
 }  // namespace items

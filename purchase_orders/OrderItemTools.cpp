@@ -93,6 +93,10 @@ void frmPurchaseOrder::KeepLines() {
     keptLines_ = core::LinesSnapshot(GrdDetails);
 }
 
+void frmPurchaseOrder::Form_Unload(int& cancel) {
+    if (!core::MayCloseWithLines(Prompt(), GrdDetails, keptLines_, Caption())) cancel = 1;
+}
+
 bool frmPurchaseOrder::ListItems(const std::string& query, bool typedSql, bool dash) {
     if (!core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption())) return false;
     if (!core::ListIntoEntryGrid(Session(), Prompt(), Caption(), GrdDetails, query, typedSql, dash))

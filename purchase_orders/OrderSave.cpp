@@ -57,10 +57,10 @@ void frmPurchaseOrder::btnSave_Click() {
 
     // Every typed number reads whole and fits its column before anything
     // is written: no typed line is left out or stored as another number.
-    std::string refused;
+    std::string refused = ui::ListEntryRefusal(SupplierID, "Supplier", "SupplierID");
     try {
         auto& db = core::MainConnectionOf(s);
-        refused = core::GridNumbersRefusal(db, g);
+        if (refused.empty()) refused = core::GridNumbersRefusal(db, g);
         for (const char* name : {"Discount", "BillPages", "BookNo"}) {
             if (!refused.empty() || NetGrid.FindColumn(name) < 0 || NetGrid.Rows() == 0) break;
             refused = core::TypedNumberRefusal(NetGrid.ColumnCaption(NetGrid.ColumnAt(name)),

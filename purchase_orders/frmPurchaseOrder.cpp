@@ -14,6 +14,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/TypedNumbers.h"
 #include "core/entry/EntryGrid.h"
 #include "core/entry/EntryLines.h"
 #include "core/sql/Connection.h"
@@ -351,6 +352,13 @@ void frmPurchaseOrder::Form_Load() {
          {static_cast<ui::DataGrid*>(&ArtGrid), static_cast<ui::DataGrid*>(&ColorGrid)})
         if (g->Cols() > 0) g->SetColumnVisible(0, false);
     if (ddColor.Cols() > 0) ddColor.SetColumnVisible(0, false);
+    // The header's texts take what their columns hold.
+    core::LimitToColumns(core::MainConnectionOf(Session()), "PoMaster",
+                         {{&Remarks, "Remarks"},
+                          {TermName.lineEdit(), "TermName"},
+                          {PayMode.lineEdit(), "PayMode"},
+                          {Status.lineEdit(), "Status"},
+                          {BranchName.lineEdit(), "BranchName"}});
     Timer1.SetEnabled(true);
     Timer2.SetEnabled(true);
 }

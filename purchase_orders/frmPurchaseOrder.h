@@ -166,6 +166,8 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     // ---- Handlers ----
     void Form_Load() override;
     void Form_Activate() override;
+    // Closing asks before unsaved lines are lost (No is the default).
+    void Form_Unload(int& cancel) override;
     void BtnNew_Click();
     void btnClose_Click();
     void FillChangeCombo();

@@ -198,10 +198,7 @@ bool EditorWindow::CodeAboveZero(const Field& f) {
 
 void EditorWindow::LimitToColumns(
     std::string_view table, std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes) {
-    for (const auto& [box, column] : boxes) {
-        const int n = ColumnTextLength(Main(), table, column);
-        if (n > 0) box->setMaxLength(n);
-    }
+    for (const auto& [box, column] : boxes) core::LimitToColumns(Main(), table, {{box, column}});
 }
 
 void EditorWindow::TabOrder(std::initializer_list<QWidget*> controls) {

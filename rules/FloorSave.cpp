@@ -26,7 +26,10 @@ const core::NumberSeries& FloorSeries() {
 }
 
 std::string WhyNotSaveable(const FloorDocument& d) {
-    if (sql::LeadingNumber(d.proposedNumber) <= 0 || d.supplier <= 0) return "Information Missing";
+    // The window's text stays; the second line says what is missing.
+    if (d.supplier <= 0) return "Information Missing\nChoose the supplier.";
+    if (sql::LeadingNumber(d.proposedNumber) <= 0)
+        return "Information Missing\nThe document has no number: choose the supplier again.";
     return core::CostChangeRefusal(d.lines, d.administrator, "document");
 }
 

@@ -22,8 +22,11 @@ const core::NumberSeries& OrderSeries() {
 }
 
 std::string WhyNotSaveable(const OrderDocument& d) {
-    if (sql::LeadingNumber(d.proposedNumber) <= 0 || d.supplier <= 0 || d.lines.empty())
-        return "Information Missing";
+    // The window's text stays; the second line says what is missing.
+    if (d.supplier <= 0) return "Information Missing\nChoose the supplier.";
+    if (sql::LeadingNumber(d.proposedNumber) <= 0)
+        return "Information Missing\nThe order has no number: choose the supplier again.";
+    if (d.lines.empty()) return "Information Missing\nThe order has no lines: enter an item.";
     return core::CostChangeRefusal(d.lines, d.who.administrator, "order");
 }
 

@@ -68,23 +68,97 @@ DataCombo::DataCombo(QWidget* parent, const char* name)
     }
 }
 
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+}  // namespace
+
 void DataCombo::PositionOnText(const std::string& typed) {
     // A typed text that names a row (its display value, ignoring case and
-    // trailing blanks) makes that row the chosen one, without RowChosen.
+    // outer blanks) makes that row the chosen one, without RowChosen. Any
+    // other text names nothing: the values of a row chosen before would
+    // otherwise be saved under a text that no longer shows them.
     if (displayColumn_ >= Cols()) return;
-    auto trimEnd = [](std::string_view s) {
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-        return s;
+    const std::string_view wanted = TrimBlanks(typed);
+    if (!wanted.empty())
+        for (int r = 0; r < Rows(); ++r)
+            if (SameName(TrimBlanks(model_->CellView(r, displayColumn_)), wanted)) {
+                chosenRow_ = r;
+                listRow_ = r;
+                values_ = model_->RowAt(r);
+                return;
+            }
+    ClearValues();
+}
+
+bool DataCombo::SettleText(std::string_view keyColumn) {
+    const std::string text = Text();
+    const std::string_view typed = TrimBlanks(text);
+    if (typed.empty()) {
+        ClearValues();
+        return true;
+    }
+    const int key = keyColumn.empty() ? -1 : FindColumn(keyColumn);
+    auto take = [&](int r) {
+        chosenRow_ = r;
+        listRow_ = r;
+        values_ = model_->RowAt(r);
+        return true;
     };
-    const std::string_view wanted = trimEnd(typed);
-    if (wanted.empty()) return;
-    for (int r = 0; r < Rows(); ++r)
-        if (SameName(trimEnd(model_->CellView(r, displayColumn_)), wanted)) {
-            chosenRow_ = r;
-            listRow_ = r;
-            values_ = model_->RowAt(r);
-            return;
+    auto shows = [&](int r) {
+        return SameName(TrimBlanks(model_->CellView(r, displayColumn_)), typed);
+    };
+    if (displayColumn_ < Cols()) {
+        if (key >= 0) {
+            const std::string chosen = Value(keyColumn);
+            const std::string_view code = TrimBlanks(chosen);
+            if (!code.empty())
+                for (int r = 0; r < Rows(); ++r)
+                    if (shows(r) && SameName(TrimBlanks(model_->CellView(r, key)), code))
+                        return take(r);
         }
+        for (int r = 0; r < Rows(); ++r)
+            if (shows(r)) return take(r);
+    }
+    if (key >= 0)
+        for (int r = 0; r < Rows(); ++r)
+            if (SameName(TrimBlanks(model_->CellView(r, key)), typed)) {
+                take(r);
+                // The box shows the entry the code names.
+                if (displayColumn_ < Cols()) {
+                    ++textGuard_;
+                    SetText(model_->Cell(r, displayColumn_));
+                    --textGuard_;
+                }
+                return true;
+            }
+    // A record loaded into the box (its code set by the program, the list
+    // not holding that code: not filled yet, or narrowed) keeps its code;
+    // typing over it would have forgotten the code.
+    if (key >= 0) {
+        const std::string chosen = Value(keyColumn);
+        const std::string_view code = TrimBlanks(chosen);
+        bool listed = false;
+        for (int r = 0; r < Rows() && !listed; ++r)
+            listed = SameName(TrimBlanks(model_->CellView(r, key)), code);
+        if (!code.empty() && !listed) return true;
+    }
+    ClearValues();
+    return false;
+}
+
+std::string ListEntryRefusal(DataCombo& combo, std::string_view boxName,
+                             std::string_view keyColumn) {
+    if (combo.SettleText(keyColumn)) return {};
+    return std::string(boxName) + ": \"" + std::string(TrimBlanks(combo.Text())) +
+           "\" is not in the list.\nChoose one of its entries" +
+           (keyColumn.empty() ? std::string(".") : std::string(" or type the code of one.")) +
+           " Nothing was saved.";
 }
 
 DataCombo::~DataCombo() = default;

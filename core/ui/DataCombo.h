@@ -80,6 +80,14 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     // Chooses the first row whose column holds a text, ignoring case; false
     // when there is none (nothing changes and RowChosen is not reported).
     bool ChooseRowWhere(std::string_view col, std::string_view value);
+    // Makes the chosen values agree with the text, as a save needs them: a
+    // text naming a row (its display value, or the value of keyColumn, which
+    // may be empty) makes that row the chosen one, without RowChosen; the row
+    // chosen before wins over another of the same name; a code the program
+    // set that the list does not hold (a loaded record) stays. An empty
+    // text, or one naming no row, forgets the chosen values; false for the
+    // latter.
+    bool SettleText(std::string_view keyColumn = {});
 
     // The list's own position (MoveFirst / MoveLast after a fill).
     int ListRow() const { return listRow_; }
@@ -132,5 +140,11 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     QString savedText_;
     int textGuard_ = 0;
 };
+
+// Why a combo whose value is an entry of its list cannot be saved as it
+// stands: its text names no row of the list (SettleText). Empty when it
+// does, or when the text is empty (the caller says what is missing).
+std::string ListEntryRefusal(DataCombo& combo, std::string_view boxName,
+                             std::string_view keyColumn);
 
 }  // namespace ui

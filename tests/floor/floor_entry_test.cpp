@@ -447,7 +447,7 @@ TEST_F(FloorEntryTest, EnterInTheHeaderBoxesMovesOnAndTheUserLabelFlashes) {
     EXPECT_EQ(w->lblUser.text().toStdString(), "");
 }
 
-TEST_F(FloorEntryTest, NewClearsTheDocumentAndCloseAsksNothing) {
+TEST_F(FloorEntryTest, NewClearsTheDocumentAndCloseAsksBeforeLosingALine) {
     PickSupplier(*w, "Zenith");
     EnterCode(*w, "101");
     w->Remarks.SetText("old");
@@ -458,10 +458,17 @@ TEST_F(FloorEntryTest, NewClearsTheDocumentAndCloseAsksNothing) {
     EXPECT_EQ(w->Remarks.Text(), "");
     EXPECT_EQ(w->PoDate.Value(), ui::Today());
     EXPECT_GT(w->SupplierId.Rows(), 0);
-    EnterCode(*w, "101");
     prompt.Clear();
-    w->btnClose_Click();
+    w->btnClose_Click();  // nothing typed since New: no question
     EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_FALSE(w->IsLoaded());
+    w->Load();
+    EnterCode(*w, "101");
+    prompt.answers = {ui::Answer::Yes};
+    w->btnClose_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The grid holds 1 line that is not saved. Close the window and lose them?");
     EXPECT_FALSE(w->IsLoaded());
 }
 

@@ -110,3 +110,67 @@ TEST_F(FloorMouseEntryTest, TypedCellsTheSaveCannotStoreAreRefusedBeforeAnything
 }
 
 }  // namespace
+
+namespace {
+
+using Rows_ = std::vector<std::string>;
+
+// Close with typed lines asks first (No keeps them, Yes closes); the
+// question names the lines.
+TEST_F(FloorMouseEntryTest, ClosingWithUnsavedLinesAsksFirst) {
+    auto& g = w->GrdDetails;
+    for (int row = 0; row < 2; ++row) {
+        fixtures::ClickCell(g, row, "BarCode");
+        fixtures::TypeKeys(g, row == 0 ? "101" : "124");
+        fixtures::PressKey(g, Qt::Key_Return);
+    }
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The grid holds 2 lines that are not saved. Close the window and lose them?");
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_EQ(At(1, "BarCode"), "124");
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_FALSE(w->IsLoaded());
+}
+
+// Lines as the last save left them close without a word.
+TEST_F(FloorMouseEntryTest, SavedLinesCloseWithoutAQuestion) {
+    auto& g = w->GrdDetails;
+    fixtures::ClickCell(g, 0, "BarCode");
+    fixtures::TypeKeys(g, "101");
+    fixtures::PressKey(g, Qt::Key_Return);
+    fixtures::DoubleClickCell(g, 0, "Unit");
+    fixtures::TypeKeys(g, "3");
+    fixtures::PressKey(g, Qt::Key_Return);
+    QTest::mouseClick(&w->btnSave, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(Rows("select count(*) from PODetail where Types=5"), Rows_{"1"});
+    prompt.Clear();
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_FALSE(w->IsLoaded());
+}
+
+}  // namespace
+
+namespace {
+
+// The header's text boxes take what their columns of PoMaster hold.
+TEST_F(FloorMouseEntryTest, HeaderTextsTakeTheirColumnsLengths) {
+    const std::pair<ui::TextBox*, int> boxes[] = {{&w->Remarks, 250},
+                                                  {&w->TermName, 50},
+                                                  {&w->PayMode, 50},
+                                                  {&w->Status, 50},
+                                                  {&w->BranchName, 50}};
+    for (const auto& [box, length] : boxes)
+        EXPECT_EQ(box->maxLength(), length) << box->objectName().toStdString();
+}
+
+}  // namespace

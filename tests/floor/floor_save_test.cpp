@@ -197,11 +197,17 @@ TEST_F(FloorSaveTest, ADocumentWithoutSupplierOrNumberIsRefused) {
     struct Case {
         const char* name;
         std::function<void(floor_transfers::frmFloorSale&)> spoil;
+        const char* why;  // what the message says
     };
     const Case cases[] = {
-        {"no number", [](auto& win) { win.PoNo.SetText(""); }},
-        {"a number of text", [](auto& win) { win.PoNo.SetText("abc"); }},
-        {"no supplier", [](auto& win) { win.SupplierId.ClearValues(); }},
+        {"no number", [](auto& win) { win.PoNo.SetText(""); },
+         "Information Missing\nThe document has no number"},
+        {"a number of text", [](auto& win) { win.PoNo.SetText("abc"); },
+         "Information Missing\nThe document has no number"},
+        {"no supplier", [](auto& win) { win.SupplierId.SetText(""); },
+         "Information Missing\nChoose the supplier."},
+        {"a supplier not in the list", [](auto& win) { win.SupplierId.SetText("Nobody"); },
+         "Supplier: \"Nobody\" is not in the list."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +215,7 @@ TEST_F(FloorSaveTest, ADocumentWithoutSupplierOrNumberIsRefused) {
         c.spoil(*win);
         prompt.Clear();
         win->btnSave_Click();
-        EXPECT_TRUE(Shown("Information Missing"));
+        EXPECT_TRUE(Shown(c.why));
         EXPECT_FALSE(Shown("Record is saved"));
         EXPECT_EQ(Rows("select count(*) from PoMaster"), Rows_{"0"});
         EXPECT_EQ(Rows("select count(*) from PODetail"), Rows_{"0"});

@@ -104,3 +104,58 @@ TEST_F(GrnWindowTest, TypedCellsTheSaveCannotStoreAreRefusedBeforeAnythingIsWrit
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a loaded order close without a word; a typed change asks
+// first, and No keeps it.
+TEST_F(GrnWindowTest, ClosingWithUnsavedLinesAsksFirst) {
+    AddOrder(7000001, 7, 0, 0, {{100, 10, 0, 0, 4.5, 0}, {101, 4, 0, 0, 12, 0}});
+    auto w = NewWindow();
+    w->resize(1280, 760);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    ChooseOrder(*w, 7000001);
+    auto& g = w->GrdDetails;
+    fixtures::ClickCell(g, 1, "Qty");
+    fixtures::TypeKeys(g, "3");
+    fixtures::PressKey(g, Qt::Key_Return);
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The grid holds 2 lines that are not saved. Close the window and lose them?");
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_EQ(g.CellText(1, "Qty"), "3");
+
+    ChooseOrder(*w, 7000001);  // the order's lines again, as listed
+    prompt.Clear();
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_FALSE(w->IsLoaded());
+}
+
+}  // namespace
+
+namespace {
+
+// The header's text boxes take what their columns of Purchase hold: a longer
+// typed text stops at the column's length instead of failing the save.
+TEST_F(GrnWindowTest, HeaderTextsTakeTheirColumnsLengths) {
+    auto w = NewWindow();
+    w->resize(1280, 760);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    const std::pair<ui::TextBox*, int> boxes[] = {
+        {&w->Billno, 50},       {&w->FileNo, 50},     {&w->Delivery, 50},
+        {&w->DeliveryMode, 50}, {&w->BranchName, 50}, {&w->Status, 50},
+        {&w->TermName, 50},     {&w->PayMode, 50},    {&w->Remarks, 250}};
+    for (const auto& [box, length] : boxes)
+        EXPECT_EQ(box->maxLength(), length) << box->objectName().toStdString();
+    QTest::mouseClick(&w->Billno, Qt::LeftButton);
+    fixtures::TypeKeys(w->Billno, std::string(60, '7'));
+    EXPECT_EQ(w->Billno.Text(), std::string(50, '7'));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "core/report/Reports.h"
@@ -393,6 +394,14 @@ TEST_F(GrnNoteWindowTest, RefusedAndFailedSavesWriteNothingAndSaySo) {
     w->btnSave_Click();
     EXPECT_TRUE(Shown("Line 2 has an amount or a quantity but no barcode"));
     w->GrdDetails.SetCellText(1, "BarCode", "200");
+    // A supplier text that names no supplier of the list: the code chosen
+    // before must not be saved under it.
+    w->SupplierID.SetText("Nobody");
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("Supplier: \"Nobody\" is not in the list.")) << prompt.Last().text;
+    EXPECT_TRUE(Rows("select * from Purchase").empty());
+    w->SupplierID.SetText("Acme");
     RefuseInserts("StockDetail");
     prompt.Clear();
     w->btnSave_Click();
@@ -421,6 +430,25 @@ TEST_F(GrnNoteWindowTest, AShownNotePrintsWithoutAnOrderNumber) {
     w->GrnNo.SetText("");
     w->BtnPrint_Click();
     EXPECT_TRUE(Shown("No note is shown"));
+}
+
+// The page cuts a text too wide for its column: a 13-digit bar code is not
+// one of them.
+TEST_F(GrnNoteWindowTest, AThirteenDigitBarcodePrintsWhole) {
+    session.reports = std::make_unique<report::Reports>();
+    goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+    AddItem(8901234500013LL, "Green Tea", 10, 12);
+    Fill();
+    w->GrdDetails.SetCellText(1, "BarCode", "8901234500013");
+    w->btnSave_Click();
+    prompt.Clear();
+    w->BtnPrint_Click();
+    auto* viewer = session.reports->OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->CRV->Document(), nullptr);
+    const QString page = viewer->CRV->Document()->toPlainText();
+    EXPECT_TRUE(page.contains("8901234500013")) << page.toStdString();
+    EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
 }
 
 TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <cmath>
 
 #include "ItemTestShop.h"
 #include "core/ui/Keys.h"
+#include "fixtures/GridOperator.h"
 #include "rules/ItemRecord.h"
 
 namespace {
@@ -302,6 +304,36 @@ TEST_F(ItemEditorTest, TheRefreshWithoutAChosenModeDoesNothing) {
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_TRUE(w->Bar->isHidden());
     EXPECT_EQ(One("select DisRange from ITEMS where barcode=1001"), "NULL");
+}
+
+}  // namespace
+
+namespace {
+
+// Esc presses Close: with typed boxes it asks first (No keeps them); an item
+// just loaded, or just saved, closes without a word.
+TEST_F(ItemEditorTest, EscWithTypedBoxesAsksFirst) {
+    AddItem(100, "Rice");
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    QTest::mouseClick(&w->btnNew, Qt::LeftButton);
+    ASSERT_TRUE(Load(100));
+    QTest::mouseClick(&w->Price, Qt::LeftButton);
+    QTest::keyClick(fixtures::FocusOr(*w), Qt::Key_A, Qt::ControlModifier);
+    fixtures::TypeKeys(*w, "15");
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    fixtures::PressKey(*w, Qt::Key_Escape);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The item's boxes hold changes that are not saved. Close the window and lose them?");
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_EQ(w->Price.Text(), "15");
+
+    ASSERT_TRUE(Load(100));  // loaded again: nothing typed since
+    prompt.Clear();
+    fixtures::PressKey(*w, Qt::Key_Escape);
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_FALSE(w->IsLoaded());
 }
 
 }  // namespace

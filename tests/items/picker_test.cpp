@@ -119,16 +119,39 @@ TEST_F(ItemPickerTest, OnlyTheAskingWindowOfTwoWithTheSameCaptionReceivesTheItem
     EXPECT_EQ(damage.Line(), "101|Basmati rice|--|20|20|0|25|25|5|25|1|12|");
     EXPECT_EQ(sale.Line(), kUntouched);
     EXPECT_EQ(session.ItemPickerMode, 0);
-    EXPECT_FALSE(w->isVisible());  // hidden, not closed
-    EXPECT_TRUE(w->IsLoaded());
-    EXPECT_EQ(w->ItemGrid.Rows(), 2);
+    // Unloaded, so that its next showing starts as freshly loaded.
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->IsLoaded());
 
     // After the pick a double-click does nothing until a window asks again.
     w->Show();
+    w->ShowItems("Select * from ItemView Order by BARCODE");
     DoubleClick("102");
     EXPECT_EQ(damage.Line(), "101|Basmati rice|--|20|20|0|25|25|5|25|1|12|");
     EXPECT_EQ(sale.Line(), kUntouched);
     EXPECT_TRUE(w->isVisible());
+}
+
+// The item window shown again after a pick, from the menu or by another
+// picker, is the freshly loaded one: no item of before, whatever the
+// database holds now.
+TEST_F(ItemPickerTest, AWindowShownAgainAfterAPickStartsAfresh) {
+    StandInWindow order(session, "Purchase Order Information 1");
+    order.Load();
+    w->btnNew_Click();
+    ASSERT_TRUE(Load(101));
+    ASSERT_EQ(w->NetCost.Text(), "20");
+    order.GrdDetails_CellAction();
+    DoubleClick("101");
+    Exec("update ITEMS set NetCost=18.75 where BARCODE=101");
+    w->Show();
+    EXPECT_EQ(w->BarCode.Text(), "");
+    EXPECT_EQ(w->Description.Text(), "");
+    EXPECT_EQ(w->NetCost.Text(), "");
+    EXPECT_EQ(w->ItemGrid.Rows(), 0);
+    EXPECT_FALSE(w->EditorEnabled());
+    ASSERT_TRUE(Load(101));
+    EXPECT_EQ(w->NetCost.Text(), "18.75");
 }
 
 TEST_F(ItemPickerTest, TheLatestRequestWins) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include "ItemTestShop.h"
 #include "core/sql/Quote.h"
+#include "fixtures/GridOperator.h"
 #include "rules/ItemRecord.h"
 
 namespace {
@@ -71,7 +75,7 @@ TEST_F(ItemSaveTest, ANumberShownByAStoppedSaveIsTakenAgainAtTheNextSave) {
     NewItem("Tea", "");  // no department: the save stops after numbering
     w->btnSave_Click();
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text, "Information Missing");
+    EXPECT_EQ(prompt.Last().text, "Information Missing\nChoose the Department.");
     EXPECT_EQ(prompt.Last().title, "ITEMS INFORMATION");
     EXPECT_EQ(w->BarCode.Text(), "11");
     // Meanwhile another computer saves item 11.
@@ -83,6 +87,78 @@ TEST_F(ItemSaveTest, ANumberShownByAStoppedSaveIsTakenAgainAtTheNextSave) {
     EXPECT_EQ(w->BarCode.Text(), "12");
     EXPECT_EQ(Rows("select BARCODE, Description from ITEMS order by BARCODE"),
               (Strings{"10|Rice", "11|Sugar", "12|Tea"}));
+}
+
+TEST_F(ItemSaveTest, InformationMissingSaysWhatIsMissing) {
+    struct Case {
+        std::string description, department, category, section;
+        std::string second;  // the line under "Information Missing"
+    };
+    const Case cases[] = {
+        {"", "Grocery", "Rice", "Basmati", "Enter the Description."},
+        {"Tea", "", "Rice", "Basmati", "Choose the Department."},
+        {"Tea", "Grocery", "", "Basmati", "Choose the Category."},
+        {"Tea", "Grocery", "Rice", "", "Choose the Section."},
+        {"", "", "Rice", "", "Enter the Description.\nChoose the Department.\nChoose the Section."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        NewItem(c.description, c.department, c.category, c.section);
+        prompt.Clear();
+        w->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text, "Information Missing\n" + c.second);
+        EXPECT_EQ(One("select count(*) from ITEMS"), "0");
+    }
+}
+
+// A group box typed by the operator takes only an entry of its list, or the
+// code of one; anything else would save the item in no group, missing from
+// every list.
+TEST_F(ItemSaveTest, AGroupBoxTakesOnlyAnEntryOfItsList) {
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* refusal;  // empty: saved with the codes below
+        const char* codes;
+    } cases[] = {
+        {"Department", "12", "Department: \"12\" is not in the list.", nullptr},
+        {"Category", "Spices", "Category: \"Spices\" is not in the list.", nullptr},
+        {"Section", "Bas", "Section: \"Bas\" is not in the list.", nullptr},
+        {"Department", "dairy", nullptr, "4|1|1"},  // a name, case aside
+        {"Department", "4", nullptr, "4|1|1"},      // the code of an entry
+        {"Section", "3", nullptr, "1|1|3"},
+    };
+    long long barcode = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        NewItem("Tea");
+        w->BarCode.SetText(std::to_string(++barcode));
+        ui::DataCombo& combo = std::string(c.box) == "Department" ? w->DepartmentId
+                               : std::string(c.box) == "Category" ? w->CategoryId
+                                                                  : w->SectionId;
+        // The operator chose an entry, then typed over it.
+        QTest::mouseClick(combo.lineEdit(), Qt::LeftButton);
+        QTest::keyClick(fixtures::FocusOr(*w), Qt::Key_A, Qt::ControlModifier);
+        fixtures::PressKey(*w, Qt::Key_Backspace);
+        fixtures::TypeKeys(*w, c.typed);
+        prompt.Clear();
+        QTest::mouseClick(&w->btnSave, Qt::LeftButton);
+        fixtures::Settle();
+        const std::string saved =
+            One("select DepartmentID || '|' || CategoryID || '|' || SectionID from ITEMS where "
+                "BARCODE=" +
+                std::to_string(barcode));
+        if (c.refusal) {
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(prompt.Last().text.rfind(c.refusal, 0), 0u) << prompt.Last().text;
+            EXPECT_EQ(saved, "<none>");
+        } else {
+            EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+            EXPECT_EQ(saved, c.codes);
+        }
+    }
 }
 
 TEST_F(ItemSaveTest, MarksAndUansFollowTheTypedTexts) {

@@ -2,6 +2,8 @@
 // cells, key presses into the cell editors.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "OrderTestShop.h"
 #include "fixtures/GridOperator.h"
 
@@ -110,6 +112,64 @@ TEST_F(OrderMouseEntryTest, TypedCellsTheSaveCannotStoreAreRefusedBeforeAnything
     EXPECT_EQ(prompt.Last().text, "Record is saved");
     EXPECT_EQ(Rows("select BarCode from PODetail order by R"),
               (std::vector<std::string>{"101", "124"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Close with typed lines asks first (No keeps them); lines as last saved,
+// opened or listed close without a word.
+TEST_F(OrderMouseEntryTest, ClosingWithUnsavedLinesAsksFirst) {
+    auto& g = w->GrdDetails;
+    w->chkAuto.SetValue(0);
+    fixtures::ClickCell(g, 0, "BarCode");
+    fixtures::TypeKeys(g, "101");
+    fixtures::PressKey(g, Qt::Key_Return);
+    fixtures::DoubleClickCell(g, 0, "Unit");
+    fixtures::TypeKeys(g, "3");
+    fixtures::PressKey(g, Qt::Key_Return);
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The grid holds 1 line that is not saved. Close the window and lose them?");
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(g.CellText(0, "BarCode"), "101");
+
+    QTest::mouseClick(&w->btnSave, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(Rows("select count(*) from PODetail where Types=1"), std::vector<std::string>{"1"});
+    prompt.Clear();
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_FALSE(w->IsLoaded());
+}
+
+}  // namespace
+
+namespace {
+
+// The header's text boxes take what their columns of PoMaster hold: a longer
+// typed text stops at the column's length instead of failing the save.
+TEST_F(OrderMouseEntryTest, HeaderTextsTakeTheirColumnsLengths) {
+    const std::pair<QLineEdit*, int> boxes[] = {{&w->Remarks, 250},
+                                                {w->TermName.lineEdit(), 50},
+                                                {w->PayMode.lineEdit(), 50},
+                                                {w->Status.lineEdit(), 50},
+                                                {w->BranchName.lineEdit(), 50}};
+    for (const auto& [box, length] : boxes) {
+        SCOPED_TRACE(box->parentWidget()->objectName().toStdString() + "/" +
+                     box->objectName().toStdString());
+        EXPECT_EQ(box->maxLength(), length);
+    }
+    QTest::mouseClick(&w->Remarks, Qt::LeftButton);
+    fixtures::TypeKeys(w->Remarks, std::string(260, 'r'));
+    EXPECT_EQ(w->Remarks.Text(), std::string(250, 'r'));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QTextDocument>
 
 #include "core/DocumentReport.h"
 #include "core/report/Reports.h"
@@ -77,6 +78,23 @@ TEST_F(OrderPrintTest, PrintsTheLinesWithTheFiveTextsToPdf) {
     // The line without a quantity is left out.
     EXPECT_FALSE(text.contains("Basmati")) << text.toStdString();
     EXPECT_FALSE(text.contains("4000017")) << text.toStdString();
+}
+
+// The page cuts a text too wide for its column: a 13-digit bar code is not
+// one of them.
+TEST_F(OrderPrintTest, AThirteenDigitBarcodePrintsWhole) {
+    AddItem(8901234500013LL, "Green Tea", 10, 12, "-", "12");
+    Exec(
+        "insert into PODetail (PoNo, R, BarCode, Qty, Cost, Price, Types, FreeQty, Discount, P) "
+        "values (4000017, 4, 8901234500013, 2, 10, 12, 1, 0, 0, '(1x0+0)+0')");
+    w->PoNo.SetText("4000017");
+    w->BtnPrint_Click();
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->CRV->Document(), nullptr);
+    const QString page = v->CRV->Document()->toPlainText();
+    EXPECT_TRUE(page.contains("8901234500013")) << page.toStdString();
+    EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
 }
 
 TEST_F(OrderPrintTest, RowWiseOrdersTheLinesByBarcode) {

@@ -176,15 +176,19 @@ TEST_F(OrderSaveTest, AnIncompleteOrderIsRefused) {
     struct Case {
         const char* name;
         std::function<void(purchase_orders::frmPurchaseOrder&)> spoil;
+        const char* why;  // what the message says besides "Information Missing"
     };
     const Case cases[] = {
-        {"no number", [](auto& win) { win.PoNo.SetText(""); }},
-        {"no supplier", [](auto& win) { win.SupplierID.ClearValues(); }},
+        {"no number", [](auto& win) { win.PoNo.SetText(""); }, "has no number"},
+        {"no supplier", [](auto& win) { win.SupplierID.SetText(""); }, "Choose the supplier."},
+        {"a supplier not in the list", [](auto& win) { win.SupplierID.SetText("Nobody"); },
+         "Supplier: \"Nobody\" is not in the list."},
         {"no line",
          [](auto& win) {
              for (int i = 0; i < win.GrdDetails.Rows(); ++i)
                  win.GrdDetails.SetCellText(i, "BarCode", "");
-         }},
+         },
+         "has no lines"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +201,7 @@ TEST_F(OrderSaveTest, AnIncompleteOrderIsRefused) {
         const std::string number = w->PoNo.Text();
         prompt.Clear();
         w->btnSave_Click();
-        EXPECT_TRUE(Shown("Information Missing"));
+        EXPECT_TRUE(Shown(c.why));
         EXPECT_TRUE(Rows("select * from PoMaster").empty());
         EXPECT_TRUE(Rows("select * from PODetail").empty());
         EXPECT_EQ(w->PoNo.Text(), number);

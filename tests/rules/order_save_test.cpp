@@ -55,11 +55,11 @@ TEST_F(OrderSaveRuleTest, WhatIsRefused) {
         const char* refusal;
     } cases[] = {
         {"no number", [](purchase_orders::OrderDocument& o) { o.proposedNumber = ""; },
-         "Information Missing"},
+         "Information Missing\nThe order has no number: choose the supplier again."},
         {"no supplier", [](purchase_orders::OrderDocument& o) { o.supplier = 0; },
-         "Information Missing"},
+         "Information Missing\nChoose the supplier."},
         {"no line", [](purchase_orders::OrderDocument& o) { o.lines.clear(); },
-         "Information Missing"},
+         "Information Missing\nThe order has no lines: enter an item."},
         {"a clerk's cost change",
          [](purchase_orders::OrderDocument& o) {
              o.who.administrator = false;

@@ -515,7 +515,10 @@ TEST(DataCombo, TypingARowsNameChoosesItWithoutRowChosen) {
     EXPECT_EQ(users.Text(), "ALI");
     EXPECT_EQ(users.Value("userid"), "1");
     ui::TypeText(users, "n");
-    EXPECT_EQ(users.Value("UserID"), "1");  // "ALIn" names no row: the last one stays
+    // "ALIn" names no row: nothing is chosen, so no value of Ali's row is
+    // read under a text that is not Ali's.
+    EXPECT_EQ(users.Value("UserID"), "");
+    EXPECT_EQ(users.Row(), -1);
     ui::TypeText(users, "a");
     EXPECT_EQ(users.Value("UserId"), "2");
     EXPECT_EQ(chosen, 0);
