@@ -122,13 +122,22 @@ std::string TwinRefusal(const BillKey& b, const BillRows& till, const BillRows& 
 BillDeletion DeleteBill(sql::Connection& till, sql::Connection& office, const BillKey& b) {
     BillDeletion d;
     // The counter's transaction stays open until the office's statements
-    // went through, so that a failure anywhere changes neither database.
+    // went through, so that a failed statement changes neither database.
     sql::Transaction onTill(till);
     std::tie(d.tillBills, d.tillLines) = Mark(till, b);
     sql::Transaction onOffice(office);
     std::tie(d.officeBills, d.officeLines) = Mark(office, b);
     onTill.Commit();
-    onOffice.Commit();
+    try {
+        onOffice.Commit();
+    } catch (const std::exception& e) {
+        // The counter's mark stands: the bill is no longer found there, so
+        // a second deletion marks the office alone.
+        throw OfficeMarkLost("The " + BillName(b) +
+                             " was marked deleted on the counter, but the office database could "
+                             "not keep its mark (" +
+                             core::DescribeError(e) + "). Delete the bill again to mark it there.");
+    }
     return d;
 }
 
@@ -198,6 +207,10 @@ DeletionOutcome DeleteBillFromReport(core::Session& s, const DeletionRequest& re
             return out;
         }
         out.done = DeleteBill(till, office, bill);
+    } catch (const OfficeMarkLost& e) {
+        out.kind = DeletionOutcome::Kind::Failed;
+        out.message = e.what();
+        return out;
     } catch (const std::exception& e) {
         out.kind = DeletionOutcome::Kind::Failed;
         out.message = "The " + BillName(bill) + " was not deleted: " + core::DescribeError(e) +

@@ -5,6 +5,7 @@
 // office database. A bill is named by its counter, day, number and sale type.
 #include <QDate>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "core/CounterWalk.h"
@@ -47,6 +48,13 @@ BillRows FindBill(sql::Connection& db, const BillKey& bill);
 // (and the office copy refuses the second). The refusal naming the bill
 // already deleted, or "" when the bill may be deleted.
 std::string TwinRefusal(const BillKey& bill, const BillRows& till, const BillRows& office);
+
+// Thrown by DeleteBill when the counter kept its mark and the office's
+// commit failed: the bill is half deleted, and the text says so.
+class OfficeMarkLost : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // What the deletion changed on each database.
 struct BillDeletion {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/Connections.h"
+#include "core/sql/DbError.h"
+#include "core/sql/ForwardingConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillDeletion.h"
 #include "rules/DayClosingShop.h"
@@ -185,6 +187,42 @@ TEST_F(BillDeletionTest, ASecondBillOfTheSameNumberIsNotDeletedIntoTheFirstOnesP
 // A fault at each statement of one of the two databases in turn (the
 // counter's, then the office's) leaves both as they were; the run without a
 // fault deletes the bill.
+// The office's database refusing its commit after the counter's went
+// through: the counter keeps its mark, and the message says so.
+class OfficeCommitFails : public sql::ForwardingConnection {
+  public:
+    using ForwardingConnection::ForwardingConnection;
+    void CommitTrans() override {
+        if (TransactionDepth() == 1) {
+            RollbackTrans();
+            throw sql::DbError("database or disk is full");
+        }
+        ForwardingConnection::CommitTrans();
+    }
+};
+
+TEST_F(BillDeletionTest, AnOfficeCommitThatFailsAfterTheCountersIsSaidAndASecondDeletionEndsIt) {
+    const Strings officeBefore = Office();
+    std::unique_ptr<sql::Connection> realMain = std::move(session.MainConnection);
+    session.MainConnection = std::make_unique<OfficeCommitFails>(*realMain);
+    DeletionOutcome o = Delete("1", "57", SaleType::Cash);
+    session.MainConnection = std::move(realMain);
+    EXPECT_EQ(o.kind, Kind::Failed);
+    EXPECT_NE(o.message.find("was marked deleted on the counter, but the office database could "
+                             "not keep its mark (database or disk is full)"),
+              std::string::npos)
+        << o.message;
+    EXPECT_EQ(o.message.find("Neither"), std::string::npos) << o.message;
+    const Strings till = Till();
+    EXPECT_NE(std::find(till.begin(), till.end(), "-57|-1|5"), till.end());
+    EXPECT_EQ(Office(), officeBefore);
+
+    o = Delete("1", "57", SaleType::Cash);
+    EXPECT_EQ(o.kind, Kind::Deleted) << o.message;
+    const Strings office = Office();
+    EXPECT_NE(std::find(office.begin(), office.end(), "-57|-1|5"), office.end());
+}
+
 TEST_F(BillDeletionTest, AFaultAtAnyStatementLeavesBothDatabasesAsTheyWere) {
     struct Round {
         bool onCounter;

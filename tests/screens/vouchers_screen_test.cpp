@@ -11,8 +11,13 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPixmap>
+#include <algorithm>
 
+#include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
+#include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/DemoAccounts.h"
 #include "customer_accounts/frmVouchers.h"
@@ -99,6 +104,26 @@ TEST(VouchersScreen, DemoVouchersInTheGrid) {
         if (!folderName.isEmpty()) {
             EXPECT_TRUE(main->grab().save(QDir(folderName).filePath(file)));
         }
+    }
+    // The trial summary of the demo vouchers in the report window.
+    screen.session.reports = std::make_unique<report::Reports>();
+    customer_accounts::DeclareAccountDesigns(*screen.session.reports);
+    ASSERT_TRUE(w->dbOption.ChooseRowWhere("Options", "All"));
+    w->AllAccount.click();
+    w->cmdSummary.Press();
+    Settle();
+    EXPECT_EQ(prompt.Count(), 0);
+    report::frmPrint* viewer = screen.session.reports->OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<std::string> lines = viewer->CRV->ShownLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Trade Debtors") != std::string::npos;
+    }));
+    if (!folderName.isEmpty()) {
+        viewer->resize(1000, 760);
+        viewer->show();
+        Settle();
+        EXPECT_TRUE(viewer->grab().save(QDir(folderName).filePath("trial_summary.png")));
     }
     // The report page: its controls inside the window, wide enough for their
     // text, the demo's areas and parties in its lists.
