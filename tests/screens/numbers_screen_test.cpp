@@ -119,12 +119,13 @@ TEST(NumbersScreen, AnOrderLineOf255Times3AndAGroupedCostRefused) {
     const std::string said = SaveAndReadTheBox(session, w->btnSave, "order_grouped_cost.png");
     EXPECT_EQ(said.rfind("Row 2, Cost: \"1,500.50\" is not a number this box can take.", 0), 0u)
         << said;
-    EXPECT_EQ(session.MainConnection
-                  ->Execute("select count(*) from PoMaster where PoNo=" +
-                            std::to_string(static_cast<long long>(sql::LeadingNumber(w->PoNo.Text()))))
-                  .Field(0)
-                  .Text(),
-              "0");
+    EXPECT_EQ(
+        session.MainConnection
+            ->Execute("select count(*) from PoMaster where PoNo=" +
+                      std::to_string(static_cast<long long>(sql::LeadingNumber(w->PoNo.Text()))))
+            .Field(0)
+            .Text(),
+        "0");
     screen.main.reset();
     Settle();
 }
