@@ -44,10 +44,15 @@ bool IsNumberText(std::string_view text) {
     return digit;
 }
 
+bool HasPackShape(std::string_view description) {
+    const auto words = WordsAtSingleBlanks(sql::TrimBlanksAndTabsView(description));
+    return words.size() >= 3 && IsNumberText(words[0]) && IsNumberText(words[1]);
+}
+
 std::optional<PackDescription> PackOf(std::string_view description) {
     const std::string_view t = sql::TrimBlanksAndTabsView(description);
     const auto words = WordsAtSingleBlanks(t);
-    if (words.size() < 3 || !IsNumberText(words[0]) || !IsNumberText(words[1])) return std::nullopt;
+    if (!HasPackShape(t)) return std::nullopt;
     PackDescription pack;
     pack.baseBarcode = static_cast<long long>(sql::LeadingNumber(words[0]));
     pack.divisor = sql::LeadingNumber(words[1]);
@@ -55,6 +60,12 @@ std::optional<PackDescription> PackOf(std::string_view description) {
     const size_t nameStart = static_cast<size_t>(words[2].data() - t.data());
     pack.name = std::string(sql::TrimBlanksAndTabsView(t.substr(nameStart)));
     return pack;
+}
+
+std::string ItemMarkOf(std::string_view description) {
+    if (IsNumberText(description)) return kMarkAlias;
+    if (PackOf(description)) return kMarkPack;
+    return kMarkOrdinary;
 }
 
 AliasWalk FollowAliases(const std::string& code, const AliasFinder& find) {

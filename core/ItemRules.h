@@ -37,6 +37,27 @@ struct PackDescription {
 // nothing, so such an item is not a pack.
 std::optional<PackDescription> PackOf(std::string_view description);
 
+// Whether a description has a pack's shape (three words or more at single
+// blanks, the first two numbers), whatever its divisor: with a divisor of 0
+// it has the shape and PackOf still finds no pack.
+bool HasPackShape(std::string_view description);
+
+// The marks kept in ITEMS.ItemCode (and on a bill line, NotPacking).
+inline constexpr const char* kMarkOrdinary = "--";
+inline constexpr const char* kMarkAlias = ".";
+inline constexpr const char* kMarkPack = "Packing";
+// An item that carried "." or "Packing" and whose description no longer
+// passes its test.
+inline constexpr const char* kMarkFormer = "...";
+// A bill line of a pack item already turned into a line of its base item.
+inline constexpr const char* kMarkConvertedLine = "NotPacking";
+
+// The mark a description gives an item: "." when it is a number (an alias
+// naming the real item's barcode); "Packing" when it passes the pack test
+// above (so a divisor of 0 is no pack); "--" otherwise. The item save and
+// the day closing's Packing both mark items by it.
+std::string ItemMarkOf(std::string_view description);
+
 // How a walk along an alias chain ended.
 enum class AliasEnd {
     Item,      // an item that is no alias: the barcode is its own

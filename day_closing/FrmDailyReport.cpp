@@ -259,10 +259,7 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     btnClearPost->Click = [this] { btnClearPost_Click(); };
     cmdOpen->Click = [this] { cmdOpen_Click(); };
     btnUnPost->Click = [this] { btnUnPost_Click(); };
-    btnPostStock->Click = [this] { btnPostStock_Click(); };
-    for (auto* b : {btnStockDate, btnStockDateP, btnPurchase, btnSaleStock, btnPacking, btnPacking2,
-                    btnRate, btnClosing})
-        b->Click = [this, b] { NotYet(b->Caption()); };
+    WireStockTools();
     SetCancelButton(btnClose);
 }
 
@@ -687,9 +684,6 @@ void FrmDailyReport::NotYet(const std::string& what) {
 void FrmDailyReport::BtnPrint_Click() {
     if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
     NotYet("The department sale reports");
-}
-void FrmDailyReport::btnPostStock_Click() {
-    NotYet("Post Stock");
 }
 
 void RegisterWindows(core::WindowRegistry& registry) {

@@ -2,7 +2,9 @@
 
 #include <QListWidget>
 #include <QProgressBar>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/CounterWalk.h"
 #include "core/SessionWindow.h"
@@ -22,6 +24,8 @@ class ReportViewer;
 }
 
 namespace day_closing {
+
+struct YearMonth;
 
 // The day-closing window: the counters' day (transfer, shifts, till checks)
 // on its first tab, the cash-check lists and the departments on its second,
@@ -137,7 +141,18 @@ class FrmDailyReport : public core::SessionWindow {
     void btnUnPost_Click();
     // Operations that come with later versions say so.
     void BtnPrint_Click();
+
+    // ---- The stock tools (StockTools.cpp) ----
     void btnPostStock_Click();
+    void btnPurchase_Click();
+    void btnSaleStock_Click();
+    void btnStockDate_Click();
+    void btnStockDateP_Click();
+    void CheckGrid_DblClick();
+    void btnPacking_Click();
+    void btnPacking2_Click();
+    void btnClosing_Click();
+    void btnRate_Click();
 
     // ---- What the operations that walk the counters share ----
     // The counter list as typed.
@@ -167,6 +182,11 @@ class FrmDailyReport : public core::SessionWindow {
     void ShowCounterReport(CounterWiseBillSource source);
     void EndTransfer(bool allWell, const std::string& summary, CounterWiseBillSource source);
     void ShowSaleChecks(int list);
+    void WireStockTools();
+    // The month of dbBillDate, after a refusal shown for a text that is no
+    // month; nothing also when the box is blank.
+    std::optional<YearMonth> MonthToRebuild();
+    void ShowNotes(const std::string& title, const std::vector<std::string>& notes);
     void NotYet(const std::string& what);
     void LoadLists();
 

@@ -148,7 +148,8 @@ bool MayBePack(const Value& description) {
 }
 
 std::optional<PackForm> PackFormOf(const std::string& description) {
-    if (ItemMarkOf(description) != kMarkPack) return std::nullopt;
+    // The shape alone: a divisor of 0 is reported below, not sent.
+    if (!core::HasPackShape(description)) return std::nullopt;
     const size_t first = description.find(' ');
     const size_t second = description.find(' ', first + 1);
     PackForm f;

@@ -11,24 +11,6 @@ namespace items {
 
 namespace {}  // namespace
 
-std::string ItemMarkOf(std::string_view description) {
-    if (IsNumberText(description)) return kMarkAlias;
-    const std::string_view t = sql::TrimBlanksAndTabsView(description);
-    std::vector<std::string_view> words;
-    size_t start = 0;
-    for (;;) {
-        const size_t blank = t.find(' ', start);
-        if (blank == std::string_view::npos) {
-            words.push_back(t.substr(start));
-            break;
-        }
-        words.push_back(t.substr(start, blank - start));
-        start = blank + 1;
-    }
-    if (words.size() >= 3 && IsNumberText(words[0]) && IsNumberText(words[1])) return kMarkPack;
-    return kMarkOrdinary;
-}
-
 std::string StoredUan(std::string_view typed) {
     const std::string t(sql::TrimBlanksAndTabsView(typed));
     if (t.empty()) return "-";

@@ -12,10 +12,12 @@
 
 namespace items {
 
-// The item marks kept in ITEMS.ItemCode.
-inline constexpr const char* kMarkOrdinary = "--";
-inline constexpr const char* kMarkAlias = ".";
-inline constexpr const char* kMarkPack = "Packing";
+// The item marks kept in ITEMS.ItemCode, and the mark a description gives
+// (core/ItemRules.h).
+using core::ItemMarkOf;
+using core::kMarkAlias;
+using core::kMarkOrdinary;
+using core::kMarkPack;
 
 // The shop's own item numbers lie below this one; aliases at or below 0.
 inline constexpr long long kOwnNumberLimit = 91127;
@@ -23,12 +25,6 @@ inline constexpr long long kOwnNumberLimit = 91127;
 // The shared number test and rounding (core/ItemRules.h).
 using core::IsNumberText;
 using core::RoundHalfEven;
-
-// The mark a description gives an item: "." when it is a number (an alias
-// naming the real item's barcode); "Packing" when, split at every single
-// blank, it has at least three words and the first two are numbers (base
-// barcode, divisor, the pack's name); "--" otherwise.
-std::string ItemMarkOf(std::string_view description);
 
 // The UAN a save stores for the typed one: "-" when nothing is typed, the
 // empty text for a number of fewer than seven characters, else as typed

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <string>
+#include <utility>
 
 #include "core/QueryRoutines.h"
 #include "core/sql/Connection.h"
@@ -78,6 +79,80 @@ long long PostFloorDocument(sql::Connection& c, int type, long long number) {
                                .RecordsAffected();
     t.Commit();
     return rows;
+}
+
+LedgerDays LedgerDays::Days(std::vector<QDate> days) {
+    LedgerDays d;
+    d.days = std::move(days);
+    return d;
+}
+
+LedgerDays LedgerDays::Month(int year, int month) {
+    LedgerDays d;
+    d.year = year;
+    d.month = month;
+    return d;
+}
+
+std::string LedgerDays::Condition(std::string_view column) const {
+    const std::string col(column);
+    // A range from the day's start to the next day's, so a stored time of
+    // day does not take a row out of its day, and the date index serves.
+    auto range = [&](const QDate& from, const QDate& to) {
+        return "(" + col + " >= " + DateLiteral(from) + " and " + col + " < " + DateLiteral(to) +
+               ")";
+    };
+    if (month != 0) {
+        const QDate first(year, month, 1);
+        return range(first, first.addMonths(1));
+    }
+    if (days.empty()) return "(1=0)";
+    std::string out = "(";
+    for (size_t i = 0; i < days.size(); ++i) {
+        if (i) out += " or ";
+        out += range(days[i], days[i].addDays(1));
+    }
+    return out + ")";
+}
+
+long long RebuildSales(sql::Connection& c, const LedgerDays& days) {
+    const std::string on = days.Condition("BillDate");
+    sql::Transaction t(c);
+    c.Execute("delete from StockDetail where types=7 and " + days.Condition("sDate"));
+    // The quantities are decimals of three places: a sum that only floating
+    // noise keeps from 0 is 0, and gets no row (nor an average over nothing).
+    const long long rows =
+        c.Execute(
+             "INSERT INTO StockDetail (SQty,SrNo,sDate, BarCode, wQty, fQty, dQty, tQty, Post, "
+             "Types,AvgSale,AvgPurchase) SELECT -SUM(isnull(Qty,0)), 0, BillDate, BarCode, 0, "
+             "-SUM(isnull(Qty,0)), 0, 0, 1, 7, SUM(isnull(gTotal,0)) / SUM(isnull(Qty,0)), 0 "
+             "FROM BillDetail WHERE Types >= 0 and " +
+             on +
+             " and BarCode not in (select barcode from DotDepartment) GROUP BY BillDate, "
+             "BarCode HAVING round(SUM(isnull(Qty,0)), 3) <> 0")
+            .RecordsAffected();
+    t.Commit();
+    return rows;
+}
+
+long long RebuildGoodsReceived(sql::Connection& c, const LedgerDays& days) {
+    sql::Transaction t(c);
+    c.Execute("delete from StockDetail where types=1 and " + days.Condition("sDate"));
+    const long long rows =
+        c.Execute(
+             "INSERT INTO StockDetail (SQty,SrNo,sDate, BarCode, wQty, fQty, dQty, tQty, Post, "
+             "Types,AvgSale,AvgPurchase) SELECT 0, GrnNo, sDate, BarCode, wQty, fQty - wQty, 0, "
+             "0, 1, 1, 0, avgPurchase FROM GrnStock WHERE types=1 and " +
+             days.Condition("sDate"))
+            .RecordsAffected();
+    t.Commit();
+    return rows;
+}
+
+long long MoveBarcode(sql::Connection& c, long long from, long long to) {
+    return c
+        .Execute("update StockDetail set BarCode=" + Whole(to) + " where BarCode=" + Whole(from))
+        .RecordsAffected();
 }
 
 }  // namespace core::stock

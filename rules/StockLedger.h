@@ -9,7 +9,9 @@
 // transaction, which is where a document save calls it), so a document posted
 // twice leaves one set of rows, and a failure leaves the rows it found.
 // Errors of the database reach the caller (sql::DbError).
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/DocumentTypes.h"
 
@@ -53,5 +55,39 @@ long long PostGoodsReceived(sql::Connection& c, long long grnNo, const QDate& no
 // floor from the floor to damaged stock (fQty -q, dQty q). Returns the rows
 // written. Any other type is refused.
 long long PostFloorDocument(sql::Connection& c, int type, long long number);
+
+// The days a day-closing rebuild covers: some listed days, or one calendar
+// month. The rebuilds below select their rows by type and day, never by
+// SrNo: every sale row carries SrNo 0.
+struct LedgerDays {
+    std::vector<QDate> days;  // used when month is 0
+    int year = 0;
+    int month = 0;  // 1 to 12: the whole month of `year`
+
+    static LedgerDays Days(std::vector<QDate> days);
+    static LedgerDays Month(int year, int month);
+    // The condition on a date column that holds these days (a time of day
+    // stored with a date counts to its day); false for no days.
+    std::string Condition(std::string_view column) const;
+};
+
+// Replaces the sale rows (type 7) of the days from the bill lines: one row
+// per bill date and barcode of the lines of every bill type from 0 up,
+// the items of the dot departments left out, with q the sum of the lines'
+// Qty and t the sum of their net totals (gTotal): SQty and fQty -q, AvgSale
+// t / q. A group whose quantities add up to 0 gets no row. An empty quantity
+// or net total counts as 0. Returns the rows written.
+long long RebuildSales(sql::Connection& c, const LedgerDays& days);
+
+// Replaces the goods-received rows (type 1) of the days from the view
+// GrnStock (grouped as PostGoodsReceived groups a note's lines): one row per
+// note, date and barcode, wQty the warehouse part and fQty the rest.
+// Returns the rows written.
+long long RebuildGoodsReceived(sql::Connection& c, const LedgerDays& days);
+
+// Moves every ledger row of barcode `from`, of any type and date, to
+// barcode `to` (an alias item's history onto the real item). Returns the
+// rows moved.
+long long MoveBarcode(sql::Connection& c, long long from, long long to);
 
 }  // namespace core::stock

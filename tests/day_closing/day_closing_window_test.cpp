@@ -282,9 +282,8 @@ TEST_F(DailyReportTest, OperationsOfLaterVersionsSaySo) {
     EXPECT_TRUE(prompt.shown.empty());
     w->ReportList->ChooseRow(1);
     w->BtnPrint_Click();
-    QTest::mouseClick(w->btnPostStock, Qt::LeftButton);
-    ASSERT_EQ(prompt.shown.size(), 2u);
-    EXPECT_NE(prompt.shown[1].text.find("\"Post Stock\" is not available"), std::string::npos);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("is not available"), std::string::npos);
 }
 
 // ---- The transfers and the shifts ----
