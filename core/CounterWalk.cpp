@@ -67,11 +67,8 @@ bool WalkResult::AllDone() const {
 std::string WalkResult::Text() const {
     std::ostringstream t;
     for (const CounterVisit& v : visits) {
-        if (v.state == CounterVisit::State::NotADigit) {
-            t << "Place " << v.place << " of the counter list: " << v.reason << "; skipped.\n";
-            continue;
-        }
-        t << "Counter " << v.counter << " (" << v.host << "): ";
+        t << VisitHeading(v);
+        if (v.state == CounterVisit::State::NotADigit) continue;
         switch (v.state) {
             case CounterVisit::State::Done:
                 t << "done.";
@@ -218,6 +215,13 @@ std::string TillCheckText(const std::vector<TillCheck>& checks) {
     std::string text = t.str();
     text.pop_back();
     return text;
+}
+
+std::string VisitHeading(const CounterVisit& v) {
+    if (v.state == CounterVisit::State::NotADigit)
+        return "Place " + std::to_string(v.place) + " of the counter list: " + v.reason +
+               "; skipped.\n";
+    return "Counter " + v.counter + " (" + v.host + "): ";
 }
 
 }  // namespace core

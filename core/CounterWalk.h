@@ -58,6 +58,11 @@ struct CounterVisit {
     std::string reason;  // why it was not reached, failed or skipped
 };
 
+// The start of a counter's line in a walk's report: "Counter 3 (Till3): ",
+// or the whole line of a place that names no counter ("Place 2 of the
+// counter list: … skipped.").
+std::string VisitHeading(const CounterVisit& v);
+
 struct WalkOptions {
     ZeroHost zero = ZeroHost::Prefix;
     // An unreachable counter ends the whole walk (the counters after it are

@@ -429,11 +429,8 @@ std::string PostResult::Text() const {
     if (blankList) t << "The counter list holds only blanks: no counter was visited.\n";
     for (const PostedCounter& c : counters) {
         const core::CounterVisit& v = c.visit;
-        if (v.state == core::CounterVisit::State::NotADigit) {
-            t << "Place " << v.place << " of the counter list: " << v.reason << "; skipped.\n";
-            continue;
-        }
-        t << "Counter " << v.counter << " (" << v.host << "): ";
+        t << core::VisitHeading(v);
+        if (v.state == core::CounterVisit::State::NotADigit) continue;
         if (v.state == core::CounterVisit::State::NotReached) {
             t << "not reached, nothing " << (cleared ? "transferred" : "posted") << ": " << v.reason
               << "\n";

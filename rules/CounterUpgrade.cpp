@@ -90,11 +90,8 @@ std::string UpgradeResult::Text() const {
         t << "No counter was upgraded: the counter list is empty.\n";
     for (const UpgradedCounter& c : counters) {
         const core::CounterVisit& v = c.visit;
-        if (v.state == core::CounterVisit::State::NotADigit) {
-            t << "Place " << v.place << " of the counter list: " << v.reason << "; skipped.\n";
-            continue;
-        }
-        t << "Counter " << v.counter << " (" << v.host << "): ";
+        t << core::VisitHeading(v);
+        if (v.state == core::CounterVisit::State::NotADigit) continue;
         switch (v.state) {
             case core::CounterVisit::State::Done:
                 if (c.upgrade.added.empty()) {

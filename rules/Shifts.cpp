@@ -120,11 +120,8 @@ std::string UnpostResult::Text() const {
     if (blankList) t << "The counter list names no counter: nothing was taken back.\n";
     for (const UnpostedCounter& c : counters) {
         const core::CounterVisit& v = c.visit;
-        if (v.state == core::CounterVisit::State::NotADigit) {
-            t << "Place " << v.place << " of the counter list: " << v.reason << "; skipped.\n";
-            continue;
-        }
-        t << "Counter " << v.counter << " (" << v.host << "): ";
+        t << core::VisitHeading(v);
+        if (v.state == core::CounterVisit::State::NotADigit) continue;
         if (v.state == core::CounterVisit::State::NotReached) {
             t << "not reached, nothing changed: " << v.reason << "\n";
             continue;

@@ -162,11 +162,8 @@ std::string TillChecksResult::Text() const {
     if (blankList) t << "The counter list holds only blanks: no counter was checked.\n";
     for (const CheckedCounter& c : counters) {
         const core::CounterVisit& v = c.visit;
-        if (v.state == core::CounterVisit::State::NotADigit) {
-            t << "Place " << v.place << " of the counter list: " << v.reason << "; skipped.\n";
-            continue;
-        }
-        t << "Counter " << v.counter << " (" << v.host << "): ";
+        t << core::VisitHeading(v);
+        if (v.state == core::CounterVisit::State::NotADigit) continue;
         if (v.state == core::CounterVisit::State::NotReached) {
             t << "not reached, its cash checks in the office stay as they were: " << v.reason
               << "\n";
