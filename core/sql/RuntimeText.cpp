@@ -74,7 +74,8 @@ char32_t Fold(char32_t c) {
 
 int CompareCi(const void* a, int na, const void* b, int nb) {
     // the same bytes are the same text (index entries of one key meet often)
-    if (na == nb && std::memcmp(a, b, static_cast<size_t>(na)) == 0) return 0;
+    // (an empty text may come without any bytes at all: memcmp is not told)
+    if (na == nb && (na == 0 || std::memcmp(a, b, static_cast<size_t>(na)) == 0)) return 0;
     const unsigned char* pa = static_cast<const unsigned char*>(a);
     const unsigned char* pb = static_cast<const unsigned char*>(b);
     const unsigned char* ea = pa + na;

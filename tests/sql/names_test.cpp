@@ -37,6 +37,10 @@ TEST(Names, SameNameFollowsTheCatalogRule) {
         EXPECT_EQ(sql::SameName(c.b, c.a), c.same)
             << "symmetric: \"" << c.b << "\" vs \"" << c.a << '"';
     }
+    // an empty view holds no bytes at all (a box never typed in)
+    EXPECT_TRUE(sql::SameName(std::string_view(), ""));
+    EXPECT_FALSE(sql::SameName(std::string_view(), "a"));
+    EXPECT_FALSE(sql::SameName("a", std::string_view()));
 }
 
 // The three trims, each on the same texts: what one keeps, the next drops.
