@@ -513,6 +513,14 @@ void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,
 }
 
 void FrmDailyReport::cmdEndDay_Click() {
+    RunTransfer(PostBills, CounterWiseBillSource::Posted);
+}
+
+void FrmDailyReport::btnClearPost_Click() {
+    RunTransfer(ClearBills, CounterWiseBillSource::Cleared);
+}
+
+void FrmDailyReport::RunTransfer(TransferRun run, CounterWiseBillSource source) {
     if (walking_) return;
     const std::string refusal = TransferRefusal(FDate->Value(), TDate->Value());
     if (!refusal.empty()) {
@@ -528,7 +536,7 @@ void FrmDailyReport::cmdEndDay_Click() {
         BillProgress progress;
         core::WalkHooks hooks = BeginTransfer(list, progress);
         try {
-            r = PostBills(Session(), list, TDate->Value(), hooks, core::TillOpener(), progress);
+            r = run(Session(), list, TDate->Value(), hooks, core::TillOpener(), progress);
         } catch (...) {
             EndWalk();
             throw;
@@ -537,34 +545,7 @@ void FrmDailyReport::cmdEndDay_Click() {
     }
     // A list of blanks ends the transfer before its first counter.
     if (r.blankList) return;
-    EndTransfer(r.AllPosted(), r.Text(), CounterWiseBillSource::Posted);
-}
-
-void FrmDailyReport::btnClearPost_Click() {
-    if (walking_) return;
-    const std::string refusal = TransferRefusal(FDate->Value(), TDate->Value());
-    if (!refusal.empty()) {
-        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
-    SetCaption(TransferCaption());
-    for (QListWidget* l : {List1, List2, List3, List4}) l->clear();
-    const std::string list = CounterListText();
-    PostResult r;
-    {
-        ui::BusyCursor busy;
-        BillProgress progress;
-        core::WalkHooks hooks = BeginTransfer(list, progress);
-        try {
-            r = ClearBills(Session(), list, TDate->Value(), hooks, core::TillOpener(), progress);
-        } catch (...) {
-            EndWalk();
-            throw;
-        }
-        EndWalk();
-    }
-    if (r.blankList) return;
-    EndTransfer(r.AllPosted(), r.Text(), CounterWiseBillSource::Cleared);
+    EndTransfer(r.AllPosted(), r.Text(), source);
 }
 
 // ---- The shifts ----

@@ -178,6 +178,11 @@ class FrmDailyReport : public core::SessionWindow {
     static const std::string& TransferredCaption();
 
   private:
+    // Post and Clear Bill: the same checks, walk and ending around their rule.
+    using TransferRun = PostResult (*)(core::Session&, std::string_view, const QDate&,
+                                       const core::WalkHooks&, const core::CounterOpener&,
+                                       const BillProgress&);
+    void RunTransfer(TransferRun run, CounterWiseBillSource source);
     core::WalkHooks BeginTransfer(const std::string& counterList, BillProgress& progress);
     void ShowCounterReport(CounterWiseBillSource source);
     void EndTransfer(bool allWell, const std::string& summary, CounterWiseBillSource source);
