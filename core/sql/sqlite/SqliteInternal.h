@@ -235,7 +235,6 @@ class SqliteConnection::Runner {
     void Translate(sqlite_exec::Stmt& s);
     void Exec(sqlite_exec::Stmt& s);
 
-
   private:
     void Do(sqlite_exec::Stmt&, const translated::Noop& tr);
     void Do(sqlite_exec::Stmt& s, const translated::Sql& tr);

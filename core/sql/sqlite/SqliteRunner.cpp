@@ -355,8 +355,8 @@ void SqliteConnection::Runner::Rebuild(const translated::AlterColumn& tr) {
     for (auto& c : ti->columns) identity |= c.identity;
     if (identity) {
         st = nullptr;
-        if (sqlite3_prepare_v2(c_.db_, "SELECT seq FROM sqlite_sequence WHERE name = ?1", -1,
-                               &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(c_.db_, "SELECT seq FROM sqlite_sequence WHERE name = ?1", -1, &st,
+                               nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW) seq = sqlite3_column_int64(st, 0);
         }
@@ -394,9 +394,8 @@ void SqliteConnection::Runner::Rebuild(const translated::AlterColumn& tr) {
     // is refused as SQL Server refuses it
     const TableInfo* changed = im.catalog.FindTable(name);
     StoreRule rule =
-        changed
-            ? StoreRuleOf(changed->Find(tr.column) ? changed->Find(tr.column)->declType : "")
-            : StoreRule{};
+        changed ? StoreRuleOf(changed->Find(tr.column) ? changed->Find(tr.column)->declType : "")
+                : StoreRule{};
     if (rule.kind != StoreRule::Kind::None) {
         std::string col = QuoteIdent(tr.column);
         Exec("UPDATE " + QuoteIdent(name) + " SET " + col + " = bo_store(" + col + ", " +
@@ -412,8 +411,8 @@ void SqliteConnection::Runner::SelectInto(const translated::SelectInto& tr) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(c_.db_, tr.select.c_str(), -1, &st, nullptr);
     if (rc != SQLITE_OK) c_.Fail(rc, "");
-    std::string create = std::string(tr.temp ? "CREATE TEMP TABLE " : "CREATE TABLE ") +
-                         QuoteIdent(tr.table) + " (";
+    std::string create =
+        std::string(tr.temp ? "CREATE TEMP TABLE " : "CREATE TABLE ") + QuoteIdent(tr.table) + " (";
     int n = sqlite3_column_count(st);
     std::vector<std::string> names;
     for (int i = 0; i < n; ++i) {
@@ -471,8 +470,7 @@ void SqliteConnection::Runner::Restore(const translated::Restore& tr) {
         throw DbError("RESTORE DATABASE is not allowed within a multi-statement transaction.");
     // The backup must be a readable database before anything is replaced.
     sqlite3* probe = nullptr;
-    bool ok =
-        sqlite3_open_v2(tr.path.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(tr.path.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     // A shop database's schema names the runtime's collations; without
     // them the check below cannot read it.
     if (ok) try {
@@ -480,8 +478,8 @@ void SqliteConnection::Runner::Restore(const translated::Restore& tr) {
         } catch (const DbError&) {
         }
     if (ok)
-        ok = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                          nullptr) == SQLITE_OK;
+        ok = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+             SQLITE_OK;
     if (ok) {
         sqlite3_stmt* st = nullptr;
         ok = sqlite3_prepare_v2(probe, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
