@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kGenerator = "department_report v1";
-constexpr int kDepartments = 12;  // the shop_scale items' departments, 1 to 12
+constexpr int kDepartments = 12;   // the shop_scale items' departments, 1 to 12
 constexpr int kDocuments = 24000;  // goods-received documents over the year
 
 sql::ConnectionProperties Props() {
@@ -71,7 +71,10 @@ void AddDepartments(const std::string& path) {
         db.Execute("ALTER TABLE Department ADD Departments nvarchar(50)");
     } catch (const std::exception&) {
     }
-    for (const std::string& s : core::startup::StartUpStatements()) db.Execute(s);
+    // DepartmentView, as every start makes it (the other start-up repairs
+    // need the set-up scripts' columns, which this shop lacks).
+    for (const std::string& s : core::startup::StartUpStatements())
+        if (s.find("DepartmentView") != std::string::npos) db.Execute(s);
     sql::Transaction t(db);
     static const char* groups[] = {"Food-", "Home-", "Fresh", "Other"};
     for (int d = 1; d <= kDepartments; ++d)
@@ -110,10 +113,9 @@ void AddDepartments(const std::string& path) {
 }
 
 std::string Prepared(const std::string& shop) {
-    const fs::path file = fs::path(shop).parent_path() /
-                          ("department-" + std::to_string(std::hash<std::string>{}(
-                                               shop + kGenerator)) +
-                           ".sqlite");
+    const fs::path file =
+        fs::path(shop).parent_path() /
+        ("department-" + std::to_string(std::hash<std::string>{}(shop + kGenerator)) + ".sqlite");
     if (!fs::exists(file)) {
         std::fprintf(stderr, "building %s (once)\n", file.c_str());
         const std::string next = file.string() + ".new";
@@ -178,7 +180,7 @@ int main(int argc, char** argv) {
         from + " AND " + to + " GROUP BY DepartmentName ORDER BY DepartmentName");
 
     reports::DepartmentFilters f;
-    const reports::DepartmentReport check = reports::DepartmentPurchaseSale(db, b, f);
+    const reports::DepartmentReport check = reports::PurchaseSaleSheet(db, b, f);
     if (check.Refused() || check.rows.RecordCount() == 0) {
         std::fprintf(stderr, "the sheet has no rows: %s\n", check.refusal.c_str());
         return 1;
@@ -192,7 +194,7 @@ int main(int argc, char** argv) {
 
     bench::PrintHeader();
     const bench::Paired r = bench::Pair(
-        bench::Rounds(5), [&] { reports::DepartmentPurchaseSale(db, b, f); },
+        bench::Rounds(5), [&] { reports::PurchaseSaleSheet(db, b, f); },
         [&] {
             for (const std::string& q : raw) bare.Read(q);
         });

@@ -20,8 +20,7 @@ void DepartmentNetPurchaseRpt(Design& d) {
         .Text("Title", Place::ReportHeader, "Department Wise Purchase - Sale Report", Style::Title)
         .Text("DateRange", Place::PageHeader)
         .Text("StockHeading", Place::PageHeader,
-              "Opening is last month's closing stock; closing stock counts negative.",
-              Style::Small)
+              "Opening is last month's closing stock; closing stock counts negative.", Style::Small)
         .Columns({Txt("DepartmentName", "Department", 22), Num("CashSale", "Purchase"),
                   Num("CreditSale", "Opening"), Num("ReturnSale", "Closing"),
                   Num("TNetSale", "Cost"), Num("CrBiills", "Sale"), Num("NetSale", "Profit"),

@@ -147,11 +147,12 @@ std::string DocumentsQuery(int types, const DepartmentFilters& f) {
                    : "SELECT     DepartmentName, ROUND(SUM(NetTotal), 0) AS TotalAmount FROM "
                      "DepartmentPurChase where types=" +
                          std::to_string(types) + " ";
-    return base + f.DateFilter + f.SupplierFilter + f.DepartmentFilter + " GROUP BY DepartmentName ";
+    return base + f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
+           " GROUP BY DepartmentName ";
 }
 
-void FillDocuments(sql::Connection& main, int types, const DepartmentFilters& f,
-                   const Targets& t, bool skipZero) {
+void FillDocuments(sql::Connection& main, int types, const DepartmentFilters& f, const Targets& t,
+                   bool skipZero) {
     sql::Recordset rs = main.Execute(DocumentsQuery(types, f));
     for (; !rs.Eof(); rs.MoveNext()) {
         const double v = NumberOf(rs, "TotalAmount");
@@ -273,8 +274,8 @@ const std::vector<std::string>& ShortFormObjects() {
 
 // ---- Report 3 ----
 
-DepartmentReport DepartmentPurchaseSale(sql::Connection& main, const DepartmentBoxes& b,
-                                        DepartmentFilters& f) {
+DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes& b,
+                                   DepartmentFilters& f) {
     DepartmentReport out;
     const ListConditions lists = ReadLists(b);
     if (!lists.refusal.empty()) {
@@ -329,8 +330,9 @@ DepartmentReport DepartmentPurchaseSale(sql::Connection& main, const DepartmentB
                 "Update  DepartmentNetPurchaseSale Set ReturnSale=? where  ReturnSale=0 and "
                 "Departmentid=?",
                 {closing, id});
-            main.Execute("Update  DeptPurchaseSale Set Closing=? where  Closing=0 and Departmentid=?",
-                         {closing, id});
+            main.Execute(
+                "Update  DeptPurchaseSale Set Closing=? where  Closing=0 and Departmentid=?",
+                {closing, id});
         }
     }
     f.DateFilter = SalePeriod(b);
@@ -397,8 +399,8 @@ void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& mar
 
 // ---- Report 10 ----
 
-DepartmentReport DepartmentProfit(sql::Connection& main, const DepartmentBoxes& b,
-                                  DepartmentFilters& f) {
+DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
+                             DepartmentFilters& f) {
     DepartmentReport out;
     const ListConditions lists = ReadLists(b);
     if (!lists.refusal.empty()) {
@@ -419,8 +421,8 @@ DepartmentReport DepartmentProfit(sql::Connection& main, const DepartmentBoxes& 
     FillDocuments(main, 4, f, {"CreditSale"}, false);
     FillDocuments(main, 5, f, {"ReturnSale"}, false);
     f.DateFilter = SalePeriod(b);
-    const std::string saleQuery = SalesQuery(
-        "Sum(Total) as TotalAmount,Sum(Discount) as Discount,Sum(Profit) as Profit", f);
+    const std::string saleQuery =
+        SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount,Sum(Profit) as Profit", f);
     {
         sql::Recordset rs = main.Execute(saleQuery);
         for (; !rs.Eof(); rs.MoveNext()) {
@@ -443,8 +445,8 @@ DepartmentReport DepartmentProfit(sql::Connection& main, const DepartmentBoxes& 
 
 // ---- Report 9 ----
 
-DepartmentReport DepartmentMargin(sql::Connection& main, const DepartmentBoxes& b,
-                                  DepartmentFilters& f) {
+DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b,
+                             DepartmentFilters& f) {
     DepartmentReport out;
     const bool rebuild = b.profitTable.empty();
     if (rebuild) {

@@ -110,15 +110,14 @@ inline constexpr std::array<int, 2> kMarginLeftOutDepartments = {42, 45};
 // Fills both work tables for the period and returns the sheet (one line per
 // department group name and Types) with the margins to write back: the
 // departments whose group name ends with "-", each with its own percentage.
-DepartmentReport DepartmentPurchaseSale(sql::Connection& main, const DepartmentBoxes& b,
-                                        DepartmentFilters& f);
+DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes& b,
+                                   DepartmentFilters& f);
 // Writes the margins into Department, in one transaction.
 void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& margins);
 
 // ---- Report 10: the profit sheet ----
 
-DepartmentReport DepartmentProfit(sql::Connection& main, const DepartmentBoxes& b,
-                                  DepartmentFilters& f);
+DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b, DepartmentFilters& f);
 
 // ---- Report 9: the margin report ----
 
@@ -128,8 +127,7 @@ DepartmentReport DepartmentProfit(sql::Connection& main, const DepartmentBoxes& 
 // departments' group names and read one line per group and Types. A
 // department whose target margin lets no cost reach its sale stops the run,
 // named in the refusal.
-DepartmentReport DepartmentMargin(sql::Connection& main, const DepartmentBoxes& b,
-                                  DepartmentFilters& f);
+DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b, DepartmentFilters& f);
 
 // ---- The percentage what-if ----
 

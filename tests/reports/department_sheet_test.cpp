@@ -52,12 +52,9 @@ TEST(DepartmentSheet, TheShortFormHidesTheStockCostAndProfit) {
     for (const std::string& object : reports::ShortFormObjects()) d->Suppress(object);
     d->SetDataSource(Sheet());
     const Lines expected = {
-        "Department Wise Purchase - Sale Report",
-        "Department | Purchase | Sale | Margin %",
-        "Food- | 1,500.00 | 1,760.00 | 17.33",
-        "Total 1 | 1,500.00 | 1,760.00",
-        "Play | 300.00 | 0.00 | -100.00",
-        "Total 2 | 300.00 | 0.00",
+        "Department Wise Purchase - Sale Report", "Department | Purchase | Sale | Margin %",
+        "Food- | 1,500.00 | 1,760.00 | 17.33",    "Total 1 | 1,500.00 | 1,760.00",
+        "Play | 300.00 | 0.00 | -100.00",         "Total 2 | 300.00 | 0.00",
         "Grand Total | 1,800.00 | 1,760.00",
     };
     EXPECT_EQ(report::RenderLines(*d), expected);

@@ -48,7 +48,8 @@ class DepartmentShop : public RulesShop {
     void Grn(int grnNo, int types, const QDate& date, int dept, double net, int supplier = 4,
              const QDate& poDate = QDate()) {
         const std::string day = date.toString("MM/dd/yyyy").toStdString();
-        const std::string po = (poDate.isValid() ? poDate : date).toString("MM/dd/yyyy").toStdString();
+        const std::string po =
+            (poDate.isValid() ? poDate : date).toString("MM/dd/yyyy").toStdString();
         db->Execute(
             "insert into Purchase (GrnNo, GrnDate, PoDate, EntryDate, SupplierId, Types, G, PoNO) "
             "values (?, '" +
@@ -63,11 +64,11 @@ class DepartmentShop : public RulesShop {
     // A bill line of the department's item.
     void Sale(const QDate& date, int dept, double qty, double price, double cost, int types = 1,
               double discountPercent = 0) {
-        db->Execute("insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
-                    "CounterID, iDiscount) values ('" +
-                        date.toString("MM/dd/yyyy").toStdString() + "', 1, ?, ?, ?, ?, ?, 1, ?)",
-                    {static_cast<std::int64_t>(Item(dept)), qty, price, cost, types,
-                     discountPercent});
+        db->Execute(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+            "CounterID, iDiscount) values ('" +
+                date.toString("MM/dd/yyyy").toStdString() + "', 1, ?, ?, ?, ?, ?, 1, ?)",
+            {static_cast<std::int64_t>(Item(dept)), qty, price, cost, types, discountPercent});
     }
 
     void Closing(const std::string& month, int dept, const std::string& name, double amount) {

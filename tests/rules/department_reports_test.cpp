@@ -35,9 +35,9 @@ std::vector<std::string> Lines(const sql::Recordset& rows, const std::vector<std
     return out;
 }
 
-const std::vector<std::string> kSheet = {"DepartmentName", "Types",    "CashSale", "CreditSale",
-                                         "ReturnSale",     "TNetSale", "CrBiills", "NetSale",
-                                         "PerDay"};
+const std::vector<std::string> kSheet = {"DepartmentName", "Types",      "CashSale",
+                                         "CreditSale",     "ReturnSale", "TNetSale",
+                                         "CrBiills",       "NetSale",    "PerDay"};
 
 TEST(MonthKeys, TheOpeningIsTheClosingOfTheMonthBeforeThePeriod) {
     struct Case {
@@ -62,9 +62,11 @@ TEST(MarginRounding, TwoDecimalsHalvesToEvenAndNoDivisionByANonPositiveCost) {
     };
     const Case cases[] = {
         {1100, 950, 15.79},  // 15.789...
-        {660, 550, 20},      {300 - 300, 300, -100}, {400.5, 400, 0.12},  // 0.125: 2 is even
-        {401.5, 400, 0.38},                                               // 0.375: 7 is odd
-        {1760, 1500, 17.33}, {50, 0, 0}, {50, -50, 0},
+        {660, 550, 20},      {300 - 300, 300, -100},
+        {400.5, 400, 0.12},  // 0.125: 2 is even
+        {401.5, 400, 0.38},  // 0.375: 7 is odd
+        {1760, 1500, 17.33}, {50, 0, 0},
+        {50, -50, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sale) + " on " + std::to_string(c.cost));
@@ -118,9 +120,9 @@ class DepartmentReports : public rulestest::DepartmentShop {
         Grn(4, 1, QDate(2011, 3, 5), 3, 300);
         Grn(5, 4, QDate(2011, 3, 1), 1, 200);  // opening documents
         Grn(6, 4, QDate(2011, 3, 1), 2, 100);
-        Grn(7, 5, QDate(2011, 3, 10), 2, -50);  // closing documents
-        Grn(8, 1, QDate(2011, 2, 25), 1, 999);  // before the period
-        Grn(9, 1, QDate(2011, 3, 20), 2, 77);   // after today
+        Grn(7, 5, QDate(2011, 3, 10), 2, -50);    // closing documents
+        Grn(8, 1, QDate(2011, 2, 25), 1, 999);    // before the period
+        Grn(9, 1, QDate(2011, 3, 20), 2, 77);     // after today
         Sale(QDate(2011, 3, 6), 1, 11, 100, 80);  // 1100, profit 220
         Sale(QDate(2011, 3, 7), 2, 6, 110, 100);  // 660, profit 60
         Sale(QDate(2011, 2, 27), 2, 1, 999, 1);   // before the period
@@ -150,7 +152,7 @@ class DepartmentReports : public rulestest::DepartmentShop {
 };
 
 TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargins) {
-    const DepartmentReport r = reports::DepartmentPurchaseSale(*db, Boxes(), filters);
+    const DepartmentReport r = reports::PurchaseSaleSheet(*db, Boxes(), filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     // Grocery: 1000 bought, opening 250 from February's closing (not its 200
     // of documents), closing -300 from March's; Dairy: opening and closing
@@ -199,7 +201,7 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     DepartmentBoxes b = Boxes();
     b.allDates = true;  // everything up to today, no date range printed
     b.allItems = false;
-    DepartmentReport r = reports::DepartmentPurchaseSale(*db, b, filters);
+    DepartmentReport r = reports::PurchaseSaleSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(Rows("select DepartmentName, Purchase, Sales from DeptPurchaseSale where "
                    "DepartmentID<3 order by DepartmentID"),
@@ -210,7 +212,7 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     // "Delete Bill": only documents dated after today; the sales keep the period.
     b = Boxes();
     b.afterToday = true;
-    r = reports::DepartmentPurchaseSale(*db, b, filters);
+    r = reports::PurchaseSaleSheet(*db, b, filters);
     EXPECT_EQ(Rows("select DepartmentName, Purchase, Opening, Sales from DeptPurchaseSale where "
                    "DepartmentID<3 order by DepartmentID"),
               (std::vector<std::string>{"Grocery|0|250|1100", "Dairy|77|0|660"}));
@@ -221,7 +223,7 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     b.suppliers = " 7 ";
     b.allDepartments = false;
     b.departments = "1, 2";
-    r = reports::DepartmentPurchaseSale(*db, b, filters);
+    r = reports::PurchaseSaleSheet(*db, b, filters);
     EXPECT_EQ(Rows("select DepartmentName, Purchase from DeptPurchaseSale order by DepartmentID"),
               (std::vector<std::string>{"Grocery|0", "Dairy|500"}));
     EXPECT_EQ(filters.SupplierFilter, " and Supplierid in (7)");
@@ -229,7 +231,7 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
 }
 
 TEST_F(DepartmentReports, ABadListIsRefusedNamingItsBoxAndTheTablesStay) {
-    reports::DepartmentPurchaseSale(*db, Boxes(), filters);
+    reports::PurchaseSaleSheet(*db, Boxes(), filters);
     const std::vector<std::string> before = Table();
     struct Case {
         const char* suppliers;
@@ -250,10 +252,9 @@ TEST_F(DepartmentReports, ABadListIsRefusedNamingItsBoxAndTheTablesStay) {
         b.allDepartments = false;
         b.departments = c.departments;
         for (int report = 0; report < 3; ++report) {
-            const DepartmentReport r =
-                report == 0   ? reports::DepartmentPurchaseSale(*db, b, filters)
-                : report == 1 ? reports::DepartmentProfit(*db, b, filters)
-                              : reports::DepartmentMargin(*db, b, filters);
+            const DepartmentReport r = report == 0   ? reports::PurchaseSaleSheet(*db, b, filters)
+                                       : report == 1 ? reports::ProfitSheet(*db, b, filters)
+                                                     : reports::MarginSheet(*db, b, filters);
             EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
         }
         EXPECT_NE(reports::CalculatePercentage(*db, b, filters).refusal.find(c.box),
@@ -275,7 +276,7 @@ TEST_F(DepartmentReports, TheDashTickListsDashDepartmentsWhateverTheDepartmentLi
     b.dashDepartments = true;
     b.allDepartments = false;
     b.departments = "6";
-    const DepartmentReport r = reports::DepartmentPurchaseSale(*db, b, filters);
+    const DepartmentReport r = reports::PurchaseSaleSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused());
     // Both are listed; -Veg- is outside the list: only its month closing
     // value reaches it, the filtered steps pass it over, so it keeps its own
@@ -290,7 +291,7 @@ TEST_F(DepartmentReports, TheDashTickListsDashDepartmentsWhateverTheDepartmentLi
 
 TEST_F(DepartmentReports, ProfitSheetTakesTheCostFromTheBills) {
     DepartmentBoxes b = Boxes();
-    const DepartmentReport r = reports::DepartmentProfit(*db, b, filters);
+    const DepartmentReport r = reports::ProfitSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused());
     // Own names, ordered by name; the documents of the period only (no
     // closing value); Tools has nothing in the period and leaves the sheet.
@@ -310,7 +311,7 @@ TEST_F(DepartmentReports, MarginReportSetsEachDepartmentsTargetCost) {
     Grn(30, 1, QDate(2011, 3, 2), 42, 80);
     Sale(QDate(2011, 3, 3), 1, 1, 50, 1, 1, 10);  // gross 50, net 45: the gross counts
     DepartmentBoxes b = Boxes();
-    const DepartmentReport r = reports::DepartmentMargin(*db, b, filters);
+    const DepartmentReport r = reports::MarginSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     // Grocery sells 1150 at a target of 10 %: cost 1046 (1045 x 1.1 falls
     // short); Dairy 660 at 20 %: 550; the toys sell nothing: 2. Department 42
@@ -327,15 +328,15 @@ TEST_F(DepartmentReports, MarginReportSetsEachDepartmentsTargetCost) {
 }
 
 TEST_F(DepartmentReports, MarginReportStopsAtAMarginThatNoCostReaches) {
-    reports::DepartmentProfit(*db, Boxes(), filters);
+    reports::ProfitSheet(*db, Boxes(), filters);
     const std::vector<std::string> before = Table();
     Exec("update Department set Margin=-100 where DepartmentID=2");
-    const DepartmentReport r = reports::DepartmentMargin(*db, Boxes(), filters);
+    const DepartmentReport r = reports::MarginSheet(*db, Boxes(), filters);
     EXPECT_NE(r.refusal.find("Dairy"), std::string::npos) << r.refusal;
     EXPECT_EQ(Table(), before);
     // An empty margin or position counts as 0.
     Exec("update Department set Margin=NULL, Types=NULL where DepartmentID=2");
-    const DepartmentReport again = reports::DepartmentMargin(*db, Boxes(), filters);
+    const DepartmentReport again = reports::MarginSheet(*db, Boxes(), filters);
     ASSERT_FALSE(again.Refused()) << again.refusal;
     EXPECT_EQ(Rows("select Types, TNetSale from DepartmentNetPurchaseSale where DepartmentID=2"),
               std::vector<std::string>{"0|660"});
@@ -344,11 +345,11 @@ TEST_F(DepartmentReports, MarginReportStopsAtAMarginThatNoCostReaches) {
 TEST_F(DepartmentReports, MarginReportReusesTheTableWithProfitTableFilled) {
     // The profit sheet leaves a cost of 0 for the toys; reused, the group
     // step still runs and a group whose cost sums to 0 shows margin 0.
-    reports::DepartmentProfit(*db, Boxes(), filters);
+    reports::ProfitSheet(*db, Boxes(), filters);
     DepartmentBoxes b = Boxes();
     b.profitTable = "x";
     b.allSuppliers = false;  // not read on this path
-    const DepartmentReport r = reports::DepartmentMargin(*db, b, filters);
+    const DepartmentReport r = reports::MarginSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     EXPECT_EQ(Lines(r.rows, {"DepartmentName", "Types", "TNetSale", "CrBiills", "PerDay"}),
               (std::vector<std::string>{"Food-|1|1480|1760|18.92", "Play|2|0|0|0"}));
@@ -393,8 +394,8 @@ TEST_F(DepartmentReports, TwoStationsAtOnceEachGetAWholeRun) {
     DepartmentBoxes early = Boxes();
     early.to = QDate(2011, 3, 3);
     DepartmentFilters f1, f2;
-    const auto wholeRows = Lines(reports::DepartmentPurchaseSale(*db, whole, f1).rows, kSheet);
-    const auto earlyRows = Lines(reports::DepartmentPurchaseSale(*db, early, f2).rows, kSheet);
+    const auto wholeRows = Lines(reports::PurchaseSaleSheet(*db, whole, f1).rows, kSheet);
+    const auto earlyRows = Lines(reports::PurchaseSaleSheet(*db, early, f2).rows, kSheet);
     ASSERT_NE(wholeRows, earlyRows);
     const std::string file = db->FilePath();
     auto station = [&](const DepartmentBoxes& b, const std::vector<std::string>& expected,
@@ -404,8 +405,7 @@ TEST_F(DepartmentReports, TwoStationsAtOnceEachGetAWholeRun) {
         DepartmentFilters f;
         for (int i = 0; i < 20; ++i) {
             try {
-                if (Lines(reports::DepartmentPurchaseSale(c, b, f).rows, kSheet) != expected)
-                    ++*wrong;
+                if (Lines(reports::PurchaseSaleSheet(c, b, f).rows, kSheet) != expected) ++*wrong;
             } catch (const std::exception&) {
                 ++*wrong;
             }
