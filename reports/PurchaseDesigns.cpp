@@ -31,8 +31,8 @@ void SupplierWisePurchaseReport(Design& d) {
         .Columns({Txt("GrnNo", "GRN No", 12), Day("GrnDate", "Date"), Txt("Grn", "Book No", 8),
                   Txt("BillNo", "Bill No", 10), Day("PoDate", "Invoice"), Num("Total", "Total"),
                   Num("Discount", "Discount", 10), Num("NetTotal", "Net Total")})
-        .GroupBy(By("SupplierName", "Supplier: ",
-                    {Sum("Total"), Sum("Discount"), Sum("NetTotal")}, "Total", Order::Original))
+        .GroupBy(By("SupplierName", "Supplier: ", {Sum("Total"), Sum("Discount"), Sum("NetTotal")},
+                    "Total", Order::Original))
         .Totals({Sum("Total"), Sum("Discount"), Sum("NetTotal")});
 }
 
@@ -55,8 +55,7 @@ void DepartmentWiseReport(Design& d) {
         .Columns({Day("GrnDate", "Date"), Txt("GrnNo", "GRN No", 12), Txt("Grn", "Book No", 8),
                   Txt("SupplierName", "Supplier", 28), Txt("BillNo", "Bill No", 10),
                   Num("NetTotal", "Net Total")})
-        .GroupBy(By("DepartmentName", "Department: ", {Sum("NetTotal")}, "Total",
-                    Order::Original))
+        .GroupBy(By("DepartmentName", "Department: ", {Sum("NetTotal")}, "Total", Order::Original))
         .Totals({Sum("NetTotal")});
 }
 

@@ -477,10 +477,9 @@ void frmPurchaseReportDetail::ShowPurchaseDetail() {
 }
 
 void RegisterPurchaseReportWindow(core::WindowRegistry& registry) {
-    registry.Register("frmPurchaseReportDetail",
-                      [](core::Session& s, ui::WindowHost&) -> QWidget* {
-                          return new frmPurchaseReportDetail(s);
-                      });
+    registry.Register("frmPurchaseReportDetail", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmPurchaseReportDetail(s);
+    });
 }
 
 }  // namespace reports

@@ -47,9 +47,9 @@ const char* TypesOf(const PurchaseReportBoxes& b) {
 // Reports 2 and the month-wise cross: goods received per department and day.
 PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, PurchaseFilters& f,
                      const char* base, const char* what) {
-    f.DateFilter =
-        b.allDates ? std::string()
-                   : " and GrnDate between  '" + Day(b.from) + "' and '" + Day(b.to) + "'";
+    f.DateFilter = b.allDates
+                       ? std::string()
+                       : " and GrnDate between  '" + Day(b.from) + "' and '" + Day(b.to) + "'";
     const ListFragment departments = DepartmentListFilter(b);
     f.DepartmentFilter = departments.fragment;
     if (!departments.refusal.empty()) return Refused(departments.refusal);
@@ -69,8 +69,8 @@ PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, Purcha
 
 // Reports 5 and 6: the goods-received headers of the chosen type, narrowed
 // by a department list through their lines.
-PurchaseReport SupplierWise(sql::Connection& main, const PurchaseReportBoxes& b,
-                            PurchaseFilters& f, bool cross) {
+PurchaseReport SupplierWise(sql::Connection& main, const PurchaseReportBoxes& b, PurchaseFilters& f,
+                            bool cross) {
     const QDate today = sql::Today();
     DateBoxUse use;
     use.invoiceClose = cross ? "'  ) and grndate<='" : "' ) and grndate<='";
@@ -116,9 +116,9 @@ std::vector<std::string> PurchaseReportListRows(bool administrator) {
 
 std::string GrnDateFilter(const PurchaseReportBoxes& b, const QDate& today, const DateBoxUse& use) {
     const std::string F = Day(b.from), T = Day(b.to), D = Day(today);
-    std::string s = " and ( GrnDate between  '" + F + "' and  '" + T + "' ) and grndate<='" + D + "'";
-    if (b.invoice)
-        s = " and ( PoDate between  '" + F + "' and  '" + T + use.invoiceClose + D + "'";
+    std::string s =
+        " and ( GrnDate between  '" + F + "' and  '" + T + "' ) and grndate<='" + D + "'";
+    if (b.invoice) s = " and ( PoDate between  '" + F + "' and  '" + T + use.invoiceClose + D + "'";
     if (use.entryDate && b.entryDate)
         s = " and ( EntryDate between  '" + F + "' and  '" + T + "' ) and grndate<='" + D + "'";
     if (b.allDates) s = " and GrnDate<='" + D + "'";
@@ -145,7 +145,8 @@ std::string DepartmentListQuery(const std::string& search) {
 
 std::string SupplierListQuery(const std::string& search) {
     const std::string typed = sql::TrimWhite(search);
-    if (typed.empty()) return " Select  DISTINCT SupplierId,SupplierName from Supplier  Order by SupplierName ";
+    if (typed.empty())
+        return " Select  DISTINCT SupplierId,SupplierName from Supplier  Order by SupplierName ";
     return " Select  DISTINCT SupplierId,SupplierName from Supplier WHERE SupplierName like " +
            sql::QuoteN("%" + typed + "%") + " Order by SupplierName ";
 }
@@ -178,9 +179,8 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
         return r;
     }
     if (b.returns) {
-        sql::Recordset found =
-            main.Execute("Select g from  PurchaseDetailView where Types=0  " + f.DateFilter +
-                         f.SupplierFilter + f.DepartmentFilter);
+        sql::Recordset found = main.Execute("Select g from  PurchaseDetailView where Types=0  " +
+                                            f.DateFilter + f.SupplierFilter + f.DepartmentFilter);
         for (; !found.Eof(); found.MoveNext())
             *r.grnList += "," + sql::NumberLiteral(found.Field("g").Number());
         f.GrnSetFilter = " and g in (" + *r.grnList + ")";
@@ -268,10 +268,10 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
         const std::string item = sql::TrimWhite(b.item);
         const core::CodeList chosen = core::ReadCodeList(item, "ITEM", core::EmptyList::Refused);
         if (item.empty()) {
-            if (refusal.empty())
-                refusal = "Choose an item in \"ITEM\", or tick \"All Items\".";
+            if (refusal.empty()) refusal = "Choose an item in \"ITEM\", or tick \"All Items\".";
         } else if (chosen.Refused() || chosen.codes.size() != 1) {
-            if (refusal.empty()) refusal = chosen.Refused() ? chosen.refusal : "\"ITEM\" holds more than one item.";
+            if (refusal.empty())
+                refusal = chosen.Refused() ? chosen.refusal : "\"ITEM\" holds more than one item.";
         } else {
             f.ItemFilter = " and BarCode in (" + core::BarcodeListText(chosen.codes) + ")";
         }
@@ -304,10 +304,11 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
     r.run.design = kMartBakeryDesign;
     r.run.shared = true;
     f.DateFilter = " and ( billdate between  '" + F + "' and  '" + T + "' ) ";
-    const std::string sales = "SELECT BillDate, SUM(gTotal) AS Total   FROM DepartmentView2  WHERE     "
-                              "(DepartmentID IN (" +
-                              std::to_string(kBakeryDepartment) + "))  " + f.DateFilter +
-                              " GROUP BY BillDate  ORDER BY BillDate ";
+    const std::string sales =
+        "SELECT BillDate, SUM(gTotal) AS Total   FROM DepartmentView2  WHERE     "
+        "(DepartmentID IN (" +
+        std::to_string(kBakeryDepartment) + "))  " + f.DateFilter +
+        " GROUP BY BillDate  ORDER BY BillDate ";
     const std::string grnRange = " and ( GrnDate between  '" + F + "' and  '" + T + "' ) ";
     const std::string bakery =
         "SELECT  Grndate,   GrnDate, ROUND(SUM(NetTotal), 0) AS TotalAmount, Types FROM "
@@ -317,8 +318,9 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
         main, "MartBackeryDiffrence",
         [&](sql::Connection& c) {
             auto addDay = [&](const std::string& day, double martSale) {
-                c.Execute(" INSERT INTO MartBackeryDiffrence    (sDate, MartSale)    VALUES     ('" +
-                          day + "'," + sql::NumberLiteral(martSale) + ") ");
+                c.Execute(
+                    " INSERT INTO MartBackeryDiffrence    (sDate, MartSale)    VALUES     ('" +
+                    day + "'," + sql::NumberLiteral(martSale) + ") ");
             };
             std::set<std::string> days;
             sql::Recordset sold = c.Execute(sales);
@@ -331,11 +333,20 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
             for (; !entries.Eof(); entries.MoveNext()) {
                 const char* set = nullptr;
                 switch (static_cast<int>(entries.Field("Types").Number())) {
-                    case 6: set = "update MartBackeryDiffrence  Set  BackerySale="; break;
-                    case 2: set = "update MartBackeryDiffrence  Set  BackeryPurchase="; break;
-                    case 10: set = "update MartBackeryDiffrence  Set BackerySaleReturn="; break;
-                    case 11: set = "update MartBackeryDiffrence  Set OpeningMartSale="; break;
-                    default: break;
+                    case 6:
+                        set = "update MartBackeryDiffrence  Set  BackerySale=";
+                        break;
+                    case 2:
+                        set = "update MartBackeryDiffrence  Set  BackeryPurchase=";
+                        break;
+                    case 10:
+                        set = "update MartBackeryDiffrence  Set BackerySaleReturn=";
+                        break;
+                    case 11:
+                        set = "update MartBackeryDiffrence  Set OpeningMartSale=";
+                        break;
+                    default:
+                        break;
                 }
                 if (!set) continue;
                 const std::string day = core::FormatDate(entries.Field("GrnDate"), 2);

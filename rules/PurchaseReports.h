@@ -88,8 +88,8 @@ struct PurchaseReport {
 // "All ", "All " over "Date", "Date" over "Invoice"; every range also leaves
 // out documents dated after today.
 struct DateBoxUse {
-    bool entryDate = false;   // the report honours "Date"
-    bool afterToday = true;   // the report honours "Delete Bill"
+    bool entryDate = false;  // the report honours "Date"
+    bool afterToday = true;  // the report honours "Delete Bill"
     // What closes the invoice-date range before today's date (the reports
     // write it with different blanks).
     const char* invoiceClose = "' ) and grndate<='";

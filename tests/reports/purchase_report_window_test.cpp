@@ -45,7 +45,8 @@ class PurchaseReportWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         static std::atomic<int> n{0};
-        session.MainConnection = fixtures::NewShopDatabase("purchase_report_" + std::to_string(n++));
+        session.MainConnection =
+            fixtures::NewShopDatabase("purchase_report_" + std::to_string(n++));
         session.prompt = &prompt;
         session.UserAdmin = 1;
         session.MainConnectionString = "office";
@@ -100,9 +101,9 @@ class PurchaseReportWindowTest : public ::testing::Test {
             Main().Execute(
                 "insert into PurchaseDetail (GrnNo, types, GrnDate, R, BarCode, Qty, AcceptQty, "
                 "FreeQty, Cost, Price, Total, Discount, DNetTotal) values (" +
-                n + ", 1, '" + day + "', " + std::to_string(r++) + ", " +
-                std::to_string(l.first) + ", 1, 1, 0, " + std::to_string(l.second) + ", 1, " +
-                std::to_string(l.second) + ", 0, " + std::to_string(l.second) + ")");
+                n + ", 1, '" + day + "', " + std::to_string(r++) + ", " + std::to_string(l.first) +
+                ", 1, 1, 0, " + std::to_string(l.second) + ", 1, " + std::to_string(l.second) +
+                ", 0, " + std::to_string(l.second) + ")");
     }
 
     Strings Shown() {
@@ -143,15 +144,15 @@ TEST_F(PurchaseReportWindowTest, LoadsAsDesignedForAnAdministrator) {
     EXPECT_TRUE(w->optP->isChecked());
     EXPECT_EQ(w->TDate->Value(), kToday);
     for (ui::CheckBox* c : {w->AllI, w->chkD}) EXPECT_TRUE(c->isChecked());
-    for (ui::CheckBox* c : {w->AllDa, w->chkInv, w->chkDate, w->chkWrong, w->AllU, w->AllD,
-                            w->chkOrder})
+    for (ui::CheckBox* c :
+         {w->AllDa, w->chkInv, w->chkDate, w->chkWrong, w->AllU, w->AllD, w->chkOrder})
         EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
-    EXPECT_EQ(ListCaptions(),
-              (Strings{" Daily Grn List  =1", " Day Wise Cross Report =2",
-                       " Department Wise Purchase & Sale Report =3",
-                       " Department Detail Report =4", " Supplier Wise Grn Report  =5",
-                       " Supplier Wise Cross Report =6", " Purchase Report =7",
-                       " Grn Difference Report =8", " Margin =9", " Profit =10"}));
+    EXPECT_EQ(
+        ListCaptions(),
+        (Strings{" Daily Grn List  =1", " Day Wise Cross Report =2",
+                 " Department Wise Purchase & Sale Report =3", " Department Detail Report =4",
+                 " Supplier Wise Grn Report  =5", " Supplier Wise Cross Report =6",
+                 " Purchase Report =7", " Grn Difference Report =8", " Margin =9", " Profit =10"}));
     EXPECT_FALSE(w->BalanceGrid->isHidden());
     EXPECT_EQ(w->BalanceGrid->ColumnCaption(1), "Acount");
     EXPECT_EQ(w->BalanceGrid->Rows(), 0);
@@ -269,8 +270,8 @@ TEST_F(PurchaseReportWindowTest, ThePurchaseReportExportedToPdfCarriesItsLines) 
     w->txtDept->SetText("1");
     Print(7);
     ASSERT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
-    EXPECT_EQ(session.SqlText.find(" SELECT     *   FROM         PurchaseDetailView where types=1 "),
-              0u);
+    EXPECT_EQ(
+        session.SqlText.find(" SELECT     *   FROM         PurchaseDetailView where types=1 "), 0u);
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     fixtures::TempFolder folder("purchase_report_pdf");
@@ -323,8 +324,7 @@ TEST_F(PurchaseReportWindowTest, TheFilterTextsCarryOverAndCloseStartsAfresh) {
     // the mart and bakery report rewrites only the date condition
     QTest::mouseClick(w->btnOther, Qt::LeftButton);
     EXPECT_EQ(w->Filters().DepartmentFilter, " and departmentid in (2)  ");
-    EXPECT_EQ(w->Filters().DateFilter,
-              " and ( GrnDate between  '05/01/2026' and  '05/10/2026' ) ");
+    EXPECT_EQ(w->Filters().DateFilter, " and ( GrnDate between  '05/01/2026' and  '05/10/2026' ) ");
 
     w->move(40, 30);
     w->Form_Activate();

@@ -64,26 +64,27 @@ class PurchaseReportsTest : public rulestest::RulesShop {
     }
 
     void Note(long long grnNo, int types, std::string day, int supplier, int book,
-              std::string invoiceDay, std::string entryDay,
-              const std::vector<NoteLine>& lines) {
+              std::string invoiceDay, std::string entryDay, const std::vector<NoteLine>& lines) {
         double total = 0;
         for (const NoteLine& l : lines) total += l.net;
         const std::string n = std::to_string(grnNo), t = std::to_string(types);
         day = Lit(day);
         invoiceDay = Lit(invoiceDay);
         entryDay = Lit(entryDay);
-        Exec("insert into Purchase (GrnNo, Types, GrnDate, SupplierId, G, PoDate, EntryDate, "
-             "BillNo, Fileno, UserName, Total, Discount, Gst, Less, NetTotal, PoNO) values (" +
-             n + "," + t + ",'" + day + "'," + std::to_string(supplier) + "," +
-             std::to_string(book) + ",'" + invoiceDay + "','" + entryDay + "','B" + n +
-             "','0','Ali'," + std::to_string(total) + ",0,0,0," + std::to_string(total) + ",1)");
+        Exec(
+            "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, G, PoDate, EntryDate, "
+            "BillNo, Fileno, UserName, Total, Discount, Gst, Less, NetTotal, PoNO) values (" +
+            n + "," + t + ",'" + day + "'," + std::to_string(supplier) + "," +
+            std::to_string(book) + ",'" + invoiceDay + "','" + entryDay + "','B" + n +
+            "','0','Ali'," + std::to_string(total) + ",0,0,0," + std::to_string(total) + ",1)");
         int r = 1;
         for (const NoteLine& l : lines)
-            Exec("insert into PurchaseDetail (GrnNo, types, GrnDate, R, BarCode, Qty, AcceptQty, "
-                 "FreeQty, Cost, Price, Total, Discount, DNetTotal) values (" +
-                 n + "," + t + ",'" + day + "'," + std::to_string(r++) + "," +
-                 std::to_string(l.barcode) + ",1,1,0," + std::to_string(l.net) + ",1," +
-                 std::to_string(l.net) + ",0," + std::to_string(l.net) + ")");
+            Exec(
+                "insert into PurchaseDetail (GrnNo, types, GrnDate, R, BarCode, Qty, AcceptQty, "
+                "FreeQty, Cost, Price, Total, Discount, DNetTotal) values (" +
+                n + "," + t + ",'" + day + "'," + std::to_string(r++) + "," +
+                std::to_string(l.barcode) + ",1,1,0," + std::to_string(l.net) + ",1," +
+                std::to_string(l.net) + ",0," + std::to_string(l.net) + ")");
     }
 
     // The named fields of the rows, each row's joined by "|".
@@ -130,12 +131,12 @@ TEST_F(PurchaseReportsTest, TheLastDateBoxThatAppliesWins) {
         {false, false, false, false, listing, grn},
         {true, false, false, false, listing, invoice},
         {false, true, false, false, listing, entry},
-        {true, true, false, false, listing, entry},          // "Date" over "Invoice"
-        {true, true, true, false, listing, upToToday},       // "All " over "Date"
-        {true, true, true, true, listing, afterToday},       // "Delete Bill" over all
+        {true, true, false, false, listing, entry},     // "Date" over "Invoice"
+        {true, true, true, false, listing, upToToday},  // "All " over "Date"
+        {true, true, true, true, listing, afterToday},  // "Delete Bill" over all
         {false, false, false, true, listing, afterToday},
-        {true, true, false, false, {}, invoice},             // a report without "Date"
-        {true, false, true, true, detail, upToToday},        // ... and without "Delete Bill"
+        {true, true, false, false, {}, invoice},       // a report without "Date"
+        {true, false, true, true, detail, upToToday},  // ... and without "Delete Bill"
         {false, false, false, true, detail, grn},
     };
     for (const Case& c : cases) {
@@ -160,8 +161,7 @@ TEST_F(PurchaseReportsTest, DailyListTakesTheDocumentsOfTheDateBoxes) {
         {"GRN date", false, false, false, false, {"4000006", "4000001", "7000001", "7000002"}},
         {"invoice date", true, false, false, false, {"4000001", "7000002"}},
         {"entry date over invoice", true, true, false, false, {"7000001", "7000002"}},
-        {"all up to today", true, true, true, false,
-         {"4000006", "4000001", "7000001", "7000002"}},
+        {"all up to today", true, true, true, false, {"4000006", "4000001", "7000001", "7000002"}},
         {"after today", true, true, true, true, {"4000003"}},
     };
     for (const Case& c : cases) {
@@ -242,8 +242,8 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
         {"All", true, "1, 2", false, ""},  // "All" with its tick: every supplier
         {"4,\n7", false, "2", false, ""},
     };
-    using Report = PurchaseReport (*)(sql::Connection&, const PurchaseReportBoxes&,
-                                      PurchaseFilters&);
+    using Report =
+        PurchaseReport (*)(sql::Connection&, const PurchaseReportBoxes&, PurchaseFilters&);
     const std::vector<Report> all = {reports::DailyGrnList, reports::DepartmentDetail,
                                      reports::SupplierWiseGrn, reports::SupplierWiseCross,
                                      reports::PurchaseDetail};
@@ -277,11 +277,10 @@ TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) 
     EXPECT_EQ(r.run.design, "CrossWeekReport");
     EXPECT_TRUE(r.run.shared);
     EXPECT_EQ(r.run.query, "");  // not left in SqlText
-    EXPECT_EQ(r.run.texts,
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"Title", " Day Wise Department Wise Purchase Report "},
-                  {"Period", "2026-May"},
-                  {"DateRange", "From: Friday/01/May/2026 To: Sunday/10/May/2026"}}));
+    EXPECT_EQ(r.run.texts, (std::vector<std::pair<std::string, std::string>>{
+                               {"Title", " Day Wise Department Wise Purchase Report "},
+                               {"Period", "2026-May"},
+                               {"DateRange", "From: Friday/01/May/2026 To: Sunday/10/May/2026"}}));
     EXPECT_EQ(f.DateFilter, " and GrnDate between  '05/01/2026' and '05/10/2026'");
 
     // "All ": every date, also after today; the date range printed empty;
@@ -335,8 +334,7 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
 
 TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     PurchaseReport grn = reports::SupplierWiseGrn(*db, b, f);
-    EXPECT_EQ(Columns(grn.rows, {"GrnNo"}),
-              (Strings{"4000001", "4000006", "7000001", "7000002"}));
+    EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000001", "4000006", "7000001", "7000002"}));
     EXPECT_EQ(grn.run.design, "SupplierWisePurchaseReport");
     PurchaseReport cross = reports::SupplierWiseCross(*db, b, f);
     EXPECT_EQ(Columns(cross.rows, {"GrnNo"}),
@@ -350,9 +348,9 @@ TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     grn = reports::SupplierWiseGrn(*db, b, f);
     EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000002"}));
     EXPECT_EQ(f.DepartmentFilter, " and departmentid in (2 ) ");
-    EXPECT_EQ(f.GrnSetFilter.rfind(" and g in (Select g from  PurchaseDetailView where Types=0  ",
-                                   0),
-              0u);
+    EXPECT_EQ(
+        f.GrnSetFilter.rfind(" and g in (Select g from  PurchaseDetailView where Types=0  ", 0),
+        0u);
     b.departments = "1";
     cross = reports::SupplierWiseCross(*db, b, f);
     EXPECT_EQ(cross.rows.RecordCount(), 0);
@@ -378,8 +376,7 @@ TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
     EXPECT_EQ(Columns(r.rows, {"Grnno", "BarCode"}),
               (Strings{"4000006|1001", "4000001|1001", "7000001|1001"}));
     EXPECT_EQ(f.ItemFilter, " and BarCode in (1001)");
-    EXPECT_NE(r.run.query.find("types=1  and BarCode in (1001) and ( GrnDate"),
-              std::string::npos);
+    EXPECT_NE(r.run.query.find("types=1  and BarCode in (1001) and ( GrnDate"), std::string::npos);
     EXPECT_NE(r.run.query.find("Order by GrnDate,G,R,BarCode,Description"), std::string::npos);
 }
 
@@ -407,10 +404,11 @@ class MartBakeryTest : public PurchaseReportsTest {
         Exec("insert into MartBackeryDiffrence (sDate, MartSale) values ('04/01/2026', 5)");
     }
     void BillLine(const std::string& day, int types, long long barcode, double amount) {
-        Exec("insert into BillDetail (BillNo, BillDate, Types, CounterID, BarCode, Qty, Price) "
-             "values (1,'" +
-             Lit(day) + "'," + std::to_string(types) + ",1," + std::to_string(barcode) + ",1," +
-             std::to_string(amount) + ")");
+        Exec(
+            "insert into BillDetail (BillNo, BillDate, Types, CounterID, BarCode, Qty, Price) "
+            "values (1,'" +
+            Lit(day) + "'," + std::to_string(types) + ",1," + std::to_string(barcode) + ",1," +
+            std::to_string(amount) + ")");
     }
     const Strings kFields = {"sDate",           "MartSale",          "BackerySale",
                              "BackeryPurchase", "BackerySaleReturn", "OpeningMartSale"};
@@ -445,9 +443,8 @@ TEST_F(MartBakeryTest, EachKindOfBakeryEntryFillsItsColumn) {
                             "'05/09/2026', 1.5, 6"})
         Exec(std::string("insert into BakeryEntries values (") + row + ")");
     const PurchaseReport r = reports::MartBakeryDifference(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, kFields),
-              (Strings{"2026-05-03|120.5|13|0|4|0", "2026-05-05|80|0|3|0|8",
-                       "2026-05-09|0|2|0|0|0"}));
+    EXPECT_EQ(Columns(r.rows, kFields), (Strings{"2026-05-03|120.5|13|0|4|0",
+                                                 "2026-05-05|80|0|3|0|8", "2026-05-09|0|2|0|0|0"}));
 }
 
 TEST_F(MartBakeryTest, AFailingRunWritesNothingAndThrowsTheDatabasesMessage) {
