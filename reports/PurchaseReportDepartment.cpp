@@ -1,38 +1,124 @@
-// The department reports of the purchase report window and its percentage
-// what-if. Not built yet: each says so when it is asked for.
+// The department reports of the purchase report window (the purchase-versus-
+// sale sheet, the profit sheet, the margin report) and its percentage
+// what-if: the window's boxes turned into the rules' structs
+// (rules/DepartmentReports.h), and the results back into boxes and the
+// report window.
 
 #include "reports/PurchaseReportDepartment.h"
 
+#include <exception>
+#include <utility>
+
+#include "core/Errors.h"
+#include "core/ItemRules.h"
+#include "core/ReportRun.h"
+#include "core/Session.h"
+#include "core/sql/Rounding.h"
+#include "core/sql/Value.h"
+#include "core/ui/BusyCursor.h"
 #include "core/ui/Prompt.h"
 #include "reports/frmPurchaseReportDetail.h"
+#include "rules/DepartmentReports.h"
 
 namespace reports {
 
 namespace {
 
-PurchaseReport NotBuilt(const char* what) {
-    PurchaseReport r;
-    r.refusal = std::string(what) + " is not built yet.";
-    return r;
+DepartmentBoxes DepartmentBoxesOf(const PurchaseReportBoxes& b) {
+    DepartmentBoxes d;
+    d.from = b.from;
+    d.to = b.to;
+    d.allDates = b.allDates;
+    d.invoice = b.invoice;
+    d.afterToday = b.afterToday;
+    d.suppliers = b.suppliers;
+    d.allSuppliers = b.allSuppliers;
+    d.departments = b.departments;
+    d.allDepartments = b.allDepartments;
+    d.dashDepartments = b.departmentChoice;
+    d.allItems = b.allItems;
+    d.profitTable = b.profitTable;
+    return d;
+}
+
+DepartmentFilters DepartmentFiltersOf(const PurchaseFilters& f) {
+    return {f.DateFilter, f.SupplierFilter, f.DepartmentFilter};
+}
+
+// Runs a department rule over the window's filter texts: the rule rebuilds
+// the ones it uses, and what it leaves stays for the next report, even when
+// it stops half-way.
+template <class Rule>
+auto WithFilters(PurchaseFilters& f, Rule&& rule) {
+    struct Back {
+        PurchaseFilters& f;
+        DepartmentFilters d;
+        ~Back() {
+            f.DateFilter = d.DateFilter;
+            f.SupplierFilter = d.SupplierFilter;
+            f.DepartmentFilter = d.DepartmentFilter;
+        }
+    } back{f, DepartmentFiltersOf(f)};
+    return rule(back.d);
+}
+
+PurchaseReport AsPurchaseReport(DepartmentReport r) {
+    PurchaseReport out;
+    out.run = std::move(r.run);
+    out.rows = std::move(r.rows);
+    out.refusal = std::move(r.refusal);
+    return out;
 }
 
 }  // namespace
 
-PurchaseReport DepartmentPurchaseSale(sql::Connection&, const PurchaseReportBoxes&,
-                                      PurchaseFilters&) {
-    return NotBuilt("The department wise purchase and sale report");
+PurchaseReport DepartmentPurchaseSale(sql::Connection& main, const PurchaseReportBoxes& b,
+                                      PurchaseFilters& f) {
+    return AsPurchaseReport(WithFilters(
+        f, [&](DepartmentFilters& d) { return PurchaseSaleSheet(main, DepartmentBoxesOf(b), d); }));
 }
 
-PurchaseReport DepartmentProfit(sql::Connection&, const PurchaseReportBoxes&, PurchaseFilters&) {
-    return NotBuilt("The profit report");
+PurchaseReport DepartmentProfit(sql::Connection& main, const PurchaseReportBoxes& b,
+                                PurchaseFilters& f) {
+    return AsPurchaseReport(WithFilters(
+        f, [&](DepartmentFilters& d) { return ProfitSheet(main, DepartmentBoxesOf(b), d); }));
 }
 
-PurchaseReport DepartmentMargin(sql::Connection&, const PurchaseReportBoxes&, PurchaseFilters&) {
-    return NotBuilt("The margin report");
+PurchaseReport DepartmentMargin(sql::Connection& main, const PurchaseReportBoxes& b,
+                                PurchaseFilters& f) {
+    return AsPurchaseReport(WithFilters(
+        f, [&](DepartmentFilters& d) { return MarginSheet(main, DepartmentBoxesOf(b), d); }));
 }
 
+// Report 3: the sheet, and once it is on screen the departments' margins.
 void frmPurchaseReportDetail::ShowDepartmentPurchaseSale() {
-    Present("The department wise purchase and sale report", DepartmentPurchaseSale);
+    const std::string what = "The department wise purchase and sale report";
+    DepartmentReport report;
+    try {
+        ui::BusyCursor busy;
+        report = WithFilters(Filters(), [&](DepartmentFilters& d) {
+            return PurchaseSaleSheet(core::MainConnectionOf(Session()), DepartmentBoxesOf(Boxes()),
+                                     d);
+        });
+    } catch (const std::exception& e) {
+        Prompt().Message(what + " cannot be shown: " + core::DescribeError(e), ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
+        return;
+    }
+    if (report.Refused()) {
+        Prompt().Message(report.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    {
+        ui::BusyCursor busy;
+        if (!core::RunReport(Session(), report.run, report.rows)) return;
+    }
+    try {
+        WriteBackMargins(core::MainConnectionOf(Session()), report.margins);
+    } catch (const std::exception& e) {
+        Prompt().Message("The departments' margins were not written: " + core::DescribeError(e),
+                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+    }
 }
 
 void frmPurchaseReportDetail::ShowDepartmentProfit() {
@@ -43,23 +129,71 @@ void frmPurchaseReportDetail::ShowMarginReport() {
     Present("The margin report", DepartmentMargin);
 }
 
+bool frmPurchaseReportDetail::Percent(double& sale, double& margin, double& result) {
+    const std::optional<double> cost = core::Percent(sale, margin);
+    if (!cost) return false;
+    result = *cost;
+    return true;
+}
+
+// "Calculate": the cost behind the typed sale at the typed margin, and the
+// profit of the two boxes as they then read.
 void frmPurchaseReportDetail::Command1_Click() {
-    Prompt().Message("The cost calculator is not built yet.", ui::Buttons::Ok,
-                     ui::Icon::Information, Caption());
+    double sale = Sale->Number();
+    double margin = P->Number();
+    double cost = 0;
+    if (!Percent(sale, margin, cost)) {
+        Prompt().Message("No cost reaches a sale of " + sql::FormatNumber(sale) +
+                             " at a margin of " + sql::FormatNumber(margin) +
+                             " %: a margin of -100 % or less leaves nothing of any cost.",
+                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    Cost->SetNumber(cost);
+    Profit->SetNumber(sql::DecimalValue(Sale->Number() - Cost->Number()));
 }
 
+// "Calculate Percentage": the period's table rebuilt, its purchases and
+// sales totalled and raised by the typed percents.
 void frmPurchaseReportDetail::btnPercents_Click() {
-    Prompt().Message("The percentage calculation is not built yet.", ui::Buttons::Ok,
-                     ui::Icon::Information, Caption());
+    PercentTotals totals;
+    try {
+        ui::BusyCursor busy;
+        totals = WithFilters(Filters(), [&](DepartmentFilters& d) {
+            return CalculatePercentage(core::MainConnectionOf(Session()),
+                                       DepartmentBoxesOf(Boxes()), d);
+        });
+    } catch (const std::exception& e) {
+        Prompt().Message("The percentages cannot be calculated: " + core::DescribeError(e),
+                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    if (!totals.saleQuery.empty()) Session().SqlText = totals.saleQuery;
+    if (totals.Refused()) {
+        Prompt().Message(totals.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    PA->SetNumber(totals.purchases);
+    SA->SetNumber(totals.sales);
+    TP->SetNumber(Raised(PA->Number(), PP->Number()));
+    TS->SetNumber(Raised(SA->Number(), SP->Number()));
 }
 
+// "Percentage Report": the table's purchases and sales raised in place by
+// the typed percents (again on every press), and the sheet of its rows.
 void frmPurchaseReportDetail::btnPercentReport_Click() {
-    Prompt().Message("The percentage report is not built yet.", ui::Buttons::Ok,
-                     ui::Icon::Information, Caption());
-}
-
-void frmPurchaseReportDetail::Percent(double& /*sale*/, double& /*margin*/, double& result) {
-    result = 0;
+    DepartmentReport report;
+    try {
+        ui::BusyCursor busy;
+        report = PercentageReport(core::MainConnectionOf(Session()), DepartmentBoxesOf(Boxes()),
+                                  DepartmentFiltersOf(Filters()), PP->Number(), SP->Number());
+    } catch (const std::exception& e) {
+        Prompt().Message("The percentage report cannot be shown: " + core::DescribeError(e),
+                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    ui::BusyCursor busy;
+    core::RunReport(Session(), report.run, report.rows);
 }
 
 }  // namespace reports

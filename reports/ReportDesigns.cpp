@@ -3,6 +3,7 @@
 #include "reports/ReportDesigns.h"
 
 #include "core/report/Reports.h"
+#include "reports/DepartmentDesigns.h"
 
 namespace reports {
 
@@ -28,6 +29,7 @@ void SummrySalesRpt(Design& d) {
 void DeclareReportDesigns(Reports& reports) {
     reports.Declare("SummrySalesRpt", SummrySalesRpt);
     DeclarePurchaseDesigns(reports);
+    DeclareDepartmentDesigns(reports);
 }
 
 }  // namespace reports

@@ -116,8 +116,9 @@ class frmPurchaseReportDetail : public core::SessionWindow {
     void btnPercents_Click();
     void btnPercentReport_Click();
     // The smallest whole cost whose mark-up by `margin` percent reaches
-    // `sale`, into `result`.
-    void Percent(double& sale, double& margin, double& result);
+    // `sale`, into `result`; false, with `result` left alone, when no cost
+    // reaches it (a margin of -100 % or less).
+    bool Percent(double& sale, double& margin, double& result);
 
     // What the boxes hold, for the rules.
     PurchaseReportBoxes Boxes() const;
