@@ -95,8 +95,8 @@ void frmFloorSale::BuildStockMovementTable() {
     in.supplierText = SupplierId.Text();
     in.departmentText = DepartmentId.Text();
     if (DepartmentId.SettleText() && !DepartmentId.Value("DepartmentID").empty()) {
-        const core::BoxNumber id = core::ReadBoxNumber(DepartmentId.Value("DepartmentID"),
-                                                       "DepartmentId");
+        const core::BoxNumber id =
+            core::ReadBoxNumber(DepartmentId.Value("DepartmentID"), "DepartmentId");
         if (!id.Refused()) in.departmentId = static_cast<long long>(id.value);
     }
     in.stockedOnly = ChkStock.Value();
@@ -122,8 +122,8 @@ void frmFloorSale::BuildStockMovementTable() {
 void frmFloorSale::RefreshStockMovementPeriod() {
     try {
         ui::BusyCursor busy;
-        stock_analysis::RefreshStockMovementPeriod(core::MainConnectionOf(Session()),
-                                                   FDate.Value(), TDate.Value(), ProgressOn(Bar));
+        stock_analysis::RefreshStockMovementPeriod(core::MainConnectionOf(Session()), FDate.Value(),
+                                                   TDate.Value(), ProgressOn(Bar));
         ShowStockMovement();
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());

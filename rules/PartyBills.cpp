@@ -27,7 +27,8 @@ struct Entry {
 }  // namespace
 
 std::string PartyNotesQuery(const std::string& supplier) {
-    return std::string("Select * ") + kNotesWhere + sql::QuoteN(supplier) + " Order by grnDate,Grn ";
+    return std::string("Select * ") + kNotesWhere + sql::QuoteN(supplier) +
+           " Order by grnDate,Grn ";
 }
 
 PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& accounts,

@@ -28,8 +28,8 @@ std::string Sub(const std::string& what, const std::string& source, const std::s
 // its value).
 void SetWhereLines(sql::Connection& c, const std::string& column, const std::string& sum,
                    const std::string& source, const std::string& cond) {
-    c.Execute("update stockreport set " + column + "=" + Sub(sum, source, cond) +
-              " where exists " + Sub("1", source, cond));
+    c.Execute("update stockreport set " + column + "=" + Sub(sum, source, cond) + " where exists " +
+              Sub("1", source, cond));
 }
 
 // Sets quantity and average when the quantity's sum is not 0 (a sum of 0, or
@@ -166,7 +166,8 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
         SetAverageWhereNotZero(c, "Sale", "SPrice", "Qty", "GTotal", kSales,
                                "  and (TYPES IN (1, 2, 3,6,0,4))   " + S + kInSet);
     } else {
-        SetWhereLines(c, "Sale", "SUM(Qty)", kSales, " and  (TYPES IN (1, 2, 3,6))   " + S + kInSet);
+        SetWhereLines(c, "Sale", "SUM(Qty)", kSales,
+                      " and  (TYPES IN (1, 2, 3,6))   " + S + kInSet);
         SetWhereLines(c, "SReturn", "SUM(Qty)", kSales, " and (TYPES IN (0,4))  " + S + kInSet);
     }
     WriteRowNumbers(c);

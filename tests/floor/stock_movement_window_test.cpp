@@ -15,19 +15,24 @@ class StockMovementWindow : public floortest::FloorWindowTest {
         FloorWindowTest::SetUp();
         AddItem(21, "Rice", 10, 12);
         AddItem(22, "O'Hara Tea", 5, 6);
-        Exec("update ITEMS set Stocked = 1, StockDate = '01/02/2012', OpeningQty = 5, [Row] = "
-             "BARCODE - 20");
+        Exec(
+            "update ITEMS set Stocked = 1, StockDate = '01/02/2012', OpeningQty = 5, [Row] = "
+            "BARCODE - 20");
         Exec("update ITEMS set Stocked = 0 where BARCODE = 22");
         Exec("insert into PODetail (PoNo, Types, R, BarCode) values (700, 1, 1, 22)");
         Exec("insert into PODetail (PoNo, Types, R, BarCode) values (700, 1, 2, 21)");
-        Exec("insert into Purchase (GrnNo, Types, GrnDate, SupplierId) values (1, 1, "
-             "'01/05/2012', 4)");
-        Exec("insert into PurchaseDetail (GrnNo, types, R, BarCode, AcceptQty, FreeQty, "
-             "DNetTotal) values (1, 1, 1, 21, 6, 0, 60)");
-        Exec("insert into Purchase (GrnNo, Types, GrnDate, SupplierId) values (2, 0, "
-             "'01/10/2012', 4)");
-        Exec("insert into PurchaseDetail (GrnNo, types, R, BarCode, AcceptQty, FreeQty, "
-             "DNetTotal) values (2, 0, 1, 21, 2, 0, 20)");
+        Exec(
+            "insert into Purchase (GrnNo, Types, GrnDate, SupplierId) values (1, 1, "
+            "'01/05/2012', 4)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, types, R, BarCode, AcceptQty, FreeQty, "
+            "DNetTotal) values (1, 1, 1, 21, 6, 0, 60)");
+        Exec(
+            "insert into Purchase (GrnNo, Types, GrnDate, SupplierId) values (2, 0, "
+            "'01/10/2012', 4)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, types, R, BarCode, AcceptQty, FreeQty, "
+            "DNetTotal) values (2, 0, 1, 21, 2, 0, 20)");
         w->show();
         w->PurchaseTab.SetTab(5);
     }

@@ -62,10 +62,10 @@ class PartyBills : public recontest::ReconcileShop {
             session.MainConnection->Execute("select count(*) from MixInvoice").Field(0).Number());
     }
 
-    const std::vector<std::string> acme = {
-        "0|Acme Traders|-120|AC",     "77|Acme Traders|-450|AC",  "512|Acme Traders|1000|IT",
-        "512|Acme Traders|-1000|AC",  "600|Acme Traders|2500|IT", "600|Acme Traders|-2400|AC",
-        "700|Acme Traders|800|IT"};
+    const std::vector<std::string> acme = {"0|Acme Traders|-120|AC",   "77|Acme Traders|-450|AC",
+                                           "512|Acme Traders|1000|IT", "512|Acme Traders|-1000|AC",
+                                           "600|Acme Traders|2500|IT", "600|Acme Traders|-2400|AC",
+                                           "700|Acme Traders|800|IT"};
 };
 
 TEST_F(PartyBills, OneSuppliersNotesAndEntriesUnderTheirBookNumbers) {
@@ -143,9 +143,9 @@ TEST_F(PartyBills, AFailedRunLeavesTheWorkTableAsItWas) {
     fixtures::Raw(*db,
                   "CREATE TRIGGER refuse_mix BEFORE INSERT ON MixInvoice WHEN new.ACIT = 'AC' "
                   "BEGIN SELECT RAISE(ABORT, 'insert refused'); END");
-    EXPECT_THROW(stock_analysis::ReconcilePartyBillsOn(*session.MainConnection, *accounts,
-                                                       "Zenith Foods"),
-                 sql::DbError);
+    EXPECT_THROW(
+        stock_analysis::ReconcilePartyBillsOn(*session.MainConnection, *accounts, "Zenith Foods"),
+        sql::DbError);
     EXPECT_EQ(Sorted(RowTexts(session.MainConnection->Execute("select * from MixInvoice"), kCols)),
               Sorted(acme));
 }
@@ -155,13 +155,14 @@ TEST(PartyBillNumber, AnEntryWithABlankGrnIsFiledUnderItsCheque) {
         sql::Value grn, billno;
         long long book;
     };
-    const Case cases[] = {{"512", "", 512},      {"", "77", 77},     {"  ", "77", 77},
-                          {sql::Value(), "77", 77}, {"0", "77", 0},  {"x12", "77", 0},
-                          {" 41 ", "77", 41},     {"", "abc", 0}};
+    const Case cases[] = {{"512", "", 512},         {"", "77", 77}, {"  ", "77", 77},
+                          {sql::Value(), "77", 77}, {"0", "77", 0}, {"x12", "77", 0},
+                          {" 41 ", "77", 41},       {"", "abc", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE((c.grn.IsNull() ? std::string("null") : c.grn.Text()) + "/" + c.billno.Text());
-        EXPECT_EQ(core::AccountsBookNumber(c.grn, c.billno, core::BookNumberRule::ChequeWhenGrnBlank),
-                  c.book);
+        EXPECT_EQ(
+            core::AccountsBookNumber(c.grn, c.billno, core::BookNumberRule::ChequeWhenGrnBlank),
+            c.book);
     }
 }
 

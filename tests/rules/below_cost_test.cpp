@@ -72,13 +72,16 @@ TEST_F(BelowCost, GridRowsCarryTheNineteenColumns) {
         return s;
     };
     for (const auto& r : rows) EXPECT_EQ(r.size(), 19u);
-    EXPECT_EQ(joined(rows[0]), "101|Milk|3|1|3|1|50|45|150|0|150|0|0|45|Dairy|1001|Fresh Farms|"
-                               "03/01/2012|Ann");
-    EXPECT_EQ(joined(rows[5]), "102|Butter|1.5|0|1.5|2|80|80|120|0|120|0|0|80|Dairy|1002|"
-                               "Hill Dairy|05/01/2012|Bob");
+    EXPECT_EQ(joined(rows[0]),
+              "101|Milk|3|1|3|1|50|45|150|0|150|0|0|45|Dairy|1001|Fresh Farms|"
+              "03/01/2012|Ann");
+    EXPECT_EQ(joined(rows[5]),
+              "102|Butter|1.5|0|1.5|2|80|80|120|0|120|0|0|80|Dairy|1002|"
+              "Hill Dairy|05/01/2012|Bob");
     // Cost x AcceptQty to two decimals, a half to the even neighbour
-    EXPECT_EQ(joined(rows[6]), "106|Cream|1|0|1|1|1.125|2|1.12|0|1.125|0|0|2|Dairy|1006|"
-                               "Fresh Farms|08/01/2012|Ann");
+    EXPECT_EQ(joined(rows[6]),
+              "106|Cream|1|0|1|1|1.125|2|1.12|0|1.125|0|0|2|Dairy|1006|"
+              "Fresh Farms|08/01/2012|Ann");
     EXPECT_EQ(rows[4][8], "196.25");
 }
 

@@ -28,11 +28,14 @@ class StockMovement : public rulestest::RulesShop {
   protected:
     void SetUp() override {
         RulesShop::SetUp();
-        Exec("insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Baker''s', "
-             "1)");
-        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (2, 'Flour', 2)");
-        Exec("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (2, 2, "
-             "2, 'Fine')");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Baker''s', "
+            "1)");
+        Exec(
+            "insert into Category (CategoryID, CategoryName, DepartmentID) values (2, 'Flour', 2)");
+        Exec(
+            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (2, 2, "
+            "2, 'Fine')");
         Item(11, "Rice", 1, 1, "2012-01-02", 10, 3);
         Item(12, "O'Hara Tea", 1, 0, "2012-01-02", 4, 5);
         Item(13, "Salt", 2, 1, "2012-01-05", 0, 7);
@@ -47,15 +50,15 @@ class StockMovement : public rulestest::RulesShop {
                 "'Acme', ?)",
                 {static_cast<std::int64_t>(b)});
         // Purchases: number, type, date, barcode, quantity, free, net total.
-        Grn(1, 1, "2012-01-02", 11, 5, 1, 60);   // on the stock date
-        Grn(2, 1, "2012-01-08", 11, 4, 0, 40);   // on the From date
-        Grn(3, 0, "2012-01-06", 11, 2, 0, 20);   // a return to the supplier
-        Grn(4, 7, "2012-01-07", 11, 3, 0, 30);   // short/excess
-        Grn(5, 9, "2012-01-03", 13, 6, 0, 60);   // before Salt's stock date
-        Grn(6, 1, "2012-01-11", 11, 7, 0, 70);   // on the To date
-        Grn(7, 0, "2012-01-10", 11, 1, 0, 10);   // a return in the period
-        Grn(8, 1, "2012-01-01", 11, 9, 0, 90);   // before Rice's stock date
-        Grn(9, 1, "2012-01-03", 12, 2, 0, 20);   // Tea: 2 received ...
+        Grn(1, 1, "2012-01-02", 11, 5, 1, 60);     // on the stock date
+        Grn(2, 1, "2012-01-08", 11, 4, 0, 40);     // on the From date
+        Grn(3, 0, "2012-01-06", 11, 2, 0, 20);     // a return to the supplier
+        Grn(4, 7, "2012-01-07", 11, 3, 0, 30);     // short/excess
+        Grn(5, 9, "2012-01-03", 13, 6, 0, 60);     // before Salt's stock date
+        Grn(6, 1, "2012-01-11", 11, 7, 0, 70);     // on the To date
+        Grn(7, 0, "2012-01-10", 11, 1, 0, 10);     // a return in the period
+        Grn(8, 1, "2012-01-01", 11, 9, 0, 90);     // before Rice's stock date
+        Grn(9, 1, "2012-01-03", 12, 2, 0, 20);     // Tea: 2 received ...
         Grn(10, 0, "2012-01-04", 12, -2, 0, -20);  // ... and 2 sent back as -2
         // Sales: date, type, barcode, quantity, price.
         Bill("2012-01-04", 1, 11, 2, 15);
@@ -74,8 +77,7 @@ class StockMovement : public rulestest::RulesShop {
             "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing, Stocked, StockDate, "
             "OpeningQty, [Row]) values (?, '--', '-', ?, 'x', ?, ?, ?, 1, 2, 0, '1', ?, ?, ?, ?)",
             {sql::Value(static_cast<std::int64_t>(barcode)), description, department, department,
-             department, stocked,
-             sql::Value::Date(stockDate + " 00:00:00"), opening, row});
+             department, stocked, sql::Value::Date(stockDate + " 00:00:00"), opening, row});
     }
     void Grn(long long no, int types, const std::string& day, long long barcode, double qty,
              double free, double net) {
@@ -162,14 +164,14 @@ TEST_F(StockMovement, AmountAndDatewise) {
     StockMovementInput in = Input("1");
     in.amount = true;
     Build(in);
-    EXPECT_EQ(Rows(kTable), (std::vector<std::string>{
-                                "11|Grocery|Rice|10|12|0|0|3|0|10|15|4",
-                                "12|Grocery|O'Hara Tea|4|0|0|0|0|0|NULL|NULL|2"}));
+    EXPECT_EQ(Rows(kTable),
+              (std::vector<std::string>{"11|Grocery|Rice|10|12|0|0|3|0|10|15|4",
+                                        "12|Grocery|O'Hara Tea|4|0|0|0|0|0|NULL|NULL|2"}));
     in.datewise = true;
     Build(in);
-    EXPECT_EQ(Rows(kTable), (std::vector<std::string>{
-                                "11|Grocery|Rice|10|12|0|0|4|0|10|15.75|4",
-                                "12|Grocery|O'Hara Tea|4|0|0|0|0|0|NULL|NULL|2"}));
+    EXPECT_EQ(Rows(kTable),
+              (std::vector<std::string>{"11|Grocery|Rice|10|12|0|0|4|0|10|15.75|4",
+                                        "12|Grocery|O'Hara Tea|4|0|0|0|0|0|NULL|NULL|2"}));
     // "Datewise" alone changes nothing
     in.amount = false;
     Build(in);
@@ -181,13 +183,13 @@ TEST_F(StockMovement, AmountAndDatewise) {
 TEST_F(StockMovement, TheRefreshTakesThePeriodAfterTheFromDate) {
     Build(Input("2"));
     const std::vector<std::string> built = Rows(kTable);
-    StockMovementOutcome out = RefreshStockMovementPeriod(*db, QDate(2012, 2, 1), QDate(2012, 2, 6));
+    StockMovementOutcome out =
+        RefreshStockMovementPeriod(*db, QDate(2012, 2, 1), QDate(2012, 2, 6));
     EXPECT_EQ(out.rows, 2);
     EXPECT_EQ(Rows(kTable), built);  // nothing moved in February
     RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11));
-    EXPECT_EQ(Rows(kTable), (std::vector<std::string>{
-                                "11|Grocery|Rice|10|7|1|3|3|-1|NULL|NULL|3",
-                                "13|Baker's|Salt|0|0|0|0|2|0|NULL|NULL|7"}));
+    EXPECT_EQ(Rows(kTable), (std::vector<std::string>{"11|Grocery|Rice|10|7|1|3|3|-1|NULL|NULL|3",
+                                                      "13|Baker's|Salt|0|0|0|0|2|0|NULL|NULL|7"}));
     // Rno comes from BARS2 as it is now
     Exec("insert into BARS2 (Rno, BarCode) values (9, 13)");
     RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11));
