@@ -53,8 +53,8 @@ class DepartmentWindowTest : public rulestest::DepartmentShop {
         Sale(QDate(2011, 3, 7), 2, 6, 110, 100);
         Closing("022011", 1, "Grocery", 250);
         Closing("032011", 1, "Grocery", 300);
-        session.MainConnection = std::make_unique<sql::SqliteConnection>(
-            sql::ConnectionProperties{}, db->FilePath());
+        session.MainConnection =
+            std::make_unique<sql::SqliteConnection>(sql::ConnectionProperties{}, db->FilePath());
         session.MainConnection->Open();
         session.prompt = &prompt;
         session.UserAdmin = 1;
@@ -105,11 +105,13 @@ TEST_F(DepartmentWindowTest, ThePurchaseSaleSheetIsShownThenItsMarginsWrittenAnd
     EXPECT_TRUE(AnyContains(shown, "From: Tuesday/01/March/2011 To: Thursday/10/March/2011"));
     // Grocery 1000 + 250 - 300 = 950 and Dairy 500 + 100 - 50 = 550 against
     // 1100 + 660: the group's margin is 260 on 1500.
-    EXPECT_TRUE(AnyContains(shown, "Food- | 1,500.00 | 350.00 | -350.00 | 1,500.00 | 1,760.00 | "
-                                   "260.00 | 17.33"))
+    EXPECT_TRUE(AnyContains(shown,
+                            "Food- | 1,500.00 | 350.00 | -350.00 | 1,500.00 | 1,760.00 | "
+                            "260.00 | 17.33"))
         << shown.size();
-    EXPECT_TRUE(AnyContains(shown, "Play | 300.00 | 0.00 | 0.00 | 300.00 | 0.00 | -300.00 | "
-                                   "-100.00"));
+    EXPECT_TRUE(AnyContains(shown,
+                            "Play | 300.00 | 0.00 | 0.00 | 300.00 | 0.00 | -300.00 | "
+                            "-100.00"));
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (Strings{"1|15.79", "2|20", "3|12"}));
     EXPECT_EQ(session.SqlText.find(" Select DepartmentName,Sum(Total)"), 0u);
@@ -124,8 +126,8 @@ TEST_F(DepartmentWindowTest, ThePurchaseSaleSheetIsShownThenItsMarginsWrittenAnd
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* part : {"Department Wise Purchase - Sale Report 1", "Food-", "17.33",
-                             "-100.00", "Grand Total"})
+    for (const char* part :
+         {"Department Wise Purchase - Sale Report 1", "Food-", "17.33", "-100.00", "Grand Total"})
         EXPECT_TRUE(text.contains(part)) << part;
 
     // "All Items" clear: the short form.
@@ -152,7 +154,9 @@ TEST_F(DepartmentWindowTest, CalculateTheCostOfATypedSale) {
         const char *sale, *percent, *cost, *profit;
     };
     const Case cases[] = {
-        {"115", "15", "100", "15"}, {"100", "0", "100", "0"}, {"1", "0", "2", "-1"},
+        {"115", "15", "100", "15"},
+        {"100", "0", "100", "0"},
+        {"1", "0", "2", "-1"},
         {"", "", "2", "-2"},
     };
     for (const Case& c : cases) {

@@ -17,8 +17,8 @@
 #include "core/sql/Rounding.h"
 #include "core/startup/Main.h"
 #include "core/ui/Clock.h"
-#include "reports/ReportDesigns.h"
 #include "reports/FrmBillReport.h"
+#include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
 
