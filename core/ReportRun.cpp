@@ -23,25 +23,25 @@ void Tell(Session& s, const std::string& text) {
 
 }  // namespace
 
-bool RunReport(Session& s, const ReportRun& run) {
+namespace {
+
+std::shared_ptr<report::Design> NewDesign(Session& s, const ReportRun& run) {
     std::shared_ptr<report::Design> design;
     try {
         if (!s.reports) throw std::runtime_error("the program has no report window");
         design = s.reports->New(run.design);
         design->DiscardSavedData();
         for (const std::string& object : run.shown) design->Suppress(object, false);
+        for (const std::string& section : run.hiddenSections) design->SuppressSection(section);
     } catch (const std::exception& e) {
         Tell(s, run.what + " cannot be shown: the report design " + run.design + " failed (" +
                     e.what() + ").");
-        return false;
+        return nullptr;
     }
-    try {
-        s.SqlText = run.query;
-        s.SharedRs = MainConnectionOf(s).Execute(run.query);
-    } catch (const std::exception& e) {
-        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
-        return false;
-    }
+    return design;
+}
+
+bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design) {
     report::ShowOptions options;
     options.zoom = run.zoom;
     options.suppress = run.hidden;
@@ -57,6 +57,29 @@ bool RunReport(Session& s, const ReportRun& run) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool RunReport(Session& s, const ReportRun& run) {
+    const std::shared_ptr<report::Design> design = NewDesign(s, run);
+    if (!design) return false;
+    try {
+        s.SqlText = run.query;
+        s.SharedRs = MainConnectionOf(s).Execute(run.query);
+    } catch (const std::exception& e) {
+        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
+        return false;
+    }
+    return Show(s, run, design);
+}
+
+bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {
+    const std::shared_ptr<report::Design> design = NewDesign(s, run);
+    if (!design) return false;
+    s.SqlText = run.query;
+    s.SharedRs = rows;
+    return Show(s, run, design);
 }
 
 }  // namespace core

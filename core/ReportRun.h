@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+namespace sql {
+class Recordset;
+}
+
 namespace core {
 
 struct Session;
@@ -19,7 +23,8 @@ struct ReportRun {
     std::vector<std::pair<std::string, std::string>> texts;  // text objects to set
     std::vector<std::string> shown;                          // objects to show
     std::vector<std::string> hidden;                         // objects to hide
-    int zoom = 0;                                            // percent; 0 leaves the viewer's own
+    std::vector<std::string> hiddenSections;  // whole sections to hide ("DetailSection1")
+    int zoom = 0;                             // percent; 0 leaves the viewer's own
 };
 
 // Shows the run through the report window (the report-showing sequence):
@@ -27,5 +32,9 @@ struct ReportRun {
 // the query, the rows into SharedRs, the texts, the report window in front.
 // Returns whether it was shown; a failure has been told.
 bool RunReport(Session& s, const ReportRun& run);
+
+// The same for rows the caller has read already (inside a transaction of its
+// own, say): the query is only left in SqlText, the rows go into SharedRs.
+bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows);
 
 }  // namespace core
