@@ -1,6 +1,7 @@
 #include "day_closing/CounterReport.h"
 
 #include "core/report/Reports.h"
+#include "day_closing/SaleReports.h"
 
 namespace day_closing {
 
@@ -23,6 +24,7 @@ void CounterReportDesign(Design& d) {
 
 void DeclareDayClosingDesigns(Reports& reports) {
     reports.Declare("CounterReport", CounterReportDesign);
+    DeclareSaleSheetDesign(reports);
 }
 
 }  // namespace day_closing

@@ -662,9 +662,8 @@ void FrmDailyReport::NotYet(const std::string& what) {
                      ui::Buttons::Ok, ui::Icon::Information);
 }
 
-void FrmDailyReport::BtnPrint_Click() {
-    if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
-    NotYet("The department sale reports");
+void FrmDailyReport::ShowDayWiseSaleCrossReport() {
+    NotYet("The day-wise sale cross report");
 }
 
 void RegisterWindows(core::WindowRegistry& registry) {

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QProgressBar>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/ui/DataGrid.h"
 #include "rules/BillPost.h"
 #include "rules/CounterSaleReport.h"
+#include "rules/DailySaleReports.h"
 
 namespace core {
 class WindowRegistry;
@@ -139,8 +141,21 @@ class FrmDailyReport : public core::SessionWindow {
     // UnPost (administrators): asks (default No) naming the counters, shift
     // and day, then takes the shift of the To date back on each counter.
     void btnUnPost_Click();
-    // Operations that come with later versions say so.
+    // Print: the report chosen in the report list, by its condition (1 the
+    // sale report, 2 the day-wise cross report, 3 the blank sheet); nothing
+    // while the list is empty.
     void BtnPrint_Click();
+
+    // ---- The sale reports (SaleReports.cpp), in the report window ----
+    // The department sale sheet of the From-To period (one month at most):
+    // per department group and type, blank, or per department.
+    void ShowSaleReport();
+    void ShowBlankReport();
+    void ShowSaleReportByDepartment();
+    // Every department's sale day by day over the period.
+    void ShowDayWiseSaleCrossReport();
+    // The boxes the sale reports read.
+    SaleReportBoxes SaleBoxes() const;
 
     // ---- The stock tools (StockTools.cpp) ----
     void btnPostStock_Click();
@@ -191,6 +206,8 @@ class FrmDailyReport : public core::SessionWindow {
     // The month of dbBillDate, after a refusal shown for a text that is no
     // month; nothing also when the box is blank.
     std::optional<YearMonth> MonthToRebuild();
+    void ShowSaleSheet(SaleSheetKind kind);
+    void TellReportFailure(const std::exception& e);
     void ShowNotes(const std::string& title, const std::vector<std::string>& notes);
     void NotYet(const std::string& what);
     void LoadLists();

@@ -80,6 +80,14 @@ struct DepartmentDef {
     std::vector<CategoryDef> categories;
 };
 
+// The group a department's sales are summed under on the department sale
+// sheet.
+std::string DepartmentGroup(const std::string& department) {
+    if (department == "Grocery" || department == "Dairy") return "Food";
+    if (department == "Beverages") return "Drinks";
+    return department;
+}
+
 const std::vector<DepartmentDef>& Departments() {
     static const std::vector<DepartmentDef> d = {
         {"Grocery",
@@ -321,9 +329,9 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
         const int depId = static_cast<int>(di) + 1;
         c.Execute(
             "INSERT INTO Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
-            "DDiscount, Types) "
-            "VALUES (?, ?, 1, 1, ?, 0, ?)",
-            {depId, d.name, d.margin, depId});
+            "DDiscount, Types, Departments) "
+            "VALUES (?, ?, 1, 1, ?, 0, ?, ?)",
+            {depId, d.name, d.margin, depId, DepartmentGroup(d.name)});
         ++f.departments;
         for (size_t ci = 0; ci < d.categories.size(); ++ci) {
             const CategoryDef& cat = d.categories[ci];

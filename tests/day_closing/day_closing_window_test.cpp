@@ -276,14 +276,13 @@ TEST_F(DailyReportTest, ADoubleClickOnTheFirstWorkListRemovesTheEntry) {
     EXPECT_EQ(w->List1->item(0)->text(), "b");
 }
 
-TEST_F(DailyReportTest, OperationsOfLaterVersionsSaySo) {
+TEST_F(DailyReportTest, PrintStartsNothingWithoutAChosenReport) {
     w->ReportList->SetText("");
     w->BtnPrint_Click();  // nothing while the report list is empty
-    EXPECT_TRUE(prompt.shown.empty());
-    w->ReportList->ChooseRow(1);
+    // a text that names no row of the list has no condition
+    w->ReportList->SetText("Sale");
     w->BtnPrint_Click();
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_NE(prompt.shown[0].text.find("is not available"), std::string::npos);
+    EXPECT_TRUE(prompt.shown.empty());
 }
 
 // ---- The transfers and the shifts ----

@@ -168,14 +168,17 @@ class TransferKillTest : public dayclosingtest::PostShop {
 
     // Kills the child running `work` at a random moment of it, round after
     // round, and checks what each kill left and what the next run makes of
-    // it. `before` prepares each round.
+    // it. `before` prepares each round. A kill that lands after the work has
+    // ended proves nothing, so rounds go on (earlier in the work each time)
+    // until some kill has left bills to the next run.
     void KillRounds(const std::function<void(core::Session&)>& work,
                     const std::function<void()>& before, bool cleared,
                     const std::function<void()>& finish) {
         std::mt19937 random(37);
-        std::vector<long long> durations;
-        int unfinished = 0;  // kills that left bills to the next run
-        for (int round = 0; round < Rounds(); ++round) {
+        long long whole = 0;  // a whole run, measured by the first round
+        int unfinished = 0;   // kills that left bills to the next run
+        int round = 0;
+        for (; round < Rounds() || (unfinished == 0 && round < 3 * Rounds()); ++round) {
             SCOPED_TRACE(round);
             before();
             fixtures::SteppedChild child([&](fixtures::ChildSteps& steps) {
@@ -184,14 +187,13 @@ class TransferKillTest : public dayclosingtest::PostShop {
                 work(*s);
                 steps.End();
             });
-            if (durations.empty()) {
-                // the first round measures a whole run
-                long long micros = 0;
-                ASSERT_TRUE(child.Step(&micros)) << child.Error();
-                durations.push_back(micros);
+            if (round == 0) {
+                ASSERT_TRUE(child.Step(&whole)) << child.Error();
             } else {
                 ASSERT_TRUE(child.BeginStep()) << child.Error();
-                std::uniform_int_distribution<long long> at(0, durations[0]);
+                // past the planned rounds, aim at the first half of the work
+                const long long span = round < Rounds() ? whole : whole / 2;
+                std::uniform_int_distribution<long long> at(0, span);
                 std::this_thread::sleep_for(std::chrono::microseconds(at(random)));
             }
             child.Kill();
@@ -205,8 +207,9 @@ class TransferKillTest : public dayclosingtest::PostShop {
             finish();
             ExpectEveryBillOnce(cleared);
         }
+        EXPECT_GT(unfinished, 0) << "no kill of " << round << " landed before the work ended";
         std::printf("[          ] kills that left bills to the next run: %d of %d\n", unfinished,
-                    Rounds());
+                    round);
     }
 
     std::string officePath;

@@ -7,13 +7,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 
+#include "core/QueryRoutines.h"
 #include "core/report/Format.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
 #include "core/startup/Main.h"
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
@@ -134,6 +138,98 @@ TEST(DayClosingScreen, PostOfTheDemoCountersAndItsCounterReport) {
     if (!folderName.isEmpty()) {
         QDir().mkpath(folderName);
         EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("day_closing_post.png")));
+    }
+    main.reset();
+    Settle();
+}
+
+// The demo day posted, then the sale reports of the window's report list in
+// the report window: the sheet's figures are the office's, its PDF holds
+// them.
+TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
+    screens::DemoScreen screen("day_closing_sale_screen", {day_closing::RegisterWindows});
+    auto& main = screen.main;
+    auto& s = screen.session;
+    for (const std::string& st : core::startup::StartUpStatements()) s.MainConnection->Execute(st);
+    s.reports = std::make_unique<report::Reports>();
+    day_closing::DeclareDayClosingDesigns(*s.reports);
+    s.reports->SetHost(report::MdiHost(main->mdiArea()));
+    main->mnuDepartmentWiseSale_Click();
+    auto* w = screen.Child<day_closing::FrmDailyReport>();
+    ASSERT_NE(w, nullptr);
+    Settle();
+    w->CounterList->SetText("12");
+    w->ShiftID->ChooseRow(0);
+    w->cmdEndDay->click();
+    Settle();
+    screen.prompt.shown.clear();
+
+    ASSERT_TRUE(w->ReportList->ChooseRowWhere("ReportName", " Sale Report "));
+    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
+    if (!folderName.isEmpty()) {
+        // the list dropped down, as the operator sees it (the whole screen:
+        // the list is a window of its own)
+        QDir().mkpath(folderName);
+        w->ReportList->showPopup();
+        Settle();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folderName).filePath("day_closing_report_list.png")));
+        w->ReportList->hidePopup();
+        Settle();
+    }
+    w->BtnPrint->click();
+    Settle();
+    EXPECT_EQ(screen.prompt.Count(), 0) << screen.prompt.shown[0].text;
+    report::frmPrint* v = s.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    const std::vector<std::string> lines = v->CRV->ShownLines();
+    const std::string today = core::SqlDateLiteral(ui::Today());
+    auto number = [&](const std::string& sql) {
+        return s.MainConnection->Execute(sql).Field(0).Number();
+    };
+    const double cash =
+        number("select sum(Total) from DepartmentView where types in (1,6) and BillDate=" + today);
+    const double bills =
+        number("select count(*) from BillMaster where types in (1,6) and BillDate=" + today);
+    EXPECT_GT(cash, 0);
+    std::string grand;
+    for (const std::string& l : lines)
+        if (l.rfind("Grand Total", 0) == 0) grand = l;
+    EXPECT_NE(grand.find(report::FormatNumber(cash, {2, true})), std::string::npos)
+        << cash << "\n"
+        << ::testing::PrintToString(lines);
+    const std::string cashBills = "Cash Bills: " + report::FormatNumber(bills, {0, false});
+    bool counted = false;
+    for (const std::string& l : lines) counted = counted || l.find(cashBills) != std::string::npos;
+    EXPECT_TRUE(counted) << cashBills << "\n" << ::testing::PrintToString(lines);
+    if (!folderName.isEmpty()) {
+        EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("day_closing_sale_report.png")));
+    }
+
+    // its PDF
+    const QString path = QString::fromStdString(screen.folder.File("sale_report.pdf"));
+    ASSERT_TRUE(v->CRV->ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const std::string& part :
+         {std::string("Department Wise Sale"), std::string("Month Sale"), std::string("Food"),
+          cashBills, report::FormatNumber(cash, {2, true})})
+        EXPECT_TRUE(text.contains(QString::fromStdString(part))) << part << "\n"
+                                                                 << text.toStdString();
+
+    // the blank sheet after it
+    ASSERT_TRUE(w->ReportList->ChooseRowWhere("ReportName", " Blanck Report "));
+    w->BtnPrint->click();
+    Settle();
+    EXPECT_EQ(screen.prompt.Count(), 0);
+    bool anyCount = false;
+    for (const std::string& l : v->CRV->ShownLines())
+        anyCount = anyCount || l.find("Bills:") != std::string::npos;
+    EXPECT_FALSE(anyCount);
+    if (!folderName.isEmpty()) {
+        EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("day_closing_blank_sheet.png")));
     }
     main.reset();
     Settle();

@@ -1,0 +1,148 @@
+// The day-closing window's report list: the department sale sheet (with
+// figures, blank, or per department) and the day-wise sale cross report,
+// shown in the report window, not in the window's own viewer.
+#include "day_closing/SaleReports.h"
+
+#include <exception>
+
+#include "core/Errors.h"
+#include "core/Session.h"
+#include "core/ShowReport.h"
+#include "core/report/Reports.h"
+#include "core/sql/Trim.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
+#include "day_closing/FrmDailyReport.h"
+#include "rules/DailySaleReports.h"
+
+namespace day_closing {
+
+namespace {
+
+using namespace report;
+
+// One line per department group and type (or per department): the period's
+// cash, card, credit-bill and return sales, the month's sale up to the To
+// date and its average per day, with totals per type and for the sheet; the
+// bill counts under it. The net figure the sheet is handed is always 0, so
+// it is not printed; DepartmentID prints on the per-department sheet only.
+void SaleSheetDesign(Design& d) {
+    auto count = [&d](const char* name, const char* label) {
+        TextObject t;
+        t.name = name;
+        t.place = Place::ReportFooter;
+        t.align = Align::Left;
+        t.prefix = label;
+        d.Text(std::move(t));
+    };
+    d.Text("Title", Place::ReportHeader, "Department Wise Sale", Style::Title)
+        .Text("DateRange", Place::PageHeader)
+        .Columns({Txt("DepartmentID", "ID", 5), Txt("DepartmentName", "Department", 22),
+                  Num("CashSale", "Cash"), Num("CreditSale", "Card"),
+                  Num("CrBiills", "Credit Bills"), Num("ReturnSale", "Returns"),
+                  Num("PerDay", "Per Day"), Num("TNetSale", "Month Sale")})
+        .GroupBy(By("Types", "Position ",
+                    {Sum("CashSale", "TypeCashSale"), Sum("CreditSale", "TypeCreditSale"),
+                     Sum("CrBiills", "TypeCrBiills"), Sum("ReturnSale", "TypeReturnSale"),
+                     Sum("PerDay", "TypePerDay"), Sum("TNetSale", "TypeTNetSale")},
+                    "Total of Type", Order::Original))
+        .Totals({Sum("CashSale"), Sum("CreditSale"), Sum("CrBiills"), Sum("ReturnSale"),
+                 Sum("PerDay"), Sum("TNetSale")})
+        .Landscape();
+    count(kCashBillsText, "Cash Bills: ");
+    count(kCardBillsText, "Card Bills: ");
+    count(kCreditBillsText, "Credit Bills: ");
+    count(kReturnBillsText, "Return Bills: ");
+    count(kTotalBillsText, "Total Bills: ");
+    count(kMonthBillsText, "Bills of the Month: ");
+    d.SuppressSection("GroupHeader1");
+    d.Suppress("DepartmentID");
+}
+
+}  // namespace
+
+void DeclareSaleSheetDesign(Reports& reports) {
+    reports.Declare(kSaleSheetDesign, SaleSheetDesign);
+}
+
+// ---- The window's procedures ----
+
+SaleReportBoxes FrmDailyReport::SaleBoxes() const {
+    SaleReportBoxes b;
+    b.from = FDate->Value();
+    b.to = TDate->Value();
+    b.allDates = AllDa->Value() != 0;
+    return b;
+}
+
+void FrmDailyReport::TellReportFailure(const std::exception& e) {
+    Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+}
+
+void FrmDailyReport::ShowSaleSheet(SaleSheetKind kind) {
+    core::Session& s = Session();
+    SaleSheet sheet;
+    try {
+        ui::BusyCursor busy;
+        sheet = BuildSaleSheet(s, kind, SaleBoxes());
+        if (!sheet.Refused()) {
+            if (!sheet.monthQuery.empty()) s.SqlText = sheet.monthQuery;
+            if (!s.reports) return;
+            const std::shared_ptr<Design> design = s.reports->Shared(kSaleSheetDesign);
+            design->Suppress("DepartmentID", kind != SaleSheetKind::ByDepartment);
+            ShowOptions o;
+            o.keepQuery = false;
+            // The date range is emptied with "All " ticked: a range a
+            // former run left would not be the sheet's.
+            ShowReport(s, design, sheet.rows,
+                       {{"DateRange", sheet.dateRange},
+                        {kCashBillsText, sheet.counts.cash},
+                        {kCardBillsText, sheet.counts.card},
+                        {kCreditBillsText, sheet.counts.credit},
+                        {kReturnBillsText, sheet.counts.returns},
+                        {kTotalBillsText, sheet.counts.total},
+                        {kMonthBillsText, sheet.counts.month}},
+                       o);
+            return;
+        }
+    } catch (const std::exception& e) {
+        TellReportFailure(e);
+        return;
+    }
+    // The month check's own words in a plain box; a box without a date is
+    // named with a warning.
+    Prompt().Message(sheet.refusal, ui::Buttons::Ok,
+                     sheet.refusal == kMonthCheckMessage ? ui::Icon::None : ui::Icon::Exclamation);
+}
+
+void FrmDailyReport::ShowSaleReport() {
+    ShowSaleSheet(SaleSheetKind::Sale);
+}
+
+void FrmDailyReport::ShowBlankReport() {
+    ShowSaleSheet(SaleSheetKind::Blank);
+}
+
+void FrmDailyReport::ShowSaleReportByDepartment() {
+    ShowSaleSheet(SaleSheetKind::ByDepartment);
+}
+
+void FrmDailyReport::BtnPrint_Click() {
+    if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
+    // A text that names no row of the list has no condition: nothing starts.
+    switch (static_cast<int>(ReportList->ValueNumber("Condition"))) {
+        case kSaleReport:
+            ShowSaleReport();
+            break;
+        case kDayWiseSaleCrossReport:
+            ShowDayWiseSaleCrossReport();
+            break;
+        case kBlankReport:
+            ShowBlankReport();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace day_closing

@@ -1,0 +1,202 @@
+// The day-closing window's report list and Print: the department sale sheet
+// (with figures, blank, per department) in the report window, its month
+// check, the "All " box and a failing statement, driven through the window's
+// controls on a small office database.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "day_closing/CounterReport.h"
+#include "day_closing/FrmDailyReport.h"
+#include "day_closing/SaleReports.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "rules/DayClosingShop.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using day_closing::FrmDailyReport;
+
+bool Has(const Lines& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+class SaleReportsWindowTest : public dayclosingtest::DayClosingShop {
+  protected:
+    void SetUp() override {
+        DayClosingShop::SetUp();
+        session.prompt = &prompt;
+        session.reports = std::make_unique<report::Reports>();
+        day_closing::DeclareDayClosingDesigns(*session.reports);
+        // id, name, branch, type, group
+        for (const char* d : {"(1, 'Bakery', 1, 2, 'Food')", "(2, 'Grocery', 1, 1, 'Food')",
+                              "(3, 'Dairy', 1, 1, 'Food')", "(4, 'O''Brien Bar', 1, 3, 'Pat''s')",
+                              "(5, '-', 1, 0, 'Food')"})
+            Main().Execute(
+                "insert into Department (DepartmentID, DepartmentName, BranchID, Types, "
+                "Departments) values " +
+                std::string(d));
+        for (int d = 1; d <= 5; ++d)
+            Main().Execute(
+                "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price) "
+                "values (?, '--', 'x', ?, 1, 1)",
+                {200 + d, d});
+        Line("07/03/2011", 1, 202, 120);
+        Line("07/03/2011", 2, 203, 30);
+        Line("07/03/2011", 0, 202, -20);
+        Line("07/03/2011", 1, 204, 9);
+        Line("07/09/2011", 3, 201, 45);
+        Line("06/30/2011", 1, 202, 1000);  // the month before
+        int no = 0;
+        for (int t : {1, 1, 2, 0, 3}) Bill(++no, t == 3 ? "07/09/2011" : "07/03/2011", t);
+        Bill(++no, "06/30/2011", 1);
+        w = std::make_unique<FrmDailyReport>(session);
+        w->Show();
+        Dates(QDate(2011, 7, 2), QDate(2011, 7, 10));
+    }
+    void TearDown() override { w.reset(); }
+
+    void Line(const char* day, int type, int barcode, double amount) {
+        Main().Execute(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+            "CounterID, iDiscount) values ('" +
+                std::string(day) + "', 1, ?, 1, ?, 0, ?, 1, 0)",
+            {barcode, amount, type});
+    }
+    void Bill(int no, const char* day, int type) {
+        Main().Execute(
+            "insert into BillMaster (BillNo, BillDate, CounterID, Total, Types) values (?, '" +
+                std::string(day) + "', 1, 1, ?)",
+            {no, type});
+    }
+    void Dates(QDate from, QDate to) {
+        w->FDate->SetValue(from);
+        w->TDate->SetValue(to);
+    }
+    // Chooses an entry of the report list by its shown name and clicks Print.
+    void Print(const char* entry) {
+        ASSERT_TRUE(w->ReportList->ChooseRowWhere("ReportName", entry)) << entry;
+        QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    }
+    Lines Shown() {
+        report::frmPrint* v = session.reports->OpenViewer();
+        return v ? v->CRV->ShownLines() : Lines{};
+    }
+    std::shared_ptr<report::Design> Sheet() {
+        return session.reports->Shared(day_closing::kSaleSheetDesign);
+    }
+
+    fixtures::ScriptedPrompt prompt;
+    std::unique_ptr<FrmDailyReport> w;
+};
+
+TEST_F(SaleReportsWindowTest, PrintShowsTheSaleReportInTheReportWindow) {
+    w->ReportList->SetText("");
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);  // nothing while the list is empty
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    EXPECT_TRUE(prompt.shown.empty());
+
+    Print(" Sale Report ");
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;
+    const Lines lines = Shown();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Has(lines, "Department Wise Sale"));
+    EXPECT_TRUE(Has(lines, "From: Saturday/02/July/2011 To: Sunday/10/July/2011"))
+        << ::testing::PrintToString(lines);
+    // Grocery and Dairy, one group and type; the month's sale over the 9th
+    EXPECT_TRUE(Has(lines, "Food | 120.00 | 30.00 | 0.00 | -20.00 | 14.44 | 130.00"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "Food | 0.00 | 0.00 | 45.00 | 0.00 | 5.00 | 45.00"));
+    EXPECT_TRUE(Has(lines, "Pat's | 9.00 |"));
+    EXPECT_TRUE(Has(lines, "Cash Bills: 2"));
+    EXPECT_TRUE(Has(lines, "Total Bills: 5"));
+    EXPECT_TRUE(Has(lines, "Bills of the Month: 5"));
+    EXPECT_FALSE(Has(lines, " ID "));  // no department numbers on the grouped sheet
+    // not in the window's own viewer
+    EXPECT_TRUE(w->CRVS->ShownLines().empty());
+    EXPECT_EQ(Sheet()->GetText(day_closing::kCreditBillsText), "1");
+    EXPECT_EQ(session.SqlText.find(" Select DepartmentName,Sum(Total)"), 0u);
+}
+
+TEST_F(SaleReportsWindowTest, TheMonthCheckStopsThePrintAndKeepsTheLastReport) {
+    Print(" Sale Report ");
+    const Lines before = Shown();
+    Dates(QDate(2011, 2, 28), QDate(2011, 3, 1));
+    for (const char* entry : {" Sale Report ", " Blanck Report "}) {
+        prompt.shown.clear();
+        Print(entry);
+        ASSERT_EQ(prompt.shown.size(), 1u) << entry;
+        EXPECT_EQ(prompt.shown[0].text, "Month and Year Are Must be Same");
+        EXPECT_EQ(prompt.shown[0].buttons, ui::Buttons::Ok);
+        EXPECT_EQ(Shown(), before);
+    }
+}
+
+TEST_F(SaleReportsWindowTest, TheBlankSheetAfterASaleReportHasNoFiguresNorCounts) {
+    Print(" Sale Report ");
+    Print(" Blanck Report ");
+    const Lines lines = Shown();
+    EXPECT_TRUE(Has(lines, "Food | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "From: Saturday/02/July/2011 To: Sunday/10/July/2011"));
+    EXPECT_FALSE(Has(lines, "Cash Bills:"));
+    EXPECT_FALSE(Has(lines, "Total Bills:"));
+    for (const char* t :
+         {day_closing::kCashBillsText, day_closing::kTotalBillsText, day_closing::kMonthBillsText})
+        EXPECT_EQ(Sheet()->GetText(t), "");
+}
+
+TEST_F(SaleReportsWindowTest, AllDatesEmptyTheRangeALastRunLeft) {
+    Print(" Sale Report ");
+    ASSERT_TRUE(Has(Shown(), "From: Saturday/02/July/2011"));
+    QTest::mouseClick(w->AllDa, Qt::LeftButton, {}, QPoint(5, w->AllDa->height() / 2));
+    ASSERT_EQ(w->AllDa->Value(), 1);
+    Print(" Sale Report ");
+    const Lines lines = Shown();
+    EXPECT_FALSE(Has(lines, "From: ")) << ::testing::PrintToString(lines);
+    // June's cash counts now; the month's sale does not
+    EXPECT_TRUE(Has(lines, "Food | 1,120.00 | 30.00 | 0.00 | -20.00 | 14.44 | 130.00"))
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(Sheet()->GetText(day_closing::kCashBillsText), "3");
+}
+
+TEST_F(SaleReportsWindowTest, ThePerDepartmentSheetShowsEachDepartmentWithItsNumber) {
+    w->ShowSaleReportByDepartment();
+    const Lines lines = Shown();
+    EXPECT_TRUE(Has(lines, "2 | Grocery | 120.00 | 0.00 | 0.00 | -20.00 | 11.11 | 100.00"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "3 | Dairy | 0.00 | 30.00 |"));
+    EXPECT_FALSE(Has(lines, "Food |"));
+    // the grouped sheet after it prints no numbers again
+    Print(" Sale Report ");
+    EXPECT_TRUE(Has(Shown(), "Food |"));
+    EXPECT_FALSE(Has(Shown(), "2 | Food"));
+}
+
+TEST_F(SaleReportsWindowTest, AFailingStatementIsToldAndTheWindowGoesOn) {
+    Print(" Sale Report ");
+    const Lines before = Shown();
+    Main().Execute("drop view DepartmentView");
+    Main().Execute("create view DepartmentView as select 1 as Nothing");
+    prompt.shown.clear();
+    Print(" Sale Report ");
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("departmentname"), std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_EQ(Shown(), before);  // the sheet keeps its last report
+    // the blank sheet does not need the view: the window still prints
+    Print(" Blanck Report ");
+    EXPECT_TRUE(Has(Shown(), "Food | 0.00"));
+}
+
+}  // namespace

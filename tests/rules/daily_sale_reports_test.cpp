@@ -1,0 +1,305 @@
+// The day-closing window's sale reports: the department sale sheet (with
+// figures, blank, per department) and the day-wise sale cross report, on a
+// small office database with July's bills and a few around it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "core/Session.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Recordset.h"
+#include "core/startup/Main.h"
+#include "fixtures/ShopDb.h"
+#include "rules/DailySaleReports.h"
+
+namespace {
+
+using day_closing::BuildDayWiseSaleCross;
+using day_closing::BuildSaleSheet;
+using day_closing::SaleReportBoxes;
+using day_closing::SaleSheetKind;
+using Rows = std::vector<std::string>;
+
+Rows Of(sql::Recordset rs) {
+    Rows out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        std::string line;
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            line += (i ? "|" : "") + (rs.Field(i).IsNull() ? "NULL" : rs.Field(i).Text());
+        out.push_back(line);
+    }
+    return out;
+}
+
+class DailySaleReportsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        s.MainConnection = fixtures::NewShopDatabase("dailysale_" + std::to_string(n++));
+        // DepartmentView, as every start makes it
+        for (const std::string& st : core::startup::StartUpStatements()) Main().Execute(st);
+        // id, name, branch, type, group
+        Department(1, "Bakery", 1, 2, "'Food'");
+        Department(2, "Grocery", 1, 1, "'  Food '");  // the group is trimmed
+        Department(3, "Babycare", 1, 1, "'Baby'");
+        Department(4, "-", 1, 0, "'Food'");
+        Department(5, "Barber", 2, 1, "'Food'");  // another branch
+        Department(6, "O''Brien Bar", 1, 3, "'Pat''s'");
+        Department(7, "Dairy", 1, 1, "'Food'");  // Grocery's group and type
+        Department(8, "Toys", 1, 1, "NULL");     // no group
+        for (int d = 1; d <= 8; ++d)
+            Main().Execute(
+                "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price) "
+                "values (?, '--', ?, ?, 1, 1)",
+                {100 + d, "Item " + std::to_string(d), d});
+
+        // The period 05/07 to 20/07/2011; sales in the month up to the 18th.
+        Line("07/05/2011", 1, 102, 200);
+        Line("07/05/2011", 6, 102, 50);
+        Line("07/05/2011", 1, 107, 30);
+        Line("07/05/2011", 2, 102, 70);
+        Line("07/05/2011", 3, 101, 40);
+        Line("07/05/2011", 0, 102, -10);  // returns as the counters write them
+        Line("07/05/2011", 4, 102, -5);
+        Line("07/05/2011", 1, 103, 20);
+        Line("07/05/2011", 1, 106, 11);
+        Line("07/05/2011", 1, 105, 999);  // another branch
+        Line("07/05/2011", 1, 104, 7);    // the "-" department
+        Line("07/05/2011", 1, 108, 3);
+        Line("07/05/2011", 5, 102, 888);  // no sale type
+        Line("07/18/2011", 1, 101, 60);
+        Line("07/02/2011", 1, 102, 100);   // in the month, before the period
+        Line("06/25/2011", 1, 102, 1000);  // the month before
+        Line("07/21/2011", 1, 102, 500);   // after the To date
+
+        // Bills: in the period three cash bills, one of type 6, a card sale,
+        // a credit bill, a return of each type, one of type 5 and a deleted
+        // one; a cash bill before the period, one the month before and one
+        // after the To date.
+        int no = 0;
+        for (int t : {1, 1, 1, 6, 2, 3, 0, 4, 5, -1}) Bill(++no, "07/05/2011", t);
+        Bill(++no, "07/02/2011", 1);
+        Bill(++no, "06/25/2011", 1);
+        Bill(++no, "07/21/2011", 1);
+        // a row of another station's run, which no run here may touch
+        Main().Execute("insert into DepartmentNetSale values(99,'Theirs',1,1,1,1,1,1,1)");
+    }
+
+    sql::Connection& Main() { return *s.MainConnection; }
+
+    void Department(int id, const std::string& name, int branch, int type,
+                    const std::string& group) {
+        Main().Execute(
+            "insert into Department (DepartmentID, DepartmentName, BranchID, Types, Departments) "
+            "values (" +
+            std::to_string(id) + ", '" + name + "', " + std::to_string(branch) + ", " +
+            std::to_string(type) + ", " + group + ")");
+    }
+
+    void Line(const char* day, int type, int barcode, double amount) {
+        Main().Execute(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+            "CounterID, iDiscount) values ('" +
+                std::string(day) + "', 1, ?, 1, ?, 0, ?, 1, 0)",
+            {barcode, amount, type});
+    }
+
+    void Bill(int no, const char* day, int type) {
+        Main().Execute(
+            "insert into BillMaster (BillNo, BillDate, CounterID, Total, Types) values (?, '" +
+                std::string(day) + "', 1, 1, ?)",
+            {no, type});
+    }
+
+    static SaleReportBoxes Boxes(QDate from, QDate to, bool all = false) {
+        SaleReportBoxes b;
+        b.from = from;
+        b.to = to;
+        b.allDates = all;
+        return b;
+    }
+
+    static SaleReportBoxes July(bool all = false) {
+        return Boxes(QDate(2011, 7, 5), QDate(2011, 7, 20), all);
+    }
+
+    Rows TheirRow() { return Of(Main().Execute("select * from DepartmentNetSale")); }
+
+    core::Session s;
+};
+
+// DepartmentName|CashSale|CreditSale|CrBiills|ReturnSale|NetSale|PerDay|TNetSale|Types
+TEST_F(DailySaleReportsTest, TheSaleReportSumsEachGroupAndTypeOverThePeriod) {
+    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    // the latest sale of the month up to the 20th is on the 18th
+    EXPECT_EQ(r.dayCount, 18);
+    EXPECT_EQ(Of(r.rows), (Rows{
+                              // Grocery and Dairy: one group and type; returns of both kinds summed
+                              "Food|280|70|0|-15|0|24.1666666666667|435|1",
+                              "Baby|20|0|0|0|0|1.11111111111111|20|1",
+                              "|3|0|0|0|0|0.166666666666667|3|1",  // no group
+                              // the same group with another type: a line of its own
+                              "Food|60|0|40|0|0|5.55555555555556|100|2",
+                              "Pat's|11|0|0|0|0|0.611111111111111|11|3",
+                          }));
+    EXPECT_EQ(r.dateRange, "From: Tuesday/05/July/2011 To: Wednesday/20/July/2011");
+    // bills of every department count, the other branch's too
+    EXPECT_EQ(r.counts.cash, "4");
+    EXPECT_EQ(r.counts.card, "1");
+    EXPECT_EQ(r.counts.credit, "1");
+    EXPECT_EQ(r.counts.returns, "2");
+    EXPECT_EQ(r.counts.total, "8");
+    EXPECT_EQ(r.counts.month, "9");
+    EXPECT_NE(r.monthQuery.find(" GROUP BY DepartmentName "), std::string::npos);
+    // the shop's table is not the run's
+    EXPECT_EQ(TheirRow(), (Rows{"99|Theirs|1|1|1|1|1|1|1"}));
+}
+
+TEST_F(DailySaleReportsTest, TwoRunsForTheSameDatesGiveTheSameSheet) {
+    const day_closing::SaleSheet a = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const day_closing::SaleSheet b = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    EXPECT_EQ(Of(a.rows), Of(b.rows));
+    EXPECT_EQ(b.counts.cash, "4");
+    EXPECT_EQ(b.counts.total, "8");
+    EXPECT_EQ(b.counts.month, "9");
+}
+
+TEST_F(DailySaleReportsTest, AllDatesWidenThePeriodButNotTheMonth) {
+    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July(true));
+    ASSERT_FALSE(r.Refused());
+    EXPECT_EQ(r.dayCount, 18);
+    ASSERT_FALSE(Of(r.rows).empty());
+    // Grocery's and Dairy's cash of every date; the month's sale as before
+    EXPECT_EQ(Of(r.rows)[0], "Food|1880|70|0|-15|0|24.1666666666667|435|1");
+    EXPECT_EQ(r.dateRange, "");  // not the period's
+    EXPECT_EQ(r.counts.cash, "7");
+    EXPECT_EQ(r.counts.total, "11");
+    EXPECT_EQ(r.counts.month, "9");
+}
+
+TEST_F(DailySaleReportsTest, NoCreditBillLeavesItsCountEmptyAndTheTotalCountsIt0) {
+    Main().Execute("delete from BillMaster where Types=3");
+    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    EXPECT_EQ(r.counts.credit, "");
+    EXPECT_EQ(r.counts.total, "7");
+    EXPECT_EQ(r.counts.month, "8");
+}
+
+TEST_F(DailySaleReportsTest, TheMonthCheckAndDatelessBoxesRefuseBeforeAnythingRuns) {
+    struct Case {
+        QDate from, to;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {QDate(2011, 2, 28), QDate(2011, 3, 1), "Month and Year Are Must be Same"},
+        {QDate(2010, 7, 5), QDate(2011, 7, 5), "Month and Year Are Must be Same"},
+        {QDate(), QDate(2011, 7, 5), "The From box holds no date"},
+        {QDate(2011, 7, 5), QDate(), "The To box holds no date"},
+    };
+    // a failure would show if anything ran: the view is gone
+    Main().Execute("drop view DepartmentView");
+    for (const Case& c : cases)
+        for (SaleSheetKind kind :
+             {SaleSheetKind::Sale, SaleSheetKind::Blank, SaleSheetKind::ByDepartment}) {
+            SCOPED_TRACE(c.refusal);
+            const day_closing::SaleSheet r = BuildSaleSheet(s, kind, Boxes(c.from, c.to));
+            EXPECT_EQ(r.refusal.substr(0, c.refusal.size()), c.refusal);
+            EXPECT_EQ(r.rows.RecordCount(), 0);
+        }
+    // the cross report needs its dates too
+    EXPECT_NE(BuildDayWiseSaleCross(Main(), Boxes(QDate(), QDate(2011, 3, 1)))
+                  .refusal.find("The From box holds no date"),
+              std::string::npos);
+}
+
+TEST_F(DailySaleReportsTest, AMonthWithoutSaleGivesAPerDayOf0) {
+    // nothing sold in August up to the 10th: no day to divide by
+    const day_closing::SaleSheet r =
+        BuildSaleSheet(s, SaleSheetKind::Sale, Boxes(QDate(2011, 8, 1), QDate(2011, 8, 10)));
+    ASSERT_FALSE(r.Refused());
+    EXPECT_EQ(r.dayCount, 0);
+    EXPECT_EQ(Of(r.rows), (Rows{"|0|0|0|0|0|0|0|1", "Baby|0|0|0|0|0|0|0|1", "Food|0|0|0|0|0|0|0|1",
+                                "Food|0|0|0|0|0|0|0|2", "Pat's|0|0|0|0|0|0|0|3"}));
+    EXPECT_EQ(r.counts.cash, "");
+    EXPECT_EQ(r.counts.total, "0");
+    EXPECT_EQ(r.counts.month, "0");
+}
+
+TEST_F(DailySaleReportsTest, TheBlankSheetAfterASaleReportHasGroupsAndNoFigures) {
+    BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Blank, July());
+    ASSERT_FALSE(r.Refused());
+    EXPECT_EQ(Of(r.rows), (Rows{"|0|0|0|0|0|0|0|1", "Baby|0|0|0|0|0|0|0|1", "Food|0|0|0|0|0|0|0|1",
+                                "Food|0|0|0|0|0|0|0|2", "Pat's|0|0|0|0|0|0|0|3"}));
+    EXPECT_EQ(r.dateRange, "From: Tuesday/05/July/2011 To: Wednesday/20/July/2011");
+    for (const std::string* c : {&r.counts.cash, &r.counts.card, &r.counts.credit,
+                                 &r.counts.returns, &r.counts.total, &r.counts.month})
+        EXPECT_EQ(*c, "");
+}
+
+TEST_F(DailySaleReportsTest, ThePerDepartmentSheetHasEachDepartmentUnderItsOwnName) {
+    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    ASSERT_FALSE(r.Refused());
+    // DepartmentID first; ordered by type, then by NetSale (always 0), then by name
+    EXPECT_EQ(Of(r.rows), (Rows{
+                              "3|Babycare|20|0|0|0|0|1.11111111111111|20|1",
+                              "7|Dairy|30|0|0|0|0|1.66666666666667|30|1",
+                              "2|Grocery|250|70|0|-15|0|22.5|405|1",
+                              "8|Toys|3|0|0|0|0|0.166666666666667|3|1",
+                              "1|Bakery|60|0|40|0|0|5.55555555555556|100|2",
+                              "6|O'Brien Bar|11|0|0|0|0|0.611111111111111|11|3",
+                          }));
+    EXPECT_EQ(r.counts.total, "8");
+}
+
+TEST_F(DailySaleReportsTest, AFailingStatementStopsTheRunAndLeavesNothing) {
+    Main().Execute("drop view DepartmentView");
+    Main().Execute("create view DepartmentView as select 1 as Nothing");
+    EXPECT_THROW(BuildSaleSheet(s, SaleSheetKind::Sale, July()), sql::DbError);
+    EXPECT_EQ(TheirRow(), (Rows{"99|Theirs|1|1|1|1|1|1|1"}));
+    // the blank sheet does not read the view
+    EXPECT_EQ(BuildSaleSheet(s, SaleSheetKind::Blank, July()).rows.RecordCount(), 5);
+}
+
+TEST_F(DailySaleReportsTest, TheCrossReportTakesEveryViewRowOfAPeriodOverTwoMonths) {
+    // no month check: the period runs from June into July
+    const day_closing::DayWiseSaleCross r =
+        BuildDayWiseSaleCross(Main(), Boxes(QDate(2011, 6, 25), QDate(2011, 7, 5)));
+    ASSERT_FALSE(r.Refused());
+    EXPECT_EQ(r.title, " Day Wise Department Wise Sale Report ");
+    EXPECT_EQ(r.monthHeading, "2011-June");
+    EXPECT_EQ(r.dateRange, "From: Saturday/25/June/2011 To: Tuesday/05/July/2011");
+    Rows got;
+    for (sql::Recordset rs = r.rows; !rs.Eof(); rs.MoveNext())
+        got.push_back(rs.Field("BillDate").DateText().substr(0, 10) + " " +
+                      rs.Field("TYPES").Text() + " " + rs.Field("DepartmentName").Text() + " " +
+                      rs.Field("dTypes").Text() + " " + rs.Field("Total").Text());
+    EXPECT_EQ(got, (Rows{
+                       "2011-06-25 1 Grocery 1 1000",
+                       "2011-07-02 1 Grocery 1 100",
+                       // the "-" department and the other branch's are the view's too
+                       "2011-07-05 1 - 0 7",
+                       "2011-07-05 1 Barber 1 999",
+                       "2011-07-05 1 Grocery 1 200",
+                       "2011-07-05 2 Grocery 1 70",
+                       "2011-07-05 6 Grocery 1 50",
+                       "2011-07-05 1 Dairy 1 30",
+                       "2011-07-05 1 Babycare 1 20",
+                       "2011-07-05 1 Toys 1 3",
+                       "2011-07-05 4 Grocery 1 -5",
+                       "2011-07-05 0 Grocery 1 -10",
+                       "2011-07-05 3 Bakery 2 40",
+                       "2011-07-05 1 O'Brien Bar 3 11",
+                   }));
+    // "All ": every date of the view, no range
+    const day_closing::DayWiseSaleCross all =
+        BuildDayWiseSaleCross(Main(), Boxes(QDate(2011, 6, 25), QDate(2011, 7, 5), true));
+    EXPECT_EQ(all.rows.RecordCount(), 16);
+    EXPECT_EQ(all.dateRange, "");
+    EXPECT_EQ(all.monthHeading, "2011-June");
+}
+
+}  // namespace
