@@ -14,6 +14,7 @@
 
 #include "core/QueryRoutines.h"
 #include "core/report/Reports.h"
+#include "core/sql/Trim.h"
 #include "items/ItemReports.h"
 #include "purchase_orders/OrderDesigns.h"
 #include "purchase_orders/OrdersRegistration.h"
