@@ -21,24 +21,22 @@ void Tell(Session& s, const std::string& text) {
     p.Message(text, ui::Buttons::Ok, ui::Icon::Information);
 }
 
-}  // namespace
-
-namespace {
-
-std::shared_ptr<report::Design> NewDesign(Session& s, const ReportRun& run) {
-    std::shared_ptr<report::Design> design;
+// The design of the run, its saved data discarded; null when that failed
+// (told).
+std::shared_ptr<report::Design> DesignOf(Session& s, const ReportRun& run) {
     try {
         if (!s.reports) throw std::runtime_error("the program has no report window");
-        design = s.reports->New(run.design);
+        std::shared_ptr<report::Design> design =
+            run.shared ? s.reports->Shared(run.design) : s.reports->New(run.design);
         design->DiscardSavedData();
         for (const std::string& object : run.shown) design->Suppress(object, false);
         for (const std::string& section : run.hiddenSections) design->SuppressSection(section);
+        return design;
     } catch (const std::exception& e) {
         Tell(s, run.what + " cannot be shown: the report design " + run.design + " failed (" +
                     e.what() + ").");
         return nullptr;
     }
-    return design;
 }
 
 bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design) {
@@ -62,7 +60,7 @@ bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design
 }  // namespace
 
 bool RunReport(Session& s, const ReportRun& run) {
-    const std::shared_ptr<report::Design> design = NewDesign(s, run);
+    const std::shared_ptr<report::Design> design = DesignOf(s, run);
     if (!design) return false;
     try {
         s.SqlText = run.query;
@@ -75,9 +73,9 @@ bool RunReport(Session& s, const ReportRun& run) {
 }
 
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {
-    const std::shared_ptr<report::Design> design = NewDesign(s, run);
+    const std::shared_ptr<report::Design> design = DesignOf(s, run);
     if (!design) return false;
-    s.SqlText = run.query;
+    if (!run.query.empty()) s.SqlText = run.query;
     s.SharedRs = rows;
     return Show(s, run, design);
 }

@@ -17,9 +17,10 @@ namespace core {
 struct Session;
 
 struct ReportRun {
-    std::string what;    // the report in the messages: "The sale summary"
-    std::string design;  // the design's name, a new instance per run
-    std::string query;   // run on MainConnection into SharedRs; left in SqlText
+    std::string what;     // the report in the messages: "The sale summary"
+    std::string design;   // the design's name, a new instance per run
+    bool shared = false;  // the design's one shared instance instead
+    std::string query;    // run on MainConnection into SharedRs; left in SqlText
     std::vector<std::pair<std::string, std::string>> texts;  // text objects to set
     std::vector<std::string> shown;                          // objects to show
     std::vector<std::string> hidden;                         // objects to hide
@@ -33,8 +34,9 @@ struct ReportRun {
 // Returns whether it was shown; a failure has been told.
 bool RunReport(Session& s, const ReportRun& run);
 
-// The same for rows the caller has read already (inside a transaction of its
-// own, say): the query is only left in SqlText, the rows go into SharedRs.
+// The same for rows the rules have read already (a work table filled and
+// read, several statements in turn): SharedRs := the rows, SqlText := the
+// query unless it is empty.
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows);
 
 }  // namespace core
