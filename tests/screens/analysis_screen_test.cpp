@@ -35,8 +35,8 @@ void Keep(QWidget& w, const char* file) {
 
 TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     ui::FixedToday fixed(QDate(2026, 5, 12));
-    screens::DemoScreen screen("analysis_screen", {purchase_orders::RegisterWindows,
-                                                   floor_transfers::RegisterWindows});
+    screens::DemoScreen screen(
+        "analysis_screen", {purchase_orders::RegisterWindows, floor_transfers::RegisterWindows});
     auto& session = screen.session;
     auto& main = screen.main;
     session.reports = std::make_unique<report::Reports>();
@@ -51,8 +51,9 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     }
     const std::string supplier =
         session.MainConnection
-            ->Execute("select s.SupplierName from Purchase p join Supplier s on s.SupplierID = "
-                      "p.SupplierId where p.Types = 1 order by p.GrnNo")
+            ->Execute(
+                "select s.SupplierName from Purchase p join Supplier s on s.SupplierID = "
+                "p.SupplierId where p.Types = 1 order by p.GrnNo")
             .Text("SupplierName");
     // One receipt below cost, so that the list has lines.
     session.MainConnection->Execute(
@@ -91,8 +92,7 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), session.reports->OpenViewer());
     Keep(*main, "order_below_cost_report.png");
     order->PurchaseTab.SetTab(3);
-    main->mdiArea()->setActiveSubWindow(
-        qobject_cast<QMdiSubWindow*>(order->parentWidget()));
+    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(order->parentWidget()));
     Settle();
     Keep(*order, "order_price_page.png");
 

@@ -37,13 +37,12 @@ bool SaysNotAvailable(const fixtures::ScriptedPrompt& prompt) {
 
 TEST(EveryWindow, NoMenuItemOrShortcutSaysItsWindowIsMissing) {
     screens::DemoScreen screen(
-        "every_window",
-        {core::RegisterCoreWindows, core::setup::RegisterSettingWindow,
-         core::schematool::RegisterTableLists, core::startup::RegisterBackupWindow,
-         reference::RegisterWindows, items::RegisterWindows, purchase_orders::RegisterWindows,
-         goods_received::RegisterWindows, floor_transfers::RegisterWindows,
-         customer_accounts::RegisterWindows, day_closing::RegisterWindows,
-         reports::RegisterWindows});
+        "every_window", {core::RegisterCoreWindows, core::setup::RegisterSettingWindow,
+                         core::schematool::RegisterTableLists, core::startup::RegisterBackupWindow,
+                         reference::RegisterWindows, items::RegisterWindows,
+                         purchase_orders::RegisterWindows, goods_received::RegisterWindows,
+                         floor_transfers::RegisterWindows, customer_accounts::RegisterWindows,
+                         day_closing::RegisterWindows, reports::RegisterWindows});
     auto& main = *screen.main;
     auto& prompt = screen.prompt;
     struct Opener {
