@@ -197,6 +197,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     cmdCheck.Click = [this] { cmdCheck_Click(); };
     btnPartyPurchase.Click = [this] { btnPartyPurchase_Click(); };
     cmdPriceDup.Click = [this] { cmdPriceDup_Click(); };
+    txtuser.setPlaceholderText("User name (blank: every user)");
     PoRefresh.Click = [this] { PoRefresh_Click(); };
     btnUnPost.Click = [this] { btnUnPost_Click(); };
     btnNotZero.Click = [this] { btnNotZero_Click(); };
