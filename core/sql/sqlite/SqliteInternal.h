@@ -119,9 +119,13 @@ struct SqliteConnection::Impl {
     // does itself, outside SQLite's authorizer, is refused.
     bool readOnly = false;
 
+    // The shapes of texts differing only in their literals (a posting's).
+    LiteralShapes shapes;
+
     void SchemaChanged() {
         ++gen;
         catalog.Clear();
+        shapes.Clear();
     }
     // Another connection may have changed the schema since the catalog was
     // read: compare SQLite's schema cookie.
