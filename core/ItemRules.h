@@ -88,4 +88,14 @@ using AliasFinder = std::function<std::optional<AliasStep>(const std::string& co
 // finds nothing, or an item already visited.
 AliasWalk FollowAliases(const std::string& code, const AliasFinder& find);
 
+// The cost search of the margin calculators (the item window's and the
+// purchase report window's): the smallest whole cost c from 2 up whose
+// mark-up by the margin percent reaches the sale price, c + c * margin / 100
+// >= price, each value read at fifteen significant digits so that an exact
+// reach counts. A price at or below what 2 makes gives 2. Empty when no cost
+// can reach the price: a margin of -100 % or less adds nothing per unit of
+// cost while the price is above what 2 makes. Found by an estimate and a
+// check of the few whole costs around it, not one step per unit.
+std::optional<double> Percent(double salePrice, double marginPercent);
+
 }  // namespace core

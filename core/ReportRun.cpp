@@ -21,27 +21,24 @@ void Tell(Session& s, const std::string& text) {
     p.Message(text, ui::Buttons::Ok, ui::Icon::Information);
 }
 
-}  // namespace
-
-bool RunReport(Session& s, const ReportRun& run) {
-    std::shared_ptr<report::Design> design;
+// The design of the run, its saved data discarded; null when that failed
+// (told).
+std::shared_ptr<report::Design> DesignOf(Session& s, const ReportRun& run) {
     try {
         if (!s.reports) throw std::runtime_error("the program has no report window");
-        design = s.reports->New(run.design);
+        std::shared_ptr<report::Design> design =
+            run.shared ? s.reports->Shared(run.design) : s.reports->New(run.design);
         design->DiscardSavedData();
         for (const std::string& object : run.shown) design->Suppress(object, false);
+        return design;
     } catch (const std::exception& e) {
         Tell(s, run.what + " cannot be shown: the report design " + run.design + " failed (" +
                     e.what() + ").");
-        return false;
+        return nullptr;
     }
-    try {
-        s.SqlText = run.query;
-        s.SharedRs = MainConnectionOf(s).Execute(run.query);
-    } catch (const std::exception& e) {
-        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
-        return false;
-    }
+}
+
+bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design) {
     report::ShowOptions options;
     options.zoom = run.zoom;
     options.suppress = run.hidden;
@@ -57,6 +54,29 @@ bool RunReport(Session& s, const ReportRun& run) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool RunReport(Session& s, const ReportRun& run) {
+    const std::shared_ptr<report::Design> design = DesignOf(s, run);
+    if (!design) return false;
+    try {
+        s.SqlText = run.query;
+        s.SharedRs = MainConnectionOf(s).Execute(run.query);
+    } catch (const std::exception& e) {
+        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
+        return false;
+    }
+    return Show(s, run, design);
+}
+
+bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {
+    const std::shared_ptr<report::Design> design = DesignOf(s, run);
+    if (!design) return false;
+    if (!run.query.empty()) s.SqlText = run.query;
+    s.SharedRs = rows;
+    return Show(s, run, design);
 }
 
 }  // namespace core

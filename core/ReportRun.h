@@ -8,14 +8,19 @@
 #include <utility>
 #include <vector>
 
+namespace sql {
+class Recordset;
+}
+
 namespace core {
 
 struct Session;
 
 struct ReportRun {
-    std::string what;    // the report in the messages: "The sale summary"
-    std::string design;  // the design's name, a new instance per run
-    std::string query;   // run on MainConnection into SharedRs; left in SqlText
+    std::string what;     // the report in the messages: "The sale summary"
+    std::string design;   // the design's name, a new instance per run
+    bool shared = false;  // the design's one shared instance instead
+    std::string query;    // run on MainConnection into SharedRs; left in SqlText
     std::vector<std::pair<std::string, std::string>> texts;  // text objects to set
     std::vector<std::string> shown;                          // objects to show
     std::vector<std::string> hidden;                         // objects to hide
@@ -27,5 +32,10 @@ struct ReportRun {
 // the query, the rows into SharedRs, the texts, the report window in front.
 // Returns whether it was shown; a failure has been told.
 bool RunReport(Session& s, const ReportRun& run);
+
+// The same for rows the rules have read already (a work table filled and
+// read, several statements in turn): SharedRs := the rows, SqlText := the
+// query unless it is empty.
+bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows);
 
 }  // namespace core

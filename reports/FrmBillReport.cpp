@@ -16,6 +16,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
+#include "reports/frmPurchaseReportDetail.h"
 #include "rules/BillDeletion.h"
 
 namespace reports {
@@ -322,6 +323,7 @@ void RegisterWindows(core::WindowRegistry& registry) {
     registry.Register("FrmBillReport", [](core::Session& s, ui::WindowHost&) -> QWidget* {
         return new FrmBillReport(s);
     });
+    RegisterPurchaseReportWindow(registry);
 }
 
 }  // namespace reports

@@ -87,7 +87,8 @@ class FrmBillReport : public core::SessionWindow {
     int ChosenCode() const;
 };
 
-// Registers the window under "FrmBillReport", a child of the main window.
+// Registers the subsystem's windows: "FrmBillReport" and "frmPurchaseReportDetail",
+// children of the main window.
 void RegisterWindows(core::WindowRegistry& registry);
 
 }  // namespace reports

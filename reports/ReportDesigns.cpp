@@ -27,6 +27,7 @@ void SummrySalesRpt(Design& d) {
 
 void DeclareReportDesigns(Reports& reports) {
     reports.Declare("SummrySalesRpt", SummrySalesRpt);
+    DeclarePurchaseDesigns(reports);
 }
 
 }  // namespace reports

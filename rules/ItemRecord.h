@@ -2,7 +2,7 @@
 
 // The rules of the item record that do not depend on the window: the mark an
 // item's description gives it, how a typed UAN is stored, the rounding of the
-// price arithmetic and the cost a margin leads back to.
+// price arithmetic and the cost a margin leads back to (core/ItemRules.h).
 
 #include <optional>
 #include <string>
@@ -31,10 +31,7 @@ using core::RoundHalfEven;
 // (trimmed).
 std::string StoredUan(std::string_view typed);
 
-// The cost, in whole units and at least 2, whose price marked up by the
-// margin percent first reaches the sale price: the smallest c >= 2 with
-// c + c * margin / 100 >= price. Empty when no cost can reach it (a margin of
-// -100 % or less wipes every cost out while the price is above what 2 makes).
-std::optional<double> Percent(double salePrice, double marginPercent);
+// The cost search of the margin calculators (core/ItemRules.h).
+using core::Percent;
 
 }  // namespace items

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "core/ItemRules.h"
 
@@ -70,6 +71,38 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     EXPECT_DOUBLE_EQ(core::RoundHalfEven(12.5, 0), 12);
     EXPECT_DOUBLE_EQ(core::RoundHalfEven(13.5, 0), 14);
     EXPECT_DOUBLE_EQ(core::RoundHalfEven(12.375, 0), 12);
+}
+
+// The cost search: the smallest whole cost from 2 whose mark-up reaches the
+// sale, read at fifteen significant digits; nothing where no cost can reach.
+TEST(CostSearch, SmallestWholeCostWhoseMarkUpReachesTheSale) {
+    struct Case {
+        const char* what;
+        double sale, margin;
+        std::optional<double> cost;
+    };
+    const Case cases[] = {
+        {"115 at 15", 115, 15, 100},
+        {"100 at 0", 100, 0, 100},
+        {"1 at 0: never below 2", 1, 0, 2},
+        {"empty boxes", 0, 0, 2},
+        {"no sale, a target margin", 0, 25, 2},
+        {"an exact reach", 11.5, 15, 10},
+        // 3 marked up by 10 shows 3.3; 1.1 * 3 is 3.3000000000000003 as a
+        // double and must count as reached, not go on to 4.
+        {"a reach only at fifteen digits", 1.1 * 3, 10, 3},
+        {"just above a reach", 11.51, 15, 11},
+        {"a loss margin", 1000, -50, 2000},
+        {"a million at 0, found without a million steps", 1e6, 0, 1e6},
+        {"-100 with a sale above 2", 50, -100, std::nullopt},
+        {"-100 and any positive sale", 0.5, -100, std::nullopt},
+        {"below -100", 50, -150, std::nullopt},
+        {"-100 and no sale", 0, -100, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(core::Percent(c.sale, c.margin), c.cost);
+    }
 }
 
 }  // namespace

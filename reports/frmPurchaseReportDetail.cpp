@@ -1,0 +1,485 @@
+#include "reports/frmPurchaseReportDetail.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/Errors.h"
+#include "core/ReportRun.h"
+#include "core/Session.h"
+#include "core/WindowRegistry.h"
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
+#include "core/ui/Clock.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace reports {
+
+namespace {
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 560;
+
+ui::Label* LabelOf(QWidget* parent, const char* text) {
+    return new ui::Label(parent, nullptr, QString::fromUtf8(text));
+}
+
+ui::CheckBox* Tick(QWidget* parent, const char* name, const char* caption, bool ticked) {
+    auto* c = new ui::CheckBox(parent, name, QString::fromUtf8(caption));
+    c->setChecked(ticked);
+    return c;
+}
+
+ui::CommandButton* Button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new ui::CommandButton(parent, name, QString::fromUtf8(caption));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A grid row's value in a column, "" when the grid has no such column.
+std::string CellOf(const ui::DataGrid& grid, int row, const char* column) {
+    if (row < 0 || row >= grid.Rows() || grid.FindColumn(column) < 0) return {};
+    return sql::TrimBlanksAndTabs(grid.CellText(row, column));
+}
+
+}  // namespace
+
+frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {
+    setObjectName(QStringLiteral("frmPurchaseReportDetail"));
+    // A fixed border, no minimise, maximise or close box: Close is the way out.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(kWidth, kHeight);
+    setMinimumSize(kWidth, kHeight);
+    setMaximumSize(kWidth, kHeight);
+    SetCaption("Purchase Report");
+
+    adoDepart = new ui::Adodc(this, "adoDepart");
+    adoSupplier = new ui::Adodc(this, "adoSupplier");
+    adoItem = new ui::Adodc(this, "adoItem");
+
+    SSIndexTab1 = new ui::TabControl(this, "SSIndexTab1");
+    QWidget* purchase = SSIndexTab1->AddPage(QStringLiteral("Purchase"));
+    QWidget* department = SSIndexTab1->AddPage(QStringLiteral("Department"));
+    QWidget* suppliers = SSIndexTab1->AddPage(QStringLiteral("Suppliers"));
+
+    // ---- The frame "Daily Report" ----
+    auto* frame = new QGroupBox(QStringLiteral("Daily Report"), purchase);
+    optP = new ui::OptionButton(frame, "optP", QStringLiteral("Purchase"));
+    OptR = new ui::OptionButton(frame, "OptR", QStringLiteral("Return"));
+    optP->setChecked(true);
+    Fdate = new ui::DateBox(frame, "Fdate");
+    TDate = new ui::DateBox(frame, "TDate");
+    AllDa = Tick(frame, "AllDa", "All ", false);
+    chkInv = Tick(frame, "chkInv", "Invoice", false);
+    chkDate = Tick(frame, "chkDate", "Date", false);
+    chkWrong = Tick(frame, "chkWrong", "Delete Bill", false);
+    ReportList = new ui::DataCombo(frame, "ReportList");
+    ReportList->SetColumns({"ReportName", "Condition"});
+    ReportList->SetColumnWidth(0, 280);
+    UserList = new ui::MemoBox(frame, "UserList");
+    UserList->setToolTip(QStringLiteral("Supplier numbers separated by commas"));
+    AllU = Tick(frame, "AllU", "All", false);
+    txtDept = new ui::MemoBox(frame, "txtDept");
+    txtDept->setToolTip(QStringLiteral("Department numbers separated by commas"));
+    AllD = Tick(frame, "AllD", "All", false);
+    chkD = Tick(frame, "chkD", "", true);
+    chkD->setToolTip(QStringLiteral("The departments the purchase and sale sheet lists"));
+    dbITEMS = new ui::BoundCombo(frame, "dbITEMS");
+    dbITEMS->SetDataSource(adoItem);
+    AllI = Tick(frame, "AllI", "All Items", true);
+    chkOrder = Tick(frame, "chkOrder", "Items", false);
+    chkOrder->setToolTip(QStringLiteral("The purchase report sorts its lines by item too"));
+    cmdPrint = Button(frame, "cmdPrint", "Print");
+    btnOther = Button(frame, "btnOther", "Print");
+    btnOther->setToolTip(QStringLiteral("Mart and bakery difference (Esc)"));
+    btnClose = Button(frame, "btnClose", "&Close");
+    btnMonthWise = Button(frame, "btnMonthWise", "P.MonthWise");
+    btnMonthWise->hide();
+    for (ui::MemoBox* m : {UserList, txtDept}) m->setFixedHeight(44);
+
+    auto* fg = new QGridLayout(frame);
+    fg->setHorizontalSpacing(6);
+    fg->setVerticalSpacing(5);
+    int row = 0;
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(optP);
+        h->addWidget(OptR);
+        h->addStretch(1);
+        fg->addLayout(h, row++, 1, 1, 3);
+    }
+    fg->addWidget(LabelOf(frame, "From"), row, 0);
+    fg->addWidget(Fdate, row, 1);
+    fg->addWidget(LabelOf(frame, "To"), row, 2, Qt::AlignRight);
+    fg->addWidget(TDate, row, 3);
+    fg->addWidget(AllDa, row++, 4);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(chkInv);
+        h->addWidget(chkDate);
+        h->addWidget(chkWrong);
+        h->addStretch(1);
+        fg->addLayout(h, row++, 1, 1, 4);
+    }
+    fg->addWidget(LabelOf(frame, "Reports List"), row, 0);
+    fg->addWidget(ReportList, row++, 1, 1, 4);
+    fg->addWidget(LabelOf(frame, "Sup ID"), row, 0, Qt::AlignTop);
+    fg->addWidget(UserList, row, 1, 1, 3);
+    fg->addWidget(AllU, row++, 4, Qt::AlignTop);
+    fg->addWidget(LabelOf(frame, "Dept ID"), row, 0, Qt::AlignTop);
+    fg->addWidget(txtDept, row, 1, 1, 3);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(AllD);
+        h->addWidget(chkD);
+        h->addStretch(1);
+        fg->addLayout(h, row++, 4, Qt::AlignTop);
+    }
+    fg->addWidget(LabelOf(frame, "ITEM"), row, 0);
+    fg->addWidget(dbITEMS, row, 1, 1, 3);
+    fg->addWidget(AllI, row++, 4);
+    fg->addWidget(chkOrder, row++, 4);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(cmdPrint);
+        h->addStretch(1);
+        h->addWidget(LabelOf(frame, "Mart / Bakery"));
+        h->addWidget(btnOther);
+        h->addWidget(btnMonthWise);
+        h->addStretch(1);
+        h->addWidget(btnClose);
+        fg->addLayout(h, row++, 0, 1, 5);
+    }
+    fg->setRowStretch(row, 1);
+    fg->setColumnStretch(1, 1);
+    fg->setColumnStretch(3, 1);
+
+    // ---- Beside the frame: the lists and the inner tabs ----
+    DeptID = new ui::TextBox(purchase, "DeptID");
+    DeptID->setPlaceholderText(QStringLiteral("Department name"));
+    DepartGrid = new ui::BoundGrid(purchase, "DepartGrid");
+    DepartGrid->SetDataSource(adoDepart);
+    txtSupplier = new ui::TextBox(purchase, "txtSupplier");
+    txtSupplier->setPlaceholderText(QStringLiteral("Supplier name"));
+    SupplierGrid = new ui::BoundGrid(purchase, "SupplierGrid");
+    SupplierGrid->SetDataSource(adoSupplier);
+    SSIndexTab2 = new ui::TabControl(purchase, "SSIndexTab2");
+    QWidget* tab0 = SSIndexTab2->AddPage(QStringLiteral("Tab 0"));
+    QWidget* tab1 = SSIndexTab2->AddPage(QStringLiteral("Tab 1"));
+    BalanceGrid = new ui::DataGrid(tab0, "BalanceGrid");
+    BalanceGrid->AddColumn("GrnDate", "Date");
+    BalanceGrid->AddColumn("AcTotal", "Acount");
+    BalanceGrid->AddColumn("ITTotal", "IT");
+    BalanceGrid->AddColumn("Balance", "Balance");
+    (new QVBoxLayout(tab0))->addWidget(BalanceGrid);
+
+    btnPercents = Button(tab1, "btnPercents", "Calculate Percentage");
+    PA = new ui::NumberBox(tab1, "PA");
+    PP = new ui::NumberBox(tab1, "PP");
+    TP = new ui::NumberBox(tab1, "TP");
+    SA = new ui::NumberBox(tab1, "SA");
+    SP = new ui::NumberBox(tab1, "SP");
+    TS = new ui::NumberBox(tab1, "TS");
+    btnPercentReport = Button(tab1, "btnPercentReport", "Percentage Report");
+    {
+        auto* g = new QGridLayout(tab1);
+        g->addWidget(btnPercents, 0, 0, 1, 3);
+        g->addWidget(LabelOf(tab1, "Purchase"), 1, 1, Qt::AlignHCenter);
+        g->addWidget(LabelOf(tab1, "Sale"), 1, 2, Qt::AlignHCenter);
+        g->addWidget(PA, 2, 1);
+        g->addWidget(SA, 2, 2);
+        g->addWidget(LabelOf(tab1, "%"), 3, 0);
+        g->addWidget(PP, 3, 1);
+        g->addWidget(SP, 3, 2);
+        g->addWidget(LabelOf(tab1, "Total"), 4, 0);
+        g->addWidget(TP, 4, 1);
+        g->addWidget(TS, 4, 2);
+        g->addWidget(btnPercentReport, 5, 0, 1, 3);
+        g->setRowStretch(6, 1);
+    }
+
+    // The lists take the room the window gives them rather than asking for
+    // more: the window keeps its designed size.
+    for (QWidget* list : {static_cast<QWidget*>(DepartGrid), static_cast<QWidget*>(SupplierGrid),
+                          static_cast<QWidget*>(BalanceGrid)})
+        list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(DeptID);
+    side->addWidget(DepartGrid, 3);
+    side->addWidget(txtSupplier);
+    side->addWidget(SupplierGrid, 3);
+    side->addWidget(SSIndexTab2, 4);
+    auto* ph = new QHBoxLayout(purchase);
+    ph->addWidget(frame, 5);
+    ph->addLayout(side, 4);
+
+    // ---- Tab "Department" ----
+    auto* calculator = new QGroupBox(QStringLiteral("Calculator"), department);
+    Profit = new ui::TextBox(calculator, "Profit");
+    Cost = new ui::TextBox(calculator, "Cost");
+    P = new ui::TextBox(calculator, "P");
+    Sale = new ui::TextBox(calculator, "Sale");
+    Command1 = Button(calculator, "Command1", "Calculate");
+    {
+        auto* g = new QGridLayout(calculator);
+        g->addWidget(LabelOf(calculator, "Profit"), 0, 0);
+        g->addWidget(Profit, 0, 1);
+        g->addWidget(LabelOf(calculator, "Cost"), 1, 0);
+        g->addWidget(Cost, 1, 1);
+        g->addWidget(LabelOf(calculator, "Percent"), 2, 0);
+        g->addWidget(P, 2, 1);
+        g->addWidget(LabelOf(calculator, "Sale"), 3, 0);
+        g->addWidget(Sale, 3, 1);
+        g->addWidget(Command1, 4, 1);
+    }
+    ProfitTable = new ui::TextBox(department, "ProfitTable");
+    txtGrn = new ui::TextBox(department, "txtGrn");
+    {
+        auto* g = new QGridLayout(department);
+        g->addWidget(calculator, 0, 0, 1, 2);
+        g->addWidget(LabelOf(department, "Profit Table"), 1, 0);
+        g->addWidget(ProfitTable, 1, 1);
+        g->addWidget(LabelOf(department, "GRN"), 2, 0);
+        g->addWidget(txtGrn, 2, 1);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(2, 2);
+        g->setRowStretch(3, 1);
+    }
+
+    // ---- Tab "Suppliers" ----
+    txtSup = new ui::TextBox(suppliers, "txtSup");
+    {
+        auto* g = new QGridLayout(suppliers);
+        g->addWidget(LabelOf(suppliers, "Name"), 0, 0);
+        g->addWidget(txtSup, 0, 1);
+        g->setColumnStretch(1, 1);
+        g->setRowStretch(1, 1);
+    }
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->addWidget(SSIndexTab1);
+
+    cmdPrint->Click = [this] { cmdPrint_Click(); };
+    btnOther->Click = [this] { btnOther_Click(); };
+    btnClose->Click = [this] { btnClose_Click(); };
+    btnMonthWise->Click = [this] { ShowMonthWiseCross(); };
+    AllU->Click = [this] { AllU_Click(); };
+    DepartGrid->CellChosen = [this](int r, int c) { DepartGrid_CellChosen(r, c); };
+    SupplierGrid->CellChosen = [this](int r, int c) { SupplierGrid_CellChosen(r, c); };
+    DeptID->Change = [this] { DeptID_Change(); };
+    txtSupplier->Change = [this] { txtSupplier_Change(); };
+    Command1->Click = [this] { Command1_Click(); };
+    btnPercents->Click = [this] { btnPercents_Click(); };
+    btnPercentReport->Click = [this] { btnPercentReport_Click(); };
+    SetCancelButton(btnOther);
+    SetFirstFocus(Fdate);
+}
+
+frmPurchaseReportDetail::~frmPurchaseReportDetail() = default;
+
+void frmPurchaseReportDetail::Form_Load() {
+    auto& s = Session();
+    SSIndexTab1->SetTab(0);
+    Fdate->SetValue(ui::Today());
+    TDate->SetValue(ui::Today());
+    for (ui::Adodc* a : {adoDepart, adoSupplier, adoItem}) {
+        a->SetConnectionSlot(&s.MainConnection);
+        a->SetConnectionString(s.MainConnectionString);
+    }
+    {
+        ui::BusyCursor busy;
+        adoItem->SetRecordSource(kPurchaseItemListQuery);
+        adoItem->Refresh();
+        if (dbITEMS->FindColumn("Description") >= 0) dbITEMS->SetDisplayColumn("Description");
+    }
+    adoSupplier->SetRecordSource(SupplierListQuery(""));
+    adoDepart->SetRecordSource(DepartmentListQuery(""));
+    adoSupplier->Refresh();
+    adoDepart->Refresh();
+    BalanceGrid->hide();
+    const bool administrator = s.UserAdmin == 1;
+    ReportList->RemoveAll();
+    for (const std::string& r : PurchaseReportListRows(administrator)) ReportList->AddItem(r);
+    BalanceGrid->setVisible(administrator);
+}
+
+void frmPurchaseReportDetail::Form_Activate() {
+    ui::MoveFormToOrigin(*this);
+}
+
+int frmPurchaseReportDetail::ChosenCode() const {
+    const std::string text = sql::TrimBlanksAndTabs(ReportList->Text());
+    if (text.empty()) return 0;
+    // The row the text names (the chosen one first): a typed text that names
+    // no row gives no code.
+    auto codeOf = [&](int r) {
+        return static_cast<int>(
+            std::lround(sql::LeadingNumber(ReportList->CellText(r, "Condition"))));
+    };
+    const int chosen = ReportList->Row();
+    if (chosen >= 0 && chosen < ReportList->Rows() &&
+        sql::TrimBlanksAndTabs(ReportList->CellText(chosen, "ReportName")) == text)
+        return codeOf(chosen);
+    for (int r = 0; r < ReportList->Rows(); ++r)
+        if (sql::TrimBlanksAndTabs(ReportList->CellText(r, "ReportName")) == text) return codeOf(r);
+    return 0;
+}
+
+void frmPurchaseReportDetail::cmdPrint_Click() {
+    if (Session().UserAdmin != 1) return;
+    switch (ChosenCode()) {
+        case kDailyGrnList:
+            ShowDailyGrnList();
+            break;
+        case kDayWiseCross:
+            ShowDayWiseCross();
+            break;
+        case kDepartmentPurchaseSale:
+            ShowDepartmentPurchaseSale();
+            break;
+        case kDepartmentDetail:
+            ShowDepartmentDetail();
+            break;
+        case kSupplierWiseGrn:
+            ShowSupplierWiseGrn();
+            break;
+        case kSupplierWiseCross:
+            ShowSupplierWiseCross();
+            break;
+        case kPurchaseDetail:
+            ShowPurchaseDetail();
+            break;
+        case kMarginReport:
+            ShowMarginReport();
+            break;
+        case kDepartmentProfit:
+            ShowDepartmentProfit();
+            break;
+        default:  // 8, the GRN difference, prints nothing; no row, nothing
+            break;
+    }
+}
+
+void frmPurchaseReportDetail::btnOther_Click() {
+    Present("The mart and bakery difference report", MartBakeryDifference);
+}
+
+void frmPurchaseReportDetail::btnClose_Click() {
+    Unload();
+}
+
+void frmPurchaseReportDetail::AllU_Click() {
+    UserList->SetText(AllU->isChecked() ? "All" : "");
+}
+
+void frmPurchaseReportDetail::DepartGrid_CellChosen(int /*lastRow*/, int /*lastCol*/) {
+    const int r = DepartGrid->Row();
+    if (r < 0 || r >= DepartGrid->Rows()) return;
+    txtDept->SetText(CellOf(*DepartGrid, r, "Departmentid"));
+    txtSup->SetText(CellOf(*DepartGrid, r, "DepartmentName"));
+}
+
+void frmPurchaseReportDetail::SupplierGrid_CellChosen(int /*lastRow*/, int /*lastCol*/) {
+    const int r = SupplierGrid->Row();
+    if (r < 0 || r >= SupplierGrid->Rows()) return;
+    UserList->SetText(CellOf(*SupplierGrid, r, "Supplierid"));
+    txtSup->SetText(CellOf(*SupplierGrid, r, "SupplierName"));
+}
+
+void frmPurchaseReportDetail::DeptID_Change() {
+    if (!IsLoaded()) return;
+    adoDepart->SetRecordSource(DepartmentListQuery(DeptID->Text()));
+    adoDepart->Refresh();
+}
+
+void frmPurchaseReportDetail::txtSupplier_Change() {
+    if (!IsLoaded()) return;
+    adoSupplier->SetRecordSource(SupplierListQuery(txtSupplier->Text()));
+    adoSupplier->Refresh();
+}
+
+PurchaseReportBoxes frmPurchaseReportDetail::Boxes() const {
+    PurchaseReportBoxes b;
+    b.returns = OptR->isChecked();
+    b.from = Fdate->Value();
+    b.to = TDate->Value();
+    b.allDates = AllDa->isChecked();
+    b.invoice = chkInv->isChecked();
+    b.entryDate = chkDate->isChecked();
+    b.afterToday = chkWrong->isChecked();
+    b.suppliers = UserList->Text();
+    b.allSuppliers = AllU->isChecked();
+    b.departments = txtDept->Text();
+    b.allDepartments = AllD->isChecked();
+    b.departmentChoice = chkD->isChecked();
+    b.item = dbITEMS->FindColumn("BarCode") >= 0 ? dbITEMS->Value("BarCode") : std::string();
+    b.allItems = AllI->isChecked();
+    b.itemOrder = chkOrder->isChecked();
+    b.profitTable = ProfitTable->Text();
+    return b;
+}
+
+void frmPurchaseReportDetail::Present(
+    const std::string& what,
+    const std::function<PurchaseReport(sql::Connection&, const PurchaseReportBoxes&,
+                                       PurchaseFilters&)>& build) {
+    PurchaseReport report;
+    try {
+        ui::BusyCursor busy;
+        report = build(core::MainConnectionOf(Session()), Boxes(), filters_);
+    } catch (const std::exception& e) {
+        Prompt().Message(what + " cannot be shown: " + core::DescribeError(e), ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
+        return;
+    }
+    if (report.Refused()) {
+        Prompt().Message(report.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    if (report.grnList) txtGrn->SetText(*report.grnList);
+    ui::BusyCursor busy;
+    core::RunReport(Session(), report.run, report.rows);
+}
+
+void frmPurchaseReportDetail::ShowDailyGrnList() {
+    Present("The daily GRN list", DailyGrnList);
+}
+
+void frmPurchaseReportDetail::ShowDayWiseCross() {
+    Present("The day wise cross report", DayWiseCross);
+}
+
+void frmPurchaseReportDetail::ShowMonthWiseCross() {
+    Present("The month wise cross report", MonthWiseCross);
+}
+
+void frmPurchaseReportDetail::ShowDepartmentDetail() {
+    Present("The department detail report", DepartmentDetail);
+}
+
+void frmPurchaseReportDetail::ShowSupplierWiseGrn() {
+    Present("The supplier wise GRN report", SupplierWiseGrn);
+}
+
+void frmPurchaseReportDetail::ShowSupplierWiseCross() {
+    Present("The supplier wise cross report", SupplierWiseCross);
+}
+
+void frmPurchaseReportDetail::ShowPurchaseDetail() {
+    Present("The purchase report", PurchaseDetail);
+}
+
+void RegisterPurchaseReportWindow(core::WindowRegistry& registry) {
+    registry.Register("frmPurchaseReportDetail", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+        return new frmPurchaseReportDetail(s);
+    });
+}
+
+}  // namespace reports

@@ -1,0 +1,607 @@
+#include "rules/DepartmentReports.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "core/ItemRules.h"
+#include "core/ItemTools.h"
+#include "core/QueryRoutines.h"
+#include "core/sql/Clock.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Rounding.h"
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
+#include "rules/ReportFilters.h"
+
+namespace reports {
+
+namespace {
+
+const char* const kTable = "DepartmentNetPurchaseSale";
+
+sql::Value Id(long long id) {
+    return sql::Value(static_cast<std::int64_t>(id));
+}
+
+// A number as SQL receives it from the program: the decimal it stands for.
+sql::Value Amount(double v) {
+    return sql::Value(sql::DecimalValue(v));
+}
+
+// A field read as a number: the number its text begins with, 0 for a null
+// or a text that is no number.
+double NumberOf(const sql::Recordset& rs, const char* field) {
+    const sql::Value& v = rs.Field(field);
+    if (v.IsNull()) return 0;
+    if (v.IsNumber()) return v.Number();
+    return sql::LeadingNumber(v.Text());
+}
+
+long long IdOf(const sql::Recordset& rs, const char* field) {
+    return static_cast<long long>(NumberOf(rs, field));
+}
+
+std::string Today() {
+    return core::SqlDateLiteral(sql::Today());
+}
+
+// ---- Filters ----
+
+// The supplier and department conditions, or the refusal of a list box.
+struct ListConditions {
+    std::string supplier;
+    std::string department;
+    std::string refusal;
+};
+
+ListConditions ReadLists(const DepartmentBoxes& b) {
+    ListConditions out;
+    if (!b.allSuppliers) {
+        const core::CodeList list =
+            core::ReadCodeList(b.suppliers, "Sup ID", core::EmptyList::Refused);
+        if (list.Refused()) {
+            out.refusal = list.refusal;
+            return out;
+        }
+        out.supplier = " and Supplierid in (" + core::BarcodeListText(list.codes) + ")";
+    }
+    if (!b.allDepartments) {
+        const core::CodeList list =
+            core::ReadCodeList(b.departments, "Dept ID", core::EmptyList::Refused);
+        if (list.Refused()) {
+            out.refusal = list.refusal;
+            return out;
+        }
+        out.department = " and departmentid in (" + core::BarcodeListText(list.codes) + ")  ";
+    }
+    return out;
+}
+
+// The goods-received period: the range, or up to today ("All "), or after
+// today ("Delete Bill", which wins). `close` ends the range's text; the
+// margin report's also honours "Invoice".
+std::string GrnPeriod(const DepartmentBoxes& b, bool honourInvoice, const char* close) {
+    std::string date = " and ( GrnDate between  " + core::SqlDateLiteral(b.from) + " and  " +
+                       core::SqlDateLiteral(b.to) + close;
+    if (honourInvoice && b.invoice)
+        date = " and ( PoDate between  " + core::SqlDateLiteral(b.from) + " and  " +
+               core::SqlDateLiteral(b.to) + " ) and grndate<=" + Today();
+    if (b.allDates) date = " and GrnDate<=" + Today();
+    if (b.afterToday) date = " and grndate>" + Today();
+    return date;
+}
+
+// The sale period: the range, or up to today ("All "). "Delete Bill" and
+// "Invoice" do not apply to the bills.
+std::string SalePeriod(const DepartmentBoxes& b) {
+    if (b.allDates) return " and BillDate <=" + Today();
+    return " and  BillDate  between  " + core::SqlDateLiteral(b.from) + " and  " +
+           core::SqlDateLiteral(b.to) + " ";
+}
+
+// ---- The fill's steps ----
+
+// Which work tables a step writes: the sheet's table, and for report 3 the
+// plain table beside it (the column the same figure goes into there).
+struct Targets {
+    const char* sheetColumn;
+    const char* plainColumn = nullptr;  // DeptPurchaseSale's; none outside report 3
+};
+
+void InsertDepartments(sql::Connection& main, const std::string& query, bool withMargin,
+                       bool plainToo) {
+    sql::Recordset deps = main.Execute(query);
+    for (; !deps.Eof(); deps.MoveNext()) {
+        const sql::Value id = Id(IdOf(deps, "DepartmentID"));
+        const std::string name = deps.Text("DepartmentName");
+        const sql::Value types = Id(IdOf(deps, "Types"));
+        // An empty margin counts as 0.
+        const sql::Value margin = Amount(withMargin ? NumberOf(deps, "Margin") : 0);
+        main.Execute("Insert into DepartmentNetPurchaseSale values(?,?,0,0,0,0,?,0,?,0)",
+                     {id, name, margin, types});
+        if (plainToo)
+            main.Execute(
+                "Insert into DeptPurchaseSale   (DepartmentID, DepartmentName, Purchase, Opening, "
+                "Sales, Closing, NetSale, Percents, TPurchase, Types,Discount) "
+                "values(?,?,0,0,0,0,0,0,0,?,0)",
+                {id, name, types});
+    }
+}
+
+void SetByName(sql::Connection& main, const Targets& t, double value, const std::string& name) {
+    main.Execute(std::string("update DepartmentNetPurchaseSale Set  ") + t.sheetColumn +
+                     "=? Where DepartmentName=?",
+                 {Amount(value), name});
+    if (t.plainColumn)
+        main.Execute(std::string("update DeptPurchaseSale Set  ") + t.plainColumn +
+                         "=? Where DepartmentName=?",
+                     {Amount(value), name});
+}
+
+// The goods-received documents of one type per department name, rounded to
+// whole units by the database.
+std::string DocumentsQuery(int types, const DepartmentFilters& f) {
+    const std::string base =
+        types == 5 ? "SELECT     DepartmentName, ROUND(SUM(NetTotal), 0) AS TotalAmount FROM "
+                     "DepartmentPurChase where types=5  "
+                   : "SELECT     DepartmentName, ROUND(SUM(NetTotal), 0) AS TotalAmount FROM "
+                     "DepartmentPurChase where types=" +
+                         std::to_string(types) + " ";
+    return base + f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
+           " GROUP BY DepartmentName ";
+}
+
+void FillDocuments(sql::Connection& main, int types, const DepartmentFilters& f, const Targets& t,
+                   bool skipZero) {
+    sql::Recordset rs = main.Execute(DocumentsQuery(types, f));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const double v = NumberOf(rs, "TotalAmount");
+        if (skipZero && v == 0) continue;
+        SetByName(main, t, v, rs.Text("DepartmentName"));
+    }
+}
+
+std::string SalesQuery(const char* sums, const DepartmentFilters& f) {
+    return std::string(" Select DepartmentName,") + sums + "  from DepartmentView  " +
+           " Where    not departmentName='-' " + f.DateFilter + f.DepartmentFilter +
+           " GROUP BY DepartmentName " + " ORDER BY DepartmentName ";
+}
+
+void Prune(sql::Connection& main) {
+    main.Execute(
+        "DELETE FROM DepartmentNetPurchaseSale  WHERE     (CashSale = 0) AND (CreditSale = 0) "
+        "AND (CrBiills = 0) AND (ReturnSale = 0) ");
+}
+
+std::string SheetRowsQuery(const DepartmentFilters& f) {
+    return "Select * from DepartmentNetPurchaseSale as DepartmentNetSale where 1=1 " +
+           f.DepartmentFilter + " Order by DepartmentName";
+}
+
+// The cost of goods: opening + purchases + (negative) closing.
+void CostOfGoods(sql::Connection& main, const DepartmentFilters& f) {
+    sql::Recordset rs = main.Execute(
+        "Select (CreditSale+CashSale+ReturnSale) as TPurchase,Departmentid,Types from "
+        "DepartmentNetPurchaseSale as DepartmentNetSale where 1=1 " +
+        f.DepartmentFilter + " Order by DepartmentName");
+    for (; !rs.Eof(); rs.MoveNext())
+        main.Execute("Update DepartmentNetPurchaseSale set TNetSale=? where Departmentid=?",
+                     {Amount(NumberOf(rs, "TPurchase")), Id(IdOf(rs, "Departmentid"))});
+}
+
+// Each listed department's margin on its cost (PerDay), 0 where the cost is
+// 0 or less.
+void SheetMargins(sql::Connection& main, const DepartmentFilters& f) {
+    sql::Recordset rs = main.Execute(SheetRowsQuery(f));
+    for (; !rs.Eof(); rs.MoveNext())
+        main.Execute("Update DepartmentNetPurchaseSale set PerDay=? where Departmentid=?",
+                     {Amount(MarginPercent(NumberOf(rs, "CrBiills"), NumberOf(rs, "TNetSale"))),
+                      Id(IdOf(rs, "Departmentid"))});
+}
+
+// Renames the rows of the departments of this shop to their group names (an
+// empty name for a department without one), in the order of the group
+// names.
+void GroupNames(sql::Connection& main, const DepartmentFilters& f) {
+    sql::Recordset deps =
+        main.Execute("Select * from Department where Branchid=1 and not departmentname='-' " +
+                     f.DepartmentFilter + " Order by departments");
+    for (; !deps.Eof(); deps.MoveNext())
+        main.Execute("update DepartmentNetPurchaseSale Set DepartmentName=? Where DepartmentName=?",
+                     {sql::TrimWhite(deps.Text("Departments")), deps.Text("departmentname")});
+}
+
+// One line per group name and Types, the figures summed; the line's margin
+// is the margin of its summed sale on its summed cost (not the sum of its
+// departments' margins), 0 where that cost is 0 or less.
+sql::Recordset GroupLines(sql::Connection& main) {
+    sql::Recordset rs = main.Execute(
+        "  SELECT     DepartmentName, SUM(CashSale) AS CashSale, SUM(CreditSale) AS CreditSale, "
+        "SUM(CrBiills) AS CrBiills, SUM(ReturnSale) AS ReturnSale,  SUM(NetSale) AS NetSale, "
+        "SUM(PerDay) AS PerDay, SUM(TNetSale) AS TNetSale, SUM(Discount) AS Discount, Types "
+        "FROM         DepartmentNetPurchaseSale AS DepartmentNetSale WHERE     (1 = 1) GROUP BY "
+        "DepartmentName, Types  ORDER BY Types, DepartmentName ");
+    std::vector<std::string> names;
+    for (int i = 0; i < rs.FieldCount(); ++i) names.push_back(rs.FieldName(i));
+    sql::Recordset out(names);
+    const int perDay = rs.FieldIndex("PerDay");
+    for (; !rs.Eof(); rs.MoveNext()) {
+        std::vector<sql::Value> row(rs.Rows()[static_cast<size_t>(rs.AbsolutePosition())]);
+        row[static_cast<size_t>(perDay)] =
+            sql::Value(MarginPercent(NumberOf(rs, "CrBiills"), NumberOf(rs, "TNetSale")));
+        out.AddRow(std::move(row));
+    }
+    return out;
+}
+
+void SetDateRange(core::ReportRun& run, const DepartmentBoxes& b) {
+    if (!b.allDates) run.texts.push_back({"DateRange", core::ReportDateRange(b.from, b.to)});
+}
+
+core::ReportRun SheetRun(const char* what, const char* title, const DepartmentBoxes& b,
+                         bool shortForm) {
+    core::ReportRun run;
+    run.what = what;
+    run.design = kDepartmentSheetDesign;
+    run.texts.push_back({"Title", title});
+    SetDateRange(run, b);
+    if (shortForm) run.hidden = ShortFormObjects();
+    return run;
+}
+
+}  // namespace
+
+// ---- Shared pieces ----
+
+std::string MonthKey(const QDate& day) {
+    return day.toString("MMyyyy").toStdString();
+}
+
+std::string OpeningMonthKey(const QDate& from) {
+    return MonthKey(from.addDays(-1));
+}
+
+double MarginPercent(double sale, double cost) {
+    if (!(cost > 0)) return 0;
+    return sql::RoundHalfEven((sale - cost) * 100 / cost, 2);
+}
+
+const std::vector<std::string>& ShortFormObjects() {
+    static const std::vector<std::string> objects = {"OpeningBand", "ClosingBand", "CostBand",
+                                                     "ProfitBand", "StockHeading"};
+    return objects;
+}
+
+// ---- Report 3 ----
+
+DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes& b,
+                                   DepartmentFilters& f) {
+    DepartmentReport out;
+    const ListConditions lists = ReadLists(b);
+    if (!lists.refusal.empty()) {
+        out.refusal = lists.refusal;
+        return out;
+    }
+    f.DateFilter = GrnPeriod(b, false, " )");
+    f.SupplierFilter = lists.supplier;
+    f.DepartmentFilter = lists.department;
+
+    sql::Transaction tx(main);
+    main.Execute(" Delete from DepartmentNetPurchaseSale ");
+    main.Execute(" Delete from DeptPurchaseSale ");
+    // The departments of the sheet: with the untitled tick, those whose
+    // name begins with "-" (the department list does not narrow them);
+    // otherwise the listed ones, leaving out "-" and the names ending "..".
+    InsertDepartments(main,
+                      b.dashDepartments
+                          ? std::string(" Select * from Department where    departmentname like "
+                                        "'-%'  Order by DepartmentName ")
+                          : " Select * from Department where  not (departmentname='-' or "
+                            "departmentname like '%..' ) " +
+                                f.DepartmentFilter + " Order by DepartmentName ",
+                      false, true);
+    FillDocuments(main, 1, f, {"CashSale", "Purchase"}, false);
+    FillDocuments(main, 4, f, {"CreditSale", "Opening"}, true);
+    // A closing value of the month before the period replaces the opening
+    // documents.
+    {
+        sql::Recordset rs = main.Execute(
+            " SELECT     MonthClosing, Departmentid, DepartmentName, Amount as TotalAmount FROM  "
+            "       ClosingTable Where MonthClosing=? and departmentid in (select Departmentid "
+            "from Department  WHERE      DepartmentName not like '%.' )  order by Departmentid",
+            {OpeningMonthKey(b.from)});
+        for (; !rs.Eof(); rs.MoveNext())
+            SetByName(main, {"CreditSale", "Opening"}, NumberOf(rs, "TotalAmount"),
+                      rs.Text("DepartmentName"));
+    }
+    FillDocuments(main, 5, f, {"ReturnSale", "Closing"}, false);
+    // Without closing documents (or with ones that sum to 0) the closing is
+    // the to-date month's closing value, negative as the documents are.
+    {
+        sql::Recordset rs = main.Execute(
+            " SELECT     MonthClosing, Departmentid, DepartmentName, Amount as ClosingStock FROM "
+            "        ClosingTable Where MonthClosing=? and  departmentid in (select Departmentid "
+            "from Department  WHERE      DepartmentName not like '%.') ",
+            {MonthKey(b.to)});
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const sql::Value closing = Amount(NumberOf(rs, "ClosingStock") * -1);
+            const sql::Value id = Id(IdOf(rs, "Departmentid"));
+            main.Execute(
+                "Update  DepartmentNetPurchaseSale Set ReturnSale=? where  ReturnSale=0 and "
+                "Departmentid=?",
+                {closing, id});
+            main.Execute(
+                "Update  DeptPurchaseSale Set Closing=? where  Closing=0 and Departmentid=?",
+                {closing, id});
+        }
+    }
+    f.DateFilter = SalePeriod(b);
+    const std::string saleQuery =
+        SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount", f);
+    {
+        sql::Recordset rs = main.Execute(saleQuery);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            main.Execute("update DepartmentNetPurchaseSale Set CrBiills=? Where DepartmentName=?",
+                         {Amount(NumberOf(rs, "TotalAmount")), rs.Text("DepartmentName")});
+            main.Execute("update DeptPurchaseSale Set Sales=? Where DepartmentName=?",
+                         {Amount(NumberOf(rs, "TotalAmount")), rs.Text("DepartmentName")});
+        }
+    }
+    Prune(main);
+    CostOfGoods(main, f);
+    {
+        sql::Recordset rs = main.Execute(
+            "Select (Opening+Purchase+Closing) as TPurchase,Departmentid,Types from "
+            "DeptPurchaseSale as DepartmentNetSale where 1=1 " +
+            f.DepartmentFilter + " Order by DepartmentName");
+        for (; !rs.Eof(); rs.MoveNext())
+            main.Execute("Update DeptPurchaseSale set TPurchase=? where Departmentid=?",
+                         {Amount(NumberOf(rs, "TPurchase")), Id(IdOf(rs, "Departmentid"))});
+    }
+    {
+        sql::Recordset rs =
+            main.Execute("Select * from DeptPurchaseSale as DepartmentNetSale where 1=1 " +
+                         f.DepartmentFilter + " Order by DepartmentName");
+        for (; !rs.Eof(); rs.MoveNext())
+            main.Execute("Update DeptPurchaseSale set Percents=? where Departmentid=?",
+                         {Amount(MarginPercent(NumberOf(rs, "Sales"), NumberOf(rs, "TPurchase"))),
+                          Id(IdOf(rs, "Departmentid"))});
+    }
+    SheetMargins(main, f);
+    GroupNames(main, f);
+    out.rows = GroupLines(main);
+    // The margins to write back: each department's own percentage, for the
+    // rows whose (group) name ends with "-". Only the departments of the
+    // department list had their percentage worked out; the others (listed
+    // by the untitled tick) keep the margin they have.
+    {
+        sql::Recordset rs = main.Execute(
+            "  SELECT     DepartmentID, PerDay as Margin FROM         DepartmentNetPurchaseSale  "
+            "WHERE    DepartmentName like '%-' " +
+            f.DepartmentFilter);
+        for (; !rs.Eof(); rs.MoveNext())
+            out.margins.push_back({IdOf(rs, "DepartmentID"), NumberOf(rs, "Margin")});
+    }
+    tx.Commit();
+    out.run = SheetRun("The department wise purchase and sale report", kPurchaseSaleTitle, b,
+                       !b.allItems);
+    out.run.query = saleQuery;  // left in SqlText
+    return out;
+}
+
+void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& margins) {
+    sql::Transaction tx(main);
+    for (const MarginWrite& m : margins)
+        main.Execute("update Department set Margin=? where departmentid=?",
+                     {Amount(m.margin), Id(m.departmentId)});
+    tx.Commit();
+}
+
+// ---- Report 10 ----
+
+DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
+                             DepartmentFilters& f) {
+    DepartmentReport out;
+    const ListConditions lists = ReadLists(b);
+    if (!lists.refusal.empty()) {
+        out.refusal = lists.refusal;
+        return out;
+    }
+    f.DateFilter = GrnPeriod(b, false, " )");
+    f.SupplierFilter = lists.supplier;
+    f.DepartmentFilter = lists.department;
+
+    sql::Transaction tx(main);
+    main.Execute("Delete from DepartmentNetPurchaseSale ");
+    InsertDepartments(main,
+                      "Select * from Department where  not departmentname='-' " +
+                          f.DepartmentFilter + " Order by DepartmentName",
+                      false, false);
+    FillDocuments(main, 1, f, {"CashSale"}, false);
+    FillDocuments(main, 4, f, {"CreditSale"}, false);
+    FillDocuments(main, 5, f, {"ReturnSale"}, false);
+    f.DateFilter = SalePeriod(b);
+    const std::string saleQuery =
+        SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount,Sum(Profit) as Profit", f);
+    {
+        sql::Recordset rs = main.Execute(saleQuery);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const double sale = NumberOf(rs, "TotalAmount");
+            const double profit = NumberOf(rs, "Profit");
+            main.Execute(
+                "update DepartmentNetPurchaseSale Set TNetSale=?, CrBiills=? Where "
+                "DepartmentName=?",
+                {Amount(sale - profit), Amount(sale), rs.Text("DepartmentName")});
+        }
+    }
+    Prune(main);
+    SheetMargins(main, f);
+    out.rows = main.Execute(SheetRowsQuery(f));
+    tx.Commit();
+    out.run = SheetRun("The profit report", kProfitTitle, b, !b.allItems);
+    out.run.query = saleQuery;  // left in SqlText
+    return out;
+}
+
+// ---- Report 9 ----
+
+DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b,
+                             DepartmentFilters& f) {
+    DepartmentReport out;
+    const bool rebuild = b.profitTable.empty();
+    if (rebuild) {
+        const ListConditions lists = ReadLists(b);
+        if (!lists.refusal.empty()) {
+            out.refusal = lists.refusal;
+            return out;
+        }
+        f.DateFilter = GrnPeriod(b, true, " ) ");
+        f.SupplierFilter = lists.supplier;
+        f.DepartmentFilter = lists.department;
+    }
+
+    sql::Transaction tx(main);
+    if (rebuild) {
+        main.Execute("Delete from DepartmentNetPurchaseSale ");
+        InsertDepartments(main,
+                          "Select * from Department where  not departmentname='-' " +
+                              f.DepartmentFilter + " Order by DepartmentName",
+                          true, false);
+        FillDocuments(main, 1, f, {"CashSale"}, false);
+        FillDocuments(main, 4, f, {"CreditSale"}, false);
+        FillDocuments(main, 5, f, {"ReturnSale"}, false);
+        f.DateFilter = SalePeriod(b);
+        {
+            // The gross sale.
+            out.run.query = SalesQuery("Sum(gTotal) as TotalAmount,sum(0) as Discount", f);
+            sql::Recordset rs = main.Execute(out.run.query);
+            for (; !rs.Eof(); rs.MoveNext())
+                main.Execute(
+                    "update DepartmentNetPurchaseSale Set Discount=?  , CrBiills=? Where "
+                    "DepartmentName=?",
+                    {Amount(NumberOf(rs, "Discount")), Amount(NumberOf(rs, "TotalAmount")),
+                     rs.Text("DepartmentName")});
+        }
+        Prune(main);
+        {
+            std::string ids;
+            for (const int id : kMarginLeftOutDepartments)
+                ids += (ids.empty() ? "" : ",") + std::to_string(id);
+            main.Execute("delete from DepartmentNetPurchaseSale where departmentid in(" + ids +
+                         ")");
+        }
+        // Each department's target cost: the cost its target margin leads
+        // back to from its sale.
+        sql::Recordset rs = main.Execute(SheetRowsQuery(f));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const long long id = IdOf(rs, "Departmentid");
+            const double sale = NumberOf(rs, "CrBiills");
+            sql::Recordset m =
+                main.Execute("Select Margin from Department where departmentid=?", {Id(id)});
+            const double margin = m.Eof() ? 0 : NumberOf(m, "Margin");
+            const std::optional<double> cost = core::Percent(sale, margin);
+            if (!cost) {
+                out.refusal = "The margin report stops at the department " +
+                              rs.Text("DepartmentName") + " (" + std::to_string(id) +
+                              "): its target margin of " + sql::FormatNumber(margin) +
+                              " % leaves no cost that reaches its sale of " +
+                              sql::FormatNumber(sale) +
+                              ". Give the department a margin above -100 % and print again.";
+                return out;  // the transaction undoes the run
+            }
+            main.Execute("Update DepartmentNetPurchaseSale set TNetSale=? where Departmentid=?",
+                         {Amount(*cost), Id(id)});
+        }
+    }
+    GroupNames(main, f);
+    out.rows = GroupLines(main);
+    tx.Commit();
+    out.run.what = "The margin report";
+    out.run.design = kMarginDesign;
+    out.run.texts.push_back({"Title", kMarginTitle});
+    SetDateRange(out.run, b);
+    return out;
+}
+
+// ---- The percentage what-if ----
+
+CostAndProfit CalculateCost(double sale, double margin) {
+    CostAndProfit out;
+    out.cost = core::Percent(sale, margin);
+    if (out.cost) out.profit = sql::DecimalValue(sale - *out.cost);
+    return out;
+}
+
+double Raised(double total, double percent) {
+    return sql::DecimalValue(total + percent * total / 100);
+}
+
+PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& b,
+                                  DepartmentFilters& f) {
+    PercentTotals out;
+    const ListConditions lists = ReadLists(b);
+    if (!lists.refusal.empty()) {
+        out.refusal = lists.refusal;
+        return out;
+    }
+    f.DateFilter = GrnPeriod(b, false, " )");
+    f.SupplierFilter = lists.supplier;
+    f.DepartmentFilter = lists.department;
+
+    sql::Transaction tx(main);
+    main.Execute("Delete from DepartmentNetPurchaseSale ");
+    InsertDepartments(main,
+                      "Select * from Department where  not departmentname='-' " +
+                          f.DepartmentFilter + " Order by DepartmentName",
+                      false, false);
+    FillDocuments(main, 1, f, {"CashSale"}, false);
+    FillDocuments(main, 4, f, {"CreditSale"}, false);
+    FillDocuments(main, 5, f, {"ReturnSale"}, false);
+    f.DateFilter = SalePeriod(b);
+    out.saleQuery = SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount", f);
+    {
+        sql::Recordset rs = main.Execute(out.saleQuery);
+        for (; !rs.Eof(); rs.MoveNext())
+            main.Execute("update DepartmentNetPurchaseSale Set CrBiills=? Where DepartmentName=?",
+                         {Amount(NumberOf(rs, "TotalAmount")), rs.Text("DepartmentName")});
+    }
+    Prune(main);
+    CostOfGoods(main, f);
+    SheetMargins(main, f);
+    sql::Recordset totals = main.Execute(
+        "Select sum(CashSale) as CashSale,sum(CrBiills) as CrBiills from "
+        "DepartmentNetPurchaseSale as DepartmentNetSale ");
+    tx.Commit();
+    if (totals.Eof() || totals.IsNull("CashSale") || totals.IsNull("CrBiills")) {
+        out.refusal =
+            "No department has a purchase, an opening or closing stock or a sale in the period: "
+            "there are no totals to raise.";
+        return out;
+    }
+    out.purchases = NumberOf(totals, "CashSale");
+    out.sales = NumberOf(totals, "CrBiills");
+    return out;
+}
+
+DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& b,
+                                  const DepartmentFilters& f, double purchasePercent,
+                                  double salePercent) {
+    DepartmentReport out;
+    out.run = SheetRun("The percentage report", kPercentageTitle, b, false);
+    const std::string rowsQuery = SheetRowsQuery(f);
+    sql::Transaction tx(main);
+    {
+        sql::Recordset rs = main.Execute(rowsQuery);
+        for (; !rs.Eof(); rs.MoveNext())
+            main.Execute(
+                "update DepartmentNetPurchaseSale Set CashSale=?,CRBiills=? Where Departmentid=?",
+                {Amount(Raised(NumberOf(rs, "CashSale"), purchasePercent)),
+                 Amount(Raised(NumberOf(rs, "CrBiills"), salePercent)),
+                 Id(IdOf(rs, "Departmentid"))});
+    }
+    out.rows = main.Execute(rowsQuery);
+    tx.Commit();
+    return out;
+}
+
+}  // namespace reports

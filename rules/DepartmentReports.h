@@ -1,0 +1,165 @@
+#pragma once
+// The department analysis of the purchase report window: what each
+// department's goods cost the shop against what it sold them for.
+//  - Report 3, the purchase-versus-sale sheet: the cost of goods is the
+//    opening stock plus the purchases plus the (negative) closing stock, the
+//    margin is the profit in percent of that cost; the margins found become
+//    the departments' target margins.
+//  - Report 10, the profit sheet: the cost is what the bills record.
+//  - Report 9, the margin report: the cost that each department's target
+//    margin allows for its sale, line by department group.
+//  - The percentage what-if: the cost behind a sale at a margin, and the
+//    period's purchases and sales raised by typed percentages.
+//
+// They share the work table DepartmentNetPurchaseSale (report 3 also fills
+// DeptPurchaseSale). Each run empties, fills and reads the table in one write
+// transaction, so runs of two stations take turns and a failed run leaves
+// the table as the last whole run left it. Database errors are thrown
+// (sql::DbError) after that undo; a run that cannot go on for a reason of
+// the boxes or the data returns a refusal instead.
+//
+// The window keeps its filter texts for its life (DepartmentFilters): each
+// run rebuilds the ones it uses and leaves them for the next report, and the
+// percentage report and the margin report's reuse of the table read the
+// department condition the last report left.
+#include <QDate>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ReportRun.h"
+#include "core/sql/Recordset.h"
+
+namespace sql {
+class Connection;
+}
+
+namespace reports {
+
+// What the window's boxes hold, as the department reports read them.
+struct DepartmentBoxes {
+    QDate from, to;
+    bool allDates = false;    // "All ": no lower bound, everything up to today
+    bool invoice = false;     // "Invoice": the margin report's purchases by order date
+    bool afterToday = false;  // "Delete Bill": only documents dated after today
+    std::string suppliers;    // "Sup ID" as typed: numbers separated by commas
+    bool allSuppliers = false;
+    std::string departments;  // "Dept ID" as typed
+    bool allDepartments = false;
+    // The untitled tick of report 3 (ticked when the window opens): the sheet
+    // lists the departments whose name begins with "-".
+    bool dashDepartments = true;
+    bool allItems = true;     // "All Items": clear shows the short form
+    std::string profitTable;  // "ProfitTable": any text reuses the table as it stands
+};
+
+// The window's filter texts that these reports build and leave.
+struct DepartmentFilters {
+    std::string DateFilter;
+    std::string SupplierFilter;
+    std::string DepartmentFilter;
+};
+
+// A department margin that report 3 writes back once its sheet is shown.
+struct MarginWrite {
+    long long departmentId = 0;
+    double margin = 0;
+};
+
+// A report built and read: the run to show (design, texts, hidden objects,
+// the query left in SqlText) with its rows, or the refusal that stops it.
+struct DepartmentReport {
+    core::ReportRun run;
+    sql::Recordset rows;
+    std::string refusal;
+    std::vector<MarginWrite> margins;  // report 3 only
+    bool Refused() const { return !refusal.empty(); }
+};
+
+// ---- Shared pieces ----
+
+// The month key of ClosingTable: "MMYYYY".
+std::string MonthKey(const QDate& day);
+// The month whose closing is the opening of a period: the month of the day
+// before its first day (1 March 2010 -> "022010", 1 January 2011 ->
+// "122010", 15 March 2010 -> "032010").
+std::string OpeningMonthKey(const QDate& from);
+
+// A margin in percent of a cost, to two decimals with halves to the even
+// neighbour; 0 when the cost is 0 or less (no division is made).
+double MarginPercent(double sale, double cost);
+
+// The department reports' design and its texts.
+inline constexpr const char* kDepartmentSheetDesign = "DepartmentNetPurchaseRpt";
+inline constexpr const char* kMarginDesign = "MarginReport";
+inline constexpr const char* kPurchaseSaleTitle = "Department Wise Purchase - Sale Report 1";
+inline constexpr const char* kProfitTitle = "Department Wise Purchase - Sale Report";
+inline constexpr const char* kPercentageTitle = "Department Wise Purchase - Sale Report";
+inline constexpr const char* kMarginTitle = "Department Wise Purchase - Sale Margin Report ";
+// What the sheet's short form hides ("All Items" clear): four columns with
+// their totals and the stock heading.
+const std::vector<std::string>& ShortFormObjects();
+
+// Departments the rebuilt margin report always leaves out, whatever the
+// department list says.
+inline constexpr std::array<int, 2> kMarginLeftOutDepartments = {42, 45};
+
+// ---- Report 3: the purchase-versus-sale sheet ----
+
+// Fills both work tables for the period and returns the sheet (one line per
+// department group name and Types) with the margins to write back: the
+// departments whose group name ends with "-", each with its own percentage.
+DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes& b,
+                                   DepartmentFilters& f);
+// Writes the margins into Department, in one transaction.
+void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& margins);
+
+// ---- Report 10: the profit sheet ----
+
+DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b, DepartmentFilters& f);
+
+// ---- Report 9: the margin report ----
+
+// Rebuilds the table with each department's target cost (the cost search on
+// its sale and its target margin), or, with "ProfitTable" filled, reports
+// the table as another run left it. Either way the rows are renamed to the
+// departments' group names and read one line per group and Types. A
+// department whose target margin lets no cost reach its sale stops the run,
+// named in the refusal.
+DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b, DepartmentFilters& f);
+
+// ---- The percentage what-if ----
+
+// "Calculate": the cost behind a sale at a margin (the cost search of
+// core/ItemRules.h) and the profit; no cost where none reaches the sale.
+struct CostAndProfit {
+    std::optional<double> cost;
+    double profit = 0;
+};
+CostAndProfit CalculateCost(double sale, double margin);
+
+// A total raised by a percent: total + percent x total / 100.
+double Raised(double total, double percent);
+
+// "Calculate Percentage": rebuilds the table for the period and totals its
+// purchases and sales. An empty table has no totals: refused.
+struct PercentTotals {
+    double purchases = 0;
+    double sales = 0;
+    std::string saleQuery;  // the last query of the fill, for SqlText
+    std::string refusal;
+    bool Refused() const { return !refusal.empty(); }
+};
+PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& b,
+                                  DepartmentFilters& f);
+
+// "Percentage Report": raises every listed department's purchases and sales
+// in the table by the two percents (on top of any earlier raise) and returns
+// the sheet of those rows. The department condition is the one the last
+// report left.
+DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& b,
+                                  const DepartmentFilters& f, double purchasePercent,
+                                  double salePercent);
+
+}  // namespace reports

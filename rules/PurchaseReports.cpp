@@ -1,0 +1,365 @@
+#include "rules/PurchaseReports.h"
+
+#include <set>
+
+#include "core/ItemTools.h"
+#include "core/QueryRoutines.h"
+#include "core/sql/Clock.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
+#include "rules/ReportFilters.h"
+
+namespace reports {
+
+namespace {
+
+// 'MM/DD/YYYY' without its quotes, as the fragments place it.
+std::string Day(const QDate& d) {
+    return core::FormatDate(d, 2);
+}
+
+// A whole number list typed into a box, as the in-list receives it.
+ListFragment ListFilter(const std::string& typed, bool all, const char* box, const char* head,
+                        const char* close) {
+    ListFragment out;
+    if (all) return out;
+    const core::CodeList list = core::ReadCodeList(typed, box, core::EmptyList::Refused);
+    if (list.Refused()) {
+        out.refusal = list.refusal;
+        return out;
+    }
+    out.fragment = std::string(head) + core::BarcodeListText(list.codes) + close;
+    return out;
+}
+
+PurchaseReport Refused(std::string why) {
+    PurchaseReport r;
+    r.refusal = std::move(why);
+    return r;
+}
+
+// The chosen document type: 1 purchases, 0 returns.
+const char* TypesOf(const PurchaseReportBoxes& b) {
+    return b.returns ? "0" : "1";
+}
+
+// Reports 2 and the month-wise cross: goods received per department and day.
+PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, PurchaseFilters& f,
+                     const char* base, const char* what) {
+    f.DateFilter = b.allDates
+                       ? std::string()
+                       : " and GrnDate between  '" + Day(b.from) + "' and '" + Day(b.to) + "'";
+    const ListFragment departments = DepartmentListFilter(b);
+    f.DepartmentFilter = departments.fragment;
+    if (!departments.refusal.empty()) return Refused(departments.refusal);
+    PurchaseReport r;
+    r.run.what = what;
+    r.run.design = kCrossWeekReport;
+    r.run.shared = true;
+    // The shared design keeps what the last report set there: this run sets
+    // every text it shows, the date range empty when no range applies.
+    r.run.texts = {{"Title", kDayWiseCrossTitle},
+                   {"Period", core::MonthHeading(b.from)},
+                   {"DateRange", b.allDates ? std::string() : core::ReportDateRange(b.from, b.to)}};
+    r.rows = main.Execute(std::string(base) + f.DateFilter + f.DepartmentFilter +
+                          " Order by Total Desc ");
+    return r;
+}
+
+// Reports 5 and 6: the goods-received headers of the chosen type, narrowed
+// by a department list through their lines.
+PurchaseReport SupplierWise(sql::Connection& main, const PurchaseReportBoxes& b, PurchaseFilters& f,
+                            bool cross) {
+    const QDate today = sql::Today();
+    DateBoxUse use;
+    use.invoiceClose = cross ? "'  ) and grndate<='" : "' ) and grndate<='";
+    f.DateFilter = GrnDateFilter(b, today, use);
+    const ListFragment suppliers = SupplierListFilter(b);
+    f.SupplierFilter = suppliers.fragment;
+    const ListFragment departments = DepartmentListFilter(b, cross ? ")  " : " ) ");
+    f.DepartmentFilter = departments.fragment;
+    if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
+    if (!departments.refusal.empty()) return Refused(departments.refusal);
+    f.GrnSetFilter.clear();
+    if (!b.allDepartments)
+        f.GrnSetFilter = std::string(" and g in (Select g from  PurchaseDetailView where Types=") +
+                         TypesOf(b) + "  " + f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
+                         ")";
+    PurchaseReport r;
+    r.run.what = cross ? "The supplier wise cross report" : "The supplier wise GRN report";
+    r.run.design = cross ? "CrossSupplierWisePurchaseReport" : "SupplierWisePurchaseReport";
+    r.run.query = std::string("Select * from PurchaseMaster Where Types=") + TypesOf(b) + " " +
+                  f.DateFilter + f.SupplierFilter + f.GrnSetFilter +
+                  (cross ? " Order by grnDate" : " order by g ");
+    r.rows = main.Execute(r.run.query);
+    return r;
+}
+
+}  // namespace
+
+std::vector<std::string> PurchaseReportListRows(bool administrator) {
+    std::vector<std::string> rows = {
+        " Daily Grn List  \t1",
+        " Day Wise Cross Report \t2",
+        " Department Wise Purchase & Sale Report \t3",
+        " Department Detail Report \t4",
+        " Supplier Wise Grn Report  \t5",
+        " Supplier Wise Cross Report \t6",
+        " Purchase Report \t7",
+    };
+    if (administrator) rows.push_back(" Grn Difference Report \t8");
+    rows.push_back(" Margin \t9");
+    rows.push_back(" Profit \t10");
+    return rows;
+}
+
+std::string GrnDateFilter(const PurchaseReportBoxes& b, const QDate& today, const DateBoxUse& use) {
+    const std::string F = Day(b.from), T = Day(b.to), D = Day(today);
+    std::string s =
+        " and ( GrnDate between  '" + F + "' and  '" + T + "' ) and grndate<='" + D + "'";
+    if (b.invoice) s = " and ( PoDate between  '" + F + "' and  '" + T + use.invoiceClose + D + "'";
+    if (use.entryDate && b.entryDate)
+        s = " and ( EntryDate between  '" + F + "' and  '" + T + "' ) and grndate<='" + D + "'";
+    if (b.allDates) s = " and GrnDate<='" + D + "'";
+    if (use.afterToday && b.afterToday) s = " and grndate>'" + D + "'";
+    return s;
+}
+
+ListFragment SupplierListFilter(const PurchaseReportBoxes& b) {
+    return ListFilter(b.suppliers, b.allSuppliers, "Sup ID", " and Supplierid in (", ")");
+}
+
+ListFragment DepartmentListFilter(const PurchaseReportBoxes& b, const char* close) {
+    return ListFilter(b.departments, b.allDepartments, "Dept ID", " and departmentid in (", close);
+}
+
+std::string DepartmentListQuery(const std::string& search) {
+    const std::string base =
+        "Select * from Department where Branchid=1 and not departmentname='-' ";
+    const std::string typed = sql::TrimWhite(search);
+    if (typed.empty()) return base + "Order by Types,DepartmentName";
+    return base + "and DepartmentName like " + sql::QuoteN("%" + typed + "%") +
+           " Order by Types,DepartmentName";
+}
+
+std::string SupplierListQuery(const std::string& search) {
+    const std::string typed = sql::TrimWhite(search);
+    if (typed.empty())
+        return " Select  DISTINCT SupplierId,SupplierName from Supplier  Order by SupplierName ";
+    return " Select  DISTINCT SupplierId,SupplierName from Supplier WHERE SupplierName like " +
+           sql::QuoteN("%" + typed + "%") + " Order by SupplierName ";
+}
+
+PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
+                            PurchaseFilters& f) {
+    const QDate today = sql::Today();
+    DateBoxUse use;
+    use.entryDate = true;
+    use.invoiceClose = "' )and grndate<='";
+    f.DateFilter = GrnDateFilter(b, today, use);
+    const ListFragment suppliers = SupplierListFilter(b);
+    const ListFragment departments = DepartmentListFilter(b);
+    f.SupplierFilter = suppliers.fragment;
+    f.DepartmentFilter = departments.fragment;
+    if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
+    if (!departments.refusal.empty()) return Refused(departments.refusal);
+    f.GrnSetFilter.clear();
+
+    PurchaseReport r;
+    r.run.what = "The daily GRN list";
+    r.run.design = "PurchaseMasterReport";
+    r.grnList = "-1";
+    const std::string head = std::string("Select * from PurchaseMaster Where Types=") + TypesOf(b) +
+                             " " + f.SupplierFilter + f.DateFilter;
+    const char* const tail = " Order by grnDate";
+    if (b.allDepartments) {
+        r.run.query = head + tail;
+        r.rows = main.Execute(r.run.query);
+        return r;
+    }
+    if (b.returns) {
+        sql::Recordset found = main.Execute("Select g from  PurchaseDetailView where Types=0  " +
+                                            f.DateFilter + f.SupplierFilter + f.DepartmentFilter);
+        for (; !found.Eof(); found.MoveNext())
+            *r.grnList += "," + sql::NumberLiteral(found.Field("g").Number());
+        f.GrnSetFilter = " and g in (" + *r.grnList + ")";
+        r.run.query = head + f.GrnSetFilter + tail;
+        r.rows = main.Execute(r.run.query);
+        return r;
+    }
+    // The GRN numbers of the listed departments' lines go into the run's
+    // own copy of tempgrns, which the header list reads.
+    f.GrnSetFilter = " and g in (select * from tempgrns) ";
+    r.run.query = head + f.GrnSetFilter + tail;
+    const std::string lines = "Select distinct g,grndate from  PurchaseDetailView where Types=1  " +
+                              f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
+                              " order by Grndate ";
+    r.rows = core::RefillWorkTable(
+        main, "tempgrns",
+        [&](sql::Connection& c) {
+            sql::Recordset found = c.Execute(lines);
+            for (; !found.Eof(); found.MoveNext())
+                c.Execute("insert into tempgrns values(" +
+                          sql::NumberLiteral(found.Field("g").Number()) + ")");
+        },
+        r.run.query);
+    return r;
+}
+
+PurchaseReport DayWiseCross(sql::Connection& main, const PurchaseReportBoxes& b,
+                            PurchaseFilters& f) {
+    return Cross(main, b, f,
+                 "SELECT   DepartmentName, GrnDate AS BillDate, NetTotal AS Total    FROM  "
+                 "DepartmentPurChase  DepartmentView Where types=1 ",
+                 "The day wise cross report");
+}
+
+PurchaseReport MonthWiseCross(sql::Connection& main, const PurchaseReportBoxes& b,
+                              PurchaseFilters& f) {
+    return Cross(main, b, f,
+                 "SELECT   DepartmentName, GrnDate AS BillDate, NetTotal AS Total    FROM  "
+                 "DepartmentPurChase  DepartmentView Where 1=1 ",
+                 "The month wise cross report");
+}
+
+PurchaseReport DepartmentDetail(sql::Connection& main, const PurchaseReportBoxes& b,
+                                PurchaseFilters& f) {
+    DateBoxUse use;
+    use.afterToday = false;
+    f.DateFilter = GrnDateFilter(b, sql::Today(), use);
+    const ListFragment suppliers = SupplierListFilter(b);
+    const ListFragment departments = DepartmentListFilter(b);
+    f.SupplierFilter = suppliers.fragment;
+    f.DepartmentFilter = departments.fragment;
+    if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
+    if (!departments.refusal.empty()) return Refused(departments.refusal);
+    PurchaseReport r;
+    r.run.what = "The department detail report";
+    r.run.design = "DepartmentWiseReport";
+    r.run.query =
+        " SELECT DepartmentName, GrnNo, Grn, PoDate, GrnDate, BillNo, FileNo, SUM(NetTotal) AS "
+        "NetTotal, UserName, SupplierName,PoNo From DepartmentPurChase Where types=1  " +
+        f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
+        " GROUP BY DepartmentName,grnno, Grn, PoDate, GrnDate, BillNo, FileNo, UserName, "
+        "SupplierName, DepartmentName,PoNO  ORDER BY DepartmentName,GrnDate,grnno ";
+    r.rows = main.Execute(r.run.query);
+    return r;
+}
+
+PurchaseReport SupplierWiseGrn(sql::Connection& main, const PurchaseReportBoxes& b,
+                               PurchaseFilters& f) {
+    return SupplierWise(main, b, f, false);
+}
+
+PurchaseReport SupplierWiseCross(sql::Connection& main, const PurchaseReportBoxes& b,
+                                 PurchaseFilters& f) {
+    return SupplierWise(main, b, f, true);
+}
+
+PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& b,
+                              PurchaseFilters& f) {
+    f.DateFilter = GrnDateFilter(b, sql::Today());
+    const ListFragment suppliers = SupplierListFilter(b);
+    f.SupplierFilter = suppliers.fragment;
+    f.ItemFilter.clear();
+    std::string refusal = suppliers.refusal;
+    if (!b.allItems) {
+        const std::string item = sql::TrimWhite(b.item);
+        const core::CodeList chosen = core::ReadCodeList(item, "ITEM", core::EmptyList::Refused);
+        if (item.empty()) {
+            if (refusal.empty()) refusal = "Choose an item in \"ITEM\", or tick \"All Items\".";
+        } else if (chosen.Refused() || chosen.codes.size() != 1) {
+            if (refusal.empty())
+                refusal = chosen.Refused() ? chosen.refusal : "\"ITEM\" holds more than one item.";
+        } else {
+            f.ItemFilter = " and BarCode in (" + core::BarcodeListText(chosen.codes) + ")";
+        }
+    }
+    const ListFragment departments = DepartmentListFilter(b);
+    f.DepartmentFilter = departments.fragment;
+    if (refusal.empty()) refusal = departments.refusal;
+    if (!refusal.empty()) return Refused(refusal);
+    PurchaseReport r;
+    r.run.what = "The purchase report";
+    r.run.design = "PurchaseDetailReport2";
+    r.run.shared = true;
+    if (b.itemOrder)
+        r.run.query = " SELECT     *   FROM         PurchaseDetailView where types=1 " +
+                      f.ItemFilter + f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
+                      " Order by GrnDate,G,R,BarCode,Description";
+    else
+        r.run.query = " SELECT     *   FROM         PurchaseDetailView where types=1  " +
+                      f.DateFilter + f.SupplierFilter + f.ItemFilter + f.DepartmentFilter +
+                      " Order by GrnDate,G,R ";
+    r.rows = main.Execute(r.run.query);
+    return r;
+}
+
+PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportBoxes& b,
+                                    PurchaseFilters& f) {
+    const std::string F = Day(b.from), T = Day(b.to);
+    PurchaseReport r;
+    r.run.what = "The mart and bakery difference report";
+    r.run.design = kMartBakeryDesign;
+    r.run.shared = true;
+    f.DateFilter = " and ( billdate between  '" + F + "' and  '" + T + "' ) ";
+    const std::string sales =
+        "SELECT BillDate, SUM(gTotal) AS Total   FROM DepartmentView2  WHERE     "
+        "(DepartmentID IN (" +
+        std::to_string(kBakeryDepartment) + "))  " + f.DateFilter +
+        " GROUP BY BillDate  ORDER BY BillDate ";
+    const std::string grnRange = " and ( GrnDate between  '" + F + "' and  '" + T + "' ) ";
+    const std::string bakery =
+        "SELECT  Grndate,   GrnDate, ROUND(SUM(NetTotal), 0) AS TotalAmount, Types FROM "
+        "BackeryPurchase where 1=1 " +
+        grnRange + " GROUP BY GrnDate,Types ";
+    r.rows = core::RefillWorkTable(
+        main, "MartBackeryDiffrence",
+        [&](sql::Connection& c) {
+            auto addDay = [&](const std::string& day, double martSale) {
+                c.Execute(
+                    " INSERT INTO MartBackeryDiffrence    (sDate, MartSale)    VALUES     ('" +
+                    day + "'," + sql::NumberLiteral(martSale) + ") ");
+            };
+            std::set<std::string> days;
+            sql::Recordset sold = c.Execute(sales);
+            for (; !sold.Eof(); sold.MoveNext()) {
+                const std::string day = core::FormatDate(sold.Field("BillDate"), 2);
+                addDay(day, sold.Field("Total").Number());
+                days.insert(day);
+            }
+            sql::Recordset entries = c.Execute(bakery);
+            for (; !entries.Eof(); entries.MoveNext()) {
+                const char* set = nullptr;
+                switch (static_cast<int>(entries.Field("Types").Number())) {
+                    case 6:
+                        set = "update MartBackeryDiffrence  Set  BackerySale=";
+                        break;
+                    case 2:
+                        set = "update MartBackeryDiffrence  Set  BackeryPurchase=";
+                        break;
+                    case 10:
+                        set = "update MartBackeryDiffrence  Set BackerySaleReturn=";
+                        break;
+                    case 11:
+                        set = "update MartBackeryDiffrence  Set OpeningMartSale=";
+                        break;
+                    default:
+                        break;
+                }
+                if (!set) continue;
+                const std::string day = core::FormatDate(entries.Field("GrnDate"), 2);
+                // A day of bakery figures without a mart sale still gets
+                // its row: the difference is the point of the report.
+                if (days.insert(day).second) addDay(day, 0);
+                c.Execute(set + sql::NumberLiteral(entries.Field("TotalAmount").Number()) +
+                          " Where sDate='" + day + "'");
+            }
+        },
+        " SELECT     *    FROM         MartBackeryDiffrence   ORDER BY sDate ");
+    f.DateFilter = grnRange;
+    return r;
+}
+
+}  // namespace reports

@@ -1,0 +1,342 @@
+// The purchase report window driven through its controls: its load for an
+// administrator and for a clerk, the list picks and search boxes, the report
+// list's Print and the mart and bakery Print (also on Esc), the shared cross
+// report's texts, a report exported to PDF, and a failing report that leaves
+// the window usable.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Session.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "core/sql/Connection.h"
+#include "core/ui/Clock.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ShopDb.h"
+#include "fixtures/TempFolder.h"
+#include "reports/ReportDesigns.h"
+#include "reports/frmPurchaseReportDetail.h"
+
+namespace {
+
+using reports::frmPurchaseReportDetail;
+using Strings = std::vector<std::string>;
+
+const QDate kToday(2026, 5, 10);
+
+// Where the operator clicks a tick box: on the box itself.
+QPoint TickPoint(const QWidget& box) {
+    return QPoint(8, box.height() / 2);
+}
+
+bool AnyContains(const Strings& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+class PurchaseReportWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        session.MainConnection =
+            fixtures::NewShopDatabase("purchase_report_" + std::to_string(n++));
+        session.prompt = &prompt;
+        session.UserAdmin = 1;
+        session.MainConnectionString = "office";
+        session.reports = std::make_unique<report::Reports>();
+        reports::DeclareReportDesigns(*session.reports);
+        for (const char* sql : {
+                 "insert into Department (DepartmentID, DepartmentName, Types, BranchID) values "
+                 "(1, 'Grocery', 1, 1)",
+                 "insert into Department (DepartmentID, DepartmentName, Types, BranchID) values "
+                 "(2, 'Dairy', 2, 1)",
+                 "insert into Department (DepartmentID, DepartmentName, Types, BranchID) values "
+                 "(13, 'Bakery', 3, 1)",
+                 "insert into Department (DepartmentID, DepartmentName, Types, BranchID) values "
+                 "(99, '-', 9, 1)",
+                 "insert into Supplier (SupplierID, SupplierName) values (4, 'Acme')",
+                 "insert into Supplier (SupplierID, SupplierName) values (7, 'O''Neil Foods')",
+                 "insert into ITEMS (BARCODE, Description, DepartmentID) values (1001, 'Rice', 1)",
+                 "insert into ITEMS (BARCODE, Description, DepartmentID) values (1002, 'Milk', 2)",
+                 "insert into ITEMS (BARCODE, Description, DepartmentID) values (1013, 'Bread', "
+                 "13)",
+                 // the mart's bakery sale of 3 May
+                 "insert into BillDetail (BillNo, BillDate, Types, CounterID, BarCode, Qty, Price) "
+                 "values (1, '05/03/2026', 1, 1, 1013, 2, 60.25)",
+             })
+            Main().Execute(sql);
+        Note(4000001, "05/03/2026", 4, {{1001, 100}, {1002, 50}});
+        Note(7000001, "05/04/2026", 7, {{1001, 30}});
+        Note(7000002, "05/06/2026", 7, {{1013, 25.5}});
+        w = std::make_unique<frmPurchaseReportDetail>(session);
+        w->Show();
+        w->Fdate->SetValue(QDate(2026, 5, 1));
+    }
+    void TearDown() override {
+        w.reset();
+        session.reports.reset();
+    }
+
+    sql::Connection& Main() { return *session.MainConnection; }
+
+    void Note(long long grnNo, const std::string& day, int supplier,
+              const std::vector<std::pair<long long, double>>& lines) {
+        const std::string n = std::to_string(grnNo);
+        double total = 0;
+        for (const auto& l : lines) total += l.second;
+        Main().Execute(
+            "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, G, PoDate, EntryDate, "
+            "BillNo, Total, Discount, Gst, Less, NetTotal) values (" +
+            n + ", 1, '" + day + "', " + std::to_string(supplier) + ", 5, '" + day + "', '" + day +
+            "', 'B1', " + std::to_string(total) + ", 0, 0, 0, " + std::to_string(total) + ")");
+        int r = 1;
+        for (const auto& l : lines)
+            Main().Execute(
+                "insert into PurchaseDetail (GrnNo, types, GrnDate, R, BarCode, Qty, AcceptQty, "
+                "FreeQty, Cost, Price, Total, Discount, DNetTotal) values (" +
+                n + ", 1, '" + day + "', " + std::to_string(r++) + ", " + std::to_string(l.first) +
+                ", 1, 1, 0, " + std::to_string(l.second) + ", 1, " + std::to_string(l.second) +
+                ", 0, " + std::to_string(l.second) + ")");
+    }
+
+    Strings Shown() {
+        report::frmPrint* v = session.reports->OpenViewer();
+        return v ? v->CRV->ShownLines() : Strings{};
+    }
+    Strings ListCaptions() {
+        Strings out;
+        for (int r = 0; r < w->ReportList->Rows(); ++r)
+            out.push_back(w->ReportList->CellText(r, "ReportName") + "=" +
+                          w->ReportList->CellText(r, "Condition"));
+        return out;
+    }
+    void Choose(int code) {
+        ASSERT_TRUE(w->ReportList->ChooseRowWhere("Condition", std::to_string(code))) << code;
+    }
+    void Print(int code) {
+        Choose(code);
+        QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+    }
+    int RowOf(ui::DataGrid& grid, const char* column, const std::string& value) {
+        for (int r = 0; r < grid.Rows(); ++r)
+            if (grid.CellText(r, column) == value) return r;
+        return -1;
+    }
+
+    ui::FixedToday today{kToday};
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    std::unique_ptr<frmPurchaseReportDetail> w;
+};
+
+TEST_F(PurchaseReportWindowTest, LoadsAsDesignedForAnAdministrator) {
+    EXPECT_EQ(w->Caption(), "Purchase Report");
+    EXPECT_EQ(w->SSIndexTab1->Tab(), 0);
+    EXPECT_EQ(w->SSIndexTab1->TabCaption(1), "Department");
+    EXPECT_EQ(w->SSIndexTab1->TabCaption(2), "Suppliers");
+    EXPECT_TRUE(w->optP->isChecked());
+    EXPECT_EQ(w->TDate->Value(), kToday);
+    for (ui::CheckBox* c : {w->AllI, w->chkD}) EXPECT_TRUE(c->isChecked());
+    for (ui::CheckBox* c :
+         {w->AllDa, w->chkInv, w->chkDate, w->chkWrong, w->AllU, w->AllD, w->chkOrder})
+        EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
+    EXPECT_EQ(
+        ListCaptions(),
+        (Strings{" Daily Grn List  =1", " Day Wise Cross Report =2",
+                 " Department Wise Purchase & Sale Report =3", " Department Detail Report =4",
+                 " Supplier Wise Grn Report  =5", " Supplier Wise Cross Report =6",
+                 " Purchase Report =7", " Grn Difference Report =8", " Margin =9", " Profit =10"}));
+    EXPECT_FALSE(w->BalanceGrid->isHidden());
+    EXPECT_EQ(w->BalanceGrid->ColumnCaption(1), "Acount");
+    EXPECT_EQ(w->BalanceGrid->Rows(), 0);
+    EXPECT_EQ(w->DepartGrid->Rows(), 3);  // not the "-" placeholder
+    EXPECT_EQ(w->SupplierGrid->Rows(), 2);
+    EXPECT_EQ(w->dbITEMS->Rows(), 3);
+    EXPECT_TRUE(w->btnMonthWise->isHidden());
+    EXPECT_EQ(w->CancelButton(), w->btnOther);
+
+    // report 8 is offered and prints nothing
+    Print(8);
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(PurchaseReportWindowTest, AClerkSeesNineRowsAndPrintsOnlyTheMartAndBakeryReport) {
+    w.reset();
+    session.UserAdmin = 0;
+    w = std::make_unique<frmPurchaseReportDetail>(session);
+    w->Show();
+    w->Fdate->SetValue(QDate(2026, 5, 1));
+    const Strings rows = ListCaptions();
+    EXPECT_EQ(rows.size(), 9u);
+    EXPECT_FALSE(AnyContains(rows, "Grn Difference"));
+    EXPECT_EQ(rows[7], " Margin =9");
+    EXPECT_TRUE(w->BalanceGrid->isHidden());
+
+    Print(2);
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    EXPECT_TRUE(prompt.shown.empty());
+
+    // Esc in a list box presses the mart and bakery Print
+    w->txtDept->setFocus();
+    QTest::keyClick(w->txtDept, Qt::Key_Escape);
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    const Strings shown = Shown();
+    EXPECT_TRUE(AnyContains(shown, "Mart And Bakery Difference"));
+    EXPECT_TRUE(AnyContains(shown, "03/05/2026 | 120.50 | 0.00 | 0.00 | 0.00 | 0.00"))
+        << shown.size();
+    EXPECT_TRUE(AnyContains(shown, "06/05/2026 | 0.00 | 0.00 | 0.00 | 0.00 | 26.00"));
+}
+
+TEST_F(PurchaseReportWindowTest, PicksFromTheListsReplaceTheBoxes) {
+    QTest::mouseClick(w->AllU, Qt::LeftButton, {}, TickPoint(*w->AllU));
+    EXPECT_EQ(w->UserList->Text(), "All");
+    QTest::mouseClick(w->AllU, Qt::LeftButton, {}, TickPoint(*w->AllU));
+    EXPECT_EQ(w->UserList->Text(), "");
+    QTest::mouseClick(w->AllU, Qt::LeftButton, {}, TickPoint(*w->AllU));
+    const int oneil = RowOf(*w->SupplierGrid, "SupplierName", "O'Neil Foods");
+    ASSERT_GE(oneil, 0);
+    w->SupplierGrid->ChooseCell(oneil, 1);
+    EXPECT_EQ(w->UserList->Text(), "7");
+    EXPECT_EQ(w->txtSup->Text(), "O'Neil Foods");
+    EXPECT_TRUE(w->AllU->isChecked());  // still every supplier
+    EXPECT_TRUE(w->Boxes().allSuppliers);
+
+    w->txtDept->SetText("1,13");
+    const int dairy = RowOf(*w->DepartGrid, "DepartmentName", "Dairy");
+    ASSERT_GE(dairy, 0);
+    w->DepartGrid->ChooseCell(dairy, 0);
+    EXPECT_EQ(w->txtDept->Text(), "2");
+    EXPECT_EQ(w->txtSup->Text(), "Dairy");
+}
+
+TEST_F(PurchaseReportWindowTest, TheSearchBoxesNarrowTheListsAsTyped) {
+    QTest::keyClicks(w->txtSupplier, "o'n");
+    ASSERT_EQ(w->SupplierGrid->Rows(), 1);
+    EXPECT_EQ(w->SupplierGrid->CellText(0, "SupplierName"), "O'Neil Foods");
+    QTest::keyClicks(w->txtSupplier, "zz");
+    EXPECT_EQ(w->SupplierGrid->Rows(), 0);
+    w->txtSupplier->clear();
+    EXPECT_EQ(w->SupplierGrid->Rows(), 2);
+    QTest::keyClicks(w->DeptID, "AIR");
+    ASSERT_EQ(w->DepartGrid->Rows(), 1);
+    EXPECT_EQ(w->DepartGrid->CellText(0, "DepartmentName"), "Dairy");
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(PurchaseReportWindowTest, TheDayWiseCrossPrintsTotalsAndSetsEveryTextOfTheSharedDesign) {
+    // the day-closing window's sale cross report left its period there
+    auto shared = session.reports->Shared("CrossWeekReport");
+    shared->SetText("DateRange", "From: Monday/01/December/2025 To: Monday/01/December/2025");
+    w->AllD->setChecked(true);
+    Print(2);
+    ASSERT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    EXPECT_EQ(Shown(), (Strings{" Day Wise Department Wise Purchase Report ", "2026-May",
+                                "From: Friday/01/May/2026 To: Sunday/10/May/2026",
+                                "Department | 03 Sun | 04 Mon | 06 Wed | Total",
+                                "Bakery |  |  | 25.50 | 25.50", "Dairy | 50.00 |  |  | 50.00",
+                                "Grocery | 100.00 | 30.00 |  | 130.00",
+                                "Total | 150.00 | 30.00 | 25.50 | 205.50"}));
+    EXPECT_EQ(session.reports->OpenViewer()->CRV->ShownLines().size(), 8u);
+
+    // "All ": no period applies, so none is printed
+    w->AllDa->setChecked(true);
+    Print(2);
+    EXPECT_EQ(shared->GetText("DateRange"), "");
+    EXPECT_FALSE(AnyContains(Shown(), "From:"));
+}
+
+TEST_F(PurchaseReportWindowTest, TheMonthWiseCrossRunsThroughItsHandler) {
+    Main().Execute(
+        "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, NetTotal) values (4000009, 4, "
+        "'05/05/2026', 4, 12)");
+    Main().Execute(
+        "insert into PurchaseDetail (GrnNo, types, GrnDate, R, BarCode, DNetTotal) values "
+        "(4000009, 4, '05/05/2026', 1, 1002, 12)");
+    w->AllD->setChecked(true);
+    w->ShowMonthWiseCross();
+    EXPECT_TRUE(AnyContains(Shown(), "Dairy | 50.00 |  | 12.00 |  | 62.00"));
+}
+
+TEST_F(PurchaseReportWindowTest, ThePurchaseReportExportedToPdfCarriesItsLines) {
+    w->AllU->setChecked(true);
+    w->txtDept->SetText("1");
+    Print(7);
+    ASSERT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    EXPECT_EQ(
+        session.SqlText.find(" SELECT     *   FROM         PurchaseDetailView where types=1 "), 0u);
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    fixtures::TempFolder folder("purchase_report_pdf");
+    const QString path = QString::fromStdString(folder.File("purchase.pdf"));
+    ASSERT_TRUE(v->CRV->ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* part : {"Purchase Report", "4000001", "7000001", "Rice", "130.00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Milk")));
+}
+
+TEST_F(PurchaseReportWindowTest, RefusalsAndFailuresAreToldAndTheWindowStaysUsable) {
+    // the department box empty with its All box clear
+    w->AllU->setChecked(true);
+    Print(1);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("\"Dept ID\" is empty"), std::string::npos);
+    // no item chosen while "All Items" is clear
+    w->AllD->setChecked(true);
+    w->AllI->setChecked(false);
+    Print(7);
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_EQ(prompt.shown[1].text, "Choose an item in \"ITEM\", or tick \"All Items\".");
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+
+    // a failing query: the database's message, and the window goes on
+    Main().Execute("drop view BackeryPurchase");
+    QTest::mouseClick(w->btnOther, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown.size(), 3u);
+    EXPECT_NE(prompt.shown[2].text.find("The mart and bakery difference report cannot be shown"),
+              std::string::npos);
+    EXPECT_NE(prompt.shown[2].text.find("BackeryPurchase"), std::string::npos)
+        << prompt.shown[2].text;
+    EXPECT_EQ(Main().Execute("select count(*) from MartBackeryDiffrence").Field(0).Text(), "0");
+    EXPECT_TRUE(w->IsLoaded());
+    Print(4);
+    EXPECT_EQ(prompt.shown.size(), 3u);
+    EXPECT_TRUE(AnyContains(Shown(), "Dairy"));
+}
+
+TEST_F(PurchaseReportWindowTest, TheFilterTextsCarryOverAndCloseStartsAfresh) {
+    w->AllU->setChecked(true);
+    w->txtDept->SetText("2");
+    Print(4);
+    EXPECT_EQ(w->Filters().DepartmentFilter, " and departmentid in (2)  ");
+    // the mart and bakery report rewrites only the date condition
+    QTest::mouseClick(w->btnOther, Qt::LeftButton);
+    EXPECT_EQ(w->Filters().DepartmentFilter, " and departmentid in (2)  ");
+    EXPECT_EQ(w->Filters().DateFilter, " and ( GrnDate between  '05/01/2026' and  '05/10/2026' ) ");
+
+    w->move(40, 30);
+    w->Form_Activate();
+    EXPECT_EQ(w->pos(), QPoint(0, 0));
+
+    QTest::mouseClick(w->btnClose, Qt::LeftButton);
+    EXPECT_FALSE(w->IsLoaded());
+    w = std::make_unique<frmPurchaseReportDetail>(session);
+    w->Show();
+    EXPECT_EQ(w->Filters().DepartmentFilter, "");
+    EXPECT_EQ(w->txtDept->Text(), "");
+    EXPECT_EQ(w->Fdate->Value(), kToday);
+}
+
+}  // namespace

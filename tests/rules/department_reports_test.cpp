@@ -1,0 +1,423 @@
+// The department analysis of the purchase report window, called directly:
+// the purchase-versus-sale sheet with the margins it writes back, the profit
+// sheet, the margin report, and the percentage what-if.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "core/sql/DbError.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "rules/DepartmentReports.h"
+#include "tests/rules/DepartmentShop.h"
+
+namespace {
+
+using reports::DepartmentBoxes;
+using reports::DepartmentFilters;
+using reports::DepartmentReport;
+
+// The rows of a report as text: the named fields joined by "|".
+std::vector<std::string> Lines(const sql::Recordset& rows, const std::vector<std::string>& fields) {
+    std::vector<std::string> out;
+    sql::Recordset rs = rows;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        std::string line;
+        for (const std::string& f : fields) {
+            if (&f != &fields.front()) line += "|";
+            if (rs.IsNull(f))
+                line += "NULL";
+            else
+                line += f == "DepartmentName" ? rs.Text(f) : sql::FormatNumber(rs.Number(f));
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+const std::vector<std::string> kSheet = {"DepartmentName", "Types",      "CashSale",
+                                         "CreditSale",     "ReturnSale", "TNetSale",
+                                         "CrBiills",       "NetSale",    "PerDay"};
+
+TEST(MonthKeys, TheOpeningIsTheClosingOfTheMonthBeforeThePeriod) {
+    struct Case {
+        QDate from;
+        const char* key;
+    };
+    const Case cases[] = {
+        {QDate(2010, 3, 1), "022010"},  {QDate(2010, 10, 1), "092010"},
+        {QDate(2010, 11, 1), "102010"}, {QDate(2011, 1, 1), "122010"},
+        {QDate(2010, 3, 5), "032010"},  {QDate(2012, 3, 1), "022012"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toString().toStdString());
+        EXPECT_EQ(reports::OpeningMonthKey(c.from), c.key);
+    }
+    EXPECT_EQ(reports::MonthKey(QDate(2011, 1, 10)), "012011");
+}
+
+TEST(MarginRounding, TwoDecimalsHalvesToEvenAndNoDivisionByANonPositiveCost) {
+    struct Case {
+        double sale, cost, margin;
+    };
+    const Case cases[] = {
+        {1100, 950, 15.79},  // 15.789...
+        {660, 550, 20},      {300 - 300, 300, -100},
+        {400.5, 400, 0.12},  // 0.125: 2 is even
+        {401.5, 400, 0.38},  // 0.375: 7 is odd
+        {1760, 1500, 17.33}, {50, 0, 0},
+        {50, -50, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sale) + " on " + std::to_string(c.cost));
+        EXPECT_DOUBLE_EQ(reports::MarginPercent(c.sale, c.cost), c.margin);
+    }
+}
+
+TEST(Calculate, TheCostBehindASaleAndItsProfit) {
+    struct Case {
+        const char* what;
+        double sale, margin;
+        std::optional<double> cost;
+        double profit;
+    };
+    const Case cases[] = {
+        {"115 at 15", 115, 15, 100, 15},
+        {"100 at 0", 100, 0, 100, 0},
+        {"1 at 0", 1, 0, 2, -1},
+        {"empty boxes", 0, 0, 2, -2},
+        {"-100 never reaches a sale", 50, -100, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const reports::CostAndProfit r = reports::CalculateCost(c.sale, c.margin);
+        EXPECT_EQ(r.cost, c.cost);
+        if (c.cost) {
+            EXPECT_DOUBLE_EQ(r.profit, c.profit);
+        }
+    }
+    EXPECT_DOUBLE_EQ(reports::Raised(1800, 10), 1980);
+    EXPECT_DOUBLE_EQ(reports::Raised(1800, 0), 1800);
+    EXPECT_DOUBLE_EQ(reports::Raised(1980, 10), 2178);
+}
+
+class DepartmentReports : public rulestest::DepartmentShop {
+  protected:
+    void SetUp() override {
+        DepartmentShop::SetUp();
+        // Two departments of the group "Food-" at position 1, a toy
+        // department (a quote in its name) with purchases only, one without
+        // a group with only a month closing value, one with nothing.
+        Dept(1, "Grocery", 1, "Food-", 10);
+        Dept(2, "Dairy", 1, "Food-", 20);
+        Dept(3, "Kid's Toys", 2, "Play", 12);
+        Dept(4, "Tools", 2, "", 5);
+        Dept(5, "Empty", 3, "Other-", 7);
+        using rulestest::kFrom;
+        Grn(1, 1, QDate(2011, 3, 2), 1, 600.4);
+        Grn(2, 1, QDate(2011, 3, 4), 1, 400);  // 1000.4: the database rounds to 1000
+        Grn(3, 1, QDate(2011, 3, 3), 2, 500, 7);
+        Grn(4, 1, QDate(2011, 3, 5), 3, 300);
+        Grn(5, 4, QDate(2011, 3, 1), 1, 200);  // opening documents
+        Grn(6, 4, QDate(2011, 3, 1), 2, 100);
+        Grn(7, 5, QDate(2011, 3, 10), 2, -50);    // closing documents
+        Grn(8, 1, QDate(2011, 2, 25), 1, 999);    // before the period
+        Grn(9, 1, QDate(2011, 3, 20), 2, 77);     // after today
+        Sale(QDate(2011, 3, 6), 1, 11, 100, 80);  // 1100, profit 220
+        Sale(QDate(2011, 3, 7), 2, 6, 110, 100);  // 660, profit 60
+        Sale(QDate(2011, 2, 27), 2, 1, 999, 1);   // before the period
+        Closing("022011", 1, "Grocery", 250);     // the opening of March
+        Closing("032011", 1, "Grocery", 300);     // the closing of March
+        Closing("032011", 2, "Dairy", 40);        // Dairy has closing documents
+        Closing("032011", 4, "Tools", 50);
+    }
+
+    DepartmentBoxes Boxes() const {
+        DepartmentBoxes b;
+        b.from = rulestest::kFrom;
+        b.to = rulestest::kTo;
+        b.allSuppliers = true;
+        b.allDepartments = true;
+        b.dashDepartments = false;
+        return b;
+    }
+
+    std::vector<std::string> Table() {
+        return Rows(
+            "select DepartmentName, Types, CashSale, CreditSale, ReturnSale, TNetSale, CrBiills, "
+            "NetSale, PerDay from DepartmentNetPurchaseSale order by DepartmentID");
+    }
+
+    DepartmentFilters filters;
+};
+
+TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargins) {
+    const DepartmentReport r = reports::PurchaseSaleSheet(*db, Boxes(), filters);
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    // Grocery: 1000 bought, opening 250 from February's closing (not its 200
+    // of documents), closing -300 from March's; Dairy: opening and closing
+    // documents (its closing value is not taken); the toys: purchases only,
+    // -100; Tools: a closing value only, a cost of -50, margin 0.
+    EXPECT_EQ(Table(), (std::vector<std::string>{
+                           "Food-|1|1000|250|-300|950|1100|150|15.79",
+                           "Food-|1|500|100|-50|550|660|110|20",
+                           "Play|2|300|0|0|300|0|-300|-100",
+                           "|2|0|0|-50|-50|0|50|0",
+                       }));
+    // One line per group name and position; a line's margin is that of its
+    // summed sale on its summed cost: 260 on 1500, not 15.79 + 20.
+    EXPECT_EQ(Lines(r.rows, kSheet), (std::vector<std::string>{
+                                         "Food-|1|1500|350|-350|1500|1760|260|17.33",
+                                         "|2|0|0|-50|-50|0|50|0",
+                                         "Play|2|300|0|0|300|0|-300|-100",
+                                     }));
+    // The plain table keeps every department under its own name.
+    EXPECT_EQ(Rows("select DepartmentName, Purchase, Opening, Sales, Closing, TPurchase, Percents, "
+                   "Types from DeptPurchaseSale order by DepartmentID"),
+              (std::vector<std::string>{
+                  "Grocery|1000|250|1100|-300|950|15.79|1",
+                  "Dairy|500|100|660|-50|550|20|1",
+                  "Kid's Toys|300|0|0|0|300|-100|2",
+                  "Tools|0|0|0|-50|-50|0|2",
+                  "Empty|0|0|0|0|0|0|3",
+              }));
+    EXPECT_EQ(r.run.design, "DepartmentNetPurchaseRpt");
+    EXPECT_TRUE(r.run.hidden.empty());
+    ASSERT_EQ(r.run.texts.size(), 2u);
+    EXPECT_EQ(r.run.texts[0].second, "Department Wise Purchase - Sale Report 1");
+    EXPECT_EQ(r.run.texts[1].second, "From: Tuesday/01/March/2011 To: Thursday/10/March/2011");
+    // The margins are written only when the window says the sheet is shown.
+    EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=1"), "10");
+    reports::WriteBackMargins(*db, r.margins);
+    EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
+              (std::vector<std::string>{"1|15.79", "2|20", "3|12", "4|5", "5|7"}));
+    // What the run leaves for the next report.
+    EXPECT_EQ(filters.DateFilter, " and  BillDate  between  '03/01/2011' and  '03/10/2011' ");
+    EXPECT_EQ(filters.SupplierFilter, "");
+    EXPECT_EQ(filters.DepartmentFilter, "");
+}
+
+TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
+    DepartmentBoxes b = Boxes();
+    b.allDates = true;  // everything up to today, no date range printed
+    b.allItems = false;
+    DepartmentReport r = reports::PurchaseSaleSheet(*db, b, filters);
+    ASSERT_FALSE(r.Refused());
+    EXPECT_EQ(Rows("select DepartmentName, Purchase, Sales from DeptPurchaseSale where "
+                   "DepartmentID<3 order by DepartmentID"),
+              (std::vector<std::string>{"Grocery|1999|1100", "Dairy|500|1659"}));
+    EXPECT_EQ(r.run.texts.size(), 1u);
+    EXPECT_EQ(r.run.hidden, reports::ShortFormObjects());
+
+    // "Delete Bill": only documents dated after today; the sales keep the period.
+    b = Boxes();
+    b.afterToday = true;
+    r = reports::PurchaseSaleSheet(*db, b, filters);
+    EXPECT_EQ(Rows("select DepartmentName, Purchase, Opening, Sales from DeptPurchaseSale where "
+                   "DepartmentID<3 order by DepartmentID"),
+              (std::vector<std::string>{"Grocery|0|250|1100", "Dairy|77|0|660"}));
+
+    // Supplier 7 and departments 1 and 2 only.
+    b = Boxes();
+    b.allSuppliers = false;
+    b.suppliers = " 7 ";
+    b.allDepartments = false;
+    b.departments = "1, 2";
+    r = reports::PurchaseSaleSheet(*db, b, filters);
+    EXPECT_EQ(Rows("select DepartmentName, Purchase from DeptPurchaseSale order by DepartmentID"),
+              (std::vector<std::string>{"Grocery|0", "Dairy|500"}));
+    EXPECT_EQ(filters.SupplierFilter, " and Supplierid in (7)");
+    EXPECT_EQ(filters.DepartmentFilter, " and departmentid in (1,2)  ");
+}
+
+TEST_F(DepartmentReports, ABadListIsRefusedNamingItsBoxAndTheTablesStay) {
+    reports::PurchaseSaleSheet(*db, Boxes(), filters);
+    const std::vector<std::string> before = Table();
+    struct Case {
+        const char* suppliers;
+        const char* departments;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"", "1", "Sup ID"},
+        {"4", "", "Dept ID"},
+        {"4) or (1=1", "1", "Sup ID"},
+        {"4", "1;delete from Department", "Dept ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        DepartmentBoxes b = Boxes();
+        b.allSuppliers = false;
+        b.suppliers = c.suppliers;
+        b.allDepartments = false;
+        b.departments = c.departments;
+        for (int report = 0; report < 3; ++report) {
+            const DepartmentReport r = report == 0   ? reports::PurchaseSaleSheet(*db, b, filters)
+                                       : report == 1 ? reports::ProfitSheet(*db, b, filters)
+                                                     : reports::MarginSheet(*db, b, filters);
+            EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
+        }
+        EXPECT_NE(reports::CalculatePercentage(*db, b, filters).refusal.find(c.box),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Table(), before);
+    EXPECT_EQ(Scalar("select count(*) from Department"), "5");
+}
+
+TEST_F(DepartmentReports, TheDashTickListsDashDepartmentsWhateverTheDepartmentList) {
+    Dept(6, "-Fruit-", 4, "Fresh-", 3);
+    Dept(7, "-Veg-", 4, "Fresh-", 4);
+    Grn(20, 1, QDate(2011, 3, 2), 6, 100);
+    Grn(21, 1, QDate(2011, 3, 2), 7, 100);
+    Sale(QDate(2011, 3, 3), 6, 1, 150, 1);
+    Sale(QDate(2011, 3, 3), 7, 1, 120, 1);
+    Closing("022011", 7, "-Veg-", 30);
+    DepartmentBoxes b = Boxes();
+    b.dashDepartments = true;
+    b.allDepartments = false;
+    b.departments = "6";
+    const DepartmentReport r = reports::PurchaseSaleSheet(*db, b, filters);
+    ASSERT_FALSE(r.Refused());
+    // Both are listed; -Veg- is outside the list: only its month closing
+    // value reaches it, the filtered steps pass it over, so it keeps its own
+    // name and the percentage 0, and its stored margin is left alone.
+    EXPECT_EQ(Rows("select DepartmentName, CashSale, CreditSale, CrBiills, PerDay from "
+                   "DepartmentNetPurchaseSale order by DepartmentID"),
+              (std::vector<std::string>{"Fresh-|100|0|150|50", "-Veg-|0|30|0|0"}));
+    reports::WriteBackMargins(*db, r.margins);
+    EXPECT_EQ(Rows("select DepartmentID, Margin from Department where DepartmentID>5 order by 1"),
+              (std::vector<std::string>{"6|50", "7|4"}));
+}
+
+TEST_F(DepartmentReports, ProfitSheetTakesTheCostFromTheBills) {
+    DepartmentBoxes b = Boxes();
+    const DepartmentReport r = reports::ProfitSheet(*db, b, filters);
+    ASSERT_FALSE(r.Refused());
+    // Own names, ordered by name; the documents of the period only (no
+    // closing value); Tools has nothing in the period and leaves the sheet.
+    EXPECT_EQ(Lines(r.rows, kSheet), (std::vector<std::string>{
+                                         "Dairy|1|500|100|-50|600|660|60|10",
+                                         "Grocery|1|1000|200|0|880|1100|220|25",
+                                         "Kid's Toys|2|300|0|0|0|0|0|0",
+                                     }));
+    EXPECT_EQ(r.run.texts[0].second, "Department Wise Purchase - Sale Report");
+    EXPECT_TRUE(r.rows.HasField("DepartmentID"));
+    EXPECT_EQ(Rows("select count(*) from DeptPurchaseSale"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=1"), "10");
+}
+
+TEST_F(DepartmentReports, MarginReportSetsEachDepartmentsTargetCost) {
+    Dept(42, "Fruit", 1, "Food-", 10);
+    Grn(30, 1, QDate(2011, 3, 2), 42, 80);
+    Sale(QDate(2011, 3, 3), 1, 1, 50, 1, 1, 10);  // gross 50, net 45: the gross counts
+    DepartmentBoxes b = Boxes();
+    const DepartmentReport r = reports::MarginSheet(*db, b, filters);
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    // Grocery sells 1150 at a target of 10 %: cost 1046 (1045 x 1.1 falls
+    // short); Dairy 660 at 20 %: 550; the toys sell nothing: 2. Department 42
+    // never reaches the report.
+    EXPECT_EQ(Rows("select DepartmentID, TNetSale, PerDay from DepartmentNetPurchaseSale order by "
+                   "DepartmentID"),
+              (std::vector<std::string>{"1|1046|10", "2|550|20", "3|2|12"}));
+    EXPECT_EQ(Lines(r.rows, kSheet), (std::vector<std::string>{
+                                         "Food-|1|1500|300|-50|1596|1810|214|13.41",
+                                         "Play|2|300|0|0|2|0|-2|-100",
+                                     }));
+    EXPECT_EQ(r.run.design, "MarginReport");
+    EXPECT_EQ(r.run.texts[0].second, "Department Wise Purchase - Sale Margin Report ");
+}
+
+TEST_F(DepartmentReports, MarginReportStopsAtAMarginThatNoCostReaches) {
+    reports::ProfitSheet(*db, Boxes(), filters);
+    const std::vector<std::string> before = Table();
+    Exec("update Department set Margin=-100 where DepartmentID=2");
+    const DepartmentReport r = reports::MarginSheet(*db, Boxes(), filters);
+    EXPECT_NE(r.refusal.find("Dairy"), std::string::npos) << r.refusal;
+    EXPECT_EQ(Table(), before);
+    // An empty margin or position counts as 0.
+    Exec("update Department set Margin=NULL, Types=NULL where DepartmentID=2");
+    const DepartmentReport again = reports::MarginSheet(*db, Boxes(), filters);
+    ASSERT_FALSE(again.Refused()) << again.refusal;
+    EXPECT_EQ(Rows("select Types, TNetSale from DepartmentNetPurchaseSale where DepartmentID=2"),
+              std::vector<std::string>{"0|660"});
+}
+
+TEST_F(DepartmentReports, MarginReportReusesTheTableWithProfitTableFilled) {
+    // The profit sheet leaves a cost of 0 for the toys; reused, the group
+    // step still runs and a group whose cost sums to 0 shows margin 0.
+    reports::ProfitSheet(*db, Boxes(), filters);
+    DepartmentBoxes b = Boxes();
+    b.profitTable = "x";
+    b.allSuppliers = false;  // not read on this path
+    const DepartmentReport r = reports::MarginSheet(*db, b, filters);
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    EXPECT_EQ(Lines(r.rows, {"DepartmentName", "Types", "TNetSale", "CrBiills", "PerDay"}),
+              (std::vector<std::string>{"Food-|1|1480|1760|18.92", "Play|2|0|0|0"}));
+    EXPECT_TRUE(r.run.query.empty());
+}
+
+TEST_F(DepartmentReports, PercentageWhatIfRaisesOnEveryPress) {
+    DepartmentBoxes b = Boxes();
+    b.invoice = true;  // plays no part here
+    const reports::PercentTotals t = reports::CalculatePercentage(*db, b, filters);
+    ASSERT_FALSE(t.Refused()) << t.refusal;
+    EXPECT_DOUBLE_EQ(t.purchases, 1800);
+    EXPECT_DOUBLE_EQ(t.sales, 1760);
+    EXPECT_EQ(Rows("select DepartmentName, CashSale, CreditSale, ReturnSale, TNetSale, CrBiills, "
+                   "PerDay from DepartmentNetPurchaseSale order by DepartmentID"),
+              (std::vector<std::string>{"Grocery|1000|200|0|1200|1100|-8.33",
+                                        "Dairy|500|100|-50|550|660|20",
+                                        "Kid's Toys|300|0|0|300|0|-100"}));
+    reports::PercentageReport(*db, b, filters, 10, 0);
+    const DepartmentReport r = reports::PercentageReport(*db, b, filters, 10, 0);
+    // 21 % in all; the sales, the cost and the margin stay.
+    EXPECT_EQ(Lines(r.rows, {"DepartmentName", "CashSale", "CrBiills", "TNetSale", "PerDay"}),
+              (std::vector<std::string>{"Dairy|605|660|550|20", "Grocery|1210|1100|1200|-8.33",
+                                        "Kid's Toys|363|0|300|-100"}));
+    EXPECT_TRUE(r.run.hidden.empty());
+    // A whole press again starts from the rebuilt table.
+    EXPECT_DOUBLE_EQ(reports::CalculatePercentage(*db, b, filters).purchases, 1800);
+}
+
+TEST_F(DepartmentReports, PercentageWithNothingInThePeriodHasNoTotals) {
+    DepartmentBoxes b = Boxes();
+    b.from = QDate(2010, 1, 5);
+    b.to = QDate(2010, 1, 6);
+    EXPECT_TRUE(reports::CalculatePercentage(*db, b, filters).Refused());
+    EXPECT_EQ(Table(), std::vector<std::string>{});
+}
+
+// Two stations run the sheet at once, each over its own period: each gets a
+// whole run's rows, never a mix.
+TEST_F(DepartmentReports, TwoStationsAtOnceEachGetAWholeRun) {
+    DepartmentBoxes whole = Boxes();
+    DepartmentBoxes early = Boxes();
+    early.to = QDate(2011, 3, 3);
+    DepartmentFilters f1, f2;
+    const auto wholeRows = Lines(reports::PurchaseSaleSheet(*db, whole, f1).rows, kSheet);
+    const auto earlyRows = Lines(reports::PurchaseSaleSheet(*db, early, f2).rows, kSheet);
+    ASSERT_NE(wholeRows, earlyRows);
+    const std::string file = db->FilePath();
+    auto station = [&](const DepartmentBoxes& b, const std::vector<std::string>& expected,
+                       int* wrong) {
+        sql::SqliteConnection c(sql::ConnectionProperties{}, file, false);
+        c.Open();
+        DepartmentFilters f;
+        for (int i = 0; i < 20; ++i) {
+            try {
+                if (Lines(reports::PurchaseSaleSheet(c, b, f).rows, kSheet) != expected) ++*wrong;
+            } catch (const std::exception&) {
+                ++*wrong;
+            }
+        }
+    };
+    int wrongA = 0, wrongB = 0;
+    std::thread a(station, whole, wholeRows, &wrongA);
+    std::thread b(station, early, earlyRows, &wrongB);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
+}
+
+}  // namespace

@@ -1,0 +1,480 @@
+// The purchase report window's reports built from its boxes and run on a
+// small office database: the date boxes' precedence, the goods-received
+// listings and cross reports with exact rows, the filter texts they leave
+// for the next report, the refusals of lists that are not lists, and the
+// mart and bakery difference over its private work table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/sql/Clock.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "rules/PurchaseReports.h"
+#include "tests/rules/RulesShop.h"
+
+namespace {
+
+using reports::PurchaseFilters;
+using reports::PurchaseReport;
+using reports::PurchaseReportBoxes;
+using Strings = std::vector<std::string>;
+
+const QDate kToday(2026, 5, 10);
+
+struct NoteLine {
+    long long barcode;
+    double net;
+};
+
+class PurchaseReportsTest : public rulestest::RulesShop {
+  protected:
+    void SetUp() override {
+        RulesShop::SetUp();
+        Exec("insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Dairy', 2)");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types) values (13, 'Bakery', "
+            "3)");
+        AddItem(1001, "Rice", 8, 10);
+        AddItem(1002, "Milk", 4, 5);
+        AddItem(1013, "Bread", 2, 3);
+        Exec("update Department set BranchID=1");
+        Exec("update ITEMS set DepartmentID=2 where BARCODE=1002");
+        Exec("update ITEMS set DepartmentID=13 where BARCODE=1013");
+        // number, type, date, supplier, book, invoice date, entry date, lines
+        Note(4000001, 1, "2026-05-03", 4, 11, "2026-05-01", "2026-04-29",
+             {{1001, 100}, {1002, 50}});
+        Note(7000001, 1, "2026-05-04", 7, 12, "2026-04-20", "2026-05-06", {{1001, 30}});
+        Note(4000002, 0, "2026-05-04", 4, 13, "2026-05-04", "2026-05-04", {{1002, 20}});
+        Note(4000003, 1, "2026-05-11", 4, 14, "2026-05-11", "2026-05-11", {{1001, 5}});
+        Note(4000004, 4, "2026-05-06", 4, 15, "2026-05-06", "2026-05-06", {{1002, 40}});
+        Note(4000005, 5, "2026-05-06", 4, 16, "2026-05-06", "2026-05-06", {{1001, -15}});
+        Note(7000002, 1, "2026-05-06", 7, 17, "2026-05-05", "2026-05-07",
+             {{1013, 60.4}, {1013, 9.3}});
+        Note(4000006, 1, "2026-05-02", 4, 18, "2026-04-25", "2026-04-25", {{1001, 10}});
+        b.from = QDate(2026, 5, 1);
+        b.to = kToday;
+        b.allSuppliers = b.allDepartments = true;
+    }
+
+    // An ISO day as the program's SQL writes a date: 'MM/DD/YYYY'.
+    static std::string Lit(const std::string& iso) {
+        return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4);
+    }
+
+    void Note(long long grnNo, int types, std::string day, int supplier, int book,
+              std::string invoiceDay, std::string entryDay, const std::vector<NoteLine>& lines) {
+        double total = 0;
+        for (const NoteLine& l : lines) total += l.net;
+        const std::string n = std::to_string(grnNo), t = std::to_string(types);
+        day = Lit(day);
+        invoiceDay = Lit(invoiceDay);
+        entryDay = Lit(entryDay);
+        Exec(
+            "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, G, PoDate, EntryDate, "
+            "BillNo, Fileno, UserName, Total, Discount, Gst, Less, NetTotal, PoNO) values (" +
+            n + "," + t + ",'" + day + "'," + std::to_string(supplier) + "," +
+            std::to_string(book) + ",'" + invoiceDay + "','" + entryDay + "','B" + n +
+            "','0','Ali'," + std::to_string(total) + ",0,0,0," + std::to_string(total) + ",1)");
+        int r = 1;
+        for (const NoteLine& l : lines)
+            Exec(
+                "insert into PurchaseDetail (GrnNo, types, GrnDate, R, BarCode, Qty, AcceptQty, "
+                "FreeQty, Cost, Price, Total, Discount, DNetTotal) values (" +
+                n + "," + t + ",'" + day + "'," + std::to_string(r++) + "," +
+                std::to_string(l.barcode) + ",1,1,0," + std::to_string(l.net) + ",1," +
+                std::to_string(l.net) + ",0," + std::to_string(l.net) + ")");
+    }
+
+    // The named fields of the rows, each row's joined by "|".
+    static Strings Columns(sql::Recordset rs, const Strings& fields) {
+        Strings out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            std::string line;
+            for (const std::string& f : fields) {
+                if (!line.empty()) line += "|";
+                const sql::Value& v = rs.Field(f);
+                line += v.IsDate() ? v.DateText().substr(0, 10) : v.Text();
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    sql::FixedDate today{kToday};
+    PurchaseReportBoxes b;
+    PurchaseFilters f;
+};
+
+// ---- The date boxes ----
+
+TEST_F(PurchaseReportsTest, TheLastDateBoxThatAppliesWins) {
+    struct Case {
+        bool invoice, entry, all, wrong;
+        reports::DateBoxUse use;
+        std::string expected;
+    };
+    reports::DateBoxUse listing;  // report 1 honours every box
+    listing.entryDate = true;
+    reports::DateBoxUse detail;  // report 4: no "Date", no "Delete Bill"
+    detail.afterToday = false;
+    const std::string grn =
+        " and ( GrnDate between  '05/01/2026' and  '05/10/2026' ) and grndate<='05/10/2026'";
+    const std::string invoice =
+        " and ( PoDate between  '05/01/2026' and  '05/10/2026' ) and grndate<='05/10/2026'";
+    const std::string entry =
+        " and ( EntryDate between  '05/01/2026' and  '05/10/2026' ) and grndate<='05/10/2026'";
+    const std::string upToToday = " and GrnDate<='05/10/2026'";
+    const std::string afterToday = " and grndate>'05/10/2026'";
+    const std::vector<Case> cases = {
+        {false, false, false, false, listing, grn},
+        {true, false, false, false, listing, invoice},
+        {false, true, false, false, listing, entry},
+        {true, true, false, false, listing, entry},     // "Date" over "Invoice"
+        {true, true, true, false, listing, upToToday},  // "All " over "Date"
+        {true, true, true, true, listing, afterToday},  // "Delete Bill" over all
+        {false, false, false, true, listing, afterToday},
+        {true, true, false, false, {}, invoice},       // a report without "Date"
+        {true, false, true, true, detail, upToToday},  // ... and without "Delete Bill"
+        {false, false, false, true, detail, grn},
+    };
+    for (const Case& c : cases) {
+        b.invoice = c.invoice;
+        b.entryDate = c.entry;
+        b.allDates = c.all;
+        b.afterToday = c.wrong;
+        EXPECT_EQ(reports::GrnDateFilter(b, kToday, c.use), c.expected)
+            << c.invoice << c.entry << c.all << c.wrong;
+    }
+}
+
+// ---- Report 1 ----
+
+TEST_F(PurchaseReportsTest, DailyListTakesTheDocumentsOfTheDateBoxes) {
+    struct Case {
+        const char* name;
+        bool invoice, entry, all, wrong;
+        Strings grns;
+    };
+    const std::vector<Case> cases = {
+        {"GRN date", false, false, false, false, {"4000006", "4000001", "7000001", "7000002"}},
+        {"invoice date", true, false, false, false, {"4000001", "7000002"}},
+        {"entry date over invoice", true, true, false, false, {"7000001", "7000002"}},
+        {"all up to today", true, true, true, false, {"4000006", "4000001", "7000001", "7000002"}},
+        {"after today", true, true, true, true, {"4000003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.invoice = c.invoice;
+        b.entryDate = c.entry;
+        b.allDates = c.all;
+        b.afterToday = c.wrong;
+        const PurchaseReport r = reports::DailyGrnList(*db, b, f);
+        ASSERT_FALSE(r.Refused()) << r.refusal;
+        EXPECT_EQ(Columns(r.rows, {"GrnNo"}), c.grns);
+        EXPECT_EQ(r.run.design, "PurchaseMasterReport");
+        EXPECT_FALSE(r.run.shared);
+        EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
+        EXPECT_EQ(f.GrnSetFilter, "");
+    }
+}
+
+TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheDepartments) {
+    b.allDepartments = false;
+    b.departments = " 2 ";
+    PurchaseReport r = reports::DailyGrnList(*db, b, f);
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    EXPECT_EQ(Columns(r.rows, {"GrnNo", "SupplierName", "NetTotal"}),
+              (Strings{"4000001|Acme|150"}));
+    EXPECT_EQ(f.DepartmentFilter, " and departmentid in (2)  ");
+    EXPECT_EQ(f.GrnSetFilter, " and g in (select * from tempgrns) ");
+
+    // a note with lines in two listed departments is listed once
+    b.departments = "1,2";
+    r = reports::DailyGrnList(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"4000006", "4000001", "7000001"}));
+    // the GRN numbers went into the run's own copy, never the shop's table
+    EXPECT_EQ(Scalar("select count(*) from tempgrns"), "0");
+
+    // the supplier list narrows the lines and the headers
+    b.allSuppliers = false;
+    b.suppliers = "7";
+    r = reports::DailyGrnList(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"7000001"}));
+    EXPECT_EQ(f.SupplierFilter, " and Supplierid in (7)");
+}
+
+TEST_F(PurchaseReportsTest, DailyListOfReturnsGathersTheirNumbersAfterMinusOne) {
+    b.returns = true;
+    PurchaseReport r = reports::DailyGrnList(*db, b, f);  // every department
+    EXPECT_EQ(Columns(r.rows, {"GrnNo", "Types"}), (Strings{"4000002|0"}));
+    EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
+
+    b.allDepartments = false;
+    b.departments = "2";
+    r = reports::DailyGrnList(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"4000002"}));
+    EXPECT_EQ(r.grnList, std::optional<std::string>("-1,4000002"));
+    EXPECT_EQ(f.GrnSetFilter, " and g in (-1,4000002)");
+
+    // no return line in the department: "-1" alone, and no document
+    b.departments = "1";
+    r = reports::DailyGrnList(*db, b, f);
+    EXPECT_EQ(r.rows.RecordCount(), 0);
+    EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
+}
+
+TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
+    struct Case {
+        std::string suppliers;
+        bool allSuppliers;
+        std::string departments;
+        bool allDepartments;
+        std::string box;  // the box the refusal names; "" accepted
+    };
+    const std::vector<Case> cases = {
+        {"", false, "", true, "\"Sup ID\""},
+        {"All", false, "", true, "\"Sup ID\""},  // "All" left in the box, its tick cleared
+        {"4) or (1=1", false, "", true, "\"Sup ID\""},
+        {"4", false, "", false, "\"Dept ID\""},
+        {"4", false, "2;drop table ITEMS", false, "\"Dept ID\""},
+        {"All", true, "1, 2", false, ""},  // "All" with its tick: every supplier
+        {"4,\n7", false, "2", false, ""},
+    };
+    using Report =
+        PurchaseReport (*)(sql::Connection&, const PurchaseReportBoxes&, PurchaseFilters&);
+    const std::vector<Report> all = {reports::DailyGrnList, reports::DepartmentDetail,
+                                     reports::SupplierWiseGrn, reports::SupplierWiseCross,
+                                     reports::PurchaseDetail};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suppliers + " / " + c.departments);
+        b.suppliers = c.suppliers;
+        b.allSuppliers = c.allSuppliers;
+        b.departments = c.departments;
+        b.allDepartments = c.allDepartments;
+        for (Report report : all) {
+            const PurchaseReport r = report(*db, b, f);
+            if (c.box.empty()) {
+                EXPECT_FALSE(r.Refused()) << r.refusal;
+            } else {
+                EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
+                EXPECT_EQ(r.rows.FieldCount(), 0);  // nothing ran
+            }
+        }
+    }
+    EXPECT_EQ(Scalar("select count(*) from ITEMS"), "3");
+}
+
+// ---- Reports 2 and the month-wise cross ----
+
+TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) {
+    PurchaseReport r = reports::DayWiseCross(*db, b, f);
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    EXPECT_EQ(Columns(r.rows, {"DepartmentName", "BillDate", "Total"}),
+              (Strings{"Grocery|2026-05-03|100", "Bakery|2026-05-06|69.7", "Dairy|2026-05-03|50",
+                       "Grocery|2026-05-04|30", "Grocery|2026-05-02|10"}));
+    EXPECT_EQ(r.run.design, "CrossWeekReport");
+    EXPECT_TRUE(r.run.shared);
+    EXPECT_EQ(r.run.query, "");  // not left in SqlText
+    EXPECT_EQ(r.run.texts, (std::vector<std::pair<std::string, std::string>>{
+                               {"Title", " Day Wise Department Wise Purchase Report "},
+                               {"Period", "2026-May"},
+                               {"DateRange", "From: Friday/01/May/2026 To: Sunday/10/May/2026"}}));
+    EXPECT_EQ(f.DateFilter, " and GrnDate between  '05/01/2026' and '05/10/2026'");
+
+    // "All ": every date, also after today; the date range printed empty;
+    // the Purchase/Return choice and the supplier list do not act
+    b.allDates = true;
+    b.returns = true;
+    b.allSuppliers = false;
+    b.suppliers = "7";
+    b.allDepartments = false;
+    b.departments = "1";
+    r = reports::DayWiseCross(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"BillDate", "Total"}),
+              (Strings{"2026-05-03|100", "2026-05-04|30", "2026-05-02|10", "2026-05-11|5"}));
+    EXPECT_EQ(r.run.texts.back(), (std::pair<std::string, std::string>{"DateRange", ""}));
+    EXPECT_EQ(f.DateFilter, "");
+}
+
+TEST_F(PurchaseReportsTest, MonthWiseCrossCountsEveryDocumentType) {
+    b.allDepartments = false;
+    b.departments = "1,2";
+    const PurchaseReport r = reports::MonthWiseCross(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"DepartmentName", "BillDate", "Total"}),
+              (Strings{"Grocery|2026-05-03|100", "Dairy|2026-05-03|50", "Dairy|2026-05-06|40",
+                       "Grocery|2026-05-04|30", "Dairy|2026-05-04|20", "Grocery|2026-05-02|10",
+                       "Grocery|2026-05-06|-15"}));
+    EXPECT_EQ(r.run.design, "CrossWeekReport");
+}
+
+// ---- Report 4 ----
+
+TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
+    b.allSuppliers = false;
+    b.suppliers = "4";
+    PurchaseReport r = reports::DepartmentDetail(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"DepartmentName", "GrnNo", "Grn", "NetTotal", "SupplierName"}),
+              (Strings{"Dairy|4000001|11|50|Acme", "Grocery|4000006|18|10|Acme",
+                       "Grocery|4000001|11|100|Acme"}));
+    EXPECT_EQ(r.run.design, "DepartmentWiseReport");
+    EXPECT_NE(r.run.query.find("From DepartmentPurChase Where types=1"), std::string::npos);
+
+    // the invoice date range, not after today; the return choice ignored
+    b.invoice = true;
+    b.returns = true;
+    b.allSuppliers = true;
+    r = reports::DepartmentDetail(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"DepartmentName", "GrnNo"}),
+              (Strings{"Bakery|7000002", "Dairy|4000001", "Grocery|4000001"}));
+}
+
+// ---- Reports 5 and 6 ----
+
+TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
+    PurchaseReport grn = reports::SupplierWiseGrn(*db, b, f);
+    EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000001", "4000006", "7000001", "7000002"}));
+    EXPECT_EQ(grn.run.design, "SupplierWisePurchaseReport");
+    PurchaseReport cross = reports::SupplierWiseCross(*db, b, f);
+    EXPECT_EQ(Columns(cross.rows, {"GrnNo"}),
+              (Strings{"4000006", "4000001", "7000001", "7000002"}));
+    EXPECT_EQ(cross.run.design, "CrossSupplierWisePurchaseReport");
+
+    // returns of a department
+    b.returns = true;
+    b.allDepartments = false;
+    b.departments = "2";
+    grn = reports::SupplierWiseGrn(*db, b, f);
+    EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000002"}));
+    EXPECT_EQ(f.DepartmentFilter, " and departmentid in (2 ) ");
+    EXPECT_EQ(
+        f.GrnSetFilter.rfind(" and g in (Select g from  PurchaseDetailView where Types=0  ", 0),
+        0u);
+    b.departments = "1";
+    cross = reports::SupplierWiseCross(*db, b, f);
+    EXPECT_EQ(cross.rows.RecordCount(), 0);
+    EXPECT_EQ(f.DepartmentFilter, " and departmentid in (1)  ");
+}
+
+// ---- Report 7 ----
+
+TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
+    b.returns = true;  // still the purchase lines
+    PurchaseReport r = reports::PurchaseDetail(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"Grnno", "R", "BarCode", "total"}),
+              (Strings{"4000006|1|1001|10", "4000001|1|1001|100", "4000001|2|1002|50",
+                       "7000001|1|1001|30", "7000002|1|1013|60.4", "7000002|2|1013|9.3"}));
+    EXPECT_EQ(r.run.design, "PurchaseDetailReport2");
+    EXPECT_TRUE(r.run.shared);
+    EXPECT_EQ(f.ItemFilter, "");
+
+    b.allItems = false;
+    b.item = "1001";
+    b.itemOrder = true;
+    r = reports::PurchaseDetail(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, {"Grnno", "BarCode"}),
+              (Strings{"4000006|1001", "4000001|1001", "7000001|1001"}));
+    EXPECT_EQ(f.ItemFilter, " and BarCode in (1001)");
+    EXPECT_NE(r.run.query.find("types=1  and BarCode in (1001) and ( GrnDate"), std::string::npos);
+    EXPECT_NE(r.run.query.find("Order by GrnDate,G,R,BarCode,Description"), std::string::npos);
+}
+
+TEST_F(PurchaseReportsTest, PurchaseDetailWithoutAnItemIsRefused) {
+    b.allItems = false;
+    b.item = "";
+    const PurchaseReport r = reports::PurchaseDetail(*db, b, f);
+    EXPECT_EQ(r.refusal, "Choose an item in \"ITEM\", or tick \"All Items\".");
+}
+
+// ---- The mart and bakery difference ----
+
+class MartBakeryTest : public PurchaseReportsTest {
+  protected:
+    void SetUp() override {
+        PurchaseReportsTest::SetUp();
+        // the mart's bills of bakery goods, and one of rice that does not count
+        BillLine("2026-05-03", 1, 1013, 100.25);
+        BillLine("2026-05-03", 6, 1013, 20.25);
+        BillLine("2026-05-05", 2, 1013, 80);
+        BillLine("2026-05-05", 1, 1001, 999);
+        BillLine("2026-05-12", 1, 1013, 7);  // out of the range
+        Note(7000003, 1, "2026-05-03", 7, 19, "2026-05-03", "2026-05-03", {{1013, 25.5}});
+        // the table as the last run of another station left it
+        Exec("insert into MartBackeryDiffrence (sDate, MartSale) values ('04/01/2026', 5)");
+    }
+    void BillLine(const std::string& day, int types, long long barcode, double amount) {
+        Exec(
+            "insert into BillDetail (BillNo, BillDate, Types, CounterID, BarCode, Qty, Price) "
+            "values (1,'" +
+            Lit(day) + "'," + std::to_string(types) + ",1," + std::to_string(barcode) + ",1," +
+            std::to_string(amount) + ")");
+    }
+    const Strings kFields = {"sDate",           "MartSale",          "BackerySale",
+                             "BackeryPurchase", "BackerySaleReturn", "OpeningMartSale"};
+};
+
+TEST_F(MartBakeryTest, SetsTheMartSaleBesideTheBakerysFiguresDayByDay) {
+    b.allDates = true;  // no box but the two dates acts
+    b.allSuppliers = false;
+    b.suppliers = "";
+    const PurchaseReport r = reports::MartBakeryDifference(*db, b, f);
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    EXPECT_EQ(Columns(r.rows, kFields),
+              (Strings{"2026-05-03|120.5|0|26|0|0", "2026-05-05|80|0|0|0|0",
+                       "2026-05-06|0|0|70|0|0"}));  // a bakery-only day has its row
+    EXPECT_EQ(r.run.design, "MartBackeryDiffrence");
+    EXPECT_TRUE(r.run.shared);
+    EXPECT_TRUE(r.run.texts.empty());
+    EXPECT_EQ(f.DateFilter, " and ( GrnDate between  '05/01/2026' and  '05/10/2026' ) ");
+    // the run's rows were its own: the shop's table is as it was
+    EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
+    // a second run gives the same rows
+    EXPECT_EQ(Columns(reports::MartBakeryDifference(*db, b, f).rows, kFields),
+              Columns(r.rows, kFields));
+}
+
+TEST_F(MartBakeryTest, EachKindOfBakeryEntryFillsItsColumn) {
+    Exec("create table BakeryEntries (GrnDate smalldatetime, NetTotal money, Types int)");
+    Exec("drop view BackeryPurchase");
+    Exec("create view BackeryPurchase as select GrnDate, NetTotal, Types from BakeryEntries");
+    for (const char* row : {"'05/03/2026', 10.4, 6", "'05/03/2026', 2.2, 6", "'05/03/2026', 4, 10",
+                            "'05/05/2026', 7.5, 11", "'05/05/2026', 3, 2", "'05/05/2026', 9, 99",
+                            "'05/09/2026', 1.5, 6"})
+        Exec(std::string("insert into BakeryEntries values (") + row + ")");
+    const PurchaseReport r = reports::MartBakeryDifference(*db, b, f);
+    EXPECT_EQ(Columns(r.rows, kFields), (Strings{"2026-05-03|120.5|13|0|4|0",
+                                                 "2026-05-05|80|0|3|0|8", "2026-05-09|0|2|0|0|0"}));
+}
+
+TEST_F(MartBakeryTest, AFailingRunWritesNothingAndThrowsTheDatabasesMessage) {
+    Exec("drop view BackeryPurchase");
+    EXPECT_THROW(reports::MartBakeryDifference(*db, b, f), sql::DbError);
+    EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
+    // the connection goes on serving reports
+    EXPECT_EQ(reports::DayWiseCross(*db, b, f).rows.RecordCount(), 6);
+}
+
+// ---- The report list and the window's lists ----
+
+TEST(PurchaseReportList, AnAdministratorSeesTheGrnDifferenceRow) {
+    const Strings clerk = reports::PurchaseReportListRows(false);
+    const Strings admin = reports::PurchaseReportListRows(true);
+    ASSERT_EQ(clerk.size(), 9u);
+    ASSERT_EQ(admin.size(), 10u);
+    EXPECT_EQ(admin[0], " Daily Grn List  \t1");
+    EXPECT_EQ(admin[7], " Grn Difference Report \t8");
+    EXPECT_EQ(admin[9], " Profit \t10");
+    EXPECT_EQ(clerk[7], " Margin \t9");
+}
+
+TEST_F(PurchaseReportsTest, SearchTextsReachTheListsQuoted) {
+    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'O''Neil Foods')");
+    EXPECT_EQ(Rows(reports::SupplierListQuery("o'neil")), (Strings{"9|O'Neil Foods"}));
+    EXPECT_EQ(Rows(reports::SupplierListQuery(" ")).size(), 3u);
+    EXPECT_EQ(Rows(reports::SupplierListQuery("zzz")).size(), 0u);
+    EXPECT_EQ(Rows(reports::DepartmentListQuery("air")).size(), 1u);
+    EXPECT_EQ(Rows(reports::DepartmentListQuery("x' or '1'='1")).size(), 0u);
+}
+
+}  // namespace
