@@ -244,8 +244,9 @@ TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
         if (l.find("| Grocery |") != std::string::npos) byDepartment += "Grocery ";
         if (l.rfind("Grand Total", 0) == 0) byDepartment += l;
     }
-    EXPECT_NE(byDepartment.find("Grocery Grand Total | " + report::FormatNumber(cash, {2, true})),
-              std::string::npos)
+    EXPECT_NE(
+        byDepartment.find("Grocery Grand Total |  | " + report::FormatNumber(cash, {2, true})),
+        std::string::npos)
         << byDepartment;
 
     // the day-wise cross report of the day: its total is the day's net sale
