@@ -89,7 +89,37 @@ void MakeGroupedView(sql::Connection& c) {
               "ITEMS.Description");
 }
 
-void RunSize(int items, bool grouped, int rounds) {
+// The resident memory after the first and after the tenth full list (F5)
+// of a new item window on the shop database `file`, as one line of text.
+int MemoryLists(const std::string& file, bool grouped, int items) {
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    session.prompt = &prompt;
+    session.LoggedUserName = "Bench";
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "bench";
+    auto db = std::make_unique<sql::SqliteConnection>(p, file);
+    db->Open();
+    session.MainConnection = std::move(db);
+    session.MainConnectionString = session.MainConnection->ConnectionString();
+    items::frmItemManager w(session);
+    w.Load();
+    const double start = ResidentMiB();
+    double first = 0, tenth = 0;
+    const int lists = grouped && items > 20000 ? 3 : 10;
+    for (int k = 1; k <= lists; ++k) {
+        int key = ui::kKeyF5;
+        w.DepartmentId_KeyStroke(key, 0);
+        if (k == 1) first = ResidentMiB();
+        tenth = ResidentMiB();
+    }
+    std::printf(
+        "resident %.0f MiB before, %.0f after the first full list, %.0f after list %d (%+.1f%%)\n",
+        start, first, tenth, lists, first > 0 ? (tenth / first - 1) * 100 : 0);
+    return 0;
+}
+
+void RunSize(int items, bool grouped, int rounds, const char* self) {
     const fs::path dir =
         fs::temp_directory_path() / ("bo_bench_items_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -216,36 +246,19 @@ void RunSize(int items, bool grouped, int rounds) {
             [&] { bare.Read(f5List); });
         bench::PrintRow(name, "F5 full list", shown, "bare query, plain schema", r);
     }
-    {
-        // The memory figure in a session of its own, after the first list.
-        core::Session session;
-        fixtures::ScriptedPrompt prompt;
-        session.prompt = &prompt;
-        session.LoggedUserName = "Bench";
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "bench";
-        auto db = std::make_unique<sql::SqliteConnection>(p, shopFile);
-        db->Open();
-        session.MainConnection = std::move(db);
-        session.MainConnectionString = session.MainConnection->ConnectionString();
-        items::frmItemManager w(session);
-        w.Load();
-        const double start = ResidentMiB();
-        double first = 0, tenth = 0;
-        const int lists = grouped && items > 20000 ? 3 : 10;
-        for (int k = 1; k <= lists; ++k) {
-            int key = ui::kKeyF5;
-            w.DepartmentId_KeyStroke(key, 0);
-            if (k == 1) first = ResidentMiB();
-            tenth = ResidentMiB();
-        }
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "resident %.0f MiB before, %.0f after the first full list, %.0f after "
-                      "list %d (%+.1f%%)",
-                      start, first, tenth, lists, first > 0 ? (tenth / first - 1) * 100 : 0);
-        bench::PrintFigure(name, "memory over full lists", items, text);
+    // The memory figure in a process of its own: this one's heap already
+    // holds what the rounds above left, which a new list would only reuse.
+    std::string figure;
+    const std::string command = std::string(self) + (grouped ? " --grouped-view" : "") +
+                                " --memory-lists '" + shopFile + "' " + std::to_string(items);
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) figure += buf;
+        pclose(p);
     }
+    while (!figure.empty() && figure.back() == '\n') figure.pop_back();
+    bench::PrintFigure(name, "memory over full lists (own process)", items,
+                       figure.empty() ? "?" : figure);
     fs::remove_all(dir);
 }
 
@@ -255,8 +268,11 @@ int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool grouped = argc > 1 && std::string(argv[1]) == "--grouped-view";
+    const int at = grouped ? 2 : 1;
+    if (argc > at + 2 && std::string(argv[at]) == "--memory-lists")
+        return MemoryLists(argv[at + 1], grouped, std::atoi(argv[at + 2]));
     const int rounds = bench::Rounds(5);
     bench::PrintHeader();
-    for (int items : ItemSizes()) RunSize(items, grouped, rounds);
+    for (int items : ItemSizes()) RunSize(items, grouped, rounds, argv[0]);
     return 0;
 }

@@ -136,6 +136,8 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     BtnNew.Click = [this] { BtnNew_Click(); };
     btnSave.Click = [this] { btnSave_Click(); };
     cmdCheck.Click = [this] { cmdCheck_Click(); };
+    cmdPriceDup.Click = [this] { cmdPriceDup_Click(); };
+    WireStockMovement();
     btnBarCoe.Click = [this] { btnBarCoe_Click(); };
     SupplierId.RowChosen = [this] { SupplierId_RowChosen(); };
     SupplierId.KeyPress = [this](int& k) { SupplierId_KeyPress(k); };
@@ -317,7 +319,10 @@ void frmFloorSale::BuildLayout() {
         dept->addWidget(&d);
         d.setToolTip("List the department's items");
         l->addLayout(dept);
+        l->addWidget(StockMovementTools());
+        l->addWidget(&StockGrid, 1);
         l->addWidget(&txtZebra);
+        txtZebra.setMaximumHeight(60);
     }
     page("Change Items", {&ItemGrid, &btnCost});
     // Never shown: the kept header values, the totals, the pop-ups.
@@ -396,6 +401,7 @@ void frmFloorSale::BtnNew_Click() {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
     FillChangeCombo();
+    FillStockSets();
     GrdDetails.SetAllowUpdate(true);
     GrdDetails.SetAllowAddNew(true);
     GrdDetails.SetRedraw(false);

@@ -5,6 +5,7 @@
 // Several windows of both kinds can be open at once; each works on its own
 // controls and type only.
 #include <QFrame>
+#include <QProgressBar>
 #include <optional>
 #include <string>
 
@@ -125,6 +126,18 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     ui::CommandButton d{this, "d"};
     ui::DataCombo DepartmentId{this, "DepartmentId"};
     ui::MemoBox txtZebra{this, "txtZebra"};
+    // The stock movement table (FloorAnalysis.cpp): the item set, the
+    // period, the options, the progress, the two runs and the table shown.
+    ui::DataCombo dbStock{this, "dbStock"};
+    ui::DateBox FDate{this, "FDate"};
+    ui::DateBox TDate{this, "TDate"};
+    ui::CheckBox ChkStock{this, "ChkStock"};
+    ui::CheckBox ChkAmount{this, "ChkAmount"};
+    ui::CheckBox chkDate{this, "chkDate"};
+    QProgressBar Bar{this};
+    ui::CommandButton cmdStockBuild{this, "cmdStockBuild"};
+    ui::CommandButton cmdStockRefresh{this, "cmdStockRefresh"};
+    ui::DataGrid StockGrid{this, "StockGrid"};
     // Totals nothing shows.
     ui::TextBox Total{this, "Total"};
     ui::TextBox GrandTotal{this, "GrandTotal"};
@@ -178,6 +191,14 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     // ---- Save and check (FloorSave.cpp) ----
     void btnSave_Click();
     void cmdCheck_Click();
+    // The below-cost list and the stock movement table (FloorAnalysis.cpp).
+    void cmdPriceDup_Click();
+    void BuildStockMovementTable();
+    void RefreshStockMovementPeriod();
+    void cmdStockBuild_Click() { BuildStockMovementTable(); }
+    void cmdStockRefresh_Click() { RefreshStockMovementPeriod(); }
+    // dbStock's item sets, as New fills them.
+    void FillStockSets();
     // The barcode labels of the lines (FloorLabels.cpp).
     void btnBarCoe_Click();
     // The save's document, read from the window's header and lines.
@@ -225,6 +246,9 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
 
   private:
     void WireOpening();
+    void WireStockMovement();
+    QWidget* StockMovementTools();
+    void ShowStockMovement();
     void WireItemTools();
     void ShowDocumentList(const std::string& sqlText);
     // Replaces the entry grid's lines by the items of a query; false when the

@@ -195,6 +195,8 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     btnSave.Click = [this] { btnSave_Click(); };
     BtnDelete.Click = [this] { BtnDelete_Click(); };
     cmdCheck.Click = [this] { cmdCheck_Click(); };
+    btnPartyPurchase.Click = [this] { btnPartyPurchase_Click(); };
+    cmdPriceDup.Click = [this] { cmdPriceDup_Click(); };
     PoRefresh.Click = [this] { PoRefresh_Click(); };
     btnUnPost.Click = [this] { btnUnPost_Click(); };
     btnNotZero.Click = [this] { btnNotZero_Click(); };

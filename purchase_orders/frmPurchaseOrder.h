@@ -203,6 +203,9 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void btnSave_Click();
     void BtnDelete_Click();
     void cmdCheck_Click();
+    // The party-bill comparison and the below-cost list (OrderAnalysis.cpp).
+    void btnPartyPurchase_Click();
+    void cmdPriceDup_Click();
 
     // The item tools (OrderItemTools.cpp).
     void BarNo_DblClick();

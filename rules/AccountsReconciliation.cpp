@@ -19,12 +19,6 @@ std::string TextOf(const sql::Value& v) {
     return v.IsNull() ? std::string() : v.Text();
 }
 
-long long WholeNumberIn(const sql::Value& v) {
-    if (v.IsNull()) return 0;
-    if (v.IsNumber()) return static_cast<long long>(v.Number());
-    return static_cast<long long>(sql::LeadingNumber(v.Text()));
-}
-
 // One accounts entry as it goes into MixInvoice.
 struct AccountsEntry {
     sql::Value date;
@@ -78,13 +72,9 @@ std::string ReconcileListQuery(ReconcileList list, ReconcileLayout layout) {
     return {};
 }
 
-long long AccountsBookNumber(const sql::Value& grn, const sql::Value& billno,
-                             ReconcileLayout layout) {
-    if (layout == ReconcileLayout::ByBookNumber) {
-        const long long fromGrn = WholeNumberIn(grn);
-        return fromGrn != 0 ? fromGrn : WholeNumberIn(billno);
-    }
-    return sql::TrimBlanks(TextOf(grn)).empty() ? WholeNumberIn(billno) : WholeNumberIn(grn);
+core::BookNumberRule BookNumberRuleOf(ReconcileLayout layout) {
+    return layout == ReconcileLayout::ByBookNumber ? core::BookNumberRule::GrnElseCheque
+                                                   : core::BookNumberRule::ChequeWhenGrnBlank;
 }
 
 const char* ReconcileDesign(ReconcileLayout layout) {
@@ -113,7 +103,7 @@ ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
             AccountsEntry e;
             e.date = row[date];
             e.supplier = sql::TrimBlanks(TextOf(row[supplier]));
-            e.bookNo = AccountsBookNumber(row[grn], row[billno], layout);
+            e.bookNo = core::AccountsBookNumber(row[grn], row[billno], BookNumberRuleOf(layout));
             e.total = (row[total].IsNull() ? 0.0 : row[total].Number()) * -1;
             entries.push_back(std::move(e));
         }

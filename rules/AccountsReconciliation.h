@@ -8,6 +8,7 @@
 
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
+#include "rules/MixInvoice.h"
 
 namespace core {
 struct Session;
@@ -45,11 +46,10 @@ std::string ReconcileNotesQuery(const std::string& range);
 std::string ReconcileVouchersQuery(const std::string& range);
 // The list query of an option; empty for None.
 std::string ReconcileListQuery(ReconcileList list, ReconcileLayout layout);
-// The book number of an accounts entry. By book number: the number in Grn,
-// else (0, blank or no number) the number in Billno. By supplier: the number
-// in Billno only when Grn is blank after trimming, else the number in Grn.
-long long AccountsBookNumber(const sql::Value& grn, const sql::Value& billno,
-                             ReconcileLayout layout);
+// How a layout reads an accounts entry's book number (core::AccountsBookNumber):
+// by book number the number in Grn, else (0, blank or no number) the number
+// in Billno; by supplier the number in Billno only when Grn is blank.
+core::BookNumberRule BookNumberRuleOf(ReconcileLayout layout);
 // The report design of a layout.
 const char* ReconcileDesign(ReconcileLayout layout);
 

@@ -3,9 +3,20 @@
 #include <cstdint>
 
 #include "core/sql/Connection.h"
+#include "core/sql/Trim.h"
 #include "rules/ReportFilters.h"
 
 namespace core {
+
+namespace {
+
+long long WholeNumberIn(const sql::Value& v) {
+    if (v.IsNull()) return 0;
+    if (v.IsNumber()) return static_cast<long long>(v.Number());
+    return static_cast<long long>(sql::LeadingNumber(v.Text()));
+}
+
+}  // namespace
 
 sql::Recordset RefillMixInvoice(sql::Connection& main,
                                 const std::function<void(sql::Connection&)>& fill,
@@ -20,6 +31,15 @@ void InsertMixInvoiceRow(sql::Connection& main, const sql::Value& date, const st
         "?, ?, ?)",
         {date, sql::Value(supplier), sql::Value(static_cast<std::int64_t>(bookNo)),
          sql::Value(total), sql::Value(mark)});
+}
+
+long long AccountsBookNumber(const sql::Value& grn, const sql::Value& billno, BookNumberRule rule) {
+    if (rule == BookNumberRule::GrnElseCheque) {
+        const long long fromGrn = WholeNumberIn(grn);
+        return fromGrn != 0 ? fromGrn : WholeNumberIn(billno);
+    }
+    const bool blank = grn.IsNull() || sql::TrimBlanks(grn.Text()).empty();
+    return blank ? WholeNumberIn(billno) : WholeNumberIn(grn);
 }
 
 }  // namespace core

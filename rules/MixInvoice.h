@@ -30,4 +30,18 @@ sql::Recordset RefillMixInvoice(sql::Connection& main,
 void InsertMixInvoiceRow(sql::Connection& main, const sql::Value& date, const std::string& supplier,
                          long long bookNo, double total, const std::string& mark);
 
+// How the book number of an accounts entry is read from its Grn and its
+// cheque number (Billno), both texts of the accounts program.
+enum class BookNumberRule {
+    // The number in Grn; when that is 0 or no number, the number in Billno.
+    GrnElseCheque,
+    // The number in Billno only when Grn is blank after trimming, else the
+    // number in Grn (a Grn that is no number files the entry under 0).
+    ChequeWhenGrnBlank,
+};
+
+// The book number under which an accounts entry goes into MixInvoice. A text
+// counts by the number it begins with (none: 0); a null is blank.
+long long AccountsBookNumber(const sql::Value& grn, const sql::Value& billno, BookNumberRule rule);
+
 }  // namespace core

@@ -329,6 +329,7 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
                 addDay(day, sold.Field("Total").Number());
                 days.insert(day);
             }
+            f.DateFilter = grnRange;
             sql::Recordset entries = c.Execute(bakery);
             for (; !entries.Eof(); entries.MoveNext()) {
                 const char* set = nullptr;
@@ -358,7 +359,6 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
             }
         },
         " SELECT     *    FROM         MartBackeryDiffrence   ORDER BY sDate ");
-    f.DateFilter = grnRange;
     return r;
 }
 

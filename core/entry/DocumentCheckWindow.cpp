@@ -6,12 +6,15 @@
 
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
+#include "core/ShowReport.h"
+#include "core/report/Reports.h"
 #include "core/sql/Value.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Prompt.h"
+#include "rules/BelowCost.h"
 #include "rules/DocumentChecks.h"
 
 namespace core {
@@ -93,6 +96,36 @@ bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type, const std:
         return false;
     }
     return true;
+}
+
+int ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& documentDate,
+                          const std::string& userText) {
+    ui::BusyCursor busy;
+    try {
+        sql::Recordset lines = BelowCostGrnLines(MainConnectionOf(s), documentDate, userText);
+        const std::vector<CheckRow> rows = BelowCostGridRows(lines);
+        // The design is made before the grid changes, so that a design that
+        // cannot be made leaves the page as it was.
+        std::shared_ptr<report::Design> design;
+        if (s.reports) design = s.reports->New("GrnErrors");
+        v.priceGrid.RemoveAll();
+        v.priceGrid.SetRedraw(false);
+        for (const CheckRow& row : rows) v.priceGrid.AddRow(row);
+        v.priceGrid.SetRedraw(true);
+        const int n = static_cast<int>(rows.size());
+        if (n > 0) v.tabs.SetTabCaption(kPriceTab, "Price= " + std::to_string(n));
+        s.SharedRs = lines;
+        if (design) {
+            report::ShowOptions o;
+            o.zoom = 95;
+            o.keepQuery = false;
+            report::ShowReport(s, design, lines, {}, o);
+        }
+        return n;
+    } catch (const std::exception& e) {
+        v.prompt.Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, v.caption);
+        return -1;
+    }
 }
 
 }  // namespace core

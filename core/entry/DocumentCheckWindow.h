@@ -2,6 +2,7 @@
 // The document check on a document window's controls: the rule
 // (rules/DocumentChecks.h) run on the window's number, its lists shown on
 // the "Duplicate" and "Price" pages.
+#include <QDate>
 #include <string>
 
 namespace ui {
@@ -39,5 +40,16 @@ struct DocumentCheckControls {
 // reach its end.
 bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type, const std::string& numberText,
                       const std::string& noDocumentText);
+
+// The below-cost purchase list ("Price-Duplicates", rules/BelowCost.h) of
+// the month of `documentDate`, on the same controls: the price grid emptied
+// and filled with one row per line, the "Price" tab captioned "Price= n"
+// when lines were found (else its caption stays), and the lines shown as a
+// new GrnErrors report at zoom 95 in the report window, brought forward.
+// SqlText is not touched; SharedRs keeps the lines. A failure is shown and
+// leaves grid and caption as they were. Returns the number of lines, or -1
+// when the list failed.
+int ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& documentDate,
+                          const std::string& userText);
 
 }  // namespace core

@@ -1,12 +1,14 @@
 #include "core/ui/DataGrid.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -250,17 +252,52 @@ void DataGrid::ApplyColumnOrder() {
     }
 }
 
+int DataGrid::TextWidth(std::string_view text) {
+    // Printable ASCII by its characters' advances, kept per font: laying out
+    // each cell's text through the style, as the view does, cost more than
+    // the query that filled a short list. Kerning only narrows a text, so
+    // the sum never clips it.
+    if (!advancesFor_ || *advancesFor_ != font()) {
+        const QFontMetricsF fm(font());
+        for (int c = 0; c < static_cast<int>(advances_.size()); ++c)
+            advances_[static_cast<size_t>(c)] = fm.horizontalAdvance(QChar(0x20 + c));
+        advancesFor_ = std::make_unique<QFont>(font());
+    }
+    qreal width = 0;
+    for (const char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u >= 0x20 + advances_.size())
+            return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))));
+        width += advances_[u - 0x20];
+    }
+    return static_cast<int>(std::ceil(width));
+}
+
 void DataGrid::FitColumns() {
     if (Rows() == 0 && Cols() == 0) return;
     constexpr int kWidest = 360;  // a long text does not push the others out of sight
+    // As the view fits a column to its contents: the widest of the caption
+    // and the first rows' texts, each with the style's margins.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    // (the rows the view knows of: none of a fill made while drawing is off)
+    const int sample = std::min(
+        {Rows(), model_->rowCount(), std::max(1, horizontalHeader()->resizeContentsPrecision())});
     sizing_ = true;
     for (int c = 0; c < Cols(); ++c) {
         const ListColumn& col = model_->Column(c);
         const bool operatorSized = static_cast<size_t>(c) < sizedByOperator_.size() &&
                                    sizedByOperator_[static_cast<size_t>(c)];
         if (!col.visible || col.width >= 0 || operatorSized) continue;
-        resizeColumnToContents(c);
-        if (columnWidth(c) > kWidest) setColumnWidth(c, kWidest);
+        int content = 0;
+        for (int r = 0; r < sample; ++r) {
+            const std::string_view text = model_->CellView(r, c);
+            if (!text.empty()) content = std::max(content, TextWidth(text) + margin);
+        }
+        if (showGrid()) ++content;
+        const int caption =
+            horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sectionSizeHint(c);
+        setColumnWidth(c, std::min(kWidest, std::max(content, caption)));
     }
     sizing_ = false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QTableView>
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -192,6 +195,8 @@ class DataGrid : public QTableView, public KeyEvents {
     // Sizes the columns without a width of their own to their caption and
     // content, unless the operator has sized them.
     void FitColumns();
+    // The width of a cell's text in the grid's font.
+    int TextWidth(std::string_view text);
     void ClampRow();
 
     ListModel* model_;
@@ -207,6 +212,9 @@ class DataGrid : public QTableView, public KeyEvents {
     std::vector<std::string> columnOrder_;
     void ApplyColumnOrder();
     std::vector<bool> sizedByOperator_;
+    // The advances of printable ASCII in the font they were measured in.
+    std::array<qreal, 95> advances_{};
+    std::unique_ptr<QFont> advancesFor_;
     const QKeyEvent* forwarded_ = nullptr;
     QPointer<QWidget> editor_;
     std::vector<std::pair<std::string, QPointer<DataCombo>>> dropDowns_;

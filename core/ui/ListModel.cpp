@@ -4,6 +4,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/sql/Names.h"
 
 namespace ui {
@@ -306,9 +310,29 @@ void ListModel::ShowRows() {
     endInsertRows();
 }
 
+namespace {
+
+// Rows enough that giving their memory back is worth a walk of the heap.
+constexpr size_t kManyRows = 10000;
+
+// Hands the heap's free pages back to the system. A long list's rows are
+// many small blocks; when a new list has been read beside them and they go,
+// the heap keeps their pages, so that each refill of a long list would leave
+// the program a list larger.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void ListModel::RemoveAll() {
     HideRows();
+    const size_t dropped = rows_.size();
     rows_.clear();
+    rows_.shrink_to_fit();
+    if (dropped >= kManyRows) GiveBackFreedMemory();
 }
 
 void ListModel::SetRows(const std::vector<Row>& rows) {
@@ -324,8 +348,10 @@ void ListModel::SetRows(RowBatch rows) {
 
 void ListModel::SetPackedRows(std::vector<PackedRow> rows) {
     HideRows();
+    const size_t dropped = rows_.size();
     rows_ = std::move(rows);
     rows_.shrink_to_fit();
+    if (dropped >= kManyRows) GiveBackFreedMemory();
     if (redraw_) ShowRows();
 }
 

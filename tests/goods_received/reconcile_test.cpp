@@ -185,10 +185,13 @@ TEST(ReconcileBookNumber, AccountsEntriesReadTheirBookNumberByTheLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.grn.IsNull() ? std::string("null") : c.grn.Text()) + "/" + c.billno.Text());
         EXPECT_EQ(
-            goods_received::AccountsBookNumber(c.grn, c.billno, ReconcileLayout::ByBookNumber),
+            core::AccountsBookNumber(
+                c.grn, c.billno, goods_received::BookNumberRuleOf(ReconcileLayout::ByBookNumber)),
             c.byBook);
-        EXPECT_EQ(goods_received::AccountsBookNumber(c.grn, c.billno, ReconcileLayout::BySupplier),
-                  c.byParty);
+        EXPECT_EQ(
+            core::AccountsBookNumber(c.grn, c.billno,
+                                     goods_received::BookNumberRuleOf(ReconcileLayout::BySupplier)),
+            c.byParty);
     }
 }
 

@@ -162,10 +162,19 @@ TEST_F(PurchaseReportWindowTest, LoadsAsDesignedForAnAdministrator) {
     EXPECT_TRUE(w->btnMonthWise->isHidden());
     EXPECT_EQ(w->CancelButton(), w->btnOther);
 
-    // report 8 is offered and prints nothing
+    // report 8 is offered and prints nothing; nor does an empty list text,
+    // or a typed one that names no row
     Print(8);
+    w->ReportList->SetText("");
+    QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+    w->ReportList->SetText(" Day Wise Cross ");
+    QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(w->ChosenCode(), 0);
     EXPECT_EQ(session.reports->OpenViewer(), nullptr);
     EXPECT_TRUE(prompt.shown.empty());
+    // the whole caption typed names its row
+    w->ReportList->SetText(" Day Wise Cross Report ");
+    EXPECT_EQ(w->ChosenCode(), 2);
 }
 
 TEST_F(PurchaseReportWindowTest, AClerkSeesNineRowsAndPrintsOnlyTheMartAndBakeryReport) {

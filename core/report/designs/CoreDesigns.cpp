@@ -50,11 +50,29 @@ void MarginReport(Design& d) {
     d.SuppressSection("GroupHeader1");
 }
 
+// The month's goods-received lines of the items received at or below cost,
+// item by item (the order and floor windows' "Price-Duplicates").
+void GrnErrors(Design& d) {
+    d.Text("Title", Place::ReportHeader, "Goods Received At or Below Cost", Style::Title)
+        .Text("Legend", Place::PageHeader,
+              "Every receipt of the month of the items received at a sale price not above cost",
+              Style::Small)
+        .Columns({Txt("Description", "Description", 26), Txt("UserName", "User", 10),
+                  Day("GrnDate", "Date", "dd/mm/yyyy"), Txt("Grnno", "Grn No", 10),
+                  Txt("SupplierName", "Party", 20), Num("AcceptQty", "Qty", 9, 2),
+                  Num("FreeQty", "Free", 7, 2), Num("Cost", "Cost", 10, 2),
+                  Num("Price", "Sale", 10, 2), Num("total", "Total", 12, 2)})
+        .GroupBy(
+            By("BarCode", "Bar Code: ", {Sum("AcceptQty"), Sum("total")}, "Item", Order::Original))
+        .Totals({Sum("total")});
+}
+
 }  // namespace
 
 void DeclareCoreDesigns(Reports& reports) {
     reports.Declare("BarCodeReport", BarCodeReport);
     reports.Declare("MarginReport", MarginReport);
+    reports.Declare("GrnErrors", GrnErrors);
 }
 
 }  // namespace report

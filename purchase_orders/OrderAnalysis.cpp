@@ -1,0 +1,45 @@
+// The order window's party-bill comparison ("::" beside the order number)
+// and its below-cost list ("Price-Duplicates" on the "Sale Stock" page).
+#include <exception>
+
+#include "core/Session.h"
+#include "core/ShowReport.h"
+#include "core/entry/DocumentCheckWindow.h"
+#include "core/report/Reports.h"
+#include "core/sql/Trim.h"
+#include "core/ui/BusyCursor.h"
+#include "purchase_orders/frmPurchaseOrder.h"
+#include "rules/PartyBills.h"
+
+namespace purchase_orders {
+
+void frmPurchaseOrder::btnPartyPurchase_Click() {
+    // A blank supplier box runs nothing and says nothing.
+    const std::string supplier = sql::TrimBlanks(SupplierID.Text());
+    if (supplier.empty()) return;
+    auto& s = Session();
+    try {
+        ui::BusyCursor busy;
+        const stock_analysis::PartyBillsOutcome r =
+            stock_analysis::ReconcilePartyBills(s, supplier);
+        if (r.state != stock_analysis::PartyBillsOutcome::State::Done) return;
+        s.SharedRs = r.rows;
+        if (!s.reports) return;
+        // The report window gets the comparison where it is: it is not
+        // brought forward, and the operator stays on the order.
+        report::ShowOptions o;
+        o.bringToFront = false;
+        o.keepQuery = false;
+        report::ShowReport(s, s.reports->New("ACITGrnReport"), r.rows, {}, o);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+}
+
+void frmPurchaseOrder::cmdPriceDup_Click() {
+    core::DocumentCheckControls v{PurchaseTab, PriceGrid, DuplicateGrid, UanDuplicate,
+                                  txtError,    adoItem,   Prompt(),      Caption()};
+    core::ShowBelowCostGrnLines(Session(), v, PoDate.Value(), txtuser.Text());
+}
+
+}  // namespace purchase_orders

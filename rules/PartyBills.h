@@ -1,0 +1,57 @@
+#pragma once
+// The order window's party-bill comparison: one supplier's goods-received
+// notes set against the accounts program's credit entries, both in the work
+// table MixInvoice under their book number (notes "IT" with their net total,
+// accounts entries "AC" with their credit negated), so that a book number
+// whose rows add up to 0 agrees.
+#include <string>
+
+#include "core/sql/Recordset.h"
+
+namespace core {
+struct Session;
+}
+namespace sql {
+class Connection;
+}
+
+namespace stock_analysis {
+
+// The marks of MixInvoice.ACIT for the two sides.
+inline constexpr const char* kPartyNoteMark = "IT";
+inline constexpr const char* kPartyAccountsMark = "AC";
+
+// The supplier's goods-received notes (type 1), as SqlText keeps them after
+// a run; the name quoted.
+std::string PartyNotesQuery(const std::string& supplier);
+// The list the report shows.
+inline constexpr const char* kPartyBillsList =
+    " Select * from MixInvoice  Order by Bookno,SupplierName  ";
+
+struct PartyBillsOutcome {
+    enum class State {
+        NoSupplier,  // the supplier box was blank: nothing ran
+        NoAccounts,  // the accounts database did not open (its opener told why)
+        Done,        // `rows` holds MixInvoice, ordered by book number and supplier
+    } state = State::NoSupplier;
+    sql::Recordset rows;
+    int notes = 0;    // notes written into MixInvoice
+    int entries = 0;  // accounts entries written into MixInvoice
+};
+
+// The run for the supplier named `supplierText` (trimmed; blank: nothing
+// runs). The accounts entries are read first through OpenAccountsConnection
+// (closed again afterwards); an accounts database that does not open leaves
+// MixInvoice untouched. Then, in one write transaction on the back-office
+// connection, MixInvoice is emptied, filled and read, so that two stations
+// take turns and each reads its own supplier's rows. The back-office
+// connection itself is never closed or replaced. session.SqlText is left
+// holding the notes query. Statement errors throw sql::DbError with
+// MixInvoice as it was before the run.
+PartyBillsOutcome ReconcilePartyBills(core::Session& session, const std::string& supplierText);
+
+// The same on connections the caller gives (the accounts connection open).
+PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& accounts,
+                                        const std::string& supplierText);
+
+}  // namespace stock_analysis

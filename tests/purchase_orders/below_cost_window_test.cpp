@@ -1,0 +1,123 @@
+// "Price-Duplicates" on the order and the floor window: the month's lines of
+// the items received at or below cost in the "Price" grid and as GrnErrors.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "OrderTestShop.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "fixtures/BelowCostShop.h"
+#include "floor/frmFloorSale.h"
+
+namespace {
+
+constexpr int kPriceTab = 3;
+
+// BarCode|UserName|GrnDate|Grnno of each grid row, and every row whole.
+std::vector<std::string> GridLines(const ui::DataGrid& g) {
+    std::vector<std::string> out;
+    for (int r = 0; r < g.Rows(); ++r)
+        out.push_back(g.CellText(r, "BarCode") + "|" + g.CellText(r, "UserName") + "|" +
+                      g.CellText(r, "GrnDate") + "|" + g.CellText(r, "Grnno"));
+    return out;
+}
+
+std::vector<std::string> WholeRows(const ui::DataGrid& g) {
+    std::vector<std::string> out;
+    for (int r = 0; r < g.Rows(); ++r) {
+        std::string line;
+        for (int c = 0; c < g.Cols(); ++c) line += g.CellText(r, c) + "|";
+        out.push_back(line);
+    }
+    return out;
+}
+
+class BelowCostWindows : public ordertest::OrderWindowTest {
+  protected:
+    void SetUp() override {
+        OrderWindowTest::SetUp();
+        session.reports = std::make_unique<report::Reports>();
+        session.reports->SetHost({[](QWidget* v) { v->show(); }, [&](QWidget*) { ++fronts; }});
+        fixtures::BelowCostShop shop(*session.MainConnection);
+        session.OrderFormMode = 5;
+        floorWindow = std::make_unique<floor_transfers::frmFloorSale>(session);
+        floorWindow->Load();
+        floorWindow->BtnNew_Click();
+    }
+
+    int fronts = 0;
+    std::unique_ptr<floor_transfers::frmFloorSale> floorWindow;
+};
+
+TEST_F(BelowCostWindows, TheOrderWindowListsTheMonthAndShowsGrnErrors) {
+    w->PoDate.SetValue(QDate(2012, 1, 10));
+    w->show();
+    w->PurchaseTab.SetTab(5);
+    session.SqlText = "kept";
+    QTest::mouseClick(&w->cmdPriceDup, Qt::LeftButton);
+    EXPECT_EQ(GridLines(w->PriceGrid), fixtures::BelowCostJanuary());
+    EXPECT_EQ(w->PurchaseTab.TabCaption(kPriceTab), "Price= 8");
+    EXPECT_EQ(session.SqlText, "kept");
+    EXPECT_EQ(session.SharedRs.RecordCount(), 8);
+    report::frmPrint* viewer = session.reports->OpenViewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(fronts, 1);
+    EXPECT_EQ(viewer->CRV->Zoom(), 95);
+    std::string shown;
+    for (const std::string& line : viewer->CRV->ShownLines()) shown += line + "\n";
+    EXPECT_NE(shown.find("Cream"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Cheese"), std::string::npos) << shown;
+    const auto firstDesign = viewer->CRV->ReportSource();
+
+    // The user box, typed: only Ann's lines; the grid is emptied first and
+    // the caption counts again; each run has a new report instance.
+    w->txtuser.setFocus();
+    QTest::keyClicks(&w->txtuser, "Ann");
+    QTest::mouseClick(&w->cmdPriceDup, Qt::LeftButton);
+    EXPECT_EQ(GridLines(w->PriceGrid),
+              (std::vector<std::string>{"101|Ann|03/01/2012|1001", "101|Ann|09/01/2012|1005",
+                                        "102|Ann|04/01/2012|1004", "106|Ann|08/01/2012|1006"}));
+    EXPECT_EQ(w->PurchaseTab.TabCaption(kPriceTab), "Price= 4");
+    EXPECT_NE(viewer->CRV->ReportSource(), firstDesign);
+
+    // Nothing found: the grid empties, the caption stays, the report shows no line.
+    w->PoDate.SetValue(QDate(2012, 3, 3));
+    w->cmdPriceDup_Click();
+    EXPECT_EQ(w->PriceGrid.Rows(), 0);
+    EXPECT_EQ(w->PurchaseTab.TabCaption(kPriceTab), "Price= 4");
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+// The same document date and user box give the same rows in both windows.
+TEST_F(BelowCostWindows, BothWindowsGiveTheSameLines) {
+    for (const std::string user : {"", "Bob"}) {
+        SCOPED_TRACE(user);
+        w->PoDate.SetValue(QDate(2012, 1, 6));
+        floorWindow->PoDate.SetValue(QDate(2012, 1, 6));
+        w->txtuser.SetText(user);
+        floorWindow->txtuser.SetText(user);
+        w->cmdPriceDup_Click();
+        floorWindow->cmdPriceDup.click();
+        ASSERT_GT(w->PriceGrid.Rows(), 0);
+        EXPECT_EQ(WholeRows(w->PriceGrid), WholeRows(floorWindow->PriceGrid));
+        EXPECT_EQ(floorWindow->PurchaseTab.TabCaption(kPriceTab),
+                  w->PurchaseTab.TabCaption(kPriceTab));
+    }
+    EXPECT_EQ(floorWindow->PurchaseTab.TabCaption(kPriceTab), "Price= 4");
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+// A failing statement is told; grid and caption stay as they were.
+TEST_F(BelowCostWindows, AFailureIsToldAndChangesNothing) {
+    floorWindow->PoDate.SetValue(QDate(2012, 1, 6));
+    floorWindow->cmdPriceDup_Click();
+    ASSERT_EQ(floorWindow->PriceGrid.Rows(), 8);
+    Exec("drop view PurchaseDetailView");
+    floorWindow->cmdPriceDup_Click();
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(floorWindow->PriceGrid.Rows(), 8);
+    EXPECT_EQ(floorWindow->PurchaseTab.TabCaption(kPriceTab), "Price= 8");
+}
+
+}  // namespace

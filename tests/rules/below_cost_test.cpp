@@ -1,0 +1,101 @@
+// The below-cost purchase list: the month's lines of the items received at
+// or below cost.
+#include <gtest/gtest.h>
+
+#include "RulesShop.h"
+#include "core/QueryRoutines.h"
+#include "fixtures/BelowCostShop.h"
+#include "rules/BelowCost.h"
+
+namespace {
+
+class BelowCost : public rulestest::RulesShop {
+  protected:
+    void SetUp() override {
+        RulesShop::SetUp();
+        shop = std::make_unique<fixtures::BelowCostShop>(*db);
+    }
+
+    // BarCode|UserName|GrnDate|Grnno of each listed line.
+    std::vector<std::string> Listed(const QDate& day, const std::string& user) {
+        std::vector<std::string> out;
+        sql::Recordset rs = core::BelowCostGrnLines(*db, day, user);
+        for (; !rs.Eof(); rs.MoveNext())
+            out.push_back(rs.Text("BarCode") + "|" + rs.Text("UserName") + "|" +
+                          core::FormatDate(rs.Field("GrnDate"), 1) + "|" + rs.Text("Grnno"));
+        return out;
+    }
+
+    std::unique_ptr<fixtures::BelowCostShop> shop;
+};
+
+std::vector<std::string> Only(const std::string& user) {
+    std::vector<std::string> out;
+    for (const std::string& r : fixtures::BelowCostJanuary())
+        if (r.find("|" + user + "|") != std::string::npos) out.push_back(r);
+    return out;
+}
+
+// January of the document's year only, every line of the items found, in
+// barcode, user, date and note order; equal price counts; the departments,
+// barcodes, "Dept" descriptions and returns stay out.
+TEST_F(BelowCost, TheMonthsLinesOfTheItemsReceivedAtOrBelowCost) {
+    for (const QDate day : {QDate(2012, 1, 10), QDate(2012, 1, 1), QDate(2012, 1, 31)}) {
+        SCOPED_TRACE(day.toString().toStdString());
+        EXPECT_EQ(Listed(day, ""), fixtures::BelowCostJanuary());
+    }
+    // December: Milk and Cheese were below cost then
+    EXPECT_EQ(Listed(QDate(2011, 12, 5), ""),
+              (std::vector<std::string>{"101|Ann|05/12/2011|901", "103|Ann|05/12/2011|901"}));
+    EXPECT_EQ(Listed(QDate(2013, 1, 3), ""), (std::vector<std::string>{"101|Ann|03/01/2013|1301"}));
+    EXPECT_TRUE(Listed(QDate(2012, 3, 3), "").empty());
+}
+
+// A user name keeps that user's lines; an item counts as below cost whoever
+// received it; blanks mean every user; a quote is only a character.
+TEST_F(BelowCost, AUserNameListsThatUsersLinesOnly) {
+    const QDate jan(2012, 1, 10);
+    EXPECT_EQ(Listed(jan, "Ann"), Only("Ann"));
+    EXPECT_EQ(Listed(jan, "  Bob "), Only("Bob"));
+    EXPECT_EQ(Listed(jan, "   "), fixtures::BelowCostJanuary());
+    EXPECT_TRUE(Listed(jan, "Cy").empty());  // Cy's Cheese was never below cost
+    EXPECT_TRUE(Listed(jan, "O'Neil").empty());
+    EXPECT_TRUE(Listed(jan, "Ann' or '1'='1").empty());
+}
+
+TEST_F(BelowCost, GridRowsCarryTheNineteenColumns) {
+    const auto rows = core::BelowCostGridRows(core::BelowCostGrnLines(*db, QDate(2012, 1, 10), ""));
+    ASSERT_EQ(rows.size(), 8u);
+    auto joined = [](const std::vector<std::string>& r) {
+        std::string s;
+        for (size_t i = 0; i < r.size(); ++i) s += (i ? "|" : "") + r[i];
+        return s;
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.size(), 19u);
+    EXPECT_EQ(joined(rows[0]),
+              "101|Milk|3|1|3|1|50|45|150|0|150|0|0|45|Dairy|1001|Fresh Farms|"
+              "03/01/2012|Ann");
+    EXPECT_EQ(joined(rows[5]),
+              "102|Butter|1.5|0|1.5|2|80|80|120|0|120|0|0|80|Dairy|1002|"
+              "Hill Dairy|05/01/2012|Bob");
+    // Cost x AcceptQty to two decimals, a half to the even neighbour
+    EXPECT_EQ(joined(rows[6]),
+              "106|Cream|1|0|1|1|1.125|2|1.12|0|1.125|0|0|2|Dairy|1006|"
+              "Fresh Farms|08/01/2012|Ann");
+    EXPECT_EQ(rows[4][8], "196.25");
+}
+
+TEST(BelowCostLists, TheExclusionsAreTheShopsLists) {
+    EXPECT_EQ(core::kBelowCostSkippedBarcodes.size(), 28u);
+    std::vector<long long> sorted(core::kBelowCostSkippedBarcodes.begin(),
+                                  core::kBelowCostSkippedBarcodes.end());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()) - sorted.begin(), 27);
+    const std::string q = core::BelowCostQuery(1, 2012, false);
+    EXPECT_NE(q.find("departmentid not in(7,8,10,51,12,13,27)"), std::string::npos) << q;
+    EXPECT_NE(q.find("month(GrnDate) = 1 and year(grndate)=2012"), std::string::npos) << q;
+    EXPECT_EQ(q.find("username="), std::string::npos) << q;
+    EXPECT_NE(core::BelowCostQuery(1, 2012, true).find("username=?"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The floor window's stock movement table: BARS2 and stockreport built for
+// an item set and refreshed for a period.
+#include <gtest/gtest.h>
+
+#include "RulesShop.h"
+#include "fixtures/FailingConnection.h"
+#include "rules/StockMovement.h"
+
+namespace {
+
+using stock_analysis::BuildStockMovementTable;
+using stock_analysis::RefreshStockMovementPeriod;
+using stock_analysis::StockMovementInput;
+using stock_analysis::StockMovementOutcome;
+using State = StockMovementOutcome::State;
+
+const char* const kTable =
+    "select BarCode, Department, Description, OpenQty, PQty, PRQty, Change, Sale, SReturn, "
+    "PCost, SPrice, Rno from stockreport order by BarCode";
+
+// Items (stock date, opening quantity, shelf row):
+//   11 Rice      Grocery  stocked      02/01/2012  10  row 3
+//   12 O'Hara Tea Grocery not stocked  02/01/2012   4  row 5
+//   13 Salt      Baker's  stocked      05/01/2012   0  row 7
+// Order 500: 11, 12, 11, 11 on lines 1 to 4. Acme's items: 11, 13.
+// From 08/01/2012, To 11/01/2012.
+class StockMovement : public rulestest::RulesShop {
+  protected:
+    void SetUp() override {
+        RulesShop::SetUp();
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Baker''s', "
+            "1)");
+        Exec(
+            "insert into Category (CategoryID, CategoryName, DepartmentID) values (2, 'Flour', 2)");
+        Exec(
+            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (2, 2, "
+            "2, 'Fine')");
+        Item(11, "Rice", 1, 1, "2012-01-02", 10, 3);
+        Item(12, "O'Hara Tea", 1, 0, "2012-01-02", 4, 5);
+        Item(13, "Salt", 2, 1, "2012-01-05", 0, 7);
+        int r = 0;
+        for (long long b : {11, 12, 11, 11})
+            db->Execute("insert into PODetail (PoNo, Types, R, BarCode) values (500, 1, ?, ?)",
+                        {++r, static_cast<std::int64_t>(b)});
+        db->Execute("insert into PODetail (PoNo, Types, R, BarCode) values (501, 5, 1, 13)");
+        for (long long b : {11, 13})
+            db->Execute(
+                "insert into SupplierItems (SupplierId, SupplierName, BarCode) values (4, "
+                "'Acme', ?)",
+                {static_cast<std::int64_t>(b)});
+        // Purchases: number, type, date, barcode, quantity, free, net total.
+        Grn(1, 1, "2012-01-02", 11, 5, 1, 60);     // on the stock date
+        Grn(2, 1, "2012-01-08", 11, 4, 0, 40);     // on the From date
+        Grn(3, 0, "2012-01-06", 11, 2, 0, 20);     // a return to the supplier
+        Grn(4, 7, "2012-01-07", 11, 3, 0, 30);     // short/excess
+        Grn(5, 9, "2012-01-03", 13, 6, 0, 60);     // before Salt's stock date
+        Grn(6, 1, "2012-01-11", 11, 7, 0, 70);     // on the To date
+        Grn(7, 0, "2012-01-10", 11, 1, 0, 10);     // a return in the period
+        Grn(8, 1, "2012-01-01", 11, 9, 0, 90);     // before Rice's stock date
+        Grn(9, 1, "2012-01-03", 12, 2, 0, 20);     // Tea: 2 received ...
+        Grn(10, 0, "2012-01-04", 12, -2, 0, -20);  // ... and 2 sent back as -2
+        // Sales: date, type, barcode, quantity, price.
+        Bill("2012-01-04", 1, 11, 2, 15);
+        Bill("2012-01-05", 6, 11, 1, 15);
+        Bill("2012-01-06", 4, 11, -1, 15);  // a customer's return
+        Bill("2012-01-08", 1, 11, 1, 15);   // on the From date
+        Bill("2012-01-09", 2, 11, 3, 16);
+        Bill("2012-01-10", 3, 13, 2, 5);
+        Bill("2012-01-10", 7, 11, 50, 1);  // no sale type
+    }
+
+    void Item(long long barcode, const std::string& description, int department, int stocked,
+              const std::string& stockDate, double opening, int row) {
+        db->Execute(
+            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+            "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing, Stocked, StockDate, "
+            "OpeningQty, [Row]) values (?, '--', '-', ?, 'x', ?, ?, ?, 1, 2, 0, '1', ?, ?, ?, ?)",
+            {sql::Value(static_cast<std::int64_t>(barcode)), description, department, department,
+             department, stocked, sql::Value::Date(stockDate + " 00:00:00"), opening, row});
+    }
+    void Grn(long long no, int types, const std::string& day, long long barcode, double qty,
+             double free, double net) {
+        const sql::Value date = sql::Value::Date(day + " 00:00:00");
+        db->Execute(
+            "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, UserName) values (?, ?, ?, "
+            "4, 'Ann')",
+            {static_cast<std::int64_t>(no), types, date});
+        db->Execute(
+            "insert into PurchaseDetail (GrnNo, types, R, BarCode, AcceptQty, FreeQty, Qty, "
+            "DNetTotal, Cost, Price, Total) values (?, ?, 1, ?, ?, ?, ?, ?, 1, 1, 1)",
+            {static_cast<std::int64_t>(no), types, static_cast<std::int64_t>(barcode), qty, free,
+             qty, net});
+    }
+    void Bill(const std::string& day, int types, long long barcode, double qty, double price) {
+        static int billNo = 0;
+        db->Execute(
+            "insert into BillDetail (BillNo, BillDate, CounterID, Types, BarCode, Qty, Price, "
+            "Cost, iDiscount) values (?, ?, 1, ?, ?, ?, ?, 1, 0)",
+            {++billNo, sql::Value::Date(day + " 00:00:00"), types,
+             static_cast<std::int64_t>(barcode), qty, price});
+    }
+
+    StockMovementInput Input(const std::string& code) {
+        StockMovementInput in;
+        in.code = code;
+        in.poNoText = "500";
+        in.supplierText = " Acme ";
+        in.departmentText = "Grocery";
+        in.departmentId = 1;
+        in.from = QDate(2012, 1, 8);
+        in.to = QDate(2012, 1, 11);
+        return in;
+    }
+
+    StockMovementOutcome Build(const StockMovementInput& in) {
+        return BuildStockMovementTable(*db, in);
+    }
+
+    // Rice after a build without "Amount" over its stock date to the From date.
+    const std::string rice = "11|Grocery|Rice|10|10|-2|3|4|-1|NULL|NULL|";
+};
+
+TEST_F(StockMovement, EachItemSetGivesOneRowPerItem) {
+    struct Case {
+        std::string code;
+        bool stockedOnly;
+        std::vector<std::string> rows;
+    };
+    const std::string tea = "12|Grocery|O'Hara Tea|4|2|2|0|0|0|NULL|NULL|";
+    const std::string salt = "13|Baker's|Salt|0|0|0|0|0|0|NULL|NULL|";
+    const Case cases[] = {
+        {"1", false, {rice + "4", tea + "2"}},  // Rice's last order line is 4
+        {"1", true, {rice + "4"}},
+        {"2", false, {rice + "3", salt + "7"}},
+        {"3", false, {rice + "3"}},  // stocked items only, whatever ChkStock shows
+        {"4", false, {rice + "3", tea + "5", salt + "7"}},
+        {"4", true, {rice + "3", salt + "7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code + (c.stockedOnly ? " stocked" : ""));
+        StockMovementInput in = Input(c.code);
+        in.stockedOnly = c.stockedOnly;
+        StockMovementOutcome out = Build(in);
+        EXPECT_EQ(out.state, State::Done);
+        EXPECT_EQ(out.rows, static_cast<int>(c.rows.size()));
+        EXPECT_EQ(Rows(kTable), c.rows);
+    }
+    // BARS2 holds the source lines, in their order
+    Build(Input("1"));
+    EXPECT_EQ(Rows("select Rno, BarCode from BARS2"),
+              (std::vector<std::string>{"1|11", "2|12", "3|11", "4|11"}));
+    StockMovementInput salt2 = Input("3");
+    salt2.departmentText = "Baker's";
+    salt2.departmentId = 2;
+    Build(salt2);
+    EXPECT_EQ(Rows(kTable), (std::vector<std::string>{salt + "7"}));
+}
+
+// "Amount": quantity and average cost of types 1, 0 and 9 together, sales
+// of every type together; a purchase sum of 0 leaves both alone; with
+// "Datewise" the sales run from the From to the To date.
+TEST_F(StockMovement, AmountAndDatewise) {
+    StockMovementInput in = Input("1");
+    in.amount = true;
+    Build(in);
+    EXPECT_EQ(Rows(kTable),
+              (std::vector<std::string>{"11|Grocery|Rice|10|12|0|0|3|0|10|15|4",
+                                        "12|Grocery|O'Hara Tea|4|0|0|0|0|0|NULL|NULL|2"}));
+    in.datewise = true;
+    Build(in);
+    EXPECT_EQ(Rows(kTable),
+              (std::vector<std::string>{"11|Grocery|Rice|10|12|0|0|4|0|10|15.75|4",
+                                        "12|Grocery|O'Hara Tea|4|0|0|0|0|0|NULL|NULL|2"}));
+    // "Datewise" alone changes nothing
+    in.amount = false;
+    Build(in);
+    EXPECT_EQ(Rows(kTable)[0], rice + "4");
+}
+
+// The refresh: after the From date up to the To date; the return not
+// negated; columns without lines in the period keep the build's values.
+TEST_F(StockMovement, TheRefreshTakesThePeriodAfterTheFromDate) {
+    Build(Input("2"));
+    const std::vector<std::string> built = Rows(kTable);
+    StockMovementOutcome out =
+        RefreshStockMovementPeriod(*db, QDate(2012, 2, 1), QDate(2012, 2, 6));
+    EXPECT_EQ(out.rows, 2);
+    EXPECT_EQ(Rows(kTable), built);  // nothing moved in February
+    RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11));
+    EXPECT_EQ(Rows(kTable), (std::vector<std::string>{"11|Grocery|Rice|10|7|1|3|3|-1|NULL|NULL|3",
+                                                      "13|Baker's|Salt|0|0|0|0|2|0|NULL|NULL|7"}));
+    // Rno comes from BARS2 as it is now
+    Exec("insert into BARS2 (Rno, BarCode) values (9, 13)");
+    RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11));
+    EXPECT_EQ(Rows("select Rno from stockreport where BarCode = 13"),
+              (std::vector<std::string>{"9"}));
+}
+
+TEST_F(StockMovement, EmptyBoxesAndBadInput) {
+    Build(Input("4"));
+    const std::vector<std::string> all = Rows(kTable);
+    ASSERT_EQ(all.size(), 3u);
+
+    // no item set, or one the table does not know: nothing changes
+    for (const std::string code : {"", "  ", "5", "x"}) {
+        EXPECT_EQ(Build(Input(code)).state, State::NoItemSet) << code;
+        EXPECT_EQ(Rows(kTable), all);
+    }
+    // what cannot be read is refused, naming the box; nothing changes
+    StockMovementInput po = Input("1");
+    po.poNoText = "5O0";
+    StockMovementOutcome out = Build(po);
+    EXPECT_EQ(out.state, State::Refused);
+    EXPECT_NE(out.refusal.find("PoNo"), std::string::npos) << out.refusal;
+    StockMovementInput dept = Input("3");
+    dept.departmentId.reset();
+    out = Build(dept);
+    EXPECT_EQ(out.state, State::Refused);
+    EXPECT_NE(out.refusal.find("DepartmentId"), std::string::npos) << out.refusal;
+    EXPECT_EQ(Rows(kTable), all);
+
+    // a blank box of the chosen set leaves both tables empty
+    for (const std::string code : {"1", "2", "3"}) {
+        Build(Input("4"));
+        StockMovementInput in = Input(code);
+        in.poNoText = in.supplierText = in.departmentText = "  ";
+        EXPECT_EQ(Build(in).state, State::EmptyBox) << code;
+        EXPECT_TRUE(Rows(kTable).empty());
+        EXPECT_TRUE(Rows("select * from BARS2").empty());
+    }
+    // a refresh of an empty table changes nothing
+    EXPECT_EQ(RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11)).rows, 0);
+
+    // a supplier name with a quote is only a name
+    StockMovementInput quoted = Input("2");
+    quoted.supplierText = "O'Brien' or '1'='1";
+    EXPECT_EQ(Build(quoted).state, State::Done);
+    EXPECT_TRUE(Rows(kTable).empty());
+}
+
+// A fault at any statement of a build or a refresh leaves both tables as the
+// last whole run left them.
+TEST_F(StockMovement, AFaultAtEveryStatementLeavesTheLastWholeRun) {
+    Build(Input("4"));
+    const std::vector<std::string> table = Rows(kTable), bars = Rows("select * from BARS2");
+    for (bool amount : {false, true}) {
+        StockMovementInput in = Input("1");
+        in.amount = amount;
+        const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+            *db, [&](sql::Connection& c) { BuildStockMovementTable(c, in); },
+            [&](const fixtures::FaultRun& run) {
+                EXPECT_EQ(Rows(kTable), table) << run.failAt;
+                EXPECT_EQ(Rows("select * from BARS2"), bars) << run.failAt;
+                return true;
+            });
+        EXPECT_GT(last.failAt, 8);
+        Build(Input("4"));
+    }
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        *db,
+        [&](sql::Connection& c) {
+            RefreshStockMovementPeriod(c, QDate(2012, 1, 8), QDate(2012, 1, 11));
+        },
+        [&](const fixtures::FaultRun& run) {
+            EXPECT_EQ(Rows(kTable), table) << run.failAt;
+            return true;
+        });
+    EXPECT_GT(last.failAt, 6);
+    EXPECT_NE(Rows(kTable), table);
+}
+
+}  // namespace
