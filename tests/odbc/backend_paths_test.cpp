@@ -361,6 +361,38 @@ TEST_P(BackendPath, ATypedQueryOnlyReadsAndARefusedOneChangesNothing) {
     EXPECT_EQ(state(), before);
 }
 
+// SQL Server binds a view when it is made: one over a column or a table that
+// is not there is refused, in the database's words and naming the view, and
+// nothing of it is left.
+TEST_P(BackendPath, AViewOverWhatIsNotThereIsRefusedAndLeavesNothing) {
+    const struct {
+        const char* text;
+        const char* missing;
+    } cases[] = {
+        {"CREATE VIEW BoPathView AS SELECT Code, Missing FROM BoPathTest", "Missing"},
+        {"CREATE VIEW BoPathView AS SELECT Code FROM BoPathNoTable", "BoPathNoTable"},
+    };
+    for (const auto& k : cases) {
+        try {
+            db->Execute(k.text);
+            ADD_FAILURE() << k.text << ": made";
+        } catch (const sql::DbError& e) {
+            EXPECT_NE(e.Description().find(k.missing), std::string::npos) << e.Description();
+            if (GetParam() != Path::OdbcSqlServer) {
+                EXPECT_NE(e.Description().find("BoPathView"), std::string::npos) << e.Description();
+            }
+        }
+        EXPECT_EQ(
+            db->Execute("SELECT COUNT(*) FROM sysobjects WHERE name = 'BoPathView'").Field(0).Int(),
+            0)
+            << k.text;
+    }
+    db->Execute("CREATE VIEW BoPathView AS SELECT Code, Name FROM BoPathTest");
+    db->Execute("INSERT INTO BoPathTest (Code, Name) VALUES (1, 'one')");
+    EXPECT_EQ(db->Execute("SELECT Name FROM BoPathView").Field(0).Text(), "one");
+    db->Execute("DROP VIEW BoPathView");
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BackendPath,
                          ::testing::Values(Path::Embedded, Path::OdbcSqlite, Path::OdbcSqlServer),
                          PathName);

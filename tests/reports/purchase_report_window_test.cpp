@@ -348,4 +348,32 @@ TEST_F(PurchaseReportWindowTest, TheFilterTextsCarryOverAndCloseStartsAfresh) {
     EXPECT_EQ(w->Fdate->Value(), kToday);
 }
 
+TEST_F(PurchaseReportWindowTest, TheSupplierWiseCrossTotalsEachSupplierAndDay) {
+    w->AllU->setChecked(true);
+    w->AllD->setChecked(true);
+    Print(6);
+    ASSERT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    EXPECT_EQ(Shown(),
+              (Strings{"Supplier Wise Cross Report", "Supplier | 03 Sun | 04 Mon | 06 Wed | Total",
+                       "Acme | 150.00 |  |  | 150.00", "O'Neil Foods |  | 30.00 | 25.50 | 55.50",
+                       "Total | 150.00 | 30.00 | 25.50 | 205.50"}));
+    EXPECT_EQ(session.SqlText.find("Select * from PurchaseMaster Where Types=1 "), 0u);
+
+    // the daily list, day by day with each day's total
+    Print(1);
+    EXPECT_EQ(Shown(),
+              (Strings{"Daily GRN List",
+                       "Book No | GRN No | Supplier | Bill No | Invoice | Total | Discount | Net "
+                       "Total",
+                       "Date: 03/05/2026",
+                       "5 | 4000001 | Acme | B1 | 03/05/2026 | 150.00 | 0.00 | 150.00",
+                       "Total 03/05/2026 |  |  |  |  | 150.00 | 0.00 | 150.00", "Date: 04/05/2026",
+                       "5 | 7000001 | O'Neil Foods | B1 | 04/05/2026 | 30.00 | 0.00 | 30.00",
+                       "Total 04/05/2026 |  |  |  |  | 30.00 | 0.00 | 30.00", "Date: 06/05/2026",
+                       "5 | 7000002 | O'Neil Foods | B1 | 06/05/2026 | 25.50 | 0.00 | 25.50",
+                       "Total 06/05/2026 |  |  |  |  | 25.50 | 0.00 | 25.50",
+                       "Grand Total |  |  |  |  | 205.50 | 0.00 | 205.50"}));
+    EXPECT_EQ(w->txtGrn->Text(), "-1");
+}
+
 }  // namespace

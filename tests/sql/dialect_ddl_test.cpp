@@ -1,6 +1,8 @@
 // Definitions, control flow and the statement forms SQLite lacks, in the SQL
 // Server dialect, checked by the rows they leave behind.
 
+#include <sqlite3.h>
+
 #include "tests/sql/dialect_support.h"
 
 namespace {
@@ -308,6 +310,39 @@ TEST_F(Ddl, AlterColumnKeepsIdentityAndComputedColumns) {
                   {"select SrNo, Name, Balance from Customer order by SrNo", "1|a|8;3|c|0"},
                   {"select SrNo from Customer where Name = 'C'", "3"},
               });
+}
+
+// SQLite refusing to read what an ALTER COLUMN must keep (here the identity
+// counter, refused as a damaged catalog or a lock would refuse it) refuses the
+// change: the table keeps its definition, its rows and its counter, so that
+// no number a deleted row had is handed out again.
+TEST_F(Ddl, AlterColumnThatCannotReadTheCounterChangesNothing) {
+    Exec("CREATE TABLE Customer (SrNo bigint IDENTITY(1,1) NOT NULL, Name varchar(5) NULL)");
+    Exec("insert into Customer values ('a') insert into Customer values ('b')");
+    Exec("delete from Customer where Name = 'b'");
+    const std::string nameType =
+        "select type from pragma_table_info('Customer') where name = 'Name'";
+    const std::string before = Rows(nameType);
+    const auto denyCounter = [](void*, int action, const char* table, const char* column,
+                                const char*, const char*) {
+        return action == SQLITE_READ && table && column &&
+                       sqlite3_stricmp(table, "sqlite_sequence") == 0 &&
+                       sqlite3_stricmp(column, "seq") == 0
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
+    };
+    const std::string alter = "ALTER TABLE Customer ALTER COLUMN Name nvarchar(50) NULL";
+    sqlite3_set_authorizer(db_->Handle(), denyCounter, nullptr);
+    EXPECT_EQ(Rows(alter).rfind("ERR:", 0), 0u);
+    sqlite3_set_authorizer(db_->Handle(), nullptr, nullptr);
+    EXPECT_EQ(Rows(nameType), before);
+    Exec("insert into Customer values ('c')");
+    EXPECT_EQ(Rows("select SrNo, Name from Customer order by SrNo"), "1|a;3|c");
+    // and once it can read, the change is made and the counting goes on
+    EXPECT_EQ(Rows(alter), "");
+    EXPECT_NE(Rows(nameType), before);
+    Exec("insert into Customer values ('d')");
+    EXPECT_EQ(Rows("select SrNo from Customer where Name = 'd'"), "4");
 }
 
 // SQL Server converts a quoted number to the type of the numeric expression it

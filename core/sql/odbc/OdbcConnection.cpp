@@ -526,7 +526,7 @@ const std::string& OdbcConnection::ServerProduct() const {
 }
 
 std::size_t OdbcConnection::CachedTexts() const {
-    return impl_->cache.size();
+    return impl_->cache.Size();
 }
 
 bool OdbcConnection::BackupFilesOnServer() const {

@@ -5,21 +5,22 @@
 //                       binding, reading results; the connection's methods
 //   OdbcSession.cpp     connecting, transactions, the kept statements and
 //                       the plans of texts
-//   OdbcTranslated.cpp  the client-side dialect translation (SQLite driver)
+//   OdbcTranslated.cpp  the client-side dialect translation (SQLite driver):
+//                       what the translating runner (dialect/Runner.h),
+//                       shared with the embedded backend, asks of the driver
 
 #include <sql.h>
 #include <sqlext.h>
 
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/sql/Recordset.h"
 #include "core/sql/StoredValue.h"
 #include "core/sql/Value.h"
+#include "core/sql/dialect/Runner.h"
 #include "core/sql/dialect/SqlServerDialect.h"
 #include "core/sql/odbc/OdbcConnection.h"
 #include "core/sql/odbc/OdbcDiagnostics.h"
@@ -35,17 +36,12 @@ std::vector<OdbcDiagnostic> Diagnostics(SQLSMALLINT type, SQLHANDLE handle);
 [[noreturn]] void Throw(SQLSMALLINT type, SQLHANDLE handle, const char* what);
 
 // One statement handle, prepared once for its text and run again.
-struct Statement {
+struct Statement : run::Prepared {
+    explicit Statement(std::string s) : run::Prepared(std::move(s)) {}
+    ~Statement() override;
     SQLHSTMT h = SQL_NULL_HSTMT;
-    std::string sql;
     std::u16string wide;
     bool prepared = false;
-    std::vector<StoreRule> rules;  // how bound values are stored, by position
-    Statement() = default;
-    explicit Statement(std::string s) : sql(std::move(s)) {}
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement();
 };
 
 struct ColumnShape {
@@ -56,12 +52,8 @@ struct ColumnShape {
     bool numericStorage = false;  // SQLite: a value stored as a number reads as one
 };
 
-// What one run of a text collects.
-struct RunResult {
-    Recordset result;
-    bool haveResult = false;
-    long long changed = 0;
-};
+// What one run of a text collects (RunStatement fills its result).
+using RunResult = run::RunState;
 
 std::vector<ColumnShape> DescribeColumns(SQLHSTMT st, SQLSMALLINT cols, bool sqliteServer);
 Value ReadCell(SQLHSTMT st, SQLUSMALLINT col, const ColumnShape& shape, bool sqliteServer);
@@ -73,38 +65,18 @@ void RunStatement(SQLHSTMT st, const std::u16string* direct, bool prepared,
                   const std::vector<StoreRule>* rules, bool server, bool sqliteServer,
                   RunResult& out);
 
-// A translated statement of a text (client-side translation).
-struct TStmt {
-    Tokens tokens;
-    bool translated = false;
-    unsigned gen = 0;
-    Translation tr;
-    std::vector<std::unique_ptr<Statement>> prepared;
-    std::unique_ptr<Statement> condition;
-    std::vector<std::unique_ptr<TStmt>> thenBody, elseBody;
-    explicit TStmt(Tokens t) : tokens(std::move(t)) {}
-    void Reset() {
-        translated = false;
-        prepared.clear();
-        condition.reset();
-        thenBody.clear();
-        elseBody.clear();
-    }
-};
-
-// A text as the connection runs it, kept for the next run of the same text.
-struct Plan {
-    std::size_t statements = 0;
-    bool guard = true;                           // several statements: all or nothing
-    std::unique_ptr<Statement> whole;            // the text as written (server)
-    std::vector<std::unique_ptr<TStmt>> tstmts;  // translated (SQLite driver)
+// A text as the connection runs it, kept for the next run of the same text:
+// the text as written (server), or its statements translated (SQLite driver).
+struct Plan : run::Plan {
+    std::size_t count = 0;             // its statements
+    std::unique_ptr<Statement> whole;  // the text as written (server)
 };
 
 }  // namespace odbc
 
-struct OdbcConnection::Impl {
+struct OdbcConnection::Impl : run::Executor {
     explicit Impl(OdbcConnection& c);
-    ~Impl();
+    ~Impl() override;
 
     void Connect();
     void Disconnect();
@@ -125,7 +97,7 @@ struct OdbcConnection::Impl {
 
     Recordset Run(std::string_view text, const std::vector<Value>* params);
     // A statement of the layer's own, run as it stands.
-    Recordset Direct(const std::string& sql, const std::vector<Value>* params = nullptr);
+    Recordset Direct(const std::string& sql, const std::vector<Value>* params = nullptr) override;
     // Prepares a statement handle for its text when it has none.
     void Prepare(odbc::Statement& s);
     void RunOne(odbc::Statement& s, const std::vector<Value>* params, int& paramBase,
@@ -138,9 +110,17 @@ struct OdbcConnection::Impl {
     // but one statement that is one SQLite statement.
     bool TranslatedGuard(odbc::Plan& plan);
     void RunTranslated(odbc::Plan& plan, const std::vector<Value>* params, odbc::RunResult& out);
-    void SchemaChanged();
-    void CheckSchema();
-    Catalog& TheCatalog();
+    // run::Executor
+    std::unique_ptr<run::Prepared> NewStatement(std::string sql) override;
+    std::vector<run::ColumnDecl> Describe(const std::string& sql,
+                                          const std::string& context) override;
+    void Step(run::Prepared& p, run::RunState& rs) override;
+    Catalog& TheCatalog() override;
+    void CheckSchema() override;
+    void SchemaChanged() override;
+    const std::string& Database() const override;
+    void Backup(const translated::Backup& tr) override;
+    void Restore(const translated::Restore& tr) override;
 
     OdbcConnection& c;
     SQLHENV env = SQL_NULL_HENV;
@@ -152,15 +132,11 @@ struct OdbcConnection::Impl {
     unsigned long connections = 0;  // how many times Connect succeeded
 
     // the texts run lately, with their statements
-    std::list<std::pair<std::string, std::unique_ptr<odbc::Plan>>> lru;
-    std::unordered_map<std::string_view, decltype(lru)::iterator> cache;
-    std::unique_ptr<odbc::Plan> uncached;
+    run::PlanCache<odbc::Plan> cache{OdbcConnection::kCacheSize};
 
     // translation state
-    unsigned gen = 1;
     int schemaVersion = -1;
     std::unique_ptr<Catalog> catalog;
-    std::size_t translations = 0;
 };
 
 }  // namespace sql

@@ -8,13 +8,6 @@ using namespace odbc;
 
 namespace {
 
-// Texts longer than this (long generated batches) run once and are not kept.
-constexpr std::size_t kLongestCachedText = 64 * 1024;
-
-bool Starts(const Tokens& t, const char* kw) {
-    return !t.empty() && t[0].Is(kw);
-}
-
 OdbcConnection::Recorder* gRecorder = nullptr;
 
 }  // namespace
@@ -97,9 +90,7 @@ void OdbcConnection::Impl::Connect() {
 
 void OdbcConnection::Impl::Disconnect() {
     writeLocked = false;
-    uncached.reset();
-    cache.clear();
-    lru.clear();
+    cache.Clear();
     catalog.reset();
     if (dbc) {
         SQLDisconnect(dbc);
@@ -273,33 +264,20 @@ Recordset OdbcConnection::Impl::Direct(const std::string& sql, const std::vector
 }
 
 Plan& OdbcConnection::Impl::GetPlan(std::string_view text) {
-    auto it = cache.find(text);
-    if (it != cache.end()) {
-        if (it->second != lru.begin()) lru.splice(lru.begin(), lru, it->second);
-        return *it->second->second;
-    }
+    if (Plan* kept = cache.Find(text)) return *kept;
     auto plan = std::make_unique<Plan>();
     Tokens all = Tokenize(text);
     auto statements = SplitStatements(all);
-    plan->statements = statements.size();
+    plan->count = statements.size();
     for (auto& st : statements) {
         // BACKUP and RESTORE run outside any transaction
-        if (Starts(st, "backup") || Starts(st, "restore")) plan->guard = false;
-        if (c.options_.translate) plan->tstmts.push_back(std::make_unique<TStmt>(std::move(st)));
+        if (run::OutsideTransactions(st)) plan->guard = false;
+        if (c.options_.translate)
+            plan->statements.push_back(std::make_unique<run::Stmt>(std::move(st)));
     }
-    if (plan->statements <= 1) plan->guard = false;
+    if (plan->count <= 1) plan->guard = false;
     if (!c.options_.translate) plan->whole = std::make_unique<Statement>(std::string(text));
-    if (text.size() > kLongestCachedText) {
-        uncached = std::move(plan);
-        return *uncached;
-    }
-    lru.emplace_front(std::string(text), std::move(plan));
-    cache.emplace(std::string_view(lru.front().first), lru.begin());
-    while (lru.size() > OdbcConnection::kCacheSize) {
-        cache.erase(std::string_view(lru.back().first));
-        lru.pop_back();
-    }
-    return *lru.front().second;
+    return cache.Keep(text, std::move(plan));
 }
 
 Recordset OdbcConnection::Impl::Run(std::string_view text, const std::vector<Value>* params) {

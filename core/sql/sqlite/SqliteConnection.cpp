@@ -153,7 +153,7 @@ void SqliteConnection::SetFaultHook(FaultHook hook) {
 
 SqliteConnection::SqliteConnection(ConnectionProperties props, std::string filePath,
                                    bool createIfMissing)
-    : path_(std::move(filePath)), create_(createIfMissing), impl_(std::make_unique<Impl>(db_)) {
+    : path_(std::move(filePath)), create_(createIfMissing), impl_(std::make_unique<Impl>(*this)) {
     props_ = std::move(props);
 }
 
@@ -163,7 +163,11 @@ SqliteConnection::~SqliteConnection() {
 }
 
 std::size_t SqliteConnection::CachedTexts() const {
-    return impl_->lru.size();
+    return impl_->cache.Size();
+}
+
+std::size_t SqliteConnection::Translations() const {
+    return impl_->translations;
 }
 
 bool SqliteConnection::LastErrorIs(int rc) const {
@@ -267,7 +271,7 @@ void SqliteConnection::Open() {
     }
     db_ = db;
     depth_ = 0;
-    impl_->ClearCache();
+    impl_->cache.Clear();
     impl_->catalog.privates.clear();
     impl_->SchemaChanged();
 }

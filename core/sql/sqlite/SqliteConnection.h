@@ -69,7 +69,7 @@ class SqliteConnection : public Connection {
     std::size_t CachedTexts() const;
     // How many statements have been translated since the connection was made:
     // a kept translation is not counted again.
-    std::size_t Translations() const { return translations_; }
+    std::size_t Translations() const;
 
     // For tests: makes a step of the backend fail as a full disk or a lock
     // would. The hook is called with the step's name ("begin", "commit",
@@ -83,8 +83,6 @@ class SqliteConnection : public Connection {
     struct Impl;
 
   private:
-    class Runner;
-    friend class Runner;
     class Reader;
     friend class Reader;
     std::unique_ptr<RowStream> OpenStream(std::string_view sqlText,
@@ -116,7 +114,6 @@ class SqliteConnection : public Connection {
     sqlite3* db_ = nullptr;
     int depth_ = 0;
     int cacheKiB_ = kDefaultCacheKiB;
-    std::size_t translations_ = 0;
     std::unique_ptr<Impl> impl_;  // after db_: it holds a reference to it
 };
 

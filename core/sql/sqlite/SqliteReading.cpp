@@ -136,7 +136,7 @@ Recordset SqliteConnection::ExecuteReadOnly(std::string_view sqlText) {
     {
         Plan& plan = impl_->GetPlan(sqlText);
         RunState rs;
-        Runner runner(*this, rs);
+        run::Runner runner(*impl_, rs);
         for (auto& s : plan.statements) {
             runner.Translate(*s);
             if (const char* what = BeyondReading(s->tr))
@@ -240,12 +240,10 @@ class SqliteConnection::Reader : public RowStream {
         if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 1) > 0 && c_.db_)
             c_.impl_->SchemaChanged();
         // back into the cache when the text still has its place there
-        Impl& im = *c_.impl_;
-        auto it = c_.db_ ? im.index.find(text_) : im.index.end();
-        if (it != im.index.end()) {
-            Plan& plan = *it->second->second;
-            if (plan.statements.size() == 1 && plan.statements[0]->prepared.size() == 1) {
-                Prepared& p = *plan.statements[0]->prepared[0];
+        Plan* plan = c_.db_ ? c_.impl_->cache.Peek(text_) : nullptr;
+        if (plan) {
+            if (plan->statements.size() == 1 && plan->statements[0]->prepared.size() == 1) {
+                SqlitePrepared& p = Of(*plan->statements[0]->prepared[0]);
                 if (!p.st && p.sql == stmtSql_) {
                     p.st = st;
                     return;
@@ -284,13 +282,13 @@ std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText
         bool translated = true;
         try {
             RunState rs;
-            Runner(*this, rs).Translate(s);
+            run::Runner(*impl_, rs).Translate(s);
         } catch (const DbError&) {
             translated = false;  // Execute below reports it as it always does
         }
         const auto* one = translated ? std::get_if<translated::Sql>(&s.tr) : nullptr;
         if (one && one->sql.size() == 1 && !one->schemaChange && s.prepared.size() == 1) {
-            Prepared& p = *s.prepared[0];
+            SqlitePrepared& p = Of(*s.prepared[0]);
             if (!p.st)
                 sqlite3_prepare_v2(db_, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st,
                                    nullptr);

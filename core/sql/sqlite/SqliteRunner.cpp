@@ -49,13 +49,6 @@ Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
 }
 
 // The statements of a translation that run as prepared statements, in order.
-std::vector<std::string> PreparedTexts(const Translation& tr) {
-    if (const auto* x = std::get_if<translated::Sql>(&tr)) return x->sql;
-    if (const auto* x = std::get_if<translated::CreateTable>(&tr)) return {x->sql};
-    if (const auto* x = std::get_if<translated::AlterTable>(&tr)) return x->sql;
-    if (const auto* x = std::get_if<translated::CreateView>(&tr)) return {x->sql};
-    return {};
-}
 
 }  // namespace
 
@@ -109,7 +102,8 @@ void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
 }
 
 // Runs one prepared statement, keeping it for the next run of the same text.
-void RunPrepared(sqlite3* db, Prepared& p, RunState& rs, const std::function<void(int)>& fail) {
+void RunPrepared(sqlite3* db, SqlitePrepared& p, RunState& rs,
+                 const std::function<void(int)>& fail) {
     if (!p.st) {
         int rc =
             sqlite3_prepare_v2(db, p.sql.c_str(), static_cast<int>(p.sql.size()), &p.st, nullptr);
@@ -128,7 +122,7 @@ void RunPrepared(sqlite3* db, Prepared& p, RunState& rs, const std::function<voi
             if (rs.paramBase + i - 1 >= static_cast<int>(rs.params->size()))
                 throw DbError("Too few values for the parameters of the statement.");
             Bind(st, i, (*rs.params)[rs.paramBase + i - 1],
-                 static_cast<std::size_t>(i) <= p.params.size() ? &p.params[i - 1] : nullptr);
+                 static_cast<std::size_t>(i) <= p.rules.size() ? &p.rules[i - 1] : nullptr);
         }
         rs.paramBase += np;
     }
@@ -196,255 +190,73 @@ Recordset SqliteConnection::Execute(std::string_view sqlText, const std::vector<
     return Run(sqlText, &params);
 }
 
-// Translates s when it has no translation for the current schema.
-void SqliteConnection::Runner::Translate(Stmt& s) {
-    Impl& im = *c_.impl_;
-    if (!s.translated || s.gen != im.gen) {
-        im.CheckSchema(c_.db_, c_.depth_);
-        s.Reset();
-        s.tr = TranslateStatement(s.tokens, im.catalog);
-        ++c_.translations_;
-        s.gen = im.gen;
-        s.translated = true;
-        for (auto& q : PreparedTexts(s.tr)) s.prepared.push_back(std::make_unique<Prepared>(q));
-        if (const auto* x = std::get_if<translated::Sql>(&s.tr))
-            for (std::size_t k = 0; k < x->params.size() && k < s.prepared.size(); ++k)
-                s.prepared[k]->params = x->params[k];
-    }
+// ---------------------------------------------------------------------------
+// What the runner asks of SQLite.
+
+std::unique_ptr<run::Prepared> SqliteConnection::Impl::NewStatement(std::string sql) {
+    return std::make_unique<SqlitePrepared>(std::move(sql));
 }
 
-void SqliteConnection::Runner::Exec(Stmt& s) {
-    Translate(s);
-    std::visit([&](const auto& tr) { Do(s, tr); }, s.tr);
-}
-
-// One handler per kind of translation.
-void SqliteConnection::Runner::Do(Stmt&, const translated::Noop& tr) {
-    // USE: statements of this connection always reach its own database;
-    // "master" is where backups and restores are named from, which this
-    // backend does by name anyway
-    if (!tr.database.empty() && !EqualsNoCase(tr.database, c_.props_.InitialCatalog) &&
-        !EqualsNoCase(tr.database, "master"))
-        throw DbError("Unsupported SQL Server construct: USE " + tr.database +
-                      " on a connection to " + c_.props_.InitialCatalog + ".");
-}
-void SqliteConnection::Runner::Do(Stmt& s, const translated::Sql& tr) {
-    for (auto& p : s.prepared) Run(*p);
-    if (tr.schemaChange) c_.impl_->SchemaChanged();
-}
-void SqliteConnection::Runner::Do(Stmt& s, const translated::If& tr) {
-    if (!s.condition) s.condition = std::make_unique<Prepared>(tr.condition);
-    RunState cs;
-    cs.params = rs_.params;
-    cs.paramBase = rs_.paramBase;
-    try {
-        RunPrepared(c_.db_, *s.condition, cs, Failer());
-    } catch (...) {
-        rs_.prepareFailed |= cs.prepareFailed;
-        throw;
-    }
-    rs_.paramBase = cs.paramBase;
-    bool holds = cs.haveResult && cs.result.RecordCount() > 0 && cs.result.Field(0).Int() != 0;
-    auto& body = holds ? s.thenBody : s.elseBody;
-    const auto& src = holds ? tr.thenBody : tr.elseBody;
-    if (body.empty())
-        for (auto& toks : src) body.push_back(std::make_unique<Stmt>(toks));
-    for (auto& b : body) Exec(*b);
-}
-void SqliteConnection::Runner::Do(Stmt& s, const translated::CreateTable& tr) {
-    Impl& im = *c_.impl_;
-    Run(*s.prepared[0]);
-    im.SchemaChanged();
-    if (tr.identitySeed != 0) {
-        Exec(std::string("INSERT INTO ") + (tr.temp ? "temp" : "main") +
-             ".sqlite_sequence (name, seq) VALUES (" + QuoteText(TableName(tr.table)) + ", " +
-             std::to_string(tr.identitySeed - 1) + ")");
-    }
-}
-void SqliteConnection::Runner::Do(Stmt& s, const translated::AlterTable&) {
-    for (auto& p : s.prepared) Run(*p);
-    c_.impl_->SchemaChanged();
-}
-void SqliteConnection::Runner::Do(Stmt&, const translated::AlterColumn& tr) {
-    Rebuild(tr);
-    c_.impl_->SchemaChanged();
-}
-void SqliteConnection::Runner::Do(Stmt& s, const translated::CreateView& tr) {
-    // SQL Server binds a view when it is created: a missing column or
-    // table refuses the view.
-    sqlite3_stmt* probe = nullptr;
-    int rc = sqlite3_prepare_v2(c_.db_, tr.select.c_str(), -1, &probe, nullptr);
-    sqlite3_finalize(probe);
-    if (rc != SQLITE_OK) c_.Fail(rc, "CREATE VIEW " + tr.view);
-    if (tr.replace) Exec("DROP VIEW IF EXISTS " + QuoteIdent(tr.view));
-    Run(*s.prepared[0]);
-    c_.impl_->SchemaChanged();
-}
-void SqliteConnection::Runner::Do(Stmt&, const translated::SelectInto& tr) {
-    SelectInto(tr);
-    c_.impl_->SchemaChanged();
-}
-void SqliteConnection::Runner::Do(Stmt&, const translated::Backup& tr) {
-    RefuseInReadOnly("back up a database");
-    Backup(tr);
-}
-void SqliteConnection::Runner::Do(Stmt&, const translated::Restore& tr) {
-    RefuseInReadOnly("restore a database");
-    Restore(tr);
-    c_.impl_->SchemaChanged();
-}
-
-// The backup API and the file copies are no statements SQLite's
-// authorizer sees: a read-only run must never reach them.
-void SqliteConnection::Runner::RefuseInReadOnly(const char* what) {
-    if (c_.impl_->readOnly) throw DbError(ReadOnlyRefusalMessage(what));
-}
-
-std::function<void(int)> SqliteConnection::Runner::Failer() {
-    return [this](int rc) { c_.Fail(rc, ""); };
-}
-
-// A statement of the layer's own, run once.
-void SqliteConnection::Runner::Exec(const std::string& sql) {
-    char* err = nullptr;
-    int rc = sqlite3_exec(c_.db_, sql.c_str(), nullptr, nullptr, &err);
+std::vector<run::ColumnDecl> SqliteConnection::Impl::Describe(const std::string& sql,
+                                                              const std::string& context) {
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(c.db_, sql.c_str(), -1, &st, nullptr);
     if (rc != SQLITE_OK) {
-        std::string m = err ? err : sqlite3_errstr(rc);
-        sqlite3_free(err);
-        int ext = sqlite3_extended_errcode(c_.db_);
-        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
-            throw DbError(m, kDuplicateKeyError);
-        throw DbError(m);
-    }
-}
-
-std::string SqliteConnection::Runner::TableName(const std::string& name) {
-    const TableInfo* ti = c_.impl_->catalog.FindTable(name);
-    return ti ? ti->name : name;
-}
-
-void SqliteConnection::Runner::Rebuild(const translated::AlterColumn& tr) {
-    Impl& im = *c_.impl_;
-    const TableInfo* ti = im.catalog.FindTable(tr.table);
-    if (!ti || ti->isView)
-        throw DbError("Cannot find the object \"" + tr.table + "\" because it does not exist.");
-    std::string name = ti->name;
-    std::vector<std::string> cols;
-    for (auto& c : ti->columns)
-        if (!c.generated) cols.push_back(QuoteIdent(c.name));
-    sqlite3_stmt* st = nullptr;
-    std::string createSql;
-    std::vector<std::string> extras;  // indexes and triggers of others
-    sqlite3_prepare_v2(
-        c_.db_,
-        "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-        "ORDER BY type = 'table' DESC",
-        -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string type = ColumnText(st, 0), n = ColumnText(st, 1), sql = ColumnText(st, 2);
-        if (type == "table")
-            createSql = sql;
-        else if (n.rfind("bo_", 0) != 0)
-            extras.push_back(sql);
-    }
-    sqlite3_finalize(st);
-    // an identity column keeps counting where it was
-    long long seq = -1;
-    bool identity = false;
-    for (auto& c : ti->columns) identity |= c.identity;
-    if (identity) {
-        st = nullptr;
-        if (sqlite3_prepare_v2(c_.db_, "SELECT seq FROM sqlite_sequence WHERE name = ?1", -1, &st,
-                               nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) seq = sqlite3_column_int64(st, 0);
-        }
         sqlite3_finalize(st);
+        c.Fail(rc, context);
     }
-    std::string tmp = "bo_new_" + name;
-    std::string create = RedefineColumn(createSql, tr.column, tr.columnDef, tmp);
-    std::string list;
-    for (std::size_t i = 0; i < cols.size(); ++i) list += (i ? ", " : "") + cols[i];
-    bool found = false;
-    for (auto& c : ti->columns)
-        if (EqualsNoCase(c.name, tr.column)) found = true;
-    if (!found) throw DbError("Invalid column name '" + tr.column + "'.");
-    Exec("PRAGMA legacy_alter_table = ON");
-    try {
-        Exec(create);
-        Exec("INSERT INTO " + QuoteIdent(tmp) + " (" + list + ") SELECT " + list + " FROM " +
-             QuoteIdent(name));
-        Exec("DROP TABLE " + QuoteIdent(name));
-        Exec("ALTER TABLE " + QuoteIdent(tmp) + " RENAME TO " + QuoteIdent(name));
-        for (auto& x : extras) Exec(x);
-        if (seq >= 0) {
-            Exec("DELETE FROM sqlite_sequence WHERE name = " + QuoteText(name));
-            Exec("INSERT INTO sqlite_sequence (name, seq) VALUES (" + QuoteText(name) + ", " +
-                 std::to_string(seq) + ")");
-        }
-    } catch (...) {
-        Exec("PRAGMA legacy_alter_table = OFF");
-        im.SchemaChanged();
-        throw;
-    }
-    Exec("PRAGMA legacy_alter_table = OFF");
-    im.SchemaChanged();
-    // the column's values take its new type's stored form, or the change
-    // is refused as SQL Server refuses it
-    const TableInfo* changed = im.catalog.FindTable(name);
-    StoreRule rule =
-        changed ? StoreRuleOf(changed->Find(tr.column) ? changed->Find(tr.column)->declType : "")
-                : StoreRule{};
-    if (rule.kind != StoreRule::Kind::None) {
-        std::string col = QuoteIdent(tr.column);
-        Exec("UPDATE " + QuoteIdent(name) + " SET " + col + " = bo_store(" + col + ", " +
-             QuoteText(rule.type) + ") WHERE " + col + " IS NOT NULL");
-    }
-}
-
-void SqliteConnection::Runner::SelectInto(const translated::SelectInto& tr) {
-    Impl& im = *c_.impl_;
-    // a private table may share its name with one of the database
-    if (tr.temp ? TempTableExists(c_.db_, tr.table) : im.catalog.FindTable(tr.table) != nullptr)
-        throw DbError("There is already an object named '" + tr.table + "' in the database.");
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(c_.db_, tr.select.c_str(), -1, &st, nullptr);
-    if (rc != SQLITE_OK) c_.Fail(rc, "");
-    std::string create =
-        std::string(tr.temp ? "CREATE TEMP TABLE " : "CREATE TABLE ") + QuoteIdent(tr.table) + " (";
-    int n = sqlite3_column_count(st);
-    std::vector<std::string> names;
+    std::vector<run::ColumnDecl> cols;
+    const int n = st ? sqlite3_column_count(st) : 0;
     for (int i = 0; i < n; ++i) {
-        std::string cn = sqlite3_column_name(st, i);
-        for (auto& prev : names)
-            if (EqualsNoCase(prev, cn)) {
-                sqlite3_finalize(st);
-                throw DbError("Column names in each table must be unique. Column name '" + cn +
-                              "' in table '" + tr.table + "' is specified more than once.");
-            }
-        names.push_back(cn);
         const char* d = sqlite3_column_decltype(st, i);
-        std::string type = MapDeclType(d ? d : "");
-        // an expression's column has no type and keeps values as they
-        // come; its texts compare as text columns do
-        if (type.empty()) type = "COLLATE SQL_Latin1_General_CP1_CI_AS";
-        create += (i ? ", " : "") + QuoteIdent(cn) + " " + type;
+        cols.push_back({sqlite3_column_name(st, i), d ? d : ""});
     }
     sqlite3_finalize(st);
-    Exec(create + ")");
-    im.SchemaChanged();
-    Prepared fill("INSERT INTO " + QuoteIdent(tr.table) + " " + tr.select);
-    Run(fill);
+    return cols;
 }
 
-std::string SqliteConnection::Runner::DatabaseFile(const std::string& database) {
-    if (EqualsNoCase(database, c_.props_.InitialCatalog)) return c_.path_;
-    return (std::filesystem::path(c_.path_).parent_path() / (database + ".sqlite")).string();
+void SqliteConnection::Impl::Step(run::Prepared& p, RunState& rs) {
+    RunPrepared(c.db_, Of(p), rs, [this](int rc) { c.Fail(rc, ""); });
 }
 
-void SqliteConnection::Runner::Backup(const translated::Backup& tr) {
-    if (c_.depth_ > 0)
+Recordset SqliteConnection::Impl::Direct(const std::string& sql, const std::vector<Value>* params) {
+    SqlitePrepared p(sql);
+    RunState rs;
+    rs.params = params;
+    RunPrepared(c.db_, p, rs, [this](int rc) { c.Fail(rc, ""); });
+    rs.result.SetRecordsAffected(rs.changed);
+    rs.result.MoveFirst();
+    return std::move(rs.result);
+}
+
+void SqliteConnection::Impl::CheckSchema() {
+    // (a transaction SQLite rolled back itself holds no lock any more)
+    const bool locked = c.depth_ > 0 && !sqlite3_get_autocommit(c.db_);
+    if (locked && checkedIn == transactions) return;
+    checkedIn = locked ? transactions : 0;
+    if (!schemaStmt &&
+        sqlite3_prepare_v2(c.db_, "PRAGMA schema_version", -1, &schemaStmt, nullptr) != SQLITE_OK)
+        return;
+    int v = sqlite3_step(schemaStmt) == SQLITE_ROW ? sqlite3_column_int(schemaStmt, 0) : -1;
+    sqlite3_reset(schemaStmt);
+    if (v != schemaVersion) {
+        schemaVersion = v;
+        SchemaChanged();
+    }
+}
+
+void SqliteConnection::Impl::RefuseInReadOnly(const char* what) {
+    if (readOnly) throw DbError(ReadOnlyRefusalMessage(what));
+}
+
+std::string SqliteConnection::Impl::DatabaseFile(const std::string& database) {
+    if (EqualsNoCase(database, c.props_.InitialCatalog)) return c.path_;
+    return (std::filesystem::path(c.path_).parent_path() / (database + ".sqlite")).string();
+}
+
+void SqliteConnection::Impl::Backup(const translated::Backup& tr) {
+    RefuseInReadOnly("back up a database");
+    if (c.depth_ > 0)
         throw DbError("BACKUP DATABASE is not allowed within a multi-statement transaction.");
     // SQL Server appends a backup set to an existing file unless INIT is
     // given; a file here holds one database, so that is refused.
@@ -454,8 +266,8 @@ void SqliteConnection::Runner::Backup(const translated::Backup& tr) {
             "INIT (appending "
             "a backup set to '" +
             tr.path + "').");
-    if (EqualsNoCase(tr.database, c_.props_.InitialCatalog)) {
-        CopyDatabase(c_.db_, tr.path);
+    if (EqualsNoCase(tr.database, c.props_.InitialCatalog)) {
+        CopyDatabase(c.db_, tr.path);
         return;
     }
     std::string src = DatabaseFile(tr.database);
@@ -465,8 +277,9 @@ void SqliteConnection::Runner::Backup(const translated::Backup& tr) {
     CopyDatabaseFile(src, tr.path);
 }
 
-void SqliteConnection::Runner::Restore(const translated::Restore& tr) {
-    if (c_.depth_ > 0)
+void SqliteConnection::Impl::Restore(const translated::Restore& tr) {
+    RefuseInReadOnly("restore a database");
+    if (c.depth_ > 0)
         throw DbError("RESTORE DATABASE is not allowed within a multi-statement transaction.");
     // The backup must be a readable database before anything is replaced.
     sqlite3* probe = nullptr;
@@ -493,8 +306,8 @@ void SqliteConnection::Runner::Restore(const translated::Restore& tr) {
                       "RESTORE DATABASE "
                       "is terminating abnormally.");
     std::string dest = DatabaseFile(tr.database);
-    if (dest == c_.path_) {
-        CopyDatabaseInto(tr.path, c_.db_);
+    if (dest == c.path_) {
+        CopyDatabaseInto(tr.path, c.db_);
     } else if (std::filesystem::exists(dest)) {
         // pages replaced through a connection, so that connections that
         // have the database open see the restored database
@@ -515,7 +328,6 @@ void SqliteConnection::Runner::Restore(const translated::Restore& tr) {
     } else {
         CopyDatabaseFile(tr.path, dest);
     }
-    c_.impl_->SchemaChanged();
 }
 
 namespace {
@@ -544,12 +356,12 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
     // change so) runs as that shape with the literals bound: one translation
     // and one prepared statement for all of them.
     const Shapeable kind = params ? Shapeable::No : ShapeableText(sqlText);
-    if (kind != Shapeable::No && !impl_->index.count(sqlText)) {
+    if (kind != Shapeable::No && !impl_->cache.Has(sqlText)) {
         std::string shape;
         std::vector<Value> values;
         bool shaped = false;
         try {
-            impl_->CheckSchema(db_, depth_);
+            impl_->CheckSchema();
             const Tokens tokens = Tokenize(sqlText);
             shaped = kind == Shapeable::Insert
                          ? LiteralInsertShape(tokens, impl_->catalog, shape, values)
@@ -570,13 +382,13 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         if (impl_->gen != genBefore)
             impl_->SchemaChanged();
         else
-            impl_->CheckSchema(db_, depth_);
+            impl_->CheckSchema();
         // a text SQLite could not prepare is translated afresh next time
         if (rs.prepareFailed)
             for (auto& st : plan.statements) st->Reset();
     };
     // Several statements in one text run whole or not at all.
-    Runner runner(*this, rs);
+    run::Runner runner(*impl_, rs);
     bool guard = plan.guard;
     if (guard && plan.statements.size() == 1) {
         // one SQLite statement is atomic by itself
@@ -586,10 +398,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
             afterFailure();
             throw;
         }
-        const Translation& tr = plan.statements[0]->tr;
-        const auto* one = std::get_if<translated::Sql>(&tr);
-        if ((one && one->sql.size() == 1) || std::holds_alternative<translated::Noop>(tr))
-            guard = false;
+        if (run::AtomicByItself(plan.statements[0]->tr)) guard = false;
     }
     // Outside a transaction the text is one: begun so that it waits for the
     // write lock. Inside one, a savepoint.
