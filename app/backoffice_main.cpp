@@ -33,6 +33,7 @@
 #include "goods_received/ReconcileReports.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
+#include "purchase_orders/OrderDesigns.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "reference/LookupKeys.h"
 #include "reports/FrmBillReport.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     customer_accounts::DeclareAccountDesigns(*session.reports);
     day_closing::DeclareDayClosingDesigns(*session.reports);
     reports::DeclareReportDesigns(*session.reports);
+    purchase_orders::DeclareOrderDesigns(*session.reports);
 
     core::WindowRegistry registry;
     // Every folder's windows, by name; no folder knows another's windows.

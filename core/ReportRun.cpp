@@ -30,6 +30,7 @@ std::shared_ptr<report::Design> DesignOf(Session& s, const ReportRun& run) {
             run.shared ? s.reports->Shared(run.design) : s.reports->New(run.design);
         design->DiscardSavedData();
         for (const std::string& object : run.shown) design->Suppress(object, false);
+        for (const std::string& section : run.hiddenSections) design->SuppressSection(section);
         return design;
     } catch (const std::exception& e) {
         Tell(s, run.what + " cannot be shown: the report design " + run.design + " failed (" +

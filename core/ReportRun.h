@@ -24,7 +24,8 @@ struct ReportRun {
     std::vector<std::pair<std::string, std::string>> texts;  // text objects to set
     std::vector<std::string> shown;                          // objects to show
     std::vector<std::string> hidden;                         // objects to hide
-    int zoom = 0;                                            // percent; 0 leaves the viewer's own
+    std::vector<std::string> hiddenSections;  // whole sections to hide ("DetailSection1")
+    int zoom = 0;                             // percent; 0 leaves the viewer's own
 };
 
 // Shows the run through the report window (the report-showing sequence):

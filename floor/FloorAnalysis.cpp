@@ -61,6 +61,8 @@ void frmFloorSale::WireStockMovement() {
     StockGrid.SetAllowAddNew(false);
     cmdStockBuild.Click = [this] { cmdStockBuild_Click(); };
     cmdStockRefresh.Click = [this] { cmdStockRefresh_Click(); };
+    // The below-cost list's user box says what it takes.
+    txtuser.setPlaceholderText("User name (blank: every user)");
 }
 
 void frmFloorSale::FillStockSets() {

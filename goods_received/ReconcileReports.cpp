@@ -17,7 +17,8 @@ std::vector<Column> MixColumns() {
 // under the other, with what is left between them.
 void ACITGrnReport(Design& d) {
     d.Text("Title", Place::ReportHeader, "Goods Received and Accounts", Style::Title)
-        .Text("Legend", Place::PageHeader, "-  goods received      --  accounts", Style::Small)
+        .Text("Legend", Place::PageHeader, "-, IT  goods received      --, AC  accounts",
+              Style::Small)
         .Columns(MixColumns())
         .GroupBy(By("BookNo", "Book No: ", {Sum("Total")}, "Difference", Order::Original))
         .Totals({Sum("Total")}, "Difference");
@@ -26,7 +27,8 @@ void ACITGrnReport(Design& d) {
 // The same rows supplier by supplier.
 void ACITGrnPartWise(Design& d) {
     d.Text("Title", Place::ReportHeader, "Goods Received and Accounts, Party Wise", Style::Title)
-        .Text("Legend", Place::PageHeader, "-  goods received      --  accounts", Style::Small)
+        .Text("Legend", Place::PageHeader, "-, IT  goods received      --, AC  accounts",
+              Style::Small)
         .Columns(MixColumns())
         .GroupBy(By("SupplierName", "Party: ", {Sum("Total")}, "Difference", Order::Original))
         .Totals({Sum("Total")}, "Difference");

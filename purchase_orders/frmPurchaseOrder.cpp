@@ -197,6 +197,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     cmdCheck.Click = [this] { cmdCheck_Click(); };
     btnPartyPurchase.Click = [this] { btnPartyPurchase_Click(); };
     cmdPriceDup.Click = [this] { cmdPriceDup_Click(); };
+    txtuser.setPlaceholderText("User name (blank: every user)");
     PoRefresh.Click = [this] { PoRefresh_Click(); };
     btnUnPost.Click = [this] { btnUnPost_Click(); };
     btnNotZero.Click = [this] { btnNotZero_Click(); };
@@ -210,6 +211,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     BtnPrint.Click = [this] { BtnPrint_Click(); };
     KeepFittedWidths(adoItems, ItemGrid);
     WireLabelRuns();
+    WireSaleStock();
     GrdDetails.FireInitColumns();
 }
 
@@ -247,7 +249,8 @@ void frmPurchaseOrder::BuildGridColumns() {
     PriceGrid.SetColumnCaption(12, "ExpireDate");
     DepartmentId.SetColumns({"DepartmentId", "DepartmentName"});
     for (auto* c : {&dbChange}) c->SetColumns({"Code", "Text"});
-    for (auto* c : {&dbStock, &dbPurchaseHistory, &dbSaleReport}) c->SetColumns({"Text", "Code"});
+    for (auto* c : {&dbStock, &dbPurchaseHistory, &dbSaleReport})
+        c->SetColumns({"Stock", "StockCon"});
 }
 
 void frmPurchaseOrder::BuildLayout() {
@@ -310,17 +313,18 @@ void frmPurchaseOrder::BuildLayout() {
     page("Price", {&PriceGrid});
     page("Edit Rows",
          {EditRowsTools(), &Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
-    page("Sale Stock",
-         {&dbStock, &dbPurchaseHistory, &dbSaleReport, &DepartGrid, &txtZebra, &cmdPriceDup,
-          &txtuser, &FDate, &TDate, &chkDate, &Command3, &HideFrameItems});
+    {
+        QWidget* p = PurchaseTab.AddPage("Sale Stock");
+        auto* l = new QVBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(SaleStockPage());
+    }
     page("Change Items", {ChangeItemsTools(), &ItemGrid});
     // Never shown: the order terms, the total boxes, the pop-ups.
     for (QWidget* w : std::initializer_list<QWidget*>{
              &TermName, &PayMode, &Status, &BranchName, &PayDays, &G, &Billno, &GrnDate, &Discount,
              &TotalItems, &TotalQty, &FreeQty, &Total, &ddDate, &dditem, &ddColor, &DepartmentId})
         w->hide();
-    auto* hidden = new QVBoxLayout(&HideFrameItems);
-    hidden->addWidget(&DepartmentId);
 }
 
 // ---- Opening ----
@@ -383,21 +387,16 @@ void frmPurchaseOrder::BtnNew_Click() {
     adoPoNo.Refresh();
     RateGrid.RemoveAll();
     RateGrid.AddItem("");
-    dbStock.RemoveAll();
-    for (const char* r : {"\t", "Po Item \t1", "Party  \t2", "Department Wise\t3",
-                          "Minus Stock (all,Department wise) \t4", "All Items\t5"})
-        dbStock.AddItem(r);
-    dbPurchaseHistory.RemoveAll();
-    for (const char* r : {"\t", "Po Item History \t1", "Party\t2", "Department Wise\t3"})
-        dbPurchaseHistory.AddItem(r);
+    auto fill = [](ui::DataCombo& c, const std::vector<analysis::SelectorRow>& rows) {
+        c.RemoveAll();
+        for (const analysis::SelectorRow& r : rows) c.AddRow({r.caption, r.code});
+    };
+    fill(dbStock, analysis::StockListRows());
+    fill(dbPurchaseHistory, analysis::PurchaseHistoryRows());
     ui::FillComboWithFieldNames(SearchH, core::MainConnectionOf(s),
                                 "Select * from PoDetailView   where 1=2 ");
     SearchH.AddItem("BookNo\tBookNo");
-    dbSaleReport.RemoveAll();
-    for (const char* r : {"\t", "Sale (Department Item Wise )\t1", "Sale (Bill Wise Department)\t2",
-                          "\t", "Summary Sale Report\t3", "\t", "Bill Detail Report (Profit)\t4",
-                          "Department Report (Profit)\t5", "\t", "Minus Profit\t6"})
-        dbSaleReport.AddItem(r);
+    fill(dbSaleReport, analysis::SaleReportRows());
     FillChangeCombo();
     GrdDetails.SetAllowUpdate(true);
     GrdDetails.SetAllowAddNew(true);

@@ -17,6 +17,7 @@
 #include "purchase_orders/OrderOpen.h"
 #include "rules/DocumentNumbers.h"
 #include "rules/DocumentTypes.h"
+#include "rules/OrderAnalysis.h"
 #include "rules/OrderSave.h"
 
 namespace purchase_orders {
@@ -151,6 +152,29 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     QFrame HideFrameItems{this};
     ui::DataCombo DepartmentId{this, "DepartmentId"};
     ui::CommandButton Command3{this, "Command3"};
+    ui::TextBox DepartmentList{this, "DepartmentList"};
+    ui::CommandButton Command4{this, "Command4"};
+    ui::DateBox SPDate{this, "SPDate"};
+    ui::CommandButton BtnSale{this, "BtnSale"};
+    ui::CommandButton btnSummary{this, "btnSummary"};
+    ui::CheckBox chkSale{this, "chkSale"};
+    ui::Adodc AdoS{this, "AdoS"};
+    ui::Adodc AdoP{this, "AdoP"};
+    ui::BoundGrid Sales{this, "Sales"};
+    ui::BoundGrid Purchase{this, "Purchase"};
+    ui::Label lblMbSerial{this, "lblMbSerial"};
+    // The buttons of the selectors' operations, on the frame that is never
+    // shown: the selectors are how the operator starts them.
+    ui::CommandButton PoStockList{this, "PoStockList"};
+    ui::CommandButton btnPartyStock{this, "btnPartyStock"};
+    ui::CommandButton btnDepartmentWise{this, "btnDepartmentWise"};
+    ui::CommandButton btnMinusStock{this, "btnMinusStock"};
+    ui::CommandButton btnPoItemsReport{this, "btnPoItemsReport"};
+    ui::CommandButton btnPartyPurchaseHistory{this, "btnPartyPurchaseHistory"};
+    ui::CommandButton DeptHistory{this, "DeptHistory"};
+    ui::CommandButton SummarySale{this, "SummarySale"};
+    ui::CommandButton btnMinusProfit{this, "btnMinusProfit"};
+    ui::CommandButton btnDepartmentProfit{this, "btnDepartmentProfit"};
 
     // "Change Items"
     ui::TextBox cFbarcode{this, "cFbarcode"};
@@ -246,6 +270,32 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void PoNo_DblClick();
     void BtnPrint_Click();
 
+    // The "Sale Stock" page (OrderSaleStock.cpp): the selectors' dispatch,
+    // the day-closing window, the order's items of one day, the sale and
+    // profit reports, the stock lists and the purchase histories.
+    void dbStock_RowChosen();
+    void dbPurchaseHistory_RowChosen();
+    void dbSaleReport_RowChosen();
+    void Command4_Click();
+    void lblSaleReport_DblClick();
+    void BtnSale_Click();
+    void btnSummary_Click();
+    void ShowSaleBillsByDepartment(short code);
+    void SummarySale_Click();
+    void ShowBillProfitReport(short code);
+    void btnMinusProfit_Click();
+    void btnDepartmentProfit_Click();
+    void PoStockList_Click();
+    void btnPartyStock_Click();
+    void btnDepartmentWise_Click();
+    void btnMinusStock_Click();
+    void DepartGrid_DblClick();
+    void btnPoItemsReport_Click();
+    void btnPartyPurchaseHistory_Click();
+    void DeptHistory_Click();
+    // The page's boxes as the analyses read them.
+    analysis::SaleStockBoxes SaleStockOnWindow() const;
+
     // The item lookup of the current row's BarCode cell; false when nothing
     // was found (the operator has been told, unless the cell was empty).
     bool LookupItem();
@@ -276,6 +326,12 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void ShowOrderList(const std::string& sqlText);
     void RunHeaderList(const std::string& sqlText);
     void WireItemTools();
+    void WireSaleStock();
+    QWidget* SaleStockPage();
+    void RunStockList(int code);
+    void RunPurchaseHistory(int code);
+    // Shows a built report, or tells why not; false when nothing was shown.
+    bool ShowAnalysis(const analysis::BuiltAnalysis& built);
     QWidget* EditRowsTools();
     QWidget* ChangeItemsTools();
     // Replaces the entry grid's lines by the rows of a query (asking first

@@ -149,6 +149,7 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
         h->addWidget(cmdPrint);
         h->addStretch(1);
         h->addWidget(LabelOf(frame, "Mart / Bakery"));
+        h->addSpacing(6);
         h->addWidget(btnOther);
         h->addWidget(btnMonthWise);
         h->addStretch(1);

@@ -56,10 +56,12 @@ struct StockMovementOutcome {
     int rows = 0;  // rows of stockreport after the run
 };
 
-// The table as the floor window shows it, in the item set's order.
+// The table as the floor window shows it, in the item set's order, the stock
+// date as DD/MM/YYYY.
 inline constexpr const char* kStockMovementList =
-    "Select Rno, BarCode, Description, Department, StockDate, OpenQty, PQty, PRQty, Change, Sale, "
-    "SReturn, PCost, SPrice from stockreport order by Rno, BarCode";
+    "Select Rno, BarCode, Description, Department, CONVERT(varchar(10), StockDate, 103) as "
+    "StockDate, OpenQty, PQty, PRQty, Change, Sale, SReturn, PCost, SPrice from stockreport "
+    "order by Rno, BarCode";
 
 // How far a run is: `done` of `total` steps (stockreport's rows).
 using StockProgress = std::function<void(int done, int total)>;

@@ -15,6 +15,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   # Leaks are not checked: Qt and the platform libraries keep objects to the end.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  # The sanitizers make a program several times slower: a test program is
+  # called stuck only after ten minutes.
+  TIMEOUT=600
 elif [ -n "${1:-}" ]; then
   echo "usage: $0 [--sanitize]" >&2
   exit 2
@@ -27,4 +30,4 @@ fi
 ./scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout "${TIMEOUT:-300}"

@@ -61,6 +61,15 @@ void Adodc::Run(bool readOnly) {
     }
 }
 
+void Adodc::ShowRows(std::string recordSource, sql::Recordset rows) {
+    recordSource_ = std::move(recordSource);
+    rs_ = std::move(rows);
+    rs_.MoveFirst();
+    ++refreshes_;
+    // The rows are kept whatever SetKeepRows says: they were read already.
+    emit Refreshed();
+}
+
 sql::RowStream* Adodc::TakeRows() {
     return std::exchange(stream_, nullptr);
 }

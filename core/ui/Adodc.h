@@ -50,6 +50,10 @@ class Adodc : public QObject {
     // (sql::Connection::ExecuteReadOnly), so a text that would change
     // anything is refused, and the rows shown stay as they were.
     void RefreshReadOnly();
+    // Shows rows the caller has read itself, as if the record source had
+    // just run (rows read inside the caller's transaction, which the next
+    // Refresh would no longer see): the bound controls reload.
+    void ShowRows(std::string recordSource, sql::Recordset rows);
     // A data control that keeps no rows streams them at each refresh straight
     // into the first bound control that reads them (TakeRows): a list of
     // hundreds of thousands of rows is then held once, by the list, never

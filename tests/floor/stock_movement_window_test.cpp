@@ -77,6 +77,7 @@ TEST_F(StockMovementWindow, BuildAndRefreshShowTheTable) {
     QTest::mouseClick(&w->cmdStockBuild, Qt::LeftButton);
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_EQ(Shown(), (std::vector<std::string>{"1|22|O'Hara Tea|0|0", "2|21|Rice|6|0"}));
+    EXPECT_EQ(w->StockGrid.CellText(0, "StockDate"), "02/01/2012");
     EXPECT_EQ(w->Bar.maximum(), 2);
     EXPECT_EQ(w->Bar.value(), 2);
 

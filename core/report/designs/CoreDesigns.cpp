@@ -57,14 +57,15 @@ void GrnErrors(Design& d) {
         .Text("Legend", Place::PageHeader,
               "Every receipt of the month of the items received at a sale price not above cost",
               Style::Small)
-        .Columns({Txt("Description", "Description", 26), Txt("UserName", "User", 10),
-                  Day("GrnDate", "Date", "dd/mm/yyyy"), Txt("Grnno", "Grn No", 10),
-                  Txt("SupplierName", "Party", 20), Num("AcceptQty", "Qty", 9, 2),
-                  Num("FreeQty", "Free", 7, 2), Num("Cost", "Cost", 10, 2),
-                  Num("Price", "Sale", 10, 2), Num("total", "Total", 12, 2)})
+        .Columns({Txt("Description", "Description", 30), Txt("UserName", "User", 12),
+                  Day("GrnDate", "Date", "dd/mm/yyyy", 11), Txt("Grnno", "Grn No", 10),
+                  Txt("SupplierName", "Party", 22), Num("AcceptQty", "Qty", 9, 2),
+                  Num("FreeQty", "Free", 7, 2), Num("Cost", "Cost", 11, 2),
+                  Num("Price", "Sale", 11, 2), Num("total", "Total", 13, 2)})
         .GroupBy(
             By("BarCode", "Bar Code: ", {Sum("AcceptQty"), Sum("total")}, "Item", Order::Original))
-        .Totals({Sum("total")});
+        .Totals({Sum("total")})
+        .Landscape();
 }
 
 }  // namespace

@@ -1,0 +1,398 @@
+// The order window's "Sale Stock" page: its controls, the dispatch of the
+// three report selectors, the day-closing window, and the handlers of the
+// analyses, which read the page's boxes and show what the rules return.
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "core/Errors.h"
+#include "core/ItemTools.h"
+#include "core/ReportRun.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
+#include "core/ui/BusyCursor.h"
+#include "core/ui/WindowHost.h"
+#include "purchase_orders/frmPurchaseOrder.h"
+
+namespace purchase_orders {
+
+namespace {
+
+// The code of a selector's chosen row, or 0 when its text is blank (the
+// blank rows) or the code is no number.
+int ChosenCode(const ui::DataCombo& selector) {
+    if (sql::TrimWhite(selector.Text()).empty()) return 0;
+    const std::string code = sql::TrimWhite(selector.Value("StockCon"));
+    if (code.empty()) return 0;
+    return static_cast<int>(sql::LeadingNumber(code));
+}
+
+QLabel* FieldLabel(QWidget* parent, const char* text) {
+    return new QLabel(QString::fromUtf8(text), parent);
+}
+
+}  // namespace
+
+// ---- The page ----
+
+QWidget* frmPurchaseOrder::SaleStockPage() {
+    Command4.SetCaption("Transfer");
+    BtnSale.SetCaption("PoSale");
+    btnSummary.SetCaption("Summary PoSale");
+    chkSale.setText("Pring");
+    lblMbSerial.SetCaption("Label1");
+    PoStockList.SetCaption("PoStock List");
+    btnPartyStock.SetCaption("Party Stock");
+    btnDepartmentWise.SetCaption("Department Wise");
+    btnMinusStock.SetCaption("Minus Stock");
+    btnPoItemsReport.SetCaption("Po Items Purchase History");
+    btnPartyPurchaseHistory.SetCaption("PartyPurchaseHistory");
+    DeptHistory.SetCaption("Dept Item History");
+    SummarySale.SetCaption("Summary Sale");
+    btnMinusProfit.SetCaption("Minus Profit");
+    btnDepartmentProfit.SetCaption("DepartmentProfit");
+    DepartmentList.setToolTip("Department numbers, separated by commas (3,7,12)");
+    DepartGrid.setToolTip("Double-click a department to put its number in the list");
+    for (ui::BoundGrid* g : {&Sales, &Purchase}) {
+        g->SetColumns({"Row", "BarCode", "Description", "TQty"});
+        g->SetFixedLayout(true);
+        // The four columns side by side without scrolling.
+        g->SetColumnWidth(g->ColumnAt("Row"), 48);
+        g->SetColumnWidth(g->ColumnAt("BarCode"), 110);
+        g->SetColumnWidth(g->ColumnAt("Description"), 170);
+        g->SetColumnWidth(g->ColumnAt("TQty"), 64);
+    }
+    Sales.SetDataSource(&AdoS);
+    Purchase.SetDataSource(&AdoP);
+
+    auto* page = new QWidget(this);
+    auto* columns = new QHBoxLayout(page);
+
+    // Left: the period, the department list and the three selectors.
+    auto* reports = new QGroupBox(QStringLiteral("Reports"), page);
+    auto* form = new QGridLayout(reports);
+    int row = 0;
+    auto add = [&](const char* caption, QWidget* w) {
+        form->addWidget(FieldLabel(reports, caption), row, 0);
+        form->addWidget(w, row, 1);
+        ++row;
+    };
+    add("From", &FDate);
+    add("To", &TDate);
+    form->addWidget(&chkDate, row++, 1);
+    add("Departments", &DepartmentList);
+    add("Stock", &dbStock);
+    add("Purchase History", &dbPurchaseHistory);
+    add("Sale Report", &dbSaleReport);
+    form->addWidget(&Command4, row++, 1);
+    form->setRowStretch(row, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{&dbStock, &dbPurchaseHistory, &dbSaleReport,
+                                                      &DepartmentList})
+        w->setMinimumWidth(280);
+    columns->addWidget(reports, 0);
+
+    // Middle: the order's items of one day.
+    auto* day = new QGroupBox(QStringLiteral("Order Items of the Day"), page);
+    auto* dayLayout = new QVBoxLayout(day);
+    auto* dayRow = new QHBoxLayout;
+    dayRow->addWidget(&SPDate);
+    dayRow->addWidget(&BtnSale);
+    dayRow->addWidget(&btnSummary);
+    dayRow->addWidget(&chkSale);
+    dayRow->addStretch();
+    dayLayout->addLayout(dayRow);
+    dayLayout->addWidget(FieldLabel(day, "Sold"));
+    dayLayout->addWidget(&Sales, 1);
+    dayLayout->addWidget(FieldLabel(day, "Received"));
+    dayLayout->addWidget(&Purchase, 1);
+    columns->addWidget(day, 3);
+
+    // Right: the departments, the price check and the item tools.
+    auto* right = new QVBoxLayout;
+    right->addWidget(&DepartGrid, 2);
+    auto* price = new QHBoxLayout;
+    price->addWidget(&cmdPriceDup);
+    price->addWidget(&txtuser);
+    right->addLayout(price);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(&Command3);
+    tools->addWidget(&lblMbSerial);
+    tools->addStretch();
+    right->addLayout(tools);
+    txtZebra.setMaximumHeight(80);
+    right->addWidget(&txtZebra);
+    columns->addLayout(right, 2);
+
+    // Never shown: the buttons of the selectors' operations.
+    auto* hidden = new QVBoxLayout(&HideFrameItems);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             &DepartmentId, &PoStockList, &btnPartyStock, &btnDepartmentWise, &btnMinusStock,
+             &btnPoItemsReport, &btnPartyPurchaseHistory, &DeptHistory, &SummarySale,
+             &btnMinusProfit, &btnDepartmentProfit})
+        hidden->addWidget(w);
+    HideFrameItems.setParent(page);
+    HideFrameItems.hide();
+    return page;
+}
+
+void frmPurchaseOrder::WireSaleStock() {
+    dbStock.RowChosen = [this] { dbStock_RowChosen(); };
+    dbPurchaseHistory.RowChosen = [this] { dbPurchaseHistory_RowChosen(); };
+    dbSaleReport.RowChosen = [this] { dbSaleReport_RowChosen(); };
+    Command4.Click = [this] { Command4_Click(); };
+    lblSaleReport.DblClick = [this] { lblSaleReport_DblClick(); };
+    BtnSale.Click = [this] { BtnSale_Click(); };
+    btnSummary.Click = [this] { btnSummary_Click(); };
+    DepartGrid.DblClick = [this] { DepartGrid_DblClick(); };
+    PoStockList.Click = [this] { PoStockList_Click(); };
+    btnPartyStock.Click = [this] { btnPartyStock_Click(); };
+    btnDepartmentWise.Click = [this] { btnDepartmentWise_Click(); };
+    btnMinusStock.Click = [this] { btnMinusStock_Click(); };
+    btnPoItemsReport.Click = [this] { btnPoItemsReport_Click(); };
+    btnPartyPurchaseHistory.Click = [this] { btnPartyPurchaseHistory_Click(); };
+    DeptHistory.Click = [this] { DeptHistory_Click(); };
+    SummarySale.Click = [this] { SummarySale_Click(); };
+    btnMinusProfit.Click = [this] { btnMinusProfit_Click(); };
+    btnDepartmentProfit.Click = [this] { btnDepartmentProfit_Click(); };
+}
+
+analysis::SaleStockBoxes frmPurchaseOrder::SaleStockOnWindow() const {
+    analysis::SaleStockBoxes b;
+    b.poNo = PoNo.Text();
+    b.supplier = SupplierID.Text();
+    b.departmentList = DepartmentList.Text();
+    b.departmentText = DepartmentId.Text();
+    b.departmentId = DepartmentId.Value("DepartmentId");
+    b.from = FDate.Value();
+    b.to = TDate.Value();
+    b.datewise = chkDate.isChecked();
+    b.saleDay = SPDate.Value();
+    b.printSale = chkSale.isChecked();
+    return b;
+}
+
+bool frmPurchaseOrder::ShowAnalysis(const analysis::BuiltAnalysis& built) {
+    if (built.Refused()) {
+        Prompt().Message(built.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return false;
+    }
+    if (built.Empty()) return false;
+    return core::RunReport(Session(), built.run);
+}
+
+// ---- The selectors ----
+
+void frmPurchaseOrder::dbStock_RowChosen() {
+    switch (ChosenCode(dbStock)) {
+        case analysis::kPoStock:
+            PoStockList_Click();
+            break;
+        case analysis::kPartyStock:
+            btnPartyStock_Click();
+            break;
+        case analysis::kDepartmentStock:
+            btnDepartmentWise_Click();
+            break;
+        case analysis::kMinusStock:
+            btnMinusStock_Click();
+            break;
+        default:  // a blank row, "All Items"
+            break;
+    }
+}
+
+void frmPurchaseOrder::dbPurchaseHistory_RowChosen() {
+    switch (ChosenCode(dbPurchaseHistory)) {
+        case analysis::kPoItemHistory:
+            btnPoItemsReport_Click();
+            break;
+        case analysis::kPartyHistory:
+            btnPartyPurchaseHistory_Click();
+            break;
+        case analysis::kDepartmentHistory:
+            DeptHistory_Click();
+            break;
+        default:
+            break;
+    }
+}
+
+void frmPurchaseOrder::dbSaleReport_RowChosen() {
+    if (sql::TrimWhite(dbSaleReport.Text()).empty()) return;
+    ui::BusyCursor busy;
+    const int code = ChosenCode(dbSaleReport);
+    if (code == analysis::kSummarySale)
+        SummarySale_Click();
+    else if (code == analysis::kSaleDepartmentItemWise || code == analysis::kSaleBillWiseDepartment)
+        ShowSaleBillsByDepartment(static_cast<short>(code));
+    else if (code == analysis::kMinusProfit)
+        btnMinusProfit_Click();
+    else if (code == analysis::kBillDetailProfit || code == analysis::kDepartmentReportProfit)
+        ShowBillProfitReport(static_cast<short>(code));
+}
+
+// ---- The day-closing window ----
+
+void frmPurchaseOrder::Command4_Click() {
+    ui::WindowHost* host = ui::HostOf(*this);
+    if (host && host->Available("FrmDailyReport")) {
+        host->ShowShared("FrmDailyReport");
+        return;
+    }
+    Prompt().Message("The day-closing window is not available in this version of the program.",
+                     ui::Buttons::Ok, ui::Icon::Information, Caption());
+}
+
+void frmPurchaseOrder::lblSaleReport_DblClick() {
+    Command4_Click();
+}
+
+// ---- The order's items of one day ----
+
+void frmPurchaseOrder::BtnSale_Click() {
+    auto& s = Session();
+    analysis::OrderDay day;
+    try {
+        ui::BusyCursor busy;
+        day = analysis::OrderItemsOfDay(core::MainConnectionOf(s), SaleStockOnWindow());
+    } catch (const std::exception& e) {
+        Prompt().Message("PoSale failed: " + core::DescribeError(e), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    if (!day.ran) return;
+    AdoS.ShowRows(day.salesQuery, std::move(day.sales));
+    AdoP.ShowRows(day.purchaseQuery, std::move(day.purchase));
+    if (!chkSale.isChecked()) return;
+    // The one shared bill listing, as the bill report window leaves it; the
+    // shared query text keeps what it held.
+    core::ReportRun print;
+    print.what = "The day's bill lines of the order's items";
+    print.design = "AllBillReport";
+    print.shared = true;
+    core::RunReport(s, print, day.print);
+}
+
+void frmPurchaseOrder::btnSummary_Click() {
+    auto& s = Session();
+    analysis::OrderDaySummary summary;
+    try {
+        ui::BusyCursor busy;
+        summary = analysis::OrderItemsDaySummary(core::MainConnectionOf(s), SaleStockOnWindow());
+    } catch (const std::exception& e) {
+        Prompt().Message("Summary PoSale failed: " + core::DescribeError(e), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    if (!summary.ran) return;
+    core::RunReport(s, summary.run, summary.rows);
+}
+
+// ---- The sale and profit reports ----
+
+void frmPurchaseOrder::ShowSaleBillsByDepartment(short code) {
+    ShowAnalysis(analysis::SaleBillsByDepartment(code, SaleStockOnWindow()));
+}
+
+void frmPurchaseOrder::SummarySale_Click() {
+    ShowAnalysis(analysis::SummarySale(SaleStockOnWindow(), Session().ShopName));
+}
+
+void frmPurchaseOrder::ShowBillProfitReport(short code) {
+    const analysis::SaleStockBoxes boxes = SaleStockOnWindow();
+    const analysis::BuiltAnalysis built = analysis::BillProfitReport(boxes);
+    if (!ShowAnalysis(built)) return;
+    (void)code;  // both codes print the same report and write the same margins
+    try {
+        analysis::UpdateDepartmentMargins(core::MainConnectionOf(Session()), boxes);
+    } catch (const std::exception& e) {
+        Prompt().Message("The department margins were not written: " + core::DescribeError(e),
+                         ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+}
+
+void frmPurchaseOrder::btnMinusProfit_Click() {}
+
+void frmPurchaseOrder::btnDepartmentProfit_Click() {
+    ShowAnalysis(analysis::DepartmentProfitReport(SaleStockOnWindow()));
+}
+
+// ---- The stock lists ----
+
+void frmPurchaseOrder::RunStockList(int code) {
+    auto& s = Session();
+    const analysis::StockListPlan plan = analysis::PlanStockList(code, SaleStockOnWindow());
+    if (plan.nothing) return;
+    if (!plan.refusal.empty()) {
+        Prompt().Message(plan.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
+    // The department-wise minus list replaces the entry grid's lines.
+    if (plan.fillsEntryGrid && !core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption()))
+        return;
+    ui::BusyCursor busy;
+    sql::Connection& c = core::MainConnectionOf(s);
+    try {
+        analysis::RefreshPurchaseSaleQty(c, plan.refresh);
+        if (plan.fillsEntryGrid) {
+            sql::Recordset items = c.Execute(plan.items);
+            core::FillEntryGrid(GrdDetails, items, core::ListDescription::Item);
+            KeepLines();
+        }
+        s.SqlText = plan.items;
+        s.SharedRs = c.Execute(plan.items);
+    } catch (const std::exception& e) {
+        Prompt().Message("The stock list failed: " + core::DescribeError(e), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    if (s.SharedRs.Eof()) return;
+    core::RunReport(s, analysis::StockListReport(plan), s.SharedRs);
+}
+
+void frmPurchaseOrder::PoStockList_Click() {
+    RunStockList(analysis::kPoStock);
+}
+
+void frmPurchaseOrder::btnPartyStock_Click() {
+    RunStockList(analysis::kPartyStock);
+}
+
+void frmPurchaseOrder::btnDepartmentWise_Click() {
+    RunStockList(analysis::kDepartmentStock);
+}
+
+void frmPurchaseOrder::btnMinusStock_Click() {
+    RunStockList(analysis::kMinusStock);
+}
+
+void frmPurchaseOrder::DepartGrid_DblClick() {
+    if (DepartGrid.Rows() == 0 || DepartGrid.Row() < 0 || DepartGrid.FindColumn("id") < 0) return;
+    DepartmentList.SetText(sql::TrimWhite(DepartGrid.Text("id")));
+}
+
+// ---- The purchase histories ----
+
+void frmPurchaseOrder::RunPurchaseHistory(int code) {
+    ShowAnalysis(analysis::PurchaseHistory(code, SaleStockOnWindow()));
+}
+
+void frmPurchaseOrder::btnPoItemsReport_Click() {
+    RunPurchaseHistory(analysis::kPoItemHistory);
+}
+
+void frmPurchaseOrder::btnPartyPurchaseHistory_Click() {
+    RunPurchaseHistory(analysis::kPartyHistory);
+}
+
+void frmPurchaseOrder::DeptHistory_Click() {
+    RunPurchaseHistory(analysis::kDepartmentHistory);
+}
+
+}  // namespace purchase_orders

@@ -1,0 +1,445 @@
+#include "rules/OrderAnalysis.h"
+
+#include "core/ItemRules.h"
+#include "core/ItemTools.h"
+#include "core/QueryRoutines.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
+#include "rules/ReportFilters.h"
+
+namespace analysis {
+
+namespace {
+
+// The box names the refusals give.
+constexpr const char* kDepartmentBox = "Department list";
+
+std::string Day(const QDate& d) {
+    return core::FormatDate(d, 2);
+}
+
+std::string Num(double v) {
+    return sql::NumberLiteral(v);
+}
+
+BuiltAnalysis Refused(std::string why) {
+    BuiltAnalysis out;
+    out.refusal = std::move(why);
+    return out;
+}
+
+// The department list read as numbers: the list as SQL gets it (empty for
+// an empty box), or the refusal naming the box.
+struct DepartmentList {
+    std::string sql;
+    std::string refusal;
+    bool Empty() const { return sql.empty(); }
+};
+DepartmentList ReadDepartments(const std::string& text) {
+    DepartmentList out;
+    const core::CodeList list = core::ReadCodeList(text, kDepartmentBox, core::EmptyList::MeansAll);
+    if (list.Refused())
+        out.refusal = list.refusal;
+    else if (!list.all)
+        out.sql = core::BarcodeListText(list.codes);
+    return out;
+}
+
+// The value of a recordset field read from its text as a number; an empty
+// value reads 0.
+double FieldNumber(const sql::Recordset& rs, const char* field) {
+    const sql::Value v = rs.Field(field);
+    return v.IsNull() ? 0 : sql::LeadingNumber(v.Text());
+}
+
+// The order number box's numeric value (0 when it holds no number).
+double OrderNumber(const std::string& text) {
+    return sql::LeadingNumber(text);
+}
+
+const char* kQtyGrouping =
+    "SELECT     BarCode, SUM(fQty) AS Qty, Types   FROM    StockDetail where barcode in (";
+
+std::string DateCondition(const SaleStockBoxes& b) {
+    if (!b.datewise) return {};
+    return " and sDate between '" + Day(b.from) + "' and '" + Day(b.to) + "'";
+}
+
+std::string MarginDepartmentCondition(const DepartmentList& list) {
+    return list.Empty() ? std::string() : " and Departmentid in (" + list.sql + ") ";
+}
+
+}  // namespace
+
+// ---- The selectors ----
+
+const std::vector<SelectorRow>& StockListRows() {
+    static const std::vector<SelectorRow> rows = {{"", ""},
+                                                  {"Po Item ", "1"},
+                                                  {"Party  ", "2"},
+                                                  {"Department Wise", "3"},
+                                                  {"Minus Stock (all,Department wise) ", "4"},
+                                                  {"All Items", "5"}};
+    return rows;
+}
+
+const std::vector<SelectorRow>& PurchaseHistoryRows() {
+    static const std::vector<SelectorRow> rows = {
+        {"", ""}, {"Po Item History ", "1"}, {"Party", "2"}, {"Department Wise", "3"}};
+    return rows;
+}
+
+const std::vector<SelectorRow>& SaleReportRows() {
+    static const std::vector<SelectorRow> rows = {{"", ""},
+                                                  {"Sale (Department Item Wise )", "1"},
+                                                  {"Sale (Bill Wise Department)", "2"},
+                                                  {"", ""},
+                                                  {"Summary Sale Report", "3"},
+                                                  {"", ""},
+                                                  {"Bill Detail Report (Profit)", "4"},
+                                                  {"Department Report (Profit)", "5"},
+                                                  {"", ""},
+                                                  {"Minus Profit", "6"}};
+    return rows;
+}
+
+// ---- BARS2 ----
+
+std::vector<Bars2Row> OrderLines(sql::Connection& c, double poNo) {
+    std::vector<Bars2Row> out;
+    sql::Recordset rs =
+        c.Execute("SELECT R,barcode From PoDetail WHERE  types = 1 AND pono = " + Num(poNo));
+    for (; !rs.Eof(); rs.MoveNext())
+        out.push_back({FieldNumber(rs, "R"), FieldNumber(rs, "barcode")});
+    return out;
+}
+
+void WriteBars2(sql::Connection& c, const std::vector<Bars2Row>& rows) {
+    c.Execute("delete from BARS2");
+    for (const Bars2Row& r : rows)
+        c.Execute("INSERT INTO BARS2 VALUES(" + Num(r.rno) + "," + Num(r.barcode) + ")");
+}
+
+OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b) {
+    OrderDay out;
+    if (sql::TrimWhite(b.poNo).empty()) return out;
+    const std::string day = Day(b.saleDay);
+    // Bills of every type but the deleted ones (-1): office returns carry
+    // their own negative quantities.
+    out.salesQuery =
+        "select Row,Barcode,Description,sum(Qty) as TQty from BillReport where billdate='" + day +
+        "' and Types >-1 and barcode in (select Distinct barcode from bars2) GROUP BY BarCode, "
+        "Description, Row order by Row";
+    out.purchaseQuery =
+        " select  Row, BarCode, Description, SUM(AcceptQty + FreeQty) AS TQty from PurchaseReport "
+        "where types in (1,0,9) and grndate='" +
+        day +
+        "' and barcode in (select Distinct barcode from bars2) GROUP BY BarCode, Description, Row "
+        "order by Row";
+    if (b.printSale)
+        out.printQuery =
+            " Select * from BillReport WHERE BILLNo IS NOT NULL   and Billdate='" + day +
+            "' and Types in (1,2,3,0,4) and barcode in( select Distinct barcode from bars2 )  "
+            "Order by BillTime,Counterid,BillDate,BillNo,UserName ";
+    const std::vector<Bars2Row> lines = OrderLines(c, OrderNumber(b.poNo));
+    sql::Transaction tx(c);
+    WriteBars2(c, lines);
+    out.sales = c.Execute(out.salesQuery);
+    out.purchase = c.Execute(out.purchaseQuery);
+    if (b.printSale) out.print = c.Execute(out.printQuery);
+    tx.Commit();
+    out.ran = true;
+    return out;
+}
+
+OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b) {
+    OrderDaySummary out;
+    if (sql::TrimWhite(b.poNo).empty()) return out;
+    core::ReportRun& run = out.run;
+    run.what = "The summary of the order's items sold";
+    run.design = "SummrySalesRpt";
+    run.texts = {{"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "}};
+    run.zoom = 95;
+    run.query =
+        "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Price * Qty) AS "
+        "TotalPrice FROM BillSumQty where  1=1  and (Billdate='" +
+        Day(b.saleDay) +
+        "') and BarCode in (select barcode from bars2) and Types >-1  GROUP BY DepartmentName, "
+        "BarCode, Description HAVING      (SUM(Qty) > 0)  ORDER BY DepartmentName, Description";
+    const std::vector<Bars2Row> lines = OrderLines(c, OrderNumber(b.poNo));
+    sql::Transaction tx(c);
+    WriteBars2(c, lines);
+    out.rows = c.Execute(run.query);
+    tx.Commit();
+    out.ran = true;
+    return out;
+}
+
+// ---- The sale and profit reports ----
+
+BuiltAnalysis SaleBillsByDepartment(int code, const SaleStockBoxes& b) {
+    if (code != kSaleDepartmentItemWise && code != kSaleBillWiseDepartment) return {};
+    const DepartmentList list = ReadDepartments(b.departmentList);
+    if (list.Empty() && list.refusal.empty()) return Refused(kPrinterError);
+    if (!list.refusal.empty()) return Refused(list.refusal);
+    BuiltAnalysis out;
+    core::ReportRun& run = out.run;
+    run.what = "The sale listing of the departments";
+    run.design = code == kSaleBillWiseDepartment ? "AllBillReportClear" : "AllBillReport";
+    run.shown = {"Discounts"};
+    run.query =
+        "Select * from BillReport WHERE BILLNo IS NOT NULL   and Billdate between '" + Day(b.from) +
+        "' and '" + Day(b.to) + "' and Departmentid in (" + list.sql +
+        "  ) and Types in (1,2,3,0,4,6)   Order by BillDate,BillTime,Types,BillNo,UserName ";
+    return out;
+}
+
+BuiltAnalysis SummarySale(const SaleStockBoxes& b, const std::string& shopName) {
+    const DepartmentList list = ReadDepartments(b.departmentList);
+    if (!list.refusal.empty()) return Refused(list.refusal);
+    BuiltAnalysis out;
+    core::ReportRun& run = out.run;
+    run.what = "The item sale summary";
+    run.design = "SummrySalesRpt";
+    run.texts = {{"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "},
+                 {"DateRange", core::SummaryDateRange(b.from, b.to)},
+                 {"ShopName", shopName}};
+    run.zoom = 95;
+    run.query =
+        " SELECT     BarCode, Description, SUM(Qty) AS TotalQty, SUM(Cost * 1) AS Cost, "
+        "SUM(Total) AS TotalPrice, SUM(Profit) AS Profit, DepartmentID,  DepartmentName FROM   "
+        "BillDetailProfit ";
+    run.query += list.Empty() ? " where  1=1  and   (Billdate between '"
+                              : " where  1=1  and Departmentid in (" + list.sql +
+                                    ")  and (Billdate between '";
+    run.query += Day(b.from) + "' and '" + Day(b.to) +
+                 "')   GROUP BY BarCode, Description, DepartmentID, DepartmentName ";
+    return out;
+}
+
+BuiltAnalysis BillProfitReport(const SaleStockBoxes& b) {
+    const DepartmentList list = ReadDepartments(b.departmentList);
+    if (!list.refusal.empty()) return Refused(list.refusal);
+    BuiltAnalysis out;
+    core::ReportRun& run = out.run;
+    run.what = "The bill profit report";
+    run.design = "BillDetailProfit";
+    run.hiddenSections = {"DetailSection1", "GroupHeaderSection1"};
+    run.zoom = 95;
+    run.query = " SELECT    *   FROM         BillDetailProfit      WHERE   1=1 " +
+                MarginDepartmentCondition(list) + " and   (BillDate >= '" + Day(b.from) +
+                "') AND (BillDate <= '" + Day(b.to) + "') ";
+    return out;
+}
+
+BuiltAnalysis DepartmentProfitReport(const SaleStockBoxes& b) {
+    BuiltAnalysis out;
+    core::ReportRun& run = out.run;
+    run.what = "The department profit report";
+    run.design = "DepartmentProfit";
+    run.zoom = 95;
+    run.query =
+        "select   sDate, SrNo, BarCode, Qty, avgSale * Qty AS avgSale, avgPurchase * Qty AS "
+        "avgPurchase, Profit * Qty AS Profit, Description, DepartmentID, Types,  DepartmentName  "
+        "from  ProfitReport where sDate>='" +
+        Day(b.from) + "' and  sDate<='" + Day(b.to) + "' Order by Types,DepartmentName,Description";
+    return out;
+}
+
+double DepartmentMargin(double cost, double profit) {
+    if (cost == 0) return 0;
+    return core::RoundHalfEven(core::RoundHalfEven(profit * 100 / cost, 2), 0);
+}
+
+std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& c, const SaleStockBoxes& b) {
+    const DepartmentList list = ReadDepartments(b.departmentList);
+    if (!list.refusal.empty()) return {};
+    std::vector<MarginUpdate> out;
+    sql::Transaction tx(c);
+    sql::Recordset rs = c.Execute(
+        " SELECT     DepartmentName, SUM(Cost) AS Cost, SUM(Total) AS Total, SUM(Profit) AS "
+        "Profit, DepartmentId  FROM   BillDetailProfit  WHERE Barcode not in (select Barcode from "
+        "DotDepartment) and 1=1  " +
+        MarginDepartmentCondition(list) + " and   (BillDate >= '" + Day(b.from) +
+        "') AND (BillDate <= '" + Day(b.to) +
+        "') AND Description NOT LIKE '%..'  GROUP BY DepartmentId, DepartmentName ");
+    for (; !rs.Eof(); rs.MoveNext()) {
+        MarginUpdate u;
+        u.departmentId = FieldNumber(rs, "DepartmentId");
+        u.margin = DepartmentMargin(FieldNumber(rs, "Cost"), FieldNumber(rs, "Profit"));
+        c.Execute(" Update Department Set Margin=" + Num(u.margin) +
+                  " where Departmentid=" + Num(u.departmentId));
+        out.push_back(u);
+    }
+    tx.Commit();
+    return out;
+}
+
+// ---- The stock lists ----
+
+StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
+    StockListPlan p;
+    const std::string supplier = sql::TrimWhite(b.supplier);
+    const std::string tail = " GROUP BY BarCode, Types   ORDER BY BarCode";
+    switch (code) {
+        case kPoStock: {
+            const std::string typed = sql::TrimWhite(b.poNo);
+            if (typed.empty()) {
+                p.nothing = true;
+                return p;
+            }
+            if (!core::IsNumberText(typed)) {
+                p.refusal = "The order number \"" + typed + "\" is not a number.";
+                return p;
+            }
+            const std::string n = Num(OrderNumber(typed));
+            p.refresh = std::string(kQtyGrouping) +
+                        "Select barcode from PoDetail where Types=1 and Pono=" + n + ")  " + tail;
+            p.items =
+                " Select * from ItemView where barcode  in (SELECT     BarCode  FROM         "
+                "PoDetail where types=1 and pono=" +
+                n + ") order by Row ";
+            p.heading = supplier + "  " + n;
+            return p;
+        }
+        case kPartyStock: {
+            if (sql::TrimWhite(b.departmentText).empty()) {
+                p.nothing = true;
+                return p;
+            }
+            const std::string d = sql::TrimWhite(b.departmentId);
+            if (!core::IsNumberText(d)) {
+                p.refusal = "The department \"" + d + "\" is not a department number.";
+                return p;
+            }
+            const std::string n = Num(sql::LeadingNumber(d));
+            p.refresh = std::string(kQtyGrouping) +
+                        "Select barcode from Items where Departmentid=" + sql::Quote(n) + ") " +
+                        DateCondition(b) + tail;
+            p.items = " Select * from SupplierWiseStock as ItemView where  Departmentid =" + n +
+                      "  order by DepartmentName,Barcode ";
+            p.heading = supplier;
+            return p;
+        }
+        case kDepartmentStock: {
+            const DepartmentList list = ReadDepartments(b.departmentList);
+            if (!list.refusal.empty()) {
+                p.refusal = list.refusal;
+                return p;
+            }
+            if (list.Empty()) {
+                p.nothing = true;
+                return p;
+            }
+            p.refresh = std::string(kQtyGrouping) +
+                        "Select barcode from Items where Departmentid in (" + list.sql + ")) " +
+                        DateCondition(b) + tail;
+            p.items =
+                " Select * from ItemView where  Departmentid in (" + list.sql + ")  order by Row ";
+            p.heading = supplier;
+            return p;
+        }
+        case kMinusStock: {
+            const DepartmentList list = ReadDepartments(b.departmentList);
+            if (!list.refusal.empty()) {
+                p.refusal = list.refusal;
+                return p;
+            }
+            p.refresh = std::string(kQtyGrouping) +
+                        "select barcode from stockview WHERE  fQty < 0 ) and  barcode not in "
+                        "(select barcode from dotDepartment ) GROUP BY BarCode, Types   ORDER BY "
+                        "BarCode";
+            if (list.Empty()) {
+                p.items =
+                    " Select * from ItemView where barcode  in (select barcode from stockview "
+                    "WHERE   fQty < 0) and  barcode not in (select barcode from dotDepartment ) "
+                    "order by Row ";
+            } else {
+                p.items = " Select * from ItemView where Departmentid in (" + list.sql +
+                          ") and barcode  in (select barcode from stockview WHERE    fQty < 0) "
+                          "and  barcode not in (select barcode from dotDepartment ) order by Row ";
+                p.fillsEntryGrid = true;
+            }
+            p.heading = "Minus Stock";
+            return p;
+        }
+        default:
+            p.nothing = true;
+            return p;
+    }
+}
+
+core::ReportRun StockListReport(const StockListPlan& plan) {
+    core::ReportRun run;
+    run.what = "The stock list";
+    run.design = "ItemReports";
+    run.query = plan.items;
+    run.texts = {{"Title", plan.heading},
+                 {"Heading1", "BarCode"},
+                 {"Heading2", "Description"},
+                 {"Heading3", "Cost"},
+                 {"Heading4", "Sale"}};
+    run.zoom = 95;
+    return run;
+}
+
+int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping) {
+    int written = 0;
+    sql::Transaction tx(c);
+    sql::Recordset rs = c.Execute(grouping);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const double types = FieldNumber(rs, "Types");
+        const double qty = FieldNumber(rs, "Qty");
+        const std::string barcode = Num(FieldNumber(rs, "BarCode"));
+        if (types == 1) {
+            c.Execute(" Update Items Set PurchaseQty=" + Num(qty) + " where barcode=" + barcode);
+            ++written;
+        } else if (types == 7) {
+            c.Execute(" Update Items Set SaleQty=" + Num(qty * -1) + " where barcode=" + barcode);
+            ++written;
+        }
+    }
+    tx.Commit();
+    return written;
+}
+
+// ---- The purchase histories ----
+
+BuiltAnalysis PurchaseHistory(int code, const SaleStockBoxes& b) {
+    BuiltAnalysis out;
+    core::ReportRun& run = out.run;
+    run.design = "ItemPurchaseReport";
+    run.zoom = 95;
+    switch (code) {
+        case kPoItemHistory:
+            if (b.poNo.empty()) return Refused("enter Pono");
+            run.what = "The purchase history of the order's items";
+            run.query =
+                "SELECT * from PurchaseReport where types=1 and barcode in (SELECT  Barcode FROM   "
+                " Podetail where types=1 and pono=" +
+                Num(OrderNumber(b.poNo)) + ") Order by GrnDate,Grnno ";
+            return out;
+        case kPartyHistory: {
+            const std::string supplier = sql::TrimWhite(b.supplier);
+            if (supplier.empty()) return Refused("Select Supplier");
+            run.what = "The purchase history of the supplier";
+            run.query = "SELECT * from PurchaseReport where types=1 and SupplierName=" +
+                        sql::QuoteN(supplier) + " Order by GrnDate,Grnno ";
+            return out;
+        }
+        case kDepartmentHistory:
+            if (b.departmentList.empty()) return Refused("Enter Department");
+            run.what = "The purchase history of the department's items";
+            run.query =
+                "SELECT * from PurchaseReport where types=1 and barcode in (SELECT  Barcode FROM   "
+                " items where Departmentid=" +
+                Num(sql::LeadingNumber(b.departmentList)) + ") Order by GrnDate,Grnno ";
+            return out;
+        default:
+            return {};
+    }
+}
+
+}  // namespace analysis

@@ -1,0 +1,165 @@
+#pragma once
+// The analyses of the order window's "Sale Stock" page: the order's items
+// sold and received on one day (through the work table BARS2), the sale and
+// profit reports of a period, the department margins, the stock lists with
+// their refresh of the items' purchase and sale quantities, and the purchase
+// histories. The window reads its boxes into SaleStockBoxes; each operation
+// here turns them into the rows or the report run to show, or into the
+// reason nothing can be shown.
+#include <QDate>
+#include <string>
+#include <vector>
+
+#include "core/ReportRun.h"
+#include "core/sql/Recordset.h"
+
+namespace sql {
+class Connection;
+}
+
+namespace analysis {
+
+// What the page's boxes (and the header's) hold when an analysis starts.
+struct SaleStockBoxes {
+    std::string poNo;            // the header's order number, as typed
+    std::string supplier;        // the header's supplier box: the supplier's name
+    std::string departmentList;  // "3" or "3,5,12": picked from the grid or typed
+    std::string departmentText;  // the department combo's text (the party stock list)
+    std::string departmentId;    // the DepartmentId of that combo's current row
+    QDate from, to;              // the report period, both days included
+    bool datewise = false;       // "Datewise": the stock refresh keeps to the period
+    QDate saleDay;               // the one day of "PoSale" and "Summary PoSale"
+    bool printSale = false;      // "Pring": "PoSale" also prints the day's bill lines
+};
+
+// ---- The selectors ----
+
+// A selector row: the caption the box shows (column Stock) and its code
+// (column StockCon); a blank row has both empty.
+struct SelectorRow {
+    const char* caption;
+    const char* code;
+};
+const std::vector<SelectorRow>& StockListRows();
+const std::vector<SelectorRow>& PurchaseHistoryRows();
+const std::vector<SelectorRow>& SaleReportRows();
+
+// The codes of the three selectors.
+enum StockListCode { kPoStock = 1, kPartyStock = 2, kDepartmentStock = 3, kMinusStock = 4 };
+enum PurchaseHistoryCode { kPoItemHistory = 1, kPartyHistory = 2, kDepartmentHistory = 3 };
+enum SaleReportCode {
+    kSaleDepartmentItemWise = 1,
+    kSaleBillWiseDepartment = 2,
+    kSummarySale = 3,
+    kBillDetailProfit = 4,
+    kDepartmentReportProfit = 5,
+    kMinusProfit = 6,
+};
+
+// ---- BARS2: the barcodes one run looks at ----
+
+// A row of BARS2: the line number of its source and a barcode.
+struct Bars2Row {
+    double rno = 0;
+    double barcode = 0;
+};
+// The purchase-order lines (type 1) of an order number, in the order read.
+std::vector<Bars2Row> OrderLines(sql::Connection& c, double poNo);
+// Empties BARS2 and writes the rows, one insert each. Run it inside the
+// transaction that also reads what the run needs from BARS2, so two
+// stations' runs take turns and each reads its own barcodes.
+void WriteBars2(sql::Connection& c, const std::vector<Bars2Row>& rows);
+
+// "PoSale": the order's items sold (Sales grid) and received (Purchase
+// grid) on the day, and the day's bill lines of them for the print.
+struct OrderDay {
+    bool ran = false;  // false: the order number box is blank, nothing was done
+    std::string salesQuery, purchaseQuery, printQuery;
+    sql::Recordset sales, purchase;
+    sql::Recordset print;  // read only when "Pring" is ticked
+};
+OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b);
+
+// "Summary PoSale": the day's sales of the order's items by department.
+struct OrderDaySummary {
+    bool ran = false;
+    core::ReportRun run;  // SummrySalesRpt with its title, at zoom 95
+    sql::Recordset rows;  // read in the run's own transaction
+};
+OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b);
+
+// ---- Reports built from the boxes ----
+
+// A report run, or why not. Neither: nothing to do (a blank row, a missing
+// input that ends the operation silently).
+struct BuiltAnalysis {
+    core::ReportRun run;
+    std::string refusal;
+    bool Refused() const { return !refusal.empty(); }
+    bool Empty() const { return run.query.empty() && refusal.empty(); }
+};
+
+// What the bill listings (codes 1 and 2) say when they cannot print.
+inline constexpr const char* kPrinterError = "Printer Erorr";
+
+// Codes 1 and 2: the sold bill lines of the period and the listed
+// departments, in AllBillReport (1) or AllBillReportClear (2). An empty
+// department list is refused with kPrinterError.
+BuiltAnalysis SaleBillsByDepartment(int code, const SaleStockBoxes& b);
+// Code 3: the item sale summary of the period (every department when the
+// list is empty).
+BuiltAnalysis SummarySale(const SaleStockBoxes& b, const std::string& shopName);
+// Codes 4 and 5: the bill profit report (the main report prints its group
+// footers and the subreport only).
+BuiltAnalysis BillProfitReport(const SaleStockBoxes& b);
+// The department profit report of the period (the list is not read).
+BuiltAnalysis DepartmentProfitReport(const SaleStockBoxes& b);
+
+// A department's margin in percent from its cost and profit sums: 0 for a
+// cost of 0, else profit * 100 / cost rounded to two decimals and then to a
+// whole number, exact halves to the even neighbour each time.
+double DepartmentMargin(double cost, double profit);
+// One department's new margin.
+struct MarginUpdate {
+    double departmentId = 0;
+    double margin = 0;
+};
+// The margin pass of codes 4 and 5: every department that sold in the period
+// (of the list, when one is given), leaving out the dot departments' items
+// and the items whose description ends with "..", gets its margin. All the
+// updates land in one transaction or none does. Returns what was written.
+// The boxes must have passed BillProfitReport's check.
+std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& c, const SaleStockBoxes& b);
+
+// ---- The stock lists ----
+
+// What a stock list runs: the grouping statement of the quantity refresh,
+// then the items statement; list 4 with a department list first fills the
+// entry grid with the items.
+struct StockListPlan {
+    std::string refusal;   // shown; nothing runs
+    bool nothing = false;  // a missing input: the list ends silently
+    std::string refresh;
+    std::string items;
+    std::string heading;
+    bool fillsEntryGrid = false;
+};
+StockListPlan PlanStockList(int code, const SaleStockBoxes& b);
+// The report of a list's items (ItemReports, heading and column headings).
+core::ReportRun StockListReport(const StockListPlan& plan);
+
+// Brings ITEMS.PurchaseQty (ledger type 1) and ITEMS.SaleQty (type 7, as a
+// positive quantity) of the grouping statement's items up to date; items
+// without rows of a type keep their old value. One transaction: a failure
+// leaves ITEMS as it was. Returns the updates written.
+int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping);
+
+// ---- The purchase histories ----
+
+// Codes 1 to 3: the goods-received lines of the order's items, of the
+// supplier, or of the department's items. A missing input is refused with
+// the message the operator sees ("enter Pono", "Select Supplier", "Enter
+// Department").
+BuiltAnalysis PurchaseHistory(int code, const SaleStockBoxes& b);
+
+}  // namespace analysis

@@ -1,0 +1,299 @@
+// The order window's "Sale Stock" page: the selectors New fills, their
+// dispatch, the department pick, "PoSale" into the two grids, the reports in
+// the report window, the minus-stock list that replaces the entry grid's
+// lines, and "Transfer" and the corner label inside the main window.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "core/SessionWindow.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "items/ItemReports.h"
+#include "purchase_orders/OrderDesigns.h"
+#include "purchase_orders/OrderTestShop.h"
+#include "purchase_orders/OrdersRegistration.h"
+#include "reference/MainWindowTest.h"
+#include "reports/ReportDesigns.h"
+
+namespace {
+
+using ordertest::OrderWindowTest;
+using purchase_orders::frmPurchaseOrder;
+using Strings = std::vector<std::string>;
+
+Strings ComboRows(const ui::DataCombo& c) {
+    Strings out;
+    for (int r = 0; r < c.Rows(); ++r) out.push_back(c.CellText(r, 0) + "=" + c.CellText(r, 1));
+    return out;
+}
+
+Strings GridRows(const ui::DataGrid& g) {
+    Strings out;
+    for (int r = 0; r < g.Rows(); ++r) {
+        std::string line;
+        for (int c = 0; c < g.Cols(); ++c) line += (c ? "|" : "") + g.CellText(r, c);
+        out.push_back(line);
+    }
+    return out;
+}
+
+class SaleStockPageTest : public OrderWindowTest {
+  protected:
+    void SetUp() override {
+        OrderWindowTest::SetUp();
+        session.reports = std::make_unique<report::Reports>();
+        items::DeclareItemDesigns(*session.reports);
+        reports::DeclareReportDesigns(*session.reports);
+        purchase_orders::DeclareOrderDesigns(*session.reports);
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types, Margin) values (2, "
+            "'Dairy', 2, 50)");
+        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'Milk', 2)");
+        Exec(
+            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (2, 1, "
+            "1, 'Fresh')");
+        AddItem(1001, "Rice", 8, 10);
+        AddItem(1002, "Milk", 4, 5);
+        Exec("update ITEMS set DepartmentID=2 where BARCODE=1002");
+        Exec("update ITEMS set [Row]=5 where BARCODE=1001");
+        Exec("update ITEMS set [Row]=2 where BARCODE=1002");
+        Exec("insert into PODetail (PoNo, Types, R, BarCode, Qty) values (12, 1, 1, 1001, 1)");
+        Exec("insert into PODetail (PoNo, Types, R, BarCode, Qty) values (12, 1, 2, 1002, 1)");
+        Bill(1, 1001, 2, 10, 8);
+        Bill(2, 1002, 4, 5, 4);
+        w->BtnNew_Click();
+    }
+
+    void Bill(int no, long long barcode, double qty, double price, double cost) {
+        session.MainConnection->Execute(
+            "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+            "Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (?, '2011-07-05', "
+            "'2011-07-05 10:00:00', 'Ali', 1, 'Morning', 0, 0, 0, 1, 2, 1, '', 0)",
+            {no});
+        session.MainConnection->Execute(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+            "UserID, shiftid, CounterID, Post, iDiscount) values ('2011-07-05', ?, ?, ?, ?, ?, "
+            "'0', 1, 2, 1, 1, 0, 0)",
+            {no, sql::Value(static_cast<std::int64_t>(barcode)), qty, price, cost});
+    }
+
+    // The design the report window shows, or "" when none is open.
+    std::string Shown() {
+        report::frmPrint* v = session.reports->OpenViewer();
+        return v && v->CRV->ReportSource() ? v->CRV->ReportSource()->Name() : std::string();
+    }
+
+    void Choose(ui::DataCombo& c, const std::string& caption) {
+        ASSERT_TRUE(c.ChooseRowWhere("Stock", caption)) << caption;
+    }
+
+    void SetPeriod() {
+        w->FDate.SetValue(QDate(2011, 7, 5));
+        w->TDate.SetValue(QDate(2011, 7, 6));
+        w->SPDate.SetValue(QDate(2011, 7, 5));
+    }
+};
+
+TEST_F(SaleStockPageTest, TheSelectorsAreEmptyUntilNewAndNewDoesNotDoubleThem) {
+    auto fresh = std::make_unique<frmPurchaseOrder>(session);
+    fresh->Load();
+    EXPECT_EQ(fresh->dbStock.Rows(), 0);
+    EXPECT_EQ(fresh->dbPurchaseHistory.Rows(), 0);
+    EXPECT_EQ(fresh->dbSaleReport.Rows(), 0);
+    EXPECT_EQ(fresh->DepartGrid.Rows(), 0);
+    w->DepartmentList.SetText("3,7");
+    w->BtnNew_Click();
+    EXPECT_EQ(w->DepartmentList.Text(), "");
+    for (ui::DataCombo* c : {&w->dbStock, &w->dbPurchaseHistory, &w->dbSaleReport}) {
+        EXPECT_EQ(c->ColumnName(0), "Stock");
+        EXPECT_EQ(c->ColumnName(1), "StockCon");
+    }
+    EXPECT_EQ(ComboRows(w->dbStock),
+              (Strings{"=", "Po Item =1", "Party  =2", "Department Wise=3",
+                       "Minus Stock (all,Department wise) =4", "All Items=5"}));
+    EXPECT_EQ(ComboRows(w->dbPurchaseHistory),
+              (Strings{"=", "Po Item History =1", "Party=2", "Department Wise=3"}));
+    EXPECT_EQ(ComboRows(w->dbSaleReport),
+              (Strings{"=", "Sale (Department Item Wise )=1", "Sale (Bill Wise Department)=2", "=",
+                       "Summary Sale Report=3", "=", "Bill Detail Report (Profit)=4",
+                       "Department Report (Profit)=5", "=", "Minus Profit=6"}));
+    // the department grid: margin, number, name, position
+    EXPECT_EQ(GridRows(w->DepartGrid), (Strings{"|1|Grocery|1", "50|2|Dairy|2"}));
+}
+
+TEST_F(SaleStockPageTest, BlankRowsAllItemsAndMinusProfitRunNothing) {
+    // choosing a row runs its operation
+    w->dbSaleReport.ChooseRow(0);
+    w->dbSaleReport.ChooseRow(3);
+    Choose(w->dbSaleReport, "Minus Profit");
+    Choose(w->dbStock, "All Items");
+    w->dbStock.ChooseRow(0);
+    w->dbPurchaseHistory.ChooseRow(0);
+    Choose(w->dbStock, "All Items");
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(w->dbStock.Text(), "All Items");
+}
+
+TEST_F(SaleStockPageTest, ADoubleClickOnADepartmentReplacesTheTypedList) {
+    w->DepartmentList.SetText("");
+    QTest::keyClicks(&w->DepartmentList, "3,7");
+    EXPECT_EQ(w->DepartmentList.Text(), "3,7");
+    w->DepartGrid.SetRow(1);
+    w->DepartGrid_DblClick();
+    EXPECT_EQ(w->DepartmentList.Text(), "2");
+    w->DepartGrid.SetRow(0);
+    w->DepartGrid_DblClick();
+    EXPECT_EQ(w->DepartmentList.Text(), "1");
+}
+
+TEST_F(SaleStockPageTest, TheListingsNeedADepartmentListAndShowTheSoldBills) {
+    SetPeriod();
+    Choose(w->dbSaleReport, "Sale (Department Item Wise )");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Printer Erorr");
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
+    EXPECT_EQ(Shown(), "");
+    w->DepartmentList.SetText("1'; delete from ITEMS; --");
+    w->dbSaleReport_RowChosen();
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_NE(prompt.Last().text.find("Department list"), std::string::npos);
+    w->DepartmentList.SetText("2");
+    Choose(w->dbSaleReport, "Sale (Bill Wise Department)");
+    EXPECT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(Shown(), "AllBillReportClear");
+    EXPECT_EQ(session.SharedRs.RecordCount(), 1);
+}
+
+TEST_F(SaleStockPageTest, TheBillProfitReportHidesTheMainDetailAndWritesTheMargins) {
+    SetPeriod();
+    Choose(w->dbSaleReport, "Department Report (Profit)");
+    EXPECT_EQ(prompt.Count(), 0);
+    ASSERT_EQ(Shown(), "BillDetailProfit");
+    report::frmPrint* v = session.reports->OpenViewer();
+    EXPECT_TRUE(v->CRV->ReportSource()->IsSectionSuppressed("DetailSection1"));
+    EXPECT_TRUE(v->CRV->ReportSource()->IsSectionSuppressed("GroupHeaderSection1"));
+    EXPECT_EQ(v->CRV->Zoom(), 95);
+    // Rice: cost 16, profit 4: 25; Milk: cost 16, profit 4: 25
+    EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
+              (Strings{"1|25", "2|25"}));
+}
+
+TEST_F(SaleStockPageTest, TheDepartmentProfitReportRunsFromItsHandler) {
+    SetPeriod();
+    w->DepartmentList.SetText("not a list");
+    w->btnDepartmentProfit_Click();
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(Shown(), "DepartmentProfit");
+    EXPECT_EQ(session.reports->OpenViewer()->CRV->Zoom(), 95);
+    EXPECT_NE(session.SqlText.find("from  ProfitReport where sDate>='07/05/2011'"),
+              std::string::npos);
+}
+
+TEST_F(SaleStockPageTest, PoSaleFillsBothGridsAndSummaryPoSaleShowsTheSummary) {
+    SetPeriod();
+    Exec("insert into Purchase (GrnNo, GrnDate, Types, SupplierId) values (1, '2011-07-05', 1, 4)");
+    Exec(
+        "insert into PurchaseDetail (GrnNo, BarCode, AcceptQty, FreeQty, DNetTotal, types) values "
+        "(1, 1001, 6, 1, 48, 1)");
+    w->PoNo.SetText("");
+    w->BtnSale_Click();
+    EXPECT_EQ(w->Sales.Rows(), 0);
+    w->PoNo.SetText("12");
+    w->BtnSale_Click();
+    EXPECT_EQ(GridRows(w->Sales), (Strings{"2|1002|Milk|4", "5|1001|Rice|2"}));
+    EXPECT_EQ(GridRows(w->Purchase), (Strings{"5|1001|Rice|7"}));
+    EXPECT_EQ(Shown(), "");
+    // "Pring" prints the day's bill lines in the shared listing
+    w->chkSale.SetValue(1);
+    w->BtnSale_Click();
+    EXPECT_EQ(Shown(), "AllBillReport");
+    EXPECT_EQ(session.reports->OpenViewer()->CRV->ReportSource(),
+              session.reports->Shared("AllBillReport"));
+    w->btnSummary_Click();
+    EXPECT_EQ(Shown(), "SummrySalesRpt");
+    EXPECT_EQ(session.SharedRs.RecordCount(), 2);
+    EXPECT_EQ(prompt.Count(), 0);
+}
+
+TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
+    Exec(
+        "insert into StockDetail (sDate, SrNo, BarCode, wQty, fQty, Post, Types) values "
+        "('2011-07-05', 1, 1002, 0, -3, 0, 7)");
+    auto& g = w->GrdDetails;
+    g.SetCellText(0, "BarCode", "1001");
+    g.SetCellText(0, "Description", "Rice");
+    w->DepartmentList.SetText("1");
+    prompt.answers = {ui::Answer::No};
+    Choose(w->dbStock, "Minus Stock (all,Department wise) ");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(g.CellText(0, "BarCode"), "1001");
+    EXPECT_EQ(One("select SaleQty from ITEMS where BARCODE=1002"), "NULL");
+    // Yes: department 1 has no minus item, the grid empties all the same and
+    // nothing is shown; every minus item is refreshed
+    prompt.answers = {ui::Answer::Yes};
+    w->dbStock_RowChosen();
+    EXPECT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(g.Rows() == 0 || g.CellText(0, "BarCode").empty(), true);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(One("select SaleQty from ITEMS where BARCODE=1002"), "3");
+    // department 2 fills the grid and shows the list
+    w->DepartmentList.SetText("2");
+    w->dbStock_RowChosen();
+    EXPECT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(g.CellText(0, "R"), "1");
+    EXPECT_EQ(g.CellText(0, "BarCode"), "1002");
+    EXPECT_EQ(Shown(), "ItemReports");
+}
+
+TEST_F(SaleStockPageTest, ThePurchaseHistoriesSayWhatIsMissing) {
+    w->PoNo.SetText("");
+    Choose(w->dbPurchaseHistory, "Po Item History ");
+    Choose(w->dbPurchaseHistory, "Party");
+    Choose(w->dbPurchaseHistory, "Department Wise");
+    Strings said;
+    for (const ui::Shown& s : prompt.shown) said.push_back(s.text);
+    EXPECT_EQ(said, (Strings{"enter Pono", "Select Supplier", "Enter Department"}));
+    w->DepartmentList.SetText("1,2");
+    w->dbPurchaseHistory_RowChosen();
+    EXPECT_EQ(Shown(), "ItemPurchaseReport");
+}
+
+// ---- Inside the main window ----
+
+class Stub : public core::SessionWindow {
+  public:
+    using core::SessionWindow::SessionWindow;
+};
+
+class SaleStockInMainWindowTest : public reftest::MainWindowTest {
+  protected:
+    void RegisterWindows(core::WindowRegistry& windows) override {
+        purchase_orders::RegisterWindows(windows);
+        windows.Register("FrmDailyReport", [](core::Session& s, ui::WindowHost&) -> QWidget* {
+            auto* w = new Stub(s);
+            w->setObjectName("FrmDailyReport");
+            return w;
+        });
+    }
+};
+
+TEST_F(SaleStockInMainWindowTest, TransferAndTheCornerLabelShowOneDayClosingWindow) {
+    session.OrderFormMode = 1;
+    main->mnuPurchaseOrder_Click();
+    main->mnuPurchaseOrder_Click();
+    const auto orders = Open<frmPurchaseOrder>();
+    ASSERT_EQ(orders.size(), 2u);
+    orders[0]->Command4_Click();
+    QWidget* shown = main->SharedWindow("FrmDailyReport");
+    ASSERT_NE(shown, nullptr);
+    orders[1]->lblSaleReport_DblClick();
+    EXPECT_EQ(main->SharedWindow("FrmDailyReport"), shown);
+    QTest::mouseDClick(&orders[0]->lblSaleReport, Qt::LeftButton);
+    EXPECT_EQ(main->SharedWindow("FrmDailyReport"), shown);
+    EXPECT_EQ(Open<Stub>().size(), 1u);
+    EXPECT_EQ(prompt.Count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,539 @@
+// The analyses of the order window's sale-and-stock page on a small shop:
+// the order's items of one day through BARS2 (also with two stations at
+// once), the sale and profit reports, the department margins, the stock
+// lists with the quantity refresh, and the purchase histories, with exact
+// rows; faults at every statement of the margin pass and of the refresh.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/sql/Connection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/FailingConnection.h"
+#include "rules/OrderAnalysis.h"
+#include "tests/rules/RulesShop.h"
+
+namespace {
+
+using analysis::SaleStockBoxes;
+using Strings = std::vector<std::string>;
+
+class OrderAnalysisTest : public rulestest::RulesShop {
+  protected:
+    void SetUp() override {
+        RulesShop::SetUp();
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types, Margin) values (2, "
+            "'Dairy', 2, 50)");
+        Exec(
+            "insert into Department (DepartmentID, DepartmentName, Types, Margin) values (3, "
+            "'Loose.', 3, 40)");
+        for (int d : {2, 3}) {
+            Exec(
+                "insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'All', " +
+                std::to_string(d) + ")");
+            Exec(
+                "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (" +
+                std::to_string(d) + ", 1, 1, 'All')");
+        }
+        Exec("update Department set Margin=30 where DepartmentID=1");
+        AddItem(1001, "Rice", 8, 10);
+        AddItem(1002, "Milk", 4, 5);
+        AddItem(1003, "Sugar", 2, 3);
+        AddItem(1004, "Tea..", 15, 20);
+        AddItem(1005, "Cheese", 30, 40);
+        Exec("update ITEMS set DepartmentID=2 where BARCODE in (1002, 1005)");
+        Exec("update ITEMS set DepartmentID=3 where BARCODE=1003");
+        // the order of the item list: Row
+        Exec("update ITEMS set [Row]=5 where BARCODE=1001");
+        Exec("update ITEMS set [Row]=2 where BARCODE=1002");
+        Exec("update ITEMS set [Row]=7 where BARCODE=1003");
+        Exec("update ITEMS set [Row]=1 where BARCODE=1004");
+        Exec("update ITEMS set [Row]=3 where BARCODE=1005");
+        Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
+        // order 12: Rice twice, Milk; a floor document 12 and order 13 stay out
+        OrderLine(12, 1, 1, 1001);
+        OrderLine(12, 1, 2, 1002);
+        OrderLine(12, 1, 3, 1001);
+        OrderLine(12, 5, 1, 1003);
+        OrderLine(13, 1, 1, 1004);
+        boxes.poNo = "12";
+        boxes.saleDay = QDate(2011, 7, 5);
+        boxes.from = QDate(2011, 7, 5);
+        boxes.to = QDate(2011, 7, 6);
+    }
+
+    void OrderLine(int pono, int types, int r, long long barcode) {
+        db->Execute("insert into PODetail (PoNo, Types, R, BarCode, Qty) values (?, ?, ?, ?, 1)",
+                    {pono, types, r, sql::Value(static_cast<std::int64_t>(barcode))});
+    }
+
+    // A posted bill of one line.
+    void Bill(int no, int day, int types, long long barcode, double qty, double price, double cost,
+              const std::string& time = "10:00") {
+        const std::string date = "2011-07-0" + std::to_string(day);
+        db->Execute(
+            "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+            "Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (?, ?, ?, 'Ali', 1, "
+            "'Morning', ?, ?, 0, ?, 2, 1, '', 0)",
+            {no, sql::Value::Date(date), sql::Value::Date(date + " " + time + ":00"), qty * price,
+             qty * price, types});
+        db->Execute(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+            "UserID, shiftid, CounterID, Post, iDiscount) values (?, ?, ?, ?, ?, ?, '0', ?, 2, 1, "
+            "1, 0, 0)",
+            {sql::Value::Date(date), no, sql::Value(static_cast<std::int64_t>(barcode)), qty, price,
+             cost, types});
+    }
+
+    void Note(int grn, int day, int types, long long barcode, double accept, double free) {
+        db->Execute("insert into Purchase (GrnNo, GrnDate, Types, SupplierId) values (?, ?, ?, 4)",
+                    {grn, sql::Value::Date("2011-07-0" + std::to_string(day)), types});
+        db->Execute(
+            "insert into PurchaseDetail (GrnNo, BarCode, AcceptQty, FreeQty, DNetTotal, types) "
+            "values (?, ?, ?, ?, 0, ?)",
+            {grn, sql::Value(static_cast<std::int64_t>(barcode)), accept, free, types});
+    }
+
+    void Ledger(int day, long long barcode, double fqty, int types) {
+        db->Execute(
+            "insert into StockDetail (sDate, SrNo, BarCode, wQty, fQty, Post, Types) values (?, "
+            "1, ?, 0, ?, 0, ?)",
+            {sql::Value::Date("2011-07-0" + std::to_string(day)),
+             sql::Value(static_cast<std::int64_t>(barcode)), fqty, types});
+    }
+
+    static Strings Texts(sql::Recordset rs, const std::vector<const char*>& fields) {
+        Strings out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            std::string line;
+            for (const char* f : fields) {
+                if (!line.empty()) line += "|";
+                line += rs.Field(f).IsNull() ? std::string("NULL") : rs.Text(f);
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    Strings Quantities() {
+        return Rows("select BARCODE, PurchaseQty, SaleQty from ITEMS order by BARCODE");
+    }
+
+    SaleStockBoxes boxes;
+};
+
+TEST_F(OrderAnalysisTest, TheSelectorsHoldTheirRowsInOrder) {
+    auto text = [](const std::vector<analysis::SelectorRow>& rows) {
+        Strings out;
+        for (const auto& r : rows) out.push_back(std::string(r.caption) + "=" + r.code);
+        return out;
+    };
+    EXPECT_EQ(text(analysis::StockListRows()),
+              (Strings{"=", "Po Item =1", "Party  =2", "Department Wise=3",
+                       "Minus Stock (all,Department wise) =4", "All Items=5"}));
+    EXPECT_EQ(text(analysis::PurchaseHistoryRows()),
+              (Strings{"=", "Po Item History =1", "Party=2", "Department Wise=3"}));
+    EXPECT_EQ(text(analysis::SaleReportRows()),
+              (Strings{"=", "Sale (Department Item Wise )=1", "Sale (Bill Wise Department)=2", "=",
+                       "Summary Sale Report=3", "=", "Bill Detail Report (Profit)=4",
+                       "Department Report (Profit)=5", "=", "Minus Profit=6"}));
+}
+
+// ---- The order's items of one day ----
+
+class OrderDayTest : public OrderAnalysisTest {
+  protected:
+    void SetUp() override {
+        OrderAnalysisTest::SetUp();
+        Bill(1, 5, 1, 1001, 2, 10, 8, "09:00");
+        Bill(2, 5, 6, 1001, 1, 10, 8, "09:30");
+        Bill(3, 5, 2, 1002, 3, 5, 4, "11:00");
+        Bill(4, 5, 0, 1002, -1, 5, 4, "12:00");    // an office return
+        Bill(-5, 5, -1, 1001, 9, 10, 8, "13:00");  // a deleted bill
+        Bill(6, 5, 1, 1004, 5, 20, 15, "14:00");   // not on the order
+        Bill(7, 6, 1, 1001, 4, 10, 8, "10:00");    // another day
+        Note(1, 5, 1, 1001, 10, 2);
+        Note(2, 5, 0, 1002, -1, 0);
+        Note(3, 5, 9, 1001, 3, 0);
+        Note(4, 5, 7, 1001, 50, 0);  // short/excess stays out
+        Note(5, 6, 1, 1002, 8, 0);   // another day
+    }
+};
+
+TEST_F(OrderDayTest, PoSaleShowsTheDaysSalesAndReceiptsOfTheOrdersItems) {
+    const analysis::OrderDay day = analysis::OrderItemsOfDay(*db, boxes);
+    ASSERT_TRUE(day.ran);
+    // every bill type but the deleted one, each item once although Rice is
+    // on two lines, by row position
+    EXPECT_EQ(Texts(day.sales, {"Row", "BarCode", "Description", "TQty"}),
+              (Strings{"2|1002|Milk|2", "5|1001|Rice|3"}));
+    EXPECT_EQ(Texts(day.purchase, {"Row", "BarCode", "TQty"}), (Strings{"2|1002|-1", "5|1001|15"}));
+    EXPECT_EQ(Rows("select Rno, BarCode from BARS2 order by Rno, BarCode"),
+              (Strings{"1|1001", "2|1002", "3|1001"}));
+    EXPECT_TRUE(day.printQuery.empty());
+}
+
+TEST_F(OrderDayTest, ThePrintTakesTheBillTypesOfASaleOnly) {
+    boxes.printSale = true;
+    const analysis::OrderDay day = analysis::OrderItemsOfDay(*db, boxes);
+    EXPECT_EQ(Texts(day.print, {"BILLNo", "BarCode", "Types"}),
+              (Strings{"1|1001|1", "3|1002|2", "4|1002|0"}));
+}
+
+TEST_F(OrderDayTest, LeadingZerosNameTheSameOrderAndABlankBoxDoesNothing) {
+    boxes.poNo = " 0012";
+    EXPECT_EQ(Texts(analysis::OrderItemsOfDay(*db, boxes).sales, {"BarCode", "TQty"}),
+              (Strings{"1002|2", "1001|3"}));
+    boxes.poNo = "  ";
+    const analysis::OrderDay blank = analysis::OrderItemsOfDay(*db, boxes);
+    EXPECT_FALSE(blank.ran);
+    EXPECT_EQ(Rows("select count(*) from BARS2"), (Strings{"3"}));
+    // an order without lines empties BARS2 and shows nothing
+    boxes.poNo = "77";
+    const analysis::OrderDay none = analysis::OrderItemsOfDay(*db, boxes);
+    EXPECT_TRUE(none.ran);
+    EXPECT_TRUE(none.sales.Eof());
+    EXPECT_EQ(Rows("select count(*) from BARS2"), (Strings{"0"}));
+}
+
+TEST_F(OrderDayTest, TheSummaryListsTheDepartmentsItemsSoldAboveZero) {
+    Bill(8, 5, 4, 1002, -2, 5, 4);  // Milk sold 3, returned 1 and 2: nothing left
+    const analysis::OrderDaySummary s = analysis::OrderItemsDaySummary(*db, boxes);
+    ASSERT_TRUE(s.ran);
+    EXPECT_EQ(s.run.design, "SummrySalesRpt");
+    EXPECT_EQ(s.run.zoom, 95);
+    EXPECT_EQ(s.run.texts, (std::vector<std::pair<std::string, std::string>>{
+                               {"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "}}));
+    EXPECT_EQ(Texts(s.rows, {"DepartmentName", "BarCode", "TotalQty", "TotalPrice"}),
+              (Strings{"Grocery|1001|3|30"}));
+}
+
+// Two stations check two orders at the same moment: each run's grids show
+// the items of its own order, never the other's.
+TEST_F(OrderDayTest, TwoStationsAtOnceEachSeeTheirOwnOrder) {
+    Bill(9, 5, 1, 1004, 1, 20, 15);
+    const std::string file = db->FilePath();
+    auto station = [&](const std::string& order, const Strings& expected, int* wrong) {
+        sql::ConnectionProperties p;
+        p.DataSource = "localhost";
+        p.InitialCatalog = "station";
+        sql::SqliteConnection c(p, file, false);
+        c.Open();
+        SaleStockBoxes b = boxes;
+        b.poNo = order;
+        for (int i = 0; i < 30; ++i) {
+            try {
+                const analysis::OrderDay day = analysis::OrderItemsOfDay(c, b);
+                if (Texts(day.sales, {"BarCode"}) != expected) ++*wrong;
+            } catch (const std::exception&) {
+                ++*wrong;
+            }
+        }
+    };
+    int wrongA = 0, wrongB = 0;
+    std::thread a(station, "12", Strings{"1002", "1001"}, &wrongA);
+    std::thread b(station, "13", Strings{"1004"}, &wrongB);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
+}
+
+// ---- The sale and profit reports ----
+
+class SaleReportsTest : public OrderAnalysisTest {
+  protected:
+    void SetUp() override {
+        OrderAnalysisTest::SetUp();
+        Bill(1, 5, 1, 1001, 2, 10, 8);
+        Bill(2, 5, 2, 1002, 4, 5, 4);
+        Bill(3, 6, 6, 1005, 1, 40, 30);
+        Bill(4, 6, 0, 1001, -1, 10, 8);
+        Bill(5, 6, 1, 1003, 2, 3, 2);    // a dot department's item
+        Bill(6, 6, 1, 1004, 1, 20, 15);  // a ".." item
+        Bill(-7, 6, -1, 1001, 5, 10, 8);
+        Bill(8, 7, 1, 1001, 9, 10, 8);  // after the period
+    }
+};
+
+TEST_F(SaleReportsTest, TheListingsNeedADepartmentList) {
+    for (int code : {1, 2}) {
+        boxes.departmentList = "";
+        EXPECT_EQ(analysis::SaleBillsByDepartment(code, boxes).refusal, "Printer Erorr");
+        boxes.departmentList = "2;drop table ITEMS";
+        const analysis::BuiltAnalysis bad = analysis::SaleBillsByDepartment(code, boxes);
+        EXPECT_NE(bad.refusal.find("Department list"), std::string::npos) << bad.refusal;
+        EXPECT_TRUE(bad.run.query.empty());
+    }
+}
+
+TEST_F(SaleReportsTest, CodesOneAndTwoListTheSoldBillsOfTheDepartments) {
+    boxes.departmentList = " 1, 2 ";
+    const analysis::BuiltAnalysis one = analysis::SaleBillsByDepartment(1, boxes);
+    EXPECT_EQ(one.run.design, "AllBillReport");
+    EXPECT_EQ(one.run.shown, (Strings{"Discounts"}));
+    EXPECT_EQ(one.run.query,
+              "Select * from BillReport WHERE BILLNo IS NOT NULL   and Billdate between "
+              "'07/05/2011' and '07/06/2011' and Departmentid in (1,2  ) and Types in "
+              "(1,2,3,0,4,6)   Order by BillDate,BillTime,Types,BillNo,UserName ");
+    EXPECT_EQ(Texts(db->Execute(one.run.query), {"BILLNo", "BarCode"}),
+              (Strings{"1|1001", "2|1002", "4|1001", "6|1004", "3|1005"}));
+    EXPECT_EQ(analysis::SaleBillsByDepartment(2, boxes).run.design, "AllBillReportClear");
+    EXPECT_EQ(analysis::SaleBillsByDepartment(2, boxes).run.query, one.run.query);
+}
+
+TEST_F(SaleReportsTest, TheSummaryGroupsEveryTypeFromZeroByItem) {
+    const analysis::BuiltAnalysis s = analysis::SummarySale(boxes, "Corner Mart");
+    EXPECT_EQ(s.run.zoom, 95);
+    EXPECT_EQ(s.run.texts, (std::vector<std::pair<std::string, std::string>>{
+                               {"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "},
+                               {"DateRange", "From Tuesday-05-July-2011 To Wednesday-06-July-2011"},
+                               {"ShopName", "Corner Mart"}}));
+    Strings rows = Rows(s.run.query + " order by BarCode");
+    EXPECT_EQ(rows, (Strings{"1001|Rice|1|8|10|2|1|Grocery", "1002|Milk|4|16|20|4|2|Dairy",
+                             "1003|Sugar|2|4|6|2|3|Loose.", "1004|Tea..|1|15|20|5|1|Grocery",
+                             "1005|Cheese|1|30|40|10|2|Dairy"}));
+    boxes.departmentList = "2";
+    EXPECT_EQ(Rows(analysis::SummarySale(boxes, "").run.query + " order by BarCode"),
+              (Strings{"1002|Milk|4|16|20|4|2|Dairy", "1005|Cheese|1|30|40|10|2|Dairy"}));
+}
+
+TEST_F(SaleReportsTest, TheBillProfitReportHidesTheMainDetailAndFeedsTheSubreport) {
+    const analysis::BuiltAnalysis r = analysis::BillProfitReport(boxes);
+    EXPECT_EQ(r.run.design, "BillDetailProfit");
+    EXPECT_EQ(r.run.hiddenSections, (Strings{"DetailSection1", "GroupHeaderSection1"}));
+    EXPECT_EQ(r.run.zoom, 95);
+    EXPECT_EQ(Texts(db->Execute(r.run.query), {"BarCode", "Qty"}),
+              (Strings{"1001|2", "1001|-1", "1002|4", "1003|2", "1004|1", "1005|1"}));
+    boxes.departmentList = "2";
+    EXPECT_EQ(Texts(db->Execute(analysis::BillProfitReport(boxes).run.query), {"BarCode"}),
+              (Strings{"1002", "1005"}));
+}
+
+TEST_F(SaleReportsTest, TheMarginPassWritesTheMarginsOfTheDepartmentsThatSold) {
+    // Grocery: Rice cost 16-8=8, profit 4-2=2 (Tea.. left out): 25;
+    // Dairy: cost 16+30=46, profit 4+10=14: 30.43 -> 30; Loose. is a dot
+    // department and keeps its margin
+    const auto updates = analysis::UpdateDepartmentMargins(*db, boxes);
+    EXPECT_EQ(updates.size(), 2u);
+    EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
+              (Strings{"1|25", "2|30", "3|40"}));
+    // codes 4 and 5 run the same pass; a list limits it
+    Exec("update Department set Margin=0");
+    boxes.departmentList = "2";
+    analysis::UpdateDepartmentMargins(*db, boxes);
+    EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
+              (Strings{"1|0", "2|30", "3|0"}));
+}
+
+TEST_F(SaleReportsTest, ADepartmentWhoseItemsAllEndWithTwoDotsKeepsItsMargin) {
+    Exec("update ITEMS set Description='Milk..' where BARCODE=1002");
+    Exec("update ITEMS set Description='Cheese..' where BARCODE=1005");
+    analysis::UpdateDepartmentMargins(*db, boxes);
+    EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=2"), "50");
+}
+
+TEST_F(SaleReportsTest, AnEmptyCostReadsZero) {
+    Exec("update BillDetail set Cost=null where BarCode=1005");
+    Exec("update BillDetail set Cost=null where BarCode=1002");
+    analysis::UpdateDepartmentMargins(*db, boxes);
+    // cost sum 0 (the view's Qty * null is null): margin 0
+    EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=2"), "0");
+}
+
+TEST(OrderAnalysisMargin, RoundsTwiceHalvesToEven) {
+    struct Case {
+        double profit, cost, margin;
+    };
+    for (const Case& c : std::vector<Case>{{125, 1000, 12},
+                                           {135, 1000, 14},
+                                           {2, 3, 67},
+                                           {-125, 1000, -12},
+                                           {-30, 200, -15},
+                                           {50, 0, 0},
+                                           {0.0625, 1, 6}})
+        EXPECT_EQ(analysis::DepartmentMargin(c.cost, c.profit), c.margin)
+            << c.profit << "/" << c.cost;
+}
+
+TEST_F(SaleReportsTest, AFaultAtAnyStatementOfTheMarginPassLeavesDepartmentAsItWas) {
+    const Strings before = Rows("select DepartmentID, Margin from Department order by 1");
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        *db, [&](sql::Connection& c) { analysis::UpdateDepartmentMargins(c, boxes); },
+        [&](const fixtures::FaultRun& run) {
+            EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by 1"), before)
+                << "fault at " << run.failAt;
+            return true;
+        });
+    // the grouped read and one update per department
+    EXPECT_EQ(last.failAt - 1, 3);
+    EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by 1"),
+              (Strings{"1|25", "2|30", "3|40"}));
+}
+
+TEST_F(SaleReportsTest, TheDepartmentProfitReportIgnoresTheList) {
+    boxes.departmentList = "garbage";
+    const analysis::BuiltAnalysis r = analysis::DepartmentProfitReport(boxes);
+    EXPECT_FALSE(r.Refused());
+    EXPECT_EQ(r.run.design, "DepartmentProfit");
+    EXPECT_EQ(r.run.query,
+              "select   sDate, SrNo, BarCode, Qty, avgSale * Qty AS avgSale, avgPurchase * Qty AS "
+              "avgPurchase, Profit * Qty AS Profit, Description, DepartmentID, Types,  "
+              "DepartmentName  from  ProfitReport where sDate>='07/05/2011' and  "
+              "sDate<='07/06/2011' Order by Types,DepartmentName,Description");
+    EXPECT_NO_THROW(db->Execute(r.run.query));
+}
+
+// ---- The stock lists ----
+
+class StockListsTest : public OrderAnalysisTest {
+  protected:
+    void SetUp() override {
+        OrderAnalysisTest::SetUp();
+        Ledger(5, 1001, 10, 1);
+        Ledger(6, 1001, 5, 1);
+        Ledger(6, 1001, -3, 7);
+        Ledger(7, 1001, -2, 7);
+        Ledger(5, 1002, 4, 1);   // received, never sold
+        Ledger(6, 1002, -1, 5);  // a floor transfer: ignored
+        Ledger(5, 1005, -6, 7);  // sold below zero
+        Ledger(5, 1003, -2, 7);  // a dot department's minus stock
+    }
+
+    void Refresh(const analysis::StockListPlan& p) {
+        ASSERT_TRUE(p.refusal.empty()) << p.refusal;
+        ASSERT_FALSE(p.nothing);
+        analysis::RefreshPurchaseSaleQty(*db, p.refresh);
+    }
+};
+
+TEST_F(StockListsTest, ThePoListRefreshesTheOrdersItemsWithoutADateLimit) {
+    boxes.poNo = "0012";
+    boxes.supplier = " Acme ";
+    const analysis::StockListPlan p = analysis::PlanStockList(1, boxes);
+    EXPECT_EQ(p.heading, "Acme  12");
+    Refresh(p);
+    EXPECT_EQ(Quantities(),
+              (Strings{"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|88"}));
+    EXPECT_EQ(Texts(db->Execute(p.items), {"BARCODE"}), (Strings{"1002", "1001"}));
+    const core::ReportRun run = analysis::StockListReport(p);
+    EXPECT_EQ(run.design, "ItemReports");
+    EXPECT_EQ(run.zoom, 95);
+    EXPECT_EQ(run.texts.front(), (std::pair<std::string, std::string>{"Title", "Acme  12"}));
+}
+
+TEST_F(StockListsTest, ThePoListEndsOnABlankBoxAndRefusesANonNumber) {
+    boxes.poNo = "  ";
+    EXPECT_TRUE(analysis::PlanStockList(1, boxes).nothing);
+    boxes.poNo = "12) or (1=1";
+    const analysis::StockListPlan p = analysis::PlanStockList(1, boxes);
+    EXPECT_FALSE(p.refusal.empty());
+    EXPECT_TRUE(p.refresh.empty());
+}
+
+TEST_F(StockListsTest, TheDepartmentListKeepsTheRefreshToThePeriodWhenDatewise) {
+    boxes.departmentList = "1,2";
+    boxes.datewise = true;
+    boxes.from = boxes.to = QDate(2011, 7, 6);
+    const analysis::StockListPlan p = analysis::PlanStockList(3, boxes);
+    Refresh(p);
+    EXPECT_EQ(Quantities(),
+              (Strings{"1001|5|3", "1002|99|88", "1003|99|88", "1004|99|88", "1005|99|88"}));
+    // every item of the departments is listed, in Row order
+    EXPECT_EQ(Texts(db->Execute(p.items), {"BARCODE"}), (Strings{"1004", "1002", "1005", "1001"}));
+    boxes.datewise = false;
+    Refresh(analysis::PlanStockList(3, boxes));
+    EXPECT_EQ(Quantities(),
+              (Strings{"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
+}
+
+TEST_F(StockListsTest, TheDepartmentListIsReadAsNumbers) {
+    boxes.departmentList = "";
+    EXPECT_TRUE(analysis::PlanStockList(3, boxes).nothing);
+    boxes.departmentList = "1) or (1=1";
+    EXPECT_FALSE(analysis::PlanStockList(3, boxes).refusal.empty());
+    EXPECT_FALSE(analysis::PlanStockList(4, boxes).refusal.empty());
+}
+
+TEST_F(StockListsTest, TheMinusListRefreshesEveryMinusItemOutsideTheDotDepartments) {
+    boxes.departmentList = "1";
+    const analysis::StockListPlan p = analysis::PlanStockList(4, boxes);
+    EXPECT_TRUE(p.fillsEntryGrid);
+    EXPECT_EQ(p.heading, "Minus Stock");
+    Refresh(p);
+    // Cheese (department 2) is refreshed although the list is department 1's
+    EXPECT_EQ(Quantities(),
+              (Strings{"1001|99|88", "1002|99|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
+    EXPECT_TRUE(db->Execute(p.items).Eof());
+    boxes.departmentList = "";
+    const analysis::StockListPlan all = analysis::PlanStockList(4, boxes);
+    EXPECT_FALSE(all.fillsEntryGrid);
+    EXPECT_EQ(Texts(db->Execute(all.items), {"BARCODE"}), (Strings{"1005"}));
+}
+
+TEST_F(StockListsTest, ThePartyListEndsWithoutADepartment) {
+    EXPECT_TRUE(analysis::PlanStockList(2, boxes).nothing);
+    boxes.departmentText = "Dairy";
+    boxes.departmentId = "2";
+    const analysis::StockListPlan p = analysis::PlanStockList(2, boxes);
+    Refresh(p);
+    EXPECT_EQ(Quantities(),
+              (Strings{"1001|99|88", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
+    EXPECT_NO_THROW(db->Execute(p.items));
+}
+
+TEST_F(StockListsTest, AFaultAtAnyStatementOfTheRefreshLeavesItemsAsTheyWere) {
+    boxes.departmentList = "1,2";
+    const analysis::StockListPlan p = analysis::PlanStockList(3, boxes);
+    const Strings before = Quantities();
+    const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
+        *db, [&](sql::Connection& c) { analysis::RefreshPurchaseSaleQty(c, p.refresh); },
+        [&](const fixtures::FaultRun& run) {
+            EXPECT_EQ(Quantities(), before) << "fault at " << run.failAt;
+            return true;
+        });
+    // the grouped read and one update per item and ledger type
+    EXPECT_EQ(last.failAt - 1, 5);
+    EXPECT_EQ(Quantities(),
+              (Strings{"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
+}
+
+// ---- The purchase histories ----
+
+TEST_F(OrderAnalysisTest, ThePurchaseHistoriesAskForTheirInput) {
+    SaleStockBoxes empty;
+    EXPECT_EQ(analysis::PurchaseHistory(1, empty).refusal, "enter Pono");
+    EXPECT_EQ(analysis::PurchaseHistory(2, empty).refusal, "Select Supplier");
+    EXPECT_EQ(analysis::PurchaseHistory(3, empty).refusal, "Enter Department");
+    empty.supplier = "   ";
+    EXPECT_EQ(analysis::PurchaseHistory(2, empty).refusal, "Select Supplier");
+}
+
+TEST_F(OrderAnalysisTest, ThePurchaseHistoriesListTheReceiptsByDate) {
+    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'O''Neil')");
+    Note(1, 6, 1, 1001, 10, 0);
+    Note(2, 4, 1, 1002, 5, 0);
+    Note(3, 5, 0, 1001, -1, 0);  // a return stays out
+    Note(4, 7, 1, 1005, 2, 0);
+    Exec("update Purchase set SupplierId=9 where GrnNo=4");
+    auto grns = [&](int code) {
+        const analysis::BuiltAnalysis r = analysis::PurchaseHistory(code, boxes);
+        EXPECT_FALSE(r.Refused()) << r.refusal;
+        EXPECT_EQ(r.run.design, "ItemPurchaseReport");
+        return Texts(db->Execute(r.run.query), {"GrnNo", "BarCode"});
+    };
+    EXPECT_EQ(grns(1), (Strings{"2|1002", "1|1001"}));
+    boxes.poNo = " ";  // blanks: order 0
+    EXPECT_TRUE(grns(1).empty());
+    boxes.supplier = " O'Neil ";
+    EXPECT_EQ(grns(2), (Strings{"4|1005"}));
+    boxes.departmentList = "2,1";  // the first number only
+    EXPECT_EQ(grns(3), (Strings{"2|1002", "4|1005"}));
+}
+
+}  // namespace
