@@ -8,14 +8,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <exception>
-#include <stdexcept>
 
 #include "core/Errors.h"
 #include "core/ItemTools.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
-#include "core/ShowReport.h"
-#include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
@@ -65,8 +62,11 @@ QWidget* frmPurchaseOrder::SaleStockPage() {
     for (ui::BoundGrid* g : {&Sales, &Purchase}) {
         g->SetColumns({"Row", "BarCode", "Description", "TQty"});
         g->SetFixedLayout(true);
-        g->SetColumnWidth(g->ColumnAt("Description"), 220);
-        g->SetColumnWidth(g->ColumnAt("BarCode"), 120);
+        // The four columns side by side without scrolling.
+        g->SetColumnWidth(g->ColumnAt("Row"), 48);
+        g->SetColumnWidth(g->ColumnAt("BarCode"), 110);
+        g->SetColumnWidth(g->ColumnAt("Description"), 170);
+        g->SetColumnWidth(g->ColumnAt("TQty"), 64);
     }
     Sales.SetDataSource(&AdoS);
     Purchase.SetDataSource(&AdoP);
@@ -95,7 +95,7 @@ QWidget* frmPurchaseOrder::SaleStockPage() {
     for (QWidget* w : std::initializer_list<QWidget*>{&dbStock, &dbPurchaseHistory, &dbSaleReport,
                                                       &DepartmentList})
         w->setMinimumWidth(280);
-    columns->addWidget(reports);
+    columns->addWidget(reports, 0);
 
     // Middle: the order's items of one day.
     auto* day = new QGroupBox(QStringLiteral("Order Items of the Day"), page);
@@ -111,7 +111,7 @@ QWidget* frmPurchaseOrder::SaleStockPage() {
     dayLayout->addWidget(&Sales, 1);
     dayLayout->addWidget(FieldLabel(day, "Received"));
     dayLayout->addWidget(&Purchase, 1);
-    columns->addWidget(day, 2);
+    columns->addWidget(day, 3);
 
     // Right: the departments, the price check and the item tools.
     auto* right = new QVBoxLayout;
@@ -270,15 +270,13 @@ void frmPurchaseOrder::BtnSale_Click() {
     AdoS.ShowRows(day.salesQuery, std::move(day.sales));
     AdoP.ShowRows(day.purchaseQuery, std::move(day.purchase));
     if (!chkSale.isChecked()) return;
-    s.SharedRs = day.print;
-    try {
-        if (!s.reports) throw std::runtime_error("the program has no report window");
-        // The one shared bill listing, as the bill report window leaves it.
-        report::ShowReport(s, s.reports->Shared("AllBillReport"), s.SharedRs);
-    } catch (const std::exception& e) {
-        Prompt().Message("The day's bill lines cannot be shown: " + core::DescribeError(e),
-                         ui::Buttons::Ok, ui::Icon::Critical, Caption());
-    }
+    // The one shared bill listing, as the bill report window leaves it; the
+    // shared query text keeps what it held.
+    core::ReportRun print;
+    print.what = "The day's bill lines of the order's items";
+    print.design = "AllBillReport";
+    print.shared = true;
+    core::RunReport(s, print, day.print);
 }
 
 void frmPurchaseOrder::btnSummary_Click() {

@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include "core/QueryRoutines.h"
 #include "core/report/Reports.h"
 #include "core/sql/Trim.h"
 #include "items/ItemReports.h"
@@ -59,11 +58,24 @@ TEST(OrderSaleStockScreen, ThePageAfterNewOnTheDemoShop) {
         session.MainConnection->Execute("select PoNo from PoMaster where Types=1 order by PoNo");
     ASSERT_FALSE(head.Eof());
     w->PoNo.SetText(head.Text("PoNo"));
-    sql::Recordset day = session.MainConnection->Execute("select max(BillDate) from BillDetail");
-    if (!day.Eof() && !day.Field(0).IsNull()) w->SPDate.SetValue(core::StoredDate(day.Field(0)));
+    // one posted bill of the order's first item on 5 July 2011
+    sql::Recordset line = session.MainConnection->Execute(
+        "select BarCode from PODetail where Types=1 and PoNo=" + head.Text("PoNo") + " order by R");
+    ASSERT_FALSE(line.Eof());
+    session.MainConnection->Execute(
+        "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+        "Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (9001, '2011-07-05', "
+        "'2011-07-05 10:00:00', 'Ali', 1, 'Morning', 0, 0, 0, 1, 2, 1, '', 0)");
+    session.MainConnection->Execute(
+        "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+        "UserID, shiftid, CounterID, Post, iDiscount) values ('2011-07-05', 9001, " +
+        line.Text("BarCode") + ", 3, 10, 8, '0', 1, 2, 1, 1, 0, 0)");
+    w->SPDate.SetValue(QDate(2011, 7, 5));
     QTest::mouseClick(&w->BtnSale, Qt::LeftButton);
     Settle();
     EXPECT_EQ(prompt.Count(), 0);
+    ASSERT_EQ(w->Sales.Rows(), 1);
+    EXPECT_EQ(w->Sales.CellText(0, "TQty"), "3");
 
     const std::vector<QWidget*> controls = {
         &w->FDate,          &w->TDate,      &w->chkDate,
