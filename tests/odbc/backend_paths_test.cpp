@@ -393,6 +393,23 @@ TEST_P(BackendPath, AViewOverWhatIsNotThereIsRefusedAndLeavesNothing) {
     db->Execute("DROP VIEW BoPathView");
 }
 
+// A script may drop a table a view reads and make it again: in between, the
+// view stands over nothing, and the texts that ask after it still run.
+TEST_P(BackendPath, AViewOverADroppedTableLetsTheTableBeMadeAgain) {
+    db->Execute("CREATE VIEW BoPathView AS SELECT Code, Name FROM BoPathTest");
+    db->Execute("DROP TABLE BoPathTest");
+    EXPECT_EQ(
+        db->Execute("SELECT COUNT(*) FROM sysobjects WHERE name = 'BoPathView'").Field(0).Int(), 1);
+    db->Execute(
+        "if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[BoPathView]')) "
+        "drop view [dbo].[BoPathView]");
+    db->Execute("CREATE TABLE BoPathTest (Code int NOT NULL PRIMARY KEY, Name varchar(40) NULL)");
+    db->Execute("CREATE VIEW BoPathView AS SELECT Code, Name FROM BoPathTest");
+    db->Execute("INSERT INTO BoPathTest (Code, Name) VALUES (2, 'two')");
+    EXPECT_EQ(db->Execute("SELECT Name FROM BoPathView").Field(0).Text(), "two");
+    db->Execute("DROP VIEW BoPathView");
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BackendPath,
                          ::testing::Values(Path::Embedded, Path::OdbcSqlite, Path::OdbcSqlServer),
                          PathName);

@@ -345,6 +345,27 @@ TEST_F(Ddl, AlterColumnThatCannotReadTheCounterChangesNothing) {
     EXPECT_EQ(Rows("select SrNo from Customer where Name = 'd'"), "4");
 }
 
+// A table whose definition cannot be read is refused, not taken for a table
+// the catalog does not know: the text would be translated without what the
+// definition says (its columns' stored forms, its identity, its key).
+TEST_F(Ddl, ATableWhoseDefinitionCannotBeReadIsRefused) {
+    Exec("CREATE TABLE Sale (Day datetime NULL, Amount numeric(18,2) NULL)");
+    const auto denyCatalog = [](void*, int action, const char* table, const char*, const char*,
+                                const char*) {
+        return action == SQLITE_READ && table &&
+                       (sqlite3_stricmp(table, "sqlite_master") == 0 ||
+                        sqlite3_stricmp(table, "sqlite_temp_master") == 0)
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
+    };
+    sqlite3_set_authorizer(db_->Handle(), denyCatalog, nullptr);
+    EXPECT_EQ(Rows("insert into Sale values ('05/03/2026', 1.5)").rfind("ERR:", 0), 0u);
+    sqlite3_set_authorizer(db_->Handle(), nullptr, nullptr);
+    EXPECT_EQ(Rows("select count(*) from Sale"), "0");
+    Exec("insert into Sale values ('05/03/2026', 1.5)");
+    EXPECT_EQ(Rows("select count(*) from Sale where Day = '2026-05-03'"), "1");
+}
+
 // SQL Server converts a quoted number to the type of the numeric expression it
 // is compared with; a column a view or a table computes must do the same,
 // while a computed text stays a text ('0200' is not '200').

@@ -29,6 +29,56 @@ bool AtomicByItself(const Translation& tr) {
     return (one && one->sql.size() == 1) || std::holds_alternative<translated::Noop>(tr);
 }
 
+const TableInfo* SchemaCatalog::FindTable(std::string_view name) {
+    std::string key = Lower(name);
+    auto it = tables_.find(key);
+    if (it == tables_.end()) it = tables_.emplace(key, Load(name)).first;
+    return it->second ? &*it->second : nullptr;
+}
+
+std::optional<TableInfo> SchemaCatalog::Load(std::string_view name) {
+    // the connection's own table first: it hides the database's
+    const std::vector<Value> p{Value(std::string(name)), Value(std::string(name))};
+    Recordset r = ex_.Direct(
+        "SELECT type, name, sql, 'temp' FROM sqlite_temp_master WHERE type IN "
+        "('table','view') AND name = ? COLLATE NOCASE UNION ALL SELECT type, name, sql, "
+        "'main' FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",
+        &p);
+    if (r.RecordCount() == 0) return std::nullopt;
+    TableInfo ti;
+    ti.isView = r.Field(0).Text() == "view";
+    ti.name = r.Field(1).Text();
+    const std::string sql = Upper(r.Field(2).Text());
+    const bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
+    const std::string keyType = autoinc ? std::string() : RowidKeyType(sql);
+    const std::vector<Value> q{Value(ti.name), r.Field(3)};
+    Recordset cols;
+    try {
+        cols = ex_.Direct("SELECT name, type, pk, hidden FROM pragma_table_xinfo(?, ?)", &q);
+    } catch (const DbError&) {
+        // a view over a table that is gone (a script drops the table and
+        // makes it again) has no columns to read until the table is back
+        if (ti.isView) return ti;
+        throw;
+    }
+    for (cols.MoveFirst(); !cols.Eof(); cols.MoveNext()) {
+        ColumnInfo c;
+        c.name = cols.Field(0).Text();
+        c.declType = cols.Field(1).Text();
+        c.type = ClassifyDeclType(c.declType);
+        const auto hidden = cols.Field(3).Int();
+        c.generated = hidden == 2 || hidden == 3;
+        c.identity = autoinc && cols.Field(2).Int() == 1 && EqualsNoCase(c.declType, "INTEGER");
+        if (!keyType.empty() && cols.Field(2).Int() == 1 && EqualsNoCase(c.declType, "INTEGER")) {
+            c.declType = keyType;
+            c.rowidKey = true;
+            c.nullError = NullRefusal(c.name, ti.name);
+        }
+        ti.columns.push_back(std::move(c));
+    }
+    return ti;
+}
+
 void Runner::Translate(Stmt& s) {
     if (s.translated && s.gen == ex_.gen) return;
     ex_.CheckSchema();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -176,6 +177,23 @@ class Executor {
     // How many statements have been translated: a kept translation is not
     // counted again.
     std::size_t translations = 0;
+};
+
+// The schema as the translator reads it: from SQLite's own tables, through
+// the executor's direct statements. A table is read once, until Clear.
+class SchemaCatalog : public Catalog {
+  public:
+    explicit SchemaCatalog(Executor& ex) : ex_(ex) {}
+
+    const TableInfo* FindTable(std::string_view name) override;
+    // Forgets the tables read.
+    void Clear() { tables_.clear(); }
+
+  private:
+    std::optional<TableInfo> Load(std::string_view name);
+
+    Executor& ex_;
+    std::unordered_map<std::string, std::optional<TableInfo>> tables_;
 };
 
 // Translates and runs the statements of one run of a text.

@@ -20,60 +20,6 @@ using namespace odbc;
 
 namespace {
 
-// The schema as the translator needs it, read through the driver.
-class OdbcCatalog : public Catalog {
-  public:
-    explicit OdbcCatalog(OdbcConnection::Impl& impl) : impl_(impl) {}
-
-    const TableInfo* FindTable(std::string_view name) override {
-        std::string key = Lower(name);
-        auto it = tables_.find(key);
-        if (it == tables_.end()) it = tables_.emplace(key, Load(name)).first;
-        return it->second ? &*it->second : nullptr;
-    }
-
-  private:
-    std::optional<TableInfo> Load(std::string_view name) {
-        // the connection's own table first: it hides the database's
-        const std::vector<Value> p{Value(std::string(name)), Value(std::string(name))};
-        Recordset r = impl_.Direct(
-            "SELECT type, name, sql, 'temp' FROM sqlite_temp_master WHERE type IN "
-            "('table','view') AND name = ? COLLATE NOCASE UNION ALL SELECT type, name, sql, "
-            "'main' FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",
-            &p);
-        if (r.RecordCount() == 0) return std::nullopt;
-        TableInfo ti;
-        ti.isView = r.Field(0).Text() == "view";
-        ti.name = r.Field(1).Text();
-        const std::string sql = Upper(r.Field(2).Text());
-        const bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
-        const std::string keyType = autoinc ? std::string() : RowidKeyType(sql);
-        const std::vector<Value> q{Value(ti.name), r.Field(3)};
-        Recordset cols =
-            impl_.Direct("SELECT name, type, pk, hidden FROM pragma_table_xinfo(?, ?)", &q);
-        for (cols.MoveFirst(); !cols.Eof(); cols.MoveNext()) {
-            ColumnInfo c;
-            c.name = cols.Field(0).Text();
-            c.declType = cols.Field(1).Text();
-            c.type = ClassifyDeclType(c.declType);
-            const auto hidden = cols.Field(3).Int();
-            c.generated = hidden == 2 || hidden == 3;
-            c.identity = autoinc && cols.Field(2).Int() == 1 && EqualsNoCase(c.declType, "INTEGER");
-            if (!keyType.empty() && cols.Field(2).Int() == 1 &&
-                EqualsNoCase(c.declType, "INTEGER")) {
-                c.declType = keyType;
-                c.rowidKey = true;
-                c.nullError = NullRefusal(c.name, ti.name);
-            }
-            ti.columns.push_back(std::move(c));
-        }
-        return ti;
-    }
-
-    OdbcConnection::Impl& impl_;
-    std::unordered_map<std::string, std::optional<TableInfo>> tables_;
-};
-
 std::string QuoteServerText(const std::string& s) {
     std::string out = "N'";
     for (char ch : s) {
@@ -95,7 +41,7 @@ std::string Bracket(const std::string& s) {
 }  // namespace
 
 Catalog& OdbcConnection::Impl::TheCatalog() {
-    if (!catalog) catalog = std::make_unique<OdbcCatalog>(*this);
+    if (!catalog) catalog = std::make_unique<run::SchemaCatalog>(*this);
     return *catalog;
 }
 

@@ -51,61 +51,6 @@ int SchemaCookie(sqlite3* db, const char* schema) {
     return v;
 }
 
-std::optional<TableInfo> SqliteCatalog::Load(std::string_view name) {
-    // the connection's own table first: it hides the database's
-    static const char* q =
-        "SELECT type, name, sql, 'temp' FROM sqlite_temp_master WHERE type IN "
-        "('table','view') AND name = ?1 COLLATE NOCASE "
-        "UNION ALL SELECT type, name, sql, 'main' FROM sqlite_master WHERE type IN "
-        "('table','view') AND name = ?1 COLLATE NOCASE";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, q, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
-    sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    std::optional<TableInfo> out;
-    std::string sql, schema;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        TableInfo ti;
-        ti.isView =
-            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "view") == 0;
-        ti.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        const unsigned char* s = sqlite3_column_text(st, 2);
-        sql = s ? Upper(reinterpret_cast<const char*>(s)) : "";
-        schema = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-        out = std::move(ti);
-    }
-    sqlite3_finalize(st);
-    if (!out) return out;
-    st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1, ?2)", -1,
-                           &st, nullptr) != SQLITE_OK)
-        return out;
-    sqlite3_bind_text(st, 1, out->name.data(), static_cast<int>(out->name.size()),
-                      SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
-    bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
-    const std::string keyType = autoinc ? std::string() : RowidKeyType(sql);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ColumnInfo c;
-        c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        const unsigned char* d = sqlite3_column_text(st, 1);
-        c.declType = d ? reinterpret_cast<const char*>(d) : "";
-        c.type = ClassifyDeclType(c.declType);
-        int hidden = sqlite3_column_int(st, 3);
-        c.generated = hidden == 2 || hidden == 3;
-        c.identity =
-            autoinc && sqlite3_column_int(st, 2) == 1 && EqualsNoCase(c.declType, "INTEGER");
-        if (!keyType.empty() && sqlite3_column_int(st, 2) == 1 &&
-            EqualsNoCase(c.declType, "INTEGER")) {
-            c.declType = keyType;
-            c.rowidKey = true;
-            c.nullError = NullRefusal(c.name, out->name);
-        }
-        out->columns.push_back(std::move(c));
-    }
-    sqlite3_finalize(st);
-    return out;
-}
-
 }  // namespace sqlite_exec
 
 namespace {

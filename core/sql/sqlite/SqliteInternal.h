@@ -48,21 +48,16 @@ inline SqlitePrepared& Of(run::Prepared& p) {
     return static_cast<SqlitePrepared&>(p);
 }
 
-class SqliteCatalog : public Catalog {
+// The schema as the translator reads it, and the names this connection made
+// private.
+class SqliteCatalog : public run::SchemaCatalog {
   public:
-    explicit SqliteCatalog(sqlite3*& db) : db_(db) {}
+    using run::SchemaCatalog::SchemaCatalog;
 
-    const TableInfo* FindTable(std::string_view name) override {
-        std::string key = Lower(name);
-        auto it = tables_.find(key);
-        if (it == tables_.end()) it = tables_.emplace(key, Load(name)).first;
-        return it->second ? &*it->second : nullptr;
-    }
     bool IsPrivate(std::string_view name) override {
         return IsTempTableName(name) || (!privates.empty() && privates.count(Lower(name)) > 0);
     }
-    // Forgets the tables read; the private names stay.
-    void Clear() { tables_.clear(); }
+    // (Clear forgets the tables read; the private names stay.)
 
     // The names made private (lower case) and what each one's copy is made
     // from: the CREATE TABLE text of the copy and of its indexes, none when
@@ -75,19 +70,13 @@ class SqliteCatalog : public Catalog {
         bool missing = false;
     };
     std::unordered_map<std::string, PrivateName> privates;
-
-  private:
-    std::optional<TableInfo> Load(std::string_view name);
-
-    sqlite3*& db_;
-    std::unordered_map<std::string, std::optional<TableInfo>> tables_;
 };
 
 }  // namespace sqlite_exec
 
 // The connection's state of its texts, and what the runner asks of SQLite.
 struct SqliteConnection::Impl : run::Executor {
-    explicit Impl(SqliteConnection& conn) : c(conn), catalog(conn.db_) {}
+    explicit Impl(SqliteConnection& conn) : c(conn), catalog(*this) {}
     ~Impl() override { ReleaseStatements(); }
 
     SqliteConnection& c;
@@ -98,6 +87,9 @@ struct SqliteConnection::Impl : run::Executor {
     // A read-only run is under way (ExecuteReadOnly): whatever the layer
     // does itself, outside SQLite's authorizer, is refused.
     bool readOnly = false;
+
+    // The shapes of texts differing only in their literals (a posting's).
+    LiteralShapes shapes;
 
     // Another connection may have changed the schema since the catalog was
     // read: compare SQLite's schema cookie.
@@ -134,6 +126,7 @@ struct SqliteConnection::Impl : run::Executor {
     void SchemaChanged() override {
         ++gen;
         catalog.Clear();
+        shapes.Clear();
     }
     const std::string& Database() const override { return c.props_.InitialCatalog; }
     void Backup(const translated::Backup& tr) override;
