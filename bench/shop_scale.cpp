@@ -227,6 +227,20 @@ void Run(const Scale& s, const Files& f, bool postingOnly, bool shopSize, const 
                       l.date.c_str() + 5, l.date.c_str() + 8, l.date.c_str(), l.billNo, l.barcode,
                       l.qty, l.price, l.cost, l.department);
     };
+    // The texts of the posting written before the rounds: writing them is
+    // the caller's work, which the bare side does not do either.
+    std::vector<std::string> lineTexts(static_cast<size_t>(posting)),
+        stockTexts(static_cast<size_t>(posting));
+    for (int i = 0; i < posting; ++i) {
+        const Line l = LineAt(i, s);
+        char text[400];
+        textOf(l, text, sizeof text);
+        lineTexts[static_cast<size_t>(i)] = text;
+        std::snprintf(text, sizeof text,
+                      "UPDATE ITEMS SET CurrentQty = CurrentQty - %g WHERE BARCODE = %lld", l.qty,
+                      l.barcode);
+        stockTexts[static_cast<size_t>(i)] = text;
+    }
     auto r = bench::Pair(
         rounds,
         [&] {
@@ -251,11 +265,7 @@ void Run(const Scale& s, const Files& f, bool postingOnly, bool shopSize, const 
         rounds,
         [&] {
             db.BeginTrans();
-            for (int i = 0; i < posting; ++i) {
-                char text[400];
-                textOf(LineAt(i, s), text, sizeof text);
-                db.Execute(text);
-            }
+            for (int i = 0; i < posting; ++i) db.Execute(lineTexts[static_cast<size_t>(i)]);
             db.CommitTrans();
         },
         [&] { bareLines(false); }, clear);
@@ -268,14 +278,8 @@ void Run(const Scale& s, const Files& f, bool postingOnly, bool shopSize, const 
         [&] {
             db.BeginTrans();
             for (int i = 0; i < posting; ++i) {
-                const Line l = LineAt(i, s);
-                char text[400];
-                textOf(l, text, sizeof text);
-                db.Execute(text);
-                std::snprintf(text, sizeof text,
-                              "UPDATE ITEMS SET CurrentQty = CurrentQty - %g WHERE BARCODE = %lld",
-                              l.qty, l.barcode);
-                db.Execute(text);
+                db.Execute(lineTexts[static_cast<size_t>(i)]);
+                db.Execute(stockTexts[static_cast<size_t>(i)]);
             }
             db.CommitTrans();
         },

@@ -653,19 +653,6 @@ void FrmDailyReport::cmdBill_Click() {
     for (const std::string& b : bills) MasterList->addItem(QString::fromStdString(b));
 }
 
-// ---- What comes later ----
-
-void FrmDailyReport::NotYet(const std::string& what) {
-    std::string name = what;
-    std::erase(name, '&');
-    Prompt().Message("\"" + name + "\" is not available in this version of the program yet.",
-                     ui::Buttons::Ok, ui::Icon::Information);
-}
-
-void FrmDailyReport::ShowDayWiseSaleCrossReport() {
-    NotYet("The day-wise sale cross report");
-}
-
 void RegisterWindows(core::WindowRegistry& registry) {
     registry.Register("FrmDailyReport", [](core::Session& s, ui::WindowHost&) -> QWidget* {
         return new FrmDailyReport(s);

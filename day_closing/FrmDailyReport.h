@@ -209,7 +209,6 @@ class FrmDailyReport : public core::SessionWindow {
     void ShowSaleSheet(SaleSheetKind kind);
     void TellReportFailure(const std::exception& e);
     void ShowNotes(const std::string& title, const std::vector<std::string>& notes);
-    void NotYet(const std::string& what);
     void LoadLists();
 
     bool walking_ = false;

@@ -127,6 +127,47 @@ void FrmDailyReport::ShowSaleReportByDepartment() {
     ShowSaleSheet(SaleSheetKind::ByDepartment);
 }
 
+// The day-by-department design of the purchase reports, taken by its name.
+constexpr const char* kCrossDesign = "CrossWeekReport";
+
+void FrmDailyReport::ShowDayWiseSaleCrossReport() {
+    core::Session& s = Session();
+    const SaleReportBoxes boxes = SaleBoxes();
+    DayWiseSaleCross cross;
+    try {
+        ui::BusyCursor busy;
+        cross = BuildDayWiseSaleCross(core::MainConnectionOf(s), boxes);
+        if (!cross.Refused()) {
+            s.SqlText = cross.query;
+            if (!s.reports) return;
+            ShowOptions o;
+            o.keepQuery = false;
+            // A failure while the report is laid out and shown reads the rows
+            // once more and tries again; a second failure is told.
+            for (int pass = 0;; ++pass) {
+                try {
+                    // The date range is emptied with "All " ticked: the design
+                    // is shared with the purchase cross report, whose range
+                    // would not be this report's.
+                    ShowReport(s, s.reports->Shared(kCrossDesign), cross.rows,
+                               {{"DateRange", cross.dateRange},
+                                {"Title", cross.title},
+                                {"Period", cross.monthHeading}},
+                               o);
+                    return;
+                } catch (const std::exception&) {
+                    if (pass > 0) throw;
+                }
+                cross = BuildDayWiseSaleCross(core::MainConnectionOf(s), boxes);
+            }
+        }
+    } catch (const std::exception& e) {
+        TellReportFailure(e);
+        return;
+    }
+    Prompt().Message(cross.refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+}
+
 void FrmDailyReport::BtnPrint_Click() {
     if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
     // A text that names no row of the list has no condition: nothing starts.

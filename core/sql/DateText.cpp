@@ -273,16 +273,23 @@ bool Parse(std::string_view text, DateParts& out, Order order) {
 
 bool IsStored(std::string_view s) {
     if (s.size() != 19) return false;
-    const char* p = s.data();
-    for (int k : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
-        if (!IsDigit(p[k])) return false;
-    }
-    if (p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':') return false;
-    int y = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
-    int m = (p[5] - '0') * 10 + (p[6] - '0');
-    int d = (p[8] - '0') * 10 + (p[9] - '0');
-    if (y < kMinYear || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
-    return (p[11] < '2' || (p[11] == '2' && p[12] <= '3')) && p[14] <= '5' && p[17] <= '5';
+    // Every place checked without a branch: the date collation asks this of
+    // each key an index search meets.
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    auto v = [p](int k) { return static_cast<unsigned>(p[k]) - unsigned{'0'}; };
+    const bool digits = (v(0) < 10) & (v(1) < 10) & (v(2) < 10) & (v(3) < 10) & (v(5) < 10) &
+                        (v(6) < 10) & (v(8) < 10) & (v(9) < 10) & (v(11) < 10) & (v(12) < 10) &
+                        (v(14) < 10) & (v(15) < 10) & (v(17) < 10) & (v(18) < 10);
+    const bool marks =
+        (p[4] == '-') & (p[7] == '-') & (p[10] == ' ') & (p[13] == ':') & (p[16] == ':');
+    if (!(digits & marks)) return false;
+    const int y = static_cast<int>(v(0) * 1000 + v(1) * 100 + v(2) * 10 + v(3));
+    const int m = static_cast<int>(v(5) * 10 + v(6));
+    const int d = static_cast<int>(v(8) * 10 + v(9));
+    const unsigned hour = v(11) * 10 + v(12);
+    if (y < kMinYear || m < 1 || m > 12 || d < 1 || hour > 23 || v(14) > 5 || v(17) > 5)
+        return false;
+    return d <= 28 || d <= DaysInMonth(y, m);
 }
 
 DateParts FromStored(std::string_view s) {

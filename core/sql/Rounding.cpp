@@ -109,9 +109,15 @@ Decimal DecimalOf(double x) {
     if (!std::isfinite(x) || x == 0) return {};
     const bool negative = x < 0;
     const double a = std::fabs(x);
+    // Fifteen significant digits as "%.14e" writes them, and back, without
+    // printf's and strtod's machinery: a list of numbers formats each one.
     char fifteen[40];
-    std::snprintf(fifteen, sizeof fifteen, "%.14e", a);
-    const double near = std::strtod(fifteen, nullptr);
+    char* const at =
+        std::to_chars(fifteen, fifteen + sizeof fifteen - 1, a, std::chars_format::scientific, 14)
+            .ptr;
+    *at = '\0';
+    double near = 0;
+    std::from_chars(fifteen, at, near);
     // Fifteen digits reach the ten-thousandths (the money columns' scale)
     // up to eleven digits before the point.
     const int before = std::atoi(std::strchr(fifteen, 'e') + 1) + 1;

@@ -1,7 +1,7 @@
 // The day-closing window's report list and Print: the department sale sheet
-// (with figures, blank, per department) in the report window, its month
-// check, the "All " box and a failing statement, driven through the window's
-// controls on a small office database.
+// (with figures, blank, per department) and the day-wise sale cross report
+// in the report window, the month check, the "All " box and a failing statement, driven through the
+// window's controls on a small office database.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "day_closing/FrmDailyReport.h"
 #include "day_closing/SaleReports.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "reports/ReportDesigns.h"
 #include "rules/DayClosingShop.h"
 
 namespace {
@@ -38,6 +39,8 @@ class SaleReportsWindowTest : public dayclosingtest::DayClosingShop {
         session.prompt = &prompt;
         session.reports = std::make_unique<report::Reports>();
         day_closing::DeclareDayClosingDesigns(*session.reports);
+        // the day-by-department design is the purchase reports'
+        reports::DeclarePurchaseDesigns(*session.reports);
         // id, name, branch, type, group
         for (const char* d : {"(1, 'Bakery', 1, 2, 'Food')", "(2, 'Grocery', 1, 1, 'Food')",
                               "(3, 'Dairy', 1, 1, 'Food')", "(4, 'O''Brien Bar', 1, 3, 'Pat''s')",
@@ -197,6 +200,57 @@ TEST_F(SaleReportsWindowTest, AFailingStatementIsToldAndTheWindowGoesOn) {
     // the blank sheet does not need the view: the window still prints
     Print(" Blanck Report ");
     EXPECT_TRUE(Has(Shown(), "Food | 0.00"));
+}
+
+// ---- The day-wise sale cross report ----
+
+TEST_F(SaleReportsWindowTest, TheCrossReportSpansTwoMonthsDayByDepartment) {
+    Line("07/09/2011", 4, 203, -7);  // Dairy only takes a return that day
+    Dates(QDate(2011, 6, 25), QDate(2011, 7, 9));
+    Print(" Day Wise Sale Cross Report ");
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;
+    const Lines lines = Shown();
+    EXPECT_EQ(lines, (Lines{
+                         " Day Wise Department Wise Sale Report ",
+                         "2011-June",
+                         "From: Saturday/25/June/2011 To: Saturday/09/July/2011",
+                         "Department | 30 Thu | 03 Sun | 09 Sat | Total",
+                         "Bakery |  |  | 45.00 | 45.00",
+                         "Dairy |  | 30.00 | -7.00 | 23.00",
+                         "Grocery | 1,000.00 | 100.00 |  | 1,100.00",
+                         "O'Brien Bar |  | 9.00 |  | 9.00",
+                         "Total | 1,000.00 | 139.00 | 38.00 | 1,177.00",
+                     }))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(w->CRVS->ShownLines().empty());
+    EXPECT_EQ(session.SqlText.find("Select * from DepartmentView Where 1=1 "), 0u);
+}
+
+TEST_F(SaleReportsWindowTest, TheCrossReportWithAllDatesShowsNoRangeOfAnEarlierRun) {
+    Dates(QDate(2011, 7, 2), QDate(2011, 7, 4));
+    Print(" Day Wise Sale Cross Report ");
+    ASSERT_TRUE(Has(Shown(), "From: Saturday/02/July/2011 To: Monday/04/July/2011"));
+    EXPECT_FALSE(Has(Shown(), "09 Sat"));
+    w->AllDa->SetValue(1);
+    Print(" Day Wise Sale Cross Report ");
+    const Lines lines = Shown();
+    EXPECT_FALSE(Has(lines, "From: ")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "2011-July"));  // the From date's month still heads it
+    EXPECT_TRUE(Has(lines, "Department | 30 Thu | 03 Sun | 09 Sat | Total"))
+        << ::testing::PrintToString(lines);
+}
+
+TEST_F(SaleReportsWindowTest, AFailingCrossReportIsToldAndKeepsTheLastReport) {
+    Print(" Day Wise Sale Cross Report ");
+    const Lines before = Shown();
+    ASSERT_FALSE(before.empty());
+    Main().Execute("drop view DepartmentView");
+    prompt.shown.clear();
+    Print(" Day Wise Sale Cross Report ");
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("DepartmentView"), std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_EQ(Shown(), before);
 }
 
 }  // namespace

@@ -175,6 +175,16 @@ TEST_F(SaleStockPageTest, TheBillProfitReportHidesTheMainDetailAndWritesTheMargi
     EXPECT_TRUE(v->CRV->ReportSource()->IsSectionSuppressed("DetailSection1"));
     EXPECT_TRUE(v->CRV->ReportSource()->IsSectionSuppressed("GroupHeaderSection1"));
     EXPECT_EQ(v->CRV->Zoom(), 95);
+    // the main report prints one total line per department; the items come
+    // from the subreport, once each
+    int rice = 0, departmentTotals = 0;
+    for (const std::string& line : v->CRV->ShownLines()) {
+        rice += line.find("Rice") != std::string::npos;
+        departmentTotals += line.find("Department Grocery") != std::string::npos ||
+                            line.find("Department Dairy") != std::string::npos;
+    }
+    EXPECT_EQ(rice, 1);
+    EXPECT_EQ(departmentTotals, 2);
     // Rice: cost 16, profit 4: 25; Milk: cost 16, profit 4: 25
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (Strings{"1|25", "2|25"}));

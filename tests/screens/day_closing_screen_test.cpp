@@ -22,6 +22,7 @@
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
+#include "reports/ReportDesigns.h"
 #include "screens/DemoScreen.h"
 
 namespace {
@@ -153,6 +154,7 @@ TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
     for (const std::string& st : core::startup::StartUpStatements()) s.MainConnection->Execute(st);
     s.reports = std::make_unique<report::Reports>();
     day_closing::DeclareDayClosingDesigns(*s.reports);
+    reports::DeclarePurchaseDesigns(*s.reports);
     s.reports->SetHost(report::MdiHost(main->mdiArea()));
     main->mnuDepartmentWiseSale_Click();
     auto* w = screen.Child<day_closing::FrmDailyReport>();
@@ -230,6 +232,36 @@ TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
     EXPECT_FALSE(anyCount);
     if (!folderName.isEmpty()) {
         EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("day_closing_blank_sheet.png")));
+    }
+
+    // the per-department sheet (no control starts it): its own names, the
+    // same cash
+    w->ShowSaleReportByDepartment();
+    Settle();
+    EXPECT_EQ(screen.prompt.Count(), 0);
+    std::string byDepartment;
+    for (const std::string& l : v->CRV->ShownLines()) {
+        if (l.find("| Grocery |") != std::string::npos) byDepartment += "Grocery ";
+        if (l.rfind("Grand Total", 0) == 0) byDepartment += l;
+    }
+    EXPECT_NE(
+        byDepartment.find("Grocery Grand Total |  | " + report::FormatNumber(cash, {2, true})),
+        std::string::npos)
+        << byDepartment;
+
+    // the day-wise cross report of the day: its total is the day's net sale
+    ASSERT_TRUE(w->ReportList->ChooseRowWhere("ReportName", " Day Wise Sale Cross Report "));
+    w->BtnPrint->click();
+    Settle();
+    EXPECT_EQ(screen.prompt.Count(), 0);
+    const double day = number("select sum(Total) from DepartmentView where BillDate=" + today);
+    const std::vector<std::string> cross = v->CRV->ShownLines();
+    ASSERT_FALSE(cross.empty());
+    EXPECT_EQ(cross.back(), "Total | " + report::FormatNumber(day, {2, true}) + " | " +
+                                report::FormatNumber(day, {2, true}))
+        << ::testing::PrintToString(cross);
+    if (!folderName.isEmpty()) {
+        EXPECT_TRUE(main->grab().save(QDir(folderName).filePath("day_closing_cross_report.png")));
     }
     main.reset();
     Settle();

@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/sql/dialect_support.h"
 
@@ -13,7 +15,39 @@ namespace {
 
 using dialect_test::DialectDb;
 
-using LiteralShape = DialectDb;
+class LiteralShape : public DialectDb {
+  protected:
+    // Runs each text on `db` as written (shaped where it can be) and on a second
+    // database inside a batch (never shaped), both first given `setup`: results,
+    // counts and the rows left behind agree.
+    void ExpectTheLiteralTextsResults(const std::vector<std::string>& setup,
+                                      const std::vector<std::string>& texts) {
+        sql::SqliteConnection other(db_->Properties(), path_.string() + ".b", true);
+        other.Open();
+        for (sql::Connection* c :
+             {static_cast<sql::Connection*>(db_.get()), static_cast<sql::Connection*>(&other)})
+            for (const std::string& text : setup) c->Execute(text);
+        auto run = [](sql::Connection& c, const std::string& text) {
+            try {
+                return "changed " + std::to_string(c.Execute(text).RecordsAffected());
+            } catch (const sql::DbError& e) {
+                return std::string("ERR: ") + e.what();
+            }
+        };
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text);
+            std::string shaped = run(*db_, text);
+            std::string written = run(other, std::string("SET NOCOUNT OFF ") + text);
+            EXPECT_EQ(shaped, written);
+        }
+        const std::string all = "SELECT * FROM Lines ORDER BY Id";
+        EXPECT_EQ(dialect_test::Rows(*db_, all), dialect_test::Rows(other, all));
+        EXPECT_NE(dialect_test::Rows(*db_, all), "");
+        other.Close();
+        for (const char* end : {".b", ".b-wal", ".b-shm"})
+            std::filesystem::remove(path_.string() + end);
+    }
+};
 
 const char* kLines =
     "CREATE TABLE Lines (Id int NOT NULL PRIMARY KEY, BillDate smalldatetime NULL, Qty "
@@ -118,11 +152,8 @@ TEST_F(LiteralShape, StockChangesDifferingInNumbersShareOneTranslation) {
     EXPECT_EQ(Rows("SELECT count(*), sum(Qty) FROM Lines"), "10|940");
 }
 
-// Each text runs on one database as written (shaped where it can be) and on
-// a second one inside a batch (never shaped): results, counts and the rows
-// left behind agree.
 TEST_F(LiteralShape, UpdatesAndDeletesGiveTheLiteralTextsResults) {
-    const char* texts[] = {
+    const std::vector<std::string> texts = {
         "UPDATE Lines SET Qty = Qty - 2.0005 WHERE Id = 1",
         "UPDATE Lines SET Qty = Qty + 3, Price = 1.23456 WHERE Id = 2",
         "update dbo.Lines set Small = Small * 2 where Id >= 3 and Id <= 4",
@@ -155,35 +186,35 @@ TEST_F(LiteralShape, UpdatesAndDeletesGiveTheLiteralTextsResults) {
         "(7, NULL, 7, 8, '7', 'g', 0, 7), (8, NULL, 8, 9, '8', 'h', 1, 8), "
         "(9, NULL, 9, 10, '9', 'i', 0, 9), (10, NULL, 10, 11, '10', 'j', 1, 10), "
         "(-1, NULL, 0, 0, '-1', 'k', 0, -1)";
-    sql::SqliteConnection other(db_->Properties(), path_.string() + ".b", true);
-    other.Open();
-    for (sql::Connection* c :
-         {static_cast<sql::Connection*>(db_.get()), static_cast<sql::Connection*>(&other)}) {
-        c->Execute(kLines);
-        c->Execute(rows);
-    }
-    auto run = [](sql::Connection& c, const std::string& text) {
-        try {
-            return "changed " + std::to_string(c.Execute(text).RecordsAffected());
-        } catch (const sql::DbError& e) {
-            return std::string("ERR: ") + e.what();
-        }
+    ExpectTheLiteralTextsResults({kLines, rows}, texts);
+}
+
+// A shape met again with other literals takes each text's own: a zero
+// before a number, a minus sign of the number or of a subtraction, quotes
+// in a string, a number too large to bind, and a column dropped between.
+TEST_F(LiteralShape, AKeptShapeTakesEachTextsOwnLiterals) {
+    const std::string insert = "INSERT INTO Lines (Id, Qty, Price, Code, Note, Small) VALUES ";
+    const std::vector<std::string> texts = {
+        insert + "(1, 0, -0, '0', N'a', 0)",
+        insert + "(2, 2.5, -3, 'it''s', N'b''c', -7)",
+        insert + "(3, -1.25, -0.0, '', N'', 99999999999999999999)",
+        insert + "(3, -1.25, -0.5, '', N'', 7)",
+        insert + "(-4, 1e2, +4, 'x', NULL, 3)",
+        insert + "(5, 1, 2, 'abcdefg', N'c', 4)",
+        "UPDATE Lines SET Qty = Qty - 0 WHERE Id = 1",
+        "UPDATE Lines SET Qty = Qty - 2 WHERE Id = 2",
+        "UPDATE Lines SET Qty = -0 WHERE Id = 1",
+        "UPDATE Lines SET Qty = -5 WHERE Id = 2",
+        "UPDATE Lines SET Qty = -6 WHERE Id = 3",
+        "UPDATE Lines SET Small = Small - 1 WHERE Id = -4",
+        "UPDATE Lines SET Small = Small - 2 WHERE Id = -1",
+        "DELETE FROM Lines WHERE Id = 99999999999999999999",
+        "DELETE FROM Lines WHERE Id = 5",
+        "ALTER TABLE Lines DROP COLUMN Note",
+        insert + "(6, 1, 2, 'y', N'd', 5)",
+        "INSERT INTO Lines (Id, Qty, Price, Code, Small) VALUES (6, 1, 2, 'y', 5)",
     };
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
-        std::string shaped = run(*db_, text);
-        std::string written = run(other, std::string("SET NOCOUNT OFF ") + text);
-        EXPECT_EQ(shaped, written);
-    }
-    const std::string all =
-        "SELECT Id, BillDate, Qty, Price, Code, Note, Flag, Small FROM Lines "
-        "ORDER BY Id";
-    EXPECT_EQ(Rows(all), dialect_test::Rows(other, all));
-    EXPECT_NE(Rows(all), "");
-    other.Close();
-    std::filesystem::remove(path_.string() + ".b");
-    std::filesystem::remove(path_.string() + ".b-wal");
-    std::filesystem::remove(path_.string() + ".b-shm");
+    ExpectTheLiteralTextsResults({kLines}, texts);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -203,6 +204,34 @@ bool LiteralInsertShape(const Tokens& text, Catalog& catalog, std::string& shape
 // column compared with a number.
 bool LiteralChangeShape(const Tokens& text, Catalog& catalog, std::string& shape,
                         std::vector<Value>& values);
+
+// A number literal's text as the translator reads it, negated when asked:
+// whole digits a whole number unless too large, otherwise a real. False for
+// anything else (0x1F, a number out of range).
+bool ReadNumber(const std::string& text, bool negative, Value& out);
+
+// LiteralInsertShape and LiteralChangeShape for texts that share their shape
+// with one met before: a posting writes thousands of texts that differ only
+// in their literals, and finding each one's table and columns anew cost more
+// than writing it. A text's key is its tokens with each literal reduced to
+// its kind; a key's shape is kept only where every literal of the first text
+// became the value bound in its place, so another text of that key binds its
+// own literals to the same shape. Clear when the schema may have changed.
+class LiteralShapes {
+  public:
+    bool Shape(const Tokens& text, Catalog& catalog, std::string& shape,
+               std::vector<Value>& values);
+    void Clear() { known_.clear(); }
+
+  private:
+    static constexpr std::size_t kMostKeys = 256;
+    struct Known {
+        bool shaped = false;
+        std::string shape;
+        std::vector<bool> negated;  // by literal: bound negated (a minus sign before it)
+    };
+    std::unordered_map<std::string, Known> known_;
+};
 
 // Translates one statement (from SplitStatements) against the catalog. An
 // unsupported construct throws DbError naming it.

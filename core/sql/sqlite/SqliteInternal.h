@@ -89,6 +89,9 @@ struct SqliteConnection::Impl : run::Executor {
     // does itself, outside SQLite's authorizer, is refused.
     bool readOnly = false;
 
+    // The shapes of texts differing only in their literals (a posting's).
+    LiteralShapes shapes;
+
     // Another connection may have changed the schema since the catalog was
     // read: compare SQLite's schema cookie.
     sqlite3_stmt* schemaStmt = nullptr;
@@ -124,6 +127,7 @@ struct SqliteConnection::Impl : run::Executor {
     void SchemaChanged() override {
         ++gen;
         catalog.Clear();
+        shapes.Clear();
     }
     const std::string& Database() const override { return c.props_.InitialCatalog; }
     void Backup(const translated::Backup& tr) override;

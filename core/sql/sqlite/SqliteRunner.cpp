@@ -332,9 +332,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         try {
             impl_->CheckSchema();
             const Tokens tokens = Tokenize(sqlText);
-            shaped = kind == Shapeable::Insert
-                         ? LiteralInsertShape(tokens, impl_->catalog, shape, values)
-                         : LiteralChangeShape(tokens, impl_->catalog, shape, values);
+            shaped = impl_->shapes.Shape(tokens, impl_->catalog, shape, values);
         } catch (const DbError&) {
             shaped = false;  // the text as written says what is wrong
         }
