@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/sql/DateText.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/StoredValue.h"
 #include "core/sql/Value.h"
@@ -143,6 +144,42 @@ namespace sqlite_exec {
 
 // Raised where a subquery used as a value returned more than one row.
 void ScalarError(sqlite3_context* ctx, int, sqlite3_value**);
+
+// A column of st's current row. kView: a view of SQLite's own bytes, valid
+// until the next step (a reader's row: no copy per cell of a long list);
+// else a copy. isDate: its declared type is a date's; declared: it has a
+// declared type at all (an expression's date, DATEADD or MAX of a date
+// column, has none but comes in the stored form).
+template <bool kView>
+Value ColumnValue(sqlite3_stmt* st, int i, bool isDate, bool declared) {
+    const auto make = [](std::string_view s, Value::Kind kind) {
+        if constexpr (kView)
+            return Value::View(s, kind);
+        else
+            return Value(s, kind);
+    };
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+            return Value();
+        case SQLITE_INTEGER:
+            return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return Value(sqlite3_column_double(st, i));
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(st, i);
+            const int n = sqlite3_column_bytes(st, i);
+            return make(std::string_view(static_cast<const char*>(p), p ? n : 0),
+                        Value::Kind::Blob);
+        }
+        default: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            const int n = sqlite3_column_bytes(st, i);
+            const std::string_view s(p ? p : "", p ? n : 0);
+            if (isDate || (!declared && IsStoredDate(s))) return make(s, Value::Kind::Date);
+            return make(s, Value::Kind::Text);
+        }
+    }
+}
 
 // Binds a value at idx, stored by rule when one is given.
 void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule);

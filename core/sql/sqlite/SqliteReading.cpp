@@ -17,37 +17,6 @@ using namespace sqlite_exec;
 
 namespace {
 
-// A column of a reader's current row as a view of SQLite's own characters
-// (valid until the next step): no copy per cell of a long list. declared:
-// the column has a declared type (then only isDate makes a date).
-Value ReadView(sqlite3_stmt* st, int i, bool isDate, bool declared) {
-    switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL:
-            return Value();
-        case SQLITE_INTEGER:
-            return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT:
-            return Value(sqlite3_column_double(st, i));
-        case SQLITE_BLOB: {
-            const void* p = sqlite3_column_blob(st, i);
-            int n = sqlite3_column_bytes(st, i);
-            return Value::View(std::string_view(static_cast<const char*>(p), p ? n : 0),
-                               Value::Kind::Blob);
-        }
-        default: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            int n = sqlite3_column_bytes(st, i);
-            std::string_view s(p ? p : "", p ? n : 0);
-            if (isDate || (!declared && IsStoredDate(s))) return Value::View(s, Value::Kind::Date);
-            return Value::View(s);
-        }
-    }
-}
-
-}  // namespace
-
-namespace {
-
 // What the read-only authorizer refused first, for the message.
 struct ReadOnlyCheck {
     std::string refused;
@@ -206,7 +175,7 @@ class SqliteConnection::Reader : public RowStream {
         if (rc == SQLITE_ROW) {
             // the row's texts are views of SQLite's: valid until the next step
             for (int i = 0; i < FieldCount(); ++i)
-                row_[i] = ReadView(st_, i, isDate_[i], declared_[i]);
+                row_[i] = ColumnValue<true>(st_, i, isDate_[i], declared_[i]);
             onRow_ = true;
             return true;
         }

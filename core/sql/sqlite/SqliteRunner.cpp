@@ -19,39 +19,6 @@ namespace sql {
 
 using namespace sqlite_exec;
 
-namespace {
-
-Value ReadColumn(sqlite3_stmt* st, int i, bool isDate) {
-    switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL:
-            return Value();
-        case SQLITE_INTEGER:
-            return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT:
-            return Value(sqlite3_column_double(st, i));
-        case SQLITE_BLOB: {
-            const void* p = sqlite3_column_blob(st, i);
-            int n = sqlite3_column_bytes(st, i);
-            return Value(std::string_view(static_cast<const char*>(p), p ? n : 0),
-                         Value::Kind::Blob);
-        }
-        default: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            int n = sqlite3_column_bytes(st, i);
-            std::string_view s(p ? p : "", p ? n : 0);
-            if (isDate) return Value::Date(s);
-            // an expression's date (DATEADD, MAX of a date column ...) has no
-            // declared type but comes in the stored form
-            if (!sqlite3_column_decltype(st, i) && IsStoredDate(s)) return Value::Date(s);
-            return Value(s);
-        }
-    }
-}
-
-// The statements of a translation that run as prepared statements, in order.
-
-}  // namespace
-
 namespace sqlite_exec {
 
 bool DeclaredDate(const char* decl) {
@@ -128,7 +95,7 @@ void RunPrepared(sqlite3* db, SqlitePrepared& p, RunState& rs,
     }
     int cols = sqlite3_column_count(st);
     bool collect = cols > 0 && !rs.haveResult;
-    std::vector<bool> isDate(cols);
+    std::vector<bool> isDate(cols), declared(cols);
     Recordset out;
     if (collect) {
         std::vector<std::string> names, types;
@@ -137,6 +104,7 @@ void RunPrepared(sqlite3* db, SqlitePrepared& p, RunState& rs,
             const char* d = sqlite3_column_decltype(st, i);
             types.emplace_back(d ? d : "");
             isDate[i] = DeclaredDate(d);
+            declared[i] = d != nullptr;
         }
         out = Recordset(std::move(names), std::move(types));
     }
@@ -145,7 +113,8 @@ void RunPrepared(sqlite3* db, SqlitePrepared& p, RunState& rs,
         if (!collect) continue;
         std::vector<Value> row;
         row.reserve(cols);
-        for (int i = 0; i < cols; ++i) row.push_back(ReadColumn(st, i, isDate[i]));
+        for (int i = 0; i < cols; ++i)
+            row.push_back(ColumnValue<false>(st, i, isDate[i], declared[i]));
         out.AddRow(std::move(row));
     }
     if (rc != SQLITE_DONE) {
