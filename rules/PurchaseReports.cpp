@@ -33,6 +33,8 @@ ListFragment ListFilter(const std::string& typed, bool all, const char* box, con
     return out;
 }
 
+// A refused run touches none of the filters: the window carries them to its
+// next report, and an emptied one there would mean every row.
 PurchaseReport Refused(std::string why) {
     PurchaseReport r;
     r.refusal = std::move(why);
@@ -47,12 +49,12 @@ const char* TypesOf(const PurchaseReportBoxes& b) {
 // Reports 2 and the month-wise cross: goods received per department and day.
 PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, PurchaseFilters& f,
                      const char* base, const char* what) {
+    const ListFragment departments = DepartmentListFilter(b);
+    if (!departments.refusal.empty()) return Refused(departments.refusal);
     f.DateFilter = b.allDates
                        ? std::string()
                        : " and GrnDate between  '" + Day(b.from) + "' and '" + Day(b.to) + "'";
-    const ListFragment departments = DepartmentListFilter(b);
     f.DepartmentFilter = departments.fragment;
-    if (!departments.refusal.empty()) return Refused(departments.refusal);
     PurchaseReport r;
     r.run.what = what;
     r.run.design = kCrossWeekReport;
@@ -74,13 +76,13 @@ PurchaseReport SupplierWise(sql::Connection& main, const PurchaseReportBoxes& b,
     const QDate today = sql::Today();
     DateBoxUse use;
     use.invoiceClose = cross ? "'  ) and grndate<='" : "' ) and grndate<='";
-    f.DateFilter = GrnDateFilter(b, today, use);
     const ListFragment suppliers = SupplierListFilter(b);
-    f.SupplierFilter = suppliers.fragment;
     const ListFragment departments = DepartmentListFilter(b, cross ? ")  " : " ) ");
-    f.DepartmentFilter = departments.fragment;
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
+    f.DateFilter = GrnDateFilter(b, today, use);
+    f.SupplierFilter = suppliers.fragment;
+    f.DepartmentFilter = departments.fragment;
     f.GrnSetFilter.clear();
     if (!b.allDepartments)
         f.GrnSetFilter = std::string(" and g in (Select g from  PurchaseDetailView where Types=") +
@@ -157,13 +159,13 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
     DateBoxUse use;
     use.entryDate = true;
     use.invoiceClose = "' )and grndate<='";
-    f.DateFilter = GrnDateFilter(b, today, use);
     const ListFragment suppliers = SupplierListFilter(b);
     const ListFragment departments = DepartmentListFilter(b);
-    f.SupplierFilter = suppliers.fragment;
-    f.DepartmentFilter = departments.fragment;
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
+    f.DateFilter = GrnDateFilter(b, today, use);
+    f.SupplierFilter = suppliers.fragment;
+    f.DepartmentFilter = departments.fragment;
     f.GrnSetFilter.clear();
 
     PurchaseReport r;
@@ -227,13 +229,13 @@ PurchaseReport DepartmentDetail(sql::Connection& main, const PurchaseReportBoxes
                                 PurchaseFilters& f) {
     DateBoxUse use;
     use.afterToday = false;
-    f.DateFilter = GrnDateFilter(b, sql::Today(), use);
     const ListFragment suppliers = SupplierListFilter(b);
     const ListFragment departments = DepartmentListFilter(b);
-    f.SupplierFilter = suppliers.fragment;
-    f.DepartmentFilter = departments.fragment;
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
+    f.DateFilter = GrnDateFilter(b, sql::Today(), use);
+    f.SupplierFilter = suppliers.fragment;
+    f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
     r.run.what = "The department detail report";
     r.run.design = "DepartmentWiseReport";
@@ -259,10 +261,8 @@ PurchaseReport SupplierWiseCross(sql::Connection& main, const PurchaseReportBoxe
 
 PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& b,
                               PurchaseFilters& f) {
-    f.DateFilter = GrnDateFilter(b, sql::Today());
     const ListFragment suppliers = SupplierListFilter(b);
-    f.SupplierFilter = suppliers.fragment;
-    f.ItemFilter.clear();
+    std::string itemFilter;
     std::string refusal = suppliers.refusal;
     if (!b.allItems) {
         const std::string item = sql::TrimWhite(b.item);
@@ -273,13 +273,16 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
             if (refusal.empty())
                 refusal = chosen.Refused() ? chosen.refusal : "\"ITEM\" holds more than one item.";
         } else {
-            f.ItemFilter = " and BarCode in (" + core::BarcodeListText(chosen.codes) + ")";
+            itemFilter = " and BarCode in (" + core::BarcodeListText(chosen.codes) + ")";
         }
     }
     const ListFragment departments = DepartmentListFilter(b);
-    f.DepartmentFilter = departments.fragment;
     if (refusal.empty()) refusal = departments.refusal;
     if (!refusal.empty()) return Refused(refusal);
+    f.DateFilter = GrnDateFilter(b, sql::Today());
+    f.SupplierFilter = suppliers.fragment;
+    f.ItemFilter = itemFilter;
+    f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
     r.run.what = "The purchase report";
     r.run.design = "PurchaseDetailReport2";

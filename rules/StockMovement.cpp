@@ -150,7 +150,11 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
     if (progress) progress(0, total);
 
     const std::string from = core::SqlDateLiteral(in.from);
-    const std::string G = " and  (GrnDate BETWEEN stockreport.StockDate and " + from + ")" + kInSet;
+    // An item with no stock date counts its movements from the first day
+    // there is, not none of them.
+    const std::string since =
+        "coalesce(stockreport.StockDate, " + core::SqlDateLiteral(QDate(1900, 1, 1)) + ")";
+    const std::string G = " and  (GrnDate BETWEEN " + since + " and " + from + ")" + kInSet;
     if (in.amount) {
         SetAverageWhereNotZero(c, "PQty", "PCost", kPurchaseQty, "dNetTotal", kPurchases,
                                " and  types in (1,0,9) " + G);
@@ -159,7 +163,7 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
         SetWhereLines(c, "PRQty", "-Sum(AcceptQty+FreeQty)", kPurchases, " and types in (0) " + G);
         SetWhereLines(c, "Change", "Sum(AcceptQty+FreeQty)", kPurchases, " and types in (7) " + G);
     }
-    std::string S = " and (BillDate between stockreport.StockDate and " + from + ")";
+    std::string S = " and (BillDate between " + since + " and " + from + ")";
     if (in.amount) {
         if (in.datewise)
             S = " and (BillDate between " + from + " and " + core::SqlDateLiteral(in.to) + ")";

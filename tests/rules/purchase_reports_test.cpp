@@ -247,6 +247,24 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
     const std::vector<Report> all = {reports::DailyGrnList, reports::DepartmentDetail,
                                      reports::SupplierWiseGrn, reports::SupplierWiseCross,
                                      reports::PurchaseDetail};
+    const auto texts = [](const PurchaseFilters& x) {
+        return x.DateFilter + "#" + x.DepartmentFilter + "#" + x.SupplierFilter + "#" +
+               x.GrnSetFilter + "#" + x.ItemFilter;
+    };
+    // Each refused run starts after an accepted run of the same report that
+    // narrowed to department 2 and supplier 4: it must leave those filters,
+    // which the window carries to its next report, as that run set them.
+    const auto narrowed = [&](Report report) {
+        PurchaseReportBoxes n = b;
+        n.suppliers = "4";
+        n.allSuppliers = false;
+        n.departments = "2";
+        n.allDepartments = false;
+        const PurchaseReport r = report(*db, n, f);
+        EXPECT_FALSE(r.Refused()) << r.refusal;
+        EXPECT_NE(f.DepartmentFilter.find("2"), std::string::npos);
+        return texts(f);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suppliers + " / " + c.departments);
         b.suppliers = c.suppliers;
@@ -254,12 +272,14 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
         b.departments = c.departments;
         b.allDepartments = c.allDepartments;
         for (Report report : all) {
+            const std::string before = narrowed(report);
             const PurchaseReport r = report(*db, b, f);
             if (c.box.empty()) {
                 EXPECT_FALSE(r.Refused()) << r.refusal;
             } else {
                 EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
                 EXPECT_EQ(r.rows.FieldCount(), 0);  // nothing ran
+                EXPECT_EQ(texts(f), before);
             }
         }
     }

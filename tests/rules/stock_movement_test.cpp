@@ -157,6 +157,15 @@ TEST_F(StockMovement, EachItemSetGivesOneRowPerItem) {
     EXPECT_EQ(Rows(kTable), (std::vector<std::string>{salt + "7"}));
 }
 
+// An item whose stock date is missing counts every movement up to the From
+// date: Rice's note of 1 January, before its stock date, joins its purchases.
+TEST_F(StockMovement, AnItemWithNoStockDateCountsFromTheFirstDay) {
+    db->Execute("update ITEMS set StockDate = NULL where BARCODE = 11");
+    EXPECT_EQ(Build(Input("3")).state, State::Done);
+    EXPECT_EQ(Rows(kTable),
+              (std::vector<std::string>{"11|Grocery|Rice|10|19|-2|3|4|-1|NULL|NULL|3"}));
+}
+
 // "Amount": quantity and average cost of types 1, 0 and 9 together, sales
 // of every type together; a purchase sum of 0 leaves both alone; with
 // "Datewise" the sales run from the From to the To date.
