@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -15,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -96,6 +98,15 @@ void ReportViewer::ViewReport() {
     foundPage_ = 0;
     preview_->updatePreview();
     GoToPage(1);
+    // The preview scrolls only when its page number changes, and a new
+    // report starts on page 1 like the one before it: a report shown after
+    // the operator had scrolled through the last one would open where that
+    // one was left, in the middle of an empty page. Start at the top.
+    if (auto* view = preview_->findChild<QGraphicsView*>()) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+    }
+    UpdatePageCounter();
 }
 
 bool ReportViewer::SearchText(const QString& text) {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <filesystem>
@@ -152,6 +154,29 @@ TEST_F(ShowReportTest, SecondReportReplacesTheFirst) {
     EXPECT_FALSE(shown.contains("Bill List"));
     EXPECT_EQ(s.SqlText, kItemQuery);
     EXPECT_EQ(s.SharedRs.RecordCount(), 2);
+}
+
+// A report shown after the operator scrolled down the last one opens at the
+// top of its first page, not where the last one was left.
+TEST_F(ShowReportTest, ANewReportOpensAtTheTopOfItsFirstPage) {
+    AddItems(300);
+    ShowReport(s, reports->New("TestItemList"), kItemQuery, {});
+    frmPrint* window = reports->OpenViewer();
+    window->resize(900, 700);
+    QCoreApplication::processEvents();
+    auto* view = Viewer().findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    QScrollBar* down = view->verticalScrollBar();
+    ASSERT_GT(down->maximum(), down->minimum());  // the long report scrolls
+    down->setValue(down->maximum() / 2);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Viewer().CurrentPage(), 1);
+
+    ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Viewer().PageCount(), 1);
+    EXPECT_EQ(Viewer().CurrentPage(), 1);
+    EXPECT_EQ(down->value(), down->minimum());
 }
 
 TEST_F(ShowReportTest, VariantsOfZoomAndFront) {
