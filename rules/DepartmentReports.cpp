@@ -157,6 +157,21 @@ void FillDocuments(sql::Connection& main, int types, const DepartmentFilters& f,
     }
 }
 
+// The purchase side that reports 9 and 10 and the percentage what-if share,
+// inside the caller's transaction: the sheet's table emptied, the filter's
+// departments (with their margins when asked), and their cash, credit and
+// return documents.
+void FillPurchasesByDepartment(sql::Connection& main, const DepartmentFilters& f, bool withMargin) {
+    main.Execute("Delete from DepartmentNetPurchaseSale ");
+    InsertDepartments(main,
+                      "Select * from Department where  not departmentname='-' " +
+                          f.DepartmentFilter + " Order by DepartmentName",
+                      withMargin, false);
+    FillDocuments(main, 1, f, {"CashSale"}, false);
+    FillDocuments(main, 4, f, {"CreditSale"}, false);
+    FillDocuments(main, 5, f, {"ReturnSale"}, false);
+}
+
 std::string SalesQuery(const char* sums, const DepartmentFilters& f) {
     return std::string(" Select DepartmentName,") + sums + "  from DepartmentView  " +
            " Where    not departmentName='-' " + f.DateFilter + f.DepartmentFilter +
@@ -408,14 +423,7 @@ DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
     f.DepartmentFilter = lists.department;
 
     sql::Transaction tx(main);
-    main.Execute("Delete from DepartmentNetPurchaseSale ");
-    InsertDepartments(main,
-                      "Select * from Department where  not departmentname='-' " +
-                          f.DepartmentFilter + " Order by DepartmentName",
-                      false, false);
-    FillDocuments(main, 1, f, {"CashSale"}, false);
-    FillDocuments(main, 4, f, {"CreditSale"}, false);
-    FillDocuments(main, 5, f, {"ReturnSale"}, false);
+    FillPurchasesByDepartment(main, f, false);
     f.DateFilter = SalePeriod(b);
     const std::string saleQuery =
         SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount,Sum(Profit) as Profit", f);
@@ -458,14 +466,7 @@ DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b,
 
     sql::Transaction tx(main);
     if (rebuild) {
-        main.Execute("Delete from DepartmentNetPurchaseSale ");
-        InsertDepartments(main,
-                          "Select * from Department where  not departmentname='-' " +
-                              f.DepartmentFilter + " Order by DepartmentName",
-                          true, false);
-        FillDocuments(main, 1, f, {"CashSale"}, false);
-        FillDocuments(main, 4, f, {"CreditSale"}, false);
-        FillDocuments(main, 5, f, {"ReturnSale"}, false);
+        FillPurchasesByDepartment(main, f, true);
         f.DateFilter = SalePeriod(b);
         {
             // The gross sale.
@@ -545,14 +546,7 @@ PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& 
     f.DepartmentFilter = lists.department;
 
     sql::Transaction tx(main);
-    main.Execute("Delete from DepartmentNetPurchaseSale ");
-    InsertDepartments(main,
-                      "Select * from Department where  not departmentname='-' " +
-                          f.DepartmentFilter + " Order by DepartmentName",
-                      false, false);
-    FillDocuments(main, 1, f, {"CashSale"}, false);
-    FillDocuments(main, 4, f, {"CreditSale"}, false);
-    FillDocuments(main, 5, f, {"ReturnSale"}, false);
+    FillPurchasesByDepartment(main, f, false);
     f.DateFilter = SalePeriod(b);
     out.saleQuery = SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount", f);
     {
