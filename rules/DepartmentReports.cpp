@@ -11,6 +11,7 @@
 #include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/PurchaseReports.h"
 #include "rules/ReportFilters.h"
 
 namespace reports {
@@ -54,26 +55,21 @@ struct ListConditions {
     std::string refusal;
 };
 
+// The same list boxes as the window's other reports, read by the same rule.
 ListConditions ReadLists(const DepartmentBoxes& b) {
     ListConditions out;
-    if (!b.allSuppliers) {
-        const core::CodeList list =
-            core::ReadCodeList(b.suppliers, "Sup ID", core::EmptyList::Refused);
-        if (list.Refused()) {
-            out.refusal = list.refusal;
-            return out;
-        }
-        out.supplier = " and Supplierid in (" + core::BarcodeListText(list.codes) + ")";
+    const ListFragment suppliers = SupplierListFilter(b.suppliers, b.allSuppliers);
+    if (!suppliers.refusal.empty()) {
+        out.refusal = suppliers.refusal;
+        return out;
     }
-    if (!b.allDepartments) {
-        const core::CodeList list =
-            core::ReadCodeList(b.departments, "Dept ID", core::EmptyList::Refused);
-        if (list.Refused()) {
-            out.refusal = list.refusal;
-            return out;
-        }
-        out.department = " and departmentid in (" + core::BarcodeListText(list.codes) + ")  ";
+    const ListFragment departments = DepartmentListFilter(b.departments, b.allDepartments);
+    if (!departments.refusal.empty()) {
+        out.refusal = departments.refusal;
+        return out;
     }
+    out.supplier = suppliers.fragment;
+    out.department = departments.fragment;
     return out;
 }
 

@@ -128,12 +128,20 @@ std::string GrnDateFilter(const PurchaseReportBoxes& b, const QDate& today, cons
     return s;
 }
 
+ListFragment SupplierListFilter(const std::string& typed, bool all) {
+    return ListFilter(typed, all, "Sup ID", " and Supplierid in (", ")");
+}
+
+ListFragment DepartmentListFilter(const std::string& typed, bool all, const char* close) {
+    return ListFilter(typed, all, "Dept ID", " and departmentid in (", close);
+}
+
 ListFragment SupplierListFilter(const PurchaseReportBoxes& b) {
-    return ListFilter(b.suppliers, b.allSuppliers, "Sup ID", " and Supplierid in (", ")");
+    return SupplierListFilter(b.suppliers, b.allSuppliers);
 }
 
 ListFragment DepartmentListFilter(const PurchaseReportBoxes& b, const char* close) {
-    return ListFilter(b.departments, b.allDepartments, "Dept ID", " and departmentid in (", close);
+    return DepartmentListFilter(b.departments, b.allDepartments, close);
 }
 
 std::string DepartmentListQuery(const std::string& search) {

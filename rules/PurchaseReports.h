@@ -105,6 +105,8 @@ struct ListFragment {
     std::string fragment;
     std::string refusal;
 };
+ListFragment SupplierListFilter(const std::string& typed, bool all);
+ListFragment DepartmentListFilter(const std::string& typed, bool all, const char* close = ")  ");
 ListFragment SupplierListFilter(const PurchaseReportBoxes& b);
 ListFragment DepartmentListFilter(const PurchaseReportBoxes& b, const char* close = ")  ");
 
