@@ -229,6 +229,24 @@ void OpenAccountsConnection(Session& s, PointerHook* pointer) {
                     });
 }
 
+AccountsForOneRun::AccountsForOneRun(Session& session, PointerHook* pointer) : session_(session) {
+    OpenAccountsConnection(session_, pointer);
+}
+
+AccountsForOneRun::~AccountsForOneRun() {
+    try {
+        if (session_.AccountsConnection && session_.AccountsConnection->IsOpen())
+            session_.AccountsConnection->Close();
+    } catch (...) {
+        // a close that fails leaves nothing of the run's to undo
+    }
+}
+
+sql::Connection* AccountsForOneRun::Connection() const {
+    const auto& c = session_.AccountsConnection;
+    return c && c->IsOpen() ? c.get() : nullptr;
+}
+
 void ConnectToMaster(Session& s, PointerHook* pointer) {
     // A connection that is already closed refuses to close again; that is no
     // reason to stop.

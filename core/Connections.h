@@ -47,6 +47,21 @@ void OpenTillConnection(Session& session, PointerHook* pointer = nullptr);
 void OpenStockConnection(Session& session, PointerHook* pointer = nullptr);
 void OpenAccountsConnection(Session& session, PointerHook* pointer = nullptr);
 void ConnectToMaster(Session& session, PointerHook* pointer = nullptr);
+
+// The accounts database for one run: opened by OpenAccountsConnection when
+// made, closed again when it goes, however the run ends. Connection() is
+// null when it could not be opened (the opener has said why).
+class AccountsForOneRun {
+  public:
+    explicit AccountsForOneRun(Session& session, PointerHook* pointer = nullptr);
+    ~AccountsForOneRun();
+    AccountsForOneRun(const AccountsForOneRun&) = delete;
+    AccountsForOneRun& operator=(const AccountsForOneRun&) = delete;
+    sql::Connection* Connection() const;
+
+  private:
+    Session& session_;
+};
 // The till and stock openers for callers that report each counter: the same
 // open, returning the error's description when it fails ("" when it opened).
 std::string OpenTillConnectionWithReason(Session& session, PointerHook* pointer = nullptr);

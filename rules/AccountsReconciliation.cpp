@@ -142,23 +142,13 @@ ReconcileOutcome ReconcileWithAccounts(core::Session& s, const QDate& from, cons
     if (list == ReconcileList::None) return {};
     s.SqlText = ReconcileNotesQuery(ReconcileRange(from, to));
     sql::Connection& main = core::MainConnectionOf(s);
-    core::OpenAccountsConnection(s);
-    if (!s.AccountsConnection || !s.AccountsConnection->IsOpen()) {
+    core::AccountsForOneRun accounts(s);
+    if (!accounts.Connection()) {
         ReconcileOutcome none;
         none.state = ReconcileOutcome::State::NoAccounts;
         return none;
     }
-    struct CloseAccounts {
-        core::Session& s;
-        ~CloseAccounts() {
-            try {
-                if (s.AccountsConnection && s.AccountsConnection->IsOpen())
-                    s.AccountsConnection->Close();
-            } catch (...) {
-            }
-        }
-    } closer{s};
-    return ReconcileOn(main, *s.AccountsConnection, s.ShopName, from, to, layout, list);
+    return ReconcileOn(main, *accounts.Connection(), s.ShopName, from, to, layout, list);
 }
 
 }  // namespace goods_received

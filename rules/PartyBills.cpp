@@ -87,23 +87,13 @@ PartyBillsOutcome ReconcilePartyBills(core::Session& s, const std::string& suppl
     if (supplier.empty()) return {};
     s.SqlText = PartyNotesQuery(supplier);
     sql::Connection& main = core::MainConnectionOf(s);
-    core::OpenAccountsConnection(s);
-    if (!s.AccountsConnection || !s.AccountsConnection->IsOpen()) {
+    core::AccountsForOneRun accounts(s);
+    if (!accounts.Connection()) {
         PartyBillsOutcome none;
         none.state = PartyBillsOutcome::State::NoAccounts;
         return none;
     }
-    struct CloseAccounts {
-        core::Session& s;
-        ~CloseAccounts() {
-            try {
-                if (s.AccountsConnection && s.AccountsConnection->IsOpen())
-                    s.AccountsConnection->Close();
-            } catch (...) {
-            }
-        }
-    } closer{s};
-    return ReconcilePartyBillsOn(main, *s.AccountsConnection, supplier);
+    return ReconcilePartyBillsOn(main, *accounts.Connection(), supplier);
 }
 
 }  // namespace stock_analysis
