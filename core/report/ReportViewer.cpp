@@ -68,6 +68,12 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     // The preview reports a new layout; scrolling through the pages it does
     // not report, so the buttons update the counter themselves.
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { UpdatePageCounter(); });
+    // Fitting a page to the width sets a new scale, and the preview's view
+    // keeps the point at its centre where it was: a report of another page
+    // size, or a window resized, would slide down the page. Keep the scroll
+    // position instead, so a page shown from its top stays at its top.
+    if (auto* view = preview_->findChild<QGraphicsView*>())
+        view->setTransformationAnchor(QGraphicsView::NoAnchor);
     UpdatePageCounter();
     layout->addWidget(preview_, 1);
 }

@@ -177,6 +177,15 @@ TEST_F(ShowReportTest, ANewReportOpensAtTheTopOfItsFirstPage) {
     EXPECT_EQ(Viewer().PageCount(), 1);
     EXPECT_EQ(Viewer().CurrentPage(), 1);
     EXPECT_EQ(down->value(), down->minimum());
+
+    // A wider window fits the page to a new scale: the page's top stays in
+    // view (it slid to the middle of the page before).
+    window->resize(1300, 700);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_GT(down->maximum(), down->minimum());
+    const int top = view->mapFromScene(view->scene()->itemsBoundingRect().topLeft()).y();
+    EXPECT_GT(top, -view->viewport()->height() / 8);
+    EXPECT_LT(top, view->viewport()->height() / 4);
 }
 
 TEST_F(ShowReportTest, VariantsOfZoomAndFront) {
