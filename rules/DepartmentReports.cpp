@@ -48,31 +48,6 @@ std::string Today() {
 
 // ---- Filters ----
 
-// The supplier and department conditions, or the refusal of a list box.
-struct ListConditions {
-    std::string supplier;
-    std::string department;
-    std::string refusal;
-};
-
-// The same list boxes as the window's other reports, read by the same rule.
-ListConditions ReadLists(const DepartmentBoxes& b) {
-    ListConditions out;
-    const ListFragment suppliers = SupplierListFilter(b.suppliers, b.allSuppliers);
-    if (!suppliers.refusal.empty()) {
-        out.refusal = suppliers.refusal;
-        return out;
-    }
-    const ListFragment departments = DepartmentListFilter(b.departments, b.allDepartments);
-    if (!departments.refusal.empty()) {
-        out.refusal = departments.refusal;
-        return out;
-    }
-    out.supplier = suppliers.fragment;
-    out.department = departments.fragment;
-    return out;
-}
-
 // The goods-received period: the range, or up to today ("All "), or after
 // today ("Delete Bill", which wins). `close` ends the range's text; the
 // margin report's also honours "Invoice".
@@ -93,6 +68,21 @@ std::string SalePeriod(const DepartmentBoxes& b) {
     if (b.allDates) return " and BillDate <=" + Today();
     return " and  BillDate  between  " + core::SqlDateLiteral(b.from) + " and  " +
            core::SqlDateLiteral(b.to) + " ";
+}
+
+// The head of every department report: the list boxes read by the window's
+// one list rule, then the three filter texts set from them and the period.
+// A refused list touches no filter and returns its refusal ("" when set).
+std::string SetFilters(const DepartmentBoxes& b, bool honourInvoice, const char* close,
+                       DepartmentFilters& f) {
+    const ListFragment suppliers = SupplierListFilter(b.suppliers, b.allSuppliers);
+    if (!suppliers.refusal.empty()) return suppliers.refusal;
+    const ListFragment departments = DepartmentListFilter(b.departments, b.allDepartments);
+    if (!departments.refusal.empty()) return departments.refusal;
+    f.DateFilter = GrnPeriod(b, honourInvoice, close);
+    f.SupplierFilter = suppliers.fragment;
+    f.DepartmentFilter = departments.fragment;
+    return {};
 }
 
 // ---- The fill's steps ----
@@ -288,14 +278,8 @@ const std::vector<std::string>& ShortFormObjects() {
 DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes& b,
                                    DepartmentFilters& f) {
     DepartmentReport out;
-    const ListConditions lists = ReadLists(b);
-    if (!lists.refusal.empty()) {
-        out.refusal = lists.refusal;
-        return out;
-    }
-    f.DateFilter = GrnPeriod(b, false, " )");
-    f.SupplierFilter = lists.supplier;
-    f.DepartmentFilter = lists.department;
+    out.refusal = SetFilters(b, false, " )", f);
+    if (!out.refusal.empty()) return out;
 
     sql::Transaction tx(main);
     main.Execute(" Delete from DepartmentNetPurchaseSale ");
@@ -413,14 +397,8 @@ void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& mar
 DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
                              DepartmentFilters& f) {
     DepartmentReport out;
-    const ListConditions lists = ReadLists(b);
-    if (!lists.refusal.empty()) {
-        out.refusal = lists.refusal;
-        return out;
-    }
-    f.DateFilter = GrnPeriod(b, false, " )");
-    f.SupplierFilter = lists.supplier;
-    f.DepartmentFilter = lists.department;
+    out.refusal = SetFilters(b, false, " )", f);
+    if (!out.refusal.empty()) return out;
 
     sql::Transaction tx(main);
     FillPurchasesByDepartment(main, f, false);
@@ -454,14 +432,8 @@ DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b,
     DepartmentReport out;
     const bool rebuild = b.profitTable.empty();
     if (rebuild) {
-        const ListConditions lists = ReadLists(b);
-        if (!lists.refusal.empty()) {
-            out.refusal = lists.refusal;
-            return out;
-        }
-        f.DateFilter = GrnPeriod(b, true, " ) ");
-        f.SupplierFilter = lists.supplier;
-        f.DepartmentFilter = lists.department;
+        out.refusal = SetFilters(b, true, " ) ", f);
+        if (!out.refusal.empty()) return out;
     }
 
     sql::Transaction tx(main);
@@ -536,14 +508,8 @@ double Raised(double total, double percent) {
 PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& b,
                                   DepartmentFilters& f) {
     PercentTotals out;
-    const ListConditions lists = ReadLists(b);
-    if (!lists.refusal.empty()) {
-        out.refusal = lists.refusal;
-        return out;
-    }
-    f.DateFilter = GrnPeriod(b, false, " )");
-    f.SupplierFilter = lists.supplier;
-    f.DepartmentFilter = lists.department;
+    out.refusal = SetFilters(b, false, " )", f);
+    if (!out.refusal.empty()) return out;
 
     sql::Transaction tx(main);
     FillPurchasesByDepartment(main, f, false);
