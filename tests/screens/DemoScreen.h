@@ -2,7 +2,11 @@
 // The demo shop (60 items) on a fresh data folder, logged on as the
 // administrator, under a 1280x800 main window whose registry holds the
 // windows of the given folders: what the screen tests look at.
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -23,6 +27,15 @@ namespace screens {
 
 inline void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Saves a picture of the widget in the folder that BACKOFFICE_SCREENSHOTS
+// names, to be looked at; nothing when it names none.
+inline void SaveShot(QWidget& w, const char* file) {
+    const QString folder = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QString::fromUtf8(file)))) << file;
 }
 
 struct DemoScreen {

@@ -26,13 +26,6 @@ namespace {
 
 using screens::Settle;
 
-void Keep(QWidget& w, const char* file) {
-    const QString folder = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(file))) << file;
-}
-
 TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     ui::FixedToday fixed(QDate(2026, 5, 12));
     screens::DemoScreen screen(
@@ -69,7 +62,7 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     report::frmPrint* viewer = session.reports->OpenViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_GT(session.SharedRs.RecordCount(), 0);
-    Keep(*viewer, "order_party_bills_report.png");
+    screens::SaveShot(*viewer, "order_party_bills_report.png");
     // A report window already open receives the next comparison where it
     // is: the order stays in front.
     main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(order->parentWidget()));
@@ -77,12 +70,12 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     order->btnPartyPurchase_Click();
     Settle();
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), order);
-    Keep(*main, "order_party_bills.png");
+    screens::SaveShot(*main, "order_party_bills.png");
 
     order->PoDate.SetValue(ui::Today());
     order->PurchaseTab.SetTab(5);
     Settle();
-    Keep(*main, "order_sale_stock.png");
+    screens::SaveShot(*main, "order_sale_stock.png");
     order->cmdPriceDup_Click();
     EXPECT_GT(order->PriceGrid.Rows(), 0);
     EXPECT_EQ(order->PurchaseTab.TabCaption(3),
@@ -90,11 +83,11 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     Settle();
     // The report window comes forward with the list.
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), session.reports->OpenViewer());
-    Keep(*main, "order_below_cost_report.png");
+    screens::SaveShot(*main, "order_below_cost_report.png");
     order->PurchaseTab.SetTab(3);
     main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(order->parentWidget()));
     Settle();
-    Keep(*order, "order_price_page.png");
+    screens::SaveShot(*order, "order_price_page.png");
 
     main->mnuPurchaseSaleFloor_Click();
     auto* floorWindow = screen.Child<floor_transfers::frmFloorSale>();
@@ -124,7 +117,7 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
         EXPECT_TRUE(c->isVisible());
         EXPECT_GE(c->width(), c->minimumSizeHint().width());
     }
-    Keep(*floorWindow, "floor_stock_movement.png");
+    screens::SaveShot(*floorWindow, "floor_stock_movement.png");
     main.reset();
     Settle();
 }

@@ -26,13 +26,6 @@ namespace {
 
 using screens::Settle;
 
-void Save(QWidget& w, const char* file) {
-    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
-    if (folderName.isEmpty()) return;
-    QDir().mkpath(folderName);
-    EXPECT_TRUE(w.grab().save(QDir(folderName).filePath(QString::fromUtf8(file))));
-}
-
 TEST(BillReportScreen, OpenedFromTheGoodsReceivedWindowOnTheDemoShop) {
     screens::DemoScreen screen("bill_report_screen",
                                {goods_received::RegisterWindows, reports::RegisterWindows});
@@ -86,7 +79,7 @@ TEST(BillReportScreen, OpenedFromTheGoodsReceivedWindowOnTheDemoShop) {
             EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
         }
     }
-    Save(*main, "bill_report_window.png");
+    screens::SaveShot(*main, "bill_report_window.png");
 
     // listing 2 of today's bills in the report window
     for (int r = 0; r < w->dbPrint->Rows(); ++r)
@@ -97,7 +90,7 @@ TEST(BillReportScreen, OpenedFromTheGoodsReceivedWindowOnTheDemoShop) {
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_GE(v->CRV->ShownLines().size(), 5u);
-    Save(*main, "bill_report_listing.png");
+    screens::SaveShot(*main, "bill_report_listing.png");
     main.reset();
     Settle();
 }

@@ -26,13 +26,6 @@ namespace {
 
 using screens::Settle;
 
-void Save(QWidget& w, const char* file) {
-    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
-    if (folderName.isEmpty()) return;
-    QDir().mkpath(folderName);
-    EXPECT_TRUE(w.grab().save(QDir(folderName).filePath(QString::fromUtf8(file))));
-}
-
 void Type(ui::TextBox* box, const char* text) {
     box->setFocus();
     box->selectAll();
@@ -87,13 +80,13 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     EXPECT_GT(w->PA->Number(), 0);
     EXPECT_GT(w->SA->Number(), 0);
     EXPECT_DOUBLE_EQ(w->TP->Number(), sql::DecimalValue(w->PA->Number() * 1.1));
-    Save(*main, "department_percentages.png");
+    screens::SaveShot(*main, "department_percentages.png");
     QTest::mouseClick(w->btnPercentReport, Qt::LeftButton);
     Settle();
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_GE(v->CRV->ShownLines().size(), 5u);
-    Save(*main, "department_percentage_report.png");
+    screens::SaveShot(*main, "department_percentage_report.png");
 
     // "Calculate" on the "Department" tab
     main->mnuItemReport_Click();
@@ -106,7 +99,7 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     Settle();
     EXPECT_EQ(w->Cost->Text(), "100");
     EXPECT_EQ(w->Profit->Text(), "15");
-    Save(*main, "department_calculate.png");
+    screens::SaveShot(*main, "department_calculate.png");
 
     // the department wise purchase and sale report
     w->SSIndexTab1->SetTab(0);
@@ -117,7 +110,7 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     const std::vector<std::string> sheet = v->CRV->ShownLines();
     ASSERT_GE(sheet.size(), 5u);
     EXPECT_EQ(sheet.front(), "Department Wise Purchase - Sale Report 1");
-    Save(*main, "department_sheet.png");
+    screens::SaveShot(*main, "department_sheet.png");
     main.reset();
     Settle();
 }

@@ -27,13 +27,6 @@ namespace {
 
 using screens::Settle;
 
-void Save(QWidget& w, const char* file) {
-    const QString folderName = qEnvironmentVariable("BACKOFFICE_SCREENSHOTS");
-    if (folderName.isEmpty()) return;
-    QDir().mkpath(folderName);
-    EXPECT_TRUE(w.grab().save(QDir(folderName).filePath(QString::fromUtf8(file))));
-}
-
 // Every control seen inside the window, with its caption whole.
 void ExpectControlsWhole(QWidget& w) {
     for (QWidget* c : w.findChildren<QWidget*>()) {
@@ -88,13 +81,13 @@ TEST(PurchaseReportScreen, OpenedFromTheMenuAndTheGoodsReceivedWindow) {
         Settle();
         ExpectControlsWhole(*w);
         const std::string file = "purchase_report_tab" + std::to_string(tab) + ".png";
-        Save(*main, file.c_str());
+        screens::SaveShot(*main, file.c_str());
     }
     w->SSIndexTab2->SetTab(1);
     w->SSIndexTab1->SetTab(0);
     Settle();
     ExpectControlsWhole(*w);
-    Save(*main, "purchase_report_percentages.png");
+    screens::SaveShot(*main, "purchase_report_percentages.png");
     w->SSIndexTab2->SetTab(0);
 
     // the goods-received window shows the same window, at the top left
@@ -117,7 +110,7 @@ TEST(PurchaseReportScreen, OpenedFromTheMenuAndTheGoodsReceivedWindow) {
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_GE(v->CRV->ShownLines().size(), 6u);
-    Save(*main, "purchase_report_cross.png");
+    screens::SaveShot(*main, "purchase_report_cross.png");
     main.reset();
     Settle();
 }
