@@ -27,7 +27,8 @@ enum class Lex : unsigned char {
 constexpr std::array<Lex, 256> MakeLexTable() {
     std::array<Lex, 256> t{};
     for (int c = 0; c < 0x20; ++c) t[c] = Lex::Control;
-    for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = Lex::Space;
+    for (char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        t[static_cast<unsigned char>(c)] = Lex::Space;
     for (int c = 'a'; c <= 'z'; ++c) t[c] = Lex::Word;
     for (int c = 'A'; c <= 'Z'; ++c) t[c] = Lex::Word;
     for (int c = 0x80; c < 0x100; ++c) t[c] = Lex::Word;
