@@ -1,5 +1,8 @@
 #include "core/sql/DateText.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace sql::datetext {
 
 const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
@@ -273,16 +276,35 @@ bool Parse(std::string_view text, DateParts& out, Order order) {
 
 bool IsStored(std::string_view s) {
     if (s.size() != 19) return false;
-    // Every place checked without a branch: the date collation asks this of
-    // each key an index search meets.
+    // The date collation asks this of each key an index search meets, so
+    // the form is checked eight characters at a time: each character made
+    // its offset from what the form has there ('0' for a digit, the mark
+    // itself), then every offset must be at most 9 under a digit and 0 under
+    // a mark. Adding 0x76 (under a digit) or 0x7F (under a mark) to an
+    // offset within that limit leaves the byte's top bit clear; any other
+    // offset sets it in the sum or in the offset itself.
+    auto load = [&s](std::size_t at) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + at, 8);
+        return w;
+    };
+    // (each word is read from characters, so its byte order is the loads'
+    // whatever the machine's)
+    auto word = [](const char(&t)[9]) {
+        std::uint64_t w;
+        std::memcpy(&w, t, 8);
+        return w;
+    };
+    static const std::uint64_t form0 = word("0000-00-"), form1 = word("00 00:00"),
+                               form2 = word("00:00:00"), digitsFirst = word("vvvv\x7fvv\x7f"),
+                               digitsThen = word("vv\x7fvv\x7fvv");
+    constexpr std::uint64_t kTop = 0x8080808080808080ULL;
+    // bytes 0-7, 8-15 and 11-18
+    const std::uint64_t x0 = load(0) ^ form0, x1 = load(8) ^ form1, x2 = load(11) ^ form2;
+    if (((x0 + digitsFirst) | x0 | (x1 + digitsThen) | x1 | (x2 + digitsThen) | x2) & kTop)
+        return false;
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     auto v = [p](int k) { return static_cast<unsigned>(p[k]) - unsigned{'0'}; };
-    const bool digits = (v(0) < 10) & (v(1) < 10) & (v(2) < 10) & (v(3) < 10) & (v(5) < 10) &
-                        (v(6) < 10) & (v(8) < 10) & (v(9) < 10) & (v(11) < 10) & (v(12) < 10) &
-                        (v(14) < 10) & (v(15) < 10) & (v(17) < 10) & (v(18) < 10);
-    const bool marks =
-        (p[4] == '-') & (p[7] == '-') & (p[10] == ' ') & (p[13] == ':') & (p[16] == ':');
-    if (!(digits & marks)) return false;
     const int y = static_cast<int>(v(0) * 1000 + v(1) * 100 + v(2) * 10 + v(3));
     const int m = static_cast<int>(v(5) * 10 + v(6));
     const int d = static_cast<int>(v(8) * 10 + v(9));

@@ -117,9 +117,9 @@ TEST_F(GrnSaveTest, EachLineKeepsItsOwnExpiry) {
     empty.expirey = QDate(2026, 4, 8);
     d.lines.insert(d.lines.begin() + 3, empty);
     SaveGrn(*db, d, kToday);
-    EXPECT_EQ(Rows("select R, Expirey from PurchaseDetail order by R"),
-              (std::vector<std::string>{"1|2026-12-07", "2|1900-01-01", "3|2026-12-07",
-                                        "5|2027-02-11"}));
+    EXPECT_EQ(
+        Rows("select R, Expirey from PurchaseDetail order by R"),
+        (std::vector<std::string>{"1|2026-12-07", "2|1900-01-01", "3|2026-12-07", "5|2027-02-11"}));
 }
 
 TEST_F(GrnSaveTest, SavingAgainReplacesTheNoteAndItsPostingOnce) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sql/dialect/SqlServerDialect.h"
 #include "tests/sql/dialect_support.h"
 
 namespace {
@@ -213,6 +214,74 @@ TEST_F(LiteralShape, AKeptShapeTakesEachTextsOwnLiterals) {
         "ALTER TABLE Lines DROP COLUMN Note",
         insert + "(6, 1, 2, 'y', N'd', 5)",
         "INSERT INTO Lines (Id, Qty, Price, Code, Small) VALUES (6, 1, 2, 'y', 5)",
+    };
+    ExpectTheLiteralTextsResults({kLines}, texts);
+}
+
+// The one pass that keys a text finds exactly the literals the tokenizer
+// finds, in order and of the same kind, however they are glued to what is
+// around them; and it leaves to the tokenizer what it does not read.
+TEST(LiteralScan, FindsTheTokenizersLiterals) {
+    const char* texts[] = {
+        "INSERT INTO Lines (Id, Code) VALUES (1,'a')",
+        "INSERT INTO Lines (Id, Note) VALUES (2, N'it''s'), (3, n'')",
+        "UPDATE [Lines] SET Qty = Qty-2.5e3 WHERE Id=.5",
+        "UPDATE \"it's\" SET [a'b]]c] = 1. WHERE x = 0x1F",
+        "update t set x = 5and y = 1e where z = 1e+ or w = 1E-2",
+        "INSERT INTO T (ColN, N) VALUES (XN'a', N 'b')",
+        "SELECT @x, @@identity, a$b, #tmp.c, 3.14.15 FROM t",
+        "INSERT INTO T VALUES ('\x01 inside a string', 7)",
+        "UPDATE t SET a = 'x' + 'y''' WHERE b <> 7 AND c != 8 AND d !< 9",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string key;
+        std::vector<sql::LiteralShapes::Literal> scanned;
+        ASSERT_TRUE(sql::LiteralShapes::Scan(text, key, scanned));
+        std::vector<std::pair<sql::TokenKind, std::string>> tokens;
+        for (const sql::Token& t : sql::Tokenize(text))
+            if (t.kind == sql::TokenKind::String || t.kind == sql::TokenKind::Number)
+                tokens.emplace_back(t.kind, t.text);
+        std::vector<std::pair<sql::TokenKind, std::string>> found;
+        for (const auto& l : scanned) {
+            std::string value(l.text);
+            if (l.kind == sql::TokenKind::String)  // written with its quotes doubled
+                for (std::size_t at = 0; (at = value.find("''", at)) != std::string::npos; ++at)
+                    value.erase(at, 1);
+            found.emplace_back(l.kind, value);
+        }
+        EXPECT_EQ(found, tokens);
+    }
+    // left to the tokenizer: comments, a control character, an unclosed
+    // string or name
+    for (const char* text :
+         {"UPDATE t SET a = 1 -- the rest", "UPDATE t /* x */ SET a = 1", "UPDATE t SET a = 1\x01",
+          "UPDATE t SET a = 'x", "UPDATE [t SET a = 1", "UPDATE \"t SET a = 1"}) {
+        std::string key;
+        std::vector<sql::LiteralShapes::Literal> scanned;
+        EXPECT_FALSE(sql::LiteralShapes::Scan(text, key, scanned)) << text;
+    }
+}
+
+// Texts that one key would join only if the pass misread them: each runs as
+// its own text would, shaped or not.
+TEST_F(LiteralShape, TextsThatDifferOutsideTheirLiteralsKeepTheirOwnResults) {
+    const std::string insert = "INSERT INTO Lines (Id, Qty, Code, Note) VALUES ";
+    const std::vector<std::string> texts = {
+        insert + "(1, 1.5, 'a', N'x')",
+        insert + "(2, 1.5, N'a', 'x')",
+        insert + "(3,2.5,'b','y')",
+        insert + "(4, .5, 'it''s', N'N''')",
+        insert + "(5, 5., 'c', /* a comment */ 'z')",
+        "INSERT INTO [Lines] ([Id], \"Qty\", Code) VALUES (6, 1e1, 'd')",
+        "UPDATE Lines SET Qty = Qty - 1 WHERE Id = 1",
+        "UPDATE Lines SET Qty = Qty -1 WHERE Id = 2",
+        "UPDATE Lines SET Qty = Qty - -1 WHERE Id = 3",
+        "UPDATE Lines SET Qty = Qty + 1e-1 WHERE Id = 4",
+        "UPDATE Lines SET Qty = Qty * 2 WHERE Id = 5 -- doubled",
+        "UPDATE Lines SET Qty = Qty * 2 WHERE Id = 6",
+        "DELETE FROM Lines WHERE Id = 0x1",
+        "DELETE FROM Lines WHERE Id = 2",
     };
     ExpectTheLiteralTextsResults({kLines}, texts);
 }

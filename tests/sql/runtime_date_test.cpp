@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -83,6 +84,55 @@ TEST(RuntimeDates, IsStoredDateAcceptsOnlyTheStoredForm) {
     EXPECT_FALSE(sql::IsStoredDate("2011-07-04 24:00:00"));
     EXPECT_FALSE(sql::IsStoredDate("2011-07-04 10:61:00"));
     EXPECT_FALSE(sql::IsStoredDate("2011-07-04T00:00:00"));
+}
+
+// The stored form checked one character at a time, as plainly as it reads:
+// the yardstick of the check the date collation uses.
+bool StoredFormPlainly(const std::string& s) {
+    if (s.size() != 19) return false;
+    for (int i = 0; i < 19; ++i) {
+        const char want = "0000-00-00 00:00:00"[i];
+        if (want == '0' ? !(s[i] >= '0' && s[i] <= '9') : s[i] != want) return false;
+    }
+    const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)),
+              d = std::stoi(s.substr(8, 2));
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return y >= 1753 && m >= 1 && m <= 12 && d >= 1 &&
+           d <= days[m - 1] + (m == 2 && leap ? 1 : 0) && std::stoi(s.substr(11, 2)) <= 23 &&
+           std::stoi(s.substr(14, 2)) <= 59 && std::stoi(s.substr(17, 2)) <= 59;
+}
+
+// Every byte value at every place of a few stored dates, and every month and
+// day of a leap and a common year, against the plain check.
+TEST(RuntimeDates, IsStoredDateAgreesWithTheFormReadPlainly) {
+    int accepted = 0, refused = 0;
+    auto check = [&](const std::string& s) {
+        const bool plain = StoredFormPlainly(s);
+        ASSERT_EQ(sql::IsStoredDate(s), plain) << s;
+        ++(plain ? accepted : refused);
+    };
+    for (const char* base : {"2011-07-04 10:29:59", "1753-01-01 00:00:00", "2012-02-29 23:59:59",
+                             "9999-12-31 19:09:09"}) {
+        for (int at = 0; at < 19; ++at)
+            for (int b = 0; b < 256; ++b) {
+                std::string s = base;
+                s[static_cast<std::size_t>(at)] = static_cast<char>(b);
+                check(s);
+            }
+    }
+    for (const char* year : {"2000", "2011", "2012", "1900", "1752"})
+        for (int m = 0; m <= 13; ++m)
+            for (int d = 0; d <= 32; ++d) {
+                char s[40];
+                std::snprintf(s, sizeof s, "%s-%02d-%02d 12:00:00", year, m, d);
+                check(s);
+            }
+    check("2011-07-04 10:29:5");
+    check("2011-07-04 10:29:590");
+    // both sides met: the cases are not all one way
+    EXPECT_GT(accepted, 1000);
+    EXPECT_GT(refused, 1000);
 }
 
 TEST(RuntimeDates, FunctionsGiveSqlServerResults) {

@@ -513,18 +513,28 @@ namespace sql {
 
 using namespace dialect;
 
-bool ReadNumber(const std::string& n, bool negative, Value& out) {
-    if (n.find_first_not_of("0123456789") == std::string::npos) {
-        errno = 0;
-        long long x = std::strtoll(n.c_str(), nullptr, 10);
-        if (errno == ERANGE) return false;
-        out = Value(static_cast<std::int64_t>(negative ? -x : x));
+bool ReadNumber(std::string_view n, bool negative, Value& out) {
+    if (n.empty()) return false;
+    bool whole = true;
+    for (const char c : n) {
+        if (c >= '0' && c <= '9') continue;
+        // a point and an exponent, as the tokenizer reads a number (no sign
+        // of its own: a minus before it is the caller's)
+        if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-') return false;
+        whole = false;
+    }
+    const char* const end = n.data() + n.size();
+    if (whole) {
+        std::int64_t x = 0;
+        const auto r = std::from_chars(n.data(), end, x);
+        if (r.ec != std::errc() || r.ptr != end) return false;  // too large
+        out = Value(negative ? -x : x);
         return true;
     }
-    if (n.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
-    char* end = nullptr;
-    double d = std::strtod(n.c_str(), &end);
-    if (!end || *end) return false;
+    if (n[0] == '+' || n[0] == '-') return false;
+    double d = 0;
+    const auto r = std::from_chars(n.data(), end, d);
+    if (r.ec != std::errc() || r.ptr != end) return false;
     out = Value(negative ? -d : d);
     return true;
 }
@@ -734,120 +744,6 @@ bool LiteralChangeShape(const Tokens& t, Catalog& catalog, std::string& shape,
         if (i < t.size() && !t[i].Is("where") && t[i].kind != TK::Comma) return false;
     }
     return !values.empty() && NumberConditions(t, i, *ti, shape, values);
-}
-
-}  // namespace sql
-
-namespace sql {
-
-namespace {
-
-bool IsLiteral(const Token& t) {
-    return t.kind == TK::String || t.kind == TK::Number;
-}
-
-// The text with each literal reduced to its kind: two texts of one key
-// differ in their literals' values only.
-std::string LiteralKey(const Tokens& t) {
-    // each token its kind and a mark (a literal) or its text and a NUL
-    std::size_t size = 0;
-    for (const Token& x : t) size += 2 + (IsLiteral(x) ? 0 : x.text.size());
-    std::string key(size, '\0');
-    char* o = key.data();
-    for (const Token& x : t) {
-        *o++ = static_cast<char>('A' + static_cast<int>(x.kind));
-        if (x.kind == TK::String) {
-            *o++ = x.unicode ? 'N' : 'S';
-        } else if (x.kind == TK::Number) {
-            *o++ = '#';
-        } else {
-            std::memcpy(o, x.text.data(), x.text.size());
-            o += x.text.size();
-            *o++ = '\0';
-        }
-    }
-    return key;
-}
-
-// A literal's value as a shape binds it, negated when a minus sign before it
-// is its own.
-bool ReadLiteral(const Token& t, bool negated, Value& out) {
-    if (t.kind == TK::String) {
-        out = Value(std::string_view(t.text));
-        return !negated;
-    }
-    return ReadNumber(t.text, negated, out);
-}
-
-// The same value to the bit (0.0 is not -0.0).
-bool SameValue(const Value& a, const Value& b) {
-    if (a.kind() != b.kind()) return false;
-    switch (a.kind()) {
-        case Value::Kind::Null:
-            return true;
-        case Value::Kind::Integer:
-            return a.AsInteger() == b.AsInteger();
-        case Value::Kind::Real: {
-            const double x = a.AsReal(), y = b.AsReal();
-            return std::memcmp(&x, &y, sizeof x) == 0;
-        }
-        default:
-            return a.StringView() == b.StringView();
-    }
-}
-
-}  // namespace
-
-bool LiteralShapes::Shape(const Tokens& t, Catalog& catalog, std::string& shape,
-                          std::vector<Value>& values) {
-    if (t.empty()) return false;
-    const bool insert = t[0].Is("insert");
-    auto shapeAsWritten = [&] {
-        return insert ? LiteralInsertShape(t, catalog, shape, values)
-                      : LiteralChangeShape(t, catalog, shape, values);
-    };
-    std::string key = LiteralKey(t);
-    if (const auto it = known_.find(key); it != known_.end()) {
-        const Known& k = it->second;
-        if (!k.shaped) return false;
-        values.clear();
-        std::size_t n = 0;
-        for (const Token& x : t) {
-            if (!IsLiteral(x)) continue;
-            Value v;
-            // a literal the shape cannot bind (a number too large): the
-            // text decides for itself
-            if (!ReadLiteral(x, k.negated[n++], v)) return shapeAsWritten();
-            values.push_back(std::move(v));
-        }
-        shape = k.shape;
-        return true;
-    }
-    Known k;
-    k.shaped = shapeAsWritten();
-    if (k.shaped) {
-        // Kept only where each literal became the bound value of the same
-        // place, in order, with or without the minus before it: then every
-        // text of the key takes this shape with its own literals.
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            if (!IsLiteral(t[i])) continue;
-            if (n >= values.size()) return true;
-            Value asIs, negated;
-            const bool plain = ReadLiteral(t[i], false, asIs) && SameValue(asIs, values[n]);
-            const bool minus = i > 0 && t[i - 1].IsOp("-") && ReadLiteral(t[i], true, negated) &&
-                               SameValue(negated, values[n]);
-            if (plain == minus) return true;  // neither, or no telling (a zero)
-            k.negated.push_back(minus);
-            ++n;
-        }
-        if (n != values.size()) return true;
-        k.shape = shape;
-    }
-    const bool shaped = k.shaped;
-    if (known_.size() >= kMostKeys) known_.clear();
-    known_.emplace(std::move(key), std::move(k));
-    return shaped;
 }
 
 }  // namespace sql

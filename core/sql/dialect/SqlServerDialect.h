@@ -208,20 +208,36 @@ bool LiteralChangeShape(const Tokens& text, Catalog& catalog, std::string& shape
 // A number literal's text as the translator reads it, negated when asked:
 // whole digits a whole number unless too large, otherwise a real. False for
 // anything else (0x1F, a number out of range).
-bool ReadNumber(const std::string& text, bool negative, Value& out);
+bool ReadNumber(std::string_view text, bool negative, Value& out);
 
 // LiteralInsertShape and LiteralChangeShape for texts that share their shape
 // with one met before: a posting writes thousands of texts that differ only
 // in their literals, and finding each one's table and columns anew cost more
-// than writing it. A text's key is its tokens with each literal reduced to
-// its kind; a key's shape is kept only where every literal of the first text
-// became the value bound in its place, so another text of that key binds its
-// own literals to the same shape. Clear when the schema may have changed.
+// than writing it. A text's key is the text itself with each literal reduced
+// to a mark of its kind, found by one pass over the characters that lexes
+// strings, numbers, names and words as the tokenizer does; so two texts of
+// one key tokenize alike but for their literals' values. A key's shape is
+// kept only where every literal of the first text became the value bound in
+// its place, so another text of that key binds its own literals to the same
+// shape without being tokenized. Clear when the schema may have changed.
 class LiteralShapes {
   public:
-    bool Shape(const Tokens& text, Catalog& catalog, std::string& shape,
+    // The shape `text` runs as and the values bound to it; false when it
+    // takes none (it runs as written). Throws DbError only from the
+    // tokenizer, for a text that is not SQL.
+    bool Shape(std::string_view text, Catalog& catalog, std::string& shape,
                std::vector<Value>& values);
     void Clear() { known_.clear(); }
+
+    // A literal found by the pass: its kind, and its text as written (a
+    // string's between its quotes, quotes still doubled).
+    struct Literal {
+        TokenKind kind;
+        std::string_view text;
+    };
+    // The pass: false for a text it leaves to the tokenizer (a comment, a
+    // control character, an unclosed quote or name).
+    static bool Scan(std::string_view text, std::string& key, std::vector<Literal>& literals);
 
   private:
     static constexpr std::size_t kMostKeys = 256;
@@ -231,6 +247,9 @@ class LiteralShapes {
         std::vector<bool> negated;  // by literal: bound negated (a minus sign before it)
     };
     std::unordered_map<std::string, Known> known_;
+    // kept between texts so that a posting's texts allocate nothing here
+    std::string key_;
+    std::vector<Literal> literals_;
 };
 
 // Translates one statement (from SplitStatements) against the catalog. An

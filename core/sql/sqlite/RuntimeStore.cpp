@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -338,6 +340,21 @@ void RuleDestroy(void* p) {
     delete static_cast<StoreRule*>(p);
 }
 
+// The rule of a type declaration, read once per declaration for the
+// process: SQLite drops a function's kept data whenever its statement is
+// reset, and a posting runs one kept UPDATE per line. The declarations are
+// the schema's column types, so the rules kept stay few; past kMostRules a
+// rule is read anew for each statement run.
+constexpr std::size_t kMostRules = 1024;
+const StoreRule* KeptRule(std::string_view decl) {
+    static std::mutex lock;
+    static std::map<std::string, StoreRule, std::less<>> rules;
+    std::lock_guard<std::mutex> hold(lock);
+    if (const auto it = rules.find(decl); it != rules.end()) return &it->second;
+    if (rules.size() >= kMostRules) return nullptr;
+    return &rules.emplace(std::string(decl), StoreRuleOf(decl)).first->second;
+}
+
 // bo_store(x, type [, refusal]): x as a column of that SQL Server type
 // stores it; with a refusal, a NULL x is refused with that message.
 void FnStore(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -352,9 +369,14 @@ void FnStore(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     StoreRule local;
     const StoreRule* rule = static_cast<StoreRule*>(sqlite3_get_auxdata(ctx, 1));
     if (!rule) {
-        local = StoreRuleOf(ArgText(argv[1]));
-        rule = &local;
-        sqlite3_set_auxdata(ctx, 1, new StoreRule(local), RuleDestroy);
+        // a kept rule lives as long as the process: nothing to destroy
+        if ((rule = KeptRule(ArgText(argv[1])))) {
+            sqlite3_set_auxdata(ctx, 1, const_cast<StoreRule*>(rule), nullptr);
+        } else {
+            local = StoreRuleOf(ArgText(argv[1]));
+            rule = &local;
+            sqlite3_set_auxdata(ctx, 1, new StoreRule(local), RuleDestroy);
+        }
     }
     StoreScalar in, out;
     if (type == SQLITE_INTEGER) {

@@ -78,34 +78,16 @@ int CompareBytes(const void* a, int na, const void* b, int nb) {
     return na < nb ? -1 : (na > nb ? 1 : 0);
 }
 
-// Whether a 19-character text is a date in the stored form. An index search
-// compares its one key with every key on its way down, and the keys of one
-// day share their text: the last two texts checked are remembered.
-bool StoredDateText(const char* p) {
-    struct Checked {
-        char text[19];
-        bool known = false, stored = false;
-    };
-    thread_local Checked last[2];
-    thread_local int next = 0;
-    for (const Checked& c : last)
-        if (c.known && std::memcmp(c.text, p, 19) == 0) return c.stored;
-    Checked& c = last[next];
-    next ^= 1;
-    std::memcpy(c.text, p, 19);
-    c.stored = datetext::IsStored(std::string_view(p, 19));
-    c.known = true;
-    return c.stored;
-}
-
 // Dates in any accepted form compare by the moment they stand for; texts that
 // are no date come after every date, ordered by their bytes.
 int CollateDate(void*, int na, const void* a, int nb, const void* b) {
     // the same text is the same date, whatever it reads as (index entries
     // of one day meet often)
     if (na == nb && std::memcmp(a, b, static_cast<size_t>(na)) == 0) return 0;
-    if (na == 19 && nb == 19 && StoredDateText(static_cast<const char*>(a)) &&
-        StoredDateText(static_cast<const char*>(b)))
+    // two stored dates order as their characters do
+    if (na == 19 && nb == 19 &&
+        datetext::IsStored(std::string_view(static_cast<const char*>(a), 19)) &&
+        datetext::IsStored(std::string_view(static_cast<const char*>(b), 19)))
         return std::memcmp(a, b, 19);
     std::int64_t ka = 0, kb = 0;
     bool da = DateKey(a, na, ka), db = DateKey(b, nb, kb);

@@ -331,8 +331,7 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         bool shaped = false;
         try {
             impl_->CheckSchema();
-            const Tokens tokens = Tokenize(sqlText);
-            shaped = impl_->shapes.Shape(tokens, impl_->catalog, shape, values);
+            shaped = impl_->shapes.Shape(sqlText, impl_->catalog, shape, values);
         } catch (const DbError&) {
             shaped = false;  // the text as written says what is wrong
         }
