@@ -120,8 +120,11 @@ void LimitToColumns(sql::Connection& c, std::string_view table,
 }
 
 bool ColumnHolds(const NumericColumn& column, double value) {
-    // the column keeps the value rounded to its scale
-    const double stored = sql::RoundHalfAwayFromZero(value, column.scale);
+    // The column keeps the value rounded to its scale; a whole number (most
+    // typed quantities are) is its own rounding.
+    const double stored = value == std::trunc(value) && std::fabs(value) < 1e15
+                              ? value
+                              : sql::RoundHalfAwayFromZero(value, column.scale);
     return std::isfinite(value) && std::fabs(stored) <= column.largest &&
            (column.below <= 0 || std::fabs(stored) < column.below);
 }
@@ -143,6 +146,13 @@ std::optional<long long> BarcodeOf(std::string_view text) {
     // and exponent ("12.0", "1.2e3") name a whole number when nothing but
     // zeros lies past the point.
     std::string_view t = sql::TrimBlanksAndTabsView(text);
+    // digits alone, up to 18 of them, are the number they spell
+    if (!t.empty() && t.size() <= 18 &&
+        t.find_first_not_of("0123456789") == std::string_view::npos) {
+        long long v = 0;
+        std::from_chars(t.data(), t.data() + t.size(), v);
+        return v;
+    }
     const bool negative = !t.empty() && t.front() == '-';
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
     auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };

@@ -37,6 +37,10 @@ TEST_F(TypedNumbersTest, ATypedNumberReadsWholeAndFitsItsColumn) {
         {"abc", nullptr, nullptr, "without grouping commas or other text between its digits."},
         // numeric(18, 3)
         {"999999999999999.5", "PODetail", "Qty", ""},
+        {"999999999999999", "PODetail", "Qty", ""},
+        {"-999999999999999", "PODetail", "Qty", ""},
+        {"999999999999999.9996", "PODetail", "Qty",
+         "is more than this field can hold. The largest is 999999999999999.999."},
         {"1000000000000000", "PODetail", "Qty",
          "is more than this field can hold. The largest is 999999999999999.999."},
         {"-1000000000000000", "PODetail", "Qty",
@@ -94,6 +98,9 @@ TEST_F(TypedNumbersTest, ABarcodeIsAWholeNumberReadExactly) {
         std::optional<long long> barcode;
     } cases[] = {
         {"8901234500013", 8901234500013LL},
+        {"000123", 123},
+        {"0", 0},
+        {"999999999999999999", 999999999999999999LL},
         {" 42 ", 42},
         {"-3", -3},  // an alias
         {"12.0", 12},
