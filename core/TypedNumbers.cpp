@@ -119,22 +119,22 @@ void LimitToColumns(sql::Connection& c, std::string_view table,
         if (const int n = ColumnTextLength(c, table, column); n > 0 && box) box->setMaxLength(n);
 }
 
+bool ColumnHolds(const NumericColumn& column, double value) {
+    // the column keeps the value rounded to its scale
+    const double stored = sql::RoundHalfAwayFromZero(value, column.scale);
+    return std::isfinite(value) && std::fabs(stored) <= column.largest &&
+           (column.below <= 0 || std::fabs(stored) < column.below);
+}
+
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column) {
-    const std::string shown(sql::TrimBlanksAndTabsView(text));
     if (!sql::ReadsWhole(text))
-        return field + ": \"" + shown +
+        return field + ": \"" + std::string(sql::TrimBlanksAndTabsView(text)) +
                "\" is not a number this box can take. Type the number alone, without grouping "
                "commas or other text between its digits.";
-    if (!column) return {};
-    const double v = sql::LeadingNumber(text);
-    // the column keeps the value rounded to its scale
-    const double stored = sql::RoundHalfAwayFromZero(v, column->scale);
-    if (!std::isfinite(v) || std::fabs(stored) > column->largest ||
-        (column->below > 0 && !(std::fabs(stored) < column->below)))
-        return field + ": " + shown + " is more than this field can hold. The largest is " +
-               column->largestText + ".";
-    return {};
+    if (!column || ColumnHolds(*column, sql::LeadingNumber(text))) return {};
+    return field + ": " + std::string(sql::TrimBlanksAndTabsView(text)) +
+           " is more than this field can hold. The largest is " + column->largestText + ".";
 }
 
 std::optional<long long> BarcodeOf(std::string_view text) {

@@ -60,6 +60,12 @@ void LimitToColumns(sql::Connection& c, std::string_view table,
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column);
 
+// Whether the column keeps `value` (a typed number as sql::LeadingNumber
+// reads it) without overflow: the range TypedNumberRefusal holds a number
+// against. A save that checks many cells reads each once and asks this,
+// building the refusal's text only for a cell it refuses.
+bool ColumnHolds(const NumericColumn& column, double value);
+
 // The barcode a typed text names: a whole number within the range of the
 // barcode columns (bigint), read exactly. Nothing for "abc", "12.5", "1e25"
 // or 20 digits.

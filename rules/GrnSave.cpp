@@ -32,47 +32,64 @@ sql::Value Whole(double v) {
     return sql::Value(static_cast<std::int64_t>(v));
 }
 
-// The barcode of a written line: NumbersRefusalOf has checked it.
-sql::Value BarcodeValue(const GrnLine& l) {
-    return sql::Value(static_cast<std::int64_t>(core::BarcodeOf(l.barCode).value_or(0)));
-}
+// A line's typed numbers, each cell read once (as Num reads it), and its
+// barcode: the checks, the totals and the save all work on these, so a
+// 500-line note is not read again for every step.
+struct LineRead {
+    double qty = 0, freeQty = 0, acceptQty = 0, rejectQty = 0, wQty = 0, cost = 0, sale = 0,
+           total = 0, discount = 0;
+    bool hasBarcode = false;           // anything but blanks in the barcode cell
+    std::optional<long long> barcode;  // the number it names, when it names one
+};
 
-// The typed numbers of a line: the member, the grid's caption, the column it
-// is stored in.
+// The typed numbers of a line: the member, its number as read, the grid's
+// caption, the column it is stored in.
 struct LineNumber {
     std::string GrnLine::*member;
+    double LineRead::*read;
     const char* caption;
     const char* table;
     const char* column;
 };
 const LineNumber kLineNumbers[] = {
-    {&GrnLine::qty, "Qty", "PurchaseDetail", "Qty"},
-    {&GrnLine::freeQty, "Free Qty", "PurchaseDetail", "FreeQty"},
-    {&GrnLine::acceptQty, "A.Qty", "PurchaseDetail", "AcceptQty"},
-    {&GrnLine::rejectQty, "RejectQty", "PurchaseDetail", "RejectQty"},
-    {&GrnLine::wQty, "W H Qty", "StockDetail", "wQty"},
-    {&GrnLine::cost, "Cost", "PurchaseDetail", "Cost"},
-    {&GrnLine::sale, "Sale", "PurchaseDetail", "Price"},
-    {&GrnLine::total, "Total", "PurchaseDetail", "Total"},
-    {&GrnLine::discount, "Disc", "PurchaseDetail", "Discount"},
+    {&GrnLine::qty, &LineRead::qty, "Qty", "PurchaseDetail", "Qty"},
+    {&GrnLine::freeQty, &LineRead::freeQty, "Free Qty", "PurchaseDetail", "FreeQty"},
+    {&GrnLine::acceptQty, &LineRead::acceptQty, "A.Qty", "PurchaseDetail", "AcceptQty"},
+    {&GrnLine::rejectQty, &LineRead::rejectQty, "RejectQty", "PurchaseDetail", "RejectQty"},
+    {&GrnLine::wQty, &LineRead::wQty, "W H Qty", "StockDetail", "wQty"},
+    {&GrnLine::cost, &LineRead::cost, "Cost", "PurchaseDetail", "Cost"},
+    {&GrnLine::sale, &LineRead::sale, "Sale", "PurchaseDetail", "Price"},
+    {&GrnLine::total, &LineRead::total, "Total", "PurchaseDetail", "Total"},
+    {&GrnLine::discount, &LineRead::discount, "Disc", "PurchaseDetail", "Discount"},
 };
+
+LineRead Read(const GrnLine& l) {
+    LineRead r;
+    for (const LineNumber& n : kLineNumbers) r.*n.read = Num(l.*n.member);
+    r.hasBarcode = !sql::TrimBlanksAndTabsView(l.barCode).empty();
+    if (r.hasBarcode) r.barcode = core::BarcodeOf(l.barCode);
+    return r;
+}
+
+std::vector<LineRead> ReadLines(const GrnDocument& d) {
+    std::vector<LineRead> out;
+    out.reserve(d.lines.size());
+    for (const GrnLine& l : d.lines) out.push_back(Read(l));
+    return out;
+}
 
 std::string WholeText(double v) {
     return std::to_string(static_cast<long long>(v));
 }
 
-bool HasBarcode(const GrnLine& l) {
-    return !sql::TrimBlanksAndTabs(l.barCode).empty();
-}
-
-bool CarriesQuantity(const GrnLine& l) {
-    return Num(l.acceptQty) != 0 || Num(l.freeQty) != 0;
+bool CarriesQuantity(const LineRead& l) {
+    return l.acceptQty != 0 || l.freeQty != 0;
 }
 
 // A line is written when it has a barcode and an amount or a quantity: free
 // goods received alone (total 0) are stock too.
-bool Written(const GrnLine& l) {
-    return HasBarcode(l) && (Num(l.total) != 0 || CarriesQuantity(l));
+bool Written(const LineRead& l) {
+    return l.hasBarcode && (l.total != 0 || CarriesQuantity(l));
 }
 
 QDate ExpiryOf(const GrnLine& l) {
@@ -81,23 +98,16 @@ QDate ExpiryOf(const GrnLine& l) {
 
 // The line's net cost after its own discount and its share of the document
 // discount (no sales tax or further deduction is entered in this window).
-double NetOf(const GrnLine& l, double pdisc) {
-    const double afterLine = Num(l.total) - Num(l.discount);
+double NetOf(const LineRead& l, double pdisc) {
+    const double afterLine = l.total - l.discount;
     return afterLine - afterLine * pdisc / 100;
 }
 
-}  // namespace
-
-const core::NumberSeries& NoteSeries() {
-    static const core::NumberSeries s{"Purchase", "GrnNo", "SupplierId", "Types"};
-    return s;
-}
-
-GrnTotals RecountTotals(const GrnDocument& d) {
+GrnTotals Totals(const GrnDocument& d, const std::vector<LineRead>& lines) {
     GrnTotals t;
     double sum = 0;
-    for (const GrnLine& l : d.lines)
-        if (HasBarcode(l)) sum += Num(l.total);
+    for (const LineRead& l : lines)
+        if (l.hasBarcode) sum += l.total;
     t.total = Round2(sum);
     t.discount = Num(d.header.discount);
     if (t.discount != 0 && t.total != 0) t.pdisc = Round2(t.discount * 100 / t.total);
@@ -105,18 +115,18 @@ GrnTotals RecountTotals(const GrnDocument& d) {
     return t;
 }
 
-std::string RefusalOf(const GrnDocument& d) {
+std::string Refusal(const GrnDocument& d, const std::vector<LineRead>& lines) {
     const GrnHeader& h = d.header;
-    if (sql::TrimBlanksAndTabs(h.book).empty() || Num(h.book) == 0) return "Enter Invoice No";
+    if (sql::TrimBlanksAndTabsView(h.book).empty() || Num(h.book) == 0) return "Enter Invoice No";
     if (Num(h.grnNo) <= 0) return "There is no note number: choose the supplier first.";
     if (!h.grnDate.isValid()) return "The Grn Date is no valid date: nothing was saved.";
-    if (RecountTotals(d).netTotal == 0)
+    if (Totals(d, lines).netTotal == 0)
         return "The net total is 0 (no line has an amount): nothing was saved.";
     bool quantity = false;
-    for (const GrnLine& l : d.lines) {
-        const std::string r = std::to_string(l.row + 1);
-        if (!HasBarcode(l) && (Num(l.total) != 0 || CarriesQuantity(l)))
-            return "Line " + r +
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineRead& l = lines[i];
+        if (!l.hasBarcode && (l.total != 0 || CarriesQuantity(l)))
+            return "Line " + std::to_string(d.lines[i].row + 1) +
                    " has an amount or a quantity but no barcode: enter its barcode or clear the "
                    "line. Nothing was saved.";
         if (Written(l) && CarriesQuantity(l)) quantity = true;
@@ -125,7 +135,8 @@ std::string RefusalOf(const GrnDocument& d) {
     return {};
 }
 
-std::string NumbersRefusalOf(sql::Connection& c, const GrnDocument& d) {
+std::string NumbersRefusal(sql::Connection& c, const GrnDocument& d,
+                           const std::vector<LineRead>& lines) {
     const GrnHeader& h = d.header;
     // the header's columns, then the lines' (kLineNumbers), read at once
     std::vector<core::ColumnName> names = {{"Purchase", "G"}, {"Purchase", "Discount"}};
@@ -136,19 +147,44 @@ std::string NumbersRefusalOf(sql::Connection& c, const GrnDocument& d) {
         if (std::string why = core::TypedNumberRefusal(field, *text, *column); !why.empty())
             return why;
     const std::vector<std::optional<core::NumericColumn>> columns(all.begin() + 2, all.end());
-    for (const GrnLine& l : d.lines) {
-        const std::string row = "Row " + std::to_string(l.row + 1) + ", ";
-        if (std::string why = core::BarcodeRefusal(row + "BarCode", l.barCode); !why.empty())
-            return why;
+    // Every cell is checked on its number as read; the field's name and the
+    // refusal's text are built only for the cell refused.
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const GrnLine& l = d.lines[k];
+        const LineRead& read = lines[k];
+        auto field = [&l](const char* caption) {
+            return "Row " + std::to_string(l.row + 1) + ", " + caption;
+        };
+        if (read.hasBarcode && !read.barcode)
+            return core::BarcodeRefusal(field("BarCode"), l.barCode);
         for (size_t i = 0; i < std::size(kLineNumbers); ++i) {
             const LineNumber& n = kLineNumbers[i];
-            if (std::string why =
-                    core::TypedNumberRefusal(row + n.caption, l.*n.member, columns[i]);
-                !why.empty())
-                return why;
+            const std::string& text = l.*n.member;
+            if (!sql::ReadsWhole(text) ||
+                (columns[i] && !core::ColumnHolds(*columns[i], read.*n.read)))
+                return core::TypedNumberRefusal(field(n.caption), text, columns[i]);
         }
     }
     return {};
+}
+
+}  // namespace
+
+const core::NumberSeries& NoteSeries() {
+    static const core::NumberSeries s{"Purchase", "GrnNo", "SupplierId", "Types"};
+    return s;
+}
+
+GrnTotals RecountTotals(const GrnDocument& d) {
+    return Totals(d, ReadLines(d));
+}
+
+std::string RefusalOf(const GrnDocument& d) {
+    return Refusal(d, ReadLines(d));
+}
+
+std::string NumbersRefusalOf(sql::Connection& c, const GrnDocument& d) {
+    return NumbersRefusal(c, d, ReadLines(d));
 }
 
 std::string NoteReceivingOrder(sql::Connection& c, long long order, long long except) {
@@ -164,23 +200,24 @@ std::string NoteReceivingOrder(sql::Connection& c, long long order, long long ex
 }
 
 GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& today) {
-    if (std::string why = RefusalOf(d); !why.empty()) throw std::invalid_argument(why);
-    if (std::string why = NumbersRefusalOf(c, d); !why.empty()) throw std::invalid_argument(why);
+    const std::vector<LineRead> lines = ReadLines(d);
+    if (std::string why = Refusal(d, lines); !why.empty()) throw std::invalid_argument(why);
+    if (std::string why = NumbersRefusal(c, d, lines); !why.empty())
+        throw std::invalid_argument(why);
     const GrnHeader& h = d.header;
     const int T = h.type;
     const std::string Ttext = std::to_string(T);
     GrnSaveResult r;
-    r.totals = RecountTotals(d);
+    r.totals = Totals(d, lines);
     const double pdisc = r.totals.pdisc;
     const sql::Value grnDate = core::SqlDateValue(h.grnDate);
     const sql::Value poDate = core::SqlDateValue(h.poDate);  // null when none
     const sql::Value entryDate = core::SqlDateValue(today);
 
     // The profit counts the lines that are written, and only those.
-    for (const GrnLine& l : d.lines) {
+    for (const LineRead& l : lines) {
         if (!Written(l)) continue;
-        r.netProfit =
-            Round2(r.netProfit + Round2(Num(l.sale) * Num(l.acceptQty) - NetOf(l, pdisc)));
+        r.netProfit = Round2(r.netProfit + Round2(l.sale * l.acceptQty - NetOf(l, pdisc)));
         ++r.linesWritten;
     }
     r.margin = sql::FormatNumber(Round2(r.netProfit * 100 / r.totals.netTotal)) + " %";
@@ -238,32 +275,41 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         "dPdisc,dGst,DPLess,R,GrnNo, BarCode, Qty, FreeQty, AcceptQty, RejectQty, Cost, Total, "
         "Discount, ItemCode, Expirey,types,wQty,SrNo) VALUES "
         "(?,0,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    // The values every line shares are set once; a line's expiry is written
+    // as a date text again only when it differs from the line before.
     std::vector<sql::Value> v(22);
-    for (const GrnLine& l : d.lines) {
+    v[0] = grnDate;
+    v[6] = pdisc;
+    v[8] = Whole(n);
+    v[19] = T;
+    v[21] = sql::Value(static_cast<std::int64_t>(r.serial));
+    QDate expiry;  // the date v[18] holds: none yet
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const LineRead& l = lines[k];
         if (!Written(l)) continue;
+        const GrnLine& line = d.lines[k];
         const double net = NetOf(l, pdisc);
-        v[0] = grnDate;
-        v[1] = sql::Value(sql::TrimBlanksAndTabs(l.p));
-        v[2] = Num(l.sale);
+        v[1] = sql::Value(sql::TrimBlanksAndTabsView(line.p));
+        v[2] = l.sale;
         v[3] = net;  // after the discounts
         v[4] = net;  // with the sales tax (none)
         v[5] = net;  // less the further deduction (none)
-        v[6] = pdisc;
-        v[7] = l.row + 1;
-        v[8] = Whole(n);
-        v[9] = BarcodeValue(l);
-        v[10] = Num(l.qty);
-        v[11] = Num(l.freeQty);
-        v[12] = Num(l.acceptQty);
-        v[13] = Num(l.rejectQty);
-        v[14] = Num(l.cost);
-        v[15] = Num(l.total);
-        v[16] = Num(l.discount);
-        v[17] = sql::Value(sql::TrimBlanksAndTabs(l.itemCode));
-        v[18] = core::SqlDateValue(ExpiryOf(l));
-        v[19] = T;
-        v[20] = Num(l.wQty);
-        v[21] = sql::Value(static_cast<std::int64_t>(r.serial));
+        v[7] = line.row + 1;
+        // NumbersRefusal has checked it
+        v[9] = sql::Value(static_cast<std::int64_t>(l.barcode.value_or(0)));
+        v[10] = l.qty;
+        v[11] = l.freeQty;
+        v[12] = l.acceptQty;
+        v[13] = l.rejectQty;
+        v[14] = l.cost;
+        v[15] = l.total;
+        v[16] = l.discount;
+        v[17] = sql::Value(sql::TrimBlanksAndTabsView(line.itemCode));
+        if (const QDate e = ExpiryOf(line); e != expiry) {
+            v[18] = core::SqlDateValue(e);
+            expiry = e;
+        }
+        v[20] = l.wQty;
         c.Execute(lineInsert, v);
     }
 

@@ -104,6 +104,24 @@ TEST_F(GrnSaveTest, EachModeWritesItsRowsAndOnlyGoodsReceivedPosts) {
     }
 }
 
+// Each written line keeps its own expiry, whatever the lines before it had:
+// a date, none, the same date again, another date; a line left out between
+// them changes nothing.
+TEST_F(GrnSaveTest, EachLineKeepsItsOwnExpiry) {
+    GrnDocument d = SampleNote();
+    d.lines[0].expirey = QDate(2026, 12, 7);
+    d.lines[1].expirey = QDate();
+    d.lines[2].expirey = QDate(2026, 12, 7);
+    d.lines[3].expirey = QDate(2027, 2, 11);
+    goods_received::GrnLine empty = grntest::Line(3, "", "", "", "", "", "", "", "");
+    empty.expirey = QDate(2026, 4, 8);
+    d.lines.insert(d.lines.begin() + 3, empty);
+    SaveGrn(*db, d, kToday);
+    EXPECT_EQ(
+        Rows("select R, Expirey from PurchaseDetail order by R"),
+        (std::vector<std::string>{"1|2026-12-07", "2|1900-01-01", "3|2026-12-07", "5|2027-02-11"}));
+}
+
 TEST_F(GrnSaveTest, SavingAgainReplacesTheNoteAndItsPostingOnce) {
     GrnDocument d = SampleNote();
     const auto first = SaveGrn(*db, d, kToday);
