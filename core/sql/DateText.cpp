@@ -1,5 +1,6 @@
 #include "core/sql/DateText.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -288,16 +289,18 @@ bool IsStored(std::string_view s) {
         std::memcpy(&w, s.data() + at, 8);
         return w;
     };
-    // (each word is read from characters, so its byte order is the loads'
-    // whatever the machine's)
-    auto word = [](const char(&t)[9]) {
-        std::uint64_t w;
-        std::memcpy(&w, t, 8);
+    // each word as a load of its characters would read it
+    constexpr auto word = [](const char(&t)[9]) {
+        std::uint64_t w = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int at = std::endian::native == std::endian::little ? k : 7 - k;
+            w |= std::uint64_t{static_cast<unsigned char>(t[k])} << (8 * at);
+        }
         return w;
     };
-    static const std::uint64_t form0 = word("0000-00-"), form1 = word("00 00:00"),
-                               form2 = word("00:00:00"), digitsFirst = word("vvvv\x7fvv\x7f"),
-                               digitsThen = word("vv\x7fvv\x7fvv");
+    constexpr std::uint64_t form0 = word("0000-00-"), form1 = word("00 00:00"),
+                            form2 = word("00:00:00"), digitsFirst = word("vvvv\x7fvv\x7f"),
+                            digitsThen = word("vv\x7fvv\x7fvv");
     constexpr std::uint64_t kTop = 0x8080808080808080ULL;
     // bytes 0-7, 8-15 and 11-18
     const std::uint64_t x0 = load(0) ^ form0, x1 = load(8) ^ form1, x2 = load(11) ^ form2;

@@ -78,6 +78,19 @@ int CompareBytes(const void* a, int na, const void* b, int nb) {
     return na < nb ? -1 : (na > nb ? 1 : 0);
 }
 
+// Whether the search key of an index descent is a stored date. SQLite hands
+// the collation the key it searches for as its second text, the same for
+// every entry met on the way down: the last one found stored is remembered.
+bool StoredSearchKey(const char* p) {
+    thread_local char last[19];
+    thread_local bool have = false;
+    if (have && std::memcmp(last, p, 19) == 0) return true;
+    if (!datetext::IsStored(std::string_view(p, 19))) return false;
+    std::memcpy(last, p, 19);
+    have = true;
+    return true;
+}
+
 // Dates in any accepted form compare by the moment they stand for; texts that
 // are no date come after every date, ordered by their bytes.
 int CollateDate(void*, int na, const void* a, int nb, const void* b) {
@@ -87,7 +100,7 @@ int CollateDate(void*, int na, const void* a, int nb, const void* b) {
     // two stored dates order as their characters do
     if (na == 19 && nb == 19 &&
         datetext::IsStored(std::string_view(static_cast<const char*>(a), 19)) &&
-        datetext::IsStored(std::string_view(static_cast<const char*>(b), 19)))
+        StoredSearchKey(static_cast<const char*>(b)))
         return std::memcmp(a, b, 19);
     std::int64_t ka = 0, kb = 0;
     bool da = DateKey(a, na, ka), db = DateKey(b, nb, kb);
