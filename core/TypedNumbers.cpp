@@ -44,6 +44,12 @@ std::string CatalogType(sql::Connection& c, std::string_view table, std::string_
     return rs.Eof() ? std::string() : rs.Field(0).Text();
 }
 
+bool DigitsAlone(std::string_view s) {
+    for (const char ch : s)
+        if (ch < '0' || ch > '9') return false;
+    return true;
+}
+
 NumericColumn Whole(double largest, std::string text) {
     return {largest, std::move(text), 0, 0};
 }
@@ -119,6 +125,18 @@ void LimitToColumns(sql::Connection& c, std::string_view table,
         if (const int n = ColumnTextLength(c, table, column); n > 0 && box) box->setMaxLength(n);
 }
 
+TypedNumber ReadTypedNumber(std::string_view text) {
+    // Digits alone (nearly every typed quantity and amount), up to fifteen
+    // of them, spell a whole number a double holds exactly: the number the
+    // general reading gives, and it reads whole. A blank box reads as 0.
+    if (text.size() <= 15 && DigitsAlone(text)) {
+        long long v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        return {static_cast<double>(v), true};
+    }
+    return {sql::LeadingNumber(text), sql::ReadsWhole(text)};
+}
+
 bool ColumnHolds(const NumericColumn& column, double value) {
     // The column keeps the value rounded to its scale; a whole number (most
     // typed quantities are) is its own rounding.
@@ -147,8 +165,7 @@ std::optional<long long> BarcodeOf(std::string_view text) {
     // zeros lies past the point.
     std::string_view t = sql::TrimBlanksAndTabsView(text);
     // digits alone, up to 18 of them, are the number they spell
-    if (!t.empty() && t.size() <= 18 &&
-        t.find_first_not_of("0123456789") == std::string_view::npos) {
+    if (!t.empty() && t.size() <= 18 && DigitsAlone(t)) {
         long long v = 0;
         std::from_chars(t.data(), t.data() + t.size(), v);
         return v;

@@ -60,6 +60,16 @@ void LimitToColumns(sql::Connection& c, std::string_view table,
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column);
 
+// A typed text as the number box reads it, in one pass for the common case:
+// its number (sql::LeadingNumber) and whether it reads whole
+// (sql::ReadsWhole). A save that reads every cell of many lines reads each
+// with this once.
+struct TypedNumber {
+    double value = 0;
+    bool readsWhole = true;
+};
+TypedNumber ReadTypedNumber(std::string_view text);
+
 // Whether the column keeps `value` (a typed number as sql::LeadingNumber
 // reads it) without overflow: the range TypedNumberRefusal holds a number
 // against. A save that checks many cells reads each once and asks this,

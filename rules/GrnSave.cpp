@@ -32,12 +32,14 @@ sql::Value Whole(double v) {
     return sql::Value(static_cast<std::int64_t>(v));
 }
 
-// A line's typed numbers, each cell read once (as Num reads it), and its
-// barcode: the checks, the totals and the save all work on these, so a
-// 500-line note is not read again for every step.
+// A line's typed numbers, each cell read once (its number as Num reads it,
+// and whether it reads whole), and its barcode: the checks, the totals and
+// the save all work on these, so a 500-line note is not read again for
+// every step.
 struct LineRead {
     double qty = 0, freeQty = 0, acceptQty = 0, rejectQty = 0, wQty = 0, cost = 0, sale = 0,
            total = 0, discount = 0;
+    unsigned notWhole = 0;             // bit i: cell kLineNumbers[i] does not read whole
     bool hasBarcode = false;           // anything but blanks in the barcode cell
     std::optional<long long> barcode;  // the number it names, when it names one
 };
@@ -65,7 +67,12 @@ const LineNumber kLineNumbers[] = {
 
 LineRead Read(const GrnLine& l) {
     LineRead r;
-    for (const LineNumber& n : kLineNumbers) r.*n.read = Num(l.*n.member);
+    for (size_t i = 0; i < std::size(kLineNumbers); ++i) {
+        const LineNumber& n = kLineNumbers[i];
+        const core::TypedNumber typed = core::ReadTypedNumber(l.*n.member);
+        r.*n.read = typed.value;
+        if (!typed.readsWhole) r.notWhole |= 1u << i;
+    }
     r.hasBarcode = !sql::TrimBlanksAndTabsView(l.barCode).empty();
     if (r.hasBarcode) r.barcode = core::BarcodeOf(l.barCode);
     return r;
@@ -160,7 +167,7 @@ std::string NumbersRefusal(sql::Connection& c, const GrnDocument& d,
         for (size_t i = 0; i < std::size(kLineNumbers); ++i) {
             const LineNumber& n = kLineNumbers[i];
             const std::string& text = l.*n.member;
-            if (!sql::ReadsWhole(text) ||
+            if ((read.notWhole & (1u << i)) != 0 ||
                 (columns[i] && !core::ColumnHolds(*columns[i], read.*n.read)))
                 return core::TypedNumberRefusal(field(n.caption), text, columns[i]);
         }

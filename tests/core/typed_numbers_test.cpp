@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/TypedNumbers.h"
+#include "core/sql/Value.h"
 #include "fixtures/ShopDb.h"
 
 namespace {
@@ -71,6 +72,42 @@ TEST_F(TypedNumbersTest, ATypedNumberReadsWholeAndFitsItsColumn) {
         EXPECT_EQ(why.substr(why.size() - std::string(c.refusal).size()), c.refusal) << why;
         EXPECT_EQ(why.rfind("Qty: ", 0), 0u) << why;  // the field is named first
     }
+}
+
+// The one-pass reading gives what the two general readings give, for digits
+// alone and for everything else.
+TEST(TypedNumberReading, ReadsAsLeadingNumberAndReadsWholeDo) {
+    for (const char* text : {"",
+                             "0",
+                             "007",
+                             "42",
+                             "123456789012345",
+                             "1234567890123456",
+                             "99999999999999999999",
+                             " 42",
+                             "42 ",
+                             "\t5",
+                             "  ",
+                             "7.5",
+                             "  7.5 ",
+                             "-2.5",
+                             "+3",
+                             "12abc",
+                             "1,500.50",
+                             "2 3",
+                             "x1",
+                             "1e3",
+                             "1e400",
+                             ".5",
+                             "-",
+                             "abc"}) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        const core::TypedNumber read = core::ReadTypedNumber(text);
+        EXPECT_EQ(read.value, sql::LeadingNumber(text));
+        EXPECT_EQ(read.readsWhole, sql::ReadsWhole(text));
+    }
+    EXPECT_EQ(core::ReadTypedNumber("123456789012345").value, 123456789012345.0);
+    EXPECT_FALSE(core::ReadTypedNumber("1,500").readsWhole);
 }
 
 TEST_F(TypedNumbersTest, SeveralColumnsAreReadAtOnceInTheOrderAsked) {
