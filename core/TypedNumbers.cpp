@@ -95,12 +95,19 @@ std::vector<std::optional<NumericColumn>> NumericColumnsOf(sql::Connection& c,
     if (columns.empty()) return out;
     // A read of the catalog costs about the same for one column as for every
     // column of several tables, so all the tables asked for are read at once.
-    std::string tables;
-    for (const ColumnName& n : columns)
-        if (tables.find(sql::Quote(n.table)) == std::string::npos)
-            tables += (tables.empty() ? "" : ", ") + sql::Quote(n.table);
-    sql::Recordset rs =
-        c.Execute("select id, name, xtype from syscolumns where id in (" + tables + ")");
+    // Only the columns asked for come back (the catalog compares names
+    // without case, as SameName does).
+    std::string tables, names;
+    auto add = [](std::string& list, std::string_view name) {
+        const std::string quoted = sql::Quote(name);
+        if (list.find(quoted) == std::string::npos) list += (list.empty() ? "" : ", ") + quoted;
+    };
+    for (const ColumnName& n : columns) {
+        add(tables, n.table);
+        add(names, n.column);
+    }
+    sql::Recordset rs = c.Execute("select id, name, xtype from syscolumns where id in (" + tables +
+                                  ") and name in (" + names + ")");
     for (; !rs.Eof(); rs.MoveNext()) {
         const std::string table = rs.Field(0).Text(), name = rs.Field(1).Text();
         for (size_t i = 0; i < columns.size(); ++i)

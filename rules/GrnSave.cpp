@@ -352,19 +352,25 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
                     items.push_back(std::move(x));
             }
         }
-        const sql::Value sid(static_cast<std::int64_t>(h.supplierId));
         c.Execute("Delete from SupplierItems Where SupplierId=" + std::to_string(h.supplierId) +
                   " and Barcode in (select BarCode from PurchaseDetail where GrnNo=" + N +
                   " and types=1)");
-        const sql::Value supplierName(sql::TrimBlanksAndTabs(h.supplierName));
-        for (const Last& x : items)
+        // the supplier, its name and the day are the same on every row
+        std::vector<sql::Value> row(7);
+        row[0] = sql::Value(static_cast<std::int64_t>(h.supplierId));
+        row[1] = sql::Value(sql::TrimBlanksAndTabsView(h.supplierName));
+        row[6] = grnDate;
+        for (const Last& x : items) {
+            row[2] = x.barcode;
+            row[3] = sql::Value(sql::TrimBlanksAndTabs(
+                x.description.IsNull() ? std::string() : x.description.Text()));
+            row[4] = x.qty;
+            row[5] = Round2(x.cost.Number());
             c.Execute(
                 "insert into SupplierItems (SupplierId,SupplierName,BarCode,Description,Qty,Price,"
                 "Sdate) values (?,?,?,?,?,?,?)",
-                {sid, supplierName, x.barcode,
-                 sql::Value(sql::TrimBlanksAndTabs(x.description.IsNull() ? std::string()
-                                                                          : x.description.Text())),
-                 x.qty, Round2(x.cost.Number()), grnDate});
+                row);
+        }
 
         // The items' net cost: per item the note's net cost over the units
         // received, free units included (the ledger's average).
