@@ -196,13 +196,16 @@ std::string NumbersRefusalOf(sql::Connection& c, const GrnDocument& d) {
 
 std::string NoteReceivingOrder(sql::Connection& c, long long order, long long except) {
     if (order <= 0) return {};
+    // One text for every order and note (their numbers are bound), kept
+    // prepared from one save to the next.
     const std::string live = std::to_string(doctype::kGoodsReceived);
     sql::Recordset rs = c.Execute(
-        "select GrnNo from Purchase p where PoNO=" + std::to_string(order) + " and GrnNo<>" +
-        std::to_string(except) + " and (Types=" + live +
-        " or (Types=" + std::to_string(doctype::kSetAside) +
-        " and not exists (select 1 from Purchase q where q.GrnNo=p.GrnNo and q.Types in (" + live +
-        "," + std::to_string(doctype::kDeleted) + ")))) order by GrnNo");
+        "select GrnNo from Purchase p where PoNO=? and GrnNo<>? and (Types=" + live +
+            " or (Types=" + std::to_string(doctype::kSetAside) +
+            " and not exists (select 1 from Purchase q where q.GrnNo=p.GrnNo and q.Types in (" +
+            live + "," + std::to_string(doctype::kDeleted) + ")))) order by GrnNo",
+        {sql::Value(static_cast<std::int64_t>(order)),
+         sql::Value(static_cast<std::int64_t>(except))});
     return rs.Eof() ? std::string() : WholeText(rs.Number("GrnNo"));
 }
 
@@ -243,6 +246,9 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
     r.moved = number.moved;
     const double n = Num(number.number);
     const std::string N = WholeText(n);
+    // The note's number is bound where a text would otherwise be new for
+    // every note, so that those texts are prepared once.
+    const sql::Value noteNo = Whole(n);
 
     // An order is received once: checked again here, where no other save
     // can slip in between, since another window may have received it after
@@ -272,8 +278,8 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
     // The serial of the header just written: the only live header of this
     // number and type inside this transaction.
     {
-        sql::Recordset s =
-            c.Execute("select SrNo from Purchase where GrnNo=" + N + " and Types=" + Ttext);
+        sql::Recordset s = c.Execute("select SrNo from Purchase where GrnNo=? and Types=?",
+                                     {noteNo, sql::Value(T)});
         r.serial = s.Eof() ? 0 : static_cast<long long>(s.Number("SrNo"));
     }
 
@@ -340,10 +346,9 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         {
             sql::Recordset rs = c.Execute(
                 " SELECT BarCode, Description, SUM(Qty) AS Qty, Cost FROM PurchaseReport where "
-                "Grnno=" +
-                N +
-                " and types=1 GROUP BY BarCode, Description, Cost ORDER BY BarCode, "
-                "Description, Cost");
+                "Grnno=? and types=1 GROUP BY BarCode, Description, Cost ORDER BY BarCode, "
+                "Description, Cost",
+                {noteNo});
             for (; !rs.Eof(); rs.MoveNext()) {
                 Last x{rs.Field(0), rs.Field(1), rs.Field(2), rs.Field(3)};
                 if (!items.empty() && items.back().barcode == x.barcode)
@@ -352,12 +357,14 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
                     items.push_back(std::move(x));
             }
         }
-        c.Execute("Delete from SupplierItems Where SupplierId=" + std::to_string(h.supplierId) +
-                  " and Barcode in (select BarCode from PurchaseDetail where GrnNo=" + N +
-                  " and types=1)");
+        const sql::Value supplier(static_cast<std::int64_t>(h.supplierId));
+        c.Execute(
+            "Delete from SupplierItems Where SupplierId=? and Barcode in (select BarCode from "
+            "PurchaseDetail where GrnNo=? and types=1)",
+            {supplier, noteNo});
         // the supplier, its name and the day are the same on every row
         std::vector<sql::Value> row(7);
-        row[0] = sql::Value(static_cast<std::int64_t>(h.supplierId));
+        row[0] = supplier;
         row[1] = sql::Value(sql::TrimBlanksAndTabsView(h.supplierName));
         row[6] = grnDate;
         for (const Last& x : items) {
@@ -378,8 +385,8 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         {
             sql::Recordset rs = c.Execute(
                 "SELECT BarCode, SUM(DNetTotal) AS Net, SUM(AcceptQty + FreeQty) AS Units FROM "
-                "PurchaseDetail WHERE GrnNo=" +
-                N + " and types=1 GROUP BY BarCode ORDER BY BarCode");
+                "PurchaseDetail WHERE GrnNo=? and types=1 GROUP BY BarCode ORDER BY BarCode",
+                {noteNo});
             for (; !rs.Eof(); rs.MoveNext()) {
                 const double units = rs.Number("Units");
                 if (units == 0)
