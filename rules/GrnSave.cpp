@@ -221,6 +221,10 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
     r.totals = Totals(d, lines);
     const double pdisc = r.totals.pdisc;
     const sql::Value grnDate = core::SqlDateValue(h.grnDate);
+    // The note's day in the text of the statements run once per line or per
+    // item: a date bound on every run is read and checked again each time,
+    // one in the text once per text (a text per day).
+    const std::string noteDay = core::SqlDateLiteral(h.grnDate);
     const sql::Value poDate = core::SqlDateValue(h.poDate);  // null when none
     const sql::Value entryDate = core::SqlDateValue(today);
 
@@ -287,42 +291,42 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         "INSERT INTO PurchaseDetail (GrnDate,Post,P,Price,TotalDiscount,dTotalGst,DNetTotal,"
         "dPdisc,dGst,DPLess,R,GrnNo, BarCode, Qty, FreeQty, AcceptQty, RejectQty, Cost, Total, "
         "Discount, ItemCode, Expirey,types,wQty,SrNo) VALUES "
-        "(?,0,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        "(" +
+        noteDay + ",0,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
     // The values every line shares are set once; a line's expiry is written
     // as a date text again only when it differs from the line before.
-    std::vector<sql::Value> v(22);
-    v[0] = grnDate;
-    v[6] = pdisc;
-    v[8] = Whole(n);
-    v[19] = T;
-    v[21] = sql::Value(static_cast<std::int64_t>(r.serial));
-    QDate expiry;  // the date v[18] holds: none yet
+    std::vector<sql::Value> v(21);
+    v[5] = pdisc;
+    v[7] = Whole(n);
+    v[18] = T;
+    v[20] = sql::Value(static_cast<std::int64_t>(r.serial));
+    QDate expiry;  // the date v[17] holds: none yet
     for (size_t k = 0; k < lines.size(); ++k) {
         const LineRead& l = lines[k];
         if (!Written(l)) continue;
         const GrnLine& line = d.lines[k];
         const double net = NetOf(l, pdisc);
-        v[1] = sql::Value(sql::TrimBlanksAndTabsView(line.p));
-        v[2] = l.sale;
-        v[3] = net;  // after the discounts
-        v[4] = net;  // with the sales tax (none)
-        v[5] = net;  // less the further deduction (none)
-        v[7] = line.row + 1;
+        v[0] = sql::Value(sql::TrimBlanksAndTabsView(line.p));
+        v[1] = l.sale;
+        v[2] = net;  // after the discounts
+        v[3] = net;  // with the sales tax (none)
+        v[4] = net;  // less the further deduction (none)
+        v[6] = line.row + 1;
         // NumbersRefusal has checked it
-        v[9] = sql::Value(static_cast<std::int64_t>(l.barcode.value_or(0)));
-        v[10] = l.qty;
-        v[11] = l.freeQty;
-        v[12] = l.acceptQty;
-        v[13] = l.rejectQty;
-        v[14] = l.cost;
-        v[15] = l.total;
-        v[16] = l.discount;
-        v[17] = sql::Value(sql::TrimBlanksAndTabsView(line.itemCode));
+        v[8] = sql::Value(static_cast<std::int64_t>(l.barcode.value_or(0)));
+        v[9] = l.qty;
+        v[10] = l.freeQty;
+        v[11] = l.acceptQty;
+        v[12] = l.rejectQty;
+        v[13] = l.cost;
+        v[14] = l.total;
+        v[15] = l.discount;
+        v[16] = sql::Value(sql::TrimBlanksAndTabsView(line.itemCode));
         if (const QDate e = ExpiryOf(line); e != expiry) {
-            v[18] = core::SqlDateValue(e);
+            v[17] = core::SqlDateValue(e);
             expiry = e;
         }
-        v[20] = l.wQty;
+        v[19] = l.wQty;
         c.Execute(lineInsert, v);
     }
 
@@ -362,21 +366,22 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
             "Delete from SupplierItems Where SupplierId=? and Barcode in (select BarCode from "
             "PurchaseDetail where GrnNo=? and types=1)",
             {supplier, noteNo});
-        // the supplier, its name and the day are the same on every row
-        std::vector<sql::Value> row(7);
+        // The supplier and its name are the same on every row, and so is the
+        // day, which stands in the text as in the lines' insert.
+        const std::string itemInsert =
+            "insert into SupplierItems (SupplierId,SupplierName,BarCode,Description,Qty,Price,"
+            "Sdate) values (?,?,?,?,?,?," +
+            noteDay + ")";
+        std::vector<sql::Value> row(6);
         row[0] = supplier;
         row[1] = sql::Value(sql::TrimBlanksAndTabsView(h.supplierName));
-        row[6] = grnDate;
         for (const Last& x : items) {
             row[2] = x.barcode;
             row[3] = sql::Value(sql::TrimBlanksAndTabs(
                 x.description.IsNull() ? std::string() : x.description.Text()));
             row[4] = x.qty;
             row[5] = Round2(x.cost.Number());
-            c.Execute(
-                "insert into SupplierItems (SupplierId,SupplierName,BarCode,Description,Qty,Price,"
-                "Sdate) values (?,?,?,?,?,?,?)",
-                row);
+            c.Execute(itemInsert, row);
         }
 
         // The items' net cost: per item the note's net cost over the units

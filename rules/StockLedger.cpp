@@ -17,15 +17,11 @@ std::string Whole(long long v) {
     return std::to_string(v);
 }
 
-// The posting's day as SQL text wants it, and as a bound value; both refuse
-// a null date, so a posting never writes a row without its day.
+// The posting's day as SQL text wants it; refuses a null date, so a posting
+// never writes a row without its day.
 std::string DateLiteral(const QDate& date) {
     if (!date.isValid()) throw sql::DbError("The stock posting has no valid date.");
     return core::SqlDateLiteral(date);
-}
-sql::Value DateValue(const QDate& date) {
-    if (!date.isValid()) throw sql::DbError("The stock posting has no valid date.");
-    return core::SqlDateValue(date);
 }
 
 }  // namespace
@@ -38,7 +34,7 @@ long long DeletePosting(sql::Connection& c, Posting p) {
 }
 
 long long PostGoodsReceived(sql::Connection& c, long long grnNo, const QDate& noteDate) {
-    const sql::Value date = DateValue(noteDate);
+    const std::string date = DateLiteral(noteDate);
     const sql::Value n(static_cast<std::int64_t>(grnNo));
     sql::Transaction t(c);
     DeletePosting(c, {kGoodsReceived, grnNo});
@@ -46,17 +42,20 @@ long long PostGoodsReceived(sql::Connection& c, long long grnNo, const QDate& no
     // quantity received onto the floor, and the net cost per unit received.
     // Free goods are stock the shop owns, so a barcode received only free is
     // posted too (its average cost is 0); only a barcode without quantity is
-    // left out, having nothing to post and no average. The note's number
-    // and day are bound, so that one text serves every note.
+    // left out, having nothing to post and no average. The note's number is
+    // bound, so that one text serves every note of a day (the day stays in
+    // the text, where it costs less per row than bound).
     const long long rows =
         c.Execute(
              "INSERT INTO StockDetail (SrNo,sDate, BarCode, wQty, fQty, dQty, tQty, Post, "
-             "Types,AvgSale,AvgPurchase) SELECT ?, ?, BarCode, SUM(isnull(wQty,0)), "
-             "SUM(isnull(FreeQty,0) + isnull(AcceptQty,0)) - SUM(isnull(wQty,0)), 0, 0, 1, 1, 0, "
-             "SUM(isnull(DNetTotal,0)) / SUM(isnull(FreeQty,0) + isnull(AcceptQty,0)) FROM "
-             "PurchaseDetail WHERE Types = 1 and GrnNo=? GROUP BY GrnDate, GrnNo, BarCode HAVING "
-             "SUM(isnull(FreeQty,0) + isnull(AcceptQty,0)) <> 0",
-             {n, date, n})
+             "Types,AvgSale,AvgPurchase) SELECT ?, " +
+                 date +
+                 ", BarCode, SUM(isnull(wQty,0)), SUM(isnull(FreeQty,0) + "
+                 "isnull(AcceptQty,0)) - SUM(isnull(wQty,0)), 0, 0, 1, 1, 0, "
+                 "SUM(isnull(DNetTotal,0)) / SUM(isnull(FreeQty,0) + isnull(AcceptQty,0)) "
+                 "FROM PurchaseDetail WHERE Types = 1 and GrnNo=? GROUP BY GrnDate, GrnNo, "
+                 "BarCode HAVING SUM(isnull(FreeQty,0) + isnull(AcceptQty,0)) <> 0",
+             {n, n})
             .RecordsAffected();
     t.Commit();
     return rows;
