@@ -286,4 +286,26 @@ TEST_F(LiteralShape, TextsThatDifferOutsideTheirLiteralsKeepTheirOwnResults) {
     ExpectTheLiteralTextsResults({kLines}, texts);
 }
 
+// A number that is not whole-valued in the text's own reading stores in a
+// text column as the text written would store it, whether it comes first
+// in its shape or after a whole number took the same place.
+TEST_F(LiteralShape, ANumberWrittenIntoATextColumnStoresAsTheTextWouldStoreIt) {
+    const std::vector<std::string> texts = {
+        "INSERT INTO Lines (Id, Code) VALUES (1, 12345.0)",
+        "INSERT INTO Lines (Id, Code) VALUES (2, 12345)",
+        "INSERT INTO Lines (Id, Code) VALUES (3, 5.)",
+        "INSERT INTO Lines (Id, Code) VALUES (4, 1e2)",
+        "INSERT INTO Lines (Id, Code) VALUES (5, -0.0)",
+        "INSERT INTO Lines (Id, Note) VALUES (6, 7)",
+        "INSERT INTO Lines (Id, Note) VALUES (7, 7.0)",
+        "INSERT INTO Lines (Id, Note) VALUES (8, 1.25)",
+        "UPDATE Lines SET Code = 12 WHERE Id = 1",
+        "UPDATE Lines SET Code = 5. WHERE Id = 2",
+        "UPDATE Lines SET Note = 3 WHERE Id = 6",
+        "UPDATE Lines SET Note = 3.0 WHERE Id = 7",
+        "UPDATE Lines SET Code = 0.0 WHERE Id = 3",
+    };
+    ExpectTheLiteralTextsResults({kLines}, texts);
+}
+
 }  // namespace

@@ -540,7 +540,7 @@ bool ReadNumber(std::string_view n, bool negative, Value& out) {
 }
 
 bool LiteralInsertShape(const Tokens& t, Catalog& catalog, std::string& shape,
-                        std::vector<Value>& values) {
+                        std::vector<Value>& values, std::vector<bool>& intoText) {
     std::size_t i = 1;
     if (t.empty() || !t[0].Is("insert")) return false;
     if (i < t.size() && t[i].Is("into")) ++i;
@@ -554,6 +554,7 @@ bool LiteralInsertShape(const Tokens& t, Catalog& catalog, std::string& shape,
     if (!ti || ti->isView || i >= t.size() || t[i].kind != TK::LParen) return false;
     std::size_t close = i + 1;
     std::vector<std::string> cols;
+    std::vector<bool> textCols;
     for (; close < t.size() && t[close].kind != TK::RParen; ++close) {
         if (t[close].kind == TK::Comma) continue;
         if (!t[close].IsIdent() || close + 1 >= t.size() ||
@@ -568,12 +569,14 @@ bool LiteralInsertShape(const Tokens& t, Catalog& catalog, std::string& shape,
         for (auto& n : cols)
             if (EqualsNoCase(n, c->name)) return false;
         cols.push_back(c->name);
+        textCols.push_back(c->type == ColumnType::Text);
     }
     if (cols.empty() || close + 2 >= t.size() || !t[close + 1].Is("values")) return false;
     shape = "INSERT INTO " + QName(ti->name) + " (";
     for (std::size_t k = 0; k < cols.size(); ++k) shape += (k ? ", " : "") + QName(cols[k]);
     shape += ") VALUES ";
     values.clear();
+    intoText.clear();
     std::size_t j = close + 2;
     for (bool first = true; j < t.size(); first = false) {
         if (!first) {
@@ -603,10 +606,12 @@ bool LiteralInsertShape(const Tokens& t, Catalog& catalog, std::string& shape,
             } else if (v.kind == TK::Number) {
                 Value x;
                 if (!ReadNumber(v.text, negative, x)) return false;
+                if (textCols[k] && x.kind() == Value::Kind::Real) return false;
                 values.push_back(std::move(x));
             } else {
                 return false;
             }
+            intoText.push_back(textCols[k]);
             ++j;
             shape += k ? ", ?" : "?";
         }
@@ -686,7 +691,7 @@ bool NumberConditions(const Tokens& t, std::size_t j, const TableInfo& ti, std::
 }  // namespace
 
 bool LiteralChangeShape(const Tokens& t, Catalog& catalog, std::string& shape,
-                        std::vector<Value>& values) {
+                        std::vector<Value>& values, std::vector<bool>& intoText) {
     if (t.empty()) return false;
     const bool update = t[0].Is("update");
     if (!update && !t[0].Is("delete")) return false;
@@ -701,9 +706,16 @@ bool LiteralChangeShape(const Tokens& t, Catalog& catalog, std::string& shape,
     const TableInfo* ti = catalog.FindTable(table);
     if (!ti || ti->isView) return false;
     values.clear();
+    intoText.clear();
+    // the conditions' numbers meet number columns
+    auto conditions = [&] {
+        const bool ok = NumberConditions(t, i, *ti, shape, values);
+        intoText.resize(values.size(), false);
+        return ok;
+    };
     if (!update) {
         shape = "DELETE FROM " + QName(ti->name);
-        return i < t.size() && NumberConditions(t, i, *ti, shape, values);
+        return i < t.size() && conditions();
     }
     if (i >= t.size() || !t[i].Is("set")) return false;
     shape = "UPDATE " + QName(ti->name) + " SET ";
@@ -726,6 +738,8 @@ bool LiteralChangeShape(const Tokens& t, Catalog& catalog, std::string& shape,
             // the literal
             if (ColumnRule(c).kind == StoreRule::Kind::None && c->type != ColumnType::Text)
                 return false;
+            intoText.push_back(c->type == ColumnType::Text);
+            if (intoText.back() && v.kind() == Value::Kind::Real) return false;
             shape += "?";
         } else {
             // col = numcol + number, numcol - number, numcol * number: the
@@ -738,12 +752,13 @@ bool LiteralChangeShape(const Tokens& t, Catalog& catalog, std::string& shape,
             const std::string op = t[i].text;
             ++i;
             if (!NumberAt(t, i, false, v)) return false;
+            intoText.push_back(false);
             shape += QName(from->name) + " " + op + " ?";
         }
         values.push_back(std::move(v));
         if (i < t.size() && !t[i].Is("where") && t[i].kind != TK::Comma) return false;
     }
-    return !values.empty() && NumberConditions(t, i, *ti, shape, values);
+    return !values.empty() && conditions();
 }
 
 }  // namespace sql

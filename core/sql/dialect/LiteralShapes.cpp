@@ -248,9 +248,11 @@ bool LiteralShapes::Shape(std::string_view text, Catalog& catalog, std::string& 
         values.reserve(literals_.size());
         for (std::size_t n = 0; n < literals_.size(); ++n) {
             Value v;
-            // a literal the shape cannot bind (a number too large, 0x1F):
-            // the text runs as written
-            if (!ReadLiteral(literals_[n].kind, literals_[n].text, k.negated[n], v)) return false;
+            // a literal the shape cannot bind (a number too large, 0x1F,
+            // a real for a text column): the text runs as written
+            if (!ReadLiteral(literals_[n].kind, literals_[n].text, k.negated[n], v) ||
+                (k.intoText[n] && v.kind() == Value::Kind::Real))
+                return false;
             values.push_back(std::move(v));
         }
         shape = k.shape;
@@ -259,8 +261,8 @@ bool LiteralShapes::Shape(std::string_view text, Catalog& catalog, std::string& 
     const Tokens t = Tokenize(text);
     if (t.empty()) return false;
     Known k;
-    k.shaped = t[0].Is("insert") ? LiteralInsertShape(t, catalog, shape, values)
-                                 : LiteralChangeShape(t, catalog, shape, values);
+    k.shaped = t[0].Is("insert") ? LiteralInsertShape(t, catalog, shape, values, k.intoText)
+                                 : LiteralChangeShape(t, catalog, shape, values, k.intoText);
     if (k.shaped) {
         // Kept only where each literal became the bound value of the same
         // place, in order, with or without the minus before it, and the

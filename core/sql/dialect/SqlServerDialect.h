@@ -191,9 +191,12 @@ std::vector<Tokens> SplitStatements(const Tokens& text);
 // values to bind. Only where binding is exactly the literal's translation:
 // every column listed, of the table's own, stored through its column's rule
 // (or a text column), each value a string, a plain number or NULL. False for
-// any other text, which then translates as written.
+// any other text, which then translates as written. A number that reads as
+// a real is no value for a text column (the literal written stores "5" where
+// a bound 5.0 stores "5.0"): intoText says, value by value, which go into a
+// text column.
 bool LiteralInsertShape(const Tokens& text, Catalog& catalog, std::string& shape,
-                        std::vector<Value>& values);
+                        std::vector<Value>& values, std::vector<bool>& intoText);
 
 // The same for an UPDATE or DELETE of one table whose literals are numbers
 // meeting number columns: "UPDATE T SET a = 5, b = b - 2.5 WHERE k = 7 AND
@@ -203,7 +206,7 @@ bool LiteralInsertShape(const Tokens& text, Catalog& catalog, std::string& shape
 // number column plus, minus or times a number; each condition a number
 // column compared with a number.
 bool LiteralChangeShape(const Tokens& text, Catalog& catalog, std::string& shape,
-                        std::vector<Value>& values);
+                        std::vector<Value>& values, std::vector<bool>& intoText);
 
 // A number literal's text as the translator reads it, negated when asked:
 // whole digits a whole number unless too large, otherwise a real. False for
@@ -244,7 +247,8 @@ class LiteralShapes {
     struct Known {
         bool shaped = false;
         std::string shape;
-        std::vector<bool> negated;  // by literal: bound negated (a minus sign before it)
+        std::vector<bool> negated;   // by literal: bound negated (a minus sign before it)
+        std::vector<bool> intoText;  // by literal: bound into a text column
     };
     std::unordered_map<std::string, Known> known_;
     // kept between texts so that a posting's texts allocate nothing here

@@ -347,12 +347,13 @@ void RuleDestroy(void* p) {
 // rule is read anew for each statement run.
 constexpr std::size_t kMostRules = 1024;
 const StoreRule* KeptRule(std::string_view decl) {
-    static std::mutex lock;
-    static std::map<std::string, StoreRule, std::less<>> rules;
-    std::lock_guard<std::mutex> hold(lock);
-    if (const auto it = rules.find(decl); it != rules.end()) return &it->second;
-    if (rules.size() >= kMostRules) return nullptr;
-    return &rules.emplace(std::string(decl), StoreRuleOf(decl)).first->second;
+    // never destroyed: a statement may still run while the process ends
+    static auto* lock = new std::mutex;
+    static auto* rules = new std::map<std::string, StoreRule, std::less<>>;
+    std::lock_guard<std::mutex> hold(*lock);
+    if (const auto it = rules->find(decl); it != rules->end()) return &it->second;
+    if (rules->size() >= kMostRules) return nullptr;
+    return &rules->emplace(std::string(decl), StoreRuleOf(decl)).first->second;
 }
 
 // bo_store(x, type [, refusal]): x as a column of that SQL Server type
