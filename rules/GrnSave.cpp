@@ -287,20 +287,24 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         r.serial = s.Eof() ? 0 : static_cast<long long>(s.Number("SrNo"));
     }
 
+    // The expiry is the last value: a line without one is saved with the
+    // no-expiry day, which stands in the text like the note's day; a line
+    // with one binds it.
     const std::string lineInsert =
         "INSERT INTO PurchaseDetail (GrnDate,Post,P,Price,TotalDiscount,dTotalGst,DNetTotal,"
         "dPdisc,dGst,DPLess,R,GrnNo, BarCode, Qty, FreeQty, AcceptQty, RejectQty, Cost, Total, "
-        "Discount, ItemCode, Expirey,types,wQty,SrNo) VALUES "
-        "(" +
-        noteDay + ",0,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    // The values every line shares are set once; a line's expiry is written
-    // as a date text again only when it differs from the line before.
-    std::vector<sql::Value> v(21);
+        "Discount, ItemCode, types,wQty,SrNo, Expirey) VALUES (" +
+        noteDay + ",0,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,";
+    const std::string withExpiry = lineInsert + "?)";
+    const std::string noExpiry = lineInsert + core::SqlDateLiteral(NoExpiryDate()) + ")";
+    // The values every line shares are set once.
+    std::vector<sql::Value> v(20);
     v[5] = pdisc;
     v[7] = Whole(n);
-    v[18] = T;
-    v[20] = sql::Value(static_cast<std::int64_t>(r.serial));
-    QDate expiry;  // the date v[17] holds: none yet
+    v[17] = T;
+    v[19] = sql::Value(static_cast<std::int64_t>(r.serial));
+    QDate expiry;  // the day `expiryValue` holds: none yet
+    sql::Value expiryValue;
     for (size_t k = 0; k < lines.size(); ++k) {
         const LineRead& l = lines[k];
         if (!Written(l)) continue;
@@ -322,12 +326,20 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         v[14] = l.total;
         v[15] = l.discount;
         v[16] = sql::Value(sql::TrimBlanksAndTabsView(line.itemCode));
-        if (const QDate e = ExpiryOf(line); e != expiry) {
-            v[17] = core::SqlDateValue(e);
+        v[18] = l.wQty;
+        const QDate e = ExpiryOf(line);
+        if (e == NoExpiryDate()) {
+            v.resize(20);
+            c.Execute(noExpiry, v);
+            continue;
+        }
+        if (e != expiry) {
+            expiryValue = core::SqlDateValue(e);
             expiry = e;
         }
-        v[19] = l.wQty;
-        c.Execute(lineInsert, v);
+        v.resize(21);
+        v[20] = expiryValue;
+        c.Execute(withExpiry, v);
     }
 
     c.Execute("Delete from Purchase       where   types=11 and  Grnno=" + N);
