@@ -181,8 +181,10 @@ Value ColumnValue(sqlite3_stmt* st, int i, bool isDate, bool declared) {
     }
 }
 
-// Binds a value at idx, stored by rule when one is given.
-void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule);
+// Binds a value at idx, stored by rule when one is given. valueOutlivesRun:
+// the value stays where it is until the statement has run and its bindings
+// are cleared, so SQLite may read its characters in place.
+void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule, bool valueOutlivesRun);
 // Whether a column's declared type makes its values dates.
 bool DeclaredDate(const char* decl);
 std::string ColumnText(sqlite3_stmt* st, int i);

@@ -270,7 +270,9 @@ std::unique_ptr<RowStream> SqliteConnection::OpenStream(std::string_view sqlText
                     p.st = nullptr;
                     sqlite3_reset(st);
                     for (int i = 1; i <= np; ++i)
-                        Bind(st, i, (*params)[i - 1], nullptr);  // a read stores nothing
+                        // a read stores nothing; the stream runs on after
+                        // the caller's values are gone
+                        Bind(st, i, (*params)[i - 1], nullptr, false);
                     return std::make_unique<Reader>(*this, std::string(sqlText), p.sql, st);
                 }
             }

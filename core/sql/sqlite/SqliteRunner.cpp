@@ -28,7 +28,10 @@ bool DeclaredDate(const char* decl) {
     return d.find("DATE") != std::string::npos || d.find("TIME") != std::string::npos;
 }
 
-void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
+void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule, bool valueOutlivesRun) {
+    // SQLite copies a text only when the caller's value may be gone before
+    // the statement has run
+    const auto own = valueOutlivesRun ? SQLITE_STATIC : SQLITE_TRANSIENT;
     StoreScalar out;
     std::string buf;
     if (StoredFormOf(v, rule, out, buf)) {
@@ -42,10 +45,15 @@ void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
             case StoreScalar::Kind::Real:
                 sqlite3_bind_double(st, idx, out.d);
                 return;
-            case StoreScalar::Kind::Text:
+            case StoreScalar::Kind::Text: {
+                // a text the rule wrote anew lives in buf, gone on return
+                const std::string_view held = v.IsNumber() ? std::string_view() : v.StringView();
+                const bool inValue = !held.empty() && out.text.data() >= held.data() &&
+                                     out.text.data() + out.text.size() <= held.data() + held.size();
                 sqlite3_bind_text(st, idx, out.text.data(), static_cast<int>(out.text.size()),
-                                  SQLITE_TRANSIENT);
+                                  inValue ? own : SQLITE_TRANSIENT);
                 return;
+            }
         }
     }
     switch (v.kind()) {
@@ -60,11 +68,11 @@ void Bind(sqlite3_stmt* st, int idx, const Value& v, const StoreRule* rule) {
             break;
         case Value::Kind::Blob:
             sqlite3_bind_blob(st, idx, v.StringView().data(),
-                              static_cast<int>(v.StringView().size()), SQLITE_TRANSIENT);
+                              static_cast<int>(v.StringView().size()), own);
             break;
         default:
             sqlite3_bind_text(st, idx, v.StringView().data(),
-                              static_cast<int>(v.StringView().size()), SQLITE_TRANSIENT);
+                              static_cast<int>(v.StringView().size()), own);
     }
 }
 
@@ -88,8 +96,10 @@ void RunPrepared(sqlite3* db, SqlitePrepared& p, RunState& rs,
         for (int i = 1; i <= np; ++i) {
             if (rs.paramBase + i - 1 >= static_cast<int>(rs.params->size()))
                 throw DbError("Too few values for the parameters of the statement.");
+            // the values outlive this run, and the bindings are cleared
+            // before it returns
             Bind(st, i, (*rs.params)[rs.paramBase + i - 1],
-                 static_cast<std::size_t>(i) <= p.rules.size() ? &p.rules[i - 1] : nullptr);
+                 static_cast<std::size_t>(i) <= p.rules.size() ? &p.rules[i - 1] : nullptr, true);
         }
         rs.paramBase += np;
     }
