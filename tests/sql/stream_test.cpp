@@ -119,6 +119,21 @@ TEST_F(StreamTest, StreamedRowsAreTheRowsExecuteReads) {
               (std::vector<std::string>{"1:2|3:A rather long item description|", "1:3|3:Tea|"}));
 }
 
+// A stream reads on after the values given for its parameters are gone: it
+// holds its own copy of a text value (a long one is on the heap, where a
+// freed copy would show).
+TEST_F(StreamTest, AStreamKeepsItsTextParameterAfterTheCallersValuesAreGone) {
+    std::unique_ptr<sql::RowStream> rs;
+    {
+        std::vector<sql::Value> params{sql::Value(std::string("A rather long item description"))};
+        rs = db_->Stream("SELECT Id FROM T WHERE Name = ? OR Name = 'Tea' ORDER BY Id", params);
+        params[0] = sql::Value(std::string(40, 'x'));  // the caller's characters change, then go
+    }
+    std::vector<std::string> noise;
+    for (int i = 0; i < 100; ++i) noise.emplace_back(30, 'y');  // and their memory is reused
+    EXPECT_EQ(Walk(*rs), (std::vector<std::string>{"1:2|", "1:3|"}));
+}
+
 // A streamed row's long texts are SQLite's own characters until the next
 // step; a value copied out of the row keeps its text after the row is gone.
 TEST_F(StreamTest, ValuesCopiedFromARowOutliveIt) {
