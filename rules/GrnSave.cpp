@@ -274,8 +274,8 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         "Discount, PayDays, Gst, Remarks,Types,UserName,Total,Pdisc,GTotal,NetTotal) VALUES "
         "(?,?,?,?,0,0,?,0,?,?,?,?,?,'','','','','','',?,0,0,?,?,?,?,?,0,?)",
         {sql::Value(sql::TrimBlanksAndTabs(h.fileNo)), r.netProfit, entryDate, Whole(Num(h.book)),
-         sql::Value(sql::TrimBlanksAndTabs(h.billNo)), Whole(n), grnDate, Whole(Num(h.poNo)),
-         poDate, sql::Value(static_cast<std::int64_t>(h.supplierId)), r.totals.discount,
+         sql::Value(sql::TrimBlanksAndTabs(h.billNo)), noteNo, grnDate, Whole(Num(h.poNo)), poDate,
+         sql::Value(static_cast<std::int64_t>(h.supplierId)), r.totals.discount,
          sql::Value(sql::TrimBlanksAndTabs(h.remarks)), T,
          sql::Value(sql::TrimBlanksAndTabs(h.userName)), r.totals.total, Round2(pdisc),
          r.totals.netTotal});
@@ -300,11 +300,9 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
     // The values every line shares are set once.
     std::vector<sql::Value> v(20);
     v[5] = pdisc;
-    v[7] = Whole(n);
+    v[7] = noteNo;
     v[17] = T;
     v[19] = sql::Value(static_cast<std::int64_t>(r.serial));
-    QDate expiry;  // the day `expiryValue` holds: none yet
-    sql::Value expiryValue;
     for (size_t k = 0; k < lines.size(); ++k) {
         const LineRead& l = lines[k];
         if (!Written(l)) continue;
@@ -328,18 +326,10 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
         v[16] = sql::Value(sql::TrimBlanksAndTabsView(line.itemCode));
         v[18] = l.wQty;
         const QDate e = ExpiryOf(line);
-        if (e == NoExpiryDate()) {
-            v.resize(20);
-            c.Execute(noExpiry, v);
-            continue;
-        }
-        if (e != expiry) {
-            expiryValue = core::SqlDateValue(e);
-            expiry = e;
-        }
-        v.resize(21);
-        v[20] = expiryValue;
-        c.Execute(withExpiry, v);
+        const bool none = e == NoExpiryDate();
+        v.resize(none ? 20 : 21);
+        if (!none) v[20] = core::SqlDateValue(e);
+        c.Execute(none ? noExpiry : withExpiry, v);
     }
 
     c.Execute("Delete from Purchase       where   types=11 and  Grnno=" + N);
