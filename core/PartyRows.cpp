@@ -34,10 +34,9 @@ std::string PartiesRowInsertInArea(const sql::Recordset& rs, const std::string& 
                " INSERT INTO Parties  (Phone,Email,Fax,Area,PCode, PNAME, ADR2, CITY, Country, "
                "Dr, Cr ) ") +
            "  VALUES     (0,0,0," + sql::QuoteN(area) + "," + sql::QuoteN(Num(rs, "SupplierID")) +
-           ", " +
-           sql::QuoteN(Trimmed(rs, "SupplierName")) + ", " + sql::QuoteN(Trimmed(rs, "Address")) +
-           ", " + sql::QuoteN(Trimmed(rs, "City")) + ", " + sql::QuoteN(Trimmed(rs, "Country")) +
-           "," + Num(rs, "Dr") + ", " + Num(rs, "Cr") + ")";
+           ", " + sql::QuoteN(Trimmed(rs, "SupplierName")) + ", " +
+           sql::QuoteN(Trimmed(rs, "Address")) + ", " + sql::QuoteN(Trimmed(rs, "City")) + ", " +
+           sql::QuoteN(Trimmed(rs, "Country")) + "," + Num(rs, "Dr") + ", " + Num(rs, "Cr") + ")";
 }
 
 }  // namespace core

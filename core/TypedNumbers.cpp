@@ -194,7 +194,9 @@ std::optional<DateColumn> DateColumnOf(sql::Connection& c, std::string_view tabl
 std::string DateRefusal(const std::string& field, const QDate& date,
                         const std::optional<DateColumn>& column) {
     if (!column || !date.isValid() || (date >= column->first && date <= column->last)) return {};
-    auto screen = [](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")).toStdString(); };
+    auto screen = [](const QDate& d) {
+        return d.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    };
     return field + ": " + screen(date) + " is outside the dates this column holds (" +
            screen(column->first) + " to " + screen(column->last) + ").";
 }

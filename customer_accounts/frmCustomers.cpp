@@ -1,8 +1,8 @@
 #include "customer_accounts/frmCustomers.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -236,9 +236,9 @@ void frmCustomers::Form_Unload(int& cancel) {
 std::string frmCustomers::EntryText() const {
     const accounts::CustomerEntry e = Entry();
     std::string out;
-    for (const std::string* t : {&e.code, &e.name, &e.contact, &e.address, &e.phone, &e.mobile,
-                                 &e.fax, &e.type, &e.city, &e.creditLimit, &e.balance, &e.nic,
-                                 &e.email, &e.web})
+    for (const std::string* t :
+         {&e.code, &e.name, &e.contact, &e.address, &e.phone, &e.mobile, &e.fax, &e.type, &e.city,
+          &e.creditLimit, &e.balance, &e.nic, &e.email, &e.web})
         out += *t + '\t';
     return out + e.date.toString(Qt::ISODate).toStdString();
 }

@@ -164,11 +164,10 @@ CustomerSaveResult SaveCustomer(sql::Connection& c, const CustomerEntry& e) {
         "ContactPerson, Address, Phone, Mobile, Fax, Country, City, SDate, CreditLimit, "
         "PaymentBal, ZipCode, Email, WebSite)  VALUES (" +
         sql::NumberLiteral(dr) + "," + sql::NumberLiteral(cr) + "," + sql::QuoteN(mainHeads) +
-        ",N'-'," + k + "," +
-        text(e.name) + "," + text(e.contact) + "," + text(e.address) + "," + text(e.phone) + "," +
-        text(e.mobile) + "," + text(e.fax) + "," + text(e.type) + "," + text(e.city) + "," +
-        core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," + Number(e.balance) + "," +
-        text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
+        ",N'-'," + k + "," + text(e.name) + "," + text(e.contact) + "," + text(e.address) + "," +
+        text(e.phone) + "," + text(e.mobile) + "," + text(e.fax) + "," + text(e.type) + "," +
+        text(e.city) + "," + core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," +
+        Number(e.balance) + "," + text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
     sql::Recordset stored = c.Execute("Select * from Customer where Supplierid=" + k);
     if (stored.Eof()) throw sql::DbError("The customer " + k + " was not stored.");
     c.Execute(core::PartiesRowInsertInArea(stored, area));

@@ -129,7 +129,8 @@ std::string TotalsRefusal(sql::Connection& c, const VoucherSave& s) {
         const VoucherLine& l = s.lines[i];
         if (!Live(l)) continue;
         const double amount = core::RoundHalfEven(Num(l.amount), 0);
-        for (auto [code, debit] : {std::pair{Whole(l.debitCode), true}, {Whole(l.creditCode), false}}) {
+        for (auto [code, debit] :
+             {std::pair{Whole(l.debitCode), true}, {Whole(l.creditCode), false}}) {
             auto& both = parties[static_cast<std::int32_t>(code)];
             Side& side = debit ? both.first : both.second;
             side.sum += amount;
@@ -230,7 +231,8 @@ const std::vector<VoucherType>& VoucherTypes() {
 }
 
 const VoucherType* VoucherTypeNamed(std::string_view caption) {
-    const QString typed = QString::fromUtf8(caption.data(), static_cast<int>(caption.size())).trimmed();
+    const QString typed =
+        QString::fromUtf8(caption.data(), static_cast<int>(caption.size())).trimmed();
     if (typed.isEmpty()) return nullptr;
     for (const VoucherType& t : VoucherTypes())
         if (typed.compare(QString::fromUtf8(t.caption), Qt::CaseInsensitive) == 0) return &t;
@@ -377,23 +379,23 @@ VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s) {
             const double amount = core::RoundHalfEven(Num(l.amount), 0);
             const long long billNo = Whole(l.billNo);
             const QDate second = l.secondDateTyped ? l.secondDate : l.date;
-            const auto rowNumber = static_cast<std::int32_t>(Trim(l.rowNumber).empty()
-                                                                 ? static_cast<long long>(GridRow(s, i))
-                                                                 : Whole(l.rowNumber));
+            const auto rowNumber = static_cast<std::int32_t>(
+                Trim(l.rowNumber).empty() ? static_cast<long long>(GridRow(s, i))
+                                          : Whole(l.rowNumber));
             const LineType type = TypeOf(l);
             c.Execute("delete from vouchers where vcode=" + k);
             c.Execute(
                 " INSERT INTO Vouchers    (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
                 "TransType, Store, cDates, Post, RNo)   VALUES     (" +
-                k + "," + core::SqlDateLiteral(l.date) + ", " + sql::QuoteN(type.caption) +
-                ", " + sql::QuoteN(l.narration) + "," + std::to_string(debit) + "," +
+                k + "," + core::SqlDateLiteral(l.date) + ", " + sql::QuoteN(type.caption) + ", " +
+                sql::QuoteN(l.narration) + "," + std::to_string(debit) + "," +
                 std::to_string(credit) + "," + Lit(amount) + "," + std::to_string(billNo) + "," +
-                sql::QuoteN(type.code) + ",N'Main Store'," + core::SqlDateLiteral(second) +
-                ",0," + std::to_string(rowNumber) + ") ");
+                sql::QuoteN(type.code) + ",N'Main Store'," + core::SqlDateLiteral(second) + ",0," +
+                std::to_string(rowNumber) + ") ");
             parties.insert(debit);
             parties.insert(credit);
-            r.saved.push_back({number, rowNumber, second, amount, debit, credit, type.caption,
-                               type.code});
+            r.saved.push_back(
+                {number, rowNumber, second, amount, debit, credit, type.caption, type.code});
         } catch (const sql::DbError& e) {
             throw sql::DbError(RowName(s, i) + ": " + e.Description(), e.Number());
         }

@@ -258,8 +258,8 @@ TEST_F(VoucherWindowTest, ARowTypedThroughTheKeyWalkIsSaved) {
 void VoucherWindowTest::TypeRow(int row, const RowKeys& k) {
     auto& g = G();
     fixtures::ClickCell(g, row, "DD");
-    for (const std::string& cell : {k.day, k.month, k.year, k.narration, k.debit, k.credit,
-                                    k.amount}) {
+    for (const std::string& cell :
+         {k.day, k.month, k.year, k.narration, k.debit, k.credit, k.amount}) {
         fixtures::TypeKeys(g, cell);
         fixtures::PressKey(g, Qt::Key_Return);
     }

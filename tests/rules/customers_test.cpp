@@ -175,8 +175,8 @@ TEST_F(CustomerRulesTest, SavesAndRebuildsKeepTheAreaAndMainHeadOfAStoredCode) {
          [](sql::Connection& shop) {
              ASSERT_EQ(accounts::SaveCustomer(shop, Entry("101", "Karim Stores")).refusal, "");
          },
-         {"007|Cash|NULL", "101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL",
-          "499|-|NULL", "500|-|NULL", "A1|-|NULL"}},
+         {"007|Cash|NULL", "101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL",
+          "500|-|NULL", "A1|-|NULL"}},
         {"a code typed for the account 007",
          [](sql::Connection& shop) {
              ASSERT_EQ(accounts::SaveCustomer(shop, Entry("7", "Cash")).refusal, "");

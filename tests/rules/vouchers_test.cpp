@@ -404,12 +404,9 @@ TEST_F(VoucherSaveTest, ANumberWithTextAfterItIsRefusedNamingRowAndColumn) {
         std::string VoucherLine::*member;
         const char* typed;
     } cases[] = {
-        {"Amount", &VoucherLine::amount, "12abc"},
-        {"Amount", &VoucherLine::amount, "10O"},
-        {"Amount", &VoucherLine::amount, "1e309"},
-        {"DrCode", &VoucherLine::debitCode, "101x"},
-        {"CrCode", &VoucherLine::creditCode, "102 x"},
-        {"BillNo", &VoucherLine::billNo, "-1x"},
+        {"Amount", &VoucherLine::amount, "12abc"},     {"Amount", &VoucherLine::amount, "10O"},
+        {"Amount", &VoucherLine::amount, "1e309"},     {"DrCode", &VoucherLine::debitCode, "101x"},
+        {"CrCode", &VoucherLine::creditCode, "102 x"}, {"BillNo", &VoucherLine::billNo, "-1x"},
         {"VCode", &VoucherLine::number, "9 rice"},
     };
     for (const Case& c : cases) {
@@ -442,17 +439,18 @@ TEST_F(VoucherSaveTest, ValuesTheColumnsCannotHoldAreRefusedBeforeAnythingIsWrit
         std::vector<VoucherLine> lines;
         const char* refusal;  // empty: saved
     } cases[] = {
-        {"an amount of 1e17", {Line("", kJun5, "101", "102", "100000000000000000")},
+        {"an amount of 1e17",
+         {Line("", kJun5, "101", "102", "100000000000000000")},
          "Row 1, Amount: 100000000000000000 is more than"},
         {"a negative amount the totals cannot hold",
          {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "-10000000000000000")},
          "Row 2, Amount: -10000000000000000 is more than"},
         {"two amounts whose sum the debit total cannot hold",
-         {Line("", kJun5, "101", "102", "6000000000000000"),
-          Line("", kJun5, "7", "102", "1"),
+         {Line("", kJun5, "101", "102", "6000000000000000"), Line("", kJun5, "7", "102", "1"),
           Line("", kJun5, "101", "7", "6000000000000000")},
          "Row 3, Amount: the debit total of party 101 would be 12000000000000100"},
-        {"a date before 1900", {Line("", kJun5, "101", "102", "5"), early},
+        {"a date before 1900",
+         {Line("", kJun5, "101", "102", "5"), early},
          "Row 2, vDate: 05/07/1899 is outside the dates this column holds (01/01/1900 to "
          "06/06/2079)"},
         {"a date after 6 June 2079", {late}, "Row 1, vDate: 07/06/2079 is outside"},
