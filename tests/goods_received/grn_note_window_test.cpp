@@ -572,8 +572,12 @@ TEST_F(GrnRightsTest, AClerkCannotChangeAnOpenedNote) {
     clerk->PoNo.SetText("7000001");
     clerk->G.SetText("9");
     clerk->GrnDate.SetValue(QDate(2026, 2, 4));
-    AddRow(*clerk, {{"BarCode", "300"}, {"Qty", "5"}, {"AcceptQty", "5"}, {"Cost", "5"},
-                    {"Total", "25"}, {"Sale", "8"}});
+    AddRow(*clerk, {{"BarCode", "300"},
+                    {"Qty", "5"},
+                    {"AcceptQty", "5"},
+                    {"Cost", "5"},
+                    {"Total", "25"},
+                    {"Sale", "8"}});
     prompt.Clear();
     clerk->btnSave.click();
     ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;

@@ -227,9 +227,9 @@ TEST_F(UserTest, CounterDigitsAreStoredAsTyped) {
     };
     auto w = Open();
     int id = 0;
-    for (const Case& c : {Case{"0123456789", "0123456789"}, Case{"013", "013"},
-                          Case{"1 3 5", "135"}, Case{"", "0"}, Case{"4 ", "4"}, Case{"0", "0"},
-                          Case{"00", "00"}}) {
+    for (const Case& c :
+         {Case{"0123456789", "0123456789"}, Case{"013", "013"}, Case{"1 3 5", "135"}, Case{"", "0"},
+          Case{"4 ", "4"}, Case{"0", "0"}, Case{"00", "00"}}) {
         SCOPED_TRACE(c.typed);
         w->UserId.SetText(std::to_string(++id));
         w->UserName.SetText("U" + std::to_string(id));
