@@ -470,8 +470,8 @@ std::string PostResult::Text() const {
     std::ostringstream t;
     if (busy)
         return "Another computer is posting or clearing the counters' bills" +
-               (busyWith.empty() ? std::string() : " (" + busyWith + ")") +
-               ": nothing was " + (cleared ? "transferred" : "posted") + " here. " +
+               (busyWith.empty() ? std::string() : " (" + busyWith + ")") + ": nothing was " +
+               (cleared ? "transferred" : "posted") + " here. " +
                (cleared ? "Clear Bill" : "Post") + " again when it has finished.";
     if (blankList) t << "The counter list holds only blanks: no counter was visited.\n";
     for (const PostedCounter& c : counters) {
@@ -574,8 +574,7 @@ PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const 
                          KeyValues(b))
                 .RecordsAffected();
         if (headers == 1 && marked == static_cast<long long>(m.lines)) return {};
-        if (headers == 0 && marked == 0 && MarkedWhole(main, till, b, m.lines))
-            return {{}, true};
+        if (headers == 0 && marked == 0 && MarkedWhole(main, till, b, m.lines)) return {{}, true};
         return {"it changed on the counter while it was posted (" + std::to_string(marked) +
                 " lines to mark, " + std::to_string(m.lines) +
                 " copied); it stays unposted there and the next Post brings the office copy up "

@@ -59,9 +59,9 @@ struct UpgradeResult {
     std::string Text() const;
 };
 
-// Upgrades the till of each counter of the list (counter 0 is addressed as the counter host prefix followed by
-// 0, like any digit). An unreachable counter is reported and the run goes
-// on with the next.
+// Upgrades the till of each counter of the list (counter 0 is addressed as the counter host prefix
+// followed by 0, like any digit). An unreachable counter is reported and the run goes on with the
+// next.
 UpgradeResult UpgradeCounters(core::Session& session, std::string_view counterList,
                               const core::WalkHooks& hooks = {},
                               const core::CounterOpener& open = core::TillOpener());

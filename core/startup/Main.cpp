@@ -42,25 +42,25 @@ void ShowError(Session& s, const std::string& text) {
 // moment finds it whole.
 const char* const kDropDepartmentView =
     " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[DepartmentView]') "
-        "and "
-        "OBJECTPROPERTY(id, N'IsView') = 1)  drop view [dbo].[DepartmentView] ";
+    "and "
+    "OBJECTPROPERTY(id, N'IsView') = 1)  drop view [dbo].[DepartmentView] ";
 const char* const kCreateDepartmentView =
-        "CREATE VIEW dbo.DepartmentView AS  SELECT     dbo.BillDetail.BillDate, "
-        "dbo.BillDetail.TYPES, "
-        "dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.Department.Types AS "
-        "dTypes,                "
-        "      SUM(dbo.BillDetail.gTotal) AS Total, SUM(dbo.BillDetail.Total) AS gTotal, "
-        "SUM(dbo.BillDetail.Total - "
-        "dbo.BillDetail.gTotal) AS Discount,                        dbo.BillDetail.Profit FROM     "
-        "    "
-        "dbo.BillDetail INNER JOIN                       dbo.ITEMS ON dbo.BillDetail.BarCode = "
-        "dbo.ITEMS.BARCODE "
-        "INNER JOIN                       dbo.Department ON dbo.ITEMS.DepartmentID = "
-        "dbo.Department.DepartmentID "
-        "WHERE     (dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6))  GROUP BY dbo.BillDetail.BillDate, "
-        "dbo.BillDetail.TYPES, dbo.Department.DepartmentID, dbo.Department.DepartmentName, "
-        "dbo.Department.Types,  "
-        "                      dbo.BillDetail.Profit  ";
+    "CREATE VIEW dbo.DepartmentView AS  SELECT     dbo.BillDetail.BillDate, "
+    "dbo.BillDetail.TYPES, "
+    "dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.Department.Types AS "
+    "dTypes,                "
+    "      SUM(dbo.BillDetail.gTotal) AS Total, SUM(dbo.BillDetail.Total) AS gTotal, "
+    "SUM(dbo.BillDetail.Total - "
+    "dbo.BillDetail.gTotal) AS Discount,                        dbo.BillDetail.Profit FROM     "
+    "    "
+    "dbo.BillDetail INNER JOIN                       dbo.ITEMS ON dbo.BillDetail.BarCode = "
+    "dbo.ITEMS.BARCODE "
+    "INNER JOIN                       dbo.Department ON dbo.ITEMS.DepartmentID = "
+    "dbo.Department.DepartmentID "
+    "WHERE     (dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6))  GROUP BY dbo.BillDetail.BillDate, "
+    "dbo.BillDetail.TYPES, dbo.Department.DepartmentID, dbo.Department.DepartmentName, "
+    "dbo.Department.Types,  "
+    "                      dbo.BillDetail.Profit  ";
 
 }  // namespace
 

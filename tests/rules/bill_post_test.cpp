@@ -605,8 +605,8 @@ TEST_F(TwoPostsTest, BillsTheOtherRunMarkedMeanwhileCountAsAlreadyPosted) {
     // every bill once in the office, every line once, all marked on the till
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"6"});
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillDetail"), Rows{"8"});
-    EXPECT_EQ(TillMarks(1), (Rows{"1|1|1|2|0", "2|4|1|1|0", "3|2|1|2|0", "4|3|1|1|0",
-                                  "5|6|1|1|0", "6|0|1|1|0"}));
+    EXPECT_EQ(TillMarks(1),
+              (Rows{"1|1|1|2|0", "2|4|1|1|0", "3|2|1|2|0", "4|3|1|1|0", "5|6|1|1|0", "6|0|1|1|0"}));
 }
 
 // Only one Post or Clear Bill at a time: a second station pressing Post (or

@@ -190,8 +190,9 @@ TEST_F(CounterUpgradeTest, AFaultAmongTheColumnsLeavesTheTillAsItWasAndAViewFaul
             EXPECT_NE(r.Text().find("could not be made"), std::string::npos) << r.Text();
             auto t = tills.Open(1);
             EXPECT_TRUE(core::HasColumn(*t, "BillDetail", "Free")) << "fault at statement " << k;
-            EXPECT_EQ(RowsOf(*t, "select count(*) from BillDetail where Saleid is null or Free "
-                                 "is null"),
+            EXPECT_EQ(RowsOf(*t,
+                             "select count(*) from BillDetail where Saleid is null or Free "
+                             "is null"),
                       Rows{"0"})
                 << "fault at statement " << k;
         }

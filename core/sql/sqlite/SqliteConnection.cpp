@@ -534,8 +534,7 @@ class FileHold : public Connection::Hold {
 
 }  // namespace
 
-Connection::LockTry SqliteConnection::TryLock(const std::string& name,
-                                              const std::string& holder) {
+Connection::LockTry SqliteConnection::TryLock(const std::string& name, const std::string& holder) {
     const std::string file = path_ + "-" + name + ".lock";
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
