@@ -125,9 +125,14 @@ void FillRepeatedBarcode(ui::DataGrid& grid, long long count, double barcode) {
 std::string LinesSnapshot(const ui::DataGrid& grid) {
     std::string out;
     const int b = grid.FindColumn("BarCode");
-    if (b < 0) return out;
+    auto typed = [&](int row) {
+        if (b >= 0) return !TrimWhite(grid.CellText(row, b)).empty();
+        for (int col = 0; col < grid.Cols(); ++col)
+            if (!TrimWhite(grid.CellText(row, col)).empty()) return true;
+        return false;
+    };
     for (int row = 0; row < grid.Rows(); ++row) {
-        if (TrimWhite(grid.CellText(row, b)).empty()) continue;
+        if (!typed(row)) continue;
         for (int col = 0; col < grid.Cols(); ++col) {
             if (col) out += '\t';
             out += grid.CellText(row, col);

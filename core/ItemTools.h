@@ -59,8 +59,9 @@ long long RepeatCountOf(std::string_view boxText);
 std::string RepeatRefusedMessage(long long count);
 void FillRepeatedBarcode(ui::DataGrid& grid, long long count, double barcode);
 
-// The lines of an entry grid as one text (rows with a barcode, every cell),
-// to tell whether the grid still holds what was saved, opened or listed.
+// The lines of an entry grid as one text (rows with a barcode, every cell;
+// in a grid without a barcode column, rows with anything typed in them), to
+// tell whether the grid still holds what was saved, opened or listed.
 std::string LinesSnapshot(const ui::DataGrid& grid);
 // Whether a list may replace the grid's lines: yes when the grid holds no
 // line or the lines of the snapshot; otherwise the operator is asked (No is

@@ -26,13 +26,17 @@ std::string Trimmed(const sql::Recordset& rs, const char* name) {
 }  // namespace
 
 std::string PartiesRowInsert(const sql::Recordset& rs) {
+    return PartiesRowInsertInArea(rs, "-");
+}
+
+std::string PartiesRowInsertInArea(const sql::Recordset& rs, const std::string& area) {
     return std::string(
                " INSERT INTO Parties  (Phone,Email,Fax,Area,PCode, PNAME, ADR2, CITY, Country, "
                "Dr, Cr ) ") +
-           "  VALUES     (0,0,0,'-'," + sql::QuoteN(Num(rs, "SupplierID")) + ", " +
-           sql::QuoteN(Trimmed(rs, "SupplierName")) + ", " + sql::QuoteN(Trimmed(rs, "Address")) +
-           ", " + sql::QuoteN(Trimmed(rs, "City")) + ", " + sql::QuoteN(Trimmed(rs, "Country")) +
-           "," + Num(rs, "Dr") + ", " + Num(rs, "Cr") + ")";
+           "  VALUES     (0,0,0," + sql::QuoteN(area) + "," + sql::QuoteN(Num(rs, "SupplierID")) +
+           ", " + sql::QuoteN(Trimmed(rs, "SupplierName")) + ", " +
+           sql::QuoteN(Trimmed(rs, "Address")) + ", " + sql::QuoteN(Trimmed(rs, "City")) + ", " +
+           sql::QuoteN(Trimmed(rs, "Country")) + "," + Num(rs, "Dr") + ", " + Num(rs, "Cr") + ")";
 }
 
 }  // namespace core

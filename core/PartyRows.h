@@ -17,5 +17,8 @@ namespace core {
 // Dr and Cr the customer's totals. A null code, Dr or Cr cannot be written
 // as a number: DbError, naming the column.
 std::string PartiesRowInsert(const sql::Recordset& customer);
+// The same with the given Area (quoted): the area an account of the code
+// already had, which the rows written for it again keep.
+std::string PartiesRowInsertInArea(const sql::Recordset& customer, const std::string& area);
 
 }  // namespace core

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/ItemRules.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
@@ -83,6 +84,10 @@ std::optional<NumericColumn> NumericColumnOfType(std::string_view type) {
 }
 
 }  // namespace
+
+std::optional<NumericColumn> NumericColumnOfDeclared(std::string_view type) {
+    return NumericColumnOfType(type);
+}
 
 std::optional<NumericColumn> NumericColumnOf(sql::Connection& c, std::string_view table,
                                              std::string_view column) {
@@ -163,6 +168,41 @@ std::string TypedNumberRefusal(const std::string& field, std::string_view text,
     if (!column || ColumnHolds(*column, sql::LeadingNumber(text))) return {};
     return field + ": " + std::string(sql::TrimBlanksAndTabsView(text)) +
            " is more than this field can hold. The largest is " + column->largestText + ".";
+}
+
+std::string NumberAloneRefusal(const std::string& field, std::string_view text,
+                               const std::optional<NumericColumn>& column) {
+    const std::string_view t = sql::TrimBlanksAndTabsView(text);
+    if (!t.empty() && !IsNumberText(t))
+        return field + ": \"" + std::string(t) +
+               "\" is not a number this box can take. Type the number alone, without grouping "
+               "commas, letters or other text.";
+    return TypedNumberRefusal(field, text, column);
+}
+
+std::optional<DateColumn> DateColumnOf(sql::Connection& c, std::string_view table,
+                                       std::string_view column) {
+    const sql::StoreRule rule = sql::StoreRuleOf(CatalogType(c, table, column));
+    if (rule.kind != sql::StoreRule::Kind::Date) return std::nullopt;
+    const QDate last(9999, 12, 31);
+    switch (rule.date) {
+        case 's':
+            return DateColumn{QDate(1900, 1, 1), QDate(2079, 6, 6)};
+        case 'd':
+            return DateColumn{QDate(1, 1, 1), last};
+        default:
+            return DateColumn{QDate(1753, 1, 1), last};
+    }
+}
+
+std::string DateRefusal(const std::string& field, const QDate& date,
+                        const std::optional<DateColumn>& column) {
+    if (!column || !date.isValid() || (date >= column->first && date <= column->last)) return {};
+    auto screen = [](const QDate& d) {
+        return d.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    };
+    return field + ": " + screen(date) + " is outside the dates this column holds (" +
+           screen(column->first) + " to " + screen(column->last) + ").";
 }
 
 std::optional<long long> BarcodeOf(std::string_view text) {

@@ -6,6 +6,7 @@
 // checks its typed numbers with these before anything is written, so a
 // typed line is never left out or stored as another number, and the
 // database never answers with an overflow.
+#include <QDate>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ struct NumericColumn {
 std::optional<NumericColumn> NumericColumnOf(sql::Connection& c, std::string_view table,
                                              std::string_view column);
 
+// The range of a column of this declared type ("int", "money",
+// "numeric(18,3)"): what a typed number compared with such a column may be;
+// nothing for a type that is no number.
+std::optional<NumericColumn> NumericColumnOfDeclared(std::string_view type);
+
 // The same for several columns (table, column) in one read of the catalog,
 // in the order asked: a save that checks many columns asks once.
 struct ColumnName {
@@ -59,6 +65,28 @@ void LimitToColumns(sql::Connection& c, std::string_view table,
 // it (no column: only the reading is checked).
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column);
+
+// The same for a box or cell that takes a number alone, as money and codes
+// are: blank (0), or an optional sign and digits with at most one point.
+// Text after the digits is a slip, not a smaller number ("12abc", "10O" for
+// 100, "101x"), and an exponent ("1e309") is no amount typed: all refused,
+// like "1,250".
+std::string NumberAloneRefusal(const std::string& field, std::string_view text,
+                               const std::optional<NumericColumn>& column);
+
+// The dates a date column holds, from its declared type: smalldatetime from
+// 01/01/1900 to 06/06/2079, datetime from 01/01/1753, date from the year 1;
+// nothing for a column of another type or an unknown column.
+struct DateColumn {
+    QDate first, last;
+};
+std::optional<DateColumn> DateColumnOf(sql::Connection& c, std::string_view table,
+                                       std::string_view column);
+// Why a date cannot be stored in the column, naming the field; empty when
+// the column holds it (or the date is null: whether one is needed is the
+// caller's rule).
+std::string DateRefusal(const std::string& field, const QDate& date,
+                        const std::optional<DateColumn>& column);
 
 // A typed text as the number box reads it, in one pass for the common case:
 // its number (sql::LeadingNumber) and whether it reads whole

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -224,6 +225,24 @@ void frmCustomers::Form_Activate() {
     }
 }
 
+void frmCustomers::Form_Unload(int& cancel) {
+    if (EntryText() == keptEntry_) return;
+    if (Prompt().AskDestructive("The customer typed here is not saved. Close the window and lose "
+                                "it?",
+                                ui::Icon::Question, Caption()) != ui::Answer::Yes)
+        cancel = 1;
+}
+
+std::string frmCustomers::EntryText() const {
+    const accounts::CustomerEntry e = Entry();
+    std::string out;
+    for (const std::string* t :
+         {&e.code, &e.name, &e.contact, &e.address, &e.phone, &e.mobile, &e.fax, &e.type, &e.city,
+          &e.creditLimit, &e.balance, &e.nic, &e.email, &e.web})
+        out += *t + '\t';
+    return out + e.date.toString(Qt::ISODate).toStdString();
+}
+
 void frmCustomers::ReadPictureFolder() {
     const core::Settings* settings = Session().settings;
     const std::string computer =
@@ -247,6 +266,7 @@ void frmCustomers::ResetForm() {
     } catch (const std::exception&) {
         // A reset that fails ends without a message.
     }
+    KeepEntry();
 }
 
 accounts::CustomerEntry frmCustomers::Entry() const {
@@ -320,6 +340,7 @@ void frmCustomers::SupplierGrid_DblClick() {
     MainHeads.SetText(stored("MainHeads"));
     Dr.SetText(stored("Dr"));
     Cr.SetText(stored("Cr"));
+    KeepEntry();
 
     // The identity card: without its first side neither side is shown.
     Picture1.clear();
@@ -372,8 +393,10 @@ void frmCustomers::Country_KeyStroke(int& keyCode, int) {
 }
 
 void frmCustomers::Country_GotFocus() {
-    // The types drop down as the box is reached.
-    if (isVisible()) Country.showPopup();
+    // The types drop down as the box is reached from the keyboard. A click
+    // drops the list by itself: opened here as well, while the click is
+    // still under way, the list stayed hidden and held the mouse and keys.
+    if (isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton) Country.showPopup();
 }
 
 void frmCustomers::btnSuppliers_Click() {

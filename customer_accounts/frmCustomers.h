@@ -22,6 +22,9 @@ class frmCustomers : public reference::EditorWindow {
 
     void Form_Load() override;
     void Form_Activate() override;
+    // Close, Esc and the close box: a customer typed or changed and not
+    // saved is dropped only when the operator says so (No is the default).
+    void Form_Unload(int& cancel) override;
     void ResetForm();
     void btnSave_Click();
     void btnClose_Click() { Unload(); }
@@ -108,8 +111,13 @@ class frmCustomers : public reference::EditorWindow {
     // Paints a picture file into a picture box, stretched to the box; false
     // when the file cannot be loaded.
     bool ShowNicPicture(const std::string& file, ui::Label& box);
+    // The boxes as one text, to tell whether they still hold what the
+    // reset or the pick left in them.
+    std::string EntryText() const;
+    void KeepEntry() { keptEntry_ = EntryText(); }
     reference::EditorList list_;
     std::string pictureFolder_ = "0";
+    std::string keptEntry_;
 };
 
 }  // namespace customer_accounts

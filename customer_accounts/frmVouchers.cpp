@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/ItemTools.h"
@@ -170,7 +171,8 @@ frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
     lblSummaryNote.SetCaption(
         "Summry: the balances of all live vouchers (With Date does not apply to it). "
         "Print: the chosen party's ledger. Profit: the chosen area's accounts.");
-    SetCancelButton(&btnCancel);
+    // No cancel button: Esc leaves a cell and never closes the window with
+    // the rows typed in it.
     VO_InitColumns();
     Grd.FireInitColumns();
 }
@@ -340,7 +342,12 @@ void frmVouchers::Form_Resize() {
     if (target->size() != want) target->resize(want);
 }
 
-void frmVouchers::Form_Unload(int& /*cancel*/) {
+void frmVouchers::Form_Unload(int& cancel) {
+    // Exit, Close and the close box all come here.
+    if (!core::MayCloseWithLines(Prompt(), Grd, keptLines_, Caption())) {
+        cancel = 1;
+        return;
+    }
     Session().SharedRs = sql::Recordset();
 }
 
@@ -492,11 +499,16 @@ void frmVouchers::CodeLookup(const char* codeColumn, const char* nameColumn,
     Grd.SetCellText(row, balanceColumn, Num(rs.Field("PaymentBal").Number()));
 }
 
-void frmVouchers::Grd_KeyStroke(int& keyCode, int /*shift*/) {
+void frmVouchers::Grd_KeyStroke(int& keyCode, int shift) {
     const int col = Grd.Col();
     if (col < 0) return;
     if (keyCode == ui::kKeyF3) {
         ReadPartyList();
+        return;
+    }
+    if (keyCode == ui::kKeyDelete && (shift & ui::kCtrlMask)) {
+        keyCode = 0;
+        RemoveCurrentRow();
         return;
     }
     if (keyCode != ui::kKeyEnter) return;
@@ -528,6 +540,23 @@ void frmVouchers::Grd_KeyStroke(int& keyCode, int /*shift*/) {
         Grd.SetCurrentCell(Grd.Row() + 1, Grd.ColumnAt("Vname"));
         ui::SelectCellText(Grd);
     }
+}
+
+void frmVouchers::RemoveCurrentRow() {
+    const int row = Grd.Row();
+    if (row < 0 || row >= Grd.Rows()) return;  // the line where a new row begins
+    const std::string number = Trim(Grd.CellText(row, "VCode"));
+    if (!number.empty()) {
+        Prompt().Message("Row " + std::to_string(row + 1) + " holds voucher " + number +
+                             ", which is saved, so it stays in the grid. To void it, type -1 "
+                             "in its " +
+                             Grd.ColumnCaption(Grd.ColumnAt("BillNo")) + " cell and save.",
+                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    const int col = Grd.Col();
+    Grd.RemoveItem(row);
+    Grd.SetCurrentCell(std::min(row, Grd.Rows()), col);
 }
 
 void frmVouchers::Grd_CellEdited(int col) {
@@ -562,28 +591,21 @@ void frmVouchers::DD_RowChosen() {
 
 // ---- Save ----
 
-std::vector<std::vector<std::string>> frmVouchers::GridRows() const {
-    std::vector<std::vector<std::string>> rows;
-    for (int r = 0; r < Grd.Rows(); ++r) {
-        std::vector<std::string> cells;
-        bool blank = true;
-        for (int c = 0; c < Grd.Cols(); ++c) {
-            cells.push_back(Grd.CellText(r, c));
-            if (!Trim(cells.back()).empty()) blank = false;
-        }
-        if (!blank) rows.push_back(std::move(cells));
-    }
-    return rows;
+void frmVouchers::MarkGridClean() {
+    keptLines_ = core::LinesSnapshot(Grd);
 }
 
 bool frmVouchers::GridChanged() const {
-    return GridRows() != clean_;
+    return core::LinesSnapshot(Grd) != keptLines_;
 }
 
 accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
     accounts::VoucherSave s;
     s.own = own_;
     for (int r = 0; r < Grd.Rows(); ++r) {
+        bool typed = false;
+        for (int c = 0; c < Grd.Cols() && !typed; ++c) typed = !Trim(Grd.CellText(r, c)).empty();
+        if (!typed) continue;
         auto cell = [&](const char* col) { return Grd.CellText(r, col); };
         accounts::VoucherLine l;
         l.number = cell("VCode");
@@ -599,6 +621,7 @@ accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
         l.secondDateTyped = !second.empty();
         l.secondDate = core::ReadScreenDate(second).value_or(QDate());
         l.rowNumber = cell("RNo");
+        l.gridRow = r;
         s.lines.push_back(std::move(l));
     }
     return s;
@@ -622,14 +645,22 @@ void frmVouchers::btnOK_Click() {
         Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
-    // The rows carry the numbers they were saved under.
+    // The rows show what was stored under the numbers they were saved under:
+    // the rounded amount, the codes as numbers, the type of the list.
     Grd.SetRedraw(false);
-    for (size_t i = 0; i < r.saved.size() && static_cast<int>(i) < Grd.Rows(); ++i) {
-        const int row = static_cast<int>(i);
-        Grd.SetCellText(row, "VCode", std::to_string(r.saved[i].number));
-        Grd.SetCellText(row, "RNo", std::to_string(r.saved[i].rowNumber));
-        Grd.SetCellText(row, "cDate", core::ScreenDate(r.saved[i].secondDate));
-        own_.insert(r.saved[i].number);
+    for (size_t i = 0; i < r.saved.size() && i < s.lines.size(); ++i) {
+        const int row = s.lines[i].gridRow;
+        if (row < 0 || row >= Grd.Rows()) continue;
+        const accounts::SavedVoucher& v = r.saved[i];
+        Grd.SetCellText(row, "VCode", std::to_string(v.number));
+        Grd.SetCellText(row, "RNo", std::to_string(v.rowNumber));
+        Grd.SetCellText(row, "cDate", core::ScreenDate(v.secondDate));
+        Grd.SetCellText(row, "Amount", Num(v.amount));
+        Grd.SetCellText(row, "DrCode", std::to_string(v.debitCode));
+        Grd.SetCellText(row, "CrCode", std::to_string(v.creditCode));
+        Grd.SetCellText(row, "Vname", v.typeCaption);
+        Grd.SetCellText(row, "Vid", v.typeCode);
+        own_.insert(v.number);
     }
     Grd.SetColumnVisible(Grd.ColumnAt("vDate"), true);
     Grd.MoveFirst();

@@ -110,6 +110,10 @@ class frmVouchers : public core::SessionWindow {
     void Grd_InitColumns();
     void Grd_CellChosen();
     void Grd_KeyStroke(int& keyCode, int shift);
+    // Ctrl+Delete: the current row goes from the grid when it is no saved
+    // voucher; a saved one stays (it leaves the balances only by its bill
+    // number), and the operator is told.
+    void RemoveCurrentRow();
     void Grd_CellEdited(int col);
     void Grd_DblClick();
     void VO_InitColumns();
@@ -141,7 +145,8 @@ class frmVouchers : public core::SessionWindow {
     // The two voucher lists read again (opening, reset).
     void ReadVoucherLists();
 
-    // The grid's rows as the save takes them.
+    // The grid's rows as the save takes them: each row with anything typed
+    // in it, with its place in the grid; a blank row is no voucher.
     accounts::VoucherSave VouchersOnGrid() const;
     // The numbers of the stored vouchers the grid's rows came from.
     const std::set<long long>& OwnVouchers() const { return own_; }
@@ -157,14 +162,14 @@ class frmVouchers : public core::SessionWindow {
     // balance of that side.
     void CodeLookup(const char* codeColumn, const char* nameColumn, const char* balanceColumn,
                     const char* nextColumn);
-    std::vector<std::vector<std::string>> GridRows() const;
-    void MarkGridClean() { clean_ = GridRows(); }
+    void MarkGridClean();
     void WritePartyListLayout();
     void ShowSummary(const accounts::AccountReport& r, const char* design);
     bool areaFromParty_ = false;
 
     std::set<long long> own_;
-    std::vector<std::vector<std::string>> clean_;
+    // The grid's rows as last loaded, saved or cleared (core::LinesSnapshot).
+    std::string keptLines_;
 };
 
 }  // namespace customer_accounts

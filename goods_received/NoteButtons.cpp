@@ -124,6 +124,13 @@ void frmPurchase::Form_Unload(int& cancel) {
 
 void frmPurchase::btnSave_Click() {
     auto& s = Session();
+    // A saved note shown here is replaced only as the window holds it.
+    if (OwnsNote(NoteNumber()))
+        if (const std::string why = ChangeRefusalOf(hold_, s.UserAdmin == 1, *OwnNote());
+            !why.empty()) {
+            Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+            return;
+        }
     NetProfit.SetText("0");
     UpdateTotal();
     if (const std::string why = core::DateCellRefusal(GrdDetails, "Expirey", "ExpireDate");
@@ -137,6 +144,10 @@ void frmPurchase::btnSave_Click() {
         return;
     }
     GrnDocument d = NoteOnScreen();
+    // The note is signed by who saves this version of it: its author when
+    // new, the administrator who took it back when changed (the version set
+    // aside by Edit keeps the name it had).
+    d.header.userName = sql::TrimBlanksAndTabs(s.LoggedUserName);
     if (const std::string why = RefusalOf(d); !why.empty()) {
         if (why == "Enter Invoice No")
             Prompt().Message(why);
@@ -182,6 +193,7 @@ void frmPurchase::btnSave_Click() {
     lblMargin.SetCaption(r.margin);
     GrnNo.SetText(r.number);
     SetOwnNote(r.number);
+    lblUserID.SetCaption(d.header.userName);
     KeepLines();
     editedNote_.reset();
     PoNo.setEnabled(false);
@@ -232,14 +244,20 @@ void frmPurchase::GrnNo_RowChosen() {
     const long long n = NumberIn(text);
     if (editedNote_ && NumberIn(*editedNote_) != n && !MayLeaveEditedNote()) return;
     std::optional<OpenedNote> note;
-    bool takenUp = false;
+    bool takenUp = false, shownTakenBack = false;
     try {
         note = OpenNote(core::MainConnectionOf(s), type_, n);
-        // A note taken back by Edit in a window that no longer runs: this
-        // window takes it up, and its save brings it back.
+        // A note taken back by Edit in a window that no longer runs: an
+        // administrator's window takes it up, and its save brings it back;
+        // any other user's window only shows it.
         if (!note && !(editedNote_ && NumberIn(*editedNote_) == n)) {
-            note = TakeUpNote(core::MainConnectionOf(s), type_, n);
-            takenUp = note.has_value();
+            if (s.UserAdmin == 1) {
+                note = TakeUpNote(core::MainConnectionOf(s), type_, n);
+                takenUp = note.has_value();
+            } else {
+                note = ReadTakenBackNote(core::MainConnectionOf(s), type_, n);
+                shownTakenBack = note.has_value();
+            }
         }
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
@@ -298,7 +316,9 @@ void frmPurchase::GrnNo_RowChosen() {
     lblUserID.SetCaption(h.userName);
     G.SetText(h.book);
     loadedOrder_ = NumberIn(h.poNo);
-    SetOwnNote(std::to_string(n));
+    SetOwnNote(std::to_string(n), takenUp          ? NoteHold::TakenBack
+                                  : shownTakenBack ? NoteHold::ShownTakenBack
+                                                   : NoteHold::Opened);
     KeepLines();
     if (editedNote_ && NumberIn(*editedNote_) != n) editedNote_.reset();
     if (takenUp) {
@@ -311,6 +331,11 @@ void frmPurchase::GrnNo_RowChosen() {
         Prompt().Message("Note " + std::to_string(n) +
                              " was taken back by Edit in a window that no longer runs. This "
                              "window holds it now: Save brings it back.",
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+    if (shownTakenBack)
+        Prompt().Message("Note " + std::to_string(n) +
+                             " was taken back by Edit in a window that no longer runs. Only an "
+                             "administrator can finish it; this window shows it to read and print.",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
 }
 
@@ -348,7 +373,7 @@ void frmPurchase::btnEdit_Click() {
         return;
     }
     editedNote_ = N;
-    SetOwnNote(N);
+    SetOwnNote(N, NoteHold::TakenBack);
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
     Prompt().Message("Note " + N + " was taken back for editing. Save it to bring it back.",
@@ -376,6 +401,7 @@ void frmPurchase::btnDelete_Click() {
         return;
     }
     own_.Deleted(N);
+    hold_ = NoteHold::None;
     if (done.headers == 0) {
         Prompt().Message("There is no saved note " + N + ": nothing was deleted.", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());

@@ -515,7 +515,7 @@ void frmPurchase::BtnNew_Click() {
     GrnNo.ClearValues();
     loadedOrder_ = 0;
     loadedOrderRow_.clear();
-    own_.Release();
+    ReleaseOwnNote();
 }
 
 void frmPurchase::btnClose_Click() {
@@ -762,7 +762,7 @@ void frmPurchase::PoNo_RowChosen() {
     loadedOrderRow_.clear();
     for (int col = 0; col < PoNo.Cols(); ++col)
         loadedOrderRow_.emplace_back(PoNo.ColumnName(col), PoNo.Value(PoNo.ColumnName(col)));
-    own_.Release();
+    ReleaseOwnNote();
     GrnNo.SetText("");
     if (!sql::TrimBlanksAndTabs(PoNo.Text()).empty()) NextGrnNo();
 }

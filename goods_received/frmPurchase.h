@@ -77,11 +77,15 @@ class frmPurchase : public core::SessionWindow {
     // The order the note was made from (0 when none was loaded).
     long long LoadedOrderNo() const { return loadedOrder_; }
     // The note this window opened or saved itself, by number (of this
-    // window's type); a save may replace only that one. None after New and
-    // after an order is loaded.
+    // window's type); a save may replace only that one, and only as `Hold`
+    // allows (ChangeRefusalOf). None after New and after an order is loaded.
     const std::optional<std::string>& OwnNote() const { return own_.Number(); }
     bool OwnsNote(std::string_view number) const;
-    void SetOwnNote(std::string number) { own_.Claim(std::move(number)); }
+    void SetOwnNote(std::string number, NoteHold hold = NoteHold::SavedHere) {
+        own_.Claim(std::move(number));
+        hold_ = hold;
+    }
+    NoteHold Hold() const { return hold_; }
     // The grid rows that carry a barcode, as the save reads them.
     int LineCount() const;
 
@@ -307,6 +311,11 @@ class frmPurchase : public core::SessionWindow {
     // The order list's row of the loaded order, column by column.
     std::vector<std::pair<std::string, std::string>> loadedOrderRow_;
     core::OwnDocument own_;
+    NoteHold hold_ = NoteHold::None;
+    void ReleaseOwnNote() {
+        own_.Release();
+        hold_ = NoteHold::None;
+    }
     std::string keptLines_;  // LinesSnapshot of the last save, opening or list
 };
 

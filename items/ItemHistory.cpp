@@ -72,11 +72,13 @@ void frmItemManager::btnSale_Click() {
 
 void frmItemManager::BillQuery_KeyUp(int& keyCode, int) {
     if (keyCode != ui::kKeyF4) return;
-    // The box holds barcodes, or a query that returns them: typed SQL, so it
-    // runs read-only and its errors are shown.
+    // The box holds barcodes, or (for an administrator, once confirmed) a
+    // query that returns them; either runs read-only and its errors are shown.
+    const auto list = core::BarcodeListOf(Session(), Prompt(), BillQuery.Text(), Caption());
+    if (!list) return;
     const std::string sqlText =
         "Select BillDate,Barcode,Qty,Price,gTotal,Cost,Profit from BillDetail where Barcode in (" +
-        sql::TrimBlanksAndTabs(BillQuery.Text()) + ") Order by Barcode,BillDate";
+        list->inner + ") Order by Barcode,BillDate";
     const std::string before = adoSale.RecordSource();
     adoSale.SetConnectionString(Session().MainConnectionString);
     adoSale.SetRecordSource(sqlText);

@@ -112,12 +112,14 @@ void frmItemManager::qText_KeyStroke(int& keyCode, int) {
     if (keyCode == ui::kKeyF9) {
         qText.SetText(adoItem.RecordSource());
     } else if (keyCode == ui::kKeyF8) {
-        // The memo holds a list of barcodes or a query that returns them.
-        const std::string list = qText.Text();
-        if (!ShowTypedItems("Select * from ItemView Where barcode in (" + list +
+        // The memo holds a list of barcodes, or (for an administrator, once
+        // confirmed) a query that returns them.
+        const auto list = core::BarcodeListOf(Session(), Prompt(), qText.Text(), Caption());
+        if (!list) return;
+        if (!ShowTypedItems("Select * from ItemView Where barcode in (" + list->inner +
                             ") order by Description"))
             return;
-        ShowTypedBulk(std::string(kBulkSelection) + " Where barcode in (" + list +
+        ShowTypedBulk(std::string(kBulkSelection) + " Where barcode in (" + list->inner +
                       ") Order by Description,Price,Cost ");
     }
 }
@@ -125,15 +127,16 @@ void frmItemManager::qText_KeyStroke(int& keyCode, int) {
 void frmItemManager::BarCodes_KeyStroke(int& keyCode, int) {
     const bool deleted = DItems.Value() != 0;
     if (keyCode == ui::kKeyF4) {
-        const std::string list = BarCodes.Text();
+        const auto list = core::BarcodeListOf(Session(), Prompt(), BarCodes.Text(), Caption());
+        if (!list) return;
         if (!ShowTypedItems(
                 std::string(deleted ? "Select * from DeletedItems" : "Select * from itemview") +
-                " where barcode in (" + list + ")"))
+                " where barcode in (" + list->inner + ")"))
             return;
         RunTyped(adoSupplier,
                  " SELECT  SupplierID, SupplierName, BarCode, Description, Qty, Price, "
                  "LEFT(CAST(SDate AS char), 12) AS Sdate From SupplierItems where barcode in (" +
-                     list + ") order by sdate desc",
+                     list->inner + ") order by sdate desc",
                  *this);
     } else if (keyCode == ui::kKeyF5) {
         try {

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <exception>
+#include <optional>
 
 #include "core/Connections.h"
 #include "core/QueryRoutines.h"
@@ -32,20 +33,18 @@ namespace {
 const char* const kLoadTail = " ORDER BY UserName ";
 const char* const kAdminOnly = "Only an administrator can open the user editor.";
 
-// The counter digits of the box as one number: the blanks between them are
-// skipped ("1 3 5" is 135), the leading digits count ("013" is 13).
-std::string CounterNumber(const std::string& box) {
+// The counter digits of the box as they are stored: the digits as typed,
+// leading 0 included (counter 0 is the server), the blanks between them
+// skipped ("1 3 5" is 135); an empty box stands for counter 0. Nothing when
+// the box holds anything but digits and blanks.
+std::optional<std::string> CounterDigits(const std::string& box) {
     std::string digits;
-    for (char ch : box)
-        if (ch != ' ' && ch != '\t') digits += ch;
-    return NumberText(digits);
-}
-
-std::string CounterDigitsText(const std::string& box) {
-    std::string digits;
-    for (char ch : box)
-        if (ch != ' ' && ch != '\t') digits += ch;
-    return digits;
+    for (char ch : box) {
+        if (ch == ' ' || ch == '\t') continue;
+        if (ch < '0' || ch > '9') return std::nullopt;
+        digits += ch;
+    }
+    return digits.empty() ? std::string("0") : digits;
 }
 
 // A stored value for an insert: a number as plain text, null as NULL.
@@ -264,8 +263,13 @@ void frmUser::btnSave_Click() {
     }
     if (!NumbersReadWhole({{&UserId, "User"}})) return;
     if (!CodeAboveZero({&UserId, "User"})) return;
-    if (ui::DropsDigits(CounterDigitsText(CounterID.Text()))) {
-        NumbersReadWhole({{&CounterID, "Computers"}});
+    const std::optional<std::string> counters = CounterDigits(CounterID.Text());
+    if (!counters) {
+        Prompt().Message("Computers: \"" + CounterID.Text() +
+                             "\" is not a list of counters. Type the digits of the counters the "
+                             "user may log on from, 0 to 9, for example 0123 (0 is the server).",
+                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        CounterID.setFocus();
         return;
     }
     if (sql::TrimBlanksAndTabs(UserId.Text()).empty()) {
@@ -289,7 +293,7 @@ void frmUser::btnSave_Click() {
                      std::to_string(PosValue()) + "," + std::to_string(Inventory.Value()) + "," +
                      "1" + "," + "1" + "," + std::to_string(Admin.Value()) + "," +
                      std::to_string(Accounts.Value()) + "," + std::to_string(BarCode.Value()) +
-                     "," + CounterNumber(CounterID.Text()) + ")";
+                     "," + sql::Quote(*counters) + ")";
     // The designation and the joining date have no box that writes them: the
     // new row keeps what the stored one holds.
     save.table = "UserMaster";

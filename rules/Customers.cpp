@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cmath>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -53,6 +54,34 @@ const TextField kTextFields[] = {
     {&CustomerEntry::email, "EMail", "Email", nullptr},
     {&CustomerEntry::web, "Web Site", "WebSite", nullptr},
 };
+
+// The area of the account of a code, as stored: the first area other than
+// '-' among its rows, else '-'. Areas are set outside the customer window,
+// so the rows written for a code again keep it.
+std::string StoredArea(sql::Connection& c, long long code) {
+    sql::Recordset rs = c.Execute("select Area from Parties where " + PartyCodeIs("PCode", code));
+    std::string area = "-";
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (rs.Field(0).IsNull()) continue;
+        const std::string a = TrimBlanksAndTabs(rs.Field(0).Text());
+        if (!a.empty() && a != "-") return a;
+    }
+    return area;
+}
+
+// The stored areas of every account whose code is a number, by code.
+std::map<long long, std::string> StoredAreas(sql::Connection& c) {
+    std::map<long long, std::string> out;
+    sql::Recordset rs = c.Execute("select " + PartyCodeNumber("PCode") +
+                                  " as Code, Area from Parties where Area is not null");
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (rs.Field(0).IsNull()) continue;
+        const std::string a = TrimBlanksAndTabs(rs.Field(1).Text());
+        if (a.empty() || a == "-") continue;
+        out.emplace(rs.Field(0).Int(), a);
+    }
+    return out;
+}
 
 long long NextCode(sql::Connection& c) {
     sql::Recordset rs = c.Execute("select Max(SupplierId) from Customer");
@@ -113,29 +142,35 @@ CustomerSaveResult SaveCustomer(sql::Connection& c, const CustomerEntry& e) {
     const long long code =
         typed.empty() ? NextCode(c) : static_cast<long long>(sql::LeadingNumber(typed));
     const std::string k = std::to_string(code);
-    // The voucher totals stay as the vouchers made them.
+    // The voucher totals stay as the vouchers made them, and the main head
+    // and the account's area as they were set: the window has no box for
+    // them.
     double dr = 0, cr = 0;
+    std::string mainHeads = "-";
     {
-        sql::Recordset rs = c.Execute("select Dr, Cr from Customer where SupplierId=" + k);
+        sql::Recordset rs =
+            c.Execute("select Dr, Cr, MainHeads from Customer where SupplierId=" + k);
         if (!rs.Eof()) {
             dr = rs.Field("Dr").IsNull() ? 0 : rs.Field("Dr").Number();
             cr = rs.Field("Cr").IsNull() ? 0 : rs.Field("Cr").Number();
+            if (!rs.Field("MainHeads").IsNull()) mainHeads = rs.Field("MainHeads").Text();
         }
     }
+    const std::string area = StoredArea(c, code);
     c.Execute("delete from Customer where SupplierId=" + k);
     c.Execute("delete from Parties where " + PartyCodeIs("Pcode", code));
     c.Execute(
         " INSERT INTO Customer (Dr,Cr,MainHeads, PartyName,SupplierID, SupplierName, "
         "ContactPerson, Address, Phone, Mobile, Fax, Country, City, SDate, CreditLimit, "
         "PaymentBal, ZipCode, Email, WebSite)  VALUES (" +
-        sql::NumberLiteral(dr) + "," + sql::NumberLiteral(cr) + ",N'-',N'-'," + k + "," +
-        text(e.name) + "," + text(e.contact) + "," + text(e.address) + "," + text(e.phone) + "," +
-        text(e.mobile) + "," + text(e.fax) + "," + text(e.type) + "," + text(e.city) + "," +
-        core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," + Number(e.balance) + "," +
-        text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
+        sql::NumberLiteral(dr) + "," + sql::NumberLiteral(cr) + "," + sql::QuoteN(mainHeads) +
+        ",N'-'," + k + "," + text(e.name) + "," + text(e.contact) + "," + text(e.address) + "," +
+        text(e.phone) + "," + text(e.mobile) + "," + text(e.fax) + "," + text(e.type) + "," +
+        text(e.city) + "," + core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," +
+        Number(e.balance) + "," + text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
     sql::Recordset stored = c.Execute("Select * from Customer where Supplierid=" + k);
     if (stored.Eof()) throw sql::DbError("The customer " + k + " was not stored.");
-    c.Execute(core::PartiesRowInsert(stored));
+    c.Execute(core::PartiesRowInsertInArea(stored, area));
     t.Commit();
     r.code = code;
     return r;
@@ -156,10 +191,15 @@ std::string CustomerSearchQuery(const std::string& typed) {
 
 int RebuildParties(sql::Connection& c) {
     sql::Transaction t(c);
+    const std::map<long long, std::string> areas = StoredAreas(c);
     c.Execute("delete from parties");
     sql::Recordset rs = c.Execute("Select * from Customer order by Supplierid ");
     int made = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++made) c.Execute(core::PartiesRowInsert(rs));
+    for (; !rs.Eof(); rs.MoveNext(), ++made) {
+        const sql::Value& code = rs.Field("SupplierID");
+        const auto area = code.IsNull() ? areas.end() : areas.find(code.Int());
+        c.Execute(core::PartiesRowInsertInArea(rs, area == areas.end() ? "-" : area->second));
+    }
     t.Commit();
     return made;
 }

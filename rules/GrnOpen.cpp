@@ -148,6 +148,20 @@ std::string HostName() {
 
 }  // namespace
 
+namespace {
+
+// The last version of note `number` set aside by Edit, read as a note of `type`.
+std::optional<OpenedNote> LastSetAside(sql::Connection& c, int type, long long number) {
+    sql::Recordset last =
+        c.Execute("select max(SrNo) as SrNo from Purchase where GrnNo=" + std::to_string(number) +
+                  " and Types=" + std::to_string(doctype::kSetAside));
+    if (last.Eof() || last.IsNull("SrNo")) return std::nullopt;
+    return ReadNote(c, type, number, doctype::kSetAside,
+                    static_cast<long long>(last.Number("SrNo")));
+}
+
+}  // namespace
+
 std::optional<OpenedNote> OpenNote(sql::Connection& c, int type, long long number) {
     return ReadNote(c, type, number, type, 0);
 }
@@ -224,15 +238,20 @@ std::optional<OpenedNote> TakeUpNote(sql::Connection& c, int type, long long num
                                  {sql::Value(holder), n, type})
                                 .RecordsAffected();
     if (taken == 0) return std::nullopt;
-    sql::Recordset last =
-        c.Execute("select max(SrNo) as SrNo from Purchase where GrnNo=" + std::to_string(number) +
-                  " and Types=" + std::to_string(doctype::kSetAside));
-    if (last.Eof() || last.IsNull("SrNo")) return std::nullopt;
-    std::optional<OpenedNote> note =
-        ReadNote(c, type, number, doctype::kSetAside, static_cast<long long>(last.Number("SrNo")));
+    std::optional<OpenedNote> note = LastSetAside(c, type, number);
     if (!note) return std::nullopt;
     t.Commit();
     return note;
+}
+
+std::optional<OpenedNote> ReadTakenBackNote(sql::Connection& c, int type, long long number) {
+    ReleaseEndedHolds(c);
+    sql::Recordset free = c.Execute(
+        "select count(*) as n from NoteHolds where GrnNo=? and Types=? and (Holder is null or "
+        "Holder='')",
+        {sql::Value(static_cast<std::int64_t>(number)), type});
+    if (free.Eof() || free.Number("n") == 0) return std::nullopt;
+    return LastSetAside(c, type, number);
 }
 
 SetAside SetAsideNote(sql::Connection& c, int type, long long number, int status,

@@ -88,5 +88,8 @@ std::string TakenBackListCondition(int type);
 // note, or a running window holds it.
 std::optional<OpenedNote> TakeUpNote(sql::Connection& c, int type, long long number,
                                      const std::string& holder = ThisProgram());
+// The same note read without taking it up (for a user who may not finish
+// it): nothing when there is no such note or a running window holds it.
+std::optional<OpenedNote> ReadTakenBackNote(sql::Connection& c, int type, long long number);
 
 }  // namespace goods_received

@@ -209,6 +209,28 @@ std::string NoteReceivingOrder(sql::Connection& c, long long order, long long ex
     return rs.Eof() ? std::string() : WholeText(rs.Number("GrnNo"));
 }
 
+std::string ChangeRefusalOf(NoteHold hold, bool administrator, std::string_view number) {
+    const std::string note = "Note " + std::string(number);
+    switch (hold) {
+        case NoteHold::None:
+        case NoteHold::SavedHere:
+        case NoteHold::TakenBack:
+            return {};
+        case NoteHold::Opened:
+            if (administrator)
+                return note +
+                       " is saved: take it back with Edit before changing it. Nothing was saved.";
+            return note +
+                   " is saved: only an administrator can change it, by taking it back with "
+                   "Edit. You can read and print it; nothing was saved.";
+        case NoteHold::ShownTakenBack:
+            return note +
+                   " was taken back with Edit by an administrator: only an administrator can "
+                   "finish it. You can read and print it; nothing was saved.";
+    }
+    return {};
+}
+
 GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& today) {
     const std::vector<LineRead> lines = ReadLines(d);
     if (std::string why = Refusal(d, lines); !why.empty()) throw std::invalid_argument(why);

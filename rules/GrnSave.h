@@ -10,6 +10,7 @@
 // them), so that it can be run and tested without the window.
 #include <QDate>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rules/DocumentLines.h"
@@ -88,6 +89,23 @@ std::string RefusalOf(const GrnDocument& d);
 // the grid. Every line with anything typed is checked, so no typed line is
 // left out of the save unsaid.
 std::string NumbersRefusalOf(sql::Connection& c, const GrnDocument& d);
+
+// How a window holds the saved note whose number it shows.
+enum class NoteHold {
+    None,       // no saved note: the window's save writes a new one
+    SavedHere,  // the window saved it itself
+    TakenBack,  // the window took it back with Edit, or took up one taken back
+    Opened,     // opened from the lists, to read and print
+    // taken back with Edit in a window since closed, shown to a user who
+    // may not finish it
+    ShownTakenBack,
+};
+
+// Why the window's save may not replace the saved note it holds, or empty:
+// a saved note is changed only by an administrator who took it back with
+// Edit, and a note taken back is the administrators' to finish. A note the
+// window saved itself may be saved again. Names the note and the way.
+std::string ChangeRefusalOf(NoteHold hold, bool administrator, std::string_view number);
 
 struct GrnSaveResult {
     // Not empty: nothing was written, because this note (a goods-received

@@ -76,6 +76,101 @@ std::string RowName(size_t i) {
     return "Row " + std::to_string(i + 1);
 }
 
+// The grid row of the i-th line, from 0.
+size_t GridRow(const VoucherSave& s, size_t i) {
+    const int row = s.lines[i].gridRow;
+    return row >= 0 ? static_cast<size_t>(row) : i;
+}
+
+std::string RowName(const VoucherSave& s, size_t i) {
+    return RowName(GridRow(s, i));
+}
+
+// The caption a refusal names the voucher type's column by.
+constexpr const char* kTypeColumn = "Voucher Types";
+
+// The voucher type a line is saved with: the list's row its caption names;
+// a caption that names none keeps the code the line carries (a voucher
+// stored with a caption of its own).
+struct LineType {
+    std::string caption, code;
+    bool named = true;  // false: a caption that names no row, and no code
+};
+LineType TypeOf(const VoucherLine& l) {
+    const std::string caption = Trim(l.typeCaption);
+    if (const VoucherType* t = VoucherTypeNamed(caption)) return {t->caption, t->code};
+    const std::string code = Trim(l.typeCode);
+    return {caption, code, caption.empty() || !code.empty()};
+}
+
+bool Live(const VoucherLine& l) {
+    return Whole(l.billNo) != kVoidBillNo;
+}
+
+// Whether the party totals can hold what the rows make of them: for every
+// party a live row names, its debit and credit totals (its other live
+// vouchers plus the rows) and its balance, against the totals' column.
+// Names the last row that names the party on that side.
+std::string TotalsRefusal(sql::Connection& c, const VoucherSave& s) {
+    const std::optional<core::NumericColumn> totals = core::NumericColumnOf(c, "Parties", "Dr");
+    if (!totals) return {};
+    // The stored vouchers the rows replace count no more.
+    std::string replaced;
+    for (const VoucherLine& l : s.lines)
+        if (const long long n = Whole(l.number); n != 0)
+            replaced += (replaced.empty() ? "" : ",") + std::to_string(n);
+    struct Side {
+        double sum = 0;
+        size_t lastLine = 0;
+        bool named = false;
+    };
+    std::map<std::int32_t, std::pair<Side, Side>> parties;  // debit, credit
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const VoucherLine& l = s.lines[i];
+        if (!Live(l)) continue;
+        const double amount = core::RoundHalfEven(Num(l.amount), 0);
+        for (auto [code, debit] :
+             {std::pair{Whole(l.debitCode), true}, {Whole(l.creditCode), false}}) {
+            auto& both = parties[static_cast<std::int32_t>(code)];
+            Side& side = debit ? both.first : both.second;
+            side.sum += amount;
+            side.lastLine = i;
+            side.named = true;
+        }
+    }
+    for (auto& [code, both] : parties) {
+        for (auto [side, column] : {std::pair{&both.first, "Dr"}, {&both.second, "Cr"}}) {
+            sql::Recordset rs = c.Execute(
+                std::string("SELECT sum(amount) FROM Vouchers WHERE not billno=-1 and ") + column +
+                "= " + std::to_string(code) +
+                (replaced.empty() ? std::string() : " and not VCode in (" + replaced + ")"));
+            if (!rs.Eof() && !rs.Field(0).IsNull()) side->sum += rs.Field(0).Number();
+        }
+        const char* what = nullptr;
+        double value = 0;
+        size_t line = 0;
+        if (both.first.named && !core::ColumnHolds(*totals, both.first.sum)) {
+            what = "debit total";
+            value = both.first.sum;
+            line = both.first.lastLine;
+        } else if (both.second.named && !core::ColumnHolds(*totals, both.second.sum)) {
+            what = "credit total";
+            value = both.second.sum;
+            line = both.second.lastLine;
+        } else if (!core::ColumnHolds(*totals, both.first.sum - both.second.sum)) {
+            what = "balance";
+            value = both.first.sum - both.second.sum;
+            line = std::max(both.first.named ? both.first.lastLine : 0,
+                            both.second.named ? both.second.lastLine : 0);
+        }
+        if (what)
+            return RowName(s, line) + ", Amount: the " + what + " of party " +
+                   std::to_string(code) + " would be " + sql::FormatNumber(value) +
+                   ", more than it can hold (the largest is " + totals->largestText + ").";
+    }
+    return {};
+}
+
 // The numbers of a row: the grid column's name, the member, the Vouchers
 // column whose range it must fit.
 struct LineNumber {
@@ -135,6 +230,15 @@ const std::vector<VoucherType>& VoucherTypes() {
     return types;
 }
 
+const VoucherType* VoucherTypeNamed(std::string_view caption) {
+    const QString typed =
+        QString::fromUtf8(caption.data(), static_cast<int>(caption.size())).trimmed();
+    if (typed.isEmpty()) return nullptr;
+    for (const VoucherType& t : VoucherTypes())
+        if (typed.compare(QString::fromUtf8(t.caption), Qt::CaseInsensitive) == 0) return &t;
+    return nullptr;
+}
+
 std::string PartyCodeNumber(std::string_view column) {
     const std::string t = "LTRIM(RTRIM(" + std::string(column) + "))";
     // The CASE keeps the conversion away from a text that is no number: only
@@ -178,22 +282,32 @@ std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s) {
     std::map<std::string, int> lengths;
     for (const LineText& t : kLineTexts)
         lengths[t.column] = core::ColumnTextLength(c, "Vouchers", t.stored);
+    // An amount is summed into its parties' totals, whatever the amount
+    // column itself holds.
+    if (const auto totals = core::NumericColumnOf(c, "Parties", "Dr")) ranges["Amount"] = totals;
+    const std::optional<core::DateColumn> dates = core::DateColumnOf(c, "Vouchers", "VDate");
+    const std::optional<core::DateColumn> secondDates = core::DateColumnOf(c, "Vouchers", "cDates");
     std::map<long long, size_t> numbers;  // typed number -> first row
     for (size_t i = 0; i < s.lines.size(); ++i) {
         const VoucherLine& l = s.lines[i];
-        const std::string row = RowName(i);
+        const std::string row = RowName(s, i);
+        auto add = [&](const std::string& why) {
+            if (!why.empty()) faults.push_back(why);
+        };
         if (!l.date.isValid())
             faults.push_back(row +
                              ", vDate: the voucher has no date. Type its day, month and year.");
+        add(core::DateRefusal(row + ", vDate", l.date, dates));
         if (l.secondDateTyped && !l.secondDate.isValid())
             faults.push_back(row +
                              ", cDate: not a date. Type a day, month and year, or leave it "
                              "empty for the voucher's date.");
-        for (const LineNumber& n : kLineNumbers) {
-            const std::string why =
-                core::TypedNumberRefusal(row + ", " + n.column, l.*n.member, ranges[n.column]);
-            if (!why.empty()) faults.push_back(why);
-        }
+        if (l.secondDateTyped) add(core::DateRefusal(row + ", cDate", l.secondDate, secondDates));
+        for (const LineNumber& n : kLineNumbers)
+            add(core::NumberAloneRefusal(row + ", " + n.column, l.*n.member, ranges[n.column]));
+        if (!TypeOf(l).named)
+            faults.push_back(row + ", " + kTypeColumn + ": \"" + Trim(l.typeCaption) +
+                             "\" is no voucher type. Choose one from the list.");
         for (const LineText& t : kLineTexts) {
             const std::string text = t.trimmed ? Trim(l.*t.member) : l.*t.member;
             const int most = lengths[t.column];
@@ -207,12 +321,13 @@ std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s) {
             if (number != 0) {
                 auto [at, fresh] = numbers.emplace(number, i);
                 if (!fresh)
-                    faults.push_back(row + ", VCode: " + RowName(at->second) +
+                    faults.push_back(row + ", VCode: " + RowName(s, at->second) +
                                      " carries the same voucher number " + std::to_string(number) +
                                      ". Each voucher stands in one row.");
             }
         }
     }
+    if (faults.empty()) return TotalsRefusal(c, s);
     std::string out;
     for (const std::string& f : faults) out += (out.empty() ? "" : "\n") + f;
     return out;
@@ -237,7 +352,7 @@ VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s) {
             c.Execute("select VCode, VDate, Narration, Amount from Vouchers where VCode = " +
                       std::to_string(number));
         if (rs.Eof()) continue;
-        r.refusal = RowName(i) + ", VCode: voucher " + std::to_string(number) +
+        r.refusal = RowName(s, i) + ", VCode: voucher " + std::to_string(number) +
                     " is another voucher already stored (" + StoredVoucherText(rs) +
                     "). Leave the number empty for a new voucher, or find voucher " +
                     std::to_string(number) + " with the search to change it.";
@@ -265,21 +380,24 @@ VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s) {
             const long long billNo = Whole(l.billNo);
             const QDate second = l.secondDateTyped ? l.secondDate : l.date;
             const auto rowNumber = static_cast<std::int32_t>(
-                Trim(l.rowNumber).empty() ? static_cast<long long>(i) : Whole(l.rowNumber));
+                Trim(l.rowNumber).empty() ? static_cast<long long>(GridRow(s, i))
+                                          : Whole(l.rowNumber));
+            const LineType type = TypeOf(l);
             c.Execute("delete from vouchers where vcode=" + k);
             c.Execute(
                 " INSERT INTO Vouchers    (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
                 "TransType, Store, cDates, Post, RNo)   VALUES     (" +
-                k + "," + core::SqlDateLiteral(l.date) + ", " + sql::QuoteN(Trim(l.typeCaption)) +
-                ", " + sql::QuoteN(l.narration) + "," + std::to_string(debit) + "," +
-                std::to_string(credit) + "," + AmountLiteral(amount) + "," +
-                std::to_string(billNo) + "," + sql::QuoteN(Trim(l.typeCode)) + ",N'Main Store'," +
-                core::SqlDateLiteral(second) + ",0," + std::to_string(rowNumber) + ") ");
+                k + "," + core::SqlDateLiteral(l.date) + ", " + sql::QuoteN(type.caption) + ", " +
+                sql::QuoteN(l.narration) + "," + std::to_string(debit) + "," +
+                std::to_string(credit) + "," + AmountLiteral(amount) + "," + std::to_string(billNo) + "," +
+                sql::QuoteN(type.code) + ",N'Main Store'," + core::SqlDateLiteral(second) + ",0," +
+                std::to_string(rowNumber) + ") ");
             parties.insert(debit);
             parties.insert(credit);
-            r.saved.push_back({number, rowNumber, second});
+            r.saved.push_back(
+                {number, rowNumber, second, amount, debit, credit, type.caption, type.code});
         } catch (const sql::DbError& e) {
-            throw sql::DbError(RowName(i) + ": " + e.Description(), e.Number());
+            throw sql::DbError(RowName(s, i) + ": " + e.Description(), e.Number());
         }
     }
     RecalcPartyBalances(c, parties);

@@ -31,6 +31,9 @@ struct VoucherType {
 // The ten voucher types in their fixed order, from "OV" "Opening" to
 // "Purchase Return".
 const std::vector<VoucherType>& VoucherTypes();
+// The type whose caption a text is (blanks around it and case aside);
+// null when it names none.
+const VoucherType* VoucherTypeNamed(std::string_view caption);
 
 inline constexpr long long kVoidBillNo = -1;
 // The two accounts every recalculation also re-sums: the debit total of 499
@@ -83,6 +86,10 @@ struct VoucherLine {
     bool secondDateTyped = false;
     QDate secondDate;
     std::string rowNumber;  // RNo: blank takes the row's position from 0
+    // The grid row (from 0) the line was typed in, which refusals name and a
+    // blank RNo takes; -1: its place among the lines. Rows with nothing
+    // typed in them are no lines, so the two can differ.
+    int gridRow = -1;
 };
 
 struct VoucherSave {
@@ -97,6 +104,13 @@ struct SavedVoucher {
     std::int32_t number = 0;
     std::int32_t rowNumber = 0;
     QDate secondDate;
+    // What was stored from the typed texts: the rounded amount, the codes,
+    // the voucher type.
+    double amount = 0;
+    std::int32_t debitCode = 0;
+    std::int32_t creditCode = 0;
+    std::string typeCaption;
+    std::string typeCode;
 };
 
 struct VoucherSaveResult {
@@ -107,10 +121,13 @@ struct VoucherSaveResult {
     std::set<std::int32_t> parties;   // the parties recalculated
 };
 
-// Why the rows cannot be saved as they stand (dates, numbers that do not
-// read whole or exceed their column, texts longer than their column, two
-// rows with one number), naming each row; empty when they can. Reads the
-// columns' sizes from the database.
+// Why the rows cannot be saved as they stand, naming each row and column:
+// no date, or one outside the dates the column holds; numbers that are not
+// a number alone or exceed their column, an amount or a party's total that
+// the party totals cannot hold; texts longer than their column; a voucher
+// type that names no row of the list; two rows with one number. Empty when
+// they can. Reads the columns' sizes and the parties' stored totals from
+// the database.
 std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s);
 
 // Saves every row in one transaction: each row replaces the stored voucher

@@ -247,3 +247,55 @@ TEST_F(CustomerWindowTest, TheBalanceListAndTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The types' arrow clicked with the mouse shows the list and lets the keys
+// go on; Esc and Close never drop a typed customer without asking.
+TEST_F(CustomerWindowTest, TheTypesArrowShowsItsListAndEscAsksBeforeDroppingACustomer) {
+    w->resize(1000, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    w->SupplierName.setFocus();
+    QTest::keyClicks(&w->SupplierName, "Noor Bakers");
+    auto& types = w->Country;
+    QTest::mouseClick(&types, Qt::LeftButton, {}, QPoint(types.width() - 6, types.height() / 2));
+    fixtures::Settle();
+    EXPECT_TRUE(types.ListView()->isVisible());
+    EXPECT_TRUE(types.ListView()->window()->isVisible());
+    // the list takes the keys: Down and Enter choose its row
+    QTest::keyClick(fixtures::FocusOr(types), Qt::Key_Down);
+    QTest::keyClick(fixtures::FocusOr(types), Qt::Key_Return);
+    fixtures::Settle();
+    EXPECT_FALSE(types.ListView()->isVisible());
+    EXPECT_EQ(types.Text(), "Retail");
+    // Esc twice: the list is shut, the window stays with the typed customer
+    prompt.answers = {ui::Answer::No, ui::Answer::No};
+    types.setFocus();
+    fixtures::PressKey(*w, Qt::Key_Escape);
+    fixtures::PressKey(*w, Qt::Key_Escape);
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_EQ(w->SupplierName.Text(), "Noor Bakers");
+    ASSERT_GE(prompt.Count(), 1);
+    EXPECT_TRUE(prompt.Last().defaultNo);
+    EXPECT_NE(prompt.Last().text.find("not saved"), std::string::npos) << prompt.Last().text;
+    // Close asks too; Yes drops it
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 1);
+    EXPECT_FALSE(w->IsLoaded());
+    EXPECT_EQ(Rows("select count(*) from Customer"), (Strings{"2"}));
+}
+
+// A window holding only what its reset or a pick left closes without a
+// question.
+TEST_F(CustomerWindowTest, AnUntouchedOrPickedCustomerClosesWithoutAQuestion) {
+    Pick("101");
+    QTest::mouseClick(&w->btnClose, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_FALSE(w->IsLoaded());
+}
+
+}  // namespace

@@ -89,6 +89,11 @@ class VoucherWindowTest : public reftest::ShopTest {
         return false;
     }
 
+    struct RowKeys {
+        std::string day, month, year, narration, debit, credit, amount;
+    };
+    void TypeRow(int row, const RowKeys& keys);
+
     fixtures::TempFolder folder;
     std::unique_ptr<core::Settings> settings;
     std::unique_ptr<frmVouchers> w;
@@ -243,6 +248,187 @@ TEST_F(VoucherWindowTest, ARowTypedThroughTheKeyWalkIsSaved) {
     // 101: 500 + 4 on the debit side, 250 on the credit side
     EXPECT_EQ(One("select Dr, Cr, PaymentBal from Customer where SupplierID = 101"), "504|250|254");
     EXPECT_EQ(One("select Dr, Cr from Parties where PCode = N'102'"), "250|504");
+    EXPECT_FALSE(w->GridChanged());
+}
+
+// ---- Typed rows are never lost, nor misread ----
+
+// A row typed through the key walk with real keys, from its day to its
+// amount; Enter on the amount leaves the next row's voucher type current.
+void VoucherWindowTest::TypeRow(int row, const RowKeys& k) {
+    auto& g = G();
+    fixtures::ClickCell(g, row, "DD");
+    for (const std::string& cell :
+         {k.day, k.month, k.year, k.narration, k.debit, k.credit, k.amount}) {
+        fixtures::TypeKeys(g, cell);
+        fixtures::PressKey(g, Qt::Key_Return);
+    }
+}
+
+TEST_F(VoucherWindowTest, ARowClearedAgainIsNoVoucherAndSaveSkipsIt) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    TypeRow(0, {"5", "6", "2011", "Tea", "101", "102", "30"});
+    // a second row begun and cleared again
+    fixtures::ClickCell(g, 1, "Narration");
+    fixtures::TypeKeys(g, "x");
+    fixtures::PressKey(g, Qt::Key_Return);
+    ASSERT_EQ(g.Rows(), 2);
+    fixtures::ClickCell(g, 1, "Narration");
+    fixtures::TypeKeys(g, " ");  // a key replaces the cell's text
+    fixtures::PressKey(g, Qt::Key_Backspace);
+    fixtures::PressKey(g, Qt::Key_Return);
+    ASSERT_EQ(g.Rows(), 2);
+    ASSERT_EQ(g.CellText(1, "Narration"), "");
+
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select VCode, VDate, Narration, DR, CR, Amount, RNo from Vouchers where "
+                   "VCode > 3"),
+              (Strings{"4|2011-06-05|Tea|101|102|30|0"}));
+    EXPECT_EQ(g.CellText(0, "VCode"), "4");
+    EXPECT_EQ(g.CellText(1, "VCode"), "");
+    EXPECT_FALSE(w->GridChanged());
+}
+
+TEST_F(VoucherWindowTest, CtrlDeleteRemovesTheCurrentUnsavedRowOnly) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    TypeRow(0, {"5", "6", "2011", "Tea", "101", "102", "30"});
+    TypeRow(1, {"7", "6", "2011", "Half typed", "102", "", ""});
+    TypeRow(2, {"8", "6", "2011", "Rice", "102", "101", "12"});
+    ASSERT_EQ(g.Rows(), 3);
+    // the half-typed row goes, from the grid and from an open cell editor
+    fixtures::ClickCell(g, 1, "Narration");
+    QTest::keyClick(fixtures::FocusOr(g), Qt::Key_Delete, Qt::ControlModifier);
+    fixtures::Settle();
+    EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"Tea", "Rice"}));
+    fixtures::DoubleClickCell(g, 1, "Amount");
+    fixtures::TypeKeys(g, "99");
+    QTest::keyClick(fixtures::FocusOr(g), Qt::Key_Delete, Qt::ControlModifier);
+    fixtures::Settle();
+    EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"Tea"}));
+    EXPECT_EQ(prompt.Count(), 0);
+
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select VCode, Narration, Amount from Vouchers where VCode > 3"),
+              (Strings{"4|Tea|30"}));
+    // a saved row stays: a voucher leaves the balances only by its bill number
+    fixtures::ClickCell(g, 0, "Narration");
+    QTest::keyClick(fixtures::FocusOr(g), Qt::Key_Delete, Qt::ControlModifier);
+    fixtures::Settle();
+    EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"4"}));
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Row 1 holds voucher 4"), std::string::npos)
+        << prompt.Last().text;
+}
+
+TEST_F(VoucherWindowTest, EscLeavesTheCellAndNeverClosesTheWindow) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    TypeRow(0, {"5", "6", "2011", "Tea", "101", "102", "30"});
+    fixtures::DoubleClickCell(g, 0, "Narration");
+    fixtures::TypeKeys(g, " and milk");
+    fixtures::PressKey(g, Qt::Key_Escape);
+    fixtures::PressKey(g, Qt::Key_Escape);
+    fixtures::PressKey(g, Qt::Key_Escape);
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"Tea"}));
+    EXPECT_EQ(g.CellText(0, "Amount"), "30");
+}
+
+TEST_F(VoucherWindowTest, ExitAndTheCloseBoxAskBeforeDroppingUnsavedRows) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    TypeRow(0, {"5", "6", "2011", "Tea", "101", "102", "30"});
+    // No (the default) keeps the window and its row, from Exit and the close box
+    for (const char* how : {"Exit", "close box", "access key"}) {
+        SCOPED_TRACE(how);
+        prompt.Clear();
+        prompt.answers = {ui::Answer::No};
+        if (std::string(how) == "Exit") {
+            QTest::mouseClick(&w->btnCancel, Qt::LeftButton);
+        } else if (std::string(how) == "close box") {
+            w->close();
+        } else {
+            w->btnCancelU.Press();
+        }
+        fixtures::Settle();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_TRUE(prompt.Last().defaultNo);
+        EXPECT_EQ(prompt.Last().text,
+                  "The grid holds 1 line that is not saved. Close the window and lose them?");
+        EXPECT_TRUE(w->IsLoaded());
+        EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"Tea"}));
+    }
+    // saved, it closes without a question
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    prompt.Clear();
+    QTest::mouseClick(&w->btnCancel, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_FALSE(w->IsLoaded());
+    // Yes drops typed rows
+    w->Load();
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    TypeRow(0, {"9", "6", "2011", "Milk", "101", "102", "4"});
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    w->close();
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 1);
+    EXPECT_FALSE(w->IsLoaded());
+    EXPECT_EQ(Rows("select count(*) from Vouchers where Narration = 'Milk'"), (Strings{"0"}));
+}
+
+TEST_F(VoucherWindowTest, AnAmountWithLettersTypedIsRefusedNamingRowAndColumn) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    const Strings before = Rows("select * from Vouchers order by VCode");
+    const Strings totals = Rows("select SupplierID, Dr, Cr, PaymentBal from Customer");
+    TypeRow(0, {"5", "6", "2011", "Tea", "101", "102", "30"});
+    TypeRow(1, {"6", "6", "2011", "Rice", "101x", "102", "12abc"});
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Row 2, DrCode: \"101x\""), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_NE(prompt.Last().text.find("Row 2, Amount: \"12abc\""), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(Rows("select * from Vouchers order by VCode"), before);
+    EXPECT_EQ(Rows("select SupplierID, Dr, Cr, PaymentBal from Customer"), totals);
+    EXPECT_EQ(g.CellText(1, "Amount"), "12abc");
+}
+
+// After Save the grid shows what was stored, not what was typed.
+TEST_F(VoucherWindowTest, AfterSaveTheRowsShowWhatWasStored) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    TypeRow(0, {"5", "6", "2011", "Tea", " 101", "102", "2.675"});
+    // a voucher type typed as its list row reads
+    fixtures::DoubleClickCell(g, 0, "Vname");
+    fixtures::TypeKeys(g, "Cash Payment Voucher");
+    fixtures::PressKey(g, Qt::Key_Return);
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(One("select Amount, DR, Vname, TransType from Vouchers where VCode = 4"),
+              "3|101|Cash Payment Voucher|CPV");
+    EXPECT_EQ(g.CellText(0, "Amount"), "3");
+    EXPECT_EQ(g.CellText(0, "DrCode"), "101");
+    EXPECT_EQ(g.CellText(0, "Vid"), "CPV");
     EXPECT_FALSE(w->GridChanged());
 }
 

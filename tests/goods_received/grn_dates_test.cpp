@@ -91,14 +91,18 @@ TEST_F(GrnDatesTest, AReceivedOrderKeepsItsDatesThroughSaveOpenAndSaveAgain) {
               (std::vector<std::string>{"2026-03-05", "2026-03-05", "2026-03-05"}));
     const std::vector<std::string> first = Written();
 
-    // Opened in another window: the same dates on the screen, and saved
-    // again unchanged, the same rows.
+    // Opened in another window: the same dates on the screen, and taken
+    // back with Edit and saved again unchanged, the same rows.
     auto other = NewWindow();
     ASSERT_TRUE(other->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
     EXPECT_EQ(other->GrnDate.Value(), QDate(2026, 3, 5));
     EXPECT_EQ(other->PoDate.Value(), QDate(2026, 3, 4));
     EXPECT_EQ(reftest::Column(other->GrdDetails, "Expirey"),
               (std::vector<std::string>{"05/04/2027", "10/09/2027", "07/08/2027"}));
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    other->btnEdit_Click();
+    ASSERT_TRUE(Shown("was taken back for editing")) << prompt.Last().text;
     prompt.Clear();
     other->btnSave_Click();
     ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;

@@ -12,6 +12,7 @@
 #include "fixtures/SteppedChild.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnTestShop.h"
+#include "goods_received/frmPurchase.h"
 #include "items/ItemReports.h"
 #include "rules/GrnOpen.h"
 
@@ -496,6 +497,173 @@ TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
     EXPECT_EQ(w->GrnNo.CellText(0, "GrnNo"), "4000001");
     w->btnErrors2_Click();
     EXPECT_EQ(w->GrnNo.Rows(), 0);
+}
+
+// ---- Who may change a saved note ----
+
+class GrnRightsTest : public GrnNoteWindowTest {
+  protected:
+    // What the tables hold of the notes, every version, serials left out.
+    std::vector<std::string> Written() {
+        std::vector<std::string> all;
+        for (const char* sql :
+             {"select * from Purchase order by Types, SrNo",
+              "select * from PurchaseDetail order by types, SrNo, R",
+              "select * from StockDetail order by BarCode", "select * from PoMaster",
+              "select GrnNo, Types, Holder from NoteHolds"})
+            for (std::string& r : RowsWithout(sql, {"SrNo"})) all.push_back(std::move(r));
+        return all;
+    }
+    // A window of the logged-on user as `name`, administrator or not.
+    std::unique_ptr<goods_received::frmPurchase> WindowOf(const std::string& name, bool admin) {
+        session.LoggedUserName = name;
+        session.UserAdmin = admin ? 1 : 0;
+        auto win = NewWindow(goods_received::kGoodsReceived);
+        win->BtnNew_Click();
+        return win;
+    }
+    // The first line changed as the issue's clerk did: 60 accepted at a cost of 1.
+    static void Change(goods_received::frmPurchase& win) {
+        Edit(win, 0, "AcceptQty", "60");
+        Edit(win, 0, "Cost", "1");
+    }
+};
+
+// A clerk who opens a saved note reads and prints it; Save refuses, naming
+// why, and nothing of the note, its ledger rows or its author changes.
+TEST_F(GrnRightsTest, AClerkCannotChangeAnOpenedNote) {
+    session.reports = std::make_unique<report::Reports>();
+    goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+    Fill();
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully "));
+    const auto before = Written();
+
+    auto clerk = WindowOf("Asif", false);
+    ASSERT_TRUE(clerk->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
+    EXPECT_EQ(clerk->GrdDetails.CellText(0, "AcceptQty"), "10");
+    EXPECT_EQ(clerk->lblUserID.Caption(), "Manager");
+    Change(*clerk);
+    prompt.Clear();
+    clerk->btnSave.click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Note 4000001 is saved: only an administrator can change it, by taking it back "
+              "with Edit. You can read and print it; nothing was saved.");
+    EXPECT_EQ(Written(), before);
+    EXPECT_EQ(Rows("select UserName, Total from Purchase"),
+              std::vector<std::string>{"Manager|580"});
+
+    // Printing is reading: it works.
+    prompt.Clear();
+    clerk->BtnPrint_Click();
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_NE(session.reports->OpenViewer(), nullptr);
+
+    // A new note of the clerk's own is the clerk's to save, and to save again.
+    clerk->BtnNew_Click();
+    AddItem(300, "Chickpeas", 5, 8);
+    Exec(
+        "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (7000001, 1, "
+        "'03/02/2026', 7, 0)");
+    clerk->SupplierID.SetValue("SupplierID", "7");
+    clerk->SupplierID.SetText("Zenith");
+    clerk->GrnNo.SetText("7000001");
+    clerk->PoNo.SetText("7000001");
+    clerk->G.SetText("9");
+    clerk->GrnDate.SetValue(QDate(2026, 2, 4));
+    AddRow(*clerk, {{"BarCode", "300"},
+                    {"Qty", "5"},
+                    {"AcceptQty", "5"},
+                    {"Cost", "5"},
+                    {"Total", "25"},
+                    {"Sale", "8"}});
+    prompt.Clear();
+    clerk->btnSave.click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
+    Edit(*clerk, 0, "AcceptQty", "6");
+    prompt.Clear();
+    clerk->btnSave.click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
+    EXPECT_EQ(Rows("select GrnNo, Types, UserName, Total from Purchase order by GrnNo"),
+              (std::vector<std::string>{"4000001|1|Manager|580", "7000001|1|Asif|30"}));
+}
+
+// An administrator changes a saved note through Edit: Save of a note only
+// opened says so; after Edit the save writes the change, signed by the
+// administrator, and the version set aside keeps its author.
+TEST_F(GrnRightsTest, AnAdministratorChangesASavedNoteThroughEdit) {
+    Fill();
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully "));
+    const auto before = Written();
+
+    auto admin = WindowOf("Sana", true);
+    ASSERT_TRUE(admin->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
+    Change(*admin);
+    prompt.Clear();
+    admin->btnSave.click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Note 4000001 is saved: take it back with Edit before changing it. Nothing was "
+              "saved.");
+    EXPECT_EQ(Written(), before);
+
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    admin->btnEdit.click();
+    ASSERT_TRUE(Shown("was taken back for editing"));
+    prompt.Clear();
+    admin->btnSave.click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
+    EXPECT_EQ(Rows("select Types, UserName, Total from Purchase order by Types"),
+              (std::vector<std::string>{"1|Sana|240", "12|Manager|580"}));
+    EXPECT_EQ(admin->lblUserID.Caption(), "Sana");
+    EXPECT_EQ(Rows("select BarCode, fQty from StockDetail order by BarCode"),
+              (std::vector<std::string>{"100|56", "200|8"}));
+}
+
+// A note an administrator took back with Edit, in a window since closed, is
+// the administrators' to finish: a clerk's window shows it but does not take
+// it up, and its save refuses; an administrator's window still takes it up.
+TEST_F(GrnRightsTest, ANoteTakenBackIsAnAdministratorsToFinish) {
+    Fill();
+    w->btnSave_Click();
+    prompt.answers = {ui::Answer::Yes};
+    w->btnEdit_Click();
+    prompt.answers = {ui::Answer::Yes};
+    ASSERT_TRUE(w->Unload());  // left unsaved
+    const auto before = Written();
+
+    auto clerk = WindowOf("Asif", false);
+    ASSERT_EQ(clerk->GrnNo.Rows(), 1);
+    prompt.Clear();
+    ASSERT_TRUE(clerk->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
+    EXPECT_TRUE(Shown("Only an administrator can finish it"));
+    EXPECT_EQ(clerk->GrdDetails.Rows(), 2);
+    EXPECT_FALSE(clerk->EditedNote());
+    Change(*clerk);
+    prompt.Clear();
+    clerk->btnSave.click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Note 4000001 was taken back with Edit by an administrator: only an administrator "
+              "can finish it. You can read and print it; nothing was saved.");
+    EXPECT_EQ(Written(), before);
+    prompt.Clear();
+    EXPECT_TRUE(clerk->Unload());  // nothing of the note is the clerk's to leave
+    EXPECT_EQ(Written(), before);
+
+    auto admin = WindowOf("Sana", true);
+    prompt.Clear();
+    ASSERT_TRUE(admin->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
+    EXPECT_TRUE(Shown("This window holds it now"));
+    prompt.Clear();
+    prompt.answers = {};
+    admin->btnSave.click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
+    EXPECT_EQ(Rows("select Types, UserName from Purchase order by Types"),
+              (std::vector<std::string>{"1|Sana", "12|Manager"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "ItemTestShop.h"
 #include "core/ItemHistory.h"
+#include "core/ItemTools.h"
 #include "core/report/Render.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -108,9 +109,11 @@ TEST_F(ItemHistoryTest, SaleHistoryListsTheItemsBillsOfTypesZeroToFive) {
     EXPECT_TRUE(AnyContains(lines, "Counter: 1"));
     EXPECT_EQ(session.SqlText.find("Select * from BillReport WHERE BILLNo IS NOT NULL"), 0u);
     EXPECT_EQ(session.SharedRs.RecordCount(), 3);
-    // Kind 1 is the cleared-bills design over the same lines.
+    // Kind 1 is the other listing design over the same posted lines, which
+    // are no cleared bills.
     ASSERT_TRUE(core::ShowItemSaleHistory(session, 1, 101));
-    EXPECT_TRUE(AnyContains(Shown(), "Cleared Bill Detail Report"));
+    EXPECT_TRUE(AnyContains(Shown(), "Bill Detail Report"));
+    EXPECT_FALSE(AnyContains(Shown(), "Cleared"));
     EXPECT_TRUE(prompt.shown.empty());
 }
 
@@ -148,7 +151,8 @@ TEST_F(ItemHistoryTest, TheLabelsShowTheHistoriesOfTheItemInTheBox) {
     w->lblCost_Click();
     EXPECT_TRUE(AnyContains(Shown(), "Punjab Mills"));
     w->lblSale_Click();
-    EXPECT_TRUE(AnyContains(Shown(), "Cleared Bill Detail Report"));
+    EXPECT_TRUE(AnyContains(Shown(), "Bill Detail Report"));
+    EXPECT_TRUE(AnyContains(Shown(), "Basmati rice"));
 }
 
 TEST_F(ItemHistoryTest, TheItemReportsListTheirItemsUnderTheirHeadings) {
@@ -211,14 +215,25 @@ TEST_F(ItemHistoryTest, TheGridsOfTheHistoryTabs) {
     int k = ui::kKeyF4;
     w->BillQuery_KeyUp(k, 0);
     EXPECT_EQ(w->SaleGrid.Rows(), 6);
+    // A user who is not an administrator types barcodes only.
     w->BillQuery.SetText("1) delete from BillDetail where (1=1");
     w->BillQuery_KeyUp(k, 0);
     ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text, core::kNotABarcodeList);
+    EXPECT_EQ(One("select count(*) from BillDetail"), "6");
+    EXPECT_EQ(w->SaleGrid.Rows(), 6);
+    // An administrator's text, once confirmed, runs read-only, and an error
+    // is shown, not fatal.
+    session.UserAdmin = 1;
+    prompt.Clear();
+    w->BillQuery_KeyUp(k, 0);
+    ASSERT_EQ(prompt.shown.size(), 2u);
     EXPECT_NE(prompt.Last().text.find("Only a query that reads"), std::string::npos);
     EXPECT_EQ(One("select count(*) from BillDetail"), "6");
     w->BillQuery.SetText("no such thing");
     w->BillQuery_KeyUp(k, 0);
-    EXPECT_EQ(prompt.shown.size(), 2u);  // an error is shown, not fatal
+    EXPECT_EQ(prompt.shown.size(), 4u);
+    EXPECT_EQ(w->SaleGrid.Rows(), 6);
 }
 
 }  // namespace

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ItemTestShop.h"
+#include "core/ItemTools.h"
 #include "core/ui/Keys.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/TypedKeys.h"
 
 namespace {
 
@@ -166,13 +169,6 @@ TEST_F(ItemSearchTest, EachKeyListsItsItems) {
          },
          {"101", "104"},
          {"101", "104"}},
-        {"F8 in the memo with a query that returns barcodes",
-         [&] {
-             w->qText.SetText("select barcode from ITEMS where Price > 30");
-             Key([&](int& k, int s) { w->qText_KeyStroke(k, s); }, ui::kKeyF8);
-         },
-         {"105", "103"},
-         {"105", "103"}},
         {"F4 in the hidden barcode box",
          [&] {
              w->BarCodes.SetText("102,103");
@@ -234,7 +230,133 @@ TEST_F(ItemSearchTest, TheMemoShowsTheListsQueryWhichItCannotRunAsAList) {
     EXPECT_EQ(Items(), (Strings{"101", "102", "103"}));  // the list stays
 }
 
+// The three boxes that take a list of barcodes, typed into and keyed as the
+// operator does: the memo (F8), the hidden barcode box (F4) and the bill
+// box of the sale history (F4).
+class TypedListTest : public ItemSearchTest {
+  protected:
+    void SetUp() override {
+        ItemSearchTest::SetUp();
+        Exec(
+            "insert into UserMaster (UserId, UserName, UserPassword, Admin, CounterID) values "
+            "(1, 'Administrator', 'secret', 1, '0123456789')");
+        Exec(
+            "insert into UserMaster (UserId, UserName, UserPassword, Admin, CounterID) values "
+            "(2, N'\u0622\u0635\u0641', 'kh4l1d', 0, '1')");
+        Exec(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+            "CounterID) values ('03/05/2024', 11, 101, 2, 25, 20, 1, 1)");
+        Exec(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
+            "CounterID) values ('04/06/2024', 12, 104, 1, 10, 8, 1, 2)");
+        w->BarCode.SetText("101");
+        w->btnSale_Click();  // the sale grid's data control on the main database
+    }
+
+    struct Box {
+        const char* name;
+        ui::MemoBox* widget;
+        int key;              // Qt key that runs the list
+        ui::DataGrid* shows;  // the grid the list fills
+        int columns;          // how many columns the box's query selects
+    };
+    std::vector<Box> Boxes() {
+        const int itemColumns = db->Execute("select * from ItemView where 1=2").FieldCount();
+        return {{"the memo", &w->qText, Qt::Key_F8, &w->ItemGrid, itemColumns},
+                {"the barcode box", &w->BarCodes, Qt::Key_F4, &w->ItemGrid, itemColumns},
+                {"the bill box", &w->BillQuery, Qt::Key_F4, &w->SaleGrid, 7}};
+    }
+    // The box's text typed key by key, then its list key.
+    void TypeAndList(const Box& b, const std::string& text) {
+        b.widget->SetText("");
+        typed::Text(*b.widget, text);
+        typed::Key(*b.widget, b.key);
+    }
+    // A text that closes the barcode list and adds every user's password as
+    // rows of the box's own query.
+    static std::string PasswordUnion(int columns) {
+        std::string cols;
+        for (int i = 0; i < columns; ++i) cols += std::string(i ? "," : "") + "UserPassword";
+        return "0) union all select " + cols + " from UserMaster where (1=1";
+    }
+    static Strings Sorted(Strings v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    static bool Holds(const ui::DataGrid& g, const std::string& text) {
+        for (int r = 0; r < g.Rows(); ++r)
+            for (int c = 0; c < g.Cols(); ++c)
+                if (g.CellText(r, c).find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// A user who is not an administrator gets a plain list of barcodes and
+// nothing else: a text that would add rows of another table (the users and
+// their passwords) is refused before anything runs.
+TEST_F(TypedListTest, AClerksTextThatIsNoListOfBarcodesIsRefusedInEveryBox) {
+    session.UserAdmin = 0;
+    for (const Box& b : Boxes()) {
+        SCOPED_TRACE(b.name);
+        w->ShowItems("Select * from ItemView where barcode=101");
+        w->btnSale_Click();
+        const char* col = b.shows == &w->ItemGrid ? "BARCODE" : "Barcode";
+        const Strings before = Column(*b.shows, col);
+        for (const std::string& text :
+             {PasswordUnion(b.columns), std::string("select barcode from ITEMS where Price > 30"),
+              std::string("101 or 1=1")}) {
+            SCOPED_TRACE(text);
+            prompt.Clear();
+            TypeAndList(b, text);
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(prompt.Last().text, core::kNotABarcodeList);
+            EXPECT_FALSE(Holds(*b.shows, "secret"));
+            EXPECT_FALSE(Holds(*b.shows, "kh4l1d"));
+            EXPECT_EQ(Column(*b.shows, col), before);
+        }
+        // A plain list still lists, unasked.
+        prompt.Clear();
+        TypeAndList(b, "104, 101");
+        EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+        EXPECT_EQ(Sorted(Column(*b.shows, col)), (Strings{"101", "104"}));
+    }
+}
+
+// An administrator's query is run only after a question that names it,
+// whose default is No.
+TEST_F(TypedListTest, AnAdministratorsQueryRunsOnceConfirmed) {
+    session.UserAdmin = 1;
+    const std::string query = "select barcode from ITEMS where Price > 30 or barcode=101";
+    for (const Box& b : Boxes()) {
+        SCOPED_TRACE(b.name);
+        const char* col = b.shows == &w->ItemGrid ? "BARCODE" : "Barcode";
+        w->ShowItems("Select * from ItemView where barcode=102");
+        w->btnSale_Click();
+        const Strings before = Column(*b.shows, col);
+
+        prompt.Clear();
+        prompt.answers = {ui::Answer::No};
+        TypeAndList(b, query);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_TRUE(prompt.Last().defaultNo);
+        EXPECT_NE(prompt.Last().text.find(query), std::string::npos) << prompt.Last().text;
+        EXPECT_EQ(Column(*b.shows, col), before);
+
+        prompt.Clear();
+        prompt.answers = {ui::Answer::Yes};
+        TypeAndList(b, query);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(Sorted(Column(*b.shows, col)),
+                  (b.shows == &w->ItemGrid ? Strings{"101", "103", "105"} : Strings{"101"}));
+    }
+    // The memo's query fills the bulk grid too.
+    EXPECT_EQ(Bulk(), (Strings{"101", "105", "103"}));
+}
+
+// What an administrator confirms still runs read-only: a text that would
+// change the catalogue is refused by the database and changes nothing.
 TEST_F(ItemSearchTest, AMemoThatWouldChangeTheCatalogueIsRefused) {
+    session.UserAdmin = 1;
     const Strings before = Rows("select BARCODE, Price, Description from ITEMS order by BARCODE");
     w->ShowItems("Select * from ItemView where barcode=101");
     const std::string listQuery = w->adoItem.RecordSource();
@@ -245,21 +367,24 @@ TEST_F(ItemSearchTest, AMemoThatWouldChangeTheCatalogueIsRefused) {
           "101) drop table ITEMS select * from ItemView where barcode in (1"}) {
         SCOPED_TRACE(memo);
         prompt.Clear();
+        prompt.answers = {ui::Answer::Yes};
         w->qText.SetText(memo);
         int k = ui::kKeyF8;
         w->qText_KeyStroke(k, 0);
-        ASSERT_EQ(prompt.shown.size(), 1u);
-        EXPECT_NE(prompt.shown[0].text.find("Only a query that reads"), std::string::npos)
-            << prompt.shown[0].text;
+        ASSERT_EQ(prompt.shown.size(), 2u);
+        EXPECT_NE(prompt.shown[0].text.find(memo), std::string::npos) << prompt.shown[0].text;
+        EXPECT_NE(prompt.shown[1].text.find("Only a query that reads"), std::string::npos)
+            << prompt.shown[1].text;
         EXPECT_EQ(Items(), (Strings{"101"}));
         EXPECT_EQ(w->adoItem.RecordSource(), listQuery);
     }
     EXPECT_EQ(Rows("select BARCODE, Price, Description from ITEMS order by BARCODE"), before);
 }
 
-// The memo and the barcode box are open to every user: a text that would
-// copy the database (passwords and all) to a file of its choice, or replace
-// a database, is refused before any of it runs.
+// A text that would copy the database (passwords and all) to a file of its
+// choice, or replace a database, is refused before any of it runs: a user
+// who is not an administrator by the barcode-list rule, an administrator who
+// confirms it by the read-only run.
 TEST_F(ItemSearchTest, AMemoThatWouldCopyOrReplaceADatabaseIsRefused) {
     fixtures::TempFolder folder("memo");
     const std::string file = folder.File("everything.bak");
@@ -281,17 +406,25 @@ TEST_F(ItemSearchTest, AMemoThatWouldCopyOrReplaceADatabaseIsRefused) {
              "(1=1",
          [&](int& k, int s) { w->BarCodes_KeyStroke(k, s); }, ui::kKeyF4},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        prompt.Clear();
-        (c.code == ui::kKeyF8 ? w->qText : w->BarCodes).SetText(c.text);
-        Key(c.key, c.code);
-        ASSERT_FALSE(prompt.shown.empty());
-        EXPECT_NE(prompt.shown[0].text.find("Only a query that reads"), std::string::npos)
-            << prompt.shown[0].text;
-        EXPECT_NE(prompt.shown[0].text.find("Nothing was changed."), std::string::npos);
-        EXPECT_FALSE(std::filesystem::exists(file));
-        EXPECT_EQ(Items(), (Strings{"101"}));
+    for (const int admin : {0, 1}) {
+        session.UserAdmin = admin;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text + (admin ? " (administrator)" : " (clerk)"));
+            prompt.Clear();
+            prompt.answers = {ui::Answer::Yes};
+            (c.code == ui::kKeyF8 ? w->qText : w->BarCodes).SetText(c.text);
+            Key(c.key, c.code);
+            ASSERT_EQ(prompt.Count(), admin ? 2 : 1);
+            if (admin) {
+                EXPECT_NE(prompt.Last().text.find("Only a query that reads"), std::string::npos)
+                    << prompt.Last().text;
+                EXPECT_NE(prompt.Last().text.find("Nothing was changed."), std::string::npos);
+            } else {
+                EXPECT_EQ(prompt.Last().text, core::kNotABarcodeList);
+            }
+            EXPECT_FALSE(std::filesystem::exists(file));
+            EXPECT_EQ(Items(), (Strings{"101"}));
+        }
     }
 }
 

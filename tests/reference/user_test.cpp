@@ -14,11 +14,13 @@
 #include "core/main/frmMain.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/Quote.h"
+#include "core/startup/frmODBCLogon.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/TypedKeys.h"
 #include "reference/LookupKeys.h"
 #include "reference/frmUser.h"
 
@@ -216,7 +218,9 @@ TEST_F(UserTest, AfterASaveTheBoxesAreEmptyTheRightsResetAndTheYearsListedAgain)
     EXPECT_EQ(Column(w->UserGrid, "UserName"), (std::vector<std::string>{"Asif"}));
 }
 
-TEST_F(UserTest, CounterDigitsAreStoredAsOneNumber) {
+// The counter digits are kept as typed: a leading 0 (the server, and any
+// computer whose name ends in a letter) is a counter like the others.
+TEST_F(UserTest, CounterDigitsAreStoredAsTyped) {
     struct Case {
         const char* typed;
         const char* stored;
@@ -224,25 +228,69 @@ TEST_F(UserTest, CounterDigitsAreStoredAsOneNumber) {
     auto w = Open();
     int id = 0;
     for (const Case& c :
-         {Case{"1 3 5", "135"}, Case{"013", "13"}, Case{"", "0"}, Case{"4 ", "4"}}) {
+         {Case{"0123456789", "0123456789"}, Case{"013", "013"}, Case{"1 3 5", "135"}, Case{"", "0"},
+          Case{"4 ", "4"}, Case{"0", "0"}, Case{"00", "00"}}) {
+        SCOPED_TRACE(c.typed);
         w->UserId.SetText(std::to_string(++id));
         w->UserName.SetText("U" + std::to_string(id));
         w->UserPassword.SetText("pw");
-        w->CounterID.SetText(c.typed);
-        w->btnSave_Click();
+        w->CounterID.SetText("");
+        typed::Into(w->CounterID, c.typed);
+        w->btnSave.click();
         EXPECT_EQ(One("select CounterID from UserMaster where UserId = " + std::to_string(id)),
-                  c.stored)
-            << c.typed;
+                  c.stored);
         ASSERT_TRUE(GoToRow(w->UserGrid, "UserName", "U" + std::to_string(id)));
         w->UserGrid_DblClick();
-        EXPECT_EQ(w->CounterID.Text(), c.stored) << c.typed;
+        EXPECT_EQ(w->CounterID.Text(), c.stored);
     }
     // A pick of a user without counters shows 0.
-    Exec("insert into UserMaster (UserId, UserName, UserPassword) values (9, 'NoCounters', 'x')");
+    Exec("insert into UserMaster (UserId, UserName, UserPassword) values (99, 'NoCounters', 'x')");
     w->ResetForm();
     ASSERT_TRUE(GoToRow(w->UserGrid, "UserName", "NoCounters"));
     w->UserGrid_DblClick();
     EXPECT_EQ(w->CounterID.Text(), "0");
+}
+
+// An administrator who saves their own row (a new password) still logs on
+// from the server and from every computer they could before.
+TEST_F(UserTest, SavingTheAdministratorsRowKeepsCounterZero) {
+    AddUser(1, "Administrator", "secret", 1, 1, 1, 1, "0123456789");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->UserGrid, "UserName", "Administrator"));
+    w->UserGrid_DblClick();
+    EXPECT_EQ(w->CounterID.Text(), "0123456789");
+    w->UserPassword.SetText("");
+    typed::Into(w->UserPassword, "n3w-secret");
+    w->btnSave.click();
+    EXPECT_EQ(One("select UserPassword, CounterID from UserMaster where UserId = 1"),
+              "n3w-secret|0123456789");
+    const std::string stored = One("select CounterID from UserMaster where UserId = 1");
+    for (const char* computer : {"SERVER", "OFFICE-PC0", "Counter1", "TILL9", "back-office"}) {
+        SCOPED_TRACE(computer);
+        EXPECT_TRUE(core::startup::frmODBCLogon::CounterAdmits(
+            stored, core::startup::frmODBCLogon::ComputerCounter(computer)));
+    }
+}
+
+// Anything but digits (and blanks between them) is refused naming the box,
+// before anything is written.
+TEST_F(UserTest, ACounterListThatIsNotDigitsIsRefusedNamingTheBox) {
+    AddUser(1, "Asif", "pw", 0, 1, 0, 0, "1");
+    auto w = Open();
+    for (const char* text : {"1a", "-1", "1.5", "1,3", "12;3", "\u0661\u0662", "x"}) {
+        SCOPED_TRACE(text);
+        w->ResetForm();
+        w->UserName.SetText("Bilal");
+        w->UserPassword.SetText("pw");
+        w->CounterID.SetText(text);
+        prompt.Clear();
+        w->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind("Computers: \"" + std::string(text) + "\"", 0), 0u)
+            << prompt.Last().text;
+        EXPECT_EQ(Rows("select UserId, UserName, CounterID from UserMaster"),
+                  std::vector<std::string>{"1|Asif|1"});
+    }
 }
 
 TEST_F(UserTest, APickLoadsTheUserSoASaveKeepsAddressDesignationAndJoinDate) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <functional>
 #include <string>
 
 #include "core/sql/DbError.h"
@@ -153,6 +154,56 @@ TEST_F(CustomerRulesTest, ATypedCodeOfAnotherStoredCustomerKeepsItsTotals) {
               "Karim|100|40|250.5|60");
     EXPECT_EQ(Rows("select PCode, Dr, Cr, Balance from Parties where PNAME = 'Karim'"),
               (Rows_{"101|100|40|60"}));
+}
+
+// The area of an account and the main head of a customer are set outside
+// the customer window; a save or a rebuild of a code that already has them
+// keeps them, and only a new code starts at '-'.
+TEST_F(CustomerRulesTest, SavesAndRebuildsKeepTheAreaAndMainHeadOfAStoredCode) {
+    const std::string debtors = "\xd9\x85\xd8\xaf\xd9\x8a\xd9\x86";  // مدين
+    auto areas = [&] {
+        return Rows(
+            "select p.PCode, p.Area, c.MainHeads from Parties p left join Customer c on "
+            "c.SupplierID = p.PCode order by p.PCode");
+    };
+    struct Case {
+        const char* what;
+        std::function<void(sql::Connection&)> run;
+        Rows_ after;
+    } cases[] = {
+        {"a stored customer saved again",
+         [](sql::Connection& shop) {
+             ASSERT_EQ(accounts::SaveCustomer(shop, Entry("101", "Karim Stores")).refusal, "");
+         },
+         {"007|Cash|NULL", "101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL",
+          "500|-|NULL", "A1|-|NULL"}},
+        {"a code typed for the account 007",
+         [](sql::Connection& shop) {
+             ASSERT_EQ(accounts::SaveCustomer(shop, Entry("7", "Cash")).refusal, "");
+         },
+         {"101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL", "500|-|NULL",
+          "7|Cash|-", "A1|-|NULL"}},
+        {"a new customer starts at '-'",
+         [](sql::Connection& shop) {
+             ASSERT_EQ(accounts::SaveCustomer(shop, Entry("", "Noor Bakery")).refusal, "");
+         },
+         {"007|Cash|NULL", "101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL",
+          "500|-|NULL", "501|-|-", "A1|-|NULL"}},
+        {"\"Supplier List\"",
+         [](sql::Connection& shop) { EXPECT_EQ(accounts::RebuildParties(shop), 4); },
+         {"101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL", "500|-|NULL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Exec("update Parties set Area = " + sql::QuoteN(debtors) + " where PCode = '101'");
+        Exec("update Parties set Area = 'Creditors' where PCode = '102'");
+        Exec("update Parties set Area = 'Cash' where PCode = '007'");
+        Exec("update Customer set MainHeads = 'Sundry Debtors' where SupplierID = 101");
+        c.run(*db);
+        EXPECT_EQ(areas(), c.after);
+    }
 }
 
 TEST_F(CustomerRulesTest, TheFirstCustomerAndAnAccountWithLeadingZeros) {

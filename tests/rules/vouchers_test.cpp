@@ -396,6 +396,143 @@ TEST_F(VoucherSaveTest, SavesAndRefusals) {
     }
 }
 
+// A typed number is the number alone: text after its digits is a slip
+// ("10O" for 100), never a smaller number stored as if it were meant.
+TEST_F(VoucherSaveTest, ANumberWithTextAfterItIsRefusedNamingRowAndColumn) {
+    struct Case {
+        const char* column;
+        std::string VoucherLine::*member;
+        const char* typed;
+    } cases[] = {
+        {"Amount", &VoucherLine::amount, "12abc"},     {"Amount", &VoucherLine::amount, "10O"},
+        {"Amount", &VoucherLine::amount, "1e309"},     {"DrCode", &VoucherLine::debitCode, "101x"},
+        {"CrCode", &VoucherLine::creditCode, "102 x"}, {"BillNo", &VoucherLine::billNo, "-1x"},
+        {"VCode", &VoucherLine::number, "9 rice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        accounts::VoucherSave s;
+        s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "6")};
+        s.lines[1].*c.member = c.typed;
+        const accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+        EXPECT_NE(r.refusal.find(std::string("Row 2, ") + c.column + ": \"" + c.typed + "\""),
+                  std::string::npos)
+            << r.refusal;
+        EXPECT_TRUE(r.saved.empty());
+        EXPECT_EQ(Vouchers(), kStored);
+        EXPECT_EQ(Totals(), kStoredTotals);
+    }
+}
+
+// What the party totals or the date columns cannot hold is refused before
+// anything is written, naming the row and column, never left to the
+// database's own error.
+TEST_F(VoucherSaveTest, ValuesTheColumnsCannotHoldAreRefusedBeforeAnythingIsWritten) {
+    VoucherLine early = Line("", QDate(1899, 7, 5), "101", "102", "5");
+    VoucherLine late = Line("", QDate(2079, 6, 7), "101", "102", "5");
+    VoucherLine lastDay = Line("", QDate(2079, 6, 6), "101", "102", "5");
+    VoucherLine earlySecond = Line("", kJun5, "101", "102", "5");
+    earlySecond.secondDateTyped = true;
+    earlySecond.secondDate = QDate(1899, 12, 31);
+    struct Case {
+        const char* what;
+        std::vector<VoucherLine> lines;
+        const char* refusal;  // empty: saved
+    } cases[] = {
+        {"an amount of 1e17",
+         {Line("", kJun5, "101", "102", "100000000000000000")},
+         "Row 1, Amount: 100000000000000000 is more than"},
+        {"a negative amount the totals cannot hold",
+         {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "-10000000000000000")},
+         "Row 2, Amount: -10000000000000000 is more than"},
+        {"two amounts whose sum the debit total cannot hold",
+         {Line("", kJun5, "101", "102", "6000000000000000"), Line("", kJun5, "7", "102", "1"),
+          Line("", kJun5, "101", "7", "6000000000000000")},
+         "Row 3, Amount: the debit total of party 101 would be 12000000000000100"},
+        {"a date before 1900",
+         {Line("", kJun5, "101", "102", "5"), early},
+         "Row 2, vDate: 05/07/1899 is outside the dates this column holds (01/01/1900 to "
+         "06/06/2079)"},
+        {"a date after 6 June 2079", {late}, "Row 1, vDate: 07/06/2079 is outside"},
+        {"a second date before 1900", {earlySecond}, "Row 1, cDate: 31/12/1899 is outside"},
+        {"the last day the column holds", {lastDay}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        accounts::VoucherSave s;
+        s.lines = c.lines;
+        accounts::VoucherSaveResult r;
+        ASSERT_NO_THROW(r = accounts::SaveVouchers(*db, s));
+        if (!*c.refusal) {
+            EXPECT_EQ(r.refusal, "");
+            EXPECT_EQ(Scalar("select VDate from Vouchers where VCode = 5"), "2079-06-06");
+            continue;
+        }
+        EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << r.refusal;
+        EXPECT_TRUE(r.saved.empty());
+        EXPECT_EQ(Vouchers(), kStored);
+        EXPECT_EQ(Totals(), kStoredTotals);
+    }
+}
+
+// The voucher type is the list's row its caption names; a caption typed
+// rather than chosen takes that row's code, and one that names no row is
+// refused.
+TEST_F(VoucherSaveTest, ATypedVoucherTypeTakesTheRowItNames) {
+    struct Case {
+        const char* caption;
+        const char* code;
+        const char* stored;  // "Vname|TransType"; empty: refused
+    } cases[] = {
+        {"Cash Payment Voucher", "", "Cash Payment Voucher|CPV"},
+        {"  cash received voucher ", "", "Cash Received Voucher|CRV"},
+        {"Sales Return", "", "Sales Return|Sales Return"},
+        {"Journal Voucher", "JV", "Journal Voucher|JV"},
+        // the caption decides: a code left from an earlier choice follows it
+        {"Opening", "JV", "Opening|OV"},
+        {"Jornal Voucher", "", ""},
+        {"", "", "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TearDown();
+        SetUp();
+        accounts::VoucherSave s;
+        s.lines = {Line("", kJun5, "101", "102", "5")};
+        s.lines[0].typeCaption = c.caption;
+        s.lines[0].typeCode = c.code;
+        const accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+        if (!*c.stored) {
+            EXPECT_NE(r.refusal.find("Row 1, Voucher Types: \"Jornal Voucher\" is no voucher type"),
+                      std::string::npos)
+                << r.refusal;
+            EXPECT_EQ(Vouchers(), kStored);
+            continue;
+        }
+        EXPECT_EQ(r.refusal, "");
+        EXPECT_EQ(Scalar("select Vname, TransType from Vouchers where VCode = 5"), c.stored);
+    }
+}
+
+// A refusal names the row of the grid the line was typed in, blank rows
+// left out between them.
+TEST_F(VoucherSaveTest, ARefusalNamesTheGridRowOfItsLine) {
+    accounts::VoucherSave s;
+    s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "12abc")};
+    s.lines[0].gridRow = 0;
+    s.lines[1].gridRow = 3;
+    const std::string why = accounts::WhyNotSaveable(*db, s);
+    EXPECT_NE(why.find("Row 4, Amount"), std::string::npos) << why;
+    // saved, a new row's Sr# is its place in the grid
+    s.lines[1].amount = "7";
+    const accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+    ASSERT_EQ(r.refusal, "");
+    EXPECT_EQ(Rows("select VCode, RNo from Vouchers where VCode > 4 order by VCode"),
+              (Rows_{"5|0", "6|3"}));
+}
+
 TEST_F(VoucherSaveTest, EveryRefusalIsNamedAtOnce) {
     accounts::VoucherSave s;
     s.lines = {Line("", QDate(), "101", "102", "5"), Line("", kJun5, "101", "102", "5"),
