@@ -389,9 +389,9 @@ VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s) {
                 "TransType, Store, cDates, Post, RNo)   VALUES     (" +
                 k + "," + core::SqlDateLiteral(l.date) + ", " + sql::QuoteN(type.caption) + ", " +
                 sql::QuoteN(l.narration) + "," + std::to_string(debit) + "," +
-                std::to_string(credit) + "," + AmountLiteral(amount) + "," + std::to_string(billNo) + "," +
-                sql::QuoteN(type.code) + ",N'Main Store'," + core::SqlDateLiteral(second) + ",0," +
-                std::to_string(rowNumber) + ") ");
+                std::to_string(credit) + "," + AmountLiteral(amount) + "," +
+                std::to_string(billNo) + "," + sql::QuoteN(type.code) + ",N'Main Store'," +
+                core::SqlDateLiteral(second) + ",0," + std::to_string(rowNumber) + ") ");
             parties.insert(debit);
             parties.insert(credit);
             r.saved.push_back(
