@@ -85,6 +85,10 @@ std::optional<NumericColumn> NumericColumnOfType(std::string_view type) {
 
 }  // namespace
 
+std::optional<NumericColumn> NumericColumnOfDeclared(std::string_view type) {
+    return NumericColumnOfType(type);
+}
+
 std::optional<NumericColumn> NumericColumnOf(sql::Connection& c, std::string_view table,
                                              std::string_view column) {
     return NumericColumnOfType(CatalogType(c, table, column));

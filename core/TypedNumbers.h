@@ -38,6 +38,11 @@ struct NumericColumn {
 std::optional<NumericColumn> NumericColumnOf(sql::Connection& c, std::string_view table,
                                              std::string_view column);
 
+// The range of a column of this declared type ("int", "money",
+// "numeric(18,3)"): what a typed number compared with such a column may be;
+// nothing for a type that is no number.
+std::optional<NumericColumn> NumericColumnOfDeclared(std::string_view type);
+
 // The same for several columns (table, column) in one read of the catalog,
 // in the order asked: a save that checks many columns asks once.
 struct ColumnName {

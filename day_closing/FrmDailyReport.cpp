@@ -527,6 +527,7 @@ void FrmDailyReport::RunTransfer(TransferRun run, CounterWiseBillSource source) 
         Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
+    const std::string before = Caption();
     SetCaption(TransferCaption());
     for (QListWidget* l : {List1, List2, List3, List4}) l->clear();
     const std::string list = CounterListText();
@@ -545,6 +546,11 @@ void FrmDailyReport::RunTransfer(TransferRun run, CounterWiseBillSource source) 
     }
     // A list of blanks ends the transfer before its first counter.
     if (r.blankList) return;
+    if (r.busy) {
+        SetCaption(before);
+        Prompt().Message(r.Text(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
     EndTransfer(r.AllPosted(), r.Text(), source);
 }
 

@@ -32,12 +32,15 @@ void BillLines(Design& d, const std::string& title) {
         .Landscape();
 }
 
+// Both listings print posted bills (BillReport) wherever the program shows
+// them, save the bill report window's listings of the bills cleared at the
+// counters, which give their own title.
 void AllBillReport(Design& d) {
     BillLines(d, "Bill Detail Report");
 }
 
 void AllBillReportClear(Design& d) {
-    BillLines(d, "Cleared Bill Detail Report");
+    BillLines(d, "Bill Detail Report");
 }
 
 // One item's goods-received lines, oldest first.
@@ -55,7 +58,8 @@ void ItemPurchaseReport(Design& d) {
 }
 
 // A list of items; a site names the four columns through their heading
-// text fields.
+// text fields. The items' purchased and sold quantities print only where a
+// site shows them (the order window's stock lists, which refresh them first).
 void ItemReports(Design& d) {
     d.Text("ShopName", Place::ReportHeader, {}, Style::Title)
         .Text("Title", Place::ReportHeader, "Item List", Style::Heading);
@@ -72,7 +76,11 @@ void ItemReports(Design& d) {
         d.Text(std::move(heading));
         cols[static_cast<size_t>(i)].captionText = "Heading" + std::to_string(i + 1);
     }
+    cols.push_back(Num("PurchaseQty", "Purchased", 11, 3));
+    cols.push_back(Num("SaleQty", "Sold", 11, 3));
     d.Columns(std::move(cols)).Totals({Count("ItemCount", "Items")}, "Total");
+    d.Suppress("PurchaseQty");
+    d.Suppress("SaleQty");
 }
 
 }  // namespace

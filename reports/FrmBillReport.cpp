@@ -266,7 +266,30 @@ int FrmBillReport::ChosenCode() const {
     return static_cast<int>(std::lround(sql::LeadingNumber(ChosenValue(*dbPrint, "PrintNo"))));
 }
 
+std::string FrmBillReport::SettleLists() {
+    struct List {
+        ui::DataCombo* combo;
+        ui::CheckBox* all;
+        const char* caption;
+        const char* key;
+        const char* allCaption;
+    };
+    for (const List& l : {List{ShiftID, AllS, "Shift", "ShiftID", "All Shifts"},
+                          List{UserList, AllU, "User Name", "UserId", "All User"}}) {
+        if (l.all->isChecked() || l.combo->SettleText(l.key)) continue;
+        // Without this the row chosen before would filter the report while
+        // the box shows another text.
+        return std::string(l.caption) + ": \"" + sql::TrimBlanksAndTabs(l.combo->Text()) +
+               "\" is not in the list. Choose one of its entries or tick \"" + l.allCaption + "\".";
+    }
+    return {};
+}
+
 void FrmBillReport::BtnPrint_Click() {
+    if (const std::string why = SettleLists(); !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     const BuiltReport built = ReportOfCode(ChosenCode(), Boxes(), Session().ShopName);
     if (built.Refused()) {
         Prompt().Message(built.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());

@@ -83,6 +83,9 @@ class FrmBillReport : public core::SessionWindow {
 
     // What the filter boxes hold, for the rules.
     BillReportBoxes Boxes() const;
+    // The Shift and User Name lists made to agree with their texts; why not
+    // when a text names no row of its list ("" when they agree).
+    std::string SettleLists();
     // The code of the chosen report list row (0 for the blank row).
     int ChosenCode() const;
 };

@@ -81,7 +81,9 @@ struct CounterCloser {
 std::string DeletionTypeFragment(SaleType type) {
     switch (type) {
         case SaleType::Cash:
-            return " and Types=1";
+            // The counters write cash bills as type 1 or 6, as the listings
+            // count them.
+            return " and (Types=1 or types=6)";
         case SaleType::Credit:
             return " and Types=2";
         case SaleType::CrBill:

@@ -27,12 +27,13 @@ struct BillKey {
     SaleType type = SaleType::Cash;
 };
 
-// The sale-type condition of the deletion: " and Types=1", " and Types=2",
-// " and Types=3", " and (Types=0 or types=4)".
+// The sale-type condition of the deletion: " and (Types=1 or types=6)" (cash
+// bills are of types 1 and 6), " and Types=2", " and Types=3",
+// " and (Types=0 or types=4)".
 std::string DeletionTypeFragment(SaleType type);
 
 // The question before the deletion:
-// " Delete Bill=57 ?  and Types=1 BILLDATE=05/07/2011, COUNTERID= 3".
+// " Delete Bill=57 ?  and (Types=1 or types=6) BILLDATE=05/07/2011, COUNTERID= 3".
 std::string DeletionQuestion(const BillKey& bill);
 
 // The bill's rows on one database: the headers that match it, and the

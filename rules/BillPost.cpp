@@ -11,6 +11,7 @@
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
+#include "core/Settings.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
@@ -170,6 +171,28 @@ CopyResult CopyBill(sql::Connection& main, const TillBill& b, const Lines& lines
     return {Copy::Posted, {}, lines.size()};
 }
 
+// Whether a bill the mark found no unmarked row of was marked whole before
+// (by a run that posted it meanwhile): its header and all `lines` lines
+// marked on the till, and the office holding the same header with as many
+// lines.
+bool MarkedWhole(sql::Connection& main, sql::Connection& till, const TillBill& b, size_t lines) {
+    auto count = [&](sql::Connection& c, const std::string& sqlText) {
+        return static_cast<long long>(c.Execute(sqlText, KeyValues(b)).Field(0).Number());
+    };
+    const long long want = static_cast<long long>(lines);
+    if (count(till, std::string("select count(*) from BillMaster") + kWhereBill + " and post=1") !=
+            1 ||
+        count(till, std::string("select count(*) from BillDetail") + kWhereBill + " and post=1") !=
+            want)
+        return false;
+    const sql::Recordset h = main.Execute(
+        std::string("select Total, Cash, Less, UserID, Shiftid, CardNo from BillMaster") +
+            kWhereBill,
+        KeyValues(b));
+    return h.RecordCount() == 1 && HeaderDifference(h, b, Sign(b)).empty() &&
+           count(main, std::string("select count(*) from BillDetail") + kWhereBill) == want;
+}
+
 // The day's row of BillDate, which the stock-ledger rebuild reads.
 void NoteDay(sql::Connection& main, const QDate& day) {
     main.Execute("delete from BillDate where SaleDate=?", {core::SqlDateValue(day)});
@@ -225,6 +248,14 @@ void Count(PostedCounter& out, Copy copy) {
     if (copy == Copy::Replaced) ++out.replaced;
 }
 
+// What marking a bill on the till found.
+struct Marking {
+    std::string why;  // why the marks are undone ("" when the bill is marked)
+    // Another run had marked it whole already, and the office holds it as
+    // the till does: it counts as already posted.
+    bool markedBefore = false;
+};
+
 // What a transfer does with each bill; the run around it is the same for
 // the posted and the cleared bills.
 struct Transfer {
@@ -232,9 +263,8 @@ struct Transfer {
     std::function<std::string(const TillBill&)> refusal;
     // Copies it into the office, inside its savepoint; may be Refused.
     std::function<CopyResult(const TillBill&)> copy;
-    // Marks it on the till, inside its savepoint: "" when marked, else why
-    // the marks are undone.
-    std::function<std::string(const ToMark&)> mark;
+    // Marks it on the till, inside its savepoint.
+    std::function<Marking(const ToMark&)> mark;
     // Told when a chunk's office transaction begins, and when a bill's
     // savepoint has been kept.
     std::function<void()> chunkBegins;
@@ -268,14 +298,14 @@ void MarkOnTill(sql::Connection& till, const Transfer& tr, const std::vector<ToM
         const TillBill& b = *m.bill;
         try {
             sql::Transaction one(till);
-            const std::string why = tr.mark(m);
-            if (!why.empty()) {
+            const Marking marking = tr.mark(m);
+            if (!marking.why.empty()) {
                 one.Rollback();
-                notMarked.push_back({b.billNo, b.types, why});
+                notMarked.push_back({b.billNo, b.types, marking.why});
                 continue;
             }
             one.Commit();
-            kept.push_back(m.copy);
+            kept.push_back(marking.markedBefore ? Copy::AlreadyPosted : m.copy);
         } catch (const std::exception& e) {
             notMarked.push_back({b.billNo, b.types, notMarkedWhy(core::DescribeError(e))});
         }
@@ -399,6 +429,18 @@ CopyResult CopyClearedBill(sql::Connection& main, const TillBill& b, const Lines
     return {Copy::Replaced, {}, lines.size()};
 }
 
+// One Post or Clear Bill at a time on a shop: two at once would each list
+// the bills the other marked meanwhile.
+const char* const kPostingLock = "posting";
+
+// Who is posting, as a second station is told.
+std::string PostingHolder(const core::Session& s) {
+    std::string who = s.settings ? s.settings->ComputerName() : std::string();
+    if (!s.LoggedUserName.empty())
+        who += (who.empty() ? "user " : " (user ") + s.LoggedUserName + (who.empty() ? "" : ")");
+    return who;
+}
+
 }  // namespace
 
 std::string TransferRefusal(const QDate& from, const QDate& to) {
@@ -418,7 +460,7 @@ bool PostedCounter::AllPosted() const {
 }
 
 bool PostResult::AllPosted() const {
-    if (blankList || cancelled) return false;
+    if (blankList || cancelled || busy) return false;
     for (const PostedCounter& c : counters)
         if (!c.AllPosted()) return false;
     return true;
@@ -426,6 +468,11 @@ bool PostResult::AllPosted() const {
 
 std::string PostResult::Text() const {
     std::ostringstream t;
+    if (busy)
+        return "Another computer is posting or clearing the counters' bills" +
+               (busyWith.empty() ? std::string() : " (" + busyWith + ")") + ": nothing was " +
+               (cleared ? "transferred" : "posted") + " here. " +
+               (cleared ? "Clear Bill" : "Post") + " again when it has finished.";
     if (blankList) t << "The counter list holds only blanks: no counter was visited.\n";
     for (const PostedCounter& c : counters) {
         const core::CounterVisit& v = c.visit;
@@ -516,7 +563,7 @@ PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const 
         }
         return r;
     };
-    tr.mark = [&](const ToMark& m) -> std::string {
+    tr.mark = [&](const ToMark& m) -> Marking {
         const TillBill& b = *m.bill;
         const long long headers =
             till.Execute(std::string("Update BillMaster set Post=1") + kWhereBill + " and post=0",
@@ -527,10 +574,11 @@ PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const 
                          KeyValues(b))
                 .RecordsAffected();
         if (headers == 1 && marked == static_cast<long long>(m.lines)) return {};
-        return "it changed on the counter while it was posted (" + std::to_string(marked) +
-               " lines to mark, " + std::to_string(m.lines) +
-               " copied); it stays unposted there and the next Post brings the office copy up to "
-               "date";
+        if (headers == 0 && marked == 0 && MarkedWhole(main, till, b, m.lines)) return {{}, true};
+        return {"it changed on the counter while it was posted (" + std::to_string(marked) +
+                " lines to mark, " + std::to_string(m.lines) +
+                " copied); it stays unposted there and the next Post brings the office copy up "
+                "to date"};
     };
     RunTransfer(main, till, bills, tr, total, progress, out);
     return out;
@@ -541,6 +589,12 @@ PostResult PostBills(core::Session& s, std::string_view counterList, const QDate
                      const BillProgress& progress) {
     PostResult result;
     sql::Connection& main = core::MainConnectionOf(s);
+    const sql::Connection::LockTry lock = main.TryLock(kPostingLock, PostingHolder(s));
+    if (!lock.hold) {
+        result.busy = true;
+        result.busyWith = lock.holder;
+        return result;
+    }
     // The till checks after the transfer copy the counters' cash checks again.
     main.Execute(" delete  FROM         SaleCheckTable ");
     PostedCounter current;
@@ -607,7 +661,7 @@ PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int c
         return {};
     };
     tr.copy = [&](const TillBill& b) { return CopyClearedBill(main, b, linesOf(b)); };
-    tr.mark = [&](const ToMark& m) -> std::string {
+    tr.mark = [&](const ToMark& m) -> Marking {
         const TillBill& b = *m.bill;
         till.Execute(std::string("Update BillMasterClear set Post=1") + kWhereBill + " and post=0",
                      KeyValues(b));
@@ -619,10 +673,10 @@ PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int c
                 .Field(0)
                 .Number());
         if (now == static_cast<long long>(m.lines)) return {};
-        return "it changed on the counter while it was transferred (" + std::to_string(now) +
-               " lines there, " + std::to_string(m.lines) +
-               " copied); it stays untransferred there and the next Clear Bill brings the office "
-               "copy up to date";
+        return {"it changed on the counter while it was transferred (" + std::to_string(now) +
+                " lines there, " + std::to_string(m.lines) +
+                " copied); it stays untransferred there and the next Clear Bill brings the "
+                "office copy up to date"};
     };
     RunTransfer(main, till, bills, tr, total, progress, out);
     return out;
@@ -634,6 +688,12 @@ PostResult ClearBills(core::Session& s, std::string_view counterList, const QDat
     PostResult result;
     result.cleared = true;
     sql::Connection& main = core::MainConnectionOf(s);
+    const sql::Connection::LockTry lock = main.TryLock(kPostingLock, PostingHolder(s));
+    if (!lock.hold) {
+        result.busy = true;
+        result.busyWith = lock.holder;
+        return result;
+    }
     PostedCounter current;
     core::WalkHooks walkHooks = hooks;
     walkHooks.Visited = [&](const core::CounterVisit& v) {

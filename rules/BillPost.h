@@ -73,6 +73,10 @@ struct PostResult {
     bool cleared = false;    // the cleared bills' transfer (Clear Bill)
     bool blankList = false;  // the list held only blanks: nothing was visited
     bool cancelled = false;
+    // Another station was posting or clearing bills on the shop: nothing was
+    // visited. busyWith: who, as that station said ("" when not known).
+    bool busy = false;
+    std::string busyWith;
     std::vector<PostedCounter> counters;
 
     // Every counter of the list reached, and every bill of the day posted.
@@ -92,7 +96,9 @@ inline constexpr int kBillsPerCommit = 500;
 PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const QDate& day,
                             const BillProgress& progress = {});
 
-// The transfer: the office's SaleCheckTable is emptied (the till checks after
+// The transfer, while no other station posts or clears bills on the shop
+// (else nothing is done and the result says who is busy): the office's
+// SaleCheckTable is emptied (the till checks after
 // the transfer fill it again), then each counter of the list is visited (the
 // digit 0 is the till on this computer's database server, ".") and its bills
 // of `day` posted. Call TransferRefusal first.
@@ -112,6 +118,7 @@ PostResult PostBills(core::Session& session, std::string_view counterList, const
 // for Post.
 PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int counter,
                              const QDate& day, const BillProgress& progress = {});
+// Clear Bill takes turns with Post as the transfer does.
 PostResult ClearBills(core::Session& session, std::string_view counterList, const QDate& day,
                       const core::WalkHooks& hooks = {},
                       const core::CounterOpener& open = core::TillOpener(),

@@ -1,8 +1,10 @@
 #include "rules/BillReports.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/QueryRoutines.h"
+#include "core/TypedNumbers.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
@@ -14,16 +16,41 @@ namespace {
 
 using core::Filter;
 
-// A number box's value, or its refusal kept for the report.
-double Number(const std::string& text, const char* box, std::string& refusal) {
+// A number box's value, or its refusal kept for the report: a text that is
+// no number, or a number the column it is compared with cannot hold
+// ("1e309", a thousand digits), which would reach the SQL as a number of
+// another size.
+double Number(const std::string& text, const char* box, const char* columnType,
+              std::string& refusal) {
     const core::BoxNumber n = core::ReadBoxNumber(text, box);
-    if (n.Refused() && refusal.empty()) refusal = n.refusal;
+    if (n.Refused()) {
+        if (refusal.empty()) refusal = n.refusal;
+        return 0;
+    }
+    const std::optional<core::NumericColumn> column = core::NumericColumnOfDeclared(columnType);
+    if (column && !core::ColumnHolds(*column, n.value)) {
+        if (refusal.empty())
+            refusal = "\"" + std::string(box) + "\" holds " +
+                      std::string(sql::TrimBlanksAndTabsView(text)).substr(0, 40) +
+                      (sql::TrimBlanksAndTabsView(text).size() > 40 ? "..." : "") +
+                      ", more than the bills hold there: the largest is " + column->largestText +
+                      ".";
+        return 0;
+    }
     return n.value;
 }
 
-std::string DateTimeLiteral(const QDate& day, const QTime& time) {
-    return "'" + core::FormatDate(day, 2) + " " +
-           time.toString(QStringLiteral("HH:mm:ss")).toStdString() + "'";
+std::string TimeLiteral(const QTime& time) {
+    return "'" + time.toString(QStringLiteral("HH:mm:ss")).toStdString() + "'";
+}
+
+// The time window: the bills made between the two times of day, on every
+// day the date filter keeps (every day with "All Date"). A bill's time is
+// stored with its day, so the time of day is compared alone (style 108,
+// "hh:mi:ss").
+std::string TimeOfDayFilter(const QTime& from, const QTime& to) {
+    return " and (CONVERT(varchar(8), BillTime, 108) Between " + TimeLiteral(from) + " and " +
+           TimeLiteral(to) + ") ";
 }
 
 // The filters of the listings, each from its box, in the order the listings
@@ -33,16 +60,17 @@ struct ListingFilters {
     std::string refusal;
 };
 
-ListingFilters ListingFiltersOf(const BillReportBoxes& b) {
+// values: whether the listing reads the value range (listings 3 and 4 do
+// not, and a box they do not read is not checked for them).
+ListingFilters ListingFiltersOf(const BillReportBoxes& b, bool values) {
     ListingFilters f;
     std::string& refusal = f.refusal;
     f.date = {core::DateFilter("Billdate", b.from, b.to), b.allDates};
-    f.time = {" and (BillTime Between " + DateTimeLiteral(b.from, b.fromTime) + " and " +
-                  DateTimeLiteral(b.to, b.toTime) + ") ",
-              b.allTimes};
+    f.time = {TimeOfDayFilter(b.fromTime, b.toTime), b.allTimes};
     f.counter.all = b.allCounters;
     if (!b.allCounters)
-        f.counter.fragment = core::NumberFilter("CounterID", Number(b.counter, "Counter", refusal));
+        f.counter.fragment =
+            core::NumberFilter("CounterID", Number(b.counter, "Counter", "int", refusal));
     f.user = {core::NumberFilter("UserID", sql::LeadingNumber(b.userId)), b.allUsers};
     f.shift = {core::NumberFilter("ShiftID", sql::LeadingNumber(b.shiftId)), b.allShifts};
     f.department = {core::TextFilter("DepartmentName", sql::TrimBlanksAndTabs(b.department)),
@@ -55,14 +83,14 @@ ListingFilters ListingFiltersOf(const BillReportBoxes& b) {
     }
     f.bills.all = b.allBills;
     if (!b.allBills) {
-        const double first = Number(b.fromBill, "Bill From", refusal);
-        const double last = Number(b.toBill, "Bill To", refusal);
+        const double first = Number(b.fromBill, "Bill From", "int", refusal);
+        const double last = Number(b.toBill, "Bill To", "int", refusal);
         f.bills.fragment = core::RangeFilter("BillNo", first, last);
     }
-    f.value.all = b.allValues;
-    if (!b.allValues) {
-        const double low = Number(b.fromValue, "Value From", refusal);
-        const double high = Number(b.toValue, "Value To", refusal);
+    f.value.all = b.allValues || !values;
+    if (!f.value.all) {
+        const double low = Number(b.fromValue, "Value From", "money", refusal);
+        const double high = Number(b.toValue, "Value To", "money", refusal);
         f.value.fragment = core::RangeFilter("Total", low, high);
     }
     return f;
@@ -119,7 +147,7 @@ std::string SaleTypeFragment(SaleType type, bool allSale) {
 
 BuiltReport BillListing(int code, const BillReportBoxes& b) {
     if (code < kAllBillReport || code > kAllBillReportDepartmentWiseClear) return {};
-    const ListingFilters f = ListingFiltersOf(b);
+    const ListingFilters f = ListingFiltersOf(b, code < kAllBillReportClear);
     BuiltReport out;
     core::ReportRun& run = out.run;
     run.design = (code == kAllBillReport || code == kAllBillReportClear) ? "AllBillReportClear"
@@ -130,6 +158,7 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
         // range applies, the order is fixed, the Discount box does not act.
         if (!f.refusal.empty()) return Refused(f.refusal);
         run.what = "The cleared bill listing";
+        run.texts = {{"Title", kClearedListingTitle}};
         run.query = core::FilterQuery(
             " Select * from BillReportClear WHERE BILLNo IS NOT NULL  ",
             {f.date, f.time, f.counter, f.user, f.shift, f.department, f.item, f.bills},

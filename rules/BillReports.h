@@ -84,6 +84,10 @@ BuiltReport PurchaseSummary(int code, const BillReportBoxes& boxes);
 // The print dispatcher: the report of a code of the report list.
 BuiltReport ReportOfCode(int code, const BillReportBoxes& boxes, const std::string& shopName);
 
+// The title of listings 3 and 4, of the bills cleared at the counters (the
+// designs' own title names posted bills).
+inline constexpr const char* kClearedListingTitle = "Cleared Bill Detail Report";
+
 // The summaries' design and titles.
 inline constexpr const char* kSummaryDesign = "SummrySalesRpt";
 inline constexpr const char* kSaleSummaryTitle = " DEPARTMENT ITEM SUMMRY SALE REPORT ";

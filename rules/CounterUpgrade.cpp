@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/Catalog.h"
+#include "core/Errors.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
@@ -54,32 +55,57 @@ long long Count(sql::Connection& c, const char* sqlText) {
 
 TillUpgrade UpgradeTill(sql::Connection& till) {
     TillUpgrade u;
-    if (!core::HasObject(till, "SalemanID")) {
-        till.Execute(kCreateSalemanTable);
-        u.added.push_back("SalemanID");
+    // The table, the columns and their fill first, in one transaction of
+    // their own: they are what Post needs, and a view the till cannot take
+    // must not undo them.
+    {
+        sql::Transaction columns(till);
+        if (!core::HasObject(till, "SalemanID")) {
+            till.Execute(kCreateSalemanTable);
+            u.added.push_back("SalemanID");
+        }
+        if (!core::HasColumn(till, "BillDetail", "Saleid")) {
+            till.Execute(kAddSaleid);
+            u.added.push_back("Saleid");
+        }
+        if (!core::HasColumn(till, "BillDetail", "Free")) {
+            till.Execute(kAddFree);
+            u.added.push_back("Free");
+        }
+        u.filled =
+            Count(till, "select count(*) from BillDetail where Saleid is null or Free is null");
+        till.Execute(kFillSaleid);
+        till.Execute(kFillFree);
+        columns.Commit();
     }
-    if (!core::HasColumn(till, "BillDetail", "Saleid")) {
-        till.Execute(kAddSaleid);
-        u.added.push_back("Saleid");
+    // Then each view statement on its own: a failing one is passed over and
+    // the rest still runs (a till without DepartmentList has its old
+    // DepartmentSale dropped and no new one made).
+    struct ViewStep {
+        const char* view;
+        const char* text;
+    };
+    const ViewStep steps[] = {{"VBillDetail", kDropLinesWithItems},
+                              {"VBillDetail", kCreateLinesWithItems},
+                              {"DepartmentSale", kDropDepartmentSale},
+                              {"DepartmentSale", kCreateDepartmentSale}};
+    for (const ViewStep& step : steps) {
+        try {
+            sql::Transaction one(till);
+            till.Execute(step.text);
+            one.Commit();
+        } catch (const std::exception& e) {
+            u.viewsNotMade.push_back({step.view, core::DescribeError(e)});
+        }
     }
-    if (!core::HasColumn(till, "BillDetail", "Free")) {
-        till.Execute(kAddFree);
-        u.added.push_back("Free");
-    }
-    u.filled = Count(till, "select count(*) from BillDetail where Saleid is null or Free is null");
-    till.Execute(kFillSaleid);
-    till.Execute(kFillFree);
-    till.Execute(kDropLinesWithItems);
-    till.Execute(kCreateLinesWithItems);
-    till.Execute(kDropDepartmentSale);
-    till.Execute(kCreateDepartmentSale);
     return u;
 }
 
 bool UpgradeResult::AllDone() const {
     if (blankList || cancelled) return false;
     for (const UpgradedCounter& c : counters)
-        if (c.visit.state != core::CounterVisit::State::Done) return false;
+        if (c.visit.state != core::CounterVisit::State::Done || !c.upgrade.viewsNotMade.empty())
+            return false;
     return true;
 }
 
@@ -95,15 +121,18 @@ std::string UpgradeResult::Text() const {
         switch (v.state) {
             case core::CounterVisit::State::Done:
                 if (c.upgrade.added.empty()) {
-                    t << "already had the table and columns; views renewed";
+                    t << "already had the table and columns; ";
                 } else {
                     t << "upgraded, added ";
                     for (size_t i = 0; i < c.upgrade.added.size(); ++i)
                         t << (i ? ", " : "") << c.upgrade.added[i];
-                    t << "; views renewed";
+                    t << "; ";
                 }
-                t << ", " << c.upgrade.filled << (c.upgrade.filled == 1 ? " line" : " lines")
+                t << (c.upgrade.viewsNotMade.empty() ? "views renewed" : "columns kept") << ", "
+                  << c.upgrade.filled << (c.upgrade.filled == 1 ? " line" : " lines")
                   << " given '-'.";
+                for (const auto& notMade : c.upgrade.viewsNotMade)
+                    t << "\n  The view " << notMade.view << " could not be made: " << notMade.why;
                 break;
             case core::CounterVisit::State::NotReached:
                 t << "not reached: " << v.reason;
@@ -136,6 +165,7 @@ UpgradeResult UpgradeCounters(core::Session& s, std::string_view counterList,
     };
     core::WalkOptions options;
     options.zero = core::ZeroHost::Prefix;
+    options.tillTransaction = false;  // the upgrade keeps its own
     const core::WalkResult walk = core::WalkCounters(
         s, counterList, options, open,
         [&](sql::Connection& till, const core::CounterVisit&) { current = UpgradeTill(till); },

@@ -26,12 +26,20 @@ struct TillUpgrade {
     std::vector<std::string> added;  // "SalemanID", "Saleid", "Free": what was missing
     // Lines given '-' in Saleid or Free.
     long long filled = 0;
+    // A view statement the till refused (a till without DepartmentList
+    // refuses the department view): which view, and why.
+    struct ViewNotMade {
+        std::string view;
+        std::string why;
+    };
+    std::vector<ViewNotMade> viewsNotMade;
 };
 
-// Upgrades one till, in the caller's transaction: adds only what is missing,
-// fills '-' into empty Saleid and Free, and creates both views anew with
-// their texts. Throws when a statement fails (a till without DepartmentList
-// refuses the department view).
+// Upgrades one till: adds only what is missing and fills '-' into empty
+// Saleid and Free, in one transaction (throws, changing nothing, when one of
+// these fails); then drops and creates both views anew, each statement on
+// its own, a refused one listed in viewsNotMade while the rest still runs
+// and the columns stay.
 TillUpgrade UpgradeTill(sql::Connection& till);
 
 struct UpgradedCounter {
@@ -51,10 +59,9 @@ struct UpgradeResult {
     std::string Text() const;
 };
 
-// Upgrades the till of each counter of the list, each in its own
-// transaction (counter 0 is addressed as the counter host prefix followed by
-// 0, like any digit). An unreachable counter is reported and the run goes
-// on with the next.
+// Upgrades the till of each counter of the list (counter 0 is addressed as the counter host prefix
+// followed by 0, like any digit). An unreachable counter is reported and the run goes on with the
+// next.
 UpgradeResult UpgradeCounters(core::Session& session, std::string_view counterList,
                               const core::WalkHooks& hooks = {},
                               const core::CounterOpener& open = core::TillOpener());

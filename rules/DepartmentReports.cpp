@@ -1,6 +1,7 @@
 #include "rules/DepartmentReports.h"
 
 #include <cstdint>
+#include <map>
 #include <utility>
 
 #include "core/ItemRules.h"
@@ -162,6 +163,23 @@ void FillPurchasesByDepartment(sql::Connection& main, const DepartmentFilters& f
     FillDocuments(main, 5, f, {"ReturnSale"}, false);
 }
 
+// The bills' profit per department name over the sale period: the lines'
+// own Profit summed, over the lines DepartmentView covers. The view keeps one
+// row per distinct line profit, so two lines of one department, day and type
+// with equal profits are one row there, and its Profit column cannot be
+// summed. The date range is applied to BillDetail itself, so a month's report
+// reads the month's lines only; the department list applies to the joined
+// lines' department.
+std::string LineProfitQuery(const DepartmentFilters& f) {
+    return "Select DepartmentName, Sum(Profit) as Profit from (Select "
+           "dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.BillDetail.Profit "
+           "FROM dbo.BillDetail INNER JOIN dbo.ITEMS ON dbo.BillDetail.BarCode = "
+           "dbo.ITEMS.BARCODE INNER JOIN dbo.Department ON dbo.ITEMS.DepartmentID = "
+           "dbo.Department.DepartmentID WHERE (dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6)) " +
+           f.DateFilter + ") as DepartmentLines Where not departmentName='-' " +
+           f.DepartmentFilter + " GROUP BY DepartmentName ";
+}
+
 std::string SalesQuery(const char* sums, const DepartmentFilters& f) {
     return std::string(" Select DepartmentName,") + sums + "  from DepartmentView  " +
            " Where    not departmentName='-' " + f.DateFilter + f.DepartmentFilter +
@@ -239,12 +257,15 @@ void SetDateRange(core::ReportRun& run, const DepartmentBoxes& b) {
     if (!b.allDates) run.texts.push_back({"DateRange", core::ReportDateRange(b.from, b.to)});
 }
 
+// stockNote: the sheet's note on its stock columns; none keeps the design's
+// own (report 3's, whose opening is last month's closing).
 core::ReportRun SheetRun(const char* what, const char* title, const DepartmentBoxes& b,
-                         bool shortForm) {
+                         bool shortForm, const char* stockNote = nullptr) {
     core::ReportRun run;
     run.what = what;
     run.design = kDepartmentSheetDesign;
     run.texts.push_back({"Title", title});
+    if (stockNote) run.texts.push_back({"StockHeading", stockNote});
     SetDateRange(run, b);
     if (shortForm) run.hidden = ShortFormObjects();
     return run;
@@ -404,12 +425,16 @@ DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
     FillPurchasesByDepartment(main, f, false);
     f.DateFilter = SalePeriod(b);
     const std::string saleQuery =
-        SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount,Sum(Profit) as Profit", f);
+        SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount", f);
     {
+        std::map<std::string, double> profits;
+        for (sql::Recordset rs = main.Execute(LineProfitQuery(f)); !rs.Eof(); rs.MoveNext())
+            profits[rs.Text("DepartmentName")] = NumberOf(rs, "Profit");
         sql::Recordset rs = main.Execute(saleQuery);
         for (; !rs.Eof(); rs.MoveNext()) {
             const double sale = NumberOf(rs, "TotalAmount");
-            const double profit = NumberOf(rs, "Profit");
+            const auto found = profits.find(rs.Text("DepartmentName"));
+            const double profit = found == profits.end() ? 0 : found->second;
             main.Execute(
                 "update DepartmentNetPurchaseSale Set TNetSale=?, CrBiills=? Where "
                 "DepartmentName=?",
@@ -420,7 +445,7 @@ DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
     SheetMargins(main, f);
     out.rows = main.Execute(SheetRowsQuery(f));
     tx.Commit();
-    out.run = SheetRun("The profit report", kProfitTitle, b, !b.allItems);
+    out.run = SheetRun("The profit report", kProfitTitle, b, !b.allItems, kDocumentStockNote);
     out.run.query = saleQuery;  // left in SqlText
     return out;
 }
@@ -543,7 +568,7 @@ DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& 
                                   const DepartmentFilters& f, double purchasePercent,
                                   double salePercent) {
     DepartmentReport out;
-    out.run = SheetRun("The percentage report", kPercentageTitle, b, false);
+    out.run = SheetRun("The percentage report", kPercentageTitle, b, false, kDocumentStockNote);
     const std::string rowsQuery = SheetRowsQuery(f);
     sql::Transaction tx(main);
     {

@@ -97,6 +97,11 @@ inline constexpr const char* kPurchaseSaleTitle = "Department Wise Purchase - Sa
 inline constexpr const char* kProfitTitle = "Department Wise Purchase - Sale Report";
 inline constexpr const char* kPercentageTitle = "Department Wise Purchase - Sale Report";
 inline constexpr const char* kMarginTitle = "Department Wise Purchase - Sale Margin Report ";
+// The note on the stock columns of the profit and percentage sheets, whose
+// opening and closing are the period's stock documents only.
+inline constexpr const char* kDocumentStockNote =
+    "Opening and closing stock are the period's stock documents; closing stock counts "
+    "negative.";
 // What the sheet's short form hides ("All Items" clear): four columns with
 // their totals and the stock heading.
 const std::vector<std::string>& ShortFormObjects();

@@ -381,6 +381,8 @@ core::ReportRun StockListReport(const StockListPlan& plan) {
                  {"Heading2", "Description"},
                  {"Heading3", "Cost"},
                  {"Heading4", "Sale"}};
+    // What the list refreshed before it selected its items.
+    run.shown = {"PurchaseQty", "SaleQty"};
     run.zoom = 95;
     return run;
 }

@@ -236,7 +236,10 @@ std::vector<MonthCheckRow> PurchaseMonthCheck(sql::Connection& c) {
             std::string(kNotDot) + " group by year(GrnDate), month(GrnDate)",
         "select year(sDate), month(sDate), SUM(fqty*AvgPurchase) from GrnStock where Types=1" +
             std::string(kNotDot) + " group by year(sDate), month(sDate)",
-        "select year(sDate), month(sDate), sum(fqty*avgPurchase) from StockDetail where types=1" +
+        // The ledger keeps a receipt's floor part in fqty and its warehouse
+        // part in wqty: their sum is the whole quantity that B counts.
+        "select year(sDate), month(sDate), sum((fqty + isnull(wqty, 0))*avgPurchase) from "
+        "StockDetail where types=1" +
             std::string(kNotDot) + " group by year(sDate), month(sDate)",
         false);
 }

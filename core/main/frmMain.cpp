@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/Connections.h"
 #include "core/Session.h"
@@ -288,7 +289,21 @@ QWidget* frmMain::ShowChild(QWidget* window) {
     if (sub->isMinimized()) sub->showNormal();
     mdi_->setActiveSubWindow(sub);
     sub->raise();
+    KeepInsideArea(*sub);
     return window;
+}
+
+void frmMain::KeepInsideArea(QMdiSubWindow& sub) const {
+    // The area places a new frame where it overlaps the others least, at its
+    // size before the window grew to the size it was laid out for: a large
+    // window could stand mostly past the right or bottom edge. It moves
+    // back as far as it must (to the top left corner at most).
+    if (sub.isMaximized() || sub.isMinimized()) return;
+    const QSize area = mdi_->viewport()->size();
+    QPoint at = sub.pos();
+    at.setX(std::max(0, std::min(at.x(), area.width() - sub.width())));
+    at.setY(std::max(0, std::min(at.y(), area.height() - sub.height())));
+    if (at != sub.pos()) sub.move(at);
 }
 
 QMdiSubWindow* frmMain::Frame(QWidget* window) {
@@ -309,6 +324,14 @@ QMdiSubWindow* frmMain::Frame(QWidget* window) {
         connect(window, &QObject::destroyed, mdi_, [frame] {
             if (qobject_cast<QMdiSubWindow*>(frame.data())) frame->deleteLater();
         });
+        // Restored from maximised, a window takes the place the area gave
+        // it when it first showed, which may stand past the area's edge.
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this, sub](Qt::WindowStates before, Qt::WindowStates now) {
+                    if ((before & Qt::WindowMaximized) &&
+                        !(now & (Qt::WindowMaximized | Qt::WindowMinimized)))
+                        KeepInsideArea(*sub);
+                });
         if (maximised) sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
     }
     return sub;

@@ -170,6 +170,9 @@ class frmMain : public QMainWindow, public ui::WindowHost {
     QWidget* Place(QWidget* window, const std::string& name);
     // The window's frame in the window area, made when it has none yet.
     QMdiSubWindow* Frame(QWidget* window);
+    // Moves a frame that stands past the area's right or bottom edge back
+    // inside it.
+    void KeepInsideArea(QMdiSubWindow& sub) const;
     bool ShowLoaded(QWidget* window);
 
     Session& session_;

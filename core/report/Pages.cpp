@@ -57,11 +57,31 @@ Qt::Alignment AlignOf(Align a) {
     return Qt::AlignLeft;
 }
 
+// Whether a text holds a right-to-left letter (Arabic, Urdu, Hebrew...).
+bool HasRightToLeft(const QString& t) {
+    for (const QChar ch : t) {
+        const QChar::Direction d = ch.direction();
+        if (d == QChar::DirR || d == QChar::DirAL) return true;
+    }
+    return false;
+}
+
+// A cell's text as the row carries it: a text with right-to-left letters is
+// isolated (first-strong isolate), so that it is shaped in its own direction
+// inside its column and neither turns the row round nor moves the cells
+// beside it.
+QString Isolated(const QString& t) {
+    if (!HasRightToLeft(t)) return t;
+    return QChar(0x2068) + t + QChar(0x2069);
+}
+
 // Writes lines into a document through a cursor; the first line takes the
-// document's first (empty) block.
+// document's first (empty) block. Every block is laid out left to right:
+// left and right mean the page's left and right, and a row's columns run
+// from the left margin whatever script its first text is in.
 class Writer {
   public:
-    Writer(QTextDocument& doc, qreal width) : doc_(doc), cursor_(&doc), width_(width) {}
+    explicit Writer(QTextDocument& doc) : doc_(doc), cursor_(&doc) {}
 
     void Text(const Line& l, int indent = 0) {
         const Cell& c = l.cells.front();
@@ -73,21 +93,16 @@ class Writer {
         Block(bf);
         QTextCharFormat cf;
         cf.setFont(FontFor(l));
-        cursor_.insertText(QString::fromStdString(c.text), cf);
+        cursor_.insertText(Isolated(QString::fromStdString(c.text)), cf);
     }
 
-    void Row(const Line& l, const std::vector<int>& widths, int indent) {
+    // left: the columns' edges (ColumnEdges).
+    void Row(const Line& l, const std::vector<qreal>& left, int indent) {
         if (l.cells.size() == 1 && l.cells.front().span > 1) {
             Line text = l;
             Text(text, indent + (l.kind == LineKind::GroupHeader ? 10 * (l.level - 1) : 0));
             return;
         }
-        const qreal avail = width_ - indent;
-        const int total = std::max(1, std::accumulate(widths.begin(), widths.end(), 0));
-        std::vector<qreal> left(widths.size() + 1, 0);
-        for (size_t i = 0; i < widths.size(); ++i)
-            left[i + 1] = left[i] + avail * widths[i] / total;
-
         QTextBlockFormat bf;
         bf.setLeftMargin(indent);
         if (l.newPage) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -95,14 +110,14 @@ class Writer {
         QString text;
         QFont font = FontFor(l);
         QFontMetricsF fm(font);
-        const size_t ncols = widths.size();
+        const size_t ncols = left.size() - 1;
         size_t col = 0;  // the column the next cell starts in
         for (size_t i = 0; i < l.cells.size(); ++i) {
             const Cell& c = l.cells[i];
             QString t = QString::fromStdString(c.text);
             if (col >= ncols) {
                 text += '\t';  // cells past the columns follow at the default stops
-                text += t;
+                text += Isolated(t);
                 continue;
             }
             size_t endCol = std::min(ncols, col + static_cast<size_t>(std::max(1, c.span)));
@@ -131,7 +146,7 @@ class Writer {
             else if (col > 0)
                 tabs << QTextOption::Tab(left[col], QTextOption::LeftTab);
             if (col > 0 || c.align != Align::Left) text += '\t';
-            text += t;
+            text += Isolated(t);
             col = endCol;
             i = next - 1;
         }
@@ -145,7 +160,8 @@ class Writer {
     int BlockNumber() const { return cursor_.block().blockNumber(); }
 
   private:
-    void Block(const QTextBlockFormat& bf) {
+    void Block(QTextBlockFormat bf) {
+        bf.setLayoutDirection(Qt::LeftToRight);
         if (first_) {
             cursor_.setBlockFormat(bf);
             first_ = false;
@@ -156,9 +172,56 @@ class Writer {
 
     QTextDocument& doc_;
     QTextCursor cursor_;
-    qreal width_;
     bool first_ = true;
 };
+
+// The columns' edges across `avail`, the left edge of each and the right
+// edge of the last: each column takes its share of the width by its width
+// in characters, but a column whose values print whole (dates, figures)
+// takes at least the room of its widest value, from the shares of the
+// columns whose texts may be cut. Where even that is too little, the whole
+// columns keep their room and the table runs past the right margin.
+std::vector<qreal> ColumnEdges(const Block& b, qreal avail) {
+    const size_t n = b.widths.size();
+    const int total = std::max(1, std::accumulate(b.widths.begin(), b.widths.end(), 0));
+    std::vector<qreal> room(n, 0), need(n, 0);
+    for (size_t i = 0; i < n; ++i) room[i] = avail * b.widths[i] / total;
+    auto measure = [&](const Line& l) {
+        if (l.cells.size() == 1 && l.cells.front().span > 1) return;  // a text across the row
+        const QFontMetricsF fm(FontFor(l));
+        size_t col = 0;
+        for (const Cell& c : l.cells) {
+            if (col >= n) break;
+            if (c.span <= 1 && col < b.whole.size() && b.whole[col] && !c.text.empty())
+                need[col] = std::max(need[col],
+                                     fm.horizontalAdvance(QString::fromStdString(c.text)) + kPad);
+            col += static_cast<size_t>(std::max(1, c.span));
+        }
+    };
+    for (const Line& l : b.head) measure(l);
+    for (const Line& l : b.body) measure(l);
+    qreal short_ = 0, spare = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (need[i] > room[i])
+            short_ += need[i] - room[i];
+        else if (!(i < b.whole.size() && b.whole[i]))
+            spare += room[i];
+    }
+    if (short_ > 0) {
+        // The cut columns give up the same part of their room each; the
+        // whole columns keep what they have beyond their need.
+        const qreal part = spare > 0 ? std::min<qreal>(1, short_ / spare) : 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (need[i] > room[i])
+                room[i] = need[i];
+            else if (!(i < b.whole.size() && b.whole[i]))
+                room[i] -= room[i] * part;
+        }
+    }
+    std::vector<qreal> left(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) left[i + 1] = left[i] + room[i];
+    return left;
+}
 
 std::unique_ptr<QTextDocument> NewDocument() {
     auto d = std::make_unique<QTextDocument>();
@@ -174,7 +237,7 @@ PagedReport::PagedReport(const Layout& layout, QSizeF page)
     : page_(page), pageNumbers_(layout.pageNumbers) {
     const qreal width = page.width() - 2 * kMargin;
     doc_ = NewDocument();
-    Writer body(*doc_, width);
+    Writer body(*doc_);
     bool any = false;
     for (const auto& b : layout.blocks) {
         const int indent = 12 * b.depth;
@@ -185,15 +248,16 @@ PagedReport::PagedReport(const Layout& layout, QSizeF page)
         }
         Head h;
         h.firstBlock = any ? body.BlockNumber() + 1 : 0;
-        for (const auto& l : b.head) body.Row(l, b.widths, indent);
-        for (const auto& l : b.body) body.Row(l, b.widths, indent);
+        const std::vector<qreal> edges = ColumnEdges(b, width - indent);
+        for (const auto& l : b.head) body.Row(l, edges, indent);
+        for (const auto& l : b.body) body.Row(l, edges, indent);
         any = any || !b.head.empty() || !b.body.empty();
         h.lastBlock = body.BlockNumber();
         if (!b.head.empty()) {
             h.doc = NewDocument();
             h.doc->setTextWidth(page.width());
-            Writer head(*h.doc, width);
-            for (const auto& l : b.head) head.Row(l, b.widths, indent);
+            Writer head(*h.doc);
+            for (const auto& l : b.head) head.Row(l, edges, indent);
             band_ = std::max(band_, h.doc->size().height());
         }
         heads_.push_back(std::move(h));

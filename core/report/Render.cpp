@@ -250,7 +250,10 @@ Block Layouter::TableBlock(const TableColumns& t) const {
     Block table;
     table.kind = Block::Kind::Table;
     table.depth = depth_;
-    for (const Column* c : t.cols) table.widths.push_back(std::max(1, c->width));
+    for (const Column* c : t.cols) {
+        table.widths.push_back(std::max(1, c->width));
+        table.whole.push_back(c->align == Align::Right || !c->datePattern.empty());
+    }
     if (table.widths.empty()) table.widths.push_back(40);
     if (d_.IsSectionSuppressed("PageHeader")) return table;
 
@@ -425,6 +428,7 @@ void Layouter::CrossTabs(Place place) {
         t.kind = Block::Kind::Table;
         t.depth = depth_;
         t.widths.push_back(20);
+        t.whole.push_back(false);
         Line caps;
         caps.kind = LineKind::Captions;
         caps.cells.push_back({x.rowCaption, Align::Left, 1});
@@ -432,10 +436,12 @@ void Layouter::CrossTabs(Place place) {
             caps.cells.push_back(
                 {FormatValue(k, NumberFormat{}, x.columnDatePattern), Align::Right, 1});
             t.widths.push_back(10);
+            t.whole.push_back(true);
         }
         if (x.rowTotals) {
             caps.cells.push_back({x.totalCaption, Align::Right, 1});
             t.widths.push_back(12);
+            t.whole.push_back(true);
         }
         if (!hasMain_ && !d_.IsSectionSuppressed("PageHeader"))
             PageTexts(t.head, static_cast<int>(caps.cells.size()));

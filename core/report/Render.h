@@ -43,7 +43,10 @@ struct Block {
     int depth = 0;            // 1 inside a subreport, and so on
     Line text;                // Kind::Text
     std::vector<int> widths;  // Kind::Table: column widths in characters
-    std::vector<Line> head;   // repeated on every page
+    // Kind::Table: the columns whose values print whole (dates, figures):
+    // the pages give each at least the room of its widest value.
+    std::vector<bool> whole;
+    std::vector<Line> head;  // repeated on every page
     std::vector<Line> body;
 };
 

@@ -175,6 +175,26 @@ class Connection {
     // this program cannot see: the server alone checks them.
     virtual bool BackupFilesOnServer() const { return false; }
 
+    // A named lock of the database that one holder at a time keeps across
+    // connections and computers (one Post at a time on a shop), released
+    // when the hold is destroyed or its process ends, however it ends. A
+    // hold that is taken says who holds it (`holder`); a try that finds the
+    // lock held gives no hold and what the holder said. A backend without
+    // such locks gives a hold that keeps nothing.
+    class Hold {
+      public:
+        virtual ~Hold() = default;
+    };
+    struct LockTry {
+        std::unique_ptr<Hold> hold;  // null: another holds the lock
+        std::string holder;          // who holds it then, "" when not known
+    };
+    virtual LockTry TryLock(const std::string& name, const std::string& holder) {
+        (void)name;
+        (void)holder;
+        return {std::make_unique<Hold>(), {}};
+    }
+
   protected:
     ConnectionProperties props_;
 };

@@ -63,6 +63,9 @@ class ForwardingConnection : public Connection {
     void MakeSelfContained() override { inner_->MakeSelfContained(); }
     void CheckIntegrity() override { inner_->CheckIntegrity(); }
     bool BackupFilesOnServer() const override { return inner_->BackupFilesOnServer(); }
+    LockTry TryLock(const std::string& name, const std::string& holder) override {
+        return inner_->TryLock(name, holder);
+    }
 
   private:
     std::unique_ptr<Connection> owned_;

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/Program.h"
@@ -35,6 +36,31 @@ void DefaultLabelGeometry(Session& s) {
 void ShowError(Session& s, const std::string& text) {
     if (s.prompt) s.prompt->Message(text, ui::Buttons::Ok, ui::Icon::Critical);
 }
+
+// The department view is made anew at every start: its drop and its making
+// run in one write transaction, so that a computer starting at the same
+// moment finds it whole.
+const char* const kDropDepartmentView =
+    " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[DepartmentView]') "
+    "and "
+    "OBJECTPROPERTY(id, N'IsView') = 1)  drop view [dbo].[DepartmentView] ";
+const char* const kCreateDepartmentView =
+    "CREATE VIEW dbo.DepartmentView AS  SELECT     dbo.BillDetail.BillDate, "
+    "dbo.BillDetail.TYPES, "
+    "dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.Department.Types AS "
+    "dTypes,                "
+    "      SUM(dbo.BillDetail.gTotal) AS Total, SUM(dbo.BillDetail.Total) AS gTotal, "
+    "SUM(dbo.BillDetail.Total - "
+    "dbo.BillDetail.gTotal) AS Discount,                        dbo.BillDetail.Profit FROM     "
+    "    "
+    "dbo.BillDetail INNER JOIN                       dbo.ITEMS ON dbo.BillDetail.BarCode = "
+    "dbo.ITEMS.BARCODE "
+    "INNER JOIN                       dbo.Department ON dbo.ITEMS.DepartmentID = "
+    "dbo.Department.DepartmentID "
+    "WHERE     (dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6))  GROUP BY dbo.BillDetail.BillDate, "
+    "dbo.BillDetail.TYPES, dbo.Department.DepartmentID, dbo.Department.DepartmentName, "
+    "dbo.Department.Types,  "
+    "                      dbo.BillDetail.Profit  ";
 
 }  // namespace
 
@@ -71,25 +97,8 @@ const std::vector<std::string>& StartUpStatements() {
         "update Purchasedetail set wqty=0 where wqty is null",
         "update Purchasedetail set expirey='12/12/12'  where expirey is null",
         "update Podetail set expirey='12/12/12'  where expirey is null",
-        " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[DepartmentView]') "
-        "and "
-        "OBJECTPROPERTY(id, N'IsView') = 1)  drop view [dbo].[DepartmentView] ",
-        "CREATE VIEW dbo.DepartmentView AS  SELECT     dbo.BillDetail.BillDate, "
-        "dbo.BillDetail.TYPES, "
-        "dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.Department.Types AS "
-        "dTypes,                "
-        "      SUM(dbo.BillDetail.gTotal) AS Total, SUM(dbo.BillDetail.Total) AS gTotal, "
-        "SUM(dbo.BillDetail.Total - "
-        "dbo.BillDetail.gTotal) AS Discount,                        dbo.BillDetail.Profit FROM     "
-        "    "
-        "dbo.BillDetail INNER JOIN                       dbo.ITEMS ON dbo.BillDetail.BarCode = "
-        "dbo.ITEMS.BARCODE "
-        "INNER JOIN                       dbo.Department ON dbo.ITEMS.DepartmentID = "
-        "dbo.Department.DepartmentID "
-        "WHERE     (dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6))  GROUP BY dbo.BillDetail.BillDate, "
-        "dbo.BillDetail.TYPES, dbo.Department.DepartmentID, dbo.Department.DepartmentName, "
-        "dbo.Department.Types,  "
-        "                      dbo.BillDetail.Profit  ",
+        kDropDepartmentView,
+        kCreateDepartmentView,
         " UPDATE    Customer SET              PaymentBal = 0    WHERE     (PaymentBal IS NULL) ",
     };
     return statements;
@@ -136,8 +145,18 @@ StartOutcome Main(Session& session, Settings& settings, const StartHooks& hooks)
     }
 
     try {
-        for (const std::string& statement : StartUpStatements())
-            session.MainConnection->Execute(statement);
+        // Each step in a write transaction of its own: computers starting at
+        // the same moment take turns, so none finds a table another has just
+        // made, or the view dropped and not yet made again.
+        sql::Connection& c = *session.MainConnection;
+        const std::vector<std::string>& statements = StartUpStatements();
+        for (size_t i = 0; i < statements.size(); ++i) {
+            sql::Transaction step(c);
+            c.Execute(statements[i]);
+            if (statements[i] == kDropDepartmentView && i + 1 < statements.size())
+                c.Execute(statements[++i]);
+            step.Commit();
+        }
         ReadLabelGeometry(session);
     } catch (const std::exception& e) {
         ShowError(session, DescribeError(e));

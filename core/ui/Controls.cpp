@@ -1,5 +1,8 @@
 #include "core/ui/Controls.h"
 
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
@@ -13,6 +16,7 @@
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
 #include "core/ui/ScreenDate.h"
+#include "core/ui/TypedText.h"
 #include "core/ui/Window.h"
 
 namespace ui {
@@ -35,6 +39,7 @@ void NameControl(QObject* o, const char* name) {
 
 TextBox::TextBox(QWidget* parent, const char* name) : QLineEdit(parent) {
     NameControl(this, name);
+    RefuseControlCharacters(*this, *this);
     connect(this, &QLineEdit::textChanged, this, [this] { RunHandler(this, Change); });
 }
 
@@ -224,30 +229,8 @@ void DateBox::ChooseDate(const QDate& d) {
 
 std::string DateBox::FieldName() const {
     if (!fieldName_.empty()) return fieldName_;
-    const QString name = objectName();
-    // the label beside the box, by the windows' naming
-    QWidget* scope = nullptr;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        scope = w;
-        if (dynamic_cast<Window*>(w)) break;
-    }
-    if (scope && !name.isEmpty()) {
-        for (auto* label : scope->findChildren<QLabel*>()) {
-            if (label->objectName().compare(QStringLiteral("lbl") + name, Qt::CaseInsensitive))
-                continue;
-            QString caption = label->text().remove(QLatin1Char('&')).trimmed();
-            while (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
-            if (!caption.trimmed().isEmpty()) return caption.trimmed().toStdString();
-        }
-    }
-    // "GrnDate": "Grn Date"
-    std::string words;
-    for (int i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (i > 0 && c.isUpper() && name.at(i - 1).isLower()) words += ' ';
-        words += QString(c).toStdString();
-    }
-    return words.empty() ? std::string("Date") : words;
+    const std::string caption = CaptionOfBox(*this);
+    return caption.empty() ? std::string("Date") : caption;
 }
 
 void DateBox::ShowTyped() {
@@ -303,13 +286,7 @@ bool DateBox::TakeTyped() {
                 minimumDate().toString(displayFormat()).toStdString() + " to " +
                 maximumDate().toString(displayFormat()).toStdString() + ")."
           : FieldName() + ": \"" + shown + "\" is no date. Type the date as DD/MM/YYYY.";
-    Window* win = nullptr;
-    for (QWidget* w = parentWidget(); w && !win; w = w->parentWidget())
-        win = dynamic_cast<Window*>(w);
-    if (win)
-        win->Prompt().Message(why, Buttons::Ok, Icon::Exclamation, win->Caption());
-    else
-        DesktopPrompt().Message(why, Buttons::Ok, Icon::Exclamation);
+    TellAbout(*this, why);
     return false;
 }
 

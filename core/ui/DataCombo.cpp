@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/ui/Program.h"
+#include "core/ui/TypedText.h"
 
 namespace ui {
 
@@ -15,6 +16,7 @@ DataCombo::DataCombo(QWidget* parent, const char* name)
     : QComboBox(parent), model_(new ListModel(this)) {
     if (name) setObjectName(QString::fromUtf8(name));
     setEditable(true);
+    RefuseControlCharacters(*lineEdit(), *this);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     // Measuring every row would make a long list slow to show.

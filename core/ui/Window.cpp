@@ -45,18 +45,21 @@ void Window::Show() {
     // The box the load put the focus in, if it chose one (before the frame's
     // activation picks one of its own).
     QPointer<QWidget> chosenAtLoad = shownSinceLoad_ ? nullptr : focusWidget();
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub && activationHookedTo_ != sub) {
+        // An MDI child is no window of its own: its frame tells when it
+        // becomes the active one. Hooked before the window shows, since
+        // showing it shows its frame, which the area makes the active one:
+        // the first activation is one too.
+        activationHookedTo_ = sub;
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive) && loaded_)
+                        RunHandler(this, [this] { Form_Activate(); });
+                });
+    }
     show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (activationHookedTo_ != sub) {
-            // An MDI child is no window of its own: its frame tells when it
-            // becomes the active one.
-            activationHookedTo_ = sub;
-            connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                    [this](Qt::WindowStates before, Qt::WindowStates now) {
-                        if ((now & Qt::WindowActive) && !(before & Qt::WindowActive) && loaded_)
-                            RunHandler(this, [this] { Form_Activate(); });
-                    });
-        }
+    if (sub) {
         sub->show();
         sub->raise();
         if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);

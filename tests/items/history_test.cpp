@@ -109,9 +109,11 @@ TEST_F(ItemHistoryTest, SaleHistoryListsTheItemsBillsOfTypesZeroToFive) {
     EXPECT_TRUE(AnyContains(lines, "Counter: 1"));
     EXPECT_EQ(session.SqlText.find("Select * from BillReport WHERE BILLNo IS NOT NULL"), 0u);
     EXPECT_EQ(session.SharedRs.RecordCount(), 3);
-    // Kind 1 is the cleared-bills design over the same lines.
+    // Kind 1 is the other listing design over the same posted lines, which
+    // are no cleared bills.
     ASSERT_TRUE(core::ShowItemSaleHistory(session, 1, 101));
-    EXPECT_TRUE(AnyContains(Shown(), "Cleared Bill Detail Report"));
+    EXPECT_TRUE(AnyContains(Shown(), "Bill Detail Report"));
+    EXPECT_FALSE(AnyContains(Shown(), "Cleared"));
     EXPECT_TRUE(prompt.shown.empty());
 }
 
@@ -149,7 +151,8 @@ TEST_F(ItemHistoryTest, TheLabelsShowTheHistoriesOfTheItemInTheBox) {
     w->lblCost_Click();
     EXPECT_TRUE(AnyContains(Shown(), "Punjab Mills"));
     w->lblSale_Click();
-    EXPECT_TRUE(AnyContains(Shown(), "Cleared Bill Detail Report"));
+    EXPECT_TRUE(AnyContains(Shown(), "Bill Detail Report"));
+    EXPECT_TRUE(AnyContains(Shown(), "Basmati rice"));
 }
 
 TEST_F(ItemHistoryTest, TheItemReportsListTheirItemsUnderTheirHeadings) {

@@ -18,7 +18,9 @@
 #include "core/report/frmPrint.h"
 #include "core/setup/frmSetting.h"
 #include "core/ui/Program.h"
+#include "core/ui/Window.h"
 #include "core/ui/WindowHost.h"
+#include "core/ui/WindowRoutines.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 
@@ -491,6 +493,73 @@ TEST_F(MainWindowTest, ShowChildPlacesAWindowOfAnotherPartInTheAreaOnce) {
     EXPECT_EQ(sub->widget(), viewer);
     EXPECT_TRUE(sub->isMaximized());
     EXPECT_EQ(main->FindChildWindow("Print Form"), viewer);
+}
+
+namespace {
+
+// A window of the program laid out at a size of its own; one moves itself
+// to the area's corner whenever it becomes the active window.
+class PlacedWindow : public ui::Window {
+  public:
+    PlacedWindow(QSize size, bool toCorner) : toCorner_(toCorner) { resize(size); }
+    void Form_Activate() override {
+        ++activations;
+        if (toCorner_) ui::MoveFormToOrigin(*this);
+    }
+    int activations = 0;
+
+  private:
+    bool toCorner_;
+};
+
+QMdiSubWindow* FrameOf(QWidget* w) {
+    return qobject_cast<QMdiSubWindow*>(w->parentWidget());
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, EveryChildWindowOpensWhollyInsideTheArea) {
+    const QSize area = main->mdiArea()->viewport()->size();
+    ASSERT_GT(area.width(), 300);
+    const QRect inside(QPoint(0, 0), area);
+    // A small window first, then two large ones that the area would place
+    // beside it, past its right edge.
+    auto* small = new PlacedWindow(QSize(area.width() / 3, area.height() / 2), false);
+    main->ShowChild(small);
+    auto* large = new PlacedWindow(QSize(area.width() * 2 / 3, area.height() - 40), false);
+    main->ShowChild(large);
+    auto* cornered = new PlacedWindow(QSize(area.width() * 3 / 4, area.height() - 60), true);
+    main->ShowChild(cornered);
+    for (PlacedWindow* w : {small, large, cornered}) {
+        QMdiSubWindow* frame = FrameOf(w);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(inside.contains(frame->geometry()))
+            << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+        EXPECT_GE(w->activations, 1);
+    }
+    // The window that moves itself at its activation did so at the first one.
+    EXPECT_EQ(FrameOf(cornered)->pos(), QPoint(0, 0));
+    EXPECT_EQ(cornered->activations, 1);
+}
+
+TEST_F(MainWindowTest, AMaximisedWindowRestoredStandsInsideTheArea) {
+    // The report window opens maximised; restored, it takes the place it
+    // had before, which the area may have given it mostly past its edge.
+    const QSize area = main->mdiArea()->viewport()->size();
+    auto* viewer = new QWidget;
+    viewer->resize(area.width() * 2 / 3, area.height() * 2 / 3);
+    viewer->setWindowState(Qt::WindowMaximized);
+    main->ShowChild(viewer);
+    QMdiSubWindow* frame = FrameOf(viewer);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->isMaximized());
+    frame->showNormal();
+    frame->move(area.width() - 40, area.height() / 3);  // where the area left it
+    frame->showMaximized();
+    frame->showNormal();
+    EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(frame->geometry()))
+        << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height()
+        << " in " << area.width() << "x" << area.height();
 }
 
 TEST(MainWindowReports, TheReportWindowIsOneMaximisedChildBroughtForwardByEachReport) {

@@ -255,6 +255,15 @@ TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     EXPECT_EQ(g.CellText(0, "R"), "1");
     EXPECT_EQ(g.CellText(0, "BarCode"), "1002");
     EXPECT_EQ(Shown(), "ItemReports");
+    // The list prints the quantities it refreshed under their headings.
+    const std::vector<std::string> lines = session.reports->OpenViewer()->CRV->ShownLines();
+    std::string captions, item;
+    for (const std::string& l : lines) {
+        if (l.rfind("BarCode |", 0) == 0) captions = l;
+        if (l.rfind("1002 |", 0) == 0) item = l;
+    }
+    EXPECT_NE(captions.find("| Purchased | Sold"), std::string::npos) << captions;
+    EXPECT_NE(item.find("| 3.000"), std::string::npos) << item;
 }
 
 TEST_F(SaleStockPageTest, ThePurchaseHistoriesSayWhatIsMissing) {

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <cmath>
 #include <filesystem>
 
 #include "core/Session.h"
@@ -431,6 +432,141 @@ TEST_F(ShowReportTest, LandscapeDesignPrintsOnLandscapePages) {
             .match(QString::fromUtf8(p.readAllStandardOutput()));
     ASSERT_TRUE(m.hasMatch());
     EXPECT_LT(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+namespace {
+
+// A word of a PDF page as pdftotext -bbox reads it back.
+struct Word {
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0;
+};
+
+std::vector<Word> PdfWords(const QString& path) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", path, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<Word> out;
+    QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)"
+        "</word>");
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.push_back({m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                       m.captured(3).toDouble()});
+    }
+    return out;
+}
+
+bool IsArabicScript(const QString& t) {
+    for (const QChar ch : t)
+        if ((ch.unicode() >= 0x0600 && ch.unicode() <= 0x06FF) ||
+            (ch.unicode() >= 0xFB50 && ch.unicode() <= 0xFEFF))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ShowReportTest, ARowWithArabicScriptKeepsItsColumnsFromLeftToRight) {
+    // The first text of the first row is in Arabic script; the second row's
+    // narration begins with it after a date-like text with no letter.
+    sql::Recordset rs({"Party", "Narration", "Debit", "Credit"});
+    rs.AddRow(
+        {std::string("\u0639\u0644\u06cc"), std::string("\u0646\u0642\u062f Cash"), 1500.5, 0.0});
+    rs.AddRow({std::string("05/07/2011"), std::string("\u0646\u0642\u062f"), 0.0, 250.0});
+    rs.AddRow({std::string("Ali"), std::string("Rent"), 75.25, 12.0});
+    auto d = std::make_shared<Design>("Ledger");
+    d->Columns({Txt("Party", "Party", 14), Txt("Narration", "Narration", 24),
+                Num("Debit", "Debit", 12), Num("Credit", "Credit", 12)});
+    ShowReport(s, d, rs);
+    const QString path = QString::fromStdString((dir / "ledger.pdf").string());
+    ASSERT_TRUE(Viewer().ExportPdf(path));
+    const std::vector<Word> words = PdfWords(path);
+    auto find = [&](const QString& text) -> const Word* {
+        for (const Word& w : words)
+            if (w.text == text) return &w;
+        return nullptr;
+    };
+    const Word* debit = find("Debit");
+    const Word* credit = find("Credit");
+    const Word* narration = find("Narration");
+    ASSERT_TRUE(debit && credit && narration);
+    struct Row {
+        QString debit, credit;
+    };
+    // Each figure ends where its heading ends, and every text of its row
+    // stands left of the Debit column.
+    for (const Row& r : {Row{"1,500.50", "0.00"}, Row{"0.00", "250.00"}, Row{"75.25", "12.00"}}) {
+        SCOPED_TRACE(r.debit.toStdString() + " " + r.credit.toStdString());
+        const Word* dw = nullptr;
+        for (const Word& w : words)
+            if (w.text == r.debit && std::abs(w.xMax - debit->xMax) < 2) {
+                for (const Word& c : words)
+                    if (c.text == r.credit && std::abs(c.yMin - w.yMin) < 1 &&
+                        std::abs(c.xMax - credit->xMax) < 2)
+                        dw = &w;
+            }
+        ASSERT_TRUE(dw) << "no row with " << r.debit.toStdString() << " under Debit and "
+                        << r.credit.toStdString() << " under Credit";
+        for (const Word& w : words) {
+            if (std::abs(w.yMin - dw->yMin) < 1 && w.text != r.debit && w.text != r.credit) {
+                EXPECT_LT(w.xMax, debit->xMin) << w.text.toStdString();
+            }
+        }
+    }
+    // The Arabic-script texts print in the Party and Narration columns.
+    int arabic = 0;
+    for (const Word& w : words)
+        if (IsArabicScript(w.text)) {
+            ++arabic;
+            EXPECT_LT(w.xMax, debit->xMin) << w.text.toStdString();
+        }
+    EXPECT_GE(arabic, 3);
+    const Word* cash = find("Cash");
+    ASSERT_TRUE(cash);
+    EXPECT_GE(cash->xMin, narration->xMin - 1);
+}
+
+TEST_F(ShowReportTest, DatesAndFiguresPrintWholeBesideWideTextColumns) {
+    // Wide text columns leave the date and the figures a narrow share of the
+    // page: the date still prints whole, and each figure stays in its column.
+    sql::Recordset rs({"Day", "Narration", "Account", "Debit", "Credit"});
+    rs.AddRow({sql::Value::Date("2011-12-01 00:00:00"), std::string(80, 'n'),
+               std::string("Cash in hand, counter two"), 6687.0, -244833000.5});
+    rs.AddRow({sql::Value::Date("2011-02-09 00:00:00"), std::string("Rent"), std::string("Rent"),
+               12.0, 3.0});
+    auto d = std::make_shared<Design>("Crowded");
+    d->Columns({Day("Day", "Date"), Txt("Narration", "Narration", 60),
+                Txt("Account", "Account", 40), Num("Debit", "Debit", 8),
+                Num("Credit", "Credit", 8)})
+        .Totals({Sum("Debit"), Sum("Credit")});
+    ShowReport(s, d, rs);
+    const QString path = QString::fromStdString((dir / "crowded.pdf").string());
+    ASSERT_TRUE(Viewer().ExportPdf(path));
+    const std::vector<Word> words = PdfWords(path);
+    auto find = [&](const QString& text) -> const Word* {
+        for (const Word& w : words)
+            if (w.text == text) return &w;
+        return nullptr;
+    };
+    for (const char* whole :
+         {"01/12/2011", "09/02/2011", "6,687.00", "-244,833,000.50", "6,699.00", "-244,832,997.50"})
+        EXPECT_TRUE(find(whole)) << whole;
+    const Word* debit = find("6,687.00");
+    const Word* credit = find("-244,833,000.50");
+    const Word* date = find("01/12/2011");
+    ASSERT_TRUE(debit && credit && date);
+    EXPECT_LT(debit->xMax, credit->xMin);
+    for (const Word& w : words)
+        if (std::abs(w.yMin - debit->yMin) < 1 && &w != debit && &w != credit) {
+            EXPECT_LT(w.xMax, debit->xMin) << w.text.toStdString();
+            if (&w != date) {
+                EXPECT_GT(w.xMin, date->xMax) << w.text.toStdString();
+            }
+        }
 }
 
 TEST_F(ShowReportTest, NoReportWindowIsAnError) {

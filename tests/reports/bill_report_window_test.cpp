@@ -125,7 +125,9 @@ TEST_F(BillReportWindowTest, PrintShowsTheChosenListingAndF9ItsQuery) {
     Choose(1);
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     const Strings lines = Shown();
-    EXPECT_TRUE(AnyContains(lines, "Cleared Bill Detail Report")) << lines.size();
+    // Listing 1 lists posted bills; listing 3 the bills cleared at the counters.
+    EXPECT_TRUE(AnyContains(lines, "Bill Detail Report")) << lines.size();
+    EXPECT_FALSE(AnyContains(lines, "Cleared"));
     EXPECT_TRUE(AnyContains(lines, "Basmati rice"));
     EXPECT_TRUE(AnyContains(lines, "150.00"));  // bill 58, of type 6
     EXPECT_EQ(prompt.Count(), 0);
@@ -136,6 +138,46 @@ TEST_F(BillReportWindowTest, PrintShowsTheChosenListingAndF9ItsQuery) {
               "Select * from BillReport WHERE BILLNo IS NOT NULL   and (Billdate between "
               "'07/05/2011' and '07/05/2011') and Types in (1,2,3,0,4,6)  Order by "
               "BillTime,Counterid,BillDate,BillNo,UserName ");
+    for (int code : {3, 4}) {
+        Choose(code);
+        QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+        EXPECT_TRUE(AnyContains(Shown(), "Cleared Bill Detail Report")) << code;
+    }
+    Choose(2);
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    EXPECT_FALSE(AnyContains(Shown(), "Cleared"));
+}
+
+TEST_F(BillReportWindowTest, AShiftOrUserTypedThatNamesNoRowIsRefusedNamingItsBox) {
+    struct Case {
+        ui::DataCombo* list;
+        ui::CheckBox* all;
+        int row;  // the row chosen first
+        const char* typed;
+        const char* box;
+    };
+    for (const Case& c : {Case{w->UserList, w->AllU, 1, "Nobody", "User Name: \"Nobody\""},
+                          Case{w->ShiftID, w->AllS, 1, "Night", "Shift: \"Night\""}}) {
+        SCOPED_TRACE(c.box);
+        Choose(1);
+        c.list->ChooseRow(c.row);
+        QTest::mouseClick(c.all, Qt::LeftButton);
+        ASSERT_FALSE(c.all->isChecked());
+        typed::Into(*c.list->lineEdit(), c.typed);
+        session.SqlText = "before";
+        prompt.Clear();
+        QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind(c.box, 0), 0u) << prompt.Last().text;
+        EXPECT_EQ(session.SqlText, "before");
+        // A row's own name is taken.
+        c.list->ChooseRow(c.row);
+        prompt.Clear();
+        QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+        EXPECT_EQ(prompt.Count(), 0);
+        EXPECT_NE(session.SqlText, "before");
+        QTest::mouseClick(c.all, Qt::LeftButton);
+    }
 }
 
 TEST_F(BillReportWindowTest, TheBlankRowShowsNothing) {
@@ -205,7 +247,7 @@ TEST_F(BillReportWindowTest, DeleteAsksWithNoAsDefaultAndTellsWhatEachDatabaseDi
     QTest::mouseClick(w->btnDelete, Qt::LeftButton);
     ASSERT_EQ(prompt.Count(), 2);
     EXPECT_EQ(prompt.shown[0].text,
-              " Delete Bill=57 ?  and Types=1 BILLDATE=05/07/2011, COUNTERID= 1");
+              " Delete Bill=57 ?  and (Types=1 or types=6) BILLDATE=05/07/2011, COUNTERID= 1");
     EXPECT_TRUE(prompt.shown[0].defaultNo);
     EXPECT_EQ(prompt.shown[0].title, w->Caption());
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);

@@ -79,8 +79,9 @@ TEST_F(BillDeletionTest, APostedCashBillIsMarkedOnTheCounterAndInTheOffice) {
     const Strings tillBefore = Till(), officeBefore = Office();
     const DeletionOutcome o = Delete("1", "57", SaleType::Cash);
     EXPECT_EQ(o.kind, Kind::Deleted) << o.message;
-    EXPECT_EQ(questions,
-              Strings{" Delete Bill=57 ?  and Types=1 BILLDATE=05/07/2011, COUNTERID= 1"});
+    EXPECT_EQ(
+        questions,
+        Strings{" Delete Bill=57 ?  and (Types=1 or types=6) BILLDATE=05/07/2011, COUNTERID= 1"});
     EXPECT_EQ(o.message,
               "Sucessfully Deleted Bills\n\nCounter 1: bill 57 marked deleted (1 line).\nOffice: "
               "bill 57 marked deleted (1 line).");
@@ -117,6 +118,31 @@ TEST_F(BillDeletionTest, SaleReturnMatchesBothReturnTypesAndCreditSaleLeavesTheC
     const Strings office = Office();
     for (const char* row : {"-58|-1|5", "-59|-1|5", "-57|-1|5", "57|1|5", "57|1|6"})
         EXPECT_NE(std::find(office.begin(), office.end(), row), office.end()) << row;
+}
+
+TEST_F(BillDeletionTest, CashSaleReachesABillOfTypeSixOnBothDatabases) {
+    auto t1 = tills.Open(1);
+    for (sql::Connection* db : {t1.get(), &Main()}) Bill(*db, 1, 61, kDay, 6, 1, 75);
+    const Strings tillBefore = Till(), officeBefore = Office();
+    const DeletionOutcome o = Delete("1", "61", SaleType::Cash);
+    ASSERT_EQ(o.kind, Kind::Deleted) << o.message;
+    EXPECT_EQ(o.message,
+              "Sucessfully Deleted Bills\n\nCounter 1: bill 61 marked deleted (1 line).\nOffice: "
+              "bill 61 marked deleted (1 line).");
+    for (const Strings* before : {&tillBefore, &officeBefore}) {
+        Strings expected = *before;
+        for (std::string& l : expected) {
+            if (l == "61|6|5") l = "-61|-1|5";
+            if (l == "line|61|6|5") l = "line|-61|-1|5";
+        }
+        std::sort(expected.begin(), expected.end());
+        Strings now = before == &tillBefore ? Till() : Office();
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(now, expected);
+    }
+    // Another sale type still leaves it alone.
+    for (sql::Connection* db : {t1.get(), &Main()}) Bill(*db, 1, 62, kDay, 6, 1, 20);
+    EXPECT_EQ(Delete("1", "62", SaleType::Credit).kind, Kind::NoBill);
 }
 
 TEST_F(BillDeletionTest, NoCounterDoesNothingAndAnUnreachableCounterIsSaid) {

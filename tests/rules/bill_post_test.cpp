@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/Connections.h"
 #include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillPost.h"
 
@@ -547,6 +549,107 @@ TEST_F(PostFaultTest, AFaultAtAnyTillStatementIsCompletedByTheNextPostWithoutASe
     // some faults hit the marks after the office kept the copies
     EXPECT_GT(alreadyPostedSeen, 0);
     ExpectAllPosted();
+}
+
+// ---- Two Posts at once ----
+
+class TwoPostsTest : public dayclosingtest::PostShop {
+  protected:
+    void SetUp() override {
+        PostShop::SetUp();
+        // bills of every type, several lines, a pack and an alias line
+        auto t1 = tills.Open(1);
+        AddTillBill(*t1, 1, 1, 1, 60, 0, {{100, 3, 10, 8}, {100, 3, 10, 8}});
+        AddTillBill(*t1, 1, 2, 4, 30, 0, {{100, 3, 10, 8}});
+        AddTillBill(*t1, 1, 3, 2, 70, 0, {{200, 1, 10, 8, "."}, {300, 6, 10, 8, "Packing"}});
+        AddTillBill(*t1, 1, 4, 3, 20, 0, {{100, 2, 10, 8}});
+        AddTillBill(*t1, 1, 5, 6, 50, 0, {{100, 5, 10, 8}});
+        AddTillBill(*t1, 1, 6, 0, 10, 0, {{100, 1, 10, 8}});
+        officePath = dynamic_cast<sql::SqliteConnection&>(Main()).FilePath();
+    }
+    // A connection of another station to the office.
+    std::unique_ptr<sql::Connection> OtherOffice() {
+        sql::ConnectionProperties p;
+        p.InitialCatalog = "shop";
+        auto c = std::make_unique<sql::SqliteConnection>(p, officePath);
+        c->Open();
+        return c;
+    }
+    std::string officePath;
+};
+
+// A run that read the bills before another run posted and marked them finds
+// them marked, with the office holding them whole: already posted, not
+// changed on the counter.
+TEST_F(TwoPostsTest, BillsTheOtherRunMarkedMeanwhileCountAsAlreadyPosted) {
+    auto till = tills.Open(1);
+    auto otherOffice = OtherOffice();
+    auto otherTill = tills.Open(1);
+    day_closing::PostedCounter other;
+    bool otherRan = false;
+    const day_closing::BillProgress otherPostsFirst = [&](int done, int) {
+        if (done != 0 || otherRan) return;
+        otherRan = true;
+        other = day_closing::PostTillBills(*otherOffice, *otherTill, kDay);
+    };
+    const day_closing::PostedCounter late =
+        day_closing::PostTillBills(Main(), *till, kDay, otherPostsFirst);
+    ASSERT_TRUE(otherRan);
+    EXPECT_EQ(other.posted, 6);
+    EXPECT_TRUE(other.refused.empty());
+    EXPECT_EQ(late.posted, 0);
+    EXPECT_EQ(late.alreadyPosted, 6);
+    EXPECT_EQ(late.replaced, 0);
+    for (const auto& r : late.refused) ADD_FAILURE() << r.Text();
+    EXPECT_TRUE(late.stopped.empty());
+    // every bill once in the office, every line once, all marked on the till
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"6"});
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillDetail"), Rows{"8"});
+    EXPECT_EQ(TillMarks(1),
+              (Rows{"1|1|1|2|0", "2|4|1|1|0", "3|2|1|2|0", "4|3|1|1|0", "5|6|1|1|0", "6|0|1|1|0"}));
+}
+
+// Only one Post or Clear Bill at a time: a second station pressing Post (or
+// Clear Bill) while one posts is told who is posting and changes nothing;
+// the first posts every bill; afterwards the second may post again.
+TEST_F(TwoPostsTest, ASecondStationIsToldWhoIsPostingAndChangesNothing) {
+    tills.Settings().Set("Computer/Name", "OFFICE1");
+    session.LoggedUserName = "Ali";
+    core::Session second;
+    second.settings = &tills.Settings();
+    tills.Settings().ApplyTo(second);
+    second.LoggedUserName = "Sara";
+    second.MainConnection = OtherOffice();
+    std::vector<day_closing::PostResult> meanwhile;
+    const day_closing::BillProgress secondPresses = [&](int done, int) {
+        if (done != 0 || !meanwhile.empty()) return;
+        meanwhile.push_back(day_closing::PostBills(second, "12", kDay));
+        meanwhile.push_back(day_closing::ClearBills(second, "12", kDay));
+    };
+    const day_closing::PostResult first =
+        day_closing::PostBills(session, "1", kDay, {}, core::TillOpener(), secondPresses);
+    ASSERT_EQ(meanwhile.size(), 2u);
+    for (const auto& r : meanwhile) {
+        EXPECT_TRUE(r.busy);
+        EXPECT_FALSE(r.AllPosted());
+        EXPECT_TRUE(r.counters.empty());
+    }
+    EXPECT_EQ(meanwhile[0].Text(),
+              "Another computer is posting or clearing the counters' bills (OFFICE1 (user Ali)): "
+              "nothing was posted here. Post again when it has finished.");
+    EXPECT_EQ(meanwhile[1].Text(),
+              "Another computer is posting or clearing the counters' bills (OFFICE1 (user Ali)): "
+              "nothing was transferred here. Clear Bill again when it has finished.");
+    EXPECT_TRUE(first.AllPosted()) << first.Text();
+    EXPECT_NE(first.Text().find("6 posted, 0 already posted, 0 replaced, 0 not posted."),
+              std::string::npos)
+        << first.Text();
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"6"});
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillDetail"), Rows{"8"});
+    // the first has finished: the second posts, finding nothing left
+    const day_closing::PostResult again = day_closing::PostBills(second, "1", kDay);
+    EXPECT_FALSE(again.busy);
+    EXPECT_TRUE(again.AllPosted()) << again.Text();
 }
 
 }  // namespace

@@ -207,33 +207,89 @@ TEST_F(BillReportsTest, EachFilterKeepsItsLinesAndItsAllBoxDropsIt) {
     }
 }
 
+TEST_F(BillReportsTest, ATimeWindowKeepsThoseHoursOfEachDay) {
+    // Bills at several hours over 4 to 9 July, beside those of the 5th and 7th.
+    Bill("BillMaster", "BillDetail", 1, 35, 4, "12:20", 1, 1, 2, "Ali", 1001, 1, 10, 8);
+    Bill("BillMaster", "BillDetail", 1, 30, 6, "12:15", 1, 1, 2, "Ali", 1001, 1, 10, 8);
+    Bill("BillMaster", "BillDetail", 1, 31, 6, "14:00", 6, 1, 2, "Ali", 1002, 1, 5, 4);
+    Bill("BillMaster", "BillDetail", 2, 32, 8, "11:00", 2, 1, 3, "Sara", 1001, 1, 10, 8);
+    Bill("BillMaster", "BillDetail", 2, 33, 8, "13:00", 2, 1, 3, "Sara", 1003, 1, 20, 15);
+    Bill("BillMaster", "BillDetail", 1, 34, 9, "12:30", 4, 1, 2, "Ali", 1002, -1, 5, 4);
+    Bill("BillMasterClear", "BillDetailClear", 1, 40, 6, "12:10", 1, 1, 2, "Ali", 1001, 1, 10, 8);
+    Bill("BillMasterClear", "BillDetailClear", 1, 41, 7, "15:10", 1, 1, 2, "Ali", 1001, 1, 10, 8);
+    boxes.from = QDate(2011, 7, 5);
+    boxes.to = QDate(2011, 7, 8);
+    boxes.allTimes = false;
+    boxes.fromTime = QTime(12, 0);
+    boxes.toTime = QTime(13, 0);
+    // 12:00 to 13:00 of the 5th to the 8th: neither the afternoons of the
+    // 5th and 6th nor the morning of the 8th; the deleted bill of 12:00
+    // stays out by its type.
+    EXPECT_EQ(Listing(1), (Strings{"7|1004|1", "8|1004|0", "30|1001|1", "33|1003|2"}));
+    EXPECT_EQ(Listing(3), Strings{"40|1001|1"});
+    boxes.timeOrder = false;
+    EXPECT_EQ(Listing(2), (Strings{"7|1004|1", "8|1004|0", "30|1001|1", "33|1003|2"}));
+    // With "All Date": those hours of every day.
+    boxes.allDates = true;
+    boxes.timeOrder = true;
+    EXPECT_EQ(Listing(1), (Strings{"35|1001|1", "7|1004|1", "8|1004|0", "30|1001|1", "33|1003|2",
+                                   "34|1002|4"}));
+    // A window within the morning.
+    boxes.fromTime = QTime(9, 5);
+    boxes.toTime = QTime(11, 0);
+    EXPECT_EQ(Listing(1), (Strings{"1|1001|1", "2|1001|6", "3|1001|0", "32|1001|2"}));
+}
+
 TEST_F(BillReportsTest, ABoxThatHoldsNoNumberOrListIsRefusedNamingIt) {
     struct Case {
         std::function<void(BillReportBoxes&)> set;
         const char* box;
+        std::vector<int> codes;  // the reports that read the box
     };
     const std::vector<Case> cases = {
-        {[](auto& b) { b.allItems = false, b.items = "1001) or (1=1"; }, "\"ITEM\""},
-        {[](auto& b) { b.allItems = false, b.items = ""; }, "\"ITEM\""},
-        {[](auto& b) { b.allCounters = false, b.counter = "two"; }, "\"Counter\""},
-        {[](auto& b) { b.allBills = false, b.fromBill = "1 or 1=1"; }, "\"Bill From\""},
-        {[](auto& b) { b.allValues = false, b.toValue = "1,000"; }, "\"Value To\""},
+        {[](auto& b) { b.allItems = false, b.items = "1001) or (1=1"; }, "\"ITEM\"", {1, 3, 5, 6}},
+        {[](auto& b) { b.allItems = false, b.items = ""; }, "\"ITEM\"", {1, 3, 5, 6}},
+        {[](auto& b) { b.allCounters = false, b.counter = "two"; }, "\"Counter\"", {1, 3}},
+        {[](auto& b) { b.allBills = false, b.fromBill = "1 or 1=1"; }, "\"Bill From\"", {1, 3}},
+        {[](auto& b) { b.allValues = false, b.toValue = "1,000"; }, "\"Value To\"", {1, 2}},
+        // numbers no column of the bills holds
+        {[](auto& b) { b.allCounters = false, b.counter = "1e309"; }, "\"Counter\"", {1, 4}},
+        {[](auto& b) { b.allCounters = false, b.counter = "2147483648"; }, "\"Counter\"", {2, 3}},
+        {[](auto& b) { b.allBills = false, b.fromBill = "1", b.toBill = std::string(10000, '9'); },
+         "\"Bill To\"",
+         {1, 3}},
+        {[](auto& b) { b.allValues = false, b.fromValue = "-1e309", b.toValue = "5"; },
+         "\"Value From\"",
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         boxes = BillReportBoxes();
         c.set(boxes);
-        for (int code : {1, 3, 5, 6}) {
-            if (code >= 5 && std::string(c.box) != "\"ITEM\"") continue;
+        for (int code : c.codes) {
             const BuiltReport r = reports::ReportOfCode(code, boxes, "Shop");
             EXPECT_TRUE(r.Refused()) << code;
             EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
+            EXPECT_LT(r.refusal.size(), 300u);
             EXPECT_TRUE(r.run.query.empty());
         }
         // ticked, the same box does not matter
         boxes.allItems = boxes.allCounters = boxes.allBills = boxes.allValues = true;
         EXPECT_FALSE(reports::ReportOfCode(1, boxes, "Shop").Refused());
     }
+}
+
+TEST_F(BillReportsTest, TheClearedListingsNeitherReadNorCheckTheValueBoxes) {
+    boxes.allValues = false;
+    boxes.fromValue = "1,000";
+    boxes.toValue = "1e309";
+    EXPECT_TRUE(reports::ReportOfCode(1, boxes, "Shop").Refused());
+    EXPECT_EQ(Listing(3), (Strings{"20|1003|1", "21|1001|2"}));
+    EXPECT_EQ(Listing(4), (Strings{"20|1003|1", "21|1001|2"}));
+    EXPECT_EQ(reports::BillListing(3, boxes).run.texts,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Title", "Cleared Bill Detail Report"}}));
+    EXPECT_TRUE(reports::BillListing(2, boxes).run.texts.empty());
 }
 
 TEST_F(BillReportsTest, TheDesignsAndTheDiscountFields) {

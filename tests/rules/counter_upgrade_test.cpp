@@ -13,6 +13,7 @@
 #include "core/Connections.h"
 #include "core/sql/DbError.h"
 #include "fixtures/FailingConnection.h"
+#include "rules/BillPost.h"
 #include "rules/CounterUpgrade.h"
 
 namespace {
@@ -114,10 +115,51 @@ TEST_F(CounterUpgradeTest, GoesOnPastAnUnreachableCounterAndAddressesZeroByThePr
     EXPECT_TRUE(r.counters.empty());
 }
 
-TEST_F(CounterUpgradeTest, AFaultAtAnyStatementLeavesTheTillAsItWas) {
+// A till without DepartmentList refuses the department view: the table and
+// the columns stay with their fill, the other view is made, the refused one
+// is named, and Post then takes the counter's bills.
+TEST_F(CounterUpgradeTest, ATillWithoutDepartmentListKeepsItsColumnsAndPostTakesItsBills) {
+    FillDay();
+    auto t1 = tills.Open(1);
+    t1->Execute("drop table DepartmentList");
+    t1->Execute(
+        "insert into Items (ItemCode, BARCODE, Description, DepartmentID) values ('--', 100, "
+        "'Rice', 1)");
+    t1->Close();
+    day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "12");
+    ASSERT_EQ(r.counters.size(), 2u);
+    EXPECT_FALSE(r.AllDone());
+    EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
+    EXPECT_EQ(r.counters[0].upgrade.added, (Rows{"SalemanID", "Saleid", "Free"}));
+    ASSERT_EQ(r.counters[0].upgrade.viewsNotMade.size(), 1u);
+    EXPECT_EQ(r.counters[0].upgrade.viewsNotMade[0].view, "DepartmentSale");
+    EXPECT_TRUE(r.counters[1].upgrade.viewsNotMade.empty());
+    EXPECT_NE(r.Text().find("Counter 1 (Counter1): upgraded, added SalemanID, Saleid, Free; "
+                            "columns kept, 12 lines given '-'.\n  The view DepartmentSale could "
+                            "not be made: "),
+              std::string::npos)
+        << r.Text();
+    auto t = tills.Open(1);
+    EXPECT_TRUE(core::HasObject(*t, "SalemanID"));
+    EXPECT_EQ(RowsOf(*t, "select count(*) from BillDetail where Saleid='-' and Free='-'"),
+              Rows{"12"});
+    EXPECT_TRUE(core::HasColumn(*t, "VBillDetail", "Free"));
+    EXPECT_FALSE(core::HasObject(*t, "DepartmentSale"));
+    t->Close();
+    // Post no longer sends the operator back to Press IT for this counter
+    day_closing::PostResult post = day_closing::PostBills(session, "1", kDay);
+    ASSERT_EQ(post.counters.size(), 1u);
+    EXPECT_EQ(post.counters[0].visit.state, core::CounterVisit::State::Done) << post.Text();
+    EXPECT_TRUE(post.AllPosted()) << post.Text();
+    EXPECT_EQ(post.counters[0].posted, 11) << post.Text();
+}
+
+// A fault among the table and the columns leaves the till as it was; a
+// fault in a view statement keeps the columns and names the view.
+TEST_F(CounterUpgradeTest, AFaultAmongTheColumnsLeavesTheTillAsItWasAndAViewFaultKeepsThem) {
     FillDay();
     const Rows before = Snapshot(*tills.Open(1));
-    int k = 1;
+    int k = 1, viewFaults = 0;
     for (;; ++k) {
         int given = 0;
         core::CounterOpener failing = [&](core::Session& s) {
@@ -134,19 +176,33 @@ TEST_F(CounterUpgradeTest, AFaultAtAnyStatementLeavesTheTillAsItWas) {
         given = static_cast<fixtures::FailingConnection&>(*session.CounterConnection).Count();
         if (given < k) {  // no fault met: the upgrade ran whole
             EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
+            EXPECT_TRUE(r.AllDone()) << r.Text();
             break;
         }
         if (r.counters[0].visit.state == core::CounterVisit::State::Failed) {
             EXPECT_EQ(Snapshot(*tills.Open(1)), before) << "fault at statement " << k;
-        } else {
-            // a fault in a catalog look-up reads as "missing": the add then
-            // fails or, where the object is missing, it is added
-            ASSERT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done);
-            tills.Make(1);
-            FillDay();
+            continue;
         }
+        ASSERT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done);
+        if (!r.counters[0].upgrade.viewsNotMade.empty()) {
+            ++viewFaults;
+            EXPECT_FALSE(r.AllDone());
+            EXPECT_NE(r.Text().find("could not be made"), std::string::npos) << r.Text();
+            auto t = tills.Open(1);
+            EXPECT_TRUE(core::HasColumn(*t, "BillDetail", "Free")) << "fault at statement " << k;
+            EXPECT_EQ(RowsOf(*t,
+                             "select count(*) from BillDetail where Saleid is null or Free "
+                             "is null"),
+                      Rows{"0"})
+                << "fault at statement " << k;
+        }
+        // a fault in a catalog look-up reads as "missing": the add then
+        // fails or, where the object is missing, it is added
+        tills.Make(1);
+        FillDay();
     }
     EXPECT_GT(k, 10);
+    EXPECT_EQ(viewFaults, 4);  // each of the four view statements
     auto t = tills.Open(1);
     EXPECT_TRUE(core::HasColumn(*t, "BillDetail", "Free"));
 }

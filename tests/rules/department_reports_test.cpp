@@ -301,9 +301,63 @@ TEST_F(DepartmentReports, ProfitSheetTakesTheCostFromTheBills) {
                                          "Kid's Toys|2|300|0|0|0|0|0|0",
                                      }));
     EXPECT_EQ(r.run.texts[0].second, "Department Wise Purchase - Sale Report");
+    // Its opening and closing are the period's documents, and its note says so.
+    const std::pair<std::string, std::string> note = {
+        "StockHeading",
+        "Opening and closing stock are the period's stock documents; closing stock counts "
+        "negative."};
+    EXPECT_NE(std::find(r.run.texts.begin(), r.run.texts.end(), note), r.run.texts.end());
     EXPECT_TRUE(r.rows.HasField("DepartmentID"));
     EXPECT_EQ(Rows("select count(*) from DeptPurchaseSale"), std::vector<std::string>{"0"});
     EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=1"), "10");
+}
+
+TEST_F(DepartmentReports, ProfitSheetCountsEveryBillLinesProfit) {
+    // Lines of one department, day and type with equal profits: Grocery's
+    // three cash lines of 5 March (two of 2 x 50 at cost 40, one of 1 x 20
+    // at no cost) each make 20, its cash bill of type 6 too; a return takes
+    // 10 back. Dairy has two equal lines on 8 March.
+    Sale(QDate(2011, 3, 5), 1, 2, 50, 40);
+    Sale(QDate(2011, 3, 5), 1, 2, 50, 40);
+    Sale(QDate(2011, 3, 5), 1, 1, 20, 0);
+    Sale(QDate(2011, 3, 5), 1, 1, 50, 30, 6);
+    Sale(QDate(2011, 3, 5), 1, -1, 50, 40, 4);
+    Sale(QDate(2011, 3, 8), 2, 3, 10, 5);
+    Sale(QDate(2011, 3, 8), 2, 3, 10, 5);
+    Sale(QDate(2011, 3, 11), 2, 3, 10, 5);  // after the period
+    const std::string lineProfit =
+        "select sum(BillDetail.Profit) from BillDetail join ITEMS on BillDetail.BarCode = "
+        "ITEMS.BARCODE where BillDetail.BillDate between '03/01/2011' and '03/10/2011' and "
+        "ITEMS.DepartmentID=";
+    EXPECT_EQ(Rows(lineProfit + "1"), std::vector<std::string>{"290"});
+    EXPECT_EQ(Rows(lineProfit + "2"), std::vector<std::string>{"90"});
+
+    const DepartmentReport r = reports::ProfitSheet(*db, Boxes(), filters);
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    // Grocery: sale 1320, profit 290, cost 1030; Dairy: 720, 90, 630.
+    EXPECT_EQ(Lines(r.rows, kSheet), (std::vector<std::string>{
+                                         "Dairy|1|500|100|-50|630|720|90|14.29",
+                                         "Grocery|1|1000|200|0|1030|1320|290|28.16",
+                                         "Kid's Toys|2|300|0|0|0|0|0|0",
+                                     }));
+
+    // The department list narrows the profit as it narrows the sale.
+    DepartmentBoxes dairy = Boxes();
+    dairy.allDepartments = false;
+    dairy.departments = "2";
+    const DepartmentReport d = reports::ProfitSheet(*db, dairy, filters);
+    ASSERT_FALSE(d.Refused()) << d.refusal;
+    EXPECT_EQ(Lines(d.rows, kSheet),
+              std::vector<std::string>{"Dairy|1|500|100|-50|630|720|90|14.29"});
+
+    // "All ": every line up to today, the 11 March line included.
+    DepartmentBoxes all = Boxes();
+    all.allDates = true;
+    const DepartmentReport a = reports::ProfitSheet(*db, all, filters);
+    ASSERT_FALSE(a.Refused()) << a.refusal;
+    EXPECT_EQ(Rows("select DepartmentName, TNetSale, CrBiills from DepartmentNetPurchaseSale "
+                   "where DepartmentID=2"),
+              std::vector<std::string>{"Dairy|646|1749"});
 }
 
 TEST_F(DepartmentReports, MarginReportSetsEachDepartmentsTargetCost) {

@@ -68,10 +68,16 @@ TEST_F(MonthCheckTest, ThePurchaseCheckListsMonthsOfGoodsReceivedWhoseLedgerIsOf
     Note(2, 1, "02/09/2011");
     NoteLine(2, 1, "02/09/2011", 100, 10, 0, 0, 1000);
     LedgerRow(1, 2, "02/09/2011", 100, 0, 10, 0, 0, 50);
-    // March, rebuilt from its note: the ledger values the floor part (7 of
-    // 12 at 101), the check the whole quantity: E 505
+    // March, rebuilt from its note with 5 of its 12 received into the
+    // warehouse: the ledger keeps 7 on the floor and 5 in the warehouse,
+    // the whole 12 at 101, as the note: not listed
     Note(3, 1, "03/09/2011");
     NoteLine(3, 1, "03/09/2011", 100, 12, 0, 5, 1212);
+    // June: a note of two lines, one partly to the warehouse, rebuilt: not
+    // listed; a warehouse row the ledger lost afterwards is seen
+    Note(6, 1, "06/11/2011");
+    NoteLine(6, 1, "06/11/2011", 100, 10, 0, 8, 1000);
+    NoteLine(6, 1, "06/11/2011", 200, 3, 0, 0, 360);
     // April: an opening document and a dot department's goods count nowhere
     Note(4, 4, "04/09/2011");
     NoteLine(4, 4, "04/09/2011", 100, 10, 0, 0, 9000);
@@ -80,11 +86,14 @@ TEST_F(MonthCheckTest, ThePurchaseCheckListsMonthsOfGoodsReceivedWhoseLedgerIsOf
     // May: ledger rows without goods received are no month of the check
     LedgerRow(1, 6, "05/07/2011", 100, 0, 10, 0, 0, 900);
     dc::RebuildPurchaseMonth(*db, {2011, 3});
-    EXPECT_EQ(Listed(dc::PurchaseMonthCheck(*db)),
-              (Texts{"1000|1000|0|499|501|201101", "1212|1212|0|707|505|201103"}));
+    dc::RebuildPurchaseMonth(*db, {2011, 6});
+    EXPECT_EQ(Listed(dc::PurchaseMonthCheck(*db)), Texts{"1000|1000|0|499|501|201101"});
     // Rebuilding January brings it in line.
     dc::RebuildPurchaseMonth(*db, {2011, 1});
-    EXPECT_EQ(Listed(dc::PurchaseMonthCheck(*db)), Texts{"1212|1212|0|707|505|201103"});
+    EXPECT_TRUE(dc::PurchaseMonthCheck(*db).empty());
+    // June's warehouse part gone from the ledger: 8 at 100 short
+    db->Execute("update StockDetail set wQty=0 where types=1 and BarCode=100 and SrNo=6");
+    EXPECT_EQ(Listed(dc::PurchaseMonthCheck(*db)), Texts{"1360|1360|0|560|800|201106"});
 }
 
 TEST_F(MonthCheckTest, ASaleRebuildBringsTheMonthInLine) {

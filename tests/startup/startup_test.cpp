@@ -1,8 +1,12 @@
 // Start-up: the steps before the log-on, on a shop database of their own.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "StartupTestShop.h"
 #include "core/Connections.h"
@@ -196,6 +200,63 @@ TEST_F(DepartmentViewTest, LeavesOutDeletedBillsAndGroupsByProfit) {
     EXPECT_EQ(rs.Number("Discount"), 3);
     EXPECT_EQ(rs.Number("dTypes"),
               shop.Number("select Types from Department where DepartmentID=2"));
+}
+
+// Six computers started at the same moment on one shop, in three rounds: every
+// start reaches the log-on. Each child opens the shop on its own and waits
+// at a gate until all six are ready; closing the gate lets them all go.
+TEST(StartUp, StartsReleasedTogetherAllReachTheLogOn) {
+    TestShop shop("together");
+    constexpr int kGroup = 6;
+    for (int round = 0; round < 3; ++round) {
+        int gate[2], ready[2];
+        ASSERT_EQ(pipe(gate), 0);
+        ASSERT_EQ(pipe(ready), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kGroup; ++i) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(gate[1]);
+                close(ready[0]);
+                core::Session session;
+                fixtures::ScriptedPrompt prompt;
+                session.prompt = &prompt;
+                core::Settings settings = shop.settings;
+                fixtures::EndProgramRecorder ending;
+                st::StartHooks hooks;
+                bool logOn = false;
+                hooks.showLogOn = [&](core::Session&) { logOn = true; };
+                const char c = 'r';
+                if (write(ready[1], &c, 1) != 1) _exit(3);
+                char released;
+                if (read(gate[0], &released, 1) != 0) _exit(3);  // the gate closed: go
+                const st::StartOutcome outcome = st::Main(session, settings, hooks);
+                const bool started = outcome == st::StartOutcome::LogOnShown && logOn;
+                if (!started)
+                    for (const auto& shown : prompt.shown)
+                        std::fprintf(stderr, "start refused: %s\n", shown.text.c_str());
+                session.MainConnection.reset();
+                _exit(started ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        close(gate[0]);
+        close(ready[1]);
+        for (int i = 0; i < kGroup; ++i) {
+            char c;
+            ASSERT_EQ(read(ready[0], &c, 1), 1) << "a child ended before it was ready";
+        }
+        close(ready[0]);
+        close(gate[1]);  // all six go at once
+        for (const pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "round " << round << ": a start did not reach the log-on";
+        }
+    }
+    EXPECT_EQ(shop.Number("select count(*) from sysobjects where name='DepartmentView'"), 1);
 }
 
 TEST(StartUp, LabelGeometryComesFromTheFirstRowOfFormPosition) {

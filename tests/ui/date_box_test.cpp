@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDate>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <memory>
 #include <optional>
 
@@ -178,6 +182,61 @@ TEST_F(DateBoxTest, ADateSetByTheProgramEndsTheTyping) {
     QApplication::processEvents();
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(w->BillDate.Value(), QDate(2026, 2, 3));
+}
+
+// A window that lays its labels out beside its date boxes, as the report
+// windows do, with the boxes' code names unlike their captions.
+class LaidOutDates : public core::SessionWindow {
+  public:
+    explicit LaidOutDates(core::Session& s) : core::SessionWindow(s) {
+        SetCaption("Laid out");
+        auto* column = new QVBoxLayout(this);
+        auto* grid = new QGridLayout;
+        grid->addWidget(new QLabel("From", this), 0, 0);
+        grid->addWidget(FDate, 0, 1);
+        grid->addWidget(new QLabel("To", this), 0, 2, Qt::AlignRight);
+        grid->addWidget(TDate, 0, 3);
+        column->addLayout(grid);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel("&Expiry:", this));
+        row->addWidget(ExpDt);
+        column->addLayout(row);
+        auto* form = new QFormLayout;
+        form->addRow(new QLabel("Post  Date", this), PDate);
+        column->addLayout(form);
+        column->addWidget(Alone);
+    }
+    ui::DateBox* FDate = new ui::DateBox(this, "FDate");
+    ui::DateBox* TDate = new ui::DateBox(this, "TDate");
+    ui::DateBox* ExpDt = new ui::DateBox(this, "ExpDt");
+    ui::DateBox* PDate = new ui::DateBox(this, "PDate");
+    ui::DateBox* Alone = new ui::DateBox(this, "GrnDate");
+};
+
+TEST(DateBoxCaption, TheRefusalNamesTheLabelTheOperatorSees) {
+    fixtures::ScriptedPrompt prompt;
+    core::Session session;
+    session.prompt = &prompt;
+    LaidOutDates w(session);
+    w.Show();
+    QApplication::setActiveWindow(&w);
+    struct Case {
+        ui::DateBox* box;
+        const char* caption;
+    };
+    for (const Case& c : {Case{w.FDate, "From"}, Case{w.TDate, "To"}, Case{w.ExpDt, "Expiry"},
+                          Case{w.PDate, "Post Date"}, Case{w.Alone, "Grn Date"}}) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(c.box->FieldName(), c.caption);
+        prompt.Clear();
+        c.box->setFocus();
+        typed::Into(*c.box, "31/02/2026");
+        ui::PressKey(*c.box, ui::kKeyEnter);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(
+            prompt.Last().text,
+            std::string(c.caption) + ": \"31/02/2026\" is no date. Type the date as DD/MM/YYYY.");
+    }
 }
 
 }  // namespace

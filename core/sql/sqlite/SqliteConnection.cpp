@@ -1,7 +1,11 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -508,6 +512,52 @@ void SqliteConnection::CheckIntegrity() {
         throw DbError("The database " + path_ + " cannot be checked: " + FileProblem(rc, path_) +
                       " (" + sqlite3_errstr(rc) + ").");
     if (first != "ok") throw DbError("The database " + path_ + " is damaged: " + first);
+}
+
+}  // namespace sql
+
+namespace sql {
+
+namespace {
+
+class FileHold : public Connection::Hold {
+  public:
+    explicit FileHold(int fd) : fd_(fd) {}
+    ~FileHold() override {
+        flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+Connection::LockTry SqliteConnection::TryLock(const std::string& name, const std::string& holder) {
+    const std::string file = path_ + "-" + name + ".lock";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw DbError("The lock file " + file + " cannot be opened: " + std::strerror(errno));
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // The holder's words replace those of the one before.
+        if (ftruncate(fd, 0) == 0) {
+            const ssize_t written = pwrite(fd, holder.data(), holder.size(), 0);
+            (void)written;  // a hold without its words still holds
+        }
+        return {std::make_unique<FileHold>(fd), {}};
+    }
+    const int why = errno;
+    std::string said;
+    if (why == EWOULDBLOCK) {
+        char buffer[512];
+        const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+        if (n > 0) said.assign(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (why != EWOULDBLOCK)
+        throw DbError("The lock file " + file + " cannot be locked: " + std::strerror(why));
+    return {nullptr, said};
 }
 
 }  // namespace sql

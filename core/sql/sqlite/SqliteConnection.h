@@ -51,6 +51,10 @@ class SqliteConnection : public Connection {
     int TransactionDepth() const override { return depth_; }
     void MakeSelfContained() override;
     void CheckIntegrity() override;
+    // The lock is a file beside the database ("<file>-<name>.lock") locked
+    // with flock, which the system lets go when the holder's process ends;
+    // the file holds the holder's words.
+    LockTry TryLock(const std::string& name, const std::string& holder) override;
 
     const std::string& FilePath() const { return path_; }
 
