@@ -543,10 +543,9 @@ TEST_F(MainWindowTest, EveryChildWindowOpensWhollyInsideTheArea) {
 }
 
 TEST_F(MainWindowTest, AMaximisedWindowRestoredStandsInsideTheArea) {
-    // The report window opens maximised; restored, it takes the place the
-    // area gave it, beside the windows open before it.
+    // The report window opens maximised; restored, it takes the place it
+    // had before, which the area may have given it mostly past its edge.
     const QSize area = main->mdiArea()->viewport()->size();
-    main->ShowChild(new PlacedWindow(QSize(area.width() / 2, area.height() / 2), false));
     auto* viewer = new QWidget;
     viewer->resize(area.width() * 2 / 3, area.height() * 2 / 3);
     viewer->setWindowState(Qt::WindowMaximized);
@@ -554,6 +553,9 @@ TEST_F(MainWindowTest, AMaximisedWindowRestoredStandsInsideTheArea) {
     QMdiSubWindow* frame = FrameOf(viewer);
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(frame->isMaximized());
+    frame->showNormal();
+    frame->move(area.width() - 40, area.height() / 3);  // where the area left it
+    frame->showMaximized();
     frame->showNormal();
     EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(frame->geometry()))
         << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height()
