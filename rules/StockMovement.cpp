@@ -63,8 +63,8 @@ void WriteRowNumbers(sql::Connection& c) {
         "SPrice,Rno";
     const sql::Recordset rows = c.Execute(std::string("select ") + columns + " from stockreport");
     c.Execute(" delete from  stockreport ");
-    const std::string insert = std::string("insert into stockreport (") + columns +
-                               ") values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    const std::string insert =
+        std::string("insert into stockreport (") + columns + ") values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
     for (const auto& row : rows.Rows()) {
         std::vector<sql::Value> values(row.begin(), row.end());
         if (!values[3].IsNull()) {

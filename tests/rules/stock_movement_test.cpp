@@ -225,14 +225,12 @@ TEST_F(StockMovement, TheProgressStepsThroughTheWork) {
         EXPECT_EQ(seen.front(), 0);
         EXPECT_EQ(seen.back(), 3);
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-        EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int d) { return d > 0 && d < 3; }),
-                  0);
+        EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int d) { return d > 0 && d < 3; }), 0);
         seen.clear();
         RefreshStockMovementPeriod(*db, in.from, in.to, note);
         ASSERT_GE(seen.size(), 4u);
         EXPECT_EQ(seen.back(), 3);
-        EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int d) { return d > 0 && d < 3; }),
-                  0);
+        EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int d) { return d > 0 && d < 3; }), 0);
     }
 }
 
