@@ -347,7 +347,8 @@ bool frmMain::ShowLoaded(QWidget* window) {
         if (opening) {
             QWidget* had = window->focusWidget();
             if (!had || !had->isVisibleTo(window) || !had->isEnabled())
-                if (QWidget* first = ui::FirstTabStopOf(*window)) first->setFocus(Qt::OtherFocusReason);
+                if (QWidget* first = ui::FirstTabStopOf(*window))
+                    first->setFocus(Qt::OtherFocusReason);
         }
         return true;
     }

@@ -72,8 +72,9 @@ void Window::Show() {
     // load chose itself keeps it.
     if (!shownSinceLoad_) {
         QWidget* start = firstFocus_ && firstFocus_->isEnabled() ? firstFocus_ : nullptr;
-        const bool loadChoseOne = chosenAtLoad && chosenAtLoad != this && isAncestorOf(chosenAtLoad) &&
-                                  chosenAtLoad->isVisibleTo(this) && chosenAtLoad->isEnabled();
+        const bool loadChoseOne = chosenAtLoad && chosenAtLoad != this &&
+                                  isAncestorOf(chosenAtLoad) && chosenAtLoad->isVisibleTo(this) &&
+                                  chosenAtLoad->isEnabled();
         if (!start && loadChoseOne) start = chosenAtLoad;
         if (!start) start = FirstTabStopOf(*this);
         if (start) start->setFocus(Qt::OtherFocusReason);

@@ -20,7 +20,7 @@ using namespace screens;
 struct Step {
     const char* keys;  // what the clerk presses, for the failure message
     std::function<void()> press;
-    const char* focus;               // the control holding the focus after it
+    const char* focus;                 // the control holding the focus after it
     std::function<std::string()> box;  // a box whose text is checked, or null
     const char* text;
 };
@@ -53,16 +53,39 @@ TEST(KeyboardItemScreen, FromTheMenuToASavedItemByKeysAlone) {
     const std::vector<Step> steps = {
         {"(the window opens)", [] {}, "btnNew", nullptr, ""},
         {"Space on New", [] { Key(Qt::Key_Space); }, "UAN", nullptr, ""},
-        {"UAN 5012, Enter", [] { Type("5012"); Key(Qt::Key_Return); }, "Names", text(w->UAN), "5012"},
-        {"name Ali, Enter", [] { Type("Ali"); Key(Qt::Key_Return); }, "Description",
-         [w] { return w->Names.Text(); }, "Ali"},
-        {"description, Enter", [&] { Type(tea); Key(Qt::Key_Return); }, "CRate",
-         text(w->Description), "شاي أخضر"},
+        {"UAN 5012, Enter",
+         [] {
+             Type("5012");
+             Key(Qt::Key_Return);
+         },
+         "Names", text(w->UAN), "5012"},
+        {"name Ali, Enter",
+         [] {
+             Type("Ali");
+             Key(Qt::Key_Return);
+         },
+         "Description", [w] { return w->Names.Text(); }, "Ali"},
+        {"description, Enter",
+         [&] {
+             Type(tea);
+             Key(Qt::Key_Return);
+         },
+         "CRate", text(w->Description), "شاي أخضر"},
         // "Fix" still holds the 1 that New put there: the description did not land in it.
         {"(Fix untouched)", [] {}, "CRate", text(w->CRate), "1"},
-        {"Fix: x, Enter is refused", [] { Key(Qt::Key_Backspace); Type("x"); Key(Qt::Key_Return); },
+        {"Fix: x, Enter is refused",
+         [] {
+             Key(Qt::Key_Backspace);
+             Type("x");
+             Key(Qt::Key_Return);
+         },
          "CRate", text(w->CRate), "x"},
-        {"Fix: 1, Enter", [] { Key(Qt::Key_Backspace); Type("1"); Key(Qt::Key_Return); },
+        {"Fix: 1, Enter",
+         [] {
+             Key(Qt::Key_Backspace);
+             Type("1");
+             Key(Qt::Key_Return);
+         },
          "DepartmentId", text(w->CRate), "1"},
         {"F4, Down, Enter: the first department", pick, "DepartmentId", nullptr, ""},
         {"Enter", [] { Key(Qt::Key_Return); }, "CategoryId", nullptr, ""},
@@ -70,7 +93,12 @@ TEST(KeyboardItemScreen, FromTheMenuToASavedItemByKeysAlone) {
         {"Enter", [] { Key(Qt::Key_Return); }, "SectionId", nullptr, ""},
         {"F4, Down, Enter: the first section", pick, "SectionId", nullptr, ""},
         {"Enter", [] { Key(Qt::Key_Return); }, "Cost", nullptr, ""},
-        {"cost 40, Enter", [] { Type("40"); Key(Qt::Key_Return); }, "MinMarkUp2", text(w->Cost), "40"},
+        {"cost 40, Enter",
+         [] {
+             Type("40");
+             Key(Qt::Key_Return);
+         },
+         "MinMarkUp2", text(w->Cost), "40"},
     };
     Walk(steps);
     // The refusal of "x" named the box.
@@ -108,8 +136,8 @@ TEST(KeyboardItemScreen, EscAsksFromEveryBoxOfTheEnterWalk) {
     ASSERT_NE(w, nullptr);
     Key(Qt::Key_Space);  // New
     Type("77");
-    const char* walk[] = {"Names", "Description", "CRate", "DepartmentId", "CategoryId",
-                          "SectionId", "Cost", "MinMarkUp2", "MarkPrice", "Price"};
+    const char* walk[] = {"Names",     "Description", "CRate",      "DepartmentId", "CategoryId",
+                          "SectionId", "Cost",        "MinMarkUp2", "MarkPrice",    "Price"};
     Key(Qt::Key_Return);
     for (const char* box : walk) {
         SCOPED_TRACE(box);

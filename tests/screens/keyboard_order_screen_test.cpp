@@ -35,11 +35,13 @@ TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridOnItsBarcodeColumn) {
     };
     const Step steps[] = {
         {"(the window opens)", [] {}, "SupplierID", nullptr},
-        {"F4, Down, Enter: a supplier", [] {
+        {"F4, Down, Enter: a supplier",
+         [] {
              Key(Qt::Key_F4);
              Key(Qt::Key_Down);
              Key(Qt::Key_Return);
-         }, "SupplierID", nullptr},
+         },
+         "SupplierID", nullptr},
         {"Enter", [] { Key(Qt::Key_Return); }, "PoNo", nullptr},
         {"Enter", [] { Key(Qt::Key_Return); }, "PoDate", nullptr},
         {"Enter", [] { Key(Qt::Key_Return); }, "GrdDetails", "BarCode"},
