@@ -62,6 +62,18 @@ std::optional<PackDescription> PackOf(std::string_view description) {
     return pack;
 }
 
+std::string WhyNoPack(std::string_view description) {
+    const std::string_view t = sql::TrimBlanksAndTabsView(description);
+    const auto words = WordsAtSingleBlanks(t);
+    if (words.size() < 3)
+        return "its description is not three words (the base item's barcode, the divisor and a "
+               "name)";
+    if (!IsNumberText(words[0])) return "its description's first word is no barcode";
+    if (!IsNumberText(words[1])) return "its description's second word is no divisor";
+    if (!PackOf(t)) return "its pack divisor is 0, which is no pack";
+    return {};
+}
+
 std::string ItemMarkOf(std::string_view description) {
     if (IsNumberText(description)) return kMarkAlias;
     if (PackOf(description)) return kMarkPack;

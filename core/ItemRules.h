@@ -42,6 +42,11 @@ std::optional<PackDescription> PackOf(std::string_view description);
 // it has the shape and PackOf still finds no pack.
 bool HasPackShape(std::string_view description);
 
+// Why a description gives no pack, as a note says it ("" when it gives
+// one): fewer than three words, a first or second word that is no number,
+// or a divisor of 0.
+std::string WhyNoPack(std::string_view description);
+
 // The marks kept in ITEMS.ItemCode (and on a bill line, NotPacking).
 inline constexpr const char* kMarkOrdinary = "--";
 inline constexpr const char* kMarkAlias = ".";

@@ -106,7 +106,7 @@ void frmFloorSale::BuildStockMovementTable() {
     in.datewise = chkDate.Value();
     in.from = FDate.Value();
     in.to = TDate.Value();
-    Bar.setValue(0);
+    // The bar starts again when the build does (a refused one leaves it).
     try {
         ui::BusyCursor busy;
         const stock_analysis::StockMovementOutcome r = stock_analysis::BuildStockMovementTable(

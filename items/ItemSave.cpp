@@ -268,6 +268,10 @@ bool frmItemManager::NumbersFit() {
             column ? core::NumericColumnOf(Main(), "ITEMS", column) : std::nullopt);
         box = b;
     }
+    if (why.empty()) {
+        why = FixBoxRefusal();
+        box = &CRate;
+    }
     if (why.empty()) return true;
     Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
     if (box->isVisible()) box->setFocus();

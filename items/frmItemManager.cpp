@@ -862,16 +862,18 @@ void frmItemManager::UanLookUp(bool withSideGrids) {
     }
 }
 
+// Enter in the name and the description stops on the next box, so that what
+// the clerk types next lands in the description and then in "Fix".
 void frmItemManager::Names_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     keyAscii = 0;
-    EnterThen(Description);
+    RunIgnoringErrors([&] { Description.setFocus(Qt::TabFocusReason); });
 }
 
 void frmItemManager::Description_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     keyAscii = 0;
-    EnterThen(CRate);
+    RunIgnoringErrors([&] { CRate.setFocus(Qt::TabFocusReason); });
 }
 
 void frmItemManager::Description_KeyStroke(int& keyCode, int) {
@@ -942,9 +944,22 @@ void frmItemManager::Description_KeyStroke(int& keyCode, int) {
     }
 }
 
+std::string frmItemManager::FixBoxRefusal() const {
+    const std::string typed = sql::TrimBlanksAndTabs(CRate.Text());
+    if (typed == "0" || typed == "1") return {};
+    return "Fix takes only 0 or 1: 1 fixes the item's price at the counters, 0 leaves it free.";
+}
+
 void frmItemManager::CRate_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     keyAscii = 0;
+    const std::string why = FixBoxRefusal();
+    if (!why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        CRate.setFocus();
+        CRate.selectAll();
+        return;
+    }
     EnterThen(PackingUnit);
 }
 

@@ -306,6 +306,8 @@ class frmItemManager : public core::SessionWindow {
     // barcode is a whole number); otherwise the operator is told which box
     // and the result is false, before anything is written.
     bool NumbersFit();
+    // Why the "Fix" box cannot be kept (it takes only 0 or 1); empty when it can.
+    std::string FixBoxRefusal() const;
     // The number a new item gets, taken inside the save's transaction.
     std::optional<long long> NewNumber(bool alias);
     void RefreshList();

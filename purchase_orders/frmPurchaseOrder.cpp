@@ -40,7 +40,7 @@ struct GridColumn {
     bool locked;
 };
 constexpr GridColumn kDetailColumns[] = {
-    {"R", "RNo", true, false},
+    {"R", "RNo", true, true},  // the row number: shown, never typed into
     {"BarCode", "Bar Code", true, false},
     {"Description", "Description", true, false},
     {"Packing", "Pack", true, false},
@@ -325,6 +325,12 @@ void frmPurchaseOrder::BuildLayout() {
              &TermName, &PayMode, &Status, &BranchName, &PayDays, &G, &Billno, &GrnDate, &Discount,
              &TotalItems, &TotalQty, &FreeQty, &Total, &ddDate, &dditem, &ddColor, &DepartmentId})
         w->hide();
+    // The header's tab stops, then the entry grid: Enter or Tab after the date
+    // reaches the lines; the list buttons and the tabs come after the grid.
+    {
+        QWidget* order[] = {&SupplierID, &PoNo, &PoDate, &GrdDetails};
+        for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 // ---- Opening ----
@@ -485,7 +491,9 @@ void frmPurchaseOrder::SupplierID_DblClick() {
 
 void frmPurchaseOrder::PoDate_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
-    GrdDetails.SetCurrentCell(0, 0);
+    // The first row's first typed column: the barcode (the row number before
+    // it is the program's own).
+    GrdDetails.SetCurrentCell(0, GrdDetails.ColumnAt("BarCode"));
     keyAscii = 0;
     ui::FocusNext(PoDate);
 }

@@ -48,24 +48,56 @@ void SetAverageWhereNotZero(sql::Connection& c, const std::string& qtyColumn,
 // last.
 void WriteRowNumbers(sql::Connection& c) {
     std::map<long long, sql::Value> last;
-    std::vector<long long> order;
     sql::Recordset bars = c.Execute("Select * from Bars2");
     const int rno = bars.FieldIndex("Rno"), barcode = bars.FieldIndex("BarCode");
     for (const auto& row : bars.Rows()) {
         if (row[barcode].IsNull()) continue;
         const long long b = static_cast<long long>(row[barcode].Number());
-        if (last.find(b) == last.end()) order.push_back(b);
         last[b] = row[rno];
     }
-    for (long long b : order)
-        c.Execute("Update StockReport set Rno=? where BarCode=?",
-                  {last[b], sql::Value(static_cast<std::int64_t>(b))});
+    // The rows are written again with their numbers in one pass: an update
+    // per barcode would read the whole table each time (it has no index on
+    // BarCode), and the build would grow with the square of the shop.
+    const char* const columns =
+        "StockDate,OpenQty,Department,BarCode,Description,PQty,PRQty,Sale,SReturn,Change,PCost,"
+        "SPrice,Rno";
+    const sql::Recordset rows = c.Execute(std::string("select ") + columns + " from stockreport");
+    c.Execute(" delete from  stockreport ");
+    const std::string insert =
+        std::string("insert into stockreport (") + columns + ") values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    for (const auto& row : rows.Rows()) {
+        std::vector<sql::Value> values(row.begin(), row.end());
+        if (!values[3].IsNull()) {
+            const auto found = last.find(static_cast<long long>(values[3].Number()));
+            if (found != last.end()) values[12] = found->second;
+        }
+        c.Execute(insert, values);
+    }
 }
 
 int RowCount(sql::Connection& c) {
     return static_cast<int>(
         c.Execute(" Select count(*) as MaxR from StockReport ").Field(0).Number());
 }
+
+// Tells the progress in `steps` even chunks of `total`: 0 at once, then a
+// chunk at each Step, `total` at the last.
+class ChunkProgress {
+  public:
+    ChunkProgress(const StockProgress& progress, int total, int steps)
+        : progress_(progress), total_(total), steps_(steps) {
+        if (progress_) progress_(0, total_);
+    }
+    void Step() {
+        ++done_;
+        if (progress_)
+            progress_(static_cast<int>(static_cast<long long>(total_) * done_ / steps_), total_);
+    }
+
+  private:
+    const StockProgress& progress_;
+    int total_, steps_, done_ = 0;
+};
 
 const char* const kPurchases = "PurchaseReport";
 const char* const kSales = "BillDetail";
@@ -118,7 +150,8 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
             }
             if (!in.departmentId) {
                 out.state = StockMovementOutcome::State::Refused;
-                out.refusal = "Choose the department from the list of \"DepartmentId\".";
+                out.refusal =
+                    "Choose the department from the department list of the \"Sale Stock\" page.";
                 return out;
             }
             source = " Select row as R,barcode from Items where Departmentid=" +
@@ -147,7 +180,8 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
         "Description, 0, 0, 0, 0, 0 from ItemView where " +
         std::string(stocked ? "Stocked=1  " : "1=1  ") + kInSet);
     const int total = RowCount(c);
-    if (progress) progress(0, total);
+    // The bar moves after each statement over the table: the chunks of work.
+    ChunkProgress bar(progress, total, in.amount ? 3 : 6);
 
     const std::string from = core::SqlDateLiteral(in.from);
     // An item with no stock date counts its movements from the first day
@@ -158,10 +192,14 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
     if (in.amount) {
         SetAverageWhereNotZero(c, "PQty", "PCost", kPurchaseQty, "dNetTotal", kPurchases,
                                " and  types in (1,0,9) " + G);
+        bar.Step();
     } else {
         SetWhereLines(c, "PQty", "Sum(AcceptQty+FreeQty)", kPurchases, " and types in (1,9) " + G);
+        bar.Step();
         SetWhereLines(c, "PRQty", "-Sum(AcceptQty+FreeQty)", kPurchases, " and types in (0) " + G);
+        bar.Step();
         SetWhereLines(c, "Change", "Sum(AcceptQty+FreeQty)", kPurchases, " and types in (7) " + G);
+        bar.Step();
     }
     std::string S = " and (BillDate between " + since + " and " + from + ")";
     if (in.amount) {
@@ -169,14 +207,17 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
             S = " and (BillDate between " + from + " and " + core::SqlDateLiteral(in.to) + ")";
         SetAverageWhereNotZero(c, "Sale", "SPrice", "Qty", "GTotal", kSales,
                                "  and (TYPES IN (1, 2, 3,6,0,4))   " + S + kInSet);
+        bar.Step();
     } else {
         SetWhereLines(c, "Sale", "SUM(Qty)", kSales,
                       " and  (TYPES IN (1, 2, 3,6))   " + S + kInSet);
+        bar.Step();
         SetWhereLines(c, "SReturn", "SUM(Qty)", kSales, " and (TYPES IN (0,4))  " + S + kInSet);
+        bar.Step();
     }
     WriteRowNumbers(c);
     tx.Commit();
-    if (progress) progress(total, total);
+    bar.Step();
     out.state = StockMovementOutcome::State::Done;
     out.rows = total;
     return out;
@@ -189,17 +230,21 @@ StockMovementOutcome RefreshStockMovementPeriod(sql::Connection& c, const QDate&
     sql::Transaction tx(c);
     const int total = RowCount(c);
     if (total == 0) return out;  // nothing to refresh; the progress keeps its maximum
-    if (progress) progress(0, total);
+    ChunkProgress bar(progress, total, 5);
     const std::string f = core::SqlDateLiteral(from), t = core::SqlDateLiteral(to);
     const std::string G2 = " and  (GrnDate >" + f + " and grndate<=" + t + ")";
     SetWhereLines(c, "PQty", "Sum(AcceptQty+FreeQty)", kPurchases, " and types in (1,9) " + G2);
+    bar.Step();
     SetWhereLines(c, "PRQty", "Sum(AcceptQty+FreeQty)", kPurchases, " and  types in (0)  " + G2);
+    bar.Step();
     const std::string S2 = " and (BillDate >" + f + " and BillDate <=" + t + ")";
     SetWhereLines(c, "Sale", "SUM(Qty)", kSales, " and    (TYPES IN (1, 2, 3,6))   " + S2);
+    bar.Step();
     SetWhereLines(c, "SReturn", "SUM(Qty)", kSales, " and    (TYPES IN (0,4))  " + S2);
+    bar.Step();
     WriteRowNumbers(c);
     tx.Commit();
-    if (progress) progress(total, total);
+    bar.Step();
     out.rows = total;
     return out;
 }

@@ -77,8 +77,8 @@ long long ConvertPackBillLines(sql::Connection& c, const stock::LedgerDays& mont
         const std::optional<core::PackDescription> pack = core::PackOf(description);
         if (!pack) {
             notes.push_back("Item " + Whole(barcode) + " (\"" + description +
-                            "\") is marked Packing but its description gives no pack (a "
-                            "divisor of 0 is none): its bill lines stay as they are.");
+                            "\") is marked Packing but " + core::WhyNoPack(description) +
+                            ": its bill lines stay as they are.");
             continue;
         }
         const std::string n = Num(pack->divisor);

@@ -340,7 +340,16 @@ QMdiSubWindow* frmMain::Frame(QWidget* window) {
 bool frmMain::ShowLoaded(QWidget* window) {
     auto* w = dynamic_cast<ui::Window*>(window);
     if (!w) {
+        // A window of another kind (the report window) opens with the
+        // keyboard on its first tab stop too, as the program's windows do.
+        const bool opening = !window->isVisible();
         window->show();
+        if (opening) {
+            QWidget* had = window->focusWidget();
+            if (!had || !had->isVisibleTo(window) || !had->isEnabled())
+                if (QWidget* first = ui::FirstTabStopOf(*window))
+                    first->setFocus(Qt::OtherFocusReason);
+        }
         return true;
     }
     // The program's windows load when first shown.

@@ -1,5 +1,6 @@
 #include "core/report/frmPrint.h"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 namespace report {
@@ -25,6 +26,15 @@ void frmPrint::Form_Resize() {
 void frmPrint::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     Form_Resize();
+}
+
+void frmPrint::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 }  // namespace report

@@ -21,6 +21,8 @@ class frmPrint : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Esc closes the viewer, as it closes a viewer everywhere.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace report

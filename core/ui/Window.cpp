@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "core/ui/Controls.h"
 #include "core/ui/ListModel.h"
@@ -11,6 +12,15 @@
 #include "core/ui/Prompt.h"
 
 namespace ui {
+
+QWidget* FirstTabStopOf(QWidget& window) {
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+        if (!window.isAncestorOf(w) || w->focusProxy()) continue;
+        if (w->isEnabled() && w->isVisibleTo(&window) && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
 
 Window::Window(QWidget* parent) : QWidget(parent) {}
 
@@ -32,6 +42,9 @@ void Window::Load() {
 void Window::Show() {
     Load();
     if (!loaded_) return;  // Form_Load unloaded it
+    // The box the load put the focus in, if it chose one (before the frame's
+    // activation picks one of its own).
+    QPointer<QWidget> chosenAtLoad = shownSinceLoad_ ? nullptr : focusWidget();
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (sub && activationHookedTo_ != sub) {
         // An MDI child is no window of its own: its frame tells when it
@@ -54,9 +67,18 @@ void Window::Show() {
         raise();
     }
     // Opening, not showing again a window already open: the keyboard starts
-    // in the first entry box.
-    if (!shownSinceLoad_ && firstFocus_ && firstFocus_->isEnabled())
-        firstFocus_->setFocus(Qt::OtherFocusReason);
+    // in the first entry box, or on the first tab stop of a window that names
+    // none, so that typed keys, Enter and access keys work at once; a box the
+    // load chose itself keeps it.
+    if (!shownSinceLoad_) {
+        QWidget* start = firstFocus_ && firstFocus_->isEnabled() ? firstFocus_ : nullptr;
+        const bool loadChoseOne = chosenAtLoad && chosenAtLoad != this &&
+                                  isAncestorOf(chosenAtLoad) && chosenAtLoad->isVisibleTo(this) &&
+                                  chosenAtLoad->isEnabled();
+        if (!start && loadChoseOne) start = chosenAtLoad;
+        if (!start) start = FirstTabStopOf(*this);
+        if (start) start->setFocus(Qt::OtherFocusReason);
+    }
     shownSinceLoad_ = true;
 }
 

@@ -83,4 +83,9 @@ class Window : public QWidget {
     QObject* activationHookedTo_ = nullptr;
 };
 
+// The first control of the window's tab order that Tab would stop at now:
+// shown, enabled, taking the focus by Tab; null when the window has none.
+// The keyboard starts there in a window that names no box of its own.
+QWidget* FirstTabStopOf(QWidget& window);
+
 }  // namespace ui

@@ -116,12 +116,17 @@ TEST_F(StockMovementWindow, BadInputIsToldAndNoSetRunsNothing) {
     EXPECT_NE(prompt.Last().text.find("PoNo"), std::string::npos) << prompt.Last().text;
     EXPECT_EQ(Count("stockreport"), 2);
 
+    // the bar keeps what the last build showed when a build is refused
+    ASSERT_EQ(w->Bar.value(), 2);
     Choose("Department Wise");
     w->DepartmentId.SetText("No Such Department");
     w->cmdStockBuild_Click();
     ASSERT_EQ(prompt.shown.size(), 2u);
-    EXPECT_NE(prompt.Last().text.find("DepartmentId"), std::string::npos) << prompt.Last().text;
+    // the refusal names the list as the operator sees it, not the control
+    EXPECT_EQ(prompt.Last().text,
+              "Choose the department from the department list of the \"Sale Stock\" page.");
     EXPECT_EQ(Count("stockreport"), 2);
+    EXPECT_EQ(w->Bar.value(), 2);
 
     ASSERT_TRUE(w->DepartmentId.ChooseRowWhere("DepartmentName", "Grocery"));
     w->cmdStockBuild_Click();

@@ -2,6 +2,8 @@
 // an item set and refreshed for a period.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RulesShop.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/StockMovement.h"
@@ -206,6 +208,32 @@ TEST_F(StockMovement, TheRefreshTakesThePeriodAfterTheFromDate) {
               (std::vector<std::string>{"9"}));
 }
 
+// The progress moves through the work in chunks, not only at its ends: the
+// build and the refresh, with and without "Amount".
+TEST_F(StockMovement, TheProgressStepsThroughTheWork) {
+    for (const bool amount : {false, true}) {
+        SCOPED_TRACE(amount);
+        StockMovementInput in = Input("4");
+        in.amount = amount;
+        std::vector<int> seen;
+        const stock_analysis::StockProgress note = [&](int done, int total) {
+            EXPECT_EQ(total, 3);
+            seen.push_back(done);
+        };
+        ASSERT_EQ(BuildStockMovementTable(*db, in, note).rows, 3);
+        ASSERT_GE(seen.size(), 4u);
+        EXPECT_EQ(seen.front(), 0);
+        EXPECT_EQ(seen.back(), 3);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int d) { return d > 0 && d < 3; }), 0);
+        seen.clear();
+        RefreshStockMovementPeriod(*db, in.from, in.to, note);
+        ASSERT_GE(seen.size(), 4u);
+        EXPECT_EQ(seen.back(), 3);
+        EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int d) { return d > 0 && d < 3; }), 0);
+    }
+}
+
 TEST_F(StockMovement, EmptyBoxesAndBadInput) {
     Build(Input("4"));
     const std::vector<std::string> all = Rows(kTable);
@@ -226,7 +254,8 @@ TEST_F(StockMovement, EmptyBoxesAndBadInput) {
     dept.departmentId.reset();
     out = Build(dept);
     EXPECT_EQ(out.state, State::Refused);
-    EXPECT_NE(out.refusal.find("DepartmentId"), std::string::npos) << out.refusal;
+    EXPECT_EQ(out.refusal,
+              "Choose the department from the department list of the \"Sale Stock\" page.");
     EXPECT_EQ(Rows(kTable), all);
 
     // a blank box of the chosen set leaves both tables empty

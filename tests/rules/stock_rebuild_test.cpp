@@ -233,7 +233,17 @@ TEST_F(StockRebuildTest, TheSaleMonthConvertsPackLinesOnceAndRebuildsTheMonth) {
               (Texts{"888|24|0", "889|1|0", "890|1|0", "891|1|0", "892|1|0"}));
     // 889, 890 and 891 are named, and 777's line of empty quantity
     ASSERT_EQ(r.notes.size(), 4u);
-    EXPECT_NE(r.notes[2].find("Item 891 (\"777 0 Eggs\")"), std::string::npos) << r.notes[2];
+    // each with its own reason
+    EXPECT_EQ(r.notes[0],
+              "Item 889 (\"777 Eggs\") is marked Packing but its description is not three words "
+              "(the base item's barcode, the divisor and a name): its bill lines stay as they "
+              "are.");
+    EXPECT_EQ(r.notes[1],
+              "Item 890 (\"777 x12 Eggs\") is marked Packing but its description's second word "
+              "is no divisor: its bill lines stay as they are.");
+    EXPECT_EQ(r.notes[2],
+              "Item 891 (\"777 0 Eggs\") is marked Packing but its pack divisor is 0, which is "
+              "no pack: its bill lines stay as they are.");
     EXPECT_NE(r.notes[3].find("item 777: 1 with an empty quantity"), std::string::npos);
     // July's sale rows with the converted lines (777 on 5 July: 0.167 twice
     // at 180), June's as it was, 8 July's rebuilt from its bill

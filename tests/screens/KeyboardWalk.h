@@ -1,0 +1,67 @@
+#pragma once
+// Driving a window as a keyboard-only clerk does: every key goes where the
+// keyboard sends it (an open pop-up list, else the focused control), and the
+// focus is named by the control that holds it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <string>
+
+#include "screens/DemoScreen.h"
+
+namespace screens {
+
+// Where a key press lands: the open pop-up, else the control with the focus.
+inline QWidget* KeyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+// The named control holding the focus: the focused widget, or the nearest of
+// its parents that has a name (the text part of a drop-down, a cell editor).
+inline std::string FocusName() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            return w->objectName().toStdString();
+    return "(nothing)";
+}
+
+inline void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* to = KeyTarget();
+    ASSERT_NE(to, nullptr) << "no control takes the key";
+    QTest::keyClick(to, key, mods);
+    Settle();
+}
+
+inline void Type(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* to = KeyTarget();
+        ASSERT_NE(to, nullptr) << "no control takes the key";
+        if (c.unicode() < 128)
+            QTest::keyClick(to, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    Settle();
+}
+
+// Runs the main window's menu item of that name, as choosing it in the menu
+// with the arrow keys and Enter does, and puts the main window forward.
+inline void ChooseMenuItem(QWidget& main, const char* name) {
+    auto* item = main.findChild<QAction*>(QString::fromUtf8(name));
+    ASSERT_NE(item, nullptr) << name;
+    item->trigger();
+    Settle();
+}
+
+inline void ActivateMain(QWidget& main) {
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+}
+
+}  // namespace screens

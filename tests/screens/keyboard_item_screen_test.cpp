@@ -1,0 +1,159 @@
+// The item window driven by the keyboard alone, from the menu to a saved
+// item: where the focus stands after each key and where the typed text lands.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <functional>
+#include <string>
+
+#include "items/ItemsRegistration.h"
+#include "items/frmItemManager.h"
+#include "reference/LookupKeys.h"
+#include "screens/DemoScreen.h"
+#include "screens/KeyboardWalk.h"
+
+namespace {
+
+using namespace screens;
+
+struct Step {
+    const char* keys;  // what the clerk presses, for the failure message
+    std::function<void()> press;
+    const char* focus;                 // the control holding the focus after it
+    std::function<std::string()> box;  // a box whose text is checked, or null
+    const char* text;
+};
+
+void Walk(const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.keys);
+        s.press();
+        EXPECT_EQ(FocusName(), s.focus);
+        if (s.box) {
+            EXPECT_EQ(s.box(), s.text);
+        }
+    }
+}
+
+TEST(KeyboardItemScreen, FromTheMenuToASavedItemByKeysAlone) {
+    DemoScreen screen("kb_item", {reference::RegisterWindows, items::RegisterWindows});
+    ActivateMain(*screen.main);
+    ChooseMenuItem(*screen.main, "mnuItemManager");
+    auto* w = screen.Child<items::frmItemManager>();
+    ASSERT_NE(w, nullptr);
+    auto text = [](ui::TextBox& b) { return [&b] { return b.Text(); }; };
+    // F4 opens a drop-down's list; Down and Enter choose its first row.
+    const auto pick = [] {
+        Key(Qt::Key_F4);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Return);
+    };
+    const QString tea = QString::fromUtf8("شاي أخضر");
+    const std::vector<Step> steps = {
+        {"(the window opens)", [] {}, "btnNew", nullptr, ""},
+        {"Space on New", [] { Key(Qt::Key_Space); }, "UAN", nullptr, ""},
+        {"UAN 5012, Enter",
+         [] {
+             Type("5012");
+             Key(Qt::Key_Return);
+         },
+         "Names", text(w->UAN), "5012"},
+        {"name Ali, Enter",
+         [] {
+             Type("Ali");
+             Key(Qt::Key_Return);
+         },
+         "Description", [w] { return w->Names.Text(); }, "Ali"},
+        {"description, Enter",
+         [&] {
+             Type(tea);
+             Key(Qt::Key_Return);
+         },
+         "CRate", text(w->Description), "شاي أخضر"},
+        // "Fix" still holds the 1 that New put there: the description did not land in it.
+        {"(Fix untouched)", [] {}, "CRate", text(w->CRate), "1"},
+        {"Fix: x, Enter is refused",
+         [] {
+             Key(Qt::Key_Backspace);
+             Type("x");
+             Key(Qt::Key_Return);
+         },
+         "CRate", text(w->CRate), "x"},
+        {"Fix: 1, Enter",
+         [] {
+             Key(Qt::Key_Backspace);
+             Type("1");
+             Key(Qt::Key_Return);
+         },
+         "DepartmentId", text(w->CRate), "1"},
+        {"F4, Down, Enter: the first department", pick, "DepartmentId", nullptr, ""},
+        {"Enter", [] { Key(Qt::Key_Return); }, "CategoryId", nullptr, ""},
+        {"F4, Down, Enter: the first category", pick, "CategoryId", nullptr, ""},
+        {"Enter", [] { Key(Qt::Key_Return); }, "SectionId", nullptr, ""},
+        {"F4, Down, Enter: the first section", pick, "SectionId", nullptr, ""},
+        {"Enter", [] { Key(Qt::Key_Return); }, "Cost", nullptr, ""},
+        {"cost 40, Enter",
+         [] {
+             Type("40");
+             Key(Qt::Key_Return);
+         },
+         "MinMarkUp2", text(w->Cost), "40"},
+    };
+    Walk(steps);
+    // The refusal of "x" named the box.
+    ASSERT_EQ(screen.prompt.Count(), 1);
+    EXPECT_NE(screen.prompt.Last().text.find("Fix takes only 0 or 1"), std::string::npos);
+
+    // Save by its access key; the item is in the catalogue as typed.
+    screen.prompt.Clear();
+    Key(Qt::Key_S, Qt::AltModifier);
+    if (FocusName() != "btnNew") {
+        // Where the access key is not routed (no window system), Tab to Save
+        // and press it.
+        while (FocusName() != "btnSave") Key(Qt::Key_Tab);
+        Key(Qt::Key_Space);
+    }
+    EXPECT_EQ(FocusName(), "btnNew");
+    for (const ui::Shown& m : screen.prompt.shown) ADD_FAILURE() << m.text;
+    EXPECT_FALSE(w->DepartmentId.Text().empty());
+    sql::Recordset r = screen.session.MainConnection->Execute(
+        "select Description, CRate, Cost from ITEMS where Description = N'شاي أخضر'");
+    ASSERT_FALSE(r.Eof());
+    EXPECT_EQ(r.Number("CRate"), 1);
+    EXPECT_EQ(r.Number("Cost"), 40);
+    SaveShot(*screen.main, "item_window_keys.png");
+    screen.main.reset();
+    Settle();
+}
+
+// Esc acts the same wherever the focus stands: with typed work it asks first.
+TEST(KeyboardItemScreen, EscAsksFromEveryBoxOfTheEnterWalk) {
+    DemoScreen screen("kb_item_esc", {reference::RegisterWindows, items::RegisterWindows});
+    ActivateMain(*screen.main);
+    ChooseMenuItem(*screen.main, "mnuItemManager");
+    auto* w = screen.Child<items::frmItemManager>();
+    ASSERT_NE(w, nullptr);
+    Key(Qt::Key_Space);  // New
+    Type("77");
+    const char* walk[] = {"Names",     "Description", "CRate",      "DepartmentId", "CategoryId",
+                          "SectionId", "Cost",        "MinMarkUp2", "MarkPrice",    "Price"};
+    Key(Qt::Key_Return);
+    for (const char* box : walk) {
+        SCOPED_TRACE(box);
+        ASSERT_EQ(FocusName(), box);
+        screen.prompt.Clear();
+        screen.prompt.answers = {ui::Answer::No, ui::Answer::No};  // keep the work
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(screen.prompt.Count(), 1);
+        EXPECT_EQ(FocusName(), box);
+        Key(Qt::Key_Escape);  // and again: asks again
+        EXPECT_EQ(screen.prompt.Count(), 2);
+        EXPECT_EQ(FocusName(), box);
+        Key(Qt::Key_Return);
+    }
+    screen.main.reset();
+    Settle();
+}
+
+}  // namespace
