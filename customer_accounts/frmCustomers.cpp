@@ -55,6 +55,16 @@ constexpr std::pair<const char*, const char*> kCustomerColumns[] = {
     {"STypes", "STypes"},
 };
 
+// The list's dates as the screen writes dates, DD/MM/YYYY: the query brings
+// them in their stored form.
+void ShowCustomerListDatesOnScreen(ui::DataGrid& list) {
+    const int col = list.FindColumn("SDate");
+    if (col < 0) return;
+    for (int r = 0; r < list.Rows(); ++r)
+        if (const QDate d = core::StoredDate(sql::Value(list.CellText(r, col))); d.isValid())
+            list.SetCellText(r, col, core::ScreenDate(d));
+}
+
 }  // namespace
 
 frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
@@ -76,6 +86,7 @@ frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
         SupplierGrid.SetColumnCaption(SupplierGrid.ColumnAt(name), caption);
     SupplierGrid.SetColumnVisible(SupplierGrid.ColumnAt("MainHeads"), false);
     SupplierGrid.SetFixedLayout(true);
+    SupplierGrid.InitColumns = [this] { ShowCustomerListDatesOnScreen(SupplierGrid); };
     NicGrid.SetDataSource(&adoNic);
     NicGrid.SetColumns({"SrNo", "Computers", "NicPath", "Deleted"});
     NicGrid.SetFixedLayout(true);
@@ -328,8 +339,8 @@ void frmCustomers::SupplierGrid_DblClick() {
     ContactPerson.SetText(RowText(g, "ContactPerson"));
     PaymentBal.SetText(RowNumber(g, "PaymentBal"));
     CreditLimit.SetText(RowNumber(g, "CreditLimit"));
-    if (const QDate d = core::StoredDate(sql::Value(RowText(g, "SDate"))); d.isValid())
-        SDate.SetValue(d);
+    if (const std::optional<QDate> d = core::ReadScreenDate(RowText(g, "SDate")); d && d->isValid())
+        SDate.SetValue(*d);
     const std::string code = TrimBlanksAndTabs(SupplierId.Text());
     auto stored = [&](const char* column) {
         return core::GetScalar(

@@ -409,9 +409,7 @@ void frmFloorSale::PriceList_RowChosen() {
 
 void frmFloorSale::btnDelete_Click() {
     const double n = sql::LeadingNumber(PoNo.Text());
-    // Only the document this window opened or saved: an overtyped number must
-    // never delete another supplier's document.
-    if (n <= 0 || !own_.Owns(Whole(n))) {
+    if (!own_.MayDelete(PoNo.Text())) {
         Prompt().Message(kDeleteOnlyOwn, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/DocumentNumbers.h"
+
 class QDate;
 
 namespace sql {
@@ -46,8 +48,6 @@ struct DeleteOutcome {
     long long header = 0, lines = 0, ledger = 0;
 };
 DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number);
-inline constexpr const char* kDeleteOnlyOwn =
-    "Only a document opened or saved in this window can be deleted. Open it from the list "
-    "first.";
+using core::kDeleteOnlyOwn;
 
 }  // namespace floor_transfers

@@ -134,6 +134,10 @@ void frmPurchaseOrder::BtnDelete_Click() {
         Prompt().Message("No order is chosen.", ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
+    if (!own_.MayDelete(PoNo.Text())) {
+        Prompt().Message(core::kDeleteOnlyOwn, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     const std::string no = Whole(n);
     const std::string T = std::to_string(type_);
     if (Prompt().AskDestructive("Delete order " + no + "?", ui::Icon::Question, Caption()) !=

@@ -35,6 +35,10 @@ bool OwnDocument::Owns(std::string_view number) const {
     return number_ && sql::LeadingNumber(*number_) == sql::LeadingNumber(number);
 }
 
+bool OwnDocument::MayDelete(std::string_view typed) const {
+    return sql::LeadingNumber(typed) > 0 && Owns(typed);
+}
+
 void OwnDocument::Deleted(std::string_view number) {
     if (Owns(number)) Release();
 }

@@ -44,6 +44,11 @@ struct SaveNumber {
 // The document a window opened or saved itself: the only one its save may
 // replace (`NumberForSave`'s `ownDocument`). Numbers compare by their
 // leading number, so "4000001" and " 4000001" are one document.
+// What a window says when its Delete refuses a document it does not own.
+inline constexpr const char* kDeleteOnlyOwn =
+    "Only a document opened or saved in this window can be deleted: nothing was deleted. Open "
+    "it from the list first.";
+
 class OwnDocument {
   public:
     // The window opened or saved the document with this number.
@@ -51,6 +56,9 @@ class OwnDocument {
     // The window shows no document of its own any more (New, a note left).
     void Release() { number_.reset(); }
     bool Owns(std::string_view number) const;
+    // Delete takes only the window's own document: a number typed over the
+    // box must never delete another supplier's document.
+    bool MayDelete(std::string_view typed) const;
     const std::optional<std::string>& Number() const { return number_; }
     // A delete of document `number` was committed. Once its rows are gone
     // the number is free for any window: the claim ends, so a later save of

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/Quote.h"
 #include "core/ui/Clock.h"
+#include "core/ui/Keys.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/frmCustomers.h"
@@ -109,6 +111,19 @@ TEST_F(CustomerWindowTest, TheWindowAsItOpens) {
     EXPECT_EQ(reftest::Column(w->NicGrid, "Computers"), (Strings{"OFFICE1"}));
     EXPECT_EQ(w->SDate.Value(), ui::Today());
     EXPECT_TRUE(w->Dr.isHidden());
+}
+
+// The list writes its dates as the screen does, day first, and a picked row
+// still gives the date box that day.
+TEST_F(CustomerWindowTest, TheListShowsDatesDayFirst) {
+    EXPECT_EQ(reftest::Column(w->SupplierGrid, "SDate"), (Strings{"06/05/2011", "06/05/2011"}));
+    Exec("update Customer set SDate = '11/03/2012' where SupplierID = 102");
+    w->SupplierName.SetText("Bilal");
+    int f4 = ui::kKeyF4;
+    w->SupplierName_KeyStroke(f4, 0);
+    EXPECT_EQ(reftest::Column(w->SupplierGrid, "SDate"), (Strings{"03/11/2012"}));
+    Pick("102");
+    EXPECT_EQ(w->SDate.Value(), QDate(2012, 11, 3));
 }
 
 TEST_F(CustomerWindowTest, ANewCustomerTypedWithKeysAndSaved) {
@@ -244,6 +259,40 @@ TEST_F(CustomerWindowTest, TheBalanceListAndTheMenu) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Totals of fifteen digits print whole on the customer's own
+// line of the balance list, each in its column, never wrapped below it.
+TEST_F(CustomerWindowTest, TheBalanceListPrintsTheWidestFiguresOnTheirLine) {
+    AddCustomer(4711, "\u0646\u0648\u0631 \u0628\u06cc\u06a9\u0631\u0632", "35202-9");
+    Exec(
+        "update Customer set Dr = 999999999999998, Cr = 999999999999996, "
+        "PaymentBal = -999999999999998 where SupplierID = 4711");
+    w->SupplierName_DblClick();
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    const QString pdf = QString::fromStdString((folder.Path() / "balances.pdf").string());
+    ASSERT_TRUE(v->CRV->ExportPdf(pdf));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList lines = text.split('\n');
+    QString row;
+    for (const QString& l : lines)
+        if (l.contains("999,999,999,999,998.00") && !l.contains("Total")) row = l;
+    ASSERT_FALSE(row.isEmpty()) << text.toStdString();
+    const int debit = row.indexOf("999,999,999,999,998.00");
+    const int credit = row.indexOf("999,999,999,999,996.00");
+    const int balance = row.indexOf("-999,999,999,999,998.00");
+    EXPECT_GE(debit, 0) << row.toStdString();
+    EXPECT_GT(credit, debit) << row.toStdString();
+    EXPECT_GT(balance, credit) << row.toStdString();
+    // Nothing of the row runs on to a line of its own.
+    for (const QString& l : lines)
+        if (l.trimmed().startsWith("999,999") || l.trimmed().startsWith("-999,999"))
+            ADD_FAILURE() << "a figure on a line of its own: " << l.toStdString();
 }
 
 }  // namespace

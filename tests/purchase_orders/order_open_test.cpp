@@ -3,6 +3,8 @@
 // double-click.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QtTest/QTest>
 #include <algorithm>
 
 #include "core/ui/Keys.h"
@@ -201,6 +203,53 @@ TEST_F(OrderOpenTest, OpeningFillsTheHeaderLinesAndTotals) {
     // The operator hears of the two lines the grid leaves out.
     EXPECT_TRUE(Shown("2 lines of this order cannot be shown"));
     EXPECT_EQ(w->UnshownLines().Count(), 2);
+}
+
+// Delete takes only the order this window opened or saved: a number typed
+// over the box (another supplier's order) stays, whatever the answer.
+TEST_F(OrderOpenTest, DeleteRefusesAnOrderTheWindowDidNotOpen) {
+    const std::string all =
+        "select (select count(*) from PoMaster) || '/' || (select count(*) from PODetail)";
+    struct Case {
+        const char* name;
+        const char* supplier;  // picked first; empty for none
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"another supplier's order typed after picking a supplier", "Acme", "7000001"},
+        {"an order of the picked supplier typed", "Acme", "4000001"},
+        {"a number typed with no supplier picked", "", "7000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto win = NewWindow();
+        win->chkAuto.SetValue(0);
+        if (*c.supplier) PickSupplier(*win, c.supplier);
+        ASSERT_TRUE(win->PoNo.isEnabled());
+        QLineEdit* box = win->PoNo.lineEdit();
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        ASSERT_EQ(win->PoNo.Text(), c.typed);
+        const std::string before = One(all);
+        prompt.Clear();
+        prompt.answers = {ui::Answer::Yes};
+        QTest::mouseClick(&win->BtnDelete, Qt::LeftButton);
+        EXPECT_TRUE(Shown(core::kDeleteOnlyOwn)) << prompt.Last().text;
+        EXPECT_FALSE(Shown("Record is Deleted"));
+        EXPECT_EQ(One(all), before);
+        EXPECT_EQ(One("select count(*) from PoMaster where PoNo=" + std::string(c.typed) +
+                      " and Types=1"),
+                  "1");
+    }
+    // The order the window opened still goes.
+    Open("7000001");
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(&w->BtnDelete, Qt::LeftButton);
+    EXPECT_TRUE(Shown("Record is Deleted"));
+    EXPECT_EQ(One("select count(*) from PoMaster where PoNo=7000001 and Types=1"), "0");
+    EXPECT_EQ(One("select count(*) from PODetail where PoNo=7000001 and Types=1"), "0");
 }
 
 TEST_F(OrderOpenTest, OldCostOpensWithTheCataloguesCostAndPrice) {

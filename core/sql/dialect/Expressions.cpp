@@ -185,6 +185,20 @@ std::string Xl::ViewColumn(const Typed& x, std::size_t b, std::size_t e, bool na
     return r;
 }
 
+// A date column grouped by its bytes. Every write stores a date in the one
+// form "YYYY-MM-DD HH:MM:SS" (StoredValue.h), so two stored dates are the
+// same day and time exactly when their texts are the same, and grouping by
+// the bytes gives the groups the date collation gives. SQLite moves a
+// condition on a grouped column from outside a grouped view or subquery
+// into its WHERE (where the date index reaches it) only when the group
+// compares as binary: without this, a month's query on a view over the
+// bill lines groups the whole table before it picks the month.
+static std::string GroupedDate(const Typed& x, const Tokens& t, std::size_t b, std::size_t e,
+                               const std::string& v) {
+    if (x.type != ColumnType::Date || !PlainColumn(t, b, e)) return v;
+    return v + " COLLATE BINARY";
+}
+
 // A list of GROUP BY / ORDER BY terms, or a select list (a view's own
 // when viewColumns).
 std::string Xl::List(std::size_t b, std::size_t e, bool order, bool selectList, bool viewColumns) {
@@ -215,6 +229,7 @@ std::string Xl::List(std::size_t b, std::size_t e, bool order, bool selectList, 
         Typed x = Expr(ib, xe);
         std::string v = viewColumns ? ViewColumn(x, ib, xe, !tail.empty()) : x.text;
         if (v == x.text) v = WithCollation(x, t_, ib, xe);
+        if (!order && !selectList) v = GroupedDate(x, t_, ib, xe, v);
         out += (out.empty() ? "" : ", ") + v + tail;
     }
     return out;
