@@ -27,12 +27,11 @@ namespace {
 using namespace screens;
 
 TEST(KeyboardEveryWindow, OpensWithTheFocusWhereItsWorkStarts) {
-    DemoScreen screen("kb_every",
-                      {core::RegisterCoreWindows, reference::RegisterWindows,
-                       items::RegisterWindows, purchase_orders::RegisterWindows,
-                       goods_received::RegisterWindows, floor_transfers::RegisterWindows,
-                       customer_accounts::RegisterWindows, day_closing::RegisterWindows,
-                       reports::RegisterWindows});
+    DemoScreen screen(
+        "kb_every", {core::RegisterCoreWindows, reference::RegisterWindows, items::RegisterWindows,
+                     purchase_orders::RegisterWindows, goods_received::RegisterWindows,
+                     floor_transfers::RegisterWindows, customer_accounts::RegisterWindows,
+                     day_closing::RegisterWindows, reports::RegisterWindows});
     ActivateMain(*screen.main);
     struct Case {
         const char* menuItem;  // the main menu's item, or null for a shared window

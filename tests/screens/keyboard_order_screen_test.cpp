@@ -41,14 +41,18 @@ TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridAndTheFirstLineIsTyped) {
     const Step steps[] = {
         {"(the window opens)", [] {}, "SupplierID", nullptr},
         // New, as Alt+N does where a window system routes access keys.
-        {"Shift+Tab to New, Space", [] {
+        {"Shift+Tab to New, Space",
+         [] {
              for (int i = 0; i < 10 && FocusName() != "BtnNew"; ++i)
                  Key(Qt::Key_Backtab, Qt::ShiftModifier);
              Key(Qt::Key_Space);
-         }, "BtnNew", nullptr},
-        {"Tab", [] {
+         },
+         "BtnNew", nullptr},
+        {"Tab",
+         [] {
              for (int i = 0; i < 10 && FocusName() != "SupplierID"; ++i) Key(Qt::Key_Tab);
-         }, "SupplierID", nullptr},
+         },
+         "SupplierID", nullptr},
         {"F4, Down, Enter: a supplier",
          [] {
              Key(Qt::Key_F4);
@@ -59,10 +63,19 @@ TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridAndTheFirstLineIsTyped) {
         {"Enter", [] { Key(Qt::Key_Return); }, "PoNo", nullptr},
         {"Enter", [] { Key(Qt::Key_Return); }, "PoDate", nullptr},
         {"Enter", [] { Key(Qt::Key_Return); }, "GrdDetails", "BarCode"},
-        {"barcode, Enter", [&] { Type(QString::fromStdString(barcode)); Key(Qt::Key_Return); },
+        {"barcode, Enter",
+         [&] {
+             Type(QString::fromStdString(barcode));
+             Key(Qt::Key_Return);
+         },
          "GrdDetails", "Packing"},
         {"Enter", [] { Key(Qt::Key_Return); }, "GrdDetails", "Ctn"},
-        {"3 cartons, Enter", [] { Type("3"); Key(Qt::Key_Return); }, "GrdDetails", "Unit"},
+        {"3 cartons, Enter",
+         [] {
+             Type("3");
+             Key(Qt::Key_Return);
+         },
+         "GrdDetails", "Unit"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.keys);
