@@ -395,6 +395,9 @@ void DateBox::mouseDoubleClickEvent(QMouseEvent* e) {
     QDateEdit::mouseDoubleClickEvent(e);
     RunHandler(this, DblClick);
 }
+bool DateBox::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
 
 // ---- TabControl ----
 

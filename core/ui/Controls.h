@@ -214,6 +214,9 @@ class DateBox : public QDateEdit, public KeyEvents, public FocusEvents {
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // Tab and Shift+Tab leave the box, as they leave every other box: the
+    // date is typed whole, so there are no parts of it to step through.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     // The typed text's date when it is one the box takes.

@@ -1,5 +1,6 @@
-// The purchase-order window driven by the keyboard alone: the header's Enter
-// walk reaches the entry grid on its barcode column, never on the row number.
+// The purchase-order window driven by the keyboard alone: New, the supplier,
+// the header's Enter walk to the entry grid on its barcode column (never on
+// the row number), and the first line typed into the grid.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,14 @@ namespace {
 
 using namespace screens;
 
-TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridOnItsBarcodeColumn) {
+TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridAndTheFirstLineIsTyped) {
     DemoScreen screen("kb_order", {reference::RegisterWindows, items::RegisterWindows,
                                    purchase_orders::RegisterWindows});
     ActivateMain(*screen.main);
+    sql::Recordset item = screen.session.MainConnection->Execute(
+        "select BarCode from ITEMS where BarCode > 100 order by BarCode");
+    ASSERT_FALSE(item.Eof());
+    const std::string barcode = sql::FormatNumber(item.Number("BarCode"));
     ChooseMenuItem(*screen.main, "mnuPurchaseOrder");
     auto* w = screen.Child<purchase_orders::frmPurchaseOrder>();
     ASSERT_NE(w, nullptr);
@@ -35,6 +40,19 @@ TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridOnItsBarcodeColumn) {
     };
     const Step steps[] = {
         {"(the window opens)", [] {}, "SupplierID", nullptr},
+        // New, as Alt+N does where a window system routes access keys.
+        {"Shift+Tab to New, Space",
+         [] {
+             for (int i = 0; i < 10 && FocusName() != "BtnNew"; ++i)
+                 Key(Qt::Key_Backtab, Qt::ShiftModifier);
+             Key(Qt::Key_Space);
+         },
+         "BtnNew", nullptr},
+        {"Tab",
+         [] {
+             for (int i = 0; i < 10 && FocusName() != "SupplierID"; ++i) Key(Qt::Key_Tab);
+         },
+         "SupplierID", nullptr},
         {"F4, Down, Enter: a supplier",
          [] {
              Key(Qt::Key_F4);
@@ -45,6 +63,19 @@ TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridOnItsBarcodeColumn) {
         {"Enter", [] { Key(Qt::Key_Return); }, "PoNo", nullptr},
         {"Enter", [] { Key(Qt::Key_Return); }, "PoDate", nullptr},
         {"Enter", [] { Key(Qt::Key_Return); }, "GrdDetails", "BarCode"},
+        {"barcode, Enter",
+         [&] {
+             Type(QString::fromStdString(barcode));
+             Key(Qt::Key_Return);
+         },
+         "GrdDetails", "Packing"},
+        {"Enter", [] { Key(Qt::Key_Return); }, "GrdDetails", "Ctn"},
+        {"3 cartons, Enter",
+         [] {
+             Type("3");
+             Key(Qt::Key_Return);
+         },
+         "GrdDetails", "Unit"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.keys);
@@ -57,7 +88,36 @@ TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridOnItsBarcodeColumn) {
     }
     EXPECT_FALSE(w->SupplierID.Text().empty());
     EXPECT_FALSE(w->PoNo.Text().empty());
+    ASSERT_GE(g.Rows(), 1);
+    EXPECT_EQ(g.CellText(0, "BarCode"), barcode);
+    EXPECT_NE(g.CellText(0, "R"), barcode);
     SaveShot(*screen.main, "order_window_keys.png");
+    screen.main.reset();
+    Settle();
+}
+
+// Tab walks the header the same way and leaves the date box whole, straight
+// to the grid, past the check box, the list buttons and the tabs.
+TEST(KeyboardOrderScreen, TabAfterTheDateReachesTheGrid) {
+    DemoScreen screen("kb_order_tab", {reference::RegisterWindows, items::RegisterWindows,
+                                       purchase_orders::RegisterWindows});
+    ActivateMain(*screen.main);
+    ChooseMenuItem(*screen.main, "mnuPurchaseOrder");
+    ASSERT_NE(screen.Child<purchase_orders::frmPurchaseOrder>(), nullptr);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* focus;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, "PoNo"},
+        {Qt::Key_Tab, Qt::NoModifier, "PoDate"},
+        {Qt::Key_Tab, Qt::NoModifier, "GrdDetails"},
+    };
+    EXPECT_EQ(FocusName(), "SupplierID");
+    for (const auto& s : steps) {
+        Key(s.key, s.mods);
+        EXPECT_EQ(FocusName(), s.focus);
+    }
     screen.main.reset();
     Settle();
 }
