@@ -194,14 +194,15 @@ int main(int argc, char** argv) {
     // instead of grouping the per-document or per-day views first.
     std::vector<std::string> raw, viewForm;
     for (const char* types : {"1", "4", "5"}) {
-        raw.push_back(std::string("SELECT Department.DepartmentName, ROUND(SUM(PurchaseDetail."
-                                  "DNetTotal), 0) AS TotalAmount FROM Purchase JOIN PurchaseDetail "
-                                  "ON PurchaseDetail.GrnNo = Purchase.GrnNo AND PurchaseDetail.types "
-                                  "= Purchase.Types JOIN ITEMS ON PurchaseDetail.BarCode = "
-                                  "ITEMS.BARCODE JOIN Department ON ITEMS.DepartmentID = "
-                                  "Department.DepartmentID WHERE Purchase.Types=") +
-                      types + " AND Purchase.GrnDate BETWEEN " + from + " AND " + to +
-                      " GROUP BY Department.DepartmentName ORDER BY Department.DepartmentName");
+        raw.push_back(
+            std::string("SELECT Department.DepartmentName, ROUND(SUM(PurchaseDetail."
+                        "DNetTotal), 0) AS TotalAmount FROM Purchase JOIN PurchaseDetail "
+                        "ON PurchaseDetail.GrnNo = Purchase.GrnNo AND PurchaseDetail.types "
+                        "= Purchase.Types JOIN ITEMS ON PurchaseDetail.BarCode = "
+                        "ITEMS.BARCODE JOIN Department ON ITEMS.DepartmentID = "
+                        "Department.DepartmentID WHERE Purchase.Types=") +
+            types + " AND Purchase.GrnDate BETWEEN " + from + " AND " + to +
+            " GROUP BY Department.DepartmentName ORDER BY Department.DepartmentName");
         viewForm.push_back(std::string("SELECT DepartmentName, ROUND(SUM(NetTotal), 0) AS "
                                        "TotalAmount FROM DepartmentPurChase WHERE Types=") +
                            types + " AND GrnDate BETWEEN " + from + " AND " + to +
@@ -259,9 +260,10 @@ int main(int argc, char** argv) {
         [&] {
             for (const std::string& q : raw) bare.Read(q);
         });
-    bench::PrintRow("department_report",
-                    "month purchase-versus-sale sheet (March, 12 departments, " +
-                        std::to_string(kDocuments) + " documents)",
-                    2000000, "best plain queries (month's lines summed directly), bare SQLite, same file", r);
+    bench::PrintRow(
+        "department_report",
+        "month purchase-versus-sale sheet (March, 12 departments, " + std::to_string(kDocuments) +
+            " documents)",
+        2000000, "best plain queries (month's lines summed directly), bare SQLite, same file", r);
     return 0;
 }

@@ -127,8 +127,8 @@ void BuildLayer(const std::string& path, const Scale& s) {
 int FillMemory(const std::string& file, bool bare, bool keepText = false) {
     if (bare) {
         bench::Bare b(file);
-        const long long n = keepText ? static_cast<long long>(b.KeepAsText(kItemList).size())
-                                     : b.Read(kItemList);
+        const long long n =
+            keepText ? static_cast<long long>(b.KeepAsText(kItemList).size()) : b.Read(kItemList);
         std::printf("%lld %.0f\n", n, bench::PeakRssMiB());
         return 0;
     }
