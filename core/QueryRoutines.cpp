@@ -87,4 +87,10 @@ sql::Value SqlDateValue(const QDate& date) {
     return date.isValid() ? sql::Value(FormatDate(date, 2)) : sql::Value();
 }
 
+sql::Value StoredDateValue(const QDate& date) {
+    return date.isValid()
+               ? sql::Value::Date(date.toString("yyyy-MM-dd").toStdString() + " 00:00:00")
+               : sql::Value();
+}
+
 }  // namespace core

@@ -71,5 +71,8 @@ std::string ScreenDate(const QDate& date);
 // literal null and a null value.
 std::string SqlDateLiteral(const QDate& date);
 sql::Value SqlDateValue(const QDate& date);
+// A day as a date value in the stored form ("YYYY-MM-DD 00:00:00"), which a
+// date column compares without parsing; NULL for an invalid date.
+sql::Value StoredDateValue(const QDate& date);
 
 }  // namespace core

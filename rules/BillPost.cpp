@@ -36,9 +36,10 @@ std::string AmountText(double v) {
     return sql::FormatNumber(v);
 }
 
-// The four values that find a bill's rows in the office and on the till.
+// The four values that find a bill's rows in the office and on the till (the
+// date in its stored form, which the date comparison takes without parsing).
 std::vector<sql::Value> KeyValues(const TillBill& b) {
-    return {sql::Value(b.counterId), sql::Value(b.billNo), core::SqlDateValue(b.billDate),
+    return {sql::Value(b.counterId), sql::Value(b.billNo), core::StoredDateValue(b.billDate),
             sql::Value(b.types)};
 }
 

@@ -19,6 +19,13 @@ const char* const kAddSaleid = " ALTER TABLE BillDetail ADD Saleid  Varchar(50) 
 const char* const kAddFree = " ALTER TABLE BillDetail ADD Free  Varchar(50)";
 const char* const kFillSaleid = "update BillDetail set Saleid='-' where Saleid is null";
 const char* const kFillFree = "update BillDetail set Free='-' where Free  is null";
+// Post marks each bill by its date, number and type: without this index every
+// mark walks all of the day's unposted bills. Made anew at each upgrade (the
+// catalog lists no indexes to ask whether it is there); the counters' program
+// reads and writes the table as before.
+const char* const kDropBillKeyIndex = "DROP INDEX IF EXISTS IX_BillMaster_Bill ON BillMaster";
+const char* const kCreateBillKeyIndex =
+    "CREATE INDEX IX_BillMaster_Bill ON BillMaster (BillDate, BillNo, Types)";
 const char* const kDropLinesWithItems =
     " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[VBillDetail]') and "
     "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[VBillDetail] ";
@@ -76,6 +83,10 @@ TillUpgrade UpgradeTill(sql::Connection& till) {
             Count(till, "select count(*) from BillDetail where Saleid is null or Free is null");
         till.Execute(kFillSaleid);
         till.Execute(kFillFree);
+        if (core::HasObject(till, "BillMaster")) {
+            till.Execute(kDropBillKeyIndex);
+            till.Execute(kCreateBillKeyIndex);
+        }
         columns.Commit();
     }
     // Then each view statement on its own: a failing one is passed over and

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +232,26 @@ TEST_F(CliTest, SqlReachesOtherDatabasesOfTheDataFolder) {
     EXPECT_NE(missing.err.find("Till4"), std::string::npos) << missing.err;
 }
 
+// The key columns of an index of a database file, comma-separated; empty
+// when the file has no index of that name.
+std::string IndexColumnsInFile(const std::string& file, const std::string& index) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, index.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out += (out.empty() ? "" : ",") +
+                       std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 TEST_F(CliTest, CreateTillMakesTheCountersDatabase) {
     Result r = Cli({"create-till", "3", "--schema", Dir("schema")});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -286,6 +307,10 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
                  "as empty"});
         EXPECT_EQ(upgraded.out, "salesmen  empty\n--------  -----\n       0      0\n(1 row)\n")
             << upgraded.err;
+        // and the index by which Post marks each bill (date, number, type)
+        EXPECT_EQ(IndexColumnsInFile(
+                      Data() + "/Counter" + till + "/Till" + till + ".sqlite", "IX_BillMaster_Bill"),
+                  "BillDate,BillNo,Types");
     }
 }
 

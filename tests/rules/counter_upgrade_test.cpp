@@ -3,6 +3,7 @@
 // the run goes on past a counter it cannot reach.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/Catalog.h"
 #include "core/Connections.h"
 #include "core/sql/DbError.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillPost.h"
 #include "rules/CounterUpgrade.h"
@@ -205,6 +207,55 @@ TEST_F(CounterUpgradeTest, AFaultAmongTheColumnsLeavesTheTillAsItWasAndAViewFaul
     EXPECT_EQ(viewFaults, 4);  // each of the four view statements
     auto t = tills.Open(1);
     EXPECT_TRUE(core::HasColumn(*t, "BillDetail", "Free"));
+}
+
+// The columns of each index of BillMaster named IX_BillMaster_Bill on a till,
+// in key order, one row an index ("BillDate,BillNo,Types").
+Rows BillKeyIndexesOfTill(sql::Connection& till) {
+    sqlite3* db = dynamic_cast<sql::SqliteConnection&>(till).Handle();
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT group_concat(i.name, ',') FROM sqlite_master m, "
+                                 "pragma_index_info(m.name) i WHERE m.type = 'index' AND "
+                                 "m.tbl_name = 'BillMaster' AND m.name = 'IX_BillMaster_Bill' "
+                                 "GROUP BY m.name ORDER BY m.name",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    Rows out;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+TEST_F(CounterUpgradeTest, GivesTheBillsTheKeyIndexOnceAndPostMarksByIt) {
+    FillDay();
+    {
+        auto t = tills.Open(1);
+        t->Execute(
+            "insert into Items (ItemCode, BARCODE, Description, DepartmentID) values ('--', 100, "
+            "'Rice', 1)");
+        EXPECT_EQ(BillKeyIndexesOfTill(*t), Rows{});
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(day_closing::UpgradeCounters(session, "1").AllDone());
+        auto t = tills.Open(1);
+        EXPECT_EQ(BillKeyIndexesOfTill(*t), Rows{"BillDate,BillNo,Types"});
+    }
+    // the counters' bills are still marked through it
+    const day_closing::PostResult posted = day_closing::PostBills(session, "1", kDay);
+    ASSERT_TRUE(posted.AllPosted()) << posted.Text();
+    auto t = tills.Open(1);
+    ASSERT_EQ(posted.counters.size(), 1u);
+    EXPECT_GT(posted.counters[0].posted, 0);
+    EXPECT_EQ(RowsOf(*t, "select count(*) from BillMaster where post=1"),
+              Rows{std::to_string(posted.counters[0].posted)});
+    EXPECT_EQ(RowsOf(*t,
+                     "select count(*) from BillDetail d where Post=0 and exists (select 1 from "
+                     "BillMaster m where m.post=1 and m.BillNo=d.BillNo and m.Types=d.Types and "
+                     "m.BillDate=d.BillDate)"),
+              Rows{"0"});
 }
 
 }  // namespace
