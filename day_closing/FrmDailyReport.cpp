@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/Errors.h"
+#include "core/GridDates.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
@@ -172,6 +173,10 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     adoSaleCheckGrid->SetFixedLayout(true);
     adoSaleCheckGrid->SetAllowUpdate(false);
     adoSaleCheckGrid->SetDataSource(adoSaleChecks);
+    // the checks' days as the screen writes dates: the query brings them stored
+    adoSaleCheckGrid->InitColumns = [this] {
+        core::ShowStoredDatesOnScreen(*adoSaleCheckGrid, "SaleDate");
+    };
     btnAll = Button(tab1, "btnAll", "All");
     btnExcess = Button(tab1, "btnExcess", "Excess");
     BtnShort = Button(tab1, "BtnShort", "Short");
