@@ -38,7 +38,7 @@ std::string Date(int dayOfYear) {  // 2024, day 0..363
     static const int month[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int m = 0, d = dayOfYear % 364;
     while (d >= month[m]) d -= month[m++];
-    char buf[32];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "2024-%02d-%02d 00:00:00", m + 1, d + 1);
     return buf;
 }

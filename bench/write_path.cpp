@@ -86,7 +86,7 @@ constexpr int kItems = 1000;
 
 // Bill line i's values, as a caller holds them.
 std::vector<sql::Value> Line(int i) {
-    char date[20];
+    char date[32];
     std::snprintf(date, sizeof date, "2011-07-%02d 00:00:00", 1 + i % 28);
     return {sql::Value::Date(date),
             sql::Value(i / 5),

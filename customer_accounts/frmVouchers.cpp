@@ -87,7 +87,7 @@ std::string Num(double v) {
 }
 
 // Twips as pixels (the window's size follows the main window's in twips).
-int Twips(int twips) {
+int TwipPixels(int twips) {
     return twips * 96 / 1440;
 }
 
@@ -335,7 +335,7 @@ void frmVouchers::Form_Resize() {
     ui::WindowHost* host = ui::HostOf(*this);
     if (!host || !host->HostWidget()) return;
     const QSize main = host->HostWidget()->size();
-    const QSize want(main.width() - Twips(180), main.height() - Twips(1580));
+    const QSize want(main.width() - TwipPixels(180), main.height() - TwipPixels(1580));
     if (want.width() < 200 || want.height() < 200) return;
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     QWidget* target = frame ? frame : static_cast<QWidget*>(this);

@@ -31,7 +31,7 @@ namespace floor_transfers {
 
 namespace {
 
-std::string Num(double v) {
+std::string NumberText(double v) {
     return sql::FormatNumber(v);
 }
 
@@ -46,12 +46,13 @@ std::string T(int type) {
 // A number field as its cell shows it; a null stays empty.
 std::string NumberCell(const sql::Recordset& rs, const char* field) {
     const sql::Value& v = rs.Field(field);
-    return v.IsNull() ? std::string() : Num(v.Number());
+    return v.IsNull() ? std::string() : NumberText(v.Number());
 }
 
 // The margin percentage a line shows: 0 for a line without cost.
 std::string MarginCell(double price, double cost) {
-    return cost == 0 ? std::string("0") : Num(core::RoundHalfEven((price - cost) * 100 / cost, 2));
+    return cost == 0 ? std::string("0")
+                     : NumberText(core::RoundHalfEven((price - cost) * 100 / cost, 2));
 }
 
 }  // namespace
@@ -227,7 +228,7 @@ void frmFloorSale::PoNo_RowChosen() {
     PayDays.SetText(Whole(sql::LeadingNumber(PoNo.Value("PayDays"))));
     // The book number the save stored goes back into its box, so that the
     // next save writes this document's book number, not the previous one's.
-    G.SetText(Num(sql::LeadingNumber(PoNo.Value("GrnNo"))));
+    G.SetText(NumberText(sql::LeadingNumber(PoNo.Value("GrnNo"))));
 
     auto& g = GrdDetails;
     g.SetRedraw(false);
@@ -255,7 +256,7 @@ void frmFloorSale::PoNo_RowChosen() {
         set("Total", NumberCell(rs, "Total"));
         set("ItemCode", rs.Text("ItemCode"));
         set("Margin", MarginCell(price, cost));
-        set("Margins", Num(core::RoundHalfEven(price - cost, 4)));
+        set("Margins", NumberText(core::RoundHalfEven(price - cost, 4)));
         set("Sale", NumberCell(rs, "Price"));
         set("OldSale", NumberCell(rs, "Retail"));
         set("Department", rs.Text("DepartmentName"));
@@ -267,7 +268,7 @@ void frmFloorSale::PoNo_RowChosen() {
     g.SetRedraw(true);
     g.Refresh();
     PoNo.setEnabled(false);
-    Discount.SetText(Num(sql::LeadingNumber(PoNo.Value("Discount"))));
+    Discount.SetText(NumberText(sql::LeadingNumber(PoNo.Value("Discount"))));
     try {
         adoItems.SetRecordSource(
             core::DocumentItemsQuery(chosen, docType_, core::kByRowAndDescription));
@@ -381,20 +382,20 @@ void frmFloorSale::PriceList_RowChosen() {
         set("Unit", NumberCell(rs, "Qty"));
         set("Qty", "0");
         set("FreeQty", NumberCell(rs, "FreeQty"));
-        set("Cost", Num(oldCost));
+        set("Cost", NumberText(oldCost));
         set("Discount", NumberCell(rs, "Discount"));
-        set("OldCost", Num(oldCost));
+        set("OldCost", NumberText(oldCost));
         set("Total", NumberCell(rs, "Total"));
         set("ItemCode", rs.Text("ItemCode"));
         set("Margin", MarginCell(rs.Number("Price"), oldCost));
-        set("Margins", Num(core::RoundHalfEven(retail - oldCost, 4)));
-        set("Sale", Num(retail));
-        set("OldSale", Num(retail));
+        set("Margins", NumberText(core::RoundHalfEven(retail - oldCost, 4)));
+        set("Sale", NumberText(retail));
+        set("OldSale", NumberText(retail));
         g.AddRow(std::move(row));
     }
     if (g.Rows() == 0) g.AddItem("");
     g.SetRedraw(true);
-    Discount.SetText(Num(sql::LeadingNumber(PriceList.Value("Discount"))));
+    Discount.SetText(NumberText(sql::LeadingNumber(PriceList.Value("Discount"))));
     // The copy replaces every line: the hidden lines of an opened document
     // go with the others.
     unshown_ = {};

@@ -25,7 +25,7 @@ using reference::ComboKey;
 
 namespace {
 
-std::string Num(const ui::TextBox& box) {
+std::string BoxNumber(const ui::TextBox& box) {
     return sql::NumberLiteral(box.Number());
 }
 
@@ -88,7 +88,7 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
         static_cast<long long>(std::llround(BarCode.Number())) == *provisional_)
         isNew = true;
     if (!isNew && series &&
-        !c.Execute("Select Barcode from Items Where Barcode=" + Num(BarCode)).Eof())
+        !c.Execute("Select Barcode from Items Where Barcode=" + BoxNumber(BarCode)).Eof())
         isNew = true;
     if (isNew) {
         const bool alias = IsNumberText(Description.Text());
@@ -134,7 +134,7 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
     ItemCode.SetText(ItemMarkOf(Description.Text()));
     if (IsNumberText(UAN.Text()) && sql::TrimBlanksAndTabs(UAN.Text()).size() < 7) UAN.SetText("");
 
-    const std::string barcode = Num(BarCode);
+    const std::string barcode = BoxNumber(BarCode);
     bool found = false;
     std::string oldDescription;
     double oldCost = 0, oldPrice = 0;
@@ -158,18 +158,20 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
     const std::string cat = ComboKey(CategoryId, "CategoryID");
     const std::string sect = ComboKey(SectionId, "SectionID");
     if (!series) {
-        s.SqlText =
-            std::string("  INSERT INTO ITEMS") + kColumns1 + kColumns2 + " VALUES      (" +
-            Num(PurchaseQty) + "," + Num(SaleQty) + "," + Num(Less) + "," + Num(txtPercents) + "," +
-            Num(DisRange) + ",1," + Num(IDiscount) + ",0,0,0,0,0,0," + Num(NetCost) + "," +
-            sql::Quote(sql::TrimBlanksAndTabs(PackingUnit.Text())) + "," + Num(CRate) + "," +
-            sql::Quote(sql::TrimBlanksAndTabs(ItemCode.Text())) + "," + barcode + "," +
-            sql::Quote(sql::TrimBlanksAndTabs(UAN.Text())) + "," +
-            sql::QuoteN(sql::TrimBlanksAndTabs(Description.Text())) + "," +
-            sql::QuoteN(sql::TrimBlanksAndTabs(LongDescription.Text())) + "," + dept + "," + cat +
-            "," + sect + "," + Num(Cost) + "," + Num(Price) + "," + Num(OpeningQty) + "," +
-            Num(CurrentQty) + "," + Num(ReOrderQty) + "," + Num(MaxQty) + "," + Num(MinQty) + "," +
-            today + "," + core::SqlDateLiteral(StockDate.Value()) + "," + Num(Stocked) + ")";
+        s.SqlText = std::string("  INSERT INTO ITEMS") + kColumns1 + kColumns2 + " VALUES      (" +
+                    BoxNumber(PurchaseQty) + "," + BoxNumber(SaleQty) + "," + BoxNumber(Less) +
+                    "," + BoxNumber(txtPercents) + "," + BoxNumber(DisRange) + ",1," +
+                    BoxNumber(IDiscount) + ",0,0,0,0,0,0," + BoxNumber(NetCost) + "," +
+                    sql::Quote(sql::TrimBlanksAndTabs(PackingUnit.Text())) + "," +
+                    BoxNumber(CRate) + "," + sql::Quote(sql::TrimBlanksAndTabs(ItemCode.Text())) +
+                    "," + barcode + "," + sql::Quote(sql::TrimBlanksAndTabs(UAN.Text())) + "," +
+                    sql::QuoteN(sql::TrimBlanksAndTabs(Description.Text())) + "," +
+                    sql::QuoteN(sql::TrimBlanksAndTabs(LongDescription.Text())) + "," + dept + "," +
+                    cat + "," + sect + "," + BoxNumber(Cost) + "," + BoxNumber(Price) + "," +
+                    BoxNumber(OpeningQty) + "," + BoxNumber(CurrentQty) + "," +
+                    BoxNumber(ReOrderQty) + "," + BoxNumber(MaxQty) + "," + BoxNumber(MinQty) +
+                    "," + today + "," + core::SqlDateLiteral(StockDate.Value()) + "," +
+                    BoxNumber(Stocked) + ")";
     } else {
         UAN.SetText("-");
         Price.SetText("0");
@@ -180,9 +182,10 @@ std::optional<frmItemManager::SaveStop> frmItemManager::SavePass(
         columns.replace(columns.find(",row,"), 5, ",Row,");
         s.SqlText =
             "  INSERT INTO ITEMS" + columns + kColumns2 + " VALUES      (0,0,0," +
-            Num(txtPercents) + "," + Num(DisRange) + ",1," + Num(IDiscount) + ",0,0,0,0,0,0,0," +
-            sql::Quote(sql::TrimBlanksAndTabs(PackingUnit.Text())) + "," + Num(CRate) + "," +
-            sql::Quote(sql::TrimBlanksAndTabs(ItemCode.Text())) + "," + barcode + ",'0'," +
+            BoxNumber(txtPercents) + "," + BoxNumber(DisRange) + ",1," + BoxNumber(IDiscount) +
+            ",0,0,0,0,0,0,0," + sql::Quote(sql::TrimBlanksAndTabs(PackingUnit.Text())) + "," +
+            BoxNumber(CRate) + "," + sql::Quote(sql::TrimBlanksAndTabs(ItemCode.Text())) + "," +
+            barcode + ",'0'," +
             sql::QuoteN(sql::TrimBlanksAndTabs(Description.Text()) + " " + std::to_string(i)) +
             "," + sql::QuoteN(sql::TrimBlanksAndTabs(LongDescription.Text())) + "," + dept + "," +
             cat + "," + sect + ",1,1,0,0,0,0,0," + today + "," + today + ",1)";

@@ -23,12 +23,12 @@ namespace purchase_orders {
 
 namespace {
 
-std::string Num(double v) {
+std::string NumberText(double v) {
     return sql::FormatNumber(v);
 }
 
 // A whole number as SQL text: "0" for a box without a number.
-std::string Whole(double v) {
+std::string WholeText(double v) {
     return std::to_string(static_cast<long long>(v));
 }
 
@@ -39,7 +39,7 @@ std::string T(int type) {
 // A number field of a line as its cell shows it; a null stays empty.
 std::string NumberCell(const sql::Recordset& rs, const char* field) {
     const sql::Value& v = rs.Field(field);
-    return v.IsNull() ? std::string() : Num(v.Number());
+    return v.IsNull() ? std::string() : NumberText(v.Number());
 }
 
 // A column name of the search list: letters, digits and underscores only,
@@ -184,7 +184,7 @@ void frmPurchaseOrder::PoNo_RowChosen() {
         return;
     }
     ui::BusyCursor busy;
-    const std::string n = Whole(chosen);
+    const std::string n = WholeText(chosen);
     auto& c = core::MainConnectionOf(s);
     // Everything is read before the window changes: a failing query leaves
     // the document shown as it was.
@@ -195,7 +195,7 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     FillChangeCombo();
     SupplierID.ClearValues();
     SupplierID.SetText(sql::TrimBlanksAndTabs(PoNo.Value("SupplierName")));
-    SupplierID.SetValue("SupplierID", Whole(PoNo.ValueNumber("SupplierId")));
+    SupplierID.SetValue("SupplierID", WholeText(PoNo.ValueNumber("SupplierId")));
     SupplierID.SetValue("SupplierName", sql::TrimBlanksAndTabs(PoNo.Value("SupplierName")));
     Status.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Status")));
     TermName.SetText(sql::TrimBlanksAndTabs(PoNo.Value("TermName")));
@@ -204,7 +204,7 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     Remarks.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Remarks")));
     const QDate day = core::StoredDate(sql::Value(PoNo.Value("PoDate")));
     if (day.isValid()) PoDate.SetValue(day);
-    PayDays.SetText(Whole(sql::LeadingNumber(PoNo.Value("PayDays"))));
+    PayDays.SetText(WholeText(sql::LeadingNumber(PoNo.Value("PayDays"))));
 
     // Two passes: the line numbers first, then each line's values.
     auto& g = GrdDetails;
@@ -248,9 +248,9 @@ void frmPurchaseOrder::PoNo_RowChosen() {
         g.SetCellText(i, itemCode, rs.Text("ItemCode"));
         g.SetCellText(i, margin,
                       cost == 0 ? std::string("0")
-                                : Num(core::RoundHalfEven((price - cost) * 100 / cost, 2)));
+                                : NumberText(core::RoundHalfEven((price - cost) * 100 / cost, 2)));
         // Costs and prices carry four decimals: the difference is exact there.
-        g.SetCellText(i, margins, Num(core::RoundHalfEven(price - cost, 4)));
+        g.SetCellText(i, margins, NumberText(core::RoundHalfEven(price - cost, 4)));
         g.SetCellText(i, sale, NumberCell(rs, oldCost ? "Retail" : "Price"));
         g.SetCellText(i, oldSale, NumberCell(rs, "Retail"));
         g.SetCellText(i, department, rs.Text("DepartmentName"));
@@ -258,15 +258,15 @@ void frmPurchaseOrder::PoNo_RowChosen() {
         g.SetCellText(i, expiry,
                       exp == core::NoExpiryDate() ? std::string() : core::ScreenDate(exp));
     }
-    Total.SetText(Num(sum));
+    Total.SetText(NumberText(sum));
     g.SetRedraw(true);
     UpdateTotal();
     PoNo.setEnabled(false);
     ShowOrderItems(core::kByRowAndDescription);
     const double less = sql::LeadingNumber(PoNo.Value("Discount"));
-    NetGrid.SetCellText(0, "Discount", Num(less));
+    NetGrid.SetCellText(0, "Discount", NumberText(less));
     NetGrid.SetCellText(0, "GTotal",
-                        Num(core::RoundHalfEven(NetGrid.CellNumber(0, "Total") - less, 0)));
+                        NumberText(core::RoundHalfEven(NetGrid.CellNumber(0, "Total") - less, 0)));
     NetGrid.SetCellText(0, "Billno", PoNo.Value("Billno"));
     NetGrid.SetCellText(0, "BookNo", PoNo.Value("Bookno"));
     NetGrid.SetCellText(0, "BillPages", PoNo.Value("BillPages"));

@@ -13,13 +13,13 @@
 namespace reference {
 
 namespace {
-const char* const kListHead =
+const char* const kBranchListHead =
     "SELECT Branch.BranchID, Branch.BranchName, Branch.NickName, Branch.Address, Branch.Phone, "
     "Branch.Fax, "
     "Branch.Email, Branch.ContactPerson,Branch.Mobile, Branch.Active, Company.CompanyName, "
     "Branch.CompanyID FROM "
     "Branch INNER JOIN  Company ON Branch.CompanyID = Company.CompanyID";
-const char* const kListOrder = " ORDER BY Company.CompanyName, Branch.BranchName";
+const char* const kBranchListOrder = " ORDER BY Company.CompanyName, Branch.BranchName";
 }  // namespace
 
 frmBranch::frmBranch(core::Session& session, QWidget* parent)
@@ -70,7 +70,7 @@ void frmBranch::Form_Load() {
     ui::MoveFormToOrigin(*this);
     core::SetAdodcConnections(*this, Session());
     adoCompanyID.SetRecordSource("Select CompanyID,CompanyName from Company Order by CompanyName");
-    list_.SetQuery(kListHead, kListOrder);
+    list_.SetQuery(kBranchListHead, kBranchListOrder);
     AdoBranch.SetRecordSource(list_.Sql());
     LimitToColumns("Branch", {{&BranchName, "BranchName"},
                               {&NickName, "NickName"},

@@ -13,7 +13,7 @@ namespace reference {
 
 namespace {
 
-const std::string kListHead =
+const std::string kSectionListHead =
     std::string(
         " SELECT     DEPARTMENT.DepartmentName, Category.CategoryName, Sections.SectionName, "
         "Sections.DepartmentID, Sections.CategoryID,") +
@@ -23,7 +23,7 @@ const std::string kListHead =
     "                      Sections ON Category.DepartmentID = Sections.DepartmentID AND "
     "Category.CategoryID = "
     "Sections.CategoryID ";
-const std::string kListOrder =
+const std::string kSectionListOrder =
     " ORDER BY DEPARTMENT.DepartmentName, Category.CategoryName, Sections.SectionName ";
 
 }  // namespace
@@ -63,7 +63,7 @@ frmSections::frmSections(core::Session& session, QWidget* parent)
 
 void frmSections::Form_Load() {
     ui::MoveFormToOrigin(*this);
-    list_.SetQuery(kListHead, kListOrder);
+    list_.SetQuery(kSectionListHead, kSectionListOrder);
     LimitToColumns("Sections", {{&SectionName, "SectionName"}});
     btnNew_Click();
 }

@@ -21,14 +21,14 @@ namespace reports {
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 560;
+constexpr int kDetailWidth = 900;
+constexpr int kDetailHeight = 560;
 
-ui::Label* LabelOf(QWidget* parent, const char* text) {
+ui::Label* CaptionLabel(QWidget* parent, const char* text) {
     return new ui::Label(parent, nullptr, QString::fromUtf8(text));
 }
 
-ui::CheckBox* Tick(QWidget* parent, const char* name, const char* caption, bool ticked) {
+ui::CheckBox* TickBox(QWidget* parent, const char* name, const char* caption, bool ticked) {
     auto* c = new ui::CheckBox(parent, name, QString::fromUtf8(caption));
     c->setChecked(ticked);
     return c;
@@ -53,9 +53,9 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
     setObjectName(QStringLiteral("frmPurchaseReportDetail"));
     // A fixed border, no minimise, maximise or close box: Close is the way out.
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(kWidth, kHeight);
-    setMinimumSize(kWidth, kHeight);
-    setMaximumSize(kWidth, kHeight);
+    resize(kDetailWidth, kDetailHeight);
+    setMinimumSize(kDetailWidth, kDetailHeight);
+    setMaximumSize(kDetailWidth, kDetailHeight);
     SetCaption("Purchase Report");
 
     adoDepart = new ui::Adodc(this, "adoDepart");
@@ -74,25 +74,25 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
     optP->setChecked(true);
     Fdate = new ui::DateBox(frame, "Fdate");
     TDate = new ui::DateBox(frame, "TDate");
-    AllDa = Tick(frame, "AllDa", "All ", false);
-    chkInv = Tick(frame, "chkInv", "Invoice", false);
-    chkDate = Tick(frame, "chkDate", "Date", false);
-    chkWrong = Tick(frame, "chkWrong", "Delete Bill", false);
+    AllDa = TickBox(frame, "AllDa", "All ", false);
+    chkInv = TickBox(frame, "chkInv", "Invoice", false);
+    chkDate = TickBox(frame, "chkDate", "Date", false);
+    chkWrong = TickBox(frame, "chkWrong", "Delete Bill", false);
     ReportList = new ui::DataCombo(frame, "ReportList");
     ReportList->SetColumns({"ReportName", "Condition"});
     ReportList->SetColumnWidth(0, 280);
     UserList = new ui::MemoBox(frame, "UserList");
     UserList->setToolTip(QStringLiteral("Supplier numbers separated by commas"));
-    AllU = Tick(frame, "AllU", "All", false);
+    AllU = TickBox(frame, "AllU", "All", false);
     txtDept = new ui::MemoBox(frame, "txtDept");
     txtDept->setToolTip(QStringLiteral("Department numbers separated by commas"));
-    AllD = Tick(frame, "AllD", "All", false);
-    chkD = Tick(frame, "chkD", "", true);
+    AllD = TickBox(frame, "AllD", "All", false);
+    chkD = TickBox(frame, "chkD", "", true);
     chkD->setToolTip(QStringLiteral("The departments the purchase and sale sheet lists"));
     dbITEMS = new ui::BoundCombo(frame, "dbITEMS");
     dbITEMS->SetDataSource(adoItem);
-    AllI = Tick(frame, "AllI", "All Items", true);
-    chkOrder = Tick(frame, "chkOrder", "Items", false);
+    AllI = TickBox(frame, "AllI", "All Items", true);
+    chkOrder = TickBox(frame, "chkOrder", "Items", false);
     chkOrder->setToolTip(QStringLiteral("The purchase report sorts its lines by item too"));
     cmdPrint = Button(frame, "cmdPrint", "Print");
     btnOther = Button(frame, "btnOther", "Print");
@@ -113,9 +113,9 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
         h->addStretch(1);
         fg->addLayout(h, row++, 1, 1, 3);
     }
-    fg->addWidget(LabelOf(frame, "From"), row, 0);
+    fg->addWidget(CaptionLabel(frame, "From"), row, 0);
     fg->addWidget(Fdate, row, 1);
-    fg->addWidget(LabelOf(frame, "To"), row, 2, Qt::AlignRight);
+    fg->addWidget(CaptionLabel(frame, "To"), row, 2, Qt::AlignRight);
     fg->addWidget(TDate, row, 3);
     fg->addWidget(AllDa, row++, 4);
     {
@@ -126,12 +126,12 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
         h->addStretch(1);
         fg->addLayout(h, row++, 1, 1, 4);
     }
-    fg->addWidget(LabelOf(frame, "Reports List"), row, 0);
+    fg->addWidget(CaptionLabel(frame, "Reports List"), row, 0);
     fg->addWidget(ReportList, row++, 1, 1, 4);
-    fg->addWidget(LabelOf(frame, "Sup ID"), row, 0, Qt::AlignTop);
+    fg->addWidget(CaptionLabel(frame, "Sup ID"), row, 0, Qt::AlignTop);
     fg->addWidget(UserList, row, 1, 1, 3);
     fg->addWidget(AllU, row++, 4, Qt::AlignTop);
-    fg->addWidget(LabelOf(frame, "Dept ID"), row, 0, Qt::AlignTop);
+    fg->addWidget(CaptionLabel(frame, "Dept ID"), row, 0, Qt::AlignTop);
     fg->addWidget(txtDept, row, 1, 1, 3);
     {
         auto* h = new QHBoxLayout;
@@ -140,7 +140,7 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
         h->addStretch(1);
         fg->addLayout(h, row++, 4, Qt::AlignTop);
     }
-    fg->addWidget(LabelOf(frame, "ITEM"), row, 0);
+    fg->addWidget(CaptionLabel(frame, "ITEM"), row, 0);
     fg->addWidget(dbITEMS, row, 1, 1, 3);
     fg->addWidget(AllI, row++, 4);
     fg->addWidget(chkOrder, row++, 4);
@@ -148,7 +148,7 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
         auto* h = new QHBoxLayout;
         h->addWidget(cmdPrint);
         h->addStretch(1);
-        h->addWidget(LabelOf(frame, "Mart / Bakery"));
+        h->addWidget(CaptionLabel(frame, "Mart / Bakery"));
         h->addSpacing(6);
         h->addWidget(btnOther);
         h->addWidget(btnMonthWise);
@@ -190,14 +190,14 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
     {
         auto* g = new QGridLayout(tab1);
         g->addWidget(btnPercents, 0, 0, 1, 3);
-        g->addWidget(LabelOf(tab1, "Purchase"), 1, 1, Qt::AlignHCenter);
-        g->addWidget(LabelOf(tab1, "Sale"), 1, 2, Qt::AlignHCenter);
+        g->addWidget(CaptionLabel(tab1, "Purchase"), 1, 1, Qt::AlignHCenter);
+        g->addWidget(CaptionLabel(tab1, "Sale"), 1, 2, Qt::AlignHCenter);
         g->addWidget(PA, 2, 1);
         g->addWidget(SA, 2, 2);
-        g->addWidget(LabelOf(tab1, "%"), 3, 0);
+        g->addWidget(CaptionLabel(tab1, "%"), 3, 0);
         g->addWidget(PP, 3, 1);
         g->addWidget(SP, 3, 2);
-        g->addWidget(LabelOf(tab1, "Total"), 4, 0);
+        g->addWidget(CaptionLabel(tab1, "Total"), 4, 0);
         g->addWidget(TP, 4, 1);
         g->addWidget(TS, 4, 2);
         g->addWidget(btnPercentReport, 5, 0, 1, 3);
@@ -229,13 +229,13 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
     Command1 = Button(calculator, "Command1", "Calculate");
     {
         auto* g = new QGridLayout(calculator);
-        g->addWidget(LabelOf(calculator, "Profit"), 0, 0);
+        g->addWidget(CaptionLabel(calculator, "Profit"), 0, 0);
         g->addWidget(Profit, 0, 1);
-        g->addWidget(LabelOf(calculator, "Cost"), 1, 0);
+        g->addWidget(CaptionLabel(calculator, "Cost"), 1, 0);
         g->addWidget(Cost, 1, 1);
-        g->addWidget(LabelOf(calculator, "Percent"), 2, 0);
+        g->addWidget(CaptionLabel(calculator, "Percent"), 2, 0);
         g->addWidget(P, 2, 1);
-        g->addWidget(LabelOf(calculator, "Sale"), 3, 0);
+        g->addWidget(CaptionLabel(calculator, "Sale"), 3, 0);
         g->addWidget(Sale, 3, 1);
         g->addWidget(Command1, 4, 1);
     }
@@ -244,9 +244,9 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
     {
         auto* g = new QGridLayout(department);
         g->addWidget(calculator, 0, 0, 1, 2);
-        g->addWidget(LabelOf(department, "Profit Table"), 1, 0);
+        g->addWidget(CaptionLabel(department, "Profit Table"), 1, 0);
         g->addWidget(ProfitTable, 1, 1);
-        g->addWidget(LabelOf(department, "GRN"), 2, 0);
+        g->addWidget(CaptionLabel(department, "GRN"), 2, 0);
         g->addWidget(txtGrn, 2, 1);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(2, 2);
@@ -257,7 +257,7 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
     txtSup = new ui::TextBox(suppliers, "txtSup");
     {
         auto* g = new QGridLayout(suppliers);
-        g->addWidget(LabelOf(suppliers, "Name"), 0, 0);
+        g->addWidget(CaptionLabel(suppliers, "Name"), 0, 0);
         g->addWidget(txtSup, 0, 1);
         g->setColumnStretch(1, 1);
         g->setRowStretch(1, 1);

@@ -20,7 +20,7 @@ std::string Joined(const List& list) {
     return out;
 }
 
-std::string Num(double v) {
+std::string CostText(double v) {
     return sql::FormatNumber(v);
 }
 
@@ -62,9 +62,9 @@ std::vector<std::vector<std::string>> BelowCostGridRows(const sql::Recordset& li
         auto number = [&](int i) { return row[i].IsNull() ? 0.0 : row[i].Number(); };
         rows.push_back({text(barcode), text(description), text(accept), text(free), text(accept),
                         text(r), text(cost), text(price),
-                        Num(sql::RoundHalfEven(number(cost) * number(accept), 2)), "0", text(total),
-                        "0", "0", text(price), text(department), text(grnno), text(supplier),
-                        FormatDate(row[date], 1), text(user)});
+                        CostText(sql::RoundHalfEven(number(cost) * number(accept), 2)), "0",
+                        text(total), "0", "0", text(price), text(department), text(grnno),
+                        text(supplier), FormatDate(row[date], 1), text(user)});
     }
     return rows;
 }

@@ -32,7 +32,7 @@ bool SameAmount(double a, double b) {
     return sql::RoundHalfEven(a, 4) == sql::RoundHalfEven(b, 4);
 }
 
-std::string Amount(double v) {
+std::string AmountText(double v) {
     return sql::FormatNumber(v);
 }
 
@@ -106,8 +106,8 @@ std::string HeaderDifference(const sql::Recordset& h, const TillBill& b, double 
     std::string differs;
     auto amount = [&](const char* what, double office, double till) {
         if (!SameAmount(office, till) && differs.empty())
-            differs = std::string(what) + " " + Amount(office) + " in the office, " + Amount(till) +
-                      " on the counter";
+            differs = std::string(what) + " " + AmountText(office) + " in the office, " +
+                      AmountText(till) + " on the counter";
     };
     amount("Total", h.Number("Total"), totalSign * b.total);
     amount("Cash", h.Number("Cash"), b.cash);
@@ -231,7 +231,7 @@ std::string Refusal(sql::Connection& till, const TillBill& b, const Lines& lines
     for (const TillLine& l : lines) lineSum += l.qty * l.price;
     const double excess = sql::RoundHalfEven(lineSum - (b.total + b.less), 0);
     if (excess > kMostExcess)
-        return "its lines come to " + Amount(excess) +
+        return "its lines come to " + AmountText(excess) +
                " more than its amount (Total and Less); correct it on the counter";
     return {};
 }

@@ -96,7 +96,7 @@ ListingFilters ListingFiltersOf(const BillReportBoxes& b, bool values) {
     return f;
 }
 
-BuiltReport Refused(std::string why) {
+BuiltReport RefusedReport(std::string why) {
     BuiltReport r;
     r.refusal = std::move(why);
     return r;
@@ -156,7 +156,7 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
     if (code >= kAllBillReportClear) {
         // The counter-cleared bills: neither the sale type nor the value
         // range applies, the order is fixed, the Discount box does not act.
-        if (!f.refusal.empty()) return Refused(f.refusal);
+        if (!f.refusal.empty()) return RefusedReport(f.refusal);
         run.what = "The cleared bill listing";
         run.texts = {{"Title", kClearedListingTitle}};
         run.query = core::FilterQuery(
@@ -165,7 +165,7 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
             byDepartment);
         return out;
     }
-    if (!f.refusal.empty()) return Refused(f.refusal);
+    if (!f.refusal.empty()) return RefusedReport(f.refusal);
     run.what = "The bill listing";
     const std::vector<Filter> filters = {
         f.value, f.date,       f.time, f.counter, f.user,
@@ -187,7 +187,7 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
     department.all = b.allDepartments;
     if (!b.allDepartments) {
         if (sql::TrimBlanksAndTabs(b.departmentId).empty())
-            return Refused(
+            return RefusedReport(
                 "Choose a department in \"Department\", or tick \"All Department\": the sale "
                 "summary needs one.");
         department.fragment = " and Departmentid in (" +
@@ -195,7 +195,7 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
     }
     const Filter date{core::DateFilter("Billdate", b.from, b.to), b.allDates};
     const Filter item = SummaryItems(b, refusal);
-    if (!refusal.empty()) return Refused(refusal);
+    if (!refusal.empty()) return RefusedReport(refusal);
     BuiltReport out;
     core::ReportRun& run = out.run;
     const bool profit = code == kProfitOfSaleSummary;
@@ -225,7 +225,7 @@ BuiltReport PurchaseSummary(int code, const BillReportBoxes& b) {
         " and Departmentid in (" + sql::NumberLiteral(sql::LeadingNumber(b.departmentId)) + ") ",
         b.allDepartments};
     const Filter item = SummaryItems(b, refusal);
-    if (!refusal.empty()) return Refused(refusal);
+    if (!refusal.empty()) return RefusedReport(refusal);
     const bool returns = code == kPurchaseReturnSummary;
     BuiltReport out;
     core::ReportRun& run = out.run;

@@ -19,7 +19,7 @@ namespace core {
 
 namespace {
 
-std::string Num(double v) {
+std::string NumberText(double v) {
     return sql::FormatNumber(v);
 }
 
@@ -118,8 +118,8 @@ std::string SaveNotesText(const SaveNotes& notes) {
 }
 
 std::string PackText(const DocumentLine& l) {
-    return "(" + Num(sql::LeadingNumber(l.packing)) + "x" + Num(l.ctn) + "+" + Num(l.unit) + ")+" +
-           Num(l.freeQty);
+    return "(" + NumberText(sql::LeadingNumber(l.packing)) + "x" + NumberText(l.ctn) + "+" +
+           NumberText(l.unit) + ")+" + NumberText(l.freeQty);
 }
 
 std::string CostChangeRefusal(const std::vector<DocumentLine>& lines, bool administrator,
@@ -127,7 +127,7 @@ std::string CostChangeRefusal(const std::vector<DocumentLine>& lines, bool admin
     if (administrator) return {};
     std::string rows;
     for (const DocumentLine& l : lines)
-        if (ChangesCost(l.change)) rows += (rows.empty() ? "" : ", ") + Num(l.r);
+        if (ChangesCost(l.change)) rows += (rows.empty() ? "" : ", ") + NumberText(l.r);
     if (rows.empty()) return {};
     return "Only an administrator may change item costs (Change 2 or 3). Clear the Change of "
            "lines " +
@@ -144,7 +144,7 @@ void ApplyLineItemChanges(sql::Connection& c, const DocumentLine& l, const ItemC
     const sql::Value position = Bound(static_cast<long long>(l.position + 1));
     bool listed = false;
     auto list = [&] {
-        if (!listed) notes.emptyValue.push_back(Num(l.r));
+        if (!listed) notes.emptyValue.push_back(NumberText(l.r));
         listed = true;
     };
     // An empty pack size never replaces the item's own.

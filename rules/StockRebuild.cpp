@@ -19,9 +19,9 @@ namespace stock = core::stock;
 
 namespace {
 
-const char* const kNotDot = " and BarCode not in (select barcode from DotDepartment)";
+const char* const kNotDotDepartment = " and BarCode not in (select barcode from DotDepartment)";
 
-std::string Whole(long long v) {
+std::string WholeText(long long v) {
     return std::to_string(v);
 }
 
@@ -36,7 +36,7 @@ void NoteEmptyValues(sql::Connection& c, const stock::LedgerDays& days, bool sal
     if (sales) {
         sql::Recordset rs = c.Execute(
             "select BillDate, BarCode, count(*) as n from BillDetail where Types >= 0 and " +
-            days.Condition("BillDate") + kNotDot +
+            days.Condition("BillDate") + kNotDotDepartment +
             " and (Qty is null or gTotal is null) group by BillDate, BarCode order by BillDate, "
             "BarCode");
         for (; !rs.Eof(); rs.MoveNext())
@@ -76,7 +76,7 @@ long long ConvertPackBillLines(sql::Connection& c, const stock::LedgerDays& mont
             items.IsNull("Description") ? std::string() : items.Text("Description");
         const std::optional<core::PackDescription> pack = core::PackOf(description);
         if (!pack) {
-            notes.push_back("Item " + Whole(barcode) + " (\"" + description +
+            notes.push_back("Item " + WholeText(barcode) + " (\"" + description +
                             "\") is marked Packing but " + core::WhyNoPack(description) +
                             ": its bill lines stay as they are.");
             continue;
@@ -84,9 +84,9 @@ long long ConvertPackBillLines(sql::Connection& c, const stock::LedgerDays& mont
         const std::string n = Num(pack->divisor);
         lines +=
             c.Execute("update BillDetail set ItemCode='" + std::string(core::kMarkConvertedLine) +
-                      "', BarCode=" + Whole(pack->baseBarcode) + ", Qty=Qty / " + n +
+                      "', BarCode=" + WholeText(pack->baseBarcode) + ", Qty=Qty / " + n +
                       ", Price=Price * " + n + ", Cost=Cost * " + n +
-                      " where BarCode=" + Whole(barcode) + " and " + on + unconverted)
+                      " where BarCode=" + WholeText(barcode) + " and " + on + unconverted)
                 .RecordsAffected();
     }
     return lines;
@@ -217,13 +217,13 @@ std::vector<MonthCheckRow> SaleMonthCheck(sql::Connection& c) {
         c,
         "SELECT DISTINCT CAST(YEAR(BillDate) AS varchar(5)) + RIGHT('0' + CAST(MONTH(BillDate) "
         "AS varchar(5)), 2) AS SaleDate FROM  BillDetail ORDER BY SaleDate",
-        "select " + ym + ", sum(gTotal) from BillDetail where types>=0" + kNotDot + " group by " +
-            ym,
+        "select " + ym + ", sum(gTotal) from BillDetail where types>=0" + kNotDotDepartment +
+            " group by " + ym,
         // the net of the month's lines, 0 when their quantities cancel out
-        "select " + ym + ", SUM(gTotal) from BillDetail where Types in (0,1,2,3,4,5,6)" + kNotDot +
-            " group by " + ym + " HAVING round(SUM(Qty), 3) <> 0",
+        "select " + ym + ", SUM(gTotal) from BillDetail where Types in (0,1,2,3,4,5,6)" +
+            kNotDotDepartment + " group by " + ym + " HAVING round(SUM(Qty), 3) <> 0",
         "select year(sDate), month(sDate), sum(sqty*avgSale) from StockDetail where types=7" +
-            std::string(kNotDot) + " group by year(sDate), month(sDate)",
+            std::string(kNotDotDepartment) + " group by year(sDate), month(sDate)",
         true);
 }
 
@@ -233,14 +233,14 @@ std::vector<MonthCheckRow> PurchaseMonthCheck(sql::Connection& c) {
         "SELECT DISTINCT CAST(YEAR(sDate) AS varchar(5)) + RIGHT('0' + CAST(MONTH(sDate) AS "
         "varchar(5)), 2) AS SaleDate FROM  GrnStock where types=1 ORDER BY SaleDate",
         "select year(GrnDate), month(GrnDate), sum(dNetTotal) from PurchaseReport where types=1" +
-            std::string(kNotDot) + " group by year(GrnDate), month(GrnDate)",
+            std::string(kNotDotDepartment) + " group by year(GrnDate), month(GrnDate)",
         "select year(sDate), month(sDate), SUM(fqty*AvgPurchase) from GrnStock where Types=1" +
-            std::string(kNotDot) + " group by year(sDate), month(sDate)",
+            std::string(kNotDotDepartment) + " group by year(sDate), month(sDate)",
         // The ledger keeps a receipt's floor part in fqty and its warehouse
         // part in wqty: their sum is the whole quantity that B counts.
         "select year(sDate), month(sDate), sum((fqty + isnull(wqty, 0))*avgPurchase) from "
         "StockDetail where types=1" +
-            std::string(kNotDot) + " group by year(sDate), month(sDate)",
+            std::string(kNotDotDepartment) + " group by year(sDate), month(sDate)",
         false);
 }
 

@@ -47,7 +47,7 @@ void Number(const sql::Value& v, const char* column, double& out, std::string& b
     bad = std::string(column) + (v.IsNull() ? " is empty" : " holds \"" + v.Text() + "\"");
 }
 
-std::int64_t Whole(double v) {
+std::int64_t WholeNumber(double v) {
     return std::llround(v);
 }
 
@@ -90,9 +90,9 @@ std::vector<TillBill> ReadBills(sql::RowStream& rows) {
         Number(rows.Field(cBillNo), "BillNo", n, b.bad);
         Number(rows.Field(cCounter), "CounterID", c, b.bad);
         Number(rows.Field(cTypes), "Types", t, b.bad);
-        b.billNo = Whole(n);
-        b.counterId = Whole(c);
-        b.types = Whole(t);
+        b.billNo = WholeNumber(n);
+        b.counterId = WholeNumber(c);
+        b.types = WholeNumber(t);
         b.billDate = core::StoredDate(rows.Field(cDate));
         if (!b.billDate.isValid() && b.bad.empty()) b.bad = "BillDate holds no date";
         b.billTime = rows.Field(cTime);
@@ -127,9 +127,9 @@ std::map<BillKey, std::vector<TillLine>> ReadLines(sql::RowStream& rows, bool wi
         Number(rows.Field(cBillNo), "BillNo", n, l.bad);
         Number(rows.Field(cCounter), "CounterID", c, l.bad);
         Number(rows.Field(cTypes), "Types", t, l.bad);
-        l.billNo = Whole(n);
-        l.counterId = Whole(c);
-        l.types = Whole(t);
+        l.billNo = WholeNumber(n);
+        l.counterId = WholeNumber(c);
+        l.types = WholeNumber(t);
         Number(rows.Field(cBarCode), "BarCode", l.barCode, l.bad);
         Number(rows.Field(cQty), "Qty", l.qty, l.bad);
         Number(rows.Field(cPrice), "Price", l.price, l.bad);

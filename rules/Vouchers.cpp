@@ -38,7 +38,7 @@ long long Whole(std::string_view text) {
     return static_cast<long long>(std::trunc(Num(text)));
 }
 
-std::string Lit(double v) {
+std::string AmountLiteral(double v) {
     return sql::NumberLiteral(v);
 }
 
@@ -58,9 +58,9 @@ void RecalcOne(sql::Connection& c, std::int32_t code) {
     const double dr = SideSum(c, "Dr", code);
     const double cr = SideSum(c, "Cr", code);
     const std::string k = std::to_string(code);
-    c.Execute("UPDATE Parties SET DR = " + Lit(dr) + ", CR = " + Lit(cr) + " WHERE " +
-              PartyCodeIs("PCode", code));
-    c.Execute("UPDATE Customer SET DR = " + Lit(dr) + ", CR = " + Lit(cr) +
+    c.Execute("UPDATE Parties SET DR = " + AmountLiteral(dr) + ", CR = " + AmountLiteral(cr) +
+              " WHERE " + PartyCodeIs("PCode", code));
+    c.Execute("UPDATE Customer SET DR = " + AmountLiteral(dr) + ", CR = " + AmountLiteral(cr) +
               " WHERE Supplierid = " + k);
     // From the row's stored totals, as the balance columns compute theirs.
     c.Execute("UPDATE Customer SET PaymentBal = Dr - Cr WHERE Supplierid = " + k);
@@ -68,7 +68,7 @@ void RecalcOne(sql::Connection& c, std::int32_t code) {
 
 // The characters of a text as the database counts them in an nvarchar
 // column (UTF-16 code units).
-int Characters(std::string_view text) {
+int CharacterCount(std::string_view text) {
     return static_cast<int>(QString::fromUtf8(text.data(), static_cast<int>(text.size())).size());
 }
 
@@ -311,7 +311,7 @@ std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s) {
         for (const LineText& t : kLineTexts) {
             const std::string text = t.trimmed ? Trim(l.*t.member) : l.*t.member;
             const int most = lengths[t.column];
-            const int has = Characters(text);
+            const int has = CharacterCount(text);
             if (most > 0 && has > most)
                 faults.push_back(row + ", " + t.column + ": " + std::to_string(has) +
                                  " characters; it holds at most " + std::to_string(most) + ".");
@@ -389,9 +389,9 @@ VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s) {
                 "TransType, Store, cDates, Post, RNo)   VALUES     (" +
                 k + "," + core::SqlDateLiteral(l.date) + ", " + sql::QuoteN(type.caption) + ", " +
                 sql::QuoteN(l.narration) + "," + std::to_string(debit) + "," +
-                std::to_string(credit) + "," + Lit(amount) + "," + std::to_string(billNo) + "," +
-                sql::QuoteN(type.code) + ",N'Main Store'," + core::SqlDateLiteral(second) + ",0," +
-                std::to_string(rowNumber) + ") ");
+                std::to_string(credit) + "," + AmountLiteral(amount) + "," +
+                std::to_string(billNo) + "," + sql::QuoteN(type.code) + ",N'Main Store'," +
+                core::SqlDateLiteral(second) + ",0," + std::to_string(rowNumber) + ") ");
             parties.insert(debit);
             parties.insert(credit);
             r.saved.push_back(

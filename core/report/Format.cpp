@@ -23,7 +23,7 @@ std::string Two(int v) {
     return b;
 }
 
-std::string Group(const std::string& digits) {
+std::string GroupThousands(const std::string& digits) {
     std::string out;
     int n = static_cast<int>(digits.size());
     for (int i = 0; i < n; ++i) {
@@ -65,7 +65,7 @@ std::string FormatNumber(double v, const NumberFormat& f) {
     if (f.thousands) {
         auto dot = body.find('.');
         std::string whole = body.substr(0, dot);
-        body = Group(whole) + (dot == std::string::npos ? "" : body.substr(dot));
+        body = GroupThousands(whole) + (dot == std::string::npos ? "" : body.substr(dot));
     }
     return negative ? "-" + body : body;
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Result {
+struct SafetyResult {
     int code = -1;
     std::string out, err;
 };
@@ -72,23 +72,23 @@ class CliSafety : public ::testing::Test {
         }
         p->closeWriteChannel();
     }
-    static Result Finish(QProcess* p) {
+    static SafetyResult Finish(QProcess* p) {
         EXPECT_TRUE(p->waitForFinished(120000));
-        Result r;
+        SafetyResult r;
         r.code = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
         r.out = p->readAllStandardOutput().toStdString();
         r.err = p->readAllStandardError().toStdString();
         delete p;
         return r;
     }
-    Result Cli(QStringList args, const std::string& input = {}) const {
+    SafetyResult Cli(QStringList args, const std::string& input = {}) const {
         return Finish(Start(args, input));
     }
-    Result CreateDb(QStringList extra = {}) const {
+    SafetyResult CreateDb(QStringList extra = {}) const {
         return Cli(QStringList{"create-db", "--base-only", "--schema", Dir("schema")} + extra);
     }
     std::string Scalar(const std::string& query) const {
-        Result r = Cli({"sql", QString::fromStdString(query)});
+        SafetyResult r = Cli({"sql", QString::fromStdString(query)});
         EXPECT_EQ(r.code, 0) << r.err;
         // "n\n-\n<value>\n(1 row)\n"
         auto lines = QString::fromStdString(r.out).split('\n');
@@ -124,7 +124,7 @@ class CliSafety : public ::testing::Test {
 };
 
 TEST_F(CliSafety, TwoProgramsWritingAtOnceBothLandEveryText) {
-    Result made = CreateDb();
+    SafetyResult made = CreateDb();
     ASSERT_EQ(made.code, 0) << made.err;
     constexpr int kTexts = 200;
     auto texts = [](int program) {
@@ -145,7 +145,7 @@ TEST_F(CliSafety, TwoProgramsWritingAtOnceBothLandEveryText) {
     const std::string ta = texts(1), tb = texts(2);
     Feed(a, ta);
     Feed(b, tb);
-    Result ra = Finish(a), rb = Finish(b);
+    SafetyResult ra = Finish(a), rb = Finish(b);
     EXPECT_EQ(ra.code, 0) << ra.err;
     EXPECT_EQ(rb.code, 0) << rb.err;
     EXPECT_EQ(ra.err + rb.err, "");
@@ -171,7 +171,7 @@ TEST_F(CliSafety, ACommitThatFindsTheDiskFullIsAFailure) {
               0);
     ASSERT_EQ(Scalar("select count(*) as n from Notes"), "30");
     Fill(96);  // room for the shared-memory file, not for the copies
-    Result r = Cli(
+    SafetyResult r = Cli(
         {"sql", "insert into Copies select * from Notes; insert into Copies select * from Notes"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_EQ(r.out.find("rows affected"), std::string::npos) << r.out;
@@ -190,7 +190,7 @@ TEST_F(CliSafety, AReplacementOnAFullDiskKeepsTheOldDatabase) {
     std::string fill = "insert into Notes values (1, replicate('x', 1500))\n";
     for (int i = 0; i < 10; ++i) fill += "GO\ninsert into Notes select Id, Body from Notes\n";
     Write("schema/base/02_fill.sql", fill);
-    Result r = CreateDb({"--force"});
+    SafetyResult r = CreateDb({"--force"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_EQ(r.out.find("Created"), std::string::npos) << r.out;
     EXPECT_EQ(Scalar("select count(*) as n from Department where DepartmentName = 'Kept'"), "1");
@@ -206,7 +206,7 @@ TEST_F(CliSafety, AMasterDatabaseThatCannotBeMadeIsNotLeftEmpty) {
     const QString master = Dir("data") + "/localhost/Master.sqlite";
     ASSERT_TRUE(QFile::remove(master));
     Fill(0);
-    Result r = Cli({"sql", "--catalog", "Master", "select 1 as n"});
+    SafetyResult r = Cli({"sql", "--catalog", "Master", "select 1 as n"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.err.find("Master.sqlite"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("full"), std::string::npos) << r.err;

@@ -22,7 +22,7 @@ using dayclosingtest::RowsOf;
 using Rows = std::vector<std::string>;
 using day_closing::FrmDailyReport;
 
-Rows GridRows(const ui::DataGrid& g) {
+Rows CheckGridRows(const ui::DataGrid& g) {
     Rows out;
     for (int r = 0; r < g.Rows(); ++r) {
         std::string line;
@@ -80,7 +80,7 @@ TEST_F(StockToolsTest, ADoubleClickedMonthOfTheCheckIsRebuiltBySale) {
     BillLine("07/06/2011", 777, 1, 900);
     EXPECT_EQ(w->CheckGrid->ColumnCaption(4), "Difference");
     Click(w->btnStockDate);
-    ASSERT_EQ(GridRows(*w->CheckGrid), Rows{"2100|2100|0|0|2100|201107"});
+    ASSERT_EQ(CheckGridRows(*w->CheckGrid), Rows{"2100|2100|0|0|2100|201107"});
     // the operator double-clicks the month's row
     const QRect cell = w->CheckGrid->visualRect(w->CheckGrid->model()->index(0, 1));
     QTest::mouseDClick(w->CheckGrid->viewport(), Qt::LeftButton, {}, cell.center());

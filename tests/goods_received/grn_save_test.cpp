@@ -20,7 +20,7 @@ namespace doctype = goods_received::doctype;
 using grntest::GrnShopTest;
 using grntest::SampleNote;
 
-const QDate kToday(2026, 3, 9);
+const QDate kSaveDay(2026, 3, 9);
 
 class GrnSaveTest : public GrnShopTest {
   protected:
@@ -48,7 +48,7 @@ TEST_F(GrnSaveTest, EachModeWritesItsRowsAndOnlyGoodsReceivedPosts) {
          {doctype::kGoodsReceived, doctype::kOpening, doctype::kClosing, doctype::kShortExcess}) {
         SCOPED_TRACE(type);
         SetUp();  // a fresh shop per mode
-        const auto r = SaveGrn(*db, SampleNote(type), kToday);
+        const auto r = SaveGrn(*db, SampleNote(type), kSaveDay);
         EXPECT_EQ(r.number, "4000001");
         EXPECT_FALSE(r.moved);
         EXPECT_EQ(r.linesWritten, 4);
@@ -116,7 +116,7 @@ TEST_F(GrnSaveTest, EachLineKeepsItsOwnExpiry) {
     goods_received::GrnLine empty = grntest::Line(3, "", "", "", "", "", "", "", "");
     empty.expirey = QDate(2026, 4, 8);
     d.lines.insert(d.lines.begin() + 3, empty);
-    SaveGrn(*db, d, kToday);
+    SaveGrn(*db, d, kSaveDay);
     EXPECT_EQ(
         Rows("select R, Expirey from PurchaseDetail order by R"),
         (std::vector<std::string>{"1|2026-12-07", "2|1900-01-01", "3|2026-12-07", "5|2027-02-11"}));
@@ -124,13 +124,13 @@ TEST_F(GrnSaveTest, EachLineKeepsItsOwnExpiry) {
 
 TEST_F(GrnSaveTest, SavingAgainReplacesTheNoteAndItsPostingOnce) {
     GrnDocument d = SampleNote();
-    const auto first = SaveGrn(*db, d, kToday);
+    const auto first = SaveGrn(*db, d, kSaveDay);
     d.header.ownDocument = true;
     d.header.grnDate = QDate(2026, 3, 6);
     d.lines[2].acceptQty = "8";
     d.lines[2].total = "240";
-    SaveGrn(*db, d, kToday);
-    const auto third = SaveGrn(*db, d, kToday);
+    SaveGrn(*db, d, kSaveDay);
+    const auto third = SaveGrn(*db, d, kSaveDay);
     EXPECT_GT(third.serial, first.serial);
     EXPECT_EQ(Rows("select count(*), max(SrNo) from Purchase"),
               std::vector<std::string>{"1|" + std::to_string(third.serial)});
@@ -145,14 +145,14 @@ TEST_F(GrnSaveTest, SavingAgainReplacesTheNoteAndItsPostingOnce) {
 }
 
 TEST_F(GrnSaveTest, AnotherWindowsNoteIsNeverReplaced) {
-    const auto first = SaveGrn(*db, SampleNote(), kToday);
+    const auto first = SaveGrn(*db, SampleNote(), kSaveDay);
     const auto before = Rows("select * from PurchaseDetail order by R");
     // A second window proposed the same number before the first saved.
     GrnDocument other = SampleNote();
     other.lines = {grntest::Line(0, "400", "3", "0", "3", "0", "5", "8", "15")};
     other.header.discount = "";
     other.header.poNo = "4000002";  // another order of the supplier
-    const auto r = SaveGrn(*db, other, kToday);
+    const auto r = SaveGrn(*db, other, kSaveDay);
     EXPECT_TRUE(r.moved);
     EXPECT_EQ(r.number, "4000002");
     EXPECT_EQ(Rows("select * from PurchaseDetail where GrnNo=4000001 order by R"), before);
@@ -164,7 +164,7 @@ TEST_F(GrnSaveTest, AnotherWindowsNoteIsNeverReplaced) {
 }
 
 TEST_F(GrnSaveTest, ANoteTakenBackByEditKeepsItsNumber) {
-    SaveGrn(*db, SampleNote(), kToday);
+    SaveGrn(*db, SampleNote(), kSaveDay);
     // Taken back by Edit in one window ...
     goods_received::SetAsideNote(*db, doctype::kGoodsReceived, 4000001, doctype::kSetAside);
     // ... while another window proposes the same number for a new note.
@@ -172,13 +172,13 @@ TEST_F(GrnSaveTest, ANoteTakenBackByEditKeepsItsNumber) {
     other.header.discount = "";
     other.header.poNo = "4000002";  // another order of the supplier
     other.lines = {grntest::Line(0, "400", "3", "0", "3", "0", "5", "8", "15")};
-    const auto r = SaveGrn(*db, other, kToday);
+    const auto r = SaveGrn(*db, other, kSaveDay);
     EXPECT_TRUE(r.moved);
     EXPECT_EQ(r.number, "4000002");
     // The first window saves its note again under its own number.
     GrnDocument own = SampleNote();
     own.header.ownDocument = true;
-    EXPECT_EQ(SaveGrn(*db, own, kToday).number, "4000001");
+    EXPECT_EQ(SaveGrn(*db, own, kSaveDay).number, "4000001");
     EXPECT_EQ(Rows("select GrnNo, Types, count(*) from PurchaseDetail group by GrnNo, Types "
                    "order by GrnNo, Types"),
               (std::vector<std::string>{"4000001|1|4", "4000001|12|4", "4000002|1|1"}));
@@ -211,18 +211,18 @@ TEST_F(GrnSaveTest, AnOrderAnotherNoteReceivesIsNotReceivedAgainUnasked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        SaveGrn(*db, SampleNote(), kToday);
+        SaveGrn(*db, SampleNote(), kSaveDay);
         for (const std::string& s : c.before) Exec(s);
         const auto before = Dump();
         GrnDocument second = SampleNote();  // a second window's note of the same order
         second.header.discount = "";
         second.lines = {grntest::Line(0, "400", "3", "0", "3", "0", "5", "8", "15")};
-        auto r = SaveGrn(*db, second, kToday);
+        auto r = SaveGrn(*db, second, kSaveDay);
         EXPECT_EQ(r.receivedOn, c.receivedOn);
         if (!r.receivedOn.empty()) {
             EXPECT_EQ(Dump(), before);
             second.header.receiveAgain = true;  // the operator said Yes
-            r = SaveGrn(*db, second, kToday);
+            r = SaveGrn(*db, second, kSaveDay);
             EXPECT_EQ(r.receivedOn, "");
             EXPECT_EQ(r.number, "4000002");
         }
@@ -231,8 +231,8 @@ TEST_F(GrnSaveTest, AnOrderAnotherNoteReceivesIsNotReceivedAgainUnasked) {
     }
     // Other stock documents receive no order: they are never asked.
     SetUp();
-    SaveGrn(*db, SampleNote(), kToday);
-    EXPECT_EQ(SaveGrn(*db, SampleNote(doctype::kOpening), kToday).receivedOn, "");
+    SaveGrn(*db, SampleNote(), kSaveDay);
+    EXPECT_EQ(SaveGrn(*db, SampleNote(doctype::kOpening), kSaveDay).receivedOn, "");
 }
 
 // A note taken back keeps its number only while the program whose window
@@ -259,13 +259,13 @@ TEST_F(GrnSaveTest, AHoldKeepsTheNumberOnlyWhileItsProgramRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        SaveGrn(*db, SampleNote(), kToday);
+        SaveGrn(*db, SampleNote(), kSaveDay);
         goods_received::SetAsideNote(*db, doctype::kGoodsReceived, 4000001, doctype::kSetAside,
                                      c.holder);
         EXPECT_EQ(goods_received::ProgramRuns(c.holder), c.held);
         GrnDocument other = SampleNote();
         other.header.poNo = "4000002";
-        const auto r = SaveGrn(*db, other, kToday);
+        const auto r = SaveGrn(*db, other, kSaveDay);
         EXPECT_EQ(r.moved, c.held);
         EXPECT_EQ(r.number, c.held ? "4000002" : "4000001");
         // Saved over: the hold is gone with the note it held.
@@ -283,7 +283,7 @@ TEST_F(GrnSaveTest, NetProfitAndNetCostCountOnlyWrittenLines) {
                // returned as much as received: written, its net cost unknown
                grntest::Line(2, "400", "2", "0", "2", "0", "5", "8", "10"),
                grntest::Line(3, "400", "-2", "0", "-2", "0", "5", "8", "-10")};
-    const auto r = SaveGrn(*db, d, kToday);
+    const auto r = SaveGrn(*db, d, kSaveDay);
     EXPECT_EQ(r.linesWritten, 3);
     EXPECT_DOUBLE_EQ(r.netProfit, 80);
     EXPECT_EQ(r.netCostSkipped, std::vector<std::string>{"400"});
@@ -298,7 +298,7 @@ TEST_F(GrnSaveTest, LargeAmountsAddUpToTheCent) {
     d.header.discount = "";
     d.lines = {grntest::Line(0, "100", "1", "0", "1", "0", "2500000", "2600000", "2500000"),
                grntest::Line(1, "200", "1", "0", "1", "0", "2500000.01", "2600000", "2500000.01")};
-    const auto r = SaveGrn(*db, d, kToday);
+    const auto r = SaveGrn(*db, d, kSaveDay);
     EXPECT_EQ(r.totals.total, 5000000.01);
     EXPECT_EQ(r.totals.netTotal, 5000000.01);
     EXPECT_EQ(Rows("select Total, NetTotal from Purchase"),
@@ -348,7 +348,7 @@ TEST_F(GrnSaveTest, DocumentsThatCannotBeSavedAreRefusedWithTheirReason) {
             continue;
         }
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
-        EXPECT_THROW(SaveGrn(*db, d, kToday), std::invalid_argument);
+        EXPECT_THROW(SaveGrn(*db, d, kSaveDay), std::invalid_argument);
         EXPECT_TRUE(Rows("select * from Purchase").empty());
     }
 }
@@ -397,7 +397,7 @@ TEST_F(GrnSaveTest, TypedNumbersAreHeldAgainstTheirOwnColumns) {
             continue;
         }
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
-        EXPECT_THROW(SaveGrn(*db, d, kToday), std::invalid_argument);
+        EXPECT_THROW(SaveGrn(*db, d, kSaveDay), std::invalid_argument);
         EXPECT_TRUE(Rows("select * from Purchase").empty());
     }
 }
@@ -411,7 +411,7 @@ TEST_F(GrnSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
         GrnDocument d = SampleNote();
         d.lines[2].barCode = barcode;
         try {
-            SaveGrn(*db, d, kToday);
+            SaveGrn(*db, d, kSaveDay);
             ADD_FAILURE() << "saved";
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find("Row 3, BarCode: \"" + std::string(barcode)),
@@ -425,7 +425,7 @@ TEST_F(GrnSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
     // a whole number written another way is that number
     GrnDocument d = SampleNote();
     d.lines[2].barCode = "2e2";
-    SaveGrn(*db, d, kToday);
+    SaveGrn(*db, d, kSaveDay);
     EXPECT_EQ(Rows("select distinct BarCode from PurchaseDetail order by BarCode"),
               (std::vector<std::string>{"100", "200", "300"}));
 }
@@ -433,13 +433,13 @@ TEST_F(GrnSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
 TEST_F(GrnSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
     // An earlier version of the note is there, so every step has work to do.
     GrnDocument d = SampleNote();
-    SaveGrn(*db, d, kToday);
+    SaveGrn(*db, d, kSaveDay);
     d.header.ownDocument = true;
     d.lines[0].acceptQty = "11";
     d.lines[0].total = "440";
     const auto before = Dump();
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
-        *db, [&](sql::Connection& c) { SaveGrn(c, d, kToday); },
+        *db, [&](sql::Connection& c) { SaveGrn(c, d, kSaveDay); },
         [&](const fixtures::FaultRun& run) {
             // The save lets the fault out, and leaves nothing of itself.
             EXPECT_EQ(run.thrown, "injected fault at statement " + std::to_string(run.failAt));
@@ -457,7 +457,7 @@ TEST_F(GrnSaveTest, AFailedCommitIsAFailureAndLeavesNothing) {
     const auto before = Dump();
     sql::SqliteConnection::SetFaultHook(
         [](std::string_view step) { return step == "commit" ? 13 : 0; });  // a full disk
-    EXPECT_THROW(SaveGrn(*db, SampleNote(), kToday), sql::DbError);
+    EXPECT_THROW(SaveGrn(*db, SampleNote(), kSaveDay), sql::DbError);
     sql::SqliteConnection::SetFaultHook({});
     EXPECT_EQ(db->TransactionDepth(), 0);
     EXPECT_EQ(Dump(), before);
@@ -483,7 +483,7 @@ TEST_F(GrnSaveTest, AFullDiskIsReportedAsSuchAndTheNoteSavesWhenThereIsRoom) {
     for (int type : {doctype::kGoodsReceived, doctype::kOpening}) {
         SCOPED_TRACE(type);
         try {
-            SaveGrn(*db, SampleNote(type), kToday);
+            SaveGrn(*db, SampleNote(type), kSaveDay);
             ADD_FAILURE() << "saved on a full disk";
         } catch (const sql::DbError& e) {
             EXPECT_NE(e.Description().find("database or disk is full"), std::string::npos)
@@ -494,7 +494,7 @@ TEST_F(GrnSaveTest, AFullDiskIsReportedAsSuchAndTheNoteSavesWhenThereIsRoom) {
         EXPECT_EQ(Dump(), before);
     }
     disk.Free();
-    EXPECT_EQ(SaveGrn(*db, SampleNote(), kToday).number, "4000001");
+    EXPECT_EQ(SaveGrn(*db, SampleNote(), kSaveDay).number, "4000001");
     EXPECT_EQ(Rows("select BarCode from StockDetail where Types=1 order by BarCode"),
               (std::vector<std::string>{"100", "200", "300"}));
 }

@@ -23,7 +23,6 @@ using goods_received::ReconcileLayout;
 using goods_received::ReconcileList;
 using goods_received::ReconcileOutcome;
 using recontest::RowTexts;
-using recontest::Sorted;
 
 const std::vector<std::string> kCols = {"BookNo", "SupplierName", "Total", "ACIT"};
 
@@ -106,7 +105,7 @@ TEST_F(Reconcile, EachListShowsExactlyItsRows) {
                      std::to_string(static_cast<int>(c.list)));
         ReconcileOutcome r = Run(c.layout, c.list);
         ASSERT_EQ(r.state, ReconcileOutcome::State::Done);
-        EXPECT_EQ(Sorted(RowTexts(r.rows, kCols)), Sorted(c.rows));
+        EXPECT_EQ(recontest::Sorted(RowTexts(r.rows, kCols)), recontest::Sorted(c.rows));
         // the accounts database is closed again; the notes query stays in SqlText
         EXPECT_FALSE(session.AccountsConnection->IsOpen());
         EXPECT_NE(session.SqlText.find("From PurchaseMaster"), std::string::npos);
@@ -130,9 +129,9 @@ TEST_F(Reconcile, ListsComeInTheirLayoutsOrder) {
 TEST_F(Reconcile, TheShopsOwnRowsGoByTheShopsName) {
     session.ShopName = "Nova";
     ReconcileOutcome r = Run(ReconcileLayout::ByBookNumber, ReconcileList::Once);
-    EXPECT_EQ(
-        Sorted(RowTexts(r.rows, kCols)),
-        Sorted({"77|Acme Traders|-450|--", "88|O'Brien Foods|-200|--", "950|Brivalto Cash|300|-"}));
+    EXPECT_EQ(recontest::Sorted(RowTexts(r.rows, kCols)),
+              recontest::Sorted({"77|Acme Traders|-450|--", "88|O'Brien Foods|-200|--",
+                                 "950|Brivalto Cash|300|-"}));
     // a blank name takes out nothing
     session.ShopName = "  ";
     r = Run(ReconcileLayout::ByBookNumber, ReconcileList::All);
@@ -198,10 +197,10 @@ TEST(ReconcileBookNumber, AccountsEntriesReadTheirBookNumberByTheLayout) {
 // Two stations reconcile at the same time on one shop database, each over
 // its own range: each gets exactly its own rows.
 TEST_F(Reconcile, TwoRunsAtOnceEachGetTheirOwnRows) {
-    const std::vector<std::string> wholeRange =
-        Sorted(RowTexts(Run(ReconcileLayout::ByBookNumber, ReconcileList::All).rows, kCols));
+    const std::vector<std::string> wholeRange = recontest::Sorted(
+        RowTexts(Run(ReconcileLayout::ByBookNumber, ReconcileList::All).rows, kCols));
     const std::vector<std::string> firstDay =
-        Sorted({"512|Acme Traders|1000|-", "512|Acme Traders|-1000|--"});
+        recontest::Sorted({"512|Acme Traders|1000|-", "512|Acme Traders|-1000|--"});
     ASSERT_EQ(wholeRange.size(), 11u);
     session.MainConnection->Close();
 
@@ -217,7 +216,7 @@ TEST_F(Reconcile, TwoRunsAtOnceEachGetTheirOwnRows) {
                 ReconcileOutcome r =
                     goods_received::ReconcileOn(main, *acc, "Brivalto", from, to,
                                                 ReconcileLayout::ByBookNumber, ReconcileList::All);
-                if (Sorted(RowTexts(r.rows, kCols)) != expected) ++*wrong;
+                if (recontest::Sorted(RowTexts(r.rows, kCols)) != expected) ++*wrong;
             } catch (const std::exception&) {
                 ++*wrong;
             }

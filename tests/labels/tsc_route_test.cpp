@@ -9,11 +9,11 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-labels::QueueRow Row(std::int64_t barcode, const std::string& description, double price, int r) {
+labels::QueueRow TscRow(std::int64_t barcode, const std::string& description, double price, int r) {
     return {sql::Value(barcode), description, sql::Value(price), sql::Value(r)};
 }
 
-labels::TscLayout Layout() {
+labels::TscLayout TscLayoutFor() {
     labels::TscLayout l;
     l.printerName = "TSC TTP-244 Plus";
     l.width = "104";
@@ -31,7 +31,7 @@ labels::TscLayout Layout() {
 
 Calls Record(const std::vector<labels::QueueRow>& rows, labels::LabelKind kind) {
     labels::TscRecorder rec;
-    labels::PrintTsc(rows, kind, Layout(), rec);
+    labels::PrintTsc(rows, kind, TscLayoutFor(), rec);
     return rec.calls;
 }
 
@@ -43,38 +43,38 @@ Calls Names(const Calls& calls) {
 }
 
 TEST(TscRoute, OnePriceLabelIsOneStripWithItsLeftLabel) {
-    EXPECT_EQ(
-        Record({Row(987, "  Basmati Rice Premium Quality 5kg", 120, 4)}, labels::LabelKind::Price),
-        (Calls{
-            R"(openport("TSC TTP-244 Plus"))",
-            R"(setup("104","25","3","10","0","3","0"))",
-            "clearbuffer()",
-            "clearbuffer()",
-            R"(windowsfont(16,20,25,0,2,0,"Arial","Brivalto"))",
-            R"(windowsfont(16,40,70,0,0,0,"Arial"," Rs.120"))",
-            R"(windowsfont(8,105,23,0,2,0,"Arial","Basmati Rice Premium Qua"))",
-            R"(windowsfont(16,130,26,0,2,0,"Arial","       987(4)  "))",
-            R"(printlabel("1","1"))",
-            "closeport()",
-        }));
+    EXPECT_EQ(Record({TscRow(987, "  Basmati Rice Premium Quality 5kg", 120, 4)},
+                     labels::LabelKind::Price),
+              (Calls{
+                  R"(openport("TSC TTP-244 Plus"))",
+                  R"(setup("104","25","3","10","0","3","0"))",
+                  "clearbuffer()",
+                  "clearbuffer()",
+                  R"(windowsfont(16,20,25,0,2,0,"Arial","Brivalto"))",
+                  R"(windowsfont(16,40,70,0,0,0,"Arial"," Rs.120"))",
+                  R"(windowsfont(8,105,23,0,2,0,"Arial","Basmati Rice Premium Qua"))",
+                  R"(windowsfont(16,130,26,0,2,0,"Arial","       987(4)  "))",
+                  R"(printlabel("1","1"))",
+                  "closeport()",
+              }));
 }
 
 TEST(TscRoute, OneBarcodeLabelDrawsTheLastSixCharactersAndTwoDescriptionLines) {
-    EXPECT_EQ(
-        Record({Row(987, "Basmati Rice Premium Quality 5kg", 120, 4)}, labels::LabelKind::Barcode),
-        (Calls{
-            R"(openport("TSC TTP-244 Plus"))",
-            R"(setup("104","25","3","10","0","3","0"))",
-            "clearbuffer()",
-            "clearbuffer()",
-            R"(windowsfont(16,10,25,0,2,0,"Arial","Brivalto"))",
-            R"(barcode("16","40","39","40","0","0","2","4","   987"))",
-            R"(windowsfont(16,125,26,0,2,0,"Arial","987(4)      Rs.120"))",
-            R"(windowsfont(16,85,21,0,0,0,"Arial","Basmati Rice Premium Quali"))",
-            R"(windowsfont(16,105,21,0,0,0,"Arial","ty 5kg"))",
-            R"(printlabel("1","1"))",
-            "closeport()",
-        }));
+    EXPECT_EQ(Record({TscRow(987, "Basmati Rice Premium Quality 5kg", 120, 4)},
+                     labels::LabelKind::Barcode),
+              (Calls{
+                  R"(openport("TSC TTP-244 Plus"))",
+                  R"(setup("104","25","3","10","0","3","0"))",
+                  "clearbuffer()",
+                  "clearbuffer()",
+                  R"(windowsfont(16,10,25,0,2,0,"Arial","Brivalto"))",
+                  R"(barcode("16","40","39","40","0","0","2","4","   987"))",
+                  R"(windowsfont(16,125,26,0,2,0,"Arial","987(4)      Rs.120"))",
+                  R"(windowsfont(16,85,21,0,0,0,"Arial","Basmati Rice Premium Quali"))",
+                  R"(windowsfont(16,105,21,0,0,0,"Arial","ty 5kg"))",
+                  R"(printlabel("1","1"))",
+                  "closeport()",
+              }));
 }
 
 // Strips: a full strip is printed at its third label and the port closed;
@@ -106,15 +106,15 @@ TEST(TscRoute, StripsOpenPrintAndCloseThePort) {
         {7, run({strip(3, true, true), strip(3, false, true), strip(1, false, false)})},
     };
     for (const auto& c : cases) {
-        std::vector<labels::QueueRow> rows(c.rows, Row(123, "Salt", 20, 1));
+        std::vector<labels::QueueRow> rows(c.rows, TscRow(123, "Salt", 20, 1));
         EXPECT_EQ(Names(Record(rows, labels::LabelKind::Price)), c.expected) << c.rows << " rows";
     }
     EXPECT_TRUE(Record({}, labels::LabelKind::Price).empty());
 }
 
 TEST(TscRoute, PositionsFollowTheStrip) {
-    const Calls calls =
-        Record({Row(1, "A", 9, 1), Row(2, "B", 9, 1), Row(3, "C", 9, 1)}, labels::LabelKind::Price);
+    const Calls calls = Record({TscRow(1, "A", 9, 1), TscRow(2, "B", 9, 1), TscRow(3, "C", 9, 1)},
+                               labels::LabelKind::Price);
     EXPECT_EQ(calls[4].rfind("windowsfont(16,", 0), 0u);
     EXPECT_EQ(calls[8].rfind("windowsfont(288,", 0), 0u);
     EXPECT_EQ(calls[12].rfind("windowsfont(560,", 0), 0u);
@@ -127,7 +127,7 @@ TEST(TscRoute, PriceTextsKeepTheirLastSevenCharacters) {
     } cases[] = {
         {120, " Rs.120"}, {5, " Rs.5"}, {1250, "Rs.1250"}, {12500, "s.12500"}, {12.5, "Rs.12.5"}};
     for (const auto& c : cases) {
-        const Calls calls = Record({Row(1, "Salt", c.price, 1)}, labels::LabelKind::Price);
+        const Calls calls = Record({TscRow(1, "Salt", c.price, 1)}, labels::LabelKind::Price);
         EXPECT_EQ(calls[5], std::string(R"(windowsfont(16,40,70,0,0,0,"Arial",")") + c.text + "\")")
             << c.price;
     }
@@ -146,7 +146,8 @@ TEST(TscRoute, BarcodeLabelContentAndCodeLine) {
         {55, 0, "    55", "55(0)       Rs.120"},
     };
     for (const auto& c : cases) {
-        const Calls calls = Record({Row(c.barcode, "Salt", 120, c.r)}, labels::LabelKind::Barcode);
+        const Calls calls =
+            Record({TscRow(c.barcode, "Salt", 120, c.r)}, labels::LabelKind::Barcode);
         EXPECT_EQ(calls[5], std::string(R"(barcode("16","40","39","40","0","0","2","4",")") +
                                 c.symbol + "\")");
         EXPECT_EQ(calls[6],
@@ -158,7 +159,7 @@ TEST(TscRoute, BarcodeLabelDescriptionLines) {
     const std::string twenty(20, 'a'), twentyOne(21, 'b'), thirty = std::string(26, 'c') + "dddd";
     const std::string sixty = std::string(26, 'e') + std::string(26, 'f') + "gggggggg";
     auto descriptionCalls = [](const std::string& d) {
-        const Calls calls = Record({Row(1, d, 9, 1)}, labels::LabelKind::Barcode);
+        const Calls calls = Record({TscRow(1, d, 9, 1)}, labels::LabelKind::Barcode);
         return Calls(calls.begin() + 7, calls.end() - 2);
     };
     EXPECT_EQ(descriptionCalls(twenty),
@@ -178,8 +179,8 @@ TEST(TscRoute, BarcodeLabelDescriptionLines) {
 TEST(TscRoute, TsplEscapesQuotesAndSendsEachOpening) {
     std::vector<QByteArray> batches;
     labels::TsplPort tspl([&](const std::string&, const QByteArray& b) { batches.push_back(b); });
-    std::vector<labels::QueueRow> rows(4, Row(123, "12\" PIZZA\"\r\nPRINT 99", 20, 1));
-    labels::PrintTsc(rows, labels::LabelKind::Price, Layout(), tspl);
+    std::vector<labels::QueueRow> rows(4, TscRow(123, "12\" PIZZA\"\r\nPRINT 99", 20, 1));
+    labels::PrintTsc(rows, labels::LabelKind::Price, TscLayoutFor(), tspl);
     ASSERT_EQ(batches.size(), 2u);
     EXPECT_EQ(batches[0].left(60).toStdString(),
               "SIZE 104 mm,25 mm\r\nGAP 3 mm,0 mm\r\nSPEED 3\r\nDENSITY 10\r\nCODEP");

@@ -21,10 +21,10 @@
 
 namespace {
 
-enum class Path { Embedded, OdbcSqlite };
+enum class RecoveryPath { Embedded, OdbcSqlite };
 
-std::string PathName(const ::testing::TestParamInfo<Path>& p) {
-    return p.param == Path::Embedded ? "Embedded" : "OdbcSqlite";
+std::string RecoveryPathName(const ::testing::TestParamInfo<RecoveryPath>& p) {
+    return p.param == RecoveryPath::Embedded ? "Embedded" : "OdbcSqlite";
 }
 
 // A database file with one table T (A text) and a trigger that rolls the
@@ -42,17 +42,17 @@ void MakeDatabase(const std::string& file) {
               SQLITE_OK);
 }
 
-class Recovery : public ::testing::TestWithParam<Path> {
+class Recovery : public ::testing::TestWithParam<RecoveryPath> {
   protected:
     void SetUp() override {
-        if (GetParam() == Path::OdbcSqlite) {
+        if (GetParam() == RecoveryPath::OdbcSqlite) {
             const std::string missing = fixtures::OdbcSqliteMissing();
             if (!missing.empty()) GTEST_SKIP() << "ODBC+SQLite skipped: " << missing;
         }
     }
     std::unique_ptr<sql::Connection> Connect(const std::string& file) {
         std::unique_ptr<sql::Connection> c;
-        if (GetParam() == Path::Embedded)
+        if (GetParam() == RecoveryPath::Embedded)
             c = std::make_unique<sql::SqliteConnection>(sql::ConnectionProperties{}, file);
         else
             c = std::make_unique<sql::OdbcConnection>(sql::ConnectionProperties{},
@@ -160,7 +160,8 @@ TEST_P(Recovery, AFullDiskIsReportedAndTheConnectionWorksWhenThereIsRoomAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Recovery, ::testing::Values(Path::Embedded, Path::OdbcSqlite),
-                         PathName);
+INSTANTIATE_TEST_SUITE_P(Backends, Recovery,
+                         ::testing::Values(RecoveryPath::Embedded, RecoveryPath::OdbcSqlite),
+                         RecoveryPathName);
 
 }  // namespace

@@ -18,24 +18,24 @@
 
 namespace {
 
-enum class Path { Embedded, OdbcSqlite, OdbcSqlServer };
+enum class PartyPath { Embedded, OdbcSqlite, OdbcSqlServer };
 
-class PartyCodePath : public ::testing::TestWithParam<Path> {
+class PartyCodePath : public ::testing::TestWithParam<PartyPath> {
   protected:
     void SetUp() override {
         static int n = 0;
         const std::string name = "party_code" + std::to_string(++n);
         switch (GetParam()) {
-            case Path::Embedded:
+            case PartyPath::Embedded:
                 db = fixtures::NewShopDatabase(name);
                 break;
-            case Path::OdbcSqlite: {
+            case PartyPath::OdbcSqlite: {
                 const std::string missing = fixtures::OdbcSqliteMissing();
                 if (!missing.empty()) GTEST_SKIP() << "ODBC+SQLite skipped: " << missing;
                 db = fixtures::NewOdbcShopDatabase(name);
                 break;
             }
-            case Path::OdbcSqlServer: {
+            case PartyPath::OdbcSqlServer: {
                 const std::string missing = fixtures::SqlServerMissing();
                 if (!missing.empty()) GTEST_SKIP() << "ODBC+SQL Server skipped: " << missing;
                 db = std::make_unique<sql::OdbcConnection>(fixtures::SqlServerProperties(),
@@ -77,11 +77,13 @@ TEST_P(PartyCodePath, DigitsMatchTheirNumberAndOtherCodesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PartyCodePath,
-                         ::testing::Values(Path::Embedded, Path::OdbcSqlite, Path::OdbcSqlServer),
-                         [](const ::testing::TestParamInfo<Path>& p) {
-                             return p.param == Path::Embedded     ? std::string("Embedded")
-                                    : p.param == Path::OdbcSqlite ? std::string("OdbcSqlite")
-                                                                  : std::string("OdbcSqlServer");
+                         ::testing::Values(PartyPath::Embedded, PartyPath::OdbcSqlite,
+                                           PartyPath::OdbcSqlServer),
+                         [](const ::testing::TestParamInfo<PartyPath>& p) {
+                             return p.param == PartyPath::Embedded ? std::string("Embedded")
+                                    : p.param == PartyPath::OdbcSqlite
+                                        ? std::string("OdbcSqlite")
+                                        : std::string("OdbcSqlServer");
                          });
 
 }  // namespace

@@ -52,11 +52,11 @@ void TestWithSub(Design& d) {
     d.Columns({Txt("BillNo", "Bill")}).AddSubreport("TestSub", sub);
 }
 
-bool Has(const Lines& lines, const std::string& l) {
+bool HasLine(const Lines& lines, const std::string& l) {
     return std::find(lines.begin(), lines.end(), l) != lines.end();
 }
 
-bool AnyContains(const Lines& lines, const std::string& part) {
+bool AnyLineContains(const Lines& lines, const std::string& part) {
     for (const auto& l : lines)
         if (l.find(part) != std::string::npos) return true;
     return false;
@@ -134,8 +134,8 @@ TEST_F(ShowReportTest, SecondReportReplacesTheFirst) {
     frmPrint* first = reports->OpenViewer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "Print Form");
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "Bill 1"));
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "Grand Total |  | 1,520.25"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Bill 1"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Grand Total |  | 1,520.25"));
     EXPECT_EQ(s.SqlText, kBillQuery);
     EXPECT_EQ(s.SharedRs.RecordCount(), 3);
 
@@ -219,7 +219,7 @@ TEST_F(ShowReportTest, VariantsOfZoomAndFront) {
     unkept.suppress = {"Title"};
     ShowReport(s, items, kItemQuery, {}, unkept);
     EXPECT_EQ(s.SqlText, "kept");
-    EXPECT_FALSE(Has(Viewer().ShownLines(), "Items"));
+    EXPECT_FALSE(HasLine(Viewer().ShownLines(), "Items"));
 }
 
 TEST_F(ShowReportTest, ClosedWindowOpensAnewAndFillsItsArea) {
@@ -238,7 +238,7 @@ TEST_F(ShowReportTest, ClosedWindowOpensAnewAndFillsItsArea) {
     ShowReport(s, reports->New("TestBillList"), kBillQuery);
     ASSERT_NE(reports->OpenViewer(), nullptr);
     EXPECT_EQ(placed, 2);
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "Bill 2"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Bill 2"));
 }
 
 TEST_F(ShowReportTest, FailingQueryLeavesTheViewerAsItWas) {
@@ -247,7 +247,7 @@ TEST_F(ShowReportTest, FailingQueryLeavesTheViewerAsItWas) {
     EXPECT_THROW(ShowReport(s, reports->New("TestBillList"), "SELECT * FROM NoSuchTable"),
                  sql::DbError);
     EXPECT_EQ(Viewer().ReportSource(), items);
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "Plum cake | 4.75"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
 }
 
 TEST_F(ShowReportTest, DesignKeepsItsRowsWhenSharedRsMovesOn) {
@@ -256,7 +256,7 @@ TEST_F(ShowReportTest, DesignKeepsItsRowsWhenSharedRsMovesOn) {
     s.SharedRs = s.MainConnection->Execute(kItemQuery);
     s.MainConnection->Execute("DELETE FROM Bills");
     Viewer().ViewReport();
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "1 | Basmati 5kg | 1,500.50"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "1 | Basmati 5kg | 1,500.50"));
     EXPECT_EQ(bills->Data()->RecordCount(), 3);
 }
 
@@ -268,15 +268,15 @@ TEST_F(ShowReportTest, SharedInstanceKeepsTextsBetweenRuns) {
               (Lines{"Items", "From: 1 December 2026", "Item | Price", "Plum cake | 4.75"}));
     // A new instance starts from the design's own texts.
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
-    EXPECT_FALSE(AnyContains(Viewer().ShownLines(), "From:"));
+    EXPECT_FALSE(AnyLineContains(Viewer().ShownLines(), "From:"));
 }
 
 TEST_F(ShowReportTest, SubreportGetsTheSameRows) {
     auto d = reports->New("TestWithSub");
     ShowReport(s, d, kBillQuery);
     EXPECT_EQ(d->Subreport("TestSub").Data(), d->Data());
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "Brown loaf | 7.50"));
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "Sub total | 1,520.25"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Brown loaf | 7.50"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Sub total | 1,520.25"));
 }
 
 TEST_F(ShowReportTest, BarCodeReportPrintsFromItsOwnData) {
@@ -286,12 +286,12 @@ TEST_F(ShowReportTest, BarCodeReportPrintsFromItsOwnData) {
     EXPECT_EQ(s.SqlText, "earlier query");
     EXPECT_EQ(s.SharedRs.RecordCount(), 2);
     const Lines& lines = Viewer().ShownLines();
-    EXPECT_TRUE(Has(lines, "Bar Code List"));
-    EXPECT_TRUE(Has(lines, "Department: Grocery"));
-    EXPECT_TRUE(Has(lines, "4000000000017 | Rice 1kg | 120.00"));
-    EXPECT_TRUE(Has(lines, "Dairy |  | Items 1"));
-    EXPECT_TRUE(Has(lines, "Grocery |  | Items 2"));
-    EXPECT_TRUE(Has(lines, "All Departments |  | Items 3"));
+    EXPECT_TRUE(HasLine(lines, "Bar Code List"));
+    EXPECT_TRUE(HasLine(lines, "Department: Grocery"));
+    EXPECT_TRUE(HasLine(lines, "4000000000017 | Rice 1kg | 120.00"));
+    EXPECT_TRUE(HasLine(lines, "Dairy |  | Items 1"));
+    EXPECT_TRUE(HasLine(lines, "Grocery |  | Items 2"));
+    EXPECT_TRUE(HasLine(lines, "All Departments |  | Items 3"));
 }
 
 TEST_F(ShowReportTest, PdfExportIsAValidPdfWithTheRows) {
@@ -390,7 +390,7 @@ TEST_F(ShowReportTest, NarrowColumnsCutTextsButNeverFigures) {
     EXPECT_TRUE(shown.contains("123,456,789,012.50"));
     EXPECT_FALSE(shown.contains("xEND"));
     // the text renderer keeps everything
-    EXPECT_TRUE(Has(Viewer().ShownLines(), std::string(200, 'x') + "END | 123,456,789,012.50"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), std::string(200, 'x') + "END | 123,456,789,012.50"));
 }
 
 TEST_F(ShowReportTest, WindowWithAViewerOfItsOwn) {
@@ -402,10 +402,10 @@ TEST_F(ShowReportTest, WindowWithAViewerOfItsOwn) {
     ShowReportIn(own, s, bills, kBillQuery, {{"Title", "Counter Report"}}, zoomed);
     EXPECT_EQ(own.ReportSource(), bills);
     EXPECT_EQ(own.Zoom(), 95);
-    EXPECT_TRUE(Has(own.ShownLines(), "Counter Report"));
+    EXPECT_TRUE(HasLine(own.ShownLines(), "Counter Report"));
     EXPECT_EQ(s.SqlText, kBillQuery);
     // the report window keeps its own report and is not brought forward
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "Plum cake | 4.75"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
     EXPECT_EQ(fronts, 1);
 }
 
@@ -617,7 +617,7 @@ TEST_F(MdiReportTest, ReportWindowComesToTheFrontOfTheChildren) {
     quiet.bringToFront = false;
     ShowReport(s, reports->New("TestBillList"), kBillQuery, {}, quiet);
     EXPECT_EQ(Active(), other);
-    EXPECT_TRUE(Has(Viewer().ShownLines(), "Bill 1"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Bill 1"));
 
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
     EXPECT_EQ(Active(), w);

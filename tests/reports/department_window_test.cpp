@@ -28,12 +28,12 @@ namespace {
 using reports::frmPurchaseReportDetail;
 using Strings = std::vector<std::string>;
 
-bool AnyContains(const Strings& lines, const std::string& part) {
+bool AnyDepartmentLine(const Strings& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
-QPoint TickPoint(const QWidget& box) {
+QPoint DepartmentTickPoint(const QWidget& box) {
     return QPoint(8, box.height() / 2);
 }
 
@@ -67,8 +67,8 @@ class DepartmentWindowTest : public rulestest::DepartmentShop {
         w->Fdate->SetValue(rulestest::kFrom);
         w->TDate->SetValue(rulestest::kTo);
         for (ui::CheckBox* all : {w->AllU, w->AllD})
-            QTest::mouseClick(all, Qt::LeftButton, {}, TickPoint(*all));
-        QTest::mouseClick(w->chkD, Qt::LeftButton, {}, TickPoint(*w->chkD));  // clear it
+            QTest::mouseClick(all, Qt::LeftButton, {}, DepartmentTickPoint(*all));
+        QTest::mouseClick(w->chkD, Qt::LeftButton, {}, DepartmentTickPoint(*w->chkD));  // clear it
     }
     void TearDown() override {
         w.reset();
@@ -101,17 +101,17 @@ TEST_F(DepartmentWindowTest, ThePurchaseSaleSheetIsShownThenItsMarginsWrittenAnd
     Print(3);
     ASSERT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
     const Strings shown = Shown();
-    EXPECT_TRUE(AnyContains(shown, "Department Wise Purchase - Sale Report 1"));
-    EXPECT_TRUE(AnyContains(shown, "From: Tuesday/01/March/2011 To: Thursday/10/March/2011"));
+    EXPECT_TRUE(AnyDepartmentLine(shown, "Department Wise Purchase - Sale Report 1"));
+    EXPECT_TRUE(AnyDepartmentLine(shown, "From: Tuesday/01/March/2011 To: Thursday/10/March/2011"));
     // Grocery 1000 + 250 - 300 = 950 and Dairy 500 + 100 - 50 = 550 against
     // 1100 + 660: the group's margin is 260 on 1500.
-    EXPECT_TRUE(AnyContains(shown,
-                            "Food- | 1,500.00 | 350.00 | -350.00 | 1,500.00 | 1,760.00 | "
-                            "260.00 | 17.33"))
+    EXPECT_TRUE(AnyDepartmentLine(shown,
+                                  "Food- | 1,500.00 | 350.00 | -350.00 | 1,500.00 | 1,760.00 | "
+                                  "260.00 | 17.33"))
         << shown.size();
-    EXPECT_TRUE(AnyContains(shown,
-                            "Play | 300.00 | 0.00 | 0.00 | 300.00 | 0.00 | -300.00 | "
-                            "-100.00"));
+    EXPECT_TRUE(AnyDepartmentLine(shown,
+                                  "Play | 300.00 | 0.00 | 0.00 | 300.00 | 0.00 | -300.00 | "
+                                  "-100.00"));
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (Strings{"1|15.79", "2|20", "3|12"}));
     EXPECT_EQ(session.SqlText.find(" Select DepartmentName,Sum(Total)"), 0u);
@@ -131,10 +131,10 @@ TEST_F(DepartmentWindowTest, ThePurchaseSaleSheetIsShownThenItsMarginsWrittenAnd
         EXPECT_TRUE(text.contains(part)) << part;
 
     // "All Items" clear: the short form.
-    QTest::mouseClick(w->AllI, Qt::LeftButton, {}, TickPoint(*w->AllI));
+    QTest::mouseClick(w->AllI, Qt::LeftButton, {}, DepartmentTickPoint(*w->AllI));
     Print(10);
-    EXPECT_FALSE(AnyContains(Shown(), "Opening"));
-    EXPECT_TRUE(AnyContains(Shown(), "Dairy | 500.00 | 660.00 | 10.00"));
+    EXPECT_FALSE(AnyDepartmentLine(Shown(), "Opening"));
+    EXPECT_TRUE(AnyDepartmentLine(Shown(), "Dairy | 500.00 | 660.00 | 10.00"));
 }
 
 TEST_F(DepartmentWindowTest, TheMarginReportStopsNamingTheDepartment) {
@@ -146,7 +146,7 @@ TEST_F(DepartmentWindowTest, TheMarginReportStopsNamingTheDepartment) {
     Exec("update Department set Margin=20 where DepartmentID=2");
     Print(9);
     EXPECT_EQ(prompt.shown.size(), 1u);
-    EXPECT_TRUE(AnyContains(Shown(), "Department Wise Purchase - Sale Margin Report"));
+    EXPECT_TRUE(AnyDepartmentLine(Shown(), "Department Wise Purchase - Sale Margin Report"));
 }
 
 TEST_F(DepartmentWindowTest, CalculateTheCostOfATypedSale) {
@@ -194,9 +194,9 @@ TEST_F(DepartmentWindowTest, PercentagesRaiseThePeriodsPurchasesAndSales) {
     QTest::mouseClick(w->btnPercentReport, Qt::LeftButton);
     // 21 % in all on the purchases; every column shown.
     const Strings shown = Shown();
-    EXPECT_TRUE(AnyContains(shown, "Grocery | 1,210.00 | 0.00 | 0.00 | 1,000.00 | 1,100.00"))
+    EXPECT_TRUE(AnyDepartmentLine(shown, "Grocery | 1,210.00 | 0.00 | 0.00 | 1,000.00 | 1,100.00"))
         << ::testing::PrintToString(shown);
-    EXPECT_TRUE(AnyContains(shown, "Opening"));
+    EXPECT_TRUE(AnyDepartmentLine(shown, "Opening"));
 }
 
 }  // namespace

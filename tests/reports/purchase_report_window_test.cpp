@@ -36,7 +36,7 @@ QPoint TickPoint(const QWidget& box) {
     return QPoint(8, box.height() / 2);
 }
 
-bool AnyContains(const Strings& lines, const std::string& part) {
+bool AnyPurchaseLine(const Strings& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
@@ -185,7 +185,7 @@ TEST_F(PurchaseReportWindowTest, AClerkSeesNineRowsAndPrintsOnlyTheMartAndBakery
     w->Fdate->SetValue(QDate(2026, 5, 1));
     const Strings rows = ListCaptions();
     EXPECT_EQ(rows.size(), 9u);
-    EXPECT_FALSE(AnyContains(rows, "Grn Difference"));
+    EXPECT_FALSE(AnyPurchaseLine(rows, "Grn Difference"));
     EXPECT_EQ(rows[7], " Margin =9");
     EXPECT_TRUE(w->BalanceGrid->isHidden());
 
@@ -198,10 +198,10 @@ TEST_F(PurchaseReportWindowTest, AClerkSeesNineRowsAndPrintsOnlyTheMartAndBakery
     QTest::keyClick(w->txtDept, Qt::Key_Escape);
     EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
     const Strings shown = Shown();
-    EXPECT_TRUE(AnyContains(shown, "Mart And Bakery Difference"));
-    EXPECT_TRUE(AnyContains(shown, "03/05/2026 | 120.50 | 0.00 | 0.00 | 0.00 | 0.00"))
+    EXPECT_TRUE(AnyPurchaseLine(shown, "Mart And Bakery Difference"));
+    EXPECT_TRUE(AnyPurchaseLine(shown, "03/05/2026 | 120.50 | 0.00 | 0.00 | 0.00 | 0.00"))
         << shown.size();
-    EXPECT_TRUE(AnyContains(shown, "06/05/2026 | 0.00 | 0.00 | 0.00 | 0.00 | 26.00"));
+    EXPECT_TRUE(AnyPurchaseLine(shown, "06/05/2026 | 0.00 | 0.00 | 0.00 | 0.00 | 26.00"));
 }
 
 TEST_F(PurchaseReportWindowTest, PicksFromTheListsReplaceTheBoxes) {
@@ -259,7 +259,7 @@ TEST_F(PurchaseReportWindowTest, TheDayWiseCrossPrintsTotalsAndSetsEveryTextOfTh
     w->AllDa->setChecked(true);
     Print(2);
     EXPECT_EQ(shared->GetText("DateRange"), "");
-    EXPECT_FALSE(AnyContains(Shown(), "From:"));
+    EXPECT_FALSE(AnyPurchaseLine(Shown(), "From:"));
 }
 
 TEST_F(PurchaseReportWindowTest, TheMonthWiseCrossRunsThroughItsHandler) {
@@ -271,7 +271,7 @@ TEST_F(PurchaseReportWindowTest, TheMonthWiseCrossRunsThroughItsHandler) {
         "(4000009, 4, '05/05/2026', 1, 1002, 12)");
     w->AllD->setChecked(true);
     w->ShowMonthWiseCross();
-    EXPECT_TRUE(AnyContains(Shown(), "Dairy | 50.00 |  | 12.00 |  | 62.00"));
+    EXPECT_TRUE(AnyPurchaseLine(Shown(), "Dairy | 50.00 |  | 12.00 |  | 62.00"));
 }
 
 TEST_F(PurchaseReportWindowTest, ThePurchaseReportExportedToPdfCarriesItsLines) {
@@ -322,7 +322,7 @@ TEST_F(PurchaseReportWindowTest, RefusalsAndFailuresAreToldAndTheWindowStaysUsab
     EXPECT_TRUE(w->IsLoaded());
     Print(4);
     EXPECT_EQ(prompt.shown.size(), 3u);
-    EXPECT_TRUE(AnyContains(Shown(), "Dairy"));
+    EXPECT_TRUE(AnyPurchaseLine(Shown(), "Dairy"));
 }
 
 TEST_F(PurchaseReportWindowTest, TheFilterTextsCarryOverAndCloseStartsAfresh) {

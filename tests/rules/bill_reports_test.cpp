@@ -19,7 +19,7 @@ using reports::BuiltReport;
 using reports::SaleType;
 using Strings = std::vector<std::string>;
 
-const QDate kDay(2011, 7, 5);
+const QDate kBillDay(2011, 7, 5);
 
 class BillReportsTest : public rulestest::RulesShop {
   protected:
@@ -57,7 +57,7 @@ class BillReportsTest : public rulestest::RulesShop {
         Note(1, 5, 1, {{1001, 10, 2, 80}, {1003, 5, 0, 75}, {1002, 4, 0, 16}});
         Note(2, 5, 0, {{1001, 1, 0, 8}});
         Note(3, 9, 1, {{1001, 3, 0, 24}});
-        boxes.from = boxes.to = kDay;
+        boxes.from = boxes.to = kBillDay;
     }
 
     void Line(const char* table, int counter, int no, int day, int types, int shift,
@@ -201,7 +201,7 @@ TEST_F(BillReportsTest, EachFilterKeepsItsLinesAndItsAllBoxDropsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes = BillReportBoxes();
-        boxes.from = boxes.to = kDay;
+        boxes.from = boxes.to = kBillDay;
         c.set(boxes);
         EXPECT_EQ(Listing(1), c.expected);
     }
@@ -334,7 +334,7 @@ TEST_F(BillReportsTest, TheSaleSummariesSumTheItemsSoldWhoseQuantityIsAboveZero)
     EXPECT_EQ(Summary(reports::SaleSummary(5, boxes, "B")), Strings{});
     // every date: the next day's Rice too, and no period printed
     boxes = BillReportBoxes();
-    boxes.from = boxes.to = kDay;
+    boxes.from = boxes.to = kBillDay;
     boxes.allDates = true;
     r = reports::SaleSummary(5, boxes, "B");
     EXPECT_EQ(Summary(r).front(), "Grocery|1001|Rice|11|110");

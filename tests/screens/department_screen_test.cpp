@@ -26,7 +26,7 @@ namespace {
 
 using screens::Settle;
 
-void Type(ui::TextBox* box, const char* text) {
+void TypeInto(ui::TextBox* box, const char* text) {
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
@@ -72,8 +72,8 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     // the percentage page
     w->SSIndexTab2->SetTab(1);
     Settle();
-    Type(w->PP, "10");
-    Type(w->SP, "5");
+    TypeInto(w->PP, "10");
+    TypeInto(w->SP, "5");
     QTest::mouseClick(w->btnPercents, Qt::LeftButton);
     Settle();
     EXPECT_EQ(screen.prompt.Count(), 0) << screen.prompt.Last().text;
@@ -93,8 +93,8 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     Settle();
     w->SSIndexTab1->SetTab(1);
     Settle();
-    Type(w->Sale, "115");
-    Type(w->P, "15");
+    TypeInto(w->Sale, "115");
+    TypeInto(w->P, "15");
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     Settle();
     EXPECT_EQ(w->Cost->Text(), "100");

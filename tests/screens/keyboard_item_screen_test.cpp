@@ -17,7 +17,7 @@ namespace {
 
 using namespace screens;
 
-struct Step {
+struct KeyStep {
     const char* keys;  // what the clerk presses, for the failure message
     std::function<void()> press;
     const char* focus;                 // the control holding the focus after it
@@ -25,8 +25,8 @@ struct Step {
     const char* text;
 };
 
-void Walk(const std::vector<Step>& steps) {
-    for (const Step& s : steps) {
+void Walk(const std::vector<KeyStep>& steps) {
+    for (const KeyStep& s : steps) {
         SCOPED_TRACE(s.keys);
         s.press();
         EXPECT_EQ(FocusName(), s.focus);
@@ -50,7 +50,7 @@ TEST(KeyboardItemScreen, FromTheMenuToASavedItemByKeysAlone) {
         Key(Qt::Key_Return);
     };
     const QString tea = QString::fromUtf8("شاي أخضر");
-    const std::vector<Step> steps = {
+    const std::vector<KeyStep> steps = {
         {"(the window opens)", [] {}, "btnNew", nullptr, ""},
         {"Space on New", [] { Key(Qt::Key_Space); }, "UAN", nullptr, ""},
         {"UAN 5012, Enter",

@@ -42,7 +42,7 @@ void Keep(const QPixmap& picture, const char* name) {
     ASSERT_TRUE(picture.save(QDir(folder).filePath(QString(name) + ".png"))) << name;
 }
 
-void Settle() {
+void SettleWindow() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
@@ -67,11 +67,11 @@ class Screens : public ::testing::Test {
         main = std::make_unique<core::frmMain>(session, registry);
         main->resize(1100, 760);
         main->show();
-        Settle();
+        SettleWindow();
     }
     void TearDown() override {
         main.reset();
-        Settle();
+        SettleWindow();
     }
 
     core::Session session;
@@ -88,10 +88,10 @@ TEST_F(Screens, TheDepartmentEditorReopenedAfterASave) {
     first->types.SetText("1");
     first->DDiscount.SetText("5");
     first->btnSave_Click();
-    Settle();
+    SettleWindow();
     auto* again = dynamic_cast<reference::FrmDepartment*>(main->ShowShared("FrmDepartment"));
     ASSERT_NE(again, nullptr);
-    Settle();
+    SettleWindow();
     EXPECT_EQ(again->Description.Text(), "");
     EXPECT_EQ(again->DDiscount.Text(), "");
     EXPECT_EQ(again->GrdDepartment.Rows(), 1);
@@ -112,14 +112,14 @@ TEST_F(Screens, TheSettingWindowAfterSettingsOnANewShop) {
     core::setup::frmSetting w(session);
     w.move(80, 80);
     w.show();
-    Settle();
+    SettleWindow();
     QString shownText;
     QTimer::singleShot(300, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         shownText = box->text();
         box->move(w.x() + w.width() + 20, w.y());
-        Settle();
+        SettleWindow();
         QScreen* screen = QGuiApplication::primaryScreen();
         Keep(screen ? screen->grabWindow(0) : w.grab(), "setting_after_settings");
         box->accept();
@@ -143,11 +143,11 @@ TEST_F(Screens, TheReportViewersPageCounterAfterNext) {
     }
     report::ShowReport(session, session.reports->New("ScreenItemList"),
                        "select Description, Price from ITEMS order by BARCODE");
-    Settle();
+    SettleWindow();
     report::ReportViewer& v = *session.reports->OpenViewer()->CRV;
     ASSERT_GE(v.PageCount(), 3);
     v.NextPage();
-    Settle();
+    SettleWindow();
     EXPECT_EQ(v.CurrentPage(), 2);
     QString counter;
     for (QLabel* l : v.findChildren<QLabel*>())

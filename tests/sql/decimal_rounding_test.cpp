@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Case {
+struct RoundingCase {
     const char* what;  // the value as written (or computed)
     double value;
     int places;
@@ -20,7 +20,7 @@ struct Case {
     double halfAway;
 };
 
-const Case kCases[] = {
+const RoundingCase kCases[] = {
     // halves and near-halves of the smallest sizes
     {"0.005", 0.005, 2, 0.00, 0.01},
     {"0.015", 0.015, 2, 0.02, 0.02},
@@ -91,7 +91,7 @@ const Case kCases[] = {
 };
 
 TEST(DecimalRounding, HalvesGoEvenOrAwayOnTheDecimalTheValueStandsFor) {
-    for (const Case& c : kCases) {
+    for (const RoundingCase& c : kCases) {
         SCOPED_TRACE(std::string(c.what) + " to " + std::to_string(c.places));
         EXPECT_EQ(sql::RoundHalfEven(c.value, c.places), c.halfEven);
         EXPECT_EQ(sql::RoundHalfAwayFromZero(c.value, c.places), c.halfAway);
@@ -101,7 +101,7 @@ TEST(DecimalRounding, HalvesGoEvenOrAwayOnTheDecimalTheValueStandsFor) {
 // SQL's ROUND is the runtime's half-away rounding, at any size.
 TEST(DecimalRounding, SqlRoundAgreesAtEverySize) {
     auto db = fixtures::NewShopDatabase("decimal_rounding");
-    for (const Case& c : kCases) {
+    for (const RoundingCase& c : kCases) {
         const std::string v = sql::FormatNumber(c.value);
         SCOPED_TRACE(std::string(c.what) + " as " + v);
         const double inDb =

@@ -7,7 +7,6 @@
 
 namespace {
 
-using dialect_test::Case;
 using dialect_test::DialectDb;
 
 using Ddl = DialectDb;

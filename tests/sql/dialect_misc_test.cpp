@@ -4,7 +4,6 @@
 
 namespace {
 
-using dialect_test::Case;
 using dialect_test::DialectDb;
 
 class Misc : public DialectDb {

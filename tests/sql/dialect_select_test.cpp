@@ -5,7 +5,6 @@
 
 namespace {
 
-using dialect_test::Case;
 using dialect_test::DialectDb;
 
 class Shop : public DialectDb {
