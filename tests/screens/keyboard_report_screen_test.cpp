@@ -11,8 +11,8 @@
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "items/ItemReports.h"
 #include "reports/FrmBillReport.h"
-#include "reports/frmPurchaseReportDetail.h"
 #include "reports/ReportDesigns.h"
+#include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
 
