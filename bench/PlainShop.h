@@ -160,6 +160,24 @@ struct Bare {
     long long Read(const std::string& text) {
         return Read(text, [](sqlite3_stmt*) {});
     }
+    // Steps a kept statement and keeps every row, each value as its text
+    // (NULL as an empty text), as a grid that holds the rows does; the rows.
+    std::vector<std::vector<std::string>> KeepAsText(const std::string& text) {
+        sqlite3_stmt* st = Statement(text);
+        const int n = sqlite3_column_count(st);
+        std::vector<std::vector<std::string>> rows;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string>& row = rows.emplace_back();
+            row.reserve(n);
+            for (int c = 0; c < n; ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                row.emplace_back(t ? reinterpret_cast<const char*>(t) : "",
+                                 static_cast<size_t>(sqlite3_column_bytes(st, c)));
+            }
+        }
+        sqlite3_reset(st);
+        return rows;
+    }
     // Runs a kept statement that returns no rows, with bound values.
     template <class Bind>
     void Run(const std::string& text, Bind&& bind) {

@@ -2,11 +2,13 @@
 // bench_shop_scale (300,000 items, 2,000,000 bill lines over a year), with
 // twelve departments in four groups, a year of goods-received documents
 // (opening and closing documents among them) and the month closing values.
-// Measured in alternating rounds against its raw queries on the same file:
-// bare SQLite (the layer's runtime installed, nothing else) stepping the
-// sheet's reading queries in SQLite's own form: the purchases, opening and
-// closing documents per department, the two month closing values and the
-// month's sale per department. The sheet does all of that through the layer
+// Measured in alternating rounds against the best plain queries for the
+// same rows on the same file: bare SQLite (the layer's runtime installed,
+// nothing else) summing the month's document lines and bill lines directly
+// per department (not through the per-document and per-day views the sheet
+// reads), and reading the two month closing values; the bench checks first
+// that each plain query gives the rows of the view query it stands for. The
+// sheet does its reading through the layer
 // and besides empties, fills, renames and reads its two work tables in one
 // transaction.
 //
@@ -132,6 +134,33 @@ std::string Prepared(const std::string& shop) {
     return file.string();
 }
 
+// Every row of a query, each value as text with numbers to a cent.
+std::vector<std::string> RowsAsText(sqlite3* db, const std::string& text) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", text.c_str(), sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            char buf[64];
+            if (sqlite3_column_type(st, c) == SQLITE_FLOAT ||
+                sqlite3_column_type(st, c) == SQLITE_INTEGER) {
+                std::snprintf(buf, sizeof buf, "%.2f", sqlite3_column_double(st, c));
+                row += buf;
+            } else if (const unsigned char* t = sqlite3_column_text(st, c)) {
+                row += reinterpret_cast<const char*>(t);
+            }
+            row += '|';
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,12 +189,25 @@ int main(int argc, char** argv) {
     b.dashDepartments = false;
 
     const std::string from = "'2024-03-01 00:00:00'", to = "'2024-03-31 00:00:00'";
-    std::vector<std::string> raw;
-    for (const char* types : {"1", "4", "5"})
-        raw.push_back(std::string("SELECT DepartmentName, ROUND(SUM(NetTotal), 0) AS TotalAmount "
-                                  "FROM DepartmentPurChase WHERE Types=") +
-                      types + " AND GrnDate BETWEEN " + from + " AND " + to +
-                      " GROUP BY DepartmentName");
+    // The best plain queries for the sheet's rows: each sums the month's lines
+    // directly (the documents' lines of one type, the month's bill lines)
+    // instead of grouping the per-document or per-day views first.
+    std::vector<std::string> raw, viewForm;
+    for (const char* types : {"1", "4", "5"}) {
+        raw.push_back(
+            std::string("SELECT Department.DepartmentName, ROUND(SUM(PurchaseDetail."
+                        "DNetTotal), 0) AS TotalAmount FROM Purchase JOIN PurchaseDetail "
+                        "ON PurchaseDetail.GrnNo = Purchase.GrnNo AND PurchaseDetail.types "
+                        "= Purchase.Types JOIN ITEMS ON PurchaseDetail.BarCode = "
+                        "ITEMS.BARCODE JOIN Department ON ITEMS.DepartmentID = "
+                        "Department.DepartmentID WHERE Purchase.Types=") +
+            types + " AND Purchase.GrnDate BETWEEN " + from + " AND " + to +
+            " GROUP BY Department.DepartmentName ORDER BY Department.DepartmentName");
+        viewForm.push_back(std::string("SELECT DepartmentName, ROUND(SUM(NetTotal), 0) AS "
+                                       "TotalAmount FROM DepartmentPurChase WHERE Types=") +
+                           types + " AND GrnDate BETWEEN " + from + " AND " + to +
+                           " GROUP BY DepartmentName ORDER BY DepartmentName");
+    }
     raw.push_back(
         "SELECT MonthClosing, Departmentid, DepartmentName, Amount FROM ClosingTable WHERE "
         "MonthClosing='022024' AND Departmentid IN (SELECT DepartmentID FROM Department WHERE "
@@ -175,9 +217,29 @@ int main(int argc, char** argv) {
         "MonthClosing='032024' AND Departmentid IN (SELECT DepartmentID FROM Department WHERE "
         "DepartmentName NOT LIKE '%.')");
     raw.push_back(
+        "SELECT Department.DepartmentName, SUM(BillDetail.gTotal) AS TotalAmount, "
+        "SUM(BillDetail.Total - BillDetail.gTotal) AS Discount FROM BillDetail JOIN ITEMS ON "
+        "BillDetail.BarCode = ITEMS.BARCODE JOIN Department ON ITEMS.DepartmentID = "
+        "Department.DepartmentID WHERE BillDetail.Types IN (0, 1, 2, 3, 4, 6) AND "
+        "BillDetail.BillDate BETWEEN " +
+        from + " AND " + to +
+        " AND NOT Department.DepartmentName='-' GROUP BY Department.DepartmentName ORDER BY "
+        "Department.DepartmentName");
+    viewForm.push_back(
         "SELECT DepartmentName, SUM(Total) AS TotalAmount, SUM(Discount) AS Discount FROM "
         "DepartmentView WHERE NOT DepartmentName='-' AND BillDate BETWEEN " +
         from + " AND " + to + " GROUP BY DepartmentName ORDER BY DepartmentName");
+    // Each plain query gives the rows of the view query the sheet reads
+    // (the sums rounded to a cent: the two add the same values in another
+    // order).
+    for (size_t q = 0; q < viewForm.size(); ++q) {
+        const size_t plainAt = q < 3 ? q : raw.size() - 1;
+        if (RowsAsText(bare.db, raw[plainAt]) != RowsAsText(bare.db, viewForm[q])) {
+            std::fprintf(stderr, "the plain query gives other rows than the view: %s\n",
+                         raw[plainAt].c_str());
+            return 1;
+        }
+    }
 
     reports::DepartmentFilters f;
     const reports::DepartmentReport check = reports::PurchaseSaleSheet(db, b, f);
@@ -198,9 +260,10 @@ int main(int argc, char** argv) {
         [&] {
             for (const std::string& q : raw) bare.Read(q);
         });
-    bench::PrintRow("department_report",
-                    "month purchase-versus-sale sheet (March, 12 departments, " +
-                        std::to_string(kDocuments) + " documents)",
-                    2000000, "its raw queries, bare SQLite, same file", r);
+    bench::PrintRow(
+        "department_report",
+        "month purchase-versus-sale sheet (March, 12 departments, " + std::to_string(kDocuments) +
+            " documents)",
+        2000000, "best plain queries (month's lines summed directly), bare SQLite, same file", r);
     return 0;
 }

@@ -3,10 +3,11 @@
 //  - a raw copy: per till, the till attached to the office and its unposted
 //    bills and lines of the day copied by INSERT ... SELECT and marked, in
 //    one transaction (no checks, no conversions, nothing done per bill);
-//  - a chunked copy written by hand on the program's connections: the bills
-//    and lines read, a savepoint per bill, a commit per 500 bills, the marks
-//    after each commit in a till transaction (no comparison, no refusal, no
-//    conversion).
+//  - a chunked copy written by hand in plain SQL on bare SQLite (the
+//    program's page cache and journal mode, no layer): per till the bills
+//    and their lines read, each bill and its lines inserted with bound values
+//    under a savepoint, a commit per 500 bills, the marks after each commit in a till
+//    transaction (no comparison, no refusal, no conversion).
 // Every side starts each round from the same office and tills, in
 // alternating order; the figures are the median ratios with their spread.
 //
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchRounds.h"
+#include "bench/PlainShop.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
@@ -87,70 +89,118 @@ void RawCopy(const std::string& officeFile, const std::string& tillFile) {
     sqlite3_close(db);
 }
 
-// The chunked copy written by hand on the program's connections.
-void ChunkedCopy(sql::Connection& main, sql::Connection& till) {
-    using Key = std::tuple<double, double, double>;
-    const sql::Value day("07/05/2011");
-    sql::Recordset b =
-        till.Execute("select * from BillMasterpost where BillDate=? order by BillNo", {day});
-    // the lines' values in the insert's order, by bill
-    std::map<Key, std::vector<std::vector<sql::Value>>> lines;
-    for (sql::Recordset l = till.Execute(
-             "select * from v_BillDetail where Post=0 and BillDate=? order by BillNo", {day});
-         !l.Eof(); l.MoveNext()) {
-        const double sign = l.Number("Types") == 0 || l.Number("Types") == 4 ? -1 : 1;
-        lines[{l.Number("CounterID"), l.Number("BillNo"), l.Number("Types")}].push_back(
-            {day, l.Field("BillNo"), l.Field("BarCode"), sql::Value(sign * l.Number("Qty")),
-             l.Field("Price"), l.Field("Cost"), l.Field("Types"), l.Field("UserID"),
-             l.Field("ShiftID"), l.Field("CounterID"), l.Field("cPrice"), l.Field("iDiscount"),
-             l.Field("Saleid"), l.Field("Free")});
-    }
-    std::vector<Key> copied;
-    auto mark = [&] {
-        sql::Transaction t(till);
-        for (const auto& [c, n, types] : copied) {
-            const std::vector<sql::Value> key = {sql::Value(c), sql::Value(n), day,
-                                                 sql::Value(types)};
-            till.Execute(
-                "update BillMaster set post=1 where CounterID=? and BillNo=? and "
-                "BillDate=? and Types=? and post=0",
-                key);
-            till.Execute(
-                "update BillDetail set Post=1 where CounterID=? and BillNo=? and "
-                "BillDate=? and Types=? and Post=0",
-                key);
-        }
-        t.Commit();
-        copied.clear();
+// A kept statement of a bare connection; throws on a fault.
+sqlite3_stmt* PrepareBare(sqlite3* db, const char* text) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text, -1, &st, nullptr) != SQLITE_OK)
+        throw sql::DbError(std::string(sqlite3_errmsg(db)) + " in " + text);
+    return st;
+}
+
+void StepToDone(sqlite3* db, sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE)
+        throw sql::DbError(std::string(sqlite3_errmsg(db)) + " in " + sqlite3_sql(st));
+    sqlite3_reset(st);
+}
+
+// The chunked copy of one till, written by hand in plain SQL on bare SQLite
+// (two connections with the program's page cache and journal mode, the
+// runtime installed only for the tables' collation): the day's unposted lines
+// read at once, the bills read, each bill and its lines inserted in the office
+// with bound values under a savepoint, a commit per 500 bills, the marks
+// after each commit in a till transaction keyed like Post's (no comparison,
+// no refusal, no conversion).
+void ChunkedCopyBare(const std::string& officeFile, const std::string& tillFile) {
+    const char* day = "2011-07-05 00:00:00";
+    sqlite3* office = bench::OpenBare(officeFile);
+    sqlite3* till = bench::OpenBare(tillFile);
+    sql::InstallSqlServerRuntime(office, {"BackOffice"});
+    sql::InstallSqlServerRuntime(till, {});
+    sqlite3_stmt* bills = PrepareBare(
+        till,
+        "SELECT BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, CASE WHEN Types IN "
+        "(0, 4) THEN -Total ELSE Total END, Cash, Less, Types, UserID, ShiftID, CardNo FROM "
+        "BillMasterpost WHERE BillDate = ?1 ORDER BY BillNo");
+    sqlite3_stmt* lines = PrepareBare(
+        till,
+        "SELECT BillDate, BillNo, BarCode, CASE WHEN Types IN (0, 4) THEN -Qty ELSE Qty END, "
+        "Price, Cost, Types, UserID, ShiftID, CounterID, cPrice, iDiscount, Saleid, Free FROM "
+        "v_BillDetail WHERE Post = 0 AND BillDate = ?1");
+    sqlite3_stmt* bill = PrepareBare(
+        office,
+        "INSERT INTO BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+        "Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) VALUES "
+        "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0)");
+    sqlite3_stmt* line = PrepareBare(
+        office,
+        "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+        "UserID, shiftid, CounterID, Post, cPrice, iDiscount, Saleid, Free) VALUES "
+        "(?1, ?2, ?3, ?4, ?5, ?6, '0', ?7, ?8, ?9, ?10, 0, ?11, ?12, ?13, ?14)");
+    sqlite3_stmt* markBill = PrepareBare(
+        till,
+        "UPDATE BillMaster SET post = 1 WHERE CounterID = ?1 AND BillNo = ?2 AND BillDate = ?3 "
+        "AND Types = ?4 AND post = 0");
+    sqlite3_stmt* markLines = PrepareBare(
+        till,
+        "UPDATE BillDetail SET Post = 1 WHERE CounterID = ?1 AND BillNo = ?2 AND BillDate = ?3 "
+        "AND Types = ?4 AND Post = 0");
+    using Key = std::tuple<sqlite3_int64, sqlite3_int64, sqlite3_int64>;  // counter, no, type
+    auto bindKey = [&](sqlite3_stmt* st, const Key& key) {
+        sqlite3_bind_int64(st, 1, std::get<0>(key));
+        sqlite3_bind_int64(st, 2, std::get<1>(key));
+        sqlite3_bind_text(st, 3, day, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(st, 4, std::get<2>(key));
     };
-    while (!b.Eof()) {
-        {
-            sql::Transaction office(main);
-            for (int i = 0; i < 500 && !b.Eof(); ++i, b.MoveNext()) {
-                sql::Transaction one(main);
-                const double sign = b.Number("Types") == 0 || b.Number("Types") == 4 ? -1 : 1;
-                main.Execute(
-                    "INSERT INTO BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, "
-                    "ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values "
-                    "(?,?,?,?,?,?,?,?,?,?,?,?,?,0)",
-                    {b.Field("BillNo"), day, b.Field("BillTime"), b.Field("UserName"),
-                     b.Field("CounterID"), b.Field("ShiftName"),
-                     sql::Value(sign * b.Number("Total")), b.Field("Cash"), b.Field("Less"),
-                     b.Field("Types"), b.Field("UserID"), b.Field("ShiftID"), b.Field("CardNo")});
-                const Key key{b.Number("CounterID"), b.Number("BillNo"), b.Number("Types")};
-                for (const std::vector<sql::Value>& v : lines[key])
-                    main.Execute(
-                        "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, "
-                        "ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, "
-                        "Saleid, Free) values (?,?,?,?,?,?,'0',?,?,?,?,0,?,?,?,?)",
-                        v);
-                one.Commit();
-                copied.push_back(key);
-            }
-            office.Commit();
-        }
-        mark();
+    // the day's unposted lines, read at once, by bill
+    std::map<Key, std::vector<std::vector<sqlite3_value*>>> linesOf;
+    sqlite3_bind_text(lines, 1, day, -1, SQLITE_STATIC);
+    while (sqlite3_step(lines) == SQLITE_ROW) {
+        std::vector<sqlite3_value*> v;
+        for (int c = 0; c < 14; ++c) v.push_back(sqlite3_value_dup(sqlite3_column_value(lines, c)));
+        linesOf[{sqlite3_column_int64(lines, 9), sqlite3_column_int64(lines, 1),
+                 sqlite3_column_int64(lines, 6)}]
+            .push_back(std::move(v));
     }
+    sqlite3_reset(lines);
+    // A chunk: the first 500 unposted bills of the day (the marks of the
+    // chunk before took its bills out of BillMasterpost).
+    for (std::vector<Key> copied;; copied.clear()) {
+        Must(office, "BEGIN");
+        sqlite3_bind_text(bills, 1, day, -1, SQLITE_STATIC);
+        int rc = SQLITE_DONE;
+        while (copied.size() < 500 && (rc = sqlite3_step(bills)) == SQLITE_ROW) {
+            Must(office, "SAVEPOINT one");
+            for (int c = 0; c < 13; ++c)
+                sqlite3_bind_value(bill, c + 1, sqlite3_column_value(bills, c));
+            StepToDone(office, bill);
+            const Key key{sqlite3_column_int64(bills, 4), sqlite3_column_int64(bills, 0),
+                          sqlite3_column_int64(bills, 9)};
+            for (const std::vector<sqlite3_value*>& v : linesOf[key]) {
+                for (int c = 0; c < 14; ++c) sqlite3_bind_value(line, c + 1, v[c]);
+                StepToDone(office, line);
+            }
+            Must(office, "RELEASE one");
+            copied.push_back(key);
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw sql::DbError(sqlite3_errmsg(till));
+        sqlite3_reset(bills);
+        Must(office, "COMMIT");
+        if (copied.empty()) break;
+        Must(till, "BEGIN");
+        for (const Key& key : copied) {
+            bindKey(markBill, key);
+            StepToDone(till, markBill);
+            bindKey(markLines, key);
+            StepToDone(till, markLines);
+        }
+        Must(till, "COMMIT");
+    }
+    for (auto& [key, rows] : linesOf)
+        for (auto& v : rows)
+            for (sqlite3_value* value : v) sqlite3_value_free(value);
+    for (sqlite3_stmt* st : {bills, lines, bill, line, markBill, markLines}) sqlite3_finalize(st);
+    sqlite3_close(till);
+    sqlite3_close(office);
 }
 
 }  // namespace
@@ -244,19 +294,16 @@ int main(int argc, char** argv) {
             const day_closing::PostResult r = day_closing::PostBills(session, list, kDay);
             if (!r.AllPosted()) failure = r.Text();
         };
+        auto posted = [&] {
+            auto c = sources.Make(core::MainProperties(session));
+            c->Open();
+            return c->Execute("select count(*) from BillDetail").Field(0).Number();
+        };
         auto chunked = [&] {
-            for (int counter = 1; counter <= kCounters; ++counter) {
-                session.CurrentCounter = std::to_string(counter);
-                session.CounterHost = settings.CounterHostPrefix() + session.CurrentCounter;
-                auto till = sources.Make(core::TillProperties(session));
-                till->Open();
-                ChunkedCopy(*session.MainConnection, *till);
-                till->Close();
-            }
+            session.MainConnection.reset();
+            for (const std::string& t : tills) ChunkedCopyBare(officeFile, t);
             // the baseline copies what the transfer copies
-            const double copied = session.MainConnection->Execute("select count(*) from BillDetail")
-                                      .Field(0)
-                                      .Number();
+            const double copied = posted();
             if (copied != static_cast<double>(bills) * kCounters * kLines)
                 failure = "the chunked copy copied " + sql::FormatNumber(copied) + " lines";
         };
@@ -264,18 +311,13 @@ int main(int argc, char** argv) {
             session.MainConnection.reset();
             for (const std::string& t : tills) RawCopy(officeFile, t);
         };
-        auto posted = [&] {
-            auto c = sources.Make(core::MainProperties(session));
-            c->Open();
-            return c->Execute("select count(*) from BillDetail").Field(0).Number();
-        };
         const bench::Paired versusChunked = bench::Pair(rounds, post, chunked, fresh);
         if (!failure.empty()) {
             std::fprintf(stderr, "a side failed: %s\n", failure.c_str());
             return 1;
         }
         bench::PrintRow("post_bills", "5 counters, 10 lines a bill", bills * kCounters,
-                        "chunked copy by hand", versusChunked);
+                        "chunked copy in plain SQL, bare SQLite", versusChunked);
         const bench::Paired versusRaw = bench::Pair(rounds, post, raw, fresh);
         if (posted() != static_cast<double>(bills) * kCounters * kLines) {
             std::fprintf(stderr, "the raw copy did not copy every line\n");

@@ -11,7 +11,9 @@
 //   posting bill lines, each round's COMMIT included (bound values; values
 //   written into each text; with each line's stock change) -- "--posting"
 //   runs only these
-//   the item list fill and its peak memory (the shop's size)
+//   the item list fill and its peak memory (the shop's size), against two
+//   bare sides: stepping that reads each value and keeps nothing, and
+//   stepping that keeps each row as text, as the grid keeps its rows
 //   a month-by-department sale query, a date-range query.
 #include <sqlite3.h>
 #include <unistd.h>
@@ -122,10 +124,11 @@ void BuildLayer(const std::string& path, const Scale& s) {
 }
 
 // Peak memory of one item list fill in a process of its own.
-int FillMemory(const std::string& file, bool bare) {
+int FillMemory(const std::string& file, bool bare, bool keepText = false) {
     if (bare) {
         bench::Bare b(file);
-        const long long n = b.Read(kItemList);
+        const long long n =
+            keepText ? static_cast<long long>(b.KeepAsText(kItemList).size()) : b.Read(kItemList);
         std::printf("%lld %.0f\n", n, bench::PeakRssMiB());
         return 0;
     }
@@ -297,11 +300,22 @@ void Run(const Scale& s, const Files& f, bool postingOnly, bool shopSize, const 
     r = bench::Pair(
         rounds, [&] { ui::FillGrid(grid, db, kItemList); }, [&] { bare.Read(kItemList); });
     bench::PrintRow("shop_scale", "item list fill (FillGrid)", s.items,
-                    "bare SQLite stepping, plain schema", r);
+                    "bare SQLite stepping that keeps nothing, plain schema", r);
+    r = bench::Pair(
+        rounds, [&] { ui::FillGrid(grid, db, kItemList); },
+        [&] {
+            if (bare.KeepAsText(kItemList).size() != static_cast<size_t>(grid.Rows()))
+                std::fprintf(stderr, "the bare side kept another number of rows\n");
+        });
+    bench::PrintRow("shop_scale", "item list fill (FillGrid)", s.items,
+                    "bare SQLite keeping each row as text, plain schema", r);
     if (shopSize)
         bench::PrintFigure("shop_scale", "item list fill, peak memory (own process)", s.items,
                            "FillGrid " + MemoryOf(self, "--fill-memory", f.shop) +
-                               ", bare stepping " + MemoryOf(self, "--fill-memory-bare", f.plain));
+                               ", bare stepping that keeps nothing " +
+                               MemoryOf(self, "--fill-memory-bare", f.plain) +
+                               ", bare keeping each row as text " +
+                               MemoryOf(self, "--fill-memory-bare-text", f.plain));
 
     // The program's month query sums the computed Total; the plain copy has
     // the same computed column.
@@ -343,6 +357,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--fill-memory" && argc > 2) return FillMemory(argv[2], false);
     if (mode == "--fill-memory-bare" && argc > 2) return FillMemory(argv[2], true);
+    if (mode == "--fill-memory-bare-text" && argc > 2) return FillMemory(argv[2], true, true);
     const Scale shop{300000, 2000000};
     if (mode == "--paths") {
         const Files f = FilesOf(shop);

@@ -2,7 +2,8 @@
 # Builds and runs every benchmark (build/bench/bench_*) and prints their
 # figures as one table: each row pairs two sides in alternating rounds and
 # gives the median ratio A/B with its spread. Then backoffice-cli sql over the
-# 300,000 items of the shop_scale database against the sqlite3 shell over the
+# 300,000 items of the shop_scale database (its aligned table) against the
+# sqlite3 shell's aligned table (-column, the program's page cache) over the
 # same rows in the plain schema: time (median ratio of alternating runs) and
 # peak memory. BENCH_SIZES, BENCH_ROUNDS, BENCH_CACHE and BENCH_CLOCK (cpu: CPU
 # time instead of elapsed time, see bench/BenchRounds.h) pass through.
@@ -28,7 +29,12 @@ cp "${dbs[0]}" "$data/localhost/Brivalto.sqlite"
 : >"$data/empty.ini"
 query="SELECT BARCODE, ItemCode, Description, Packing, COST, Price, DepartmentID FROM ITEMS"
 cli=("$BUILD_DIR/app/backoffice-cli" --settings "$data/empty.ini" --data "$data" sql "$query")
-shell=(sqlite3 "${dbs[1]}" "$query")
+# the shell prints the same aligned table (-column) with the program's page
+# cache (the plain copy keeps the program's journal mode, WAL, in its file)
+cache_kib=$(sed -n 's/.*kDefaultCacheKiB = \([0-9]*\) \* \([0-9]*\);.*/\1 * \2/p' \
+  core/sql/sqlite/SqliteConnection.h)
+cache_kib=$((${cache_kib:-65536}))
+shell=(sqlite3 -column -cmd "PRAGMA cache_size=-$cache_kib" "${dbs[1]}" "$query")
 # one run: "<seconds> <peak KiB>"
 run() {
   if [ -x /usr/bin/time ]; then
@@ -53,9 +59,9 @@ awk -v rows=300000 '
     for (i=1;i<=n;i++) for (j=i+1;j<=n;j++) if (y[j]<y[i]) { t=y[i]; y[i]=y[j]; y[j]=t }
     return n%2 ? y[(n+1)/2] : (y[n/2]+y[n/2+1])/2 }
   END { n=NR; lo=r[1]; hi=r[1]; for (i=2;i<=n;i++) { if (r[i]<lo) lo=r[i]; if (r[i]>hi) hi=r[i] }
-    printf "| cli | backoffice-cli sql, item list | %d | sqlite3 shell, plain schema | %.3f | %.3f..%.3f | %.0f | %.0f |\n",
+    printf "| cli | backoffice-cli sql, item list | %d | sqlite3 -column, plain schema | %.3f | %.3f..%.3f | %.0f | %.0f |\n",
       rows, med(r,n), lo, hi, med(ta,n)*1000, med(tb,n)*1000
-    printf "| cli | peak memory | %d | backoffice-cli %.0f MiB, sqlite3 shell %.0f MiB | | | | |\n",
+    printf "| cli | peak memory | %d | backoffice-cli %.0f MiB, sqlite3 -column %.0f MiB | | | | |\n",
       rows, med(ma,n)/1024, med(mb,n)/1024 }' "$data/runs" >>"$out"
 
 echo "| bench | case | rows | versus | median A/B | spread | A ms | B ms |"
