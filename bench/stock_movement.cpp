@@ -127,8 +127,8 @@ void BareBuild(sqlite3* db) {
     const std::string since = "coalesce(stockreport.StockDate, '1900-01-01 00:00:00')";
     auto update = [&](const char* column, const char* sum, const char* source,
                       const std::string& cond) {
-        const std::string sub = std::string(" FROM ") + source +
-                                " WHERE BarCode = stockreport.BarCode " + cond + ")";
+        const std::string sub =
+            std::string(" FROM ") + source + " WHERE BarCode = stockreport.BarCode " + cond + ")";
         bench::BareExec(db, std::string("UPDATE stockreport SET ") + column + " = (SELECT " + sum +
                                 sub + " WHERE EXISTS (SELECT 1" + sub);
     };
@@ -142,8 +142,7 @@ void BareBuild(sqlite3* db) {
                     "OpeningQty, DepartmentName, BarCode, Description, 0, 0, 0, 0, 0 FROM ItemView "
                     "WHERE 1=1" +
                         inSet);
-    const std::string g =
-        " AND (GrnDate BETWEEN " + since + " AND " + kFrom + ")" + inSet;
+    const std::string g = " AND (GrnDate BETWEEN " + since + " AND " + kFrom + ")" + inSet;
     update("PQty", "SUM(AcceptQty+FreeQty)", "PurchaseReport", " AND Types IN (1,9)" + g);
     update("PRQty", "-SUM(AcceptQty+FreeQty)", "PurchaseReport", " AND Types IN (0)" + g);
     update("Change", "SUM(AcceptQty+FreeQty)", "PurchaseReport", " AND Types IN (7)" + g);
@@ -246,11 +245,10 @@ int main(int argc, char** argv) {
             [&] { BareBuild(bare.db); });
         bench::PrintRow("stock_movement", "All Items build", items,
                         "same statements, bare SQLite, same file", p);
-        const double wait = LongestSaveWait(
-            file, [&] { stock_analysis::BuildStockMovementTable(db, AllItems()); });
+        const double wait =
+            LongestSaveWait(file, [&] { stock_analysis::BuildStockMovementTable(db, AllItems()); });
         char text[160];
-        std::snprintf(text, sizeof text, "another connection's save waited at most %.2f s",
-                      wait);
+        std::snprintf(text, sizeof text, "another connection's save waited at most %.2f s", wait);
         bench::PrintFigure("stock_movement", "All Items build", items, text);
     }
     return 0;

@@ -130,8 +130,10 @@ WalkResult WalkCounters(Session& s, std::string_view counterList, const WalkOpti
             v.reason = why.empty() ? "its database cannot be opened" : why;
             if (const std::string full = ThisComputersFullDisk(s); !full.empty()) {
                 v.thisDiskFull = true;
-                v.reason = full + ": free room on it, then run again (the counter's database "
-                                  "could not be opened from here: " + v.reason + ")";
+                v.reason = full +
+                           ": free room on it, then run again (the counter's database "
+                           "could not be opened from here: " +
+                           v.reason + ")";
             }
             result.visits.push_back(v);
             if (hooks.Visited) hooks.Visited(v);

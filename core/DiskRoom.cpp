@@ -26,8 +26,8 @@ bool DiskOfFolderIsFull(const std::string& folder) {
     }
     struct statvfs room {};
     if (at.empty() || ::statvfs(at.c_str(), &room) != 0) return false;
-    const unsigned long long free =
-        static_cast<unsigned long long>(room.f_bavail) * static_cast<unsigned long long>(room.f_frsize);
+    const unsigned long long free = static_cast<unsigned long long>(room.f_bavail) *
+                                    static_cast<unsigned long long>(room.f_frsize);
     return free < kLeastRoomBytes;
 }
 

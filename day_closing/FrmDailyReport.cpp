@@ -354,7 +354,7 @@ core::WalkHooks FrmDailyReport::BeginWalk(const std::string& counterList) {
     hooks.Visited = [this](const core::CounterVisit& v) {
         if (v.state == core::CounterVisit::State::NotReached) {
             SetCaption(v.thisDiskFull ? FullDiskCaption()
-                                       : "Counter " + std::to_string(v.place) + " is Off ");
+                                      : "Counter " + std::to_string(v.place) + " is Off ");
             Bar->setValue(0);
         } else {
             Bar->setValue(std::min(v.place, Bar->maximum()));
@@ -475,7 +475,7 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
     hooks.Visited = [this](const core::CounterVisit& v) {
         if (v.state == core::CounterVisit::State::NotReached)
             SetCaption(v.thisDiskFull ? FullDiskCaption()
-                                       : "Counter " + std::to_string(v.place) + " is Off ");
+                                      : "Counter " + std::to_string(v.place) + " is Off ");
         Bar->setValue(0);
         QCoreApplication::processEvents();
     };
