@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/Connections.h"
+#include "core/DiskRoom.h"
 #include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -127,6 +128,13 @@ WalkResult WalkCounters(Session& s, std::string_view counterList, const WalkOpti
         if (s.CounterConnected != 1 || !s.CounterConnection) {
             v.state = CounterVisit::State::NotReached;
             v.reason = why.empty() ? "its database cannot be opened" : why;
+            if (const std::string full = ThisComputersFullDisk(s); !full.empty()) {
+                v.thisDiskFull = true;
+                v.reason = full +
+                           ": free room on it, then run again (the counter's database "
+                           "could not be opened from here: " +
+                           v.reason + ")";
+            }
             result.visits.push_back(v);
             if (hooks.Visited) hooks.Visited(v);
             if (options.endAtUnreachable) {
@@ -148,6 +156,10 @@ WalkResult WalkCounters(Session& s, std::string_view counterList, const WalkOpti
         } catch (const std::exception& e) {
             v.state = CounterVisit::State::Failed;
             v.reason = DescribeError(e);
+            if (const std::string full = ThisComputersFullDisk(s); !full.empty()) {
+                v.thisDiskFull = true;
+                v.reason = full + ": free room on it, then run again (" + v.reason + ")";
+            }
         }
         CloseQuietly(till);
         result.visits.push_back(v);

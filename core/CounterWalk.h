@@ -56,6 +56,9 @@ struct CounterVisit {
     std::string host;     // empty for a character that names no counter
     State state = State::NotReached;
     std::string reason;  // why it was not reached, failed or skipped
+    // Not reached or failed because this computer's own disk is full: the
+    // counter itself may be fine, and the reason says so.
+    bool thisDiskFull = false;
 };
 
 // The start of a counter's line in a walk's report: "Counter 3 (Till3): ",

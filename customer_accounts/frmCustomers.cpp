@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "core/GridDates.h"
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
@@ -55,16 +56,6 @@ constexpr std::pair<const char*, const char*> kCustomerColumns[] = {
     {"STypes", "STypes"},
 };
 
-// The list's dates as the screen writes dates, DD/MM/YYYY: the query brings
-// them in their stored form.
-void ShowCustomerListDatesOnScreen(ui::DataGrid& list) {
-    const int col = list.FindColumn("SDate");
-    if (col < 0) return;
-    for (int r = 0; r < list.Rows(); ++r)
-        if (const QDate d = core::StoredDate(sql::Value(list.CellText(r, col))); d.isValid())
-            list.SetCellText(r, col, core::ScreenDate(d));
-}
-
 }  // namespace
 
 frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
@@ -86,7 +77,8 @@ frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
         SupplierGrid.SetColumnCaption(SupplierGrid.ColumnAt(name), caption);
     SupplierGrid.SetColumnVisible(SupplierGrid.ColumnAt("MainHeads"), false);
     SupplierGrid.SetFixedLayout(true);
-    SupplierGrid.InitColumns = [this] { ShowCustomerListDatesOnScreen(SupplierGrid); };
+    // the list's dates as the screen writes dates: the query brings them stored
+    SupplierGrid.InitColumns = [this] { core::ShowStoredDatesOnScreen(SupplierGrid, "SDate"); };
     NicGrid.SetDataSource(&adoNic);
     NicGrid.SetColumns({"SrNo", "Computers", "NicPath", "Deleted"});
     NicGrid.SetFixedLayout(true);

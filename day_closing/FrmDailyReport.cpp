@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/Errors.h"
+#include "core/GridDates.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
@@ -172,6 +173,10 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     adoSaleCheckGrid->SetFixedLayout(true);
     adoSaleCheckGrid->SetAllowUpdate(false);
     adoSaleCheckGrid->SetDataSource(adoSaleChecks);
+    // the checks' days as the screen writes dates: the query brings them stored
+    adoSaleCheckGrid->InitColumns = [this] {
+        core::ShowStoredDatesOnScreen(*adoSaleCheckGrid, "SaleDate");
+    };
     btnAll = Button(tab1, "btnAll", "All");
     btnExcess = Button(tab1, "btnExcess", "Excess");
     BtnShort = Button(tab1, "BtnShort", "Short");
@@ -348,7 +353,8 @@ core::WalkHooks FrmDailyReport::BeginWalk(const std::string& counterList) {
     hooks.Starting = [this](const core::CounterVisit&) { QCoreApplication::processEvents(); };
     hooks.Visited = [this](const core::CounterVisit& v) {
         if (v.state == core::CounterVisit::State::NotReached) {
-            SetCaption("Counter " + std::to_string(v.place) + " is Off ");
+            SetCaption(v.thisDiskFull ? FullDiskCaption()
+                                      : "Counter " + std::to_string(v.place) + " is Off ");
             Bar->setValue(0);
         } else {
             Bar->setValue(std::min(v.place, Bar->maximum()));
@@ -452,6 +458,11 @@ const std::string& FrmDailyReport::TransferCaption() {
     return caption;
 }
 
+const std::string& FrmDailyReport::FullDiskCaption() {
+    static const std::string caption = "This Computer's Disk Is Full ";
+    return caption;
+}
+
 const std::string& FrmDailyReport::TransferredCaption() {
     static const std::string caption = std::string(52, ' ') + "Sucessfully Transfer Bills";
     return caption;
@@ -463,7 +474,8 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
     // The bar counts the bills of the counter being worked on.
     hooks.Visited = [this](const core::CounterVisit& v) {
         if (v.state == core::CounterVisit::State::NotReached)
-            SetCaption("Counter " + std::to_string(v.place) + " is Off ");
+            SetCaption(v.thisDiskFull ? FullDiskCaption()
+                                      : "Counter " + std::to_string(v.place) + " is Off ");
         Bar->setValue(0);
         QCoreApplication::processEvents();
     };

@@ -191,6 +191,9 @@ class FrmDailyReport : public core::SessionWindow {
     // its end when every bill went (after 52 blanks).
     static const std::string& TransferCaption();
     static const std::string& TransferredCaption();
+    // The caption when a counter could not be visited because this
+    // computer's own disk is full (not because the counter is off).
+    static const std::string& FullDiskCaption();
 
   private:
     // Post and Clear Bill: the same checks, walk and ending around their rule.

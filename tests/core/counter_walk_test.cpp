@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/Connections.h"
 #include "core/CounterWalk.h"
+#include "core/SchemaScripts.h"
 #include "core/Session.h"
+#include "core/Settings.h"
+#include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 #include "fixtures/CounterTills.h"
+#include "fixtures/SmallDisk.h"
 
 namespace {
 
@@ -155,3 +160,54 @@ TEST_F(CounterWalkTest, TheTillCheckOpensEachCounterOnceAndNamesTheOnesItCannot)
 }
 
 }  // namespace
+
+// The office and its counters' tills on one small disk of this computer: a
+// full disk is said to be full, not taken for counters that are off.
+TEST(CounterWalkOnThisComputersDisk, AFullDiskIsNamedNotTakenForCountersThatAreOff) {
+    fixtures::SmallDisk disk(8 * 1024);
+    if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+    core::Session session;
+    core::Settings settings = core::Settings::Defaults(disk.File("data"));
+    session.settings = &settings;
+    settings.ApplyTo(session);
+    session.CurrentCounter = "1";
+    session.CounterHost = settings.CounterHostPrefix() + "1";
+    {
+        auto till = sql::DataSources(settings.DataSourceConfig())
+                        .MakeCreating(core::TillProperties(session));
+        till->Open();
+        core::RunScriptFolder(*till, std::string(BACKOFFICE_SCHEMA_DIR) + "/till");
+        till->Close();
+    }
+    auto walk = [&] {
+        return core::WalkCounters(session, "13", {}, core::TillOpener(),
+                                  [](sql::Connection& till, const core::CounterVisit&) {
+                                      till.Execute("update BillMaster set Post = 1");
+                                  });
+    };
+    // with room: counter 1 is done, counter 3 (no till) is off as ever
+    core::WalkResult r = walk();
+    ASSERT_EQ(r.visits.size(), 2u);
+    EXPECT_EQ(r.visits[0].state, State::Done);
+    EXPECT_EQ(r.visits[1].state, State::NotReached);
+    EXPECT_FALSE(r.visits[1].thisDiskFull);
+    EXPECT_EQ(r.Text().find("disk is full"), std::string::npos) << r.Text();
+
+    disk.Fill();
+    r = walk();
+    ASSERT_EQ(r.visits.size(), 2u);
+    EXPECT_NE(r.visits[0].state, State::Done);
+    for (const core::CounterVisit& v : r.visits) {
+        SCOPED_TRACE(v.counter);
+        EXPECT_TRUE(v.thisDiskFull);
+        EXPECT_EQ(v.reason.rfind("this computer's disk is full (" + disk.File("data") + ")", 0), 0u)
+            << v.reason;
+    }
+    EXPECT_NE(r.Text().find("Counter 1 (Counter1): "), std::string::npos) << r.Text();
+
+    // room again: the counter is reached as before
+    disk.Free();
+    r = walk();
+    EXPECT_EQ(r.visits[0].state, State::Done);
+    EXPECT_FALSE(r.visits[0].thisDiskFull);
+}

@@ -217,6 +217,23 @@ TEST_F(DailyReportTest, TheSaleCheckListsFollowTheDateBoxesAtTheClick) {
     EXPECT_EQ(w->DateFilter, " and Saledate between '05/07/2011' and '07/05/2011'");
 }
 
+TEST_F(DailyReportTest, TheSaleCheckListShowsItsDaysAsTheScreenWritesDates) {
+    // 5 July and 7 May (literals month first): the day and the month differ
+    CashCheck(Main(), "07/05/2011", "13:00:00", "Morning", "Ali", 1, 500, 499);
+    CashCheck(Main(), "05/07/2011", "21:00:00", "Evening", "Zia", 3, 100, 190);
+    w->SSIndexTab1->SetTab(1);
+    w->FDate->SetValue(QDate(2011, 5, 7));
+    w->TDate->SetValue(QDate(2011, 7, 5));
+    QTest::mouseClick(w->btnAll, Qt::LeftButton);
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "Cashier"), (Rows{"Ali", "Zia"}));
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "SaleDate"), (Rows{"05/07/2011", "07/05/2011"}));
+    // each list again, the same way
+    QTest::mouseClick(w->btnExcess, Qt::LeftButton);
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "SaleDate"), Rows{"07/05/2011"});
+    QTest::mouseClick(w->BtnShort, Qt::LeftButton);
+    EXPECT_EQ(Column(*w->adoSaleCheckGrid, "SaleDate"), Rows{"05/07/2011"});
+}
+
 TEST_F(DailyReportTest, TheHiddenBillCheckListsCounterThreesBillsThatMatchTheirLines) {
     Main().Execute(
         "insert into BillMaster (BillNo, BillDate, CounterID, Total, Types, post) values (8, "
