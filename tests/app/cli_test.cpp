@@ -308,8 +308,8 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
         EXPECT_EQ(upgraded.out, "salesmen  empty\n--------  -----\n       0      0\n(1 row)\n")
             << upgraded.err;
         // and the index by which Post marks each bill (date, number, type)
-        EXPECT_EQ(IndexColumnsInFile(
-                      Data() + "/Counter" + till + "/Till" + till + ".sqlite", "IX_BillMaster_Bill"),
+        EXPECT_EQ(IndexColumnsInFile(Data() + "/Counter" + till + "/Till" + till + ".sqlite",
+                                     "IX_BillMaster_Bill"),
                   "BillDate,BillNo,Types");
     }
 }
