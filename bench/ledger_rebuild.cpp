@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench/BenchRounds.h"
+#include "bench/ShopCache.h"
 #include "core/SchemaScripts.h"
 #include "core/setup/SetupScripts.h"
 #include "core/sql/Connection.h"
@@ -59,18 +60,8 @@ sql::ConnectionProperties Props() {
 }
 
 std::string CacheFile(int items, int lines) {
-    std::string all = kGenerator;
-    for (const char* dir : {"/base", "/post_setup"})
-        for (const auto& f : core::ScriptsIn(std::string(BACKOFFICE_SCHEMA_DIR) + dir))
-            all += core::ReadScriptFile(f);
-    const char* e = std::getenv("BENCH_CACHE");
-    const char* home = std::getenv("HOME");
-    const fs::path cache =
-        e ? fs::path(e) : fs::path(home ? home : "/tmp") / ".cache" / "backoffice-bench";
-    fs::create_directories(cache);
-    return (cache / ("ledger-" + std::to_string(std::hash<std::string>{}(all)) + "-" +
-                     std::to_string(items) + "-" + std::to_string(lines) + ".sqlite"))
-        .string();
+    return bench::CachedShopFile(kGenerator,
+                                 "ledger-" + std::to_string(items) + "-" + std::to_string(lines));
 }
 
 void Build(const std::string& path, int items, int lines) {

@@ -31,6 +31,7 @@
 #include "bench/BenchRounds.h"
 #include "bench/ItemCatalogue.h"
 #include "bench/PlainShop.h"
+#include "bench/ShopCache.h"
 #include "core/SchemaScripts.h"
 #include "core/setup/SetupScripts.h"
 #include "core/sql/Connection.h"
@@ -60,18 +61,7 @@ std::string DayOf2024(int day) {  // day 0..363
 }
 
 std::string CacheFile(int items) {
-    std::string all = kGenerator;
-    for (const char* dir : {"/base", "/post_setup"})
-        for (const auto& f : core::ScriptsIn(std::string(BACKOFFICE_SCHEMA_DIR) + dir))
-            all += core::ReadScriptFile(f);
-    const char* e = std::getenv("BENCH_CACHE");
-    const char* home = std::getenv("HOME");
-    const fs::path cache =
-        e ? fs::path(e) : fs::path(home ? home : "/tmp") / ".cache" / "backoffice-bench";
-    fs::create_directories(cache);
-    return (cache / ("stockmove-" + std::to_string(std::hash<std::string>{}(all)) + "-" +
-                     std::to_string(items) + ".sqlite"))
-        .string();
+    return bench::CachedShopFile(kGenerator, "stockmove-" + std::to_string(items));
 }
 
 // The catalogue with shelf rows, a purchase document per ten items (a

@@ -1,0 +1,33 @@
+#pragma once
+
+// Where a benchmark keeps the shop it built, between runs: one file per
+// generator text, schema and size, so a changed generator or schema builds
+// anew. BENCH_CACHE names the folder; else ~/.cache/backoffice-bench.
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/SchemaScripts.h"
+
+namespace bench {
+
+// name: the benchmark's own prefix and size, e.g. "stockmove-300000".
+inline std::string CachedShopFile(const std::string& generator, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::string all = generator;
+    for (const char* dir : {"/base", "/post_setup"})
+        for (const auto& f : core::ScriptsIn(std::string(BACKOFFICE_SCHEMA_DIR) + dir))
+            all += core::ReadScriptFile(f);
+    const char* e = std::getenv("BENCH_CACHE");
+    const char* home = std::getenv("HOME");
+    const fs::path cache =
+        e ? fs::path(e) : fs::path(home ? home : "/tmp") / ".cache" / "backoffice-bench";
+    fs::create_directories(cache);
+    const std::string key = std::to_string(std::hash<std::string>{}(all));
+    const auto dash = name.find('-');
+    return (cache / (name.substr(0, dash) + "-" + key + name.substr(dash) + ".sqlite")).string();
+}
+
+}  // namespace bench
