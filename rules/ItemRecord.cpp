@@ -54,8 +54,9 @@ std::optional<long long> ItemSaveNewNumber(sql::Connection& c, bool alias) {
     const sql::Recordset rs =
         c.Execute("select Max(Barcode) from Items where barcode>=1 and barcode<91127");
     const sql::Value& highest = rs.Field(0);
-    const long long n =
-        highest.IsNull() ? 1 : static_cast<long long>(std::nearbyint(ItemSaveNumberOf(highest) + 1));
+    const long long n = highest.IsNull()
+                            ? 1
+                            : static_cast<long long>(std::nearbyint(ItemSaveNumberOf(highest) + 1));
     // The last own number is 91127: once it is used the rule gives it again,
     // and the item holding it must not be replaced.
     if (n >= kOwnNumberLimit && ItemSaveBarcodeHeld(c, static_cast<double>(n))) return std::nullopt;
@@ -109,8 +110,7 @@ ItemSaveResult SaveItem(sql::Connection& c, const ItemRecord& item, const ItemSa
         if (!isNew && out.provisional &&
             std::llround(sql::LeadingNumber(r.barCode)) == *out.provisional)
             isNew = true;
-        if (!isNew && series && ItemSaveBarcodeHeld(c, sql::LeadingNumber(r.barCode)))
-            isNew = true;
+        if (!isNew && series && ItemSaveBarcodeHeld(c, sql::LeadingNumber(r.barCode))) isNew = true;
         if (isNew) {
             const bool alias = IsNumberText(r.description);
             if (alias) r.itemCode = kMarkAlias;
@@ -173,15 +173,40 @@ ItemSaveResult SaveItem(sql::Connection& c, const ItemRecord& item, const ItemSa
         const sql::Value todayValue = core::SqlDateValue(today);
         std::vector<sql::Value> values;
         if (!series) {
-            values = {r.purchaseQty, r.saleQty,   r.less,   r.percents, r.disRange,
-                      1,             r.iDiscount, 0,        0,          0,
-                      0,             0,           0,        r.netCost,  ItemSaveTrim(r.packing),
-                      r.cRate,       ItemSaveTrim(r.itemCode),
-                      barcode,       ItemSaveTrim(r.uan),   ItemSaveTrim(r.description),
-                      ItemSaveTrim(r.longDescription),      r.departmentId,
-                      r.categoryId,  r.sectionId, r.cost,   r.price,    r.openingQty,
-                      r.currentQty,  r.reOrderQty,          r.maxQty,   r.minQty,
-                      todayValue,    core::SqlDateValue(r.stockDate),   r.stocked};
+            values = {r.purchaseQty,
+                      r.saleQty,
+                      r.less,
+                      r.percents,
+                      r.disRange,
+                      1,
+                      r.iDiscount,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      r.netCost,
+                      ItemSaveTrim(r.packing),
+                      r.cRate,
+                      ItemSaveTrim(r.itemCode),
+                      barcode,
+                      ItemSaveTrim(r.uan),
+                      ItemSaveTrim(r.description),
+                      ItemSaveTrim(r.longDescription),
+                      r.departmentId,
+                      r.categoryId,
+                      r.sectionId,
+                      r.cost,
+                      r.price,
+                      r.openingQty,
+                      r.currentQty,
+                      r.reOrderQty,
+                      r.maxQty,
+                      r.minQty,
+                      todayValue,
+                      core::SqlDateValue(r.stockDate),
+                      r.stocked};
         } else {
             // A series item: cost and price 1, nothing in stock, numbered
             // after the description; the editor is emptied for the next one.
@@ -190,16 +215,40 @@ ItemSaveResult SaveItem(sql::Connection& c, const ItemRecord& item, const ItemSa
             r.cost = 0;
             r.cRate = 1;
             r.less = 0;
-            values = {0,           0,           0,          r.percents,
-                      r.disRange,  1,           r.iDiscount, 0,
-                      0,           0,           0,          0,
-                      0,           0,           ItemSaveTrim(r.packing),
-                      r.cRate,     ItemSaveTrim(r.itemCode), barcode,
-                      "0",         ItemSaveTrim(r.description) + " " + std::to_string(i),
-                      ItemSaveTrim(r.longDescription),       r.departmentId,
-                      r.categoryId, r.sectionId, 1,         1,
-                      0,           0,           0,          0,
-                      0,           todayValue,  todayValue, 1};
+            values = {0,
+                      0,
+                      0,
+                      r.percents,
+                      r.disRange,
+                      1,
+                      r.iDiscount,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      ItemSaveTrim(r.packing),
+                      r.cRate,
+                      ItemSaveTrim(r.itemCode),
+                      barcode,
+                      "0",
+                      ItemSaveTrim(r.description) + " " + std::to_string(i),
+                      ItemSaveTrim(r.longDescription),
+                      r.departmentId,
+                      r.categoryId,
+                      r.sectionId,
+                      1,
+                      1,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      todayValue,
+                      todayValue,
+                      1};
             r.barCode.clear();
             out.seriesEmptied = true;
             out.provisional.reset();

@@ -85,8 +85,8 @@ struct ItemDescriptionChange {
 // What the editor shows after the save, and what the operator is told.
 struct ItemSaveResult {
     ItemRecord shown;
-    bool numbered = false;  // a pass numbered a new item: its defaults are in `shown`
-    bool checked = false;   // a pass got past the checks: the mark and margin are in `shown`
+    bool numbered = false;       // a pass numbered a new item: its defaults are in `shown`
+    bool checked = false;        // a pass got past the checks: the mark and margin are in `shown`
     bool seriesEmptied = false;  // a series pass emptied the barcode, price and cost
     std::optional<long long> provisional;  // the number shown and not written
     std::optional<ItemSaveStop> stop;

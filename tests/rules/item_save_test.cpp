@@ -21,7 +21,8 @@ class ItemSaveRuleTest : public rulestest::RulesShop {
   protected:
     // An item as the editor holds it after New and the operator's typing:
     // department, category and section 1 chosen.
-    static items::ItemRecord Typed(const std::string& description, const std::string& barcode = "") {
+    static items::ItemRecord Typed(const std::string& description,
+                                   const std::string& barcode = "") {
         items::ItemRecord r;
         r.barCode = barcode;
         r.description = description;
@@ -82,8 +83,7 @@ TEST_F(ItemSaveRuleTest, ANewItemTakesTheNextNumberOfItsKind) {
         EXPECT_EQ(Rows("select ItemCode, CRate, NetCost, Stocked, OpeningQty, UAN, Description, "
                        "COST, Price, ItemDate, StockDate from ITEMS where BARCODE=" +
                        c.barcode),
-                  (Texts{c.mark + "|1|1|1|0|-|" + c.description +
-                         "|80|95|2024-11-05|2024-11-05"}));
+                  (Texts{c.mark + "|1|1|1|0|-|" + c.description + "|80|95|2024-11-05|2024-11-05"}));
         EXPECT_EQ(Scalar("select count(*) from ChangeRate"), "0");
     }
 }
@@ -92,10 +92,10 @@ TEST_F(ItemSaveRuleTest, TheStoredUanFollowsTheTypedOne) {
     struct Case {
         std::string typed, stored;
     };
-    const Case cases[] = {{"", "-"},          {"   ", "-"},     {"0", ""},
-                          {"123456", ""},     {"1234567", "1234567"},
-                          {" 8961234567890 ", "8961234567890"}, {"12a", "12a"},
-                          {"AB'7", "AB'7"},   {"-", "-"}};
+    const Case cases[] = {
+        {"", "-"},      {"   ", "-"},           {"0", ""},
+        {"123456", ""}, {"1234567", "1234567"}, {" 8961234567890 ", "8961234567890"},
+        {"12a", "12a"}, {"AB'7", "AB'7"},       {"-", "-"}};
     long long barcode = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.typed + "'");
@@ -117,8 +117,8 @@ TEST_F(ItemSaveRuleTest, ARefusedSaveWritesNothingAndSaysWhy) {
     };
     const Case cases[] = {
         {"Tea", "", "Basmati", "", "", "Information Missing\nChoose the Department.", true},
-        {"", "Grocery", "", "", "", "Information Missing\nEnter the Description.\nChoose the Section.",
-         true},
+        {"", "Grocery", "", "", "",
+         "Information Missing\nEnter the Description.\nChoose the Section.", true},
         {"Tea", "Grocery", "Basmati", "Section: \"Bas\" is not in the list.", "",
          "Section: \"Bas\" is not in the list.", true},
         {"4501", "Grocery", "Basmati", "", "4501", "BarCode and Description are Same", false},
@@ -239,8 +239,9 @@ TEST_F(ItemSaveRuleTest, AFaultAtAnyStatementLeavesTheCatalogueAsItWas) {
     AddItem(41, "Tea 500 g", 380, 420);
     Exec("update ITEMS set OpenCost=190, Closing=7 where BARCODE=40");
     const auto items = [&] {
-        return Rows("select BARCODE, Description, COST, Price, OpenCost, Closing from ITEMS "
-                    "order by BARCODE");
+        return Rows(
+            "select BARCODE, Description, COST, Price, OpenCost, Closing from ITEMS "
+            "order by BARCODE");
     };
     for (const std::string barcode : {"40", ""}) {
         SCOPED_TRACE("barcode '" + barcode + "'");
@@ -248,7 +249,8 @@ TEST_F(ItemSaveRuleTest, AFaultAtAnyStatementLeavesTheCatalogueAsItWas) {
         items::ItemRecord typed = Typed("Tea 250 g loose", barcode);
         typed.price = 260;
         fixtures::EveryStatementFailsInTurn(
-            *db, [&](sql::Connection& c) { items::SaveItem(c, typed, Run(barcode.empty() ? 2 : 1)); },
+            *db,
+            [&](sql::Connection& c) { items::SaveItem(c, typed, Run(barcode.empty() ? 2 : 1)); },
             [&](const fixtures::FaultRun&) {
                 EXPECT_EQ(db->TransactionDepth(), 0);
                 EXPECT_EQ(items(), before);
