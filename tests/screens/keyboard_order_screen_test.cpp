@@ -8,13 +8,13 @@
 #include <functional>
 #include <string>
 
+#include "core/sql/Quote.h"
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "reference/LookupKeys.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
-#include "core/sql/Quote.h"
 
 namespace {
 
