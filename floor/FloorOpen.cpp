@@ -173,7 +173,7 @@ void frmFloorSale::PoNo_RowChosen() {
     try {
         ui::BusyCursor busy;
         opened = core::OpenDocument(core::MainConnectionOf(Session()), docType_,
-                               static_cast<long long>(chosen));
+                                    static_cast<long long>(chosen));
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;

@@ -99,7 +99,6 @@ std::string Num(double v) {
     return sql::FormatNumber(v);
 }
 
-
 const char* kSupplierList = " Select * from Supplier Order by SupplierName ";
 
 }  // namespace

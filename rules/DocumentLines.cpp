@@ -111,10 +111,10 @@ double OpenedMarginAmount(double price, double cost) {
 
 EditedColumn EditedColumnNamed(std::string_view name) {
     static const std::pair<const char*, EditedColumn> kEditedColumnNames[] = {
-        {"Packing", EditedColumn::Packing}, {"Ctn", EditedColumn::Ctn},
-        {"Unit", EditedColumn::Unit},       {"Cost", EditedColumn::Cost},
+        {"Packing", EditedColumn::Packing},   {"Ctn", EditedColumn::Ctn},
+        {"Unit", EditedColumn::Unit},         {"Cost", EditedColumn::Cost},
         {"Discount", EditedColumn::Discount}, {"Total", EditedColumn::Total},
-        {"Margin", EditedColumn::Margin},   {"Margins", EditedColumn::Margins}};
+        {"Margin", EditedColumn::Margin},     {"Margins", EditedColumn::Margins}};
     for (const auto& [n, c] : kEditedColumnNames)
         if (sql::SameName(name, n)) return c;
     return EditedColumn::Other;

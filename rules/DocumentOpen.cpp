@@ -20,8 +20,9 @@ std::optional<double> OpenedNumberField(const sql::Recordset& rs, const char* fi
 
 DocumentHeader ReadDocumentHeader(sql::Connection& c, int type, long long number) {
     DocumentHeader h;
-    sql::Recordset rs = c.Execute("Select * from PoMasterView where PoNo=" +
-                                  std::to_string(number) + " and Types=" + std::to_string(type));
+    sql::Recordset rs =
+        c.Execute("Select * from PoMasterView where PoNo=" + std::to_string(number) +
+                  " and Types=" + std::to_string(type));
     if (rs.Eof()) return h;
     h.found = true;
     h.supplierId = static_cast<long long>(sql::LeadingNumber(rs.Text("SupplierId")));
@@ -112,10 +113,9 @@ CopiedOrder CopyOrderLines(sql::Connection& c, long long number) {
         for (const char* f : {"BarCode", "Qty", "Price", "OldCost", "Retail"})
             if (rs.Field(f).IsNull()) missing += (missing.empty() ? "" : ", ") + std::string(f);
         if (!missing.empty()) {
-            out.notCopied.push_back("line " + OpenedNumberText(OpenedNumberField(rs, "R")) +
-                                    ", bar code " +
-                                    OpenedNumberText(OpenedNumberField(rs, "BarCode")) +
-                                    ": no value for " + missing);
+            out.notCopied.push_back(
+                "line " + OpenedNumberText(OpenedNumberField(rs, "R")) + ", bar code " +
+                OpenedNumberText(OpenedNumberField(rs, "BarCode")) + ": no value for " + missing);
             continue;
         }
         CopiedLine l;

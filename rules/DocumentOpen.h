@@ -28,8 +28,8 @@ struct DocumentHeader {
 
 // A saved line as the line view holds it; a null number stays empty.
 struct OpenedLine {
-    std::optional<double> r, barcode, ctn, unit, qty, wQty, freeQty, cost, discount, oldCost,
-        total, price, retail;
+    std::optional<double> r, barcode, ctn, unit, qty, wQty, freeQty, cost, discount, oldCost, total,
+        price, retail;
     std::string description;
     std::string packing;   // the item's pack size
     std::string packText;  // the line's own "(12x3+4)+1"

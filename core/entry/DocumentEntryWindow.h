@@ -68,7 +68,7 @@ struct EntryControls {
     ui::DateBox* ddDate = nullptr;  // the Expirey column's date drop-down
     ui::BoundCombo* dditem = nullptr;
     ui::TextBox* barcode2 = nullptr;  // the code Space puts into a BarCode cell
-    ui::Label* lblUser = nullptr;  // the logged user's name, blinking
+    ui::Label* lblUser = nullptr;     // the logged user's name, blinking
     ui::Timer* timer1 = nullptr;
     ui::Timer* timer2 = nullptr;
     ui::DataCombo* dbChange = nullptr;

@@ -27,21 +27,24 @@ class DocumentOpenTest : public RulesShop {
     }
     void AddHeader(long long number, int type, long long supplier, const char* date,
                    const char* remarks, double discount, long long grnNo) {
-        Exec("insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, TermName, Discount, "
-             "PayMode, PayDays, Status, BranchName, GrnNo) values (" +
-             std::to_string(number) + ", " + std::to_string(type) + ", '" + date + "', " +
-             std::to_string(supplier) + ", '" + remarks + "', 'Net', " + sql::FormatNumber(discount) +
-             ", 'Cash', 30, 'Open', 'Main', " + std::to_string(grnNo) + ")");
+        Exec(
+            "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, TermName, Discount, "
+            "PayMode, PayDays, Status, BranchName, GrnNo) values (" +
+            std::to_string(number) + ", " + std::to_string(type) + ", '" + date + "', " +
+            std::to_string(supplier) + ", '" + remarks + "', 'Net', " +
+            sql::FormatNumber(discount) + ", 'Cash', 30, 'Open', 'Main', " + std::to_string(grnNo) +
+            ")");
     }
     void AddLine(long long number, int type, int r, long long barcode, const std::string& qty,
                  const std::string& cost, const std::string& price, const char* expiry = nullptr,
                  const char* p = "(12x1+3)+0") {
-        Exec("insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, Price, "
-             "OldCost, ItemCode, P, Ctn, Unit, Bar, Expirey, wQty) values (" +
-             std::to_string(number) + ", " + std::to_string(type) + ", " + std::to_string(r) +
-             ", " + std::to_string(barcode) + ", " + qty + ", 1, " + cost + ", 10, " + price +
-             ", 9, '--', '" + p + "', 1, 3, 0, " +
-             (expiry ? "'" + std::string(expiry) + "'" : std::string("NULL")) + ", 2)");
+        Exec(
+            "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, Price, "
+            "OldCost, ItemCode, P, Ctn, Unit, Bar, Expirey, wQty) values (" +
+            std::to_string(number) + ", " + std::to_string(type) + ", " + std::to_string(r) + ", " +
+            std::to_string(barcode) + ", " + qty + ", 1, " + cost + ", 10, " + price +
+            ", 9, '--', '" + p + "', 1, 3, 0, " +
+            (expiry ? "'" + std::string(expiry) + "'" : std::string("NULL")) + ", 2)");
     }
 };
 
@@ -136,9 +139,9 @@ TEST_F(DocumentOpenTest, CopyTakesTheOrdersLinesAtTheItemsPresentCostAndSaysWhat
     const core::CopiedLine& tea = c.lines[0];
     EXPECT_EQ(tea.barcode, 101);
     EXPECT_EQ(tea.r, 1);
-    EXPECT_EQ(tea.unit, 12);  // the ordered quantity, to move in units
-    EXPECT_EQ(tea.cost, 20);  // the item's cost, not the order's 18
-    EXPECT_EQ(tea.sale, 25);  // the item's price
+    EXPECT_EQ(tea.unit, 12);    // the ordered quantity, to move in units
+    EXPECT_EQ(tea.cost, 20);    // the item's cost, not the order's 18
+    EXPECT_EQ(tea.sale, 25);    // the item's price
     EXPECT_EQ(tea.margin, 50);  // the order's price 30 over the item's cost 20
     EXPECT_EQ(tea.margins, 5);
     EXPECT_EQ(tea.description, "Tea");
@@ -147,8 +150,9 @@ TEST_F(DocumentOpenTest, CopyTakesTheOrdersLinesAtTheItemsPresentCostAndSaysWhat
     EXPECT_EQ(salt.margin, 0);  // no cost: no percent
     EXPECT_EQ(salt.margins, 8);
     ASSERT_EQ(c.notCopied.size(), 2u);
-    EXPECT_EQ(c.notCopied[0], "line 3, bar code 55: its item or the item's department no longer "
-                              "exists");
+    EXPECT_EQ(c.notCopied[0],
+              "line 3, bar code 55: its item or the item's department no longer "
+              "exists");
     EXPECT_EQ(c.notCopied[1], "line 2, bar code 124: no value for Price");
     EXPECT_EQ(core::NotCopiedLinesMessage(c.notCopied),
               "2 lines of the order were not copied:\n" + c.notCopied[0] + "\n" + c.notCopied[1]);
