@@ -126,8 +126,8 @@ TEST_F(GrnOrderLinesTest, DiscountsBecomeAmountsOfTheLineRoundedHalfToEven) {
 }
 
 TEST_F(GrnOrderLinesTest, AnOrderWithoutLinesGivesNone) {
-    EXPECT_TRUE(goods_received::NoteLinesFromOrder(*db, 7000099, doctypes::note::kGoodsReceived)
-                    .empty());
+    EXPECT_TRUE(
+        goods_received::NoteLinesFromOrder(*db, 7000099, doctypes::note::kGoodsReceived).empty());
     EXPECT_EQ(goods_received::NoteLinesFromOrder(*db, 7000013, doctypes::note::kOpening).size(),
               1u);
 }
