@@ -13,6 +13,7 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
+#include "rules/ItemRecord.h"
 
 namespace items {
 
@@ -291,25 +292,20 @@ class frmItemManager : public core::SessionWindow {
     void ComposeLongDescription();
     void ResetRateGrid();
     void RunIgnoringErrors(const std::function<void()>& step);
+    // New's catalogue repairs, for an administrator who agrees to them.
+    void RepairCatalogueOnNew();
     void UanLookUp(bool withSideGrids);
-    // A check that stopped a save: the box to show once the changes made so
-    // far are committed.
-    struct SaveStop {
-        std::string text;
-        std::string title;
-    };
-    // One pass of the save for the running number i, inside the save's
-    // transaction. A stop is returned; a description change is added to
-    // `changes` as its message text.
-    std::optional<SaveStop> SavePass(int i, bool series, std::vector<std::string>& changes);
+    // The editor's boxes as the item save takes them; the group boxes are
+    // read against their lists.
+    ItemRecord EditorRecord();
+    // What a save leaves in the editor, shown once its transaction ended.
+    void ShowSaved(const ItemSaveResult& saved);
     // Every number box the save writes reads whole and fits its column (the
     // barcode is a whole number); otherwise the operator is told which box
     // and the result is false, before anything is written.
     bool NumbersFit();
     // Why the "Fix" box cannot be kept (it takes only 0 or 1); empty when it can.
     std::string FixBoxRefusal() const;
-    // The number a new item gets, taken inside the save's transaction.
-    std::optional<long long> NewNumber(bool alias);
     void RefreshList();
 
     // A number shown in the barcode box for a new item that no save has

@@ -2,13 +2,20 @@
 
 // The rules of the item record that do not depend on the window: the mark an
 // item's description gives it, how a typed UAN is stored, the rounding of the
-// price arithmetic and the cost a margin leads back to (core/ItemRules.h).
+// price arithmetic, the cost a margin leads back to (core/ItemRules.h), and
+// the save of one item (or a numbered series) into ITEMS.
 
+#include <QDate>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ItemRules.h"
+
+namespace sql {
+class Connection;
+}
 
 namespace items {
 
@@ -33,5 +40,70 @@ std::string StoredUan(std::string_view typed);
 
 // The cost search of the margin calculators (core/ItemRules.h).
 using core::Percent;
+
+// One item as the editor holds it: the texts as typed (the save trims them
+// where it writes them), the numbers as the boxes read, the group codes the
+// window read from its lists.
+struct ItemRecord {
+    std::string barCode;  // empty: a new item, numbered by the save
+    std::string uan, description, longDescription, packing, itemCode;
+    std::string person;  // who the change is logged under (the name box)
+    // The group boxes as typed (empty: none chosen) and the codes of the
+    // entries they name.
+    std::string department, category, section;
+    double departmentId = 0, categoryId = 0, sectionId = 0;
+    // Why a group box names no entry of its list: the window reads the
+    // lists, the save refuses with it after naming what is missing.
+    std::string groupRefusal;
+    double purchaseQty = 0, saleQty = 0, less = 0, percents = 0, disRange = 0, iDiscount = 0,
+           dDiscount = 0, netCost = 0, cRate = 0, cost = 0, price = 0, markPrice = 0,
+           openingQty = 0, currentQty = 0, reOrderQty = 0, maxQty = 0, minQty = 0, stocked = 0;
+    QDate stockDate;
+};
+
+// How one press of Save runs: the running numbers of a series (a last
+// number above 1 makes a series of new items named after the description),
+// the logged-on user, and a number an earlier save showed for a new item
+// without writing it.
+struct ItemSaveRun {
+    int first = 1, last = 1;
+    std::string user;
+    std::optional<long long> provisional;
+};
+
+// A check that stopped the save: the text and title of its message.
+struct ItemSaveStop {
+    std::string text;
+    bool titled = false;  // the message carries the window's caption as its title
+};
+
+// A saved item whose description changed.
+struct ItemDescriptionChange {
+    std::string before, after;  // both trimmed
+};
+
+// What the editor shows after the save, and what the operator is told.
+struct ItemSaveResult {
+    ItemRecord shown;
+    bool numbered = false;       // a pass numbered a new item: its defaults are in `shown`
+    bool checked = false;        // a pass got past the checks: the mark and margin are in `shown`
+    bool seriesEmptied = false;  // a series pass emptied the barcode, price and cost
+    std::optional<long long> provisional;  // the number shown and not written
+    std::optional<ItemSaveStop> stop;
+    std::vector<ItemDescriptionChange> changes;
+};
+
+// The item save, in one transaction that takes the write lock before it
+// reads the numbers in use. Each pass: a new item (no barcode, the number an
+// earlier save only showed, or in a series a barcode some item holds) gets
+// the next own number, or for a number-shaped description the next alias
+// number below the lowest barcode, and the new-item defaults; the checks
+// ("BarCode and Description are Same", "Information Missing", a group box
+// that names no entry) stop the save, keeping earlier passes; the row is
+// deleted and inserted with every column, keeping the columns the window has
+// no box for (OpenCost, Closing, Damage, Balance, fCurrentQty); a save of an
+// existing item is logged in ChangeRate. A database error rolls everything
+// back and reaches the caller.
+ItemSaveResult SaveItem(sql::Connection& c, const ItemRecord& item, const ItemSaveRun& run = {});
 
 }  // namespace items

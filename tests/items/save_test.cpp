@@ -315,4 +315,25 @@ TEST_F(ItemSaveTest, AnItemMarkedDeletedIsLoggedAsDeleted) {
     EXPECT_EQ(One("select count(*) from ItemView where BARCODE=50"), "0");
 }
 
+// The editor shows what a save did only once its transaction ended: a save
+// that fails leaves the boxes as the operator typed them, with no number
+// shown for an item that was never written.
+TEST_F(ItemSaveTest, AFailedSaveLeavesTheEditorAsTyped) {
+    AddItem(10, "Rice");
+    NewItem("4501 Tea");
+    w->UAN.SetText("123");
+    w->OpeningQty.SetText("6");
+    RefuseInserts("ITEMS");
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Critical);
+    EXPECT_EQ(w->BarCode.Text(), "");
+    EXPECT_EQ(w->UAN.Text(), "123");
+    EXPECT_EQ(w->OpeningQty.Text(), "6");
+    EXPECT_EQ(w->Stocked.Text(), "0");
+    EXPECT_EQ(w->ItemCode.Text(), "");
+    EXPECT_EQ(w->MarkPrice.Text(), "");
+    EXPECT_EQ(Rows("select BARCODE from ITEMS"), (Strings{"10"}));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // focus is named by the control that holds it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QTest>
@@ -46,6 +47,23 @@ inline void Type(const QString& text) {
         else
             QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+    Settle();
+}
+
+// An access key (Alt and the underlined letter of a button's caption), as
+// the keyboard sends it. The shortcut presses its button with a short
+// animated click whose release, a moment later, is the click itself: this
+// waits until no button of the program is held down any more.
+inline void AccessKey(Qt::Key letter) {
+    Key(letter, Qt::AltModifier);
+    const auto anyButtonDown = [] {
+        const auto widgets = QApplication::allWidgets();
+        for (QWidget* w : widgets)
+            if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isDown()) return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anyButtonDown(); }))
+        << "a button stays held down after its access key";
     Settle();
 }
 

@@ -107,13 +107,7 @@ TEST(KeyboardItemScreen, FromTheMenuToASavedItemByKeysAlone) {
 
     // Save by its access key; the item is in the catalogue as typed.
     screen.prompt.Clear();
-    Key(Qt::Key_S, Qt::AltModifier);
-    if (FocusName() != "btnNew") {
-        // Where the access key is not routed (no window system), Tab to Save
-        // and press it.
-        while (FocusName() != "btnSave") Key(Qt::Key_Tab);
-        Key(Qt::Key_Space);
-    }
+    AccessKey(Qt::Key_S);
     EXPECT_EQ(FocusName(), "btnNew");
     for (const ui::Shown& m : screen.prompt.shown) ADD_FAILURE() << m.text;
     EXPECT_FALSE(w->DepartmentId.Text().empty());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/sql/Quote.h"
 #include "items/ItemsRegistration.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "purchase_orders/frmPurchaseOrder.h"
@@ -40,19 +41,7 @@ TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridAndTheFirstLineIsTyped) {
     };
     const Step steps[] = {
         {"(the window opens)", [] {}, "SupplierID", nullptr},
-        // New, as Alt+N does where a window system routes access keys.
-        {"Shift+Tab to New, Space",
-         [] {
-             for (int i = 0; i < 10 && FocusName() != "BtnNew"; ++i)
-                 Key(Qt::Key_Backtab, Qt::ShiftModifier);
-             Key(Qt::Key_Space);
-         },
-         "BtnNew", nullptr},
-        {"Tab",
-         [] {
-             for (int i = 0; i < 10 && FocusName() != "SupplierID"; ++i) Key(Qt::Key_Tab);
-         },
-         "SupplierID", nullptr},
+        {"Alt+N: New", [] { AccessKey(Qt::Key_N); }, "SupplierID", nullptr},
         {"F4, Down, Enter: a supplier",
          [] {
              Key(Qt::Key_F4);
@@ -91,6 +80,22 @@ TEST(KeyboardOrderScreen, TheHeaderWalkReachesTheGridAndTheFirstLineIsTyped) {
     ASSERT_GE(g.Rows(), 1);
     EXPECT_EQ(g.CellText(0, "BarCode"), barcode);
     EXPECT_NE(g.CellText(0, "R"), barcode);
+    // Alt+S saves the order: its header and its one line are in the books.
+    const std::string number = w->PoNo.Text();
+    const std::string supplier = w->SupplierID.Text();
+    screen.prompt.Clear();
+    AccessKey(Qt::Key_S);
+    ASSERT_EQ(screen.prompt.Count(), 1);
+    EXPECT_EQ(screen.prompt.Last().text, "Record is saved");
+    sql::Recordset saved = screen.session.MainConnection->Execute(
+        "select m.SupplierID, d.BarCode, d.Ctn from PoMaster m join PODetail d on d.PoNo = "
+        "m.PoNo and d.Types = m.Types where m.Types = 1 and m.PoNo = " +
+        sql::NumberLiteral(ui::NumberOf(number)));
+    ASSERT_FALSE(saved.Eof()) << "order " << number << " of " << supplier << " not saved";
+    EXPECT_EQ(sql::FormatNumber(saved.Number("BarCode")), barcode);
+    EXPECT_EQ(saved.Number("Ctn"), 3);
+    saved.MoveNext();
+    EXPECT_TRUE(saved.Eof()) << "one line typed, more saved";
     SaveShot(*screen.main, "order_window_keys.png");
     screen.main.reset();
     Settle();
