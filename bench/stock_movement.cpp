@@ -120,8 +120,8 @@ void BareFill(sqlite3* db, const std::string& rows, const std::string& bars) {
     const std::string since = "coalesce(" + rows + ".StockDate, '1900-01-01 00:00:00')";
     auto update = [&](const char* column, const char* sum, const char* source,
                       const std::string& cond) {
-        const std::string sub = std::string(" FROM ") + source + " WHERE BarCode = " + rows +
-                                ".BarCode " + cond + ")";
+        const std::string sub =
+            std::string(" FROM ") + source + " WHERE BarCode = " + rows + ".BarCode " + cond + ")";
         bench::BareExec(db, "UPDATE " + rows + " SET " + column + " = (SELECT " + sum + sub +
                                 " WHERE EXISTS (SELECT 1" + sub);
     };
@@ -183,8 +183,8 @@ void BareBuildAside(sqlite3* db) {
                     "INSERT INTO BARS2 (Rno, BarCode) SELECT Rno, BarCode FROM Bars2Work ORDER "
                     "BY Seq");
     bench::BareExec(db, "DELETE FROM stockreport");
-    bench::BareExec(db, std::string("INSERT INTO stockreport (") + columns + ") SELECT " +
-                            columns + " FROM StockReportWork");
+    bench::BareExec(db, std::string("INSERT INTO stockreport (") + columns + ") SELECT " + columns +
+                            " FROM StockReportWork");
     bench::BareExec(db, "COMMIT");
     bench::BareExec(db, "DROP TABLE temp.StockReportWork");
     bench::BareExec(db, "DROP TABLE temp.Bars2Work");
@@ -273,8 +273,7 @@ int main(int argc, char** argv) {
         const std::string inPlaceSums = sums();
         if (built.rows != items || programSums != asideSums || programSums != inPlaceSums) {
             std::fprintf(stderr, "the sides differ: %d rows; program %s; bare %s; in place %s\n",
-                         built.rows, programSums.c_str(), asideSums.c_str(),
-                         inPlaceSums.c_str());
+                         built.rows, programSums.c_str(), asideSums.c_str(), inPlaceSums.c_str());
             return 1;
         }
 

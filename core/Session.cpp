@@ -20,8 +20,8 @@ sql::Connection& MainConnectionOf(Session& session) {
 std::string LockHolderText(const Session& session) {
     std::string who = session.settings ? session.settings->ComputerName() : std::string();
     if (!session.LoggedUserName.empty())
-        who += (who.empty() ? "user " : " (user ") + session.LoggedUserName +
-               (who.empty() ? "" : ")");
+        who +=
+            (who.empty() ? "user " : " (user ") + session.LoggedUserName + (who.empty() ? "" : ")");
     return who;
 }
 

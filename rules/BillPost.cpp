@@ -434,7 +434,6 @@ CopyResult CopyClearedBill(sql::Connection& main, const TillBill& b, const Lines
 // the bills the other marked meanwhile.
 const char* const kPostingLock = "posting";
 
-
 }  // namespace
 
 std::string TransferRefusal(const QDate& from, const QDate& to) {

@@ -84,8 +84,8 @@ void WriteRowNumbersByReading(sql::Connection& c, const StockWorkTables& w) {
     const sql::Recordset rows =
         c.Execute(std::string("select ") + kStockColumns + " from " + w.rows);
     c.Execute(" delete from  " + w.rows);
-    const std::string insert = "insert into " + w.rows + " (" + kStockColumns +
-                               ") values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    const std::string insert =
+        "insert into " + w.rows + " (" + kStockColumns + ") values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
     for (const auto& row : rows.Rows()) {
         std::vector<sql::Value> values(row.begin(), row.end());
         if (!values[3].IsNull()) {
@@ -100,10 +100,9 @@ void WriteRowNumbersByReading(sql::Connection& c, const StockWorkTables& w) {
 // source lines carry the order they were read in (Seq), and the stand-in of
 // BARS2 is indexed by barcode.
 void WriteRowNumbersFromWork(sql::Connection& c, const std::string& rows) {
-    c.Execute("update " + rows + " set Rno = b.Rno from " + rows + " inner join " +
-              kStockBarsWork + " b on b.BarCode = " + rows +
-              ".BarCode where b.Seq = (select max(m.Seq) from " + kStockBarsWork +
-              " m where m.BarCode = b.BarCode)");
+    c.Execute("update " + rows + " set Rno = b.Rno from " + rows + " inner join " + kStockBarsWork +
+              " b on b.BarCode = " + rows + ".BarCode where b.Seq = (select max(m.Seq) from " +
+              kStockBarsWork + " m where m.BarCode = b.BarCode)");
 }
 
 // Makes the connection's stand-in of BARS2: the source lines in the order
@@ -123,8 +122,7 @@ void WriteRowNumbers(sql::Connection& c, const StockWorkTables& w) {
 }
 
 int RowCount(sql::Connection& c, const std::string& table) {
-    return static_cast<int>(
-        c.Execute(" Select count(*) as MaxR from " + table).Field(0).Number());
+    return static_cast<int>(c.Execute(" Select count(*) as MaxR from " + table).Field(0).Number());
 }
 
 // Tells the progress in `steps` even chunks of the table's rows: 0 when the
@@ -240,8 +238,7 @@ void RefreshStockRows(sql::Connection& c, const StockWorkTables& w, const QDate&
     const std::string G2 = " and  (GrnDate >" + f + " and grndate<=" + t + ")";
     SetWhereLines(c, w, "PQty", "Sum(AcceptQty+FreeQty)", kPurchases, " and types in (1,9) " + G2);
     bar.Step();
-    SetWhereLines(c, w, "PRQty", "Sum(AcceptQty+FreeQty)", kPurchases,
-                  " and  types in (0)  " + G2);
+    SetWhereLines(c, w, "PRQty", "Sum(AcceptQty+FreeQty)", kPurchases, " and  types in (0)  " + G2);
     bar.Step();
     const std::string S2 = " and (BillDate >" + f + " and BillDate <=" + t + ")";
     SetWhereLines(c, w, "Sale", "SUM(Qty)", kSales, " and    (TYPES IN (1, 2, 3,6))   " + S2);
@@ -344,8 +341,8 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
         core::PrivateTable rowsWork(c, kStockRowsWork), barsWork(c, kStockBarsWork);
         c.Execute(std::string("select * into ") + kStockRowsWork + " from stockreport where 1=0");
         MakeStockBarsWork(c);
-        out.rows = FillStockMovement(c, {kStockRowsWork, kStockBarsWork}, in, set, source,
-                                     params, bar);
+        out.rows =
+            FillStockMovement(c, {kStockRowsWork, kStockBarsWork}, in, set, source, params, bar);
         PutStockWorkInPlace(c, true);
     }
     bar.Step();

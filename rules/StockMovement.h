@@ -93,8 +93,7 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
 // returned by customers; a column without lines in the period keeps its
 // value. Row numbers are written again from BARS2.
 StockMovementOutcome RefreshStockMovementPeriod(sql::Connection& c, const QDate& from,
-                                                const QDate& to,
-                                                const StockProgress& progress = {},
+                                                const QDate& to, const StockProgress& progress = {},
                                                 const std::string& holder = {});
 
 }  // namespace stock_analysis

@@ -1,7 +1,6 @@
 // The floor window's stock movement table: BARS2 and stockreport built for
 // an item set and refreshed for a period.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -407,7 +406,8 @@ TEST_F(StockMovement, OtherStationsSaveAndReadTheLastWholeTableMeanwhile) {
         RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11), meanwhile).state,
         State::Done);
     ASSERT_FALSE(seen.empty());
-    for (const auto& rows : seen) EXPECT_EQ(rows, (std::vector<std::string>{"11|3", "12|5", "13|7"}));
+    for (const auto& rows : seen)
+        EXPECT_EQ(rows, (std::vector<std::string>{"11|3", "12|5", "13|7"}));
     EXPECT_NE(Rows(kTable), built);
     EXPECT_EQ(Rows("select count(*) from Supplier where SupplierName = 'Sara''s'"),
               (std::vector<std::string>{std::to_string(saves)}));

@@ -89,9 +89,9 @@ void CallEverything(sql::Connection& c) {
 }
 
 const std::vector<std::string> kEverything = {
-    "Open",       "IsOpen",        "Execute a", "Execute? b", "Stream c",    "Stream? d",
-    "ReadOnly e", "Begin W",       "End W",     "KeepChanges", "BeginTrans", "CommitTrans", "RollbackTrans",
-    "Depth",      "SelfContained", "Integrity", "OnServer",   "Close"};
+    "Open",          "IsOpen",  "Execute a",     "Execute? b",  "Stream c",   "Stream? d",
+    "ReadOnly e",    "Begin W", "End W",         "KeepChanges", "BeginTrans", "CommitTrans",
+    "RollbackTrans", "Depth",   "SelfContained", "Integrity",   "OnServer",   "Close"};
 
 TEST(ForwardingConnection, PassesEveryCallToTheInnerConnection) {
     std::vector<std::string> calls;
