@@ -53,7 +53,8 @@ class HeldWindow : public WindowUnderTest {
 };
 
 template <>
-std::vector<std::pair<QLineEdit*, int>> HeldWindow<purchase_orders::frmPurchaseOrder>::HeaderBoxes() {
+std::vector<std::pair<QLineEdit*, int>>
+HeldWindow<purchase_orders::frmPurchaseOrder>::HeaderBoxes() {
     auto& w = *w_;
     return {{&w.Remarks, 250},
             {w.TermName.lineEdit(), 50},
@@ -65,7 +66,10 @@ std::vector<std::pair<QLineEdit*, int>> HeldWindow<purchase_orders::frmPurchaseO
 template <>
 std::vector<std::pair<QLineEdit*, int>> HeldWindow<floor_transfers::frmFloorSale>::HeaderBoxes() {
     auto& w = *w_;
-    return {{&w.Remarks, 250}, {&w.TermName, 50}, {&w.PayMode, 50}, {&w.Status, 50},
+    return {{&w.Remarks, 250},
+            {&w.TermName, 50},
+            {&w.PayMode, 50},
+            {&w.Status, 50},
             {&w.BranchName, 50}};
 }
 
@@ -523,9 +527,9 @@ const EntryWindowTraits kGoodsReceivedWindow{
     {{1, "3", nullptr}},
     [](MouseEntryTest&, WindowUnderTest& w) {
         // the order's lines again, as listed
-        ASSERT_TRUE(static_cast<HeldWindow<goods_received::frmPurchase>&>(w)
-                        .Held()
-                        .PoNo.ChooseRowWhere("PoNo", "7000001"));
+        ASSERT_TRUE(
+            static_cast<HeldWindow<goods_received::frmPurchase>&>(w).Held().PoNo.ChooseRowWhere(
+                "PoNo", "7000001"));
     },
     [](WindowUnderTest& w) -> QLineEdit* {
         return &static_cast<HeldWindow<goods_received::frmPurchase>&>(w).Held().Billno;

@@ -35,15 +35,15 @@ inline void AddGrnItem(sql::Connection& c, long long barcode, const std::string&
 // An order of a supplier with its header and lines; GrnNo 0 (not yet
 // received) unless given.
 inline void AddGrnOrder(sql::Connection& c, long long poNo, long long supplier, double total,
-                    double discount, const std::vector<OrderLine>& lines,
-                    const char* date = "03/05/2011", int received = 0,
-                    const char* bookNo = "55") {
+                        double discount, const std::vector<OrderLine>& lines,
+                        const char* date = "03/05/2011", int received = 0,
+                        const char* bookNo = "55") {
     c.Execute(
         "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, Discount, GrnNo, "
         "Total, Bookno, Billno, BillPages, GrandTotal) values (" +
         std::to_string(poNo) + ", 1, '" + date + "', " + std::to_string(supplier) +
-        ", ' urgent ', " + sql::FormatNumber(discount) + ", " + std::to_string(received) +
-        ", " + sql::FormatNumber(total) + ", " + bookNo + ", ' B-17 ', 3, " +
+        ", ' urgent ', " + sql::FormatNumber(discount) + ", " + std::to_string(received) + ", " +
+        sql::FormatNumber(total) + ", " + bookNo + ", ' B-17 ', 3, " +
         sql::FormatNumber(total - discount) + ")");
     int r = 0;
     for (const OrderLine& l : lines) {
@@ -51,11 +51,11 @@ inline void AddGrnOrder(sql::Connection& c, long long poNo, long long supplier, 
         c.Execute(
             "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, wQty, Cost, "
             "Discount, Price, ItemCode, P, Expirey) values (" +
-            std::to_string(poNo) + ", 1, " + std::to_string(r) + ", " +
-            std::to_string(l.barcode) + ", " + sql::FormatNumber(l.qty) + ", " +
-            sql::FormatNumber(l.freeQty) + ", " + sql::FormatNumber(l.wQty) + ", " +
-            sql::FormatNumber(l.cost) + ", " + sql::FormatNumber(l.discountPercent) + ", " +
-            sql::FormatNumber(l.price) + ", '--', '(12x1+0)+0', " +
+            std::to_string(poNo) + ", 1, " + std::to_string(r) + ", " + std::to_string(l.barcode) +
+            ", " + sql::FormatNumber(l.qty) + ", " + sql::FormatNumber(l.freeQty) + ", " +
+            sql::FormatNumber(l.wQty) + ", " + sql::FormatNumber(l.cost) + ", " +
+            sql::FormatNumber(l.discountPercent) + ", " + sql::FormatNumber(l.price) +
+            ", '--', '(12x1+0)+0', " +
             (l.expiry ? std::string("'") + l.expiry + "'" : std::string("null")) + ")");
     }
 }
@@ -96,8 +96,8 @@ class GrnWindowTest : public reftest::ShopTest {
     void AddOrder(long long poNo, long long supplier, double total, double discount,
                   const std::vector<OrderLine>& lines, const char* date = "03/05/2011",
                   int received = 0, const char* bookNo = "55") {
-        AddGrnOrder(*session.MainConnection, poNo, supplier, total, discount, lines, date,
-                    received, bookNo);
+        AddGrnOrder(*session.MainConnection, poNo, supplier, total, discount, lines, date, received,
+                    bookNo);
     }
 
     // Chooses an order from the window's order list, as the operator does.

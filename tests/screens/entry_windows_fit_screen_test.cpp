@@ -27,8 +27,8 @@ void ExpectFitsTheWindowArea(screens::DemoScreen& screen, QWidget& w, const char
     ASSERT_NE(frame->parentWidget(), nullptr);
     const QSize area = frame->parentWidget()->size();
     EXPECT_TRUE(frame->parentWidget()->rect().contains(frame->geometry()))
-        << frame->geometry().width() << "x" << frame->geometry().height() << " in "
-        << area.width() << "x" << area.height();
+        << frame->geometry().width() << "x" << frame->geometry().height() << " in " << area.width()
+        << "x" << area.height();
     // What the window's layout needs at the least, with the frame's
     // decorations, is no more than the area either.
     const QSize decorations = frame->size() - w.size();
