@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
         AddUnsetLines(large);
         AddUnsetLines(small);
     };
-    const bench::Paired flat =
-        bench::Pair(rounds, [&] { RunStartUp(large); }, [&] { RunStartUp(small); }, addLines);
+    const bench::Paired flat = bench::Pair(
+        rounds, [&] { RunStartUp(large); }, [&] { RunStartUp(small); }, addLines);
     bench::PrintRow("startup_statements", "start-up statements, 24,000 notes",
                     static_cast<long long>(many) * kLinesPerNote,
                     "the same statements on a shop of 200 notes", flat);

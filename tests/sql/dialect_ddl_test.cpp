@@ -516,9 +516,10 @@ TEST_F(Ddl, FilteredIndexesAndTheCatalogsListOfIndexes) {
             {"select GrnNo from PurchaseDetail where expirey is null order by GrnNo", "2;3"},
         });
     // the null rows are found through the index, without reading the table
-    EXPECT_NE(FilteredIndexPlan(db_->Handle(), "UPDATE PurchaseDetail SET wqty = 0 WHERE wqty IS NULL")
-                  .find("INDEX IX_PurchaseDetail_wqty_Null"),
-              std::string::npos);
+    EXPECT_NE(
+        FilteredIndexPlan(db_->Handle(), "UPDATE PurchaseDetail SET wqty = 0 WHERE wqty IS NULL")
+            .find("INDEX IX_PurchaseDetail_wqty_Null"),
+        std::string::npos);
     // and the index holds only them
     EXPECT_EQ(Rows("select count(*) from PurchaseDetail"), "3");
     sqlite3_stmt* st = nullptr;

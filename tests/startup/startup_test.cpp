@@ -118,8 +118,9 @@ TEST(StartUp, RepairsNullQuantitiesAndExpiryDatesAndKeepsSetValues) {
 TEST(StartUp, FindsTheUnsetLinesThroughIndexesOfTheirOwn) {
     TestShop shop("nullrows");
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
-    shop.Sql("INSERT INTO PurchaseDetail (GrnNo, types, BarCode, wqty, expirey) VALUES (7, 1, 9, "
-             "NULL, NULL)");
+    shop.Sql(
+        "INSERT INTO PurchaseDetail (GrnNo, types, BarCode, wqty, expirey) VALUES (7, 1, 9, "
+        "NULL, NULL)");
     ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
     EXPECT_EQ(shop.Number("select count(*) from PurchaseDetail where wqty is null or expirey is "
                           "null"),
@@ -129,8 +130,7 @@ TEST(StartUp, FindsTheUnsetLinesThroughIndexesOfTheirOwn) {
         "order by name");
     std::vector<std::string> indexes;
     for (; !rs.Eof(); rs.MoveNext())
-        indexes.push_back(rs.Field(0).Text() + "|" + rs.Field(1).Text() + "|" +
-                          rs.Field(2).Text());
+        indexes.push_back(rs.Field(0).Text() + "|" + rs.Field(1).Text() + "|" + rs.Field(2).Text());
     EXPECT_EQ(indexes, (std::vector<std::string>{
                            "PODetail|IX_PODetail_expirey_Null|1",
                            "PODetail|IX_PODetail_wqty_Null|1",
@@ -146,15 +146,15 @@ TEST(StartUp, FindsTheUnsetLinesThroughIndexesOfTheirOwn) {
     sql::InstallSqlServerRuntime(raw, runtime);  // the tables' collations
     for (const char* table : {"PODetail", "PurchaseDetail"})
         for (const char* column : {"wqty", "expirey"}) {
-            const std::string update = std::string("EXPLAIN QUERY PLAN UPDATE ") + table +
-                                       " SET " + column + " = 0 WHERE " + column + " IS NULL";
+            const std::string update = std::string("EXPLAIN QUERY PLAN UPDATE ") + table + " SET " +
+                                       column + " = 0 WHERE " + column + " IS NULL";
             sqlite3_stmt* plan = nullptr;
             ASSERT_EQ(sqlite3_prepare_v2(raw, update.c_str(), -1, &plan, nullptr), SQLITE_OK)
                 << sqlite3_errmsg(raw);
             std::string steps;
             while (sqlite3_step(plan) == SQLITE_ROW)
-                steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) +
-                         std::string(";");
+                steps +=
+                    reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string(";");
             sqlite3_finalize(plan);
             EXPECT_NE(steps.find(std::string("INDEX IX_") + table + "_" + column + "_Null"),
                       std::string::npos)

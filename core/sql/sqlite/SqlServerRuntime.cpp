@@ -581,7 +581,8 @@ bool FindObject(sqlite3* db, std::string_view name, std::string& storedName, std
         "COLLATE NOCASE AND lower(substr(name,1,7)) <> 'sqlite_' "
         "UNION ALL SELECT name, type FROM temp.sqlite_master WHERE type IN ('table','view') "
         "AND name = ?1 COLLATE NOCASE AND lower(substr(name,1,7)) <> 'sqlite_' "
-        "AND name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes') LIMIT 1";
+        "AND name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes') "
+        "LIMIT 1";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, kSql, -1, &st, nullptr) != SQLITE_OK) return false;
     sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
@@ -645,7 +646,8 @@ const char* kCatalogViews =
     "  (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SQL_Latin1_General_CP1_CI_AS AS type "
     "FROM (SELECT name, type FROM main.sqlite_master UNION ALL "
     "      SELECT name, type FROM temp.sqlite_master "
-    "      WHERE name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes')) "
+    "      WHERE name NOT IN "
+    "('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes')) "
     "WHERE type IN ('table','view') AND lower(substr(name,1,7)) <> 'sqlite_';"
     "CREATE TEMP VIEW syscolumns AS "
     "SELECT m.name COLLATE SQL_Latin1_General_CP1_CI_AS AS id,"
@@ -666,7 +668,8 @@ const char* kCatalogViews =
     "     COLLATE SQL_Latin1_General_CP1_CI_AS AS TABLE_TYPE "
     "FROM (SELECT name, type FROM main.sqlite_master UNION ALL "
     "      SELECT name, type FROM temp.sqlite_master "
-    "      WHERE name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes')) "
+    "      WHERE name NOT IN "
+    "('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes')) "
     "WHERE type IN ('table','view') AND lower(substr(name,1,7)) <> 'sqlite_';"
     "CREATE TEMP VIEW sys_indexes AS "
     "SELECT m.name COLLATE SQL_Latin1_General_CP1_CI_AS AS object_id,"
