@@ -8,9 +8,12 @@
 // Measured in alternating rounds on the same file against bare SQLite (the
 // layer's runtime installed for the views' functions and collations, the
 // program's page cache and journal mode) running the same statements in
-// SQLite's own form in one write transaction: the two work tables emptied
-// and filled, the five column updates over the purchase and sale lines, and
-// the row numbers as one UPDATE ... FROM.
+// SQLite's own form: the source lines and the item rows written, the five
+// column updates over the purchase and sale lines, and the row numbers as
+// one UPDATE ... FROM. The anchor does it as the program does, in temporary
+// tables of its connection that are then put into the two work tables in
+// one short write transaction; a second anchor works in the work tables
+// themselves in one write transaction, as the program did before.
 //
 // Then the wait: another connection saves a row every 50 ms while the
 // program builds the table; the longest a save waited is printed.
@@ -111,27 +114,24 @@ void BuildShop(const std::string& path, int items) {
 const char* const kFrom = "'2024-06-30 00:00:00'";
 
 // The program's statements of an "All Items" build without "Amount", in
-// SQLite's form, as one write transaction.
-void BareBuild(sqlite3* db) {
-    const std::string inSet = " AND BarCode IN (SELECT DISTINCT BarCode FROM BARS2)";
-    const std::string since = "coalesce(stockreport.StockDate, '1900-01-01 00:00:00')";
+// SQLite's form, over the tables named `rows` and `bars`.
+void BareFill(sqlite3* db, const std::string& rows, const std::string& bars) {
+    const std::string inSet = " AND BarCode IN (SELECT DISTINCT BarCode FROM " + bars + ")";
+    const std::string since = "coalesce(" + rows + ".StockDate, '1900-01-01 00:00:00')";
     auto update = [&](const char* column, const char* sum, const char* source,
                       const std::string& cond) {
         const std::string sub =
-            std::string(" FROM ") + source + " WHERE BarCode = stockreport.BarCode " + cond + ")";
-        bench::BareExec(db, std::string("UPDATE stockreport SET ") + column + " = (SELECT " + sum +
-                                sub + " WHERE EXISTS (SELECT 1" + sub);
+            std::string(" FROM ") + source + " WHERE BarCode = " + rows + ".BarCode " + cond + ")";
+        bench::BareExec(db, "UPDATE " + rows + " SET " + column + " = (SELECT " + sum + sub +
+                                " WHERE EXISTS (SELECT 1" + sub);
     };
-    bench::BareExec(db, "BEGIN IMMEDIATE");
-    bench::BareExec(db, "DELETE FROM BARS2");
-    bench::BareExec(db, "DELETE FROM stockreport");
-    bench::BareExec(db, "INSERT INTO BARS2 (Rno, BarCode) SELECT [Row], BARCODE FROM ITEMS");
-    bench::BareExec(db,
-                    "INSERT INTO stockreport (StockDate, OpenQty, Department, BarCode, "
-                    "Description, PQty, PRQty, Sale, SReturn, Change) SELECT StockDate, "
-                    "OpeningQty, DepartmentName, BarCode, Description, 0, 0, 0, 0, 0 FROM ItemView "
-                    "WHERE 1=1" +
-                        inSet);
+    bench::BareExec(db, "INSERT INTO " + bars + " (Rno, BarCode) SELECT [Row], BARCODE FROM ITEMS");
+    bench::BareExec(db, "INSERT INTO " + rows +
+                            " (StockDate, OpenQty, Department, BarCode, "
+                            "Description, PQty, PRQty, Sale, SReturn, Change) SELECT StockDate, "
+                            "OpeningQty, DepartmentName, BarCode, Description, 0, 0, 0, 0, 0 FROM "
+                            "ItemView WHERE 1=1" +
+                            inSet);
     const std::string g = " AND (GrnDate BETWEEN " + since + " AND " + kFrom + ")" + inSet;
     update("PQty", "SUM(AcceptQty+FreeQty)", "PurchaseReport", " AND Types IN (1,9)" + g);
     update("PRQty", "-SUM(AcceptQty+FreeQty)", "PurchaseReport", " AND Types IN (0)" + g);
@@ -139,10 +139,55 @@ void BareBuild(sqlite3* db) {
     const std::string s = " AND (BillDate BETWEEN " + since + " AND " + kFrom + ")" + inSet;
     update("Sale", "SUM(Qty)", "BillDetail", " AND Types IN (1,2,3,6)" + s);
     update("SReturn", "SUM(Qty)", "BillDetail", " AND Types IN (0,4)" + s);
+}
+
+// The same statements over the two work tables in one write transaction:
+// other connections' saves wait for all of it.
+void BareBuildInPlace(sqlite3* db) {
+    bench::BareExec(db, "BEGIN IMMEDIATE");
+    bench::BareExec(db, "DELETE FROM BARS2");
+    bench::BareExec(db, "DELETE FROM stockreport");
+    BareFill(db, "stockreport", "BARS2");
     bench::BareExec(db,
                     "UPDATE stockreport SET Rno = l.Rno FROM (SELECT BarCode, Rno, max(rowid) "
                     "FROM BARS2 GROUP BY BarCode) AS l WHERE l.BarCode = stockreport.BarCode");
     bench::BareExec(db, "COMMIT");
+}
+
+// The program's way: the same statements over temporary tables of the
+// connection (the source lines numbered in their order, indexed by
+// barcode), then both work tables emptied and filled from them in one short
+// write transaction.
+void BareBuildAside(sqlite3* db) {
+    bench::BareExec(db,
+                    "CREATE TEMP TABLE StockReportWork (StockDate smalldatetime, OpenQty "
+                    "numeric(18,3), Department nvarchar(50), BarCode bigint, Description "
+                    "nvarchar(250), PQty numeric(18,3), PRQty numeric(18,3), Sale numeric(18,3), "
+                    "SReturn numeric(18,3), Change numeric(18,3), PCost money, SPrice money, Rno "
+                    "int)");
+    bench::BareExec(db,
+                    "CREATE TEMP TABLE Bars2Work (Seq INTEGER PRIMARY KEY AUTOINCREMENT, Rno int, "
+                    "BarCode bigint)");
+    bench::BareExec(db, "CREATE INDEX temp.IX_Bars2Work_BarCode ON Bars2Work (BarCode, Seq)");
+    BareFill(db, "StockReportWork", "Bars2Work");
+    bench::BareExec(db,
+                    "UPDATE StockReportWork SET Rno = b.Rno FROM Bars2Work b WHERE b.BarCode = "
+                    "StockReportWork.BarCode AND b.Seq = (SELECT max(m.Seq) FROM Bars2Work m "
+                    "WHERE m.BarCode = b.BarCode)");
+    const char* const columns =
+        "StockDate, OpenQty, Department, BarCode, Description, PQty, PRQty, Sale, SReturn, "
+        "Change, PCost, SPrice, Rno";
+    bench::BareExec(db, "BEGIN IMMEDIATE");
+    bench::BareExec(db, "DELETE FROM BARS2");
+    bench::BareExec(db,
+                    "INSERT INTO BARS2 (Rno, BarCode) SELECT Rno, BarCode FROM Bars2Work ORDER "
+                    "BY Seq");
+    bench::BareExec(db, "DELETE FROM stockreport");
+    bench::BareExec(db, std::string("INSERT INTO stockreport (") + columns + ") SELECT " + columns +
+                            " FROM StockReportWork");
+    bench::BareExec(db, "COMMIT");
+    bench::BareExec(db, "DROP TABLE temp.StockReportWork");
+    bench::BareExec(db, "DROP TABLE temp.Bars2Work");
 }
 
 stock_analysis::StockMovementInput AllItems() {
@@ -222,19 +267,30 @@ int main(int argc, char** argv) {
             return out;
         };
         const std::string programSums = sums();
-        BareBuild(bare.db);
-        const std::string bareSums = sums();
-        if (built.rows != items || programSums != bareSums) {
-            std::fprintf(stderr, "the sides differ: %d rows; program %s; bare %s\n", built.rows,
-                         programSums.c_str(), bareSums.c_str());
+        BareBuildAside(bare.db);
+        const std::string asideSums = sums();
+        BareBuildInPlace(bare.db);
+        const std::string inPlaceSums = sums();
+        if (built.rows != items || programSums != asideSums || programSums != inPlaceSums) {
+            std::fprintf(stderr, "the sides differ: %d rows; program %s; bare %s; in place %s\n",
+                         built.rows, programSums.c_str(), asideSums.c_str(), inPlaceSums.c_str());
             return 1;
         }
 
         const bench::Paired p = bench::Pair(
             rounds, [&] { stock_analysis::BuildStockMovementTable(db, AllItems()); },
-            [&] { BareBuild(bare.db); });
+            [&] { BareBuildAside(bare.db); });
         bench::PrintRow("stock_movement", "All Items build", items,
-                        "same statements, bare SQLite, same file", p);
+                        "same statements, bare SQLite, same file: temporary tables, then one "
+                        "short write",
+                        p);
+        const bench::Paired q = bench::Pair(
+            rounds, [&] { stock_analysis::BuildStockMovementTable(db, AllItems()); },
+            [&] { BareBuildInPlace(bare.db); });
+        bench::PrintRow("stock_movement", "All Items build", items,
+                        "same statements, bare SQLite, same file: in the work tables in one "
+                        "write transaction (others wait)",
+                        q);
         const double wait =
             LongestSaveWait(file, [&] { stock_analysis::BuildStockMovementTable(db, AllItems()); });
         char text[160];

@@ -99,4 +99,9 @@ struct Session {
 // core/Errors.h) when there is none.
 sql::Connection& MainConnectionOf(Session& session);
 
+// Who holds a lock of the shop's database that this session takes (one Post
+// at a time, one stock movement run at a time), as another station is told:
+// this computer's name and the logged-on user, whichever are known.
+std::string LockHolderText(const Session& session);
+
 }  // namespace core

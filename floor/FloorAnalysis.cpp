@@ -106,6 +106,7 @@ void frmFloorSale::BuildStockMovementTable() {
     in.datewise = chkDate.Value();
     in.from = FDate.Value();
     in.to = TDate.Value();
+    in.holder = core::LockHolderText(Session());
     // The bar starts again when the build does (a refused one leaves it).
     try {
         ui::BusyCursor busy;
@@ -124,8 +125,13 @@ void frmFloorSale::BuildStockMovementTable() {
 void frmFloorSale::RefreshStockMovementPeriod() {
     try {
         ui::BusyCursor busy;
-        stock_analysis::RefreshStockMovementPeriod(core::MainConnectionOf(Session()), FDate.Value(),
-                                                   TDate.Value(), ProgressOn(Bar));
+        const stock_analysis::StockMovementOutcome r = stock_analysis::RefreshStockMovementPeriod(
+            core::MainConnectionOf(Session()), FDate.Value(), TDate.Value(), ProgressOn(Bar),
+            core::LockHolderText(Session()));
+        if (r.state == stock_analysis::StockMovementOutcome::State::Refused) {
+            Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+            return;
+        }
         ShowStockMovement();
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());

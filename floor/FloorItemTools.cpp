@@ -105,21 +105,6 @@ void frmFloorSale::WireItemTools() {
     GridLayoutFile = core::GridLayoutPath(Session(), "a.grd");
 }
 
-bool frmFloorSale::ListItems(const std::string& query, bool typedSql, bool dash) {
-    if (!core::ListIntoEntryGrid(Session(), Prompt(), Caption(), GrdDetails, query, typedSql, dash))
-        return false;
-    KeepLines();
-    return true;
-}
-
-void frmFloorSale::KeepLines() {
-    keptLines_ = core::LinesSnapshot(GrdDetails);
-}
-
-void frmFloorSale::Form_Unload(int& cancel) {
-    if (!core::MayCloseWithLines(Prompt(), GrdDetails, keptLines_, Caption())) cancel = 1;
-}
-
 void frmFloorSale::d_Click() {
     const double department =
         DepartmentId.Row() >= 0 ? sql::LeadingNumber(DepartmentId.Value("DepartmentID")) : 0;

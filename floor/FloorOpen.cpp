@@ -24,6 +24,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
 #include "floor/frmFloorSale.h"
+#include "rules/DocumentOpen.h"
 #include "rules/KeptLines.h"
 #include "rules/StockLedger.h"
 
@@ -41,18 +42,6 @@ std::string Whole(double v) {
 
 std::string T(int type) {
     return std::to_string(type);
-}
-
-// A number field as its cell shows it; a null stays empty.
-std::string NumberCell(const sql::Recordset& rs, const char* field) {
-    const sql::Value& v = rs.Field(field);
-    return v.IsNull() ? std::string() : NumberText(v.Number());
-}
-
-// The margin percentage a line shows: 0 for a line without cost.
-std::string MarginCell(double price, double cost) {
-    return cost == 0 ? std::string("0")
-                     : NumberText(core::RoundHalfEven((price - cost) * 100 / cost, 2));
 }
 
 }  // namespace
@@ -99,15 +88,6 @@ std::string PrintedTitle(int type) {
     return type == kDamageOnFloor ? "Damage Stock Floor" : "Sale To Floor";
 }
 
-std::string UnreadOrderLinesMessage(const std::vector<std::string>& lines) {
-    if (lines.empty()) return {};
-    std::string text = std::to_string(lines.size()) +
-                       (lines.size() == 1 ? " line of the order was" : " lines of the order were") +
-                       " not copied:";
-    for (const std::string& l : lines) text += "\n" + l;
-    return text;
-}
-
 DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number) {
     DeleteOutcome out;
     const std::string n = Whole(static_cast<double>(number));
@@ -128,7 +108,6 @@ void frmFloorSale::WireOpening() {
     PoNo.DblClick = [this] { PoNo_DblClick(); };
     SearchV.KeyStroke = [this](int& k, int s) { SearchV_KeyStroke(k, s); };
     SearchV.setToolTip("F4: the documents with a line whose chosen column holds this value");
-    PoNo.InitColumns = [this] { PoNo_InitColumns(); };
     PoNo.RowChosen = [this] { PoNo_RowChosen(); };
     PoNo.KeyPress = [this](int& k) { PoNo_KeyPress(k); };
     PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
@@ -136,16 +115,6 @@ void frmFloorSale::WireOpening() {
     PriceList.RowChosen = [this] { PriceList_RowChosen(); };
     btnDelete.Click = [this] { btnDelete_Click(); };
     BtnPrint.Click = [this] { BtnPrint_Click(); };
-}
-
-void frmFloorSale::ShowDocumentList(const std::string& sqlText) {
-    Session().SqlText = sqlText;
-    adoPoNo.SetRecordSource(sqlText);
-    adoPoNo.Refresh();
-}
-
-void frmFloorSale::PoNo_InitColumns() {
-    core::ShowDocumentListColumns(PoNo);
 }
 
 void frmFloorSale::PoDate_DateChosen() {
@@ -195,80 +164,31 @@ void frmFloorSale::SearchV_KeyStroke(int& keyCode, int /*shift*/) {
 }
 
 void frmFloorSale::PoNo_RowChosen() {
-    auto& s = Session();
     const double chosen = sql::LeadingNumber(PoNo.Text());
     if (chosen <= 0) return;
     const std::string n = Whole(chosen);
-    auto& c = core::MainConnectionOf(s);
     // Everything is read before the window changes: a failing query leaves
     // the window as it was.
-    sql::Recordset rs;
-    core::KeptLines unshown;
+    core::OpenedDocument opened;
     try {
         ui::BusyCursor busy;
-        rs = c.Execute("Select * from PoDetailView Where Types=" + T(docType_) + " and Pono=" + n +
-                       " order by R ");
-        unshown = core::ReadUnshownLines(c, docType_, n);
+        opened = core::OpenDocument(core::MainConnectionOf(Session()), docType_,
+                                    static_cast<long long>(chosen));
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
     }
     FillChangeCombo();
-    SupplierId.ClearValues();
-    SupplierId.SetText(sql::TrimWhite(PoNo.Value("SupplierName")));
-    SupplierId.SetValue("SupplierID", Whole(PoNo.ValueNumber("SupplierId")));
-    SupplierId.SetValue("SupplierName", sql::TrimWhite(PoNo.Value("SupplierName")));
-    Status.SetText(sql::TrimWhite(PoNo.Value("Status")));
-    TermName.SetText(sql::TrimWhite(PoNo.Value("TermName")));
-    PayMode.SetText(sql::TrimWhite(PoNo.Value("PayMode")));
-    BranchName.SetText(sql::TrimWhite(PoNo.Value("BranchName")));
-    Remarks.SetText(sql::TrimWhite(PoNo.Value("Remarks")));
-    const QDate day = core::StoredDate(sql::Value(PoNo.Value("PoDate")));
-    if (day.isValid()) PoDate.SetValue(day);
-    PayDays.SetText(Whole(sql::LeadingNumber(PoNo.Value("PayDays"))));
+    ShowDocumentHeader(opened.header);
     // The book number the save stored goes back into its box, so that the
     // next save writes this document's book number, not the previous one's.
-    G.SetText(NumberText(sql::LeadingNumber(PoNo.Value("GrnNo"))));
-
+    G.SetText(NumberText(opened.header.grnNo));
+    ShowOpenedLines(opened.lines, false);
     auto& g = GrdDetails;
-    g.SetRedraw(false);
-    g.RemoveAll();
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        std::vector<std::string> row(static_cast<size_t>(g.Cols()));
-        auto set = [&](const char* col, std::string v) {
-            row[static_cast<size_t>(g.ColumnAt(col))] = std::move(v);
-        };
-        const double cost = rs.Number("Cost");
-        const double price = rs.Number("Price");
-        set("R", NumberCell(rs, "R"));
-        set("BarCode", NumberCell(rs, "BarCode"));
-        set("Description", rs.Text("Description"));
-        set("Packing", rs.Text("Packing"));
-        set("Ctn", NumberCell(rs, "Ctn"));
-        set("Unit", NumberCell(rs, "Unit"));
-        set("Qty", NumberCell(rs, "Qty"));
-        set("wQty", NumberCell(rs, "wQty"));
-        set("BarQty", "0");
-        set("FreeQty", NumberCell(rs, "FreeQty"));
-        set("Cost", NumberCell(rs, "Cost"));
-        set("Discount", NumberCell(rs, "Discount"));
-        set("OldCost", NumberCell(rs, "OldCost"));
-        set("Total", NumberCell(rs, "Total"));
-        set("ItemCode", rs.Text("ItemCode"));
-        set("Margin", MarginCell(price, cost));
-        set("Margins", NumberText(core::RoundHalfEven(price - cost, 4)));
-        set("Sale", NumberCell(rs, "Price"));
-        set("OldSale", NumberCell(rs, "Retail"));
-        set("Department", rs.Text("DepartmentName"));
-        const QDate exp = core::StoredDate(rs.Field("Expirey"));
-        set("Expirey", exp == core::NoExpiryDate() ? std::string() : core::ScreenDate(exp));
-        g.AddRow(std::move(row));
-    }
     if (g.Rows() == 0) g.AddItem("");
-    g.SetRedraw(true);
     g.Refresh();
     PoNo.setEnabled(false);
-    Discount.SetText(NumberText(sql::LeadingNumber(PoNo.Value("Discount"))));
+    Discount.SetText(NumberText(opened.header.discount));
     try {
         adoItems.SetRecordSource(
             core::DocumentItemsQuery(chosen, docType_, core::kByRowAndDescription));
@@ -277,12 +197,7 @@ void frmFloorSale::PoNo_RowChosen() {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
     UpdateTotal();
-    SetOwnDocument(n);
-    KeepLines();
-    unshown_ = std::move(unshown);
-    if (!unshown_.Empty())
-        Prompt().Message(core::UnshownLinesMessage(unshown_.Count(), "document"), ui::Buttons::Ok,
-                         ui::Icon::Exclamation, Caption());
+    TakeOpenedDocument(n, std::move(opened.kept));
 }
 
 void frmFloorSale::PoNo_KeyPress(int& keyAscii) {
@@ -316,94 +231,57 @@ std::string TakenNumberMessage(const std::string& number) {
 
 void frmFloorSale::PriceList_RowChosen() {
     if (docType_ != kSaleToFloor) return;
-    auto& s = Session();
-    auto& c = core::MainConnectionOf(s);
-    const std::string n = Whole(sql::LeadingNumber(PriceList.Text()));
-    sql::Recordset rs;
-    core::KeptLines gone;
+    core::CopiedOrder copy;
     try {
         ui::BusyCursor busy;
-        s.SqlText = "Select * from PoDetailView Where Types=1 and Pono=" + n + " order by R ";
-        rs = c.Execute(s.SqlText);
-        gone = core::ReadUnshownLines(c, 1, n);
+        copy = core::CopyOrderLines(core::MainConnectionOf(Session()),
+                                    static_cast<long long>(sql::LeadingNumber(PriceList.Text())));
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
     }
-    SupplierId.ClearValues();
-    SupplierId.SetText(sql::TrimWhite(PriceList.Value("SupplierName")));
-    SupplierId.SetValue("SupplierID", Whole(PriceList.ValueNumber("SupplierId")));
-    SupplierId.SetValue("SupplierName", sql::TrimWhite(PriceList.Value("SupplierName")));
-    Status.SetText(sql::TrimWhite(PriceList.Value("Status")));
-    TermName.SetText(sql::TrimWhite(PriceList.Value("TermName")));
-    PayMode.SetText(sql::TrimWhite(PriceList.Value("PayMode")));
-    BranchName.SetText(sql::TrimWhite(PriceList.Value("BranchName")));
-    Remarks.SetText(sql::TrimWhite(PriceList.Value("Remarks")));
-    const QDate day = core::StoredDate(sql::Value(PriceList.Value("PoDate")));
-    if (day.isValid()) PoDate.SetValue(day);
-    PayDays.SetText(Whole(sql::LeadingNumber(PriceList.Value("PayDays"))));
-
-    std::vector<std::string> unread;
-    for (size_t i = 0; i < static_cast<size_t>(gone.Count()); ++i) {
-        auto field = [&](const char* name) -> std::string {
-            for (size_t f = 0; f < gone.columns.size(); ++f)
-                if (QString::fromStdString(gone.columns[f])
-                        .compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                    return gone.rows[i][f].IsNull() ? std::string() : gone.rows[i][f].Text();
-            return {};
-        };
-        unread.push_back("line " + field("R") + ", bar code " + field("BarCode") +
-                         ": its item or the item's department no longer exists");
-    }
+    ShowDocumentHeader(copy.header);
     auto& g = GrdDetails;
     g.SetRedraw(false);
     g.RemoveAll();
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        // A line without one of the values the row is made of is not copied.
-        std::string missing;
-        for (const char* f : {"BarCode", "Qty", "Price", "OldCost", "Retail"})
-            if (rs.Field(f).IsNull()) missing += (missing.empty() ? "" : ", ") + std::string(f);
-        if (!missing.empty()) {
-            unread.push_back("line " + NumberCell(rs, "R") + ", bar code " +
-                             NumberCell(rs, "BarCode") + ": no value for " + missing);
-            continue;
-        }
-        const double oldCost = rs.Number("OldCost");
-        const double retail = rs.Number("Retail");
+    for (const core::CopiedLine& l : copy.lines) {
         std::vector<std::string> row(static_cast<size_t>(g.Cols()));
         auto set = [&](const char* col, std::string v) {
             row[static_cast<size_t>(g.ColumnAt(col))] = std::move(v);
         };
-        set("R", NumberCell(rs, "R"));
-        set("BarCode", NumberCell(rs, "BarCode"));
-        set("Description", rs.Text("Description"));
-        set("Packing", rs.Text("Packing"));
+        auto optional = [](const std::optional<double>& v) {
+            return v ? NumberText(*v) : std::string();
+        };
+        set("R", optional(l.r));
+        set("BarCode", NumberText(l.barcode));
+        set("Description", l.description);
+        set("Packing", l.packing);
         set("Ctn", "0");
-        set("Unit", NumberCell(rs, "Qty"));
+        set("Unit", NumberText(l.unit));
         set("Qty", "0");
-        set("FreeQty", NumberCell(rs, "FreeQty"));
-        set("Cost", NumberText(oldCost));
-        set("Discount", NumberCell(rs, "Discount"));
-        set("OldCost", NumberText(oldCost));
-        set("Total", NumberCell(rs, "Total"));
-        set("ItemCode", rs.Text("ItemCode"));
-        set("Margin", MarginCell(rs.Number("Price"), oldCost));
-        set("Margins", NumberText(core::RoundHalfEven(retail - oldCost, 4)));
-        set("Sale", NumberText(retail));
-        set("OldSale", NumberText(retail));
+        set("FreeQty", optional(l.freeQty));
+        set("Cost", NumberText(l.cost));
+        set("Discount", optional(l.discount));
+        set("OldCost", NumberText(l.cost));
+        set("Total", optional(l.total));
+        set("ItemCode", l.itemCode);
+        set("Margin", NumberText(l.margin));
+        set("Margins", NumberText(l.margins));
+        set("Sale", NumberText(l.sale));
+        set("OldSale", NumberText(l.sale));
         g.AddRow(std::move(row));
     }
     if (g.Rows() == 0) g.AddItem("");
     g.SetRedraw(true);
-    Discount.SetText(NumberText(sql::LeadingNumber(PriceList.Value("Discount"))));
+    Discount.SetText(NumberText(copy.header.discount));
     // The copy replaces every line: the hidden lines of an opened document
     // go with the others.
     unshown_ = {};
     UpdateTotal();
     KeepLines();
-    if (!unread.empty())
-        Prompt().Message(UnreadOrderLinesMessage(unread), ui::Buttons::Ok, ui::Icon::Exclamation,
-                         Caption());
+    if (!copy.notCopied.empty())
+        Prompt().Message(core::NotCopiedLinesMessage(copy.notCopied), ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
 }
 
 // ---- Delete and print ----

@@ -39,9 +39,6 @@ std::string PrintQuery(int type, const std::string& number);
 // The heading a printed document carries in place of the order's.
 std::string PrintedTitle(int type);
 
-// What the operator is told about order lines a copy left out; empty for none.
-std::string UnreadOrderLinesMessage(const std::vector<std::string>& lines);
-
 // Deletes a document's header, lines and stock-ledger rows in one
 // transaction; the counts of rows that went.
 struct DeleteOutcome {

@@ -76,14 +76,36 @@ std::string Num(double v) {
     return sql::FormatNumber(v);
 }
 
-using sql::SameName;
-
 const char* kSupplierList = " Select * from Supplier Order by SupplierName ";
 
 }  // namespace
 
+namespace {
+
+// The floor window's own ways: Enter goes from the barcode to the units and
+// from the units to the bar code quantity; pack prices go to the nearest
+// whole unit; an edit gives quantity and total only; its lists replace the
+// lines without asking.
+core::EntryWindowTraits FloorEntryTraits() {
+    core::EntryWindowTraits t;
+    t.afterBarCode = "Unit";
+    t.afterUnit = "BarQty";
+    t.lastColumns = {"BarQty"};
+    t.packPrice = core::PackPriceRounding::NearestWholeUnit;
+    t.warehouseSums = false;
+    t.marginsEdited = false;
+    t.packOfLineText = false;
+    t.askBeforeReplacingLines = false;
+    t.documentWord = "document";
+    t.allDocumentsList = &FloorDocumentList;
+    t.documentsOfDayList = &FloorDocumentsOfDay;
+    return t;
+}
+
+}  // namespace
+
 frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
-    : core::SessionWindow(session, parent) {
+    : core::DocumentEntryWindow(session, parent, FloorEntryTraits()) {
     SetCaption("Sale To Floor");
     btnDelete.SetCaption("&Delete");
     btnClose.SetCaption("&Close");
@@ -144,17 +166,27 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     PoDate.KeyPress = [this](int& k) { PoDate_KeyPress(k); };
     Remarks.KeyPress = [this](int& k) { Remarks_KeyPress(k); };
     Discount.Change = [this] { Discount_Touched(); };
-    Timer1.OnTimer = [this] { Timer1_Timer(); };
-    Timer2.OnTimer = [this] { Timer2_Timer(); };
-    GrdDetails.InitColumns = [this] { GrdDetails_InitColumns(); };
-    GrdDetails.CellChosen = [this](int, int) { GrdDetails_CellChosen(); };
-    GrdDetails.KeyStroke = [this](int& k, int s) { GrdDetails_KeyStroke(k, s); };
-    GrdDetails.CellAction = [this] { GrdDetails_CellAction(); };
-    GrdDetails.CellEdited = [this](int c) { GrdDetails_CellEdited(c); };
+    core::EntryControls entry;
+    entry.grid = &GrdDetails;
+    entry.supplier = &SupplierId;
+    entry.number = &PoNo;
+    entry.date = &PoDate;
+    entry.ddDate = &ddDate;
+    entry.dditem = &dditem;
+    entry.barcode2 = &Barcode2;
+    entry.lblUser = &lblUser;
+    entry.timer1 = &Timer1;
+    entry.timer2 = &Timer2;
+    entry.dbChange = &dbChange;
+    entry.numberList = &adoPoNo;
+    entry.remarks = &Remarks;
+    entry.payDays = &PayDays;
+    entry.setTermName = [this](std::string_view t) { TermName.SetText(t); };
+    entry.setPayMode = [this](std::string_view t) { PayMode.SetText(t); };
+    entry.setStatus = [this](std::string_view t) { Status.SetText(t); };
+    entry.setBranchName = [this](std::string_view t) { BranchName.SetText(t); };
+    AttachEntry(std::move(entry));
     GrdDetails.LostFocus = [this] { GrdDetails_LostFocus(); };
-    dditem.RowChosen = [this] { dditem_RowChosen(); };
-    ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
-    ddDate.LostFocus = [this] { ddDate.hide(); };
     BarNo.DblClick = [this] { BarNo_DblClick(); };
     WireOpening();
     WireItemTools();
@@ -409,15 +441,7 @@ void frmFloorSale::BtnNew_Click() {
     }
     FillChangeCombo();
     FillStockSets();
-    GrdDetails.SetAllowUpdate(true);
-    GrdDetails.SetAllowAddNew(true);
-    GrdDetails.SetRedraw(false);
-    GrdDetails.RemoveAll();
-    GrdDetails.AddItem("");
-    GrdDetails.MoveFirst();
-    GrdDetails.SetRedraw(true);
-    own_.Release();
-    unshown_ = {};
+    ClearEntry();
 }
 
 void frmFloorSale::btnClose_Click() {
@@ -425,20 +449,6 @@ void frmFloorSale::btnClose_Click() {
 }
 
 // ---- Supplier and number ----
-
-long long frmFloorSale::ChosenSupplierId() const {
-    return static_cast<long long>(SupplierId.ValueNumber("SupplierID"));
-}
-
-void frmFloorSale::NextPoNo() {
-    auto& s = Session();
-    const long long supplier = ChosenSupplierId();
-    s.SqlText = "SELECT MAX(PoNo) AS MaxPoNo From  POMaster Where  SupplierID =" +
-                std::to_string(supplier) + " and types=" + std::to_string(docType_);
-    s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
-    const sql::Value highest = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field("MaxPoNo");
-    PoNo.SetText(core::NextSeriesNumber(supplier, highest));
-}
 
 void frmFloorSale::SupplierId_RowChosen() {
     PoNo.SetText("");
@@ -479,103 +489,10 @@ void frmFloorSale::Remarks_KeyPress(int& keyAscii) {
     ui::FocusNext(Remarks);
 }
 
-void frmFloorSale::Timer1_Timer() {
-    lblUser.SetCaption(Session().LoggedUserName);
-}
-
-void frmFloorSale::Timer2_Timer() {
-    lblUser.SetCaption("");
-}
-
 // ---- Entry grid ----
-
-void frmFloorSale::GrdDetails_InitColumns() {
-    GrdDetails.SetColumnDropDown("Description", &dditem);
-    // The expiry column's drop-down is the date box ddDate, dropped down
-    // over the cell by F4 in the column (a grid drop-down holds lists).
-}
-
-void frmFloorSale::GrdDetails_CellChosen() {
-    ui::SelectCellText(GrdDetails);
-}
-
-void frmFloorSale::GoToCell(int row, std::string_view col) {
-    core::GoToCell(GrdDetails, row, col);
-}
-
-void frmFloorSale::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
-    auto& g = GrdDetails;
-    const int col = g.Col();
-    if (col < 0) return;
-    const std::string name = g.ColumnName(col);
-    auto is = [&](const char* n) { return SameName(name, n); };
-    if (is("Expirey") && keyCode == ui::kKeyF4) {
-        core::ShowDateDropDown(*this, g, ddDate, "Expirey");
-        return;
-    }
-    if (keyCode == ui::kKeySpace && is("BarCode") && !Barcode2.Text().empty()) {
-        g.SetText("BarCode", Barcode2.Text());
-        Barcode2.SetText("");
-        keyCode = ui::kKeyEnter;
-    }
-    if (keyCode != ui::kKeyEnter) return;
-    const int row = g.Row();
-    if (is("BarCode")) {
-        if (LookupItem()) GoToCell(g.Row(), "Unit");
-    } else if (is("R") || is("Description")) {
-        GoToCell(row, "BarCode");
-    } else if (is("Packing")) {
-        GoToCell(row, "Ctn");
-    } else if (is("Ctn")) {
-        GoToCell(row, "Unit");
-    } else if (is("Unit")) {
-        GoToCell(row, "BarQty");
-    } else if (is("BarQty")) {
-        g.Refresh();
-        if (row + 1 >= g.Rows()) g.AddItem("");
-        GoToCell(row + 1, "BarCode");
-    } else {
-        return;
-    }
-    keyCode = 0;
-}
-
-bool frmFloorSale::LookupItem() {
-    // A floor pack price is rounded to the nearest whole unit; the stock
-    // columns come from the stock row alone.
-    core::LineFillRules rules;
-    rules.supplierId = ChosenSupplierId();
-    rules.packPrice = core::PackPriceRounding::NearestWholeUnit;
-    rules.warehouseSums = false;
-    return core::FillLineFromItem(Session(), GrdDetails, rules, Prompt(), Caption());
-}
-
-void frmFloorSale::GrdDetails_CellAction() {
-    core::AskForItemFromDescription(Session(), GrdDetails, *this, *this);
-}
-
-void frmFloorSale::GrdDetails_CellEdited(int col) {
-    auto& g = GrdDetails;
-    if (col < 0 || col >= g.Cols()) return;
-    const std::string name = g.ColumnName(col);
-    auto is = [&](const char* n) { return SameName(name, n); };
-    if (!(is("Packing") || is("Ctn") || is("Unit") || is("Cost") || is("Discount"))) return;
-    auto n = [&](const char* c) { return g.Number(c); };
-    const double qty = core::LineQty(n("Packing"), n("Ctn"), n("Unit"));
-    g.SetText("Qty", Num(qty));
-    g.SetText("Total", Num(core::LineTotal(qty, n("Cost"), n("Discount"))));
-}
 
 void frmFloorSale::GrdDetails_LostFocus() {
     UpdateTotal();
-}
-
-void frmFloorSale::dditem_RowChosen() {
-    core::TakeDropDownItem(GrdDetails, dditem);
-}
-
-void frmFloorSale::ddDate_KeyPress(int& keyAscii) {
-    core::DateDropDownKey(keyAscii, GrdDetails, ddDate, "Expirey");
 }
 
 void frmFloorSale::BarNo_DblClick() {
@@ -593,10 +510,6 @@ void frmFloorSale::BarNo_DblClick() {
 
 void frmFloorSale::Discount_Touched() {
     UpdateTotal();
-}
-
-void frmFloorSale::FillChangeCombo() {
-    core::FillChangeList(dbChange, Session().UserAdmin == 1);
 }
 
 // The recount: a line with a unit count takes its quantity from its cartons

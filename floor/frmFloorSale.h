@@ -9,8 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ItemPicker.h"
-#include "core/SessionWindow.h"
+#include "core/entry/DocumentEntryWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
@@ -22,12 +21,11 @@
 
 namespace floor_transfers {
 
-class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
+class frmFloorSale : public core::DocumentEntryWindow {
     Q_OBJECT
   public:
     explicit frmFloorSale(core::Session& session, QWidget* parent = nullptr);
 
-    ui::DataGrid& ItemPickerGrid() override { return GrdDetails; }
     int DocType() const { return docType_; }
 
     // ---- Data controls ----
@@ -156,37 +154,19 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     // ---- Window ----
     void Form_Load() override;
     void Form_Activate() override;
-    // Closing asks before unsaved lines are lost (No is the default).
-    void Form_Unload(int& cancel) override;
     void BtnNew_Click();
     void btnClose_Click();
-    // The entry grid's lines now match what was saved, opened or listed.
-    void KeepLines();
     void SupplierId_RowChosen();
     void SupplierId_KeyPress(int& keyAscii);
-    void NextPoNo();
     void PoDate_KeyPress(int& keyAscii);
     void Remarks_KeyPress(int& keyAscii);
-    void Timer1_Timer();
-    void Timer2_Timer();
 
     // ---- Entry grid ----
-    void GrdDetails_InitColumns();
-    void GrdDetails_CellChosen();
-    void GrdDetails_KeyStroke(int& keyCode, int shift);
-    void GrdDetails_CellAction();
-    void GrdDetails_CellEdited(int col);
     void GrdDetails_LostFocus();
-    void dditem_RowChosen();
-    void ddDate_KeyPress(int& keyAscii);
     void BarNo_DblClick();
     void Discount_Touched();
-    void FillChangeCombo();
     void ComputeTotals();
     void UpdateTotal();
-    // The look-up of the current line's BarCode cell; false when nothing was
-    // found (the operator has been told, unless the cell was empty).
-    bool LookupItem();
 
     // ---- Save and check (FloorSave.cpp) ----
     void btnSave_Click();
@@ -203,21 +183,15 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     void btnBarCoe_Click();
     // The save's document, read from the window's header and lines.
     FloorDocument DocumentOnWindow();
-    // The document the window opened or saved last (its number), which a save
-    // may replace.
-    void SetOwnDocument(std::string number) { own_.Claim(std::move(number)); }
 
     // ---- Opening saved documents, copying an order (FloorOpen.cpp) ----
     void PoDate_DateChosen();
     void PoNo_DblClick();
     void SearchV_KeyStroke(int& keyCode, int shift);
-    void PoNo_InitColumns();
     void PoNo_RowChosen();
     void PoNo_KeyPress(int& keyAscii);
     void PoNo_KeyStroke(int& keyCode, int shift);
     void PriceList_RowChosen();
-    // The saved lines of the opened document that the grid cannot show.
-    const core::KeptLines& UnshownLines() const { return unshown_; }
 
     // ---- Delete and print (FloorOpen.cpp) ----
     void btnDelete_Click();
@@ -250,19 +224,8 @@ class frmFloorSale : public core::SessionWindow, public core::ItemPickerClient {
     QWidget* StockMovementTools();
     void ShowStockMovement();
     void WireItemTools();
-    void ShowDocumentList(const std::string& sqlText);
-    // Replaces the entry grid's lines by the items of a query; false when the
-    // query failed (the operator has been told, the grid is as it was).
-    bool ListItems(const std::string& query, bool typedSql, bool dash);
     void BuildGridColumns();
     void BuildLayout();
-    void GoToCell(int row, std::string_view col);
-    long long ChosenSupplierId() const;
-
-    int docType_ = 0;
-    core::OwnDocument own_;
-    core::KeptLines unshown_;
-    std::string keptLines_;  // LinesSnapshot of the last save, opening or list
 };
 
 }  // namespace floor_transfers

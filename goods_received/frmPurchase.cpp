@@ -95,10 +95,6 @@ std::string HeadingOf(int documentType) {
     }
 }
 
-int QuantitySign(int documentType) {
-    return documentType == kClosingStock ? -1 : 1;
-}
-
 frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     : core::SessionWindow(session, parent) {
     SetCaption("Goods Receiving Note");
@@ -709,46 +705,29 @@ void frmPurchase::PoNo_RowChosen() {
     Discount.SetText(Num(PoNo.ValueNumber("Discount")));
     Total.SetText(Num(PoNo.ValueNumber("Total")));
 
-    // The lines.
-    s.SqlText =
-        "SELECT     PODetail.BarCode,PODetail.wQty,PoDetail.P,PoDetail.Expirey, "
-        "ITEMS.Description, PODetail.Qty, PODetail.Cost,ITEMS.COST AS "
-        "PreCost,PoDetail.Price,PODetail.FreeQty, PODetail.Discount, "
-        " PODetail.Qty * PODetail.Cost - PODetail.Qty * PODetail.Cost * PODetail.Discount / 100 "
-        "AS Total, PODetail.ItemCode ,   dbo.Podetail.R "
-        " FROM PODetail INNER JOIN ITEMS ON PODetail.BarCode = ITEMS.BarCode "
-        " WHERE types=1 and PODetail.PoNo =" +
-        std::to_string(orderNo) + " ORDER BY  PODetail.R ";
-    sql::Recordset lines = c.Execute(s.SqlText);
-
-    const double sign = QuantitySign(type_);
+    // The lines, as a document of this window's type takes them over.
+    const std::vector<NoteLineFromOrder> lines = NoteLinesFromOrder(c, orderNo, type_);
     auto& g = GrdDetails;
     g.SetRedraw(false);
     g.RemoveAll();
-    for (; !lines.Eof(); lines.MoveNext()) {
-        const double q = lines.Number("Qty"), f = lines.Number("FreeQty"), w = lines.Number("wQty"),
-                     cost = lines.Number("Cost"), percent = lines.Number("Discount");
+    for (const NoteLineFromOrder& l : lines) {
         std::vector<std::string> row(kDetailColumnCount);
-        row[colBarCode] = Num(lines.Number("BarCode"));
-        row[colDescription] = lines.Text("Description");
-        row[colP] = lines.Text("P");
-        row[colRow] = Num(lines.Number("R"));
-        row[colQty] = Num(sign * q);
-        row[colFreeQty] = Num(sign * f);
-        row[colAcceptQty] = Num(sign * q);
-        row[colwQty] = Num(sign * w);
-        row[colFQty] = Num(sign * (q + f - w));
-        row[colCost] = Num(cost);
-        row[colSale] = Num(lines.Number("Price"));
-        // The order's discount is a percent of the line; the note's line keeps
-        // it as the amount it comes to.
-        const double total = Round2(sign * q * cost);
-        const double discount = Round2(total * percent / 100);
-        row[colTotal] = Num(total);
-        row[colDiscount] = Num(discount);
-        row[colGTotal] = Num(total - discount);
-        row[colItemCode] = lines.Text("ItemCode");
-        row[colExpirey] = core::ScreenDate(core::StoredDate(lines.Field("Expirey")));
+        row[colBarCode] = Num(l.barCode);
+        row[colDescription] = l.description;
+        row[colP] = l.p;
+        row[colRow] = Num(l.row);
+        row[colQty] = Num(l.qty);
+        row[colFreeQty] = Num(l.freeQty);
+        row[colAcceptQty] = Num(l.acceptQty);
+        row[colwQty] = Num(l.wQty);
+        row[colFQty] = Num(l.fQty);
+        row[colCost] = Num(l.cost);
+        row[colSale] = Num(l.sale);
+        row[colTotal] = Num(l.total);
+        row[colDiscount] = Num(l.discount);
+        row[colGTotal] = Num(l.gTotal);
+        row[colItemCode] = l.itemCode;
+        row[colExpirey] = core::ScreenDate(l.expirey);
         g.AddRow(std::move(row));
     }
     g.MoveFirst();

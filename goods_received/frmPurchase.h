@@ -17,6 +17,7 @@
 #include "goods_received/ListFinders.h"
 #include "rules/DocumentNumbers.h"
 #include "rules/DocumentTypes.h"
+#include "rules/GrnOrderLines.h"
 #include "rules/GrnSave.h"
 
 namespace goods_received {
@@ -29,9 +30,6 @@ inline constexpr int kClosingStock = doctypes::note::kClosing;
 
 // The heading and caption of a window of that type.
 std::string HeadingOf(int documentType);
-// The sign a loaded order's quantities take in a window of that type: -1 for
-// closing stock, +1 otherwise.
-int QuantitySign(int documentType);
 
 // The setting naming the market supplier whose orders the list of orders
 // still to be received leaves out (its name as the Supplier table holds it);

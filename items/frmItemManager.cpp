@@ -26,6 +26,7 @@
 #include "items/ItemSearch.h"
 #include "reference/EditorCommon.h"
 #include "reference/LookupKeys.h"
+#include "rules/CatalogueRepairs.h"
 #include "rules/CounterSend.h"
 #include "rules/DepartmentDiscount.h"
 #include "rules/ItemRecord.h"
@@ -487,14 +488,10 @@ void frmItemManager::btnNew_Click() {
     StockDate.SetToday();
     DItems.SetValue(0);
     ResetRateGrid();
-    // The catalogue-wide clean-ups every New runs: the day closing, the
-    // reports and the counters rely on these repairs.
+    // The catalogue repairs the day closing, the reports and the counters
+    // rely on: offered to an administrator's New.
+    RepairCatalogueOnNew();
     sql::Connection& c = Main();
-    c.Execute("update items set uan='-' where uan in ('0','',' ')");
-    c.Execute("update items set Price=0 where price is null ");
-    c.Execute("update items set cost=0 where cost is null ");
-    c.Execute("delete from items where barcode=0");
-    c.Execute("UPDATE    ITEMS   SET Description= '-' WHERE  Description is Null ");
     ui::FillCombo(DepartmentId, c, kDepartments);
     ui::FillCombo(CategoryId, c, kCategoriesNew);
     ui::FillCombo(SectionId, c, kSectionsNew);
@@ -527,20 +524,56 @@ void frmItemManager::Timer2_Timer() {
     lblUser.setStyleSheet("color: palette(button); background-color: red;");
 }
 
-void frmItemManager::txtPercents_DblClick() {
-    ui::BusyCursor busy;
+void frmItemManager::RepairCatalogueOnNew() {
+    // Anybody else's New leaves the repairs to an administrator: New is the
+    // everyday key of every clerk and asks nothing of them.
+    if (!CatalogueRepairRefusal(Session().UserAdmin).empty()) return;
     sql::Connection& c = Main();
-    c.Execute(
-        " delete ChangeRate  WHERE (OldPrice = Price) AND (OldCost = Cost) AND (OldDescription = "
-        "NewDescription) AND "
-        "(Deleted = 0) ");
-    c.Execute("Update PoDetail SEt Unit=0 where Unit is Null ");
-    c.Execute("Update Podetail Set Ctn=0 where Ctn is Null ");
-    c.Execute("Update Podetail Set P=0 where P is Null ");
-    c.Execute("Update Purchasedetail Set P=0 where P is Null ");
-    c.Execute("UPDATE    ITEMS   SET Packing = '1' WHERE  Packing = '0' OR  Packing = '' ");
-    c.Execute("UPDATE    PurchaseDetail   SET Cost = .001         WHERE     (Cost = 0)      ");
-    c.Execute("UPDATE    PurchaseDetail   SET AcceptQty = 0.001   WHERE     (AcceptQty = 0) ");
+    const CatalogueRepairPlan plan = PlanCatalogueRepairs(c);
+    if (plan.items == 0) return;
+    if (Prompt().AskDestructive("New repairs " + std::to_string(plan.items) +
+                                    " item(s) of the catalogue:\n\n" + plan.Text() +
+                                    "\nRepair them?",
+                                ui::Icon::Question, Caption()) != ui::Answer::Yes)
+        return;
+    try {
+        ui::BusyCursor busy;
+        RepairCatalogue(c);
+    } catch (const std::exception& e) {
+        Prompt().Message("The catalogue was not repaired: " + core::DescribeError(e),
+                         ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
+}
+
+void frmItemManager::txtPercents_DblClick() {
+    const std::string refusal = LineTidyUpRefusal(Session().UserAdmin);
+    if (!refusal.empty()) {
+        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    sql::Connection& c = Main();
+    LineTidyUpPlan plan;
+    {
+        ui::BusyCursor busy;
+        plan = PlanLineTidyUp(c);
+    }
+    if (plan.Lines() == 0) {
+        Prompt().Message("The tidy-up finds nothing to change.", ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
+        return;
+    }
+    if (Prompt().AskDestructive("The tidy-up changes " + std::to_string(plan.Lines()) +
+                                    " row(s) across the shop:\n\n" + plan.Text() +
+                                    "\nTidy them up?",
+                                ui::Icon::Question, Caption()) != ui::Answer::Yes)
+        return;
+    try {
+        ui::BusyCursor busy;
+        TidyUpLines(c);
+    } catch (const std::exception& e) {
+        Prompt().Message("Nothing was tidied up: " + core::DescribeError(e), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+    }
 }
 
 // ---------------------------------------------------------------------------

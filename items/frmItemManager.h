@@ -292,6 +292,8 @@ class frmItemManager : public core::SessionWindow {
     void ComposeLongDescription();
     void ResetRateGrid();
     void RunIgnoringErrors(const std::function<void()>& step);
+    // New's catalogue repairs, for an administrator who agrees to them.
+    void RepairCatalogueOnNew();
     void UanLookUp(bool withSideGrids);
     // The editor's boxes as the item save takes them; the group boxes are
     // read against their lists.

@@ -7,7 +7,7 @@ namespace purchase_orders {
 void frmPurchaseOrder::cmdCheck_Click() {
     core::DocumentCheckControls v{PurchaseTab, PriceGrid, DuplicateGrid, UanDuplicate,
                                   txtError,    adoItem,   Prompt(),      Caption()};
-    core::RunDocumentCheck(Session(), v, type_, PoNo.Text(), "No order is chosen.");
+    core::RunDocumentCheck(Session(), v, docType_, PoNo.Text(), "No order is chosen.");
 }
 
 }  // namespace purchase_orders

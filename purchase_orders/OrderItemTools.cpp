@@ -89,22 +89,6 @@ QWidget* frmPurchaseOrder::ChangeItemsTools() {
     return box;
 }
 
-void frmPurchaseOrder::KeepLines() {
-    keptLines_ = core::LinesSnapshot(GrdDetails);
-}
-
-void frmPurchaseOrder::Form_Unload(int& cancel) {
-    if (!core::MayCloseWithLines(Prompt(), GrdDetails, keptLines_, Caption())) cancel = 1;
-}
-
-bool frmPurchaseOrder::ListItems(const std::string& query, bool typedSql, bool dash) {
-    if (!core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption())) return false;
-    if (!core::ListIntoEntryGrid(Session(), Prompt(), Caption(), GrdDetails, query, typedSql, dash))
-        return false;
-    KeepLines();
-    return true;
-}
-
 void frmPurchaseOrder::BarNo_DblClick() {
     const long long count = core::RepeatCountOf(BarNo.Text());
     if (count > core::kMaxRepeatCount) {
@@ -179,7 +163,7 @@ void frmPurchaseOrder::SupItems_Click() {
 
 void frmPurchaseOrder::ShowOrderItems(const char* order) {
     adoItems.SetRecordSource(
-        core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), type_, order));
+        core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), docType_, order));
     adoItems.Refresh();
 }
 

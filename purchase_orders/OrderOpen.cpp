@@ -36,12 +36,6 @@ std::string T(int type) {
     return std::to_string(type);
 }
 
-// A number field of a line as its cell shows it; a null stays empty.
-std::string NumberCell(const sql::Recordset& rs, const char* field) {
-    const sql::Value& v = rs.Field(field);
-    return v.IsNull() ? std::string() : NumberText(v.Number());
-}
-
 // A column name of the search list: letters, digits and underscores only,
 // as the names of the line view are; anything else never reaches SQL.
 bool IsColumnName(const std::string& name) {
@@ -82,11 +76,6 @@ std::string OrdersOfDayList(int type, const QDate& day) {
            " and PODATE=" + core::SqlDateLiteral(day);
 }
 
-std::string PackOfPackText(const std::string& p) {
-    const std::string first = p.substr(0, p.find('x'));
-    return first.empty() ? std::string() : first.substr(1);
-}
-
 void KeepFittedWidths(ui::Adodc& source, ui::DataGrid& grid) {
     QObject::connect(&source, &ui::Adodc::Refreshed, &grid, [&grid] {
         if (grid.Rows() == 0) return;
@@ -98,33 +87,23 @@ void KeepFittedWidths(ui::Adodc& source, ui::DataGrid& grid) {
 
 // ---- The window ----
 
-void frmPurchaseOrder::ShowOrderList(const std::string& sqlText) {
-    Session().SqlText = sqlText;
-    adoPoNo.SetRecordSource(sqlText);
-    adoPoNo.Refresh();
-}
-
-void frmPurchaseOrder::PoNo_InitColumns() {
-    core::ShowDocumentListColumns(PoNo);
-}
-
 void frmPurchaseOrder::PoRefresh_Click() {
     ui::BusyCursor busy;
-    ShowOrderList(AllOrdersList(type_));
+    ShowDocumentList(AllOrdersList(docType_));
     PoNo.setEnabled(true);
     if (!adoItems.RecordSource().empty()) adoItems.Refresh();
 }
 
 void frmPurchaseOrder::btnUnPost_Click() {
-    RunHeaderList(UnreceivedOrdersList(type_));
+    RunHeaderList(UnreceivedOrdersList(docType_));
 }
 
 void frmPurchaseOrder::btnNotZero_Click() {
-    RunHeaderList(OrdersWithoutNoteList(type_));
+    RunHeaderList(OrdersWithoutNoteList(docType_));
 }
 
 void frmPurchaseOrder::UpPostedItems_Click() {
-    RunHeaderList(OrdersWithUnreceivedItemsList(type_));
+    RunHeaderList(OrdersWithUnreceivedItemsList(docType_));
 }
 
 void frmPurchaseOrder::RunHeaderList(const std::string& sqlText) {
@@ -133,7 +112,7 @@ void frmPurchaseOrder::RunHeaderList(const std::string& sqlText) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     };
     try {
-        ShowOrderList(sqlText);
+        ShowDocumentList(sqlText);
     } catch (const std::exception& e) {
         shown(e);
     }
@@ -146,7 +125,7 @@ void frmPurchaseOrder::RunHeaderList(const std::string& sqlText) {
 }
 
 void frmPurchaseOrder::PoDate_DateChosen() {
-    ShowOrderList(OrdersOfDayList(type_, PoDate.Value()));
+    ShowDocumentList(OrdersOfDayList(docType_, PoDate.Value()));
 }
 
 void frmPurchaseOrder::SearchV_KeyStroke(int& keyCode, int /*shift*/) {
@@ -160,7 +139,7 @@ void frmPurchaseOrder::SearchV_KeyStroke(int& keyCode, int /*shift*/) {
         return;
     }
     const std::string value = sql::Quote(sql::TrimBlanksAndTabs(SearchV.Text()));
-    const std::string t = std::to_string(type_);
+    const std::string t = std::to_string(docType_);
     std::string sqlText = "Select * from PoMasterView where Types=" + t +
                           " and pono in (Select Pono from PoDetailView Where Types=" + t + " and " +
                           column + " =" + value + ")";
@@ -168,7 +147,7 @@ void frmPurchaseOrder::SearchV_KeyStroke(int& keyCode, int /*shift*/) {
         sqlText = "Select * from PoMasterView where Types=" + t + "  and " + column + " =" + value;
     try {
         ui::BusyCursor busy;
-        ShowOrderList(sqlText);
+        ShowDocumentList(sqlText);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
@@ -177,7 +156,6 @@ void frmPurchaseOrder::SearchV_KeyStroke(int& keyCode, int /*shift*/) {
 }
 
 void frmPurchaseOrder::PoNo_RowChosen() {
-    auto& s = Session();
     const double chosen = sql::LeadingNumber(PoNo.Text());
     if (chosen <= 0) {
         Prompt().Message("No order is chosen.", ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
@@ -185,102 +163,32 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     }
     ui::BusyCursor busy;
     const std::string n = WholeText(chosen);
-    auto& c = core::MainConnectionOf(s);
     // Everything is read before the window changes: a failing query leaves
     // the document shown as it was.
-    sql::Recordset rs = c.Execute("Select * from PoDetailView Where Types=" + T(type_) +
-                                  " and Pono=" + n + " order by R ");
-    KeptLines unshown = ReadUnshownLines(c, type_, n);
-
+    core::OpenedDocument d = core::OpenDocument(core::MainConnectionOf(Session()), docType_,
+                                                static_cast<long long>(chosen));
     FillChangeCombo();
-    SupplierID.ClearValues();
-    SupplierID.SetText(sql::TrimBlanksAndTabs(PoNo.Value("SupplierName")));
-    SupplierID.SetValue("SupplierID", WholeText(PoNo.ValueNumber("SupplierId")));
-    SupplierID.SetValue("SupplierName", sql::TrimBlanksAndTabs(PoNo.Value("SupplierName")));
-    Status.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Status")));
-    TermName.SetText(sql::TrimBlanksAndTabs(PoNo.Value("TermName")));
-    PayMode.SetText(sql::TrimBlanksAndTabs(PoNo.Value("PayMode")));
-    BranchName.SetText(sql::TrimBlanksAndTabs(PoNo.Value("BranchName")));
-    Remarks.SetText(sql::TrimBlanksAndTabs(PoNo.Value("Remarks")));
-    const QDate day = core::StoredDate(sql::Value(PoNo.Value("PoDate")));
-    if (day.isValid()) PoDate.SetValue(day);
-    PayDays.SetText(WholeText(sql::LeadingNumber(PoNo.Value("PayDays"))));
-
-    // Two passes: the line numbers first, then each line's values.
-    auto& g = GrdDetails;
-    const bool oldCost = chkOldCost.Value() == 1;
-    g.SetRedraw(false);
-    g.RemoveAll();
+    ShowDocumentHeader(d.header);
     Total.SetText("0");
-    const int rCol = g.ColumnAt("R");
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        std::vector<std::string> row(static_cast<size_t>(g.Cols()));
-        row[static_cast<size_t>(rCol)] = NumberCell(rs, "R");
-        g.AddRow(std::move(row));
-    }
-    auto col = [&](const char* name) { return g.ColumnAt(name); };
-    const int barcode = col("BarCode"), description = col("Description"), packing = col("Packing"),
-              ctn = col("Ctn"), unit = col("Unit"), qty = col("Qty"), wqty = col("wQty"),
-              barQty = col("BarQty"), freeQty = col("FreeQty"), costCol = col("Cost"),
-              discount = col("Discount"), oldCostCol = col("OldCost"), total = col("Total"),
-              itemCode = col("ItemCode"), margin = col("Margin"), margins = col("Margins"),
-              sale = col("Sale"), oldSale = col("OldSale"), department = col("Department"),
-              expiry = col("Expirey");
+    ShowOpenedLines(d.lines, chkOldCost.Value() == 1);
     double sum = 0;
-    int i = 0;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++i) {
-        const double cost = rs.Number("Cost");
-        const double price = rs.Number("Price");
-        g.SetCellText(i, barcode, NumberCell(rs, "BarCode"));
-        g.SetCellText(i, description, rs.Text("Description"));
-        g.SetCellText(i, packing, PackOfPackText(rs.Text("P")));
-        g.SetCellText(i, ctn, NumberCell(rs, "Ctn"));
-        g.SetCellText(i, unit, NumberCell(rs, "Unit"));
-        g.SetCellText(i, qty, NumberCell(rs, "Qty"));
-        g.SetCellText(i, wqty, NumberCell(rs, "wQty"));
-        g.SetCellText(i, barQty, "0");
-        g.SetCellText(i, freeQty, NumberCell(rs, "FreeQty"));
-        g.SetCellText(i, costCol, NumberCell(rs, oldCost ? "OldCost" : "Cost"));
-        g.SetCellText(i, discount, NumberCell(rs, "Discount"));
-        g.SetCellText(i, oldCostCol, NumberCell(rs, "OldCost"));
-        g.SetCellText(i, total, NumberCell(rs, "Total"));
-        sum += rs.Number("Total");
-        g.SetCellText(i, itemCode, rs.Text("ItemCode"));
-        g.SetCellText(i, margin,
-                      cost == 0 ? std::string("0")
-                                : NumberText(core::RoundHalfEven((price - cost) * 100 / cost, 2)));
-        // Costs and prices carry four decimals: the difference is exact there.
-        g.SetCellText(i, margins, NumberText(core::RoundHalfEven(price - cost, 4)));
-        g.SetCellText(i, sale, NumberCell(rs, oldCost ? "Retail" : "Price"));
-        g.SetCellText(i, oldSale, NumberCell(rs, "Retail"));
-        g.SetCellText(i, department, rs.Text("DepartmentName"));
-        const QDate exp = core::StoredDate(rs.Field("Expirey"));
-        g.SetCellText(i, expiry,
-                      exp == core::NoExpiryDate() ? std::string() : core::ScreenDate(exp));
-    }
+    for (const core::OpenedLine& l : d.lines) sum += l.total.value_or(0);
     Total.SetText(NumberText(sum));
-    g.SetRedraw(true);
     UpdateTotal();
     PoNo.setEnabled(false);
     ShowOrderItems(core::kByRowAndDescription);
-    const double less = sql::LeadingNumber(PoNo.Value("Discount"));
+    const double less = d.header.discount;
     NetGrid.SetCellText(0, "Discount", NumberText(less));
     NetGrid.SetCellText(0, "GTotal",
                         NumberText(core::RoundHalfEven(NetGrid.CellNumber(0, "Total") - less, 0)));
-    NetGrid.SetCellText(0, "Billno", PoNo.Value("Billno"));
-    NetGrid.SetCellText(0, "BookNo", PoNo.Value("Bookno"));
-    NetGrid.SetCellText(0, "BillPages", PoNo.Value("BillPages"));
-
-    SetOwnDocument(n);
-    KeepLines();
-    unshown_ = std::move(unshown);
-    if (!unshown_.Empty())
-        Prompt().Message(UnshownLinesMessage(unshown_.Count()), ui::Buttons::Ok,
-                         ui::Icon::Exclamation, Caption());
+    NetGrid.SetCellText(0, "Billno", d.header.billNo);
+    NetGrid.SetCellText(0, "BookNo", d.header.bookNo);
+    NetGrid.SetCellText(0, "BillPages", d.header.billPages);
+    TakeOpenedDocument(n, std::move(d.kept));
 }
 
 void frmPurchaseOrder::PoNo_KeyStroke(int& keyCode, int /*shift*/) {
-    if (keyCode != ui::kKeyF3 || type_ != kPurchaseOrder) return;
+    if (keyCode != ui::kKeyF3 || docType_ != kPurchaseOrder) return;
     PoNo.SetText(core::GetScalar(
         Session(), "Select max(pono) as Pono from PoMasterView where Types=" + T(kSaleToFloor) +
                        " and Supplierid=" + std::to_string(ChosenSupplierId())));
@@ -294,7 +202,7 @@ void frmPurchaseOrder::PoNo_DblClick() {
             "convert(nvarchar(50),SDate,6) AS Sdate From SupplierItems where SupplierName=" +
             sql::QuoteN(sql::TrimBlanksAndTabs(SupplierID.Text())) + " order by Description");
         adosupplieritem.Refresh();
-        ShowOrderList(OrdersOfDayList(type_, PoDate.Value()));
+        ShowDocumentList(OrdersOfDayList(docType_, PoDate.Value()));
         ShowOrderItems(core::kByRowAndDescription);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());

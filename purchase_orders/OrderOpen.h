@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/sql/Value.h"
+#include "rules/DocumentOpen.h"
 #include "rules/KeptLines.h"
 
 class QDate;
@@ -32,9 +33,8 @@ std::string OrdersWithoutNoteList(int type);
 std::string OrdersWithUnreceivedItemsList(int type);
 std::string OrdersOfDayList(int type, const QDate& day);
 
-// The pack size an opened line shows: its pack text "(12x3+4)+1" up to the
-// first "x", without the opening bracket.
-std::string PackOfPackText(const std::string& p);
+// The pack size an opened line shows.
+using core::PackOfPackText;
 
 // Keeps the column widths a bound grid fitted to its first rows for the
 // refreshes after it: fitting an order's items anew at every save costs more

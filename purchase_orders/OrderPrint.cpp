@@ -36,7 +36,7 @@ void frmPurchaseOrder::BtnPrint_Click() {
     ui::BusyCursor busy;
     const std::string order = chkRow.Value() == 1 ? " Order by Barcode " : " Order by R ";
     s.SharedRs = core::MainConnectionOf(s).Execute(
-        " Select * from PoReport Where not  Cost*Qty=0 and   types=" + std::to_string(type_) +
+        " Select * from PoReport Where not  Cost*Qty=0 and   types=" + std::to_string(docType_) +
         " and PoNo=" + no + order);
     // Nothing printable: say so, rather than leave the operator waiting for
     // a report that never comes.
@@ -52,7 +52,7 @@ void frmPurchaseOrder::BtnPrint_Click() {
     report::ShowOptions options;
     options.zoom = 95;
     const std::string printed =
-        type_ == kPurchaseOrder ? PrintedOrderNumber(no, ChosenSupplierId()) : no;
+        docType_ == kPurchaseOrder ? PrintedOrderNumber(no, ChosenSupplierId()) : no;
     report::ShowReport(s, design, s.SharedRs,
                        {{"ShopName", s.ShopName},
                         {"ShopAddress", s.ShopAddress},

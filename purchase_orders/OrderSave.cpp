@@ -23,7 +23,7 @@ std::string Whole(double v) {
 OrderDocument frmPurchaseOrder::DocumentOnWindow() {
     auto& s = Session();
     OrderDocument d;
-    d.type = type_;
+    d.type = docType_;
     d.proposedNumber = sql::TrimBlanksAndTabs(PoNo.Text());
     d.ownDocument = own_.Owns(d.proposedNumber);
     d.supplier = ChosenSupplierId();
@@ -139,7 +139,7 @@ void frmPurchaseOrder::BtnDelete_Click() {
         return;
     }
     const std::string no = Whole(n);
-    const std::string T = std::to_string(type_);
+    const std::string T = std::to_string(docType_);
     if (Prompt().AskDestructive("Delete order " + no + "?", ui::Icon::Question, Caption()) !=
         ui::Answer::Yes)
         return;

@@ -99,14 +99,35 @@ std::string Num(double v) {
     return sql::FormatNumber(v);
 }
 
-using sql::SameName;
-
 const char* kSupplierList = " Select * from Supplier Order by SupplierName ";
 
 }  // namespace
 
+namespace {
+
+// The order window's own ways: Enter goes from the barcode to the pack and
+// from the units to the line's total; pack prices go up to the next whole
+// unit; the buyer sees the warehouse sums and edits margins.
+core::EntryWindowTraits OrderEntryTraits() {
+    core::EntryWindowTraits t;
+    t.afterBarCode = "Packing";
+    t.afterUnit = "Total";
+    t.lastColumns = {"Total", "Expirey"};
+    t.packPrice = core::PackPriceRounding::UpToWholeUnit;
+    t.warehouseSums = true;
+    t.marginsEdited = true;
+    t.packOfLineText = true;
+    t.askBeforeReplacingLines = true;
+    t.documentWord = "order";
+    t.allDocumentsList = &AllOrdersList;
+    t.documentsOfDayList = &OrdersOfDayList;
+    return t;
+}
+
+}  // namespace
+
 frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
-    : core::SessionWindow(session, parent) {
+    : core::DocumentEntryWindow(session, parent, OrderEntryTraits()) {
     SetCaption("Purchase Order Information");
     BtnDelete.SetCaption("&Delete");
     btnClose.SetCaption("&Close");
@@ -176,17 +197,28 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     SupplierID.DblClick = [this] { SupplierID_DblClick(); };
     PoDate.KeyPress = [this](int& k) { PoDate_KeyPress(k); };
     SupplierGrid.CellChosen = [this](int, int) { SupplierGrid_CellChosen(); };
-    Timer1.OnTimer = [this] { Timer1_Timer(); };
-    Timer2.OnTimer = [this] { Timer2_Timer(); };
-    GrdDetails.InitColumns = [this] { GrdDetails_InitColumns(); };
-    GrdDetails.CellChosen = [this](int, int) { GrdDetails_CellChosen(); };
-    GrdDetails.KeyStroke = [this](int& k, int s) { GrdDetails_KeyStroke(k, s); };
-    GrdDetails.CellAction = [this] { GrdDetails_CellAction(); };
+    core::EntryControls entry;
+    entry.grid = &GrdDetails;
+    entry.supplier = &SupplierID;
+    entry.number = &PoNo;
+    entry.date = &PoDate;
+    entry.ddDate = &ddDate;
+    entry.dditem = &dditem;
+    entry.barcode2 = &Barcode2;
+    entry.lblUser = &lblUser;
+    entry.timer1 = &Timer1;
+    entry.timer2 = &Timer2;
+    entry.dbChange = &dbChange;
+    entry.numberList = &adoPoNo;
+    entry.rowwise = &chkRowwise;
+    entry.remarks = &Remarks;
+    entry.payDays = &PayDays;
+    entry.setTermName = [this](std::string_view t) { TermName.SetText(t); };
+    entry.setPayMode = [this](std::string_view t) { PayMode.SetText(t); };
+    entry.setStatus = [this](std::string_view t) { Status.SetText(t); };
+    entry.setBranchName = [this](std::string_view t) { BranchName.SetText(t); };
+    AttachEntry(std::move(entry));
     GrdDetails.DblClick = [this] { GrdDetails_DblClick(); };
-    GrdDetails.CellEdited = [this](int c) { GrdDetails_CellEdited(c); };
-    dditem.RowChosen = [this] { dditem_RowChosen(); };
-    ddDate.KeyPress = [this](int& k) { ddDate_KeyPress(k); };
-    ddDate.LostFocus = [this] { ddDate.hide(); };
     Description.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
     RateGrid.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
     NetGrid.CellChosen = [this](int, int) { NetGrid_CellChosen(); };
@@ -204,7 +236,6 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     UpPostedItems.Click = [this] { UpPostedItems_Click(); };
     PoDate.DateChosen = [this] { PoDate_DateChosen(); };
     SearchV.KeyStroke = [this](int& k, int s) { SearchV_KeyStroke(k, s); };
-    PoNo.InitColumns = [this] { PoNo_InitColumns(); };
     PoNo.RowChosen = [this] { PoNo_RowChosen(); };
     PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
     PoNo.DblClick = [this] { PoNo_DblClick(); };
@@ -311,8 +342,27 @@ void frmPurchaseOrder::BuildLayout() {
     page("Duplicate", {&DuplicateGrid, &UanDuplicate});
     page("Supplier&Items", {&Description, &SupplierGrid, &RateGrid});
     page("Price", {&PriceGrid});
-    page("Edit Rows",
-         {EditRowsTools(), &Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
+    {
+        // The tools across the top, the grids side by side under them: the
+        // page check with its buttons, the label settings, the articles over
+        // their colours. One above the other they made the window taller
+        // than a 1280 x 800 screen.
+        QWidget* p = PurchaseTab.AddPage("Edit Rows");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(EditRowsTools());
+        auto* grids = new QHBoxLayout;
+        auto* pages = new QVBoxLayout;
+        pages->addWidget(&Grid, 1);
+        for (QWidget* w : std::initializer_list<QWidget*>{&GridTotal, &Barcode2, &btnArt})
+            pages->addWidget(w);
+        grids->addLayout(pages, 1);
+        grids->addWidget(&BarCode3, 1);
+        auto* articles = new QVBoxLayout;
+        articles->addWidget(&ArtGrid, 1);
+        articles->addWidget(&ColorGrid, 1);
+        grids->addLayout(articles, 1);
+        l->addLayout(grids, 1);
+    }
     {
         QWidget* p = PurchaseTab.AddPage("Sale Stock");
         auto* l = new QVBoxLayout(p);
@@ -340,7 +390,7 @@ void frmPurchaseOrder::Form_Load() {
     SetFirstFocus(&SupplierID);
     PurchaseTab.SetTab(0);
     ui::MoveFormToOrigin(*this);
-    type_ = Session().OrderFormMode;
+    docType_ = Session().OrderFormMode;
     // Saves and prints run the document check unless the operator unticks
     // it, so a save leaves no previous version behind.
     chkAuto.SetValue(1);
@@ -383,9 +433,9 @@ void frmPurchaseOrder::BtnNew_Click() {
     ui::BusyCursor busy;
     auto& s = Session();
     ui::ClearForm(*this);
-    s.SqlText = "Select * from PoMasterView where Types=" + std::to_string(type_);
+    s.SqlText = "Select * from PoMasterView where Types=" + std::to_string(docType_);
     adoPoNo.SetRecordSource(s.SqlText);
-    if (type_ == kPurchaseOrder) lblPo.SetCaption("Po No");
+    if (docType_ == kPurchaseOrder) lblPo.SetCaption("Po No");
     NetGrid.RemoveAll();
     NetGrid.AddItem("");
     NetGrid.SetAllowAddNew(false);
@@ -404,44 +454,18 @@ void frmPurchaseOrder::BtnNew_Click() {
     SearchH.AddItem("BookNo\tBookNo");
     fill(dbSaleReport, analysis::SaleReportRows());
     FillChangeCombo();
-    GrdDetails.SetAllowUpdate(true);
-    GrdDetails.SetAllowAddNew(true);
-    GrdDetails.SetRedraw(false);
-    GrdDetails.RemoveAll();
-    GrdDetails.AddItem("");
-    GrdDetails.MoveFirst();
-    GrdDetails.SetRedraw(true);
+    ClearEntry();
     adoDepart.SetRecordSource(
         "Select Margin,Departmentid as ID,DepartmentName,Types as Position from Department  "
         "Order by Types,DepartmentName ");
     adoDepart.Refresh();
-    own_.Release();
-    unshown_ = {};
 }
 
 void frmPurchaseOrder::btnClose_Click() {
     Unload();
 }
 
-void frmPurchaseOrder::FillChangeCombo() {
-    core::FillChangeList(dbChange, Session().UserAdmin == 1);
-}
-
 // ---- Supplier and number ----
-
-long long frmPurchaseOrder::ChosenSupplierId() const {
-    return static_cast<long long>(SupplierID.ValueNumber("SupplierID"));
-}
-
-void frmPurchaseOrder::NextPoNo() {
-    auto& s = Session();
-    const long long supplier = ChosenSupplierId();
-    s.SqlText = "SELECT MAX(PoNo) AS MaxPoNo From  POMaster Where  SupplierID =" +
-                std::to_string(supplier) + " and types=" + std::to_string(type_);
-    s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
-    const sql::Value highest = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field("MaxPoNo");
-    PoNo.SetText(core::NextSeriesNumber(supplier, highest));
-}
 
 void frmPurchaseOrder::SupplierID_RowChosen() {
     PoNo.SetText("");
@@ -503,19 +527,11 @@ void frmPurchaseOrder::SupplierGrid_CellChosen() {
     Barcode2.SetText(sql::TrimBlanksAndTabs(SupplierGrid.Text("BarCode")));
 }
 
-void frmPurchaseOrder::Timer1_Timer() {
-    lblUser.SetCaption(Session().LoggedUserName);
-}
-
-void frmPurchaseOrder::Timer2_Timer() {
-    lblUser.SetCaption("");
-}
-
 core::SaveNumber frmPurchaseOrder::TakeNumberForSave(sql::Connection& c) {
     const std::string proposed = sql::TrimBlanksAndTabs(PoNo.Text());
     const bool own = own_.Owns(proposed);
     core::SaveNumber n =
-        core::NumberForSave(c, OrderSeries(), ChosenSupplierId(), type_, proposed, own);
+        core::NumberForSave(c, OrderSeries(), ChosenSupplierId(), docType_, proposed, own);
     if (n.moved) PoNo.SetText(n.number);
     return n;
 }
@@ -527,129 +543,18 @@ std::string frmPurchaseOrder::NumberMovedMessage(const std::string& proposed,
 
 // ---- Entry grid ----
 
-void frmPurchaseOrder::GrdDetails_InitColumns() {
-    GrdDetails.SetColumnDropDown("Description", &dditem);
-}
-
-void frmPurchaseOrder::GrdDetails_CellChosen() {
-    ui::SelectCellText(GrdDetails);
-}
-
-void frmPurchaseOrder::GoToCell(int row, std::string_view col) {
-    core::GoToCell(GrdDetails, row, col);
-}
-
-void frmPurchaseOrder::NextRow(std::string_view col) {
-    GrdDetails.Refresh();
-    const int next = GrdDetails.Row() + 1;
-    if (next >= GrdDetails.Rows()) GrdDetails.AddItem("");
-    GoToCell(next, col);
-}
-
-void frmPurchaseOrder::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
-    const int col = GrdDetails.Col();
-    if (col < 0) return;
-    const std::string name = GrdDetails.ColumnName(col);
-    auto is = [&](const char* n) { return SameName(name, n); };
-    if (is("Expirey") && keyCode == ui::kKeyF4) {
-        ShowExpiryDropDown();
-        return;
-    }
-    if (keyCode == ui::kKeySpace && is("BarCode") && !Barcode2.Text().empty()) {
-        GrdDetails.SetText("BarCode", Barcode2.Text());
-        Barcode2.SetText("");
-        keyCode = ui::kKeyEnter;
-    }
-    if (keyCode != ui::kKeyEnter) return;
-    const int row = GrdDetails.Row();
-    if (is("BarCode")) {
-        if (LookupItem()) {
-            if (chkRowwise.isChecked())
-                NextRow("BarCode");
-            else
-                GoToCell(row, "Packing");
-        }
-    } else if (col == 0 || is("Description")) {
-        GoToCell(row, "BarCode");
-    } else if (is("Packing")) {
-        GoToCell(row, "Ctn");
-    } else if (is("Ctn")) {
-        GoToCell(row, "Unit");
-    } else if (is("Unit")) {
-        if (chkRowwise.isChecked())
-            NextRow("Unit");
-        else
-            GoToCell(row, "Total");
-    } else if (is("Total") || is("Expirey")) {
-        NextRow("BarCode");
-    } else {
-        return;
-    }
-    keyCode = 0;
-}
-
-bool frmPurchaseOrder::LookupItem() {
-    // The order's pack prices go up to the next whole unit; the buyer also
-    // sees the warehouse sums of items without a stock row.
-    core::LineFillRules rules;
-    rules.supplierId = ChosenSupplierId();
-    rules.packPrice = core::PackPriceRounding::UpToWholeUnit;
-    rules.warehouseSums = true;
-    return core::FillLineFromItem(Session(), GrdDetails, rules, Prompt(), Caption());
-}
-
-void frmPurchaseOrder::GrdDetails_CellAction() {
-    core::AskForItemFromDescription(Session(), GrdDetails, *this, *this);
-}
-
 void frmPurchaseOrder::GrdDetails_DblClick() {
     const int col = GrdDetails.Col();
     if (col < 0) return;
     ui::BusyCursor busy;
     const long long b = static_cast<long long>(GrdDetails.Number("BarCode"));
     const std::string name = GrdDetails.ColumnName(col);
-    if (SameName(name, "Cost") || SameName(name, "tStock"))
+    if (sql::SameName(name, "Cost") || sql::SameName(name, "tStock"))
         core::ShowItemPurchaseHistory(Session(), b);
-    else if (SameName(name, "Sale"))
+    else if (sql::SameName(name, "Sale"))
         core::ShowItemSaleHistory(Session(), 1, b);
-    else if (SameName(name, "OldSale"))
+    else if (sql::SameName(name, "OldSale"))
         core::ShowItemSaleHistory(Session(), 2, b);
-}
-
-// The line arithmetic after an edit: each rule names the edited column.
-void frmPurchaseOrder::GrdDetails_CellEdited(int col) {
-    auto& g = GrdDetails;
-    if (col < 0 || col >= g.Cols()) return;
-    const std::string name = g.ColumnName(col);
-    auto n = [&](const char* c) { return g.Number(c); };
-    if (name == "Packing" || name == "Ctn" || name == "Unit" || name == "Cost" ||
-        name == "Discount") {
-        const double qty = core::LineQty(n("Packing"), n("Ctn"), n("Unit"));
-        g.SetText("Qty", Num(qty));
-        g.SetText("Total", Num(core::LineTotal(qty, n("Cost"), n("Discount"))));
-    }
-    if (name == "Total") {
-        if (n("Qty") == 0) g.SetText("Qty", "1");
-        g.SetText("Cost", Num(core::RoundHalfEven(n("Total") / n("Qty"), 2)));
-    }
-    g.SetText("FloorQty", Num(n("Qty") + n("FreeQty") - n("wQty")));
-    if (name == "Margin") {
-        const double margins = n("Cost") * n("Margin") / 100;
-        g.SetText("Margins", Num(margins));
-        g.SetText("Sale", Num(core::RoundHalfEven(n("Cost") + margins, 0)));
-    }
-    if (name == "Margins") {
-        if (n("Cost") != 0) g.SetText("Margin", Num(n("Margins") * 100 / n("Cost")));
-        g.SetText("Sale", Num(core::RoundHalfEven(n("Cost") + n("Margins"), 0)));
-    }
-}
-
-void frmPurchaseOrder::dditem_RowChosen() {
-    core::TakeDropDownItem(GrdDetails, dditem);
-}
-
-void frmPurchaseOrder::ddDate_KeyPress(int& keyAscii) {
-    core::DateDropDownKey(keyAscii, GrdDetails, ddDate, "Expirey");
 }
 
 void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {
@@ -662,8 +567,8 @@ void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {
         std::string price;
         const int rc = RateGrid.Col();
         if (rc >= 0 && RateGrid.Rows() > 0 &&
-            (SameName(RateGrid.ColumnName(rc), "FCost") ||
-             SameName(RateGrid.ColumnName(rc), "TCost")) &&
+            (sql::SameName(RateGrid.ColumnName(rc), "FCost") ||
+             sql::SameName(RateGrid.ColumnName(rc), "TCost")) &&
             !sql::TrimBlanksAndTabs(RateGrid.Text("FCost")).empty())
             price = " and Price between  " + Num(RateGrid.Number("FCost")) + " and " +
                     Num(RateGrid.Number("TCost"));
@@ -767,7 +672,7 @@ void frmPurchaseOrder::GridTotal_Click() {
             r, "Total",
             core::GetScalar(Session(), "Select sum(Qty*Cost) as Total from PoDetail where Pono=" +
                                            Num(sql::LeadingNumber(number)) +
-                                           " and Types=" + std::to_string(type_) +
+                                           " and Types=" + std::to_string(docType_) +
                                            " and R between " + Num(sql::LeadingNumber(from)) +
                                            " and " + Num(sql::LeadingNumber(to))));
     }

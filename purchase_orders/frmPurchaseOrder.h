@@ -7,8 +7,7 @@
 #include <string>
 
 #include "core/ItemChangeGrid.h"
-#include "core/ItemPicker.h"
-#include "core/SessionWindow.h"
+#include "core/entry/DocumentEntryWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
@@ -32,13 +31,12 @@ using doctypes::order::kSaleToFloor;
 // double-click loads (by its name as the Supplier table holds it).
 inline constexpr const char* kFixedSupplierSetting = "Orders/FixedSupplier";
 
-class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClient {
+class frmPurchaseOrder : public core::DocumentEntryWindow {
     Q_OBJECT
   public:
     explicit frmPurchaseOrder(core::Session& session, QWidget* parent = nullptr);
 
-    ui::DataGrid& ItemPickerGrid() override { return GrdDetails; }
-    int DocumentType() const { return type_; }
+    int DocumentType() const { return docType_; }
 
     // ---- Data controls ----
     ui::Adodc adoItem{this, "adoItem"};
@@ -190,31 +188,16 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     // ---- Handlers ----
     void Form_Load() override;
     void Form_Activate() override;
-    // Closing asks before unsaved lines are lost (No is the default).
-    void Form_Unload(int& cancel) override;
     void BtnNew_Click();
     void btnClose_Click();
-    void FillChangeCombo();
-    void NextPoNo();
     void SupplierID_RowChosen();
     void SupplierID_KeyStroke(int& keyCode, int shift);
     void SupplierID_KeyPress(int& keyAscii);
     void SupplierID_DblClick();
     void PoDate_KeyPress(int& keyAscii);
     void SupplierGrid_CellChosen();
-    void Timer1_Timer();
-    void Timer2_Timer();
 
-    void GrdDetails_InitColumns();
-    void GrdDetails_CellChosen();
-    void GrdDetails_KeyStroke(int& keyCode, int shift);
-    void GrdDetails_CellAction();
     void GrdDetails_DblClick();
-    void GrdDetails_CellEdited(int col);
-    void dditem_RowChosen();
-    void ddDate_KeyPress(int& keyAscii);
-    // The expiry column's date drop-down, shown over the current cell.
-    void ShowExpiryDropDown();
     void Description_KeyStroke(int& keyCode, int shift);
 
     double ComputeTotals();
@@ -243,9 +226,6 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void RateGrid_DblClick();
     // Shows the items of the saved order's lines in the "Change Items" grid.
     void ShowOrderItems(const char* order);
-    // The entry grid's lines now match what was saved or opened: a list tool
-    // replaces them without asking.
-    void KeepLines();
     // Where "Cost Wise" writes the layout of the "Change Items" grid.
     std::string GridLayoutFile;
     // Label runs and the article grid's colour list (OrderLabels.cpp).
@@ -264,7 +244,6 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     void UpPostedItems_Click();
     void PoDate_DateChosen();
     void SearchV_KeyStroke(int& keyCode, int shift);
-    void PoNo_InitColumns();
     void PoNo_RowChosen();
     void PoNo_KeyStroke(int& keyCode, int shift);
     void PoNo_DblClick();
@@ -296,10 +275,6 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     // The page's boxes as the analyses read them.
     analysis::SaleStockBoxes SaleStockOnWindow() const;
 
-    // The item lookup of the current row's BarCode cell; false when nothing
-    // was found (the operator has been told, unless the cell was empty).
-    bool LookupItem();
-
     // The order as the window holds it: what the save writes.
     OrderDocument DocumentOnWindow();
     // The number the save writes, checked inside the save's transaction: the
@@ -309,21 +284,11 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     core::SaveNumber TakeNumberForSave(sql::Connection& c);
     // What the operator is told when the save had to take another number.
     static std::string NumberMovedMessage(const std::string& proposed, const std::string& taken);
-    // The document the window opened or saved last (number and type), which
-    // a save may replace.
-    void SetOwnDocument(std::string number) { own_.Claim(std::move(number)); }
-    // The opened order's lines that the grid cannot show, which a save of
-    // that order writes again.
-    const KeptLines& UnshownLines() const { return unshown_; }
 
   private:
     void WireLabelRuns();
     void BuildGridColumns();
     void BuildLayout();
-    void GoToCell(int row, std::string_view col);
-    void NextRow(std::string_view col);
-    long long ChosenSupplierId() const;
-    void ShowOrderList(const std::string& sqlText);
     void RunHeaderList(const std::string& sqlText);
     void WireItemTools();
     void WireSaleStock();
@@ -334,17 +299,8 @@ class frmPurchaseOrder : public core::SessionWindow, public core::ItemPickerClie
     bool ShowAnalysis(const analysis::BuiltAnalysis& built);
     QWidget* EditRowsTools();
     QWidget* ChangeItemsTools();
-    // Replaces the entry grid's lines by the rows of a query (asking first
-    // when the grid holds other lines); false when nothing was listed.
-    bool ListItems(const std::string& query, bool typedSql, bool dash);
-
-    int type_ = 0;
-    core::OwnDocument own_;
-    KeptLines unshown_;
     // The word conditions of the last F4 search of the supplier items.
     std::string searchWords_;
-    // The entry grid's lines as last saved, opened or listed.
-    std::string keptLines_;
 };
 
 }  // namespace purchase_orders

@@ -434,14 +434,6 @@ CopyResult CopyClearedBill(sql::Connection& main, const TillBill& b, const Lines
 // the bills the other marked meanwhile.
 const char* const kPostingLock = "posting";
 
-// Who is posting, as a second station is told.
-std::string PostingHolder(const core::Session& s) {
-    std::string who = s.settings ? s.settings->ComputerName() : std::string();
-    if (!s.LoggedUserName.empty())
-        who += (who.empty() ? "user " : " (user ") + s.LoggedUserName + (who.empty() ? "" : ")");
-    return who;
-}
-
 }  // namespace
 
 std::string TransferRefusal(const QDate& from, const QDate& to) {
@@ -590,7 +582,7 @@ PostResult PostBills(core::Session& s, std::string_view counterList, const QDate
                      const BillProgress& progress) {
     PostResult result;
     sql::Connection& main = core::MainConnectionOf(s);
-    const sql::Connection::LockTry lock = main.TryLock(kPostingLock, PostingHolder(s));
+    const sql::Connection::LockTry lock = main.TryLock(kPostingLock, core::LockHolderText(s));
     if (!lock.hold) {
         result.busy = true;
         result.busyWith = lock.holder;
@@ -689,7 +681,7 @@ PostResult ClearBills(core::Session& s, std::string_view counterList, const QDat
     PostResult result;
     result.cleared = true;
     sql::Connection& main = core::MainConnectionOf(s);
-    const sql::Connection::LockTry lock = main.TryLock(kPostingLock, PostingHolder(s));
+    const sql::Connection::LockTry lock = main.TryLock(kPostingLock, core::LockHolderText(s));
     if (!lock.hold) {
         result.busy = true;
         result.busyWith = lock.holder;

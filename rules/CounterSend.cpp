@@ -320,8 +320,7 @@ void SendToTill(core::Session& s, sql::Connection& main, sql::Connection& till,
     till.Execute(" Delete from Usermaster ");
     {
         // Passwords go to the till as the back office keeps them: the sale
-        // program checks its cashiers against them (see the README's
-        // security note).
+        // program checks its cashiers against them (see docs/security.md).
         sql::Recordset rs = main.Execute(" Select * from UserMaster ");
         for (; !rs.Eof(); rs.MoveNext()) {
             till.Execute(kInsertUser,

@@ -11,6 +11,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
+#include "core/sql/Names.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
@@ -98,6 +99,60 @@ ItemMargin MarginOf(double price, double cost) {
     m.amount = RoundHalfEven(price - cost, 2);
     m.percent = cost != 0 ? RoundHalfEven(m.amount * 100 / cost, 2) : 0;
     return m;
+}
+
+double OpenedMarginPercent(double price, double cost) {
+    return cost == 0 ? 0 : RoundHalfEven((price - cost) * 100 / cost, 2);
+}
+
+double OpenedMarginAmount(double price, double cost) {
+    return RoundHalfEven(price - cost, 4);
+}
+
+EditedColumn EditedColumnNamed(std::string_view name) {
+    static const std::pair<const char*, EditedColumn> kEditedColumnNames[] = {
+        {"Packing", EditedColumn::Packing},   {"Ctn", EditedColumn::Ctn},
+        {"Unit", EditedColumn::Unit},         {"Cost", EditedColumn::Cost},
+        {"Discount", EditedColumn::Discount}, {"Total", EditedColumn::Total},
+        {"Margin", EditedColumn::Margin},     {"Margins", EditedColumn::Margins}};
+    for (const auto& [n, c] : kEditedColumnNames)
+        if (sql::SameName(name, n)) return c;
+    return EditedColumn::Other;
+}
+
+EntryLineChange LineAfterEdit(const EntryLineNumbers& line, EditedColumn edited,
+                              bool marginsEdited) {
+    EntryLineChange out;
+    double qty = line.qty;
+    double cost = line.cost;
+    switch (edited) {
+        case EditedColumn::Packing:
+        case EditedColumn::Ctn:
+        case EditedColumn::Unit:
+        case EditedColumn::Cost:
+        case EditedColumn::Discount:
+            qty = LineQty(line.packing, line.ctn, line.unit);
+            out.qty = qty;
+            out.total = LineTotal(qty, cost, line.discount);
+            break;
+        default:
+            break;
+    }
+    if (!marginsEdited) return out;
+    if (edited == EditedColumn::Total) {
+        if (qty == 0) out.qty = qty = 1;
+        out.cost = cost = RoundHalfEven(line.total / qty, 2);
+    }
+    out.floorQty = qty + line.freeQty - line.wQty;
+    if (edited == EditedColumn::Margin) {
+        const double margins = cost * line.margin / 100;
+        out.margins = margins;
+        out.sale = RoundHalfEven(cost + margins, 0);
+    } else if (edited == EditedColumn::Margins) {
+        if (cost != 0) out.margin = line.margins * 100 / cost;
+        out.sale = RoundHalfEven(cost + line.margins, 0);
+    }
+    return out;
 }
 
 std::string SaveNotesText(const SaveNotes& notes) {

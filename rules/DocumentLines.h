@@ -6,6 +6,7 @@
 // changes it left out. The entry grids' side (filling a line, the date
 // drop-down, reading the lines of a grid) is core/entry/EntryLines.h.
 #include <QDate>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,36 @@ struct ItemMargin {
     double percent = 0;
 };
 ItemMargin MarginOf(double price, double cost);
+
+// The margins an opened line shows of its stored price over a cost: the
+// percent rounded to 2 decimals (0 for a line without cost), and the amount
+// to 4, where costs and prices carry four decimals and the difference is
+// exact.
+double OpenedMarginPercent(double price, double cost);
+double OpenedMarginAmount(double price, double cost);
+
+// The columns of an entry line whose edit changes other columns.
+enum class EditedColumn { Packing, Ctn, Unit, Cost, Discount, Total, Margin, Margins, Other };
+// The column a grid's column name stands for (case ignored); Other for the rest.
+EditedColumn EditedColumnNamed(std::string_view name);
+
+// An entry line's numbers as the operator left them.
+struct EntryLineNumbers {
+    double packing = 0, ctn = 0, unit = 0, qty = 0, freeQty = 0, wQty = 0;
+    double cost = 0, discount = 0, total = 0, margin = 0, margins = 0;
+};
+// The columns an edit changes; a column without a value stays as it is.
+struct EntryLineChange {
+    std::optional<double> qty, total, cost, floorQty, margin, margins, sale;
+};
+// The arithmetic after an edit of one column. Every line: a pack, carton,
+// unit, cost or discount edit gives the quantity and the total. Where the
+// window edits margins (the order window) also: a Total edit gives the cost
+// (a quantity of 0 becoming 1), every edit the floor quantity (quantity and
+// free less the warehouse's), a Margin percent the margin amount and the
+// sale price, a margin amount the percent and the sale price (prices whole).
+EntryLineChange LineAfterEdit(const EntryLineNumbers& line, EditedColumn edited,
+                              bool marginsEdited);
 
 // ---- Saving ----
 

@@ -7,10 +7,14 @@
 // holds the item set's source lines (row number, barcode) from which each
 // item's row number is written.
 //
-// Both tables are kept work tables shared by every station: a build empties
-// and fills them, a refresh updates stockreport, each in one write
-// transaction, so that runs take turns and a run that fails leaves both
-// tables as the last whole run left them.
+// Both tables are kept work tables shared by every station. A run does its
+// long work in tables of its own connection and puts the result in with one
+// short write transaction, so that other stations' saves do not wait for it,
+// a reader sees the last whole table, and a run that fails leaves both tables
+// as the last whole run left them. One build or refresh runs at a time on a
+// shop: a second station is refused, told who is running one. A backend
+// without tables of a connection's own fills the work tables in one write
+// transaction instead.
 #include <QDate>
 #include <functional>
 #include <optional>
@@ -43,12 +47,16 @@ struct StockMovementInput {
     bool amount = false;       // ChkAmount ("Amount")
     bool datewise = false;     // chkDate ("Datewise")
     QDate from, to;            // FDate, TDate
+    // Who runs the build, as another station that tries meanwhile is told
+    // (core::LockHolderText).
+    std::string holder;
 };
 
 struct StockMovementOutcome {
     enum class State {
         NoItemSet,  // no item set chosen: nothing changed
-        Refused,    // a box holds what cannot be read: `refusal` says which; nothing changed
+        Refused,    // a box holds what cannot be read, or another station is running a
+                    // build or refresh: `refusal` says which; nothing changed
         EmptyBox,   // the item set's box is blank: both tables are left empty
         Done,
     } state = State::NoItemSet;
@@ -85,7 +93,7 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
 // returned by customers; a column without lines in the period keeps its
 // value. Row numbers are written again from BARS2.
 StockMovementOutcome RefreshStockMovementPeriod(sql::Connection& c, const QDate& from,
-                                                const QDate& to,
-                                                const StockProgress& progress = {});
+                                                const QDate& to, const StockProgress& progress = {},
+                                                const std::string& holder = {});
 
 }  // namespace stock_analysis

@@ -25,11 +25,11 @@ fi
 # The counters send their messages to port 1007, below 1024: on Linux the
 # program needs the capability to bind it. It is given with root rights when
 # they are at hand without a question (as for the packages); otherwise the
-# program runs on without the messages and the README says what to do.
+# program runs on without the messages and docs/counters.md says what to do.
 PROGRAM="$BUILD_DIR/app/backoffice"
 if command -v setcap >/dev/null 2>&1 && ! getcap "$PROGRAM" 2>/dev/null | grep -q cap_net_bind_service; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo -n"
   $SUDO setcap cap_net_bind_service=+ep "$PROGRAM" 2>/dev/null ||
-    echo "run.sh: could not let the program use port 1007 for the counters' messages (see README)." >&2
+    echo "run.sh: could not let the program use port 1007 for the counters' messages (see docs/counters.md)." >&2
 fi
 exec "$PROGRAM" "$@"

@@ -145,6 +145,11 @@ class Connection {
         (void)table;
         RollbackTrans();
     }
+    // True when a private table is the connection's own without a
+    // transaction around it, so that what is written elsewhere while one is
+    // in use is kept and other connections' writes do not wait for it (the
+    // embedded backend); false for the default above.
+    virtual bool PrivateTablesKeepChanges() const { return false; }
 
     // Transactions; a Begin inside a Begin nests (a savepoint). A
     // transaction is a write transaction: from its Begin to its end it holds

@@ -54,6 +54,7 @@ class ForwardingConnection : public Connection {
 
     void BeginPrivateTable(const std::string& table) override { inner_->BeginPrivateTable(table); }
     void EndPrivateTable(const std::string& table) override { inner_->EndPrivateTable(table); }
+    bool PrivateTablesKeepChanges() const override { return inner_->PrivateTablesKeepChanges(); }
 
     void BeginTrans() override { inner_->BeginTrans(); }
     void CommitTrans() override { inner_->CommitTrans(); }

@@ -113,7 +113,10 @@ TEST_F(StockMovementWindow, BadInputIsToldAndNoSetRunsNothing) {
     w->PoNo.SetText("7x0");
     w->cmdStockBuild_Click();
     ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_NE(prompt.Last().text.find("PoNo"), std::string::npos) << prompt.Last().text;
+    // named by the caption the operator sees beside the box
+    EXPECT_EQ(prompt.Last().text,
+              "\"" + w->lblPo.Caption() + "\" must hold a number; it holds \"7x0\".");
+    EXPECT_EQ(w->lblPo.Caption(), "Po .NO.");
     EXPECT_EQ(Count("stockreport"), 2);
 
     // the bar keeps what the last build showed when a build is refused

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "ItemTestShop.h"
 #include "core/ui/Keys.h"
@@ -44,8 +46,14 @@ TEST_F(ItemEditorTest, NewRepairsTheCatalogueAndSetsTheDefaults) {
     Exec("update ITEMS set UAN='' where BARCODE=2");
     Exec("update ITEMS set UAN=' ', Price=null, COST=null where BARCODE=3");
     Exec("update ITEMS set UAN='Dup', Description=null where BARCODE=4");
+    // The repairs are an administrator's, after his Yes; the second New
+    // finds nothing left to repair and asks nothing.
+    session.UserAdmin = 1;
     w->btnNew_Click();
     w->btnNew_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text.rfind("New repairs 5 item(s) of the catalogue", 0), 0u)
+        << prompt.Last().text;
     EXPECT_TRUE(w->EditorEnabled());
     EXPECT_EQ(Rows("select BARCODE, UAN, Price, COST, Description from ITEMS order by BARCODE"),
               (Strings{"1|-|12|10|One", "2|-|12|10|Two", "3|-|0|0|Three", "4|Dup|12|10|-"}));
@@ -75,10 +83,108 @@ TEST_F(ItemEditorTest, TheTidyUpDeletesEmptyLogRowsAndRepairsDocumentLines) {
         "insert into PurchaseDetail (GrnNo, BarCode, Cost, AcceptQty, P, types) values (1, 1, 0, "
         "0, null, 1)");
     Exec("insert into ITEMS (BARCODE, Description, Packing) values (9, 'Salt', '0')");
+    session.UserAdmin = 1;  // an administrator's tool, after his Yes
     w->txtPercents_DblClick();
     EXPECT_EQ(Rows("select Name from ChangeRate order by Name"), (Strings{"b", "c"}));
     EXPECT_EQ(One("select Cost, AcceptQty, P from PurchaseDetail"), "0.001|0.001|0");
     EXPECT_EQ(One("select Packing from ITEMS where BARCODE=9"), "1");
+}
+
+// New's catalogue repairs and the tidy-up change rows across the shop: only
+// an administrator runs them, after a question (default No) naming how many
+// rows change, and Yes changes exactly those rows.
+TEST_F(ItemEditorTest, TheRepairsRunOnlyForAnAdministratorWhoSaysYes) {
+    auto fill = [&] {
+        Exec("delete from ITEMS");
+        Exec("delete from ChangeRate");
+        Exec("delete from PurchaseDetail");
+        Exec("delete from PODetail");
+        AddItem(0, "Zero");
+        AddItem(1, "One");
+        AddItem(2, "Two");
+        AddItem(3, "Three");
+        AddItem(5, "چائے کی پتی");
+        Exec("update ITEMS set UAN='0', Price=null where BARCODE=1");
+        Exec("update ITEMS set UAN='Dup', Description=null where BARCODE=2");
+        Exec("update ITEMS set Packing='0', COST=null where BARCODE=3");
+        Exec(
+            "insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, "
+            "OldCost, OldPrice, Deleted) values ('a', 'Tea', 'Tea', 5, 5, 6, 5, 6, 0)");
+        Exec(
+            "insert into ChangeRate (Name, OldDescription, NewDescription, BarCode, Cost, Price, "
+            "OldCost, OldPrice, Deleted) values ('b', 'Tea', 'Tea', 5, 5, 7, 5, 6, 0)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, BarCode, Cost, AcceptQty, P, types) values (1, "
+            "5, 0, 4, 'x', 1)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, BarCode, Cost, AcceptQty, P, types) values (2, "
+            "5, 9, 4, 'x', 1)");
+        Exec(
+            "insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Unit, Ctn, P) values (7, "
+            "1, 1, 5, 3, 9, null, 2, 'x')");
+        Exec(
+            "insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Unit, Ctn, P) values (7, "
+            "1, 2, 5, 3, 9, 1, 2, 'x')");
+    };
+    auto state = [&] {
+        Strings all;
+        for (const char* q :
+             {"select 'I', BARCODE, UAN, Price, COST, Description, Packing from ITEMS",
+              "select 'C', Name from ChangeRate",
+              "select 'G', GrnNo, Cost, AcceptQty, P from PurchaseDetail",
+              "select 'O', R, Unit, Ctn, P from PODetail"})
+            for (const std::string& r : Rows(q)) all.push_back(r);
+        return all;
+    };
+    // The rows of `before` that are not in `after`, and the other way round.
+    auto changed = [](Strings before, Strings after) {
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        Strings gone;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                            std::back_inserter(gone));
+        return gone.size();
+    };
+    struct Case {
+        bool tidyUp;
+        int admin;
+        ui::Answer answer;
+        size_t rowsChanged;
+        const char* shown;  // the start of the one box shown; empty: none
+    };
+    const Case cases[] = {
+        // New: items 0, 1, 2 and 3 need repairs.
+        {false, 0, ui::Answer::Yes, 0, ""},
+        {false, 1, ui::Answer::No, 0, "New repairs 4 item(s) of the catalogue"},
+        {false, 1, ui::Answer::Yes, 4, "New repairs 4 item(s) of the catalogue"},
+        // The tidy-up: one change-log row, one goods-received line, one
+        // order line and one packing.
+        {true, 0, ui::Answer::Yes, 0, "The tidy-up changes"},
+        {true, 1, ui::Answer::No, 0, "The tidy-up changes 4 row(s)"},
+        {true, 1, ui::Answer::Yes, 4, "The tidy-up changes 4 row(s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tidyUp ? "tidy-up" : "New") + " admin " +
+                     std::to_string(c.admin) + (c.answer == ui::Answer::Yes ? " Yes" : " No"));
+        fill();
+        session.UserAdmin = c.admin;
+        prompt.Clear();
+        prompt.answers = {c.answer};
+        const Strings before = state();
+        if (c.tidyUp)
+            w->txtPercents_DblClick();
+        else
+            w->btnNew_Click();
+        EXPECT_EQ(changed(before, state()), c.rowsChanged);
+        if (*c.shown == 0) {
+            EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+            continue;
+        }
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind(c.shown, 0), 0u) << prompt.Last().text;
+        // A question when the operator may run it, and its default is No.
+        EXPECT_EQ(prompt.Last().defaultNo, c.admin == 1);
+    }
 }
 
 TEST_F(ItemEditorTest, MarkupArithmeticRoundsHalvesToEven) {

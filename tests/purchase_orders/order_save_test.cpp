@@ -85,7 +85,10 @@ TEST_F(OrderSaveTest, SaveResaveDeleteRoundTrip) {
     prompt.Clear();
     w->BtnDelete_Click();
     ASSERT_GE(prompt.Count(), 2);
-    EXPECT_TRUE(prompt.shown[0].defaultNo || prompt.shown[0].buttons == ui::Buttons::YesNo);
+    // Deleting a saved order asks Yes/No with No as the default button, so an
+    // Enter pressed by habit keeps the order.
+    EXPECT_EQ(prompt.shown[0].buttons, ui::Buttons::YesNo);
+    EXPECT_TRUE(prompt.shown[0].defaultNo);
     EXPECT_TRUE(Shown("Record is Deleted"));
     EXPECT_TRUE(Rows("select * from PoMaster where Types=1").empty());
     EXPECT_TRUE(Rows("select * from PODetail where Types=1").empty());

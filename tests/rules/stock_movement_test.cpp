@@ -1,10 +1,14 @@
 // The floor window's stock movement table: BARS2 and stockreport built for
 // an item set and refreshed for a period.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "RulesShop.h"
+#include "core/sql/ForwardingConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/StockMovement.h"
 
@@ -249,7 +253,8 @@ TEST_F(StockMovement, EmptyBoxesAndBadInput) {
     po.poNoText = "5O0";
     StockMovementOutcome out = Build(po);
     EXPECT_EQ(out.state, State::Refused);
-    EXPECT_NE(out.refusal.find("PoNo"), std::string::npos) << out.refusal;
+    // named by the caption beside the box, not the control's code name
+    EXPECT_EQ(out.refusal, "\"Po .NO.\" must hold a number; it holds \"5O0\".");
     StockMovementInput dept = Input("3");
     dept.departmentId.reset();
     out = Build(dept);
@@ -306,6 +311,144 @@ TEST_F(StockMovement, AFaultAtEveryStatementLeavesTheLastWholeRun) {
         });
     EXPECT_GT(last.failAt, 6);
     EXPECT_NE(Rows(kTable), table);
+}
+
+// A backend whose private tables are a transaction rolled back at their end
+// (a server backend): the run fills the work tables in place.
+class NoPrivateTables : public sql::ForwardingConnection {
+  public:
+    using sql::ForwardingConnection::ForwardingConnection;
+    bool PrivateTablesKeepChanges() const override { return false; }
+    void BeginPrivateTable(const std::string& table) override {
+        ADD_FAILURE() << "private table " << table;
+        ForwardingConnection::BeginPrivateTable(table);
+    }
+};
+
+// Both ways of working give the same rows: the build of each item set, with
+// and without "Amount", and the refresh.
+TEST_F(StockMovement, ABackendWithoutPrivateTablesGivesTheSameRows) {
+    NoPrivateTables inPlace(*db);
+    for (const std::string code : {"1", "2", "3", "4"})
+        for (const bool amount : {false, true}) {
+            SCOPED_TRACE(code + (amount ? " amount" : ""));
+            StockMovementInput in = Input(code);
+            in.amount = amount;
+            ASSERT_EQ(BuildStockMovementTable(*db, in).state, State::Done);
+            const std::vector<std::string> aside = Rows(kTable),
+                                           bars = Rows("select Rno, BarCode from BARS2");
+            ASSERT_FALSE(aside.empty());
+            Exec("delete from stockreport");
+            ASSERT_EQ(BuildStockMovementTable(inPlace, in).state, State::Done);
+            EXPECT_EQ(Rows(kTable), aside);
+            EXPECT_EQ(Rows("select Rno, BarCode from BARS2"), bars);
+        }
+    Build(Input("4"));
+    Exec("insert into BARS2 (Rno, BarCode) values (9, 13)");
+    ASSERT_EQ(RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11)).rows, 3);
+    const std::vector<std::string> refreshed = Rows(kTable);
+    Build(Input("4"));
+    Exec("insert into BARS2 (Rno, BarCode) values (9, 13)");
+    ASSERT_EQ(RefreshStockMovementPeriod(inPlace, QDate(2012, 1, 8), QDate(2012, 1, 11)).rows, 3);
+    EXPECT_EQ(Rows(kTable), refreshed);
+}
+
+// While a build or a refresh works, another station saves at once (its write
+// does not wait for the run) and reads the last whole table, never half of
+// the new one; the run's table appears whole at its end.
+TEST_F(StockMovement, OtherStationsSaveAndReadTheLastWholeTableMeanwhile) {
+    Build(Input("1"));
+    const std::vector<std::string> before = Rows(kTable);
+    ASSERT_EQ(before.size(), 2u);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db->FilePath().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);  // a save that would have to wait fails at once
+    auto otherRows = [&] {
+        std::vector<std::string> rows;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(other, "select BarCode, Rno from stockreport order by BarCode",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.push_back(std::to_string(sqlite3_column_int64(st, 0)) + "|" +
+                           (sqlite3_column_type(st, 1) == SQLITE_NULL
+                                ? std::string("NULL")
+                                : std::to_string(sqlite3_column_int(st, 1))));
+        sqlite3_finalize(st);
+        return rows;
+    };
+    int saves = 0;
+    std::vector<std::vector<std::string>> seen;
+    const stock_analysis::StockProgress meanwhile = [&](int done, int total) {
+        if (done == 0 || done == total) return;
+        char* err = nullptr;
+        const int rc = sqlite3_exec(
+            other,
+            "BEGIN IMMEDIATE; insert into Supplier (SupplierID, SupplierName) values (20 + "
+            "(select count(*) from Supplier), 'Sara''s'); COMMIT;",
+            nullptr, nullptr, &err);
+        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " at " << done << " of " << total;
+        sqlite3_free(err);
+        if (rc != SQLITE_OK) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) ++saves;
+        seen.push_back(otherRows());
+    };
+    StockMovementInput in = Input("4");
+    ASSERT_EQ(BuildStockMovementTable(*db, in, meanwhile).state, State::Done);
+    ASSERT_FALSE(seen.empty());
+    for (const auto& rows : seen) EXPECT_EQ(rows, (std::vector<std::string>{"11|4", "12|2"}));
+    EXPECT_EQ(otherRows(), (std::vector<std::string>{"11|3", "12|5", "13|7"}));
+    const std::vector<std::string> built = Rows(kTable);
+
+    seen.clear();
+    ASSERT_EQ(
+        RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11), meanwhile).state,
+        State::Done);
+    ASSERT_FALSE(seen.empty());
+    for (const auto& rows : seen)
+        EXPECT_EQ(rows, (std::vector<std::string>{"11|3", "12|5", "13|7"}));
+    EXPECT_NE(Rows(kTable), built);
+    EXPECT_EQ(Rows("select count(*) from Supplier where SupplierName = 'Sara''s'"),
+              (std::vector<std::string>{std::to_string(saves)}));
+    EXPECT_GT(saves, 0);
+    sqlite3_close(other);
+}
+
+// One build or refresh at a time on a shop: a second station is told who is
+// running one and changes nothing; afterwards it runs.
+TEST_F(StockMovement, ASecondStationIsToldWhoIsBuilding) {
+    Build(Input("1"));
+    const std::vector<std::string> table = Rows(kTable), bars = Rows("select * from BARS2");
+    sql::SqliteConnection first(db->Properties(), db->FilePath());
+    first.Open();
+    {
+        const sql::Connection::LockTry held = first.TryLock("stock movement", "OFFICE1 (user Ali)");
+        ASSERT_TRUE(held.hold);
+        const std::string busy =
+            "Another computer is building or refreshing the stock movement table (OFFICE1 (user "
+            "Ali)): nothing was changed here. Try again when it has finished.";
+        StockMovementInput in = Input("4");
+        in.holder = "OFFICE2 (user Sara)";
+        StockMovementOutcome out = BuildStockMovementTable(*db, in);
+        EXPECT_EQ(out.state, State::Refused);
+        EXPECT_EQ(out.refusal, busy);
+        in.poNoText = "  ";  // a blank box would empty both tables
+        in.code = "1";
+        out = BuildStockMovementTable(*db, in);
+        EXPECT_EQ(out.state, State::Refused);
+        out = RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11), {},
+                                         "OFFICE2 (user Sara)");
+        EXPECT_EQ(out.state, State::Refused);
+        EXPECT_EQ(out.refusal, busy);
+        EXPECT_EQ(Rows(kTable), table);
+        EXPECT_EQ(Rows("select * from BARS2"), bars);
+    }
+    // the first has finished
+    EXPECT_EQ(Build(Input("4")).state, State::Done);
+    EXPECT_EQ(Rows(kTable).size(), 3u);
+    EXPECT_EQ(RefreshStockMovementPeriod(*db, QDate(2012, 1, 8), QDate(2012, 1, 11)).state,
+              State::Done);
 }
 
 }  // namespace

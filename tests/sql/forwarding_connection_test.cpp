@@ -47,6 +47,10 @@ class Recorder : public sql::Connection {
     }
     void BeginPrivateTable(const std::string& t) override { calls.push_back("Begin " + t); }
     void EndPrivateTable(const std::string& t) override { calls.push_back("End " + t); }
+    bool PrivateTablesKeepChanges() const override {
+        calls.push_back("KeepChanges");
+        return true;
+    }
     void BeginTrans() override { calls.push_back("BeginTrans"); }
     void CommitTrans() override { calls.push_back("CommitTrans"); }
     void RollbackTrans() override { calls.push_back("RollbackTrans"); }
@@ -73,6 +77,7 @@ void CallEverything(sql::Connection& c) {
     c.ExecuteReadOnly("e");
     c.BeginPrivateTable("W");
     c.EndPrivateTable("W");
+    EXPECT_TRUE(c.PrivateTablesKeepChanges());
     c.BeginTrans();
     c.CommitTrans();
     c.RollbackTrans();
@@ -84,9 +89,9 @@ void CallEverything(sql::Connection& c) {
 }
 
 const std::vector<std::string> kEverything = {
-    "Open",       "IsOpen",        "Execute a", "Execute? b", "Stream c",    "Stream? d",
-    "ReadOnly e", "Begin W",       "End W",     "BeginTrans", "CommitTrans", "RollbackTrans",
-    "Depth",      "SelfContained", "Integrity", "OnServer",   "Close"};
+    "Open",          "IsOpen",  "Execute a",     "Execute? b",  "Stream c",   "Stream? d",
+    "ReadOnly e",    "Begin W", "End W",         "KeepChanges", "BeginTrans", "CommitTrans",
+    "RollbackTrans", "Depth",   "SelfContained", "Integrity",   "OnServer",   "Close"};
 
 TEST(ForwardingConnection, PassesEveryCallToTheInnerConnection) {
     std::vector<std::string> calls;

@@ -44,6 +44,7 @@ class SqliteConnection : public Connection {
     // schema first, so the program's unchanged text reaches it.
     void BeginPrivateTable(const std::string& table) override;
     void EndPrivateTable(const std::string& table) override;
+    bool PrivateTablesKeepChanges() const override { return true; }
 
     void BeginTrans() override;
     void CommitTrans() override;
