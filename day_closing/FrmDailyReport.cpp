@@ -266,6 +266,9 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     btnUnPost->Click = [this] { btnUnPost_Click(); };
     WireStockTools();
     SetCancelButton(btnClose);
+    // The day's work starts with its dates, not on the row of tabs, where a
+    // typed date or Enter would go nowhere.
+    SetFirstFocus(FDate);
 }
 
 FrmDailyReport::~FrmDailyReport() = default;

@@ -342,8 +342,27 @@ void frmPurchaseOrder::BuildLayout() {
     page("Duplicate", {&DuplicateGrid, &UanDuplicate});
     page("Supplier&Items", {&Description, &SupplierGrid, &RateGrid});
     page("Price", {&PriceGrid});
-    page("Edit Rows",
-         {EditRowsTools(), &Grid, &GridTotal, &Barcode2, &btnArt, &BarCode3, &ArtGrid, &ColorGrid});
+    {
+        // The tools across the top, the grids side by side under them: the
+        // page check with its buttons, the label settings, the articles over
+        // their colours. One above the other they made the window taller
+        // than a 1280 x 800 screen.
+        QWidget* p = PurchaseTab.AddPage("Edit Rows");
+        auto* l = new QVBoxLayout(p);
+        l->addWidget(EditRowsTools());
+        auto* grids = new QHBoxLayout;
+        auto* pages = new QVBoxLayout;
+        pages->addWidget(&Grid, 1);
+        for (QWidget* w : std::initializer_list<QWidget*>{&GridTotal, &Barcode2, &btnArt})
+            pages->addWidget(w);
+        grids->addLayout(pages, 1);
+        grids->addWidget(&BarCode3, 1);
+        auto* articles = new QVBoxLayout;
+        articles->addWidget(&ArtGrid, 1);
+        articles->addWidget(&ColorGrid, 1);
+        grids->addLayout(articles, 1);
+        l->addLayout(grids, 1);
+    }
     {
         QWidget* p = PurchaseTab.AddPage("Sale Stock");
         auto* l = new QVBoxLayout(p);

@@ -1,7 +1,6 @@
 #pragma once
-// The floor window on a small shop: one department, category and section,
-// suppliers 4 (Acme) and 7 (Zenith), and helpers that fill grid rows as the
-// operator does.
+// The floor window on the document windows' shop (fixtures/EntryShop.h), and
+// helpers that fill grid rows as the operator does.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,25 +8,15 @@
 #include <vector>
 
 #include "core/sql/Value.h"
-#include "fixtures/RefTestDb.h"
+#include "fixtures/EntryShop.h"
 #include "floor/frmFloorSale.h"
 
 namespace floortest {
 
-class FloorWindowTest : public reftest::ShopTest {
+class FloorWindowTest : public entryshop::EntryShopTest {
   protected:
     void SetUp() override {
-        ShopTest::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', "
-            "1)");
-        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'Rice', 1)");
-        Exec(
-            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, "
-            "1, 'Basmati')");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (4, 'Acme')");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (7, 'Zenith')");
-        session.LoggedUserName = "Manager";
+        EntryShopTest::SetUp();
         session.UserAdmin = 1;
         w = NewWindow(floor_transfers::kSaleToFloor);
     }
@@ -38,16 +27,6 @@ class FloorWindowTest : public reftest::ShopTest {
         win->Load();
         win->BtnNew_Click();
         return win;
-    }
-
-    void AddItem(long long barcode, const std::string& description, double cost, double price,
-                 const std::string& uan = "-", const std::string& packing = "12") {
-        session.MainConnection->Execute(
-            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
-            "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing) "
-            "values (?, '--', ?, ?, 'x', 1, 1, 1, ?, ?, 0, ?)",
-            {sql::Value(static_cast<std::int64_t>(barcode)), uan, description, cost, price,
-             packing});
     }
 
     static void PickSupplier(floor_transfers::frmFloorSale& win, const std::string& name) {

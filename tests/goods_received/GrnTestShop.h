@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/sql/Connection.h"
 #include "core/sql/Value.h"
 #include "fixtures/RefTestDb.h"
 #include "goods_received/frmPurchase.h"
@@ -20,6 +21,44 @@ struct OrderLine {
     double price = 0;
     const char* expiry = nullptr;  // 'MM/DD/YYYY' or null
 };
+
+// An item as the goods-received tests add it.
+inline void AddGrnItem(sql::Connection& c, long long barcode, const std::string& description,
+                       double cost, double price) {
+    c.Execute(
+        "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+        "DepartmentID, CategoryID, SectionID, COST, Price, Packing) "
+        "values (?, '--', '-', ?, 'x', 1, 1, 1, ?, ?, '12')",
+        {sql::Value(static_cast<std::int64_t>(barcode)), description, cost, price});
+}
+
+// An order of a supplier with its header and lines; GrnNo 0 (not yet
+// received) unless given.
+inline void AddGrnOrder(sql::Connection& c, long long poNo, long long supplier, double total,
+                        double discount, const std::vector<OrderLine>& lines,
+                        const char* date = "03/05/2011", int received = 0,
+                        const char* bookNo = "55") {
+    c.Execute(
+        "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, Discount, GrnNo, "
+        "Total, Bookno, Billno, BillPages, GrandTotal) values (" +
+        std::to_string(poNo) + ", 1, '" + date + "', " + std::to_string(supplier) +
+        ", ' urgent ', " + sql::FormatNumber(discount) + ", " + std::to_string(received) + ", " +
+        sql::FormatNumber(total) + ", " + bookNo + ", ' B-17 ', 3, " +
+        sql::FormatNumber(total - discount) + ")");
+    int r = 0;
+    for (const OrderLine& l : lines) {
+        ++r;
+        c.Execute(
+            "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, wQty, Cost, "
+            "Discount, Price, ItemCode, P, Expirey) values (" +
+            std::to_string(poNo) + ", 1, " + std::to_string(r) + ", " + std::to_string(l.barcode) +
+            ", " + sql::FormatNumber(l.qty) + ", " + sql::FormatNumber(l.freeQty) + ", " +
+            sql::FormatNumber(l.wQty) + ", " + sql::FormatNumber(l.cost) + ", " +
+            sql::FormatNumber(l.discountPercent) + ", " + sql::FormatNumber(l.price) +
+            ", '--', '(12x1+0)+0', " +
+            (l.expiry ? std::string("'") + l.expiry + "'" : std::string("null")) + ")");
+    }
+}
 
 class GrnWindowTest : public reftest::ShopTest {
   protected:
@@ -49,11 +88,7 @@ class GrnWindowTest : public reftest::ShopTest {
     }
 
     void AddItem(long long barcode, const std::string& description, double cost, double price) {
-        session.MainConnection->Execute(
-            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
-            "DepartmentID, CategoryID, SectionID, COST, Price, Packing) "
-            "values (?, '--', '-', ?, 'x', 1, 1, 1, ?, ?, '12')",
-            {sql::Value(static_cast<std::int64_t>(barcode)), description, cost, price});
+        AddGrnItem(*session.MainConnection, barcode, description, cost, price);
     }
 
     // An order of a supplier with its header and lines; GrnNo 0 (not yet
@@ -61,26 +96,8 @@ class GrnWindowTest : public reftest::ShopTest {
     void AddOrder(long long poNo, long long supplier, double total, double discount,
                   const std::vector<OrderLine>& lines, const char* date = "03/05/2011",
                   int received = 0, const char* bookNo = "55") {
-        session.MainConnection->Execute(
-            "insert into PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, Discount, GrnNo, "
-            "Total, Bookno, Billno, BillPages, GrandTotal) values (" +
-            std::to_string(poNo) + ", 1, '" + date + "', " + std::to_string(supplier) +
-            ", ' urgent ', " + sql::FormatNumber(discount) + ", " + std::to_string(received) +
-            ", " + sql::FormatNumber(total) + ", " + bookNo + ", ' B-17 ', 3, " +
-            sql::FormatNumber(total - discount) + ")");
-        int r = 0;
-        for (const OrderLine& l : lines) {
-            ++r;
-            session.MainConnection->Execute(
-                "insert into PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, wQty, Cost, "
-                "Discount, Price, ItemCode, P, Expirey) values (" +
-                std::to_string(poNo) + ", 1, " + std::to_string(r) + ", " +
-                std::to_string(l.barcode) + ", " + sql::FormatNumber(l.qty) + ", " +
-                sql::FormatNumber(l.freeQty) + ", " + sql::FormatNumber(l.wQty) + ", " +
-                sql::FormatNumber(l.cost) + ", " + sql::FormatNumber(l.discountPercent) + ", " +
-                sql::FormatNumber(l.price) + ", '--', '(12x1+0)+0', " +
-                (l.expiry ? std::string("'") + l.expiry + "'" : std::string("null")) + ")");
-        }
+        AddGrnOrder(*session.MainConnection, poNo, supplier, total, discount, lines, date, received,
+                    bookNo);
     }
 
     // Chooses an order from the window's order list, as the operator does.

@@ -1,30 +1,20 @@
 #pragma once
-// The order window on a small shop: one department, category and section,
-// suppliers 4 and 7, and helpers that fill grid rows as the operator does.
+// The order window on the document windows' shop (fixtures/EntryShop.h), and
+// helpers that fill grid rows as the operator does.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "fixtures/RefTestDb.h"
+#include "fixtures/EntryShop.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 
 namespace ordertest {
 
-class OrderWindowTest : public reftest::ShopTest {
+class OrderWindowTest : public entryshop::EntryShopTest {
   protected:
     void SetUp() override {
-        ShopTest::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', "
-            "1)");
-        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'Rice', 1)");
-        Exec(
-            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, "
-            "1, 'Basmati')");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (4, 'Acme')");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (7, 'Zenith')");
-        session.LoggedUserName = "Manager";
+        EntryShopTest::SetUp();
         session.OrderFormMode = 1;
         w = NewWindow();
     }
@@ -34,16 +24,6 @@ class OrderWindowTest : public reftest::ShopTest {
         win->Load();
         win->BtnNew_Click();
         return win;
-    }
-
-    void AddItem(long long barcode, const std::string& description, double cost, double price,
-                 const std::string& uan = "-", const std::string& packing = "12", double less = 0) {
-        session.MainConnection->Execute(
-            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
-            "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing) "
-            "values (?, '--', ?, ?, 'x', 1, 1, 1, ?, ?, ?, ?)",
-            {sql::Value(static_cast<std::int64_t>(barcode)), uan, description, cost, price, less,
-             packing});
     }
 
     static void PickSupplier(purchase_orders::frmPurchaseOrder& win, const std::string& name) {
