@@ -344,6 +344,13 @@ void frmFloorSale::BuildLayout() {
              &TermName, &PayMode, &PayDays, &Status, &BranchName, &Total, &GrandTotal, &TotalQty,
              &TotalItems, &FreeQty, &NetGrid, &txtError, &ddDate, &dditem})
         w->hide();
+    // The header's tab stops, then the entry grid: Enter or Tab after the date
+    // reaches the lines; the "::" button, the check boxes and the tabs come
+    // after the grid.
+    {
+        QWidget* order[] = {&SupplierId, &PoNo, &PoDate, &GrdDetails};
+        for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 // ---- Opening ----
@@ -451,6 +458,9 @@ void frmFloorSale::SupplierId_KeyPress(int& keyAscii) {
 
 void frmFloorSale::PoDate_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
+    // The first row's first typed column: the barcode (the row number before
+    // it is the program's own).
+    GrdDetails.SetCurrentCell(0, GrdDetails.ColumnAt("BarCode"));
     keyAscii = 0;
     ui::FocusNext(PoDate);
 }

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -13,6 +14,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/Clock.h"
+#include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
@@ -37,10 +39,27 @@ ui::CheckBox* Tick(QWidget* parent, const char* name, const char* caption, bool 
     return c;
 }
 
+// Enter in a time box moves on like Tab, as in the date boxes beside it:
+// the time box itself does nothing with it.
+class BillReportTimeEnterMovesOn : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if (auto* box = qobject_cast<QWidget*>(watched)) ui::FocusNext(*box);
+        return true;
+    }
+};
+
 QTimeEdit* TimeBox(QWidget* parent, const char* name) {
     auto* t = new QTimeEdit(parent);
     t->setObjectName(QString::fromUtf8(name));
     t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    t->installEventFilter(new BillReportTimeEnterMovesOn(t));
     return t;
 }
 

@@ -62,6 +62,18 @@ const char* const kCreateDepartmentView =
     "dbo.Department.Types,  "
     "                      dbo.BillDetail.Profit  ";
 
+// Start-up sets the order and goods-received lines' null quantities and
+// expiry dates. An index of only the null rows, made once when missing (after
+// the first repairs, which read the tables whole once more), lets every later
+// start find them without reading every line of the shop's history; the rows
+// leave the index as they are set.
+std::string NullRowsIndex(const std::string& table, const std::string& column) {
+    const std::string name = "IX_" + table + "_" + column + "_Null";
+    return " if not exists (select * from sys.indexes where name = N'" + name +
+           "' and object_id = object_id(N'[dbo].[" + table + "]')) CREATE INDEX " + name +
+           " ON dbo." + table + " (" + column + ") WHERE " + column + " IS NULL";
+}
+
 }  // namespace
 
 bool IsWindowsNT() {
@@ -97,6 +109,10 @@ const std::vector<std::string>& StartUpStatements() {
         "update Purchasedetail set wqty=0 where wqty is null",
         "update Purchasedetail set expirey='12/12/12'  where expirey is null",
         "update Podetail set expirey='12/12/12'  where expirey is null",
+        NullRowsIndex("PODetail", "wqty"),
+        NullRowsIndex("PurchaseDetail", "wqty"),
+        NullRowsIndex("PurchaseDetail", "expirey"),
+        NullRowsIndex("PODetail", "expirey"),
         kDropDepartmentView,
         kCreateDepartmentView,
         " UPDATE    Customer SET              PaymentBal = 0    WHERE     (PaymentBal IS NULL) ",

@@ -462,4 +462,75 @@ TEST_F(Ddl, UseAndSetStatementsAreAccepted) {
                                  });
 }
 
+// The plan SQLite makes for a statement in its own form.
+std::string FilteredIndexPlan(sqlite3* db, const std::string& statement) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statement).c_str(), -1, &st, nullptr) !=
+        SQLITE_OK)
+        return std::string("ERR ") + sqlite3_errmsg(db);
+    std::string out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* d = sqlite3_column_text(st, 3);
+        out += d ? reinterpret_cast<const char*>(d) : "";
+        out += ";";
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// A filtered index holds only the rows its condition keeps, and the catalog's
+// list of indexes (sys.indexes) tells whether one is there, so that "if not
+// exists" makes it once; a missing condition is refused.
+TEST_F(Ddl, FilteredIndexesAndTheCatalogsListOfIndexes) {
+    Exec(
+        "CREATE TABLE [dbo].[PurchaseDetail] ( [GrnNo] [int] NULL, [wqty] [numeric](18, 3) NULL, "
+        "[expirey] [smalldatetime] NULL ) ON [PRIMARY]");
+    Exec("CREATE INDEX IX_Grn ON PurchaseDetail (GrnNo)");
+    const std::string make =
+        " if not exists (select * from sys.indexes where name = N'IX_PurchaseDetail_wqty_Null' "
+        "and object_id = object_id(N'[dbo].[PurchaseDetail]')) CREATE NONCLUSTERED INDEX "
+        "IX_PurchaseDetail_wqty_Null ON dbo.PurchaseDetail (wqty) WHERE wqty IS NULL WITH "
+        "(FILLFACTOR = 90) ON [PRIMARY]";
+    Exec(make);
+    Exec(make);  // there already: nothing to do
+    Exec(
+        "CREATE INDEX IX_Expiry ON PurchaseDetail (expirey) WHERE expirey IS NULL AND (GrnNo > "
+        "0)");
+    dialect_test::RunCases(
+        *db_,
+        {
+            {"insert into PurchaseDetail values (1, NULL, '03/09/2013')", ""},
+            {"insert into PurchaseDetail values (2, 4.5, NULL)", ""},
+            {"insert into PurchaseDetail values (3, NULL, NULL)", ""},
+            {"select name, has_filter, is_unique from sys.indexes where object_id = "
+             "object_id('purchasedetail') order by name",
+             "IX_Expiry|1|0;IX_Grn|0|0;IX_PurchaseDetail_wqty_Null|1|0"},
+            {"select count(*) from sys.indexes where name = 'ix_purchasedetail_wqty_null'", "1"},
+            {"select count(*) from dbo.sysobjects where name like 'sys%'", "0"},
+            {"select count(*) from INFORMATION_SCHEMA.TABLES where TABLE_NAME like 'sys%'", "0"},
+            {"CREATE INDEX IX_Bad ON PurchaseDetail (wqty) WHERE", "ERR:"},
+            {"CREATE INDEX IX_Bad ON PurchaseDetail (wqty) WHERE ON [PRIMARY]", "ERR:"},
+            {"select GrnNo from PurchaseDetail where wqty is null order by GrnNo", "1;3"},
+            {"update PurchaseDetail set wqty = 0 where wqty is null", ""},
+            {"select GrnNo, wqty from PurchaseDetail order by GrnNo", "1|0;2|4.5;3|0"},
+            {"select GrnNo from PurchaseDetail where expirey is null order by GrnNo", "2;3"},
+        });
+    // the null rows are found through the index, without reading the table
+    EXPECT_NE(
+        FilteredIndexPlan(db_->Handle(), "UPDATE PurchaseDetail SET wqty = 0 WHERE wqty IS NULL")
+            .find("INDEX IX_PurchaseDetail_wqty_Null"),
+        std::string::npos);
+    // and the index holds only them
+    EXPECT_EQ(Rows("select count(*) from PurchaseDetail"), "3");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_->Handle(),
+                                 "SELECT count(*) FROM PurchaseDetail INDEXED BY "
+                                 "IX_PurchaseDetail_wqty_Null WHERE wqty IS NULL",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+}
+
 }  // namespace

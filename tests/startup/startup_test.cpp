@@ -1,6 +1,7 @@
 // Start-up: the steps before the log-on, on a shop database of their own.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "StartupTestShop.h"
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/startup/Main.h"
 #include "core/ui/Program.h"
 #include "fixtures/ProgramObservers.h"
@@ -108,6 +110,57 @@ TEST(StartUp, RepairsNullQuantitiesAndExpiryDatesAndKeepsSetValues) {
         EXPECT_EQ(
             shop.Number("select count(*) from " + t + " where wqty is null or expirey is null"), 0);
     }
+}
+
+// Start-up finds the lines with no quantity or expiry date through indexes of
+// those rows alone, made at the first start and found at the next: its work
+// does not grow with the shop's purchase history.
+TEST(StartUp, FindsTheUnsetLinesThroughIndexesOfTheirOwn) {
+    TestShop shop("nullrows");
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    shop.Sql(
+        "INSERT INTO PurchaseDetail (GrnNo, types, BarCode, wqty, expirey) VALUES (7, 1, 9, "
+        "NULL, NULL)");
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    EXPECT_EQ(shop.Number("select count(*) from PurchaseDetail where wqty is null or expirey is "
+                          "null"),
+              0);
+    sql::Recordset rs = shop.Sql(
+        "select object_id, name, has_filter from sys.indexes where name like 'IX[_]%[_]Null' "
+        "order by name");
+    std::vector<std::string> indexes;
+    for (; !rs.Eof(); rs.MoveNext())
+        indexes.push_back(rs.Field(0).Text() + "|" + rs.Field(1).Text() + "|" + rs.Field(2).Text());
+    EXPECT_EQ(indexes, (std::vector<std::string>{
+                           "PODetail|IX_PODetail_expirey_Null|1",
+                           "PODetail|IX_PODetail_wqty_Null|1",
+                           "PurchaseDetail|IX_PurchaseDetail_expirey_Null|1",
+                           "PurchaseDetail|IX_PurchaseDetail_wqty_Null|1",
+                       }));
+    // each repair reaches its rows through its index, not by reading the table
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(shop.shopFile.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sql::RuntimeOptions runtime;
+    runtime.catalog = "Shop";
+    sql::InstallSqlServerRuntime(raw, runtime);  // the tables' collations
+    for (const char* table : {"PODetail", "PurchaseDetail"})
+        for (const char* column : {"wqty", "expirey"}) {
+            const std::string update = std::string("EXPLAIN QUERY PLAN UPDATE ") + table + " SET " +
+                                       column + " = 0 WHERE " + column + " IS NULL";
+            sqlite3_stmt* plan = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(raw, update.c_str(), -1, &plan, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(raw);
+            std::string steps;
+            while (sqlite3_step(plan) == SQLITE_ROW)
+                steps +=
+                    reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string(";");
+            sqlite3_finalize(plan);
+            EXPECT_NE(steps.find(std::string("INDEX IX_") + table + "_" + column + "_Null"),
+                      std::string::npos)
+                << steps;
+        }
+    sqlite3_close(raw);
 }
 
 TEST(StartUp, NullPaymentBalancesBecomeZeroAndOthersStay) {

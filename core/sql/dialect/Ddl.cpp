@@ -442,10 +442,26 @@ Translation TranslateCreateIndex(const Tokens& t, Ctx& ctx) {
     std::string list = ColumnList(t, i, t.size());
     if (i < t.size() && t[i].Is("include") && i + 1 < t.size() && t[i + 1].kind == TK::LParen)
         i = MatchParen(t, i + 1, t.size()) + 1;
+    // A filtered index: only the rows its condition holds for, up to the
+    // storage options.
+    std::string filter;
+    if (i < t.size() && t[i].Is("where")) {
+        std::size_t end = i + 1;
+        while (end < t.size() && SkipStorage(t, end, t.size()) == end) {
+            if (t[end].kind == TK::LParen)
+                end = MatchParen(t, end, t.size()) + 1;
+            else
+                ++end;
+        }
+        if (end == i + 1) Syntax(t, end);
+        Xl x(t, ctx);
+        filter = " WHERE " + x.Expr(i + 1, end).text;
+        i = end;
+    }
     i = SkipStorage(t, i, t.size());
     if (i != t.size()) Syntax(t, i);
     return Simple(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QName(name) +
-                      " ON " + QName(table) + " " + list,
+                      " ON " + QName(table) + " " + list + filter,
                   true);
 }
 

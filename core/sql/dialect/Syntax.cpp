@@ -82,6 +82,8 @@ std::string ObjectName(const Tokens& t, std::size_t& i, std::size_t e) {
     if (parts.size() == 2 && EqualsNoCase(parts[0], "INFORMATION_SCHEMA") &&
         EqualsNoCase(parts[1], "TABLES"))
         return "INFORMATION_SCHEMA_TABLES";
+    if (parts.size() == 2 && EqualsNoCase(parts[0], "sys") && EqualsNoCase(parts[1], "indexes"))
+        return "sys_indexes";
     std::string all;
     for (auto& p : parts) all += (all.empty() ? "" : ".") + p;
     Unsupported("the object name " + all);

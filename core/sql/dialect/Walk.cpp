@@ -275,6 +275,13 @@ bool Xl::WalkName(Walker& w) {
         w.i = j;
         return true;
     }
+    // the catalog's list of indexes
+    if (!star && parts.size() == 2 && EqualsNoCase(parts[0]->text, "sys") &&
+        EqualsNoCase(parts[1]->text, "indexes") && !(j < e && t_[j].kind == TK::LParen)) {
+        w.items.push_back(OperandItem("sys_indexes"));
+        w.i = j;
+        return true;
+    }
     if (parts.size() > (star ? 2u : 3u) || (parts.size() == 3 && !star && IsDbo(*parts[1])))
         Unsupported("the cross-database name " + tk.text + "." + parts[1]->text);
     if (j < e && t_[j].kind == TK::LParen) return WalkCall(w, j - 1, j);  // dbo.fn(...)

@@ -581,7 +581,8 @@ bool FindObject(sqlite3* db, std::string_view name, std::string& storedName, std
         "COLLATE NOCASE AND lower(substr(name,1,7)) <> 'sqlite_' "
         "UNION ALL SELECT name, type FROM temp.sqlite_master WHERE type IN ('table','view') "
         "AND name = ?1 COLLATE NOCASE AND lower(substr(name,1,7)) <> 'sqlite_' "
-        "AND name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES') LIMIT 1";
+        "AND name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes') "
+        "LIMIT 1";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, kSql, -1, &st, nullptr) != SQLITE_OK) return false;
     sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
@@ -636,6 +637,7 @@ const char* kCatalogViews =
     "DROP VIEW IF EXISTS temp.sysobjects;"
     "DROP VIEW IF EXISTS temp.syscolumns;"
     "DROP VIEW IF EXISTS temp.INFORMATION_SCHEMA_TABLES;"
+    "DROP VIEW IF EXISTS temp.sys_indexes;"
     "CREATE TEMP VIEW sysobjects AS SELECT "
     "  name COLLATE SQL_Latin1_General_CP1_CI_AS AS id,"
     "  name COLLATE SQL_Latin1_General_CP1_CI_AS AS name,"
@@ -644,7 +646,8 @@ const char* kCatalogViews =
     "  (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SQL_Latin1_General_CP1_CI_AS AS type "
     "FROM (SELECT name, type FROM main.sqlite_master UNION ALL "
     "      SELECT name, type FROM temp.sqlite_master "
-    "      WHERE name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES')) "
+    "      WHERE name NOT IN "
+    "('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes')) "
     "WHERE type IN ('table','view') AND lower(substr(name,1,7)) <> 'sqlite_';"
     "CREATE TEMP VIEW syscolumns AS "
     "SELECT m.name COLLATE SQL_Latin1_General_CP1_CI_AS AS id,"
@@ -656,7 +659,7 @@ const char* kCatalogViews =
     "SELECT m.name, p.name, p.cid + 1, p.type "
     "FROM temp.sqlite_master m JOIN pragma_table_xinfo(m.name, 'temp') p "
     "WHERE m.type IN ('table','view') AND lower(substr(m.name,1,7)) <> 'sqlite_' AND p.hidden <> 1 "
-    "  AND m.name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES');"
+    "  AND m.name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes');"
     "CREATE TEMP VIEW INFORMATION_SCHEMA_TABLES AS SELECT "
     "  %Q COLLATE SQL_Latin1_General_CP1_CI_AS AS TABLE_CATALOG,"
     "  'dbo' COLLATE SQL_Latin1_General_CP1_CI_AS AS TABLE_SCHEMA,"
@@ -665,8 +668,19 @@ const char* kCatalogViews =
     "     COLLATE SQL_Latin1_General_CP1_CI_AS AS TABLE_TYPE "
     "FROM (SELECT name, type FROM main.sqlite_master UNION ALL "
     "      SELECT name, type FROM temp.sqlite_master "
-    "      WHERE name NOT IN ('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES')) "
-    "WHERE type IN ('table','view') AND lower(substr(name,1,7)) <> 'sqlite_';";
+    "      WHERE name NOT IN "
+    "('sysobjects','syscolumns','INFORMATION_SCHEMA_TABLES','sys_indexes')) "
+    "WHERE type IN ('table','view') AND lower(substr(name,1,7)) <> 'sqlite_';"
+    "CREATE TEMP VIEW sys_indexes AS "
+    "SELECT m.name COLLATE SQL_Latin1_General_CP1_CI_AS AS object_id,"
+    "  i.name COLLATE SQL_Latin1_General_CP1_CI_AS AS name, i.[unique] AS is_unique,"
+    "  i.partial AS has_filter "
+    "FROM main.sqlite_master m JOIN pragma_index_list(m.name, 'main') i "
+    "WHERE m.type = 'table' AND lower(substr(m.name,1,7)) <> 'sqlite_' "
+    "UNION ALL "
+    "SELECT m.name, i.name, i.[unique], i.partial "
+    "FROM temp.sqlite_master m JOIN pragma_index_list(m.name, 'temp') i "
+    "WHERE m.type = 'table' AND lower(substr(m.name,1,7)) <> 'sqlite_';";
 
 void Check(sqlite3* db, int rc, const char* what) {
     if (rc == SQLITE_OK) return;

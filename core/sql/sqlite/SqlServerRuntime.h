@@ -98,6 +98,9 @@ namespace sql {
 //   INFORMATION_SCHEMA_TABLES  TABLE_CATALOG (the catalog the connection was
 //                       opened on), TABLE_SCHEMA ('dbo'), TABLE_NAME,
 //                       TABLE_TYPE ('BASE TABLE' or 'VIEW')
+//   sys_indexes         (sys.indexes) object_id (the table's name, as object_id
+//                       returns it), name, is_unique, has_filter: one row per
+//                       index of a table
 struct RuntimeOptions {
     std::string catalog;  // the connection's Initial Catalog
 };
