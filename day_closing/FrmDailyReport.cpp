@@ -522,7 +522,6 @@ void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,
         ui::BusyCursor busy;
         ShowCounterReport(source);
     }
-    ShiftFilter = " and ShiftID=" + sql::FormatNumber(ShiftID->ValueNumber("ShiftID"));
     ReportWalk(summary, allWell, false);
     TillChecks_Click();
 }
@@ -622,7 +621,6 @@ void FrmDailyReport::btnUnPost_Click() {
     if (Prompt().AskDestructive(UnpostQuestion(list, ShiftName(shift), day)) != ui::Answer::Yes)
         return;
     SetCaption(std::string(6, ' ') + "UnPosting Bills");
-    ShiftFilter = " and ShiftID=" + std::to_string(shift);
     UnpostResult r;
     {
         ui::BusyCursor busy;
@@ -652,7 +650,6 @@ void FrmDailyReport::ShowSaleChecks(int list) {
     adoSaleChecks->SetConnectionSlot(&Session().MainConnection);
     adoSaleChecks->SetConnectionString(Session().MainConnectionString);
     const std::string query = SaleCheckQuery(static_cast<SaleCheckList>(list), from, to);
-    DateFilter = query.substr(query.find(" and Saledate between "));
     adoSaleChecks->SetRecordSource(query);
     adoSaleChecks->Refresh();
 }
