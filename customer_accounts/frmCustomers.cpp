@@ -399,6 +399,9 @@ void frmCustomers::Country_GotFocus() {
     // The types drop down as the box is reached from the keyboard. A click
     // drops the list by itself: opened here as well, while the click is
     // still under way, the list stayed hidden and held the mouse and keys.
+    // The focus coming back from the list itself (a row chosen, or Esc) does
+    // not drop it again: Enter then moves on and Esc reaches the window.
+    if (Country.LastFocusReason() == Qt::PopupFocusReason) return;
     if (isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton) Country.showPopup();
 }
 

@@ -266,6 +266,9 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     btnUnPost->Click = [this] { btnUnPost_Click(); };
     WireStockTools();
     SetCancelButton(btnClose);
+    // The day's work starts with its dates, not on the row of tabs, where a
+    // typed date or Enter would go nowhere.
+    SetFirstFocus(FDate);
 }
 
 FrmDailyReport::~FrmDailyReport() = default;
@@ -519,7 +522,6 @@ void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,
         ui::BusyCursor busy;
         ShowCounterReport(source);
     }
-    ShiftFilter = " and ShiftID=" + sql::FormatNumber(ShiftID->ValueNumber("ShiftID"));
     ReportWalk(summary, allWell, false);
     TillChecks_Click();
 }
@@ -627,7 +629,6 @@ void FrmDailyReport::btnUnPost_Click() {
     if (Prompt().AskDestructive(UnpostQuestion(list, ShiftName(shift), day)) != ui::Answer::Yes)
         return;
     SetCaption(std::string(6, ' ') + "UnPosting Bills");
-    ShiftFilter = " and ShiftID=" + std::to_string(shift);
     UnpostResult r;
     {
         ui::BusyCursor busy;
@@ -657,7 +658,6 @@ void FrmDailyReport::ShowSaleChecks(int list) {
     adoSaleChecks->SetConnectionSlot(&Session().MainConnection);
     adoSaleChecks->SetConnectionString(Session().MainConnectionString);
     const std::string query = SaleCheckQuery(static_cast<SaleCheckList>(list), from, to);
-    DateFilter = query.substr(query.find(" and Saledate between "));
     adoSaleChecks->SetRecordSource(query);
     adoSaleChecks->Refresh();
 }

@@ -104,12 +104,6 @@ class FrmDailyReport : public core::SessionWindow {
     QListWidget* List3;
     QListWidget* List4;
 
-    // " and ShiftID=" and the chosen shift's number: set by the operations
-    // that filter by the shift.
-    std::string ShiftFilter;
-    // The date condition of the last sale-check list.
-    std::string DateFilter;
-
     // ---- Handlers ----
     void Form_Load() override;
     void Form_Activate() override;

@@ -93,7 +93,6 @@ void frmFloorSale::WireItemTools() {
     qText.KeyStroke = [this](int& k, int s) { qText_KeyStroke(k, s); };
     Items.KeyStroke = [this](int& k, int s) { Items_KeyStroke(k, s); };
     NewCodes.Click = [this] { NewCodes_Click(); };
-    SupItems.Click = [this] { SupItems_Click(); };
     Description.KeyStroke = [this](int& k, int s) { Description_KeyStroke(k, s); };
     RateGrid.KeyStroke = [this](int& k, int s) { RateGrid_KeyStroke(k, s); };
     RateGrid.DblClick = [this] { RateGrid_DblClick(); };
@@ -146,22 +145,6 @@ void frmFloorSale::Items_KeyStroke(int& keyCode, int /*shift*/) {
 void frmFloorSale::NewCodes_Click() {
     adoItem.SetRecordSource(core::ItemDropDownQuery(
         NewCodes.isChecked() ? core::ItemDropDown::NewItems : core::ItemDropDown::All));
-    try {
-        adoItem.Refresh();
-    } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
-    }
-}
-
-void frmFloorSale::SupItems_Click() {
-    if (!SupItems.isChecked()) {
-        adoItem.SetRecordSource(core::ItemDropDownQuery(core::ItemDropDown::All));
-    } else {
-        const std::string supplier = sql::TrimWhite(SupplierId.Text());
-        if (!supplier.empty())
-            adoItem.SetRecordSource(
-                core::ItemDropDownQuery(core::ItemDropDown::SupplierItems, supplier));
-    }
     try {
         adoItem.Refresh();
     } catch (const std::exception& e) {

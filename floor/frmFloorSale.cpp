@@ -166,25 +166,7 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     PoDate.KeyPress = [this](int& k) { PoDate_KeyPress(k); };
     Remarks.KeyPress = [this](int& k) { Remarks_KeyPress(k); };
     Discount.Change = [this] { Discount_Touched(); };
-    core::EntryControls entry;
-    entry.grid = &GrdDetails;
-    entry.supplier = &SupplierId;
-    entry.number = &PoNo;
-    entry.date = &PoDate;
-    entry.ddDate = &ddDate;
-    entry.dditem = &dditem;
-    entry.barcode2 = &Barcode2;
-    entry.lblUser = &lblUser;
-    entry.timer1 = &Timer1;
-    entry.timer2 = &Timer2;
-    entry.dbChange = &dbChange;
-    entry.numberList = &adoPoNo;
-    entry.remarks = &Remarks;
-    entry.payDays = &PayDays;
-    entry.setTermName = [this](std::string_view t) { TermName.SetText(t); };
-    entry.setPayMode = [this](std::string_view t) { PayMode.SetText(t); };
-    entry.setStatus = [this](std::string_view t) { Status.SetText(t); };
-    entry.setBranchName = [this](std::string_view t) { BranchName.SetText(t); };
+    core::EntryControls entry = core::SharedEntryControls(*this, SupplierId);
     AttachEntry(std::move(entry));
     GrdDetails.LostFocus = [this] { GrdDetails_LostFocus(); };
     BarNo.DblClick = [this] { BarNo_DblClick(); };
@@ -362,6 +344,13 @@ void frmFloorSale::BuildLayout() {
              &TermName, &PayMode, &PayDays, &Status, &BranchName, &Total, &GrandTotal, &TotalQty,
              &TotalItems, &FreeQty, &NetGrid, &txtError, &ddDate, &dditem})
         w->hide();
+    // The header's tab stops, then the entry grid: Enter or Tab after the date
+    // reaches the lines; the "::" button, the check boxes and the tabs come
+    // after the grid.
+    {
+        QWidget* order[] = {&SupplierId, &PoNo, &PoDate, &GrdDetails};
+        for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 // ---- Opening ----
@@ -469,6 +458,9 @@ void frmFloorSale::SupplierId_KeyPress(int& keyAscii) {
 
 void frmFloorSale::PoDate_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
+    // The first row's first typed column: the barcode (the row number before
+    // it is the program's own).
+    GrdDetails.SetCurrentCell(0, GrdDetails.ColumnAt("BarCode"));
     keyAscii = 0;
     ui::FocusNext(PoDate);
 }

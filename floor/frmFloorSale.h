@@ -202,7 +202,6 @@ class frmFloorSale : public core::DocumentEntryWindow {
     void qText_KeyStroke(int& keyCode, int shift);
     void Items_KeyStroke(int& keyCode, int shift);
     void NewCodes_Click();
-    void SupItems_Click();
     void Description_KeyStroke(int& keyCode, int shift);
     void RateGrid_KeyStroke(int& keyCode, int shift);
     void RateGrid_DblClick();

@@ -40,7 +40,6 @@ void frmPurchaseOrder::WireItemTools() {
     Items.KeyStroke = [this](int& k, int s) { Items_KeyStroke(k, s); };
     qText.KeyStroke = [this](int& k, int s) { qText_KeyStroke(k, s); };
     NewCodes.Click = [this] { NewCodes_Click(); };
-    SupItems.Click = [this] { SupItems_Click(); };
     btnCost.Click = [this] { btnCost_Click(); };
     Command3.Click = [this] { Command3_Click(); };
     RateGrid.DblClick = [this] { RateGrid_DblClick(); };
@@ -146,18 +145,6 @@ void frmPurchaseOrder::qText_KeyStroke(int& keyCode, int /*shift*/) {
 void frmPurchaseOrder::NewCodes_Click() {
     adoItem.SetRecordSource(core::ItemDropDownQuery(
         NewCodes.isChecked() ? core::ItemDropDown::NewItems : core::ItemDropDown::All));
-    adoItem.Refresh();
-}
-
-void frmPurchaseOrder::SupItems_Click() {
-    if (!SupItems.isChecked()) {
-        adoItem.SetRecordSource(core::ItemDropDownQuery(core::ItemDropDown::All));
-    } else {
-        const std::string supplier = sql::TrimWhite(SupplierID.Text());
-        if (!supplier.empty())
-            adoItem.SetRecordSource(
-                core::ItemDropDownQuery(core::ItemDropDown::SupplierItems, supplier));
-    }
     adoItem.Refresh();
 }
 

@@ -220,7 +220,6 @@ class frmPurchaseOrder : public core::DocumentEntryWindow {
     void Items_KeyStroke(int& keyCode, int shift);
     void qText_KeyStroke(int& keyCode, int shift);
     void NewCodes_Click();
-    void SupItems_Click();
     void btnCost_Click();
     void Command3_Click();
     void RateGrid_DblClick();

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -13,6 +14,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/Clock.h"
+#include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
@@ -37,8 +39,28 @@ ui::CheckBox* Tick(QWidget* parent, const char* name, const char* caption, bool 
     return c;
 }
 
+// A time box of the window: Enter moves on like Tab, as in the date boxes
+// beside it, and Tab and Shift+Tab leave the box at once rather than step
+// through the hours, minutes and seconds (typed digits move on by themselves).
+class BillReportTimeBox : public QTimeEdit {
+  public:
+    using QTimeEdit::QTimeEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ui::FocusNext(*this);
+            e->accept();
+            return;
+        }
+        QTimeEdit::keyPressEvent(e);
+    }
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 QTimeEdit* TimeBox(QWidget* parent, const char* name) {
-    auto* t = new QTimeEdit(parent);
+    auto* t = new BillReportTimeBox(parent);
     t->setObjectName(QString::fromUtf8(name));
     t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return t;

@@ -49,18 +49,20 @@ std::string Today() {
 
 // ---- Filters ----
 
-// The goods-received period: the range, or up to today ("All "), or after
-// today ("Delete Bill", which wins). `close` ends the range's text; the
-// margin report's also honours "Invoice".
-std::string GrnPeriod(const DepartmentBoxes& b, bool honourInvoice, const char* close) {
-    std::string date = " and ( GrnDate between  " + core::SqlDateLiteral(b.from) + " and  " +
-                       core::SqlDateLiteral(b.to) + close;
-    if (honourInvoice && b.invoice)
-        date = " and ( PoDate between  " + core::SqlDateLiteral(b.from) + " and  " +
-               core::SqlDateLiteral(b.to) + " ) and grndate<=" + Today();
-    if (b.allDates) date = " and GrnDate<=" + Today();
-    if (b.afterToday) date = " and grndate>" + Today();
-    return date;
+// The goods-received period: the range as it stands (documents dated after
+// today included), or up to today ("All "), or after today ("Delete Bill",
+// which wins); the margin report's also honours "Invoice".
+std::string GrnPeriod(const DepartmentBoxes& b, bool honourInvoice) {
+    GrnDateBoxes d;
+    d.from = b.from;
+    d.to = b.to;
+    d.allDates = b.allDates;
+    d.invoice = b.invoice;
+    d.afterToday = b.afterToday;
+    DateBoxUse use;
+    use.invoice = honourInvoice;
+    use.rangeUpToToday = false;
+    return GrnDateFilter(d, sql::Today(), use);
 }
 
 // The sale period: the range, or up to today ("All "). "Delete Bill" and
@@ -74,13 +76,12 @@ std::string SalePeriod(const DepartmentBoxes& b) {
 // The head of every department report: the list boxes read by the window's
 // one list rule, then the three filter texts set from them and the period.
 // A refused list touches no filter and returns its refusal ("" when set).
-std::string SetFilters(const DepartmentBoxes& b, bool honourInvoice, const char* close,
-                       DepartmentFilters& f) {
+std::string SetFilters(const DepartmentBoxes& b, bool honourInvoice, DepartmentFilters& f) {
     const ListFragment suppliers = SupplierListFilter(b.suppliers, b.allSuppliers);
     if (!suppliers.refusal.empty()) return suppliers.refusal;
     const ListFragment departments = DepartmentListFilter(b.departments, b.allDepartments);
     if (!departments.refusal.empty()) return departments.refusal;
-    f.DateFilter = GrnPeriod(b, honourInvoice, close);
+    f.DateFilter = GrnPeriod(b, honourInvoice);
     f.SupplierFilter = suppliers.fragment;
     f.DepartmentFilter = departments.fragment;
     return {};
@@ -299,7 +300,7 @@ const std::vector<std::string>& ShortFormObjects() {
 DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes& b,
                                    DepartmentFilters& f) {
     DepartmentReport out;
-    out.refusal = SetFilters(b, false, " )", f);
+    out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
 
     sql::Transaction tx(main);
@@ -418,7 +419,7 @@ void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& mar
 DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
                              DepartmentFilters& f) {
     DepartmentReport out;
-    out.refusal = SetFilters(b, false, " )", f);
+    out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
 
     sql::Transaction tx(main);
@@ -457,7 +458,7 @@ DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b,
     DepartmentReport out;
     const bool rebuild = b.profitTable.empty();
     if (rebuild) {
-        out.refusal = SetFilters(b, true, " ) ", f);
+        out.refusal = SetFilters(b, true, f);
         if (!out.refusal.empty()) return out;
     }
 
@@ -533,7 +534,7 @@ double Raised(double total, double percent) {
 PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& b,
                                   DepartmentFilters& f) {
     PercentTotals out;
-    out.refusal = SetFilters(b, false, " )", f);
+    out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
 
     sql::Transaction tx(main);

@@ -15,6 +15,18 @@ namespace reports {
 namespace {
 
 // 'MM/DD/YYYY' without its quotes, as the fragments place it.
+// The purchase report window's date boxes, as the date condition reads them.
+GrnDateBoxes PurchaseDateBoxesOf(const PurchaseReportBoxes& b) {
+    GrnDateBoxes d;
+    d.from = b.from;
+    d.to = b.to;
+    d.allDates = b.allDates;
+    d.invoice = b.invoice;
+    d.entryDate = b.entryDate;
+    d.afterToday = b.afterToday;
+    return d;
+}
+
 std::string Day(const QDate& d) {
     return core::FormatDate(d, 2);
 }
@@ -74,13 +86,12 @@ PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, Purcha
 PurchaseReport SupplierWise(sql::Connection& main, const PurchaseReportBoxes& b, PurchaseFilters& f,
                             bool cross) {
     const QDate today = sql::Today();
-    DateBoxUse use;
-    use.invoiceClose = cross ? "'  ) and grndate<='" : "' ) and grndate<='";
+    const DateBoxUse use;
     const ListFragment suppliers = SupplierListFilter(b);
     const ListFragment departments = DepartmentListFilter(b, cross ? ")  " : " ) ");
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
-    f.DateFilter = GrnDateFilter(b, today, use);
+    f.DateFilter = GrnDateFilter(PurchaseDateBoxesOf(b), today, use);
     f.SupplierFilter = suppliers.fragment;
     f.DepartmentFilter = departments.fragment;
     f.GrnSetFilter.clear();
@@ -116,15 +127,17 @@ std::vector<std::string> PurchaseReportListRows(bool administrator) {
     return rows;
 }
 
-std::string GrnDateFilter(const PurchaseReportBoxes& b, const QDate& today, const DateBoxUse& use) {
-    const std::string F = Day(b.from), T = Day(b.to), D = Day(today);
-    std::string s =
-        " and ( GrnDate between  '" + F + "' and  '" + T + "' ) and grndate<='" + D + "'";
-    if (b.invoice) s = " and ( PoDate between  '" + F + "' and  '" + T + use.invoiceClose + D + "'";
+std::string GrnDateFilter(const GrnDateBoxes& b, const QDate& today, const DateBoxUse& use) {
+    const std::string F = core::SqlDateLiteral(b.from), T = core::SqlDateLiteral(b.to),
+                      D = core::SqlDateLiteral(today);
+    const std::string upToToday = " and grndate<=" + D;
+    std::string s = " and ( GrnDate between " + F + " and " + T + " )";
+    if (use.rangeUpToToday) s += upToToday;
+    if (use.invoice && b.invoice) s = " and ( PoDate between " + F + " and " + T + " )" + upToToday;
     if (use.entryDate && b.entryDate)
-        s = " and ( EntryDate between  '" + F + "' and  '" + T + "' ) and grndate<='" + D + "'";
-    if (b.allDates) s = " and GrnDate<='" + D + "'";
-    if (use.afterToday && b.afterToday) s = " and grndate>'" + D + "'";
+        s = " and ( EntryDate between " + F + " and " + T + " )" + upToToday;
+    if (b.allDates) s = " and GrnDate<=" + D;
+    if (use.afterToday && b.afterToday) s = " and grndate>" + D;
     return s;
 }
 
@@ -166,12 +179,11 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
     const QDate today = sql::Today();
     DateBoxUse use;
     use.entryDate = true;
-    use.invoiceClose = "' )and grndate<='";
     const ListFragment suppliers = SupplierListFilter(b);
     const ListFragment departments = DepartmentListFilter(b);
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
-    f.DateFilter = GrnDateFilter(b, today, use);
+    f.DateFilter = GrnDateFilter(PurchaseDateBoxesOf(b), today, use);
     f.SupplierFilter = suppliers.fragment;
     f.DepartmentFilter = departments.fragment;
     f.GrnSetFilter.clear();
@@ -241,7 +253,7 @@ PurchaseReport DepartmentDetail(sql::Connection& main, const PurchaseReportBoxes
     const ListFragment departments = DepartmentListFilter(b);
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
-    f.DateFilter = GrnDateFilter(b, sql::Today(), use);
+    f.DateFilter = GrnDateFilter(PurchaseDateBoxesOf(b), sql::Today(), use);
     f.SupplierFilter = suppliers.fragment;
     f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
@@ -287,7 +299,7 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
     const ListFragment departments = DepartmentListFilter(b);
     if (refusal.empty()) refusal = departments.refusal;
     if (!refusal.empty()) return Refused(refusal);
-    f.DateFilter = GrnDateFilter(b, sql::Today());
+    f.DateFilter = GrnDateFilter(PurchaseDateBoxesOf(b), sql::Today());
     f.SupplierFilter = suppliers.fragment;
     f.ItemFilter = itemFilter;
     f.DepartmentFilter = departments.fragment;

@@ -83,19 +83,27 @@ struct PurchaseReport {
 
 // ---- The filter fragments ----
 
-// How a report's date condition reads the date boxes. The boxes are tested
-// in a fixed order and the last that applies wins: "Delete Bill" over
-// "All ", "All " over "Date", "Date" over "Invoice"; every range also leaves
-// out documents dated after today.
+// The goods-received date condition of the purchase and department reports.
+// The boxes are tested in a fixed order and the last that applies wins:
+// "Delete Bill" over "All ", "All " over "Date", "Date" over "Invoice".
+// The invoice and entry-date ranges also leave out documents dated after
+// today; the goods-received range does so where the report says.
+struct GrnDateBoxes {
+    QDate from, to;
+    bool allDates = false;    // "All ": everything up to today
+    bool invoice = false;     // "Invoice": the range on the invoice (order) date
+    bool entryDate = false;   // "Date": the range on the entry date
+    bool afterToday = false;  // "Delete Bill": only documents dated after today
+};
 struct DateBoxUse {
+    bool invoice = true;     // the report honours "Invoice"
     bool entryDate = false;  // the report honours "Date"
     bool afterToday = true;  // the report honours "Delete Bill"
-    // What closes the invoice-date range before today's date (the reports
-    // write it with different blanks).
-    const char* invoiceClose = "' ) and grndate<='";
+    // The goods-received range leaves out documents dated after today (the
+    // department sheets take the range as it stands).
+    bool rangeUpToToday = true;
 };
-std::string GrnDateFilter(const PurchaseReportBoxes& b, const QDate& today,
-                          const DateBoxUse& use = {});
+std::string GrnDateFilter(const GrnDateBoxes& b, const QDate& today, const DateBoxUse& use = {});
 
 // The supplier and department list fragments; empty when the list's "All"
 // box is ticked. A list that is not whole numbers separated by commas, or an

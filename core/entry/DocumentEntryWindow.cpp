@@ -52,6 +52,7 @@ void DocumentEntryWindow::AttachEntry(EntryControls controls) {
     c.number->InitColumns = [this] { PoNo_InitColumns(); };
     c.timer1->OnTimer = [this] { Timer1_Timer(); };
     c.timer2->OnTimer = [this] { Timer2_Timer(); };
+    c.supItems->Click = [this] { SupItems_Click(); };
 }
 
 // ---- Window ----
@@ -122,6 +123,22 @@ void DocumentEntryWindow::ShowDocumentList(const std::string& sqlText) {
 
 void DocumentEntryWindow::PoNo_InitColumns() {
     ShowDocumentListColumns(*controls_.number);
+}
+
+void DocumentEntryWindow::SupItems_Click() {
+    ui::Adodc& items = *controls_.itemList;
+    if (!controls_.supItems->isChecked()) {
+        items.SetRecordSource(ItemDropDownQuery(ItemDropDown::All));
+    } else {
+        const std::string supplier = sql::TrimWhite(controls_.supplier->Text());
+        if (!supplier.empty())
+            items.SetRecordSource(ItemDropDownQuery(ItemDropDown::SupplierItems, supplier));
+    }
+    try {
+        items.Refresh();
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
 }
 
 // ---- Entry grid ----

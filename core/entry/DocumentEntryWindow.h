@@ -74,11 +74,44 @@ struct EntryControls {
     ui::DataCombo* dbChange = nullptr;
     ui::Adodc* numberList = nullptr;  // the number box's data control
     ui::CheckBox* rowwise = nullptr;  // "Rowwise": Enter goes down a column
+    // "SupItems": the item drop-down lists the supplier's items only.
+    ui::CheckBox* supItems = nullptr;
+    ui::Adodc* itemList = nullptr;  // the item drop-down's data control
     // The header's kept texts.
     ui::TextBox* remarks = nullptr;
     ui::TextBox* payDays = nullptr;
     std::function<void(std::string_view)> setTermName, setPayMode, setStatus, setBranchName;
 };
+
+// The shared controls of a document window whose members carry the names
+// the document windows share (GrdDetails, PoNo, PoDate, ddDate, dditem,
+// Barcode2, lblUser, Timer1, Timer2, dbChange, adoPoNo, Remarks, PayDays and
+// the kept terms); the supplier box is named by each window.
+template <class W>
+EntryControls SharedEntryControls(W& w, ui::BoundCombo& supplier) {
+    EntryControls c;
+    c.grid = &w.GrdDetails;
+    c.supplier = &supplier;
+    c.number = &w.PoNo;
+    c.date = &w.PoDate;
+    c.ddDate = &w.ddDate;
+    c.dditem = &w.dditem;
+    c.barcode2 = &w.Barcode2;
+    c.lblUser = &w.lblUser;
+    c.timer1 = &w.Timer1;
+    c.timer2 = &w.Timer2;
+    c.dbChange = &w.dbChange;
+    c.numberList = &w.adoPoNo;
+    c.remarks = &w.Remarks;
+    c.payDays = &w.PayDays;
+    c.supItems = &w.SupItems;
+    c.itemList = &w.adoItem;
+    c.setTermName = [&w](std::string_view t) { w.TermName.SetText(t); };
+    c.setPayMode = [&w](std::string_view t) { w.PayMode.SetText(t); };
+    c.setStatus = [&w](std::string_view t) { w.Status.SetText(t); };
+    c.setBranchName = [&w](std::string_view t) { w.BranchName.SetText(t); };
+    return c;
+}
 
 class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
   public:
@@ -99,6 +132,7 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     // The expiry column's date drop-down, shown over the current cell.
     void ShowExpiryDropDown();
     void PoNo_InitColumns();
+    void SupItems_Click();
     void Timer1_Timer();
     void Timer2_Timer();
     void NextPoNo();

@@ -1,6 +1,7 @@
 #include "core/report/frmPrint.h"
 
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QResizeEvent>
 
 namespace report {
@@ -31,7 +32,13 @@ void frmPrint::resizeEvent(QResizeEvent* e) {
 void frmPrint::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         e->accept();
-        close();
+        // In the main window's area the frame closes with the report, so
+        // that the window that showed it becomes the active one again and
+        // the keyboard goes back there.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
         return;
     }
     QWidget::keyPressEvent(e);

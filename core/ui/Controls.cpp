@@ -106,6 +106,9 @@ void NumberBox::SetNumber(double v) {
 
 MemoBox::MemoBox(QWidget* parent, const char* name) : QPlainTextEdit(parent) {
     NameControl(this, name);
+    // Tab moves on to the next control, as from every other box; it types no
+    // tab character into the text (a list of numbers, a message).
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { RunHandler(this, Change); });
 }
 
@@ -144,10 +147,30 @@ CheckBox::CheckBox(QWidget* parent, const char* name, const QString& caption)
     connect(this, &QCheckBox::clicked, this, [this] { RunHandler(this, Click); });
 }
 
+void CheckBox::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        FocusNext(*this);
+        e->accept();
+        return;
+    }
+    QCheckBox::keyPressEvent(e);
+}
+
 OptionButton::OptionButton(QWidget* parent, const char* name, const QString& caption)
     : QRadioButton(caption, parent) {
     NameControl(this, name);
     connect(this, &QRadioButton::clicked, this, [this] { RunHandler(this, Click); });
+}
+
+void OptionButton::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        FocusNext(*this);
+        e->accept();
+        return;
+    }
+    QRadioButton::keyPressEvent(e);
 }
 
 Timer::Timer(QObject* parent, const char* name, int intervalMs) : QTimer(parent) {

@@ -112,6 +112,10 @@ class CheckBox : public QCheckBox {
     int Value() const { return isChecked() ? 1 : 0; }
     void SetValue(int v) { setChecked(v != 0); }
     std::function<void()> Click;  // the tick changed
+
+  protected:
+    // Enter moves on like Tab, as in the entry boxes; Space ticks.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // An option button; the option buttons of one parent form a group in which
@@ -124,6 +128,10 @@ class OptionButton : public QRadioButton {
     bool Value() const { return isChecked(); }
     void SetValue(bool v) { setChecked(v); }
     std::function<void()> Click;  // chosen by the operator
+
+  protected:
+    // Enter moves on like Tab, as in the entry boxes; Space chooses.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A timer control: Interval in milliseconds, Enabled; OnTimer at every tick.

@@ -1,5 +1,6 @@
 #include "core/ui/DataCombo.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ DataCombo::DataCombo(QWidget* parent, const char* name)
     view_->setShowGrid(true);
     setModel(model_);
     setView(view_);
+    // Tab in the open list closes it and moves on, as from the box.
+    view_->installEventFilter(this);
     setModelColumn(0);
 
     // The list changing under the box must not change what the box shows.
@@ -325,6 +328,16 @@ void DataCombo::keyPressEvent(QKeyEvent* e) {
 }
 
 bool DataCombo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            hidePopup();
+            QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            QApplication::sendEvent(this, &again);
+            return true;
+        }
+    }
     if (watched == lineEdit()) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             RunHandler(this, DblClick);
@@ -345,6 +358,7 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DataCombo::focusInEvent(QFocusEvent* e) {
+    lastFocusReason_ = e->reason();
     QComboBox::focusInEvent(e);
     RunHandler(this, GotFocus);
 }

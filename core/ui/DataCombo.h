@@ -107,6 +107,9 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
 
     QTableView* ListView() const { return view_; }
     void showPopup() override;
+    // Why the box last took the focus: its own list closing gives it back
+    // with Qt::PopupFocusReason.
+    Qt::FocusReason LastFocusReason() const { return lastFocusReason_; }
 
     // ---- Events ----
     std::function<void()> RowChosen;
@@ -134,6 +137,7 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     QTableView* view_;
     DataMode mode_ = DataMode::AddItem;
     int displayColumn_ = 0;
+    Qt::FocusReason lastFocusReason_ = Qt::OtherFocusReason;
     int chosenRow_ = -1;
     int listRow_ = 0;
     std::vector<std::string> values_;  // the chosen values, by column

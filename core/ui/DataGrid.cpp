@@ -491,7 +491,9 @@ DataCombo* DataGrid::ColumnDropDown(int col) const {
 
 void DataGrid::DropDownCurrentCell() {
     DataCombo* dd = ColumnDropDown(col_);
-    if (!dd || row_ >= model_->rowCount()) return;
+    // The line where a new row begins takes a value from the list too.
+    const bool newRowLine = AllowAddNew() && row_ == Rows();
+    if (!dd || (row_ >= model_->rowCount() && !newRowLine)) return;
     // The list opens under the cell.
     const QRect cell = visualRect(model_->index(row_, col_));
     QWidget* host = dd->parentWidget();
@@ -514,6 +516,14 @@ void DataGrid::EditorCreated(QWidget* editor) {
 void DataGrid::keyPressEvent(QKeyEvent* e) {
     const KeyOutcome o = DispatchKeyPress(*this, *this, *e);
     if (o.consumed) {
+        e->accept();
+        return;
+    }
+    // F4 drops down the list of a cell that has one, as it drops down the
+    // list of a drop-down box: the cell's button is not for the mouse only.
+    if (KeyCodeOf(*e) == kKeyF4 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        col_ >= 0 && ColumnDropDown(col_)) {
+        DropDownCurrentCell();
         e->accept();
         return;
     }
@@ -544,6 +554,11 @@ bool DataGrid::EditorEvent(QObject* watched, QEvent* event) {
             // closes the editor already.
             if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
             const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
+            if (!o.consumed && code == kKeyF4 && col_ >= 0 && ColumnDropDown(col_) &&
+                !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                DropDownCurrentCell();
+                return true;
+            }
             if (!o.consumed && code != kKeyEnter) QTableView::keyPressEvent(ke);
             // A handler may have opened the next cell's editor; it keeps the focus.
             if (state() != QAbstractItemView::EditingState) setFocus();

@@ -199,6 +199,9 @@ TEST_F(DailyReportTest, TheSaleCheckListsFollowTheDateBoxesAtTheClick) {
     CashCheck(Main(), "07/05/2011", "14:00:00", "Morning", "Sara", 2, 500, 500);
     CashCheck(Main(), "07/05/2011", "21:00:00", "Evening", "Omar", 2, 500, 501);
     CashCheck(Main(), "05/07/2011", "21:00:00", "Evening", "Zia", 3, 100, 190);
+    // outside both ranges: 6 July and 6 May
+    CashCheck(Main(), "07/06/2011", "21:00:00", "Evening", "Nadia", 2, 100, 150);
+    CashCheck(Main(), "05/06/2011", "21:00:00", "Evening", "Bilal", 3, 100, 90);
     w->SSIndexTab1->SetTab(1);
     w->FDate->SetValue(kDay);
     w->TDate->SetValue(kDay);
@@ -214,13 +217,15 @@ TEST_F(DailyReportTest, TheSaleCheckListsFollowTheDateBoxesAtTheClick) {
     EXPECT_EQ(Column(*w->adoSaleCheckGrid, "Cashier"), Rows{"Ali"});
     QTest::mouseClick(w->btnExcess, Qt::LeftButton);
     EXPECT_EQ(Column(*w->adoSaleCheckGrid, "Cashier"), (Rows{"Omar", "Zia"}));
-    EXPECT_EQ(w->DateFilter, " and Saledate between '05/07/2011' and '07/05/2011'");
 }
 
 TEST_F(DailyReportTest, TheSaleCheckListShowsItsDaysAsTheScreenWritesDates) {
     // 5 July and 7 May (literals month first): the day and the month differ
     CashCheck(Main(), "07/05/2011", "13:00:00", "Morning", "Ali", 1, 500, 499);
     CashCheck(Main(), "05/07/2011", "21:00:00", "Evening", "Zia", 3, 100, 190);
+    // outside both ranges: 6 July and 6 May
+    CashCheck(Main(), "07/06/2011", "21:00:00", "Evening", "Nadia", 2, 100, 150);
+    CashCheck(Main(), "05/06/2011", "21:00:00", "Evening", "Bilal", 3, 100, 90);
     w->SSIndexTab1->SetTab(1);
     w->FDate->SetValue(QDate(2011, 5, 7));
     w->TDate->SetValue(QDate(2011, 7, 5));
@@ -382,7 +387,6 @@ TEST_F(DailyTransferTest, PostBringsTheDayShowsTheCounterReportAndRunsTheTillChe
     // counter 2 has no cash line: its return has its row
     ASSERT_GE(at("2 | Morning"), 0) << ::testing::PrintToString(lines);
     EXPECT_NE(lines[at("2 | Morning")].find("10.00"), std::string::npos);
-    EXPECT_EQ(w->ShiftFilter, " and ShiftID=1");
     // the till checks ran: the counters' sale lists, and the office's cash
     // checks are the counters' (counter 3's old one went with the transfer)
     // (counter 2's day is a return only: the till checks give it no row)
@@ -453,7 +457,6 @@ TEST_F(DailyTransferTest, ClearBillBringsTheClearedBillsAndShowsTheirReport) {
               std::string::npos)
         << prompt.shown[0].text;
     EXPECT_TRUE(ShownHas("200.00")) << ::testing::PrintToString(Shown());
-    EXPECT_EQ(w->ShiftFilter, " and ShiftID=1");
     // the till checks' cleared list
     EXPECT_EQ(w->Grid2->CellText(0, "Cash"), "200");
 }
@@ -506,7 +509,6 @@ TEST_F(DailyTransferTest, UnPostIsForAdministratorsAfterAConfirmation) {
     prompt.answers = {ui::Answer::Yes};
     QTest::mouseClick(w->btnUnPost, Qt::LeftButton);
     EXPECT_EQ(w->Caption(), std::string(6, ' ') + "UnPosting Bills");
-    EXPECT_EQ(w->ShiftFilter, " and ShiftID=1");
     // the morning's bills 1 and 2 went; the evening's bill 3 stays
     EXPECT_EQ(RowsOf(Main(), "select BillNo from BillMaster order by BillNo"), Rows{"3"});
     ASSERT_EQ(prompt.shown.size(), 2u);

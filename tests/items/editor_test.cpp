@@ -308,19 +308,27 @@ TEST_F(ItemEditorTest, GroupPicksNarrowTheListAndComposeTheLongDescription) {
     AddItem(70, "Milk 1 litre", 100, 110, 4, 7, 3);
     AddItem(71, "Butter", 100, 110, 4, 7, 3);
     AddItem(72, "Rice 5 kg", 100, 110, 1, 1, 1);
+    // Dairy's other category and Milk's other section
+    Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (8, 'Cheese', 4)");
+    Exec(
+        "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (4, 7, 2, "
+        "'Long Life')");
+    Exec(
+        "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (4, 8, 3, "
+        "'Hard')");
+    AddItem(73, "Cream", 100, 110, 4, 7, 2);   // Dairy, Milk, Long Life
+    AddItem(74, "Cheese", 100, 110, 4, 8, 3);  // Dairy, Cheese, Hard
     w->btnNew_Click();
     w->Description.SetText("Yoghurt");
     Choose(w->DepartmentId, "Dairy");
-    EXPECT_EQ(Column(w->ItemGrid, "Description"), (Strings{"Butter", "Milk 1 litre"}));
+    EXPECT_EQ(Column(w->ItemGrid, "Description"),
+              (Strings{"Butter", "Cheese", "Cream", "Milk 1 litre"}));
     EXPECT_EQ(w->LongDescription.Text(), "Dairy---Yoghurt");
     Choose(w->CategoryId, "Milk");
-    EXPECT_EQ(w->ItemGrid.Rows(), 2);
+    EXPECT_EQ(Column(w->ItemGrid, "Description"), (Strings{"Butter", "Cream", "Milk 1 litre"}));
     Choose(w->SectionId, "Fresh");
     EXPECT_EQ(w->LongDescription.Text(), "Dairy-Milk-Fresh-Yoghurt");
-    EXPECT_EQ(
-        session.SqlText,
-        "Select * from ItemView Where Departmentid=4 and    Categoryid=7 and  SectionId=3 Order by "
-        "DepartmentName,Description ");
+    EXPECT_EQ(Column(w->ItemGrid, "Description"), (Strings{"Butter", "Milk 1 litre"}));
     // A category picked while the department is blank does nothing.
     w->DepartmentId.SetText("");
     const std::string before = w->LongDescription.Text();
@@ -330,7 +338,7 @@ TEST_F(ItemEditorTest, GroupPicksNarrowTheListAndComposeTheLongDescription) {
     // F5 in the department combo lists every item.
     int key = ui::kKeyF5;
     w->DepartmentId_KeyStroke(key, 0);
-    EXPECT_EQ(w->ItemGrid.Rows(), 3);
+    EXPECT_EQ(w->ItemGrid.Rows(), 5);
 }
 
 TEST_F(ItemEditorTest, SearchTextsAreQuotedAndFindTheirItems) {

@@ -107,7 +107,6 @@ TEST_F(ItemHistoryTest, SaleHistoryListsTheItemsBillsOfTypesZeroToFive) {
         EXPECT_FALSE(AnyContains(lines, bill)) << bill;
     EXPECT_TRUE(AnyContains(lines, "Discount"));  // the discount band is shown
     EXPECT_TRUE(AnyContains(lines, "Counter: 1"));
-    EXPECT_EQ(session.SqlText.find("Select * from BillReport WHERE BILLNo IS NOT NULL"), 0u);
     EXPECT_EQ(session.SharedRs.RecordCount(), 3);
     // Kind 1 is the other listing design over the same posted lines, which
     // are no cleared bills.

@@ -68,6 +68,28 @@ TEST_F(OrderLabels, PriceButtonWritesTheFilesAndUnticksTheBoxes) {
     EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// A new window's one blank line has nothing to print: "R" says so, with the
+// boxes ticked or not, writes no file and leaves the line's Bar Code Qty as
+// it was.
+TEST_F(OrderLabels, PriceRunOnTheNewWindowsBlankLineSaysNothingWasPrinted) {
+    settings->Set("Labels/Folder", folder.Path().string());
+    Setting("");
+    w->BtnNew_Click();
+    ASSERT_EQ(w->GrdDetails.Rows(), 1);
+    for (bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked);
+        if (ticked) TickAll();
+        prompt.Clear();
+        w->btnPriceSs.Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find("Nothing was printed"), std::string::npos)
+            << prompt.Last().text;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.File("zebra.txt"))));
+        EXPECT_EQ(w->GrdDetails.CellText(0, "BarQty"), "");
+        EXPECT_EQ(One("select count(*) from Barcode"), "0");
+    }
+}
+
 // A run that fails on its way is reported and unticks the boxes; one
 // refused before it began (no printer target) keeps them for the next try.
 TEST_F(OrderLabels, AFailedRunIsReportedAndStillUnticksTheBoxes) {

@@ -125,10 +125,6 @@ TEST_F(BillReportsTest, AtStartListingOneHoldsTheDaysLinesOfEverySaleTypeByTime)
     EXPECT_EQ(Listing(1), (Strings{"1|1001|1", "2|1001|6", "3|1001|0", "4|1002|4", "7|1004|1",
                                    "8|1004|0", "1|1002|2", "2|1003|3"}));
     const BuiltReport r = reports::BillListing(1, boxes);
-    EXPECT_EQ(r.run.query,
-              "Select * from BillReport WHERE BILLNo IS NOT NULL   and (Billdate between "
-              "'07/05/2011' and '07/05/2011') and Types in (1,2,3,0,4,6)  Order by "
-              "BillTime,Counterid,BillDate,BillNo,UserName ");
     EXPECT_EQ(r.run.design, "AllBillReportClear");
     EXPECT_TRUE(r.run.hidden.empty());
     EXPECT_TRUE(r.run.texts.empty());
@@ -148,19 +144,19 @@ TEST_F(BillReportsTest, TheSaleTypeOptionsActOnListingsOneAndTwoOnly) {
     boxes.saleType = SaleType::Credit;
     EXPECT_EQ(Listing(2), Strings{"1|1002|2"});
     boxes.saleType = SaleType::CrBill;
+    // a credit bill of the day whose number lies outside the bill range
+    Bill("BillMaster", "BillDetail", 2, 9, 5, "17:30", 3, 2, 3, "Sara", 1002, 1, 5, 4);
+    EXPECT_EQ(Listing(1), (Strings{"2|1003|3", "9|1002|3"}));
     boxes.allBills = false;
     boxes.fromBill = "1";
     boxes.toBill = "5";
     EXPECT_EQ(Listing(1), Strings{"2|1003|3"});
-    EXPECT_NE(reports::BillListing(1, boxes).run.query.find("Between 1 and 5 and Types= 3 "),
-              std::string::npos);
 }
 
 TEST_F(BillReportsTest, WithoutTimeOrderListingsGoByDepartmentDateAndTime) {
     boxes.timeOrder = false;
     EXPECT_EQ(Listing(1), (Strings{"1|1001|1", "2|1001|6", "3|1001|0", "7|1004|1", "8|1004|0",
                                    "2|1003|3", "4|1002|4", "1|1002|2"}));
-    EXPECT_EQ(reports::BillListing(1, boxes).run.query.rfind(" Select * from BillReport", 0), 0u);
 }
 
 TEST_F(BillReportsTest, EachFilterKeepsItsLinesAndItsAllBoxDropsIt) {
@@ -337,13 +333,10 @@ TEST_F(BillReportsTest, TheSaleSummariesSumTheItemsSoldWhoseQuantityIsAboveZero)
     boxes.from = boxes.to = kBillDay;
     boxes.allDates = true;
     r = reports::SaleSummary(5, boxes, "B");
-    EXPECT_EQ(Summary(r).front(), "Grocery|1001|Rice|11|110");
+    // (the voided bill -6, of type -1, stays out; Salt still nets to 0)
+    EXPECT_EQ(Summary(r), (Strings{"Grocery|1001|Rice|11|110", "Grocery|1003|Tea|1|20",
+                                   "O'Brien Dairy|1002|Milk|1|5"}));
     EXPECT_EQ(r.run.texts[1], (std::pair<std::string, std::string>{"DateRange", ""}));
-    EXPECT_EQ(r.run.query,
-              "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Price * Qty) "
-              "AS TotalPrice FROM BillSumQty where  1=1  and Types in (1,2,3,0,4,6)   GROUP BY "
-              "DepartmentName, BarCode, Description HAVING      (SUM(Qty) > 0)  ORDER BY "
-              "DepartmentName, Description");
 }
 
 TEST_F(BillReportsTest, ASaleSummaryWithoutAChosenDepartmentAsksForOne) {

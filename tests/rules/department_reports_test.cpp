@@ -217,6 +217,16 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
                    "DepartmentID<3 order by DepartmentID"),
               (std::vector<std::string>{"Grocery|0|250|1100", "Dairy|77|0|660"}));
 
+    // The sheet takes the goods-received range as it stands: a To date past
+    // today (03/12) also takes Dairy's note of 03/20.
+    b = Boxes();
+    b.to = QDate(2011, 3, 25);
+    r = reports::PurchaseSaleSheet(*db, b, filters);
+    ASSERT_FALSE(r.Refused()) << r.refusal;
+    EXPECT_EQ(Rows("select DepartmentName, Purchase from DeptPurchaseSale where "
+                   "DepartmentID<3 order by DepartmentID"),
+              (std::vector<std::string>{"Grocery|1000", "Dairy|577"}));
+
     // Supplier 7 and departments 1 and 2 only.
     b = Boxes();
     b.allSuppliers = false;

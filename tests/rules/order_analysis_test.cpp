@@ -277,14 +277,13 @@ TEST_F(SaleReportsTest, CodesOneAndTwoListTheSoldBillsOfTheDepartments) {
     const analysis::BuiltAnalysis one = analysis::SaleBillsByDepartment(1, boxes);
     EXPECT_EQ(one.run.design, "AllBillReport");
     EXPECT_EQ(one.run.shown, (Strings{"Discounts"}));
-    EXPECT_EQ(one.run.query,
-              "Select * from BillReport WHERE BILLNo IS NOT NULL   and Billdate between "
-              "'07/05/2011' and '07/06/2011' and Departmentid in (1,2  ) and Types in "
-              "(1,2,3,0,4,6)   Order by BillDate,BillTime,Types,BillNo,UserName ");
-    EXPECT_EQ(Texts(db->Execute(one.run.query), {"BILLNo", "BarCode"}),
-              (Strings{"1|1001", "2|1002", "4|1001", "6|1004", "3|1005"}));
-    EXPECT_EQ(analysis::SaleBillsByDepartment(2, boxes).run.design, "AllBillReportClear");
-    EXPECT_EQ(analysis::SaleBillsByDepartment(2, boxes).run.query, one.run.query);
+    // the period's bills of the two departments, of every sale type, by day
+    // and time; bill -7 (type -1) and bill 8 (after the period) stay out
+    const Strings lines = {"1|1001", "2|1002", "4|1001", "6|1004", "3|1005"};
+    EXPECT_EQ(Texts(db->Execute(one.run.query), {"BILLNo", "BarCode"}), lines);
+    const analysis::BuiltAnalysis two = analysis::SaleBillsByDepartment(2, boxes);
+    EXPECT_EQ(two.run.design, "AllBillReportClear");
+    EXPECT_EQ(Texts(db->Execute(two.run.query), {"BILLNo", "BarCode"}), lines);
 }
 
 TEST_F(SaleReportsTest, TheSummaryGroupsEveryTypeFromZeroByItem) {
@@ -377,16 +376,44 @@ TEST_F(SaleReportsTest, AFaultAtAnyStatementOfTheMarginPassLeavesDepartmentAsItW
 }
 
 TEST_F(SaleReportsTest, TheDepartmentProfitReportIgnoresTheList) {
+    // Every department's lines of the period, whatever the department list
+    // holds (even no list at all), each line's figures times its quantity;
+    // bill 8 (after the period) stays out.
+    // Rice, Milk and Cheese were bought; Sugar never was.
+    Note(1, 4, 1, 1001, 10, 0);
+    Note(2, 4, 1, 1002, 10, 0);
+    Note(3, 4, 1, 1005, 10, 0);
+    const auto sold = [&](int day, long long barcode, double qty, double sale, double cost,
+                          int types) {
+        db->Execute(
+            "insert into StockDetail (sDate, SrNo, BarCode, wQty, fQty, Post, Types, avgSale, "
+            "avgPurchase) values (?, 1, ?, 0, ?, 0, ?, ?, ?)",
+            {sql::Value::Date("2011-07-0" + std::to_string(day)),
+             sql::Value(static_cast<std::int64_t>(barcode)), -qty, types, sale, cost});
+    };
+    sold(5, 1001, 2, 10, 8, 7);
+    sold(6, 1002, 3, 5, 4, 7);
+    sold(6, 1005, 1, 40, 30, 7);
+    sold(6, 1003, 4, 3, 2, 7);     // never bought
+    sold(7, 1001, 9, 10, 8, 7);    // after the period
+    sold(4, 1002, 1, 5, 4, 7);     // before it
+    sold(5, 1001, -10, 10, 8, 1);  // the goods received, no sale
+    const std::vector<const char*> fields = {"sDate",       "BarCode", "Qty",         "avgSale",
+                                             "avgPurchase", "Profit",  "DepartmentID"};
+    boxes.departmentList = "1";
+    const analysis::BuiltAnalysis one = analysis::DepartmentProfitReport(boxes);
+    ASSERT_FALSE(one.Refused()) << one.refusal;
+    EXPECT_EQ(one.run.design, "DepartmentProfit");
+    // by department type and name, then description: Grocery's Rice, then
+    // Dairy's Cheese and Milk; each figure times the quantity sold
+    const Strings expected = {"2011-07-05|1001|2|20|16|4|1", "2011-07-06|1005|1|40|30|10|2",
+                              "2011-07-06|1002|3|15|12|3|2"};
+    EXPECT_EQ(Texts(db->Execute(one.run.query), fields), expected);
     boxes.departmentList = "garbage";
     const analysis::BuiltAnalysis r = analysis::DepartmentProfitReport(boxes);
     EXPECT_FALSE(r.Refused());
     EXPECT_EQ(r.run.design, "DepartmentProfit");
-    EXPECT_EQ(r.run.query,
-              "select   sDate, SrNo, BarCode, Qty, avgSale * Qty AS avgSale, avgPurchase * Qty AS "
-              "avgPurchase, Profit * Qty AS Profit, Description, DepartmentID, Types,  "
-              "DepartmentName  from  ProfitReport where sDate>='07/05/2011' and  "
-              "sDate<='07/06/2011' Order by Types,DepartmentName,Description");
-    EXPECT_NO_THROW(db->Execute(r.run.query));
+    EXPECT_EQ(Texts(db->Execute(r.run.query), fields), expected);
 }
 
 // ---- The stock lists ----

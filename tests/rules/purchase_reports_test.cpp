@@ -5,6 +5,7 @@
 // mart and bakery difference over its private work table.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,13 @@ class PurchaseReportsTest : public rulestest::RulesShop {
         return out;
     }
 
+    // The distinct note numbers of a report's rows, in order.
+    static Strings DistinctNotes(sql::Recordset rs) {
+        std::set<std::string> seen;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) seen.insert(rs.Field("GrnNo").Text());
+        return Strings(seen.begin(), seen.end());
+    }
+
     sql::FixedDate today{kToday};
     PurchaseReportBoxes b;
     PurchaseFilters f;
@@ -110,42 +118,58 @@ class PurchaseReportsTest : public rulestest::RulesShop {
 // ---- The date boxes ----
 
 TEST_F(PurchaseReportsTest, TheLastDateBoxThatAppliesWins) {
+    // The purchases' dates (today is 05/10/2026; the range 05/01 to 05/10):
+    //   note     GRN    invoice  entry
+    //   4000001  05/03  05/01    04/29
+    //   7000001  05/04  04/20    05/06
+    //   7000002  05/06  05/05    05/07
+    //   4000006  05/02  04/25    04/25
+    //   4000003  05/11  05/11    05/11   (after today)
+    // so every box selects other notes, and the notes a report lists show
+    // which box won.
+    using Report =
+        PurchaseReport (*)(sql::Connection&, const PurchaseReportBoxes&, PurchaseFilters&);
+    const Report listing = reports::DailyGrnList;     // honours every box
+    const Report lines = reports::PurchaseDetail;     // no "Date"
+    const Report detail = reports::DepartmentDetail;  // no "Date", no "Delete Bill"
+    const Strings grn = {"4000001", "4000006", "7000001", "7000002"};
+    const Strings invoice = {"4000001", "7000002"};
+    const Strings entry = {"7000001", "7000002"};
+    const Strings upToToday = grn;
+    const Strings afterToday = {"4000003"};
     struct Case {
+        const char* name;
+        Report report;
         bool invoice, entry, all, wrong;
-        reports::DateBoxUse use;
-        std::string expected;
+        QDate to;
+        Strings grns;
     };
-    reports::DateBoxUse listing;  // report 1 honours every box
-    listing.entryDate = true;
-    reports::DateBoxUse detail;  // report 4: no "Date", no "Delete Bill"
-    detail.afterToday = false;
-    const std::string grn =
-        " and ( GrnDate between  '05/01/2026' and  '05/10/2026' ) and grndate<='05/10/2026'";
-    const std::string invoice =
-        " and ( PoDate between  '05/01/2026' and  '05/10/2026' ) and grndate<='05/10/2026'";
-    const std::string entry =
-        " and ( EntryDate between  '05/01/2026' and  '05/10/2026' ) and grndate<='05/10/2026'";
-    const std::string upToToday = " and GrnDate<='05/10/2026'";
-    const std::string afterToday = " and grndate>'05/10/2026'";
     const std::vector<Case> cases = {
-        {false, false, false, false, listing, grn},
-        {true, false, false, false, listing, invoice},
-        {false, true, false, false, listing, entry},
-        {true, true, false, false, listing, entry},     // "Date" over "Invoice"
-        {true, true, true, false, listing, upToToday},  // "All " over "Date"
-        {true, true, true, true, listing, afterToday},  // "Delete Bill" over all
-        {false, false, false, true, listing, afterToday},
-        {true, true, false, false, {}, invoice},       // a report without "Date"
-        {true, false, true, true, detail, upToToday},  // ... and without "Delete Bill"
-        {false, false, false, true, detail, grn},
+        {"GRN date", listing, false, false, false, false, kToday, grn},
+        {"invoice", listing, true, false, false, false, kToday, invoice},
+        {"entry date", listing, false, true, false, false, kToday, entry},
+        {"Date over Invoice", listing, true, true, false, false, kToday, entry},
+        {"All over Date", listing, true, true, true, false, kToday, upToToday},
+        {"Delete Bill over all", listing, true, true, true, true, kToday, afterToday},
+        {"Delete Bill alone", listing, false, false, false, true, kToday, afterToday},
+        {"a report without Date", lines, true, true, false, false, kToday, invoice},
+        {"... and without Delete Bill", detail, true, false, true, true, kToday, upToToday},
+        {"Delete Bill not honoured", detail, false, false, false, true, kToday, grn},
+        // a range that reaches past today still leaves out later notes
+        {"GRN range past today", listing, false, false, false, false, QDate(2026, 5, 12), grn},
+        {"invoice range past today", lines, true, false, false, false, QDate(2026, 5, 12), invoice},
+        {"entry range past today", listing, false, true, false, false, QDate(2026, 5, 12), entry},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         b.invoice = c.invoice;
         b.entryDate = c.entry;
         b.allDates = c.all;
         b.afterToday = c.wrong;
-        EXPECT_EQ(reports::GrnDateFilter(b, kToday, c.use), c.expected)
-            << c.invoice << c.entry << c.all << c.wrong;
+        b.to = c.to;
+        const PurchaseReport r = c.report(*db, b, f);
+        ASSERT_FALSE(r.Refused()) << r.refusal;
+        EXPECT_EQ(DistinctNotes(r.rows), c.grns);
     }
 }
 
@@ -338,8 +362,9 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
     EXPECT_EQ(Columns(r.rows, {"DepartmentName", "GrnNo", "Grn", "NetTotal", "SupplierName"}),
               (Strings{"Dairy|4000001|11|50|Acme", "Grocery|4000006|18|10|Acme",
                        "Grocery|4000001|11|100|Acme"}));
+    // only the purchases: supplier 4's return, opening and closing documents
+    // of the period (4000002, 4000004, 4000005) stay out
     EXPECT_EQ(r.run.design, "DepartmentWiseReport");
-    EXPECT_NE(r.run.query.find("From DepartmentPurChase Where types=1"), std::string::npos);
 
     // the invoice date range, not after today; the return choice ignored
     b.invoice = true;
@@ -396,8 +421,6 @@ TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
     EXPECT_EQ(Columns(r.rows, {"Grnno", "BarCode"}),
               (Strings{"4000006|1001", "4000001|1001", "7000001|1001"}));
     EXPECT_EQ(f.ItemFilter, " and BarCode in (1001)");
-    EXPECT_NE(r.run.query.find("types=1  and BarCode in (1001) and ( GrnDate"), std::string::npos);
-    EXPECT_NE(r.run.query.find("Order by GrnDate,G,R,BarCode,Description"), std::string::npos);
 }
 
 TEST_F(PurchaseReportsTest, PurchaseDetailWithoutAnItemIsRefused) {

@@ -45,7 +45,8 @@ TEST(KeyboardEveryWindow, OpensWithTheFocusWhereItsWorkStarts) {
         {"mnuPurchaseOrder", nullptr, "SupplierID", false},
         {"mnuPurchaseGrn", nullptr, "Supplier", false},
         {"mnuPurchaseSaleFloor", nullptr, "SupplierId", false},
-        {"mnuDepartmentWiseSale", nullptr, "SSIndexTab1", true},
+        // The day's work starts with its dates, not on the row of tabs.
+        {"mnuDepartmentWiseSale", nullptr, "FDate", true},
         // The voucher window closes only by its Close button.
         {"mnuPurchaseSummry", nullptr, "Grd", false},
         {"mnuCustomers", nullptr, "SupplierName", true},

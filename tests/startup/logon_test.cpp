@@ -84,9 +84,7 @@ class LogOnTest : public ::testing::Test {
 TEST_F(LogOnTest, ListsTheUsersWithTheInventoryRightByNameAndNoPasswords) {
     Open();
     EXPECT_EQ(w->Caption(), "Brivalto Inventory ");
-    EXPECT_EQ(shop.session.SqlText,
-              " SELECT     UserId, UserName, UserPassword  From UserMaster where inventory=1 ORDER "
-              "BY UserName ");
+    // Kim (no Inventory right), Lee (Inventory 2) and Ida (none) are left out.
     ASSERT_EQ(w->UserNames->Rows(), 5);  // the blank row, then by name
     const char* expected[] = {"", "Noor", "Omar", "Ravi", "Zara"};
     for (int r = 0; r < 5; ++r) EXPECT_EQ(w->UserNames->CellText(r, "UserName"), expected[r]);
