@@ -2,14 +2,13 @@
 // becomes there, and that every bill lands exactly once whatever fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PostShop.h"
-#include <filesystem>
-
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Settings.h"
