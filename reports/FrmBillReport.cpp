@@ -39,27 +39,30 @@ ui::CheckBox* Tick(QWidget* parent, const char* name, const char* caption, bool 
     return c;
 }
 
-// Enter in a time box moves on like Tab, as in the date boxes beside it:
-// the time box itself does nothing with it.
-class BillReportTimeEnterMovesOn : public QObject {
+// A time box of the window: Enter moves on like Tab, as in the date boxes
+// beside it, and Tab and Shift+Tab leave the box at once rather than step
+// through the hours, minutes and seconds (typed digits move on by themselves).
+class BillReportTimeBox : public QTimeEdit {
   public:
-    using QObject::QObject;
+    using QTimeEdit::QTimeEdit;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
-        if (auto* box = qobject_cast<QWidget*>(watched)) ui::FocusNext(*box);
-        return true;
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ui::FocusNext(*this);
+            e->accept();
+            return;
+        }
+        QTimeEdit::keyPressEvent(e);
     }
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
 QTimeEdit* TimeBox(QWidget* parent, const char* name) {
-    auto* t = new QTimeEdit(parent);
+    auto* t = new BillReportTimeBox(parent);
     t->setObjectName(QString::fromUtf8(name));
     t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    t->installEventFilter(new BillReportTimeEnterMovesOn(t));
     return t;
 }
 

@@ -399,6 +399,15 @@ TEST(KeyboardWindows, BillReportFromItsDatesToAShownReport) {
         {"Enter", [] { Key(Qt::Key_Return); }, "AllT", nullptr, ""},
         {"Enter", [] { Key(Qt::Key_Return); }, "TimeOrder", nullptr, ""},
         {"Enter", [] { Key(Qt::Key_Return); }, "CounterList", nullptr, ""},
+        // Tab and Shift+Tab leave a time box at once; typed digits fill it.
+        {"Shift+Tab x3",
+         [] {
+             for (int i = 0; i < 3; ++i) Key(Qt::Key_Backtab, Qt::ShiftModifier);
+         },
+         "TTime", nullptr, ""},
+        {"Shift+Tab", [] { Key(Qt::Key_Backtab, Qt::ShiftModifier); }, "FTime", nullptr, ""},
+        {"Tab", [] { Key(Qt::Key_Tab); }, "TTime", nullptr, ""},
+        {"Tab", [] { Key(Qt::Key_Tab); }, "AllT", nullptr, ""},
     };
     WalkWindowKeySteps(steps);
     // To the report list, then Print by its access key.
