@@ -76,7 +76,7 @@ struct EntryControls {
     ui::CheckBox* rowwise = nullptr;  // "Rowwise": Enter goes down a column
     // "SupItems": the item drop-down lists the supplier's items only.
     ui::CheckBox* supItems = nullptr;
-    ui::Adodc* itemList = nullptr;  // the item drop-down's data control
+    ui::Adodc* itemList = nullptr;       // the item drop-down's data control
     ui::Adodc* supplierItems = nullptr;  // the "Supplier&Items" page's list
     ui::Adodc* documentItems = nullptr;  // the "Change Items" grid's items
     // The header's kept texts.
