@@ -29,7 +29,7 @@
 #include "bench/PlainShop.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "rules/DepartmentReports.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
 #include "core/SchemaScripts.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/GrnSave.h"
 

@@ -28,7 +28,7 @@
 #include "PlainShop.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ScriptedPrompt.h"

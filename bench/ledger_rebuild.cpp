@@ -23,7 +23,7 @@
 #include "bench/BenchRounds.h"
 #include "bench/ShopCache.h"
 #include "core/SchemaScripts.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/StockLedger.h"

@@ -32,11 +32,11 @@
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "rules/BillPost.h"
 #include "rules/CounterUpgrade.h"
 

@@ -25,11 +25,11 @@
 #include "bench/PlainShop.h"
 #include "bench/ShopCache.h"
 #include "core/SchemaScripts.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 #include "rules/Customers.h"
 
 namespace customer_accounts {

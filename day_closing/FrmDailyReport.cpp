@@ -19,7 +19,7 @@
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 #include "rules/BillPost.h"
 #include "rules/CounterSaleReport.h"
 #include "rules/CounterUpgrade.h"

@@ -6,7 +6,7 @@
 
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "core/entry/DocumentCheckWindow.h"
+#include "windows/DocumentCheckWindow.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/WindowRoutines.h"

@@ -1,7 +1,7 @@
 // The floor window's "BarCode": one label per unit of each line, written as
 // the floor label file and handed to the installation's label command.
 #include "core/Errors.h"
-#include "core/labels/LabelRuns.h"
+#include "labels/LabelRuns.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Prompt.h"
 #include "floor/frmFloorSale.h"

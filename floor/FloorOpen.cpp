@@ -14,7 +14,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
-#include "core/entry/EntryLines.h"
+#include "windows/EntryLines.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"

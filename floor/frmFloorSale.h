@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/entry/DocumentEntryWindow.h"
+#include "windows/DocumentEntryWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"

@@ -11,7 +11,7 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "core/entry/EntryLines.h"
+#include "windows/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"

@@ -20,7 +20,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/TypedNumbers.h"
-#include "core/entry/EntryLines.h"
+#include "windows/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"

@@ -20,7 +20,7 @@
 #include "core/ui/Program.h"
 #include "items/ItemSearch.h"
 #include "items/frmItemManager.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 #include "rules/ItemRecord.h"
 
 namespace items {

@@ -9,7 +9,7 @@
 #include "core/sql/Value.h"
 #include "core/ui/DataGrid.h"
 #include "items/frmItemManager.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 #include "rules/ItemRecord.h"
 
 namespace items {

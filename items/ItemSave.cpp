@@ -14,7 +14,7 @@
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
 #include "items/frmItemManager.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 #include "rules/ItemRecord.h"
 
 namespace items {

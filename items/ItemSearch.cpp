@@ -16,7 +16,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"
 #include "items/frmItemManager.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 
 namespace items {
 

@@ -13,7 +13,7 @@
 #include "core/ui/Adodc.h"
 #include "items/ItemSearch.h"
 #include "items/frmItemManager.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 #include "rules/ItemRecord.h"
 
 namespace items {

@@ -24,7 +24,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/WindowRoutines.h"
 #include "items/ItemSearch.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 #include "reference/LookupKeys.h"
 #include "rules/CatalogueRepairs.h"
 #include "rules/CounterSend.h"

@@ -4,7 +4,7 @@
 
 #include "core/Session.h"
 #include "core/ShowReport.h"
-#include "core/entry/DocumentCheckWindow.h"
+#include "windows/DocumentCheckWindow.h"
 #include "core/report/Reports.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"

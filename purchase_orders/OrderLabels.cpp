@@ -3,8 +3,8 @@
 // and the colour list of the article grid.
 #include "core/Errors.h"
 #include "core/Session.h"
-#include "core/labels/LabelRuns.h"
-#include "core/labels/LabelSettings.h"
+#include "labels/LabelRuns.h"
+#include "labels/LabelSettings.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Prompt.h"
 #include "purchase_orders/frmPurchaseOrder.h"

@@ -4,7 +4,7 @@
 
 #include "core/Session.h"
 #include "core/ShowReport.h"
-#include "core/entry/EntryLines.h"
+#include "windows/EntryLines.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"

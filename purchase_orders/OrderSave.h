@@ -1,7 +1,7 @@
 #pragma once
 // Saving and deleting an order: the window's side. The save itself, on a
 // plain OrderDocument, is rules/OrderSave.h.
-#include "core/entry/EntryLines.h"
+#include "windows/EntryLines.h"
 #include "rules/OrderSave.h"
 
 namespace purchase_orders {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/ItemChangeGrid.h"
-#include "core/entry/DocumentEntryWindow.h"
+#include "windows/DocumentEntryWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"

@@ -3,7 +3,7 @@
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 
 namespace reference {
 

@@ -3,7 +3,7 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 
 namespace reference {
 

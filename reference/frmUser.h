@@ -4,7 +4,7 @@
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
-#include "reference/EditorCommon.h"
+#include "windows/EditorCommon.h"
 
 namespace reference {
 

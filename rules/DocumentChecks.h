@@ -5,7 +5,7 @@
 // removal of the previous version a save left, the catalogue-wide UAN "0"
 // repair and the proper-case rewrite of the document's item descriptions.
 // The window's side (the pages and grids it fills) is
-// core/entry/DocumentCheckWindow.h.
+// windows/DocumentCheckWindow.h.
 #include <string>
 #include <vector>
 

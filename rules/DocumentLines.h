@@ -4,7 +4,7 @@
 // arithmetic, the margins of an item, the price-change codes, the writing of
 // a saved line with its item changes and the notes a save gives about item
 // changes it left out. The entry grids' side (filling a line, the date
-// drop-down, reading the lines of a grid) is core/entry/EntryLines.h.
+// drop-down, reading the lines of a grid) is windows/EntryLines.h.
 #include <QDate>
 #include <optional>
 #include <string>

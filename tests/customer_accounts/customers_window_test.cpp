@@ -13,7 +13,7 @@
 
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
-#include "core/main/frmMain.h"
+#include "app/main/frmMain.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"

@@ -12,7 +12,7 @@
 #include "core/ItemTools.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
-#include "core/main/frmMain.h"
+#include "app/main/frmMain.h"
 #include "core/sql/Quote.h"
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountsRegistration.h"

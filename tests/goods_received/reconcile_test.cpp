@@ -9,7 +9,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
-#include "core/startup/DemoShop.h"
+#include "app/startup/DemoShop.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Clock.h"
 #include "goods_received/CheckFramePanel.h"

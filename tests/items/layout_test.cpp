@@ -17,7 +17,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/DataSources.h"
-#include "core/startup/DemoShop.h"
+#include "app/startup/DemoShop.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
 #include "fixtures/ScriptedPrompt.h"

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 #include "core/WindowRegistry.h"
-#include "core/main/frmMain.h"
+#include "app/main/frmMain.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"

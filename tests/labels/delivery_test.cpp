@@ -1,7 +1,7 @@
 // The TSC route reaching real printers: a raw TCP port, a file, a named pipe,
 // a CUPS queue; the route choice and the settings it reads; the targets that
 // cannot be reached or are not set.
-#include "core/labels/Delivery.h"
+#include "labels/Delivery.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,9 +16,9 @@
 #include <chrono>
 #include <thread>
 
-#include "core/labels/LabelRuns.h"
-#include "core/labels/LabelSettings.h"
-#include "core/labels/Tsc.h"
+#include "labels/LabelRuns.h"
+#include "labels/LabelSettings.h"
+#include "labels/Tsc.h"
 #include "labels/LabelTestShop.h"
 
 namespace labeltest {

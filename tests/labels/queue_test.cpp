@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "core/ProperCase.h"
-#include "core/labels/LabelQueue.h"
-#include "core/labels/LabelText.h"
+#include "labels/LabelQueue.h"
+#include "labels/LabelText.h"
 #include "labels/LabelTestShop.h"
 
 namespace labeltest {

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/labels/LabelRuns.h"
-#include "core/labels/LabelSettings.h"
-#include "core/labels/Tsc.h"
-#include "core/labels/Zpl.h"
-#include "core/startup/Main.h"
+#include "labels/LabelRuns.h"
+#include "labels/LabelSettings.h"
+#include "labels/Tsc.h"
+#include "labels/Zpl.h"
+#include "app/startup/Main.h"
 #include "labels/LabelTestShop.h"
 
 namespace labeltest {

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QThread>
 
-#include "core/labels/Delivery.h"
-#include "core/labels/LabelQueue.h"
-#include "core/labels/LabelRuns.h"
+#include "labels/Delivery.h"
+#include "labels/LabelQueue.h"
+#include "labels/LabelRuns.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "labels/LabelTestShop.h"
 

@@ -1,7 +1,7 @@
 // The TSC route's calls, recorded, against the route's edge cases.
-#include "core/labels/LabelRuns.h"
-#include "core/labels/LabelSettings.h"
-#include "core/labels/Tsc.h"
+#include "labels/LabelRuns.h"
+#include "labels/LabelSettings.h"
+#include "labels/Tsc.h"
 #include "labels/LabelTestShop.h"
 
 namespace labeltest {

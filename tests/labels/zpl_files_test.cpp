@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/labels/LabelQueue.h"
-#include "core/labels/LabelRuns.h"
-#include "core/labels/Zpl.h"
+#include "labels/LabelQueue.h"
+#include "labels/LabelRuns.h"
+#include "labels/Zpl.h"
 #include "labels/LabelTestShop.h"
 
 namespace labeltest {

@@ -21,14 +21,20 @@ std::string FirstPart(const std::string& path) {
 
 std::string LayerOf(const std::string& path) {
     const std::string top = FirstPart(path);
-    if (top == "app") return "app";
+    if (top == "app") {
+        // The executables' own files; each sub-folder is a layer of its own.
+        const std::string sub = FirstPart(path.substr(4));
+        return sub.empty() ? "app" : sub;
+    }
     if (top == "rules") return "rules";
+    if (top == "windows") return "windows";
+    if (top == "labels") return "labels";
     if (top == "QtWidgets") return "widgets";
     if (top != "core") return "subsystem";
     const std::string rest = path.substr(5);
     const std::string sub = FirstPart(rest);
     if (sub.empty()) return "services";
-    return sub;  // sql, ui, report, setup, main, startup
+    return sub;  // sql, ui, report
 }
 
 std::string UnitOf(const std::string& path) {

@@ -10,8 +10,9 @@ namespace layers {
 
 // The layer of a file of the program by its path from the source root:
 // core/sql/ -> sql, core/ui/ -> ui, core/report/ -> report, core/<file> ->
-// services, core/setup|main|startup/ -> setup|main|startup, rules/ -> rules,
-// app/ -> app, any other top-level folder -> subsystem (its folder is its own
+// services, rules/ -> rules, windows/ -> windows, labels/ -> labels,
+// app/<folder>/ -> <folder> (setup, main, startup, schematool), app/<file> ->
+// app, any other top-level folder -> subsystem (its folder is its own
 // layer). A header of Qt Widgets, named QtWidgets/<header>, is the layer
 // widgets.
 std::string LayerOf(const std::string& path);

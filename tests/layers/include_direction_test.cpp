@@ -90,12 +90,57 @@ TEST(IncludeDirection, TheTreeIsRead) {
         EXPECT_TRUE(pairs.count(p)) << p;
 }
 
+// The tree's own table, on the folders' layers: each include that goes up
+// (or across to a peer) is refused, the downward ones allowed.
+TEST(IncludeDirection, TheTreesTableRefusesEveryBackwardInclude) {
+    const IncludeRules rules = LoadRules();
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"windows/EntryGrid.cpp", "rules/DocumentLines.h", true},
+        {"windows/EntryGrid.cpp", "core/ui/DataGrid.h", true},
+        {"rules/DocumentLines.cpp", "windows/EntryLines.h", false},  // rules below windows
+        {"core/ui/Window.cpp", "windows/EntryGrid.h", false},
+        {"windows/EntryGrid.cpp", "reference/LookupKeys.h", false},  // a subsystem above
+        {"windows/EntryGrid.cpp", "floor/frmFloorSale.h", false},
+        {"windows/EntryGrid.cpp", "labels/LabelQueue.h", false},
+        {"windows/EntryGrid.cpp", "app/main/frmMain.h", false},
+        {"floor/FloorSave.cpp", "windows/DocumentEntryWindow.h", true},
+        {"items/ItemSave.cpp", "windows/EditorCommon.h", true},
+        {"floor/FloorLabels.cpp", "labels/LabelQueue.h", true},
+        {"labels/LabelQueue.cpp", "floor/frmFloorSale.h", false},
+        {"labels/LabelQueue.cpp", "rules/DocumentLines.h", false},
+        {"labels/LabelQueue.cpp", "app/main/frmMain.h", false},
+        {"rules/GrnSave.cpp", "labels/LabelQueue.h", false},
+        {"app/startup/Main.cpp", "rules/DocumentLines.h", true},  // downward
+        {"app/startup/DemoShop.cpp", "app/setup/SetupScripts.h", true},
+        {"app/startup/Main.cpp", "app/setup/frmSetting.h", false},
+        {"app/startup/Main.cpp", "app/main/frmMain.h", false},  // peers
+        {"app/main/frmMain.cpp", "app/startup/Main.h", false},
+        {"app/main/frmMain.cpp", "floor/frmFloorSale.h", false},
+        {"app/schematool/TableLists.cpp", "app/main/frmMain.h", false},
+        {"app/setup/SetupScripts.cpp", "rules/DocumentLines.h", false},
+        {"core/Session.cpp", "app/main/frmMain.h", false},  // services below the program
+        {"core/sql/Recordset.cpp", "app/setup/SetupScripts.h", false},
+        {"rules/GrnSave.cpp", "app/startup/Main.h", false},
+        {"reference/frmOption.cpp", "app/main/frmMain.h", false},
+        {"app/main/frmMain.cpp", "app/backoffice_main.h", false},
+        {"app/backoffice_main.cpp", "app/main/frmMain.h", true},
+        {"app/backoffice_main.cpp", "windows/EntryGrid.h", true},
+        {"app/backoffice_main.cpp", "labels/LabelQueue.h", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rules.Allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+}
+
 // The rule itself, on a table of cases: (layer table, including file, included
 // header) -> allowed.
 TEST(IncludeDirection, RulesOfTheTable) {
     const IncludeRules rules = IncludeRules::Parse(
         "sql:\nui: sql widgets\nservices: sql ui\nrules: sql services\n"
-        "startup: services core/setup/SetupScripts.h\n"
+        "startup: services app/setup/SetupScripts.h\n"
         "setup: services\nmain: services\nsubsystem: services rules widgets\n"
         "app: sql ui services main setup startup subsystem\n");
     struct Case {
@@ -108,15 +153,15 @@ TEST(IncludeDirection, RulesOfTheTable) {
         {"core/ui/Window.cpp", "core/sql/Connection.h", true},
         {"core/ui/Window.cpp", "core/Session.h", false},  // the window layer knows no session
         {"core/Session.cpp", "core/ui/Prompt.h", true},
-        {"core/Session.cpp", "core/setup/SetupScripts.h", false},          // services below setup
-        {"core/startup/DemoShop.cpp", "core/setup/SetupScripts.h", true},  // a single header
-        {"core/startup/DemoShop.cpp", "core/setup/frmSetting.h", false},
-        {"core/setup/frmSetting.cpp", "core/main/frmMain.h", false},  // peers
-        {"reference/frmOption.cpp", "core/main/frmMain.h", false},
+        {"core/Session.cpp", "app/setup/SetupScripts.h", false},          // services below setup
+        {"app/startup/DemoShop.cpp", "app/setup/SetupScripts.h", true},  // a single header
+        {"app/startup/DemoShop.cpp", "app/setup/frmSetting.h", false},
+        {"app/setup/frmSetting.cpp", "app/main/frmMain.h", false},  // peers
+        {"reference/frmOption.cpp", "app/main/frmMain.h", false},
         {"reference/frmOption.cpp", "reference/EditorCommon.h", true},
         {"reference/frmOption.cpp", "items/frmItem.h", false},  // another subsystem
         {"app/backoffice_main.cpp", "reference/LookupKeys.h", true},
-        {"core/main/frmMain.cpp", "app/cli_main.h", false},
+        {"app/main/frmMain.cpp", "app/cli_main.h", false},
         {"rules/GrnSave.cpp", "core/sql/Connection.h", true},
         {"rules/GrnSave.cpp", "core/QueryRoutines.h", true},  // the services
         {"rules/GrnSave.cpp", "rules/StockLedger.h", true},

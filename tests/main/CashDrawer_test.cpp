@@ -1,4 +1,4 @@
-#include "core/main/CashDrawer.h"
+#include "app/main/CashDrawer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 #include "MainTestSupport.h"
 #include "core/Settings.h"
-#include "core/main/frmMessage.h"
+#include "app/main/frmMessage.h"
 #include "fixtures/ScriptedPrompt.h"
 
 namespace {

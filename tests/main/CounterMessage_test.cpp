@@ -9,9 +9,9 @@
 
 #include "MainTestSupport.h"
 #include "core/CodePage.h"
-#include "core/main/CoreWindows.h"
-#include "core/main/CounterListener.h"
-#include "core/main/frmMessage.h"
+#include "app/main/CoreWindows.h"
+#include "app/main/CounterListener.h"
+#include "app/main/frmMessage.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 

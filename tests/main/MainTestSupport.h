@@ -10,7 +10,7 @@
 
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
-#include "core/main/frmMain.h"
+#include "app/main/frmMain.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowHost.h"
 

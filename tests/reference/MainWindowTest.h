@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/WindowRegistry.h"
-#include "core/main/frmMain.h"
+#include "app/main/frmMain.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 

@@ -14,7 +14,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "fixtures/CounterTills.h"
 #include "fixtures/ShopDb.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/sql/Clock.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "tests/rules/RulesShop.h"
 
 namespace rulestest {

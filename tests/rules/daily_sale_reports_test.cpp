@@ -10,7 +10,7 @@
 #include "core/Session.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "fixtures/ShopDb.h"
 #include "rules/DailySaleReports.h"
 

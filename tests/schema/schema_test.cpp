@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
 #include "core/sql/Recordset.h"

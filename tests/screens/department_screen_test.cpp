@@ -15,7 +15,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Rounding.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "core/ui/Clock.h"
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"

@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "core/main/CoreWindows.h"
-#include "core/main/frmMain.h"
-#include "core/schematool/TableLists.h"
-#include "core/setup/frmSetting.h"
-#include "core/startup/frmBackup.h"
+#include "app/main/CoreWindows.h"
+#include "app/main/frmMain.h"
+#include "app/schematool/TableLists.h"
+#include "app/setup/frmSetting.h"
+#include "app/startup/frmBackup.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/frmCustomers.h"
 #include "customer_accounts/frmVouchers.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "core/main/CoreWindows.h"
+#include "app/main/CoreWindows.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "day_closing/FrmDailyReport.h"
 #include "floor/FloorRegistration.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/DocumentReport.h"
-#include "core/main/CoreWindows.h"
+#include "app/main/CoreWindows.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Quote.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/DemoAccounts.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "SetupDb.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "core/sql/odbc/OdbcConnection.h"
 #include "fixtures/OdbcPaths.h"
 

@@ -4,7 +4,7 @@
 
 #include "SetupDb.h"
 #include "core/Session.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "fixtures/ShopDb.h"
 
 using namespace core::setup;

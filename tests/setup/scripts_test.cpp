@@ -6,7 +6,7 @@
 #include "SetupDb.h"
 #include "ShopRows.h"
 #include "core/Session.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 #include "core/sql/DbError.h"
 
 using namespace core::setup;

@@ -5,7 +5,7 @@
 
 #include "SetupDb.h"
 #include "ShopRows.h"
-#include "core/setup/SetupScripts.h"
+#include "app/setup/SetupScripts.h"
 
 using namespace core::setup;
 using namespace setuptest;

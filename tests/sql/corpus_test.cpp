@@ -27,7 +27,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "fixtures/ShopDb.h"
 
 namespace {

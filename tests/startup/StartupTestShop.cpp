@@ -6,7 +6,7 @@
 
 #include "core/Connections.h"
 #include "core/sql/DataSources.h"
-#include "core/startup/DemoShop.h"
+#include "app/startup/DemoShop.h"
 
 namespace startuptest {
 

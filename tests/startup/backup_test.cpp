@@ -1,6 +1,6 @@
 // Backup and restore of the working database through the backup window.
 
-#include "core/startup/Backup.h"
+#include "app/startup/Backup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "core/startup/frmBackup.h"
+#include "app/startup/frmBackup.h"
 #include "core/ui/Program.h"
 #include "fixtures/DamagedDb.h"
 #include "fixtures/ProgramObservers.h"

@@ -11,9 +11,9 @@
 
 #include "StartupTestShop.h"
 #include "core/sql/Connection.h"
-#include "core/startup/Backup.h"
-#include "core/startup/DemoShop.h"
-#include "core/startup/frmODBCLogon.h"
+#include "app/startup/Backup.h"
+#include "app/startup/DemoShop.h"
+#include "app/startup/frmODBCLogon.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"

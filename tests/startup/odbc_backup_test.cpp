@@ -8,8 +8,8 @@
 
 #include "StartupTestShop.h"
 #include "core/sql/odbc/OdbcConnection.h"
-#include "core/startup/Backup.h"
-#include "core/startup/frmBackup.h"
+#include "app/startup/Backup.h"
+#include "app/startup/frmBackup.h"
 #include "fixtures/OdbcPaths.h"
 #include "fixtures/ProgramObservers.h"
 

@@ -13,7 +13,7 @@
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
-#include "core/startup/Main.h"
+#include "app/startup/Main.h"
 #include "core/ui/Program.h"
 #include "fixtures/ProgramObservers.h"
 

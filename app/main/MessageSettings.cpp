@@ -1,0 +1,20 @@
+#include "app/main/MessageSettings.h"
+
+#include "core/Session.h"
+#include "core/Settings.h"
+
+namespace core {
+
+MessageSettings MessageSettingsOf(const Session& session) {
+    MessageSettings s;
+    const Settings* settings = session.settings;
+    if (!settings) return s;
+    s.MessagePort = settings->MessagePort();
+    s.CodePage = settings->CounterCodePage();
+    s.CounterHostPrefix = settings->CounterHostPrefix();
+    s.SerialPort1 = settings->CashDrawerDevice(1);
+    s.SerialPort2 = settings->CashDrawerDevice(2);
+    return s;
+}
+
+}  // namespace core

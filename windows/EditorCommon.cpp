@@ -1,0 +1,212 @@
+#include "windows/EditorCommon.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <cctype>
+#include <stdexcept>
+
+#include "core/QueryRoutines.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
+#include "core/ui/Adodc.h"
+#include "core/ui/Controls.h"
+#include "core/ui/DataCombo.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Keys.h"
+#include "core/ui/WindowRoutines.h"
+
+namespace reference {
+
+FrameRows::FrameRows(QWidget* frame) : frame_(frame), grid_(new QGridLayout(frame)) {}
+
+void FrameRows::Add(QWidget& label, QWidget& box, QWidget* extra) {
+    label.setParent(frame_);
+    box.setParent(frame_);
+    grid_->addWidget(&label, row_, 0);
+    grid_->addWidget(&box, row_, 1);
+    if (extra) {
+        extra->setParent(frame_);
+        grid_->addWidget(extra, row_, 2);
+    }
+    ++row_;
+}
+
+QWidget* ButtonFrame(QWidget* parent, std::initializer_list<ui::CommandButton*> buttons) {
+    auto* frame = new QWidget(parent);
+    frame->setObjectName("Frame2");
+    auto* row = new QHBoxLayout(frame);
+    for (ui::CommandButton* b : buttons) {
+        b->setParent(frame);
+        row->addWidget(b);
+    }
+    return frame;
+}
+
+std::string NumberText(std::string_view boxText) {
+    return sql::NumberLiteral(ui::NumberOf(boxText));
+}
+
+std::string StartsWith(std::string_view column, std::string_view typed) {
+    return std::string(column) + " Like " + sql::Quote(sql::TrimBlanksAndTabs(typed) + "%");
+}
+
+std::string Contains(std::string_view column, std::string_view typed) {
+    return std::string(column) + " like " + sql::Quote("%" + sql::TrimBlanksAndTabs(typed) + "%");
+}
+
+// ---- EditorList ----
+
+EditorList::EditorList(core::Session& session, ui::DataGrid& grid)
+    : session_(&session), grid_(&grid) {}
+
+EditorList::EditorList(ui::Adodc& source) : source_(&source) {}
+
+void EditorList::SetQuery(std::string head, std::string tail) {
+    head_ = std::move(head);
+    tail_ = std::move(tail);
+}
+
+void EditorList::Requery() {
+    Run(Sql());
+}
+
+void EditorList::Run(std::string_view sqlText) {
+    last_ = std::string(sqlText);
+    if (source_) {
+        source_->SetRecordSource(last_);
+        source_->Refresh();
+        return;
+    }
+    ui::FillGrid(*grid_, core::MainConnectionOf(*session_), sql::TrimBlanksAndTabs(last_));
+}
+
+// ---- Saving ----
+
+void SaveRow(core::Session& session, const RowSave& save) {
+    sql::Connection& c = core::MainConnectionOf(session);
+    sql::Transaction t(c);
+    std::vector<sql::Value> kept;
+    if (!save.keep.empty()) {
+        std::string cols;
+        for (const auto& k : save.keep) cols += (cols.empty() ? "" : ", ") + k;
+        sql::Recordset rs =
+            c.Execute("select " + cols + " from " + save.table + " where " + save.keyCondition);
+        if (!rs.Eof())
+            for (int i = 0; i < rs.FieldCount(); ++i) kept.push_back(rs.Field(i));
+    }
+    c.Execute(save.deleteSql);
+    session.SqlText = save.insertSql;
+    c.Execute(save.insertSql);
+    if (!kept.empty()) {
+        std::string sets;
+        for (const auto& k : save.keep) sets += (sets.empty() ? "" : ", ") + k + " = ?";
+        c.Execute("update " + save.table + " set " + sets + " where " + save.keyCondition, kept);
+    }
+    t.Commit();
+}
+
+// ---- Row pick ----
+
+std::string RowText(const ui::DataGrid& grid, std::string_view column) {
+    if (grid.Rows() == 0 || grid.Row() < 0 || grid.Row() >= grid.Rows()) return {};
+    const int c = grid.FindColumn(column);
+    if (c < 0) return {};
+    return sql::TrimBlanksAndTabs(grid.CellText(grid.Row(), c));
+}
+
+std::string RowNumber(const ui::DataGrid& grid, std::string_view column) {
+    return NumberText(RowText(grid, column));
+}
+
+void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string key,
+                 std::string text) {
+    if (combo.FindColumn(keyColumn) < 0) combo.AddColumn(std::string(keyColumn));
+    combo.SetValue(keyColumn, std::move(key));
+    combo.SetText(text);
+}
+
+std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn) {
+    if (combo.FindColumn(keyColumn) < 0) return "0";
+    return NumberText(combo.Value(keyColumn));
+}
+
+// ---- EditorWindow ----
+
+EditorWindow::EditorWindow(core::Session& session, QWidget* parent)
+    : core::SessionWindow(session, parent) {}
+
+sql::Connection& EditorWindow::Main() const {
+    return core::MainConnectionOf(Session());
+}
+
+std::string EditorWindow::NextKey(std::string_view table, std::string_view column) const {
+    return std::to_string(
+        core::NextId(Session(), sql::TrimBlanksAndTabs(table), sql::TrimBlanksAndTabs(column)));
+}
+
+void EditorWindow::InformationMissing(const std::string& text) {
+    Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Information, Caption());
+}
+
+void EditorWindow::WireClose(ui::CommandButton& close, bool escCloses) {
+    close.Click = [this] { Unload(); };
+    if (escCloses) SetCancelButton(&close);
+}
+
+void EditorWindow::EnterStays(std::initializer_list<ui::KeyEvents*> boxes) {
+    for (ui::KeyEvents* b : boxes) b->EnterMovesFocus = false;
+}
+
+void EditorWindow::ClearBoxes() {
+    resetting_ = true;
+    try {
+        ui::ClearForm(*this);
+    } catch (...) {
+        resetting_ = false;
+        throw;
+    }
+    resetting_ = false;
+}
+
+bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
+    for (const Field& f : boxes) {
+        if (!ui::DropsDigits(f.first->Text())) continue;
+        Prompt().Message(
+            std::string(f.second) + ": \"" + f.first->Text() +
+                "\" is not a number this box can take. Type the number alone, without grouping "
+                "commas or other text between its digits.",
+            ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        const_cast<ui::TextBox*>(f.first)->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool EditorWindow::CodeAboveZero(const Field& f) {
+    const std::string text = sql::TrimBlanksAndTabs(f.first->Text());
+    if (text.empty() || ui::NumberOf(text) >= 1) return true;
+    Prompt().Message(
+        std::string(f.second) + ": \"" + text + "\" is no code. A code is a number from 1 up.",
+        ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+    const_cast<ui::TextBox*>(f.first)->setFocus();
+    return false;
+}
+
+void EditorWindow::LimitToColumns(
+    std::string_view table, std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes) {
+    for (const auto& [box, column] : boxes) core::LimitToColumns(Main(), table, {{box, column}});
+}
+
+void EditorWindow::TabOrder(std::initializer_list<QWidget*> controls) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : controls) {
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+}  // namespace reference
