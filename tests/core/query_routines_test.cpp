@@ -41,15 +41,12 @@ class QueryRoutinesTest : public ::testing::Test {
 TEST_F(QueryRoutinesTest, NextIdTakesTheHighestValuePlusOne) {
     EXPECT_EQ(core::NextId(session_, "Department", "DepartmentID"), 1);
     Run("insert into Department values (7, 'a'), (9, 'b'), (12, 'c')");
-    session_.SqlText = "the caller's text";
     EXPECT_EQ(core::NextId(session_, "Department", "DepartmentID"), 13);
-    EXPECT_EQ(session_.SqlText, "select Max(DepartmentID) from Department");
 }
 
 TEST_F(QueryRoutinesTest, NextIdNumbersWithinTheCallersWhereClause) {
     Run("insert into Items (BarCode) values (5), (91126), (91127), (99999)");
     EXPECT_EQ(core::NextId(session_, "Items where barcode<91127 ", "BarCode"), 91127);
-    EXPECT_EQ(session_.SqlText, "select Max(BarCode) from Items where barcode<91127 ");
     // No row below the limit: a first number.
     EXPECT_EQ(core::NextId(session_, "Items where barcode<5 ", "BarCode"), 1);
 }
@@ -78,7 +75,6 @@ TEST_F(QueryRoutinesTest, NextIdRoundsToAWholeNumber) {
 
 TEST_F(QueryRoutinesTest, NextIdPassesErrorsOn) {
     EXPECT_THROW(core::NextId(session_, "NoSuchTable", "Id"), sql::DbError);
-    EXPECT_EQ(session_.SqlText, "select Max(Id) from NoSuchTable");
     session_.MainConnection->Close();
     EXPECT_THROW(core::NextId(session_, "Department", "DepartmentID"), sql::DbError);
 }

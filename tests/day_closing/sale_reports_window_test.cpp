@@ -128,7 +128,6 @@ TEST_F(SaleReportsWindowTest, PrintShowsTheSaleReportInTheReportWindow) {
     // not in the window's own viewer
     EXPECT_TRUE(w->CRVS->ShownLines().empty());
     EXPECT_EQ(Sheet()->GetText(day_closing::kCreditBillsText), "1");
-    EXPECT_EQ(session.SqlText.find(" Select DepartmentName,Sum(Total)"), 0u);
 }
 
 TEST_F(SaleReportsWindowTest, TheMonthCheckStopsThePrintAndKeepsTheLastReport) {
@@ -223,7 +222,6 @@ TEST_F(SaleReportsWindowTest, TheCrossReportSpansTwoMonthsDayByDepartment) {
                      }))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(w->CRVS->ShownLines().empty());
-    EXPECT_EQ(session.SqlText.find("Select * from DepartmentView Where 1=1 "), 0u);
 }
 
 TEST_F(SaleReportsWindowTest, TheCrossReportWithAllDatesShowsNoRangeOfAnEarlierRun) {

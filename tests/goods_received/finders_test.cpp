@@ -264,7 +264,6 @@ TEST_F(Finders, TheWindowsControlsStartTheFinders) {
     w.SearchV.KeyStroke(f4, 0);
     EXPECT_EQ(grid(), V{"1000001"});
     EXPECT_EQ(picker(), V{"1000001"});
-    EXPECT_NE(session.SqlText.find("'O''Brien Tea'"), std::string::npos) << session.SqlText;
     w.SearchV.SetText("nothing like it");
     f4 = 115;
     w.SearchV.KeyStroke(f4, 0);

@@ -229,18 +229,38 @@ TEST_F(GrnPrintTest, TheNotePrintsWithItsSevenTexts) {
 }
 
 TEST_F(GrnPrintTest, TheSelectionsAndWhatCannotBePrinted) {
+    // The cake's line becomes Zest Oil's, below its cost: its number sorts
+    // before Brown Rice's, its name and its row after.
+    session.MainConnection->Execute(
+        "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
+        "CategoryID, SectionID, COST, Price, Less, Packing, NetCost) values (150, '--', '-', "
+        "'Zest Oil', 'x', 1, 1, 1, 10, 5, 0, '12', 1)");
+    session.MainConnection->Execute(
+        "update PurchaseDetail set BarCode=150, Cost=10, Price=5 where GrnNo=4000001 and "
+        "BarCode=300");
+    const auto lineOf = [](const std::vector<std::string>& shown, const std::string& part) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].find(part) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
     goods_received::PrintRequest r{1, 4000001, false, true, "", ""};
     ASSERT_EQ(goods_received::PrintNote(session, r), "");
     auto lines = Shown();
     EXPECT_TRUE(Has(lines, "Brown Rice"));
     EXPECT_FALSE(Has(lines, "Basmati Rice"));
     EXPECT_FALSE(Has(lines, "File No->"));
-    EXPECT_NE(session.SqlText.find("order by Description"), std::string::npos);
+    // the lines below cost by description
+    ASSERT_GE(lineOf(lines, "Brown Rice"), 0);
+    EXPECT_LT(lineOf(lines, "Brown Rice"), lineOf(lines, "Zest Oil"));
 
     r.belowCost = false;
     r.byBarcode = true;
     ASSERT_EQ(goods_received::PrintNote(session, r), "");
-    EXPECT_NE(session.SqlText.find("order by BarCode"), std::string::npos);
+    // every line, by item number
+    lines = Shown();
+    ASSERT_GE(lineOf(lines, "Basmati Rice"), 0);
+    EXPECT_LT(lineOf(lines, "Basmati Rice"), lineOf(lines, "Zest Oil"));
+    EXPECT_LT(lineOf(lines, "Zest Oil"), lineOf(lines, "Brown Rice"));
 
     // Items on several lines: only 100 is entered twice.
     r.duplicates = true;

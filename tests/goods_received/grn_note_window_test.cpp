@@ -481,10 +481,14 @@ TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
     w->PriceGrid_DblClick();
     ASSERT_NE(session.reports->OpenViewer(), nullptr);
     const auto shown = session.reports->OpenViewer()->CRV->ShownLines();
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& l) {
-        return l.find("Item Purchase History") != std::string::npos;
-    }));
-    EXPECT_NE(session.SqlText.find("barcode =200"), std::string::npos);
+    const auto shows = [&](const char* part) {
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(shows("Item Purchase History"));
+    // the history of the picked line's item (200) only
+    EXPECT_TRUE(shows("Brown Rice"));
+    EXPECT_FALSE(shows("Basmati Rice"));
 
     // DoubleRows and the Errors buttons fill their lists.
     w->DoubleRows_Click();

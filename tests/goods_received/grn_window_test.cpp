@@ -219,7 +219,6 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     EXPECT_EQ(prompt.Count(), 0);
     w->PoDate.ChooseDate(QDate(2011, 3, 5));
     EXPECT_EQ(listed(), (V{"4000001", "4000002"}));
-    EXPECT_NE(session.SqlText.find("Podate='03/05/2011'"), std::string::npos);
 
     // Loading disables the note box; All Pos and the unposted list open it.
     ChooseOrder(*w, 4000001);

@@ -106,9 +106,8 @@ TEST_F(Reconcile, EachListShowsExactlyItsRows) {
         ReconcileOutcome r = Run(c.layout, c.list);
         ASSERT_EQ(r.state, ReconcileOutcome::State::Done);
         EXPECT_EQ(recontest::Sorted(RowTexts(r.rows, kCols)), recontest::Sorted(c.rows));
-        // the accounts database is closed again; the notes query stays in SqlText
+        // the accounts database is closed again
         EXPECT_FALSE(session.AccountsConnection->IsOpen());
-        EXPECT_NE(session.SqlText.find("From PurchaseMaster"), std::string::npos);
     }
     EXPECT_TRUE(prompt.shown.empty());
 }

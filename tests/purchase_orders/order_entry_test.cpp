@@ -273,26 +273,32 @@ TEST_F(OrderEntryTest, ADoubleClickShowsTheItemsHistoryByColumn) {
     EnterCode("100", 0);
     struct Case {
         const char* col;
-        const char* query;  // a part of the query the history ran; "" for none
+        const char* title;  // the title of the history shown; "" for none
     };
+    // Each history differs from the one before it, so each shows anew.
     const Case cases[] = {
-        {"Cost", "PurchaseReport"},
-        {"tStock", "PurchaseReport"},
-        {"Sale", "BillReport"},
-        {"OldSale", "BillReport"},
         {"Total", ""},
         {"Description", ""},
+        {"Cost", "Item Purchase History"},
+        {"Sale", "Bill Detail Report"},
+        {"tStock", "Item Purchase History"},
+        {"OldSale", "Bill Detail Report"},
+    };
+    const auto showing = [&](const std::string& part) {
+        report::frmPrint* v = session.reports->OpenViewer();
+        if (!v) return false;
+        for (const std::string& line : v->CRV->ShownLines())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.col);
-        session.SqlText.clear();
         w->GrdDetails.SetCurrentCell(0, w->GrdDetails.ColumnAt(c.col));
         w->GrdDetails_DblClick();
-        if (*c.query) {
-            EXPECT_NE(session.SqlText.find(c.query), std::string::npos) << session.SqlText;
-            EXPECT_NE(session.SqlText.find("100"), std::string::npos) << session.SqlText;
+        if (*c.title) {
+            EXPECT_TRUE(showing(c.title));
         } else {
-            EXPECT_EQ(session.SqlText, "");
+            EXPECT_EQ(session.reports->OpenViewer(), nullptr);
         }
     }
     EXPECT_EQ(prompt.Count(), 0);

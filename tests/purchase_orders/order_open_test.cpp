@@ -129,7 +129,6 @@ TEST_F(OrderOpenTest, EachListShowsItsOrdersOfTheWindowsTypeOnly) {
         prompt.Clear();
         c.run();
         EXPECT_EQ(Listed(), c.expected);
-        EXPECT_EQ(session.SqlText, w->adoPoNo.RecordSource());
         EXPECT_EQ(prompt.Count(), 0);
     }
 }
@@ -152,13 +151,17 @@ TEST_F(OrderOpenTest, QuotesInTheSearchValueAndSupplierNameAreSafe) {
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(reftest::Column(w->SupplierGrid, "BarCode"), Strings{"100"});
 
-    // A search without a column chosen sends nothing.
+    // A search without a column chosen sends nothing: the list keeps the
+    // orders it showed.
+    w->PoRefresh_Click();
+    const Strings before = Listed();
+    ASSERT_FALSE(before.empty());
     w->SearchH.ClearValues();
     w->SearchH.SetText("");
-    session.SqlText.clear();
+    w->SearchV.SetText("55");
     w->SearchV_KeyStroke(k, 0);
     EXPECT_TRUE(Shown("Choose the column"));
-    EXPECT_TRUE(session.SqlText.empty());
+    EXPECT_EQ(Listed(), before);
 }
 
 TEST_F(OrderOpenTest, OpeningFillsTheHeaderLinesAndTotals) {

@@ -191,14 +191,32 @@ TEST_F(SaleStockPageTest, TheBillProfitReportHidesTheMainDetailAndWritesTheMargi
 }
 
 TEST_F(SaleStockPageTest, TheDepartmentProfitReportRunsFromItsHandler) {
+    // Both items were bought; Rice was sold in the period (5 July), Milk
+    // only after it (8 July).
+    for (const char* note : {"1, 1001", "2, 1002"})
+        Exec(std::string("insert into PurchaseDetail (GrnNo, BarCode, AcceptQty, FreeQty, "
+                         "DNetTotal, types) values (") +
+             note + ", 5, 0, 40, 1)");
+    Exec(
+        "insert into StockDetail (sDate, SrNo, BarCode, wQty, fQty, Post, Types, avgSale, "
+        "avgPurchase) values ('07/05/2011', 1, 1001, 0, -2, 0, 7, 10, 8)");
+    Exec(
+        "insert into StockDetail (sDate, SrNo, BarCode, wQty, fQty, Post, Types, avgSale, "
+        "avgPurchase) values ('07/08/2011', 1, 1002, 0, -4, 0, 7, 5, 4)");
     SetPeriod();
     w->DepartmentList.SetText("not a list");
     w->btnDepartmentProfit_Click();
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(Shown(), "DepartmentProfit");
-    EXPECT_EQ(session.reports->OpenViewer()->CRV->Zoom(), 95);
-    EXPECT_NE(session.SqlText.find("from  ProfitReport where sDate>='07/05/2011'"),
-              std::string::npos);
+    report::frmPrint* v = session.reports->OpenViewer();
+    EXPECT_EQ(v->CRV->Zoom(), 95);
+    bool rice = false, milk = false;
+    for (const std::string& line : v->CRV->ShownLines()) {
+        rice = rice || line.find("Rice") != std::string::npos;
+        milk = milk || line.find("Milk") != std::string::npos;
+    }
+    EXPECT_TRUE(rice);
+    EXPECT_FALSE(milk);
 }
 
 TEST_F(SaleStockPageTest, PoSaleFillsBothGridsAndSummaryPoSaleShowsTheSummary) {

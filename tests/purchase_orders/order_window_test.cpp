@@ -40,7 +40,6 @@ TEST_F(OrderWindowTest, NumbersFollowTheSuppliersSeriesOfTheWindowsType) {
         PickSupplier(*win, c.supplier);
         EXPECT_EQ(win->PoNo.Text(), c.expected);
         EXPECT_TRUE(win->PoNo.isEnabled());
-        EXPECT_NE(session.SqlText.find("MAX(PoNo)"), std::string::npos);
     }
 }
 

@@ -91,9 +91,6 @@ TEST_F(PartyBills, OneSuppliersNotesAndEntriesUnderTheirBookNumbers) {
     EXPECT_EQ(session.MainConnection.get(), mainBefore);
     EXPECT_TRUE(session.MainConnection->IsOpen());
     EXPECT_FALSE(session.AccountsConnection->IsOpen());
-    EXPECT_EQ(session.SqlText,
-              "Select * From PurchaseMaster          Where Types=1  and SupplierName=N'Acme "
-              "Traders' Order by grnDate,Grn ");
     EXPECT_TRUE(prompt.shown.empty());
 }
 
@@ -102,7 +99,6 @@ TEST_F(PartyBills, NamesWithAQuoteAndSuppliersWithoutRows) {
     ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
     EXPECT_EQ(Sorted(RowTexts(r.rows, kCols)),
               Sorted({"88|O'Brien Foods|200|IT", "88|O'Brien Foods|-200|AC"}));
-    EXPECT_NE(session.SqlText.find("N'O''Brien Foods'"), std::string::npos);
 
     r = stock_analysis::ReconcilePartyBills(session, "Idle Mills");
     ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
@@ -119,7 +115,6 @@ TEST_F(PartyBills, ABlankSupplierRunsNothing) {
     }
     EXPECT_EQ(MixCount(), 1);
     EXPECT_FALSE(session.AccountsConnection);  // not even opened
-    EXPECT_TRUE(session.SqlText.empty());
     EXPECT_TRUE(prompt.shown.empty());
 }
 

@@ -164,18 +164,21 @@ TEST_F(BillReportWindowTest, AShiftOrUserTypedThatNamesNoRowIsRefusedNamingItsBo
         QTest::mouseClick(c.all, Qt::LeftButton);
         ASSERT_FALSE(c.all->isChecked());
         typed::Into(*c.list->lineEdit(), c.typed);
-        session.SqlText = "before";
+        const report::frmPrint* viewerBefore = session.reports->OpenViewer();
+        const Strings before = Shown();
         prompt.Clear();
         QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
         ASSERT_EQ(prompt.Count(), 1);
         EXPECT_EQ(prompt.Last().text.rfind(c.box, 0), 0u) << prompt.Last().text;
-        EXPECT_EQ(session.SqlText, "before");
+        // nothing ran: the report window shows what it showed
+        EXPECT_EQ(session.reports->OpenViewer(), viewerBefore);
+        EXPECT_EQ(Shown(), before);
         // A row's own name is taken.
         c.list->ChooseRow(c.row);
         prompt.Clear();
         QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
         EXPECT_EQ(prompt.Count(), 0);
-        EXPECT_NE(session.SqlText, "before");
+        EXPECT_TRUE(AnyContains(Shown(), "Bill Detail Report"));
         QTest::mouseClick(c.all, Qt::LeftButton);
     }
 }
@@ -192,11 +195,9 @@ TEST_F(BillReportWindowTest, ATypedItemListThatIsNoListIsRefusedAndReachesNoQuer
     QTest::mouseClick(w->AllI, Qt::LeftButton);
     ASSERT_FALSE(w->AllI->isChecked());
     typed::Into(*w->Items->lineEdit(), "100) or (1=1");
-    session.SqlText = "before";
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("\"ITEM\""), std::string::npos) << prompt.Last().text;
-    EXPECT_EQ(session.SqlText, "before");
     EXPECT_EQ(session.reports->OpenViewer(), nullptr);
     // a list of numbers goes through
     w->Items->lineEdit()->clear();

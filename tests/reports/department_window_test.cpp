@@ -114,7 +114,6 @@ TEST_F(DepartmentWindowTest, ThePurchaseSaleSheetIsShownThenItsMarginsWrittenAnd
                                   "-100.00"));
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (Strings{"1|15.79", "2|20", "3|12"}));
-    EXPECT_EQ(session.SqlText.find(" Select DepartmentName,Sum(Total)"), 0u);
 
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);

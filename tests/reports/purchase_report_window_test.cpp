@@ -279,8 +279,6 @@ TEST_F(PurchaseReportWindowTest, ThePurchaseReportExportedToPdfCarriesItsLines) 
     w->txtDept->SetText("1");
     Print(7);
     ASSERT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
-    EXPECT_EQ(
-        session.SqlText.find(" SELECT     *   FROM         PurchaseDetailView where types=1 "), 0u);
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     fixtures::TempFolder folder("purchase_report_pdf");
@@ -357,7 +355,6 @@ TEST_F(PurchaseReportWindowTest, TheSupplierWiseCrossTotalsEachSupplierAndDay) {
               (Strings{"Supplier Wise Cross Report", "Supplier | 03 Sun | 04 Mon | 06 Wed | Total",
                        "Acme | 150.00 |  |  | 150.00", "O'Neil Foods |  | 30.00 | 25.50 | 55.50",
                        "Total | 150.00 | 30.00 | 25.50 | 205.50"}));
-    EXPECT_EQ(session.SqlText.find("Select * from PurchaseMaster Where Types=1 "), 0u);
 
     // the daily list, day by day with each day's total
     Print(1);
