@@ -565,6 +565,14 @@ void FrmDailyReport::RunTransfer(TransferRun run, CounterWiseBillSource source) 
         Prompt().Message(r.Text(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
+    // The office cannot be written: that comes first, and the till checks
+    // that would write it wait for room.
+    if (!r.officeNotWritten.empty()) {
+        SetCaption(FullDiskCaption());
+        Bar->setValue(0);
+        Prompt().Message(r.Text(), ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
     EndTransfer(r.AllPosted(), r.Text(), source);
 }
 

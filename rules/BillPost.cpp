@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "core/DiskRoom.h"
 #include "core/Errors.h"
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
@@ -14,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
+#include "core/sql/ForwardingConnection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
@@ -434,6 +436,54 @@ CopyResult CopyClearedBill(sql::Connection& main, const TillBill& b, const Lines
 // the bills the other marked meanwhile.
 const char* const kPostingLock = "posting";
 
+// The office's connection as Post and Clear Bill use it, noting whether a
+// statement or a transaction's end failed on it (and not on a till).
+class OfficeWriteWatch : public sql::ForwardingConnection {
+  public:
+    using sql::ForwardingConnection::ForwardingConnection;
+    bool Failed() const { return failed_; }
+
+    sql::Recordset Execute(std::string_view sqlText) override {
+        return Noted([&] { return ForwardingConnection::Execute(sqlText); });
+    }
+    sql::Recordset Execute(std::string_view sqlText,
+                           const std::vector<sql::Value>& params) override {
+        return Noted([&] { return ForwardingConnection::Execute(sqlText, params); });
+    }
+    std::unique_ptr<sql::RowStream> Stream(std::string_view sqlText) override {
+        return Noted([&] { return ForwardingConnection::Stream(sqlText); });
+    }
+    std::unique_ptr<sql::RowStream> Stream(std::string_view sqlText,
+                                           const std::vector<sql::Value>& params) override {
+        return Noted([&] { return ForwardingConnection::Stream(sqlText, params); });
+    }
+    void BeginTrans() override {
+        Noted([&] { ForwardingConnection::BeginTrans(); });
+    }
+    void CommitTrans() override {
+        Noted([&] { ForwardingConnection::CommitTrans(); });
+    }
+
+  private:
+    template <class F>
+    auto Noted(F f) -> decltype(f()) {
+        try {
+            return f();
+        } catch (...) {
+            failed_ = true;
+            throw;
+        }
+    }
+    bool failed_ = false;
+};
+
+// This computer's full disk, when the office database lives on it (the
+// embedded backend keeps it in the data folder) and the office failed.
+std::string OfficeDiskFull(const core::Session& s, sql::Connection& main, bool officeFailed) {
+    if (!officeFailed || main.BackupFilesOnServer()) return {};
+    return core::ThisComputersFullDisk(s);
+}
+
 }  // namespace
 
 std::string TransferRefusal(const QDate& from, const QDate& to) {
@@ -453,7 +503,7 @@ bool PostedCounter::AllPosted() const {
 }
 
 bool PostResult::AllPosted() const {
-    if (blankList || cancelled || busy) return false;
+    if (blankList || cancelled || busy || !officeNotWritten.empty()) return false;
     for (const PostedCounter& c : counters)
         if (!c.AllPosted()) return false;
     return true;
@@ -461,6 +511,9 @@ bool PostResult::AllPosted() const {
 
 std::string PostResult::Text() const {
     std::ostringstream t;
+    if (!officeNotWritten.empty())
+        t << "The office database cannot be written: " << officeNotWritten
+          << ": free room on it, then " << (cleared ? "Clear Bill" : "Post") << " again.\n";
     if (busy)
         return "Another computer is posting or clearing the counters' bills" +
                (busyWith.empty() ? std::string() : " (" + busyWith + ")") + ": nothing was " +
@@ -581,15 +634,22 @@ PostResult PostBills(core::Session& s, std::string_view counterList, const QDate
                      const core::WalkHooks& hooks, const core::CounterOpener& open,
                      const BillProgress& progress) {
     PostResult result;
-    sql::Connection& main = core::MainConnectionOf(s);
-    const sql::Connection::LockTry lock = main.TryLock(kPostingLock, core::LockHolderText(s));
+    sql::Connection& office = core::MainConnectionOf(s);
+    const sql::Connection::LockTry lock = office.TryLock(kPostingLock, core::LockHolderText(s));
     if (!lock.hold) {
         result.busy = true;
         result.busyWith = lock.holder;
         return result;
     }
+    OfficeWriteWatch main(office);
     // The till checks after the transfer copy the counters' cash checks again.
-    main.Execute(" delete  FROM         SaleCheckTable ");
+    try {
+        main.Execute(" delete  FROM         SaleCheckTable ");
+    } catch (const sql::DbError&) {
+        result.officeNotWritten = OfficeDiskFull(s, office, true);
+        if (result.officeNotWritten.empty()) throw;
+        return result;  // no counter was visited
+    }
     PostedCounter current;
     core::WalkHooks walkHooks = hooks;
     walkHooks.Visited = [&](const core::CounterVisit& v) {
@@ -610,6 +670,7 @@ PostResult PostBills(core::Session& s, std::string_view counterList, const QDate
         walkHooks);
     result.blankList = walk.blankList;
     result.cancelled = walk.cancelled;
+    result.officeNotWritten = OfficeDiskFull(s, office, main.Failed());
     return result;
 }
 
@@ -680,13 +741,14 @@ PostResult ClearBills(core::Session& s, std::string_view counterList, const QDat
                       const BillProgress& progress) {
     PostResult result;
     result.cleared = true;
-    sql::Connection& main = core::MainConnectionOf(s);
-    const sql::Connection::LockTry lock = main.TryLock(kPostingLock, core::LockHolderText(s));
+    sql::Connection& office = core::MainConnectionOf(s);
+    const sql::Connection::LockTry lock = office.TryLock(kPostingLock, core::LockHolderText(s));
     if (!lock.hold) {
         result.busy = true;
         result.busyWith = lock.holder;
         return result;
     }
+    OfficeWriteWatch main(office);
     PostedCounter current;
     core::WalkHooks walkHooks = hooks;
     walkHooks.Visited = [&](const core::CounterVisit& v) {
@@ -707,6 +769,7 @@ PostResult ClearBills(core::Session& s, std::string_view counterList, const QDat
         walkHooks);
     result.blankList = walk.blankList;
     result.cancelled = walk.cancelled;
+    result.officeNotWritten = OfficeDiskFull(s, office, main.Failed());
     return result;
 }
 

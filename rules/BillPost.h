@@ -77,6 +77,10 @@ struct PostResult {
     // visited. busyWith: who, as that station said ("" when not known).
     bool busy = false;
     std::string busyWith;
+    // Why the office database could not be written ("" when it could, or when
+    // what failed is not known to be the office's): this computer's disk,
+    // which holds it, is full. The text leads with it.
+    std::string officeNotWritten;
     std::vector<PostedCounter> counters;
 
     // Every counter of the list reached, and every bill of the day posted.

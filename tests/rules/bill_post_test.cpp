@@ -2,6 +2,7 @@
 // becomes there, and that every bill lands exactly once whatever fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,10 +10,15 @@
 
 #include "PostShop.h"
 #include "core/Connections.h"
+#include "core/SchemaScripts.h"
+#include "core/Settings.h"
+#include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/ShopDb.h"
+#include "fixtures/SmallDisk.h"
 #include "rules/BillPost.h"
 
 namespace {
@@ -650,6 +656,73 @@ TEST_F(TwoPostsTest, ASecondStationIsToldWhoIsPostingAndChangesNothing) {
     const day_closing::PostResult again = day_closing::PostBills(second, "1", kDay);
     EXPECT_FALSE(again.busy);
     EXPECT_TRUE(again.AllPosted()) << again.Text();
+}
+
+// ---- A full disk ----
+
+// The office database and the counter's till on this computer's disk, and
+// the disk full: Post says first that the office cannot be written (the
+// counters are not to blame) and posts nothing; with room again it posts
+// every bill once.
+TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
+    fixtures::SmallDisk disk(16 * 1024);
+    if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+    core::Session session;
+    core::Settings settings = core::Settings::Defaults(disk.File("data"));
+    session.settings = &settings;
+    settings.ApplyTo(session);
+    std::filesystem::create_directories(disk.File("data"));
+    const std::string officeFile = disk.File("data/office.sqlite");
+    {
+        auto made = fixtures::NewShopDatabase("fulldisk_office");
+        fixtures::Raw(*made, "VACUUM INTO '" + officeFile + "'");
+    }
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "shop";
+    session.MainConnection = std::make_unique<sql::SqliteConnection>(p, officeFile);
+    session.MainConnection->Open();
+    sql::Connection& office = *session.MainConnection;
+    for (const std::string& st : core::startup::StartUpStatements()) office.Execute(st);
+    // the last till check's rows, which Post empties first
+    office.Execute(
+        "insert into SaleCheckTable (CounterID, ComputerSale, NetSale) values (1, 60, 60)");
+    session.CurrentCounter = "1";
+    session.CounterHost = settings.CounterHostPrefix() + "1";
+    {
+        auto till = sql::DataSources(settings.DataSourceConfig())
+                        .MakeCreating(core::TillProperties(session));
+        till->Open();
+        core::RunScriptFolder(*till, std::string(BACKOFFICE_SCHEMA_DIR) + "/till");
+        day_closing::UpgradeTill(*till);
+        till->Execute(
+            "insert into Items (ItemCode, BARCODE, Description, LongDescription) values ('--', "
+            "100, 'Rice', 'Rice')");
+        dayclosingtest::AddTillBill(*till, 1, 1, 1, 60, 0, {{100, 3, 10, 8}, {100, 3, 10, 8}});
+        dayclosingtest::AddTillBill(*till, 1, 2, 0, 10, 0, {{100, 1, 10, 8}});
+        till->Close();
+    }
+
+    disk.Fill();
+    const day_closing::PostResult full = day_closing::PostBills(session, "1", kDay);
+    EXPECT_FALSE(full.AllPosted());
+    EXPECT_EQ(full.officeNotWritten, "this computer's disk is full (" + disk.File("data") + ")");
+    EXPECT_EQ(full.Text().rfind("The office database cannot be written: this computer's disk is "
+                                "full (" +
+                                    disk.File("data") + "): free room on it, then Post again.",
+                                0),
+              0u)
+        << full.Text();
+    disk.Free();
+    EXPECT_EQ(RowsOf(office, "select count(*) from BillMaster"), Rows{"0"});
+    EXPECT_EQ(RowsOf(office, "select count(*) from SaleCheckTable"), Rows{"1"});
+
+    const day_closing::PostResult again = day_closing::PostBills(session, "1", kDay);
+    EXPECT_TRUE(again.AllPosted()) << again.Text();
+    EXPECT_TRUE(again.officeNotWritten.empty());
+    EXPECT_EQ(again.Text().find("office database"), std::string::npos) << again.Text();
+    EXPECT_EQ(RowsOf(office, "select CounterID, BillNo, Types from BillMaster order by BillNo"),
+              (Rows{"1|1|1", "1|2|0"}));
+    EXPECT_EQ(RowsOf(office, "select count(*) from BillDetail"), Rows{"3"});
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <unordered_map>
 
 #include "core/sql/DateText.h"
 #include "core/sql/DbError.h"
+#include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/dialect/SqlServerDialect.h"
 #include "core/sql/dialect/SqlTokenizer.h"
@@ -527,6 +529,47 @@ const std::string& OdbcConnection::ServerProduct() const {
 
 std::size_t OdbcConnection::CachedTexts() const {
     return impl_->cache.Size();
+}
+
+namespace {
+
+// A held application lock of a session; given back when the hold goes.
+class SessionLockHold : public Connection::Hold {
+  public:
+    explicit SessionLockHold(std::function<void()> giveBack) : giveBack_(std::move(giveBack)) {}
+    ~SessionLockHold() override {
+        try {
+            giveBack_();
+        } catch (...) {
+            // a session that ended gave the lock back with it
+        }
+    }
+
+  private:
+    std::function<void()> giveBack_;
+};
+
+}  // namespace
+
+Connection::LockTry OdbcConnection::TryLock(const std::string& name, const std::string& holder) {
+    if (!IsOpen()) throw DbError("Operation is not allowed when the object is closed.");
+    if (impl_->sqlite) return Connection::TryLock(name, holder);
+    const std::string resource = QuoteN("backoffice " + name);
+    Recordset r = impl_->Direct(
+        "DECLARE @granted int; EXEC @granted = sp_getapplock @Resource = " + resource +
+        ", @LockMode = N'Exclusive', @LockOwner = N'Session', @LockTimeout = 0; SELECT @granted "
+        "AS Granted");
+    const long long granted = r.Eof() ? -999 : r.Field(0).Int();
+    if (granted == -1) return {nullptr, {}};  // another session holds it
+    if (granted < 0)
+        throw DbError("The lock \"" + name + "\" could not be taken (sp_getapplock returned " +
+                      std::to_string(granted) + ").");
+    return {std::make_unique<SessionLockHold>([this, resource] {
+                if (IsOpen())
+                    impl_->Direct("EXEC sp_releaseapplock @Resource = " + resource +
+                                  ", @LockOwner = N'Session'");
+            }),
+            {}};
 }
 
 bool OdbcConnection::BackupFilesOnServer() const {

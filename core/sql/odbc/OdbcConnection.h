@@ -81,6 +81,14 @@ class OdbcConnection : public Connection {
     void MakeSelfContained() override;
     void CheckIntegrity() override;
     bool BackupFilesOnServer() const override;
+    // One holder at a time across computers (one Post at a time on a shop):
+    // on SQL Server an application lock of the database owned by the
+    // connection's session (sp_getapplock, not waited for), which the
+    // server lets go when the hold ends or the session does, however the
+    // program ends. The server tells nobody who holds it: a try that finds
+    // it held gives no words. The SQLite driver has no such locks: its try
+    // is given a hold that keeps nothing.
+    LockTry TryLock(const std::string& name, const std::string& holder) override;
 
     const OdbcOptions& Options() const { return options_; }
     // The server's product as the driver names it ("Microsoft SQL Server",
