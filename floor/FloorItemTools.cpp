@@ -188,10 +188,8 @@ void frmFloorSale::SupplierGrid_CellChosen() {
 }
 
 void frmFloorSale::btnCost_Click() {
-    adoItems.SetRecordSource(
-        core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), docType_, core::kByCost));
     try {
-        adoItems.Refresh();
+        ShowDocumentItems(core::kByCost);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;

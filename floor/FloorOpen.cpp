@@ -105,7 +105,6 @@ DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number
 
 void frmFloorSale::WireOpening() {
     PoDate.DateChosen = [this] { PoDate_DateChosen(); };
-    PoNo.DblClick = [this] { PoNo_DblClick(); };
     SearchV.KeyStroke = [this](int& k, int s) { SearchV_KeyStroke(k, s); };
     SearchV.setToolTip("F4: the documents with a line whose chosen column holds this value");
     PoNo.RowChosen = [this] { PoNo_RowChosen(); };
@@ -120,23 +119,6 @@ void frmFloorSale::WireOpening() {
 void frmFloorSale::PoDate_DateChosen() {
     try {
         ShowDocumentList(FloorDocumentsOfDay(docType_, PoDate.Value()));
-    } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
-    }
-}
-
-void frmFloorSale::PoNo_DblClick() {
-    try {
-        ui::BusyCursor busy;
-        adosupplieritem.SetRecordSource(
-            " SELECT  SupplierID, SupplierName, BarCode, Description, Qty, Price, "
-            "convert(nvarchar(50),SDate,6) AS Sdate From SupplierItems where SupplierName=" +
-            sql::QuoteN(sql::TrimWhite(SupplierId.Text())) + " order by Description");
-        adosupplieritem.Refresh();
-        ShowDocumentList(FloorDocumentsOfDay(docType_, PoDate.Value()));
-        adoItems.SetRecordSource(core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), docType_,
-                                                          core::kByRowAndDescription));
-        adoItems.Refresh();
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
@@ -190,9 +172,7 @@ void frmFloorSale::PoNo_RowChosen() {
     PoNo.setEnabled(false);
     Discount.SetText(NumberText(opened.header.discount));
     try {
-        adoItems.SetRecordSource(
-            core::DocumentItemsQuery(chosen, docType_, core::kByRowAndDescription));
-        adoItems.Refresh();
+        ShowDocumentItems(core::kByRowAndDescription);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

@@ -186,7 +186,6 @@ class frmFloorSale : public core::DocumentEntryWindow {
 
     // ---- Opening saved documents, copying an order (FloorOpen.cpp) ----
     void PoDate_DateChosen();
-    void PoNo_DblClick();
     void SearchV_KeyStroke(int& keyCode, int shift);
     void PoNo_RowChosen();
     void PoNo_KeyPress(int& keyAscii);

@@ -148,14 +148,8 @@ void frmPurchaseOrder::NewCodes_Click() {
     adoItem.Refresh();
 }
 
-void frmPurchaseOrder::ShowOrderItems(const char* order) {
-    adoItems.SetRecordSource(
-        core::DocumentItemsQuery(sql::LeadingNumber(PoNo.Text()), docType_, order));
-    adoItems.Refresh();
-}
-
 void frmPurchaseOrder::btnCost_Click() {
-    ShowOrderItems(core::kByCost);
+    ShowDocumentItems(core::kByCost);
     // The layout is a convenience: a file that cannot be written never
     // costs the operator the list.
     core::SaveGridLayoutQuietly(ItemGrid, GridLayoutFile);

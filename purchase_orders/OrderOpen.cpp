@@ -176,7 +176,7 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     Total.SetText(NumberText(sum));
     UpdateTotal();
     PoNo.setEnabled(false);
-    ShowOrderItems(core::kByRowAndDescription);
+    ShowDocumentItems(core::kByRowAndDescription);
     const double less = d.header.discount;
     NetGrid.SetCellText(0, "Discount", NumberText(less));
     NetGrid.SetCellText(0, "GTotal",
@@ -192,21 +192,6 @@ void frmPurchaseOrder::PoNo_KeyStroke(int& keyCode, int /*shift*/) {
     PoNo.SetText(core::GetScalar(
         Session(), "Select max(pono) as Pono from PoMasterView where Types=" + T(kSaleToFloor) +
                        " and Supplierid=" + std::to_string(ChosenSupplierId())));
-}
-
-void frmPurchaseOrder::PoNo_DblClick() {
-    try {
-        ui::BusyCursor busy;
-        adosupplieritem.SetRecordSource(
-            " SELECT  SupplierID, SupplierName, BarCode, Description, Qty, Price, "
-            "convert(nvarchar(50),SDate,6) AS Sdate From SupplierItems where SupplierName=" +
-            sql::QuoteN(sql::TrimBlanksAndTabs(SupplierID.Text())) + " order by Description");
-        adosupplieritem.Refresh();
-        ShowDocumentList(OrdersOfDayList(docType_, PoDate.Value()));
-        ShowOrderItems(core::kByRowAndDescription);
-    } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
-    }
 }
 
 }  // namespace purchase_orders

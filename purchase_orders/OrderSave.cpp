@@ -120,7 +120,7 @@ void frmPurchaseOrder::btnSave_Click() {
     if (!left.empty()) Prompt().Message(left, ui::Buttons::Ok, ui::Icon::Information, Caption());
     PoNo.setEnabled(false);
     try {
-        ShowOrderItems(core::kByRowAndDescription);
+        ShowDocumentItems(core::kByRowAndDescription);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

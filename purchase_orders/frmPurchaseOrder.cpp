@@ -220,7 +220,6 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     SearchV.KeyStroke = [this](int& k, int s) { SearchV_KeyStroke(k, s); };
     PoNo.RowChosen = [this] { PoNo_RowChosen(); };
     PoNo.KeyStroke = [this](int& k, int s) { PoNo_KeyStroke(k, s); };
-    PoNo.DblClick = [this] { PoNo_DblClick(); };
     BtnPrint.Click = [this] { BtnPrint_Click(); };
     KeepFittedWidths(adoItems, ItemGrid);
     WireLabelRuns();

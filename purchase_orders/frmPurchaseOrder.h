@@ -223,8 +223,6 @@ class frmPurchaseOrder : public core::DocumentEntryWindow {
     void btnCost_Click();
     void Command3_Click();
     void RateGrid_DblClick();
-    // Shows the items of the saved order's lines in the "Change Items" grid.
-    void ShowOrderItems(const char* order);
     // Where "Cost Wise" writes the layout of the "Change Items" grid.
     std::string GridLayoutFile;
     // Label runs and the article grid's colour list (OrderLabels.cpp).
@@ -245,7 +243,6 @@ class frmPurchaseOrder : public core::DocumentEntryWindow {
     void SearchV_KeyStroke(int& keyCode, int shift);
     void PoNo_RowChosen();
     void PoNo_KeyStroke(int& keyCode, int shift);
-    void PoNo_DblClick();
     void BtnPrint_Click();
 
     // The "Sale Stock" page (OrderSaleStock.cpp): the selectors' dispatch,

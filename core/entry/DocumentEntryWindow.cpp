@@ -7,10 +7,12 @@
 #include "core/entry/EntryGrid.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
+#include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
+#include "core/ui/BusyCursor.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
@@ -53,6 +55,7 @@ void DocumentEntryWindow::AttachEntry(EntryControls controls) {
     c.timer1->OnTimer = [this] { Timer1_Timer(); };
     c.timer2->OnTimer = [this] { Timer2_Timer(); };
     c.supItems->Click = [this] { SupItems_Click(); };
+    c.number->DblClick = [this] { PoNo_DblClick(); };
 }
 
 // ---- Window ----
@@ -119,6 +122,27 @@ void DocumentEntryWindow::ShowDocumentList(const std::string& sqlText) {
     Session().SqlText = sqlText;
     controls_.numberList->SetRecordSource(sqlText);
     controls_.numberList->Refresh();
+}
+
+void DocumentEntryWindow::ShowDocumentItems(const char* order) {
+    controls_.documentItems->SetRecordSource(
+        DocumentItemsQuery(sql::LeadingNumber(controls_.number->Text()), docType_, order));
+    controls_.documentItems->Refresh();
+}
+
+void DocumentEntryWindow::PoNo_DblClick() {
+    try {
+        ui::BusyCursor busy;
+        controls_.supplierItems->SetRecordSource(
+            " SELECT  SupplierID, SupplierName, BarCode, Description, Qty, Price, "
+            "convert(nvarchar(50),SDate,6) AS Sdate From SupplierItems where SupplierName=" +
+            sql::QuoteN(sql::TrimWhite(controls_.supplier->Text())) + " order by Description");
+        controls_.supplierItems->Refresh();
+        ShowDocumentList(traits_.documentsOfDayList(docType_, controls_.date->Value()));
+        ShowDocumentItems(kByRowAndDescription);
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    }
 }
 
 void DocumentEntryWindow::PoNo_InitColumns() {

@@ -76,7 +76,9 @@ struct EntryControls {
     ui::CheckBox* rowwise = nullptr;  // "Rowwise": Enter goes down a column
     // "SupItems": the item drop-down lists the supplier's items only.
     ui::CheckBox* supItems = nullptr;
-    ui::Adodc* itemList = nullptr;  // the item drop-down's data control
+    ui::Adodc* itemList = nullptr;       // the item drop-down's data control
+    ui::Adodc* supplierItems = nullptr;  // the "Supplier&Items" page's list
+    ui::Adodc* documentItems = nullptr;  // the "Change Items" grid's items
     // The header's kept texts.
     ui::TextBox* remarks = nullptr;
     ui::TextBox* payDays = nullptr;
@@ -106,6 +108,8 @@ EntryControls SharedEntryControls(W& w, ui::BoundCombo& supplier) {
     c.payDays = &w.PayDays;
     c.supItems = &w.SupItems;
     c.itemList = &w.adoItem;
+    c.supplierItems = &w.adosupplieritem;
+    c.documentItems = &w.adoItems;
     c.setTermName = [&w](std::string_view t) { w.TermName.SetText(t); };
     c.setPayMode = [&w](std::string_view t) { w.PayMode.SetText(t); };
     c.setStatus = [&w](std::string_view t) { w.Status.SetText(t); };
@@ -133,6 +137,9 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     void ShowExpiryDropDown();
     void PoNo_InitColumns();
     void SupItems_Click();
+    // The supplier's items, the documents of the date and the shown
+    // document's items.
+    void PoNo_DblClick();
     void Timer1_Timer();
     void Timer2_Timer();
     void NextPoNo();
@@ -160,6 +167,9 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     void NextRow(std::string_view col);
     // Shows a query's documents in the number box's list.
     void ShowDocumentList(const std::string& sqlText);
+    // Shows the items of the number box's document's lines in the "Change
+    // Items" grid, in the given order.
+    void ShowDocumentItems(const char* order);
     // The entry grid emptied to one blank line, and no document of its own.
     void ClearEntry();
     // Replaces the grid's lines by a query's items (asking first where the
