@@ -27,23 +27,23 @@
 
 #include <QApplication>
 #include <QDate>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
+#include "core/Session.h"
+#include "core/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/startup/Main.h"
-#include "core/Session.h"
-#include "core/setup/SetupScripts.h"
 #include "rules/DailySaleReports.h"
 #include "rules/DepartmentReports.h"
 
@@ -153,7 +153,7 @@ void AddDepartments(const std::string& path) {
                 } catch (const std::exception&) {
                 }
             } else if (st.text.find("CREATE VIEW dbo.ItemView") != std::string::npos ||
-                st.text.find("CREATE VIEW [dbo].[BillDetailProfit]") != std::string::npos)
+                       st.text.find("CREATE VIEW [dbo].[BillDetailProfit]") != std::string::npos)
                 db.Execute(st.text);
 }
 
@@ -377,10 +377,12 @@ int main(int argc, char** argv) {
          {"SELECT * FROM Department WHERE BranchID = 1 AND NOT DepartmentName = '-'",
           perDepartmentAndType, "SELECT MAX(BillDetail.BillDate)" + lines,
           "SELECT COUNT(BillNo), TYPES FROM BillMaster WHERE TYPES IN (1,2,3,0,4,6) AND "
-          "BillDate" + month + " GROUP BY TYPES"},
+          "BillDate" +
+              month + " GROUP BY TYPES"},
          {{perDepartmentAndType,
            "SELECT DepartmentName, TYPES, SUM(Total), SUM(Discount) FROM DepartmentView WHERE "
-           "BillDate" + month + " GROUP BY DepartmentName, TYPES"}}},
+           "BillDate" +
+               month + " GROUP BY DepartmentName, TYPES"}}},
         {"day-wise sale cross",
          [&] { day_closing::BuildDayWiseSaleCross(db, saleBoxes); },
          {dayWisePlain},
