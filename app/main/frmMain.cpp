@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -80,6 +81,15 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
+    // Ctrl+F4 closes the active child window (asking first where it holds
+    // typed work). A child's frame takes the platform's own close key,
+    // which on some desktops is another one; where it is Ctrl+F4 already,
+    // a second shortcut would make the key ambiguous and close nothing.
+    if (!QKeySequence::keyBindings(QKeySequence::Close)
+             .contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
+        auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+        connect(closeChild, &QShortcut::activated, mdi_, &QMdiArea::closeActiveSubWindow);
+    }
     listener_ = new CounterListener(this);
     listener_->Show = [this](const QString& text) {
         if (session_.prompt)

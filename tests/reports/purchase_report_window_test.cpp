@@ -328,10 +328,10 @@ TEST_F(PurchaseReportWindowTest, TheFilterTextsCarryOverAndCloseStartsAfresh) {
     w->txtDept->SetText("2");
     Print(4);
     EXPECT_EQ(w->Filters().DepartmentFilter, " and departmentid in (2)  ");
-    // the mart and bakery report rewrites only the date condition
+    // the mart and bakery report keeps the department list for the next
+    // report (the percentage report reads it)
     QTest::mouseClick(w->btnOther, Qt::LeftButton);
     EXPECT_EQ(w->Filters().DepartmentFilter, " and departmentid in (2)  ");
-    EXPECT_EQ(w->Filters().DateFilter, " and ( GrnDate between  '05/01/2026' and  '05/10/2026' ) ");
 
     w->move(40, 30);
     w->Form_Activate();

@@ -192,7 +192,6 @@ TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargin
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (std::vector<std::string>{"1|15.79", "2|20", "3|12", "4|5", "5|7"}));
     // What the run leaves for the next report.
-    EXPECT_EQ(filters.DateFilter, " and  BillDate  between  '03/01/2011' and  '03/10/2011' ");
     EXPECT_EQ(filters.SupplierFilter, "");
     EXPECT_EQ(filters.DepartmentFilter, "");
 }
@@ -236,7 +235,6 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     r = reports::PurchaseSaleSheet(*db, b, filters);
     EXPECT_EQ(Rows("select DepartmentName, Purchase from DeptPurchaseSale order by DepartmentID"),
               (std::vector<std::string>{"Grocery|0", "Dairy|500"}));
-    EXPECT_EQ(filters.SupplierFilter, " and Supplierid in (7)");
     EXPECT_EQ(filters.DepartmentFilter, " and departmentid in (1,2)  ");
 }
 

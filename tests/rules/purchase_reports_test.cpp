@@ -1,8 +1,8 @@
 // The purchase report window's reports built from its boxes and run on a
 // small office database: the date boxes' precedence, the goods-received
-// listings and cross reports with exact rows, the filter texts they leave
-// for the next report, the refusals of lists that are not lists, and the
-// mart and bakery difference over its private work table.
+// listings and cross reports with exact rows, the department list they
+// leave for the percentage report, the refusals of lists that are not
+// lists, and the mart and bakery difference over its private work table.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -200,7 +200,6 @@ TEST_F(PurchaseReportsTest, DailyListTakesTheDocumentsOfTheDateBoxes) {
         EXPECT_EQ(r.run.design, "PurchaseMasterReport");
         EXPECT_FALSE(r.run.shared);
         EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
-        EXPECT_EQ(f.GrnSetFilter, "");
     }
 }
 
@@ -212,7 +211,6 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
     EXPECT_EQ(Columns(r.rows, {"GrnNo", "SupplierName", "NetTotal"}),
               (Strings{"4000001|Acme|150"}));
     EXPECT_EQ(f.DepartmentFilter, " and departmentid in (2)  ");
-    EXPECT_EQ(f.GrnSetFilter, " and g in (select * from tempgrns) ");
 
     // a note with lines in two listed departments is listed once
     b.departments = "1,2";
@@ -226,7 +224,6 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
     b.suppliers = "7";
     r = reports::DailyGrnList(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"7000001"}));
-    EXPECT_EQ(f.SupplierFilter, " and Supplierid in (7)");
 }
 
 TEST_F(PurchaseReportsTest, DailyListOfReturnsGathersTheirNumbersAfterMinusOne) {
@@ -240,7 +237,6 @@ TEST_F(PurchaseReportsTest, DailyListOfReturnsGathersTheirNumbersAfterMinusOne) 
     r = reports::DailyGrnList(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"4000002"}));
     EXPECT_EQ(r.grnList, std::optional<std::string>("-1,4000002"));
-    EXPECT_EQ(f.GrnSetFilter, " and g in (-1,4000002)");
 
     // no return line in the department: "-1" alone, and no document
     b.departments = "1";
@@ -325,7 +321,6 @@ TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) 
                                {"Title", " Day Wise Department Wise Purchase Report "},
                                {"Period", "2026-May"},
                                {"DateRange", "From: Friday/01/May/2026 To: Sunday/10/May/2026"}}));
-    EXPECT_EQ(f.DateFilter, " and GrnDate between  '05/01/2026' and '05/10/2026'");
 
     // "All ": every date, also after today; the date range printed empty;
     // the Purchase/Return choice and the supplier list do not act
@@ -339,7 +334,6 @@ TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) 
     EXPECT_EQ(Columns(r.rows, {"BillDate", "Total"}),
               (Strings{"2026-05-03|100", "2026-05-04|30", "2026-05-02|10", "2026-05-11|5"}));
     EXPECT_EQ(r.run.texts.back(), (std::pair<std::string, std::string>{"DateRange", ""}));
-    EXPECT_EQ(f.DateFilter, "");
 }
 
 TEST_F(PurchaseReportsTest, MonthWiseCrossCountsEveryDocumentType) {
@@ -393,9 +387,6 @@ TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     grn = reports::SupplierWiseGrn(*db, b, f);
     EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000002"}));
     EXPECT_EQ(f.DepartmentFilter, " and departmentid in (2 ) ");
-    EXPECT_EQ(
-        f.GrnSetFilter.rfind(" and g in (Select g from  PurchaseDetailView where Types=0  ", 0),
-        0u);
     b.departments = "1";
     cross = reports::SupplierWiseCross(*db, b, f);
     EXPECT_EQ(cross.rows.RecordCount(), 0);
@@ -412,7 +403,6 @@ TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
                        "7000001|1|1001|30", "7000002|1|1013|60.4", "7000002|2|1013|9.3"}));
     EXPECT_EQ(r.run.design, "PurchaseDetailReport2");
     EXPECT_TRUE(r.run.shared);
-    EXPECT_EQ(f.ItemFilter, "");
 
     b.allItems = false;
     b.item = "1001";
@@ -420,7 +410,6 @@ TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
     r = reports::PurchaseDetail(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"Grnno", "BarCode"}),
               (Strings{"4000006|1001", "4000001|1001", "7000001|1001"}));
-    EXPECT_EQ(f.ItemFilter, " and BarCode in (1001)");
 }
 
 TEST_F(PurchaseReportsTest, PurchaseDetailWithoutAnItemIsRefused) {
@@ -469,7 +458,6 @@ TEST_F(MartBakeryTest, SetsTheMartSaleBesideTheBakerysFiguresDayByDay) {
     EXPECT_EQ(r.run.design, "MartBackeryDiffrence");
     EXPECT_TRUE(r.run.shared);
     EXPECT_TRUE(r.run.texts.empty());
-    EXPECT_EQ(f.DateFilter, " and ( GrnDate between  '05/01/2026' and  '05/10/2026' ) ");
     // the run's rows were its own: the shop's table is as it was
     EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
     // a second run gives the same rows

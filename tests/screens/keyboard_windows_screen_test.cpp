@@ -31,6 +31,7 @@
 #include "goods_received/frmPurchase.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
+#include "items/frmItemManager.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "reference/LookupKeys.h"
 #include "reports/FrmBillReport.h"
@@ -474,6 +475,48 @@ TEST(KeyboardWindows, PurchaseReportFromItsDatesToAShownReport) {
     Key(Qt::Key_Space);
     for (const ui::Shown& m : shop.prompt.shown) ADD_FAILURE() << m.text;
     EXPECT_TRUE(ViewerShown(shop));
+    shop.main.reset();
+    Settle();
+}
+
+// Ctrl+F4 closes a child window of the main window as its frame's close box
+// does: the item window with nothing typed goes at once; with a typed
+// barcode it asks first, and No keeps it; the report window goes too.
+TEST(KeyboardWindows, CtrlF4ClosesAChildWindowAndAsksFirstWithTypedWork) {
+    KeyboardShop shop("kb_ctrl_f4");
+    ChooseMenuItem(*shop.main, "mnuItemManager");
+    QPointer<QWidget> first = shop.Child<items::frmItemManager>();
+    ASSERT_NE(first.data(), nullptr);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(shop.prompt.Count(), 0);
+    EXPECT_TRUE(!first || !first->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ChooseMenuItem(*shop.main, "mnuItemManager");
+    QPointer<QWidget> second = shop.Child<items::frmItemManager>();
+    ASSERT_NE(second.data(), nullptr);
+    Key(Qt::Key_Space);  // New
+    Type("5012");
+    shop.prompt.answers = {ui::Answer::No};
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(shop.prompt.Count(), 1);
+    EXPECT_TRUE(second && second->isVisible());
+    EXPECT_EQ(FocusName(), "UAN");
+    shop.prompt.answers = {ui::Answer::Yes};
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(!second || !second->isVisible());
+
+    // The report window.
+    ChooseMenuItem(*shop.main, "mnuDepartmentWiseSale");
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(FocusName(), "ReportList");
+    PickListRow(1);
+    AccessKey(Qt::Key_P);
+    ASSERT_TRUE(ViewerShown(shop));
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_FALSE(ViewerShown(shop));
     shop.main.reset();
     Settle();
 }
