@@ -12,6 +12,14 @@
 // and besides empties, fills, renames and reads its two work tables in one
 // transaction.
 //
+// Then the day-closing window's month reports over the same shop (a bill
+// header per bill added): the department sale sheet as a whole run (its
+// department list, its view queries, its work table and its bill counts)
+// and the day-wise sale cross, each against the best plain queries for the
+// same figures (the month's bill lines summed directly per department and
+// bill type, the latest day, the bill counts), checked first for the same
+// rows.
+//
 // The shop is found and built by bench_shop_scale (--paths, --build) beside
 // this program; the sheet's rows go into a copy of it kept in the same cache
 // folder.
@@ -19,24 +27,31 @@
 
 #include <QApplication>
 #include <QDate>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
+#include "core/Session.h"
+#include "core/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/startup/Main.h"
+#include "rules/DailySaleReports.h"
 #include "rules/DepartmentReports.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kGenerator = "department_report v1";
+constexpr const char* kGenerator = "department_report v2";
 constexpr int kDepartments = 12;   // the shop_scale items' departments, 1 to 12
 constexpr int kDocuments = 24000;  // goods-received documents over the year
 
@@ -104,6 +119,22 @@ void AddDepartments(const std::string& path) {
                 {n, sql::Value(static_cast<std::int64_t>(barcode)), net, net, types, line + 1});
         }
     }
+    // One category and section per department, so that every item is in the
+    // item view (and in the bill profit view over it); one bill header per
+    // bill, its time its day, for the bill listings.
+    for (int d = 1; d <= kDepartments; ++d) {
+        db.Execute("INSERT INTO Category (CategoryID, CategoryName, DepartmentID) VALUES (1, ?, ?)",
+                   {"Category " + std::to_string(d), d});
+        db.Execute(
+            "INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) VALUES (?, 1, "
+            "1, ?)",
+            {d, "Section " + std::to_string(d)});
+    }
+    db.Execute("UPDATE ITEMS SET CategoryID = 1, SectionID = 1");
+    db.Execute(
+        "INSERT INTO BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, Types, Total) "
+        "SELECT BillNo, BillDate, BillDate, 'Counter user', CounterID, Types, SUM(gTotal) FROM "
+        "BillDetail GROUP BY CounterID, BillDate, BillNo, Types");
     for (int month = 1; month <= 12; ++month)
         for (int d = 1; d <= kDepartments; ++d)
             db.Execute(
@@ -112,6 +143,18 @@ void AddDepartments(const std::string& path) {
                 {QDate(2024, month, 1).toString("MMyyyy").toStdString(), d,
                  "Department " + std::to_string(d), 5000.0 + d * 10 + month});
     t.Commit();
+    // The item view and the bill profit view, as the set-up scripts make them
+    // (with the item columns those scripts add).
+    for (const core::setup::Script& script : core::setup::AllScripts())
+        for (const core::setup::Statement& st : script.statements)
+            if (st.text.rfind("ALTER TABLE Items ADD", 0) == 0) {
+                try {
+                    db.Execute(st.text);
+                } catch (const std::exception&) {
+                }
+            } else if (st.text.find("CREATE VIEW dbo.ItemView") != std::string::npos ||
+                       st.text.find("CREATE VIEW [dbo].[BillDetailProfit]") != std::string::npos)
+                db.Execute(st.text);
 }
 
 std::string Prepared(const std::string& shop) {
@@ -159,6 +202,41 @@ std::vector<std::string> RowsAsText(sqlite3* db, const std::string& text) {
     }
     sqlite3_finalize(st);
     return rows;
+}
+
+// The rows of a query in sorted order: for reports whose ORDER BY leaves
+// ties, the two sides may give tied rows in another order.
+std::vector<std::string> SortedRowsAsText(sqlite3* db, const std::string& text) {
+    std::vector<std::string> rows = RowsAsText(db, text);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// One month report: the program's whole run against the best plain queries
+// for its rows on bare SQLite; each plain query is first checked to give the
+// rows of the view query it stands for.
+struct MonthReportCase {
+    std::string what;
+    std::function<void()> run;
+    std::vector<std::string> plain;
+    std::vector<std::pair<std::string, std::string>> sameRows;  // plain, view form
+};
+
+bool TimeMonthReport(bench::Bare& bare, const MonthReportCase& c) {
+    for (const auto& [plain, view] : c.sameRows)
+        if (SortedRowsAsText(bare.db, plain) != SortedRowsAsText(bare.db, view)) {
+            std::fprintf(stderr, "%s: the plain query gives other rows than the view: %s\n",
+                         c.what.c_str(), plain.c_str());
+            return false;
+        }
+    long long rows = 0;
+    for (const std::string& q : c.plain) rows += bare.Read(q);
+    const bench::Paired r = bench::Pair(bench::Rounds(5), c.run, [&] {
+        for (const std::string& q : c.plain) bare.Read(q);
+    });
+    bench::PrintRow("department_report", c.what + " (March)", rows,
+                    "best plain queries (month's lines directly), bare SQLite, same file", r);
+    return true;
 }
 
 }  // namespace
@@ -265,5 +343,52 @@ int main(int argc, char** argv) {
         "month purchase-versus-sale sheet (March, 12 departments, " + std::to_string(kDocuments) +
             " documents)",
         2000000, "best plain queries (month's lines summed directly), bare SQLite, same file", r);
-    return 0;
+
+    // The other month reports over the bill lines.
+    const std::string month = " BETWEEN " + from + " AND " + to;
+    const std::string lines =
+        " FROM BillDetail JOIN ITEMS ON BillDetail.BarCode = ITEMS.BARCODE JOIN Department ON "
+        "ITEMS.DepartmentID = Department.DepartmentID WHERE BillDetail.TYPES IN (0, 1, 2, 3, 4, 6) "
+        "AND BillDetail.BillDate" +
+        month;
+    const day_closing::SaleReportBoxes saleBoxes{QDate(2024, 3, 1), QDate(2024, 3, 31), false};
+    core::Session session;
+    {
+        auto main = std::make_unique<sql::SqliteConnection>(Props(), file);
+        main->Open();
+        session.MainConnection = std::move(main);
+    }
+    const std::string perDepartmentAndType =
+        "SELECT Department.DepartmentName, BillDetail.TYPES, SUM(BillDetail.gTotal), "
+        "SUM(BillDetail.Total - BillDetail.gTotal)" +
+        lines + " GROUP BY Department.DepartmentName, BillDetail.TYPES";
+    const std::string dayWisePlain =
+        "SELECT BillDetail.BillDate, BillDetail.TYPES, Department.DepartmentID, "
+        "Department.DepartmentName, Department.Types AS dTypes, SUM(BillDetail.gTotal) AS Total, "
+        "SUM(BillDetail.Total) AS gTotal, SUM(BillDetail.Total - BillDetail.gTotal) AS Discount, "
+        "BillDetail.Profit" +
+        lines +
+        " GROUP BY BillDetail.BillDate, BillDetail.TYPES, Department.DepartmentID, "
+        "Department.DepartmentName, Department.Types, BillDetail.Profit ORDER BY "
+        "BillDetail.BillDate, dTypes, Total DESC, Department.DepartmentName";
+    const std::vector<MonthReportCase> cases = {
+        {"department sale sheet",
+         [&] { day_closing::BuildSaleSheet(session, day_closing::SaleSheetKind::Sale, saleBoxes); },
+         {"SELECT * FROM Department WHERE BranchID = 1 AND NOT DepartmentName = '-'",
+          perDepartmentAndType, "SELECT MAX(BillDetail.BillDate)" + lines,
+          "SELECT COUNT(BillNo), TYPES FROM BillMaster WHERE TYPES IN (1,2,3,0,4,6) AND "
+          "BillDate" +
+              month + " GROUP BY TYPES"},
+         {{perDepartmentAndType,
+           "SELECT DepartmentName, TYPES, SUM(Total), SUM(Discount) FROM DepartmentView WHERE "
+           "BillDate" +
+               month + " GROUP BY DepartmentName, TYPES"}}},
+        {"day-wise sale cross",
+         [&] { day_closing::BuildDayWiseSaleCross(db, saleBoxes); },
+         {dayWisePlain},
+         {{dayWisePlain, "SELECT * FROM DepartmentView WHERE BillDate" + month}}},
+    };
+    bool same = true;
+    for (const MonthReportCase& c : cases) same = TimeMonthReport(bare, c) && same;
+    return same ? 0 : 1;
 }
