@@ -105,6 +105,8 @@ bool DocumentEntryWindow::ListItems(const std::string& query, bool typedSql, boo
 // ---- Supplier and number ----
 
 long long DocumentEntryWindow::ChosenSupplierId() const {
+    // Before New fills the supplier list, no supplier can have been chosen.
+    if (controls_.supplier->FindColumn("SupplierID") < 0) return 0;
     return static_cast<long long>(controls_.supplier->ValueNumber("SupplierID"));
 }
 

@@ -473,3 +473,16 @@ TEST_F(FloorEntryTest, NewClearsTheDocumentAndCloseAsksBeforeLosingALine) {
 }
 
 }  // namespace
+
+// The window opens empty and its supplier list is filled by New: a code typed
+// into the grid before that is looked up as with no supplier chosen, not
+// refused with the list's inner column name.
+TEST_F(FloorEntryTest, ACodeTypedBeforeNewIsLookedUpWithNoSupplier) {
+    session.OrderFormMode = floor_transfers::kSaleToFloor;
+    floor_transfers::frmFloorSale fresh(session);
+    fresh.Load();
+    prompt.Clear();
+    EnterCode(fresh, "101");
+    ASSERT_EQ(prompt.Count(), 0) << prompt.shown[0].text;
+    EXPECT_EQ(fresh.GrdDetails.Text("Description"), "Tea");
+}
