@@ -25,19 +25,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
+#include "app/startup/Backup.h"
+#include "app/startup/DemoShop.h"
 #include "core/Catalog.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
-#include "app/startup/Backup.h"
-#include "app/startup/DemoShop.h"
 #include "customer_accounts/DemoAccounts.h"
 #include "goods_received/DemoNotes.h"
 #include "rules/CounterSend.h"

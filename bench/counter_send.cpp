@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"

@@ -37,13 +37,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
+#include "app/startup/Main.h"
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
 #include "core/Session.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "app/startup/Main.h"
 #include "rules/DailySaleReports.h"
 #include "rules/DepartmentReports.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
 #include "core/SchemaScripts.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/GrnSave.h"
 

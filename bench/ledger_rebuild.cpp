@@ -20,10 +20,10 @@
 #include <functional>
 #include <string>
 
+#include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
 #include "bench/ShopCache.h"
 #include "core/SchemaScripts.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/StockLedger.h"

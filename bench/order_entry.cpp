@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ScriptedPrompt.h"

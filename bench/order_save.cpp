@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "purchase_orders/frmPurchaseOrder.h"

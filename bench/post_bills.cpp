@@ -26,17 +26,17 @@
 #include <tuple>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
+#include "app/startup/Main.h"
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
-#include "app/startup/Main.h"
 #include "rules/BillPost.h"
 #include "rules/CounterUpgrade.h"
 

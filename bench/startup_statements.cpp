@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
+#include "app/startup/Main.h"
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
 #include "bench/ShopCache.h"
 #include "core/SchemaScripts.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "app/startup/Main.h"
 
 namespace fs = std::filesystem;
 

@@ -31,12 +31,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
 #include "bench/ItemCatalogue.h"
 #include "bench/PlainShop.h"
 #include "bench/ShopCache.h"
 #include "core/SchemaScripts.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"

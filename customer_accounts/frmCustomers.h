@@ -10,8 +10,8 @@
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
-#include "windows/EditorCommon.h"
 #include "rules/Customers.h"
+#include "windows/EditorCommon.h"
 
 namespace customer_accounts {
 

@@ -19,13 +19,13 @@
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
-#include "windows/EditorCommon.h"
 #include "rules/BillPost.h"
 #include "rules/CounterSaleReport.h"
 #include "rules/CounterUpgrade.h"
 #include "rules/SaleChecks.h"
 #include "rules/Shifts.h"
 #include "rules/TillChecks.h"
+#include "windows/EditorCommon.h"
 
 namespace day_closing {
 

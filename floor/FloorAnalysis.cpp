@@ -6,13 +6,13 @@
 
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "windows/DocumentCheckWindow.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/WindowRoutines.h"
 #include "floor/frmFloorSale.h"
 #include "rules/ReportFilters.h"
 #include "rules/StockMovement.h"
+#include "windows/DocumentCheckWindow.h"
 
 namespace floor_transfers {
 

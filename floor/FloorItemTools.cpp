@@ -11,7 +11,6 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "windows/EntryGrid.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
@@ -20,6 +19,7 @@
 #include "core/ui/Keys.h"
 #include "floor/FloorOpen.h"
 #include "floor/frmFloorSale.h"
+#include "windows/EntryGrid.h"
 
 namespace floor_transfers {
 

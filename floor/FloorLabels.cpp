@@ -1,10 +1,10 @@
 // The floor window's "BarCode": one label per unit of each line, written as
 // the floor label file and handed to the installation's label command.
 #include "core/Errors.h"
-#include "labels/LabelRuns.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Prompt.h"
 #include "floor/frmFloorSale.h"
+#include "labels/LabelRuns.h"
 
 namespace floor_transfers {
 

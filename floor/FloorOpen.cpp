@@ -14,7 +14,6 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
-#include "windows/EntryLines.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
@@ -27,6 +26,7 @@
 #include "rules/DocumentOpen.h"
 #include "rules/KeptLines.h"
 #include "rules/StockLedger.h"
+#include "windows/EntryLines.h"
 
 namespace floor_transfers {
 

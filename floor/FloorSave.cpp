@@ -9,14 +9,14 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/TypedNumbers.h"
-#include "windows/DocumentCheckWindow.h"
-#include "windows/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "floor/frmFloorSale.h"
+#include "windows/DocumentCheckWindow.h"
+#include "windows/EntryLines.h"
 
 namespace floor_transfers {
 

@@ -13,8 +13,6 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/TypedNumbers.h"
-#include "windows/EntryGrid.h"
-#include "windows/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
 #include "core/sql/Quote.h"
@@ -24,6 +22,8 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
 #include "floor/FloorOpen.h"
+#include "windows/EntryGrid.h"
+#include "windows/EntryLines.h"
 
 namespace floor_transfers {
 

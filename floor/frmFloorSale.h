@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "windows/DocumentEntryWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
@@ -18,6 +17,7 @@
 #include "rules/DocumentNumbers.h"
 #include "rules/FloorSave.h"
 #include "rules/KeptLines.h"
+#include "windows/DocumentEntryWindow.h"
 
 namespace floor_transfers {
 

@@ -11,7 +11,6 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "windows/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
@@ -22,6 +21,7 @@
 #include "rules/GrnAudit.h"
 #include "rules/GrnOpen.h"
 #include "rules/GrnSave.h"
+#include "windows/EntryLines.h"
 
 namespace goods_received {
 

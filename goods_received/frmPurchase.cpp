@@ -20,7 +20,6 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/TypedNumbers.h"
-#include "windows/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
@@ -33,6 +32,7 @@
 #include "core/ui/WindowRoutines.h"
 #include "goods_received/TestPrint.h"
 #include "rules/GrnOpen.h"
+#include "windows/EntryLines.h"
 
 namespace goods_received {
 

@@ -20,8 +20,8 @@
 #include "core/ui/Program.h"
 #include "items/ItemSearch.h"
 #include "items/frmItemManager.h"
-#include "windows/EditorCommon.h"
 #include "rules/ItemRecord.h"
+#include "windows/EditorCommon.h"
 
 namespace items {
 

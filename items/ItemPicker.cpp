@@ -9,8 +9,8 @@
 #include "core/sql/Value.h"
 #include "core/ui/DataGrid.h"
 #include "items/frmItemManager.h"
-#include "windows/EditorCommon.h"
 #include "rules/ItemRecord.h"
+#include "windows/EditorCommon.h"
 
 namespace items {
 

@@ -14,8 +14,8 @@
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
 #include "items/frmItemManager.h"
-#include "windows/EditorCommon.h"
 #include "rules/ItemRecord.h"
+#include "windows/EditorCommon.h"
 
 namespace items {
 

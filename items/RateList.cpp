@@ -13,8 +13,8 @@
 #include "core/ui/Adodc.h"
 #include "items/ItemSearch.h"
 #include "items/frmItemManager.h"
-#include "windows/EditorCommon.h"
 #include "rules/ItemRecord.h"
+#include "windows/EditorCommon.h"
 
 namespace items {
 

@@ -24,12 +24,12 @@
 #include "core/ui/Program.h"
 #include "core/ui/WindowRoutines.h"
 #include "items/ItemSearch.h"
-#include "windows/EditorCommon.h"
 #include "reference/LookupKeys.h"
 #include "rules/CatalogueRepairs.h"
 #include "rules/CounterSend.h"
 #include "rules/DepartmentDiscount.h"
 #include "rules/ItemRecord.h"
+#include "windows/EditorCommon.h"
 
 namespace items {
 

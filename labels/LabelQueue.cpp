@@ -1,11 +1,11 @@
 #include "labels/LabelQueue.h"
 
 #include "core/ProperCase.h"
-#include "labels/LabelText.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/ui/DataGrid.h"
+#include "labels/LabelText.h"
 
 namespace labels {
 

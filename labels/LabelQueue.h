@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/PrivateTable.h"
-#include "labels/LabelText.h"
 #include "core/sql/Value.h"
+#include "labels/LabelText.h"
 
 namespace sql {
 class Connection;

@@ -8,12 +8,12 @@
 #include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/sql/Connection.h"
+#include "core/ui/DataGrid.h"
 #include "labels/Delivery.h"
 #include "labels/LabelSettings.h"
 #include "labels/LabelText.h"
 #include "labels/Zpl.h"
-#include "core/sql/Connection.h"
-#include "core/ui/DataGrid.h"
 
 namespace labels {
 

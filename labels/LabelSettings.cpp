@@ -4,8 +4,8 @@
 
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "labels/LabelText.h"
 #include "core/sql/Connection.h"
+#include "labels/LabelText.h"
 
 namespace labels {
 

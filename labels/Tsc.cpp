@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "labels/LabelText.h"
 #include "core/sql/Trim.h"
+#include "labels/LabelText.h"
 
 namespace labels {
 

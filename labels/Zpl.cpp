@@ -1,8 +1,8 @@
 #include "labels/Zpl.h"
 
-#include "labels/LabelText.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
+#include "labels/LabelText.h"
 
 namespace labels {
 

@@ -4,12 +4,12 @@
 
 #include "core/Session.h"
 #include "core/ShowReport.h"
-#include "windows/DocumentCheckWindow.h"
 #include "core/report/Reports.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "rules/PartyBills.h"
+#include "windows/DocumentCheckWindow.h"
 
 namespace purchase_orders {
 

@@ -11,7 +11,6 @@
 
 #include "core/ItemTools.h"
 #include "core/Session.h"
-#include "windows/EntryGrid.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
@@ -19,6 +18,7 @@
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
 #include "purchase_orders/frmPurchaseOrder.h"
+#include "windows/EntryGrid.h"
 
 namespace purchase_orders {
 

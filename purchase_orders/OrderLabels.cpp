@@ -3,10 +3,10 @@
 // and the colour list of the article grid.
 #include "core/Errors.h"
 #include "core/Session.h"
-#include "labels/LabelRuns.h"
-#include "labels/LabelSettings.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Prompt.h"
+#include "labels/LabelRuns.h"
+#include "labels/LabelSettings.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 
 namespace purchase_orders {

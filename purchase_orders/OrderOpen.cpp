@@ -7,7 +7,6 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "windows/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
@@ -18,6 +17,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/Keys.h"
 #include "purchase_orders/frmPurchaseOrder.h"
+#include "windows/EntryLines.h"
 
 namespace purchase_orders {
 

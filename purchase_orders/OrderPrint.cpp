@@ -4,13 +4,13 @@
 
 #include "core/Session.h"
 #include "core/ShowReport.h"
-#include "windows/EntryLines.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "purchase_orders/frmPurchaseOrder.h"
+#include "windows/EntryLines.h"
 
 namespace purchase_orders {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Saving and deleting an order: the window's side. The save itself, on a
 // plain OrderDocument, is rules/OrderSave.h.
-#include "windows/EntryLines.h"
 #include "rules/OrderSave.h"
+#include "windows/EntryLines.h"
 
 namespace purchase_orders {
 

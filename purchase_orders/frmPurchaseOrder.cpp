@@ -15,8 +15,6 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/TypedNumbers.h"
-#include "windows/EntryGrid.h"
-#include "windows/EntryLines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
 #include "core/sql/Quote.h"
@@ -27,6 +25,8 @@
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
 #include "reference/LookupKeys.h"
+#include "windows/EntryGrid.h"
+#include "windows/EntryLines.h"
 
 namespace purchase_orders {
 

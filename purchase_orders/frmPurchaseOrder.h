@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/ItemChangeGrid.h"
-#include "windows/DocumentEntryWindow.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/Controls.h"
@@ -18,6 +17,7 @@
 #include "rules/DocumentTypes.h"
 #include "rules/OrderAnalysis.h"
 #include "rules/OrderSave.h"
+#include "windows/DocumentEntryWindow.h"
 
 namespace purchase_orders {
 

@@ -4,7 +4,6 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "windows/EntryGrid.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
 #include "core/sql/Quote.h"
@@ -20,6 +19,7 @@
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
 #include "rules/DocumentLines.h"
+#include "windows/EntryGrid.h"
 
 namespace core {
 

@@ -14,10 +14,10 @@
 
 #include "core/ItemPicker.h"
 #include "core/SessionWindow.h"
-#include "windows/EntryLines.h"
 #include "rules/DocumentNumbers.h"
 #include "rules/DocumentOpen.h"
 #include "rules/KeptLines.h"
+#include "windows/EntryLines.h"
 
 namespace ui {
 class Adodc;

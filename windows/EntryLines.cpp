@@ -10,7 +10,6 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/TypedNumbers.h"
-#include "windows/EntryGrid.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
 #include "core/sql/Trim.h"
@@ -22,6 +21,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
+#include "windows/EntryGrid.h"
 
 namespace core {
 

@@ -1,9 +1,9 @@
 #include "app/main/CoreWindows.h"
 
-#include "core/WindowRegistry.h"
 #include "app/main/frmMain.h"
 #include "app/main/frmMessage.h"
 #include "app/main/frmSplash.h"
+#include "core/WindowRegistry.h"
 
 namespace core {
 

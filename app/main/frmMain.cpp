@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/main/CounterListener.h"
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
-#include "app/main/CounterListener.h"
 #include "core/report/Reports.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Controls.h"

@@ -9,9 +9,9 @@
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
+#include "app/main/CashDrawer.h"
 #include "core/CodePage.h"
 #include "core/Session.h"
-#include "app/main/CashDrawer.h"
 #include "core/ui/Controls.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"

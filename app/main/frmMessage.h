@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/SessionWindow.h"
 #include "app/main/MessageSettings.h"
+#include "core/SessionWindow.h"
 #include "core/ui/Controls.h"
 
 class QComboBox;

@@ -17,12 +17,12 @@
 #include <map>
 #include <sstream>
 
+#include "app/setup/SetupScripts.h"
 #include "core/Connections.h"
 #include "core/ItemRules.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "app/setup/SetupScripts.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Rounding.h"

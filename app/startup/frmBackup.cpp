@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <exception>
 
+#include "app/startup/Backup.h"
 #include "core/Connections.h"
 #include "core/Errors.h"
 #include "core/Session.h"
@@ -16,7 +17,6 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
 #include "core/sql/Trim.h"
-#include "app/startup/Backup.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "app/startup/Backup.h"
 #include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -14,7 +15,6 @@
 #include "core/sql/Names.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
-#include "app/startup/Backup.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"

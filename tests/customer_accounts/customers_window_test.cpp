@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/main/frmMain.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
-#include "app/main/frmMain.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/main/frmMain.h"
 #include "core/ItemTools.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
-#include "app/main/frmMain.h"
 #include "core/sql/Quote.h"
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountsRegistration.h"

@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "ReconcileTestShop.h"
+#include "app/startup/DemoShop.h"
 #include "core/QueryRoutines.h"
 #include "core/SessionWindow.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
-#include "app/startup/DemoShop.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Clock.h"
 #include "goods_received/CheckFramePanel.h"

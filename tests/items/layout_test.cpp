@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <set>
 
+#include "app/startup/DemoShop.h"
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/DataSources.h"
-#include "app/startup/DemoShop.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
 #include "fixtures/ScriptedPrompt.h"

@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 
-#include "core/WindowRegistry.h"
 #include "app/main/frmMain.h"
+#include "core/WindowRegistry.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"

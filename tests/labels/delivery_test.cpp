@@ -18,8 +18,8 @@
 
 #include "labels/LabelRuns.h"
 #include "labels/LabelSettings.h"
-#include "labels/Tsc.h"
 #include "labels/LabelTestShop.h"
+#include "labels/Tsc.h"
 
 namespace labeltest {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "core/ProperCase.h"
 #include "labels/LabelQueue.h"
-#include "labels/LabelText.h"
 #include "labels/LabelTestShop.h"
+#include "labels/LabelText.h"
 
 namespace labeltest {
 namespace {

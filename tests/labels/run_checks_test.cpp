@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/startup/Main.h"
 #include "labels/LabelRuns.h"
 #include "labels/LabelSettings.h"
+#include "labels/LabelTestShop.h"
 #include "labels/Tsc.h"
 #include "labels/Zpl.h"
-#include "app/startup/Main.h"
-#include "labels/LabelTestShop.h"
 
 namespace labeltest {
 namespace {

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QThread>
 
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "labels/Delivery.h"
 #include "labels/LabelQueue.h"
 #include "labels/LabelRuns.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 #include "labels/LabelTestShop.h"
 
 namespace labeltest {

@@ -1,8 +1,8 @@
 // The TSC route's calls, recorded, against the route's edge cases.
 #include "labels/LabelRuns.h"
 #include "labels/LabelSettings.h"
-#include "labels/Tsc.h"
 #include "labels/LabelTestShop.h"
+#include "labels/Tsc.h"
 
 namespace labeltest {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "labels/LabelQueue.h"
 #include "labels/LabelRuns.h"
-#include "labels/Zpl.h"
 #include "labels/LabelTestShop.h"
+#include "labels/Zpl.h"
 
 namespace labeltest {
 namespace {

@@ -153,7 +153,7 @@ TEST(IncludeDirection, RulesOfTheTable) {
         {"core/ui/Window.cpp", "core/sql/Connection.h", true},
         {"core/ui/Window.cpp", "core/Session.h", false},  // the window layer knows no session
         {"core/Session.cpp", "core/ui/Prompt.h", true},
-        {"core/Session.cpp", "app/setup/SetupScripts.h", false},          // services below setup
+        {"core/Session.cpp", "app/setup/SetupScripts.h", false},         // services below setup
         {"app/startup/DemoShop.cpp", "app/setup/SetupScripts.h", true},  // a single header
         {"app/startup/DemoShop.cpp", "app/setup/frmSetting.h", false},
         {"app/setup/frmSetting.cpp", "app/main/frmMain.h", false},  // peers

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "MainTestSupport.h"
-#include "core/Settings.h"
 #include "app/main/frmMessage.h"
+#include "core/Settings.h"
 #include "fixtures/ScriptedPrompt.h"
 
 namespace {

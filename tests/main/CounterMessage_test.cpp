@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "MainTestSupport.h"
-#include "core/CodePage.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/CounterListener.h"
 #include "app/main/frmMessage.h"
+#include "core/CodePage.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
+#include "app/main/frmMain.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
-#include "app/main/frmMain.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowHost.h"
 

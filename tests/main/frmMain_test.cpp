@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "MainTestSupport.h"
-#include "core/Settings.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/CounterListener.h"
+#include "app/setup/frmSetting.h"
+#include "core/Settings.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
-#include "app/setup/frmSetting.h"
 #include "core/ui/Program.h"
 #include "core/ui/Window.h"
 #include "core/ui/WindowHost.h"

@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 
+#include "app/main/frmMain.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
-#include "app/main/frmMain.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/WindowRegistry.h"
 #include "app/main/frmMain.h"
+#include "core/WindowRegistry.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 

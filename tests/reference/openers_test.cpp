@@ -10,11 +10,11 @@
 #include <algorithm>
 
 #include "MainWindowTest.h"
-#include "core/SessionWindow.h"
-#include "core/WindowRegistry.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/frmMain.h"
 #include "app/startup/frmBackup.h"
+#include "core/SessionWindow.h"
+#include "core/WindowRegistry.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Keys.h"

@@ -7,14 +7,14 @@
 #include <atomic>
 #include <filesystem>
 
+#include "app/main/frmMain.h"
+#include "app/startup/frmODBCLogon.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
-#include "app/main/frmMain.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/Quote.h"
-#include "app/startup/frmODBCLogon.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"

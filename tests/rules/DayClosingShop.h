@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/Main.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
-#include "app/startup/Main.h"
 #include "fixtures/CounterTills.h"
 #include "fixtures/ShopDb.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/sql/Clock.h"
 #include "app/startup/Main.h"
+#include "core/sql/Clock.h"
 #include "tests/rules/RulesShop.h"
 
 namespace rulestest {

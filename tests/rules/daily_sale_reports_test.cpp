@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/Main.h"
 #include "core/Session.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
-#include "app/startup/Main.h"
 #include "fixtures/ShopDb.h"
 #include "rules/DailySaleReports.h"
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "app/main/CoreWindows.h"
+#include "app/main/frmMain.h"
+#include "app/schematool/TableLists.h"
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
-#include "app/main/CoreWindows.h"
-#include "app/main/frmMain.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
-#include "app/schematool/TableLists.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"

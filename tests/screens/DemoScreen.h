@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "app/main/frmMain.h"
+#include "app/startup/DemoShop.h"
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
-#include "app/main/frmMain.h"
 #include "core/sql/DataSources.h"
-#include "app/startup/DemoShop.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"

@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/startup/Main.h"
 #include "core/QueryRoutines.h"
 #include "core/report/Format.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
-#include "app/startup/Main.h"
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"

@@ -11,11 +11,11 @@
 #include <QPixmap>
 #include <QTest>
 
+#include "app/startup/Main.h"
 #include "core/QueryRoutines.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Rounding.h"
-#include "app/startup/Main.h"
 #include "core/ui/Clock.h"
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/DocumentReport.h"
 #include "app/main/CoreWindows.h"
+#include "app/startup/Main.h"
+#include "core/DocumentReport.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Quote.h"
-#include "app/startup/Main.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/DemoAccounts.h"

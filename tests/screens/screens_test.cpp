@@ -15,15 +15,15 @@
 #include <atomic>
 #include <memory>
 
+#include "app/main/CoreWindows.h"
+#include "app/main/frmMain.h"
+#include "app/setup/frmSetting.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
-#include "app/main/CoreWindows.h"
-#include "app/main/frmMain.h"
 #include "core/report/Design.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
-#include "app/setup/frmSetting.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/QtPrompt.h"
 #include "fixtures/ProgramObservers.h"

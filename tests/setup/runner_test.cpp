@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "SetupDb.h"
-#include "core/Session.h"
 #include "app/setup/SetupScripts.h"
+#include "core/Session.h"
 #include "fixtures/ShopDb.h"
 
 using namespace core::setup;

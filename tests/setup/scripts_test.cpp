@@ -5,8 +5,8 @@
 
 #include "SetupDb.h"
 #include "ShopRows.h"
-#include "core/Session.h"
 #include "app/setup/SetupScripts.h"
+#include "core/Session.h"
 #include "core/sql/DbError.h"
 
 using namespace core::setup;

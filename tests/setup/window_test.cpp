@@ -5,10 +5,10 @@
 #include <string>
 
 #include "SetupDb.h"
-#include "core/Session.h"
-#include "core/WindowRegistry.h"
 #include "app/setup/SetupScripts.h"
 #include "app/setup/frmSetting.h"
+#include "core/Session.h"
+#include "core/WindowRegistry.h"
 #include "core/ui/Prompt.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/Main.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "app/startup/Main.h"
 #include "fixtures/ShopDb.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <mutex>
 
+#include "app/startup/DemoShop.h"
 #include "core/Connections.h"
 #include "core/sql/DataSources.h"
-#include "app/startup/DemoShop.h"
 
 namespace startuptest {
 

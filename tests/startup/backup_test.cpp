@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "StartupTestShop.h"
+#include "app/startup/frmBackup.h"
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/sqlite/SqliteConnection.h"
-#include "app/startup/frmBackup.h"
 #include "core/ui/Program.h"
 #include "fixtures/DamagedDb.h"
 #include "fixtures/ProgramObservers.h"

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "StartupTestShop.h"
-#include "core/sql/Connection.h"
 #include "app/startup/Backup.h"
 #include "app/startup/DemoShop.h"
 #include "app/startup/frmODBCLogon.h"
+#include "core/sql/Connection.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Program.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "StartupTestShop.h"
-#include "core/sql/odbc/OdbcConnection.h"
 #include "app/startup/Backup.h"
 #include "app/startup/frmBackup.h"
+#include "core/sql/odbc/OdbcConnection.h"
 #include "fixtures/OdbcPaths.h"
 #include "fixtures/ProgramObservers.h"
 

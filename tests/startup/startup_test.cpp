@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "StartupTestShop.h"
+#include "app/startup/Main.h"
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
-#include "app/startup/Main.h"
 #include "core/ui/Program.h"
 #include "fixtures/ProgramObservers.h"
 
