@@ -436,6 +436,18 @@ CopyResult CopyClearedBill(sql::Connection& main, const TillBill& b, const Lines
 // the bills the other marked meanwhile.
 const char* const kPostingLock = "posting";
 
+// The posting lock, or (when another station holds it) a result that says
+// who does; the lock is held while the returned hold lives.
+sql::Connection::LockTry TakePostingLock(core::Session& s, sql::Connection& office,
+                                         PostResult& result) {
+    sql::Connection::LockTry lock = office.TryLock(kPostingLock, core::LockHolderText(s));
+    if (!lock.hold) {
+        result.busy = true;
+        result.busyWith = lock.holder;
+    }
+    return lock;
+}
+
 // The office's connection as Post and Clear Bill use it, noting whether a
 // statement or a transaction's end failed on it (and not on a till).
 class OfficeWriteWatch : public sql::ForwardingConnection {
@@ -635,12 +647,8 @@ PostResult PostBills(core::Session& s, std::string_view counterList, const QDate
                      const BillProgress& progress) {
     PostResult result;
     sql::Connection& office = core::MainConnectionOf(s);
-    const sql::Connection::LockTry lock = office.TryLock(kPostingLock, core::LockHolderText(s));
-    if (!lock.hold) {
-        result.busy = true;
-        result.busyWith = lock.holder;
-        return result;
-    }
+    const sql::Connection::LockTry lock = TakePostingLock(s, office, result);
+    if (!lock.hold) return result;
     OfficeWriteWatch main(office);
     // The till checks after the transfer copy the counters' cash checks again.
     try {
@@ -742,12 +750,8 @@ PostResult ClearBills(core::Session& s, std::string_view counterList, const QDat
     PostResult result;
     result.cleared = true;
     sql::Connection& office = core::MainConnectionOf(s);
-    const sql::Connection::LockTry lock = office.TryLock(kPostingLock, core::LockHolderText(s));
-    if (!lock.hold) {
-        result.busy = true;
-        result.busyWith = lock.holder;
-        return result;
-    }
+    const sql::Connection::LockTry lock = TakePostingLock(s, office, result);
+    if (!lock.hold) return result;
     OfficeWriteWatch main(office);
     PostedCounter current;
     core::WalkHooks walkHooks = hooks;

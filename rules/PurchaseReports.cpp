@@ -14,7 +14,6 @@ namespace reports {
 
 namespace {
 
-// 'MM/DD/YYYY' without its quotes, as the fragments place it.
 // The purchase report window's date boxes, as the date condition reads them.
 GrnDateBoxes PurchaseDateBoxesOf(const PurchaseReportBoxes& b) {
     GrnDateBoxes d;
