@@ -48,7 +48,7 @@ class PostShop : public DayClosingShop {
     void PrepareTill(int counter) {
         auto till = tills.Open(counter);
         sql::Transaction t(*till);
-        day_closing::UpgradeTill(*till);
+        rules::day_closing::UpgradeTill(*till);
         const char* items[] = {
             "('--', 100, 'Rice', 'Rice')",
             "('.', 200, '1001', '1001')",
