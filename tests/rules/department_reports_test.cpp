@@ -154,8 +154,12 @@ class DepartmentReports : public rulestest::DepartmentShop {
     // list left in the filters narrows them.
     std::vector<std::string> LeftForThePercentageReport() {
         Exec("delete from DepartmentNetPurchaseSale where DepartmentID in (3, 6)");
-        Exec("insert into DepartmentNetPurchaseSale values (6, N'مخبز', 40, 0, 0, 50, 25, 40, 3, 0)");
-        Exec("insert into DepartmentNetPurchaseSale values (3, N'Kid''s Toys', 300, 0, 0, 0, 0, 0, 2, 0)");
+        Exec(
+            "insert into DepartmentNetPurchaseSale values (6, N'مخبز', 40, 0, 0, 50, 25, 40, 3, "
+            "0)");
+        Exec(
+            "insert into DepartmentNetPurchaseSale values (3, N'Kid''s Toys', 300, 0, 0, 0, 0, 0, "
+            "2, 0)");
         const DepartmentReport r = reports::PercentageReport(*db, Boxes(), filters, 0, 0);
         std::vector<std::string> ids;
         sql::Recordset rs = r.rows;
