@@ -379,10 +379,10 @@ TEST_F(BillReportsTest, TheReportListAndTheItemListOfADepartment) {
     EXPECT_EQ(rules::reports::PrintListRows().size(), 8u);
     EXPECT_EQ(rules::reports::PrintListRows()[4], "5\t Sale Summary Print ");
     EXPECT_EQ(rules::reports::PrintListRows()[5], "8\t Profit of Sale Summary Print ");
-    EXPECT_EQ(rules::reports::ItemsOfDepartmentQuery(true, "Grocery", "1"),
-              "Select  BarCode,Description from Items  Order by Description");
-    EXPECT_EQ(rules::reports::ItemsOfDepartmentQuery(false, " ", "1"),
-              "Select  BarCode,Description from Items  Order by Description");
+    // "All" ticked, or no department named: every item, by description
+    const Strings everyItem = {"1002|Milk", "1001|Rice", "1004|Salt", "1003|Tea"};
+    EXPECT_EQ(Rows(rules::reports::ItemsOfDepartmentQuery(true, "O'Brien Dairy", "2")), everyItem);
+    EXPECT_EQ(Rows(rules::reports::ItemsOfDepartmentQuery(false, " ", "2")), everyItem);
     EXPECT_EQ(Rows(rules::reports::ItemsOfDepartmentQuery(false, "O'Brien Dairy", "2")),
               Strings{"1002|Milk"});
 }
