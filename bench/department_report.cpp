@@ -189,9 +189,10 @@ std::string CopiedColumns(sqlite3* db, const std::string& table,
                           const std::function<std::string(const std::string&)>& shift) {
     std::string names, values;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, ("SELECT name FROM pragma_table_xinfo('" + table +
+    sqlite3_prepare_v2(db,
+                       ("SELECT name FROM pragma_table_xinfo('" + table +
                         "') WHERE hidden = 0 AND NOT (pk = 1 AND upper(type) = 'INTEGER')")
-                               .c_str(),
+                           .c_str(),
                        -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -208,8 +209,8 @@ std::string CopiedColumns(sqlite3* db, const std::string& table,
 // (documents under new numbers), so a month's report reads the same month
 // out of three times the lines.
 std::string PreparedWithHistory(const std::string& oneYear) {
-    const fs::path file = fs::path(oneYear).parent_path() /
-                          ("history3-" + fs::path(oneYear).filename().string());
+    const fs::path file =
+        fs::path(oneYear).parent_path() / ("history3-" + fs::path(oneYear).filename().string());
     if (!fs::exists(file)) {
         std::fprintf(stderr, "building %s (once)\n", file.c_str());
         const std::string next = file.string() + ".new";
@@ -320,7 +321,8 @@ bool TimeMonthReport(bench::Bare& bare, const MonthReportCase& c, const std::str
 
 // Every month report over one shop file, against its plain queries.
 int RunReports(const std::string& file, int years) {
-    const std::string history = years == 1 ? "1 year of history" : std::to_string(years) + " years of history";
+    const std::string history =
+        years == 1 ? "1 year of history" : std::to_string(years) + " years of history";
     sql::SqliteConnection db(Props(), file);
     db.Open();
     bench::Bare bare(file);
@@ -406,12 +408,12 @@ int RunReports(const std::string& file, int years) {
         [&] {
             for (const std::string& q : raw) bare.Read(q);
         });
-    bench::PrintRow(
-        "department_report",
-        "month purchase-versus-sale sheet (March, 12 departments, " + std::to_string(kDocuments) +
-            " documents a year, " + history + ")",
-        2000000LL * years, "best plain queries (month's lines summed directly), bare SQLite, same file",
-        r);
+    bench::PrintRow("department_report",
+                    "month purchase-versus-sale sheet (March, 12 departments, " +
+                        std::to_string(kDocuments) + " documents a year, " + history + ")",
+                    2000000LL * years,
+                    "best plain queries (month's lines summed directly), bare SQLite, same file",
+                    r);
 
     // The other month reports over the bill lines.
     const std::string month = " BETWEEN " + from + " AND " + to;

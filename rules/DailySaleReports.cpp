@@ -79,8 +79,8 @@ SheetFigures ReadFigures(sql::Connection& c, const std::string& period, const st
         NameFigures n{r.Field("DepartmentName").Text(), {}};
         for (const char* column : {"CashSale", "CreditSale", "CrBiills", "ReturnSale", "TNetSale"})
             if (!r.Field(column).IsNull())
-                n.sets += std::string(n.sets.empty() ? "" : ",") + column + "=" +
-                          Amount(r.Field(column));
+                n.sets +=
+                    std::string(n.sets.empty() ? "" : ",") + column + "=" + Amount(r.Field(column));
         if (!n.sets.empty()) out.names.push_back(std::move(n));
         if (!r.Field("LastDay").IsNull())
             out.lastDay = std::max(out.lastDay, static_cast<int>(r.Field("LastDay").Int()));
@@ -144,13 +144,13 @@ SaleSheetCounts CountBills(sql::Connection& c, const std::string& period, const 
                            bool allDates) {
     long long cash = 0, card = 0, credit = 0, returns = 0, inMonth = 0;
     bool hasCash = false, hasCard = false, hasCredit = false, hasReturns = false;
-    for (sql::Recordset r = c.Execute(
-             " SELECT TYPES,Sum(Case When 1=1 " + period +
-             " Then 1 Else 0 End) AS PeriodBills,Count(Case When 1=1 " + period +
-             " Then BillNo End) AS TotalBills,Count(Case When 1=1 " + month +
-             " Then BillNo End) AS MonthBills FROM BillMaster where 1=1 and types in "
-             "(1,2,3,0,4,6,6)  " +
-             (allDates ? std::string() : month) + " GROUP BY TYPES");
+    for (sql::Recordset r =
+             c.Execute(" SELECT TYPES,Sum(Case When 1=1 " + period +
+                       " Then 1 Else 0 End) AS PeriodBills,Count(Case When 1=1 " + period +
+                       " Then BillNo End) AS TotalBills,Count(Case When 1=1 " + month +
+                       " Then BillNo End) AS MonthBills FROM BillMaster where 1=1 and types in "
+                       "(1,2,3,0,4,6,6)  " +
+                       (allDates ? std::string() : month) + " GROUP BY TYPES");
          !r.Eof(); r.MoveNext()) {
         inMonth += r.Field("MonthBills").Int();
         // A type counts as present only with a bill in the period.

@@ -79,8 +79,7 @@ std::string MissingIndex(const std::string& table, const std::string& name,
 // start find them without reading every line of the shop's history; the rows
 // leave the index as they are set.
 std::string NullRowsIndex(const std::string& table, const std::string& column) {
-    return MissingIndex(table, "IX_" + table + "_" + column + "_Null", column,
-                        column + " IS NULL");
+    return MissingIndex(table, "IX_" + table + "_" + column + "_Null", column, column + " IS NULL");
 }
 
 }  // namespace
