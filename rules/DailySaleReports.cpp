@@ -50,7 +50,7 @@ std::string FiguresQuery(const std::string& period, const std::string& month, bo
     };
     // The period lies in the month, so the month's rows hold every figure;
     // with "All " the period takes every date and so does the read.
-    return "Select DepartmentName," + periodSum("1,6") + " as CashSale," + periodSum("2") +
+    return "Select departmentname," + periodSum("1,6") + " as CashSale," + periodSum("2") +
            " as CreditSale," + periodSum("3") + " as CrBiills," + periodSum("0,4") +
            " as ReturnSale,Sum(Case When not DepartmentName='-' " + month +
            " Then Total End) as TNetSale,day(Max(Case When 1=1 " + month +
