@@ -110,6 +110,26 @@ class PurchaseReportWindowTest : public ::testing::Test {
         report::frmPrint* v = session.reports->OpenViewer();
         return v ? v->CRV->ShownLines() : Strings{};
     }
+    // The departments whose lines the "Percentage Report" shows: its work
+    // table holds a row for every department, as a run over the whole shop
+    // left it, so only the department list the window's last report left
+    // narrows them.
+    Strings PercentageDepartments() {
+        Main().Execute("delete from DepartmentNetPurchaseSale");
+        for (const char* row : {"1, N'Grocery', 140, 0, 0, 300, 12.5, 120, 1, 0",
+                                "2, N'Dairy', 110, 0, 0, 90, 10, 80, 2, 0",
+                                "13, N'Bakery', 25.5, 0, 0, 70, 0, 25.5, 3, 0",
+                                "14, N'خضروات', 12, 0, 0, 20, 25, 16, 3, 0"})
+            Main().Execute(std::string("insert into DepartmentNetPurchaseSale values (") + row +
+                           ")");
+        QTest::mouseClick(w->btnPercentReport, Qt::LeftButton);
+        Strings names;
+        for (const std::string& line : Shown())
+            for (const char* name : {"Bakery", "Dairy", "Grocery", "خضروات"})
+                if (line.rfind(name, 0) == 0) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     Strings ListCaptions() {
         Strings out;
         for (int r = 0; r < w->ReportList->Rows(); ++r)
@@ -324,14 +344,15 @@ TEST_F(PurchaseReportWindowTest, RefusalsAndFailuresAreToldAndTheWindowStaysUsab
 }
 
 TEST_F(PurchaseReportWindowTest, TheFilterTextsCarryOverAndCloseStartsAfresh) {
+    EXPECT_EQ(PercentageDepartments(), (Strings{"Bakery", "Dairy", "Grocery", "خضروات"}));
     w->AllU->setChecked(true);
     w->txtDept->SetText("2");
     Print(4);
-    EXPECT_EQ(w->Filters().DepartmentFilter, " and departmentid in (2)  ");
+    EXPECT_EQ(PercentageDepartments(), Strings{"Dairy"});
     // the mart and bakery report keeps the department list for the next
     // report (the percentage report reads it)
     QTest::mouseClick(w->btnOther, Qt::LeftButton);
-    EXPECT_EQ(w->Filters().DepartmentFilter, " and departmentid in (2)  ");
+    EXPECT_EQ(PercentageDepartments(), Strings{"Dairy"});
 
     w->move(40, 30);
     w->Form_Activate();
@@ -341,7 +362,7 @@ TEST_F(PurchaseReportWindowTest, TheFilterTextsCarryOverAndCloseStartsAfresh) {
     EXPECT_FALSE(w->IsLoaded());
     w = std::make_unique<frmPurchaseReportDetail>(session);
     w->Show();
-    EXPECT_EQ(w->Filters().DepartmentFilter, "");
+    EXPECT_EQ(PercentageDepartments(), (Strings{"Bakery", "Dairy", "Grocery", "خضروات"}));
     EXPECT_EQ(w->txtDept->Text(), "");
     EXPECT_EQ(w->Fdate->Value(), kToday);
 }

@@ -377,10 +377,10 @@ TEST_F(BillReportsTest, TheReportListAndTheItemListOfADepartment) {
     EXPECT_EQ(reports::PrintListRows().size(), 8u);
     EXPECT_EQ(reports::PrintListRows()[4], "5\t Sale Summary Print ");
     EXPECT_EQ(reports::PrintListRows()[5], "8\t Profit of Sale Summary Print ");
-    EXPECT_EQ(reports::ItemsOfDepartmentQuery(true, "Grocery", "1"),
-              "Select  BarCode,Description from Items  Order by Description");
-    EXPECT_EQ(reports::ItemsOfDepartmentQuery(false, " ", "1"),
-              "Select  BarCode,Description from Items  Order by Description");
+    // "All" ticked, or no department named: every item, by description
+    const Strings everyItem = {"1002|Milk", "1001|Rice", "1004|Salt", "1003|Tea"};
+    EXPECT_EQ(Rows(reports::ItemsOfDepartmentQuery(true, "O'Brien Dairy", "2")), everyItem);
+    EXPECT_EQ(Rows(reports::ItemsOfDepartmentQuery(false, " ", "2")), everyItem);
     EXPECT_EQ(Rows(reports::ItemsOfDepartmentQuery(false, "O'Brien Dairy", "2")),
               Strings{"1002|Milk"});
 }

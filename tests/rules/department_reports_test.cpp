@@ -148,10 +148,37 @@ class DepartmentReports : public rulestest::DepartmentShop {
             "NetSale, PerDay from DepartmentNetPurchaseSale order by DepartmentID");
     }
 
+    // The departments the percentage report lists with the filters the last
+    // run left, from a work table that also holds rows of departments that
+    // run did not list (a wider run of another station): only the department
+    // list left in the filters narrows them.
+    std::vector<std::string> LeftForThePercentageReport() {
+        Exec("delete from DepartmentNetPurchaseSale where DepartmentID in (3, 6)");
+        Exec(
+            "insert into DepartmentNetPurchaseSale values (6, N'مخبز', 40, 0, 0, 50, 25, 40, 3, "
+            "0)");
+        Exec(
+            "insert into DepartmentNetPurchaseSale values (3, N'Kid''s Toys', 300, 0, 0, 0, 0, 0, "
+            "2, 0)");
+        const DepartmentReport r = reports::PercentageReport(*db, Boxes(), filters, 0, 0);
+        std::vector<std::string> ids;
+        sql::Recordset rs = r.rows;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Text("DepartmentID"));
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    }
+
     DepartmentFilters filters;
 };
 
 TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargins) {
+    // An earlier report of the window listed Dairy only; this sheet lists
+    // every department and must not keep that list for the next report.
+    DepartmentBoxes dairy = Boxes();
+    dairy.allDepartments = false;
+    dairy.departments = "2";
+    ASSERT_FALSE(reports::ProfitSheet(*db, dairy, filters).Refused());
     const DepartmentReport r = reports::PurchaseSaleSheet(*db, Boxes(), filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     // Grocery: 1000 bought, opening 250 from February's closing (not its 200
@@ -191,9 +218,9 @@ TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargin
     reports::WriteBackMargins(*db, r.margins);
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (std::vector<std::string>{"1|15.79", "2|20", "3|12", "4|5", "5|7"}));
-    // What the run leaves for the next report.
-    EXPECT_EQ(filters.SupplierFilter, "");
-    EXPECT_EQ(filters.DepartmentFilter, "");
+    // What the run leaves for the next report: no department list, so the
+    // percentage report lists every row of its table.
+    EXPECT_EQ(LeftForThePercentageReport(), (std::vector<std::string>{"1", "2", "3", "4", "6"}));
 }
 
 TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
@@ -235,7 +262,8 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     r = reports::PurchaseSaleSheet(*db, b, filters);
     EXPECT_EQ(Rows("select DepartmentName, Purchase from DeptPurchaseSale order by DepartmentID"),
               (std::vector<std::string>{"Grocery|0", "Dairy|500"}));
-    EXPECT_EQ(filters.DepartmentFilter, " and departmentid in (1,2)  ");
+    // the department list stays for the percentage report
+    EXPECT_EQ(LeftForThePercentageReport(), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(DepartmentReports, ABadListIsRefusedNamingItsBoxAndTheTablesStay) {

@@ -12,6 +12,7 @@
 #include "core/sql/Clock.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
+#include "rules/DepartmentReports.h"
 #include "rules/PurchaseReports.h"
 #include "tests/rules/RulesShop.h"
 
@@ -101,6 +102,25 @@ class PurchaseReportsTest : public rulestest::RulesShop {
             out.push_back(line);
         }
         return out;
+    }
+
+    // The departments the percentage report lists when the window hands it
+    // the filters as the last report left them: its work table holds a row
+    // for every department (as an earlier run of the whole shop left it), so
+    // only the department list the last report set narrows what it shows.
+    Strings LeftForThePercentageReport() {
+        Exec("delete from DepartmentNetPurchaseSale");
+        for (const char* row : {"1, N'Grocery', 140, 0, 0, 300, 12.5, 120, 1, 0",
+                                "2, N'Dairy', 110, 0, 0, 90, 10, 80, 2, 0",
+                                "13, N'Bakery', 69.7, 0, 0, 70, 0, 69.7, 3, 0",
+                                "14, N'خضروات', 12, 0, 0, 20, 25, 16, 3, 0"})
+            Exec(std::string("insert into DepartmentNetPurchaseSale values (") + row + ")");
+        reports::DepartmentBoxes boxes;
+        boxes.from = b.from;
+        boxes.to = b.to;
+        const reports::DepartmentFilters left{f.DateFilter, f.SupplierFilter, f.DepartmentFilter};
+        const reports::DepartmentReport r = reports::PercentageReport(*db, boxes, left, 0, 0);
+        return Columns(r.rows, {"DepartmentID", "DepartmentName"});
     }
 
     // The distinct note numbers of a report's rows, in order.
@@ -210,7 +230,8 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
     ASSERT_FALSE(r.Refused()) << r.refusal;
     EXPECT_EQ(Columns(r.rows, {"GrnNo", "SupplierName", "NetTotal"}),
               (Strings{"4000001|Acme|150"}));
-    EXPECT_EQ(f.DepartmentFilter, " and departmentid in (2)  ");
+    // the department list stays for the percentage report
+    EXPECT_EQ(LeftForThePercentageReport(), (Strings{"2|Dairy"}));
 
     // a note with lines in two listed departments is listed once
     b.departments = "1,2";
@@ -267,13 +288,11 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
     const std::vector<Report> all = {reports::DailyGrnList, reports::DepartmentDetail,
                                      reports::SupplierWiseGrn, reports::SupplierWiseCross,
                                      reports::PurchaseDetail};
-    const auto texts = [](const PurchaseFilters& x) {
-        return x.DateFilter + "#" + x.DepartmentFilter + "#" + x.SupplierFilter + "#" +
-               x.GrnSetFilter + "#" + x.ItemFilter;
-    };
     // Each refused run starts after an accepted run of the same report that
-    // narrowed to department 2 and supplier 4: it must leave those filters,
-    // which the window carries to its next report, as that run set them.
+    // narrowed to department 2 and supplier 4: it must leave the department
+    // list, which the window carries to its percentage report, as that run
+    // set it (an emptied one there would mean every department).
+    const Strings dairy = {"2|Dairy"};
     const auto narrowed = [&](Report report) {
         PurchaseReportBoxes n = b;
         n.suppliers = "4";
@@ -282,8 +301,7 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
         n.allDepartments = false;
         const PurchaseReport r = report(*db, n, f);
         EXPECT_FALSE(r.Refused()) << r.refusal;
-        EXPECT_NE(f.DepartmentFilter.find("2"), std::string::npos);
-        return texts(f);
+        EXPECT_EQ(LeftForThePercentageReport(), dairy);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suppliers + " / " + c.departments);
@@ -292,14 +310,14 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
         b.departments = c.departments;
         b.allDepartments = c.allDepartments;
         for (Report report : all) {
-            const std::string before = narrowed(report);
+            narrowed(report);
             const PurchaseReport r = report(*db, b, f);
             if (c.box.empty()) {
                 EXPECT_FALSE(r.Refused()) << r.refusal;
             } else {
                 EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
                 EXPECT_EQ(r.rows.FieldCount(), 0);  // nothing ran
-                EXPECT_EQ(texts(f), before);
+                EXPECT_EQ(LeftForThePercentageReport(), dairy);
             }
         }
     }
@@ -379,6 +397,9 @@ TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     EXPECT_EQ(Columns(cross.rows, {"GrnNo"}),
               (Strings{"4000006", "4000001", "7000001", "7000002"}));
     EXPECT_EQ(cross.run.design, "CrossSupplierWisePurchaseReport");
+    // every department: the percentage report lists each row of its table
+    EXPECT_EQ(LeftForThePercentageReport(),
+              (Strings{"13|Bakery", "2|Dairy", "1|Grocery", "14|خضروات"}));
 
     // returns of a department
     b.returns = true;
@@ -386,11 +407,12 @@ TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     b.departments = "2";
     grn = reports::SupplierWiseGrn(*db, b, f);
     EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000002"}));
-    EXPECT_EQ(f.DepartmentFilter, " and departmentid in (2 ) ");
+    EXPECT_EQ(LeftForThePercentageReport(), (Strings{"2|Dairy"}));
+    // an empty report still leaves its list for the next one
     b.departments = "1";
     cross = reports::SupplierWiseCross(*db, b, f);
     EXPECT_EQ(cross.rows.RecordCount(), 0);
-    EXPECT_EQ(f.DepartmentFilter, " and departmentid in (1)  ");
+    EXPECT_EQ(LeftForThePercentageReport(), (Strings{"1|Grocery"}));
 }
 
 // ---- Report 7 ----
