@@ -20,8 +20,13 @@
 // bill type, the latest day, the bill counts), checked first for the same
 // rows.
 //
+// Each runs twice: over the shop's one year of bill lines, and over a copy
+// with two more years of history before it (every line, bill and document of
+// the year again a year and two years back), so that a month's report shows
+// whether it costs the month or the shop's history.
+//
 // The shop is found and built by bench_shop_scale (--paths, --build) beside
-// this program; the sheet's rows go into a copy of it kept in the same cache
+// this program; the sheet's rows go into copies of it kept in the same cache
 // folder.
 #include <sqlite3.h>
 
@@ -177,6 +182,81 @@ std::string Prepared(const std::string& shop) {
     return file.string();
 }
 
+// The stored (not computed) columns of a table, comma-separated, each as
+// `shift` gives it for the copy (the column itself where it gives nothing);
+// a row number of its own (INTEGER PRIMARY KEY) is left to the table.
+std::string CopiedColumns(sqlite3* db, const std::string& table,
+                          const std::function<std::string(const std::string&)>& shift) {
+    std::string names, values;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       ("SELECT name FROM pragma_table_xinfo('" + table +
+                        "') WHERE hidden = 0 AND NOT (pk = 1 AND upper(type) = 'INTEGER')")
+                           .c_str(),
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string v = shift(c);
+        names += (names.empty() ? "" : ", ") + ("[" + c + "]");
+        values += (values.empty() ? "" : ", ") + (v.empty() ? "[" + c + "]" : v);
+    }
+    sqlite3_finalize(st);
+    return "(" + names + ") SELECT " + values;
+}
+
+// The same shop with two more years of history before its year: every bill
+// line, bill and goods-received document of 2024 again in 2023 and in 2022
+// (documents under new numbers), so a month's report reads the same month
+// out of three times the lines.
+std::string PreparedWithHistory(const std::string& oneYear) {
+    const fs::path file =
+        fs::path(oneYear).parent_path() / ("history3-" + fs::path(oneYear).filename().string());
+    if (!fs::exists(file)) {
+        std::fprintf(stderr, "building %s (once)\n", file.c_str());
+        const std::string next = file.string() + ".new";
+        fs::remove(next);
+        fs::copy_file(oneYear, next);
+        {
+            sql::SqliteConnection db(Props(), next);
+            db.Open();
+            sqlite3* h = db.Handle();
+            auto exec = [&](const std::string& text) {
+                char* err = nullptr;
+                if (sqlite3_exec(h, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+                    std::fprintf(stderr, "%s: %s\n", text.c_str(), err ? err : "");
+                    std::exit(1);
+                }
+            };
+            exec("BEGIN");
+            for (int back = 1; back <= 2; ++back) {
+                const std::string years = "'-" + std::to_string(back) + " year'";
+                const std::string offset = std::to_string(back * 1000000);
+                // The copy's value of a column: dates a year or two back,
+                // document numbers past the year's.
+                auto shifted = [&](const std::string& c) -> std::string {
+                    for (const char* d : {"BillDate", "BillTime", "GrnDate", "PoDate", "EntryDate"})
+                        if (c == d) return "datetime([" + c + "], " + years + ")";
+                    if (c == "GrnNo" || c == "G") return "[" + c + "] + " + offset;
+                    return "";
+                };
+                const std::string thisYear = " >= '2024-01-01 00:00:00'";
+                exec("INSERT INTO BillDetail " + CopiedColumns(h, "BillDetail", shifted) +
+                     " FROM BillDetail WHERE BillDate" + thisYear);
+                exec("INSERT INTO BillMaster " + CopiedColumns(h, "BillMaster", shifted) +
+                     " FROM BillMaster WHERE BillDate" + thisYear);
+                exec("INSERT INTO Purchase " + CopiedColumns(h, "Purchase", shifted) +
+                     " FROM Purchase WHERE GrnDate" + thisYear);
+                exec("INSERT INTO PurchaseDetail " + CopiedColumns(h, "PurchaseDetail", shifted) +
+                     " FROM PurchaseDetail WHERE GrnNo < 1000000");
+            }
+            exec("COMMIT");
+            db.MakeSelfContained();
+        }
+        fs::rename(next, file);
+    }
+    return file.string();
+}
+
 // Every row of a query, each value as text with numbers to a cent.
 std::vector<std::string> RowsAsText(sqlite3* db, const std::string& text) {
     std::vector<std::string> rows;
@@ -222,7 +302,7 @@ struct MonthReportCase {
     std::vector<std::pair<std::string, std::string>> sameRows;  // plain, view form
 };
 
-bool TimeMonthReport(bench::Bare& bare, const MonthReportCase& c) {
+bool TimeMonthReport(bench::Bare& bare, const MonthReportCase& c, const std::string& history) {
     for (const auto& [plain, view] : c.sameRows)
         if (SortedRowsAsText(bare.db, plain) != SortedRowsAsText(bare.db, view)) {
             std::fprintf(stderr, "%s: the plain query gives other rows than the view: %s\n",
@@ -234,24 +314,15 @@ bool TimeMonthReport(bench::Bare& bare, const MonthReportCase& c) {
     const bench::Paired r = bench::Pair(bench::Rounds(5), c.run, [&] {
         for (const std::string& q : c.plain) bare.Read(q);
     });
-    bench::PrintRow("department_report", c.what + " (March)", rows,
+    bench::PrintRow("department_report", c.what + " (March, " + history + ")", rows,
                     "best plain queries (month's lines directly), bare SQLite, same file", r);
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ShopScale(argv[0], "--build");
-    const std::vector<std::string> paths = ShopScale(argv[0], "--paths");
-    if (paths.empty() || !fs::exists(paths[0])) {
-        std::fprintf(stderr, "bench_shop_scale did not give its shop\n");
-        return 1;
-    }
-    const std::string file = Prepared(paths[0]);
-
+// Every month report over one shop file, against its plain queries.
+int RunReports(const std::string& file, int years) {
+    const std::string history =
+        years == 1 ? "1 year of history" : std::to_string(years) + " years of history";
     sql::SqliteConnection db(Props(), file);
     db.Open();
     bench::Bare bare(file);
@@ -332,17 +403,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    bench::PrintHeader();
     const bench::Paired r = bench::Pair(
         bench::Rounds(5), [&] { reports::PurchaseSaleSheet(db, b, f); },
         [&] {
             for (const std::string& q : raw) bare.Read(q);
         });
-    bench::PrintRow(
-        "department_report",
-        "month purchase-versus-sale sheet (March, 12 departments, " + std::to_string(kDocuments) +
-            " documents)",
-        2000000, "best plain queries (month's lines summed directly), bare SQLite, same file", r);
+    bench::PrintRow("department_report",
+                    "month purchase-versus-sale sheet (March, 12 departments, " +
+                        std::to_string(kDocuments) + " documents a year, " + history + ")",
+                    2000000LL * years,
+                    "best plain queries (month's lines summed directly), bare SQLite, same file",
+                    r);
 
     // The other month reports over the bill lines.
     const std::string month = " BETWEEN " + from + " AND " + to;
@@ -389,6 +460,24 @@ int main(int argc, char** argv) {
          {{dayWisePlain, "SELECT * FROM DepartmentView WHERE BillDate" + month}}},
     };
     bool same = true;
-    for (const MonthReportCase& c : cases) same = TimeMonthReport(bare, c) && same;
+    for (const MonthReportCase& c : cases) same = TimeMonthReport(bare, c, history) && same;
     return same ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ShopScale(argv[0], "--build");
+    const std::vector<std::string> paths = ShopScale(argv[0], "--paths");
+    if (paths.empty() || !fs::exists(paths[0])) {
+        std::fprintf(stderr, "bench_shop_scale did not give its shop\n");
+        return 1;
+    }
+    const std::string oneYear = Prepared(paths[0]);
+    bench::PrintHeader();
+    int failed = RunReports(oneYear, 1);
+    failed |= RunReports(PreparedWithHistory(oneYear), 3);
+    return failed;
 }

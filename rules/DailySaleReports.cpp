@@ -1,7 +1,7 @@
 #include "rules/DailySaleReports.h"
 
-#include <cmath>
-#include <map>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/QueryRoutines.h"
@@ -41,60 +41,65 @@ std::string RefusalOfDates(const SaleReportBoxes& b) {
     return {};
 }
 
+// The figures of one department name: the period's sums per bill type, the
+// month's sum (each null where no view row has them) and the month's latest
+// sale day.
+std::string FiguresQuery(const std::string& period, const std::string& month, bool allDates) {
+    auto periodSum = [&](const char* types) {
+        return std::string("Sum(Case When Types in(") + types + ") " + period + " Then Total End)";
+    };
+    // The period lies in the month, so the month's rows hold every figure;
+    // with "All " the period takes every date and so does the read.
+    return "Select departmentname," + periodSum("1,6") + " as CashSale," + periodSum("2") +
+           " as CreditSale," + periodSum("3") + " as CrBiills," + periodSum("0,4") +
+           " as ReturnSale,Sum(Case When not DepartmentName='-' " + month +
+           " Then Total End) as TNetSale,day(Max(Case When 1=1 " + month +
+           " Then BillDate End)) as LastDay from DepartmentView where 1=1 " +
+           (allDates ? std::string() : month) + " GROUP BY DepartmentName ";
+}
+
+// The period's and the month's figures of each department name, read from
+// the view in one pass, as the work table's columns they set; a figure no
+// view row has is left out (its column stays 0).
+struct NameFigures {
+    std::string name;
+    std::string sets;  // "CashSale=..,TNetSale=.."
+};
+
+struct SheetFigures {
+    std::vector<NameFigures> names;
+    int lastDay = 0;  // the day of the month's latest sale, 0 without one
+};
+
+SheetFigures ReadFigures(sql::Connection& c, const std::string& period, const std::string& month,
+                         bool allDates) {
+    SheetFigures out;
+    for (sql::Recordset r = c.Execute(FiguresQuery(period, month, allDates)); !r.Eof();
+         r.MoveNext()) {
+        NameFigures n{r.Field("DepartmentName").Text(), {}};
+        for (const char* column : {"CashSale", "CreditSale", "CrBiills", "ReturnSale", "TNetSale"})
+            if (!r.Field(column).IsNull())
+                n.sets +=
+                    std::string(n.sets.empty() ? "" : ",") + column + "=" + Amount(r.Field(column));
+        if (!n.sets.empty()) out.names.push_back(std::move(n));
+        if (!r.Field("LastDay").IsNull())
+            out.lastDay = std::max(out.lastDay, static_cast<int>(r.Field("LastDay").Int()));
+    }
+    return out;
+}
+
 // Steps shared by the three sheets: the department rows, then (not on the
-// blank sheet) the period's and the month's figures.
-void FillFigures(sql::Connection& c, SaleSheetKind kind, const std::string& period,
-                 const std::string& month, std::string& monthQuery) {
+// blank sheet) their figures.
+void FillFigures(sql::Connection& c, SaleSheetKind kind, const SheetFigures& figures) {
     const sql::Recordset departments = c.Execute(DepartmentListQuery(kind));
     for (sql::Recordset d = departments; !d.Eof(); d.MoveNext())
         c.Execute("Insert into DepartmentNetSale values(" + WholeOrNull(d.Field("DepartmentID")) +
                   "," + sql::QuoteN(d.Field("DepartmentName").Text()) + ",0,0,0,0,0,0," +
                   WholeOrNull(d.Field("Types")) + ")");
     if (kind == SaleSheetKind::Blank) return;
-
-    // Cash: bills of types 1 and 6.
-    for (sql::Recordset r = c.Execute(
-             "Select departmentname,Sum(Total) as TotalAmount,sum(Discount) as Discount from "
-             "DepartmentView where 1=1 and types in(1,6) " +
-             period + " GROUP BY departmentname ");
-         !r.Eof(); r.MoveNext())
-        c.Execute("update DepartmentNetSale Set CashSale=" + Amount(r.Field("TotalAmount")) +
-                  " Where DepartmentName=" + sql::QuoteN(r.Field("departmentname").Text()));
-
-    // Cards (2), credit bills (3) and returns (0 and 4 together).
-    std::map<std::string, double> returns;
-    std::vector<std::string> returnOrder;
-    for (sql::Recordset r = c.Execute(
-             "Select departmentname,Sum(Total) as TotalAmount,Types,sum(Discount) as Discount "
-             "from DepartmentView where 1=1 and types in(2,3,4,0)" +
-             period + " GROUP BY departmentname,Types ");
-         !r.Eof(); r.MoveNext()) {
-        const std::string name = r.Field("departmentname").Text();
-        const auto type = r.Field("Types").Int();
-        const std::string where = " Where DepartmentName=" + sql::QuoteN(name);
-        if (type == 2)
-            c.Execute("update DepartmentNetSale Set CreditSale=" + Amount(r.Field("TotalAmount")) +
-                      where);
-        else if (type == 3)
-            c.Execute("update DepartmentNetSale Set CrBiills=" + Amount(r.Field("TotalAmount")) +
-                      where);
-        else {
-            if (!returns.count(name)) returnOrder.push_back(name);
-            returns[name] += r.Field("TotalAmount").Number();
-        }
-    }
-    for (const std::string& name : returnOrder)
-        c.Execute("update DepartmentNetSale Set ReturnSale=" + sql::NumberLiteral(returns[name]) +
-                  " Where DepartmentName=" + sql::QuoteN(name));
-
-    // The month up to the To date, whatever "All " says.
-    monthQuery =
-        " Select DepartmentName,Sum(Total) as TotalAmount,sum(Discount) as Discount  from "
-        "DepartmentView   Where    not departmentName='-' " +
-        month + " GROUP BY DepartmentName  ORDER BY DepartmentName ";
-    for (sql::Recordset r = c.Execute(monthQuery); !r.Eof(); r.MoveNext())
-        c.Execute("update DepartmentNetSale Set TNetSale=" + Amount(r.Field("TotalAmount")) +
-                  "  Where DepartmentName=" + sql::QuoteN(r.Field("DepartmentName").Text()));
+    for (const NameFigures& n : figures.names)
+        c.Execute("update DepartmentNetSale Set " + n.sets +
+                  " Where DepartmentName=" + sql::QuoteN(n.name));
 }
 
 // The grouped sheets: each department's own name by its key, then its group's.
@@ -133,15 +138,23 @@ std::string SheetQuery(SaleSheetKind kind, int dayCount) {
            "DepartmentName, Types ORDER BY Types, TNetSale DESC, DepartmentName ";
 }
 
-SaleSheetCounts CountBills(sql::Connection& c, const std::string& period,
-                           const std::string& month) {
-    long long cash = 0, card = 0, credit = 0, returns = 0;
+// The bill counts of the period per type and the month's count, in one read
+// of the bills (the month's, or every date with "All ").
+SaleSheetCounts CountBills(sql::Connection& c, const std::string& period, const std::string& month,
+                           bool allDates) {
+    long long cash = 0, card = 0, credit = 0, returns = 0, inMonth = 0;
     bool hasCash = false, hasCard = false, hasCredit = false, hasReturns = false;
-    for (sql::Recordset r = c.Execute(
-             " SELECT COUNT(BillNo) AS TotalBills,TYPES FROM BillMaster where 1=1 and types in "
-             "(1,2,3,0,4,6,6)  " +
-             period + " GROUP BY TYPES");
+    for (sql::Recordset r =
+             c.Execute(" SELECT TYPES,Sum(Case When 1=1 " + period +
+                       " Then 1 Else 0 End) AS PeriodBills,Count(Case When 1=1 " + period +
+                       " Then BillNo End) AS TotalBills,Count(Case When 1=1 " + month +
+                       " Then BillNo End) AS MonthBills FROM BillMaster where 1=1 and types in "
+                       "(1,2,3,0,4,6,6)  " +
+                       (allDates ? std::string() : month) + " GROUP BY TYPES");
          !r.Eof(); r.MoveNext()) {
+        inMonth += r.Field("MonthBills").Int();
+        // A type counts as present only with a bill in the period.
+        if (r.Field("PeriodBills").Int() == 0) continue;
         const long long n = r.Field("TotalBills").Int();
         switch (r.Field("TYPES").Int()) {
             case 1:
@@ -170,11 +183,7 @@ SaleSheetCounts CountBills(sql::Connection& c, const std::string& period,
     out.credit = text(hasCredit, credit);
     out.returns = text(hasReturns, returns);
     out.total = std::to_string(cash + card + credit + returns);
-    const sql::Recordset m = c.Execute(
-        " SELECT COUNT(BillNo) AS TotalBills FROM BillMaster where 1=1 and types in "
-        "(1,2,3,0,4,6,6) " +
-        month);
-    out.month = m.Eof() ? std::string("0") : std::to_string(m.Field(0).Int());
+    out.month = std::to_string(inMonth);
     return out;
 }
 
@@ -202,24 +211,31 @@ SaleSheet BuildSaleSheet(core::Session& s, SaleSheetKind kind, const SaleReportB
     const std::string month = SaleMonthFilter(boxes.to);
     sql::Connection& main = core::MainConnectionOf(s);
 
-    // The day of the latest sale of the month up to the To date: not the
-    // number of days with sales, nor the To date's day.
-    if (kind != SaleSheetKind::Blank)
-        out.dayCount = static_cast<int>(std::lround(sql::LeadingNumber(core::GetScalar(
-            s,
-            " SELECT day(max(Billdate)) AS TotalDays FROM  DepartmentView where 1=1  " + month))));
+    // The day of the latest sale of the month up to the To date (not the
+    // number of days with sales, nor the To date's day) divides the month's
+    // sale into PerDay.
+    SheetFigures figures;
+    if (kind != SaleSheetKind::Blank) {
+        figures = ReadFigures(main, period, month, boxes.allDates);
+        out.dayCount = figures.lastDay;
+        // The month's query as the run leaves it for the operator.
+        out.monthQuery =
+            " Select DepartmentName,Sum(Total) as TotalAmount,sum(Discount) as Discount  from "
+            "DepartmentView   Where    not departmentName='-' " +
+            month + " GROUP BY DepartmentName  ORDER BY DepartmentName ";
+    }
     const int divisor = kind == SaleSheetKind::Blank ? 1 : out.dayCount;
 
     out.rows = core::RefillWorkTable(
         main, kWorkTable,
         [&](sql::Connection& c) {
-            FillFigures(c, kind, period, month, out.monthQuery);
+            FillFigures(c, kind, figures);
             if (kind != SaleSheetKind::ByDepartment) NameGroups(c);
         },
         SheetQuery(kind, divisor));
 
     if (!boxes.allDates) out.dateRange = core::ReportDateRange(boxes.from, boxes.to);
-    if (kind != SaleSheetKind::Blank) out.counts = CountBills(main, period, month);
+    if (kind != SaleSheetKind::Blank) out.counts = CountBills(main, period, month, boxes.allDates);
     return out;
 }
 

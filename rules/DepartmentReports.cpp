@@ -164,27 +164,40 @@ void FillPurchasesByDepartment(sql::Connection& main, const DepartmentFilters& f
     FillDocuments(main, 5, f, {"ReturnSale"}, false);
 }
 
+// The bill lines of sales and returns of the sale period, one row per line
+// under the department view's column names (Total the net, gTotal the gross,
+// Discount, Profit, dTypes the department's type): a report that sums them
+// per department name gets the view's sums without the view's grouping of
+// every line by day, type and profit first. The date range is applied to
+// BillDetail itself, so a month's report reads the month's lines only.
+std::string DepartmentSaleLines(const std::string& dateFilter) {
+    return "(Select dbo.BillDetail.BillDate, dbo.BillDetail.TYPES, dbo.Department.DepartmentID, "
+           "dbo.Department.DepartmentName, dbo.Department.Types as dTypes, dbo.BillDetail.gTotal "
+           "as Total, dbo.BillDetail.Total as gTotal, dbo.BillDetail.Total - "
+           "dbo.BillDetail.gTotal as Discount, dbo.BillDetail.Profit FROM dbo.BillDetail INNER "
+           "JOIN dbo.ITEMS ON dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE INNER JOIN "
+           "dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID WHERE "
+           "(dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6)) " +
+           dateFilter + ") as DepartmentLines";
+}
+
 // The bills' profit per department name over the sale period: the lines'
-// own Profit summed, over the lines DepartmentView covers. The view keeps one
-// row per distinct line profit, so two lines of one department, day and type
-// with equal profits are one row there, and its Profit column cannot be
-// summed. The date range is applied to BillDetail itself, so a month's report
-// reads the month's lines only; the department list applies to the joined
-// lines' department.
+// own Profit summed. The department view keeps one row per distinct line
+// profit, so two lines of one department, day and type with equal profits
+// are one row there, and its Profit column cannot be summed. The department
+// list applies to the joined lines' department.
 std::string LineProfitQuery(const DepartmentFilters& f) {
-    return "Select DepartmentName, Sum(Profit) as Profit from (Select "
-           "dbo.Department.DepartmentID, dbo.Department.DepartmentName, dbo.BillDetail.Profit "
-           "FROM dbo.BillDetail INNER JOIN dbo.ITEMS ON dbo.BillDetail.BarCode = "
-           "dbo.ITEMS.BARCODE INNER JOIN dbo.Department ON dbo.ITEMS.DepartmentID = "
-           "dbo.Department.DepartmentID WHERE (dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6)) " +
-           f.DateFilter + ") as DepartmentLines Where not departmentName='-' " +
+    return "Select DepartmentName, Sum(Profit) as Profit from " +
+           DepartmentSaleLines(f.DateFilter) + " Where not departmentName='-' " +
            f.DepartmentFilter + " GROUP BY DepartmentName ";
 }
 
+// The sale period's sums per department name, over the lines the
+// department view covers.
 std::string SalesQuery(const char* sums, const DepartmentFilters& f) {
-    return std::string(" Select DepartmentName,") + sums + "  from DepartmentView  " +
-           " Where    not departmentName='-' " + f.DateFilter + f.DepartmentFilter +
-           " GROUP BY DepartmentName " + " ORDER BY DepartmentName ";
+    return std::string(" Select DepartmentName,") + sums + "  from " +
+           DepartmentSaleLines(f.DateFilter) + " Where    not departmentName='-' " +
+           f.DepartmentFilter + " GROUP BY DepartmentName " + " ORDER BY DepartmentName ";
 }
 
 void Prune(sql::Connection& main) {

@@ -62,16 +62,24 @@ const char* const kCreateDepartmentView =
     "dbo.Department.Types,  "
     "                      dbo.BillDetail.Profit  ";
 
+// An index made once, when the table lacks it: the month reports find a
+// month's bills and goods-received documents by their date, and a shop made
+// before those indexes gets them at the first start that misses them.
+// `where` (when given) makes a partial index.
+std::string MissingIndex(const std::string& table, const std::string& name,
+                         const std::string& columns, const std::string& where = {}) {
+    return " if not exists (select * from sys.indexes where name = N'" + name +
+           "' and object_id = object_id(N'[dbo].[" + table + "]')) CREATE INDEX " + name +
+           " ON dbo." + table + " (" + columns + ")" + (where.empty() ? "" : " WHERE " + where);
+}
+
 // Start-up sets the order and goods-received lines' null quantities and
 // expiry dates. An index of only the null rows, made once when missing (after
 // the first repairs, which read the tables whole once more), lets every later
 // start find them without reading every line of the shop's history; the rows
 // leave the index as they are set.
 std::string NullRowsIndex(const std::string& table, const std::string& column) {
-    const std::string name = "IX_" + table + "_" + column + "_Null";
-    return " if not exists (select * from sys.indexes where name = N'" + name +
-           "' and object_id = object_id(N'[dbo].[" + table + "]')) CREATE INDEX " + name +
-           " ON dbo." + table + " (" + column + ") WHERE " + column + " IS NULL";
+    return MissingIndex(table, "IX_" + table + "_" + column + "_Null", column, column + " IS NULL");
 }
 
 }  // namespace
@@ -113,6 +121,8 @@ const std::vector<std::string>& StartUpStatements() {
         NullRowsIndex("PurchaseDetail", "wqty"),
         NullRowsIndex("PurchaseDetail", "expirey"),
         NullRowsIndex("PODetail", "expirey"),
+        MissingIndex("BillMaster", "IX_BillMaster_Date", "BillDate, Types, BillNo"),
+        MissingIndex("Purchase", "IX_Purchase_Date", "GrnDate, Types"),
         kDropDepartmentView,
         kCreateDepartmentView,
         " UPDATE    Customer SET              PaymentBal = 0    WHERE     (PaymentBal IS NULL) ",

@@ -41,6 +41,9 @@ CREATE TABLE Purchase (
 GO
 CREATE INDEX IX_Purchase_Document ON Purchase (GrnNo, Types)
 GO
+-- A period's documents by their date.
+CREATE INDEX IX_Purchase_Date ON Purchase (GrnDate, Types)
+GO
 
 -- One row per saved line of a stock document. TotalDiscount is the line total
 -- after its own and the document's discount, dTotalGst adds the sales tax,

@@ -25,6 +25,9 @@ CREATE TABLE BillMaster (
 GO
 CREATE UNIQUE INDEX IX_BillMaster_Bill ON BillMaster (CounterID, BillDate, BillNo, Types)
 GO
+-- A month's bills by their date and type, counted without the table.
+CREATE INDEX IX_BillMaster_Date ON BillMaster (BillDate, Types, BillNo)
+GO
 
 -- One row per posted bill line (quantities of returns negative). The database
 -- computes the line values: Total the gross value, gTotal the net value after

@@ -255,6 +255,30 @@ TEST_F(DailySaleReportsTest, ThePerDepartmentSheetHasEachDepartmentUnderItsOwnNa
     EXPECT_EQ(r.counts.total, "8");
 }
 
+TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
+    // Dairy: two more cash lines of the same profit on the 9th (one view row
+    // of that profit), a card line and a return of it on the 3rd (in the
+    // month, before the period), and a credit line of that profit too.
+    Line("07/09/2011", 1, 107, 30);
+    Line("07/09/2011", 1, 107, 30);
+    Line("07/09/2011", 3, 107, 30);
+    Line("07/03/2011", 2, 107, 30);
+    Line("07/03/2011", 0, 107, -30);
+    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    ASSERT_FALSE(r.Refused());
+    EXPECT_EQ(r.dayCount, 18);
+    // Dairy's period: cash 30+30+30, credit 30; its month adds the card
+    // line and the return of the 3rd: 90+30+30-30.
+    EXPECT_EQ(Of(r.rows), (Rows{
+                              "3|Babycare|20|0|0|0|0|1.11111111111111|20|1",
+                              "7|Dairy|90|0|30|0|0|6.66666666666667|120|1",
+                              "2|Grocery|250|70|0|-15|0|22.5|405|1",
+                              "8|Toys|3|0|0|0|0|0.166666666666667|3|1",
+                              "1|Bakery|60|0|40|0|0|5.55555555555556|100|2",
+                              "6|O'Brien Bar|11|0|0|0|0|0.611111111111111|11|3",
+                          }));
+}
+
 TEST_F(DailySaleReportsTest, AFailingStatementStopsTheRunAndLeavesNothing) {
     Main().Execute("drop view DepartmentView");
     Main().Execute("create view DepartmentView as select 1 as Nothing");

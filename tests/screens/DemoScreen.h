@@ -1,7 +1,8 @@
 #pragma once
-// The demo shop (60 items) on a fresh data folder, logged on as the
-// administrator, under a 1280x800 main window whose registry holds the
-// windows of the given folders: what the screen tests look at.
+// A copy of the demo shop (60 items; fixtures::ScreenShopData) in a fresh
+// data folder, logged on as the administrator, under a 1280x800 main window
+// whose registry holds the windows of the given folders: what the screen
+// tests look at.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,12 +14,12 @@
 #include <string>
 
 #include "app/main/frmMain.h"
-#include "app/startup/DemoShop.h"
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/sql/DataSources.h"
+#include "fixtures/DemoShops.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
@@ -43,10 +44,7 @@ struct DemoScreen {
 
     DemoScreen(const std::string& name, std::initializer_list<Registration> folders)
         : folder(name), settings(core::Settings::Defaults(folder.File("data"))) {
-        core::startup::DemoOptions o;
-        o.adminPassword = "screen-1";
-        o.items = 60;
-        core::startup::CreateDemoShop(settings, o);
+        fixtures::CopyDataFolder(fixtures::ScreenShopData(), folder.File("data"));
 
         session.prompt = &prompt;
         session.settings = &settings;

@@ -2,41 +2,20 @@
 
 #include <unistd.h>
 
-#include <mutex>
-
 #include "app/startup/DemoShop.h"
 #include "core/Connections.h"
 #include "core/sql/DataSources.h"
+#include "fixtures/DemoShops.h"
 
 namespace startuptest {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The demo shop every test copies, made once.
-const fs::path& TemplateData() {
-    static TempFolder folder("template");
-    static std::once_flag once;
-    std::call_once(once, [] {
-        core::Settings s = core::Settings::Defaults((folder.Path() / "data").string());
-        core::startup::DemoOptions o;
-        o.adminPassword = kAdminPassword;
-        o.items = 24;
-        o.aliasesAndPacks = false;  // exactly the 24 items
-        core::startup::CreateDemoShop(s, o);
-    });
-    static const fs::path data = folder.Path() / "data";
-    return data;
-}
-
-}  // namespace
-
 TestShop::TestShop(const std::string& name)
     : folder(name),
       dataFolder((folder.Path() / "data").string()),
       settings(core::Settings::Defaults(dataFolder)) {
-    fs::copy(TemplateData(), dataFolder, fs::copy_options::recursive);
+    fixtures::CopyDataFolder(fixtures::SmallShopData(), dataFolder);
     shopFile = core::startup::ShopDatabaseFile(settings);
     settings.Set("Computer/Name", "OFFICE0");
     session.prompt = &prompt;

@@ -8,19 +8,20 @@
 #include "core/Settings.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/Prompt.h"
+#include "fixtures/DemoShops.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
 
 namespace startuptest {
 
 // The administrator's password of the test shops.
-inline constexpr const char* kAdminPassword = "Tk-test-7";
+inline constexpr const char* kAdminPassword = fixtures::kSmallShopPassword;
 
 // A temporary folder of its own, removed afterwards.
 using TempFolder = fixtures::TempFolder;
 
 // A shop of its own for one test: a data folder holding a copy of a small demo
-// shop (built once per test program: 24 items, counters 1 and 2), settings
+// shop (fixtures::SmallShopData: 24 items, counters 1 and 2), settings
 // that point at it, and a session on those settings with a scripted prompt.
 // The session's connection is not opened: Start() or Connect() do that.
 class TestShop {
