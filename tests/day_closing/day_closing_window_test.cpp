@@ -19,8 +19,8 @@
 #include "day_closing/FrmDailyReport.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TypedKeys.h"
-#include "rules/DayClosingShop.h"
-#include "rules/PostShop.h"
+#include "fixtures/DayClosingShop.h"
+#include "fixtures/PostShop.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "day_closing/SaleReports.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "reports/ReportDesigns.h"
-#include "rules/DayClosingShop.h"
+#include "fixtures/DayClosingShop.h"
 
 namespace {
 

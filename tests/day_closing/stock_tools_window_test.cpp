@@ -14,7 +14,7 @@
 #include "day_closing/FrmDailyReport.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TypedKeys.h"
-#include "rules/DayClosingShop.h"
+#include "fixtures/DayClosingShop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/SessionWindow.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
-#include "reference/MainWindowTest.h"
+#include "fixtures/MainWindowTest.h"
 
 namespace {
 

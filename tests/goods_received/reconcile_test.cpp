@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "ReconcileTestShop.h"
+#include "fixtures/ReconcileTestShop.h"
 #include "app/startup/DemoShop.h"
 #include "core/QueryRoutines.h"
 #include "core/SessionWindow.h"

@@ -14,7 +14,7 @@
 #include "items/frmItemManager.h"
 #include "reference/FrmDepartment.h"
 #include "reference/LookupKeys.h"
-#include "reference/MainWindowTest.h"
+#include "fixtures/MainWindowTest.h"
 #include "reference/frmCategory.h"
 #include "reference/frmSections.h"
 #include "reference/frmUser.h"

@@ -13,7 +13,7 @@
 #include "purchase_orders/OrderDesigns.h"
 #include "purchase_orders/OrderTestShop.h"
 #include "purchase_orders/OrdersRegistration.h"
-#include "reference/MainWindowTest.h"
+#include "fixtures/MainWindowTest.h"
 #include "reports/ReportDesigns.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
 #include "goods_received/ReconcileReports.h"
-#include "goods_received/ReconcileTestShop.h"
+#include "fixtures/ReconcileTestShop.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "rules/MixInvoice.h"
 #include "rules/PartyBills.h"

@@ -9,7 +9,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 
-#include "MainWindowTest.h"
+#include "fixtures/MainWindowTest.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/frmMain.h"
 #include "app/startup/frmBackup.h"

@@ -21,7 +21,7 @@
 #include "items/ItemReports.h"
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
-#include "rules/DayClosingShop.h"
+#include "fixtures/DayClosingShop.h"
 
 namespace {
 

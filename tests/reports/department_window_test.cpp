@@ -21,7 +21,7 @@
 #include "fixtures/TempFolder.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
-#include "rules/DepartmentShop.h"
+#include "fixtures/DepartmentShop.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/QueryRoutines.h"
 #include "core/sql/Quote.h"
 #include "rules/Vouchers.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace rulestest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "RulesShop.h"
+#include "fixtures/RulesShop.h"
 #include "core/sql/Value.h"
 
 namespace rulestest {

@@ -2,7 +2,7 @@
 // or below cost.
 #include <gtest/gtest.h>
 
-#include "RulesShop.h"
+#include "fixtures/RulesShop.h"
 #include "core/QueryRoutines.h"
 #include "fixtures/BelowCostShop.h"
 #include "rules/BelowCost.h"

@@ -14,7 +14,7 @@
 #include "core/sql/ForwardingConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillDeletion.h"
-#include "rules/DayClosingShop.h"
+#include "fixtures/DayClosingShop.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PostShop.h"
+#include "fixtures/PostShop.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Settings.h"

@@ -10,7 +10,7 @@
 
 #include "core/sql/Connection.h"
 #include "rules/BillReports.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DayClosingShop.h"
+#include "fixtures/DayClosingShop.h"
 #include "core/sql/DbError.h"
 #include "rules/CounterUpgrade.h"
 

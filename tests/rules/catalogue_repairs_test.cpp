@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RulesShop.h"
+#include "fixtures/RulesShop.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/CatalogueRepairs.h"
 

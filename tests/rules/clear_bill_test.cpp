@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PostShop.h"
+#include "fixtures/PostShop.h"
 #include "core/Connections.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/ShopDb.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DayClosingShop.h"
+#include "fixtures/DayClosingShop.h"
 #include "core/Catalog.h"
 #include "core/Connections.h"
 #include "core/sql/DbError.h"

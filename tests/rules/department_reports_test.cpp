@@ -9,7 +9,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/DepartmentReports.h"
-#include "tests/rules/DepartmentShop.h"
+#include "fixtures/DepartmentShop.h"
 
 namespace {
 

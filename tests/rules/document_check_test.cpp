@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/DocumentChecks.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

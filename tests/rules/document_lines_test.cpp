@@ -8,7 +8,7 @@
 
 #include "core/sql/Connection.h"
 #include "rules/DocumentLines.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

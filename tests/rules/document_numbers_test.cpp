@@ -7,7 +7,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
 #include "rules/DocumentNumbers.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

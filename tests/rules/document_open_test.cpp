@@ -9,7 +9,7 @@
 #include "rules/DocumentLines.h"
 #include "rules/DocumentOpen.h"
 #include "rules/DocumentTypes.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

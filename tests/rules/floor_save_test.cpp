@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rules/FloorSave.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

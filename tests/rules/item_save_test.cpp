@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RulesShop.h"
+#include "fixtures/RulesShop.h"
 #include "core/sql/Clock.h"
 #include "core/sql/Quote.h"
 #include "fixtures/FailingConnection.h"

@@ -11,7 +11,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/DailySaleReports.h"
 #include "rules/DepartmentReports.h"
-#include "tests/rules/DepartmentShop.h"
+#include "fixtures/DepartmentShop.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QDate>
 
 #include "rules/OrderSave.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/sql/DbError.h"
 #include "rules/DepartmentReports.h"
 #include "rules/PurchaseReports.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

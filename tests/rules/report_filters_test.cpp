@@ -10,7 +10,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/ReportFilters.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 

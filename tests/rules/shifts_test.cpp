@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PostShop.h"
+#include "fixtures/PostShop.h"
 #include "core/Connections.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "RulesShop.h"
+#include "fixtures/RulesShop.h"
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "PostShop.h"
+#include "fixtures/PostShop.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/SteppedChild.h"
 #include "rules/BillPost.h"

@@ -8,7 +8,7 @@
 #include "core/sql/DbError.h"
 #include "rules/KeptLines.h"
 #include "rules/MixInvoice.h"
-#include "tests/rules/RulesShop.h"
+#include "fixtures/RulesShop.h"
 
 namespace {
 
