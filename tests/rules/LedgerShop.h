@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/RulesShop.h"
 #include "core/sql/Value.h"
+#include "fixtures/RulesShop.h"
 
 namespace rulestest {
 

@@ -3,8 +3,8 @@
 // proper-case rewrite of the document's items.
 #include <gtest/gtest.h>
 
-#include "rules/DocumentChecks.h"
 #include "fixtures/RulesShop.h"
+#include "rules/DocumentChecks.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/FloorSave.h"
 #include "fixtures/RulesShop.h"
+#include "rules/FloorSave.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <QDate>
 
-#include "rules/OrderSave.h"
 #include "fixtures/RulesShop.h"
+#include "rules/OrderSave.h"
 
 namespace {
 
