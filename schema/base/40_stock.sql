@@ -114,6 +114,12 @@ CREATE INDEX IX_StockDetail_Posting ON StockDetail (Types, SrNo)
 GO
 CREATE INDEX IX_StockDetail_Date ON StockDetail (sDate, Types)
 GO
+-- A period of one type (a month's sales, a day's sale rows replaced): the
+-- type then the range. Without it SQLite, which keeps no statistics here,
+-- takes Types = 7 on IX_StockDetail_Posting for selective and walks every
+-- sale row of the shop's history.
+CREATE INDEX IX_StockDetail_TypeDate ON StockDetail (Types, sDate)
+GO
 
 -- Work table of the reconciliation of goods received with the accounts: notes
 -- with their net total (positive) and accounts entries (negative) under their

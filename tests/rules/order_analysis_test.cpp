@@ -4,6 +4,7 @@
 // lists with the quantity refresh, and the purchase histories, with exact
 // rows; faults at every statement of the margin pass and of the refresh.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -414,6 +415,28 @@ TEST_F(SaleReportsTest, TheDepartmentProfitReportIgnoresTheList) {
     EXPECT_FALSE(r.Refused());
     EXPECT_EQ(r.run.design, "DepartmentProfit");
     EXPECT_EQ(Texts(db->Execute(r.run.query), fields), expected);
+}
+
+// A month of the department profit report reaches the ledger's sale rows by
+// their type and date: not by walking every sale row of the shop's history
+// (Types = 7 alone), which grows with the years while the month stays the same.
+TEST_F(SaleReportsTest, TheDepartmentProfitMonthReachesTheSaleRowsByTypeAndDate) {
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db->Handle(),
+                                 "EXPLAIN QUERY PLAN SELECT * FROM ProfitReport WHERE sDate >= "
+                                 "'2011-07-05 00:00:00' AND sDate <= '2011-07-06 00:00:00'",
+                                 -1, &st, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db->Handle());
+    std::string plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + ";";
+    sqlite3_finalize(st);
+    EXPECT_NE(plan.find("SEARCH StockDetail USING INDEX IX_StockDetail_TypeDate (Types=? AND "
+                        "sDate>? AND sDate<?)"),
+              std::string::npos)
+        << plan;
+    EXPECT_EQ(plan.find("IX_StockDetail_Posting"), std::string::npos) << plan;
 }
 
 // ---- The stock lists ----
