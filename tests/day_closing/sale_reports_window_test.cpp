@@ -18,9 +18,9 @@
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "day_closing/SaleReports.h"
+#include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "reports/ReportDesigns.h"
-#include "rules/DayClosingShop.h"
 
 namespace {
 
