@@ -194,8 +194,7 @@ TEST_F(SaleReportsWindowTest, AFailingStatementIsToldAndTheWindowGoesOn) {
     prompt.shown.clear();
     Print(" Sale Report ");
     ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_NE(prompt.shown[0].text.find("BillDetail"), std::string::npos)
-        << prompt.shown[0].text;
+    EXPECT_NE(prompt.shown[0].text.find("BillDetail"), std::string::npos) << prompt.shown[0].text;
     EXPECT_EQ(Shown(), before);  // the sheet keeps its last report
     // the blank sheet does not need the bill lines: the window still prints
     Print(" Blanck Report ");
