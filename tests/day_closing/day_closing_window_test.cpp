@@ -17,10 +17,10 @@
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/DayClosingShop.h"
+#include "fixtures/PostShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TypedKeys.h"
-#include "rules/DayClosingShop.h"
-#include "rules/PostShop.h"
 
 namespace {
 

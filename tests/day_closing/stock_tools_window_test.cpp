@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TypedKeys.h"
-#include "rules/DayClosingShop.h"
 
 namespace {
 

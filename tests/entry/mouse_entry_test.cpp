@@ -14,8 +14,8 @@
 
 #include "fixtures/EntryShop.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/Shop.h"
 #include "floor/frmFloorSale.h"
-#include "goods_received/GrnTestShop.h"
 #include "goods_received/frmPurchase.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 
@@ -241,16 +241,17 @@ class MouseEntryTest : public entryshop::EntryShopTest,
     std::unique_ptr<WindowUnderTest> OpenGoodsReceivedWindow(OpenedFor what) {
         auto& c = *session.MainConnection;
         if (Rows("select count(*) from ITEMS where BARCODE=100") == std::vector<std::string>{"0"}) {
-            grntest::AddGrnItem(c, 100, "Basmati Rice 5kg", 40, 60);
-            grntest::AddGrnItem(c, 101, "Brown Rice 1kg", 12, 15);
-            grntest::AddGrnItem(c, 102, "Red Lentils 1kg", 3, 5);
+            fixtures::Shop(c)
+                .AddItem(100, "Basmati Rice 5kg", 40, 60)
+                .AddItem(101, "Brown Rice 1kg", 12, 15)
+                .AddItem(102, "Red Lentils 1kg", 3, 5);
         }
         Exec("delete from PoMaster");
         Exec("delete from PODetail");
-        std::vector<grntest::OrderLine> lines = {
+        std::vector<fixtures::OrderLine> lines = {
             {100, 10, 0, 0, 4.5, 0}, {101, 4, 0, 0, 12, 0}, {102, 6, 0, 0, 3, 0}};
         if (what == OpenedFor::Closing) lines.pop_back();
-        grntest::AddGrnOrder(c, 7000001, 7, 0, 0, lines);
+        fixtures::Shop(c).AddOrder(7000001, 7, 0, 0, lines);
         session.PurchaseFormMode = goods_received::kGoodsReceived;
         auto w = std::make_unique<goods_received::frmPurchase>(session);
         w->Load();

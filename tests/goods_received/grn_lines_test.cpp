@@ -12,7 +12,6 @@ namespace {
 
 using goods_received::frmPurchase;
 using grntest::GrnWindowTest;
-using grntest::OrderLine;
 namespace gr = goods_received;
 
 std::string Cells(const frmPurchase& w, int row, std::initializer_list<const char*> cols) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/SessionWindow.h"
+#include "fixtures/MainWindowTest.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
-#include "reference/MainWindowTest.h"
 
 namespace {
 

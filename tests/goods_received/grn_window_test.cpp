@@ -14,7 +14,6 @@ namespace {
 
 using goods_received::frmPurchase;
 using grntest::GrnWindowTest;
-using grntest::OrderLine;
 namespace gr = goods_received;
 
 TEST_F(GrnWindowTest, TheEntryGridHasItsNineteenColumnsInOrder) {
@@ -193,7 +192,7 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     Exec(
         "insert into Supplier (SupplierID, SupplierName) values (10, 'Check Stock List ( It Self "
         "Made)')");
-    const std::vector<OrderLine> line = {{100, 1, 0, 0, 4, 0}};
+    const std::vector<fixtures::OrderLine> line = {{100, 1, 0, 0, 4, 0}};
     AddOrder(4000001, 4, 40, 0, line, "03/05/2011");     // open
     AddOrder(4000002, 4, 40, 0, line, "03/05/2011", 1);  // received
     AddOrder(4000003, 4, 0, 0, line, "03/06/2011");      // total 0

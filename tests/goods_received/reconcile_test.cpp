@@ -3,7 +3,6 @@
 
 #include <thread>
 
-#include "ReconcileTestShop.h"
 #include "app/startup/DemoShop.h"
 #include "core/QueryRoutines.h"
 #include "core/SessionWindow.h"
@@ -12,6 +11,7 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Clock.h"
+#include "fixtures/ReconcileTestShop.h"
 #include "goods_received/CheckFramePanel.h"
 #include "goods_received/DemoNotes.h"
 #include "goods_received/ReconcileReports.h"

@@ -12,6 +12,7 @@
 
 #include "core/ui/DataCombo.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "items/frmItemManager.h"
 
 namespace itemtest {
@@ -47,14 +48,21 @@ class ItemWindowTest : public reftest::ShopTest {
     // section 1 unless given).
     void AddItem(long long barcode, const std::string& description, double cost = 10,
                  double price = 12, int department = 1, int category = 1, int section = 1) {
-        db->Execute(
-            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
-            "DepartmentID, "
-            "CategoryID, SectionID, COST, Price, NetCost, Less, iDiscount, CRate, Packing, "
-            "Stocked) "
-            "values (?, '--', '-', ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1, '12', 1)",
-            {sql::Value(static_cast<std::int64_t>(barcode)), description, "x-" + description,
-             department, category, section, cost, price, cost});
+        fixtures::ItemRow row;
+        row.barcode = barcode;
+        row.description = description;
+        row.longDescription = "x-" + description;
+        row.department = department;
+        row.category = category;
+        row.section = section;
+        row.cost = cost;
+        row.price = price;
+        row.netCost = cost;
+        row.less = 0;
+        row.discount = 0;
+        row.cRate = 1;
+        row.stocked = 1;
+        fixtures::Shop(*db).AddItem(row);
     }
 
     static void Choose(ui::DataCombo& combo, const std::string& name) {

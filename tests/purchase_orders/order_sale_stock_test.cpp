@@ -9,11 +9,11 @@
 #include "core/SessionWindow.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "fixtures/MainWindowTest.h"
 #include "items/ItemReports.h"
 #include "purchase_orders/OrderDesigns.h"
 #include "purchase_orders/OrderTestShop.h"
 #include "purchase_orders/OrdersRegistration.h"
-#include "reference/MainWindowTest.h"
 #include "reports/ReportDesigns.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 
-#include "MainWindowTest.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/frmMain.h"
 #include "app/startup/frmBackup.h"
@@ -18,6 +17,7 @@
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Keys.h"
+#include "fixtures/MainWindowTest.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 #include "reference/FrmDepartment.h"

@@ -15,13 +15,13 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
+#include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/TypedKeys.h"
 #include "items/ItemReports.h"
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
-#include "rules/DayClosingShop.h"
 
 namespace {
 

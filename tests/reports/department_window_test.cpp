@@ -17,11 +17,11 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
+#include "fixtures/DepartmentShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
-#include "rules/DepartmentShop.h"
 
 namespace {
 

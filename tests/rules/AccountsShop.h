@@ -10,8 +10,8 @@
 
 #include "core/QueryRoutines.h"
 #include "core/sql/Quote.h"
+#include "fixtures/RulesShop.h"
 #include "rules/Vouchers.h"
-#include "tests/rules/RulesShop.h"
 
 namespace rulestest {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "RulesShop.h"
 #include "core/sql/Value.h"
+#include "fixtures/RulesShop.h"
 
 namespace rulestest {
 

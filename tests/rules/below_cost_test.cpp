@@ -2,9 +2,9 @@
 // or below cost.
 #include <gtest/gtest.h>
 
-#include "RulesShop.h"
 #include "core/QueryRoutines.h"
 #include "fixtures/BelowCostShop.h"
+#include "fixtures/RulesShop.h"
 #include "rules/BelowCost.h"
 
 namespace {

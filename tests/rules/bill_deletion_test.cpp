@@ -12,9 +12,9 @@
 #include "core/Connections.h"
 #include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
+#include "fixtures/DayClosingShop.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillDeletion.h"
-#include "rules/DayClosingShop.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "PostShop.h"
 #include "core/Connections.h"
 #include "core/SchemaScripts.h"
 #include "core/Settings.h"
@@ -17,6 +16,7 @@
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/PostShop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/SmallDisk.h"
 #include "rules/BillPost.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/sql/Connection.h"
+#include "fixtures/RulesShop.h"
 #include "rules/BillReports.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DayClosingShop.h"
 #include "core/sql/DbError.h"
+#include "fixtures/DayClosingShop.h"
 #include "rules/CounterUpgrade.h"
 
 namespace {

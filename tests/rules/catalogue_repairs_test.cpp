@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "RulesShop.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/RulesShop.h"
 #include "rules/CatalogueRepairs.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "PostShop.h"
 #include "core/Connections.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/PostShop.h"
 #include "fixtures/ShopDb.h"
 #include "rules/BillPost.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "DayClosingShop.h"
 #include "core/Catalog.h"
 #include "core/Connections.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/DayClosingShop.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillPost.h"
 #include "rules/CounterUpgrade.h"

@@ -8,8 +8,8 @@
 
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/DepartmentShop.h"
 #include "rules/DepartmentReports.h"
-#include "tests/rules/DepartmentShop.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // proper-case rewrite of the document's items.
 #include <gtest/gtest.h>
 
+#include "fixtures/RulesShop.h"
 #include "rules/DocumentChecks.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

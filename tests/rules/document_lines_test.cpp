@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "core/sql/Connection.h"
+#include "fixtures/RulesShop.h"
 #include "rules/DocumentLines.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

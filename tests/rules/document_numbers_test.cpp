@@ -6,8 +6,8 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
+#include "fixtures/RulesShop.h"
 #include "rules/DocumentNumbers.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

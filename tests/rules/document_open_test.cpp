@@ -6,10 +6,10 @@
 #include <QDate>
 
 #include "core/sql/Connection.h"
+#include "fixtures/RulesShop.h"
 #include "rules/DocumentLines.h"
 #include "rules/DocumentOpen.h"
 #include "rules/DocumentTypes.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/RulesShop.h"
 #include "rules/FloorSave.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

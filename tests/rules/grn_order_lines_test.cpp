@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RulesShop.h"
+#include "fixtures/RulesShop.h"
 #include "rules/DocumentTypes.h"
 #include "rules/GrnOrderLines.h"
 

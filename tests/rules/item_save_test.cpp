@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "RulesShop.h"
 #include "core/sql/Clock.h"
 #include "core/sql/Quote.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/RulesShop.h"
 #include "rules/ItemRecord.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <map>
 
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/DepartmentShop.h"
 #include "rules/DailySaleReports.h"
 #include "rules/DepartmentReports.h"
-#include "tests/rules/DepartmentShop.h"
 
 namespace {
 

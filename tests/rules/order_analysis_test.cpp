@@ -15,8 +15,8 @@
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/RulesShop.h"
 #include "rules/OrderAnalysis.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <QDate>
 
+#include "fixtures/RulesShop.h"
 #include "rules/OrderSave.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/sql/Clock.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
+#include "fixtures/RulesShop.h"
 #include "rules/DepartmentReports.h"
 #include "rules/PurchaseReports.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

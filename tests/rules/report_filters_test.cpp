@@ -9,8 +9,8 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/RulesShop.h"
 #include "rules/ReportFilters.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DayClosingShop.h"
+#include "fixtures/DayClosingShop.h"
 #include "rules/SaleChecks.h"
 
 namespace {

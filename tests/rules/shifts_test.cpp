@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "PostShop.h"
 #include "core/Connections.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/PostShop.h"
 #include "fixtures/ShopDb.h"
 #include "rules/BillPost.h"
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "RulesShop.h"
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/RulesShop.h"
 #include "rules/StockMovement.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DayClosingShop.h"
 #include "core/sql/DbError.h"
+#include "fixtures/DayClosingShop.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/TillChecks.h"
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "PostShop.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/PostShop.h"
 #include "fixtures/SteppedChild.h"
 #include "rules/BillPost.h"
 #include "rules/Shifts.h"

@@ -6,9 +6,9 @@
 
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
+#include "fixtures/RulesShop.h"
 #include "rules/KeptLines.h"
 #include "rules/MixInvoice.h"
-#include "tests/rules/RulesShop.h"
 
 namespace {
 
