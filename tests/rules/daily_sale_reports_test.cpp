@@ -281,7 +281,7 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
 }
 
 TEST_F(DailySaleReportsTest, TheQueryLeftForTheOperatorIsTheOneThatReadTheFigures) {
-    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     // Run again, the query gives each department name's figures as the sheet
     // took them: the period's per bill type, the month's net sale (none for
