@@ -14,7 +14,8 @@
 //
 // Then the day-closing window's month reports over the same shop (a bill
 // header per bill added): the department sale sheet as a whole run (its
-// department list, its view queries, its work table and its bill counts)
+// department list, its read of the month's bill lines, its work table and
+// its bill counts)
 // and the day-wise sale cross, each against the best plain queries for the
 // same figures (the month's bill lines summed directly per department and
 // bill type, the latest day, the bill counts), checked first for the same

@@ -19,7 +19,9 @@
 // the department profit query reaches the month through the date index,
 // named (INDEXED BY), since without statistics SQLite takes an equality on
 // Types for the more selective and walks every sale row of the history.
-// Each pair is first checked to give the same rows.
+// Each pair is first checked to give the same rows. A second row times the
+// plain query keeping every row as text, since the report keeps its rows:
+// the difference between the two rows is what keeping them costs.
 //
 // The shop is found and built by bench_shop_scale (--paths, --build) beside
 // this program; the extended copies are kept in the same cache folder. The
@@ -421,14 +423,21 @@ int main(int argc, char** argv) {
                 same = false;
                 continue;
             }
+            const std::string what = c.what + ", March, " + std::to_string(years) +
+                                     (years == 1 ? " year" : " years") + " of bill lines";
             const bench::Paired r = bench::Pair(
                 bench::Rounds(5), [&] { ReadThroughLayer(db, c.build()); },
                 [&] { bare.Read(c.plain); });
-            bench::PrintRow("month_listings",
-                            c.what + ", March, " + std::to_string(years) +
-                                (years == 1 ? " year" : " years") + " of bill lines",
-                            static_cast<long long>(program.size()),
+            bench::PrintRow("month_listings", what, static_cast<long long>(program.size()),
                             "best plain query (tables read directly), bare SQLite, same file", r);
+            // The report keeps its rows (the design groups them and hands
+            // them to its subreport): the same query on bare SQLite keeping
+            // each row, as text, shows what of the gap is the keeping.
+            const bench::Paired kept = bench::Pair(
+                bench::Rounds(5), [&] { ReadThroughLayer(db, c.build()); },
+                [&] { bare.KeepAsText(c.plain); });
+            bench::PrintRow("month_listings", what, static_cast<long long>(program.size()),
+                            "the same plain query keeping each row as text, bare SQLite", kept);
         }
     }
     return same ? 0 : 1;

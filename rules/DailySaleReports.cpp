@@ -10,6 +10,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/DepartmentReports.h"
 #include "rules/ReportFilters.h"
 
 namespace day_closing {
@@ -42,25 +43,29 @@ std::string RefusalOfDates(const SaleReportBoxes& b) {
 }
 
 // The figures of one department name: the period's sums per bill type, the
-// month's sum (each null where no view row has them) and the month's latest
-// sale day.
+// month's sum (each null where no bill line has them) and the month's latest
+// sale day. The sums are the department view's (its Total is the lines' net),
+// read from the bill lines themselves: the view would first group every line
+// of the month by day, type and profit, only for the sheet to add its rows up
+// again per name.
 std::string FiguresQuery(const std::string& period, const std::string& month, bool allDates) {
     auto periodSum = [&](const char* types) {
         return std::string("Sum(Case When Types in(") + types + ") " + period + " Then Total End)";
     };
-    // The period lies in the month, so the month's rows hold every figure;
+    // The period lies in the month, so the month's lines hold every figure;
     // with "All " the period takes every date and so does the read.
     return "Select departmentname," + periodSum("1,6") + " as CashSale," + periodSum("2") +
            " as CreditSale," + periodSum("3") + " as CrBiills," + periodSum("0,4") +
            " as ReturnSale,Sum(Case When not DepartmentName='-' " + month +
            " Then Total End) as TNetSale,day(Max(Case When 1=1 " + month +
-           " Then BillDate End)) as LastDay from DepartmentView where 1=1 " +
-           (allDates ? std::string() : month) + " GROUP BY DepartmentName ";
+           " Then BillDate End)) as LastDay from " +
+           reports::DepartmentSaleLines(allDates ? std::string() : month) +
+           " GROUP BY DepartmentName ";
 }
 
 // The period's and the month's figures of each department name, read from
-// the view in one pass, as the work table's columns they set; a figure no
-// view row has is left out (its column stays 0).
+// the bill lines in one pass, as the work table's columns they set; a figure no
+// bill line has is left out (its column stays 0).
 struct NameFigures {
     std::string name;
     std::string sets;  // "CashSale=..,TNetSale=.."
@@ -71,11 +76,9 @@ struct SheetFigures {
     int lastDay = 0;  // the day of the month's latest sale, 0 without one
 };
 
-SheetFigures ReadFigures(sql::Connection& c, const std::string& period, const std::string& month,
-                         bool allDates) {
+SheetFigures ReadFigures(sql::Connection& c, const std::string& figuresQuery) {
     SheetFigures out;
-    for (sql::Recordset r = c.Execute(FiguresQuery(period, month, allDates)); !r.Eof();
-         r.MoveNext()) {
+    for (sql::Recordset r = c.Execute(figuresQuery); !r.Eof(); r.MoveNext()) {
         NameFigures n{r.Field("DepartmentName").Text(), {}};
         for (const char* column : {"CashSale", "CreditSale", "CrBiills", "ReturnSale", "TNetSale"})
             if (!r.Field(column).IsNull())
@@ -216,13 +219,11 @@ SaleSheet BuildSaleSheet(core::Session& s, SaleSheetKind kind, const SaleReportB
     // sale into PerDay.
     SheetFigures figures;
     if (kind != SaleSheetKind::Blank) {
-        figures = ReadFigures(main, period, month, boxes.allDates);
+        // The query that read the month's figures, as the run leaves it for
+        // the operator.
+        out.monthQuery = FiguresQuery(period, month, boxes.allDates);
+        figures = ReadFigures(main, out.monthQuery);
         out.dayCount = figures.lastDay;
-        // The month's query as the run leaves it for the operator.
-        out.monthQuery =
-            " Select DepartmentName,Sum(Total) as TotalAmount,sum(Discount) as Discount  from "
-            "DepartmentView   Where    not departmentName='-' " +
-            month + " GROUP BY DepartmentName  ORDER BY DepartmentName ";
     }
     const int divisor = kind == SaleSheetKind::Blank ? 1 : out.dayCount;
 

@@ -164,23 +164,6 @@ void FillPurchasesByDepartment(sql::Connection& main, const DepartmentFilters& f
     FillDocuments(main, 5, f, {"ReturnSale"}, false);
 }
 
-// The bill lines of sales and returns of the sale period, one row per line
-// under the department view's column names (Total the net, gTotal the gross,
-// Discount, Profit, dTypes the department's type): a report that sums them
-// per department name gets the view's sums without the view's grouping of
-// every line by day, type and profit first. The date range is applied to
-// BillDetail itself, so a month's report reads the month's lines only.
-std::string DepartmentSaleLines(const std::string& dateFilter) {
-    return "(Select dbo.BillDetail.BillDate, dbo.BillDetail.TYPES, dbo.Department.DepartmentID, "
-           "dbo.Department.DepartmentName, dbo.Department.Types as dTypes, dbo.BillDetail.gTotal "
-           "as Total, dbo.BillDetail.Total as gTotal, dbo.BillDetail.Total - "
-           "dbo.BillDetail.gTotal as Discount, dbo.BillDetail.Profit FROM dbo.BillDetail INNER "
-           "JOIN dbo.ITEMS ON dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE INNER JOIN "
-           "dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID WHERE "
-           "(dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6)) " +
-           dateFilter + ") as DepartmentLines";
-}
-
 // The bills' profit per department name over the sale period: the lines'
 // own Profit summed. The department view keeps one row per distinct line
 // profit, so two lines of one department, day and type with equal profits
@@ -286,6 +269,18 @@ core::ReportRun SheetRun(const char* what, const char* title, const DepartmentBo
 }
 
 }  // namespace
+
+// The view's own join, bill types and columns, over the lines themselves.
+std::string DepartmentSaleLines(const std::string& dateFilter) {
+    return "(Select dbo.BillDetail.BillDate, dbo.BillDetail.TYPES, dbo.Department.DepartmentID, "
+           "dbo.Department.DepartmentName, dbo.Department.Types as dTypes, dbo.BillDetail.gTotal "
+           "as Total, dbo.BillDetail.Total as gTotal, dbo.BillDetail.Total - "
+           "dbo.BillDetail.gTotal as Discount, dbo.BillDetail.Profit FROM dbo.BillDetail INNER "
+           "JOIN dbo.ITEMS ON dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE INNER JOIN "
+           "dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID WHERE "
+           "(dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6)) " +
+           dateFilter + ") as DepartmentLines";
+}
 
 // ---- Shared pieces ----
 

@@ -188,15 +188,15 @@ TEST_F(SaleReportsWindowTest, ThePerDepartmentSheetShowsEachDepartmentWithItsNum
 TEST_F(SaleReportsWindowTest, AFailingStatementIsToldAndTheWindowGoesOn) {
     Print(" Sale Report ");
     const Lines before = Shown();
-    Main().Execute("drop view DepartmentView");
-    Main().Execute("create view DepartmentView as select 1 as Nothing");
+    // The bill lines the figures are read from lose every column.
+    Main().Execute("drop table BillDetail");
+    Main().Execute("create view BillDetail as select 1 as Nothing");
     prompt.shown.clear();
     Print(" Sale Report ");
     ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_NE(prompt.shown[0].text.find("departmentname"), std::string::npos)
-        << prompt.shown[0].text;
+    EXPECT_NE(prompt.shown[0].text.find("BillDetail"), std::string::npos) << prompt.shown[0].text;
     EXPECT_EQ(Shown(), before);  // the sheet keeps its last report
-    // the blank sheet does not need the view: the window still prints
+    // the blank sheet does not need the bill lines: the window still prints
     Print(" Blanck Report ");
     EXPECT_TRUE(Has(Shown(), "Food | 0.00"));
 }

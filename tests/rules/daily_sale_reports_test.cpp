@@ -3,6 +3,7 @@
 // small office database with July's bills and a few around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -279,12 +280,42 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
                           }));
 }
 
+TEST_F(DailySaleReportsTest, TheQueryLeftForTheOperatorIsTheOneThatReadTheFigures) {
+    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    ASSERT_FALSE(r.Refused());
+    // Run again, the query gives each department name's figures as the sheet
+    // took them: the period's per bill type, the month's net sale (none for
+    // "-") and the day of its latest sale in the month; the other branch's
+    // department too, which the sheet has no line for.
+    Rows got;
+    for (sql::Recordset q = Main().Execute(r.monthQuery); !q.Eof(); q.MoveNext()) {
+        std::string line = q.Field("DepartmentName").Text();
+        for (const char* c :
+             {"CashSale", "CreditSale", "CrBiills", "ReturnSale", "TNetSale", "LastDay"})
+            line += "|" + (q.Field(c).IsNull() ? std::string("NULL") : q.Field(c).Text());
+        got.push_back(line);
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Rows{
+                       "-|7|NULL|NULL|NULL|NULL|5",
+                       "Babycare|20|NULL|NULL|NULL|20|5",
+                       "Bakery|60|NULL|40|NULL|100|18",
+                       "Barber|999|NULL|NULL|NULL|999|5",
+                       "Dairy|30|NULL|NULL|NULL|30|5",
+                       "Grocery|250|70|NULL|-15|405|5",
+                       "O'Brien Bar|11|NULL|NULL|NULL|11|5",
+                       "Toys|3|NULL|NULL|NULL|3|5",
+                   }));
+}
+
 TEST_F(DailySaleReportsTest, AFailingStatementStopsTheRunAndLeavesNothing) {
-    Main().Execute("drop view DepartmentView");
-    Main().Execute("create view DepartmentView as select 1 as Nothing");
+    // The bill lines the figures are read from lose every column.
+    Main().Execute("drop table BillDetail");
+    Main().Execute("create view BillDetail as select 1 as Nothing");
     EXPECT_THROW(BuildSaleSheet(s, SaleSheetKind::Sale, July()), sql::DbError);
+    EXPECT_THROW(BuildSaleSheet(s, SaleSheetKind::ByDepartment, July()), sql::DbError);
     EXPECT_EQ(TheirRow(), (Rows{"99|Theirs|1|1|1|1|1|1|1"}));
-    // the blank sheet does not read the view
+    // the blank sheet does not read the bill lines
     EXPECT_EQ(BuildSaleSheet(s, SaleSheetKind::Blank, July()).rows.RecordCount(), 5);
 }
 
