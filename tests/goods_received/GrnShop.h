@@ -11,6 +11,7 @@
 
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "rules/GrnSave.h"
 
@@ -32,12 +33,11 @@ inline std::vector<std::string> RowsOf(sql::Connection& c, const std::string& sq
 
 // Builds the shop's rows on a database.
 inline void FillShop(sql::Connection& c) {
-    c.Execute(
-        "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', 1)");
-    c.Execute(
-        "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Bakery.', 2)");
-    c.Execute("insert into Supplier (SupplierID, SupplierName) values (4, 'Acme')");
-    c.Execute("insert into Supplier (SupplierID, SupplierName) values (7, 'Zenith')");
+    fixtures::Shop shop(c);
+    shop.AddDepartment(1, "Grocery")
+        .AddDepartment(2, "Bakery.", 2)
+        .AddSupplier(4, "Acme")
+        .AddSupplier(7, "Zenith");
     struct Item {
         long long barcode;
         const char* description;
@@ -45,24 +45,29 @@ inline void FillShop(sql::Connection& c) {
         double cost, price;
     };
     for (const Item& i : {Item{100, "Basmati Rice", 1, 40, 60}, Item{200, "Brown Rice", 1, 30, 45},
-                          Item{300, "Cream Cake", 2, 10, 12}, Item{400, "Dates", 1, 5, 8}})
-        c.Execute(
-            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
-            "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing, NetCost) "
-            "values (?, '--', '-', ?, 'x', ?, 1, 1, ?, ?, 0, '12', 1)",
-            {sql::Value(static_cast<std::int64_t>(i.barcode)), i.description, i.department, i.cost,
-             i.price});
+                          Item{300, "Cream Cake", 2, 10, 12}, Item{400, "Dates", 1, 5, 8}}) {
+        fixtures::ItemRow row;
+        row.barcode = i.barcode;
+        row.description = i.description;
+        row.department = i.department;
+        row.cost = i.cost;
+        row.price = i.price;
+        row.less = 0;
+        row.netCost = 1;
+        shop.AddItem(row);
+    }
     c.Execute(
         "insert into PoMaster (PoNo, Types, PoDate, SupplierID, GrnNo) values (4000001, 1, "
         "'03/01/2026', 4, 0)");
 }
 
-inline goods_received::GrnLine Line(int row, const std::string& barcode, const std::string& qty,
-                                    const std::string& free, const std::string& accept,
-                                    const std::string& w, const std::string& cost,
-                                    const std::string& sale, const std::string& total,
-                                    const std::string& discount = "") {
-    goods_received::GrnLine l;
+inline rules::goods_received::GrnLine Line(int row, const std::string& barcode,
+                                           const std::string& qty, const std::string& free,
+                                           const std::string& accept, const std::string& w,
+                                           const std::string& cost, const std::string& sale,
+                                           const std::string& total,
+                                           const std::string& discount = "") {
+    rules::goods_received::GrnLine l;
     l.row = row;
     l.barCode = barcode;
     l.p = "12";
@@ -80,8 +85,9 @@ inline goods_received::GrnLine Line(int row, const std::string& barcode, const s
 
 // A note of supplier 4 against order 4000001: 100 twice, 200 with a
 // warehouse part, an empty grid row, and 300 received free only.
-inline goods_received::GrnDocument SampleNote(int type = goods_received::doctype::kGoodsReceived) {
-    goods_received::GrnDocument d;
+inline rules::goods_received::GrnDocument SampleNote(
+    int type = rules::goods_received::doctype::kGoodsReceived) {
+    rules::goods_received::GrnDocument d;
     auto& h = d.header;
     h.type = type;
     h.grnNo = "4000001";

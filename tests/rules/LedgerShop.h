@@ -10,6 +10,7 @@
 
 #include "core/sql/Value.h"
 #include "fixtures/RulesShop.h"
+#include "fixtures/Shop.h"
 
 namespace rulestest {
 
@@ -17,9 +18,7 @@ class LedgerShop : public RulesShop {
   protected:
     void SetUp() override {
         RulesShop::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Bakery.', "
-            "2)");
+        fixtures::Shop(*db).AddDepartment(2, "Bakery.", 2);
         Item(100, "Rice", 1);
         Item(200, "Sugar", 1);
         Item(300, "Bread", 2);  // a dot department's item
@@ -28,11 +27,16 @@ class LedgerShop : public RulesShop {
 
     void Item(long long barcode, const std::string& description, int department,
               const std::string& mark = "--") {
-        db->Execute(
-            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
-            "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing, PurchaseQty, "
-            "SaleQty) values (?, ?, '-', ?, 'x', ?, 1, 1, 1, 2, 0, '1', 5, 6)",
-            {sql::Value(static_cast<std::int64_t>(barcode)), mark, description, department});
+        fixtures::ItemRow row;
+        row.barcode = barcode;
+        row.itemCode = mark;
+        row.description = description;
+        row.department = department;
+        row.less = 0;
+        row.packing = "1";
+        row.purchaseQty = 5;
+        row.saleQty = 6;
+        fixtures::Shop(*db).AddItem(row);
     }
 
     // A posted bill line; `date` is 'MM/DD/YYYY'.
