@@ -383,7 +383,7 @@ struct Cli {
         std::error_code ec;
         fs::create_directories(folder, ec);
         auto shop = OpenOrFail(core::MainProperties(session));
-        if (accounts::GivePictureFolder(*shop, settings.ComputerName(), folder))
+        if (rules::accounts::GivePictureFolder(*shop, settings.ComputerName(), folder))
             std::cout << "Gave " << settings.ComputerName() << " the picture folder " << folder
                       << '\n';
         shop->Close();
@@ -444,7 +444,7 @@ struct Cli {
             // of --schema without bill lines has nothing to upgrade.)
             if (core::HasObject(c, "BillDetail")) {
                 sql::Transaction upgrade(c);
-                day_closing::UpgradeTill(c);
+                rules::day_closing::UpgradeTill(c);
                 upgrade.Commit();
             }
         });
@@ -458,19 +458,19 @@ struct Cli {
     // report; false when a counter was not updated.
     bool SendItemList(const std::string& counters) {
         session.MainConnection = OpenOrFail(core::MainProperties(session));
-        items::CounterReport r =
-            items::SendItemList(session, counters, "3 All Items Refresh", QDate::currentDate());
+        rules::items::CounterReport r = rules::items::SendItemList(
+            session, counters, "3 All Items Refresh", QDate::currentDate());
         session.MainConnection.reset();
-        for (const items::CounterOutcome& o : r.counters) {
-            if (o.state == items::CounterOutcome::State::Updated)
+        for (const rules::items::CounterOutcome& o : r.counters) {
+            if (o.state == rules::items::CounterOutcome::State::Updated)
                 std::cout << "Sent the item list to counter " << o.counter << ": " << o.items
                           << " items, " << o.customers << " customers, " << o.users << " users, "
                           << o.departments << " departments\n";
         }
         if (!r.FullSuccess()) std::cout << r.Text() << '\n';
         return std::all_of(r.counters.begin(), r.counters.end(),
-                           [](const items::CounterOutcome& o) {
-                               return o.state == items::CounterOutcome::State::Updated;
+                           [](const rules::items::CounterOutcome& o) {
+                               return o.state == rules::items::CounterOutcome::State::Updated;
                            });
     }
 

@@ -149,11 +149,11 @@ int main(int argc, char** argv) {
         const bench::Paired p = bench::Pair(
             rounds,
             [&] {
-                items::CounterReport r =
-                    items::SendItemList(session, "12", "3 All Items Refresh", QDate(2011, 7, 4));
+                rules::items::CounterReport r = rules::items::SendItemList(
+                    session, "12", "3 All Items Refresh", QDate(2011, 7, 4));
                 if (r.counters.size() != 2 ||
-                    r.counters[0].state != items::CounterOutcome::State::Updated ||
-                    r.counters[1].state != items::CounterOutcome::State::Updated)
+                    r.counters[0].state != rules::items::CounterOutcome::State::Updated ||
+                    r.counters[1].state != rules::items::CounterOutcome::State::Updated)
                     failure = r.Text();
             },
             [&] {

@@ -331,7 +331,7 @@ int RunReports(const std::string& file, int years) {
     options.catalog = "Shop";
     sql::InstallSqlServerRuntime(bare.db, options);
 
-    reports::DepartmentBoxes b;
+    rules::reports::DepartmentBoxes b;
     b.from = QDate(2024, 3, 1);
     b.to = QDate(2024, 3, 31);
     b.allSuppliers = true;
@@ -391,8 +391,8 @@ int RunReports(const std::string& file, int years) {
         }
     }
 
-    reports::DepartmentFilters f;
-    const reports::DepartmentReport check = reports::PurchaseSaleSheet(db, b, f);
+    rules::reports::DepartmentFilters f;
+    const rules::reports::DepartmentReport check = rules::reports::PurchaseSaleSheet(db, b, f);
     if (check.Refused() || check.rows.RecordCount() == 0) {
         std::fprintf(stderr, "the sheet has no rows: %s\n", check.refusal.c_str());
         return 1;
@@ -405,7 +405,7 @@ int RunReports(const std::string& file, int years) {
     }
 
     const bench::Paired r = bench::Pair(
-        bench::Rounds(5), [&] { reports::PurchaseSaleSheet(db, b, f); },
+        bench::Rounds(5), [&] { rules::reports::PurchaseSaleSheet(db, b, f); },
         [&] {
             for (const std::string& q : raw) bare.Read(q);
         });
@@ -423,7 +423,8 @@ int RunReports(const std::string& file, int years) {
         "ITEMS.DepartmentID = Department.DepartmentID WHERE BillDetail.TYPES IN (0, 1, 2, 3, 4, 6) "
         "AND BillDetail.BillDate" +
         month;
-    const day_closing::SaleReportBoxes saleBoxes{QDate(2024, 3, 1), QDate(2024, 3, 31), false};
+    const rules::day_closing::SaleReportBoxes saleBoxes{QDate(2024, 3, 1), QDate(2024, 3, 31),
+                                                        false};
     core::Session session;
     {
         auto main = std::make_unique<sql::SqliteConnection>(Props(), file);
@@ -445,7 +446,10 @@ int RunReports(const std::string& file, int years) {
         "BillDetail.BillDate, dTypes, Total DESC, Department.DepartmentName";
     const std::vector<MonthReportCase> cases = {
         {"department sale sheet",
-         [&] { day_closing::BuildSaleSheet(session, day_closing::SaleSheetKind::Sale, saleBoxes); },
+         [&] {
+             rules::day_closing::BuildSaleSheet(session, rules::day_closing::SaleSheetKind::Sale,
+                                                saleBoxes);
+         },
          {"SELECT * FROM Department WHERE BranchID = 1 AND NOT DepartmentName = '-'",
           perDepartmentAndType, "SELECT MAX(BillDetail.BillDate)" + lines,
           "SELECT COUNT(BillNo), TYPES FROM BillMaster WHERE TYPES IN (1,2,3,0,4,6) AND "
@@ -456,7 +460,7 @@ int RunReports(const std::string& file, int years) {
            "BillDate" +
                month + " GROUP BY DepartmentName, TYPES"}}},
         {"day-wise sale cross",
-         [&] { day_closing::BuildDayWiseSaleCross(db, saleBoxes); },
+         [&] { rules::day_closing::BuildDayWiseSaleCross(db, saleBoxes); },
          {dayWisePlain},
          {{dayWisePlain, "SELECT * FROM DepartmentView WHERE BillDate" + month}}},
     };

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
                 {4000001 + k});
         db->CommitTrans();
 
-        goods_received::GrnDocument d;
+        rules::goods_received::GrnDocument d;
         auto& h = d.header;
         h.grnNo = "4000001";
         h.book = "57";
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         h.discount = "25";
         h.userName = "Bench";
         for (int i = 0; i < lines; ++i) {
-            goods_received::GrnLine l;
+            rules::goods_received::GrnLine l;
             l.row = i;
             l.barCode = std::to_string(1 + (i * 37) % items);
             l.p = "12";
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         auto save = [&] {
             for (int k = 0; k < kNotes; ++k) {
                 d.header.grnNo = d.header.poNo = std::to_string(4000001 + k);
-                const auto r = goods_received::SaveGrn(*db, d, QDate(2026, 3, 9));
+                const auto r = rules::goods_received::SaveGrn(*db, d, QDate(2026, 3, 9));
                 if (!r.receivedOn.empty() || r.linesWritten != lines) {
                     std::fprintf(stderr, "note %d was not written whole\n", 4000001 + k);
                     std::exit(1);

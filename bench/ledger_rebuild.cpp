@@ -8,8 +8,8 @@
 // raw SQLite text run on the connection's own handle (no dialect, no
 // transaction object): per month of the year, the DELETE of the month's sale
 // rows and the aggregate INSERT ... SELECT that writes them again.
-//   "sale rows of a year": core::stock::RebuildSales per month
-//   "Sale month, pack lines and notes": day_closing::RebuildSaleMonth per
+//   "sale rows of a year": rules::stock::RebuildSales per month
+//   "Sale month, pack lines and notes": rules::stock::RebuildSaleMonth per
 //   month (the pack-line conversion and the empty-value notes besides)
 #include <sqlite3.h>
 
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         rounds,
         [&] {
             for (int m = 1; m <= 12; ++m)
-                core::stock::RebuildSales(db, core::stock::LedgerDays::Month(2024, m));
+                rules::stock::RebuildSales(db, rules::stock::LedgerDays::Month(2024, m));
         },
         raw);
     bench::PrintRow("ledger_rebuild", "sale rows of a year", lines,
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     const bench::Paired sale = bench::Pair(
         rounds,
         [&] {
-            for (int m = 1; m <= 12; ++m) day_closing::RebuildSaleMonth(db, {2024, m});
+            for (int m = 1; m <= 12; ++m) rules::stock::RebuildSaleMonth(db, {2024, m});
         },
         raw);
     bench::PrintRow("ledger_rebuild", "Sale month, pack lines and notes", lines,

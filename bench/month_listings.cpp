@@ -300,10 +300,10 @@ std::vector<MonthCase> MonthCases() {
     cases.push_back(
         {"bill listing (code 1, BillReport)",
          [] {
-             reports::BillReportBoxes b;
+             rules::reports::BillReportBoxes b;
              b.from = QDate(2024, 3, 1);
              b.to = QDate(2024, 3, 31);
-             return reports::BillListing(reports::kAllBillReport, b).run.query;
+             return rules::reports::BillListing(rules::reports::kAllBillReport, b).run.query;
          },
          "SELECT BillMaster.BillNo AS BILLNo, BillDetail.BillDate, BillMaster.BillTime, "
          "BillDetail.CounterID, BillMaster.UserID, BillMaster.UserName, BillDetail.shiftid AS "
@@ -323,10 +323,10 @@ std::vector<MonthCase> MonthCases() {
              "BillDetail.CounterID, BillDetail.BillDate, BillMaster.BillNo, BillMaster.UserName"});
     cases.push_back({"bill profit report (codes 4 and 5, BillDetailProfit)",
                      [] {
-                         analysis::SaleStockBoxes b;
+                         rules::orders::SaleStockBoxes b;
                          b.from = QDate(2024, 3, 1);
                          b.to = QDate(2024, 3, 31);
-                         return analysis::BillProfitReport(b).run.query;
+                         return rules::orders::BillProfitReport(b).run.query;
                      },
                      "SELECT BillDetail.BarCode, BillDetail.BillDate, BillDetail.Qty, "
                      "BillDetail.Qty * BillDetail.Cost AS Cost, BillDetail.gTotal / BillDetail.Qty "
@@ -339,10 +339,10 @@ std::vector<MonthCase> MonthCases() {
     cases.push_back(
         {"department profit report (ProfitReport)",
          [] {
-             analysis::SaleStockBoxes b;
+             rules::orders::SaleStockBoxes b;
              b.from = QDate(2024, 3, 1);
              b.to = QDate(2024, 3, 31);
-             return analysis::DepartmentProfitReport(b).run.query;
+             return rules::orders::DepartmentProfitReport(b).run.query;
          },
          "SELECT StockDetail.sDate, StockDetail.SrNo, StockDetail.BarCode, -StockDetail.fQty AS "
          "Qty, StockDetail.avgSale * -StockDetail.fQty AS avgSale, StockDetail.avgPurchase * "

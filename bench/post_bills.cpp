@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
             c->Open();
             core::RunScriptFolder(*c, std::string(BACKOFFICE_SCHEMA_DIR) + "/till");
             sql::Transaction t(*c);
-            day_closing::UpgradeTill(*c);
+            rules::day_closing::UpgradeTill(*c);
             for (int item = 100; item < 400; ++item)
                 c->Execute(
                     "insert into Items (ItemCode, BARCODE, Description, LongDescription) values "
@@ -291,7 +291,8 @@ int main(int argc, char** argv) {
         const std::string list = "12345";
         std::string failure;
         auto post = [&] {
-            const day_closing::PostResult r = day_closing::PostBills(session, list, kDay);
+            const rules::day_closing::PostResult r =
+                rules::day_closing::PostBills(session, list, kDay);
             if (!r.AllPosted()) failure = r.Text();
         };
         auto posted = [&] {

@@ -190,8 +190,8 @@ void BareBuildAside(sqlite3* db) {
     bench::BareExec(db, "DROP TABLE temp.Bars2Work");
 }
 
-stock_analysis::StockMovementInput AllItems() {
-    stock_analysis::StockMovementInput in;
+rules::stock::StockMovementInput AllItems() {
+    rules::stock::StockMovementInput in;
     in.code = "4";
     in.from = QDate(2024, 6, 30);
     in.to = QDate(2024, 9, 11);
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
         sql::InstallSqlServerRuntime(bare.db, options);
 
         // Both sides leave the same rows: checked once before timing.
-        const auto built = stock_analysis::BuildStockMovementTable(db, AllItems());
+        const auto built = rules::stock::BuildStockMovementTable(db, AllItems());
         const std::string rowsOf =
             "SELECT count(*), total(PQty), total(PRQty), total(Change), total(Sale), "
             "total(SReturn), total(Rno) FROM stockreport";
@@ -278,21 +278,21 @@ int main(int argc, char** argv) {
         }
 
         const bench::Paired p = bench::Pair(
-            rounds, [&] { stock_analysis::BuildStockMovementTable(db, AllItems()); },
+            rounds, [&] { rules::stock::BuildStockMovementTable(db, AllItems()); },
             [&] { BareBuildAside(bare.db); });
         bench::PrintRow("stock_movement", "All Items build", items,
                         "same statements, bare SQLite, same file: temporary tables, then one "
                         "short write",
                         p);
         const bench::Paired q = bench::Pair(
-            rounds, [&] { stock_analysis::BuildStockMovementTable(db, AllItems()); },
+            rounds, [&] { rules::stock::BuildStockMovementTable(db, AllItems()); },
             [&] { BareBuildInPlace(bare.db); });
         bench::PrintRow("stock_movement", "All Items build", items,
                         "same statements, bare SQLite, same file: in the work tables in one "
                         "write transaction (others wait)",
                         q);
         const double wait =
-            LongestSaveWait(file, [&] { stock_analysis::BuildStockMovementTable(db, AllItems()); });
+            LongestSaveWait(file, [&] { rules::stock::BuildStockMovementTable(db, AllItems()); });
         char text[160];
         std::snprintf(text, sizeof text, "another connection's save waited at most %.2f s", wait);
         bench::PrintFigure("stock_movement", "All Items build", items, text);

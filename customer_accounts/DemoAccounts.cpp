@@ -80,7 +80,7 @@ DemoAccounts FillDemoAccounts(sql::Connection& c, const QDate& today) {
     }
     // Each customer's voucher account, in the area the account reports
     // group it under.
-    accounts::RebuildParties(c);
+    rules::accounts::RebuildParties(c);
     for (const DemoCustomer& d : kCustomers)
         c.Execute("update Parties set Area = ? where PCode = ?",
                   {std::string(d.area), std::to_string(d.code)});
@@ -90,11 +90,11 @@ DemoAccounts FillDemoAccounts(sql::Connection& c, const QDate& today) {
                                {"Out Station", "Outstation Sales"}})
         c.Execute("insert into MainTitle (area, MainAccount) values (?, ?)",
                   {std::string(area), std::string(title)});
-    accounts::VoucherSave save;
+    rules::accounts::VoucherSave save;
     for (const DemoVoucher& v : kVouchers) {
-        const accounts::VoucherType& type =
-            accounts::VoucherTypes().at(static_cast<size_t>(v.type));
-        accounts::VoucherLine l;
+        const rules::accounts::VoucherType& type =
+            rules::accounts::VoucherTypes().at(static_cast<size_t>(v.type));
+        rules::accounts::VoucherLine l;
         l.date = today.addDays(-v.daysBack);
         l.typeCaption = type.caption;
         l.typeCode = type.code;
@@ -107,7 +107,7 @@ DemoAccounts FillDemoAccounts(sql::Connection& c, const QDate& today) {
         ++r.vouchers;
         if (std::string(v.billNo) == "-1") ++r.voided;
     }
-    const accounts::VoucherSaveResult saved = accounts::SaveVouchers(c, save);
+    const rules::accounts::VoucherSaveResult saved = rules::accounts::SaveVouchers(c, save);
     if (!saved.refusal.empty()) throw std::logic_error("demo vouchers refused: " + saved.refusal);
     t.Commit();
     return r;

@@ -199,7 +199,7 @@ void frmCustomers::BuildLayout() {
 void frmCustomers::Form_Load() {
     ui::MoveFormToOrigin(*this);
     core::SetAdodcConnections(*this, Session());
-    AdoSupplier.SetRecordSource(accounts::kAllCustomers);
+    AdoSupplier.SetRecordSource(rules::accounts::kAllCustomers);
     adoCity.SetRecordSource(" Select City From city Order by City ");
     adoCountry.SetRecordSource(" Select Country from Country Order by Country ");
     adoNic.SetRecordSource(" select * from NicTable ");
@@ -237,7 +237,7 @@ void frmCustomers::Form_Unload(int& cancel) {
 }
 
 std::string frmCustomers::EntryText() const {
-    const accounts::CustomerEntry e = Entry();
+    const rules::accounts::CustomerEntry e = Entry();
     std::string out;
     for (const std::string* t :
          {&e.code, &e.name, &e.contact, &e.address, &e.phone, &e.mobile, &e.fax, &e.type, &e.city,
@@ -272,8 +272,8 @@ void frmCustomers::ResetForm() {
     KeepEntry();
 }
 
-accounts::CustomerEntry frmCustomers::Entry() const {
-    accounts::CustomerEntry e;
+rules::accounts::CustomerEntry frmCustomers::Entry() const {
+    rules::accounts::CustomerEntry e;
     e.code = SupplierId.Text();
     e.name = SupplierName.Text();
     e.contact = ContactPerson.Text();
@@ -297,9 +297,9 @@ void frmCustomers::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
-    accounts::CustomerSaveResult r;
+    rules::accounts::CustomerSaveResult r;
     try {
-        r = accounts::SaveCustomer(Main(), Entry());
+        r = rules::accounts::SaveCustomer(Main(), Entry());
     } catch (const std::exception& e) {
         // The boxes keep what was typed; nothing was written.
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical);
@@ -380,10 +380,10 @@ void frmCustomers::SupplierName_DblClick() {
 
 void frmCustomers::SupplierName_KeyStroke(int& keyCode, int) {
     if (keyCode == ui::kKeyF4) {
-        Session().SqlText = accounts::CustomerSearchQuery(SupplierName.Text());
+        Session().SqlText = rules::accounts::CustomerSearchQuery(SupplierName.Text());
         list_.Run(Session().SqlText);
     } else if (keyCode == ui::kKeyF5) {
-        list_.Run(accounts::kAllCustomers);
+        list_.Run(rules::accounts::kAllCustomers);
     }
 }
 
@@ -408,20 +408,20 @@ void frmCustomers::Country_GotFocus() {
 void frmCustomers::btnSuppliers_Click() {
     try {
         ui::BusyCursor busy;
-        accounts::RebuildParties(Main());
+        rules::accounts::RebuildParties(Main());
     } catch (const std::exception& e) {
         // The accounts stay as they were.
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
     }
-    const std::string range = accounts::CustomerRangeQuery(txtF.Text(), txtT.Text());
+    const std::string range = rules::accounts::CustomerRangeQuery(txtF.Text(), txtT.Text());
     if (!range.empty()) list_.Run(range);
 }
 
 void frmCustomers::btnSaveAll_Click() {
     try {
         ui::BusyCursor busy;
-        accounts::AddMissingParties(Main());
+        rules::accounts::AddMissingParties(Main());
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

@@ -39,7 +39,7 @@ class frmCustomers : public reference::EditorWindow {
     void btnSaveAll_Click();
 
     // The boxes as the save takes them.
-    accounts::CustomerEntry Entry() const;
+    rules::accounts::CustomerEntry Entry() const;
     // This computer's folder of identity-card pictures ("0" when it has none).
     const std::string& PictureFolder() const { return pictureFolder_; }
 

@@ -193,7 +193,8 @@ void frmVouchers::BuildGridColumns() {
     for (const char* name : {"DR", "CR"}) Grd.SetColumnWidth(Grd.ColumnAt(name), 150);
 
     VO.SetColumns({"VType", "VName"});
-    for (const accounts::VoucherType& t : accounts::VoucherTypes()) VO.AddRow({t.code, t.caption});
+    for (const rules::accounts::VoucherType& t : rules::accounts::VoucherTypes())
+        VO.AddRow({t.code, t.caption});
     VO.SetDisplayColumn("VName");
     DD.SetColumns({"PCode", "PNAME", "Balance"});
     DD.SetDisplayColumn("PNAME");
@@ -373,11 +374,11 @@ void frmVouchers::ResetReportPage() {
     FDate.SetToday();
     TDate.SetToday();
     auto& c = core::MainConnectionOf(Session());
-    ui::FillCombo(dbArea, c, accounts::kAreaList);
-    ReadPartyAccounts(accounts::PartiesOfArea({}, true));
+    ui::FillCombo(dbArea, c, rules::accounts::kAreaList);
+    ReadPartyAccounts(rules::accounts::PartiesOfArea({}, true));
     dbOption.SetRedraw(false);
     dbOption.RemoveAll();
-    for (const accounts::ReportOption& o : accounts::ReportOptions())
+    for (const rules::accounts::ReportOption& o : rules::accounts::ReportOptions())
         dbOption.AddRow({o.options, o.vtypes, o.summry, o.area});
     dbOption.SetRedraw(true);
 }
@@ -389,7 +390,7 @@ void frmVouchers::LoadGridLayout() {
 }
 
 void frmVouchers::ReadPartyList() {
-    sql::Recordset rs = core::MainConnectionOf(Session()).Execute(accounts::kPartyList);
+    sql::Recordset rs = core::MainConnectionOf(Session()).Execute(rules::accounts::kPartyList);
     DD.SetRedraw(false);
     DD.RemoveAll();
     for (; !rs.Eof(); rs.MoveNext())
@@ -401,8 +402,8 @@ void frmVouchers::ReadPartyList() {
 void frmVouchers::ReadVoucherLists() {
     auto& c = core::MainConnectionOf(Session());
     for (auto [list, sql] :
-         {std::pair<ui::DataGrid*, const char*>{&VoucherList, accounts::kLiveVoucherList},
-          {&VoucherDelList, accounts::kVoidVoucherList}}) {
+         {std::pair<ui::DataGrid*, const char*>{&VoucherList, rules::accounts::kLiveVoucherList},
+          {&VoucherDelList, rules::accounts::kVoidVoucherList}}) {
         ui::FillGrid(*list, c, sql);
         for (int i = 0; i < list->Cols(); ++i) list->SetColumnVisible(i, false);
         for (const auto& [name, caption] : kListColumns) {
@@ -599,15 +600,15 @@ bool frmVouchers::GridChanged() const {
     return core::LinesSnapshot(Grd) != keptLines_;
 }
 
-accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
-    accounts::VoucherSave s;
+rules::accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
+    rules::accounts::VoucherSave s;
     s.own = own_;
     for (int r = 0; r < Grd.Rows(); ++r) {
         bool typed = false;
         for (int c = 0; c < Grd.Cols() && !typed; ++c) typed = !Trim(Grd.CellText(r, c)).empty();
         if (!typed) continue;
         auto cell = [&](const char* col) { return Grd.CellText(r, col); };
-        accounts::VoucherLine l;
+        rules::accounts::VoucherLine l;
         l.number = cell("VCode");
         l.date = core::ReadScreenDate(Trim(cell("vDate"))).value_or(QDate());
         l.typeCaption = cell("Vname");
@@ -631,10 +632,10 @@ void frmVouchers::btnOK_Click() {
     ui::BusyCursor busy;
     Grd.MoveFirst();
     Grd.Refresh();
-    const accounts::VoucherSave s = VouchersOnGrid();
-    accounts::VoucherSaveResult r;
+    const rules::accounts::VoucherSave s = VouchersOnGrid();
+    rules::accounts::VoucherSaveResult r;
     try {
-        r = accounts::SaveVouchers(core::MainConnectionOf(Session()), s);
+        r = rules::accounts::SaveVouchers(core::MainConnectionOf(Session()), s);
     } catch (const sql::DbError& e) {
         Session().SharedRs = sql::Recordset();
         Prompt().Message(std::to_string(e.Number()) + "\n" + e.Description(), ui::Buttons::Ok,
@@ -651,7 +652,7 @@ void frmVouchers::btnOK_Click() {
     for (size_t i = 0; i < r.saved.size() && i < s.lines.size(); ++i) {
         const int row = s.lines[i].gridRow;
         if (row < 0 || row >= Grd.Rows()) continue;
-        const accounts::SavedVoucher& v = r.saved[i];
+        const rules::accounts::SavedVoucher& v = r.saved[i];
         Grd.SetCellText(row, "VCode", std::to_string(v.number));
         Grd.SetCellText(row, "RNo", std::to_string(v.rowNumber));
         Grd.SetCellText(row, "cDate", core::ScreenDate(v.secondDate));
@@ -692,8 +693,8 @@ void frmVouchers::SearchV_DblClick() {
     auto& s = Session();
     auto& c = core::MainConnectionOf(s);
     s.SharedRs = c.Execute("Select * from MultiVouchers where 1=4");
-    const accounts::VoucherSearchPlan plan =
-        accounts::PlanVoucherSearch(SearchH.Text(), SearchV.Text());
+    const rules::accounts::VoucherSearchPlan plan =
+        rules::accounts::PlanVoucherSearch(SearchH.Text(), SearchV.Text());
     if (!plan.run) {
         if (!plan.refusal.empty())
             Prompt().Message(plan.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
@@ -705,11 +706,12 @@ void frmVouchers::SearchV_DblClick() {
                                 ui::Icon::Question, Caption()) != ui::Answer::Yes)
         return;
     s.SharedRs = c.Execute(plan.sql);
-    const std::vector<accounts::ListedVoucher> found = accounts::ReadListedVouchers(s.SharedRs);
+    const std::vector<rules::accounts::ListedVoucher> found =
+        rules::accounts::ReadListedVouchers(s.SharedRs);
     Grd.MoveFirst();
     Grd.SetRedraw(false);
     Grd.RemoveAll();
-    for (const accounts::ListedVoucher& v : found) {
+    for (const rules::accounts::ListedVoucher& v : found) {
         std::vector<std::string> cells(static_cast<size_t>(Grd.Cols()));
         auto set = [&](const char* col, std::string text) {
             const int i = Grd.FindColumn(col);
@@ -747,11 +749,11 @@ void frmVouchers::ReadPartyAccounts(const std::string& sql) {
 
 void frmVouchers::AllArea_Change() {
     if (AllArea.Value()) dbArea.SetText("");
-    ReadPartyAccounts(accounts::PartiesOfArea(dbArea.Text(), AllArea.Value() != 0));
+    ReadPartyAccounts(rules::accounts::PartiesOfArea(dbArea.Text(), AllArea.Value() != 0));
 }
 
 void frmVouchers::dbArea_RowChosen() {
-    ReadPartyAccounts(accounts::PartiesOfArea(dbArea.Text(), AllArea.Value() != 0));
+    ReadPartyAccounts(rules::accounts::PartiesOfArea(dbArea.Text(), AllArea.Value() != 0));
 }
 
 void frmVouchers::dbArea_TextChanged() {
@@ -767,8 +769,8 @@ void frmVouchers::dbParty_RowChosen() {
     areaFromParty_ = false;
 }
 
-accounts::ReportSelection frmVouchers::Selection() const {
-    accounts::ReportSelection s;
+rules::accounts::ReportSelection frmVouchers::Selection() const {
+    rules::accounts::ReportSelection s;
     s.option = dbOption.Text();
     s.area = dbArea.Text();
     s.allAccounts = AllAccount.Value() != 0;
@@ -779,7 +781,7 @@ accounts::ReportSelection frmVouchers::Selection() const {
     return s;
 }
 
-void frmVouchers::ShowSummary(const accounts::AccountReport& r, const char* design) {
+void frmVouchers::ShowSummary(const rules::accounts::AccountReport& r, const char* design) {
     report::ShowReport(Session(), Session().reports->New(design), r.rows,
                        {{"ShopName", Session().ShopName}, {"Title", r.title}});
 }
@@ -789,9 +791,10 @@ void frmVouchers::cmdSummary_Click() {
         dbParty.SetText("");
         dbParty.ClearValues();
     }
-    const accounts::ReportSelection s = Selection();
+    const rules::accounts::ReportSelection s = Selection();
     ui::BusyCursor busy;
-    const accounts::AccountReport r = accounts::TrialSummary(core::MainConnectionOf(Session()), s);
+    const rules::accounts::AccountReport r =
+        rules::accounts::TrialSummary(core::MainConnectionOf(Session()), s);
     if (r.run) ShowSummary(r, "VoucherSumRpt");
 }
 
@@ -800,17 +803,18 @@ void frmVouchers::Command2_Click() {
         dbParty.SetText("");
         dbParty.ClearValues();
     }
-    const accounts::ReportSelection s = Selection();
+    const rules::accounts::ReportSelection s = Selection();
     ui::BusyCursor busy;
-    const accounts::AccountReport r =
-        accounts::OlderTrialSummary(core::MainConnectionOf(Session()), s);
+    const rules::accounts::AccountReport r =
+        rules::accounts::OlderTrialSummary(core::MainConnectionOf(Session()), s);
     if (r.run) ShowSummary(r, "VoucherSumRpt5");
 }
 
 void frmVouchers::PrintR_Click() {
-    const accounts::ReportSelection s = Selection();
+    const rules::accounts::ReportSelection s = Selection();
     ui::BusyCursor busy;
-    const accounts::PartyLedger l = accounts::PartyLedgerRows(core::MainConnectionOf(Session()), s);
+    const rules::accounts::PartyLedger l =
+        rules::accounts::PartyLedgerRows(core::MainConnectionOf(Session()), s);
     auto design = Session().reports->New("VoucherRpt");
     report::TextValues texts = {{"ShopName", Session().ShopName},
                                 {"PartyCode", dbParty.Text()},
@@ -827,13 +831,13 @@ void frmVouchers::PrintR_Click() {
 }
 
 void frmVouchers::Profit_Click() {
-    const accounts::ReportSelection s = Selection();
+    const rules::accounts::ReportSelection s = Selection();
     ui::BusyCursor busy;
-    const accounts::AccountReport r =
-        accounts::ProfitExpenseSummary(core::MainConnectionOf(Session()), s);
+    const rules::accounts::AccountReport r =
+        rules::accounts::ProfitExpenseSummary(core::MainConnectionOf(Session()), s);
     if (!r.run) return;
     report::TextValues texts = {{"ShopName", Session().ShopName}, {"Title", r.title}};
-    if (s.withDate) texts.push_back({"DateRange", accounts::ProfitExpenseDates(s)});
+    if (s.withDate) texts.push_back({"DateRange", rules::accounts::ProfitExpenseDates(s)});
     report::ShowReport(Session(), Session().reports->New("ExpenseSumRpt"), r.rows, texts);
 }
 

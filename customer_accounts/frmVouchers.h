@@ -134,7 +134,7 @@ class frmVouchers : public core::SessionWindow {
     void PrintR_Click();
     void Profit_Click();
     // The page's selection as the reports take it.
-    accounts::ReportSelection Selection() const;
+    rules::accounts::ReportSelection Selection() const;
     // The party list beside the area box read with a query.
     void ReadPartyAccounts(const std::string& sql);
     // The report page's reset: today's dates, the lists read again.
@@ -147,7 +147,7 @@ class frmVouchers : public core::SessionWindow {
 
     // The grid's rows as the save takes them: each row with anything typed
     // in it, with its place in the grid; a blank row is no voucher.
-    accounts::VoucherSave VouchersOnGrid() const;
+    rules::accounts::VoucherSave VouchersOnGrid() const;
     // The numbers of the stored vouchers the grid's rows came from.
     const std::set<long long>& OwnVouchers() const { return own_; }
     // Whether rows were typed or changed since the grid was last loaded,
@@ -164,7 +164,7 @@ class frmVouchers : public core::SessionWindow {
                     const char* nextColumn);
     void MarkGridClean();
     void WritePartyListLayout();
-    void ShowSummary(const accounts::AccountReport& r, const char* design);
+    void ShowSummary(const rules::accounts::AccountReport& r, const char* design);
     bool areaFromParty_ = false;
 
     std::set<long long> own_;

@@ -50,15 +50,15 @@ QListWidget* HiddenList(QWidget* parent, const char* name) {
 
 ui::DataGrid* TillList(QWidget* parent, const char* name) {
     auto* g = new ui::DataGrid(parent, name);
-    g->SetColumns(TillListColumns());
+    g->SetColumns(rules::day_closing::TillListColumns());
     g->SetAllowUpdate(false);
     return g;
 }
 
-void Fill(ui::DataGrid& grid, const std::vector<TillRow>& rows) {
+void Fill(ui::DataGrid& grid, const std::vector<rules::day_closing::TillRow>& rows) {
     grid.RemoveAll();
-    for (const TillRow& r : rows) grid.AddRow(r.Cells());
-    grid.AddRow(TotalsRow(rows).Cells());
+    for (const rules::day_closing::TillRow& r : rows) grid.AddRow(r.Cells());
+    grid.AddRow(rules::day_closing::TotalsRow(rows).Cells());
 }
 
 }  // namespace
@@ -391,12 +391,12 @@ void FrmDailyReport::ReportWalk(const std::string& text, bool allWell, bool quie
 void FrmDailyReport::TillChecks_Click() {
     if (walking_) return;
     const std::string list = CounterListText();
-    TillChecksResult r;
+    rules::day_closing::TillChecksResult r;
     {
         ui::BusyCursor busy;
         core::WalkHooks hooks = BeginWalk(list);
         try {
-            r = RunTillChecks(Session(), list, TDate->Value(), hooks);
+            r = rules::day_closing::RunTillChecks(Session(), list, TDate->Value(), hooks);
         } catch (...) {
             EndWalk();
             throw;
@@ -439,12 +439,12 @@ void FrmDailyReport::CounterList_DblClick() {
 void FrmDailyReport::btnCommand_Click() {
     if (walking_) return;
     const std::string list = CounterListText();
-    UpgradeResult r;
+    rules::day_closing::UpgradeResult r;
     {
         ui::BusyCursor busy;
         core::WalkHooks hooks = BeginWalk(list);
         try {
-            r = UpgradeCounters(Session(), list, hooks);
+            r = rules::day_closing::UpgradeCounters(Session(), list, hooks);
         } catch (...) {
             EndWalk();
             throw;
@@ -472,7 +472,7 @@ const std::string& FrmDailyReport::TransferredCaption() {
 }
 
 core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
-                                              day_closing::BillProgress& progress) {
+                                              rules::day_closing::BillProgress& progress) {
     core::WalkHooks hooks = BeginWalk(counterList);
     // The bar counts the bills of the counter being worked on.
     hooks.Visited = [this](const core::CounterVisit& v) {
@@ -500,7 +500,7 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
     return hooks;
 }
 
-void FrmDailyReport::ShowCounterReport(CounterWiseBillSource source) {
+void FrmDailyReport::ShowCounterReport(rules::day_closing::CounterWiseBillSource source) {
     core::Session& s = Session();
     const sql::Recordset rows =
         CounterWiseSaleRows(core::MainConnectionOf(s), source, s.MasterSaleMode, FDate->Value());
@@ -509,12 +509,13 @@ void FrmDailyReport::ShowCounterReport(CounterWiseBillSource source) {
     o.keepQuery = false;
     report::ShowReportIn(
         *CRVS, s, s.reports->Shared("CounterReport"), rows,
-        {{"ShopName", s.ShopName}, {"Title", CounterReportTitle(FDate->Value(), TDate->Value())}},
+        {{"ShopName", s.ShopName},
+         {"Title", rules::day_closing::CounterReportTitle(FDate->Value(), TDate->Value())}},
         o);
 }
 
 void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,
-                                 CounterWiseBillSource source) {
+                                 rules::day_closing::CounterWiseBillSource source) {
     SetCaption(allWell ? TransferredCaption()
                        : std::string(52, ' ') + "Transfer Finished, Not Every Bill Posted");
     Bar->setValue(0);
@@ -527,16 +528,17 @@ void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,
 }
 
 void FrmDailyReport::cmdEndDay_Click() {
-    RunTransfer(PostBills, CounterWiseBillSource::Posted);
+    RunTransfer(rules::day_closing::PostBills, rules::day_closing::CounterWiseBillSource::Posted);
 }
 
 void FrmDailyReport::btnClearPost_Click() {
-    RunTransfer(ClearBills, CounterWiseBillSource::Cleared);
+    RunTransfer(rules::day_closing::ClearBills, rules::day_closing::CounterWiseBillSource::Cleared);
 }
 
-void FrmDailyReport::RunTransfer(TransferRun run, CounterWiseBillSource source) {
+void FrmDailyReport::RunTransfer(TransferRun run,
+                                 rules::day_closing::CounterWiseBillSource source) {
     if (walking_) return;
-    const std::string refusal = TransferRefusal(FDate->Value(), TDate->Value());
+    const std::string refusal = rules::day_closing::TransferRefusal(FDate->Value(), TDate->Value());
     if (!refusal.empty()) {
         Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
@@ -545,10 +547,10 @@ void FrmDailyReport::RunTransfer(TransferRun run, CounterWiseBillSource source) 
     SetCaption(TransferCaption());
     for (QListWidget* l : {List1, List2, List3, List4}) l->clear();
     const std::string list = CounterListText();
-    PostResult r;
+    rules::day_closing::PostResult r;
     {
         ui::BusyCursor busy;
-        BillProgress progress;
+        rules::day_closing::BillProgress progress;
         core::WalkHooks hooks = BeginTransfer(list, progress);
         try {
             r = run(Session(), list, TDate->Value(), hooks, core::TillOpener(), progress);
@@ -584,10 +586,10 @@ void FrmDailyReport::cmdOpen_Click() {
     if (Prompt().AskDestructive("Do You Want  " + shiftText, ui::Icon::Question, Caption()) !=
         ui::Answer::Yes)
         return;
-    ShiftOpenResult r;
+    rules::day_closing::ShiftOpenResult r;
     {
         ui::BusyCursor busy;
-        r = OpenShift(Session(), CounterListText(), shiftText, FDate->Value());
+        r = rules::day_closing::OpenShift(Session(), CounterListText(), shiftText, FDate->Value());
     }
     if (r.emptyList) return;
     if (!r.refusal.empty()) {
@@ -604,8 +606,9 @@ void FrmDailyReport::cmdOpen_Click() {
         Prompt().Message(r.failure, ui::Buttons::Ok, ui::Icon::Critical);
         return;
     }
-    Prompt().Message(ShiftOpenMessage(*ShiftChoiceOf(shiftText)), ui::Buttons::Ok,
-                     ui::Icon::Information);
+    Prompt().Message(
+        rules::day_closing::ShiftOpenMessage(*rules::day_closing::ShiftChoiceOf(shiftText)),
+        ui::Buttons::Ok, ui::Icon::Information);
 }
 
 void FrmDailyReport::btnUnPost_Click() {
@@ -626,15 +629,16 @@ void FrmDailyReport::btnUnPost_Click() {
         return;
     }
     const std::string list = CounterListText();
-    if (Prompt().AskDestructive(UnpostQuestion(list, ShiftName(shift), day)) != ui::Answer::Yes)
+    if (Prompt().AskDestructive(rules::day_closing::UnpostQuestion(
+            list, rules::day_closing::ShiftName(shift), day)) != ui::Answer::Yes)
         return;
     SetCaption(std::string(6, ' ') + "UnPosting Bills");
-    UnpostResult r;
+    rules::day_closing::UnpostResult r;
     {
         ui::BusyCursor busy;
         core::WalkHooks hooks = BeginWalk(list);
         try {
-            r = UnpostShift(Session(), list, shift, day, hooks);
+            r = rules::day_closing::UnpostShift(Session(), list, shift, day, hooks);
         } catch (...) {
             EndWalk();
             throw;
@@ -649,7 +653,7 @@ void FrmDailyReport::btnUnPost_Click() {
 
 void FrmDailyReport::ShowSaleChecks(int list) {
     const QDate from = FDate->Value(), to = TDate->Value();
-    const std::string refusal = SaleCheckRefusal(from, to);
+    const std::string refusal = rules::day_closing::SaleCheckRefusal(from, to);
     if (!refusal.empty()) {
         // the list keeps the rows it shows
         Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -657,24 +661,25 @@ void FrmDailyReport::ShowSaleChecks(int list) {
     }
     adoSaleChecks->SetConnectionSlot(&Session().MainConnection);
     adoSaleChecks->SetConnectionString(Session().MainConnectionString);
-    const std::string query = SaleCheckQuery(static_cast<SaleCheckList>(list), from, to);
+    const std::string query = rules::day_closing::SaleCheckQuery(
+        static_cast<rules::day_closing::SaleCheckList>(list), from, to);
     adoSaleChecks->SetRecordSource(query);
     adoSaleChecks->Refresh();
 }
 
 void FrmDailyReport::btnAll_Click() {
-    ShowSaleChecks(static_cast<int>(SaleCheckList::All));
+    ShowSaleChecks(static_cast<int>(rules::day_closing::SaleCheckList::All));
 }
 void FrmDailyReport::btnExcess_Click() {
-    ShowSaleChecks(static_cast<int>(SaleCheckList::Excess));
+    ShowSaleChecks(static_cast<int>(rules::day_closing::SaleCheckList::Excess));
 }
 void FrmDailyReport::BtnShort_Click() {
-    ShowSaleChecks(static_cast<int>(SaleCheckList::Short));
+    ShowSaleChecks(static_cast<int>(rules::day_closing::SaleCheckList::Short));
 }
 
 void FrmDailyReport::cmdBill_Click() {
-    const std::vector<std::string> bills =
-        BillsMatchingTheirLines(Session(), kBillCheckCounter, TDate->Value());
+    const std::vector<std::string> bills = rules::day_closing::BillsMatchingTheirLines(
+        Session(), rules::day_closing::kBillCheckCounter, TDate->Value());
     MasterList->clear();
     for (const std::string& b : bills) MasterList->addItem(QString::fromStdString(b));
 }

@@ -25,9 +25,11 @@ namespace report {
 class ReportViewer;
 }
 
-namespace day_closing {
-
+namespace rules::stock {
 struct YearMonth;
+}
+
+namespace day_closing {
 
 // The day-closing window: the counters' day (transfer, shifts, till checks)
 // on its first tab, the cash-check lists and the departments on its second,
@@ -149,7 +151,7 @@ class FrmDailyReport : public core::SessionWindow {
     // Every department's sale day by day over the period.
     void ShowDayWiseSaleCrossReport();
     // The boxes the sale reports read.
-    SaleReportBoxes SaleBoxes() const;
+    rules::day_closing::SaleReportBoxes SaleBoxes() const;
 
     // ---- The stock tools (StockTools.cpp) ----
     void btnPostStock_Click();
@@ -191,19 +193,22 @@ class FrmDailyReport : public core::SessionWindow {
 
   private:
     // Post and Clear Bill: the same checks, walk and ending around their rule.
-    using TransferRun = PostResult (*)(core::Session&, std::string_view, const QDate&,
-                                       const core::WalkHooks&, const core::CounterOpener&,
-                                       const BillProgress&);
-    void RunTransfer(TransferRun run, CounterWiseBillSource source);
-    core::WalkHooks BeginTransfer(const std::string& counterList, BillProgress& progress);
-    void ShowCounterReport(CounterWiseBillSource source);
-    void EndTransfer(bool allWell, const std::string& summary, CounterWiseBillSource source);
+    using TransferRun = rules::day_closing::PostResult (*)(core::Session&, std::string_view,
+                                                           const QDate&, const core::WalkHooks&,
+                                                           const core::CounterOpener&,
+                                                           const rules::day_closing::BillProgress&);
+    void RunTransfer(TransferRun run, rules::day_closing::CounterWiseBillSource source);
+    core::WalkHooks BeginTransfer(const std::string& counterList,
+                                  rules::day_closing::BillProgress& progress);
+    void ShowCounterReport(rules::day_closing::CounterWiseBillSource source);
+    void EndTransfer(bool allWell, const std::string& summary,
+                     rules::day_closing::CounterWiseBillSource source);
     void ShowSaleChecks(int list);
     void WireStockTools();
     // The month of dbBillDate, after a refusal shown for a text that is no
     // month; nothing also when the box is blank.
-    std::optional<YearMonth> MonthToRebuild();
-    void ShowSaleSheet(SaleSheetKind kind);
+    std::optional<rules::stock::YearMonth> MonthToRebuild();
+    void ShowSaleSheet(rules::day_closing::SaleSheetKind kind);
     void TellReportFailure(const std::exception& e);
     void ShowNotes(const std::string& title, const std::vector<std::string>& notes);
     void LoadLists();

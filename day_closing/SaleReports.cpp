@@ -67,8 +67,8 @@ void DeclareSaleSheetDesign(Reports& reports) {
 
 // ---- The window's procedures ----
 
-SaleReportBoxes FrmDailyReport::SaleBoxes() const {
-    SaleReportBoxes b;
+rules::day_closing::SaleReportBoxes FrmDailyReport::SaleBoxes() const {
+    rules::day_closing::SaleReportBoxes b;
     b.from = FDate->Value();
     b.to = TDate->Value();
     b.allDates = AllDa->Value() != 0;
@@ -79,9 +79,9 @@ void FrmDailyReport::TellReportFailure(const std::exception& e) {
     Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical, Caption());
 }
 
-void FrmDailyReport::ShowSaleSheet(SaleSheetKind kind) {
+void FrmDailyReport::ShowSaleSheet(rules::day_closing::SaleSheetKind kind) {
     core::Session& s = Session();
-    SaleSheet sheet;
+    rules::day_closing::SaleSheet sheet;
     try {
         ui::BusyCursor busy;
         sheet = BuildSaleSheet(s, kind, SaleBoxes());
@@ -89,7 +89,8 @@ void FrmDailyReport::ShowSaleSheet(SaleSheetKind kind) {
             if (!sheet.monthQuery.empty()) s.SqlText = sheet.monthQuery;
             if (!s.reports) return;
             const std::shared_ptr<Design> design = s.reports->Shared(kSaleSheetDesign);
-            design->Suppress("DepartmentID", kind != SaleSheetKind::ByDepartment);
+            design->Suppress("DepartmentID",
+                             kind != rules::day_closing::SaleSheetKind::ByDepartment);
             ShowOptions o;
             o.keepQuery = false;
             // The date range is emptied with "All " ticked: a range a
@@ -112,19 +113,21 @@ void FrmDailyReport::ShowSaleSheet(SaleSheetKind kind) {
     // The month check's own words in a plain box; a box without a date is
     // named with a warning.
     Prompt().Message(sheet.refusal, ui::Buttons::Ok,
-                     sheet.refusal == kMonthCheckMessage ? ui::Icon::None : ui::Icon::Exclamation);
+                     sheet.refusal == rules::day_closing::kMonthCheckMessage
+                         ? ui::Icon::None
+                         : ui::Icon::Exclamation);
 }
 
 void FrmDailyReport::ShowSaleReport() {
-    ShowSaleSheet(SaleSheetKind::Sale);
+    ShowSaleSheet(rules::day_closing::SaleSheetKind::Sale);
 }
 
 void FrmDailyReport::ShowBlankReport() {
-    ShowSaleSheet(SaleSheetKind::Blank);
+    ShowSaleSheet(rules::day_closing::SaleSheetKind::Blank);
 }
 
 void FrmDailyReport::ShowSaleReportByDepartment() {
-    ShowSaleSheet(SaleSheetKind::ByDepartment);
+    ShowSaleSheet(rules::day_closing::SaleSheetKind::ByDepartment);
 }
 
 // The day-by-department design of the purchase reports, taken by its name.
@@ -132,11 +135,11 @@ constexpr const char* kCrossDesign = "CrossWeekReport";
 
 void FrmDailyReport::ShowDayWiseSaleCrossReport() {
     core::Session& s = Session();
-    const SaleReportBoxes boxes = SaleBoxes();
-    DayWiseSaleCross cross;
+    const rules::day_closing::SaleReportBoxes boxes = SaleBoxes();
+    rules::day_closing::DayWiseSaleCross cross;
     try {
         ui::BusyCursor busy;
-        cross = BuildDayWiseSaleCross(core::MainConnectionOf(s), boxes);
+        cross = rules::day_closing::BuildDayWiseSaleCross(core::MainConnectionOf(s), boxes);
         if (!cross.Refused()) {
             s.SqlText = cross.query;
             if (!s.reports) return;
@@ -172,13 +175,13 @@ void FrmDailyReport::BtnPrint_Click() {
     if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
     // A text that names no row of the list has no condition: nothing starts.
     switch (static_cast<int>(ReportList->ValueNumber("Condition"))) {
-        case kSaleReport:
+        case rules::day_closing::kSaleReport:
             ShowSaleReport();
             break;
-        case kDayWiseSaleCrossReport:
+        case rules::day_closing::kDayWiseSaleCrossReport:
             ShowDayWiseSaleCrossReport();
             break;
-        case kBlankReport:
+        case rules::day_closing::kBlankReport:
             ShowBlankReport();
             break;
         default:

@@ -17,7 +17,7 @@ namespace day_closing {
 
 void FrmDailyReport::WireStockTools() {
     dbBillDate->SetColumns({"BillDate"});
-    CheckGrid->SetColumns(MonthCheckColumns());
+    CheckGrid->SetColumns(rules::stock::MonthCheckColumns());
     CheckGrid->SetAllowUpdate(false);
     btnPostStock->Click = [this] { btnPostStock_Click(); };
     btnPurchase->Click = [this] { btnPurchase_Click(); };
@@ -38,24 +38,24 @@ void FrmDailyReport::ShowNotes(const std::string& title, const std::vector<std::
     Prompt().MessageWithDetails(title, text, ui::Icon::Information);
 }
 
-std::optional<YearMonth> FrmDailyReport::MonthToRebuild() {
+std::optional<rules::stock::YearMonth> FrmDailyReport::MonthToRebuild() {
     const std::string text = dbBillDate->Text();
-    if (MonthTextBlank(text)) return std::nullopt;
-    const std::string refusal = MonthTextRefusal(text);
+    if (rules::stock::MonthTextBlank(text)) return std::nullopt;
+    const std::string refusal = rules::stock::MonthTextRefusal(text);
     if (!refusal.empty()) {
         Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
         return std::nullopt;
     }
-    return ReadMonthText(text);
+    return rules::stock::ReadMonthText(text);
 }
 
 // ---- The ledger rebuilds ----
 
 void FrmDailyReport::btnPostStock_Click() {
-    StockRebuild r;
+    rules::stock::StockRebuild r;
     {
         ui::BusyCursor busy;
-        r = PostStock(*Session().MainConnection);
+        r = rules::stock::PostStock(*Session().MainConnection);
     }
     ShowNotes("Post Stock rebuilt the stock of " + std::to_string(r.days.size()) +
                   " day(s). Some source lines need a look:",
@@ -63,12 +63,12 @@ void FrmDailyReport::btnPostStock_Click() {
 }
 
 void FrmDailyReport::btnPurchase_Click() {
-    const std::optional<YearMonth> month = MonthToRebuild();
+    const std::optional<rules::stock::YearMonth> month = MonthToRebuild();
     if (!month) return;
-    StockRebuild r;
+    rules::stock::StockRebuild r;
     {
         ui::BusyCursor busy;
-        r = RebuildPurchaseMonth(*Session().MainConnection, *month);
+        r = rules::stock::RebuildPurchaseMonth(*Session().MainConnection, *month);
     }
     dbBillDate->SetText("");
     btnStockDateP_Click();
@@ -76,12 +76,12 @@ void FrmDailyReport::btnPurchase_Click() {
 }
 
 void FrmDailyReport::btnSaleStock_Click() {
-    const std::optional<YearMonth> month = MonthToRebuild();
+    const std::optional<rules::stock::YearMonth> month = MonthToRebuild();
     if (!month) return;
-    StockRebuild r;
+    rules::stock::StockRebuild r;
     {
         ui::BusyCursor busy;
-        r = RebuildSaleMonth(*Session().MainConnection, *month);
+        r = rules::stock::RebuildSaleMonth(*Session().MainConnection, *month);
     }
     dbBillDate->SetText("");
     btnStockDate_Click();
@@ -92,27 +92,27 @@ void FrmDailyReport::btnSaleStock_Click() {
 
 namespace {
 
-void Fill(ui::DataGrid& grid, const std::vector<MonthCheckRow>& rows) {
+void Fill(ui::DataGrid& grid, const std::vector<rules::stock::MonthCheckRow>& rows) {
     grid.RemoveAll();
-    for (const MonthCheckRow& r : rows) grid.AddRow(r.Cells());
+    for (const rules::stock::MonthCheckRow& r : rows) grid.AddRow(r.Cells());
 }
 
 }  // namespace
 
 void FrmDailyReport::btnStockDate_Click() {
-    std::vector<MonthCheckRow> rows;
+    std::vector<rules::stock::MonthCheckRow> rows;
     {
         ui::BusyCursor busy;
-        rows = SaleMonthCheck(*Session().MainConnection);
+        rows = rules::stock::SaleMonthCheck(*Session().MainConnection);
     }
     Fill(*CheckGrid, rows);
 }
 
 void FrmDailyReport::btnStockDateP_Click() {
-    std::vector<MonthCheckRow> rows;
+    std::vector<rules::stock::MonthCheckRow> rows;
     {
         ui::BusyCursor busy;
-        rows = PurchaseMonthCheck(*Session().MainConnection);
+        rows = rules::stock::PurchaseMonthCheck(*Session().MainConnection);
     }
     Fill(*CheckGrid, rows);
 }
@@ -125,34 +125,34 @@ void FrmDailyReport::CheckGrid_DblClick() {
 // ---- The alias and pack conversion ----
 
 void FrmDailyReport::btnPacking_Click() {
-    PackingResult r;
+    rules::day_closing::PackingResult r;
     {
         ui::BusyCursor busy;
-        r = Packing(*Session().MainConnection);
+        r = rules::day_closing::Packing(*Session().MainConnection);
     }
     btnPacking2->setEnabled(true);
     ShowNotes("The items' alias and pack marks are renewed. Some items need a look:", r.notes);
 }
 
 void FrmDailyReport::btnPacking2_Click() {
-    const std::string refusal = Packing2Refusal(Session().UserAdmin);
+    const std::string refusal = rules::day_closing::Packing2Refusal(Session().UserAdmin);
     if (!refusal.empty()) {
         Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    Packing2Plan plan;
+    rules::day_closing::Packing2Plan plan;
     {
         ui::BusyCursor busy;
-        plan = PlanPacking2(*Session().MainConnection);
+        plan = rules::day_closing::PlanPacking2(*Session().MainConnection);
     }
     if (Prompt().AskDestructive("Packing2 moves " + std::to_string(plan.Lines()) +
                                 " line(s) to other items for good:\n\n" + plan.Text() +
                                 "\nMove them?") != ui::Answer::Yes)
         return;
-    Packing2Plan done;
+    rules::day_closing::Packing2Plan done;
     {
         ui::BusyCursor busy;
-        done = Packing2(*Session().MainConnection);
+        done = rules::day_closing::Packing2(*Session().MainConnection);
     }
     btnPacking2->setEnabled(false);
     Prompt().MessageWithDetails("Packing2 moved " + std::to_string(done.Lines()) + " line(s).",
@@ -163,27 +163,28 @@ void FrmDailyReport::btnPacking2_Click() {
 
 void FrmDailyReport::btnClosing_Click() {
     const QDate date = ClosingDate->Value();
-    const std::string refusal = ClosingRefusal(date);
+    const std::string refusal = rules::day_closing::ClosingRefusal(date);
     if (!refusal.empty()) {
         Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    ClosingResult r;
+    rules::day_closing::ClosingResult r;
     {
         ui::BusyCursor busy;
-        r = Closing(*Session().MainConnection, date);
+        r = rules::day_closing::Closing(*Session().MainConnection, date);
     }
     ShowNotes("The closing stock of " + r.month + " is written. Some ledger rows need a look:",
               r.notes);
 }
 
 void FrmDailyReport::btnRate_Click() {
-    const std::string refusal = RateRefusal(Session().UserAdmin);
+    const std::string refusal = rules::day_closing::RateRefusal(Session().UserAdmin);
     if (!refusal.empty()) {
         Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    const RatePlan plan = PlanRate(*Session().MainConnection);
+    const rules::day_closing::RatePlan plan =
+        rules::day_closing::PlanRate(*Session().MainConnection);
     if (Prompt().AskDestructive("Rate sets the cost of " + std::to_string(plan.lines) +
                                 " bill line(s) of " + std::to_string(plan.items) +
                                 " item(s), of every date, to the last closing's cost. "
@@ -191,7 +192,7 @@ void FrmDailyReport::btnRate_Click() {
         return;
     {
         ui::BusyCursor busy;
-        Rate(*Session().MainConnection);
+        rules::day_closing::Rate(*Session().MainConnection);
     }
 }
 

@@ -72,14 +72,14 @@ void frmFloorSale::FillStockSets() {
 }
 
 void frmFloorSale::ShowStockMovement() {
-    ui::FillGrid(StockGrid, core::MainConnectionOf(Session()), stock_analysis::kStockMovementList);
+    ui::FillGrid(StockGrid, core::MainConnectionOf(Session()), rules::stock::kStockMovementList);
 }
 
 namespace {
 
 // The progress bar's maximum and value; a table without rows keeps the
 // maximum it had.
-stock_analysis::StockProgress ProgressOn(QProgressBar& bar) {
+rules::stock::StockProgress ProgressOn(QProgressBar& bar) {
     return [&bar](int done, int total) {
         if (total > 0) bar.setMaximum(total);
         bar.setValue(done);
@@ -89,7 +89,7 @@ stock_analysis::StockProgress ProgressOn(QProgressBar& bar) {
 }  // namespace
 
 void frmFloorSale::BuildStockMovementTable() {
-    stock_analysis::StockMovementInput in;
+    rules::stock::StockMovementInput in;
     dbStock.SettleText();
     in.code = dbStock.Value("StockCon");
     if (sql::TrimBlanks(in.code).empty()) return;
@@ -97,8 +97,8 @@ void frmFloorSale::BuildStockMovementTable() {
     in.supplierText = SupplierId.Text();
     in.departmentText = DepartmentId.Text();
     if (DepartmentId.SettleText() && !DepartmentId.Value("DepartmentID").empty()) {
-        const core::BoxNumber id =
-            core::ReadBoxNumber(DepartmentId.Value("DepartmentID"), "DepartmentId");
+        const rules::documents::BoxNumber id =
+            rules::documents::ReadBoxNumber(DepartmentId.Value("DepartmentID"), "DepartmentId");
         if (!id.Refused()) in.departmentId = static_cast<long long>(id.value);
     }
     in.stockedOnly = ChkStock.Value();
@@ -110,9 +110,9 @@ void frmFloorSale::BuildStockMovementTable() {
     // The bar starts again when the build does (a refused one leaves it).
     try {
         ui::BusyCursor busy;
-        const stock_analysis::StockMovementOutcome r = stock_analysis::BuildStockMovementTable(
+        const rules::stock::StockMovementOutcome r = rules::stock::BuildStockMovementTable(
             core::MainConnectionOf(Session()), in, ProgressOn(Bar));
-        if (r.state == stock_analysis::StockMovementOutcome::State::Refused) {
+        if (r.state == rules::stock::StockMovementOutcome::State::Refused) {
             Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;
         }
@@ -125,10 +125,10 @@ void frmFloorSale::BuildStockMovementTable() {
 void frmFloorSale::RefreshStockMovementPeriod() {
     try {
         ui::BusyCursor busy;
-        const stock_analysis::StockMovementOutcome r = stock_analysis::RefreshStockMovementPeriod(
+        const rules::stock::StockMovementOutcome r = rules::stock::RefreshStockMovementPeriod(
             core::MainConnectionOf(Session()), FDate.Value(), TDate.Value(), ProgressOn(Bar),
             core::LockHolderText(Session()));
-        if (r.state == stock_analysis::StockMovementOutcome::State::Refused) {
+        if (r.state == rules::stock::StockMovementOutcome::State::Refused) {
             Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;
         }

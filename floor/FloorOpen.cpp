@@ -85,7 +85,7 @@ std::string PrintQuery(int type, const std::string& number) {
 }
 
 std::string PrintedTitle(int type) {
-    return type == kDamageOnFloor ? "Damage Stock Floor" : "Sale To Floor";
+    return type == rules::floor::kDamageOnFloor ? "Damage Stock Floor" : "Sale To Floor";
 }
 
 DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number) {
@@ -96,7 +96,7 @@ DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number
                      .RecordsAffected();
     out.lines = c.Execute("delete from PoDetail where PoNo=" + n + " and Types=" + T(type))
                     .RecordsAffected();
-    out.ledger = core::stock::DeletePosting(c, {type, number});
+    out.ledger = rules::stock::DeletePosting(c, {type, number});
     t.Commit();
     return out;
 }
@@ -151,11 +151,11 @@ void frmFloorSale::PoNo_RowChosen() {
     const std::string n = Whole(chosen);
     // Everything is read before the window changes: a failing query leaves
     // the window as it was.
-    core::OpenedDocument opened;
+    rules::documents::OpenedDocument opened;
     try {
         ui::BusyCursor busy;
-        opened = core::OpenDocument(core::MainConnectionOf(Session()), docType_,
-                                    static_cast<long long>(chosen));
+        opened = rules::documents::OpenDocument(core::MainConnectionOf(Session()), docType_,
+                                                static_cast<long long>(chosen));
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
@@ -187,7 +187,7 @@ void frmFloorSale::PoNo_KeyPress(int& keyAscii) {
 }
 
 void frmFloorSale::PoNo_KeyStroke(int& keyCode, int /*shift*/) {
-    if (keyCode != ui::kKeyF3 || docType_ != kSaleToFloor) return;
+    if (keyCode != ui::kKeyF3 || docType_ != rules::floor::kSaleToFloor) return;
     auto& s = Session();
     const std::string latest = core::GetScalar(s, LatestOrderQuery(ChosenSupplierId()));
     PoNo.SetText(latest);
@@ -210,12 +210,13 @@ std::string TakenNumberMessage(const std::string& number) {
 // ---- Copying a purchase order ----
 
 void frmFloorSale::PriceList_RowChosen() {
-    if (docType_ != kSaleToFloor) return;
-    core::CopiedOrder copy;
+    if (docType_ != rules::floor::kSaleToFloor) return;
+    rules::documents::CopiedOrder copy;
     try {
         ui::BusyCursor busy;
-        copy = core::CopyOrderLines(core::MainConnectionOf(Session()),
-                                    static_cast<long long>(sql::LeadingNumber(PriceList.Text())));
+        copy = rules::documents::CopyOrderLines(
+            core::MainConnectionOf(Session()),
+            static_cast<long long>(sql::LeadingNumber(PriceList.Text())));
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
@@ -224,7 +225,7 @@ void frmFloorSale::PriceList_RowChosen() {
     auto& g = GrdDetails;
     g.SetRedraw(false);
     g.RemoveAll();
-    for (const core::CopiedLine& l : copy.lines) {
+    for (const rules::documents::CopiedLine& l : copy.lines) {
         std::vector<std::string> row(static_cast<size_t>(g.Cols()));
         auto set = [&](const char* col, std::string v) {
             row[static_cast<size_t>(g.ColumnAt(col))] = std::move(v);
@@ -260,7 +261,7 @@ void frmFloorSale::PriceList_RowChosen() {
     UpdateTotal();
     KeepLines();
     if (!copy.notCopied.empty())
-        Prompt().Message(core::NotCopiedLinesMessage(copy.notCopied), ui::Buttons::Ok,
+        Prompt().Message(rules::documents::NotCopiedLinesMessage(copy.notCopied), ui::Buttons::Ok,
                          ui::Icon::Exclamation, Caption());
 }
 

@@ -45,6 +45,6 @@ struct DeleteOutcome {
     long long header = 0, lines = 0, ledger = 0;
 };
 DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number);
-using core::kDeleteOnlyOwn;
+using rules::documents::kDeleteOnlyOwn;
 
 }  // namespace floor_transfers

@@ -22,10 +22,10 @@ namespace floor_transfers {
 
 namespace {}  // namespace
 
-FloorDocument frmFloorSale::DocumentOnWindow() {
+rules::floor::FloorDocument frmFloorSale::DocumentOnWindow() {
     auto& s = Session();
     auto& g = GrdDetails;
-    FloorDocument doc;
+    rules::floor::FloorDocument doc;
     doc.type = docType_;
     doc.proposedNumber = sql::TrimBlanksAndTabs(PoNo.Text());
     doc.ownDocument = own_.Owns(doc.proposedNumber);
@@ -74,16 +74,16 @@ void frmFloorSale::btnSave_Click() {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
-    const FloorDocument doc = DocumentOnWindow();
-    if (const std::string why = WhyNotSaveable(doc); !why.empty()) {
+    const rules::floor::FloorDocument doc = DocumentOnWindow();
+    if (const std::string why = rules::floor::WhyNotSaveable(doc); !why.empty()) {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
-    FloorSaveResult result;
+    rules::floor::FloorSaveResult result;
     {
         ui::BusyCursor busy;
         try {
-            result = SaveFloorDocument(core::MainConnectionOf(s), doc);
+            result = rules::floor::SaveFloorDocument(core::MainConnectionOf(s), doc);
         } catch (const std::exception& e) {
             // Nothing of the save stays: the window keeps what the operator typed.
             Prompt().Message(std::string("The document was not saved: ") + e.what(),
@@ -94,10 +94,11 @@ void frmFloorSale::btnSave_Click() {
     // The window shows what was written.
     auto& g = GrdDetails;
     const int listCode = static_cast<int>(sql::LeadingNumber(dbChange.Value("Code")));
-    for (const FloorLine& l : doc.lines) {
+    for (const rules::floor::FloorLine& l : doc.lines) {
         if (sql::TrimBlanksAndTabs(g.CellText(l.position, "R")).empty())
             g.SetCellText(l.position, "R", sql::FormatNumber(l.r));
-        if (sql::TrimBlanksAndTabs(g.CellText(l.position, "Expirey")) == core::kNoExpiry)
+        if (sql::TrimBlanksAndTabs(g.CellText(l.position, "Expirey")) ==
+            rules::documents::kNoExpiry)
             g.SetCellText(l.position, "Expirey", "");
         if (listCode > 0) g.SetCellText(l.position, "Change", std::to_string(listCode));
     }
@@ -108,10 +109,10 @@ void frmFloorSale::btnSave_Click() {
     FillChangeCombo();
     Prompt().Message("Record is saved");
     if (result.number.moved)
-        Prompt().Message(
-            core::NumberTakenMessage("document", doc.proposedNumber, result.number.number),
-            ui::Buttons::Ok, ui::Icon::Information, Caption());
-    const std::string left = core::SaveNotesText(result.notes);
+        Prompt().Message(rules::documents::NumberTakenMessage("document", doc.proposedNumber,
+                                                              result.number.number),
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+    const std::string left = rules::documents::SaveNotesText(result.notes);
     if (!left.empty()) Prompt().Message(left, ui::Buttons::Ok, ui::Icon::Information, Caption());
     PoNo.setEnabled(false);
     adoItems.SetRecordSource(core::DocumentItemsQuery(sql::LeadingNumber(result.number.number),

@@ -401,7 +401,7 @@ void frmFloorSale::BtnNew_Click() {
     auto& s = Session();
     ui::ClearForm(*this);
     adoPoNo.SetRecordSource("Select * from PoMasterView where Types=" + std::to_string(docType_));
-    if (docType_ != kSaleToFloor) {
+    if (docType_ != rules::floor::kSaleToFloor) {
         PriceList.hide();
         lblPriceList.hide();
         chkAllPo.hide();
@@ -438,7 +438,7 @@ void frmFloorSale::SupplierId_RowChosen() {
     if (!SupplierId.Text().empty()) {
         try {
             NextPoNo();
-            if (docType_ == kSaleToFloor) {
+            if (docType_ == rules::floor::kSaleToFloor) {
                 adoPriceList.SetRecordSource(SupplierOrdersList(ChosenSupplierId()));
                 adoPriceList.Refresh();
                 PriceList.SetDisplayColumn("PoNo");
@@ -502,9 +502,10 @@ void frmFloorSale::ComputeTotals() {
     for (int i = 0; i < g.Rows(); ++i) {
         if (sql::TrimBlanksAndTabs(g.CellText(i, "BarCode")).empty()) continue;
         if (g.CellNumber(i, "Unit") != 0)
-            g.SetCellText(i, "Qty",
-                          Num(core::LineQty(g.CellNumber(i, "Packing"), g.CellNumber(i, "Ctn"),
-                                            g.CellNumber(i, "Unit"))));
+            g.SetCellText(
+                i, "Qty",
+                Num(rules::documents::LineQty(g.CellNumber(i, "Packing"), g.CellNumber(i, "Ctn"),
+                                              g.CellNumber(i, "Unit"))));
     }
     g.SetRedraw(true);
     g.Refresh();

@@ -182,7 +182,7 @@ class frmFloorSale : public core::DocumentEntryWindow {
     // The barcode labels of the lines (FloorLabels.cpp).
     void btnBarCoe_Click();
     // The save's document, read from the window's header and lines.
-    FloorDocument DocumentOnWindow();
+    rules::floor::FloorDocument DocumentOnWindow();
 
     // ---- Opening saved documents, copying an order (FloorOpen.cpp) ----
     void PoDate_DateChosen();

@@ -61,33 +61,34 @@ void CheckFramePanel::lblCheck_DblClick() {
     CheckFrame.show();
 }
 
-ReconcileList CheckFramePanel::ChosenList() const {
-    if (chkError.Value()) return ReconcileList::Unbalanced;
-    if (chkOne.Value()) return ReconcileList::Once;
-    if (chkSupplier.Value()) return ReconcileList::SupplierOnce;
-    if (chkAll.Value()) return ReconcileList::All;
-    return ReconcileList::None;
+rules::goods_received::ReconcileList CheckFramePanel::ChosenList() const {
+    if (chkError.Value()) return rules::goods_received::ReconcileList::Unbalanced;
+    if (chkOne.Value()) return rules::goods_received::ReconcileList::Once;
+    if (chkSupplier.Value()) return rules::goods_received::ReconcileList::SupplierOnce;
+    if (chkAll.Value()) return rules::goods_received::ReconcileList::All;
+    return rules::goods_received::ReconcileList::None;
 }
 
 void CheckFramePanel::btnGrnDiff_Click() {
-    Run(ReconcileLayout::ByBookNumber);
+    Run(rules::goods_received::ReconcileLayout::ByBookNumber);
 }
 
 void CheckFramePanel::btnSupplierwise_Click() {
-    Run(ReconcileLayout::BySupplier);
+    Run(rules::goods_received::ReconcileLayout::BySupplier);
 }
 
-void CheckFramePanel::Run(ReconcileLayout layout) {
-    const ReconcileList list = ChosenList();
-    if (list == ReconcileList::None) {
+void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
+    const rules::goods_received::ReconcileList list = ChosenList();
+    if (list == rules::goods_received::ReconcileList::None) {
         window_.Prompt().Message("Choose the list to show: chkErrors, One Grns, Suppliers or All.",
                                  ui::Buttons::Ok, ui::Icon::Information);
         return;
     }
     core::Session& s = window_.Session();
     ui::BusyCursor busy;
-    ReconcileOutcome r = ReconcileWithAccounts(s, FChkGrn.Value(), tChkGrn.Value(), layout, list);
-    if (r.state != ReconcileOutcome::State::Done) return;
+    rules::goods_received::ReconcileOutcome r =
+        ReconcileWithAccounts(s, FChkGrn.Value(), tChkGrn.Value(), layout, list);
+    if (r.state != rules::goods_received::ReconcileOutcome::State::Done) return;
     s.SharedRs = r.rows;
     if (!s.reports) return;
     report::ShowOptions o;
@@ -97,13 +98,14 @@ void CheckFramePanel::Run(ReconcileLayout layout) {
 }
 
 void CheckFramePanel::FChkGrn_DateChosen() {
-    purchaseList_.SetRecordSource(CheckMonthQuery(documentType_(), FChkGrn.Value()));
+    purchaseList_.SetRecordSource(
+        rules::goods_received::CheckMonthQuery(documentType_(), FChkGrn.Value()));
     purchaseList_.Refresh();
 }
 
 void CheckFramePanel::tChkGrn_DateChosen() {
     purchaseList_.SetRecordSource(
-        CheckRangeQuery(documentType_(), FChkGrn.Value(), tChkGrn.Value()));
+        rules::goods_received::CheckRangeQuery(documentType_(), FChkGrn.Value(), tChkGrn.Value()));
     purchaseList_.Refresh();
 }
 

@@ -44,10 +44,10 @@ class CheckFramePanel {
     void Clear();
 
     // The chosen option's list; None when no option is chosen.
-    ReconcileList ChosenList() const;
+    rules::goods_received::ReconcileList ChosenList() const;
 
   private:
-    void Run(ReconcileLayout layout);
+    void Run(rules::goods_received::ReconcileLayout layout);
 
     core::SessionWindow& window_;
     std::function<int()> documentType_;

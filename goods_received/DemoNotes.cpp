@@ -43,10 +43,10 @@ DemoNotes ReceiveDemoOrders(sql::Connection& shop, sql::Connection& accounts, co
         const QDate orderDate = core::StoredDate(order[1]);
         const QDate received = std::min(orderDate.addDays(1), today);
 
-        GrnDocument d;
-        GrnHeader& h = d.header;
-        h.type = doctype::kGoodsReceived;
-        h.grnNo = core::NextSeriesNumber(
+        rules::goods_received::GrnDocument d;
+        rules::goods_received::GrnHeader& h = d.header;
+        h.type = rules::goods_received::doctype::kGoodsReceived;
+        h.grnNo = rules::documents::NextSeriesNumber(
             supplier, shop.Execute("select max(GrnNo) from Purchase where SupplierId = " +
                                    std::to_string(supplier) + " and Types = 1")
                           .Field(0));
@@ -66,7 +66,7 @@ DemoNotes ReceiveDemoOrders(sql::Connection& shop, sql::Connection& accounts, co
             Text(order[0]) + " and d.Types = 1 order by d.R");
         int row = 0;
         for (const auto& l : lines.Rows()) {
-            GrnLine g;
+            rules::goods_received::GrnLine g;
             g.row = row++;
             g.barCode = Text(l[0]);
             g.p = Text(l[1]);
@@ -82,8 +82,8 @@ DemoNotes ReceiveDemoOrders(sql::Connection& shop, sql::Connection& accounts, co
             g.itemCode = Text(l[6]);
             d.lines.push_back(std::move(g));
         }
-        if (!RefusalOf(d).empty()) continue;
-        const GrnSaveResult saved = SaveGrn(shop, d, today);
+        if (!rules::goods_received::RefusalOf(d).empty()) continue;
+        const rules::goods_received::GrnSaveResult saved = SaveGrn(shop, d, today);
         ++made.notes;
         if (!r.inAccounts) continue;
         accounts.Execute(

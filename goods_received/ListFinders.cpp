@@ -56,13 +56,15 @@ void ListFinders::Apply(const std::string& list, const std::string& picker, bool
 }
 
 void ListFinders::G_DblClick() {
-    const FinderQueries q = MonthFinder(w_.DocumentType(), w_.GrnDate.Value());
+    const rules::goods_received::FinderQueries q =
+        rules::goods_received::MonthFinder(w_.DocumentType(), w_.GrnDate.Value());
     Apply(q.list, q.picker);
 }
 
 void ListFinders::G_KeyStroke(int& keyCode, int shift) {
     if (keyCode != 115) return;
-    const FinderQueries q = BookFinder(w_.DocumentType(), w_.G.Text());
+    const rules::goods_received::FinderQueries q =
+        rules::goods_received::BookFinder(w_.DocumentType(), w_.G.Text());
     Apply(q.list, q.picker);
     w_.PoNo.setEnabled(true);
     w_.GrnNo.setEnabled(true);
@@ -72,18 +74,21 @@ void ListFinders::PurchaseList_DblClick() {
     const int r = w_.PurchaseList.Row();
     if (r < 0 || r >= w_.PurchaseList.Rows()) return;
     // The box and the lists agree on the book number.
-    w_.G.SetText(BookNumberOf(w_.PurchaseList.CellText(r, "G")));
-    const FinderQueries q = BookFinder(w_.DocumentType(), w_.G.Text());
+    w_.G.SetText(rules::goods_received::BookNumberOf(w_.PurchaseList.CellText(r, "G")));
+    const rules::goods_received::FinderQueries q =
+        rules::goods_received::BookFinder(w_.DocumentType(), w_.G.Text());
     Apply(q.list, q.picker);
 }
 
 void ListFinders::FileNo_DblClick() {
-    const FinderQueries q = UnfiledFinder(w_.DocumentType(), w_.GrnDate.Value());
+    const rules::goods_received::FinderQueries q =
+        rules::goods_received::UnfiledFinder(w_.DocumentType(), w_.GrnDate.Value());
     Apply(q.list, q.picker, true);
 }
 
 void ListFinders::GrnDate_DateChosen() {
-    const FinderQueries q = DayFinder(w_.DocumentType(), w_.GrnDate.Value());
+    const rules::goods_received::FinderQueries q =
+        rules::goods_received::DayFinder(w_.DocumentType(), w_.GrnDate.Value());
     w_.adoGrnList.SetRecordSource(q.list);
     w_.adoGrn.SetRecordSource(q.picker);
     w_.AdoSuppliers.SetRecordSource(q.suppliers);
@@ -94,7 +99,8 @@ void ListFinders::GrnDate_DateChosen() {
 
 void ListFinders::GrnGrid_ColumnPicked(int col) {
     if (col < 0 || col >= w_.GrnGrid.Cols()) return;
-    auto q = DaySortQuery(w_.DocumentType(), w_.GrnDate.Value(), w_.GrnGrid.ColumnName(col));
+    auto q = rules::goods_received::DaySortQuery(w_.DocumentType(), w_.GrnDate.Value(),
+                                                 w_.GrnGrid.ColumnName(col));
     if (q) w_.adoGrnList.SetRecordSource(*q);
     w_.adoGrnList.Refresh();
 }
@@ -112,16 +118,17 @@ void ListFinders::SearchV_KeyStroke(int& keyCode, int shift) {
         columns.push_back(shape.FieldName(i));
         if (QString::fromStdString(shape.FieldName(i))
                 .compare(QString::fromStdString(chosen).trimmed(), Qt::CaseInsensitive) == 0)
-            kind = ColumnKind(shape.FieldType(i));
+            kind = rules::goods_received::ColumnKind(shape.FieldType(i));
     }
-    const SearchFilter f =
-        LineSearchFilter(w_.DocumentType(), chosen, w_.SearchV.Text(), columns, kind);
+    const rules::goods_received::SearchFilter f = rules::goods_received::LineSearchFilter(
+        w_.DocumentType(), chosen, w_.SearchV.Text(), columns, kind);
     if (!f.error.empty()) {
         w_.Prompt().Message(f.error, ui::Buttons::Ok, ui::Icon::Information);
         return;
     }
     s.SqlText = f.filter;
-    const FinderQueries q = SearchFinder(w_.DocumentType(), f.filter);
+    const rules::goods_received::FinderQueries q =
+        rules::goods_received::SearchFinder(w_.DocumentType(), f.filter);
     Apply(q.list, q.picker);
 }
 

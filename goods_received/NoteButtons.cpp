@@ -37,7 +37,7 @@ constexpr int kDuplicateTab = 3;
 constexpr int kMonthPriceTab = 4;
 constexpr int kDuplicateGrnsTab = 8;
 
-void Fill(ui::DataGrid& g, const GridRows& rows) {
+void Fill(ui::DataGrid& g, const rules::goods_received::GridRows& rows) {
     g.SetRedraw(false);
     g.RemoveAll();
     for (const std::string& r : rows) g.AddItem(r);
@@ -46,9 +46,9 @@ void Fill(ui::DataGrid& g, const GridRows& rows) {
 
 }  // namespace
 
-GrnDocument frmPurchase::NoteOnScreen() const {
-    GrnDocument d;
-    GrnHeader& h = d.header;
+rules::goods_received::GrnDocument frmPurchase::NoteOnScreen() const {
+    rules::goods_received::GrnDocument d;
+    rules::goods_received::GrnHeader& h = d.header;
     h.type = type_;
     h.grnNo = NoteNumber();
     h.ownDocument = OwnsNote(h.grnNo);
@@ -65,7 +65,7 @@ GrnDocument frmPurchase::NoteOnScreen() const {
     h.userName = lblUserID.Caption();
     const auto& g = GrdDetails;
     for (int i = 0; i < g.Rows(); ++i) {
-        GrnLine l;
+        rules::goods_received::GrnLine l;
         l.row = i;
         l.barCode = g.CellText(i, "BarCode");
         l.p = g.CellText(i, "P");
@@ -102,7 +102,8 @@ bool frmPurchase::MayLeaveEditedNote() {
     if (leave) {
         // Left unsaved: the note is listed as taken back, for any window.
         try {
-            LeaveNote(core::MainConnectionOf(Session()), type_, NumberIn(*editedNote_));
+            rules::goods_received::LeaveNote(core::MainConnectionOf(Session()), type_,
+                                             NumberIn(*editedNote_));
         } catch (const std::exception&) {
         }
         editedNote_.reset();
@@ -126,7 +127,8 @@ void frmPurchase::btnSave_Click() {
     auto& s = Session();
     // A saved note shown here is replaced only as the window holds it.
     if (OwnsNote(NoteNumber()))
-        if (const std::string why = ChangeRefusalOf(hold_, s.UserAdmin == 1, *OwnNote());
+        if (const std::string why =
+                rules::goods_received::ChangeRefusalOf(hold_, s.UserAdmin == 1, *OwnNote());
             !why.empty()) {
             Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;
@@ -143,12 +145,12 @@ void frmPurchase::btnSave_Click() {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
-    GrnDocument d = NoteOnScreen();
+    rules::goods_received::GrnDocument d = NoteOnScreen();
     // The note is signed by who saves this version of it: its author when
     // new, the administrator who took it back when changed (the version set
     // aside by Edit keeps the name it had).
     d.header.userName = sql::TrimBlanksAndTabs(s.LoggedUserName);
-    if (const std::string why = RefusalOf(d); !why.empty()) {
+    if (const std::string why = rules::goods_received::RefusalOf(d); !why.empty()) {
         if (why == "Enter Invoice No")
             Prompt().Message(why);
         else
@@ -157,7 +159,7 @@ void frmPurchase::btnSave_Click() {
     }
     std::string refused;
     try {
-        refused = NumbersRefusalOf(core::MainConnectionOf(s), d);
+        refused = rules::goods_received::NumbersRefusalOf(core::MainConnectionOf(s), d);
     } catch (const std::exception& e) {
         refused = std::string("The note was not saved: ") + e.what();
     }
@@ -165,12 +167,12 @@ void frmPurchase::btnSave_Click() {
         Prompt().Message(refused, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
-    GrnSaveResult r;
+    rules::goods_received::GrnSaveResult r;
     for (;;) {
         {
             ui::BusyCursor busy;
             try {
-                r = SaveGrn(core::MainConnectionOf(s), d, ui::Today());
+                r = rules::goods_received::SaveGrn(core::MainConnectionOf(s), d, ui::Today());
             } catch (const std::exception& e) {
                 // Nothing of the save stays; the window keeps what was typed.
                 Prompt().Message(std::string("The note was not saved: ") + e.what(),
@@ -188,7 +190,7 @@ void frmPurchase::btnSave_Click() {
     for (int i = 0; i < GrdDetails.Rows(); ++i)
         if (sql::TrimBlanksAndTabs(GrdDetails.CellText(i, "Expirey")).empty() &&
             !sql::TrimBlanksAndTabs(GrdDetails.CellText(i, "BarCode")).empty())
-            GrdDetails.SetCellText(i, "Expirey", kNoExpiry);
+            GrdDetails.SetCellText(i, "Expirey", rules::goods_received::kNoExpiry);
     NetProfit.SetText(sql::FormatNumber(r.netProfit));
     lblMargin.SetCaption(r.margin);
     GrnNo.SetText(r.number);
@@ -204,17 +206,20 @@ void frmPurchase::btnSave_Click() {
     std::string later;
     try {
         const QDate day = GrnDate.Value();
-        adoGrnList.SetRecordSource(UnfiledListQuery(type_, day.month(), day.year()));
+        adoGrnList.SetRecordSource(
+            rules::goods_received::UnfiledListQuery(type_, day.month(), day.year()));
         adoGrnList.Refresh();
-        adoGrn.SetRecordSource(UnfiledPickerQuery(type_, day.month(), day.year()));
+        adoGrn.SetRecordSource(
+            rules::goods_received::UnfiledPickerQuery(type_, day.month(), day.year()));
         RefreshNoteList();
         const long long book = NumberIn(G.Text());
-        const long long same = BookCount(core::MainConnectionOf(s), type_, book);
+        const long long same =
+            rules::goods_received::BookCount(core::MainConnectionOf(s), type_, book);
         PurchaseTab.SetTabCaption(kDuplicateGrnsTab, std::to_string(same));
         if (same > 1) {
-            adoGrnList.SetRecordSource(BookListQuery(type_, book));
+            adoGrnList.SetRecordSource(rules::goods_received::BookListQuery(type_, book));
             adoGrnList.Refresh();
-            adoGrn.SetRecordSource(BookPickerQuery(type_, book));
+            adoGrn.SetRecordSource(rules::goods_received::BookPickerQuery(type_, book));
             RefreshNoteList();
             lblDup.SetCaption(std::to_string(same));
         }
@@ -230,7 +235,7 @@ void frmPurchase::btnSave_Click() {
                              " was saved meanwhile by another window, so this note was saved as " +
                              r.number + ".",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
-    if (const std::string note = NetCostNote(r); !note.empty())
+    if (const std::string note = rules::goods_received::NetCostNote(r); !note.empty())
         Prompt().Message(note, ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (!later.empty()) Prompt().Message(later, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
 }
@@ -243,19 +248,20 @@ void frmPurchase::GrnNo_RowChosen() {
     if (text.empty()) return;
     const long long n = NumberIn(text);
     if (editedNote_ && NumberIn(*editedNote_) != n && !MayLeaveEditedNote()) return;
-    std::optional<OpenedNote> note;
+    std::optional<rules::goods_received::OpenedNote> note;
     bool takenUp = false, shownTakenBack = false;
     try {
-        note = OpenNote(core::MainConnectionOf(s), type_, n);
+        note = rules::goods_received::OpenNote(core::MainConnectionOf(s), type_, n);
         // A note taken back by Edit in a window that no longer runs: an
         // administrator's window takes it up, and its save brings it back;
         // any other user's window only shows it.
         if (!note && !(editedNote_ && NumberIn(*editedNote_) == n)) {
             if (s.UserAdmin == 1) {
-                note = TakeUpNote(core::MainConnectionOf(s), type_, n);
+                note = rules::goods_received::TakeUpNote(core::MainConnectionOf(s), type_, n);
                 takenUp = note.has_value();
             } else {
-                note = ReadTakenBackNote(core::MainConnectionOf(s), type_, n);
+                note =
+                    rules::goods_received::ReadTakenBackNote(core::MainConnectionOf(s), type_, n);
                 shownTakenBack = note.has_value();
             }
         }
@@ -268,7 +274,7 @@ void frmPurchase::GrnNo_RowChosen() {
                          ui::Icon::Information, Caption());
         return;
     }
-    const GrnHeader& h = note->header;
+    const rules::goods_received::GrnHeader& h = note->header;
     SupplierID.SetValue("SupplierID", std::to_string(h.supplierId));
     SupplierID.SetValue("SupplierName", h.supplierName);
     SupplierID.SetText(h.supplierName);
@@ -286,8 +292,8 @@ void frmPurchase::GrnNo_RowChosen() {
     auto& g = GrdDetails;
     g.SetRedraw(false);
     g.RemoveAll();
-    for (const OpenedLine& o : note->lines) {
-        const GrnLine& l = o.line;
+    for (const rules::goods_received::OpenedLine& o : note->lines) {
+        const rules::goods_received::GrnLine& l = o.line;
         g.AddItem("");
         const int i = g.Rows() - 1;
         g.SetCellText(i, "BarCode", l.barCode);
@@ -316,9 +322,9 @@ void frmPurchase::GrnNo_RowChosen() {
     lblUserID.SetCaption(h.userName);
     G.SetText(h.book);
     loadedOrder_ = NumberIn(h.poNo);
-    SetOwnNote(std::to_string(n), takenUp          ? NoteHold::TakenBack
-                                  : shownTakenBack ? NoteHold::ShownTakenBack
-                                                   : NoteHold::Opened);
+    SetOwnNote(std::to_string(n), takenUp          ? rules::goods_received::NoteHold::TakenBack
+                                  : shownTakenBack ? rules::goods_received::NoteHold::ShownTakenBack
+                                                   : rules::goods_received::NoteHold::Opened);
     KeepLines();
     if (editedNote_ && NumberIn(*editedNote_) != n) editedNote_.reset();
     if (takenUp) {
@@ -359,9 +365,10 @@ void frmPurchase::btnEdit_Click() {
                 ".",
             ui::Icon::Question, Caption()) != ui::Answer::Yes)
         return;
-    SetAside done;
+    rules::goods_received::SetAside done;
     try {
-        done = SetAsideNote(core::MainConnectionOf(s), type_, n, doctype::kSetAside);
+        done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
+                                                   rules::goods_received::doctype::kSetAside);
     } catch (const std::exception& e) {
         Prompt().Message(std::string("The note was not taken back: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
@@ -373,7 +380,7 @@ void frmPurchase::btnEdit_Click() {
         return;
     }
     editedNote_ = N;
-    SetOwnNote(N, NoteHold::TakenBack);
+    SetOwnNote(N, rules::goods_received::NoteHold::TakenBack);
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
     Prompt().Message("Note " + N + " was taken back for editing. Save it to bring it back.",
@@ -392,16 +399,17 @@ void frmPurchase::btnDelete_Click() {
     if (Prompt().AskDestructive("Delete note " + N + "?", ui::Icon::Question, Caption()) !=
         ui::Answer::Yes)
         return;
-    SetAside done;
+    rules::goods_received::SetAside done;
     try {
-        done = SetAsideNote(core::MainConnectionOf(s), type_, n, doctype::kDeleted);
+        done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
+                                                   rules::goods_received::doctype::kDeleted);
     } catch (const std::exception& e) {
         Prompt().Message(std::string("The note was not deleted: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
         return;
     }
     own_.Deleted(N);
-    hold_ = NoteHold::None;
+    hold_ = rules::goods_received::NoteHold::None;
     if (done.headers == 0) {
         Prompt().Message("There is no saved note " + N + ": nothing was deleted.", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());
@@ -443,8 +451,8 @@ void frmPurchase::BtnPrint_Click() {
 // ---- The check and the audit lists ----
 
 void frmPurchase::CheckPoTesting() {
-    const NoteCheck check =
-        CheckNote(core::MainConnectionOf(Session()), type_, NumberIn(GrnNo.Text()));
+    const rules::goods_received::NoteCheck check = rules::goods_received::CheckNote(
+        core::MainConnectionOf(Session()), type_, NumberIn(GrnNo.Text()));
     Fill(PriceGrid, check.price);
     PurchaseTab.SetTabCaption(kPriceTab, "Price= " + std::to_string(check.price.size()));
     Fill(DuplicateGrid, check.duplicate);
@@ -456,8 +464,8 @@ void frmPurchase::ShowMonthPriceLines() {
     try {
         const QDate day = GrnDate.Value();
         if (!day.isValid()) throw std::runtime_error("The Grn Date is no valid date.");
-        const GridRows rows = MonthPriceLines(core::MainConnectionOf(Session()), type_, day.month(),
-                                              day.year(), chkEql.Value() == 1);
+        const rules::goods_received::GridRows rows = rules::goods_received::MonthPriceLines(
+            core::MainConnectionOf(Session()), type_, day.month(), day.year(), chkEql.Value() == 1);
         Fill(MonthPrice, rows);
         PurchaseTab.SetTabCaption(kMonthPriceTab, "MonthPrice= " + std::to_string(rows.size()));
     } catch (const std::exception& e) {
@@ -466,8 +474,8 @@ void frmPurchase::ShowMonthPriceLines() {
 }
 
 void frmPurchase::ShowDuplicateGrnLines() {
-    const GridRows rows =
-        DuplicateNoteLines(core::MainConnectionOf(Session()), type_, NumberIn(GrnNo.Text()));
+    const rules::goods_received::GridRows rows = rules::goods_received::DuplicateNoteLines(
+        core::MainConnectionOf(Session()), type_, NumberIn(GrnNo.Text()));
     Fill(DuplicateGrid, rows);
     PurchaseTab.SetTabCaption(kDuplicateTab, "Duplicate= " + std::to_string(rows.size()));
 }
@@ -478,12 +486,12 @@ void frmPurchase::PurchaseTab_TabChosen() {
 }
 
 void frmPurchase::DoubleRows_Click() {
-    adoPurchase.SetRecordSource(DoubleRowsQuery(type_));
+    adoPurchase.SetRecordSource(rules::goods_received::DoubleRowsQuery(type_));
     adoPurchase.Refresh();
 }
 
 void frmPurchase::ShowErrorNotes(int which) {
-    adoGrn.SetRecordSource(ErrorsQuery(type_, which));
+    adoGrn.SetRecordSource(rules::goods_received::ErrorsQuery(type_, which));
     RefreshNoteList();
     PoNo.setEnabled(true);
     GrnNo.setEnabled(true);

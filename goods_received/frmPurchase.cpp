@@ -470,7 +470,7 @@ void frmPurchase::RefreshOrderList() {
 void frmPurchase::RefreshNoteList() {
     // Notes held by programs that ended are listed as taken back.
     try {
-        ReleaseEndedHolds(core::MainConnectionOf(Session()));
+        rules::goods_received::ReleaseEndedHolds(core::MainConnectionOf(Session()));
     } catch (const std::exception&) {
     }
     adoGrn.Refresh();
@@ -491,7 +491,7 @@ void frmPurchase::BtnNew_Click() {
     // The window's notes, and the notes taken back by Edit in a window that
     // no longer runs (listed with Types 12), which may be taken up again.
     adoGrn.SetRecordSource("Select * from PurchaseMaster where types=" + std::to_string(type_) +
-                           TakenBackListCondition(type_));
+                           rules::goods_received::TakenBackListCondition(type_));
     adoSupplier.Refresh();
     if (Supplier.FindColumn("SupplierName") >= 0) Supplier.SetDisplayColumn("SupplierName");
     if (SupplierID.FindColumn("SupplierName") >= 0) SupplierID.SetDisplayColumn("SupplierName");
@@ -528,7 +528,7 @@ void frmPurchase::NextGrnNo() {
         "  and SupplierID =" + std::to_string(supplier);
     s.SharedRs = core::MainConnectionOf(s).Execute(s.SqlText);
     const sql::Value highest = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field("MaxGrnNo");
-    GrnNo.SetText(core::NextSeriesNumber(supplier, highest));
+    GrnNo.SetText(rules::documents::NextSeriesNumber(supplier, highest));
 }
 
 // ---- Header keys ----
@@ -614,7 +614,7 @@ void frmPurchase::ListOrders(std::string sqlText, bool reopenBoxes) {
     RefreshOrderList();
     if (!reopenBoxes) return;
     adoGrn.SetRecordSource("Select * from PurchaseMaster where  types=" + std::to_string(type_) +
-                           TakenBackListCondition(type_));
+                           rules::goods_received::TakenBackListCondition(type_));
     RefreshNoteList();
     PoNo.setEnabled(true);
     GrnNo.setEnabled(true);
@@ -645,7 +645,7 @@ void frmPurchase::PoDate_DateChosen() {
 }
 
 std::string frmPurchase::NoteNamingOrder(long long orderNo) {
-    return NoteReceivingOrder(core::MainConnectionOf(Session()), orderNo, 0);
+    return rules::goods_received::NoteReceivingOrder(core::MainConnectionOf(Session()), orderNo, 0);
 }
 
 bool frmPurchase::AgreesToReceiveAgain(long long orderNo, const std::string& note) {
@@ -706,11 +706,12 @@ void frmPurchase::PoNo_RowChosen() {
     Total.SetText(Num(PoNo.ValueNumber("Total")));
 
     // The lines, as a document of this window's type takes them over.
-    const std::vector<NoteLineFromOrder> lines = NoteLinesFromOrder(c, orderNo, type_);
+    const std::vector<rules::goods_received::NoteLineFromOrder> lines =
+        rules::goods_received::NoteLinesFromOrder(c, orderNo, type_);
     auto& g = GrdDetails;
     g.SetRedraw(false);
     g.RemoveAll();
-    for (const NoteLineFromOrder& l : lines) {
+    for (const rules::goods_received::NoteLineFromOrder& l : lines) {
         std::vector<std::string> row(kDetailColumnCount);
         row[colBarCode] = Num(l.barCode);
         row[colDescription] = l.description;
@@ -812,7 +813,8 @@ void frmPurchase::ShowExpiryCalendar() {
     auto& g = GrdDetails;
     const std::optional<QDate> current = core::ReadScreenDate(g.Text("Expirey"));
     // 01/01/1900 stands for "no expiry given": the calendar starts at today.
-    ddDate.SetValue(current && *current != NoExpiryDate() ? *current : ui::Today());
+    ddDate.SetValue(current && *current != rules::documents::NoExpiryDate() ? *current
+                                                                            : ui::Today());
     const QModelIndex at = g.model()->index(g.Row(), colExpirey);
     const QRect cell = g.visualRect(at);
     if (cell.isValid()) {

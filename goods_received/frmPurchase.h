@@ -23,10 +23,10 @@
 namespace goods_received {
 
 // The document types of Purchase / PurchaseDetail the window writes.
-using doctypes::note::kGoodsReceived;
-using doctypes::note::kShortExcess;
-inline constexpr int kOpeningStock = doctypes::note::kOpening;
-inline constexpr int kClosingStock = doctypes::note::kClosing;
+using rules::documents::note::kGoodsReceived;
+using rules::documents::note::kShortExcess;
+inline constexpr int kOpeningStock = rules::documents::note::kOpening;
+inline constexpr int kClosingStock = rules::documents::note::kClosing;
 
 // The heading and caption of a window of that type.
 std::string HeadingOf(int documentType);
@@ -79,11 +79,12 @@ class frmPurchase : public core::SessionWindow {
     // allows (ChangeRefusalOf). None after New and after an order is loaded.
     const std::optional<std::string>& OwnNote() const { return own_.Number(); }
     bool OwnsNote(std::string_view number) const;
-    void SetOwnNote(std::string number, NoteHold hold = NoteHold::SavedHere) {
+    void SetOwnNote(std::string number, rules::goods_received::NoteHold hold =
+                                            rules::goods_received::NoteHold::SavedHere) {
         own_.Claim(std::move(number));
         hold_ = hold;
     }
-    NoteHold Hold() const { return hold_; }
+    rules::goods_received::NoteHold Hold() const { return hold_; }
     // The grid rows that carry a barcode, as the save reads them.
     int LineCount() const;
 
@@ -258,7 +259,7 @@ class frmPurchase : public core::SessionWindow {
     // The entry grid's lines now match what was saved, opened or listed.
     void KeepLines();
     // The note on screen as the save reads it.
-    GrnDocument NoteOnScreen() const;
+    rules::goods_received::GrnDocument NoteOnScreen() const;
     // True when no note taken back by Edit is left unsaved, or the operator
     // agrees to leave it so.
     bool MayLeaveEditedNote();
@@ -308,11 +309,11 @@ class frmPurchase : public core::SessionWindow {
     long long loadedOrder_ = 0;
     // The order list's row of the loaded order, column by column.
     std::vector<std::pair<std::string, std::string>> loadedOrderRow_;
-    core::OwnDocument own_;
-    NoteHold hold_ = NoteHold::None;
+    rules::documents::OwnDocument own_;
+    rules::goods_received::NoteHold hold_ = rules::goods_received::NoteHold::None;
     void ReleaseOwnNote() {
         own_.Release();
-        hold_ = NoteHold::None;
+        hold_ = rules::goods_received::NoteHold::None;
     }
     std::string keptLines_;  // LinesSnapshot of the last save, opening or list
 };

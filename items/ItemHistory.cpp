@@ -37,7 +37,7 @@ const char* const kDuplicateUans =
 // box holds no number (nothing is shown then).
 static std::optional<long long> BarcodeOf(const ui::TextBox& box) {
     const std::string text = sql::TrimBlanksAndTabs(box.Text());
-    if (text.empty() || !IsNumberText(text)) return std::nullopt;
+    if (text.empty() || !rules::items::IsNumberText(text)) return std::nullopt;
     return static_cast<long long>(std::llround(box.Number()));
 }
 

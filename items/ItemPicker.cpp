@@ -38,14 +38,15 @@ void WritePickedItem(ui::DataGrid& grid, const PickedItem& item) {
     // A line that already carries a cost keeps it.
     if (grid.Number("Cost") == 0) grid.SetText("Cost", Plain(item.cost));
     grid.SetText("Total", Plain(grid.Number("Qty") * grid.Number("Cost")));
-    const std::string sale = Plain(RoundHalfEven(item.price, 0));
+    const std::string sale = Plain(core::RoundHalfEven(item.price, 0));
     grid.SetText("Sale", sale);
     grid.SetText("OldSale", sale);
-    Tolerated([&] { grid.SetText("Margins", Plain(RoundHalfEven(item.price - item.cost, 2))); });
+    Tolerated(
+        [&] { grid.SetText("Margins", Plain(core::RoundHalfEven(item.price - item.cost, 2))); });
     Tolerated([&] {
         if (item.cost != 0)
             grid.SetText("Margin",
-                         Plain(RoundHalfEven(grid.Number("Margins") * 100.0 / item.cost, 2)));
+                         Plain(core::RoundHalfEven(grid.Number("Margins") * 100.0 / item.cost, 2)));
     });
     Tolerated([&] {
         if (sql::TrimBlanksAndTabs(grid.Text("Qty")).empty() || grid.Number("Qty") == 0)

@@ -26,7 +26,7 @@ namespace {
 // A running number of the series box: rounded half to even as whole numbers
 // are, and kept within what a series can run through.
 int RunningNumber(double v) {
-    const double r = RoundHalfEven(v, 0);
+    const double r = core::RoundHalfEven(v, 0);
     if (r > 32767) return 32767;
     if (r < -32768) return -32768;
     return static_cast<int>(r);
@@ -34,8 +34,8 @@ int RunningNumber(double v) {
 
 }  // namespace
 
-ItemRecord frmItemManager::EditorRecord() {
-    ItemRecord r;
+rules::items::ItemRecord frmItemManager::EditorRecord() {
+    rules::items::ItemRecord r;
     r.barCode = BarCode.Text();
     r.uan = UAN.Text();
     r.description = Description.Text();
@@ -81,8 +81,8 @@ ItemRecord frmItemManager::EditorRecord() {
     return r;
 }
 
-void frmItemManager::ShowSaved(const ItemSaveResult& saved) {
-    const ItemRecord& r = saved.shown;
+void frmItemManager::ShowSaved(const rules::items::ItemSaveResult& saved) {
+    const rules::items::ItemRecord& r = saved.shown;
     auto show = [](ui::TextBox& box, const std::string& text) {
         if (box.Text() != text) box.SetText(text);
     };
@@ -176,14 +176,14 @@ void frmItemManager::btnSave_Click() {
     }
     if (!NumbersFit()) return;
     ui::BusyCursor busy;
-    ItemSaveRun run;
+    rules::items::ItemSaveRun run;
     run.first = RunningNumber(txtFBar.Number());
     run.last = RunningNumber(txtTBar.Number());
     run.user = Session().LoggedUserName;
     run.provisional = provisional_;
-    ItemSaveResult saved;
+    rules::items::ItemSaveResult saved;
     try {
-        saved = SaveItem(Main(), EditorRecord(), run);
+        saved = rules::items::SaveItem(Main(), EditorRecord(), run);
     } catch (const std::exception& e) {
         busy.Release();
         Prompt().Message(std::string("The item was not saved:\n") + e.what(), ui::Buttons::Ok,
@@ -198,7 +198,7 @@ void frmItemManager::btnSave_Click() {
                          saved.stop->titled ? Caption() : std::string());
         return;
     }
-    for (const ItemDescriptionChange& m : saved.changes)
+    for (const rules::items::ItemDescriptionChange& m : saved.changes)
         Prompt().Message("Old Description " + m.before + "\r\n New Description " + m.after);
     txtTBar.SetText("1");
     txtFBar.SetText("1");

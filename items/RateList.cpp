@@ -22,7 +22,7 @@ bool frmItemManager::AddToRateList() {
     // An empty or non-numeric box names no item: barcode 0 never enters the
     // rate list.
     const std::string typed = sql::TrimBlanksAndTabs(BarCode.Text());
-    if (!IsNumberText(typed) || ui::NumberOf(typed) == 0) {
+    if (!rules::items::IsNumberText(typed) || ui::NumberOf(typed) == 0) {
         Prompt().Message("Choose an item first: the Bar Code box names no item.", ui::Buttons::Ok,
                          ui::Icon::Information);
         return false;

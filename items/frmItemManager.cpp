@@ -527,9 +527,9 @@ void frmItemManager::Timer2_Timer() {
 void frmItemManager::RepairCatalogueOnNew() {
     // Anybody else's New leaves the repairs to an administrator: New is the
     // everyday key of every clerk and asks nothing of them.
-    if (!CatalogueRepairRefusal(Session().UserAdmin).empty()) return;
+    if (!rules::items::CatalogueRepairRefusal(Session().UserAdmin).empty()) return;
     sql::Connection& c = Main();
-    const CatalogueRepairPlan plan = PlanCatalogueRepairs(c);
+    const rules::items::CatalogueRepairPlan plan = rules::items::PlanCatalogueRepairs(c);
     if (plan.items == 0) return;
     if (Prompt().AskDestructive("New repairs " + std::to_string(plan.items) +
                                     " item(s) of the catalogue:\n\n" + plan.Text() +
@@ -538,7 +538,7 @@ void frmItemManager::RepairCatalogueOnNew() {
         return;
     try {
         ui::BusyCursor busy;
-        RepairCatalogue(c);
+        rules::items::RepairCatalogue(c);
     } catch (const std::exception& e) {
         Prompt().Message("The catalogue was not repaired: " + core::DescribeError(e),
                          ui::Buttons::Ok, ui::Icon::Critical, Caption());
@@ -546,16 +546,16 @@ void frmItemManager::RepairCatalogueOnNew() {
 }
 
 void frmItemManager::txtPercents_DblClick() {
-    const std::string refusal = LineTidyUpRefusal(Session().UserAdmin);
+    const std::string refusal = rules::items::LineTidyUpRefusal(Session().UserAdmin);
     if (!refusal.empty()) {
         Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
     sql::Connection& c = Main();
-    LineTidyUpPlan plan;
+    rules::items::LineTidyUpPlan plan;
     {
         ui::BusyCursor busy;
-        plan = PlanLineTidyUp(c);
+        plan = rules::items::PlanLineTidyUp(c);
     }
     if (plan.Lines() == 0) {
         Prompt().Message("The tidy-up finds nothing to change.", ui::Buttons::Ok,
@@ -569,7 +569,7 @@ void frmItemManager::txtPercents_DblClick() {
         return;
     try {
         ui::BusyCursor busy;
-        TidyUpLines(c);
+        rules::items::TidyUpLines(c);
     } catch (const std::exception& e) {
         Prompt().Message("Nothing was tidied up: " + core::DescribeError(e), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
@@ -582,8 +582,8 @@ void frmItemManager::txtPercents_DblClick() {
 namespace {
 
 // The bar and label of a run: the bar shows from the first counter reached.
-items::SendProgress BarProgress(QProgressBar* bar, ui::Label& label) {
-    items::SendProgress p;
+rules::items::SendProgress BarProgress(QProgressBar* bar, ui::Label& label) {
+    rules::items::SendProgress p;
     p.CounterStarted = [bar](long long maximum) {
         bar->setRange(0, static_cast<int>(std::min<long long>(maximum, INT_MAX)));
         bar->setValue(0);
@@ -609,11 +609,11 @@ void frmItemManager::cmdCurrentItem_Click() {
     lblBar.SetCaption("");
     if (sql::TrimBlanksAndTabs(dbChange.Text()).empty()) return;
     const bool listed = !sql::TrimBlanksAndTabs(CounterList.Text()).empty();
-    items::CounterReport report;
+    rules::items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report = items::SendItemList(Session(), sql::TrimBlanksAndTabs(CounterList.Text()),
-                                     dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
+        report = rules::items::SendItemList(Session(), sql::TrimBlanksAndTabs(CounterList.Text()),
+                                            dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
     } catch (const std::exception& e) {
         lblBar.SetCaption("");
         Bar->hide();
@@ -630,11 +630,11 @@ void frmItemManager::cmdCurrentItem_Click() {
 
 void frmItemManager::DeptDiscunts_Click() {
     if (sql::TrimBlanksAndTabs(CounterList.Text()).empty()) return;
-    items::CounterReport report;
+    rules::items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report =
-            items::ApplyDepartmentDiscounts(Session(), sql::TrimBlanksAndTabs(CounterList.Text()));
+        report = rules::items::ApplyDepartmentDiscounts(Session(),
+                                                        sql::TrimBlanksAndTabs(CounterList.Text()));
     } catch (const std::exception& e) {
         Prompt().Message(
             "The department discounts were not changed anywhere: " + core::DescribeError(e),
@@ -662,11 +662,11 @@ void frmItemManager::btnStock_Click() {
     if (sql::TrimBlanksAndTabs(dbChange.Text()).empty() ||
         sql::LeadingNumber(sql::TrimBlanksAndTabs(CounterList.Text())) == 0)
         return;
-    items::CounterReport report;
+    rules::items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report = items::CopyToStock(Session(), sql::TrimBlanksAndTabs(CounterList.Text()),
-                                    dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
+        report = rules::items::CopyToStock(Session(), sql::TrimBlanksAndTabs(CounterList.Text()),
+                                           dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
     } catch (const std::exception& e) {
         Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
         return;
@@ -730,7 +730,7 @@ void frmItemManager::LoadCurrentItem() {
     PackingUnit.SetText(text("Packing"));
     Cost.SetNumber(number("Cost"));
     Price.SetNumber(number("Price"));
-    MarkPrice.SetNumber(RoundHalfEven(number("Price") - number("Cost"), 2));
+    MarkPrice.SetNumber(core::RoundHalfEven(number("Price") - number("Cost"), 2));
     NetCost.SetNumber(number("NetCost"));
     NetPrice.SetText("0");
     if (Price.Number() > 1 && IDiscount.Number() > 0)
@@ -738,9 +738,10 @@ void frmItemManager::LoadCurrentItem() {
     // A markup over no cost has no value: the boxes are cleared rather than
     // left showing the previous item's figures.
     if (Cost.Number() != 0) {
-        MinMarkUp.SetNumber(RoundHalfEven(MarkPrice.Number() * 100.0 / Cost.Number(), 2));
-        MinMarkUp2.SetNumber(RoundHalfEven(
-            RoundHalfEven(number("Price") - number("NetCost"), 2) * 100.0 / Cost.Number(), 2));
+        MinMarkUp.SetNumber(core::RoundHalfEven(MarkPrice.Number() * 100.0 / Cost.Number(), 2));
+        MinMarkUp2.SetNumber(core::RoundHalfEven(
+            core::RoundHalfEven(number("Price") - number("NetCost"), 2) * 100.0 / Cost.Number(),
+            2));
     } else {
         MinMarkUp.SetText("");
         MinMarkUp2.SetText("");
@@ -1017,7 +1018,7 @@ void frmItemManager::Price_KeyStroke(int& keyCode, int) {
 void frmItemManager::MinMarkUp_GotFocus() {
     RunIgnoringErrors([&] { MarkPrice.SetNumber(Cost.Number() * MinMarkUp.Number() / 100.0); });
     RunIgnoringErrors(
-        [&] { Price.SetNumber(RoundHalfEven(Cost.Number() + MarkPrice.Number(), 0)); });
+        [&] { Price.SetNumber(core::RoundHalfEven(Cost.Number() + MarkPrice.Number(), 0)); });
 }
 
 void frmItemManager::MinMarkUp_LostFocus() {
@@ -1053,7 +1054,7 @@ void frmItemManager::Cotton_Change() {
     if (Cotton.Number() > 0 && Pices.Number() > 0)
         PQty.SetNumber(Cotton.Number() * Pices.Number() + Pices2.Number());
     if (TotalCost.Number() > 0 && PQty.Number() > 0)
-        PieceCost.SetNumber(RoundHalfEven(TotalCost.Number() / PQty.Number(), 2));
+        PieceCost.SetNumber(core::RoundHalfEven(TotalCost.Number() / PQty.Number(), 2));
 }
 
 void frmItemManager::Pices_Change() {
@@ -1061,7 +1062,7 @@ void frmItemManager::Pices_Change() {
 }
 
 std::optional<double> frmItemManager::Percent(double salePrice, double marginPercent) const {
-    return items::Percent(salePrice, marginPercent);
+    return rules::items::Percent(salePrice, marginPercent);
 }
 
 void frmItemManager::btnCalculate_Click() {

@@ -297,9 +297,9 @@ class frmItemManager : public core::SessionWindow {
     void UanLookUp(bool withSideGrids);
     // The editor's boxes as the item save takes them; the group boxes are
     // read against their lists.
-    ItemRecord EditorRecord();
+    rules::items::ItemRecord EditorRecord();
     // What a save leaves in the editor, shown once its transaction ended.
-    void ShowSaved(const ItemSaveResult& saved);
+    void ShowSaved(const rules::items::ItemSaveResult& saved);
     // Every number box the save writes reads whole and fits its column (the
     // barcode is a whole number); otherwise the operator is told which box
     // and the result is false, before anything is written.

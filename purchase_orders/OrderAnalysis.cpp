@@ -20,9 +20,8 @@ void frmPurchaseOrder::btnPartyPurchase_Click() {
     auto& s = Session();
     try {
         ui::BusyCursor busy;
-        const stock_analysis::PartyBillsOutcome r =
-            stock_analysis::ReconcilePartyBills(s, supplier);
-        if (r.state != stock_analysis::PartyBillsOutcome::State::Done) return;
+        const rules::stock::PartyBillsOutcome r = rules::stock::ReconcilePartyBills(s, supplier);
+        if (r.state != rules::stock::PartyBillsOutcome::State::Done) return;
         s.SharedRs = r.rows;
         if (!s.reports) return;
         // The report window gets the comparison where it is: it is not

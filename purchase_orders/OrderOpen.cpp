@@ -165,14 +165,14 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     const std::string n = WholeText(chosen);
     // Everything is read before the window changes: a failing query leaves
     // the document shown as it was.
-    core::OpenedDocument d = core::OpenDocument(core::MainConnectionOf(Session()), docType_,
-                                                static_cast<long long>(chosen));
+    rules::documents::OpenedDocument d = rules::documents::OpenDocument(
+        core::MainConnectionOf(Session()), docType_, static_cast<long long>(chosen));
     FillChangeCombo();
     ShowDocumentHeader(d.header);
     Total.SetText("0");
     ShowOpenedLines(d.lines, chkOldCost.Value() == 1);
     double sum = 0;
-    for (const core::OpenedLine& l : d.lines) sum += l.total.value_or(0);
+    for (const rules::documents::OpenedLine& l : d.lines) sum += l.total.value_or(0);
     Total.SetText(NumberText(sum));
     UpdateTotal();
     PoNo.setEnabled(false);

@@ -21,10 +21,10 @@ class DataGrid;
 namespace purchase_orders {
 
 // The lines the grid cannot show are kept as the shared core/KeptLines does.
-using core::KeptLines;
-using core::ReadUnshownLines;
-using core::UnshownLinesMessage;
-using core::WriteKeptLines;
+using rules::documents::KeptLines;
+using rules::documents::ReadUnshownLines;
+using rules::documents::UnshownLinesMessage;
+using rules::documents::WriteKeptLines;
 
 // The document lists of the number box, for the window's document type.
 std::string AllOrdersList(int type);
@@ -34,7 +34,7 @@ std::string OrdersWithUnreceivedItemsList(int type);
 std::string OrdersOfDayList(int type, const QDate& day);
 
 // The pack size an opened line shows.
-using core::PackOfPackText;
+using rules::documents::PackOfPackText;
 
 // Keeps the column widths a bound grid fitted to its first rows for the
 // refreshes after it: fitting an order's items anew at every save costs more

@@ -162,8 +162,8 @@ void frmPurchaseOrder::WireSaleStock() {
     btnDepartmentProfit.Click = [this] { btnDepartmentProfit_Click(); };
 }
 
-analysis::SaleStockBoxes frmPurchaseOrder::SaleStockOnWindow() const {
-    analysis::SaleStockBoxes b;
+rules::orders::SaleStockBoxes frmPurchaseOrder::SaleStockOnWindow() const {
+    rules::orders::SaleStockBoxes b;
     b.poNo = PoNo.Text();
     b.supplier = SupplierID.Text();
     b.departmentList = DepartmentList.Text();
@@ -177,7 +177,7 @@ analysis::SaleStockBoxes frmPurchaseOrder::SaleStockOnWindow() const {
     return b;
 }
 
-bool frmPurchaseOrder::ShowAnalysis(const analysis::BuiltAnalysis& built) {
+bool frmPurchaseOrder::ShowAnalysis(const rules::orders::BuiltAnalysis& built) {
     if (built.Refused()) {
         Prompt().Message(built.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
         return false;
@@ -190,16 +190,16 @@ bool frmPurchaseOrder::ShowAnalysis(const analysis::BuiltAnalysis& built) {
 
 void frmPurchaseOrder::dbStock_RowChosen() {
     switch (ChosenCode(dbStock)) {
-        case analysis::kPoStock:
+        case rules::orders::kPoStock:
             PoStockList_Click();
             break;
-        case analysis::kPartyStock:
+        case rules::orders::kPartyStock:
             btnPartyStock_Click();
             break;
-        case analysis::kDepartmentStock:
+        case rules::orders::kDepartmentStock:
             btnDepartmentWise_Click();
             break;
-        case analysis::kMinusStock:
+        case rules::orders::kMinusStock:
             btnMinusStock_Click();
             break;
         default:  // a blank row, "All Items"
@@ -209,13 +209,13 @@ void frmPurchaseOrder::dbStock_RowChosen() {
 
 void frmPurchaseOrder::dbPurchaseHistory_RowChosen() {
     switch (ChosenCode(dbPurchaseHistory)) {
-        case analysis::kPoItemHistory:
+        case rules::orders::kPoItemHistory:
             btnPoItemsReport_Click();
             break;
-        case analysis::kPartyHistory:
+        case rules::orders::kPartyHistory:
             btnPartyPurchaseHistory_Click();
             break;
-        case analysis::kDepartmentHistory:
+        case rules::orders::kDepartmentHistory:
             DeptHistory_Click();
             break;
         default:
@@ -227,13 +227,15 @@ void frmPurchaseOrder::dbSaleReport_RowChosen() {
     if (sql::TrimWhite(dbSaleReport.Text()).empty()) return;
     ui::BusyCursor busy;
     const int code = ChosenCode(dbSaleReport);
-    if (code == analysis::kSummarySale)
+    if (code == rules::orders::kSummarySale)
         SummarySale_Click();
-    else if (code == analysis::kSaleDepartmentItemWise || code == analysis::kSaleBillWiseDepartment)
+    else if (code == rules::orders::kSaleDepartmentItemWise ||
+             code == rules::orders::kSaleBillWiseDepartment)
         ShowSaleBillsByDepartment(static_cast<short>(code));
-    else if (code == analysis::kMinusProfit)
+    else if (code == rules::orders::kMinusProfit)
         btnMinusProfit_Click();
-    else if (code == analysis::kBillDetailProfit || code == analysis::kDepartmentReportProfit)
+    else if (code == rules::orders::kBillDetailProfit ||
+             code == rules::orders::kDepartmentReportProfit)
         ShowBillProfitReport(static_cast<short>(code));
 }
 
@@ -257,10 +259,10 @@ void frmPurchaseOrder::lblSaleReport_DblClick() {
 
 void frmPurchaseOrder::BtnSale_Click() {
     auto& s = Session();
-    analysis::OrderDay day;
+    rules::orders::OrderDay day;
     try {
         ui::BusyCursor busy;
-        day = analysis::OrderItemsOfDay(core::MainConnectionOf(s), SaleStockOnWindow());
+        day = rules::orders::OrderItemsOfDay(core::MainConnectionOf(s), SaleStockOnWindow());
     } catch (const std::exception& e) {
         Prompt().Message("PoSale failed: " + core::DescribeError(e), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
@@ -281,10 +283,11 @@ void frmPurchaseOrder::BtnSale_Click() {
 
 void frmPurchaseOrder::btnSummary_Click() {
     auto& s = Session();
-    analysis::OrderDaySummary summary;
+    rules::orders::OrderDaySummary summary;
     try {
         ui::BusyCursor busy;
-        summary = analysis::OrderItemsDaySummary(core::MainConnectionOf(s), SaleStockOnWindow());
+        summary =
+            rules::orders::OrderItemsDaySummary(core::MainConnectionOf(s), SaleStockOnWindow());
     } catch (const std::exception& e) {
         Prompt().Message("Summary PoSale failed: " + core::DescribeError(e), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
@@ -297,20 +300,20 @@ void frmPurchaseOrder::btnSummary_Click() {
 // ---- The sale and profit reports ----
 
 void frmPurchaseOrder::ShowSaleBillsByDepartment(short code) {
-    ShowAnalysis(analysis::SaleBillsByDepartment(code, SaleStockOnWindow()));
+    ShowAnalysis(rules::orders::SaleBillsByDepartment(code, SaleStockOnWindow()));
 }
 
 void frmPurchaseOrder::SummarySale_Click() {
-    ShowAnalysis(analysis::SummarySale(SaleStockOnWindow(), Session().ShopName));
+    ShowAnalysis(rules::orders::SummarySale(SaleStockOnWindow(), Session().ShopName));
 }
 
 void frmPurchaseOrder::ShowBillProfitReport(short code) {
-    const analysis::SaleStockBoxes boxes = SaleStockOnWindow();
-    const analysis::BuiltAnalysis built = analysis::BillProfitReport(boxes);
+    const rules::orders::SaleStockBoxes boxes = SaleStockOnWindow();
+    const rules::orders::BuiltAnalysis built = rules::orders::BillProfitReport(boxes);
     if (!ShowAnalysis(built)) return;
     (void)code;  // both codes print the same report and write the same margins
     try {
-        analysis::UpdateDepartmentMargins(core::MainConnectionOf(Session()), boxes);
+        rules::orders::UpdateDepartmentMargins(core::MainConnectionOf(Session()), boxes);
     } catch (const std::exception& e) {
         Prompt().Message("The department margins were not written: " + core::DescribeError(e),
                          ui::Buttons::Ok, ui::Icon::Critical, Caption());
@@ -320,14 +323,15 @@ void frmPurchaseOrder::ShowBillProfitReport(short code) {
 void frmPurchaseOrder::btnMinusProfit_Click() {}
 
 void frmPurchaseOrder::btnDepartmentProfit_Click() {
-    ShowAnalysis(analysis::DepartmentProfitReport(SaleStockOnWindow()));
+    ShowAnalysis(rules::orders::DepartmentProfitReport(SaleStockOnWindow()));
 }
 
 // ---- The stock lists ----
 
 void frmPurchaseOrder::RunStockList(int code) {
     auto& s = Session();
-    const analysis::StockListPlan plan = analysis::PlanStockList(code, SaleStockOnWindow());
+    const rules::orders::StockListPlan plan =
+        rules::orders::PlanStockList(code, SaleStockOnWindow());
     if (plan.nothing) return;
     if (!plan.refusal.empty()) {
         Prompt().Message(plan.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
@@ -339,7 +343,7 @@ void frmPurchaseOrder::RunStockList(int code) {
     ui::BusyCursor busy;
     sql::Connection& c = core::MainConnectionOf(s);
     try {
-        analysis::RefreshPurchaseSaleQty(c, plan.refresh);
+        rules::orders::RefreshPurchaseSaleQty(c, plan.refresh);
         if (plan.fillsEntryGrid) {
             sql::Recordset items = c.Execute(plan.items);
             core::FillEntryGrid(GrdDetails, items, core::ListDescription::Item);
@@ -353,23 +357,23 @@ void frmPurchaseOrder::RunStockList(int code) {
         return;
     }
     if (s.SharedRs.Eof()) return;
-    core::RunReport(s, analysis::StockListReport(plan), s.SharedRs);
+    core::RunReport(s, rules::orders::StockListReport(plan), s.SharedRs);
 }
 
 void frmPurchaseOrder::PoStockList_Click() {
-    RunStockList(analysis::kPoStock);
+    RunStockList(rules::orders::kPoStock);
 }
 
 void frmPurchaseOrder::btnPartyStock_Click() {
-    RunStockList(analysis::kPartyStock);
+    RunStockList(rules::orders::kPartyStock);
 }
 
 void frmPurchaseOrder::btnDepartmentWise_Click() {
-    RunStockList(analysis::kDepartmentStock);
+    RunStockList(rules::orders::kDepartmentStock);
 }
 
 void frmPurchaseOrder::btnMinusStock_Click() {
-    RunStockList(analysis::kMinusStock);
+    RunStockList(rules::orders::kMinusStock);
 }
 
 void frmPurchaseOrder::DepartGrid_DblClick() {
@@ -380,19 +384,19 @@ void frmPurchaseOrder::DepartGrid_DblClick() {
 // ---- The purchase histories ----
 
 void frmPurchaseOrder::RunPurchaseHistory(int code) {
-    ShowAnalysis(analysis::PurchaseHistory(code, SaleStockOnWindow()));
+    ShowAnalysis(rules::orders::PurchaseHistory(code, SaleStockOnWindow()));
 }
 
 void frmPurchaseOrder::btnPoItemsReport_Click() {
-    RunPurchaseHistory(analysis::kPoItemHistory);
+    RunPurchaseHistory(rules::orders::kPoItemHistory);
 }
 
 void frmPurchaseOrder::btnPartyPurchaseHistory_Click() {
-    RunPurchaseHistory(analysis::kPartyHistory);
+    RunPurchaseHistory(rules::orders::kPartyHistory);
 }
 
 void frmPurchaseOrder::DeptHistory_Click() {
-    RunPurchaseHistory(analysis::kDepartmentHistory);
+    RunPurchaseHistory(rules::orders::kDepartmentHistory);
 }
 
 }  // namespace purchase_orders

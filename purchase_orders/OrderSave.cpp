@@ -15,14 +15,14 @@ namespace purchase_orders {
 namespace {
 
 std::string Whole(double v) {
-    return core::WholeText(v);
+    return rules::documents::WholeText(v);
 }
 
 }  // namespace
 
-OrderDocument frmPurchaseOrder::DocumentOnWindow() {
+rules::orders::OrderDocument frmPurchaseOrder::DocumentOnWindow() {
     auto& s = Session();
-    OrderDocument d;
+    rules::orders::OrderDocument d;
     d.type = docType_;
     d.proposedNumber = sql::TrimBlanksAndTabs(PoNo.Text());
     d.ownDocument = own_.Owns(d.proposedNumber);
@@ -84,27 +84,27 @@ void frmPurchaseOrder::btnSave_Click() {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
-    const OrderDocument doc = DocumentOnWindow();
-    if (const std::string why = WhyNotSaveable(doc); !why.empty()) {
+    const rules::orders::OrderDocument doc = DocumentOnWindow();
+    if (const std::string why = rules::orders::WhyNotSaveable(doc); !why.empty()) {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
 
     ui::BusyCursor busy;
-    OrderSaveResult result;
+    rules::orders::OrderSaveResult result;
     try {
-        result = SaveOrder(core::MainConnectionOf(s), doc);
+        result = rules::orders::SaveOrder(core::MainConnectionOf(s), doc);
     } catch (const std::exception& e) {
         // Nothing of the save stays: the window keeps what the operator typed.
         Prompt().Message(std::string("The order was not saved: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
         return;
     }
-    const core::SaveNumber& number = result.number;
+    const rules::documents::SaveNumber& number = result.number;
     if (number.moved) PoNo.SetText(number.number);
 
     // The grid shows what was written.
-    for (const core::DocumentLine& l : doc.lines) {
+    for (const rules::documents::DocumentLine& l : doc.lines) {
         if (sql::TrimBlanksAndTabs(g.CellText(l.position, "R")).empty())
             g.SetCellText(l.position, "R", sql::FormatNumber(l.r));
         if (listCode > 0) g.SetCellText(l.position, "Change", std::to_string(listCode));
@@ -135,7 +135,8 @@ void frmPurchaseOrder::BtnDelete_Click() {
         return;
     }
     if (!own_.MayDelete(PoNo.Text())) {
-        Prompt().Message(core::kDeleteOnlyOwn, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        Prompt().Message(rules::documents::kDeleteOnlyOwn, ui::Buttons::Ok, ui::Icon::Exclamation,
+                         Caption());
         return;
     }
     const std::string no = Whole(n);

@@ -7,11 +7,11 @@
 namespace purchase_orders {
 
 // The price-change codes and the save's notes are the floor window's too.
-using core::ChangesCost;
-using core::kChangeBoth;
-using core::kChangeCost;
-using core::kChangePrice;
-using core::SaveNotes;
-using core::SaveNotesText;
+using rules::documents::ChangesCost;
+using rules::documents::kChangeBoth;
+using rules::documents::kChangeCost;
+using rules::documents::kChangePrice;
+using rules::documents::SaveNotes;
+using rules::documents::SaveNotesText;
 
 }  // namespace purchase_orders

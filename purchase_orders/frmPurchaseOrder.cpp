@@ -424,16 +424,16 @@ void frmPurchaseOrder::BtnNew_Click() {
     adoPoNo.Refresh();
     RateGrid.RemoveAll();
     RateGrid.AddItem("");
-    auto fill = [](ui::DataCombo& c, const std::vector<analysis::SelectorRow>& rows) {
+    auto fill = [](ui::DataCombo& c, const std::vector<rules::orders::SelectorRow>& rows) {
         c.RemoveAll();
-        for (const analysis::SelectorRow& r : rows) c.AddRow({r.caption, r.code});
+        for (const rules::orders::SelectorRow& r : rows) c.AddRow({r.caption, r.code});
     };
-    fill(dbStock, analysis::StockListRows());
-    fill(dbPurchaseHistory, analysis::PurchaseHistoryRows());
+    fill(dbStock, rules::orders::StockListRows());
+    fill(dbPurchaseHistory, rules::orders::PurchaseHistoryRows());
     ui::FillComboWithFieldNames(SearchH, core::MainConnectionOf(s),
                                 "Select * from PoDetailView   where 1=2 ");
     SearchH.AddItem("BookNo\tBookNo");
-    fill(dbSaleReport, analysis::SaleReportRows());
+    fill(dbSaleReport, rules::orders::SaleReportRows());
     FillChangeCombo();
     ClearEntry();
     adoDepart.SetRecordSource(
@@ -508,18 +508,18 @@ void frmPurchaseOrder::SupplierGrid_CellChosen() {
     Barcode2.SetText(sql::TrimBlanksAndTabs(SupplierGrid.Text("BarCode")));
 }
 
-core::SaveNumber frmPurchaseOrder::TakeNumberForSave(sql::Connection& c) {
+rules::documents::SaveNumber frmPurchaseOrder::TakeNumberForSave(sql::Connection& c) {
     const std::string proposed = sql::TrimBlanksAndTabs(PoNo.Text());
     const bool own = own_.Owns(proposed);
-    core::SaveNumber n =
-        core::NumberForSave(c, OrderSeries(), ChosenSupplierId(), docType_, proposed, own);
+    rules::documents::SaveNumber n = rules::documents::NumberForSave(
+        c, rules::orders::OrderSeries(), ChosenSupplierId(), docType_, proposed, own);
     if (n.moved) PoNo.SetText(n.number);
     return n;
 }
 
 std::string frmPurchaseOrder::NumberMovedMessage(const std::string& proposed,
                                                  const std::string& taken) {
-    return core::NumberTakenMessage("order", proposed, taken);
+    return rules::documents::NumberTakenMessage("order", proposed, taken);
 }
 
 // ---- Entry grid ----

@@ -22,10 +22,10 @@
 namespace purchase_orders {
 
 // The document types of PoMaster / PODetail.
-using doctypes::order::kDamageOnFloor;
-using doctypes::order::kPreviousVersion;
-using doctypes::order::kPurchaseOrder;
-using doctypes::order::kSaleToFloor;
+using rules::documents::order::kDamageOnFloor;
+using rules::documents::order::kPreviousVersion;
+using rules::documents::order::kPurchaseOrder;
+using rules::documents::order::kSaleToFloor;
 
 // The setting naming the supplier whose printed items the supplier box's
 // double-click loads (by its name as the Supplier table holds it).
@@ -269,15 +269,15 @@ class frmPurchaseOrder : public core::DocumentEntryWindow {
     void btnPartyPurchaseHistory_Click();
     void DeptHistory_Click();
     // The page's boxes as the analyses read them.
-    analysis::SaleStockBoxes SaleStockOnWindow() const;
+    rules::orders::SaleStockBoxes SaleStockOnWindow() const;
 
     // The order as the window holds it: what the save writes.
-    OrderDocument DocumentOnWindow();
+    rules::orders::OrderDocument DocumentOnWindow();
     // The number the save writes, checked inside the save's transaction: the
     // window's own document keeps its number; when another document now holds
     // it, the next free number of the supplier's series (the number box
     // shows it). The save tells the operator after its commit.
-    core::SaveNumber TakeNumberForSave(sql::Connection& c);
+    rules::documents::SaveNumber TakeNumberForSave(sql::Connection& c);
     // What the operator is told when the save had to take another number.
     static std::string NumberMovedMessage(const std::string& proposed, const std::string& taken);
 
@@ -292,7 +292,7 @@ class frmPurchaseOrder : public core::DocumentEntryWindow {
     void RunStockList(int code);
     void RunPurchaseHistory(int code);
     // Shows a built report, or tells why not; false when nothing was shown.
-    bool ShowAnalysis(const analysis::BuiltAnalysis& built);
+    bool ShowAnalysis(const rules::orders::BuiltAnalysis& built);
     QWidget* EditRowsTools();
     QWidget* ChangeItemsTools();
     // The word conditions of the last F4 search of the supplier items.

@@ -232,28 +232,28 @@ void FrmBillReport::Form_Load() {
     ShiftID->AddItem("2\tEvening");
     dbPrint->RemoveAll();
     dbPrint->AddItem("\t");
-    for (const std::string& r : PrintListRows()) dbPrint->AddItem(r);
-    ui::FillCombo(*UserList, core::MainConnectionOf(s), kUserListQuery);
+    for (const std::string& r : rules::reports::PrintListRows()) dbPrint->AddItem(r);
+    ui::FillCombo(*UserList, core::MainConnectionOf(s), rules::reports::kUserListQuery);
     UserList->SetDisplayColumn("UserName");
-    adoDepartment->SetRecordSource(kDepartmentListQuery);
+    adoDepartment->SetRecordSource(rules::reports::kDepartmentListQuery);
     adoDepartment->Refresh();
     if (DepartmentID->FindColumn("DepartmentName") >= 0)
         DepartmentID->SetDisplayColumn("DepartmentName");
     {
         ui::BusyCursor busy;
-        adoItem->SetRecordSource(kItemListQuery);
+        adoItem->SetRecordSource(rules::reports::kItemListQuery);
         adoItem->Refresh();
         if (Items->FindColumn("BarCode") >= 0) Items->SetDisplayColumn("BarCode");
         btnDelete->show();
     }
 }
 
-BillReportBoxes FrmBillReport::Boxes() const {
-    BillReportBoxes b;
-    b.saleType = OptCredit->isChecked()    ? SaleType::Credit
-                 : OptCrbills->isChecked() ? SaleType::CrBill
-                 : OptReturn->isChecked()  ? SaleType::Return
-                                           : SaleType::Cash;
+rules::reports::BillReportBoxes FrmBillReport::Boxes() const {
+    rules::reports::BillReportBoxes b;
+    b.saleType = OptCredit->isChecked()    ? rules::reports::SaleType::Credit
+                 : OptCrbills->isChecked() ? rules::reports::SaleType::CrBill
+                 : OptReturn->isChecked()  ? rules::reports::SaleType::Return
+                                           : rules::reports::SaleType::Cash;
     b.allSale = chkAllSale->isChecked();
     b.from = FDate->Value();
     b.to = TDate->Value();
@@ -312,7 +312,8 @@ void FrmBillReport::BtnPrint_Click() {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
-    const BuiltReport built = ReportOfCode(ChosenCode(), Boxes(), Session().ShopName);
+    const rules::reports::BuiltReport built =
+        ReportOfCode(ChosenCode(), Boxes(), Session().ShopName);
     if (built.Refused()) {
         Prompt().Message(built.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
@@ -336,31 +337,33 @@ void FrmBillReport::qText_KeyStroke(int& keyCode, int /*shift*/) {
 }
 
 void FrmBillReport::FillItemsByDepartment() {
-    adoItem->SetRecordSource(ItemsOfDepartmentQuery(AllD->isChecked(), DepartmentID->Text(),
-                                                    ChosenValue(*DepartmentID, "DepartmentID")));
+    adoItem->SetRecordSource(rules::reports::ItemsOfDepartmentQuery(
+        AllD->isChecked(), DepartmentID->Text(), ChosenValue(*DepartmentID, "DepartmentID")));
     adoItem->Refresh();
     if (Items->FindColumn("BarCode") >= 0) Items->SetDisplayColumn("BarCode");
 }
 
 void FrmBillReport::btnDelete_Click() {
-    DeletionRequest request;
+    rules::reports::DeletionRequest request;
     request.counter = CounterList->Text();
     request.billNumber = FBill->Text();
     request.day = FDate->Value();
     request.type = Boxes().saleType;
-    DeletionOutcome outcome;
+    rules::reports::DeletionOutcome outcome;
     {
         ui::BusyCursor busy;
-        outcome = DeleteBillFromReport(Session(), request, [&](const std::string& question) {
-            busy.Release();
-            return Prompt().AskDestructive(question, ui::Icon::Question, Caption()) ==
-                   ui::Answer::Yes;
-        });
+        outcome = rules::reports::DeleteBillFromReport(
+            Session(), request, [&](const std::string& question) {
+                busy.Release();
+                return Prompt().AskDestructive(question, ui::Icon::Question, Caption()) ==
+                       ui::Answer::Yes;
+            });
     }
     if (outcome.message.empty()) return;
     Prompt().Message(outcome.message, ui::Buttons::Ok,
-                     outcome.kind == DeletionOutcome::Kind::Deleted ? ui::Icon::Information
-                                                                    : ui::Icon::Exclamation,
+                     outcome.kind == rules::reports::DeletionOutcome::Kind::Deleted
+                         ? ui::Icon::Information
+                         : ui::Icon::Exclamation,
                      Caption());
 }
 

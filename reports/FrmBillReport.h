@@ -82,7 +82,7 @@ class FrmBillReport : public core::SessionWindow {
     void FillItemsByDepartment();
 
     // What the filter boxes hold, for the rules.
-    BillReportBoxes Boxes() const;
+    rules::reports::BillReportBoxes Boxes() const;
     // The Shift and User Name lists made to agree with their texts; why not
     // when a text names no row of its list ("" when they agree).
     std::string SettleLists();

@@ -24,8 +24,8 @@ namespace reports {
 
 namespace {
 
-DepartmentBoxes DepartmentBoxesOf(const PurchaseReportBoxes& b) {
-    DepartmentBoxes d;
+rules::reports::DepartmentBoxes DepartmentBoxesOf(const rules::reports::PurchaseReportBoxes& b) {
+    rules::reports::DepartmentBoxes d;
     d.from = b.from;
     d.to = b.to;
     d.allDates = b.allDates;
@@ -41,7 +41,7 @@ DepartmentBoxes DepartmentBoxesOf(const PurchaseReportBoxes& b) {
     return d;
 }
 
-DepartmentFilters DepartmentFiltersOf(const PurchaseFilters& f) {
+rules::reports::DepartmentFilters DepartmentFiltersOf(const rules::reports::PurchaseFilters& f) {
     return {f.DateFilter, f.SupplierFilter, f.DepartmentFilter};
 }
 
@@ -49,10 +49,10 @@ DepartmentFilters DepartmentFiltersOf(const PurchaseFilters& f) {
 // the ones it uses, and what it leaves stays for the next report, even when
 // it stops half-way.
 template <class Rule>
-auto WithFilters(PurchaseFilters& f, Rule&& rule) {
+auto WithFilters(rules::reports::PurchaseFilters& f, Rule&& rule) {
     struct Back {
-        PurchaseFilters& f;
-        DepartmentFilters d;
+        rules::reports::PurchaseFilters& f;
+        rules::reports::DepartmentFilters d;
         ~Back() {
             f.DateFilter = d.DateFilter;
             f.SupplierFilter = d.SupplierFilter;
@@ -62,8 +62,8 @@ auto WithFilters(PurchaseFilters& f, Rule&& rule) {
     return rule(back.d);
 }
 
-PurchaseReport AsPurchaseReport(DepartmentReport r) {
-    PurchaseReport out;
+rules::reports::PurchaseReport AsPurchaseReport(rules::reports::DepartmentReport r) {
+    rules::reports::PurchaseReport out;
     out.run = std::move(r.run);
     out.rows = std::move(r.rows);
     out.refusal = std::move(r.refusal);
@@ -72,33 +72,39 @@ PurchaseReport AsPurchaseReport(DepartmentReport r) {
 
 }  // namespace
 
-PurchaseReport DepartmentPurchaseSale(sql::Connection& main, const PurchaseReportBoxes& b,
-                                      PurchaseFilters& f) {
-    return AsPurchaseReport(WithFilters(
-        f, [&](DepartmentFilters& d) { return PurchaseSaleSheet(main, DepartmentBoxesOf(b), d); }));
+rules::reports::PurchaseReport DepartmentPurchaseSale(sql::Connection& main,
+                                                      const rules::reports::PurchaseReportBoxes& b,
+                                                      rules::reports::PurchaseFilters& f) {
+    return AsPurchaseReport(WithFilters(f, [&](rules::reports::DepartmentFilters& d) {
+        return PurchaseSaleSheet(main, DepartmentBoxesOf(b), d);
+    }));
 }
 
-PurchaseReport DepartmentProfit(sql::Connection& main, const PurchaseReportBoxes& b,
-                                PurchaseFilters& f) {
-    return AsPurchaseReport(WithFilters(
-        f, [&](DepartmentFilters& d) { return ProfitSheet(main, DepartmentBoxesOf(b), d); }));
+rules::reports::PurchaseReport DepartmentProfit(sql::Connection& main,
+                                                const rules::reports::PurchaseReportBoxes& b,
+                                                rules::reports::PurchaseFilters& f) {
+    return AsPurchaseReport(WithFilters(f, [&](rules::reports::DepartmentFilters& d) {
+        return ProfitSheet(main, DepartmentBoxesOf(b), d);
+    }));
 }
 
-PurchaseReport DepartmentMargin(sql::Connection& main, const PurchaseReportBoxes& b,
-                                PurchaseFilters& f) {
-    return AsPurchaseReport(WithFilters(
-        f, [&](DepartmentFilters& d) { return MarginSheet(main, DepartmentBoxesOf(b), d); }));
+rules::reports::PurchaseReport DepartmentMargin(sql::Connection& main,
+                                                const rules::reports::PurchaseReportBoxes& b,
+                                                rules::reports::PurchaseFilters& f) {
+    return AsPurchaseReport(WithFilters(f, [&](rules::reports::DepartmentFilters& d) {
+        return MarginSheet(main, DepartmentBoxesOf(b), d);
+    }));
 }
 
 // Report 3: the sheet, and once it is on screen the departments' margins.
 void frmPurchaseReportDetail::ShowDepartmentPurchaseSale() {
     const std::string what = "The department wise purchase and sale report";
-    DepartmentReport report;
+    rules::reports::DepartmentReport report;
     try {
         ui::BusyCursor busy;
-        report = WithFilters(Filters(), [&](DepartmentFilters& d) {
-            return PurchaseSaleSheet(core::MainConnectionOf(Session()), DepartmentBoxesOf(Boxes()),
-                                     d);
+        report = WithFilters(Filters(), [&](rules::reports::DepartmentFilters& d) {
+            return rules::reports::PurchaseSaleSheet(core::MainConnectionOf(Session()),
+                                                     DepartmentBoxesOf(Boxes()), d);
         });
     } catch (const std::exception& e) {
         Prompt().Message(what + " cannot be shown: " + core::DescribeError(e), ui::Buttons::Ok,
@@ -114,7 +120,7 @@ void frmPurchaseReportDetail::ShowDepartmentPurchaseSale() {
         if (!core::RunReport(Session(), report.run, report.rows)) return;
     }
     try {
-        WriteBackMargins(core::MainConnectionOf(Session()), report.margins);
+        rules::reports::WriteBackMargins(core::MainConnectionOf(Session()), report.margins);
     } catch (const std::exception& e) {
         Prompt().Message("The departments' margins were not written: " + core::DescribeError(e),
                          ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
@@ -156,12 +162,12 @@ void frmPurchaseReportDetail::Command1_Click() {
 // "Calculate Percentage": the period's table rebuilt, its purchases and
 // sales totalled and raised by the typed percents.
 void frmPurchaseReportDetail::btnPercents_Click() {
-    PercentTotals totals;
+    rules::reports::PercentTotals totals;
     try {
         ui::BusyCursor busy;
-        totals = WithFilters(Filters(), [&](DepartmentFilters& d) {
-            return CalculatePercentage(core::MainConnectionOf(Session()),
-                                       DepartmentBoxesOf(Boxes()), d);
+        totals = WithFilters(Filters(), [&](rules::reports::DepartmentFilters& d) {
+            return rules::reports::CalculatePercentage(core::MainConnectionOf(Session()),
+                                                       DepartmentBoxesOf(Boxes()), d);
         });
     } catch (const std::exception& e) {
         Prompt().Message("The percentages cannot be calculated: " + core::DescribeError(e),
@@ -175,18 +181,19 @@ void frmPurchaseReportDetail::btnPercents_Click() {
     }
     PA->SetNumber(totals.purchases);
     SA->SetNumber(totals.sales);
-    TP->SetNumber(Raised(PA->Number(), PP->Number()));
-    TS->SetNumber(Raised(SA->Number(), SP->Number()));
+    TP->SetNumber(rules::reports::Raised(PA->Number(), PP->Number()));
+    TS->SetNumber(rules::reports::Raised(SA->Number(), SP->Number()));
 }
 
 // "Percentage Report": the table's purchases and sales raised in place by
 // the typed percents (again on every press), and the sheet of its rows.
 void frmPurchaseReportDetail::btnPercentReport_Click() {
-    DepartmentReport report;
+    rules::reports::DepartmentReport report;
     try {
         ui::BusyCursor busy;
-        report = PercentageReport(core::MainConnectionOf(Session()), DepartmentBoxesOf(Boxes()),
-                                  DepartmentFiltersOf(Filters()), PP->Number(), SP->Number());
+        report = rules::reports::PercentageReport(
+            core::MainConnectionOf(Session()), DepartmentBoxesOf(Boxes()),
+            DepartmentFiltersOf(Filters()), PP->Number(), SP->Number());
     } catch (const std::exception& e) {
         Prompt().Message("The percentage report cannot be shown: " + core::DescribeError(e),
                          ui::Buttons::Ok, ui::Icon::Exclamation, Caption());

@@ -12,11 +12,14 @@ class Connection;
 
 namespace reports {
 
-PurchaseReport DepartmentPurchaseSale(sql::Connection& main, const PurchaseReportBoxes& b,
-                                      PurchaseFilters& f);
-PurchaseReport DepartmentProfit(sql::Connection& main, const PurchaseReportBoxes& b,
-                                PurchaseFilters& f);
-PurchaseReport DepartmentMargin(sql::Connection& main, const PurchaseReportBoxes& b,
-                                PurchaseFilters& f);
+rules::reports::PurchaseReport DepartmentPurchaseSale(sql::Connection& main,
+                                                      const rules::reports::PurchaseReportBoxes& b,
+                                                      rules::reports::PurchaseFilters& f);
+rules::reports::PurchaseReport DepartmentProfit(sql::Connection& main,
+                                                const rules::reports::PurchaseReportBoxes& b,
+                                                rules::reports::PurchaseFilters& f);
+rules::reports::PurchaseReport DepartmentMargin(sql::Connection& main,
+                                                const rules::reports::PurchaseReportBoxes& b,
+                                                rules::reports::PurchaseFilters& f);
 
 }  // namespace reports

@@ -296,18 +296,19 @@ void frmPurchaseReportDetail::Form_Load() {
     }
     {
         ui::BusyCursor busy;
-        adoItem->SetRecordSource(kPurchaseItemListQuery);
+        adoItem->SetRecordSource(rules::reports::kPurchaseItemListQuery);
         adoItem->Refresh();
         if (dbITEMS->FindColumn("Description") >= 0) dbITEMS->SetDisplayColumn("Description");
     }
-    adoSupplier->SetRecordSource(SupplierListQuery(""));
-    adoDepart->SetRecordSource(DepartmentListQuery(""));
+    adoSupplier->SetRecordSource(rules::reports::SupplierListQuery(""));
+    adoDepart->SetRecordSource(rules::reports::DepartmentListQuery(""));
     adoSupplier->Refresh();
     adoDepart->Refresh();
     BalanceGrid->hide();
     const bool administrator = s.UserAdmin == 1;
     ReportList->RemoveAll();
-    for (const std::string& r : PurchaseReportListRows(administrator)) ReportList->AddItem(r);
+    for (const std::string& r : rules::reports::PurchaseReportListRows(administrator))
+        ReportList->AddItem(r);
     BalanceGrid->setVisible(administrator);
 }
 
@@ -336,31 +337,31 @@ int frmPurchaseReportDetail::ChosenCode() const {
 void frmPurchaseReportDetail::cmdPrint_Click() {
     if (Session().UserAdmin != 1) return;
     switch (ChosenCode()) {
-        case kDailyGrnList:
+        case rules::reports::kDailyGrnList:
             ShowDailyGrnList();
             break;
-        case kDayWiseCross:
+        case rules::reports::kDayWiseCross:
             ShowDayWiseCross();
             break;
-        case kDepartmentPurchaseSale:
+        case rules::reports::kDepartmentPurchaseSale:
             ShowDepartmentPurchaseSale();
             break;
-        case kDepartmentDetail:
+        case rules::reports::kDepartmentDetail:
             ShowDepartmentDetail();
             break;
-        case kSupplierWiseGrn:
+        case rules::reports::kSupplierWiseGrn:
             ShowSupplierWiseGrn();
             break;
-        case kSupplierWiseCross:
+        case rules::reports::kSupplierWiseCross:
             ShowSupplierWiseCross();
             break;
-        case kPurchaseDetail:
+        case rules::reports::kPurchaseDetail:
             ShowPurchaseDetail();
             break;
-        case kMarginReport:
+        case rules::reports::kMarginReport:
             ShowMarginReport();
             break;
-        case kDepartmentProfit:
+        case rules::reports::kDepartmentProfit:
             ShowDepartmentProfit();
             break;
         default:  // 8, the GRN difference, prints nothing; no row, nothing
@@ -369,7 +370,7 @@ void frmPurchaseReportDetail::cmdPrint_Click() {
 }
 
 void frmPurchaseReportDetail::btnOther_Click() {
-    Present("The mart and bakery difference report", MartBakeryDifference);
+    Present("The mart and bakery difference report", rules::reports::MartBakeryDifference);
 }
 
 void frmPurchaseReportDetail::btnClose_Click() {
@@ -396,18 +397,18 @@ void frmPurchaseReportDetail::SupplierGrid_CellChosen(int /*lastRow*/, int /*las
 
 void frmPurchaseReportDetail::DeptID_Change() {
     if (!IsLoaded()) return;
-    adoDepart->SetRecordSource(DepartmentListQuery(DeptID->Text()));
+    adoDepart->SetRecordSource(rules::reports::DepartmentListQuery(DeptID->Text()));
     adoDepart->Refresh();
 }
 
 void frmPurchaseReportDetail::txtSupplier_Change() {
     if (!IsLoaded()) return;
-    adoSupplier->SetRecordSource(SupplierListQuery(txtSupplier->Text()));
+    adoSupplier->SetRecordSource(rules::reports::SupplierListQuery(txtSupplier->Text()));
     adoSupplier->Refresh();
 }
 
-PurchaseReportBoxes frmPurchaseReportDetail::Boxes() const {
-    PurchaseReportBoxes b;
+rules::reports::PurchaseReportBoxes frmPurchaseReportDetail::Boxes() const {
+    rules::reports::PurchaseReportBoxes b;
     b.returns = OptR->isChecked();
     b.from = Fdate->Value();
     b.to = TDate->Value();
@@ -429,9 +430,10 @@ PurchaseReportBoxes frmPurchaseReportDetail::Boxes() const {
 
 void frmPurchaseReportDetail::Present(
     const std::string& what,
-    const std::function<PurchaseReport(sql::Connection&, const PurchaseReportBoxes&,
-                                       PurchaseFilters&)>& build) {
-    PurchaseReport report;
+    const std::function<rules::reports::PurchaseReport(sql::Connection&,
+                                                       const rules::reports::PurchaseReportBoxes&,
+                                                       rules::reports::PurchaseFilters&)>& build) {
+    rules::reports::PurchaseReport report;
     try {
         ui::BusyCursor busy;
         report = build(core::MainConnectionOf(Session()), Boxes(), filters_);
@@ -450,31 +452,31 @@ void frmPurchaseReportDetail::Present(
 }
 
 void frmPurchaseReportDetail::ShowDailyGrnList() {
-    Present("The daily GRN list", DailyGrnList);
+    Present("The daily GRN list", rules::reports::DailyGrnList);
 }
 
 void frmPurchaseReportDetail::ShowDayWiseCross() {
-    Present("The day wise cross report", DayWiseCross);
+    Present("The day wise cross report", rules::reports::DayWiseCross);
 }
 
 void frmPurchaseReportDetail::ShowMonthWiseCross() {
-    Present("The month wise cross report", MonthWiseCross);
+    Present("The month wise cross report", rules::reports::MonthWiseCross);
 }
 
 void frmPurchaseReportDetail::ShowDepartmentDetail() {
-    Present("The department detail report", DepartmentDetail);
+    Present("The department detail report", rules::reports::DepartmentDetail);
 }
 
 void frmPurchaseReportDetail::ShowSupplierWiseGrn() {
-    Present("The supplier wise GRN report", SupplierWiseGrn);
+    Present("The supplier wise GRN report", rules::reports::SupplierWiseGrn);
 }
 
 void frmPurchaseReportDetail::ShowSupplierWiseCross() {
-    Present("The supplier wise cross report", SupplierWiseCross);
+    Present("The supplier wise cross report", rules::reports::SupplierWiseCross);
 }
 
 void frmPurchaseReportDetail::ShowPurchaseDetail() {
-    Present("The purchase report", PurchaseDetail);
+    Present("The purchase report", rules::reports::PurchaseDetail);
 }
 
 void RegisterPurchaseReportWindow(core::WindowRegistry& registry) {

@@ -121,21 +121,22 @@ class frmPurchaseReportDetail : public core::SessionWindow {
     bool Percent(double& sale, double& margin, double& result);
 
     // What the boxes hold, for the rules.
-    PurchaseReportBoxes Boxes() const;
+    rules::reports::PurchaseReportBoxes Boxes() const;
     // The code of the report list's chosen row; 0 when the list's text names
     // no row.
     int ChosenCode() const;
     // The window-level filter texts, as the last report left them.
-    PurchaseFilters& Filters() { return filters_; }
+    rules::reports::PurchaseFilters& Filters() { return filters_; }
 
     // Builds a report with the rules on the back-office connection and shows
     // it: a refusal or a failure is told, and the window stays as it is.
     void Present(const std::string& what,
-                 const std::function<PurchaseReport(sql::Connection&, const PurchaseReportBoxes&,
-                                                    PurchaseFilters&)>& build);
+                 const std::function<rules::reports::PurchaseReport(
+                     sql::Connection&, const rules::reports::PurchaseReportBoxes&,
+                     rules::reports::PurchaseFilters&)>& build);
 
   private:
-    PurchaseFilters filters_;
+    rules::reports::PurchaseFilters filters_;
 };
 
 // Registers the window under "frmPurchaseReportDetail", a child of the main

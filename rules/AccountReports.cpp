@@ -14,7 +14,7 @@
 #include "core/sql/Value.h"
 #include "rules/Vouchers.h"
 
-namespace accounts {
+namespace rules::accounts {
 
 namespace {
 
@@ -247,4 +247,4 @@ std::string ProfitExpenseDates(const ReportSelection& s) {
     return core::FormatDate(s.from, 1) + " To " + core::FormatDate(s.to, 1);
 }
 
-}  // namespace accounts
+}  // namespace rules::accounts

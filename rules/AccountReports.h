@@ -19,7 +19,7 @@ namespace sql {
 class Connection;
 }
 
-namespace accounts {
+namespace rules::accounts {
 
 // A row of the page's option list: the text shown, a voucher-type
 // restriction, the reports' title and an area restriction.
@@ -96,4 +96,4 @@ AccountReport ProfitExpenseSummary(sql::Connection& c, const ReportSelection& s)
 // The date text of its design: "DD/MM/YYYY To DD/MM/YYYY".
 std::string ProfitExpenseDates(const ReportSelection& s);
 
-}  // namespace accounts
+}  // namespace rules::accounts

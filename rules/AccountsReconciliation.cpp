@@ -11,7 +11,7 @@
 #include "core/sql/Trim.h"
 #include "rules/MixInvoice.h"
 
-namespace goods_received {
+namespace rules::goods_received {
 
 namespace {
 
@@ -72,9 +72,10 @@ std::string ReconcileListQuery(ReconcileList list, ReconcileLayout layout) {
     return {};
 }
 
-core::BookNumberRule BookNumberRuleOf(ReconcileLayout layout) {
-    return layout == ReconcileLayout::ByBookNumber ? core::BookNumberRule::GrnElseCheque
-                                                   : core::BookNumberRule::ChequeWhenGrnBlank;
+rules::documents::BookNumberRule BookNumberRuleOf(ReconcileLayout layout) {
+    return layout == ReconcileLayout::ByBookNumber
+               ? rules::documents::BookNumberRule::GrnElseCheque
+               : rules::documents::BookNumberRule::ChequeWhenGrnBlank;
 }
 
 const char* ReconcileDesign(ReconcileLayout layout) {
@@ -103,14 +104,15 @@ ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
             AccountsEntry e;
             e.date = row[date];
             e.supplier = sql::TrimBlanks(TextOf(row[supplier]));
-            e.bookNo = core::AccountsBookNumber(row[grn], row[billno], BookNumberRuleOf(layout));
+            e.bookNo = rules::documents::AccountsBookNumber(row[grn], row[billno],
+                                                            BookNumberRuleOf(layout));
             e.total = (row[total].IsNull() ? 0.0 : row[total].Number()) * -1;
             entries.push_back(std::move(e));
         }
     }
 
     const std::string shopWord = sql::TrimBlanks(shopName);
-    out.rows = core::RefillMixInvoice(
+    out.rows = rules::documents::RefillMixInvoice(
         main,
         [&](sql::Connection& c) {
             if (haveRange) {
@@ -123,8 +125,8 @@ ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
                     range);
                 out.notes = static_cast<int>(notes.RecordsAffected());
                 for (const AccountsEntry& e : entries) {
-                    core::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
-                                              kAccountsMark);
+                    rules::documents::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
+                                                          kAccountsMark);
                     ++out.vouchers;
                 }
             }
@@ -151,4 +153,4 @@ ReconcileOutcome ReconcileWithAccounts(core::Session& s, const QDate& from, cons
     return ReconcileOn(main, *accounts.Connection(), s.ShopName, from, to, layout, list);
 }
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

@@ -17,7 +17,7 @@ namespace sql {
 class Connection;
 }
 
-namespace goods_received {
+namespace rules::goods_received {
 
 // How the report is arranged, and how an accounts entry's book number is read.
 enum class ReconcileLayout {
@@ -46,10 +46,10 @@ std::string ReconcileNotesQuery(const std::string& range);
 std::string ReconcileVouchersQuery(const std::string& range);
 // The list query of an option; empty for None.
 std::string ReconcileListQuery(ReconcileList list, ReconcileLayout layout);
-// How a layout reads an accounts entry's book number (core::AccountsBookNumber):
+// How a layout reads an accounts entry's book number (rules::documents::AccountsBookNumber):
 // by book number the number in Grn, else (0, blank or no number) the number
 // in Billno; by supplier the number in Billno only when Grn is blank.
-core::BookNumberRule BookNumberRuleOf(ReconcileLayout layout);
+rules::documents::BookNumberRule BookNumberRuleOf(ReconcileLayout layout);
 // The report design of a layout.
 const char* ReconcileDesign(ReconcileLayout layout);
 
@@ -81,4 +81,4 @@ ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
                              const std::string& shopName, const QDate& from, const QDate& to,
                              ReconcileLayout layout, ReconcileList list);
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

@@ -6,7 +6,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
-namespace core {
+namespace rules::documents {
 
 namespace {
 
@@ -64,9 +64,9 @@ std::vector<std::vector<std::string>> BelowCostGridRows(const sql::Recordset& li
                         text(r), text(cost), text(price),
                         CostText(sql::RoundHalfEven(number(cost) * number(accept), 2)), "0",
                         text(total), "0", "0", text(price), text(department), text(grnno),
-                        text(supplier), FormatDate(row[date], 1), text(user)});
+                        text(supplier), core::FormatDate(row[date], 1), text(user)});
     }
     return rows;
 }
 
-}  // namespace core
+}  // namespace rules::documents

@@ -14,7 +14,7 @@ namespace sql {
 class Connection;
 }
 
-namespace core {
+namespace rules::documents {
 
 // Departments whose lines are never listed (by department id).
 inline constexpr std::array<int, 7> kBelowCostSkippedDepartments{7, 8, 10, 51, 12, 13, 27};
@@ -48,4 +48,4 @@ sql::Recordset BelowCostGrnLines(sql::Connection& c, const QDate& documentDate,
 // Grnno, SupplierName, GrnDate as DD/MM/YYYY, UserName.
 std::vector<std::vector<std::string>> BelowCostGridRows(const sql::Recordset& lines);
 
-}  // namespace core
+}  // namespace rules::documents

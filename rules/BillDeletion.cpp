@@ -14,7 +14,7 @@
 #include "core/sql/Value.h"
 #include "rules/ReportFilters.h"
 
-namespace reports {
+namespace rules::reports {
 
 namespace {
 
@@ -164,7 +164,8 @@ DeletionOutcome DeleteBillFromReport(core::Session& s, const DeletionRequest& re
     const double counter = sql::LeadingNumber(counterText);
     if (counterText.empty() || counter == 0) return out;  // Silent
 
-    const core::BoxNumber number = core::ReadBoxNumber(request.billNumber, "Bill From");
+    const rules::documents::BoxNumber number =
+        rules::documents::ReadBoxNumber(request.billNumber, "Bill From");
     if (number.Refused()) {
         out.kind = DeletionOutcome::Kind::Refused;
         out.message = number.refusal + " Nothing was deleted.";
@@ -224,4 +225,4 @@ DeletionOutcome DeleteBillFromReport(core::Session& s, const DeletionRequest& re
     return out;
 }
 
-}  // namespace reports
+}  // namespace rules::reports

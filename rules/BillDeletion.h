@@ -18,7 +18,7 @@ namespace sql {
 class Connection;
 }
 
-namespace reports {
+namespace rules::reports {
 
 struct BillKey {
     long long counter = 0;
@@ -100,4 +100,4 @@ DeletionOutcome DeleteBillFromReport(core::Session& session, const DeletionReque
                                      const std::function<bool(const std::string&)>& confirm,
                                      const core::CounterOpener& open = core::TillOpener());
 
-}  // namespace reports
+}  // namespace rules::reports

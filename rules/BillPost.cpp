@@ -21,7 +21,7 @@
 #include "core/sql/Trim.h"
 #include "rules/TillBillRows.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 namespace {
 
@@ -777,4 +777,4 @@ PostResult ClearBills(core::Session& s, std::string_view counterList, const QDat
     return result;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

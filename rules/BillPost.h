@@ -40,7 +40,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 // Why a transfer cannot start, naming the box ("" when it can): the To box
 // (the day whose bills go) or the From box (the day of the report after it)
@@ -128,4 +128,4 @@ PostResult ClearBills(core::Session& session, std::string_view counterList, cons
                       const core::CounterOpener& open = core::TillOpener(),
                       const BillProgress& progress = {});
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -10,11 +10,11 @@
 #include "core/sql/Value.h"
 #include "rules/ReportFilters.h"
 
-namespace reports {
+namespace rules::reports {
 
 namespace {
 
-using core::Filter;
+using rules::documents::Filter;
 
 // A number box's value, or its refusal kept for the report: a text that is
 // no number, or a number the column it is compared with cannot hold
@@ -22,7 +22,7 @@ using core::Filter;
 // another size.
 double Number(const std::string& text, const char* box, const char* columnType,
               std::string& refusal) {
-    const core::BoxNumber n = core::ReadBoxNumber(text, box);
+    const rules::documents::BoxNumber n = rules::documents::ReadBoxNumber(text, box);
     if (n.Refused()) {
         if (refusal.empty()) refusal = n.refusal;
         return 0;
@@ -65,33 +65,36 @@ struct ListingFilters {
 ListingFilters ListingFiltersOf(const BillReportBoxes& b, bool values) {
     ListingFilters f;
     std::string& refusal = f.refusal;
-    f.date = {core::DateFilter("Billdate", b.from, b.to), b.allDates};
+    f.date = {rules::documents::DateFilter("Billdate", b.from, b.to), b.allDates};
     f.time = {TimeOfDayFilter(b.fromTime, b.toTime), b.allTimes};
     f.counter.all = b.allCounters;
     if (!b.allCounters)
-        f.counter.fragment =
-            core::NumberFilter("CounterID", Number(b.counter, "Counter", "int", refusal));
-    f.user = {core::NumberFilter("UserID", sql::LeadingNumber(b.userId)), b.allUsers};
-    f.shift = {core::NumberFilter("ShiftID", sql::LeadingNumber(b.shiftId)), b.allShifts};
-    f.department = {core::TextFilter("DepartmentName", sql::TrimBlanksAndTabs(b.department)),
-                    b.allDepartments};
+        f.counter.fragment = rules::documents::NumberFilter(
+            "CounterID", Number(b.counter, "Counter", "int", refusal));
+    f.user = {rules::documents::NumberFilter("UserID", sql::LeadingNumber(b.userId)), b.allUsers};
+    f.shift = {rules::documents::NumberFilter("ShiftID", sql::LeadingNumber(b.shiftId)),
+               b.allShifts};
+    f.department = {
+        rules::documents::TextFilter("DepartmentName", sql::TrimBlanksAndTabs(b.department)),
+        b.allDepartments};
     f.item.all = b.allItems;
     if (!b.allItems) {
-        const core::CodeList items = core::ReadCodeList(b.items, "ITEM", core::EmptyList::Refused);
+        const rules::documents::CodeList items =
+            rules::documents::ReadCodeList(b.items, "ITEM", rules::documents::EmptyList::Refused);
         if (items.Refused() && refusal.empty()) refusal = items.refusal;
-        f.item.fragment = core::CodesFilter("BarCode", items.codes);
+        f.item.fragment = rules::documents::CodesFilter("BarCode", items.codes);
     }
     f.bills.all = b.allBills;
     if (!b.allBills) {
         const double first = Number(b.fromBill, "Bill From", "int", refusal);
         const double last = Number(b.toBill, "Bill To", "int", refusal);
-        f.bills.fragment = core::RangeFilter("BillNo", first, last);
+        f.bills.fragment = rules::documents::RangeFilter("BillNo", first, last);
     }
     f.value.all = b.allValues || !values;
     if (!f.value.all) {
         const double low = Number(b.fromValue, "Value From", "money", refusal);
         const double high = Number(b.toValue, "Value To", "money", refusal);
-        f.value.fragment = core::RangeFilter("Total", low, high);
+        f.value.fragment = rules::documents::RangeFilter("Total", low, high);
     }
     return f;
 }
@@ -107,15 +110,16 @@ Filter SummaryItems(const BillReportBoxes& b, std::string& refusal) {
     Filter f;
     f.all = b.allItems;
     if (b.allItems) return f;
-    const core::CodeList items = core::ReadCodeList(b.items, "ITEM", core::EmptyList::Refused);
+    const rules::documents::CodeList items =
+        rules::documents::ReadCodeList(b.items, "ITEM", rules::documents::EmptyList::Refused);
     if (items.Refused() && refusal.empty()) refusal = items.refusal;
-    f.fragment = core::CodesFilter("BarCode", items.codes);
+    f.fragment = rules::documents::CodesFilter("BarCode", items.codes);
     return f;
 }
 
 // The summaries print the period they cover; none when "All Date" is ticked.
 std::string SummaryPeriod(const BillReportBoxes& b) {
-    return b.allDates ? std::string() : core::SummaryDateRange(b.from, b.to);
+    return b.allDates ? std::string() : rules::documents::SummaryDateRange(b.from, b.to);
 }
 
 }  // namespace
@@ -159,7 +163,7 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
         if (!f.refusal.empty()) return RefusedReport(f.refusal);
         run.what = "The cleared bill listing";
         run.texts = {{"Title", kClearedListingTitle}};
-        run.query = core::FilterQuery(
+        run.query = rules::documents::FilterQuery(
             " Select * from BillReportClear WHERE BILLNo IS NOT NULL  ",
             {f.date, f.time, f.counter, f.user, f.shift, f.department, f.item, f.bills},
             byDepartment);
@@ -170,12 +174,12 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
     const std::vector<Filter> filters = {
         f.value, f.date,       f.time, f.counter, f.user,
         f.shift, f.department, f.item, f.bills,   {SaleTypeFragment(b.saleType, b.allSale)}};
-    run.query =
-        b.timeOrder
-            ? core::FilterQuery("Select * from BillReport WHERE BILLNo IS NOT NULL  ", filters,
-                                " Order by BillTime,Counterid,BillDate,BillNo,UserName ")
-            : core::FilterQuery(" Select * from BillReport WHERE BILLNo IS NOT NULL  ", filters,
-                                byDepartment);
+    run.query = b.timeOrder ? rules::documents::FilterQuery(
+                                  "Select * from BillReport WHERE BILLNo IS NOT NULL  ", filters,
+                                  " Order by BillTime,Counterid,BillDate,BillNo,UserName ")
+                            : rules::documents::FilterQuery(
+                                  " Select * from BillReport WHERE BILLNo IS NOT NULL  ", filters,
+                                  byDepartment);
     if (!b.discount) run.hidden = {"Discounts"};
     return out;
 }
@@ -193,7 +197,7 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
         department.fragment = " and Departmentid in (" +
                               sql::NumberLiteral(sql::LeadingNumber(b.departmentId)) + ") ";
     }
-    const Filter date{core::DateFilter("Billdate", b.from, b.to), b.allDates};
+    const Filter date{rules::documents::DateFilter("Billdate", b.from, b.to), b.allDates};
     const Filter item = SummaryItems(b, refusal);
     if (!refusal.empty()) return RefusedReport(refusal);
     BuiltReport out;
@@ -201,7 +205,7 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
     const bool profit = code == kProfitOfSaleSummary;
     run.what = profit ? "The profit of sale summary" : "The sale summary";
     run.design = kSummaryDesign;
-    run.query = core::FilterQuery(
+    run.query = rules::documents::FilterQuery(
         profit ? "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Profit) AS "
                  "TotalPrice FROM BillSumQty where  1=1 "
                : "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Price * "
@@ -219,7 +223,7 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
 BuiltReport PurchaseSummary(int code, const BillReportBoxes& b) {
     if (code != kPurchaseSummary && code != kPurchaseReturnSummary) return {};
     std::string refusal;
-    const Filter date{core::DateFilter("BillDate", b.from, b.to), b.allDates};
+    const Filter date{rules::documents::DateFilter("BillDate", b.from, b.to), b.allDates};
     // No department chosen selects department 0, which has no items.
     const Filter department{
         " and Departmentid in (" + sql::NumberLiteral(sql::LeadingNumber(b.departmentId)) + ") ",
@@ -231,7 +235,7 @@ BuiltReport PurchaseSummary(int code, const BillReportBoxes& b) {
     core::ReportRun& run = out.run;
     run.what = returns ? "The purchase return summary" : "The purchase summary";
     run.design = kSummaryDesign;
-    run.query = core::FilterQuery(
+    run.query = rules::documents::FilterQuery(
         " SELECT DepartmentName,BarCode,Description, SUM(Qty) AS TotalQty,Sum(Total) as "
         "TotalPrice FROM TransDetail SummrySales WHERE 1 = 1 ",
         {date,
@@ -264,4 +268,4 @@ std::string ItemsOfDepartmentQuery(bool allDepartments, const std::string& depar
            sql::NumberLiteral(sql::LeadingNumber(departmentId)) + " Order by Description";
 }
 
-}  // namespace reports
+}  // namespace rules::reports

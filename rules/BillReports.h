@@ -10,7 +10,7 @@
 
 #include "core/ReportRun.h"
 
-namespace reports {
+namespace rules::reports {
 
 // The sale-type options of the window.
 enum class SaleType { Cash, Credit, CrBill, Return };
@@ -107,4 +107,4 @@ inline constexpr const char* kItemListQuery =
 std::string ItemsOfDepartmentQuery(bool allDepartments, const std::string& departmentText,
                                    const std::string& departmentId);
 
-}  // namespace reports
+}  // namespace rules::reports

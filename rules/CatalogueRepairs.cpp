@@ -5,7 +5,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 
-namespace items {
+namespace rules::items {
 
 namespace {
 
@@ -120,4 +120,4 @@ LineTidyUpPlan TidyUpLines(sql::Connection& c) {
     return p;
 }
 
-}  // namespace items
+}  // namespace rules::items

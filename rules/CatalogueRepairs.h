@@ -11,7 +11,7 @@ namespace sql {
 class Connection;
 }
 
-namespace items {
+namespace rules::items {
 
 // What New's repairs change in ITEMS.
 struct CatalogueRepairPlan {
@@ -53,4 +53,4 @@ LineTidyUpPlan PlanLineTidyUp(sql::Connection& c);
 // The tidy-up, in one transaction. Returns what it changed.
 LineTidyUpPlan TidyUpLines(sql::Connection& c);
 
-}  // namespace items
+}  // namespace rules::items

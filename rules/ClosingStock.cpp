@@ -8,7 +8,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 namespace {
 
@@ -160,4 +160,4 @@ RatePlan Rate(sql::Connection& c) {
     return done;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -14,7 +14,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 // The month text of ClosingTable: MMYYYY of the date.
 std::string ClosingMonth(const QDate& date);
@@ -60,4 +60,4 @@ RatePlan PlanRate(sql::Connection& c);
 // items are left alone. Returns what it changed.
 RatePlan Rate(sql::Connection& c);
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

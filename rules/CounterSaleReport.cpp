@@ -8,7 +8,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Value.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string CounterReportTitle(const QDate& from, const QDate& to) {
            core::ScreenDate(to);
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

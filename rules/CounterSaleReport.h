@@ -14,7 +14,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 enum class CounterWiseBillSource {
     Posted,   // BillMaster and BillDetail (or the view MSaleReport, see below)
@@ -40,4 +40,4 @@ sql::Recordset CounterWiseSaleRows(sql::Connection& main, CounterWiseBillSource 
 // " Counter Wise Sale Report From dd/mm/yyyy To dd/mm/yyyy".
 std::string CounterReportTitle(const QDate& from, const QDate& to);
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

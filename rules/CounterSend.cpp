@@ -21,7 +21,7 @@
 #include "rules/ItemRecord.h"
 #include "rules/TillViews.h"
 
-namespace items {
+namespace rules::items {
 
 const char* const kSuccessText = " Sucessfully Updated Items";
 
@@ -554,4 +554,4 @@ CounterReport CopyToStock(core::Session& s, const std::string& counterList,
     return report;
 }
 
-}  // namespace items
+}  // namespace rules::items

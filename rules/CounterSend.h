@@ -21,7 +21,7 @@ namespace sql {
 class Connection;
 }
 
-namespace items {
+namespace rules::items {
 
 // The opener of each counter (core/CounterWalk.h).
 using core::CounterOpener;
@@ -109,4 +109,4 @@ CounterReport CopyToStock(core::Session& session, const std::string& counterList
                           const SendProgress& progress = {},
                           const CounterOpener& open = StockOpener());
 
-}  // namespace items
+}  // namespace rules::items

@@ -8,7 +8,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 namespace {
 
@@ -186,4 +186,4 @@ UpgradeResult UpgradeCounters(core::Session& s, std::string_view counterList,
     return result;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -20,7 +20,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 // What the upgrade did to one till.
 struct TillUpgrade {
@@ -67,4 +67,4 @@ UpgradeResult UpgradeCounters(core::Session& session, std::string_view counterLi
                               const core::WalkHooks& hooks = {},
                               const core::CounterOpener& open = core::TillOpener());
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -18,7 +18,7 @@
 #include "core/sql/Value.h"
 #include "rules/Vouchers.h"
 
-namespace accounts {
+namespace rules::accounts {
 
 namespace {
 
@@ -231,4 +231,4 @@ bool GivePictureFolder(sql::Connection& c, const std::string& computer, const st
     return true;
 }
 
-}  // namespace accounts
+}  // namespace rules::accounts

@@ -9,7 +9,7 @@ namespace sql {
 class Connection;
 }
 
-namespace accounts {
+namespace rules::accounts {
 
 // The customer window's boxes as the operator left them.
 struct CustomerEntry {
@@ -69,4 +69,4 @@ int AddMissingParties(sql::Connection& c);
 // that table. True when a row was added.
 bool GivePictureFolder(sql::Connection& c, const std::string& computer, const std::string& folder);
 
-}  // namespace accounts
+}  // namespace rules::accounts

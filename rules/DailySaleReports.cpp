@@ -13,7 +13,7 @@
 #include "rules/DepartmentReports.h"
 #include "rules/ReportFilters.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 namespace {
 
@@ -194,7 +194,7 @@ SaleSheetCounts CountBills(sql::Connection& c, const std::string& period, const 
 
 std::string SalePeriodFilter(const SaleReportBoxes& boxes) {
     if (boxes.allDates) return {};
-    return core::DateFilter("Billdate", boxes.from, boxes.to);
+    return rules::documents::DateFilter("Billdate", boxes.from, boxes.to);
 }
 
 std::string SaleMonthFilter(const QDate& to) {
@@ -227,7 +227,7 @@ SaleSheet BuildSaleSheet(core::Session& s, SaleSheetKind kind, const SaleReportB
     }
     const int divisor = kind == SaleSheetKind::Blank ? 1 : out.dayCount;
 
-    out.rows = core::RefillWorkTable(
+    out.rows = rules::documents::RefillWorkTable(
         main, kWorkTable,
         [&](sql::Connection& c) {
             FillFigures(c, kind, figures);
@@ -235,7 +235,7 @@ SaleSheet BuildSaleSheet(core::Session& s, SaleSheetKind kind, const SaleReportB
         },
         SheetQuery(kind, divisor));
 
-    if (!boxes.allDates) out.dateRange = core::ReportDateRange(boxes.from, boxes.to);
+    if (!boxes.allDates) out.dateRange = rules::documents::ReportDateRange(boxes.from, boxes.to);
     if (kind != SaleSheetKind::Blank) out.counts = CountBills(main, period, month, boxes.allDates);
     return out;
 }
@@ -252,9 +252,9 @@ DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBo
     out.query = DayWiseSaleCrossQuery(boxes);
     out.rows = main.Execute(out.query);
     out.title = kDayWiseSaleCrossTitle;
-    out.monthHeading = core::MonthHeading(boxes.from);
-    if (!boxes.allDates) out.dateRange = core::ReportDateRange(boxes.from, boxes.to);
+    out.monthHeading = rules::documents::MonthHeading(boxes.from);
+    if (!boxes.allDates) out.dateRange = rules::documents::ReportDateRange(boxes.from, boxes.to);
     return out;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -18,7 +18,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 // What the window's boxes hold.
 struct SaleReportBoxes {
@@ -99,4 +99,4 @@ DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBo
 // The conditions of the window's report list.
 enum ReportListCode { kSaleReport = 1, kDayWiseSaleCrossReport = 2, kBlankReport = 3 };
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -8,7 +8,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
 
-namespace items {
+namespace rules::items {
 
 namespace {
 
@@ -54,4 +54,4 @@ CounterReport ApplyDepartmentDiscounts(core::Session& s, const std::string& coun
     return report;
 }
 
-}  // namespace items
+}  // namespace rules::items

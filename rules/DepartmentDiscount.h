@@ -6,7 +6,7 @@
 
 #include "rules/CounterSend.h"
 
-namespace items {
+namespace rules::items {
 
 // Every item's iDiscount becomes its department's DDiscount (a department
 // without one counts as 0; the department's value always wins over the
@@ -18,4 +18,4 @@ namespace items {
 CounterReport ApplyDepartmentDiscounts(core::Session& session, const std::string& counterList,
                                        const CounterOpener& open = TillOpener());
 
-}  // namespace items
+}  // namespace rules::items

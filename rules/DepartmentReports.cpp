@@ -15,7 +15,7 @@
 #include "rules/PurchaseReports.h"
 #include "rules/ReportFilters.h"
 
-namespace reports {
+namespace rules::reports {
 
 namespace {
 
@@ -251,7 +251,8 @@ sql::Recordset GroupLines(sql::Connection& main) {
 }
 
 void SetDateRange(core::ReportRun& run, const DepartmentBoxes& b) {
-    if (!b.allDates) run.texts.push_back({"DateRange", core::ReportDateRange(b.from, b.to)});
+    if (!b.allDates)
+        run.texts.push_back({"DateRange", rules::documents::ReportDateRange(b.from, b.to)});
 }
 
 // stockNote: the sheet's note on its stock columns; none keeps the design's
@@ -594,4 +595,4 @@ DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& 
     return out;
 }
 
-}  // namespace reports
+}  // namespace rules::reports

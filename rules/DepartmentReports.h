@@ -35,7 +35,7 @@ namespace sql {
 class Connection;
 }
 
-namespace reports {
+namespace rules::reports {
 
 // What the window's boxes hold, as the department reports read them.
 struct DepartmentBoxes {
@@ -178,4 +178,4 @@ DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& 
                                   const DepartmentFilters& f, double purchasePercent,
                                   double salePercent);
 
-}  // namespace reports
+}  // namespace rules::reports

@@ -9,7 +9,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 
-namespace core {
+namespace rules::documents {
 
 namespace {
 
@@ -40,7 +40,7 @@ std::vector<CheckRow> ListOf(sql::Connection& c, const char* query, bool priceLi
         const std::string filler = priceList ? "0" : "";
         rows.push_back({Num(rs.Number("BarCode")), rs.Text("Description"), Num(qty),
                         Num(rs.Number("FreeQty")), Num(qty), Num(rs.Number("R")), Num(cost),
-                        Num(rs.Number("Price")), Num(RoundHalfEven(cost * qty, 2)), "0",
+                        Num(rs.Number("Price")), Num(core::RoundHalfEven(cost * qty, 2)), "0",
                         Num(rs.Number("Total")), filler, filler, Num(rs.Number("Price")),
                         rs.Text("DepartmentName")});
     }
@@ -63,7 +63,7 @@ DocumentCheckLists RunDocumentCheck(sql::Connection& c, int type, long long numb
         c.Execute("delete from PoMaster where types=3 and pono=" + no);
         t.Commit();
     }
-    WithScratchTable(
+    core::WithScratchTable(
         c, "PoTesting",
         "Select * into PoTesting from PoDetailView Where Types=" + T + " and Pono=" + no, [&] {
             try {
@@ -87,10 +87,10 @@ void ProperCaseDocumentItems(sql::Connection& c, int type, long long number) {
         c.Execute("Select * from Podetailview where Types=" + T + " and pono=" + no);
     sql::Transaction t(c);
     for (; !lines.Eof(); lines.MoveNext())
-        c.Execute(
-            "Update items set Description=" + sql::QuoteN(ProperCase(lines.Text("Description"))) +
-            " where barcode=" + Num(lines.Number("BarCode")));
+        c.Execute("Update items set Description=" +
+                  sql::QuoteN(core::ProperCase(lines.Text("Description"))) +
+                  " where barcode=" + Num(lines.Number("BarCode")));
     t.Commit();
 }
 
-}  // namespace core
+}  // namespace rules::documents

@@ -13,7 +13,7 @@ namespace sql {
 class Connection;
 }
 
-namespace core {
+namespace rules::documents {
 
 // One listed line: BarCode, Description, Qty, FreeQty, Qty, R, Cost, Price,
 // the line's cost value, 0, Total, two fillers ("0" in the price list, empty
@@ -43,4 +43,4 @@ DocumentCheckLists RunDocumentCheck(sql::Connection& c, int type, long long numb
 // transaction.
 void ProperCaseDocumentItems(sql::Connection& c, int type, long long number);
 
-}  // namespace core
+}  // namespace rules::documents

@@ -16,7 +16,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
-namespace core {
+namespace rules::documents {
 
 namespace {
 
@@ -54,33 +54,34 @@ std::string WholeText(double v) {
     return std::to_string(static_cast<long long>(v));
 }
 
-ItemLookup LookUpItemCode(Session& s, const std::string& typed) {
+ItemLookup LookUpItemCode(core::Session& s, const std::string& typed) {
     auto& c = MainConnectionOf(s);
     ItemLookup out;
     // Each step reads into a recordset of its own: a failed statement finds
     // nothing rather than the row an earlier query left behind.
-    out.walk = FollowAliases(typed, [&](const std::string& code) -> std::optional<AliasStep> {
-        // One text with bound values: the connection keeps it prepared, so a
-        // lookup costs the two index searches and no new statement.
-        s.SqlText = kItemLookup;
-        out.item = sql::Recordset();
-        try {
-            out.item = c.Execute(kItemLookup, {Bound(sql::LeadingNumber(code)),
-                                               sql::Value(sql::TrimBlanksAndTabs(code))});
-        } catch (const std::exception& e) {
-            out.error = e.what();
-            return std::nullopt;
-        }
-        if (out.item.Eof()) return std::nullopt;
-        return AliasStep{static_cast<long long>(out.item.Number("BarCode")),
-                         out.item.Text("Description")};
-    });
-    if (out.walk.end != AliasEnd::Item) out.item = sql::Recordset();
+    out.walk =
+        core::FollowAliases(typed, [&](const std::string& code) -> std::optional<core::AliasStep> {
+            // One text with bound values: the connection keeps it prepared, so a
+            // lookup costs the two index searches and no new statement.
+            s.SqlText = kItemLookup;
+            out.item = sql::Recordset();
+            try {
+                out.item = c.Execute(kItemLookup, {Bound(sql::LeadingNumber(code)),
+                                                   sql::Value(sql::TrimBlanksAndTabs(code))});
+            } catch (const std::exception& e) {
+                out.error = e.what();
+                return std::nullopt;
+            }
+            if (out.item.Eof()) return std::nullopt;
+            return core::AliasStep{static_cast<long long>(out.item.Number("BarCode")),
+                                   out.item.Text("Description")};
+        });
+    if (out.walk.end != core::AliasEnd::Item) out.item = sql::Recordset();
     return out;
 }
 
-std::string ItemNotFoundText(const AliasWalk& walk) {
-    if (walk.end == AliasEnd::Loop)
+std::string ItemNotFoundText(const core::AliasWalk& walk) {
+    if (walk.end == core::AliasEnd::Loop)
         return "Item Not Found: the alias items lead back to item " + std::to_string(walk.barcode);
     return "Item Not Found";
 }
@@ -91,22 +92,22 @@ double LineQty(double packing, double ctn, double unit) {
 
 double LineTotal(double qty, double cost, double discountPercent) {
     const double gross = qty * cost;
-    return RoundHalfEven(gross - gross * discountPercent / 100, 2);
+    return core::RoundHalfEven(gross - gross * discountPercent / 100, 2);
 }
 
 ItemMargin MarginOf(double price, double cost) {
     ItemMargin m;
-    m.amount = RoundHalfEven(price - cost, 2);
-    m.percent = cost != 0 ? RoundHalfEven(m.amount * 100 / cost, 2) : 0;
+    m.amount = core::RoundHalfEven(price - cost, 2);
+    m.percent = cost != 0 ? core::RoundHalfEven(m.amount * 100 / cost, 2) : 0;
     return m;
 }
 
 double OpenedMarginPercent(double price, double cost) {
-    return cost == 0 ? 0 : RoundHalfEven((price - cost) * 100 / cost, 2);
+    return cost == 0 ? 0 : core::RoundHalfEven((price - cost) * 100 / cost, 2);
 }
 
 double OpenedMarginAmount(double price, double cost) {
-    return RoundHalfEven(price - cost, 4);
+    return core::RoundHalfEven(price - cost, 4);
 }
 
 EditedColumn EditedColumnNamed(std::string_view name) {
@@ -141,16 +142,16 @@ EntryLineChange LineAfterEdit(const EntryLineNumbers& line, EditedColumn edited,
     if (!marginsEdited) return out;
     if (edited == EditedColumn::Total) {
         if (qty == 0) out.qty = qty = 1;
-        out.cost = cost = RoundHalfEven(line.total / qty, 2);
+        out.cost = cost = core::RoundHalfEven(line.total / qty, 2);
     }
     out.floorQty = qty + line.freeQty - line.wQty;
     if (edited == EditedColumn::Margin) {
         const double margins = cost * line.margin / 100;
         out.margins = margins;
-        out.sale = RoundHalfEven(cost + margins, 0);
+        out.sale = core::RoundHalfEven(cost + margins, 0);
     } else if (edited == EditedColumn::Margins) {
         if (cost != 0) out.margin = line.margins * 100 / cost;
-        out.sale = RoundHalfEven(cost + line.margins, 0);
+        out.sale = core::RoundHalfEven(cost + line.margins, 0);
     }
     return out;
 }
@@ -222,7 +223,7 @@ void ApplyLineItemChanges(sql::Connection& c, const DocumentLine& l, const ItemC
         return;
     }
     const std::string desc = item.Text("Description");
-    ItemChange change;
+    core::ItemChange change;
     change.name = "Bill";
     change.oldDescription = change.newDescription = desc;
     change.user = who.user;
@@ -233,9 +234,9 @@ void ApplyLineItemChanges(sql::Connection& c, const DocumentLine& l, const ItemC
     change.oldPrice = item.Number("Price");
     change.date = who.today;
     change.deleted = true;  // how the document saves have always marked their changes
-    LogItemChange(c, change);
+    core::LogItemChange(c, change);
     std::string set = "itemdate=?";
-    std::vector<sql::Value> values{SqlDateValue(who.today)};
+    std::vector<sql::Value> values{core::SqlDateValue(who.today)};
     if (cost) {
         set += ",Cost=?";
         values.push_back(Bound(l.cost));
@@ -251,10 +252,10 @@ void ApplyLineItemChanges(sql::Connection& c, const DocumentLine& l, const ItemC
 void InsertDocumentLine(sql::Connection& c, const DocumentLine& l, const QDate& date,
                         long long number, int type) {
     c.Execute(kLineInsert,
-              {SqlDateValue(date), Bound(l.wQty), SqlDateValue(l.expiry), PackText(l), Bound(l.ctn),
-               Bound(l.unit), Bound(l.bar), Bound(l.oldCost), Bound(l.sale), Bound(number),
-               Bound(l.barcode), Bound(l.qty), Bound(l.freeQty), Bound(l.cost), Bound(l.discount),
-               l.itemCode, Bound(static_cast<long long>(type)), Bound(l.r)});
+              {core::SqlDateValue(date), Bound(l.wQty), core::SqlDateValue(l.expiry), PackText(l),
+               Bound(l.ctn), Bound(l.unit), Bound(l.bar), Bound(l.oldCost), Bound(l.sale),
+               Bound(number), Bound(l.barcode), Bound(l.qty), Bound(l.freeQty), Bound(l.cost),
+               Bound(l.discount), l.itemCode, Bound(static_cast<long long>(type)), Bound(l.r)});
 }
 
 void SaveDocumentLines(sql::Connection& c, const std::vector<DocumentLine>& lines,
@@ -275,4 +276,4 @@ std::string NumberTakenMessage(std::string_view document, const std::string& pro
            " in the meantime. This " + name + " was saved as number " + taken + ".";
 }
 
-}  // namespace core
+}  // namespace rules::documents

@@ -19,8 +19,10 @@ class Connection;
 }
 
 namespace core {
-
 struct Session;
+}
+
+namespace rules::documents {
 
 // ---- Look-up ----
 
@@ -32,14 +34,14 @@ struct Session;
 // nothing and leaves the database's message in `error`. The typed text
 // reaches SQL quoted.
 struct ItemLookup {
-    AliasWalk walk;
+    core::AliasWalk walk;
     sql::Recordset item;
     std::string error;
 };
-ItemLookup LookUpItemCode(Session& s, const std::string& typed);
+ItemLookup LookUpItemCode(core::Session& s, const std::string& typed);
 
 // What the operator is told when a look-up found no item.
-std::string ItemNotFoundText(const AliasWalk& walk);
+std::string ItemNotFoundText(const core::AliasWalk& walk);
 
 // ---- Arithmetic ----
 
@@ -178,4 +180,4 @@ inline bool ChangesPrice(int code) {
 // The text listing a save's left-out item changes; empty when there are none.
 std::string SaveNotesText(const SaveNotes& notes);
 
-}  // namespace core
+}  // namespace rules::documents

@@ -6,7 +6,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 
-namespace core {
+namespace rules::documents {
 
 namespace {
 
@@ -67,4 +67,4 @@ SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long lo
     return out;
 }
 
-}  // namespace core
+}  // namespace rules::documents

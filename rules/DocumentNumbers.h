@@ -16,7 +16,7 @@ namespace sql {
 class Connection;
 }
 
-namespace core {
+namespace rules::documents {
 
 // The number after `highest` (a null value when the supplier has no document
 // of the type yet): the supplier id followed by 1 written with six digits for
@@ -82,4 +82,4 @@ class OwnDocument {
 SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long long supplierId,
                          int type, std::string_view proposed, bool ownDocument);
 
-}  // namespace core
+}  // namespace rules::documents

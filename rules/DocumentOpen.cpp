@@ -8,7 +8,7 @@
 #include "rules/DocumentLines.h"
 #include "rules/DocumentTypes.h"
 
-namespace core {
+namespace rules::documents {
 
 namespace {
 
@@ -32,7 +32,7 @@ DocumentHeader ReadDocumentHeader(sql::Connection& c, int type, long long number
     h.payMode = rs.Text("PayMode");
     h.branchName = rs.Text("BranchName");
     h.remarks = rs.Text("Remarks");
-    h.date = StoredDate(rs.Field("PoDate"));
+    h.date = core::StoredDate(rs.Field("PoDate"));
     h.payDays = sql::LeadingNumber(rs.Text("PayDays"));
     h.discount = sql::LeadingNumber(rs.Text("Discount"));
     h.grnNo = sql::LeadingNumber(rs.Text("GrnNo"));
@@ -84,7 +84,7 @@ OpenedDocument OpenDocument(sql::Connection& c, int type, long long number) {
         l.packText = rs.Text("P");
         l.itemCode = rs.Text("ItemCode");
         l.department = rs.Text("DepartmentName");
-        const QDate exp = StoredDate(rs.Field("Expirey"));
+        const QDate exp = core::StoredDate(rs.Field("Expirey"));
         if (exp != NoExpiryDate()) l.expiry = exp;
         d.lines.push_back(std::move(l));
     }
@@ -98,7 +98,7 @@ std::string PackOfPackText(const std::string& packText) {
 }
 
 CopiedOrder CopyOrderLines(sql::Connection& c, long long number) {
-    const int order = doctypes::order::kPurchaseOrder;
+    const int order = rules::documents::order::kPurchaseOrder;
     CopiedOrder out;
     out.header = ReadDocumentHeader(c, order, number);
     sql::Recordset rs = ReadDocumentLineRows(c, order, number);
@@ -148,4 +148,4 @@ std::string NotCopiedLinesMessage(const std::vector<std::string>& lines) {
     return text;
 }
 
-}  // namespace core
+}  // namespace rules::documents

@@ -14,7 +14,7 @@ namespace sql {
 class Connection;
 }
 
-namespace core {
+namespace rules::documents {
 
 // A document's header as PoMasterView holds it; texts as stored.
 struct DocumentHeader {
@@ -73,4 +73,4 @@ CopiedOrder CopyOrderLines(sql::Connection& c, long long number);
 // What the operator is told about order lines a copy left out; empty for none.
 std::string NotCopiedLinesMessage(const std::vector<std::string>& lines);
 
-}  // namespace core
+}  // namespace rules::documents

@@ -2,7 +2,7 @@
 
 // The document types the program writes in the Types columns, each defined
 // here once; the windows and rules name them from here.
-namespace doctypes {
+namespace rules::documents {
 
 // Orders and floor documents: PoMaster and PODetail.
 namespace order {
@@ -31,4 +31,4 @@ inline constexpr int kDamageOnFloor = 6;  // sales floor to damaged stock
 inline constexpr int kSale = 7;           // sold from the sales floor (day closing)
 }  // namespace stock
 
-}  // namespace doctypes
+}  // namespace rules::documents

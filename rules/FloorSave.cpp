@@ -6,7 +6,7 @@
 #include "core/sql/Recordset.h"
 #include "rules/StockLedger.h"
 
-namespace floor_transfers {
+namespace rules::floor {
 
 namespace {
 
@@ -15,13 +15,13 @@ std::string N(double v) {
 }
 
 std::string Whole(double v) {
-    return core::WholeText(v);
+    return rules::documents::WholeText(v);
 }
 
 }  // namespace
 
-const core::NumberSeries& FloorSeries() {
-    static const core::NumberSeries s{"PoMaster", "PoNo", "SupplierID", "Types"};
+const rules::documents::NumberSeries& FloorSeries() {
+    static const rules::documents::NumberSeries s{"PoMaster", "PoNo", "SupplierID", "Types"};
     return s;
 }
 
@@ -30,24 +30,25 @@ std::string WhyNotSaveable(const FloorDocument& d) {
     if (d.supplier <= 0) return "Information Missing\nChoose the supplier.";
     if (sql::LeadingNumber(d.proposedNumber) <= 0)
         return "Information Missing\nThe document has no number: choose the supplier again.";
-    return core::CostChangeRefusal(d.lines, d.administrator, "document");
+    return rules::documents::CostChangeRefusal(d.lines, d.administrator, "document");
 }
 
 FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d) {
     FloorSaveResult out;
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);
-    out.number =
-        core::NumberForSave(c, FloorSeries(), d.supplier, d.type, d.proposedNumber, d.ownDocument);
+    out.number = rules::documents::NumberForSave(c, FloorSeries(), d.supplier, d.type,
+                                                 d.proposedNumber, d.ownDocument);
     const std::string no = Whole(sql::LeadingNumber(out.number.number));
     c.Execute("update PoMaster set types=3 where PoNo=" + no + " and Types=" + T);
     c.Execute("update PoDetail set types=3 where PoNo=" + no + " and Types=" + T);
-    core::SaveDocumentLines(c, d.lines, {d.today, d.user, d.administrator}, d.date,
-                            static_cast<long long>(sql::LeadingNumber(no)), d.type, out.notes);
+    rules::documents::SaveDocumentLines(c, d.lines, {d.today, d.user, d.administrator}, d.date,
+                                        static_cast<long long>(sql::LeadingNumber(no)), d.type,
+                                        out.notes);
     // The lines the grid could not show stay part of the document, and the
     // posting below reads them like the others.
     if (d.ownDocument && !out.number.moved && !d.kept.Empty()) {
-        core::WriteKeptLines(c, d.kept, d.type, no);
+        rules::documents::WriteKeptLines(c, d.kept, d.type, no);
         out.keptWritten = d.kept.Count();
     }
     c.Execute(
@@ -57,11 +58,11 @@ FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d) {
         sql::QuoteN(d.remarks) + "," + sql::QuoteN(d.termName) + "," + N(d.discount) + "," +
         sql::QuoteN(d.payMode) + "," + N(d.payDays) + "," + sql::QuoteN(d.status) + "," +
         sql::QuoteN(d.branchName) + "," + N(d.bookNo) + " ," + T + ")");
-    core::stock::PostFloorDocument(c, d.type, static_cast<long long>(sql::LeadingNumber(no)));
+    rules::stock::PostFloorDocument(c, d.type, static_cast<long long>(sql::LeadingNumber(no)));
     c.Execute("delete from Podetail where types=3 and pono=" + no);
     c.Execute("delete from PoMaster where types=3 and pono=" + no);
     t.Commit();
     return out;
 }
 
-}  // namespace floor_transfers
+}  // namespace rules::floor

@@ -14,19 +14,19 @@ namespace sql {
 class Connection;
 }
 
-namespace floor_transfers {
+namespace rules::floor {
 
 // The document types of PoMaster / PODetail that a floor window uses.
-using doctypes::order::kDamageOnFloor;
-using doctypes::order::kPreviousVersion;
-using doctypes::order::kSaleToFloor;
+using rules::documents::order::kDamageOnFloor;
+using rules::documents::order::kPreviousVersion;
+using rules::documents::order::kSaleToFloor;
 
 // The series of floor document numbers: PoMaster per SupplierID and Types.
-const core::NumberSeries& FloorSeries();
+const rules::documents::NumberSeries& FloorSeries();
 
 // One grid line as the save writes it (a line with a barcode): the order
 // window's line too.
-using FloorLine = core::DocumentLine;
+using FloorLine = rules::documents::DocumentLine;
 
 // A floor document as the window holds it.
 struct FloorDocument {
@@ -45,12 +45,12 @@ struct FloorDocument {
     std::vector<FloorLine> lines;
     // Saved lines of the opened document that the grid cannot show; written
     // back as stored when the save replaces that document.
-    core::KeptLines kept;
+    rules::documents::KeptLines kept;
 };
 
 struct FloorSaveResult {
-    core::SaveNumber number;
-    core::SaveNotes notes;
+    rules::documents::SaveNumber number;
+    rules::documents::SaveNotes notes;
     int keptWritten = 0;  // kept lines written back
 };
 
@@ -67,6 +67,6 @@ std::string WhyNotSaveable(const FloorDocument& d);
 FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d);
 
 // The "P" text of a line: "(" pack "x" cartons "+" units ")+" free quantity.
-using core::PackText;
+using rules::documents::PackText;
 
-}  // namespace floor_transfers
+}  // namespace rules::floor

@@ -9,7 +9,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
 
-namespace goods_received {
+namespace rules::goods_received {
 
 namespace {
 
@@ -168,4 +168,4 @@ long long BookCount(sql::Connection& c, int type, long long book) {
     return rs.Eof() ? 0 : static_cast<long long>(rs.Number("t"));
 }
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

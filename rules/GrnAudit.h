@@ -12,7 +12,7 @@ namespace sql {
 class Connection;
 }
 
-namespace goods_received {
+namespace rules::goods_received {
 
 using GridRows = std::vector<std::string>;
 
@@ -54,4 +54,4 @@ std::string BookListQuery(int type, long long book);
 std::string BookPickerQuery(int type, long long book);
 long long BookCount(sql::Connection& c, int type, long long book);
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

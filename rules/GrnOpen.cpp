@@ -17,7 +17,7 @@
 #include "rules/DocumentLines.h"
 #include "rules/StockLedger.h"
 
-namespace goods_received {
+namespace rules::goods_received {
 
 namespace {
 
@@ -282,7 +282,7 @@ SetAside SetAsideNote(sql::Connection& c, int type, long long number, int status
         c.Execute("insert into NoteHolds (GrnNo, Types, Holder) values (?,?,?)",
                   {sql::Value(static_cast<std::int64_t>(number)), type, sql::Value(holder)});
     if (type == doctype::kGoodsReceived) {
-        out.ledgerRows = core::stock::DeletePosting(c, {core::stock::kGoodsReceived, number});
+        out.ledgerRows = rules::stock::DeletePosting(c, {rules::stock::kGoodsReceived, number});
         c.Execute("update PoMaster set Grnno=0 where pono=" + std::to_string(out.order) +
                   " and types=1");
     } else {
@@ -292,4 +292,4 @@ SetAside SetAsideNote(sql::Connection& c, int type, long long number, int status
     return out;
 }
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

@@ -14,7 +14,7 @@ namespace sql {
 class Connection;
 }
 
-namespace goods_received {
+namespace rules::goods_received {
 
 // One line as the entry grid shows it, beside what the save reads back.
 struct OpenedLine {
@@ -92,4 +92,4 @@ std::optional<OpenedNote> TakeUpNote(sql::Connection& c, int type, long long num
 // it): nothing when there is no such note or a running window holds it.
 std::optional<OpenedNote> ReadTakenBackNote(sql::Connection& c, int type, long long number);
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

@@ -8,10 +8,10 @@
 #include "core/sql/Rounding.h"
 #include "rules/DocumentTypes.h"
 
-namespace goods_received {
+namespace rules::goods_received {
 
 int QuantitySign(int documentType) {
-    return documentType == doctypes::note::kClosing ? -1 : 1;
+    return documentType == rules::documents::note::kClosing ? -1 : 1;
 }
 
 NoteLineFromOrder NoteLineOf(const OrderLineToTake& line, int documentType) {
@@ -71,4 +71,4 @@ std::vector<NoteLineFromOrder> NoteLinesFromOrder(sql::Connection& c, long long 
     return out;
 }
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

@@ -11,7 +11,7 @@ namespace sql {
 class Connection;
 }
 
-namespace goods_received {
+namespace rules::goods_received {
 
 // An order line as the order holds it.
 struct OrderLineToTake {
@@ -51,4 +51,4 @@ std::vector<OrderLineToTake> OrderLinesToTake(sql::Connection& c, long long orde
 std::vector<NoteLineFromOrder> NoteLinesFromOrder(sql::Connection& c, long long orderNo,
                                                   int documentType);
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

@@ -16,7 +16,7 @@
 #include "rules/GrnOpen.h"
 #include "rules/StockLedger.h"
 
-namespace goods_received {
+namespace rules::goods_received {
 
 namespace {
 
@@ -177,8 +177,8 @@ std::string NumbersRefusal(sql::Connection& c, const GrnDocument& d,
 
 }  // namespace
 
-const core::NumberSeries& NoteSeries() {
-    static const core::NumberSeries s{"Purchase", "GrnNo", "SupplierId", "Types"};
+const rules::documents::NumberSeries& NoteSeries() {
+    static const rules::documents::NumberSeries s{"Purchase", "GrnNo", "SupplierId", "Types"};
     return s;
 }
 
@@ -262,11 +262,11 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
     // A note taken back by Edit keeps its number while the window that took
     // it back runs: another window's note never takes it, so it is never
     // replaced. Once that window is gone the number is free again.
-    core::NumberSeries series = NoteSeries();
+    rules::documents::NumberSeries series = NoteSeries();
     series.held = [T](sql::Connection& conn, long long number) {
         return HeldByRunningWindow(conn, T, number);
     };
-    const core::SaveNumber number = core::NumberForSave(
+    const rules::documents::SaveNumber number = rules::documents::NumberForSave(
         c, series, h.supplierId, T, sql::TrimBlanksAndTabs(h.grnNo), h.ownDocument);
     r.number = number.number;
     r.moved = number.moved;
@@ -362,7 +362,7 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
     if (T == doctype::kGoodsReceived) {
         c.Execute(" update PoMaster set Grnno=1 where pono=" + WholeText(Num(h.poNo)) +
                   " and types=1");
-        r.ledgerRows = core::stock::PostGoodsReceived(c, static_cast<long long>(n), h.grnDate);
+        r.ledgerRows = rules::stock::PostGoodsReceived(c, static_cast<long long>(n), h.grnDate);
 
         // The supplier's item list: one row per item of the note. An item
         // on lines of several costs keeps the group read last (the highest
@@ -440,4 +440,4 @@ std::string NetCostNote(const GrnSaveResult& r) {
            list + ".";
 }
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

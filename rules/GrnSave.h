@@ -21,18 +21,18 @@ namespace sql {
 class Connection;
 }
 
-namespace goods_received {
+namespace rules::goods_received {
 
 // The document types of Purchase and PurchaseDetail.
-namespace doctype = doctypes::note;
+namespace doctype = rules::documents::note;
 
 // The series of note numbers: Purchase per SupplierId and Types.
-const core::NumberSeries& NoteSeries();
+const rules::documents::NumberSeries& NoteSeries();
 
 // "01/01/1900" stands for "no expiry given": a line without an expiry is
 // saved with that day, as the order's lines are.
-using core::kNoExpiry;
-using core::NoExpiryDate;
+using rules::documents::kNoExpiry;
+using rules::documents::NoExpiryDate;
 
 // One line of the entry grid: texts as the cells hold them (numbers count by
 // their leading number, an empty cell as 0); the expiry as a date, read from
@@ -143,4 +143,4 @@ GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& tod
 // empty when there are none.
 std::string NetCostNote(const GrnSaveResult& r);
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

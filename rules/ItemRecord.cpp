@@ -12,7 +12,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 
-namespace items {
+namespace rules::items {
 
 namespace {
 
@@ -289,4 +289,4 @@ ItemSaveResult SaveItem(sql::Connection& c, const ItemRecord& item, const ItemSa
     return out;
 }
 
-}  // namespace items
+}  // namespace rules::items

@@ -17,7 +17,7 @@ namespace sql {
 class Connection;
 }
 
-namespace items {
+namespace rules::items {
 
 // The item marks kept in ITEMS.ItemCode, and the mark a description gives
 // (core/ItemRules.h).
@@ -106,4 +106,4 @@ struct ItemSaveResult {
 // back and reaches the caller.
 ItemSaveResult SaveItem(sql::Connection& c, const ItemRecord& item, const ItemSaveRun& run = {});
 
-}  // namespace items
+}  // namespace rules::items

@@ -7,7 +7,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Rounding.h"
 
-namespace core {
+namespace rules::documents {
 
 KeptLines ReadUnshownLines(sql::Connection& c, int type, const std::string& number) {
     sql::Recordset rs = c.Execute(
@@ -73,4 +73,4 @@ std::string UnshownLinesMessage(int count, std::string_view document) {
            " out.";
 }
 
-}  // namespace core
+}  // namespace rules::documents

@@ -14,7 +14,7 @@ namespace sql {
 class Connection;
 }
 
-namespace core {
+namespace rules::documents {
 
 struct KeptLines {
     std::vector<std::string> columns;  // PODetail's columns
@@ -37,4 +37,4 @@ void WriteKeptLines(sql::Connection& c, const KeptLines& lines, int type,
 // cannot show; empty for none. `document` names it ("order", "document").
 std::string UnshownLinesMessage(int count, std::string_view document = "order");
 
-}  // namespace core
+}  // namespace rules::documents

@@ -6,7 +6,7 @@
 #include "core/sql/Trim.h"
 #include "rules/ReportFilters.h"
 
-namespace core {
+namespace rules::documents {
 
 namespace {
 
@@ -42,4 +42,4 @@ long long AccountsBookNumber(const sql::Value& grn, const sql::Value& billno, Bo
     return blank ? WholeNumberIn(billno) : WholeNumberIn(grn);
 }
 
-}  // namespace core
+}  // namespace rules::documents

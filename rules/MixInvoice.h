@@ -16,7 +16,7 @@ namespace sql {
 class Connection;
 }
 
-namespace core {
+namespace rules::documents {
 
 // Empties MixInvoice, runs `fill` and reads `listQuery`, all in one write
 // transaction on `main`; returns the list. A failure throws sql::DbError and
@@ -44,4 +44,4 @@ enum class BookNumberRule {
 // counts by the number it begins with (none: 0); a null is blank.
 long long AccountsBookNumber(const sql::Value& grn, const sql::Value& billno, BookNumberRule rule);
 
-}  // namespace core
+}  // namespace rules::documents

@@ -10,7 +10,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
-namespace goods_received {
+namespace rules::goods_received {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::string CheckRangeQuery(int type, const QDate& from, const QDate& to) {
            " and GrnDate Between '" + D(from) + "' and '" + D(to) + "' Order by G";
 }
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace goods_received {
+namespace rules::goods_received {
 
 // The queries one finder gives; an empty text leaves that control's query.
 struct FinderQueries {
@@ -61,4 +61,4 @@ std::string CheckRangeQuery(int type, const QDate& from, const QDate& to);
 // "" for no declared type.
 std::string ColumnKind(std::string_view declaredType);
 
-}  // namespace goods_received
+}  // namespace rules::goods_received

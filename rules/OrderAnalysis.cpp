@@ -9,7 +9,7 @@
 #include "core/sql/Value.h"
 #include "rules/ReportFilters.h"
 
-namespace analysis {
+namespace rules::orders {
 
 namespace {
 
@@ -39,7 +39,8 @@ struct DepartmentList {
 };
 DepartmentList ReadDepartments(const std::string& text) {
     DepartmentList out;
-    const core::CodeList list = core::ReadCodeList(text, kDepartmentBox, core::EmptyList::MeansAll);
+    const rules::documents::CodeList list =
+        rules::documents::ReadCodeList(text, kDepartmentBox, rules::documents::EmptyList::MeansAll);
     if (list.Refused())
         out.refusal = list.refusal;
     else if (!list.all)
@@ -204,7 +205,7 @@ BuiltAnalysis SummarySale(const SaleStockBoxes& b, const std::string& shopName) 
     run.what = "The item sale summary";
     run.design = "SummrySalesRpt";
     run.texts = {{"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "},
-                 {"DateRange", core::SummaryDateRange(b.from, b.to)},
+                 {"DateRange", rules::documents::SummaryDateRange(b.from, b.to)},
                  {"ShopName", shopName}};
     run.zoom = 95;
     run.query =
@@ -444,4 +445,4 @@ BuiltAnalysis PurchaseHistory(int code, const SaleStockBoxes& b) {
     }
 }
 
-}  // namespace analysis
+}  // namespace rules::orders

@@ -17,7 +17,7 @@ namespace sql {
 class Connection;
 }
 
-namespace analysis {
+namespace rules::orders {
 
 // What the page's boxes (and the header's) hold when an analysis starts.
 struct SaleStockBoxes {
@@ -162,4 +162,4 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping);
 // Department").
 BuiltAnalysis PurchaseHistory(int code, const SaleStockBoxes& b);
 
-}  // namespace analysis
+}  // namespace rules::orders

@@ -6,7 +6,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 
-namespace purchase_orders {
+namespace rules::orders {
 
 namespace {
 
@@ -16,8 +16,8 @@ std::string N(double v) {
 
 }  // namespace
 
-const core::NumberSeries& OrderSeries() {
-    static const core::NumberSeries s{"PoMaster", "PoNo", "SupplierID", "Types"};
+const rules::documents::NumberSeries& OrderSeries() {
+    static const rules::documents::NumberSeries s{"PoMaster", "PoNo", "SupplierID", "Types"};
     return s;
 }
 
@@ -27,16 +27,16 @@ std::string WhyNotSaveable(const OrderDocument& d) {
     if (sql::LeadingNumber(d.proposedNumber) <= 0)
         return "Information Missing\nThe order has no number: choose the supplier again.";
     if (d.lines.empty()) return "Information Missing\nThe order has no lines: enter an item.";
-    return core::CostChangeRefusal(d.lines, d.who.administrator, "order");
+    return rules::documents::CostChangeRefusal(d.lines, d.who.administrator, "order");
 }
 
 OrderSaveResult SaveOrder(sql::Connection& c, const OrderDocument& d) {
     OrderSaveResult out;
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);
-    out.number =
-        core::NumberForSave(c, OrderSeries(), d.supplier, d.type, d.proposedNumber, d.ownDocument);
-    const std::string no = core::WholeText(sql::LeadingNumber(out.number.number));
+    out.number = rules::documents::NumberForSave(c, OrderSeries(), d.supplier, d.type,
+                                                 d.proposedNumber, d.ownDocument);
+    const std::string no = rules::documents::WholeText(sql::LeadingNumber(out.number.number));
     // The received mark of the version being replaced: a received order
     // stays received, so it cannot be received a second time.
     double grnNo = 0;
@@ -47,12 +47,13 @@ OrderSaveResult SaveOrder(sql::Connection& c, const OrderDocument& d) {
     }
     c.Execute("update PoMaster set types=3 where PoNo=" + no + " and Types=" + T);
     c.Execute("update PoDetail set types=3 where PoNo=" + no + " and Types=" + T);
-    core::SaveDocumentLines(c, d.lines, d.who, d.date,
-                            static_cast<long long>(sql::LeadingNumber(no)), d.type, out.notes);
+    rules::documents::SaveDocumentLines(c, d.lines, d.who, d.date,
+                                        static_cast<long long>(sql::LeadingNumber(no)), d.type,
+                                        out.notes);
     // The lines of the opened order that the grid could not show stay part
     // of it: saving the order again must not drop them.
     out.keptWritten = !d.kept.Empty() && !out.number.moved && d.ownDocument;
-    if (out.keptWritten) core::WriteKeptLines(c, d.kept, d.type, no);
+    if (out.keptWritten) rules::documents::WriteKeptLines(c, d.kept, d.type, no);
     const double discount = core::RoundHalfEven(d.discount, 2);
     // The header's totals are those of every line the order keeps, the ones
     // the grid could not show included.
@@ -75,4 +76,4 @@ OrderSaveResult SaveOrder(sql::Connection& c, const OrderDocument& d) {
     return out;
 }
 
-}  // namespace purchase_orders
+}  // namespace rules::orders

@@ -14,10 +14,10 @@ namespace sql {
 class Connection;
 }
 
-namespace purchase_orders {
+namespace rules::orders {
 
 // The series of order numbers: PoMaster per SupplierID and Types.
-const core::NumberSeries& OrderSeries();
+const rules::documents::NumberSeries& OrderSeries();
 
 // An order as the window holds it.
 struct OrderDocument {
@@ -27,22 +27,22 @@ struct OrderDocument {
     long long supplier = 0;
     QDate date;  // the order date
     // Who saves and when, for the item changes of the lines.
-    core::ItemChangeContext who;
+    rules::documents::ItemChangeContext who;
     std::string remarks, termName, payMode, status, branchName;  // trimmed
     double payDays = 0;
     // The totals row under the grid: the lines' total, the grand total and
     // the discount as shown, the bill's pages, book and number.
     double total = 0, grandTotal = 0, discount = 0, billPages = 0, bookNo = 0;
     std::string billNo;  // trimmed
-    std::vector<core::DocumentLine> lines;
+    std::vector<rules::documents::DocumentLine> lines;
     // Saved lines of the opened order that the grid cannot show; written
     // back as stored when the save replaces that order.
-    core::KeptLines kept;
+    rules::documents::KeptLines kept;
 };
 
 struct OrderSaveResult {
-    core::SaveNumber number;
-    core::SaveNotes notes;
+    rules::documents::SaveNumber number;
+    rules::documents::SaveNotes notes;
     bool keptWritten = false;  // the kept lines were written back
 };
 
@@ -60,4 +60,4 @@ std::string WhyNotSaveable(const OrderDocument& d);
 // everything back and reaches the caller.
 OrderSaveResult SaveOrder(sql::Connection& c, const OrderDocument& d);
 
-}  // namespace purchase_orders
+}  // namespace rules::orders

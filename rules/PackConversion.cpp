@@ -13,7 +13,7 @@
 #include "core/sql/Value.h"
 #include "rules/StockLedger.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 namespace {
 
@@ -213,7 +213,7 @@ Packing2Plan Packing2(sql::Connection& c) {
     sql::Transaction t(c);
     for (AliasMove m : PlanAliases(c, done.notes)) {
         if (m.table == "StockDetail")
-            m.lines = core::stock::MoveBarcode(c, m.from, m.to);
+            m.lines = rules::stock::MoveBarcode(c, m.from, m.to);
         else
             m.lines = c.Execute("update " + m.table + " set BarCode=" + Whole(m.to) +
                                 " where BarCode=" + Whole(m.from))
@@ -236,4 +236,4 @@ Packing2Plan Packing2(sql::Connection& c) {
     return done;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -16,7 +16,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 struct PackingResult {
     long long marked = 0;  // items whose mark changed
@@ -79,4 +79,4 @@ Packing2Plan PlanPacking2(sql::Connection& c);
 // fails the pack test.
 Packing2Plan Packing2(sql::Connection& c);
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -10,7 +10,7 @@
 #include "core/sql/Trim.h"
 #include "rules/MixInvoice.h"
 
-namespace stock_analysis {
+namespace rules::stock {
 
 namespace {
 
@@ -52,14 +52,14 @@ PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& 
             Entry e;
             e.date = row[date];
             e.supplier = row[name].IsNull() ? std::string() : sql::TrimBlanks(row[name].Text());
-            e.bookNo = core::AccountsBookNumber(row[grn], row[billno],
-                                                core::BookNumberRule::ChequeWhenGrnBlank);
+            e.bookNo = rules::documents::AccountsBookNumber(
+                row[grn], row[billno], rules::documents::BookNumberRule::ChequeWhenGrnBlank);
             e.total = -(row[credit].IsNull() ? 0.0 : row[credit].Number());
             entries.push_back(std::move(e));
         }
     }
 
-    out.rows = core::RefillMixInvoice(
+    out.rows = rules::documents::RefillMixInvoice(
         main,
         [&](sql::Connection& c) {
             // The notes straight from the view, in their date and book order;
@@ -72,8 +72,8 @@ PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& 
                 {sql::Value(supplier)});
             out.notes = static_cast<int>(notes.RecordsAffected());
             for (const Entry& e : entries) {
-                core::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
-                                          kPartyAccountsMark);
+                rules::documents::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
+                                                      kPartyAccountsMark);
                 ++out.entries;
             }
         },
@@ -96,4 +96,4 @@ PartyBillsOutcome ReconcilePartyBills(core::Session& s, const std::string& suppl
     return ReconcilePartyBillsOn(main, *accounts.Connection(), supplier);
 }
 
-}  // namespace stock_analysis
+}  // namespace rules::stock

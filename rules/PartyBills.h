@@ -15,7 +15,7 @@ namespace sql {
 class Connection;
 }
 
-namespace stock_analysis {
+namespace rules::stock {
 
 // The marks of MixInvoice.ACIT for the two sides.
 inline constexpr const char* kPartyNoteMark = "IT";
@@ -54,4 +54,4 @@ PartyBillsOutcome ReconcilePartyBills(core::Session& session, const std::string&
 PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& accounts,
                                         const std::string& supplierText);
 
-}  // namespace stock_analysis
+}  // namespace rules::stock

@@ -10,7 +10,7 @@
 #include "core/sql/Trim.h"
 #include "rules/ReportFilters.h"
 
-namespace reports {
+namespace rules::reports {
 
 namespace {
 
@@ -35,7 +35,8 @@ ListFragment ListFilter(const std::string& typed, bool all, const char* box, con
                         const char* close) {
     ListFragment out;
     if (all) return out;
-    const core::CodeList list = core::ReadCodeList(typed, box, core::EmptyList::Refused);
+    const rules::documents::CodeList list =
+        rules::documents::ReadCodeList(typed, box, rules::documents::EmptyList::Refused);
     if (list.Refused()) {
         out.refusal = list.refusal;
         return out;
@@ -73,8 +74,9 @@ PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, Purcha
     // The shared design keeps what the last report set there: this run sets
     // every text it shows, the date range empty when no range applies.
     r.run.texts = {{"Title", kDayWiseCrossTitle},
-                   {"Period", core::MonthHeading(b.from)},
-                   {"DateRange", b.allDates ? std::string() : core::ReportDateRange(b.from, b.to)}};
+                   {"Period", rules::documents::MonthHeading(b.from)},
+                   {"DateRange",
+                    b.allDates ? std::string() : rules::documents::ReportDateRange(b.from, b.to)}};
     r.rows = main.Execute(std::string(base) + f.DateFilter + f.DepartmentFilter +
                           " Order by Total Desc ");
     return r;
@@ -216,7 +218,7 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
     const std::string lines = "Select distinct g,grndate from  PurchaseDetailView where Types=1  " +
                               f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
                               " order by Grndate ";
-    r.rows = core::RefillWorkTable(
+    r.rows = rules::documents::RefillWorkTable(
         main, "tempgrns",
         [&](sql::Connection& c) {
             sql::Recordset found = c.Execute(lines);
@@ -285,7 +287,8 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
     std::string refusal = suppliers.refusal;
     if (!b.allItems) {
         const std::string item = sql::TrimWhite(b.item);
-        const core::CodeList chosen = core::ReadCodeList(item, "ITEM", core::EmptyList::Refused);
+        const rules::documents::CodeList chosen =
+            rules::documents::ReadCodeList(item, "ITEM", rules::documents::EmptyList::Refused);
         if (item.empty()) {
             if (refusal.empty()) refusal = "Choose an item in \"ITEM\", or tick \"All Items\".";
         } else if (chosen.Refused() || chosen.codes.size() != 1) {
@@ -336,7 +339,7 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
         "SELECT  Grndate,   GrnDate, ROUND(SUM(NetTotal), 0) AS TotalAmount, Types FROM "
         "BackeryPurchase where 1=1 " +
         grnRange + " GROUP BY GrnDate,Types ";
-    r.rows = core::RefillWorkTable(
+    r.rows = rules::documents::RefillWorkTable(
         main, "MartBackeryDiffrence",
         [&](sql::Connection& c) {
             auto addDay = [&](const std::string& day, double martSale) {
@@ -384,4 +387,4 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
     return r;
 }
 
-}  // namespace reports
+}  // namespace rules::reports

@@ -22,7 +22,7 @@ namespace sql {
 class Connection;
 }
 
-namespace reports {
+namespace rules::reports {
 
 // The codes of the report list ("Condition").
 enum PurchaseReportCode {
@@ -165,4 +165,4 @@ inline constexpr const char* kCrossWeekReport = "CrossWeekReport";
 inline constexpr const char* kMartBakeryDesign = "MartBackeryDiffrence";
 inline constexpr const char* kDayWiseCrossTitle = " Day Wise Department Wise Purchase Report ";
 
-}  // namespace reports
+}  // namespace rules::reports

@@ -12,7 +12,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
-namespace core {
+namespace rules::documents {
 
 // ---- The filter text ----
 
@@ -26,8 +26,8 @@ std::string FilterQuery(std::string_view base, const std::vector<Filter>& filter
 }
 
 std::string DateFilter(std::string_view column, const QDate& from, const QDate& to) {
-    return " and (" + std::string(column) + " between " + SqlDateLiteral(from) + " and " +
-           SqlDateLiteral(to) + ")";
+    return " and (" + std::string(column) + " between " + core::SqlDateLiteral(from) + " and " +
+           core::SqlDateLiteral(to) + ")";
 }
 
 std::string NumberFilter(std::string_view column, double value) {
@@ -44,7 +44,7 @@ std::string TextFilter(std::string_view column, std::string_view text) {
 }
 
 std::string CodesFilter(std::string_view column, const std::vector<long long>& codes) {
-    return " and " + std::string(column) + " in (" + BarcodeListText(codes) + " )";
+    return " and " + std::string(column) + " in (" + core::BarcodeListText(codes) + " )";
 }
 
 // ---- The boxes' values ----
@@ -72,7 +72,7 @@ CodeList ReadCodeList(std::string_view text, std::string_view boxName, EmptyList
                           "or tick its \"All\" box.";
         return out;
     }
-    if (auto codes = ParseBarcodeList(trimmed)) {
+    if (auto codes = core::ParseBarcodeList(trimmed)) {
         out.codes = std::move(*codes);
         return out;
     }
@@ -142,9 +142,9 @@ sql::Recordset RefillWorkTable(sql::Connection& main, const std::string& table,
     // the fill wrote into it never reaches the database's table, and a
     // failed fill leaves nothing behind. No write transaction is taken, so
     // that stations running the same report do not wait for each other.
-    PrivateTable copy(main, table);
+    core::PrivateTable copy(main, table);
     if (fill) fill(main);
     return main.Execute(listQuery);
 }
 
-}  // namespace core
+}  // namespace rules::documents

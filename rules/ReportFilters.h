@@ -23,7 +23,7 @@ namespace sql {
 class Connection;
 }
 
-namespace core {
+namespace rules::documents {
 
 // ---- The filter text ----
 
@@ -117,4 +117,4 @@ sql::Recordset RefillWorkTable(sql::Connection& main, const std::string& table,
                                const std::function<void(sql::Connection&)>& fill,
                                const std::string& listQuery);
 
-}  // namespace core
+}  // namespace rules::documents

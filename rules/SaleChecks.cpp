@@ -7,7 +7,7 @@
 #include "core/sql/Rounding.h"
 #include "core/sql/Value.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 std::string SaleCheckRefusal(const QDate& from, const QDate& to) {
     if (!from.isValid()) return "The From box holds no date: choose the first day of the list.";
@@ -45,4 +45,4 @@ std::vector<std::string> BillsMatchingTheirLines(core::Session& s, int counter, 
     return out;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

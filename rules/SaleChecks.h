@@ -12,7 +12,7 @@ namespace core {
 struct Session;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 enum class SaleCheckList {
     All,     // every check
@@ -35,4 +35,4 @@ inline constexpr int kBillCheckCounter = 3;
 std::vector<std::string> BillsMatchingTheirLines(core::Session& session, int counter,
                                                  const QDate& day);
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -13,7 +13,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 std::optional<ShiftChoice> ShiftChoiceOf(std::string_view shiftText) {
     const std::string t = sql::TrimBlanksAndTabs(shiftText);
@@ -225,4 +225,4 @@ UnpostResult UnpostShift(core::Session& s, std::string_view counterList, int shi
     return result;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -21,7 +21,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 enum class ShiftChoice {
     None,     // an empty shift text: the shift state is cleared
@@ -96,4 +96,4 @@ UnpostResult UnpostShift(core::Session& session, std::string_view counterList, i
                          const QDate& day, const core::WalkHooks& hooks = {},
                          const core::CounterOpener& open = core::TillOpener());
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -9,7 +9,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
 
-namespace core::stock {
+namespace rules::stock {
 
 namespace {
 
@@ -156,4 +156,4 @@ long long MoveBarcode(sql::Connection& c, long long from, long long to) {
         .RecordsAffected();
 }
 
-}  // namespace core::stock
+}  // namespace rules::stock

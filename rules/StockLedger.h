@@ -21,13 +21,13 @@ namespace sql {
 class Connection;
 }
 
-namespace core::stock {
+namespace rules::stock {
 
 // The stock types of the ledger's Types column.
-using doctypes::stock::kDamageOnFloor;
-using doctypes::stock::kGoodsReceived;
-using doctypes::stock::kSale;
-using doctypes::stock::kSaleToFloor;
+using rules::documents::stock::kDamageOnFloor;
+using rules::documents::stock::kGoodsReceived;
+using rules::documents::stock::kSale;
+using rules::documents::stock::kSaleToFloor;
 
 // The rows of one posting: its stock type and the document number in SrNo.
 struct Posting {
@@ -90,4 +90,4 @@ long long RebuildGoodsReceived(sql::Connection& c, const LedgerDays& days);
 // rows moved.
 long long MoveBarcode(sql::Connection& c, long long from, long long to);
 
-}  // namespace core::stock
+}  // namespace rules::stock

@@ -12,7 +12,7 @@
 #include "core/sql/Value.h"
 #include "rules/ReportFilters.h"
 
-namespace stock_analysis {
+namespace rules::stock {
 
 namespace {
 
@@ -270,7 +270,7 @@ StockMovementOutcome BuildStockMovementTable(sql::Connection& c, const StockMove
                 break;
             }
             // named by the caption the operator sees beside the box
-            const core::BoxNumber n = core::ReadBoxNumber(text, "Po .NO.");
+            const rules::documents::BoxNumber n = rules::documents::ReadBoxNumber(text, "Po .NO.");
             if (n.Refused()) {
                 out.state = StockMovementOutcome::State::Refused;
                 out.refusal = n.refusal;
@@ -392,4 +392,4 @@ StockMovementOutcome RefreshStockMovementPeriod(sql::Connection& c, const QDate&
     return out;
 }
 
-}  // namespace stock_analysis
+}  // namespace rules::stock

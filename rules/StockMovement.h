@@ -24,7 +24,7 @@ namespace sql {
 class Connection;
 }
 
-namespace stock_analysis {
+namespace rules::stock {
 
 // The item sets of the floor window's dbStock (its code column).
 enum class StockItemSet {
@@ -96,4 +96,4 @@ StockMovementOutcome RefreshStockMovementPeriod(sql::Connection& c, const QDate&
                                                 const QDate& to, const StockProgress& progress = {},
                                                 const std::string& holder = {});
 
-}  // namespace stock_analysis
+}  // namespace rules::stock

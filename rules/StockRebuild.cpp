@@ -13,9 +13,7 @@
 #include "core/sql/Value.h"
 #include "rules/StockLedger.h"
 
-namespace day_closing {
-
-namespace stock = core::stock;
+namespace rules::stock {
 
 namespace {
 
@@ -31,7 +29,7 @@ std::string Num(double v) {
 
 // The source lines of the rebuilt days whose empty quantities or values
 // count as 0, one note per day (or note) and barcode.
-void NoteEmptyValues(sql::Connection& c, const stock::LedgerDays& days, bool sales,
+void NoteEmptyValues(sql::Connection& c, const rules::stock::LedgerDays& days, bool sales,
                      bool goodsReceived, std::vector<std::string>& notes) {
     if (sales) {
         sql::Recordset rs = c.Execute(
@@ -60,7 +58,7 @@ void NoteEmptyValues(sql::Connection& c, const stock::LedgerDays& days, bool sal
 // Turns the month's pack bill lines into lines of their base item: one
 // statement per pack item, over every line of the item in the month that is
 // not converted yet (several counters' lines alike).
-long long ConvertPackBillLines(sql::Connection& c, const stock::LedgerDays& month,
+long long ConvertPackBillLines(sql::Connection& c, const rules::stock::LedgerDays& month,
                                std::vector<std::string>& notes) {
     const std::string on = month.Condition("BillDate");
     const std::string unconverted =
@@ -168,13 +166,13 @@ StockRebuild PostStock(sql::Connection& c) {
         if (day.isValid()) out.days.push_back(day);
     }
     if (out.days.empty()) return out;
-    const stock::LedgerDays days = stock::LedgerDays::Days(out.days);
+    const rules::stock::LedgerDays days = rules::stock::LedgerDays::Days(out.days);
     sql::Transaction t(c);
     // Only the dates read above go: a Post elsewhere records its dates
     // again, and those stay for the next run.
     c.Execute("delete from BillDate where " + days.Condition("SaleDate"));
-    out.saleRows = stock::RebuildSales(c, days);
-    out.goodsReceivedRows = stock::RebuildGoodsReceived(c, days);
+    out.saleRows = rules::stock::RebuildSales(c, days);
+    out.goodsReceivedRows = rules::stock::RebuildGoodsReceived(c, days);
     NoteEmptyValues(c, days, true, true, out.notes);
     t.Commit();
     return out;
@@ -182,9 +180,9 @@ StockRebuild PostStock(sql::Connection& c) {
 
 StockRebuild RebuildPurchaseMonth(sql::Connection& c, YearMonth month) {
     StockRebuild out;
-    const stock::LedgerDays days = stock::LedgerDays::Month(month.year, month.month);
+    const rules::stock::LedgerDays days = rules::stock::LedgerDays::Month(month.year, month.month);
     sql::Transaction t(c);
-    out.goodsReceivedRows = stock::RebuildGoodsReceived(c, days);
+    out.goodsReceivedRows = rules::stock::RebuildGoodsReceived(c, days);
     NoteEmptyValues(c, days, false, true, out.notes);
     t.Commit();
     return out;
@@ -192,10 +190,10 @@ StockRebuild RebuildPurchaseMonth(sql::Connection& c, YearMonth month) {
 
 StockRebuild RebuildSaleMonth(sql::Connection& c, YearMonth month) {
     StockRebuild out;
-    const stock::LedgerDays days = stock::LedgerDays::Month(month.year, month.month);
+    const rules::stock::LedgerDays days = rules::stock::LedgerDays::Month(month.year, month.month);
     sql::Transaction t(c);
     out.packLines = ConvertPackBillLines(c, days, out.notes);
-    out.saleRows = stock::RebuildSales(c, days);
+    out.saleRows = rules::stock::RebuildSales(c, days);
     NoteEmptyValues(c, days, true, false, out.notes);
     t.Commit();
     return out;
@@ -244,4 +242,4 @@ std::vector<MonthCheckRow> PurchaseMonthCheck(sql::Connection& c) {
         false);
 }
 
-}  // namespace day_closing
+}  // namespace rules::stock

@@ -18,7 +18,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::stock {
 
 // A month as the stock tools take it: the text YYYYMM.
 struct YearMonth {
@@ -88,4 +88,4 @@ std::vector<MonthCheckRow> SaleMonthCheck(sql::Connection& c);
 // C the ledger's purchase value; E = |B - C|.
 std::vector<MonthCheckRow> PurchaseMonthCheck(sql::Connection& c);
 
-}  // namespace day_closing
+}  // namespace rules::stock

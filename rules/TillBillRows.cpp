@@ -9,7 +9,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Trim.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::map<BillKey, std::vector<TillLine>> ReadLines(sql::RowStream& rows, bool wi
     return out;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

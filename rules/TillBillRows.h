@@ -21,7 +21,7 @@ class Connection;
 class RowStream;
 }  // namespace sql
 
-namespace day_closing {
+namespace rules::day_closing {
 
 // A bill's identity on its counter and in the office: CounterID, BillNo and
 // Types (the day is the transfer's).
@@ -69,4 +69,4 @@ std::map<BillKey, std::vector<TillLine>> ReadLines(sql::RowStream& rows, bool wi
 // "bill 12 (type 1)".
 std::string BillName(std::int64_t billNo, std::int64_t types);
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

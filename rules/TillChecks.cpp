@@ -10,7 +10,7 @@
 #include "core/sql/Value.h"
 #include "rules/TillViews.h"
 
-namespace day_closing {
+namespace rules::day_closing {
 
 namespace {
 
@@ -114,8 +114,8 @@ TillRow TotalsRow(const std::vector<TillRow>& rows) {
 
 void RenewBillLinesView(sql::Connection& till) {
     sql::Transaction t(till);
-    till.Execute(items::kDropBillLinesView);
-    till.Execute(items::kCreateBillLinesView);
+    till.Execute(rules::items::kDropBillLinesView);
+    till.Execute(rules::items::kCreateBillLinesView);
     t.Commit();
 }
 
@@ -241,4 +241,4 @@ TillChecksResult RunTillChecks(core::Session& s, std::string_view counterList, c
     return result;
 }
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -21,7 +21,7 @@ namespace sql {
 class Connection;
 }
 
-namespace day_closing {
+namespace rules::day_closing {
 
 // One row of the three till-check lists: a counter and shift, or the totals
 // row ("All", "Day"). Amounts are whole units (the queries round them).
@@ -102,4 +102,4 @@ TillChecksResult RunTillChecks(core::Session& session, std::string_view counterL
                                const QDate& toDate, const core::WalkHooks& hooks = {},
                                const core::CounterOpener& open = core::TillOpener());
 
-}  // namespace day_closing
+}  // namespace rules::day_closing

@@ -5,11 +5,11 @@
 // transfer reads: the till item's LongDescription followed by every column of
 // the till's BillDetail. One text, so the two never drift apart.
 
-namespace items {
+namespace rules::items {
 
 // Drops the view when it is there (a till that never had it takes the
 // statement too).
 extern const char* const kDropBillLinesView;
 extern const char* const kCreateBillLinesView;
 
-}  // namespace items
+}  // namespace rules::items

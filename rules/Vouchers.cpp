@@ -15,7 +15,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
 
-namespace accounts {
+namespace rules::accounts {
 
 namespace {
 
@@ -482,4 +482,4 @@ std::vector<ListedVoucher> FindVouchers(sql::Connection& c, const std::string& s
     return ReadListedVouchers(rs);
 }
 
-}  // namespace accounts
+}  // namespace rules::accounts

@@ -18,7 +18,7 @@ class Connection;
 class Recordset;
 }  // namespace sql
 
-namespace accounts {
+namespace rules::accounts {
 
 // ---- Voucher types ----
 
@@ -177,4 +177,4 @@ std::vector<ListedVoucher> ReadListedVouchers(sql::Recordset& rs);
 // Runs a planned search (or a list query) and reads its vouchers.
 std::vector<ListedVoucher> FindVouchers(sql::Connection& c, const std::string& sql);
 
-}  // namespace accounts
+}  // namespace rules::accounts

@@ -24,10 +24,10 @@ namespace {
 constexpr int kDuplicateTab = 1;
 constexpr int kPriceTab = 3;
 
-void Show(ui::DataGrid& g, const std::vector<CheckRow>& rows) {
+void Show(ui::DataGrid& g, const std::vector<rules::documents::CheckRow>& rows) {
     g.RemoveAll();
     g.SetRedraw(false);
-    for (CheckRow row : rows) {
+    for (rules::documents::CheckRow row : rows) {
         row.resize(static_cast<size_t>(std::max(g.Cols(), 15)));
         g.AddRow(std::move(row));
     }
@@ -35,7 +35,7 @@ void Show(ui::DataGrid& g, const std::vector<CheckRow>& rows) {
 }
 
 // The three lists on their pages, each page's caption counting its lines.
-void ShowLists(const DocumentCheckLists& lists, DocumentCheckControls& v) {
+void ShowLists(const rules::documents::DocumentCheckLists& lists, DocumentCheckControls& v) {
     for (ui::DataGrid* g : {&v.duplicateGrid, &v.uanDuplicate})
         if (g->Cols() == 0) {
             std::vector<std::string> cols;
@@ -47,7 +47,7 @@ void ShowLists(const DocumentCheckLists& lists, DocumentCheckControls& v) {
                 g->SetColumnCaption(12, "ExpireDate");
             }
         }
-    const auto count = [](const std::vector<CheckRow>& rows) {
+    const auto count = [](const std::vector<rules::documents::CheckRow>& rows) {
         return std::to_string(rows.size());
     };
     if (lists.listsRead > 0) {
@@ -81,16 +81,16 @@ bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type, const std:
     const long long number = static_cast<long long>(n);
     auto& c = MainConnectionOf(s);
     try {
-        RepairZeroUans(c);
+        rules::documents::RepairZeroUans(c);
         ui::BusyCursor busy;
         v.tabs.SetTabCaption(kPriceTab, "");
         v.tabs.SetTabCaption(kDuplicateTab, "");
         v.txtError.SetText("");
         v.itemList.Refresh();
-        ShowLists(RunDocumentCheck(c, type, number), v);
+        ShowLists(rules::documents::RunDocumentCheck(c, type, number), v);
         v.txtError.SetText(v.tabs.TabCaption(kDuplicateTab) + "\r\n" +
                            v.tabs.TabCaption(kPriceTab));
-        ProperCaseDocumentItems(c, type, number);
+        rules::documents::ProperCaseDocumentItems(c, type, number);
     } catch (const std::exception& e) {
         v.prompt.Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, v.caption);
         return false;
@@ -102,15 +102,17 @@ int ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& doc
                           const std::string& userText) {
     ui::BusyCursor busy;
     try {
-        sql::Recordset lines = BelowCostGrnLines(MainConnectionOf(s), documentDate, userText);
-        const std::vector<CheckRow> rows = BelowCostGridRows(lines);
+        sql::Recordset lines =
+            rules::documents::BelowCostGrnLines(MainConnectionOf(s), documentDate, userText);
+        const std::vector<rules::documents::CheckRow> rows =
+            rules::documents::BelowCostGridRows(lines);
         // The design is made before the grid changes, so that a design that
         // cannot be made leaves the page as it was.
         std::shared_ptr<report::Design> design;
         if (s.reports) design = s.reports->New("GrnErrors");
         v.priceGrid.RemoveAll();
         v.priceGrid.SetRedraw(false);
-        for (const CheckRow& row : rows) v.priceGrid.AddRow(row);
+        for (const rules::documents::CheckRow& row : rows) v.priceGrid.AddRow(row);
         v.priceGrid.SetRedraw(true);
         const int n = static_cast<int>(rows.size());
         if (n > 0) v.tabs.SetTabCaption(kPriceTab, "Price= " + std::to_string(n));

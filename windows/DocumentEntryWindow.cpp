@@ -117,7 +117,7 @@ void DocumentEntryWindow::NextPoNo() {
                 std::to_string(supplier) + " and types=" + std::to_string(docType_);
     s.SharedRs = MainConnectionOf(s).Execute(s.SqlText);
     const sql::Value highest = s.SharedRs.Eof() ? sql::Value() : s.SharedRs.Field("MaxPoNo");
-    controls_.number->SetText(NextSeriesNumber(supplier, highest));
+    controls_.number->SetText(rules::documents::NextSeriesNumber(supplier, highest));
 }
 
 void DocumentEntryWindow::ShowDocumentList(const std::string& sqlText) {
@@ -262,7 +262,7 @@ void DocumentEntryWindow::GrdDetails_CellEdited(int col) {
     ui::DataGrid& g = *controls_.grid;
     if (col < 0 || col >= g.Cols()) return;
     auto n = [&](const char* c) { return g.Number(c); };
-    EntryLineNumbers line;
+    rules::documents::EntryLineNumbers line;
     line.packing = n("Packing");
     line.ctn = n("Ctn");
     line.unit = n("Unit");
@@ -274,8 +274,8 @@ void DocumentEntryWindow::GrdDetails_CellEdited(int col) {
     line.total = n("Total");
     line.margin = n("Margin");
     line.margins = n("Margins");
-    const EntryLineChange change =
-        LineAfterEdit(line, EditedColumnNamed(g.ColumnName(col)), traits_.marginsEdited);
+    const rules::documents::EntryLineChange change = LineAfterEdit(
+        line, rules::documents::EditedColumnNamed(g.ColumnName(col)), traits_.marginsEdited);
     auto put = [&](const char* c, const std::optional<double>& v) {
         if (v) g.SetText(c, sql::FormatNumber(*v));
     };
@@ -298,7 +298,7 @@ void DocumentEntryWindow::ddDate_KeyPress(int& keyAscii) {
 
 // ---- Opening ----
 
-void DocumentEntryWindow::ShowDocumentHeader(const DocumentHeader& h) {
+void DocumentEntryWindow::ShowDocumentHeader(const rules::documents::DocumentHeader& h) {
     ui::BoundCombo& supplier = *controls_.supplier;
     const std::string name = sql::TrimWhite(h.supplierName);
     supplier.ClearValues();
@@ -314,11 +314,12 @@ void DocumentEntryWindow::ShowDocumentHeader(const DocumentHeader& h) {
     controls_.payDays->SetText(EntryWholeText(h.payDays));
 }
 
-void DocumentEntryWindow::ShowOpenedLines(const std::vector<OpenedLine>& lines, bool oldCost) {
+void DocumentEntryWindow::ShowOpenedLines(const std::vector<rules::documents::OpenedLine>& lines,
+                                          bool oldCost) {
     ui::DataGrid& g = *controls_.grid;
     g.SetRedraw(false);
     g.RemoveAll();
-    for (const OpenedLine& l : lines) {
+    for (const rules::documents::OpenedLine& l : lines) {
         std::vector<std::string> row(static_cast<size_t>(g.Cols()));
         auto set = [&](const char* col, std::string v) {
             row[static_cast<size_t>(g.ColumnAt(col))] = std::move(v);
@@ -328,7 +329,8 @@ void DocumentEntryWindow::ShowOpenedLines(const std::vector<OpenedLine>& lines, 
         set("R", EntryNumberText(l.r));
         set("BarCode", EntryNumberText(l.barcode));
         set("Description", l.description);
-        set("Packing", traits_.packOfLineText ? PackOfPackText(l.packText) : l.packing);
+        set("Packing",
+            traits_.packOfLineText ? rules::documents::PackOfPackText(l.packText) : l.packing);
         set("Ctn", EntryNumberText(l.ctn));
         set("Unit", EntryNumberText(l.unit));
         set("Qty", EntryNumberText(l.qty));
@@ -340,8 +342,8 @@ void DocumentEntryWindow::ShowOpenedLines(const std::vector<OpenedLine>& lines, 
         set("OldCost", EntryNumberText(l.oldCost));
         set("Total", EntryNumberText(l.total));
         set("ItemCode", l.itemCode);
-        set("Margin", sql::FormatNumber(OpenedMarginPercent(price, cost)));
-        set("Margins", sql::FormatNumber(OpenedMarginAmount(price, cost)));
+        set("Margin", sql::FormatNumber(rules::documents::OpenedMarginPercent(price, cost)));
+        set("Margins", sql::FormatNumber(rules::documents::OpenedMarginAmount(price, cost)));
         set("Sale", EntryNumberText(oldCost ? l.retail : l.price));
         set("OldSale", EntryNumberText(l.retail));
         set("Department", l.department);
@@ -351,13 +353,15 @@ void DocumentEntryWindow::ShowOpenedLines(const std::vector<OpenedLine>& lines, 
     g.SetRedraw(true);
 }
 
-void DocumentEntryWindow::TakeOpenedDocument(const std::string& number, KeptLines kept) {
+void DocumentEntryWindow::TakeOpenedDocument(const std::string& number,
+                                             rules::documents::KeptLines kept) {
     SetOwnDocument(number);
     KeepLines();
     unshown_ = std::move(kept);
     if (!unshown_.Empty())
-        Prompt().Message(UnshownLinesMessage(unshown_.Count(), traits_.documentWord),
-                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        Prompt().Message(
+            rules::documents::UnshownLinesMessage(unshown_.Count(), traits_.documentWord),
+            ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
 }
 
 }  // namespace core

@@ -154,7 +154,7 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     void SetOwnDocument(std::string number) { own_.Claim(std::move(number)); }
     // The opened document's lines that the grid cannot show, which a save of
     // that document writes again.
-    const KeptLines& UnshownLines() const { return unshown_; }
+    const rules::documents::KeptLines& UnshownLines() const { return unshown_; }
 
   protected:
     // Called once by the window's constructor, after its controls exist:
@@ -176,17 +176,17 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     // window does); false when nothing was listed.
     bool ListItems(const std::string& query, bool typedSql, bool dash);
     // The header boxes of an opened or copied document.
-    void ShowDocumentHeader(const DocumentHeader& header);
+    void ShowDocumentHeader(const rules::documents::DocumentHeader& header);
     // The grid's lines replaced by an opened document's; `oldCost` shows
     // the item's cost and price in place of the line's.
-    void ShowOpenedLines(const std::vector<OpenedLine>& lines, bool oldCost);
+    void ShowOpenedLines(const std::vector<rules::documents::OpenedLine>& lines, bool oldCost);
     // The opened document becomes the window's own: its number, its lines
     // as kept, the lines the grid cannot show (the operator is told).
-    void TakeOpenedDocument(const std::string& number, KeptLines kept);
+    void TakeOpenedDocument(const std::string& number, rules::documents::KeptLines kept);
 
     int docType_ = 0;
-    OwnDocument own_;
-    KeptLines unshown_;
+    rules::documents::OwnDocument own_;
+    rules::documents::KeptLines unshown_;
     std::string keptLines_;  // LinesSnapshot of the last save, opening or list
 
   private:

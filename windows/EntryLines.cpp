@@ -36,7 +36,7 @@ std::string Num(double v) {
 bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, ui::Prompt& prompt,
                       const std::string& caption) {
     const std::string typed = sql::TrimBlanksAndTabs(g.Text("BarCode"));
-    ItemLookup found = LookUpItemCode(s, typed);
+    rules::documents::ItemLookup found = rules::documents::LookUpItemCode(s, typed);
     const AliasWalk& walk = found.walk;
     if (!found.error.empty() && !typed.empty()) {
         // A look-up the database refused found nothing: say why, not that
@@ -49,7 +49,8 @@ bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, u
         if (typed.empty()) return false;
         if (walk.end == AliasEnd::NotFound && !walk.visited.empty())
             g.SetText("BarCode", Num(static_cast<double>(walk.barcode)));
-        prompt.Message(ItemNotFoundText(walk), ui::Buttons::Ok, ui::Icon::Information, caption);
+        prompt.Message(rules::documents::ItemNotFoundText(walk), ui::Buttons::Ok,
+                       ui::Icon::Information, caption);
         g.Refresh();
         GoToCell(g, g.Row(), "BarCode");
         return false;
@@ -77,7 +78,8 @@ bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, u
             Num(sql::LeadingNumber(GetScalar(s, "Select Qty from SupplierItems" + supplierRow))));
     if (g.Number("Cost") == 0) g.SetText("Cost", Num(cost));
     if (g.Number("Unit") != 0)
-        g.SetText("Qty", Num(LineQty(g.Number("Packing"), g.Number("Ctn"), g.Number("Unit"))));
+        g.SetText("Qty", Num(rules::documents::LineQty(g.Number("Packing"), g.Number("Ctn"),
+                                                       g.Number("Unit"))));
     g.SetText("Total", Num(g.Number("Qty") * g.Number("Cost")));
     g.SetText("Sale", Num(price));
     g.SetText("OldSale", Num(price));
@@ -96,7 +98,7 @@ bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, u
         g.SetText("Sale", Num(sale));
         g.SetText("Description", pack->name);
     }
-    const ItemMargin margin = MarginOf(price, cost);
+    const rules::documents::ItemMargin margin = rules::documents::MarginOf(price, cost);
     g.SetText("Margins", Num(margin.amount));
     g.SetText("Margin", Num(margin.percent));
     const std::string b = std::to_string(walk.barcode);
@@ -132,7 +134,7 @@ void ShowDateDropDown(QWidget& window, ui::DataGrid& g, ui::DateBox& box, std::s
     // A cell that holds no date, or the no-expiry mark, opens the calendar
     // at today.
     const std::optional<QDate> day = ReadScreenDate(g.CellText(row, c));
-    box.SetValue(day && *day != NoExpiryDate() ? *day : ui::Today());
+    box.SetValue(day && *day != rules::documents::NoExpiryDate() ? *day : ui::Today());
     g.scrollTo(g.model()->index(row, c));
     const QRect cell = g.visualRect(g.model()->index(row, c));
     const QPoint at = g.viewport()->mapTo(&window, cell.topLeft());
@@ -201,12 +203,12 @@ std::string DateCellRefusal(const ui::DataGrid& g, std::string_view col, std::st
     return {};
 }
 
-std::vector<DocumentLine> LinesOfGrid(const ui::DataGrid& g, int listCode) {
-    std::vector<DocumentLine> lines;
+std::vector<rules::documents::DocumentLine> LinesOfGrid(const ui::DataGrid& g, int listCode) {
+    std::vector<rules::documents::DocumentLine> lines;
     for (int i = 0; i < g.Rows(); ++i) {
         const long long b = BarcodeOf(g.CellText(i, "BarCode")).value_or(0);
         if (b == 0) continue;
-        DocumentLine l;
+        rules::documents::DocumentLine l;
         l.position = i;
         l.barcode = b;
         const std::string r = sql::TrimBlanksAndTabs(g.CellText(i, "R"));
@@ -218,7 +220,7 @@ std::vector<DocumentLine> LinesOfGrid(const ui::DataGrid& g, int listCode) {
         if (!exp.empty() && !expiry)
             throw std::invalid_argument(
                 DateCellRefusal(g, "Expirey", g.ColumnCaption(g.FindColumn("Expirey"))));
-        l.expiry = exp.empty() ? NoExpiryDate() : *expiry;
+        l.expiry = exp.empty() ? rules::documents::NoExpiryDate() : *expiry;
         l.packing = sql::TrimBlanksAndTabs(g.CellText(i, "Packing"));
         auto n = [&](const char* col) { return g.CellNumber(i, col); };
         l.ctn = n("Ctn");

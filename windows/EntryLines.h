@@ -67,7 +67,7 @@ std::string DateCellRefusal(const ui::DataGrid& g, std::string_view col, std::st
 // The caller checks GridNumbersRefusal first.
 // An Expirey cell that is no date throws std::invalid_argument with
 // DateCellRefusal's text: the window asks that first.
-std::vector<DocumentLine> LinesOfGrid(const ui::DataGrid& g, int listCode);
+std::vector<rules::documents::DocumentLine> LinesOfGrid(const ui::DataGrid& g, int listCode);
 
 // Why the typed numbers of an order or floor grid cannot be saved, or
 // empty: a barcode that is no whole number within its column's range, a

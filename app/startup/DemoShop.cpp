@@ -238,8 +238,8 @@ int FillOrders(sql::Connection& c, const std::vector<Item>& items, const QDate& 
     for (const OrderDef& o : orders) {
         if (items.empty()) break;
         const auto it = highest.find(o.supplier);
-        const std::string number =
-            NextSeriesNumber(o.supplier, it == highest.end() ? Value() : Value(it->second));
+        const std::string number = rules::documents::NextSeriesNumber(
+            o.supplier, it == highest.end() ? Value() : Value(it->second));
         const std::int64_t poNo = std::stoll(number);
         highest[o.supplier] = poNo;
         const Value date = Value::Date(Stored(today.addDays(-o.daysAgo)));
@@ -716,7 +716,7 @@ DemoResult CreateDemoShop(const Settings& settings, const DemoOptions& options) 
             // as the counter upgrade leaves a till: the day's transfer
             // copies the bill lines' salesman and free text
             sql::Transaction upgrade(c);
-            day_closing::UpgradeTill(c);
+            rules::day_closing::UpgradeTill(c);
             upgrade.Commit();
         });
         result.tillFiles.push_back(file);

@@ -24,9 +24,9 @@ TEST(DemoAccounts, CustomersVouchersAndBalancesThatAgree) {
     EXPECT_EQ(scalar("select count(*) from Parties p join Customer c on p.PCode = c.SupplierID"),
               "8");
     // the lists: every live voucher, and the void one
-    EXPECT_EQ(accounts::FindVouchers(*db, accounts::kLiveVoucherList).size(),
+    EXPECT_EQ(rules::accounts::FindVouchers(*db, rules::accounts::kLiveVoucherList).size(),
               static_cast<size_t>(r.vouchers - 1));
-    EXPECT_EQ(accounts::FindVouchers(*db, accounts::kVoidVoucherList).size(), 1u);
+    EXPECT_EQ(rules::accounts::FindVouchers(*db, rules::accounts::kVoidVoucherList).size(), 1u);
     EXPECT_EQ(scalar("select count(distinct TransType) from Vouchers"), "10");  // every type
     EXPECT_EQ(scalar("select max(VDate) from Vouchers"), "2011-07-11");
     // each party's totals are the sums of its live vouchers

@@ -226,7 +226,7 @@ class MouseEntryTest : public entryshop::EntryShopTest,
         AddItem(101, "Tea", 20, 25, "-", "12");
         AddItem(124, "Bread", 10, 12, "-", "6");
         AddItem(7, "Salt", 5, 8, "-", "24");
-        session.OrderFormMode = floor_transfers::kSaleToFloor;
+        session.OrderFormMode = rules::floor::kSaleToFloor;
         auto w = std::make_unique<floor_transfers::frmFloorSale>(session);
         w->Load();
         w->BtnNew_Click();

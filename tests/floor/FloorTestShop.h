@@ -18,7 +18,7 @@ class FloorWindowTest : public entryshop::EntryShopTest {
     void SetUp() override {
         EntryShopTest::SetUp();
         session.UserAdmin = 1;
-        w = NewWindow(floor_transfers::kSaleToFloor);
+        w = NewWindow(rules::floor::kSaleToFloor);
     }
 
     std::unique_ptr<floor_transfers::frmFloorSale> NewWindow(int type) {

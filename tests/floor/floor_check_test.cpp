@@ -33,7 +33,7 @@ class FloorCheckTest : public FloorWindowTest {
             Exec(std::string("insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Price, "
                              "FreeQty, Discount) values (7000001, ") +
                  l + ", 0, 0)");
-        d = NewWindow(floor_transfers::kDamageOnFloor);
+        d = NewWindow(rules::floor::kDamageOnFloor);
         d->PoNo.SetText("7000001");
     }
     std::unique_ptr<floor_transfers::frmFloorSale> d;

@@ -15,7 +15,6 @@
 namespace {
 
 using floortest::FloorWindowTest;
-namespace ft = floor_transfers;
 
 class FloorDatesTest : public FloorWindowTest {
   protected:
@@ -37,7 +36,7 @@ class FloorDatesTest : public FloorWindowTest {
 
 TEST_F(FloorDatesTest, EachKindKeepsItsDatesThroughSaveOpenAndSaveAgain) {
     ui::FixedToday today(QDate(2026, 3, 6));
-    for (int type : {ft::kSaleToFloor, ft::kDamageOnFloor}) {
+    for (int type : {rules::floor::kSaleToFloor, rules::floor::kDamageOnFloor}) {
         SCOPED_TRACE(type);
         const std::string T = std::to_string(type);
         auto win = NewWindow(type);

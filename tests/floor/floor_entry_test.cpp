@@ -120,7 +120,7 @@ TEST_F(FloorEntryTest, LookUpFillsTheLineByTheRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        w = NewWindow(floor_transfers::kSaleToFloor);
+        w = NewWindow(rules::floor::kSaleToFloor);
         if (*c.supplier) PickSupplier(*w, c.supplier);
         for (const auto& [col, text] : c.before) w->GrdDetails.SetCellText(0, col, text);
         prompt.Clear();
@@ -144,7 +144,7 @@ TEST_F(FloorEntryTest, ACodeThatFindsNothingSaysSoAndWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        w = NewWindow(floor_transfers::kSaleToFloor);
+        w = NewWindow(rules::floor::kSaleToFloor);
         w->SetCaption("Sale To Floor 1");
         prompt.Clear();
         EnterCode(*w, c.code);
@@ -291,7 +291,7 @@ TEST_F(FloorEntryTest, BulkFillMakesNumberedLinesOfOneBarcode) {
                           {"2.5", 2, false}, {"3.5", 4, false}, {"40000", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        w = NewWindow(floor_transfers::kSaleToFloor);
+        w = NewWindow(rules::floor::kSaleToFloor);
         w->BarNo.SetText(c.count);
         w->txtBarCode.SetText("007");
         prompt.Clear();
@@ -320,9 +320,9 @@ TEST_F(FloorEntryTest, NumbersRunPerSupplierAndType) {
         const char* number;
     };
     const Case cases[] = {
-        {floor_transfers::kSaleToFloor, "Zenith", "7000001"},
-        {floor_transfers::kDamageOnFloor, "Zenith", "7000006"},
-        {floor_transfers::kSaleToFloor, "Acme", "0000042"},
+        {rules::floor::kSaleToFloor, "Zenith", "7000001"},
+        {rules::floor::kDamageOnFloor, "Zenith", "7000006"},
+        {rules::floor::kSaleToFloor, "Acme", "0000042"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + c.supplier);
@@ -336,8 +336,8 @@ TEST_F(FloorEntryTest, NumbersRunPerSupplierAndType) {
 
 TEST_F(FloorEntryTest, OnlyASaleWindowOffersPurchaseOrders) {
     Exec("insert into PoMaster (PoNo, Types, SupplierID) values (7000003, 1, 7)");
-    auto damage = NewWindow(floor_transfers::kDamageOnFloor);
-    EXPECT_EQ(damage->DocType(), floor_transfers::kDamageOnFloor);
+    auto damage = NewWindow(rules::floor::kDamageOnFloor);
+    EXPECT_EQ(damage->DocType(), rules::floor::kDamageOnFloor);
     EXPECT_TRUE(damage->PriceList.isHidden());
     PickSupplier(*damage, "Zenith");
     EXPECT_EQ(damage->PriceList.Rows(), 0);
@@ -348,8 +348,8 @@ TEST_F(FloorEntryTest, OnlyASaleWindowOffersPurchaseOrders) {
 
 TEST_F(FloorEntryTest, TwoWindowsOfOneCaptionEachReceiveOnlyTheirOwnPicks) {
     // The first window of each menu item: both are "Sale To Floor 1".
-    auto sale = NewWindow(floor_transfers::kSaleToFloor);
-    auto damage = NewWindow(floor_transfers::kDamageOnFloor);
+    auto sale = NewWindow(rules::floor::kSaleToFloor);
+    auto damage = NewWindow(rules::floor::kDamageOnFloor);
     sale->SetCaption("Sale To Floor 1");
     damage->SetCaption("Sale To Floor 1");
     items::frmItemManager picker(session);
@@ -478,7 +478,7 @@ TEST_F(FloorEntryTest, NewClearsTheDocumentAndCloseAsksBeforeLosingALine) {
 // into the grid before that is looked up as with no supplier chosen, not
 // refused with the list's inner column name.
 TEST_F(FloorEntryTest, ACodeTypedBeforeNewIsLookedUpWithNoSupplier) {
-    session.OrderFormMode = floor_transfers::kSaleToFloor;
+    session.OrderFormMode = rules::floor::kSaleToFloor;
     floor_transfers::frmFloorSale fresh(session);
     fresh.Load();
     prompt.Clear();

@@ -19,9 +19,9 @@
 namespace {
 
 using floor_transfers::frmFloorSale;
-using floor_transfers::kDamageOnFloor;
-using floor_transfers::kSaleToFloor;
 using floortest::FloorWindowTest;
+using rules::floor::kDamageOnFloor;
+using rules::floor::kSaleToFloor;
 using Strings = std::vector<std::string>;
 
 class FloorOpenTest : public FloorWindowTest {
@@ -56,7 +56,7 @@ class FloorOpenTest : public FloorWindowTest {
         Line(4000005, 1, 4, 400, 1, 0, 0, 50, "01/01/1900");
         Exec("update PODetail set Price=NULL where PoNo=4000005 and R=4");
         for (auto [type, no] : {std::pair{5, 4000001LL}, {6, 4000001LL}, {5, 7000001LL}})
-            core::stock::PostFloorDocument(*session.MainConnection, type, no);
+            rules::stock::PostFloorDocument(*session.MainConnection, type, no);
     }
 
     void Line(long long no, int type, int r, long long barcode, double qty, double free,

@@ -22,9 +22,9 @@
 
 namespace {
 
-using floor_transfers::kDamageOnFloor;
-using floor_transfers::kSaleToFloor;
 using floortest::FloorWindowTest;
+using rules::floor::kDamageOnFloor;
+using rules::floor::kSaleToFloor;
 using Rows_ = std::vector<std::string>;
 
 const char* const kLedger =
@@ -422,7 +422,7 @@ TEST_F(FloorSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
 TEST_F(FloorSaveTest, ASaveKilledAtRandomMomentsLeavesOneWholeVersion) {
     const std::string path = db->FilePath();
     auto version = [](int i) {
-        floor_transfers::FloorDocument d;
+        rules::floor::FloorDocument d;
         d.type = kSaleToFloor;
         d.proposedNumber = "7000001";
         d.ownDocument = true;
@@ -431,11 +431,11 @@ TEST_F(FloorSaveTest, ASaveKilledAtRandomMomentsLeavesOneWholeVersion) {
         d.today = QDate(2024, 3, 5);
         d.user = "Manager";
         auto line = [](int pos, long long b, double qty) {
-            floor_transfers::FloorLine l;
+            rules::floor::FloorLine l;
             l.position = pos;
             l.barcode = b;
             l.r = pos + 1;
-            l.expiry = core::NoExpiryDate();
+            l.expiry = rules::documents::NoExpiryDate();
             l.packing = "12";
             l.qty = qty;
             l.cost = 40;
@@ -470,7 +470,7 @@ TEST_F(FloorSaveTest, ASaveKilledAtRandomMomentsLeavesOneWholeVersion) {
             c.Open();
             for (int i = round;; ++i) {
                 steps.Begin();
-                floor_transfers::SaveFloorDocument(c, version(i));
+                rules::floor::SaveFloorDocument(c, version(i));
                 steps.End();
             }
         });

@@ -61,12 +61,13 @@ inline void FillShop(sql::Connection& c) {
         "'03/01/2026', 4, 0)");
 }
 
-inline goods_received::GrnLine Line(int row, const std::string& barcode, const std::string& qty,
-                                    const std::string& free, const std::string& accept,
-                                    const std::string& w, const std::string& cost,
-                                    const std::string& sale, const std::string& total,
-                                    const std::string& discount = "") {
-    goods_received::GrnLine l;
+inline rules::goods_received::GrnLine Line(int row, const std::string& barcode,
+                                           const std::string& qty, const std::string& free,
+                                           const std::string& accept, const std::string& w,
+                                           const std::string& cost, const std::string& sale,
+                                           const std::string& total,
+                                           const std::string& discount = "") {
+    rules::goods_received::GrnLine l;
     l.row = row;
     l.barCode = barcode;
     l.p = "12";
@@ -84,8 +85,9 @@ inline goods_received::GrnLine Line(int row, const std::string& barcode, const s
 
 // A note of supplier 4 against order 4000001: 100 twice, 200 with a
 // warehouse part, an empty grid row, and 300 received free only.
-inline goods_received::GrnDocument SampleNote(int type = goods_received::doctype::kGoodsReceived) {
-    goods_received::GrnDocument d;
+inline rules::goods_received::GrnDocument SampleNote(
+    int type = rules::goods_received::doctype::kGoodsReceived) {
+    rules::goods_received::GrnDocument d;
     auto& h = d.header;
     h.type = type;
     h.grnNo = "4000001";

@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace goods_received;
-
 // Notes of type 1 (goods received) and one opening-stock document:
 //   GrnNo    date        book  supplier  net    file  user
 //   1000001  04/07/2011  512   Acme      1000   '0'   Bilal
@@ -86,33 +84,33 @@ TEST_F(Finders, MonthBookUnfiledAndDayListTheRightNotes) {
     const QDate jul4(2011, 7, 4);
     struct Case {
         const char* what;
-        FinderQueries q;
+        rules::goods_received::FinderQueries q;
         V list, picker;
     };
     const Case cases[] = {
         {"month",
-         MonthFinder(1, jul4),
+         rules::goods_received::MonthFinder(1, jul4),
          {"2000001", "1000002", "1000001", "2000002"},
          {"1000001", "1000002", "2000001", "2000002"}},
         {"book 512",
-         BookFinder(1, " 512 "),
+         rules::goods_received::BookFinder(1, " 512 "),
          {"1000001", "2000002", "2000003"},
          {"1000001", "2000002", "2000003"}},
         {"book 512 typed with a tail",
-         BookFinder(1, "512abc"),
+         rules::goods_received::BookFinder(1, "512abc"),
          {"1000001", "2000002", "2000003"},
          {"1000001", "2000002", "2000003"}},
-        {"empty book", BookFinder(1, ""), {}, {}},
+        {"empty book", rules::goods_received::BookFinder(1, ""), {}, {}},
         {"unfiled",
-         UnfiledFinder(1, jul4),
+         rules::goods_received::UnfiledFinder(1, jul4),
          {"2000001", "1000001", "2000002"},
          {"1000001", "2000001", "2000002"}},
         {"day",
-         DayFinder(1, jul4),
+         rules::goods_received::DayFinder(1, jul4),
          {"2000001", "1000002", "1000001"},
          {"1000001", "1000002", "2000001"}},
         {"opening stock of the month",
-         MonthFinder(4, jul4),
+         rules::goods_received::MonthFinder(4, jul4),
          {"1000001", "3000001"},
          {"1000001", "3000001"}},
     };
@@ -128,10 +126,12 @@ TEST_F(Finders, MonthBookUnfiledAndDayListTheRightNotes) {
         EXPECT_EQ(picker, c.picker);
     }
     // The list's columns, the net total as a whole number.
-    EXPECT_EQ(Rows(BookFinder(1, "300").list).front().substr(0, 8), "1000002|");
-    EXPECT_EQ(Column(BookFinder(1, "300").list, "NetTotal"), V{"250"});
+    EXPECT_EQ(Rows(rules::goods_received::BookFinder(1, "300").list).front().substr(0, 8),
+              "1000002|");
+    EXPECT_EQ(Column(rules::goods_received::BookFinder(1, "300").list, "NetTotal"), V{"250"});
     // The day's suppliers: every supplier with a document of that day, any type.
-    EXPECT_EQ(Column(DayFinder(1, jul4).suppliers, "SupplierName"), (V{"Acme", "Zenith"}));
+    EXPECT_EQ(Column(rules::goods_received::DayFinder(1, jul4).suppliers, "SupplierName"),
+              (V{"Acme", "Zenith"}));
 }
 
 TEST_F(Finders, AColumnPickSortsTheDay) {
@@ -147,15 +147,15 @@ TEST_F(Finders, AColumnPickSortsTheDay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        auto q = DaySortQuery(1, jul4, c.column);
+        auto q = rules::goods_received::DaySortQuery(1, jul4, c.column);
         ASSERT_TRUE(q);
         EXPECT_EQ(Firsts(*q), c.rows);
     }
-    auto byUser = DaySortQuery(1, jul4, "UserName");
+    auto byUser = rules::goods_received::DaySortQuery(1, jul4, "UserName");
     ASSERT_TRUE(byUser);
     EXPECT_EQ(Column(*byUser, "UserName"), (V{"Asad", "Asad", "Bilal"}));
     for (const char* other : {"GR", "PoDate", "netTotal", ""})
-        EXPECT_FALSE(DaySortQuery(1, jul4, other)) << other;
+        EXPECT_FALSE(rules::goods_received::DaySortQuery(1, jul4, other)) << other;
 }
 
 TEST_F(Finders, TheLineSearchReadsTheValueAsItsColumnsKind) {
@@ -165,7 +165,7 @@ TEST_F(Finders, TheLineSearchReadsTheValueAsItsColumnsKind) {
     std::map<std::string, std::string> kinds;
     for (int i = 0; i < shape.FieldCount(); ++i) {
         columns.push_back(shape.FieldName(i));
-        kinds[shape.FieldName(i)] = ColumnKind(shape.FieldType(i));
+        kinds[shape.FieldName(i)] = rules::goods_received::ColumnKind(shape.FieldType(i));
     }
     struct Case {
         const char* column;
@@ -188,9 +188,10 @@ TEST_F(Finders, TheLineSearchReadsTheValueAsItsColumnsKind) {
         std::string kind;
         for (const auto& [name, k] : kinds)
             if (QString::fromStdString(name).compare(c.column, Qt::CaseInsensitive) == 0) kind = k;
-        SearchFilter f = LineSearchFilter(1, c.column, c.value, columns, kind);
+        rules::goods_received::SearchFilter f =
+            rules::goods_received::LineSearchFilter(1, c.column, c.value, columns, kind);
         ASSERT_TRUE(f.error.empty()) << f.error;
-        FinderQueries q = SearchFinder(1, f.filter);
+        rules::goods_received::FinderQueries q = rules::goods_received::SearchFinder(1, f.filter);
         V list = Firsts(q.list), picker = Column(q.picker, "GrnNo");
         if (std::string(c.column) == "GTotal") {  // two notes share date and supplier
             std::sort(list.begin(), list.end());
@@ -207,26 +208,35 @@ TEST_F(Finders, TheLineSearchReadsTheValueAsItsColumnsKind) {
     };
     for (const Bad& b : {Bad{"", "x", "text"}, Bad{"Qty; drop table Purchase", "1", "number"},
                          Bad{"Qty", "many", "number"}, Bad{"Expirey", "soon", "date"}}) {
-        SearchFilter f = LineSearchFilter(1, b.column, b.value, columns, b.kind);
+        rules::goods_received::SearchFilter f =
+            rules::goods_received::LineSearchFilter(1, b.column, b.value, columns, b.kind);
         EXPECT_FALSE(f.error.empty()) << b.column;
         EXPECT_TRUE(f.filter.empty());
     }
 }
 
 TEST_F(Finders, TheCheckDatesListThePurchaseList) {
-    EXPECT_EQ(Column(CheckMonthQuery(1, QDate(2011, 7, 9)), "G"), (V{"77", "300", "512", "512"}));
-    EXPECT_EQ(Column(CheckRangeQuery(1, QDate(2011, 7, 4), QDate(2011, 7, 9)), "G"),
+    EXPECT_EQ(Column(rules::goods_received::CheckMonthQuery(1, QDate(2011, 7, 9)), "G"),
               (V{"77", "300", "512", "512"}));
-    EXPECT_EQ(Column(CheckRangeQuery(1, QDate(2011, 7, 5), QDate(2011, 8, 3)), "G"),
-              (V{"512", "512"}));
-    EXPECT_EQ(Column(CheckRangeQuery(4, QDate(2011, 7, 5), QDate(2011, 7, 5)), "G"), V{"512"});
+    EXPECT_EQ(
+        Column(rules::goods_received::CheckRangeQuery(1, QDate(2011, 7, 4), QDate(2011, 7, 9)),
+               "G"),
+        (V{"77", "300", "512", "512"}));
+    EXPECT_EQ(
+        Column(rules::goods_received::CheckRangeQuery(1, QDate(2011, 7, 5), QDate(2011, 8, 3)),
+               "G"),
+        (V{"512", "512"}));
+    EXPECT_EQ(
+        Column(rules::goods_received::CheckRangeQuery(4, QDate(2011, 7, 5), QDate(2011, 7, 5)),
+               "G"),
+        V{"512"});
 }
 
 // The finders as the window's controls start them: each list and the picker
 // show the same notes.
 TEST_F(Finders, TheWindowsControlsStartTheFinders) {
     session.PurchaseFormMode = 1;
-    frmPurchase w(session);
+    goods_received::frmPurchase w(session);
     w.Load();
     auto grid = [&w] { return reftest::Column(w.GrnGrid, "GrnNo"); };
     auto picker = [&w] {

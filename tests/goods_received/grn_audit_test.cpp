@@ -16,8 +16,8 @@
 
 namespace {
 
-using goods_received::GridRows;
 using grntest::GrnShopTest;
+using rules::goods_received::GridRows;
 
 std::vector<std::string> Sorted(GridRows rows) {
     std::sort(rows.begin(), rows.end());
@@ -78,7 +78,7 @@ class GrnAuditTest : public GrnShopTest {
 };
 
 TEST_F(GrnAuditTest, TheNoteCheckListsBelowCostAndTwiceEnteredItems) {
-    const auto check = goods_received::CheckNote(*db, 1, 4000001);
+    const auto check = rules::goods_received::CheckNote(*db, 1, 4000001);
     // 600 is below cost but described "test": it causes no listing.
     EXPECT_EQ(Items(check.price), (std::vector<std::string>{"200 Brown Rice", "400 Dates"}));
     EXPECT_EQ(check.price[1], "400\tDates\t2\t0\t2\t3\t5\t4\t10\t0\t10\t\t\t4\tGrocery");
@@ -88,31 +88,31 @@ TEST_F(GrnAuditTest, TheNoteCheckListsBelowCostAndTwiceEnteredItems) {
     // The scratch table stays private to the check.
     EXPECT_TRUE(Rows("select * from sqlite_master where name like 'PoTesting'").empty());
     // A note that is not there lists nothing.
-    const auto none = goods_received::CheckNote(*db, 1, 0);
+    const auto none = rules::goods_received::CheckNote(*db, 1, 0);
     EXPECT_TRUE(none.price.empty());
     EXPECT_TRUE(none.duplicate.empty());
 }
 
 TEST_F(GrnAuditTest, TheRepeatedLinesListLeavesOutDotDepartments) {
-    const auto rows = goods_received::DuplicateNoteLines(*db, 1, 4000001);
+    const auto rows = rules::goods_received::DuplicateNoteLines(*db, 1, 4000001);
     EXPECT_EQ(Sorted(Items(rows)), (std::vector<std::string>{"100 Basmati Rice", "100 Basmati Rice",
                                                              "600 test", "600 test"}));
     // The view-based list shows the item mark and the expiry.
     EXPECT_NE(rows[0].find("\t01/01/1900\t"), std::string::npos);
-    EXPECT_EQ(goods_received::DuplicateNoteLines(*db, 4, 4000001), GridRows{});
+    EXPECT_EQ(rules::goods_received::DuplicateNoteLines(*db, 4, 4000001), GridRows{});
 }
 
 TEST_F(GrnAuditTest, TheMonthListTakesBelowOrAtCostLinesOfTheMonth) {
-    const auto below = goods_received::MonthPriceLines(*db, 1, 3, 2026, false);
+    const auto below = rules::goods_received::MonthPriceLines(*db, 1, 3, 2026, false);
     EXPECT_EQ(Items(below), (std::vector<std::string>{"400 Dates", "600 test", "600 test"}));
     EXPECT_EQ(below[0],
               "400\tDates\t4000001\t4000001\t57\t0\t2\t3\t5\t4\t10\t0\t10\t\t01/01/1900\t4\t"
               "Grocery");
-    EXPECT_EQ(Items(goods_received::MonthPriceLines(*db, 1, 3, 2026, true)),
+    EXPECT_EQ(Items(rules::goods_received::MonthPriceLines(*db, 1, 3, 2026, true)),
               std::vector<std::string>{"200 Brown Rice"});
-    EXPECT_EQ(Items(goods_received::MonthPriceLines(*db, 1, 4, 2026, false)),
+    EXPECT_EQ(Items(rules::goods_received::MonthPriceLines(*db, 1, 4, 2026, false)),
               std::vector<std::string>{"100 Basmati Rice"});
-    EXPECT_TRUE(goods_received::MonthPriceLines(*db, 4, 3, 2026, false).empty());
+    EXPECT_TRUE(rules::goods_received::MonthPriceLines(*db, 4, 3, 2026, false).empty());
 }
 
 TEST_F(GrnAuditTest, DoubleRowsAndTheErrorsListsFindTheirNotes) {
@@ -123,7 +123,7 @@ TEST_F(GrnAuditTest, DoubleRowsAndTheErrorsListsFindTheirNotes) {
     AddLine(4000004, 4, 1, 100, 40, 60);
     AddLine(4000004, 4, 1, 100, 40, 60);
     AddHeader(4000004, 4, "03/09/2026", 60, 160);
-    EXPECT_EQ(Rows(goods_received::DoubleRowsQuery(1)),
+    EXPECT_EQ(Rows(rules::goods_received::DoubleRowsQuery(1)),
               std::vector<std::string>{"NULL|2026-03-09|59|B|140"});
 
     // The header against its lines' net total: 200 more, 500 less, equal.
@@ -138,11 +138,11 @@ TEST_F(GrnAuditTest, DoubleRowsAndTheErrorsListsFindTheirNotes) {
          {Case{1, {"4000001"}}, Case{2, {"4000002"}}, Case{3, {"4000001", "4000002", "4000003"}}}) {
         SCOPED_TRACE(c.which);
         std::vector<std::string> notes;
-        for (const std::string& row : Rows(goods_received::ErrorsQuery(1, c.which)))
+        for (const std::string& row : Rows(rules::goods_received::ErrorsQuery(1, c.which)))
             notes.push_back(row.substr(0, row.find('|')));
         EXPECT_EQ(notes, c.notes);
     }
-    EXPECT_THROW(goods_received::ErrorsQuery(1, 4), std::invalid_argument);
+    EXPECT_THROW(rules::goods_received::ErrorsQuery(1, 4), std::invalid_argument);
 }
 
 TEST_F(GrnAuditTest, TheListsAfterASaveShowTheMonthOrTheBookNumber) {
@@ -150,23 +150,23 @@ TEST_F(GrnAuditTest, TheListsAfterASaveShowTheMonthOrTheBookNumber) {
     AddLine(4000005, 1, 1, 100, 40, 60);
     AddHeader(4000005, 1, "04/09/2026", 57, 80);
     AddHeader(4000006, 4, "03/09/2026", 57, 80);  // another type
-    EXPECT_EQ(goods_received::BookCount(*db, 1, 57), 2);
-    EXPECT_EQ(goods_received::BookCount(*db, 1, 99), 0);
+    EXPECT_EQ(rules::goods_received::BookCount(*db, 1, 57), 2);
+    EXPECT_EQ(rules::goods_received::BookCount(*db, 1, 99), 0);
     auto first = [&](const std::string& q) {
         std::vector<std::string> out;
         for (const std::string& row : Rows(q)) out.push_back(row.substr(0, row.find('|')));
         return out;
     };
-    EXPECT_EQ(first(goods_received::BookListQuery(1, 57)),
+    EXPECT_EQ(first(rules::goods_received::BookListQuery(1, 57)),
               (std::vector<std::string>{"4000001", "4000005"}));
-    EXPECT_EQ(first(goods_received::BookPickerQuery(1, 57)),
+    EXPECT_EQ(first(rules::goods_received::BookPickerQuery(1, 57)),
               (std::vector<std::string>{"4000001", "4000005"}));
-    EXPECT_EQ(first(goods_received::UnfiledListQuery(1, 3, 2026)),
+    EXPECT_EQ(first(rules::goods_received::UnfiledListQuery(1, 3, 2026)),
               std::vector<std::string>{"4000001"});
-    EXPECT_EQ(first(goods_received::UnfiledPickerQuery(1, 4, 2026)),
+    EXPECT_EQ(first(rules::goods_received::UnfiledPickerQuery(1, 4, 2026)),
               (std::vector<std::string>{"4000002", "4000005"}));
     Exec("update Purchase set Fileno='F-1' where GrnNo=4000001");
-    EXPECT_TRUE(first(goods_received::UnfiledListQuery(1, 3, 2026)).empty());
+    EXPECT_TRUE(first(rules::goods_received::UnfiledListQuery(1, 3, 2026)).empty());
 }
 
 TEST(GrnPrintNumbers, TheSerialFollowsTheSupplierId) {
@@ -189,9 +189,9 @@ class GrnPrintTest : public GrnShopTest {
         session.ShopPhone = "042-555";
         session.reports = std::make_unique<report::Reports>();
         goods_received::DeclareGoodsReceivedDesigns(*session.reports);
-        goods_received::GrnDocument d = grntest::SampleNote();
+        rules::goods_received::GrnDocument d = grntest::SampleNote();
         d.lines[2].sale = "29";  // 200 now sells below its cost of 30
-        goods_received::SaveGrn(*session.MainConnection, d, QDate(2026, 3, 9));
+        rules::goods_received::SaveGrn(*session.MainConnection, d, QDate(2026, 3, 9));
     }
     std::vector<std::string> Shown() {
         auto* v = session.reports->OpenViewer();

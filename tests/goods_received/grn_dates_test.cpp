@@ -16,7 +16,6 @@
 namespace {
 
 using grntest::GrnWindowTest;
-namespace gr = goods_received;
 
 class GrnDatesTest : public GrnWindowTest {
   protected:
@@ -52,12 +51,12 @@ class GrnDatesTest : public GrnWindowTest {
     // The order received as the operator does it: chosen from the list, the
     // note's date typed, line 2's expiry from the calendar (F4), line 3's
     // typed into its cell.
-    std::unique_ptr<gr::frmPurchase> Receive() {
+    std::unique_ptr<goods_received::frmPurchase> Receive() {
         auto w = NewWindow();
         ChooseOrder(*w, 4000001);
         typed::Into(w->GrnDate, "05032026");
         auto& g = w->GrdDetails;
-        g.SetCurrentCell(1, gr::colExpirey);
+        g.SetCurrentCell(1, goods_received::colExpirey);
         int key = ui::kKeyF4;
         w->GrdDetails_KeyStroke(key, 0);
         w->ddDate.SetValue(QDate(2027, 9, 10));

@@ -43,7 +43,7 @@ void SaveInSteps(const std::string& path, fixtures::ChildSteps& steps) {
     p.InitialCatalog = "shop";
     sql::SqliteConnection c(p, path);
     c.Open();
-    goods_received::GrnDocument d = grntest::SampleNote();
+    rules::goods_received::GrnDocument d = grntest::SampleNote();
     d.header.ownDocument = true;
     for (const Step& s : Steps(64)) {
         steps.Begin();
@@ -52,10 +52,10 @@ void SaveInSteps(const std::string& path, fixtures::ChildSteps& steps) {
             d.lines[0].acceptQty = std::to_string(i % 7 + 1);
             d.lines[0].total = std::to_string((i % 7 + 1) * 40);
             d.lines[3].freeQty = std::to_string(1 + i % 5);
-            goods_received::SaveGrn(c, d, QDate(2026, 3, 9));
+            rules::goods_received::SaveGrn(c, d, QDate(2026, 3, 9));
         } else {
-            goods_received::SetAsideNote(c, goods_received::doctype::kGoodsReceived, 4000001,
-                                         goods_received::doctype::kSetAside);
+            rules::goods_received::SetAsideNote(c, rules::goods_received::doctype::kGoodsReceived,
+                                                4000001, rules::goods_received::doctype::kSetAside);
         }
         steps.End();
     }

@@ -12,7 +12,6 @@ namespace {
 
 using goods_received::frmPurchase;
 using grntest::GrnWindowTest;
-namespace gr = goods_received;
 
 std::string Cells(const frmPurchase& w, int row, std::initializer_list<const char*> cols) {
     std::string out;
@@ -44,14 +43,14 @@ TEST_F(GrnWindowTest, LoadingAnOrderFillsTheLinesWithTheKindsSign) {
         const char* panel;  // items|qty|free|total|discount|pdisc|net
     };
     const Case cases[] = {
-        {gr::kGoodsReceived, "10|2|10|3|9|4.5|45|4.5|40.5", "4|0|4|0|4|12|48|0|48",
+        {goods_received::kGoodsReceived, "10|2|10|3|9|4.5|45|4.5|40.5", "4|0|4|0|4|12|48|0|48",
          "2|14|2|93|50|53.76|43"},
-        {gr::kOpeningStock, "10|2|10|3|9|4.5|45|4.5|40.5", "4|0|4|0|4|12|48|0|48",
+        {goods_received::kOpeningStock, "10|2|10|3|9|4.5|45|4.5|40.5", "4|0|4|0|4|12|48|0|48",
          "2|14|2|93|50|53.76|43"},
-        {gr::kShortExcess, "10|2|10|3|9|4.5|45|4.5|40.5", "4|0|4|0|4|12|48|0|48",
+        {goods_received::kShortExcess, "10|2|10|3|9|4.5|45|4.5|40.5", "4|0|4|0|4|12|48|0|48",
          "2|14|2|93|50|53.76|43"},
-        {gr::kClosingStock, "-10|-2|-10|-3|-9|4.5|-45|-4.5|-40.5", "-4|0|-4|0|-4|12|-48|0|-48",
-         "2|-14|-2|-93|50|-53.76|-143"},
+        {goods_received::kClosingStock, "-10|-2|-10|-3|-9|4.5|-45|-4.5|-40.5",
+         "-4|0|-4|0|-4|12|-48|0|-48", "2|-14|-2|-93|50|-53.76|-143"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -143,10 +142,10 @@ TEST_F(GrnWindowTest, AnOrderAlreadyReceivedIsLoadedOnlyAfterAsking) {
         bool loaded;
     };
     const Case cases[] = {
-        {"refused", gr::kGoodsReceived, ui::Answer::No, true, false},
-        {"confirmed", gr::kGoodsReceived, ui::Answer::Yes, true, true},
-        {"opening does not ask", gr::kOpeningStock, ui::Answer::No, false, true},
-        {"closing does not ask", gr::kClosingStock, ui::Answer::No, false, true},
+        {"refused", goods_received::kGoodsReceived, ui::Answer::No, true, false},
+        {"confirmed", goods_received::kGoodsReceived, ui::Answer::Yes, true, true},
+        {"opening does not ask", goods_received::kOpeningStock, ui::Answer::No, false, true},
+        {"closing does not ask", goods_received::kClosingStock, ui::Answer::No, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,15 +358,15 @@ TEST_F(GrnWindowTest, EnterWalksTheQuantitiesOfALine) {
         const char* nextCol;
     };
     const Case cases[] = {
-        {gr::colBarCode, 0, 0, "Qty"},
-        {gr::colDescription, 0, 0, "Qty"},
-        {gr::colP, 0, 0, "Qty"},
-        {gr::colQty, 0, 0, "FreeQty"},
-        {gr::colFreeQty, 0, 0, "AcceptQty"},
-        {gr::colAcceptQty, 0, 0, "wQty"},
-        {gr::colwQty, 0, 0, "FQty"},
-        {gr::colFQty, 0, 1, "Qty"},
-        {gr::colFQty, 1, 1, "Qty"},  // the last row stays
+        {goods_received::colBarCode, 0, 0, "Qty"},
+        {goods_received::colDescription, 0, 0, "Qty"},
+        {goods_received::colP, 0, 0, "Qty"},
+        {goods_received::colQty, 0, 0, "FreeQty"},
+        {goods_received::colFreeQty, 0, 0, "AcceptQty"},
+        {goods_received::colAcceptQty, 0, 0, "wQty"},
+        {goods_received::colwQty, 0, 0, "FQty"},
+        {goods_received::colFQty, 0, 1, "Qty"},
+        {goods_received::colFQty, 1, 1, "Qty"},  // the last row stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.col) + " row " + std::to_string(c.row));
@@ -380,7 +379,8 @@ TEST_F(GrnWindowTest, EnterWalksTheQuantitiesOfALine) {
         EXPECT_TRUE(g.ColumnVisible(g.Col()));
     }
     // Elsewhere Enter is left to the grid.
-    for (int col : {gr::colCost, gr::colSale, gr::colTotal, gr::colExpirey}) {
+    for (int col : {goods_received::colCost, goods_received::colSale, goods_received::colTotal,
+                    goods_received::colExpirey}) {
         g.SetCurrentCell(0, col);
         int key = ui::kKeyEnter;
         w->GrdDetails_KeyStroke(key, 0);
@@ -397,13 +397,13 @@ TEST_F(GrnWindowTest, F4OnTheExpiryOpensTheCalendarWhoseDateGoesIntoTheLine) {
     ChooseOrder(*w, 7000001);
     auto& g = w->GrdDetails;
     // Not on another column, the hidden ItemCode among them.
-    for (int col : {gr::colItemCode, gr::colCost}) {
+    for (int col : {goods_received::colItemCode, goods_received::colCost}) {
         g.SetCurrentCell(0, col);
         int key = ui::kKeyF4;
         w->GrdDetails_KeyStroke(key, 0);
         EXPECT_FALSE(w->ddDate.isVisible()) << col;
     }
-    g.SetCurrentCell(0, gr::colExpirey);
+    g.SetCurrentCell(0, goods_received::colExpirey);
     int key = ui::kKeyF4;
     w->GrdDetails_KeyStroke(key, 0);
     EXPECT_TRUE(w->ddDate.isVisible());
@@ -415,7 +415,7 @@ TEST_F(GrnWindowTest, F4OnTheExpiryOpensTheCalendarWhoseDateGoesIntoTheLine) {
     EXPECT_EQ(g.ColumnName(g.Col()), "Total");
     EXPECT_FALSE(w->ddDate.isVisible());
     // Typed and confirmed with Enter, on the second line.
-    g.SetCurrentCell(1, gr::colExpirey);
+    g.SetCurrentCell(1, goods_received::colExpirey);
     key = ui::kKeyF4;
     w->GrdDetails_KeyStroke(key, 0);
     ASSERT_TRUE(w->ddDate.isVisible());
@@ -427,7 +427,7 @@ TEST_F(GrnWindowTest, F4OnTheExpiryOpensTheCalendarWhoseDateGoesIntoTheLine) {
     EXPECT_EQ(g.ColumnName(g.Col()), "Total");
     EXPECT_FALSE(w->ddDate.isVisible());
     // Esc leaves the line as it was.
-    g.SetCurrentCell(1, gr::colExpirey);
+    g.SetCurrentCell(1, goods_received::colExpirey);
     key = ui::kKeyF4;
     w->GrdDetails_KeyStroke(key, 0);
     w->ddDate.SetValue(QDate(2015, 1, 1));

@@ -10,7 +10,6 @@
 namespace {
 
 using goods_received::frmPurchase;
-namespace gr = goods_received;
 
 // A stand-in for a window another part of the program provides.
 class Stub : public core::SessionWindow {
@@ -21,7 +20,7 @@ class Stub : public core::SessionWindow {
 class GrnInMainWindowTest : public reftest::MainWindowTest {
   protected:
     void RegisterWindows(core::WindowRegistry& windows) override {
-        gr::RegisterWindows(windows);
+        goods_received::RegisterWindows(windows);
         for (const char* name : {"FrmBillReport", "frmPurchaseReportDetail", "TestPrint"})
             windows.Register(name, [name](core::Session& s, ui::WindowHost&) -> QWidget* {
                 auto* w = new Stub(s);
@@ -42,11 +41,13 @@ TEST_F(GrnInMainWindowTest, EachMenuItemOpensAWindowOfItsKind) {
         const char* caption;
     };
     const Case cases[] = {
-        {&core::frmMain::mnuPurchaseGrn_Click, gr::kGoodsReceived, "Goods Receiving Note"},
-        {&core::frmMain::mnuOpen_Click, gr::kOpeningStock, " Opening "},
-        {&core::frmMain::mnuClosing_Click, gr::kClosingStock, " Closing "},
-        {&core::frmMain::mnuTheft_Click, gr::kShortExcess, " Short Excess "},
-        {&core::frmMain::mnuPurchaseGrn_Click, gr::kGoodsReceived, "Goods Receiving Note"},
+        {&core::frmMain::mnuPurchaseGrn_Click, goods_received::kGoodsReceived,
+         "Goods Receiving Note"},
+        {&core::frmMain::mnuOpen_Click, goods_received::kOpeningStock, " Opening "},
+        {&core::frmMain::mnuClosing_Click, goods_received::kClosingStock, " Closing "},
+        {&core::frmMain::mnuTheft_Click, goods_received::kShortExcess, " Short Excess "},
+        {&core::frmMain::mnuPurchaseGrn_Click, goods_received::kGoodsReceived,
+         "Goods Receiving Note"},
     };
     for (const Case& c : cases) (main.get()->*c.click)();
     const auto windows = Open<frmPurchase>();

@@ -260,7 +260,7 @@ TEST_F(GrnNoteWindowTest, AnOrderWhoseNoteWasTakenBackIsNotReceivedAgainUnasked)
 // opening it takes it up, and the save brings it back under its own number
 // with its ledger rows and its order's received mark.
 TEST_F(GrnNoteWindowTest, ANoteTakenBackByAKilledProgramIsRecovered) {
-    namespace doctype = goods_received::doctype;
+    namespace doctype = rules::goods_received::doctype;
     Fill();
     w->btnSave_Click();
     const auto ledger = Rows("select SrNo, BarCode, wQty, fQty from StockDetail order by BarCode");
@@ -272,8 +272,8 @@ TEST_F(GrnNoteWindowTest, ANoteTakenBackByAKilledProgramIsRecovered) {
         sql::SqliteConnection c(p, path);
         c.Open();
         steps.Begin();
-        const auto done =
-            goods_received::SetAsideNote(c, doctype::kGoodsReceived, 4000001, doctype::kSetAside);
+        const auto done = rules::goods_received::SetAsideNote(c, doctype::kGoodsReceived, 4000001,
+                                                              doctype::kSetAside);
         if (done.headers != 1) steps.Fail("the note was not taken back");
         steps.End();
     });

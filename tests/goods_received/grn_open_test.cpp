@@ -7,13 +7,12 @@
 
 namespace {
 
-using goods_received::GrnDocument;
-using goods_received::OpenNote;
-using goods_received::SaveGrn;
-using goods_received::SetAsideNote;
-namespace doctype = goods_received::doctype;
 using grntest::GrnShopTest;
 using grntest::SampleNote;
+using rules::goods_received::GrnDocument;
+using rules::goods_received::OpenNote;
+using rules::goods_received::SaveGrn;
+using rules::goods_received::SetAsideNote;
 
 const QDate kToday(2026, 3, 9);
 
@@ -37,7 +36,7 @@ class GrnOpenTest : public GrnShopTest {
     std::vector<std::string> Ledger() {
         return Rows("select * from StockDetail order by Types, SrNo, BarCode");
     }
-    static GrnDocument AsDocument(const goods_received::OpenedNote& o) {
+    static GrnDocument AsDocument(const rules::goods_received::OpenedNote& o) {
         GrnDocument d;
         d.header = o.header;
         for (const auto& l : o.lines) d.lines.push_back(l.line);
@@ -47,10 +46,11 @@ class GrnOpenTest : public GrnShopTest {
 
 TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
     for (int type :
-         {doctype::kGoodsReceived, doctype::kOpening, doctype::kClosing, doctype::kShortExcess}) {
+         {rules::goods_received::doctype::kGoodsReceived, rules::goods_received::doctype::kOpening,
+          rules::goods_received::doctype::kClosing, rules::goods_received::doctype::kShortExcess}) {
         SCOPED_TRACE(type);
         SetUp();
-        const bool grn = type == doctype::kGoodsReceived;
+        const bool grn = type == rules::goods_received::doctype::kGoodsReceived;
         SaveGrn(*db, SampleNote(type), kToday);
         const auto saved = Note();
         const auto ledger = Ledger();
@@ -80,7 +80,7 @@ TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
         EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{grn ? "1" : "0"});
 
         // Edit: set aside as 12, posting gone, order open again.
-        auto edit = SetAsideNote(*db, type, 4000001, doctype::kSetAside);
+        auto edit = SetAsideNote(*db, type, 4000001, rules::goods_received::doctype::kSetAside);
         EXPECT_EQ(edit.headers, 1);
         EXPECT_EQ(edit.lines, 4);
         EXPECT_EQ(edit.ledgerRows, grn ? 3 : 0);
@@ -95,24 +95,26 @@ TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
                   (std::vector<std::string>{std::to_string(type), "12"}));
 
         // Delete: marked 13, posting gone, order open again; nothing left to delete.
-        auto del = SetAsideNote(*db, type, 4000001, doctype::kDeleted);
+        auto del = SetAsideNote(*db, type, 4000001, rules::goods_received::doctype::kDeleted);
         EXPECT_EQ(del.headers, 1);
         EXPECT_TRUE(Ledger().empty());
         EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});
         EXPECT_EQ(Rows("select Types, count(*) from PurchaseDetail group by Types"),
                   (std::vector<std::string>{"12|4", "13|4"}));
-        EXPECT_EQ(SetAsideNote(*db, type, 4000001, doctype::kDeleted).headers, 0);
+        EXPECT_EQ(
+            SetAsideNote(*db, type, 4000001, rules::goods_received::doctype::kDeleted).headers, 0);
     }
 }
 
 TEST_F(GrnOpenTest, EditingAStockDocumentLeavesFloorPostingsAndOrdersAlone) {
-    SaveGrn(*db, SampleNote(doctype::kClosing), kToday);
+    SaveGrn(*db, SampleNote(rules::goods_received::doctype::kClosing), kToday);
     Exec("update PoMaster set GrnNo=1");
     Exec(
         "insert into StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types) values "
         "(4000001,'03/09/2026',100,-3,3,0,0,1,5)");
     const auto before = Ledger();
-    SetAsideNote(*db, doctype::kClosing, 4000001, doctype::kSetAside);
+    SetAsideNote(*db, rules::goods_received::doctype::kClosing, 4000001,
+                 rules::goods_received::doctype::kSetAside);
     EXPECT_EQ(Ledger(), before);
     EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"1"});
 }
@@ -152,10 +154,13 @@ TEST_F(GrnOpenTest, PackLinesAreShownAsTheirBaseItem) {
 }
 
 TEST_F(GrnOpenTest, ANoteThatIsNotThereOpensNothing) {
-    SaveGrn(*db, SampleNote(doctype::kOpening), kToday);
-    EXPECT_FALSE(OpenNote(*db, doctype::kGoodsReceived, 4000001));
-    EXPECT_FALSE(OpenNote(*db, doctype::kOpening, 0));
-    EXPECT_EQ(SetAsideNote(*db, doctype::kGoodsReceived, 4000001, doctype::kDeleted).headers, 0);
+    SaveGrn(*db, SampleNote(rules::goods_received::doctype::kOpening), kToday);
+    EXPECT_FALSE(OpenNote(*db, rules::goods_received::doctype::kGoodsReceived, 4000001));
+    EXPECT_FALSE(OpenNote(*db, rules::goods_received::doctype::kOpening, 0));
+    EXPECT_EQ(SetAsideNote(*db, rules::goods_received::doctype::kGoodsReceived, 4000001,
+                           rules::goods_received::doctype::kDeleted)
+                  .headers,
+              0);
     EXPECT_EQ(Rows("select Types from Purchase"), std::vector<std::string>{"4"});
 }
 

@@ -14,11 +14,10 @@
 
 namespace {
 
-using goods_received::GrnDocument;
-using goods_received::SaveGrn;
-namespace doctype = goods_received::doctype;
 using grntest::GrnShopTest;
 using grntest::SampleNote;
+using rules::goods_received::GrnDocument;
+using rules::goods_received::SaveGrn;
 
 const QDate kSaveDay(2026, 3, 9);
 
@@ -45,7 +44,8 @@ class GrnSaveTest : public GrnShopTest {
 
 TEST_F(GrnSaveTest, EachModeWritesItsRowsAndOnlyGoodsReceivedPosts) {
     for (int type :
-         {doctype::kGoodsReceived, doctype::kOpening, doctype::kClosing, doctype::kShortExcess}) {
+         {rules::goods_received::doctype::kGoodsReceived, rules::goods_received::doctype::kOpening,
+          rules::goods_received::doctype::kClosing, rules::goods_received::doctype::kShortExcess}) {
         SCOPED_TRACE(type);
         SetUp();  // a fresh shop per mode
         const auto r = SaveGrn(*db, SampleNote(type), kSaveDay);
@@ -78,7 +78,7 @@ TEST_F(GrnSaveTest, EachModeWritesItsRowsAndOnlyGoodsReceivedPosts) {
                                           T + "|" + std::to_string(r.serial) + "|2026-03-05",
                                       "5|300|0|6|0|0|0|0|0|12|0|0|3.8|1900-01-01|" + T + "|" +
                                           std::to_string(r.serial) + "|2026-03-05"}));
-        if (type == doctype::kGoodsReceived) {
+        if (type == rules::goods_received::doctype::kGoodsReceived) {
             EXPECT_EQ(r.ledgerRows, 3);
             EXPECT_EQ(Ledger(),
                       (std::vector<std::string>{"1|4000001|2026-03-05|100|4|12|0|0|1|0|36.08",
@@ -113,7 +113,7 @@ TEST_F(GrnSaveTest, EachLineKeepsItsOwnExpiry) {
     d.lines[1].expirey = QDate();
     d.lines[2].expirey = QDate(2026, 12, 7);
     d.lines[3].expirey = QDate(2027, 2, 11);
-    goods_received::GrnLine empty = grntest::Line(3, "", "", "", "", "", "", "", "");
+    rules::goods_received::GrnLine empty = grntest::Line(3, "", "", "", "", "", "", "", "");
     empty.expirey = QDate(2026, 4, 8);
     d.lines.insert(d.lines.begin() + 3, empty);
     SaveGrn(*db, d, kSaveDay);
@@ -166,7 +166,8 @@ TEST_F(GrnSaveTest, AnotherWindowsNoteIsNeverReplaced) {
 TEST_F(GrnSaveTest, ANoteTakenBackByEditKeepsItsNumber) {
     SaveGrn(*db, SampleNote(), kSaveDay);
     // Taken back by Edit in one window ...
-    goods_received::SetAsideNote(*db, doctype::kGoodsReceived, 4000001, doctype::kSetAside);
+    rules::goods_received::SetAsideNote(*db, rules::goods_received::doctype::kGoodsReceived,
+                                        4000001, rules::goods_received::doctype::kSetAside);
     // ... while another window proposes the same number for a new note.
     GrnDocument other = SampleNote();
     other.header.discount = "";
@@ -197,7 +198,8 @@ TEST_F(GrnSaveTest, AnOrderAnotherNoteReceivesIsNotReceivedAgainUnasked) {
         {"a live note", {}, "4000001"},
         {"taken back by Edit",
          {"update Purchase set types=12", "delete from StockDetail",
-          "insert into NoteHolds values (4000001, 1, '" + goods_received::ThisProgram() + "')"},
+          "insert into NoteHolds values (4000001, 1, '" + rules::goods_received::ThisProgram() +
+              "')"},
          "4000001"},
         {"saved again after Edit",
          {"insert into Purchase (GrnNo, PoNO, Types) select GrnNo, PoNO, 12 from Purchase"},
@@ -232,14 +234,16 @@ TEST_F(GrnSaveTest, AnOrderAnotherNoteReceivesIsNotReceivedAgainUnasked) {
     // Other stock documents receive no order: they are never asked.
     SetUp();
     SaveGrn(*db, SampleNote(), kSaveDay);
-    EXPECT_EQ(SaveGrn(*db, SampleNote(doctype::kOpening), kSaveDay).receivedOn, "");
+    EXPECT_EQ(
+        SaveGrn(*db, SampleNote(rules::goods_received::doctype::kOpening), kSaveDay).receivedOn,
+        "");
 }
 
 // A note taken back keeps its number only while the program whose window
 // took it back runs; then a new note may take the number, and the set-aside
 // version stays as history.
 TEST_F(GrnSaveTest, AHoldKeepsTheNumberOnlyWhileItsProgramRuns) {
-    const std::string me = goods_received::ThisProgram();
+    const std::string me = rules::goods_received::ThisProgram();
     const size_t startAt = me.rfind(':');
     const size_t pidAt = me.rfind(':', startAt - 1);
     const std::string host = me.substr(0, pidAt);
@@ -260,9 +264,10 @@ TEST_F(GrnSaveTest, AHoldKeepsTheNumberOnlyWhileItsProgramRuns) {
         SCOPED_TRACE(c.name);
         SetUp();
         SaveGrn(*db, SampleNote(), kSaveDay);
-        goods_received::SetAsideNote(*db, doctype::kGoodsReceived, 4000001, doctype::kSetAside,
-                                     c.holder);
-        EXPECT_EQ(goods_received::ProgramRuns(c.holder), c.held);
+        rules::goods_received::SetAsideNote(*db, rules::goods_received::doctype::kGoodsReceived,
+                                            4000001, rules::goods_received::doctype::kSetAside,
+                                            c.holder);
+        EXPECT_EQ(rules::goods_received::ProgramRuns(c.holder), c.held);
         GrnDocument other = SampleNote();
         other.header.poNo = "4000002";
         const auto r = SaveGrn(*db, other, kSaveDay);
@@ -287,7 +292,7 @@ TEST_F(GrnSaveTest, NetProfitAndNetCostCountOnlyWrittenLines) {
     EXPECT_EQ(r.linesWritten, 3);
     EXPECT_DOUBLE_EQ(r.netProfit, 80);
     EXPECT_EQ(r.netCostSkipped, std::vector<std::string>{"400"});
-    EXPECT_NE(goods_received::NetCostNote(r).find("400"), std::string::npos);
+    EXPECT_NE(rules::goods_received::NetCostNote(r).find("400"), std::string::npos);
     EXPECT_EQ(Rows("select BarCode, NetCost from ITEMS order by BarCode"),
               (std::vector<std::string>{"100|40", "200|1", "300|1", "400|1"}));
     EXPECT_EQ(Rows("select BarCode from StockDetail"), std::vector<std::string>{"100"});
@@ -342,7 +347,7 @@ TEST_F(GrnSaveTest, DocumentsThatCannotBeSavedAreRefusedWithTheirReason) {
         SCOPED_TRACE(c.what);
         GrnDocument d = SampleNote();
         c.change(d);
-        const std::string why = goods_received::RefusalOf(d);
+        const std::string why = rules::goods_received::RefusalOf(d);
         if (std::string(c.says).empty()) {
             EXPECT_EQ(why, "");
             continue;
@@ -391,7 +396,7 @@ TEST_F(GrnSaveTest, TypedNumbersAreHeldAgainstTheirOwnColumns) {
         SCOPED_TRACE(c.what);
         GrnDocument d = SampleNote();
         c.change(d);
-        const std::string why = goods_received::NumbersRefusalOf(*db, d);
+        const std::string why = rules::goods_received::NumbersRefusalOf(*db, d);
         if (std::string(c.says).empty()) {
             EXPECT_EQ(why, "");
             continue;
@@ -480,7 +485,8 @@ TEST_F(GrnSaveTest, AFullDiskIsReportedAsSuchAndTheNoteSavesWhenThereIsRoom) {
     db->Open();
     const auto before = Dump();
     disk.Fill();
-    for (int type : {doctype::kGoodsReceived, doctype::kOpening}) {
+    for (int type : {rules::goods_received::doctype::kGoodsReceived,
+                     rules::goods_received::doctype::kOpening}) {
         SCOPED_TRACE(type);
         try {
             SaveGrn(*db, SampleNote(type), kSaveDay);

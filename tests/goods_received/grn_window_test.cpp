@@ -14,7 +14,6 @@ namespace {
 
 using goods_received::frmPurchase;
 using grntest::GrnWindowTest;
-namespace gr = goods_received;
 
 TEST_F(GrnWindowTest, TheEntryGridHasItsNineteenColumnsInOrder) {
     auto w = NewWindow();
@@ -25,10 +24,11 @@ TEST_F(GrnWindowTest, TheEntryGridHasItsNineteenColumnsInOrder) {
                            "Sale",      "Total",       "Discount",   "GTotal", "ItemCode",
                            "Expirey",   "dNetProfit",  "Department", "Row"};
     for (int i = 0; i < 19; ++i) EXPECT_EQ(g.ColumnName(i), names[i]) << i;
-    EXPECT_EQ(g.ColumnCaption(gr::colP), "(PxC+U)+F");
-    EXPECT_EQ(g.ColumnCaption(gr::colAcceptQty), "A.Qty");
-    EXPECT_EQ(g.ColumnCaption(gr::colExpirey), "ExpireDate");
-    for (int hidden : {gr::colRejectQty, gr::colDiscount, gr::colItemCode})
+    EXPECT_EQ(g.ColumnCaption(goods_received::colP), "(PxC+U)+F");
+    EXPECT_EQ(g.ColumnCaption(goods_received::colAcceptQty), "A.Qty");
+    EXPECT_EQ(g.ColumnCaption(goods_received::colExpirey), "ExpireDate");
+    for (int hidden :
+         {goods_received::colRejectQty, goods_received::colDiscount, goods_received::colItemCode})
         EXPECT_FALSE(g.ColumnVisible(hidden)) << hidden;
     EXPECT_EQ(w->PurchaseTab.count(), 10);
     EXPECT_EQ(w->PurchaseTab.Tab(), 0);
@@ -43,10 +43,10 @@ TEST_F(GrnWindowTest, EachKindHasItsHeadingAndListsItsOwnType) {
         const char* heading;
     };
     const Case cases[] = {
-        {gr::kGoodsReceived, "Goods Receiving Note"},
-        {gr::kOpeningStock, " Opening "},
-        {gr::kClosingStock, " Closing "},
-        {gr::kShortExcess, " Short Excess "},
+        {goods_received::kGoodsReceived, "Goods Receiving Note"},
+        {goods_received::kOpeningStock, " Opening "},
+        {goods_received::kClosingStock, " Closing "},
+        {goods_received::kShortExcess, " Short Excess "},
     };
     Exec(
         "insert into Purchase (GrnNo, Types, SupplierId) values (4000001, 1, 4), (4000002, 4, 4), "
@@ -60,7 +60,7 @@ TEST_F(GrnWindowTest, EachKindHasItsHeadingAndListsItsOwnType) {
         EXPECT_EQ(w->Caption(), c.heading);
         EXPECT_EQ(w->adoGrn.RecordSource(),
                   "Select * from PurchaseMaster where types=" + std::to_string(c.mode) +
-                      goods_received::TakenBackListCondition(c.mode));
+                      rules::goods_received::TakenBackListCondition(c.mode));
         // The saved-notes list holds this kind's notes only.
         ASSERT_EQ(w->GrnNo.Rows(), 1);
         EXPECT_EQ(w->GrnNo.CellText(0, "GrnNo"), std::to_string(4000000 + (c.mode == 1   ? 1
@@ -71,11 +71,11 @@ TEST_F(GrnWindowTest, EachKindHasItsHeadingAndListsItsOwnType) {
 }
 
 TEST_F(GrnWindowTest, AWindowKeepsItsKindWhenAnotherKindOpens) {
-    auto grn = NewWindow(gr::kGoodsReceived);
-    auto closing = NewWindow(gr::kClosingStock);
-    EXPECT_EQ(session.PurchaseFormMode, gr::kClosingStock);
+    auto grn = NewWindow(goods_received::kGoodsReceived);
+    auto closing = NewWindow(goods_received::kClosingStock);
+    EXPECT_EQ(session.PurchaseFormMode, goods_received::kClosingStock);
     grn->BtnNew_Click();
-    EXPECT_EQ(grn->DocumentType(), gr::kGoodsReceived);
+    EXPECT_EQ(grn->DocumentType(), goods_received::kGoodsReceived);
     EXPECT_EQ(grn->Caption(), "Goods Receiving Note");
     AddOrder(7000003, 7, 45, 0, {{100, 10, 0, 0, 4.5, 0}});
     grn->PoRefresh_Click();
@@ -186,7 +186,7 @@ TEST_F(GrnWindowTest, PickingASupplierOffersItsLatestOrderOnly) {
 TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     core::Settings settings = core::Settings::Defaults();
     session.settings = &settings;
-    settings.Set(gr::kMarketSupplierSetting, "O'Hara Market");
+    settings.Set(goods_received::kMarketSupplierSetting, "O'Hara Market");
     Exec("insert into Supplier (SupplierID, SupplierName) values (8, 'O''Hara Market')");
     Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'Closing Suppliers')");
     Exec(
@@ -203,7 +203,7 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     Exec(
         "insert into PoMaster (PoNo, Types, SupplierID, Total, GrnNo) values (4000099, 5, 4, 9, "
         "0)");
-    auto w = NewWindow(gr::kOpeningStock);
+    auto w = NewWindow(goods_received::kOpeningStock);
     auto listed = [&] {
         std::vector<std::string> out;
         for (int r = 0; r < w->PoNo.Rows(); ++r) out.push_back(w->PoNo.CellText(r, "PoNo"));
@@ -228,7 +228,7 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     EXPECT_TRUE(w->PoNo.isEnabled());
     EXPECT_EQ(listed().size(), 7u);
     EXPECT_EQ(w->adoGrn.RecordSource(), "Select * from PurchaseMaster where  types=4" +
-                                            goods_received::TakenBackListCondition(4));
+                                            rules::goods_received::TakenBackListCondition(4));
     w->GrnNo.setEnabled(false);
     w->btnUnPostPo_Click();
     EXPECT_TRUE(w->GrnNo.isEnabled());

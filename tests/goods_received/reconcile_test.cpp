@@ -19,10 +19,10 @@
 
 namespace {
 
-using goods_received::ReconcileLayout;
-using goods_received::ReconcileList;
-using goods_received::ReconcileOutcome;
 using recontest::RowTexts;
+using rules::goods_received::ReconcileLayout;
+using rules::goods_received::ReconcileList;
+using rules::goods_received::ReconcileOutcome;
 
 const std::vector<std::string> kCols = {"BookNo", "SupplierName", "Total", "ACIT"};
 
@@ -67,8 +67,8 @@ class Reconcile : public recontest::ReconcileShop {
     }
 
     ReconcileOutcome Run(ReconcileLayout layout, ReconcileList list) {
-        return goods_received::ReconcileWithAccounts(session, QDate(2011, 7, 4), QDate(2011, 7, 6),
-                                                     layout, list);
+        return rules::goods_received::ReconcileWithAccounts(session, QDate(2011, 7, 4),
+                                                            QDate(2011, 7, 6), layout, list);
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(Reconcile, EachListShowsExactlyItsRows) {
          {n512, a512, n600, a600, n610, a610, n620, a620, n700, a0, a88, n950}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(goods_received::ReconcileDesign(c.layout)) + " list " +
+        SCOPED_TRACE(std::string(rules::goods_received::ReconcileDesign(c.layout)) + " list " +
                      std::to_string(static_cast<int>(c.list)));
         ReconcileOutcome r = Run(c.layout, c.list);
         ASSERT_EQ(r.state, ReconcileOutcome::State::Done);
@@ -182,14 +182,14 @@ TEST(ReconcileBookNumber, AccountsEntriesReadTheirBookNumberByTheLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.grn.IsNull() ? std::string("null") : c.grn.Text()) + "/" + c.billno.Text());
-        EXPECT_EQ(
-            core::AccountsBookNumber(
-                c.grn, c.billno, goods_received::BookNumberRuleOf(ReconcileLayout::ByBookNumber)),
-            c.byBook);
-        EXPECT_EQ(
-            core::AccountsBookNumber(c.grn, c.billno,
-                                     goods_received::BookNumberRuleOf(ReconcileLayout::BySupplier)),
-            c.byParty);
+        EXPECT_EQ(rules::documents::AccountsBookNumber(
+                      c.grn, c.billno,
+                      rules::goods_received::BookNumberRuleOf(ReconcileLayout::ByBookNumber)),
+                  c.byBook);
+        EXPECT_EQ(rules::documents::AccountsBookNumber(
+                      c.grn, c.billno,
+                      rules::goods_received::BookNumberRuleOf(ReconcileLayout::BySupplier)),
+                  c.byParty);
     }
 }
 
@@ -212,9 +212,9 @@ TEST_F(Reconcile, TwoRunsAtOnceEachGetTheirOwnRows) {
         acc->Open();
         for (int i = 0; i < 25; ++i) {
             try {
-                ReconcileOutcome r =
-                    goods_received::ReconcileOn(main, *acc, "Brivalto", from, to,
-                                                ReconcileLayout::ByBookNumber, ReconcileList::All);
+                ReconcileOutcome r = rules::goods_received::ReconcileOn(
+                    main, *acc, "Brivalto", from, to, ReconcileLayout::ByBookNumber,
+                    ReconcileList::All);
                 if (recontest::Sorted(RowTexts(r.rows, kCols)) != expected) ++*wrong;
             } catch (const std::exception&) {
                 ++*wrong;
@@ -331,8 +331,8 @@ TEST(ReconcileDemo, TheDemoShopShowsEveryKindOfRow) {
     }
     auto rows = [&](ReconcileList list) {
         return RowTexts(
-            goods_received::ReconcileOn(*shop, *accounts, s.ShopName, today.addDays(-40), today,
-                                        ReconcileLayout::ByBookNumber, list)
+            rules::goods_received::ReconcileOn(*shop, *accounts, s.ShopName, today.addDays(-40),
+                                               today, ReconcileLayout::ByBookNumber, list)
                 .rows,
             {"BookNo", "ACIT"});
     };

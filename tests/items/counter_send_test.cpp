@@ -174,16 +174,16 @@ TEST_F(CounterSendTest, EachModeSendsItsItemsWithEveryPackAndRateListItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         MakeTill(1);
-        items::CounterReport r = items::SendItemList(session, "1", c.mode, kToday);
+        rules::items::CounterReport r = rules::items::SendItemList(session, "1", c.mode, kToday);
         ASSERT_EQ(r.counters.size(), 1u);
-        EXPECT_EQ(r.counters[0].state, items::CounterOutcome::State::Updated) << r.Text();
+        EXPECT_EQ(r.counters[0].state, rules::items::CounterOutcome::State::Updated) << r.Text();
         EXPECT_EQ(TillBarcodes(1), c.barcodes);
     }
 }
 
 TEST_F(CounterSendTest, ATillHoldsWhatTheBackOfficeSendsAndNothingOld) {
-    items::CounterReport r = items::SendItemList(session, "1", "1", kToday);
-    ASSERT_EQ(r.counters.at(0).state, items::CounterOutcome::State::Updated) << r.Text();
+    rules::items::CounterReport r = rules::items::SendItemList(session, "1", "1", kToday);
+    ASSERT_EQ(r.counters.at(0).state, rules::items::CounterOutcome::State::Updated) << r.Text();
     auto t = Till(1);
     // Price is GPrice (55 - 5), DisRange the Less, LongDescription the
     // Description; a price of 0 takes the discount away.
@@ -216,14 +216,14 @@ TEST_F(CounterSendTest, ATillHoldsWhatTheBackOfficeSendsAndNothingOld) {
               std::vector<std::string>{"Rice|100"});
     EXPECT_EQ(RowsOf(*t, "select Description, BARCODES from VBillDetail"),
               std::vector<std::string>{"Rice|100"});
-    const items::CounterOutcome& o = r.counters[0];
+    const rules::items::CounterOutcome& o = r.counters[0];
     EXPECT_EQ(o.items, 4);  // 100, 103, 104 and the pack 200
     EXPECT_EQ(o.customers, 2);
     EXPECT_EQ(o.departments, 2);
 }
 
 TEST_F(CounterSendTest, PacksTakeTheirBaseItemsRatesOnBothSidesOrAreLeftAlone) {
-    items::CounterReport r = items::SendItemList(session, "1", "3", kToday);
+    rules::items::CounterReport r = rules::items::SendItemList(session, "1", "3", kToday);
     auto t = Till(1);
     // Item 100 sells at 50 and costs 40: a sixth is 8 (whole) and 6.67.
     EXPECT_EQ(RowsOf(*t,
@@ -251,7 +251,7 @@ TEST_F(CounterSendTest, PacksTakeTheirBaseItemsRatesOnBothSidesOrAreLeftAlone) {
 
 TEST_F(CounterSendTest, WithoutAnyPackFaultTheRunEndsWithTheShopsMessage) {
     Exec("delete from ITEMS where barcode in (201, 202)");
-    items::CounterReport r = items::SendItemList(session, "12", "1", kToday);
+    rules::items::CounterReport r = rules::items::SendItemList(session, "12", "1", kToday);
     EXPECT_TRUE(r.FullSuccess());
     EXPECT_EQ(r.Text(), " Sucessfully Updated Items");
     EXPECT_EQ(Snapshot(1), Snapshot(2));
@@ -261,12 +261,12 @@ TEST_F(CounterSendTest, WithoutAnyPackFaultTheRunEndsWithTheShopsMessage) {
 
 TEST_F(CounterSendTest, AnUnreachableCounterIsReportedAndTheOthersAreUpdated) {
     const auto before2 = Snapshot(2);
-    items::CounterReport r = items::SendItemList(session, "31", "3", kToday);
+    rules::items::CounterReport r = rules::items::SendItemList(session, "31", "3", kToday);
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].counter, "3");
-    EXPECT_EQ(r.counters[0].state, items::CounterOutcome::State::NotReached);
+    EXPECT_EQ(r.counters[0].state, rules::items::CounterOutcome::State::NotReached);
     EXPECT_FALSE(r.counters[0].reason.empty());
-    EXPECT_EQ(r.counters[1].state, items::CounterOutcome::State::Updated);
+    EXPECT_EQ(r.counters[1].state, rules::items::CounterOutcome::State::Updated);
     EXPECT_EQ(TillBarcodes(1).size(), 7u);
     EXPECT_EQ(Snapshot(2), before2);  // not in the list
     const std::string text = r.Text();
@@ -280,8 +280,8 @@ TEST_F(CounterSendTest, AFaultAtAnyStatementLeavesThatTillAsItWasAndTheOtherUpda
     // How many statements a till takes.
     int statements = 0;
     {
-        items::CounterReport r =
-            items::SendItemList(session, "2", "3", kToday, {}, [&](core::Session& s) {
+        rules::items::CounterReport r =
+            rules::items::SendItemList(session, "2", "3", kToday, {}, [&](core::Session& s) {
                 std::string why = core::OpenTillConnectionWithReason(s);
                 s.CounterConnection = std::make_unique<fixtures::FailingConnection>(
                     std::move(s.CounterConnection), 0, &statements);
@@ -295,13 +295,13 @@ TEST_F(CounterSendTest, AFaultAtAnyStatementLeavesThatTillAsItWasAndTheOtherUpda
     ASSERT_GT(statements, 20);
 
     std::vector<std::string> before2;
-    items::CounterReport r;
+    rules::items::CounterReport r;
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
         [&](const fixtures::Fault& fault) {
             MakeTill(1);
             MakeTill(2);
             before2 = Snapshot(2);
-            r = items::SendItemList(session, "21", "3", kToday, {}, [&](core::Session& s) {
+            r = rules::items::SendItemList(session, "21", "3", kToday, {}, [&](core::Session& s) {
                 std::string why = core::OpenTillConnectionWithReason(s);
                 if (s.CurrentCounter == "2" && s.CounterConnection)
                     s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
@@ -311,8 +311,8 @@ TEST_F(CounterSendTest, AFaultAtAnyStatementLeavesThatTillAsItWasAndTheOtherUpda
         [&](const fixtures::FaultRun& run) {
             EXPECT_EQ(r.counters.size(), 2u);
             if (r.counters.size() != 2u) return false;
-            EXPECT_EQ(r.counters[0].state, items::CounterOutcome::State::Failed);
-            EXPECT_EQ(r.counters[1].state, items::CounterOutcome::State::Updated);
+            EXPECT_EQ(r.counters[0].state, rules::items::CounterOutcome::State::Failed);
+            EXPECT_EQ(r.counters[1].state, rules::items::CounterOutcome::State::Updated);
             EXPECT_EQ(Snapshot(2), before2);
             EXPECT_EQ(Snapshot(1), updated);
             const std::string text = r.Text();
@@ -325,7 +325,7 @@ TEST_F(CounterSendTest, AFaultAtAnyStatementLeavesThatTillAsItWasAndTheOtherUpda
     // Every statement failed once; the last run, with none failing, updated both.
     EXPECT_EQ(last.failAt, statements + 1);
     ASSERT_EQ(r.counters.size(), 2u);
-    EXPECT_EQ(r.counters[0].state, items::CounterOutcome::State::Updated);
+    EXPECT_EQ(r.counters[0].state, rules::items::CounterOutcome::State::Updated);
     EXPECT_EQ(Snapshot(2), updated);
 }
 
@@ -337,14 +337,14 @@ TEST_F(CounterSendTest, TheProgressNeverPassesItsEnd) {
     }
     long long maximum = -1, last = 0, calls = 0;
     bool passed = false;
-    items::SendProgress p;
+    rules::items::SendProgress p;
     p.CounterStarted = [&](long long m) { maximum = m; };
     p.RowSent = [&](long long v, long long) {
         ++calls;
         last = v;
         passed = passed || v > maximum;
     };
-    items::CounterReport r = items::SendItemList(session, "1", "1", kToday, p);
+    rules::items::CounterReport r = rules::items::SendItemList(session, "1", "1", kToday, p);
     EXPECT_FALSE(passed);
     EXPECT_EQ(calls, r.counters.at(0).items);
     EXPECT_EQ(last, calls);
@@ -355,12 +355,12 @@ TEST_F(CounterSendTest, TheProgressNeverPassesItsEnd) {
 
 TEST_F(CounterSendTest, TheDepartmentDiscountReachesTheShopAndEachTillANullCountingAs0) {
     Exec("delete from ITEMS where barcode in (201, 202)");
-    ASSERT_TRUE(items::SendItemList(session, "12", "3", kToday).FullSuccess());
+    ASSERT_TRUE(rules::items::SendItemList(session, "12", "3", kToday).FullSuccess());
     Exec("update Department set DDiscount=7.5 where DepartmentID=1");
     Exec("update Department set DDiscount=NULL where DepartmentID=4");
     Exec("update ITEMS set iDiscount=10, DisRange=4 where barcode=102");  // department 4
 
-    items::CounterReport r = items::ApplyDepartmentDiscounts(session, "132");
+    rules::items::CounterReport r = rules::items::ApplyDepartmentDiscounts(session, "132");
     const std::string q =
         "select BARCODE, iDiscount, DisRange from Items where barcode in (100, 102, 103, 104) "
         "order by BARCODE";
@@ -371,27 +371,28 @@ TEST_F(CounterSendTest, TheDepartmentDiscountReachesTheShopAndEachTillANullCount
     EXPECT_EQ(RowsOf(*Till(1), q), expected);
     EXPECT_EQ(RowsOf(*Till(2), q), expected);
     ASSERT_EQ(r.counters.size(), 3u);
-    EXPECT_EQ(r.counters[1].state, items::CounterOutcome::State::NotReached);
+    EXPECT_EQ(r.counters[1].state, rules::items::CounterOutcome::State::NotReached);
     EXPECT_NE(r.Text().find("Counter 3 (Counter3): not reached"), std::string::npos);
     EXPECT_NE(r.Text().find("Counter 1 (Counter1): updated"), std::string::npos);
 
     // A blank list changes nothing anywhere.
     Exec("update Department set DDiscount=20 where DepartmentID=1");
-    EXPECT_TRUE(items::ApplyDepartmentDiscounts(session, "  ").counters.empty());
+    EXPECT_TRUE(rules::items::ApplyDepartmentDiscounts(session, "  ").counters.empty());
     EXPECT_EQ(Rows(q), expected);
 }
 
 TEST_F(CounterSendTest, TheDepartmentDiscountOnAFailingTillLeavesItWhole) {
-    ASSERT_FALSE(items::SendItemList(session, "12", "3", kToday).counters.empty());
+    ASSERT_FALSE(rules::items::SendItemList(session, "12", "3", kToday).counters.empty());
     Exec("update Department set DDiscount=5");
     const auto before2 = Snapshot(2);
-    items::CounterReport r = items::ApplyDepartmentDiscounts(session, "12", [](core::Session& s) {
-        std::string why = core::OpenTillConnectionWithReason(s);
-        if (s.CurrentCounter == "2" && s.CounterConnection)
-            s.CounterConnection =
-                std::make_unique<fixtures::FailingConnection>(std::move(s.CounterConnection), 2);
-        return why;
-    });
+    rules::items::CounterReport r =
+        rules::items::ApplyDepartmentDiscounts(session, "12", [](core::Session& s) {
+            std::string why = core::OpenTillConnectionWithReason(s);
+            if (s.CurrentCounter == "2" && s.CounterConnection)
+                s.CounterConnection = std::make_unique<fixtures::FailingConnection>(
+                    std::move(s.CounterConnection), 2);
+            return why;
+        });
     EXPECT_EQ(Snapshot(2), before2);
     EXPECT_EQ(RowsOf(*Till(1), "select iDiscount from Items where barcode=100"),
               std::vector<std::string>{"5"});
@@ -434,8 +435,8 @@ TEST_F(CounterSendTest, TillsShowsWhichConfiguredCountersOpen) {
 
 TEST_F(CounterSendTest, TheStockCopyWritesItemsDepartmentsAndUsers) {
     MakeTill(1, "Stock");
-    items::CounterReport r = items::CopyToStock(session, "1", "3", kToday);
-    ASSERT_EQ(r.counters.at(0).state, items::CounterOutcome::State::Updated) << r.Text();
+    rules::items::CounterReport r = rules::items::CopyToStock(session, "1", "3", kToday);
+    ASSERT_EQ(r.counters.at(0).state, rules::items::CounterOutcome::State::Updated) << r.Text();
     auto s = Till(1, "Stock");
     EXPECT_EQ(RowsOf(*s, "select count(*) from Items"),
               std::vector<std::string>{One("select count(*) from ITEMS")});

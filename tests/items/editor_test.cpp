@@ -214,11 +214,11 @@ TEST_F(ItemEditorTest, MarkupArithmeticRoundsHalvesToEven) {
 }
 
 TEST_F(ItemEditorTest, RoundingAndPercentRules) {
-    EXPECT_DOUBLE_EQ(items::RoundHalfEven(52.5, 0), 52);
-    EXPECT_DOUBLE_EQ(items::RoundHalfEven(53.5, 0), 54);
-    EXPECT_DOUBLE_EQ(items::RoundHalfEven(5.125 - 3, 2), 2.12);
-    EXPECT_DOUBLE_EQ(items::RoundHalfEven(2.135, 2), 2.14);
-    EXPECT_DOUBLE_EQ(items::RoundHalfEven(-2.5, 0), -2);
+    EXPECT_DOUBLE_EQ(rules::items::RoundHalfEven(52.5, 0), 52);
+    EXPECT_DOUBLE_EQ(rules::items::RoundHalfEven(53.5, 0), 54);
+    EXPECT_DOUBLE_EQ(rules::items::RoundHalfEven(5.125 - 3, 2), 2.12);
+    EXPECT_DOUBLE_EQ(rules::items::RoundHalfEven(2.135, 2), 2.14);
+    EXPECT_DOUBLE_EQ(rules::items::RoundHalfEven(-2.5, 0), -2);
     struct Case {
         double price, margin;
         std::optional<double> cost;

@@ -58,8 +58,9 @@ class PartyCodePath : public ::testing::TestWithParam<PartyPath> {
     }
     std::string Names(long long code) {
         std::string out;
-        sql::Recordset rs = db->Execute("SELECT PNAME FROM BoPartyCodes WHERE " +
-                                        accounts::PartyCodeIs("PCode", code) + " ORDER BY PNAME");
+        sql::Recordset rs =
+            db->Execute("SELECT PNAME FROM BoPartyCodes WHERE " +
+                        rules::accounts::PartyCodeIs("PCode", code) + " ORDER BY PNAME");
         for (; !rs.Eof(); rs.MoveNext()) out += (out.empty() ? "" : "|") + rs.Field(0).Text();
         return out;
     }

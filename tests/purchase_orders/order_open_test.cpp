@@ -238,7 +238,7 @@ TEST_F(OrderOpenTest, DeleteRefusesAnOrderTheWindowDidNotOpen) {
         prompt.Clear();
         prompt.answers = {ui::Answer::Yes};
         QTest::mouseClick(&win->BtnDelete, Qt::LeftButton);
-        EXPECT_TRUE(Shown(core::kDeleteOnlyOwn)) << prompt.Last().text;
+        EXPECT_TRUE(Shown(rules::documents::kDeleteOnlyOwn)) << prompt.Last().text;
         EXPECT_FALSE(Shown("Record is Deleted"));
         EXPECT_EQ(One(all), before);
         EXPECT_EQ(One("select count(*) from PoMaster where PoNo=" + std::string(c.typed) +

@@ -54,7 +54,7 @@ TEST_F(OrderWindowTest, TwoWindowsOnOneSupplierDoNotShareANumber) {
     {
         // Window a saves first: its number is free.
         sql::Transaction t(c);
-        const core::SaveNumber n = a->TakeNumberForSave(c);
+        const rules::documents::SaveNumber n = a->TakeNumberForSave(c);
         EXPECT_FALSE(n.moved);
         Exec("insert into PoMaster (PoNo, Types, SupplierID) values (" + n.number + ", 1, 4)");
         t.Commit();
@@ -63,7 +63,7 @@ TEST_F(OrderWindowTest, TwoWindowsOnOneSupplierDoNotShareANumber) {
     {
         // Window b must not turn a's order into a previous version.
         sql::Transaction t(c);
-        const core::SaveNumber n = b->TakeNumberForSave(c);
+        const rules::documents::SaveNumber n = b->TakeNumberForSave(c);
         EXPECT_TRUE(n.moved);
         EXPECT_EQ(n.number, "4000002");
         EXPECT_EQ(b->PoNo.Text(), "4000002");
@@ -72,7 +72,7 @@ TEST_F(OrderWindowTest, TwoWindowsOnOneSupplierDoNotShareANumber) {
     {
         // A re-save of a's own document keeps its number.
         sql::Transaction t(c);
-        const core::SaveNumber n = a->TakeNumberForSave(c);
+        const rules::documents::SaveNumber n = a->TakeNumberForSave(c);
         EXPECT_FALSE(n.moved);
         EXPECT_EQ(n.number, "4000001");
     }

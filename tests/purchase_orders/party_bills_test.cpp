@@ -17,7 +17,7 @@ namespace {
 
 using recontest::RowTexts;
 using recontest::Sorted;
-using stock_analysis::PartyBillsOutcome;
+using rules::stock::PartyBillsOutcome;
 
 const std::vector<std::string> kCols = {"BookNo", "SupplierName", "Total", "ACIT"};
 
@@ -70,7 +70,7 @@ class PartyBills : public recontest::ReconcileShop {
 
 TEST_F(PartyBills, OneSuppliersNotesAndEntriesUnderTheirBookNumbers) {
     sql::Connection* mainBefore = session.MainConnection.get();
-    PartyBillsOutcome r = stock_analysis::ReconcilePartyBills(session, "  Acme Traders ");
+    PartyBillsOutcome r = rules::stock::ReconcilePartyBills(session, "  Acme Traders ");
     ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
     EXPECT_EQ(Sorted(RowTexts(r.rows, kCols)), Sorted(acme));
     EXPECT_EQ(r.notes, 3);
@@ -95,12 +95,12 @@ TEST_F(PartyBills, OneSuppliersNotesAndEntriesUnderTheirBookNumbers) {
 }
 
 TEST_F(PartyBills, NamesWithAQuoteAndSuppliersWithoutRows) {
-    PartyBillsOutcome r = stock_analysis::ReconcilePartyBills(session, "O'Brien Foods");
+    PartyBillsOutcome r = rules::stock::ReconcilePartyBills(session, "O'Brien Foods");
     ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
     EXPECT_EQ(Sorted(RowTexts(r.rows, kCols)),
               Sorted({"88|O'Brien Foods|200|IT", "88|O'Brien Foods|-200|AC"}));
 
-    r = stock_analysis::ReconcilePartyBills(session, "Idle Mills");
+    r = rules::stock::ReconcilePartyBills(session, "Idle Mills");
     ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
     EXPECT_EQ(r.rows.RecordCount(), 0);
     EXPECT_EQ(MixCount(), 0);
@@ -110,7 +110,7 @@ TEST_F(PartyBills, NamesWithAQuoteAndSuppliersWithoutRows) {
 TEST_F(PartyBills, ABlankSupplierRunsNothing) {
     Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
     for (const char* blank : {"", "   "}) {
-        PartyBillsOutcome r = stock_analysis::ReconcilePartyBills(session, blank);
+        PartyBillsOutcome r = rules::stock::ReconcilePartyBills(session, blank);
         EXPECT_EQ(r.state, PartyBillsOutcome::State::NoSupplier);
     }
     EXPECT_EQ(MixCount(), 1);
@@ -121,12 +121,12 @@ TEST_F(PartyBills, ABlankSupplierRunsNothing) {
 // An accounts database that does not open, and a statement that fails,
 // leave MixInvoice as the last whole run left it.
 TEST_F(PartyBills, AFailedRunLeavesTheWorkTableAsItWas) {
-    ASSERT_EQ(stock_analysis::ReconcilePartyBills(session, "Acme Traders").rows.RecordCount(), 7);
+    ASSERT_EQ(rules::stock::ReconcilePartyBills(session, "Acme Traders").rows.RecordCount(), 7);
     sql::Connection* mainBefore = session.MainConnection.get();
 
     const std::string catalog = settings.AccountsCatalog();
     settings.Set("Database/AccountsCatalog", "NoSuchAccounts");
-    PartyBillsOutcome r = stock_analysis::ReconcilePartyBills(session, "Zenith Foods");
+    PartyBillsOutcome r = rules::stock::ReconcilePartyBills(session, "Zenith Foods");
     EXPECT_EQ(r.state, PartyBillsOutcome::State::NoAccounts);
     EXPECT_EQ(prompt.shown.size(), 1u);  // the opener's own message
     EXPECT_EQ(Sorted(RowTexts(session.MainConnection->Execute("select * from MixInvoice"), kCols)),
@@ -139,7 +139,7 @@ TEST_F(PartyBills, AFailedRunLeavesTheWorkTableAsItWas) {
                   "CREATE TRIGGER refuse_mix BEFORE INSERT ON MixInvoice WHEN new.ACIT = 'AC' "
                   "BEGIN SELECT RAISE(ABORT, 'insert refused'); END");
     EXPECT_THROW(
-        stock_analysis::ReconcilePartyBillsOn(*session.MainConnection, *accounts, "Zenith Foods"),
+        rules::stock::ReconcilePartyBillsOn(*session.MainConnection, *accounts, "Zenith Foods"),
         sql::DbError);
     EXPECT_EQ(Sorted(RowTexts(session.MainConnection->Execute("select * from MixInvoice"), kCols)),
               Sorted(acme));
@@ -155,9 +155,9 @@ TEST(PartyBillNumber, AnEntryWithABlankGrnIsFiledUnderItsCheque) {
                           {" 41 ", "77", 41},       {"", "abc", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE((c.grn.IsNull() ? std::string("null") : c.grn.Text()) + "/" + c.billno.Text());
-        EXPECT_EQ(
-            core::AccountsBookNumber(c.grn, c.billno, core::BookNumberRule::ChequeWhenGrnBlank),
-            c.book);
+        EXPECT_EQ(rules::documents::AccountsBookNumber(
+                      c.grn, c.billno, rules::documents::BookNumberRule::ChequeWhenGrnBlank),
+                  c.book);
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(PartyBills, TwoStationsAtOnceEachGetTheirOwnSupplier) {
         acc->Open();
         for (int i = 0; i < 25; ++i) {
             try {
-                PartyBillsOutcome r = stock_analysis::ReconcilePartyBillsOn(main, *acc, supplier);
+                PartyBillsOutcome r = rules::stock::ReconcilePartyBillsOn(main, *acc, supplier);
                 if (Sorted(RowTexts(r.rows, kCols)) != expected) ++*wrong;
             } catch (const std::exception&) {
                 ++*wrong;

@@ -25,8 +25,8 @@ sql::Recordset Sheet() {
 TEST(DepartmentSheet, PrintsEveryColumnWithTotalsPerPosition) {
     report::Reports reports;
     reports::DeclareDepartmentDesigns(reports);
-    auto d = reports.New(reports::kDepartmentSheetDesign);
-    d->SetText("Title", reports::kPurchaseSaleTitle);
+    auto d = reports.New(rules::reports::kDepartmentSheetDesign);
+    d->SetText("Title", rules::reports::kPurchaseSaleTitle);
     d->SetText("DateRange", "From: Tuesday/01/March/2011 To: Thursday/10/March/2011");
     d->SetDataSource(Sheet());
     const Lines expected = {
@@ -47,9 +47,9 @@ TEST(DepartmentSheet, PrintsEveryColumnWithTotalsPerPosition) {
 TEST(DepartmentSheet, TheShortFormHidesTheStockCostAndProfit) {
     report::Reports reports;
     reports::DeclareDepartmentDesigns(reports);
-    auto d = reports.New(reports::kDepartmentSheetDesign);
-    d->SetText("Title", reports::kProfitTitle);
-    for (const std::string& object : reports::ShortFormObjects()) d->Suppress(object);
+    auto d = reports.New(rules::reports::kDepartmentSheetDesign);
+    d->SetText("Title", rules::reports::kProfitTitle);
+    for (const std::string& object : rules::reports::ShortFormObjects()) d->Suppress(object);
     d->SetDataSource(Sheet());
     const Lines expected = {
         "Department Wise Purchase - Sale Report", "Department | Purchase | Sale | Margin %",

@@ -15,7 +15,7 @@
 namespace {
 
 using Rows_ = std::vector<std::string>;
-using accounts::ReportSelection;
+using rules::accounts::ReportSelection;
 
 // The named fields of every row, joined by "|".
 Rows_ Fields(const sql::Recordset& rs, std::initializer_list<const char*> names) {
@@ -82,8 +82,8 @@ class TrialSummaryTest : public AccountReportsShop {
         Exec("update Parties set Dr = 70 where PCode = '108'");
     }
     Rows_ Summary(const ReportSelection& s, bool older = false) {
-        const accounts::AccountReport r =
-            older ? accounts::OlderTrialSummary(*db, s) : accounts::TrialSummary(*db, s);
+        const rules::accounts::AccountReport r = older ? rules::accounts::OlderTrialSummary(*db, s)
+                                                       : rules::accounts::TrialSummary(*db, s);
         EXPECT_TRUE(r.run);
         return Fields(r.rows, {"Account", "Area", "Dr", "Cr", "Acode", "Arcode", "RCode"});
     }
@@ -158,7 +158,7 @@ TEST_F(TrialSummaryTest, TheOptionsAndTheirAreas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const accounts::AccountReport r = accounts::TrialSummary(*db, c.selection);
+        const rules::accounts::AccountReport r = rules::accounts::TrialSummary(*db, c.selection);
         EXPECT_TRUE(r.run);
         EXPECT_EQ(r.title, c.title);
         EXPECT_EQ(Fields(r.rows, {"Account", "Area"}), c.accounts);
@@ -170,7 +170,7 @@ TEST_F(TrialSummaryTest, NoOptionRunsNothing) {
         "insert into balance2 (Account, Area, Dr, Cr, Acode, Arcode, RCode) values "
         "('Kept', 'X', 1, 0, '1', 0, '0')");
     for (const char* option : {"", "   ", "all", "Nothing"}) {
-        const accounts::AccountReport r = accounts::TrialSummary(*db, All(option));
+        const rules::accounts::AccountReport r = rules::accounts::TrialSummary(*db, All(option));
         EXPECT_FALSE(r.run) << option;
     }
     // no recalculation either
@@ -228,10 +228,12 @@ TEST_F(TrialSummaryTest, TwoStationsAtOnceEachGetTheirOwnRows) {
     second->Open();
     Rows_ theirs;
     InterleavingConnection mine(*db, [&] {
-        const accounts::AccountReport r = accounts::TrialSummary(*second, All("Sale"));
+        const rules::accounts::AccountReport r =
+            rules::accounts::TrialSummary(*second, All("Sale"));
         theirs = Fields(r.rows, {"Account", "Area"});
     });
-    const accounts::AccountReport r = accounts::TrialSummary(mine, All("Purchase", "Expenses"));
+    const rules::accounts::AccountReport r =
+        rules::accounts::TrialSummary(mine, All("Purchase", "Expenses"));
     EXPECT_EQ(theirs, (Rows_{"Noor Bakery|In Station", "City Canteen|Out Station"}));
     EXPECT_EQ(Fields(r.rows, {"Account", "Acode"}), (Rows_{"Office Rent|105", "Office Rent|106"}));
 }
@@ -264,15 +266,15 @@ class PartyLedgerTest : public AccountReportsShop {
         std::sort(r.begin(), r.end());
         return r;
     }
-    static Rows_ Lines(const accounts::PartyLedger& l) {
+    static Rows_ Lines(const rules::accounts::PartyLedger& l) {
         return Sorted(
             Fields(l.rows, {"VDate", "Narration", "PName", "DR", "CR", "R", "PBal", "vcode"}));
     }
 };
 
 TEST_F(PartyLedgerTest, WithDatesTheOpeningBalanceAndTheRowsBetween) {
-    const accounts::PartyLedger l =
-        accounts::PartyLedgerRows(*db, Of("101", true, QDate(2011, 4, 1), QDate(2011, 4, 5)));
+    const rules::accounts::PartyLedger l = rules::accounts::PartyLedgerRows(
+        *db, Of("101", true, QDate(2011, 4, 1), QDate(2011, 4, 5)));
     EXPECT_EQ(l.openingBalance, 60);  // debited 100, credited 40 before the 1st; void left out
     EXPECT_EQ(Lines(l), (Rows_{
                             "2011-04-01|Part payment|Cash|0|12.34|0|60|4",
@@ -286,12 +288,13 @@ TEST_F(PartyLedgerTest, WithDatesTheOpeningBalanceAndTheRowsBetween) {
 }
 
 TEST_F(PartyLedgerTest, ACreditOpeningBalanceAndNoDates) {
-    const accounts::PartyLedger cash =
-        accounts::PartyLedgerRows(*db, Of("007", true, QDate(2011, 4, 1), QDate(2011, 4, 30)));
+    const rules::accounts::PartyLedger cash = rules::accounts::PartyLedgerRows(
+        *db, Of("007", true, QDate(2011, 4, 1), QDate(2011, 4, 30)));
     EXPECT_EQ(cash.openingBalance, -60);  // debited 40, credited 100 before the 1st
     EXPECT_EQ(Lines(cash), (Rows_{"2011-04-01|Part payment|Karim Stores|12.34|0|0|-60|4"}));
 
-    const accounts::PartyLedger all = accounts::PartyLedgerRows(*db, Of("101", false));
+    const rules::accounts::PartyLedger all =
+        rules::accounts::PartyLedgerRows(*db, Of("101", false));
     EXPECT_EQ(all.openingBalance, 0);
     EXPECT_EQ(Lines(all), (Rows_{
                               "2011-03-05|Opening stock|Cash|100|0|0|0|1",
@@ -305,15 +308,15 @@ TEST_F(PartyLedgerTest, ACreditOpeningBalanceAndNoDates) {
 }
 
 TEST_F(PartyLedgerTest, APartyWithoutVouchersGetsThePreviousBalanceRow) {
-    const accounts::PartyLedger l =
-        accounts::PartyLedgerRows(*db, Of("102", true, QDate(2011, 4, 7), QDate(2011, 4, 30)));
+    const rules::accounts::PartyLedger l = rules::accounts::PartyLedgerRows(
+        *db, Of("102", true, QDate(2011, 4, 7), QDate(2011, 4, 30)));
     EXPECT_EQ(l.openingBalance, -70);
     EXPECT_EQ(Fields(l.rows, {"Narration", "PName", "DR", "CR", "R", "PBal", "vcode"}),
               (Rows_{"Previous Balance|-|0|0|0|-70|0"}));
     EXPECT_EQ(Fields(l.rows, {"VDate"}).front().substr(0, 2), "20");
 
     // no party chosen: code 0, the one row with 0
-    const accounts::PartyLedger none = accounts::PartyLedgerRows(*db, Of("", false));
+    const rules::accounts::PartyLedger none = rules::accounts::PartyLedgerRows(*db, Of("", false));
     EXPECT_EQ(Fields(none.rows, {"Narration", "PBal"}), (Rows_{"Previous Balance|0"}));
     // the database's work table is left as it was
     EXPECT_EQ(Scalar("select count(*) from TempVoucher"), "0");
@@ -374,20 +377,21 @@ TEST_F(ProfitExpenseTest, TotalsOfTheAreaAccountsKeptApartByCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const accounts::AccountReport r = accounts::ProfitExpenseSummary(*db, c.selection);
+        const rules::accounts::AccountReport r =
+            rules::accounts::ProfitExpenseSummary(*db, c.selection);
         EXPECT_TRUE(r.run);
         EXPECT_EQ(r.title, c.title);
         EXPECT_EQ(Fields(r.rows, {"Account", "Area", "Dr", "Cr", "Acode"}), c.rows);
     }
-    EXPECT_FALSE(accounts::ProfitExpenseSummary(*db, Of(" ", "Expenses")).run);
-    EXPECT_EQ(accounts::ProfitExpenseDates(Of("All", "Expenses", true)),
+    EXPECT_FALSE(rules::accounts::ProfitExpenseSummary(*db, Of(" ", "Expenses")).run);
+    EXPECT_EQ(rules::accounts::ProfitExpenseDates(Of("All", "Expenses", true)),
               "01/04/2011 To 30/04/2011");
     EXPECT_EQ(Scalar("select count(*) from balance2"), "0");
 }
 
 TEST(ReportOptions, TheSixInTheirOrder) {
     std::string texts;
-    for (const accounts::ReportOption& o : accounts::ReportOptions())
+    for (const rules::accounts::ReportOption& o : rules::accounts::ReportOptions())
         texts += std::string(o.options) + "/" + o.summry + ";";
     EXPECT_EQ(texts,
               "All/Trial All Summary;Purchase/Trial Purchase Summary;Sale/Trial Sale "

@@ -19,7 +19,7 @@ class BelowCost : public rulestest::RulesShop {
     // BarCode|UserName|GrnDate|Grnno of each listed line.
     std::vector<std::string> Listed(const QDate& day, const std::string& user) {
         std::vector<std::string> out;
-        sql::Recordset rs = core::BelowCostGrnLines(*db, day, user);
+        sql::Recordset rs = rules::documents::BelowCostGrnLines(*db, day, user);
         for (; !rs.Eof(); rs.MoveNext())
             out.push_back(rs.Text("BarCode") + "|" + rs.Text("UserName") + "|" +
                           core::FormatDate(rs.Field("GrnDate"), 1) + "|" + rs.Text("Grnno"));
@@ -64,7 +64,8 @@ TEST_F(BelowCost, AUserNameListsThatUsersLinesOnly) {
 }
 
 TEST_F(BelowCost, GridRowsCarryTheNineteenColumns) {
-    const auto rows = core::BelowCostGridRows(core::BelowCostGrnLines(*db, QDate(2012, 1, 10), ""));
+    const auto rows = rules::documents::BelowCostGridRows(
+        rules::documents::BelowCostGrnLines(*db, QDate(2012, 1, 10), ""));
     ASSERT_EQ(rows.size(), 8u);
     auto joined = [](const std::vector<std::string>& r) {
         std::string s;
@@ -86,16 +87,17 @@ TEST_F(BelowCost, GridRowsCarryTheNineteenColumns) {
 }
 
 TEST(BelowCostLists, TheExclusionsAreTheShopsLists) {
-    EXPECT_EQ(core::kBelowCostSkippedBarcodes.size(), 28u);
-    std::vector<long long> sorted(core::kBelowCostSkippedBarcodes.begin(),
-                                  core::kBelowCostSkippedBarcodes.end());
+    EXPECT_EQ(rules::documents::kBelowCostSkippedBarcodes.size(), 28u);
+    std::vector<long long> sorted(rules::documents::kBelowCostSkippedBarcodes.begin(),
+                                  rules::documents::kBelowCostSkippedBarcodes.end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::unique(sorted.begin(), sorted.end()) - sorted.begin(), 27);
-    const std::string q = core::BelowCostQuery(1, 2012, false);
+    const std::string q = rules::documents::BelowCostQuery(1, 2012, false);
     EXPECT_NE(q.find("departmentid not in(7,8,10,51,12,13,27)"), std::string::npos) << q;
     EXPECT_NE(q.find("month(GrnDate) = 1 and year(grndate)=2012"), std::string::npos) << q;
     EXPECT_EQ(q.find("username="), std::string::npos) << q;
-    EXPECT_NE(core::BelowCostQuery(1, 2012, true).find("username=?"), std::string::npos);
+    EXPECT_NE(rules::documents::BelowCostQuery(1, 2012, true).find("username=?"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace {
 
 using dayclosingtest::kDay;
 using dayclosingtest::RowsOf;
-using reports::DeletionOutcome;
-using reports::SaleType;
+using rules::reports::DeletionOutcome;
+using rules::reports::SaleType;
 using Strings = std::vector<std::string>;
 using Kind = DeletionOutcome::Kind;
 
@@ -60,13 +60,13 @@ class BillDeletionTest : public dayclosingtest::DayClosingShop {
 
     DeletionOutcome Delete(const std::string& counter, const std::string& bill, SaleType type,
                            bool yes = true) {
-        reports::DeletionRequest r;
+        rules::reports::DeletionRequest r;
         r.counter = counter;
         r.billNumber = bill;
         r.day = kDay;
         r.type = type;
         questions.clear();
-        return reports::DeleteBillFromReport(session, r, [&](const std::string& q) {
+        return rules::reports::DeleteBillFromReport(session, r, [&](const std::string& q) {
             questions.push_back(q);
             return yes;
         });
@@ -153,8 +153,8 @@ TEST_F(BillDeletionTest, NoCounterDoesNothingAndAnUnreachableCounterIsSaid) {
     };
     for (const char* counter : {"", "  ", "0", "abc"}) {
         SCOPED_TRACE(counter);
-        reports::DeletionRequest r{counter, "57", kDay, SaleType::Cash};
-        const DeletionOutcome o = reports::DeleteBillFromReport(
+        rules::reports::DeletionRequest r{counter, "57", kDay, SaleType::Cash};
+        const DeletionOutcome o = rules::reports::DeleteBillFromReport(
             session, r, [](const std::string&) { return true; }, counting);
         EXPECT_EQ(o.kind, Kind::Silent);
         EXPECT_EQ(o.message, "");
@@ -269,8 +269,8 @@ TEST_F(BillDeletionTest, AFaultAtAnyStatementLeavesBothDatabasesAsTheyWere) {
                 session.MainConnection = std::make_unique<fixtures::FailingConnection>(
                     *realMain, round.onCounter ? 0 : fault.failAt,
                     round.onCounter ? nullptr : fault.tally);
-                reports::DeletionRequest r{"1", round.bill, kDay, round.type};
-                o = reports::DeleteBillFromReport(
+                rules::reports::DeletionRequest r{"1", round.bill, kDay, round.type};
+                o = rules::reports::DeleteBillFromReport(
                     session, r, [](const std::string&) { return true; },
                     [&](core::Session& s) {
                         std::string why = core::OpenTillConnectionWithReason(s);

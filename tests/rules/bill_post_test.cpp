@@ -273,9 +273,9 @@ TEST_P(PostCaseTest, TheBillIsPostedOnceOrRefusedAndListed) {
     const Rows officeBefore = OfficeBills();
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const day_closing::PostResult r = day_closing::PostBills(session, "1", kDay);
+        const rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "1", kDay);
         ASSERT_EQ(r.counters.size(), 1u);
-        const day_closing::PostedCounter& p = r.counters[0];
+        const rules::day_closing::PostedCounter& p = r.counters[0];
         EXPECT_EQ(p.visit.state, core::CounterVisit::State::Done) << p.visit.reason;
         // the second run finds nothing left to post but the refused bills
         EXPECT_EQ(p.posted, run == 1 ? c.posted : 0) << r.Text();
@@ -315,7 +315,7 @@ TEST_F(PostTest, EachCounterOfTheListIsPostedAndOneNotReachedIsListed) {
         AddTillBill(*t2, 2, 1, 1, 20, 0, {{100, 2, 10, 8}});
     }
     CashCheck(Main(), "07/04/2011", "21:00:00", "Evening", "Ali", 1, 800, 800);
-    const day_closing::PostResult r = day_closing::PostBills(session, "132", kDay);
+    const rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "132", kDay);
     ASSERT_EQ(r.counters.size(), 3u);
     EXPECT_EQ(r.counters[0].posted, 1);
     EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::NotReached);
@@ -331,19 +331,20 @@ TEST_F(PostTest, EachCounterOfTheListIsPostedAndOneNotReachedIsListed) {
 TEST_F(PostTest, ABlankListVisitsNoCounterAndAnEmptyOneIsAllPosted) {
     auto t1 = tills.Open(1);
     AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
-    day_closing::PostResult r = day_closing::PostBills(session, "  ", kDay);
+    rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "  ", kDay);
     EXPECT_TRUE(r.blankList);
     EXPECT_FALSE(r.AllPosted());
-    r = day_closing::PostBills(session, "", kDay);
+    r = rules::day_closing::PostBills(session, "", kDay);
     EXPECT_FALSE(r.blankList);
     EXPECT_TRUE(r.AllPosted());
     EXPECT_TRUE(OfficeBills().empty());
 }
 
 TEST_F(PostTest, ABoxWithoutADateIsNamed) {
-    EXPECT_NE(day_closing::TransferRefusal(kDay, QDate()).find("To box"), std::string::npos);
-    EXPECT_NE(day_closing::TransferRefusal(QDate(), kDay).find("From box"), std::string::npos);
-    EXPECT_EQ(day_closing::TransferRefusal(kDay, kDay), "");
+    EXPECT_NE(rules::day_closing::TransferRefusal(kDay, QDate()).find("To box"), std::string::npos);
+    EXPECT_NE(rules::day_closing::TransferRefusal(QDate(), kDay).find("From box"),
+              std::string::npos);
+    EXPECT_EQ(rules::day_closing::TransferRefusal(kDay, kDay), "");
 }
 
 // A till where the counter program (on a connection of its own) adds a line
@@ -381,7 +382,8 @@ TEST_F(PostTest, ALineAddedWhileTheBillIsPostedLeavesItUnmarkedAndTheNextPostRep
                 std::move(s.CounterConnection), tills.Open(1));
         return why;
     };
-    day_closing::PostResult r = day_closing::PostBills(session, "1", kDay, {}, addingLine);
+    rules::day_closing::PostResult r =
+        rules::day_closing::PostBills(session, "1", kDay, {}, addingLine);
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].posted, 0);
     ASSERT_EQ(r.counters[0].refused.size(), 1u);
@@ -389,7 +391,7 @@ TEST_F(PostTest, ALineAddedWhileTheBillIsPostedLeavesItUnmarkedAndTheNextPostRep
     // the office holds the bill as it was read; the till marks nothing
     EXPECT_EQ(OfficeLines(), Rows{"1|1|1|100|3|10|8|0|0"});
     EXPECT_EQ(TillMarks(1), Rows{"1|1|0|0|2"});
-    r = day_closing::PostBills(session, "1", kDay);
+    r = rules::day_closing::PostBills(session, "1", kDay);
     EXPECT_EQ(r.counters[0].replaced, 1) << r.Text();
     EXPECT_TRUE(r.AllPosted()) << r.Text();
     EXPECT_EQ(OfficeLines(), (Rows{"1|1|1|100|1|10|8|0|0", "1|1|1|100|3|10|8|0|0"}));
@@ -425,7 +427,7 @@ TEST_F(PostTest, ABusyCounterAtTheMarksLeavesCopiesThatTheNextPostMarksOnceWitho
             s.CounterConnection = std::make_unique<BusyAtMark>(std::move(s.CounterConnection));
         return why;
     };
-    day_closing::PostResult r = day_closing::PostBills(session, "1", kDay, {}, busy);
+    rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "1", kDay, {}, busy);
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
     ASSERT_EQ(r.counters[0].refused.size(), 2u) << r.Text();
@@ -434,7 +436,7 @@ TEST_F(PostTest, ABusyCounterAtTheMarksLeavesCopiesThatTheNextPostMarksOnceWitho
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"2"});
     EXPECT_EQ(RowsOf(*tills.Open(1), "select count(*) from BillMaster where post=0"), Rows{"2"});
 
-    r = day_closing::PostBills(session, "1", kDay);
+    r = rules::day_closing::PostBills(session, "1", kDay);
     EXPECT_EQ(r.counters[0].alreadyPosted, 2) << r.Text();
     EXPECT_TRUE(r.AllPosted()) << r.Text();
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"2"});
@@ -505,11 +507,12 @@ class PostFaultTest : public dayclosingtest::PostShop {
 
 TEST_F(PostFaultTest, AFaultAtAnyOfficeStatementKeepsEachBillWholeOrAbsentAndTheNextPostEndsIt) {
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
-        session.MainConnection, [&] { day_closing::PostBills(session, "1", kDay); },
+        session.MainConnection, [&] { rules::day_closing::PostBills(session, "1", kDay); },
         [&](const fixtures::FaultRun&) {
             ExpectEachBillWholeOrAbsent();
             // the next Post brings every bill, none twice
-            const day_closing::PostResult r = day_closing::PostBills(session, "1", kDay);
+            const rules::day_closing::PostResult r =
+                rules::day_closing::PostBills(session, "1", kDay);
             EXPECT_TRUE(r.AllPosted()) << r.Text();
             ExpectAllPosted();
             // back to the start for the next fault
@@ -535,11 +538,12 @@ TEST_F(PostFaultTest, AFaultAtAnyTillStatementIsCompletedByTheNextPostWithoutASe
                     s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
                 return why;
             };
-            day_closing::PostBills(session, "1", kDay, {}, failing);
+            rules::day_closing::PostBills(session, "1", kDay, {}, failing);
         },
         [&](const fixtures::FaultRun&) {
             ExpectEachBillWholeOrAbsent();
-            const day_closing::PostResult r = day_closing::PostBills(session, "1", kDay);
+            const rules::day_closing::PostResult r =
+                rules::day_closing::PostBills(session, "1", kDay);
             EXPECT_TRUE(r.AllPosted()) << r.Text();
             alreadyPostedSeen += r.counters.at(0).alreadyPosted;
             ExpectAllPosted();
@@ -591,15 +595,15 @@ TEST_F(TwoPostsTest, BillsTheOtherRunMarkedMeanwhileCountAsAlreadyPosted) {
     auto till = tills.Open(1);
     auto otherOffice = OtherOffice();
     auto otherTill = tills.Open(1);
-    day_closing::PostedCounter other;
+    rules::day_closing::PostedCounter other;
     bool otherRan = false;
-    const day_closing::BillProgress otherPostsFirst = [&](int done, int) {
+    const rules::day_closing::BillProgress otherPostsFirst = [&](int done, int) {
         if (done != 0 || otherRan) return;
         otherRan = true;
-        other = day_closing::PostTillBills(*otherOffice, *otherTill, kDay);
+        other = rules::day_closing::PostTillBills(*otherOffice, *otherTill, kDay);
     };
-    const day_closing::PostedCounter late =
-        day_closing::PostTillBills(Main(), *till, kDay, otherPostsFirst);
+    const rules::day_closing::PostedCounter late =
+        rules::day_closing::PostTillBills(Main(), *till, kDay, otherPostsFirst);
     ASSERT_TRUE(otherRan);
     EXPECT_EQ(other.posted, 6);
     EXPECT_TRUE(other.refused.empty());
@@ -626,14 +630,14 @@ TEST_F(TwoPostsTest, ASecondStationIsToldWhoIsPostingAndChangesNothing) {
     tills.Settings().ApplyTo(second);
     second.LoggedUserName = "Sara";
     second.MainConnection = OtherOffice();
-    std::vector<day_closing::PostResult> meanwhile;
-    const day_closing::BillProgress secondPresses = [&](int done, int) {
+    std::vector<rules::day_closing::PostResult> meanwhile;
+    const rules::day_closing::BillProgress secondPresses = [&](int done, int) {
         if (done != 0 || !meanwhile.empty()) return;
-        meanwhile.push_back(day_closing::PostBills(second, "12", kDay));
-        meanwhile.push_back(day_closing::ClearBills(second, "12", kDay));
+        meanwhile.push_back(rules::day_closing::PostBills(second, "12", kDay));
+        meanwhile.push_back(rules::day_closing::ClearBills(second, "12", kDay));
     };
-    const day_closing::PostResult first =
-        day_closing::PostBills(session, "1", kDay, {}, core::TillOpener(), secondPresses);
+    const rules::day_closing::PostResult first =
+        rules::day_closing::PostBills(session, "1", kDay, {}, core::TillOpener(), secondPresses);
     ASSERT_EQ(meanwhile.size(), 2u);
     for (const auto& r : meanwhile) {
         EXPECT_TRUE(r.busy);
@@ -653,7 +657,7 @@ TEST_F(TwoPostsTest, ASecondStationIsToldWhoIsPostingAndChangesNothing) {
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"6"});
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillDetail"), Rows{"8"});
     // the first has finished: the second posts, finding nothing left
-    const day_closing::PostResult again = day_closing::PostBills(second, "1", kDay);
+    const rules::day_closing::PostResult again = rules::day_closing::PostBills(second, "1", kDay);
     EXPECT_FALSE(again.busy);
     EXPECT_TRUE(again.AllPosted()) << again.Text();
 }
@@ -693,7 +697,7 @@ TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
                         .MakeCreating(core::TillProperties(session));
         till->Open();
         core::RunScriptFolder(*till, std::string(BACKOFFICE_SCHEMA_DIR) + "/till");
-        day_closing::UpgradeTill(*till);
+        rules::day_closing::UpgradeTill(*till);
         till->Execute(
             "insert into Items (ItemCode, BARCODE, Description, LongDescription) values ('--', "
             "100, 'Rice', 'Rice')");
@@ -703,7 +707,7 @@ TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
     }
 
     disk.Fill();
-    const day_closing::PostResult full = day_closing::PostBills(session, "1", kDay);
+    const rules::day_closing::PostResult full = rules::day_closing::PostBills(session, "1", kDay);
     EXPECT_FALSE(full.AllPosted());
     EXPECT_EQ(full.officeNotWritten, "this computer's disk is full (" + disk.File("data") + ")");
     EXPECT_EQ(full.Text().rfind("The office database cannot be written: this computer's disk is "
@@ -716,7 +720,7 @@ TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
     EXPECT_EQ(RowsOf(office, "select count(*) from BillMaster"), Rows{"0"});
     EXPECT_EQ(RowsOf(office, "select count(*) from SaleCheckTable"), Rows{"1"});
 
-    const day_closing::PostResult again = day_closing::PostBills(session, "1", kDay);
+    const rules::day_closing::PostResult again = rules::day_closing::PostBills(session, "1", kDay);
     EXPECT_TRUE(again.AllPosted()) << again.Text();
     EXPECT_TRUE(again.officeNotWritten.empty());
     EXPECT_EQ(again.Text().find("office database"), std::string::npos) << again.Text();

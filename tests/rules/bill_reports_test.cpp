@@ -14,9 +14,9 @@
 
 namespace {
 
-using reports::BillReportBoxes;
-using reports::BuiltReport;
-using reports::SaleType;
+using rules::reports::BillReportBoxes;
+using rules::reports::BuiltReport;
+using rules::reports::SaleType;
 using Strings = std::vector<std::string>;
 
 const QDate kBillDay(2011, 7, 5);
@@ -103,7 +103,7 @@ class BillReportsTest : public rulestest::RulesShop {
 
     // A listing's lines as "BILLNo|BarCode|Types", in the report's order.
     Strings Listing(int code) {
-        const BuiltReport r = reports::BillListing(code, boxes);
+        const BuiltReport r = rules::reports::BillListing(code, boxes);
         EXPECT_FALSE(r.Refused()) << r.refusal;
         Strings out;
         for (sql::Recordset rs = db->Execute(r.run.query); !rs.Eof(); rs.MoveNext())
@@ -124,7 +124,7 @@ TEST_F(BillReportsTest, AtStartListingOneHoldsTheDaysLinesOfEverySaleTypeByTime)
     // the next day's bill stay out
     EXPECT_EQ(Listing(1), (Strings{"1|1001|1", "2|1001|6", "3|1001|0", "4|1002|4", "7|1004|1",
                                    "8|1004|0", "1|1002|2", "2|1003|3"}));
-    const BuiltReport r = reports::BillListing(1, boxes);
+    const BuiltReport r = rules::reports::BillListing(1, boxes);
     EXPECT_EQ(r.run.design, "AllBillReportClear");
     EXPECT_TRUE(r.run.hidden.empty());
     EXPECT_TRUE(r.run.texts.empty());
@@ -263,7 +263,7 @@ TEST_F(BillReportsTest, ABoxThatHoldsNoNumberOrListIsRefusedNamingIt) {
         boxes = BillReportBoxes();
         c.set(boxes);
         for (int code : c.codes) {
-            const BuiltReport r = reports::ReportOfCode(code, boxes, "Shop");
+            const BuiltReport r = rules::reports::ReportOfCode(code, boxes, "Shop");
             EXPECT_TRUE(r.Refused()) << code;
             EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
             EXPECT_LT(r.refusal.size(), 300u);
@@ -271,7 +271,7 @@ TEST_F(BillReportsTest, ABoxThatHoldsNoNumberOrListIsRefusedNamingIt) {
         }
         // ticked, the same box does not matter
         boxes.allItems = boxes.allCounters = boxes.allBills = boxes.allValues = true;
-        EXPECT_FALSE(reports::ReportOfCode(1, boxes, "Shop").Refused());
+        EXPECT_FALSE(rules::reports::ReportOfCode(1, boxes, "Shop").Refused());
     }
 }
 
@@ -279,30 +279,31 @@ TEST_F(BillReportsTest, TheClearedListingsNeitherReadNorCheckTheValueBoxes) {
     boxes.allValues = false;
     boxes.fromValue = "1,000";
     boxes.toValue = "1e309";
-    EXPECT_TRUE(reports::ReportOfCode(1, boxes, "Shop").Refused());
+    EXPECT_TRUE(rules::reports::ReportOfCode(1, boxes, "Shop").Refused());
     EXPECT_EQ(Listing(3), (Strings{"20|1003|1", "21|1001|2"}));
     EXPECT_EQ(Listing(4), (Strings{"20|1003|1", "21|1001|2"}));
-    EXPECT_EQ(reports::BillListing(3, boxes).run.texts,
+    EXPECT_EQ(rules::reports::BillListing(3, boxes).run.texts,
               (std::vector<std::pair<std::string, std::string>>{
                   {"Title", "Cleared Bill Detail Report"}}));
-    EXPECT_TRUE(reports::BillListing(2, boxes).run.texts.empty());
+    EXPECT_TRUE(rules::reports::BillListing(2, boxes).run.texts.empty());
 }
 
 TEST_F(BillReportsTest, TheDesignsAndTheDiscountFields) {
     boxes.discount = false;
-    EXPECT_EQ(reports::BillListing(1, boxes).run.design, "AllBillReportClear");
-    EXPECT_EQ(reports::BillListing(2, boxes).run.design, "AllBillReport");
-    EXPECT_EQ(reports::BillListing(3, boxes).run.design, "AllBillReportClear");
-    EXPECT_EQ(reports::BillListing(4, boxes).run.design, "AllBillReport");
-    EXPECT_EQ(reports::BillListing(2, boxes).run.hidden, Strings{"Discounts"});
-    EXPECT_TRUE(reports::BillListing(4, boxes).run.hidden.empty());
+    EXPECT_EQ(rules::reports::BillListing(1, boxes).run.design, "AllBillReportClear");
+    EXPECT_EQ(rules::reports::BillListing(2, boxes).run.design, "AllBillReport");
+    EXPECT_EQ(rules::reports::BillListing(3, boxes).run.design, "AllBillReportClear");
+    EXPECT_EQ(rules::reports::BillListing(4, boxes).run.design, "AllBillReport");
+    EXPECT_EQ(rules::reports::BillListing(2, boxes).run.hidden, Strings{"Discounts"});
+    EXPECT_TRUE(rules::reports::BillListing(4, boxes).run.hidden.empty());
     boxes.discount = true;
-    EXPECT_TRUE(reports::BillListing(2, boxes).run.hidden.empty());
-    for (int code : {0, 9, -1}) EXPECT_TRUE(reports::ReportOfCode(code, boxes, "Shop").Empty());
+    EXPECT_TRUE(rules::reports::BillListing(2, boxes).run.hidden.empty());
+    for (int code : {0, 9, -1})
+        EXPECT_TRUE(rules::reports::ReportOfCode(code, boxes, "Shop").Empty());
 }
 
 TEST_F(BillReportsTest, TheSaleSummariesSumTheItemsSoldWhoseQuantityIsAboveZero) {
-    BuiltReport r = reports::SaleSummary(5, boxes, "Brivalto");
+    BuiltReport r = rules::reports::SaleSummary(5, boxes, "Brivalto");
     // Rice: 2 + 1 (type 6) - 1 returned, and the line whose bill header is
     // missing (the summaries read the lines); Salt sold and returned: left
     // out
@@ -314,25 +315,26 @@ TEST_F(BillReportsTest, TheSaleSummariesSumTheItemsSoldWhoseQuantityIsAboveZero)
                                {"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "},
                                {"DateRange", "From Tuesday-05-July-2011 To Tuesday-05-July-2011"},
                                {"ShopName", "Brivalto"}}));
-    r = reports::SaleSummary(8, boxes, "Brivalto");
+    r = rules::reports::SaleSummary(8, boxes, "Brivalto");
     EXPECT_EQ(Summary(r), (Strings{"Grocery|1001|Rice|7|14", "Grocery|1003|Tea|1|5",
                                    "O'Brien Dairy|1002|Milk|1|-0.5"}));
     EXPECT_EQ(r.run.texts.front().second, " DEPARTMENT ITEM SUMMRY PROFIT REPORT ");
     boxes.allSale = false;
-    EXPECT_EQ(Summary(reports::SaleSummary(5, boxes, "B")),
+    EXPECT_EQ(Summary(rules::reports::SaleSummary(5, boxes, "B")),
               (Strings{"Grocery|1001|Rice|8|80", "Grocery|1004|Salt|1|2"}));
     boxes.allSale = true;
     boxes.allDepartments = false;
     boxes.departmentId = "2";
-    EXPECT_EQ(Summary(reports::SaleSummary(5, boxes, "B")), Strings{"O'Brien Dairy|1002|Milk|1|5"});
+    EXPECT_EQ(Summary(rules::reports::SaleSummary(5, boxes, "B")),
+              Strings{"O'Brien Dairy|1002|Milk|1|5"});
     boxes.allItems = false;
     boxes.items = "1001";
-    EXPECT_EQ(Summary(reports::SaleSummary(5, boxes, "B")), Strings{});
+    EXPECT_EQ(Summary(rules::reports::SaleSummary(5, boxes, "B")), Strings{});
     // every date: the next day's Rice too, and no period printed
     boxes = BillReportBoxes();
     boxes.from = boxes.to = kBillDay;
     boxes.allDates = true;
-    r = reports::SaleSummary(5, boxes, "B");
+    r = rules::reports::SaleSummary(5, boxes, "B");
     // (the voided bill -6, of type -1, stays out; Salt still nets to 0)
     EXPECT_EQ(Summary(r), (Strings{"Grocery|1001|Rice|11|110", "Grocery|1003|Tea|1|20",
                                    "O'Brien Dairy|1002|Milk|1|5"}));
@@ -342,14 +344,14 @@ TEST_F(BillReportsTest, TheSaleSummariesSumTheItemsSoldWhoseQuantityIsAboveZero)
 TEST_F(BillReportsTest, ASaleSummaryWithoutAChosenDepartmentAsksForOne) {
     boxes.allDepartments = false;
     for (int code : {5, 8}) {
-        const BuiltReport r = reports::SaleSummary(code, boxes, "B");
+        const BuiltReport r = rules::reports::SaleSummary(code, boxes, "B");
         EXPECT_TRUE(r.Refused());
         EXPECT_NE(r.refusal.find("\"Department\""), std::string::npos) << r.refusal;
     }
 }
 
 TEST_F(BillReportsTest, ThePurchaseSummariesListEveryItemBoughtOrReturned) {
-    BuiltReport r = reports::PurchaseSummary(6, boxes);
+    BuiltReport r = rules::reports::PurchaseSummary(6, boxes);
     // free units count; Tea is not stocked
     EXPECT_EQ(Summary(r), (Strings{"Grocery|1001|Rice|12|80", "O'Brien Dairy|1002|Milk|4|16"}));
     EXPECT_EQ(r.run.texts,
@@ -358,30 +360,30 @@ TEST_F(BillReportsTest, ThePurchaseSummariesListEveryItemBoughtOrReturned) {
                   {"DateRange", "From Tuesday-05-July-2011 To Tuesday-05-July-2011"}}));
     EXPECT_EQ(r.run.zoom, 95);
     boxes.stocked = false;
-    EXPECT_EQ(Summary(reports::PurchaseSummary(6, boxes)),
+    EXPECT_EQ(Summary(rules::reports::PurchaseSummary(6, boxes)),
               (Strings{"Grocery|1001|Rice|12|80", "Grocery|1003|Tea|5|75",
                        "O'Brien Dairy|1002|Milk|4|16"}));
-    r = reports::PurchaseSummary(7, boxes);
+    r = rules::reports::PurchaseSummary(7, boxes);
     EXPECT_EQ(Summary(r), Strings{"Grocery|1001|Rice|1|8"});
     EXPECT_EQ(r.run.texts.front().second, " DEPARTMENT ITEM SUMMRY PURCHASE RETURN REPORT ");
     // no department chosen: department 0, which has no items
     boxes.allDepartments = false;
-    EXPECT_EQ(Summary(reports::PurchaseSummary(6, boxes)), Strings{});
+    EXPECT_EQ(Summary(rules::reports::PurchaseSummary(6, boxes)), Strings{});
     boxes.departmentId = "1";
     boxes.allDates = true;
-    EXPECT_EQ(Summary(reports::PurchaseSummary(6, boxes)),
+    EXPECT_EQ(Summary(rules::reports::PurchaseSummary(6, boxes)),
               (Strings{"Grocery|1001|Rice|15|104", "Grocery|1003|Tea|5|75"}));
 }
 
 TEST_F(BillReportsTest, TheReportListAndTheItemListOfADepartment) {
-    EXPECT_EQ(reports::PrintListRows().size(), 8u);
-    EXPECT_EQ(reports::PrintListRows()[4], "5\t Sale Summary Print ");
-    EXPECT_EQ(reports::PrintListRows()[5], "8\t Profit of Sale Summary Print ");
+    EXPECT_EQ(rules::reports::PrintListRows().size(), 8u);
+    EXPECT_EQ(rules::reports::PrintListRows()[4], "5\t Sale Summary Print ");
+    EXPECT_EQ(rules::reports::PrintListRows()[5], "8\t Profit of Sale Summary Print ");
     // "All" ticked, or no department named: every item, by description
     const Strings everyItem = {"1002|Milk", "1001|Rice", "1004|Salt", "1003|Tea"};
-    EXPECT_EQ(Rows(reports::ItemsOfDepartmentQuery(true, "O'Brien Dairy", "2")), everyItem);
-    EXPECT_EQ(Rows(reports::ItemsOfDepartmentQuery(false, " ", "2")), everyItem);
-    EXPECT_EQ(Rows(reports::ItemsOfDepartmentQuery(false, "O'Brien Dairy", "2")),
+    EXPECT_EQ(Rows(rules::reports::ItemsOfDepartmentQuery(true, "O'Brien Dairy", "2")), everyItem);
+    EXPECT_EQ(Rows(rules::reports::ItemsOfDepartmentQuery(false, " ", "2")), everyItem);
+    EXPECT_EQ(Rows(rules::reports::ItemsOfDepartmentQuery(false, "O'Brien Dairy", "2")),
               Strings{"1002|Milk"});
 }
 

@@ -25,7 +25,7 @@ class BillTablesTest : public dayclosingtest::DayClosingShop {
         FillDay();
         till = tills.Open(1);
         sql::Transaction t(*till);
-        day_closing::UpgradeTill(*till);
+        rules::day_closing::UpgradeTill(*till);
         t.Commit();
         // the till's items as the item send leaves them: an ordinary item,
         // an alias of 1001 and a pack of twelve of 1001

@@ -59,18 +59,18 @@ class CatalogueRepairsTest : public rulestest::RulesShop {
 };
 
 TEST_F(CatalogueRepairsTest, OnlyAnAdministratorMayRunThem) {
-    EXPECT_TRUE(items::CatalogueRepairRefusal(1).empty());
-    EXPECT_TRUE(items::LineTidyUpRefusal(1).empty());
+    EXPECT_TRUE(rules::items::CatalogueRepairRefusal(1).empty());
+    EXPECT_TRUE(rules::items::LineTidyUpRefusal(1).empty());
     for (int userAdmin : {0, 2, -1}) {
-        EXPECT_NE(items::CatalogueRepairRefusal(userAdmin).find("only an administrator"),
+        EXPECT_NE(rules::items::CatalogueRepairRefusal(userAdmin).find("only an administrator"),
                   std::string::npos);
-        EXPECT_NE(items::LineTidyUpRefusal(userAdmin).find("only an administrator"),
+        EXPECT_NE(rules::items::LineTidyUpRefusal(userAdmin).find("only an administrator"),
                   std::string::npos);
     }
 }
 
 TEST_F(CatalogueRepairsTest, TheCatalogueRepairChangesExactlyWhatItsPlanCounts) {
-    const items::CatalogueRepairPlan plan = items::PlanCatalogueRepairs(*db);
+    const rules::items::CatalogueRepairPlan plan = rules::items::PlanCatalogueRepairs(*db);
     EXPECT_EQ(plan.blankUans, 3);
     EXPECT_EQ(plan.noPrices, 1);
     EXPECT_EQ(plan.noCosts, 1);
@@ -80,26 +80,26 @@ TEST_F(CatalogueRepairsTest, TheCatalogueRepairChangesExactlyWhatItsPlanCounts) 
     EXPECT_NE(plan.Text().find("3 item(s) whose UAN"), std::string::npos) << plan.Text();
     const Texts before = Catalogue();
     EXPECT_EQ(Catalogue(), before);  // planning changes nothing
-    const items::CatalogueRepairPlan done = items::RepairCatalogue(*db);
+    const rules::items::CatalogueRepairPlan done = rules::items::RepairCatalogue(*db);
     EXPECT_EQ(done.items, 5);
     EXPECT_EQ(Catalogue(), (Texts{"1|-|2|1|One|12", "2|-|2|1|Two|12", "3|-|0|0|Three|12",
                                   "4|Dup|2|1|-|", "6|8961234567890|2|1|چائے کی پتی|12"}));
-    EXPECT_EQ(items::PlanCatalogueRepairs(*db).items, 0);
+    EXPECT_EQ(rules::items::PlanCatalogueRepairs(*db).items, 0);
 }
 
 TEST_F(CatalogueRepairsTest, TheTidyUpChangesExactlyWhatItsPlanCounts) {
-    const items::LineTidyUpPlan plan = items::PlanLineTidyUp(*db);
+    const rules::items::LineTidyUpPlan plan = rules::items::PlanLineTidyUp(*db);
     EXPECT_EQ(plan.changeLogRows, 1);  // 'a': b is marked deleted, c and d changed something
     EXPECT_EQ(plan.noteLines, 4);
     EXPECT_EQ(plan.orderLines, 3);
     EXPECT_EQ(plan.packings, 2);  // items 0 and 4
     EXPECT_EQ(plan.Lines(), 10);
-    const items::LineTidyUpPlan done = items::TidyUpLines(*db);
+    const rules::items::LineTidyUpPlan done = rules::items::TidyUpLines(*db);
     EXPECT_EQ(done.Lines(), 10);
     EXPECT_EQ(Lines(), (Texts{"b", "c", "d", "1|0.001|4|x", "2|9|0.001|x", "3|9|4|0", "4|9|4|x",
                               "5|0.001|0.001|0", "1|0|2|x", "2|1|0|x", "3|1|2|0", "4|1|2|x", "0|1",
                               "1|12", "2|12", "3|12", "4|1", "6|12"}));
-    EXPECT_EQ(items::PlanLineTidyUp(*db).Lines(), 0);
+    EXPECT_EQ(rules::items::PlanLineTidyUp(*db).Lines(), 0);
 }
 
 TEST_F(CatalogueRepairsTest, AFaultAtAnyStatementLeavesEveryRowAsItWas) {
@@ -110,9 +110,9 @@ TEST_F(CatalogueRepairsTest, AFaultAtAnyStatementLeavesEveryRowAsItWas) {
             *db,
             [&](sql::Connection& c) {
                 if (step == 0)
-                    items::RepairCatalogue(c);
+                    rules::items::RepairCatalogue(c);
                 else
-                    items::TidyUpLines(c);
+                    rules::items::TidyUpLines(c);
             },
             [&](const fixtures::FaultRun&) {
                 EXPECT_EQ(db->TransactionDepth(), 0);

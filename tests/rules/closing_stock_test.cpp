@@ -16,7 +16,6 @@
 namespace {
 
 using Texts = std::vector<std::string>;
-namespace dc = day_closing;
 
 class ClosingStockTest : public rulestest::LedgerShop {
   protected:
@@ -79,7 +78,7 @@ class ClosingStockTest : public rulestest::LedgerShop {
 
 TEST_F(ClosingStockTest, ClosingValuesTheLedgerUpToTheDay) {
     FillLedger();
-    const dc::ClosingResult r = dc::Closing(*db, QDate(2011, 7, 6));
+    const rules::day_closing::ClosingResult r = rules::day_closing::Closing(*db, QDate(2011, 7, 6));
     EXPECT_EQ(r.month, "072011");
     EXPECT_EQ(Stock(),
               (Texts{// 25 / 10; -6.25 / -2 = 3.125 to 3.12, half to even
@@ -98,8 +97,8 @@ TEST_F(ClosingStockTest, ClosingValuesTheLedgerUpToTheDay) {
 
 TEST_F(ClosingStockTest, TwoClosingsInAMonthLeaveTheSecondOnesRows) {
     FillLedger();
-    dc::Closing(*db, QDate(2011, 7, 6));
-    dc::Closing(*db, QDate(2011, 7, 9));
+    rules::day_closing::Closing(*db, QDate(2011, 7, 6));
+    rules::day_closing::Closing(*db, QDate(2011, 7, 9));
     // 100 now received 110 for 925, sold 52 for 206.25; 400's goods
     // received of 8 July make it no sales-only item, and it has no ledger
     // row of goods received: no row
@@ -109,16 +108,16 @@ TEST_F(ClosingStockTest, TwoClosingsInAMonthLeaveTheSecondOnesRows) {
                               "072011|2|Bakery.|0", "072011|3|Baker's Corner|8"}));
     // and the same Closing again gives the same rows
     const Texts stock = Stock(), table = Table();
-    dc::Closing(*db, QDate(2011, 7, 9));
+    rules::day_closing::Closing(*db, QDate(2011, 7, 9));
     EXPECT_EQ(Stock(), stock);
     EXPECT_EQ(Table(), table);
-    EXPECT_THROW(dc::Closing(*db, QDate()), sql::DbError);
-    EXPECT_FALSE(dc::ClosingRefusal(QDate()).empty());
+    EXPECT_THROW(rules::day_closing::Closing(*db, QDate()), sql::DbError);
+    EXPECT_FALSE(rules::day_closing::ClosingRefusal(QDate()).empty());
 }
 
 TEST_F(ClosingStockTest, RateCopiesTheClosingCostsIntoEveryBillLineOfTheItem) {
     FillLedger();
-    dc::Closing(*db, QDate(2011, 7, 6));
+    rules::day_closing::Closing(*db, QDate(2011, 7, 6));
     BillLine("07/05/2011", 1, 1, 1, 100, 1, 5, 0, 1);
     BillLine("03/09/2010", 2, 7, -1, 100, 1, 5, 0, 1);    // any date, type, counter
     BillLine("07/05/2011", 1, 1, 1, 200, 1, 5, 0, 3.33);  // already at its cost
@@ -126,17 +125,17 @@ TEST_F(ClosingStockTest, RateCopiesTheClosingCostsIntoEveryBillLineOfTheItem) {
     BillLine("07/05/2011", 1, 1, 1, 400, 1, 5, 0, 1);  // no closing cost
     BillLine("07/05/2011", 1, 1, 1, 300, 1, 5, 0, 1);  // dot department
     BillLine("07/05/2011", 1, 1, 1, 600, 1, 5, 0, 1);  // no ClosingStock row
-    const dc::RatePlan plan = dc::PlanRate(*db);
+    const rules::day_closing::RatePlan plan = rules::day_closing::PlanRate(*db);
     EXPECT_EQ(plan.items, 4);  // 100, 200, 500, 777
     EXPECT_EQ(plan.lines, 3);  // both of 100, 777's
-    EXPECT_EQ(dc::Rate(*db).lines, 3);
+    EXPECT_EQ(rules::day_closing::Rate(*db).lines, 3);
     EXPECT_EQ(
         Rows("select BarCode, BillDate, Cost from BillDetail order by BarCode, BillDate"),
         (Texts{"100|2010-03-09|2.5", "100|2011-07-05|2.5", "200|2011-07-05|3.33",
                "300|2011-07-05|1", "400|2011-07-05|1", "600|2011-07-05|1", "777|2011-07-05|0"}));
-    EXPECT_EQ(dc::PlanRate(*db).lines, 0);
-    EXPECT_FALSE(dc::RateRefusal(0).empty());
-    EXPECT_TRUE(dc::RateRefusal(1).empty());
+    EXPECT_EQ(rules::day_closing::PlanRate(*db).lines, 0);
+    EXPECT_FALSE(rules::day_closing::RateRefusal(0).empty());
+    EXPECT_TRUE(rules::day_closing::RateRefusal(1).empty());
 }
 
 TEST_F(ClosingStockTest, AFaultAtAnyStatementLeavesTheClosingTablesAndBillsAsTheyWere) {
@@ -150,9 +149,9 @@ TEST_F(ClosingStockTest, AFaultAtAnyStatementLeavesTheClosingTablesAndBillsAsThe
             *db,
             [&](sql::Connection& c) {
                 if (step == 0)
-                    dc::Closing(c, QDate(2011, 7, 6));
+                    rules::day_closing::Closing(c, QDate(2011, 7, 6));
                 else
-                    dc::Rate(c);
+                    rules::day_closing::Rate(c);
             },
             [&](const fixtures::FaultRun&) {
                 EXPECT_EQ(db->TransactionDepth(), 0);

@@ -10,9 +10,9 @@
 
 namespace {
 
-using day_closing::CounterWiseBillSource;
 using dayclosingtest::kDay;
 using dayclosingtest::RowsOf;
+using rules::day_closing::CounterWiseBillSource;
 using Rows = std::vector<std::string>;
 
 class CounterReportTest : public dayclosingtest::DayClosingShop {
@@ -46,7 +46,7 @@ class CounterReportTest : public dayclosingtest::DayClosingShop {
     }
 
     Rows Report(CounterWiseBillSource source, int mode = 0) {
-        return Of(day_closing::CounterWiseSaleRows(Main(), source, mode, kDay));
+        return Of(rules::day_closing::CounterWiseSaleRows(Main(), source, mode, kDay));
     }
 };
 
@@ -99,7 +99,7 @@ TEST_F(CounterReportTest, TheMasterSwitchReadsTheSaleView) {
 
 TEST_F(CounterReportTest, ADayWithoutBillsHasNoRowsAndTheTitleNamesBothBoxes) {
     EXPECT_TRUE(Report(CounterWiseBillSource::Posted).empty());
-    EXPECT_EQ(day_closing::CounterReportTitle(QDate(2010, 6, 1), QDate(2010, 6, 30)),
+    EXPECT_EQ(rules::day_closing::CounterReportTitle(QDate(2010, 6, 1), QDate(2010, 6, 30)),
               " Counter Wise Sale Report From 01/06/2010 To 30/06/2010");
 }
 

@@ -46,7 +46,7 @@ TEST_F(CounterUpgradeTest, AddsTheTableAndColumnsFillsThemAndMakesBothViews) {
     t1->Execute(
         "insert into DepartmentList (DeptID, DepartmentName, Types) values (1, 'Grocery', 1)");
     t1->Close();
-    day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "12");
+    rules::day_closing::UpgradeResult r = rules::day_closing::UpgradeCounters(session, "12");
     ASSERT_TRUE(r.AllDone()) << r.Text();
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].upgrade.added, (Rows{"SalemanID", "Saleid", "Free"}));
@@ -76,14 +76,14 @@ TEST_F(CounterUpgradeTest, AddsTheTableAndColumnsFillsThemAndMakesBothViews) {
 
 TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) {
     FillDay();
-    ASSERT_TRUE(day_closing::UpgradeCounters(session, "1").AllDone());
+    ASSERT_TRUE(rules::day_closing::UpgradeCounters(session, "1").AllDone());
     auto t = tills.Open(1);
     t->Execute("insert into SalemanID (SaleID, Saleman) values (4, 'Bilal')");
     t->Execute("update BillDetail set Saleid='4' where BillNo=1");
     Bill(*t, 1, 30, kDay, 1, 2, 75);  // a line the counter wrote since, without the two
     t->Execute("drop view DepartmentSale");
     t->Close();
-    day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "1");
+    rules::day_closing::UpgradeResult r = rules::day_closing::UpgradeCounters(session, "1");
     ASSERT_TRUE(r.AllDone()) << r.Text();
     EXPECT_TRUE(r.counters[0].upgrade.added.empty());
     EXPECT_EQ(r.counters[0].upgrade.filled, 1);
@@ -100,19 +100,19 @@ TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) 
 
 TEST_F(CounterUpgradeTest, GoesOnPastAnUnreachableCounterAndAddressesZeroByThePrefix) {
     tills.Remove(1);
-    day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "12");
+    rules::day_closing::UpgradeResult r = rules::day_closing::UpgradeCounters(session, "12");
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::NotReached);
     EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::Done);
     EXPECT_NE(r.Text().find("Counter 1 (Counter1): not reached"), std::string::npos) << r.Text();
     // counter 0 is the host Counter0, like any digit (on this computer)
     tills.Make(0);
-    r = day_closing::UpgradeCounters(session, "0");
+    r = rules::day_closing::UpgradeCounters(session, "0");
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].visit.host, "Counter0");
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
     // blanks: nothing happens
-    r = day_closing::UpgradeCounters(session, "  ");
+    r = rules::day_closing::UpgradeCounters(session, "  ");
     EXPECT_TRUE(r.blankList);
     EXPECT_TRUE(r.counters.empty());
 }
@@ -128,7 +128,7 @@ TEST_F(CounterUpgradeTest, ATillWithoutDepartmentListKeepsItsColumnsAndPostTakes
         "insert into Items (ItemCode, BARCODE, Description, DepartmentID) values ('--', 100, "
         "'Rice', 1)");
     t1->Close();
-    day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "12");
+    rules::day_closing::UpgradeResult r = rules::day_closing::UpgradeCounters(session, "12");
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_FALSE(r.AllDone());
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
@@ -149,7 +149,7 @@ TEST_F(CounterUpgradeTest, ATillWithoutDepartmentListKeepsItsColumnsAndPostTakes
     EXPECT_FALSE(core::HasObject(*t, "DepartmentSale"));
     t->Close();
     // Post no longer sends the operator back to Press IT for this counter
-    day_closing::PostResult post = day_closing::PostBills(session, "1", kDay);
+    rules::day_closing::PostResult post = rules::day_closing::PostBills(session, "1", kDay);
     ASSERT_EQ(post.counters.size(), 1u);
     EXPECT_EQ(post.counters[0].visit.state, core::CounterVisit::State::Done) << post.Text();
     EXPECT_TRUE(post.AllPosted()) << post.Text();
@@ -173,7 +173,8 @@ TEST_F(CounterUpgradeTest, AFaultAmongTheColumnsLeavesTheTillAsItWasAndAViewFaul
             }
             return why;
         };
-        day_closing::UpgradeResult r = day_closing::UpgradeCounters(session, "1", {}, failing);
+        rules::day_closing::UpgradeResult r =
+            rules::day_closing::UpgradeCounters(session, "1", {}, failing);
         ASSERT_EQ(r.counters.size(), 1u);
         given = static_cast<fixtures::FailingConnection&>(*session.CounterConnection).Count();
         if (given < k) {  // no fault met: the upgrade ran whole
@@ -239,12 +240,12 @@ TEST_F(CounterUpgradeTest, GivesTheBillsTheKeyIndexOnceAndPostMarksByIt) {
     }
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ASSERT_TRUE(day_closing::UpgradeCounters(session, "1").AllDone());
+        ASSERT_TRUE(rules::day_closing::UpgradeCounters(session, "1").AllDone());
         auto t = tills.Open(1);
         EXPECT_EQ(BillKeyIndexesOfTill(*t), Rows{"BillDate,BillNo,Types"});
     }
     // the counters' bills are still marked through it
-    const day_closing::PostResult posted = day_closing::PostBills(session, "1", kDay);
+    const rules::day_closing::PostResult posted = rules::day_closing::PostBills(session, "1", kDay);
     ASSERT_TRUE(posted.AllPosted()) << posted.Text();
     auto t = tills.Open(1);
     ASSERT_EQ(posted.counters.size(), 1u);

@@ -16,7 +16,7 @@
 namespace {
 
 using Rows_ = std::vector<std::string>;
-using accounts::CustomerEntry;
+using rules::accounts::CustomerEntry;
 
 class CustomerRulesTest : public rulestest::AccountsShop {
   protected:
@@ -121,7 +121,7 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
         TearDown();
         SetUp();
         const Rows_ before = Everything();
-        const accounts::CustomerSaveResult r = accounts::SaveCustomer(*db, c.entry);
+        const rules::accounts::CustomerSaveResult r = rules::accounts::SaveCustomer(*db, c.entry);
         if (!c.refusal.empty()) {
             EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << r.refusal;
             EXPECT_EQ(Everything(), before);
@@ -147,7 +147,8 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
 TEST_F(CustomerRulesTest, ATypedCodeOfAnotherStoredCustomerKeepsItsTotals) {
     // 101 typed by hand, never picked: its rows are replaced, its voucher
     // totals stay
-    const accounts::CustomerSaveResult r = accounts::SaveCustomer(*db, Entry(" 101 ", "Karim"));
+    const rules::accounts::CustomerSaveResult r =
+        rules::accounts::SaveCustomer(*db, Entry(" 101 ", "Karim"));
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Scalar("select SupplierName, Dr, Cr, PaymentBal, Balance from Customer where "
                      "SupplierID = 101"),
@@ -173,24 +174,25 @@ TEST_F(CustomerRulesTest, SavesAndRebuildsKeepTheAreaAndMainHeadOfAStoredCode) {
     } cases[] = {
         {"a stored customer saved again",
          [](sql::Connection& shop) {
-             ASSERT_EQ(accounts::SaveCustomer(shop, Entry("101", "Karim Stores")).refusal, "");
+             ASSERT_EQ(rules::accounts::SaveCustomer(shop, Entry("101", "Karim Stores")).refusal,
+                       "");
          },
          {"007|Cash|NULL", "101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL",
           "500|-|NULL", "A1|-|NULL"}},
         {"a code typed for the account 007",
          [](sql::Connection& shop) {
-             ASSERT_EQ(accounts::SaveCustomer(shop, Entry("7", "Cash")).refusal, "");
+             ASSERT_EQ(rules::accounts::SaveCustomer(shop, Entry("7", "Cash")).refusal, "");
          },
          {"101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL", "500|-|NULL",
           "7|Cash|-", "A1|-|NULL"}},
         {"a new customer starts at '-'",
          [](sql::Connection& shop) {
-             ASSERT_EQ(accounts::SaveCustomer(shop, Entry("", "Noor Bakery")).refusal, "");
+             ASSERT_EQ(rules::accounts::SaveCustomer(shop, Entry("", "Noor Bakery")).refusal, "");
          },
          {"007|Cash|NULL", "101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL",
           "500|-|NULL", "501|-|-", "A1|-|NULL"}},
         {"\"Supplier List\"",
-         [](sql::Connection& shop) { EXPECT_EQ(accounts::RebuildParties(shop), 4); },
+         [](sql::Connection& shop) { EXPECT_EQ(rules::accounts::RebuildParties(shop), 4); },
          {"101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL", "500|-|NULL"}},
     };
     for (const Case& c : cases) {
@@ -208,10 +210,12 @@ TEST_F(CustomerRulesTest, SavesAndRebuildsKeepTheAreaAndMainHeadOfAStoredCode) {
 
 TEST_F(CustomerRulesTest, TheFirstCustomerAndAnAccountWithLeadingZeros) {
     Exec("delete from Customer");
-    const accounts::CustomerSaveResult first = accounts::SaveCustomer(*db, Entry("", "First"));
+    const rules::accounts::CustomerSaveResult first =
+        rules::accounts::SaveCustomer(*db, Entry("", "First"));
     EXPECT_EQ(first.code, 1);
     // the account "007" is code 7: saving customer 7 leaves it one account
-    const accounts::CustomerSaveResult cash = accounts::SaveCustomer(*db, Entry("7", "Cash"));
+    const rules::accounts::CustomerSaveResult cash =
+        rules::accounts::SaveCustomer(*db, Entry("7", "Cash"));
     EXPECT_EQ(cash.code, 7);
     EXPECT_EQ(Rows("select PCode, PNAME from Parties where PNAME = 'Cash'"), (Rows_{"7|Cash"}));
 }
@@ -221,8 +225,8 @@ TEST_F(CustomerRulesTest, AFaultAtEveryStatementLeavesBothTablesUnchanged) {
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
         *db,
         [&](sql::Connection& c) {
-            const accounts::CustomerSaveResult r =
-                accounts::SaveCustomer(c, Entry("101", "Karim Stores"));
+            const rules::accounts::CustomerSaveResult r =
+                rules::accounts::SaveCustomer(c, Entry("101", "Karim Stores"));
             EXPECT_EQ(r.refusal, "");
         },
         [&](const fixtures::FaultRun& run) {
@@ -239,26 +243,26 @@ TEST_F(CustomerRulesTest, TheRebuildLeavesOneAccountPerCustomer) {
         "insert into Parties (PCode, PNAME, Area, Dr, Cr) values ('101', 'Karim twice', '-', 9, "
         "9)");
     Exec("update Customer set Dr = 0, Cr = 0 where SupplierID = 102");
-    EXPECT_EQ(accounts::RebuildParties(*db), 4);
+    EXPECT_EQ(rules::accounts::RebuildParties(*db), 4);
     EXPECT_EQ(
         PartyRows(),
         (Rows_{"101|Karim Stores|-|-||0|0|0|-|100|40", "102|Bilal Traders|-|-||0|0|0|-|0|0",
                "499|Sales Account|-|-||0|0|0|-|0|0", "500|Purchase Account|-|-||0|0|0|-|0|0"}));
     // no customers: no accounts
     Exec("delete from Customer");
-    EXPECT_EQ(accounts::RebuildParties(*db), 0);
+    EXPECT_EQ(rules::accounts::RebuildParties(*db), 0);
     EXPECT_EQ(PartyRows(), Rows_{});
 }
 
 TEST_F(CustomerRulesTest, ARebuildThatFailsLeavesTheAccounts) {
     Exec("update Customer set Dr = null where SupplierID = 500");
     const Rows_ before = PartyRows();
-    EXPECT_THROW(accounts::RebuildParties(*db), sql::DbError);
+    EXPECT_THROW(rules::accounts::RebuildParties(*db), sql::DbError);
     EXPECT_EQ(PartyRows(), before);
-    EXPECT_EQ(accounts::AddMissingParties(*db), 0);  // 500 has its account
+    EXPECT_EQ(rules::accounts::AddMissingParties(*db), 0);  // 500 has its account
     Exec("delete from Parties where PCode = '500'");
     const Rows_ without500 = PartyRows();
-    EXPECT_THROW(accounts::AddMissingParties(*db), sql::DbError);
+    EXPECT_THROW(rules::accounts::AddMissingParties(*db), sql::DbError);
     EXPECT_EQ(PartyRows(), without500);
 }
 
@@ -266,15 +270,15 @@ TEST_F(CustomerRulesTest, SaveAllAddsOnlyMissingCodes) {
     Exec("delete from Parties where PCode in ('102', '499')");
     AddCustomer(7, "Cash Account");  // its account is there as "007"
     Exec("delete from Parties where PCode = '7'");
-    EXPECT_EQ(accounts::AddMissingParties(*db), 2);
-    EXPECT_EQ(accounts::AddMissingParties(*db), 0);
+    EXPECT_EQ(rules::accounts::AddMissingParties(*db), 2);
+    EXPECT_EQ(rules::accounts::AddMissingParties(*db), 0);
     EXPECT_EQ(Rows("select PCode, count(*) from Parties group by PCode order by PCode"),
               (Rows_{"007|1", "101|1", "102|1", "499|1", "500|1", "A1|1"}));
     // on an empty table it makes what the rebuild makes
     Exec("delete from Parties");
-    accounts::AddMissingParties(*db);
+    rules::accounts::AddMissingParties(*db);
     const Rows_ added = PartyRows();
-    accounts::RebuildParties(*db);
+    rules::accounts::RebuildParties(*db);
     EXPECT_EQ(PartyRows(), added);
 }
 
@@ -294,14 +298,14 @@ TEST_F(CustomerRulesTest, TheListQueries) {
         const auto at = sql.rfind("Order by");
         return at == std::string::npos ? sql : sql.substr(0, at);
     };
-    EXPECT_EQ(codes(strip(accounts::CustomerSearchQuery("15"))), "7,15");
-    EXPECT_EQ(codes(strip(accounts::CustomerSearchQuery("Ali's"))), "0");  // code 0
-    EXPECT_EQ(accounts::CustomerRangeQuery("101", " "), "");
-    EXPECT_EQ(accounts::CustomerRangeQuery("", "200"), "");
-    const std::string range = accounts::CustomerRangeQuery("100", "499");
+    EXPECT_EQ(codes(strip(rules::accounts::CustomerSearchQuery("15"))), "7,15");
+    EXPECT_EQ(codes(strip(rules::accounts::CustomerSearchQuery("Ali's"))), "0");  // code 0
+    EXPECT_EQ(rules::accounts::CustomerRangeQuery("101", " "), "");
+    EXPECT_EQ(rules::accounts::CustomerRangeQuery("", "200"), "");
+    const std::string range = rules::accounts::CustomerRangeQuery("100", "499");
     EXPECT_EQ(Rows(range).size(), 3u);
-    EXPECT_EQ(Rows(accounts::CustomerRangeQuery("499", "100")).size(), 0u);
-    EXPECT_EQ(Rows(accounts::CustomerRangeQuery("abc", "7")).size(), 2u);  // 0 and 7
+    EXPECT_EQ(Rows(rules::accounts::CustomerRangeQuery("499", "100")).size(), 0u);
+    EXPECT_EQ(Rows(rules::accounts::CustomerRangeQuery("abc", "7")).size(), 2u);  // 0 and 7
 }
 
 }  // namespace

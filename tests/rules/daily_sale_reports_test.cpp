@@ -17,10 +17,10 @@
 
 namespace {
 
-using day_closing::BuildDayWiseSaleCross;
-using day_closing::BuildSaleSheet;
-using day_closing::SaleReportBoxes;
-using day_closing::SaleSheetKind;
+using rules::day_closing::BuildDayWiseSaleCross;
+using rules::day_closing::BuildSaleSheet;
+using rules::day_closing::SaleReportBoxes;
+using rules::day_closing::SaleSheetKind;
 using Rows = std::vector<std::string>;
 
 Rows Of(sql::Recordset rs) {
@@ -133,7 +133,7 @@ class DailySaleReportsTest : public ::testing::Test {
 
 // DepartmentName|CashSale|CreditSale|CrBiills|ReturnSale|NetSale|PerDay|TNetSale|Types
 TEST_F(DailySaleReportsTest, TheSaleReportSumsEachGroupAndTypeOverThePeriod) {
-    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July());
     ASSERT_FALSE(r.Refused()) << r.refusal;
     // the latest sale of the month up to the 20th is on the 18th
     EXPECT_EQ(r.dayCount, 18);
@@ -160,8 +160,8 @@ TEST_F(DailySaleReportsTest, TheSaleReportSumsEachGroupAndTypeOverThePeriod) {
 }
 
 TEST_F(DailySaleReportsTest, TwoRunsForTheSameDatesGiveTheSameSheet) {
-    const day_closing::SaleSheet a = BuildSaleSheet(s, SaleSheetKind::Sale, July());
-    const day_closing::SaleSheet b = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet a = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet b = BuildSaleSheet(s, SaleSheetKind::Sale, July());
     EXPECT_EQ(Of(a.rows), Of(b.rows));
     EXPECT_EQ(b.counts.cash, "4");
     EXPECT_EQ(b.counts.total, "8");
@@ -169,7 +169,7 @@ TEST_F(DailySaleReportsTest, TwoRunsForTheSameDatesGiveTheSameSheet) {
 }
 
 TEST_F(DailySaleReportsTest, AllDatesWidenThePeriodButNotTheMonth) {
-    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July(true));
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July(true));
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(r.dayCount, 18);
     ASSERT_FALSE(Of(r.rows).empty());
@@ -183,7 +183,7 @@ TEST_F(DailySaleReportsTest, AllDatesWidenThePeriodButNotTheMonth) {
 
 TEST_F(DailySaleReportsTest, NoCreditBillLeavesItsCountEmptyAndTheTotalCountsIt0) {
     Main().Execute("delete from BillMaster where Types=3");
-    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July());
     EXPECT_EQ(r.counts.credit, "");
     EXPECT_EQ(r.counts.total, "7");
     EXPECT_EQ(r.counts.month, "8");
@@ -206,7 +206,7 @@ TEST_F(DailySaleReportsTest, TheMonthCheckAndDatelessBoxesRefuseBeforeAnythingRu
         for (SaleSheetKind kind :
              {SaleSheetKind::Sale, SaleSheetKind::Blank, SaleSheetKind::ByDepartment}) {
             SCOPED_TRACE(c.refusal);
-            const day_closing::SaleSheet r = BuildSaleSheet(s, kind, Boxes(c.from, c.to));
+            const rules::day_closing::SaleSheet r = BuildSaleSheet(s, kind, Boxes(c.from, c.to));
             EXPECT_EQ(r.refusal.substr(0, c.refusal.size()), c.refusal);
             EXPECT_EQ(r.rows.RecordCount(), 0);
         }
@@ -218,7 +218,7 @@ TEST_F(DailySaleReportsTest, TheMonthCheckAndDatelessBoxesRefuseBeforeAnythingRu
 
 TEST_F(DailySaleReportsTest, AMonthWithoutSaleGivesAPerDayOf0) {
     // nothing sold in August up to the 10th: no day to divide by
-    const day_closing::SaleSheet r =
+    const rules::day_closing::SaleSheet r =
         BuildSaleSheet(s, SaleSheetKind::Sale, Boxes(QDate(2011, 8, 1), QDate(2011, 8, 10)));
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(r.dayCount, 0);
@@ -231,7 +231,7 @@ TEST_F(DailySaleReportsTest, AMonthWithoutSaleGivesAPerDayOf0) {
 
 TEST_F(DailySaleReportsTest, TheBlankSheetAfterASaleReportHasGroupsAndNoFigures) {
     BuildSaleSheet(s, SaleSheetKind::Sale, July());
-    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Blank, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Blank, July());
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(Of(r.rows), (Rows{"|0|0|0|0|0|0|0|1", "Baby|0|0|0|0|0|0|0|1", "Food|0|0|0|0|0|0|0|1",
                                 "Food|0|0|0|0|0|0|0|2", "Pat's|0|0|0|0|0|0|0|3"}));
@@ -242,7 +242,7 @@ TEST_F(DailySaleReportsTest, TheBlankSheetAfterASaleReportHasGroupsAndNoFigures)
 }
 
 TEST_F(DailySaleReportsTest, ThePerDepartmentSheetHasEachDepartmentUnderItsOwnName) {
-    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     // DepartmentID first; ordered by type, then by NetSale (always 0), then by name
     EXPECT_EQ(Of(r.rows), (Rows{
@@ -265,7 +265,7 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
     Line("07/09/2011", 3, 107, 30);
     Line("07/03/2011", 2, 107, 30);
     Line("07/03/2011", 0, 107, -30);
-    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(r.dayCount, 18);
     // Dairy's period: cash 30+30+30, credit 30; its month adds the card
@@ -281,7 +281,7 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
 }
 
 TEST_F(DailySaleReportsTest, TheQueryLeftForTheOperatorIsTheOneThatReadTheFigures) {
-    const day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     // Run again, the query gives each department name's figures as the sheet
     // took them: the period's per bill type, the month's net sale (none for
@@ -321,7 +321,7 @@ TEST_F(DailySaleReportsTest, AFailingStatementStopsTheRunAndLeavesNothing) {
 
 TEST_F(DailySaleReportsTest, TheCrossReportTakesEveryViewRowOfAPeriodOverTwoMonths) {
     // no month check: the period runs from June into July
-    const day_closing::DayWiseSaleCross r =
+    const rules::day_closing::DayWiseSaleCross r =
         BuildDayWiseSaleCross(Main(), Boxes(QDate(2011, 6, 25), QDate(2011, 7, 5)));
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(r.title, " Day Wise Department Wise Sale Report ");
@@ -350,7 +350,7 @@ TEST_F(DailySaleReportsTest, TheCrossReportTakesEveryViewRowOfAPeriodOverTwoMont
                        "2011-07-05 1 O'Brien Bar 3 11",
                    }));
     // "All ": every date of the view, no range
-    const day_closing::DayWiseSaleCross all =
+    const rules::day_closing::DayWiseSaleCross all =
         BuildDayWiseSaleCross(Main(), Boxes(QDate(2011, 6, 25), QDate(2011, 7, 5), true));
     EXPECT_EQ(all.rows.RecordCount(), 16);
     EXPECT_EQ(all.dateRange, "");

@@ -13,9 +13,9 @@
 
 namespace {
 
-using reports::DepartmentBoxes;
-using reports::DepartmentFilters;
-using reports::DepartmentReport;
+using rules::reports::DepartmentBoxes;
+using rules::reports::DepartmentFilters;
+using rules::reports::DepartmentReport;
 
 // The rows of a report as text: the named fields joined by "|".
 std::vector<std::string> Lines(const sql::Recordset& rows, const std::vector<std::string>& fields) {
@@ -51,9 +51,9 @@ TEST(MonthKeys, TheOpeningIsTheClosingOfTheMonthBeforeThePeriod) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from.toString().toStdString());
-        EXPECT_EQ(reports::OpeningMonthKey(c.from), c.key);
+        EXPECT_EQ(rules::reports::OpeningMonthKey(c.from), c.key);
     }
-    EXPECT_EQ(reports::MonthKey(QDate(2011, 1, 10)), "012011");
+    EXPECT_EQ(rules::reports::MonthKey(QDate(2011, 1, 10)), "012011");
 }
 
 TEST(MarginRounding, TwoDecimalsHalvesToEvenAndNoDivisionByANonPositiveCost) {
@@ -70,7 +70,7 @@ TEST(MarginRounding, TwoDecimalsHalvesToEvenAndNoDivisionByANonPositiveCost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sale) + " on " + std::to_string(c.cost));
-        EXPECT_DOUBLE_EQ(reports::MarginPercent(c.sale, c.cost), c.margin);
+        EXPECT_DOUBLE_EQ(rules::reports::MarginPercent(c.sale, c.cost), c.margin);
     }
 }
 
@@ -90,15 +90,15 @@ TEST(Calculate, TheCostBehindASaleAndItsProfit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const reports::CostAndProfit r = reports::CalculateCost(c.sale, c.margin);
+        const rules::reports::CostAndProfit r = rules::reports::CalculateCost(c.sale, c.margin);
         EXPECT_EQ(r.cost, c.cost);
         if (c.cost) {
             EXPECT_DOUBLE_EQ(r.profit, c.profit);
         }
     }
-    EXPECT_DOUBLE_EQ(reports::Raised(1800, 10), 1980);
-    EXPECT_DOUBLE_EQ(reports::Raised(1800, 0), 1800);
-    EXPECT_DOUBLE_EQ(reports::Raised(1980, 10), 2178);
+    EXPECT_DOUBLE_EQ(rules::reports::Raised(1800, 10), 1980);
+    EXPECT_DOUBLE_EQ(rules::reports::Raised(1800, 0), 1800);
+    EXPECT_DOUBLE_EQ(rules::reports::Raised(1980, 10), 2178);
 }
 
 class DepartmentReports : public rulestest::DepartmentShop {
@@ -160,7 +160,7 @@ class DepartmentReports : public rulestest::DepartmentShop {
         Exec(
             "insert into DepartmentNetPurchaseSale values (3, N'Kid''s Toys', 300, 0, 0, 0, 0, 0, "
             "2, 0)");
-        const DepartmentReport r = reports::PercentageReport(*db, Boxes(), filters, 0, 0);
+        const DepartmentReport r = rules::reports::PercentageReport(*db, Boxes(), filters, 0, 0);
         std::vector<std::string> ids;
         sql::Recordset rs = r.rows;
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Text("DepartmentID"));
@@ -178,8 +178,8 @@ TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargin
     DepartmentBoxes dairy = Boxes();
     dairy.allDepartments = false;
     dairy.departments = "2";
-    ASSERT_FALSE(reports::ProfitSheet(*db, dairy, filters).Refused());
-    const DepartmentReport r = reports::PurchaseSaleSheet(*db, Boxes(), filters);
+    ASSERT_FALSE(rules::reports::ProfitSheet(*db, dairy, filters).Refused());
+    const DepartmentReport r = rules::reports::PurchaseSaleSheet(*db, Boxes(), filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     // Grocery: 1000 bought, opening 250 from February's closing (not its 200
     // of documents), closing -300 from March's; Dairy: opening and closing
@@ -215,7 +215,7 @@ TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargin
     EXPECT_EQ(r.run.texts[1].second, "From: Tuesday/01/March/2011 To: Thursday/10/March/2011");
     // The margins are written only when the window says the sheet is shown.
     EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=1"), "10");
-    reports::WriteBackMargins(*db, r.margins);
+    rules::reports::WriteBackMargins(*db, r.margins);
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (std::vector<std::string>{"1|15.79", "2|20", "3|12", "4|5", "5|7"}));
     // What the run leaves for the next report: no department list, so the
@@ -227,18 +227,18 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     DepartmentBoxes b = Boxes();
     b.allDates = true;  // everything up to today, no date range printed
     b.allItems = false;
-    DepartmentReport r = reports::PurchaseSaleSheet(*db, b, filters);
+    DepartmentReport r = rules::reports::PurchaseSaleSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(Rows("select DepartmentName, Purchase, Sales from DeptPurchaseSale where "
                    "DepartmentID<3 order by DepartmentID"),
               (std::vector<std::string>{"Grocery|1999|1100", "Dairy|500|1659"}));
     EXPECT_EQ(r.run.texts.size(), 1u);
-    EXPECT_EQ(r.run.hidden, reports::ShortFormObjects());
+    EXPECT_EQ(r.run.hidden, rules::reports::ShortFormObjects());
 
     // "Delete Bill": only documents dated after today; the sales keep the period.
     b = Boxes();
     b.afterToday = true;
-    r = reports::PurchaseSaleSheet(*db, b, filters);
+    r = rules::reports::PurchaseSaleSheet(*db, b, filters);
     EXPECT_EQ(Rows("select DepartmentName, Purchase, Opening, Sales from DeptPurchaseSale where "
                    "DepartmentID<3 order by DepartmentID"),
               (std::vector<std::string>{"Grocery|0|250|1100", "Dairy|77|0|660"}));
@@ -247,7 +247,7 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     // today (03/12) also takes Dairy's note of 03/20.
     b = Boxes();
     b.to = QDate(2011, 3, 25);
-    r = reports::PurchaseSaleSheet(*db, b, filters);
+    r = rules::reports::PurchaseSaleSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     EXPECT_EQ(Rows("select DepartmentName, Purchase from DeptPurchaseSale where "
                    "DepartmentID<3 order by DepartmentID"),
@@ -259,7 +259,7 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     b.suppliers = " 7 ";
     b.allDepartments = false;
     b.departments = "1, 2";
-    r = reports::PurchaseSaleSheet(*db, b, filters);
+    r = rules::reports::PurchaseSaleSheet(*db, b, filters);
     EXPECT_EQ(Rows("select DepartmentName, Purchase from DeptPurchaseSale order by DepartmentID"),
               (std::vector<std::string>{"Grocery|0", "Dairy|500"}));
     // the department list stays for the percentage report
@@ -267,7 +267,7 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
 }
 
 TEST_F(DepartmentReports, ABadListIsRefusedNamingItsBoxAndTheTablesStay) {
-    reports::PurchaseSaleSheet(*db, Boxes(), filters);
+    rules::reports::PurchaseSaleSheet(*db, Boxes(), filters);
     const std::vector<std::string> before = Table();
     struct Case {
         const char* suppliers;
@@ -288,12 +288,13 @@ TEST_F(DepartmentReports, ABadListIsRefusedNamingItsBoxAndTheTablesStay) {
         b.allDepartments = false;
         b.departments = c.departments;
         for (int report = 0; report < 3; ++report) {
-            const DepartmentReport r = report == 0   ? reports::PurchaseSaleSheet(*db, b, filters)
-                                       : report == 1 ? reports::ProfitSheet(*db, b, filters)
-                                                     : reports::MarginSheet(*db, b, filters);
+            const DepartmentReport r = report == 0
+                                           ? rules::reports::PurchaseSaleSheet(*db, b, filters)
+                                       : report == 1 ? rules::reports::ProfitSheet(*db, b, filters)
+                                                     : rules::reports::MarginSheet(*db, b, filters);
             EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
         }
-        EXPECT_NE(reports::CalculatePercentage(*db, b, filters).refusal.find(c.box),
+        EXPECT_NE(rules::reports::CalculatePercentage(*db, b, filters).refusal.find(c.box),
                   std::string::npos);
     }
     EXPECT_EQ(Table(), before);
@@ -312,7 +313,7 @@ TEST_F(DepartmentReports, TheDashTickListsDashDepartmentsWhateverTheDepartmentLi
     b.dashDepartments = true;
     b.allDepartments = false;
     b.departments = "6";
-    const DepartmentReport r = reports::PurchaseSaleSheet(*db, b, filters);
+    const DepartmentReport r = rules::reports::PurchaseSaleSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused());
     // Both are listed; -Veg- is outside the list: only its month closing
     // value reaches it, the filtered steps pass it over, so it keeps its own
@@ -320,14 +321,14 @@ TEST_F(DepartmentReports, TheDashTickListsDashDepartmentsWhateverTheDepartmentLi
     EXPECT_EQ(Rows("select DepartmentName, CashSale, CreditSale, CrBiills, PerDay from "
                    "DepartmentNetPurchaseSale order by DepartmentID"),
               (std::vector<std::string>{"Fresh-|100|0|150|50", "-Veg-|0|30|0|0"}));
-    reports::WriteBackMargins(*db, r.margins);
+    rules::reports::WriteBackMargins(*db, r.margins);
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department where DepartmentID>5 order by 1"),
               (std::vector<std::string>{"6|50", "7|4"}));
 }
 
 TEST_F(DepartmentReports, ProfitSheetTakesTheCostFromTheBills) {
     DepartmentBoxes b = Boxes();
-    const DepartmentReport r = reports::ProfitSheet(*db, b, filters);
+    const DepartmentReport r = rules::reports::ProfitSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused());
     // Own names, ordered by name; the documents of the period only (no
     // closing value); Tools has nothing in the period and leaves the sheet.
@@ -368,7 +369,7 @@ TEST_F(DepartmentReports, ProfitSheetCountsEveryBillLinesProfit) {
     EXPECT_EQ(Rows(lineProfit + "1"), std::vector<std::string>{"290"});
     EXPECT_EQ(Rows(lineProfit + "2"), std::vector<std::string>{"90"});
 
-    const DepartmentReport r = reports::ProfitSheet(*db, Boxes(), filters);
+    const DepartmentReport r = rules::reports::ProfitSheet(*db, Boxes(), filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     // Grocery: sale 1320, profit 290, cost 1030; Dairy: 720, 90, 630.
     EXPECT_EQ(Lines(r.rows, kSheet), (std::vector<std::string>{
@@ -381,7 +382,7 @@ TEST_F(DepartmentReports, ProfitSheetCountsEveryBillLinesProfit) {
     DepartmentBoxes dairy = Boxes();
     dairy.allDepartments = false;
     dairy.departments = "2";
-    const DepartmentReport d = reports::ProfitSheet(*db, dairy, filters);
+    const DepartmentReport d = rules::reports::ProfitSheet(*db, dairy, filters);
     ASSERT_FALSE(d.Refused()) << d.refusal;
     EXPECT_EQ(Lines(d.rows, kSheet),
               std::vector<std::string>{"Dairy|1|500|100|-50|630|720|90|14.29"});
@@ -389,7 +390,7 @@ TEST_F(DepartmentReports, ProfitSheetCountsEveryBillLinesProfit) {
     // "All ": every line up to today, the 11 March line included.
     DepartmentBoxes all = Boxes();
     all.allDates = true;
-    const DepartmentReport a = reports::ProfitSheet(*db, all, filters);
+    const DepartmentReport a = rules::reports::ProfitSheet(*db, all, filters);
     ASSERT_FALSE(a.Refused()) << a.refusal;
     EXPECT_EQ(Rows("select DepartmentName, TNetSale, CrBiills from DepartmentNetPurchaseSale "
                    "where DepartmentID=2"),
@@ -401,7 +402,7 @@ TEST_F(DepartmentReports, MarginReportSetsEachDepartmentsTargetCost) {
     Grn(30, 1, QDate(2011, 3, 2), 42, 80);
     Sale(QDate(2011, 3, 3), 1, 1, 50, 1, 1, 10);  // gross 50, net 45: the gross counts
     DepartmentBoxes b = Boxes();
-    const DepartmentReport r = reports::MarginSheet(*db, b, filters);
+    const DepartmentReport r = rules::reports::MarginSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     // Grocery sells 1150 at a target of 10 %: cost 1046 (1045 x 1.1 falls
     // short); Dairy 660 at 20 %: 550; the toys sell nothing: 2. Department 42
@@ -418,15 +419,15 @@ TEST_F(DepartmentReports, MarginReportSetsEachDepartmentsTargetCost) {
 }
 
 TEST_F(DepartmentReports, MarginReportStopsAtAMarginThatNoCostReaches) {
-    reports::ProfitSheet(*db, Boxes(), filters);
+    rules::reports::ProfitSheet(*db, Boxes(), filters);
     const std::vector<std::string> before = Table();
     Exec("update Department set Margin=-100 where DepartmentID=2");
-    const DepartmentReport r = reports::MarginSheet(*db, Boxes(), filters);
+    const DepartmentReport r = rules::reports::MarginSheet(*db, Boxes(), filters);
     EXPECT_NE(r.refusal.find("Dairy"), std::string::npos) << r.refusal;
     EXPECT_EQ(Table(), before);
     // An empty margin or position counts as 0.
     Exec("update Department set Margin=NULL, Types=NULL where DepartmentID=2");
-    const DepartmentReport again = reports::MarginSheet(*db, Boxes(), filters);
+    const DepartmentReport again = rules::reports::MarginSheet(*db, Boxes(), filters);
     ASSERT_FALSE(again.Refused()) << again.refusal;
     EXPECT_EQ(Rows("select Types, TNetSale from DepartmentNetPurchaseSale where DepartmentID=2"),
               std::vector<std::string>{"0|660"});
@@ -435,11 +436,11 @@ TEST_F(DepartmentReports, MarginReportStopsAtAMarginThatNoCostReaches) {
 TEST_F(DepartmentReports, MarginReportReusesTheTableWithProfitTableFilled) {
     // The profit sheet leaves a cost of 0 for the toys; reused, the group
     // step still runs and a group whose cost sums to 0 shows margin 0.
-    reports::ProfitSheet(*db, Boxes(), filters);
+    rules::reports::ProfitSheet(*db, Boxes(), filters);
     DepartmentBoxes b = Boxes();
     b.profitTable = "x";
     b.allSuppliers = false;  // not read on this path
-    const DepartmentReport r = reports::MarginSheet(*db, b, filters);
+    const DepartmentReport r = rules::reports::MarginSheet(*db, b, filters);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     EXPECT_EQ(Lines(r.rows, {"DepartmentName", "Types", "TNetSale", "CrBiills", "PerDay"}),
               (std::vector<std::string>{"Food-|1|1480|1760|18.92", "Play|2|0|0|0"}));
@@ -449,7 +450,7 @@ TEST_F(DepartmentReports, MarginReportReusesTheTableWithProfitTableFilled) {
 TEST_F(DepartmentReports, PercentageWhatIfRaisesOnEveryPress) {
     DepartmentBoxes b = Boxes();
     b.invoice = true;  // plays no part here
-    const reports::PercentTotals t = reports::CalculatePercentage(*db, b, filters);
+    const rules::reports::PercentTotals t = rules::reports::CalculatePercentage(*db, b, filters);
     ASSERT_FALSE(t.Refused()) << t.refusal;
     EXPECT_DOUBLE_EQ(t.purchases, 1800);
     EXPECT_DOUBLE_EQ(t.sales, 1760);
@@ -458,22 +459,22 @@ TEST_F(DepartmentReports, PercentageWhatIfRaisesOnEveryPress) {
               (std::vector<std::string>{"Grocery|1000|200|0|1200|1100|-8.33",
                                         "Dairy|500|100|-50|550|660|20",
                                         "Kid's Toys|300|0|0|300|0|-100"}));
-    reports::PercentageReport(*db, b, filters, 10, 0);
-    const DepartmentReport r = reports::PercentageReport(*db, b, filters, 10, 0);
+    rules::reports::PercentageReport(*db, b, filters, 10, 0);
+    const DepartmentReport r = rules::reports::PercentageReport(*db, b, filters, 10, 0);
     // 21 % in all; the sales, the cost and the margin stay.
     EXPECT_EQ(Lines(r.rows, {"DepartmentName", "CashSale", "CrBiills", "TNetSale", "PerDay"}),
               (std::vector<std::string>{"Dairy|605|660|550|20", "Grocery|1210|1100|1200|-8.33",
                                         "Kid's Toys|363|0|300|-100"}));
     EXPECT_TRUE(r.run.hidden.empty());
     // A whole press again starts from the rebuilt table.
-    EXPECT_DOUBLE_EQ(reports::CalculatePercentage(*db, b, filters).purchases, 1800);
+    EXPECT_DOUBLE_EQ(rules::reports::CalculatePercentage(*db, b, filters).purchases, 1800);
 }
 
 TEST_F(DepartmentReports, PercentageWithNothingInThePeriodHasNoTotals) {
     DepartmentBoxes b = Boxes();
     b.from = QDate(2010, 1, 5);
     b.to = QDate(2010, 1, 6);
-    EXPECT_TRUE(reports::CalculatePercentage(*db, b, filters).Refused());
+    EXPECT_TRUE(rules::reports::CalculatePercentage(*db, b, filters).Refused());
     EXPECT_EQ(Table(), std::vector<std::string>{});
 }
 
@@ -484,8 +485,8 @@ TEST_F(DepartmentReports, TwoStationsAtOnceEachGetAWholeRun) {
     DepartmentBoxes early = Boxes();
     early.to = QDate(2011, 3, 3);
     DepartmentFilters f1, f2;
-    const auto wholeRows = Lines(reports::PurchaseSaleSheet(*db, whole, f1).rows, kSheet);
-    const auto earlyRows = Lines(reports::PurchaseSaleSheet(*db, early, f2).rows, kSheet);
+    const auto wholeRows = Lines(rules::reports::PurchaseSaleSheet(*db, whole, f1).rows, kSheet);
+    const auto earlyRows = Lines(rules::reports::PurchaseSaleSheet(*db, early, f2).rows, kSheet);
     ASSERT_NE(wholeRows, earlyRows);
     const std::string file = db->FilePath();
     auto station = [&](const DepartmentBoxes& b, const std::vector<std::string>& expected,
@@ -495,7 +496,8 @@ TEST_F(DepartmentReports, TwoStationsAtOnceEachGetAWholeRun) {
         DepartmentFilters f;
         for (int i = 0; i < 20; ++i) {
             try {
-                if (Lines(reports::PurchaseSaleSheet(c, b, f).rows, kSheet) != expected) ++*wrong;
+                if (Lines(rules::reports::PurchaseSaleSheet(c, b, f).rows, kSheet) != expected)
+                    ++*wrong;
             } catch (const std::exception&) {
                 ++*wrong;
             }

@@ -20,7 +20,7 @@ class DocumentCheckTest : public rulestest::RulesShop {
             std::to_string(price) + ",0)");
     }
     // The first cells of listed rows: barcode, description, quantity, row.
-    static std::vector<std::string> Firsts(const std::vector<core::CheckRow>& rows) {
+    static std::vector<std::string> Firsts(const std::vector<rules::documents::CheckRow>& rows) {
         std::vector<std::string> out;
         for (const auto& r : rows) {
             EXPECT_EQ(r.size(), 15u);
@@ -41,7 +41,8 @@ TEST_F(DocumentCheckTest, ListsLinesAtOrBelowCostRepeatedBarcodesAndSharedUans) 
     DetailLine(4000001, 1, 1004, 4, 1, 8, 8);    // at cost
     DetailLine(4000001, 5, 1003, 1, 1, 9, 1);    // another type: not this document
     DetailLine(4000001, 3, 1003, 1, 1, 6, 8);    // the previous version a save left
-    const core::DocumentCheckLists lists = core::RunDocumentCheck(*db, 1, 4000001);
+    const rules::documents::DocumentCheckLists lists =
+        rules::documents::RunDocumentCheck(*db, 1, 4000001);
     EXPECT_EQ(lists.listsRead, 3);
     EXPECT_EQ(lists.listError, "");
     EXPECT_EQ(Firsts(lists.price),
@@ -64,7 +65,7 @@ TEST_F(DocumentCheckTest, RewritesTheDocumentsItemDescriptionsOnly) {
     AddItem(1002, "BROWN RICE", 5, 4);
     DetailLine(4000001, 1, 1001, 1, 2, 10, 12);
     DetailLine(4000002, 1, 1002, 1, 2, 10, 12);
-    core::ProperCaseDocumentItems(*db, 1, 4000001);
+    rules::documents::ProperCaseDocumentItems(*db, 1, 4000001);
     EXPECT_EQ(Rows("select Description from Items order by BarCode"),
               (std::vector<std::string>{"Basmati Rice", "BROWN RICE"}));
 }
@@ -72,7 +73,7 @@ TEST_F(DocumentCheckTest, RewritesTheDocumentsItemDescriptionsOnly) {
 TEST_F(DocumentCheckTest, ZeroUansBecomeNone) {
     AddItem(1001, "Rice", 10, 12, "0");
     AddItem(1002, "Rice", 10, 12, "10");
-    core::RepairZeroUans(*db);
+    rules::documents::RepairZeroUans(*db);
     EXPECT_EQ(Rows("select UAN from Items order by BarCode"),
               (std::vector<std::string>{"-", "10"}));
 }

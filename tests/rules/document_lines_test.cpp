@@ -19,7 +19,7 @@ TEST(LineArithmetic, QuantityIsCartonsOfThePackPlusUnits) {
         double packing, ctn, unit, qty;
     } cases[] = {{12, 2, 3, 27}, {0, 5, 4, 4}, {6, 0, 0, 0}, {24, 1, 0, 24}, {1.5, 2, 0.5, 3.5}};
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(core::LineQty(c.packing, c.ctn, c.unit), c.qty)
+        EXPECT_DOUBLE_EQ(rules::documents::LineQty(c.packing, c.ctn, c.unit), c.qty)
             << c.packing << "x" << c.ctn << "+" << c.unit;
 }
 
@@ -32,7 +32,7 @@ TEST(LineArithmetic, TotalIsQuantityTimesCostLessTheDiscountToCentsHalvesToEven)
         {-2, 3.333, 0, -6.67}, {7, 1.1, 10, 6.93},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(core::LineTotal(c.qty, c.cost, c.discount), c.total)
+        EXPECT_DOUBLE_EQ(rules::documents::LineTotal(c.qty, c.cost, c.discount), c.total)
             << c.qty << " x " << c.cost << " less " << c.discount << "%";
 }
 
@@ -41,19 +41,19 @@ TEST(LineArithmetic, MarginIsPriceLessCostAndItsPercentOfTheCost) {
         double price, cost, amount, percent;
     } cases[] = {{12, 10, 2, 20}, {10, 0, 10, 0}, {9, 12, -3, -25}, {1, 3, -2, -66.67}};
     for (const auto& c : cases) {
-        const core::ItemMargin m = core::MarginOf(c.price, c.cost);
+        const rules::documents::ItemMargin m = rules::documents::MarginOf(c.price, c.cost);
         EXPECT_DOUBLE_EQ(m.amount, c.amount) << c.price << " over " << c.cost;
         EXPECT_DOUBLE_EQ(m.percent, c.percent) << c.price << " over " << c.cost;
     }
 }
 
-core::DocumentLine Line(int position, long long barcode, double qty, double cost, double sale,
-                        int change) {
-    core::DocumentLine l;
+rules::documents::DocumentLine Line(int position, long long barcode, double qty, double cost,
+                                    double sale, int change) {
+    rules::documents::DocumentLine l;
     l.position = position;
     l.barcode = barcode;
     l.r = position + 1;
-    l.expiry = core::NoExpiryDate();
+    l.expiry = rules::documents::NoExpiryDate();
     l.packing = "6";
     l.ctn = 1;
     l.qty = qty;
@@ -64,14 +64,15 @@ core::DocumentLine Line(int position, long long barcode, double qty, double cost
 }
 
 TEST(CostChangeRefusal, OnlyAnAdministratorChangesCosts) {
-    const std::vector<core::DocumentLine> lines = {
-        Line(0, 1, 1, 1, 1, core::kChangePrice), Line(1, 2, 1, 1, 1, core::kChangeCost),
-        Line(2, 3, 1, 1, 1, 0), Line(3, 4, 1, 1, 1, core::kChangeBoth)};
-    EXPECT_EQ(core::CostChangeRefusal(lines, true, "order"), "");
-    const std::string refused = core::CostChangeRefusal(lines, false, "order");
+    const std::vector<rules::documents::DocumentLine> lines = {
+        Line(0, 1, 1, 1, 1, rules::documents::kChangePrice),
+        Line(1, 2, 1, 1, 1, rules::documents::kChangeCost), Line(2, 3, 1, 1, 1, 0),
+        Line(3, 4, 1, 1, 1, rules::documents::kChangeBoth)};
+    EXPECT_EQ(rules::documents::CostChangeRefusal(lines, true, "order"), "");
+    const std::string refused = rules::documents::CostChangeRefusal(lines, false, "order");
     EXPECT_NE(refused.find("lines 2, 4 "), std::string::npos) << refused;
     EXPECT_NE(refused.find("save this order."), std::string::npos) << refused;
-    EXPECT_EQ(core::CostChangeRefusal({lines[0], lines[2]}, false, "order"), "");
+    EXPECT_EQ(rules::documents::CostChangeRefusal({lines[0], lines[2]}, false, "order"), "");
 }
 
 class SaveLinesTest : public RulesShop {};
@@ -79,12 +80,13 @@ class SaveLinesTest : public RulesShop {};
 TEST_F(SaveLinesTest, LinesAreWrittenAndTheirChangesReachTheItems) {
     AddItem(1001, "Rice 5kg", 10, 12);
     AddItem(1002, "Rice 1kg", 2, 3);
-    const std::vector<core::DocumentLine> lines = {
-        Line(0, 1001, 6, 11, 13, core::kChangeBoth), Line(1, 1002, 2, 2, 4, core::kChangePrice),
-        Line(2, 999, 1, 1, 1, core::kChangePrice)};  // no such item
-    core::SaveNotes notes;
-    core::SaveDocumentLines(*db, lines, {QDate(2026, 3, 4), "Manager", true}, QDate(2026, 2, 5),
-                            4000001, 1, notes);
+    const std::vector<rules::documents::DocumentLine> lines = {
+        Line(0, 1001, 6, 11, 13, rules::documents::kChangeBoth),
+        Line(1, 1002, 2, 2, 4, rules::documents::kChangePrice),
+        Line(2, 999, 1, 1, 1, rules::documents::kChangePrice)};  // no such item
+    rules::documents::SaveNotes notes;
+    rules::documents::SaveDocumentLines(*db, lines, {QDate(2026, 3, 4), "Manager", true},
+                                        QDate(2026, 2, 5), 4000001, 1, notes);
     EXPECT_EQ(Rows("select PoNo, Types, BarCode, Qty, Cost, Price, P, R, MONTH(PoDate), "
                    "DAY(PoDate) from PODetail order by R"),
               (std::vector<std::string>{"4000001|1|1001|6|11|13|(6x1+0)+0|1|2|5",
@@ -99,21 +101,21 @@ TEST_F(SaveLinesTest, LinesAreWrittenAndTheirChangesReachTheItems) {
              "order by BarCode"),
         (std::vector<std::string>{"1001|Bill|Manager|11|13|10|12", "1002|Bill|Manager|2|4|2|3"}));
     EXPECT_EQ(notes.noItem, std::vector<std::string>{"999"});
-    EXPECT_EQ(core::SaveNotesText(notes),
+    EXPECT_EQ(rules::documents::SaveNotesText(notes),
               "These barcodes have no item, so their lines were saved without a price change: "
               "999.");
 }
 
 TEST_F(SaveLinesTest, ACostChangeByAnotherUserThrowsAndTheSaveRollsBack) {
     AddItem(1001, "Rice 5kg", 10, 12);
-    core::SaveNotes notes;
+    rules::documents::SaveNotes notes;
     {
         sql::Transaction t(*db);
-        EXPECT_THROW(core::SaveDocumentLines(*db,
-                                             {Line(0, 1001, 1, 1, 12, core::kChangePrice),
-                                              Line(1, 1001, 1, 9, 12, core::kChangeCost)},
-                                             {QDate(2026, 3, 4), "Clerk", false}, QDate(2026, 3, 4),
-                                             7, 1, notes),
+        EXPECT_THROW(rules::documents::SaveDocumentLines(
+                         *db,
+                         {Line(0, 1001, 1, 1, 12, rules::documents::kChangePrice),
+                          Line(1, 1001, 1, 9, 12, rules::documents::kChangeCost)},
+                         {QDate(2026, 3, 4), "Clerk", false}, QDate(2026, 3, 4), 7, 1, notes),
                      std::runtime_error);
     }
     EXPECT_EQ(Scalar("select count(*) from PODetail"), "0");
@@ -123,10 +125,10 @@ TEST_F(SaveLinesTest, ACostChangeByAnotherUserThrowsAndTheSaveRollsBack) {
 
 TEST_F(SaveLinesTest, AnEmptyPackOrZeroPriceLeavesTheItemAndIsNoted) {
     AddItem(1001, "Rice 5kg", 10, 12);
-    core::DocumentLine l = Line(0, 1001, 1, 10, 0, core::kChangePrice);
+    rules::documents::DocumentLine l = Line(0, 1001, 1, 10, 0, rules::documents::kChangePrice);
     l.packing = "";
-    core::SaveNotes notes;
-    core::ApplyLineItemChanges(*db, l, {QDate(2026, 3, 4), "Manager", true}, notes);
+    rules::documents::SaveNotes notes;
+    rules::documents::ApplyLineItemChanges(*db, l, {QDate(2026, 3, 4), "Manager", true}, notes);
     EXPECT_EQ(Scalar("select Packing, Price, Row from Items"), "12|12|1");
     EXPECT_EQ(notes.emptyValue, std::vector<std::string>{"1"});
     EXPECT_EQ(Scalar("select count(*) from ChangeRate"), "0");

@@ -25,7 +25,7 @@ TEST(NextSeriesNumber, FirstOfASupplierThenOneMoreThanTheHighest) {
         {12, sql::Value(static_cast<std::int64_t>(12000009)), "12000010"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(core::NextSeriesNumber(c.supplier, c.highest), c.next) << c.supplier;
+        EXPECT_EQ(rules::documents::NextSeriesNumber(c.supplier, c.highest), c.next) << c.supplier;
 }
 
 class NumberForSaveTest : public rulestest::RulesShop {
@@ -36,7 +36,7 @@ class NumberForSaveTest : public rulestest::RulesShop {
              ",'03/04/2026')");
     }
     // A further hold: here a set-aside version (type 12) of the number.
-    const core::NumberSeries series{
+    const rules::documents::NumberSeries series{
         "PoMaster", "PoNo", "SupplierID", "Types", [](sql::Connection& c, long long number) {
             return !c.Execute("select PoNo from PoMaster where Types=12 and PoNo=" +
                               std::to_string(number))
@@ -65,7 +65,8 @@ TEST_F(NumberForSaveTest, AFreeOrOwnNumberStaysAndATakenOneMovesOn) {
     };
     for (const auto& c : cases) {
         sql::Transaction t(*db);
-        const core::SaveNumber n = core::NumberForSave(*db, series, 4, 1, c.proposed, c.own);
+        const rules::documents::SaveNumber n =
+            rules::documents::NumberForSave(*db, series, 4, 1, c.proposed, c.own);
         EXPECT_EQ(n.number, c.number) << c.proposed;
         EXPECT_EQ(n.moved, c.moved) << c.proposed;
     }
@@ -75,7 +76,8 @@ TEST_F(NumberForSaveTest, TheNextNumberSkipsOnesAnotherSeriesReachedInto) {
     Header(4000001, 4, 1);
     Header(4000002, 7, 1);  // another supplier's document under this series' next number
     sql::Transaction t(*db);
-    const core::SaveNumber n = core::NumberForSave(*db, series, 4, 1, "4000001", false);
+    const rules::documents::SaveNumber n =
+        rules::documents::NumberForSave(*db, series, 4, 1, "4000001", false);
     EXPECT_EQ(n.number, "4000003");
     EXPECT_TRUE(n.moved);
 }
@@ -83,7 +85,8 @@ TEST_F(NumberForSaveTest, TheNextNumberSkipsOnesAnotherSeriesReachedInto) {
 TEST_F(NumberForSaveTest, AFirstDocumentOfASupplierStartsItsSeries) {
     Header(4000001, 7, 1);
     sql::Transaction t(*db);
-    const core::SaveNumber n = core::NumberForSave(*db, series, 4, 1, "4000001", false);
+    const rules::documents::SaveNumber n =
+        rules::documents::NumberForSave(*db, series, 4, 1, "4000001", false);
     EXPECT_EQ(n.number, "4000002");  // 4000001 is taken by supplier 7
     EXPECT_TRUE(n.moved);
 }
@@ -94,14 +97,15 @@ TEST_F(NumberForSaveTest, AFirstDocumentOfASupplierStartsItsSeries) {
 TEST_F(NumberForSaveTest, ANumberIsOnlyTakenInsideTheSavesTransaction) {
     Header(4000001, 4, 1);
     try {
-        core::NumberForSave(*db, series, 4, 1, "4000001", false);
+        rules::documents::NumberForSave(*db, series, 4, 1, "4000001", false);
         ADD_FAILURE() << "a number was taken outside a transaction";
     } catch (const sql::DbError& e) {
         EXPECT_EQ(e.Description(),
                   "A document number is only taken inside its save's transaction.");
     }
     sql::Transaction t(*db);
-    EXPECT_EQ(core::NumberForSave(*db, series, 4, 1, "4000001", false).number, "4000002");
+    EXPECT_EQ(rules::documents::NumberForSave(*db, series, 4, 1, "4000001", false).number,
+              "4000002");
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 namespace {
 
 using rulestest::RulesShop;
-namespace order = doctypes::order;
 
 class DocumentOpenTest : public RulesShop {
   protected:
@@ -50,15 +49,17 @@ class DocumentOpenTest : public RulesShop {
 
 TEST_F(DocumentOpenTest, OpensTheHeaderAndLinesOfTheNumberAndTypeAsked) {
     // The same number under two types, and a second document of the type.
-    AddHeader(40001, order::kSaleToFloor, 4, "03/11/2026", "first floor", 12.5, 88);
-    AddHeader(40001, order::kPurchaseOrder, 7, "11/03/2026", "the order", 0, 0);
-    AddHeader(40002, order::kSaleToFloor, 7, "04/10/2026", "another", 0, 0);
-    AddLine(40001, order::kSaleToFloor, 2, 124, "15", "10", "12.5", "02/07/2027");
-    AddLine(40001, order::kSaleToFloor, 1, 101, "27", "20", "25");
-    AddLine(40001, order::kPurchaseOrder, 1, 7, "99", "5", "8");
-    AddLine(40002, order::kSaleToFloor, 1, 7, "1", "5", "8");
+    AddHeader(40001, rules::documents::order::kSaleToFloor, 4, "03/11/2026", "first floor", 12.5,
+              88);
+    AddHeader(40001, rules::documents::order::kPurchaseOrder, 7, "11/03/2026", "the order", 0, 0);
+    AddHeader(40002, rules::documents::order::kSaleToFloor, 7, "04/10/2026", "another", 0, 0);
+    AddLine(40001, rules::documents::order::kSaleToFloor, 2, 124, "15", "10", "12.5", "02/07/2027");
+    AddLine(40001, rules::documents::order::kSaleToFloor, 1, 101, "27", "20", "25");
+    AddLine(40001, rules::documents::order::kPurchaseOrder, 1, 7, "99", "5", "8");
+    AddLine(40002, rules::documents::order::kSaleToFloor, 1, 7, "1", "5", "8");
 
-    const core::OpenedDocument d = core::OpenDocument(*db, order::kSaleToFloor, 40001);
+    const rules::documents::OpenedDocument d =
+        rules::documents::OpenDocument(*db, rules::documents::order::kSaleToFloor, 40001);
     ASSERT_TRUE(d.header.found);
     EXPECT_EQ(d.header.supplierId, 4);
     EXPECT_EQ(d.header.supplierName, "Acme");
@@ -94,24 +95,27 @@ TEST_F(DocumentOpenTest, OpensTheHeaderAndLinesOfTheNumberAndTypeAsked) {
     EXPECT_EQ(d.lines[1].expiry, QDate(2027, 2, 7));
     EXPECT_TRUE(d.kept.Empty());
 
-    const core::OpenedDocument o = core::OpenDocument(*db, order::kPurchaseOrder, 40001);
+    const rules::documents::OpenedDocument o =
+        rules::documents::OpenDocument(*db, rules::documents::order::kPurchaseOrder, 40001);
     EXPECT_EQ(o.header.supplierName, "Zenith");
     EXPECT_EQ(o.header.date, QDate(2026, 11, 3));
     ASSERT_EQ(o.lines.size(), 1u);
     EXPECT_EQ(o.lines[0].barcode, 7);
 
-    const core::OpenedDocument none = core::OpenDocument(*db, order::kDamageOnFloor, 40001);
+    const rules::documents::OpenedDocument none =
+        rules::documents::OpenDocument(*db, rules::documents::order::kDamageOnFloor, 40001);
     EXPECT_FALSE(none.header.found);
     EXPECT_TRUE(none.lines.empty());
 }
 
 TEST_F(DocumentOpenTest, LinesWhoseItemIsGoneAreKeptApartAndNullsStayEmpty) {
-    AddHeader(40001, order::kPurchaseOrder, 4, "05/06/2026", "x", 0, 0);
-    AddLine(40001, order::kPurchaseOrder, 1, 101, "NULL", "20", "25");
-    AddLine(40001, order::kPurchaseOrder, 2, 55, "4", "3", "4");
-    AddLine(40001, order::kPurchaseOrder, 3, 124, "2", "10", "12.5");
+    AddHeader(40001, rules::documents::order::kPurchaseOrder, 4, "05/06/2026", "x", 0, 0);
+    AddLine(40001, rules::documents::order::kPurchaseOrder, 1, 101, "NULL", "20", "25");
+    AddLine(40001, rules::documents::order::kPurchaseOrder, 2, 55, "4", "3", "4");
+    AddLine(40001, rules::documents::order::kPurchaseOrder, 3, 124, "2", "10", "12.5");
     Exec("delete from ITEMS where BARCODE=55");
-    const core::OpenedDocument d = core::OpenDocument(*db, order::kPurchaseOrder, 40001);
+    const rules::documents::OpenedDocument d =
+        rules::documents::OpenDocument(*db, rules::documents::order::kPurchaseOrder, 40001);
     ASSERT_EQ(d.lines.size(), 2u);
     EXPECT_EQ(d.lines[0].barcode, 101);
     EXPECT_FALSE(d.lines[0].qty.has_value());
@@ -121,22 +125,25 @@ TEST_F(DocumentOpenTest, LinesWhoseItemIsGoneAreKeptApartAndNullsStayEmpty) {
 }
 
 TEST_F(DocumentOpenTest, CopyTakesTheOrdersLinesAtTheItemsPresentCostAndSaysWhatItLeftOut) {
-    AddHeader(7001, order::kPurchaseOrder, 7, "09/02/2026", "from the order", 5, 0);
-    AddLine(7001, order::kPurchaseOrder, 1, 101, "12", "18", "30");
-    AddLine(7001, order::kPurchaseOrder, 2, 124, "6", "9", "NULL");  // no price: left out
-    AddLine(7001, order::kPurchaseOrder, 3, 55, "4", "3", "4");      // its item goes
-    AddLine(7001, order::kPurchaseOrder, 4, 7, "24", "5", "8");      // an item without cost
+    AddHeader(7001, rules::documents::order::kPurchaseOrder, 7, "09/02/2026", "from the order", 5,
+              0);
+    AddLine(7001, rules::documents::order::kPurchaseOrder, 1, 101, "12", "18", "30");
+    AddLine(7001, rules::documents::order::kPurchaseOrder, 2, 124, "6", "9",
+            "NULL");  // no price: left out
+    AddLine(7001, rules::documents::order::kPurchaseOrder, 3, 55, "4", "3", "4");  // its item goes
+    AddLine(7001, rules::documents::order::kPurchaseOrder, 4, 7, "24", "5",
+            "8");  // an item without cost
     // a floor document of the same number is not the order
-    AddHeader(7001, order::kSaleToFloor, 4, "09/02/2026", "floor", 0, 0);
-    AddLine(7001, order::kSaleToFloor, 1, 124, "1", "1", "1");
+    AddHeader(7001, rules::documents::order::kSaleToFloor, 4, "09/02/2026", "floor", 0, 0);
+    AddLine(7001, rules::documents::order::kSaleToFloor, 1, 124, "1", "1", "1");
     Exec("delete from ITEMS where BARCODE=55");
 
-    const core::CopiedOrder c = core::CopyOrderLines(*db, 7001);
+    const rules::documents::CopiedOrder c = rules::documents::CopyOrderLines(*db, 7001);
     EXPECT_EQ(c.header.supplierName, "Zenith");
     EXPECT_EQ(c.header.remarks, "from the order");
     EXPECT_DOUBLE_EQ(c.header.discount, 5);
     ASSERT_EQ(c.lines.size(), 2u);
-    const core::CopiedLine& tea = c.lines[0];
+    const rules::documents::CopiedLine& tea = c.lines[0];
     EXPECT_EQ(tea.barcode, 101);
     EXPECT_EQ(tea.r, 1);
     EXPECT_EQ(tea.unit, 12);    // the ordered quantity, to move in units
@@ -145,7 +152,7 @@ TEST_F(DocumentOpenTest, CopyTakesTheOrdersLinesAtTheItemsPresentCostAndSaysWhat
     EXPECT_EQ(tea.margin, 50);  // the order's price 30 over the item's cost 20
     EXPECT_EQ(tea.margins, 5);
     EXPECT_EQ(tea.description, "Tea");
-    const core::CopiedLine& salt = c.lines[1];
+    const rules::documents::CopiedLine& salt = c.lines[1];
     EXPECT_EQ(salt.barcode, 7);
     EXPECT_EQ(salt.margin, 0);  // no cost: no percent
     EXPECT_EQ(salt.margins, 8);
@@ -154,13 +161,13 @@ TEST_F(DocumentOpenTest, CopyTakesTheOrdersLinesAtTheItemsPresentCostAndSaysWhat
               "line 3, bar code 55: its item or the item's department no longer "
               "exists");
     EXPECT_EQ(c.notCopied[1], "line 2, bar code 124: no value for Price");
-    EXPECT_EQ(core::NotCopiedLinesMessage(c.notCopied),
+    EXPECT_EQ(rules::documents::NotCopiedLinesMessage(c.notCopied),
               "2 lines of the order were not copied:\n" + c.notCopied[0] + "\n" + c.notCopied[1]);
-    EXPECT_EQ(core::NotCopiedLinesMessage({}), "");
+    EXPECT_EQ(rules::documents::NotCopiedLinesMessage({}), "");
 }
 
 TEST(EntryLineArithmetic, AnEditChangesTheColumnsItsRuleNames) {
-    core::EntryLineNumbers base;
+    rules::documents::EntryLineNumbers base;
     base.packing = 12;
     base.ctn = 2;
     base.unit = 3;
@@ -172,7 +179,7 @@ TEST(EntryLineArithmetic, AnEditChangesTheColumnsItsRuleNames) {
     base.total = 90;
     base.margin = 25;
     base.margins = 3.3;
-    using C = core::EditedColumn;
+    using C = rules::documents::EditedColumn;
     struct EditCase {
         C edited;
         bool margins;
@@ -192,7 +199,8 @@ TEST(EntryLineArithmetic, AnEditChangesTheColumnsItsRuleNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.edited) * 10 + (c.margins ? 1 : 0));
-        const core::EntryLineChange r = core::LineAfterEdit(base, c.edited, c.margins);
+        const rules::documents::EntryLineChange r =
+            rules::documents::LineAfterEdit(base, c.edited, c.margins);
         EXPECT_EQ(r.qty, c.qty);
         EXPECT_EQ(r.total, c.total);
         EXPECT_EQ(r.cost, c.cost);
@@ -210,34 +218,39 @@ TEST(EntryLineArithmetic, AnEditChangesTheColumnsItsRuleNames) {
 }
 
 TEST(EntryLineArithmetic, ATotalOnALineWithoutQuantityMakesItOne) {
-    core::EntryLineNumbers l;
+    rules::documents::EntryLineNumbers l;
     l.total = 37.456;
     l.freeQty = 2;
-    const core::EntryLineChange r = core::LineAfterEdit(l, core::EditedColumn::Total, true);
+    const rules::documents::EntryLineChange r =
+        rules::documents::LineAfterEdit(l, rules::documents::EditedColumn::Total, true);
     EXPECT_EQ(r.qty, 1);
     EXPECT_EQ(r.cost, 37.46);
     EXPECT_EQ(r.floorQty, 3);
     // a margin amount on a line without cost leaves the percent
-    const core::EntryLineChange m = core::LineAfterEdit(l, core::EditedColumn::Margins, true);
+    const rules::documents::EntryLineChange m =
+        rules::documents::LineAfterEdit(l, rules::documents::EditedColumn::Margins, true);
     EXPECT_FALSE(m.margin.has_value());
     EXPECT_EQ(m.sale, 0);
 }
 
 TEST(EntryLineArithmetic, ColumnNamesAreReadWhateverTheirCase) {
-    EXPECT_EQ(core::EditedColumnNamed("packing"), core::EditedColumn::Packing);
-    EXPECT_EQ(core::EditedColumnNamed("MARGINS"), core::EditedColumn::Margins);
-    EXPECT_EQ(core::EditedColumnNamed("Margin"), core::EditedColumn::Margin);
-    EXPECT_EQ(core::EditedColumnNamed("Total"), core::EditedColumn::Total);
-    EXPECT_EQ(core::EditedColumnNamed("Qty"), core::EditedColumn::Other);
+    EXPECT_EQ(rules::documents::EditedColumnNamed("packing"),
+              rules::documents::EditedColumn::Packing);
+    EXPECT_EQ(rules::documents::EditedColumnNamed("MARGINS"),
+              rules::documents::EditedColumn::Margins);
+    EXPECT_EQ(rules::documents::EditedColumnNamed("Margin"),
+              rules::documents::EditedColumn::Margin);
+    EXPECT_EQ(rules::documents::EditedColumnNamed("Total"), rules::documents::EditedColumn::Total);
+    EXPECT_EQ(rules::documents::EditedColumnNamed("Qty"), rules::documents::EditedColumn::Other);
 }
 
 TEST(OpenedLineShow, PackOfThePackTextAndTheMargins) {
-    EXPECT_EQ(core::PackOfPackText("(12x3+4)+1"), "12");
-    EXPECT_EQ(core::PackOfPackText(""), "");
-    EXPECT_DOUBLE_EQ(core::OpenedMarginPercent(25, 20), 25);
-    EXPECT_DOUBLE_EQ(core::OpenedMarginPercent(1, 3), -66.67);
-    EXPECT_DOUBLE_EQ(core::OpenedMarginPercent(8, 0), 0);
-    EXPECT_DOUBLE_EQ(core::OpenedMarginAmount(12.3456, 10.1), 2.2456);
+    EXPECT_EQ(rules::documents::PackOfPackText("(12x3+4)+1"), "12");
+    EXPECT_EQ(rules::documents::PackOfPackText(""), "");
+    EXPECT_DOUBLE_EQ(rules::documents::OpenedMarginPercent(25, 20), 25);
+    EXPECT_DOUBLE_EQ(rules::documents::OpenedMarginPercent(1, 3), -66.67);
+    EXPECT_DOUBLE_EQ(rules::documents::OpenedMarginPercent(8, 0), 0);
+    EXPECT_DOUBLE_EQ(rules::documents::OpenedMarginAmount(12.3456, 10.1), 2.2456);
 }
 
 }  // namespace

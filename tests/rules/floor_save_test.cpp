@@ -21,19 +21,19 @@ class FloorSaveRuleTest : public rulestest::RulesShop {
         AddItem(101, "Tea", 40, 60);
     }
     // One line of item 101: sale price 65, cost 41, with a change code.
-    static floor_transfers::FloorDocument Document(bool administrator, int change) {
-        floor_transfers::FloorDocument d;
-        d.type = floor_transfers::kSaleToFloor;
+    static rules::floor::FloorDocument Document(bool administrator, int change) {
+        rules::floor::FloorDocument d;
+        d.type = rules::floor::kSaleToFloor;
         d.proposedNumber = "7000001";
         d.supplier = 7;
         d.date = QDate(2024, 3, 3);
         d.today = QDate(2024, 3, 5);
         d.user = administrator ? "Manager" : "Clerk";
         d.administrator = administrator;
-        floor_transfers::FloorLine l;
+        rules::floor::FloorLine l;
         l.barcode = 101;
         l.r = 1;
-        l.expiry = core::NoExpiryDate();
+        l.expiry = rules::documents::NoExpiryDate();
         l.packing = "24";
         l.qty = 2;
         l.cost = 41;
@@ -76,19 +76,19 @@ TEST_F(FloorSaveRuleTest, OnlyAnAdministratorChangesItemCosts) {
         Exec("update ITEMS set Packing='12', Price=60, Cost=40 where BarCode=101");
         for (const char* t : {"PoMaster", "PODetail", "ChangeRate", "StockDetail"})
             Exec(std::string("delete from ") + t);
-        const floor_transfers::FloorDocument d = Document(c.admin, c.change);
+        const rules::floor::FloorDocument d = Document(c.admin, c.change);
         const Rows_ before = Dump();
-        const std::string why = floor_transfers::WhyNotSaveable(d);
+        const std::string why = rules::floor::WhyNotSaveable(d);
         if (c.saved) {
             EXPECT_EQ(why, "");
-            floor_transfers::SaveFloorDocument(*db, d);
+            rules::floor::SaveFloorDocument(*db, d);
             EXPECT_EQ(Scalar("select count(*) from PoMaster where Types=5"), "1");
             EXPECT_EQ(Scalar("select count(*) from ChangeRate"), c.change ? "1" : "0");
         } else {
             EXPECT_EQ(why,
                       "Only an administrator may change item costs (Change 2 or 3). Clear the "
                       "Change of lines 1 or ask an administrator to save this document.");
-            EXPECT_THROW(floor_transfers::SaveFloorDocument(*db, d), std::runtime_error);
+            EXPECT_THROW(rules::floor::SaveFloorDocument(*db, d), std::runtime_error);
             EXPECT_EQ(Dump(), before);
         }
         EXPECT_EQ(Scalar("select Packing, Price, Cost from ITEMS where BarCode=101"), c.item);

@@ -43,7 +43,7 @@ class GrnOrderLinesTest : public rulestest::RulesShop {
 };
 
 TEST_F(GrnOrderLinesTest, EveryDocumentTypeTakesTheLinesWithItsSignAndDiscountAmounts) {
-    namespace note = doctypes::note;
+    namespace note = rules::documents::note;
     struct TypeCase {
         int type;
         double sign;
@@ -68,13 +68,13 @@ TEST_F(GrnOrderLinesTest, EveryDocumentTypeTakesTheLinesWithItsSignAndDiscountAm
     };
     for (const TypeCase& t : types) {
         SCOPED_TRACE("type " + std::to_string(t.type));
-        EXPECT_EQ(goods_received::QuantitySign(t.type), t.sign);
-        const std::vector<goods_received::NoteLineFromOrder> got =
-            goods_received::NoteLinesFromOrder(*db, 7000012, t.type);
+        EXPECT_EQ(rules::goods_received::QuantitySign(t.type), t.sign);
+        const std::vector<rules::goods_received::NoteLineFromOrder> got =
+            rules::goods_received::NoteLinesFromOrder(*db, 7000012, t.type);
         ASSERT_EQ(got.size(), std::size(lines));
         for (size_t i = 0; i < got.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i + 1));
-            const goods_received::NoteLineFromOrder& g = got[i];
+            const rules::goods_received::NoteLineFromOrder& g = got[i];
             const Expected& e = lines[i];
             EXPECT_EQ(g.barCode, e.barCode);
             EXPECT_EQ(g.row, e.row);
@@ -113,12 +113,12 @@ TEST_F(GrnOrderLinesTest, DiscountsBecomeAmountsOfTheLineRoundedHalfToEven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.qty) + " x " + std::to_string(c.cost) + " less " +
                      std::to_string(c.percent) + "%");
-        goods_received::OrderLineToTake line;
+        rules::goods_received::OrderLineToTake line;
         line.qty = c.qty;
         line.cost = c.cost;
         line.discountPercent = c.percent;
-        const goods_received::NoteLineFromOrder n =
-            goods_received::NoteLineOf(line, doctypes::note::kGoodsReceived);
+        const rules::goods_received::NoteLineFromOrder n =
+            rules::goods_received::NoteLineOf(line, rules::documents::note::kGoodsReceived);
         EXPECT_DOUBLE_EQ(n.total, c.total);
         EXPECT_DOUBLE_EQ(n.discount, c.discount);
         EXPECT_DOUBLE_EQ(n.gTotal, c.gTotal);
@@ -126,10 +126,13 @@ TEST_F(GrnOrderLinesTest, DiscountsBecomeAmountsOfTheLineRoundedHalfToEven) {
 }
 
 TEST_F(GrnOrderLinesTest, AnOrderWithoutLinesGivesNone) {
-    EXPECT_TRUE(
-        goods_received::NoteLinesFromOrder(*db, 7000099, doctypes::note::kGoodsReceived).empty());
-    EXPECT_EQ(goods_received::NoteLinesFromOrder(*db, 7000013, doctypes::note::kOpening).size(),
-              1u);
+    EXPECT_TRUE(rules::goods_received::NoteLinesFromOrder(*db, 7000099,
+                                                          rules::documents::note::kGoodsReceived)
+                    .empty());
+    EXPECT_EQ(
+        rules::goods_received::NoteLinesFromOrder(*db, 7000013, rules::documents::note::kOpening)
+            .size(),
+        1u);
 }
 
 }  // namespace

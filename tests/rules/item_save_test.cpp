@@ -21,9 +21,9 @@ class ItemSaveRuleTest : public rulestest::RulesShop {
   protected:
     // An item as the editor holds it after New and the operator's typing:
     // department, category and section 1 chosen.
-    static items::ItemRecord Typed(const std::string& description,
-                                   const std::string& barcode = "") {
-        items::ItemRecord r;
+    static rules::items::ItemRecord Typed(const std::string& description,
+                                          const std::string& barcode = "") {
+        rules::items::ItemRecord r;
         r.barCode = barcode;
         r.description = description;
         r.person = "Asif";
@@ -39,8 +39,8 @@ class ItemSaveRuleTest : public rulestest::RulesShop {
         r.stockDate = QDate(2024, 3, 7);
         return r;
     }
-    static items::ItemSaveRun Run(int last = 1) {
-        items::ItemSaveRun run;
+    static rules::items::ItemSaveRun Run(int last = 1) {
+        rules::items::ItemSaveRun run;
         run.last = last;
         run.user = "Manager";
         return run;
@@ -70,10 +70,10 @@ TEST_F(ItemSaveRuleTest, ANewItemTakesTheNextNumberOfItsKind) {
         SCOPED_TRACE(c.description + " after " + std::to_string(c.existing.size()) + " items");
         Exec("delete from ITEMS");
         for (long long b : c.existing) AddItem(b, "Item " + std::to_string(b), 10, 12);
-        items::ItemRecord typed = Typed(c.description);
+        rules::items::ItemRecord typed = Typed(c.description);
         typed.stocked = 0;
         typed.openingQty = 7;  // replaced by the new item's defaults
-        const items::ItemSaveResult r = items::SaveItem(*db, typed, Run());
+        const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, typed, Run());
         EXPECT_FALSE(r.stop.has_value());
         EXPECT_TRUE(r.numbered);
         EXPECT_FALSE(r.provisional.has_value());
@@ -99,11 +99,11 @@ TEST_F(ItemSaveRuleTest, TheStoredUanFollowsTheTypedOne) {
     long long barcode = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.typed + "'");
-        items::ItemRecord typed = Typed("Green Tea", std::to_string(++barcode));
+        rules::items::ItemRecord typed = Typed("Green Tea", std::to_string(++barcode));
         typed.uan = c.typed;
-        const items::ItemSaveResult r = items::SaveItem(*db, typed, Run());
+        const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, typed, Run());
         EXPECT_EQ(r.shown.uan, c.stored);
-        EXPECT_EQ(items::StoredUan(c.typed), c.stored);
+        EXPECT_EQ(rules::items::StoredUan(c.typed), c.stored);
         EXPECT_EQ(Scalar("select UAN from ITEMS where BARCODE=" + std::to_string(barcode)),
                   c.stored);
     }
@@ -126,11 +126,11 @@ TEST_F(ItemSaveRuleTest, ARefusedSaveWritesNothingAndSaysWhy) {
     AddItem(10, "Rice", 10, 12);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        items::ItemRecord typed = Typed(c.description, c.barcode);
+        rules::items::ItemRecord typed = Typed(c.description, c.barcode);
         typed.department = c.department;
         typed.section = c.section;
         typed.groupRefusal = c.groupRefusal;
-        const items::ItemSaveResult r = items::SaveItem(*db, typed, Run());
+        const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, typed, Run());
         ASSERT_TRUE(r.stop.has_value());
         EXPECT_EQ(r.stop->text, c.text);
         EXPECT_EQ(r.stop->titled, c.titled);
@@ -146,16 +146,16 @@ TEST_F(ItemSaveRuleTest, ARefusedSaveWritesNothingAndSaysWhy) {
 
 TEST_F(ItemSaveRuleTest, ANumberShownAndTakenMeanwhileIsNotReplaced) {
     AddItem(10, "Rice", 10, 12);
-    items::ItemRecord typed = Typed("Tea");
+    rules::items::ItemRecord typed = Typed("Tea");
     typed.department.clear();
-    const items::ItemSaveResult first = items::SaveItem(*db, typed, Run());
+    const rules::items::ItemSaveResult first = rules::items::SaveItem(*db, typed, Run());
     ASSERT_EQ(first.provisional, 11);
     AddItem(11, "Sugar", 50, 60);  // another computer saves item 11
-    items::ItemRecord again = first.shown;
+    rules::items::ItemRecord again = first.shown;
     again.department = "Grocery";
-    items::ItemSaveRun run = Run();
+    rules::items::ItemSaveRun run = Run();
     run.provisional = first.provisional;
-    const items::ItemSaveResult second = items::SaveItem(*db, again, run);
+    const rules::items::ItemSaveResult second = rules::items::SaveItem(*db, again, run);
     EXPECT_FALSE(second.stop.has_value());
     EXPECT_EQ(second.shown.barCode, "12");
     EXPECT_EQ(Rows("select BARCODE, Description from ITEMS order by BARCODE"),
@@ -165,7 +165,7 @@ TEST_F(ItemSaveRuleTest, ANumberShownAndTakenMeanwhileIsNotReplaced) {
 TEST_F(ItemSaveRuleTest, TheOwnNumbersUsedUpStopTheSaveAndKeepItem91127) {
     AddItem(91126, "Rice", 10, 12);
     AddItem(91127, "Sugar", 80, 90);
-    const items::ItemSaveResult r = items::SaveItem(*db, Typed("Tea"), Run());
+    const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, Typed("Tea"), Run());
     ASSERT_TRUE(r.stop.has_value());
     EXPECT_NE(r.stop->text.find("used up"), std::string::npos);
     EXPECT_EQ(r.shown.barCode, "");
@@ -178,7 +178,8 @@ TEST_F(ItemSaveRuleTest, ASeriesNumbersNewItemsAndEmptiesTheEditor) {
     for (const std::string barcode : {"", "700"}) {
         SCOPED_TRACE("barcode '" + barcode + "'");
         Exec("delete from ITEMS where BARCODE<>700");
-        const items::ItemSaveResult r = items::SaveItem(*db, Typed("Shirt", barcode), Run(3));
+        const rules::items::ItemSaveResult r =
+            rules::items::SaveItem(*db, Typed("Shirt", barcode), Run(3));
         EXPECT_FALSE(r.stop.has_value());
         EXPECT_TRUE(r.seriesEmptied);
         EXPECT_EQ(r.shown.barCode, "");
@@ -212,11 +213,11 @@ TEST_F(ItemSaveRuleTest, AnExistingItemKeepsItsOtherColumnsAndIsLogged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
         Exec("delete from ChangeRate");
-        items::ItemRecord typed = Typed(c.description, "30");
+        rules::items::ItemRecord typed = Typed(c.description, "30");
         typed.cost = 100;
         typed.price = c.price;
         typed.longDescription = c.longDescription;
-        const items::ItemSaveResult r = items::SaveItem(*db, typed, Run());
+        const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, typed, Run());
         EXPECT_FALSE(r.stop.has_value());
         EXPECT_FALSE(r.numbered);
         EXPECT_EQ(Rows("select Name, OldDescription, NewDescription, userid, BarCode, Cost, Price, "
@@ -246,11 +247,13 @@ TEST_F(ItemSaveRuleTest, AFaultAtAnyStatementLeavesTheCatalogueAsItWas) {
     for (const std::string barcode : {"40", ""}) {
         SCOPED_TRACE("barcode '" + barcode + "'");
         const Texts before = items();
-        items::ItemRecord typed = Typed("Tea 250 g loose", barcode);
+        rules::items::ItemRecord typed = Typed("Tea 250 g loose", barcode);
         typed.price = 260;
         fixtures::EveryStatementFailsInTurn(
             *db,
-            [&](sql::Connection& c) { items::SaveItem(c, typed, Run(barcode.empty() ? 2 : 1)); },
+            [&](sql::Connection& c) {
+                rules::items::SaveItem(c, typed, Run(barcode.empty() ? 2 : 1));
+            },
             [&](const fixtures::FaultRun&) {
                 EXPECT_EQ(db->TransactionDepth(), 0);
                 EXPECT_EQ(items(), before);

@@ -12,11 +12,10 @@
 namespace {
 
 using Texts = std::vector<std::string>;
-namespace dc = day_closing;
 
-Texts Listed(const std::vector<dc::MonthCheckRow>& rows) {
+Texts Listed(const std::vector<rules::stock::MonthCheckRow>& rows) {
     Texts out;
-    for (const dc::MonthCheckRow& r : rows) {
+    for (const rules::stock::MonthCheckRow& r : rows) {
         std::string line;
         for (const std::string& cell : r.Cells()) line += (line.empty() ? "" : "|") + cell;
         out.push_back(line);
@@ -54,7 +53,7 @@ TEST_F(MonthCheckTest, TheSaleCheckListsMonthsWhoseLedgerIsOffByMoreThan500) {
     BillLine("08/05/2011", 1, 1, -1, 100, 1, 2000);
     // a month with ledger rows and no bill: not a month of the check
     LedgerRow(7, 0, "10/05/2011", 100, 0, -1, 0, 9000, 0, -1);
-    EXPECT_EQ(Listed(dc::SaleMonthCheck(*db)),
+    EXPECT_EQ(Listed(rules::stock::SaleMonthCheck(*db)),
               (Texts{"1000|1000|0|-499|501|201101", "1600|1000|600|0|1000|201103",
                      "800|0|800|-600|600|201104", "100|100|0|-700|600|201107"}));
 }
@@ -85,25 +84,25 @@ TEST_F(MonthCheckTest, ThePurchaseCheckListsMonthsOfGoodsReceivedWhoseLedgerIsOf
     NoteLine(5, 1, "04/09/2011", 300, 10, 0, 0, 9000);
     // May: ledger rows without goods received are no month of the check
     LedgerRow(1, 6, "05/07/2011", 100, 0, 10, 0, 0, 900);
-    dc::RebuildPurchaseMonth(*db, {2011, 3});
-    dc::RebuildPurchaseMonth(*db, {2011, 6});
-    EXPECT_EQ(Listed(dc::PurchaseMonthCheck(*db)), Texts{"1000|1000|0|499|501|201101"});
+    rules::stock::RebuildPurchaseMonth(*db, {2011, 3});
+    rules::stock::RebuildPurchaseMonth(*db, {2011, 6});
+    EXPECT_EQ(Listed(rules::stock::PurchaseMonthCheck(*db)), Texts{"1000|1000|0|499|501|201101"});
     // Rebuilding January brings it in line.
-    dc::RebuildPurchaseMonth(*db, {2011, 1});
-    EXPECT_TRUE(dc::PurchaseMonthCheck(*db).empty());
+    rules::stock::RebuildPurchaseMonth(*db, {2011, 1});
+    EXPECT_TRUE(rules::stock::PurchaseMonthCheck(*db).empty());
     // June's warehouse part gone from the ledger: 8 at 100 short
     db->Execute("update StockDetail set wQty=0 where types=1 and BarCode=100 and SrNo=6");
-    EXPECT_EQ(Listed(dc::PurchaseMonthCheck(*db)), Texts{"1360|1360|0|560|800|201106"});
+    EXPECT_EQ(Listed(rules::stock::PurchaseMonthCheck(*db)), Texts{"1360|1360|0|560|800|201106"});
 }
 
 TEST_F(MonthCheckTest, ASaleRebuildBringsTheMonthInLine) {
     BillLine("07/05/2011", 1, 1, 1, 100, 3, 400);
     BillLine("07/06/2011", 1, 1, 2, 200, 1, 900);
-    EXPECT_EQ(Listed(dc::SaleMonthCheck(*db)), Texts{"2100|2100|0|0|2100|201107"});
-    dc::RebuildSaleMonth(*db, {2011, 7});
-    EXPECT_TRUE(dc::SaleMonthCheck(*db).empty());
-    EXPECT_EQ(dc::MonthCheckColumns(), (Texts{"Detail Sale", "Summary Sale", "Differance",
-                                              "Stock Sale", "Difference", "Date"}));
+    EXPECT_EQ(Listed(rules::stock::SaleMonthCheck(*db)), Texts{"2100|2100|0|0|2100|201107"});
+    rules::stock::RebuildSaleMonth(*db, {2011, 7});
+    EXPECT_TRUE(rules::stock::SaleMonthCheck(*db).empty());
+    EXPECT_EQ(rules::stock::MonthCheckColumns(), (Texts{"Detail Sale", "Summary Sale", "Differance",
+                                                        "Stock Sale", "Difference", "Date"}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-using reports::DepartmentBoxes;
+using rules::reports::DepartmentBoxes;
 
 // Every field of every record, "|"-joined, in the order they come.
 std::vector<std::string> AllFields(const sql::Recordset& rows) {
@@ -133,17 +133,17 @@ class MonthViews : public rulestest::DepartmentShop {
     // The month reports over this shop, each as its rows.
     std::map<std::string, std::vector<std::string>> Reports() {
         std::map<std::string, std::vector<std::string>> out;
-        reports::DepartmentFilters f;
-        const auto sheet = reports::PurchaseSaleSheet(*db, Boxes(), f);
+        rules::reports::DepartmentFilters f;
+        const auto sheet = rules::reports::PurchaseSaleSheet(*db, Boxes(), f);
         EXPECT_FALSE(sheet.Refused()) << sheet.refusal;
         out["purchase-sale sheet"] = AllFields(sheet.rows);
-        const auto profit = reports::ProfitSheet(*db, Boxes(), f);
+        const auto profit = rules::reports::ProfitSheet(*db, Boxes(), f);
         EXPECT_FALSE(profit.Refused()) << profit.refusal;
         out["profit sheet"] = AllFields(profit.rows);
-        day_closing::SaleReportBoxes days;
+        rules::day_closing::SaleReportBoxes days;
         days.from = rulestest::kFrom;
         days.to = rulestest::kTo;
-        const auto cross = day_closing::BuildDayWiseSaleCross(*db, days);
+        const auto cross = rules::day_closing::BuildDayWiseSaleCross(*db, days);
         EXPECT_FALSE(cross.Refused()) << cross.refusal;
         out["day-wise sale cross"] = AllFields(cross.rows);
         const char* const queries[] = {

@@ -20,7 +20,7 @@
 
 namespace {
 
-using analysis::SaleStockBoxes;
+using rules::orders::SaleStockBoxes;
 using Strings = std::vector<std::string>;
 
 class OrderAnalysisTest : public rulestest::RulesShop {
@@ -129,17 +129,17 @@ class OrderAnalysisTest : public rulestest::RulesShop {
 };
 
 TEST_F(OrderAnalysisTest, TheSelectorsHoldTheirRowsInOrder) {
-    auto text = [](const std::vector<analysis::SelectorRow>& rows) {
+    auto text = [](const std::vector<rules::orders::SelectorRow>& rows) {
         Strings out;
         for (const auto& r : rows) out.push_back(std::string(r.caption) + "=" + r.code);
         return out;
     };
-    EXPECT_EQ(text(analysis::StockListRows()),
+    EXPECT_EQ(text(rules::orders::StockListRows()),
               (Strings{"=", "Po Item =1", "Party  =2", "Department Wise=3",
                        "Minus Stock (all,Department wise) =4", "All Items=5"}));
-    EXPECT_EQ(text(analysis::PurchaseHistoryRows()),
+    EXPECT_EQ(text(rules::orders::PurchaseHistoryRows()),
               (Strings{"=", "Po Item History =1", "Party=2", "Department Wise=3"}));
-    EXPECT_EQ(text(analysis::SaleReportRows()),
+    EXPECT_EQ(text(rules::orders::SaleReportRows()),
               (Strings{"=", "Sale (Department Item Wise )=1", "Sale (Bill Wise Department)=2", "=",
                        "Summary Sale Report=3", "=", "Bill Detail Report (Profit)=4",
                        "Department Report (Profit)=5", "=", "Minus Profit=6"}));
@@ -167,7 +167,7 @@ class OrderDayTest : public OrderAnalysisTest {
 };
 
 TEST_F(OrderDayTest, PoSaleShowsTheDaysSalesAndReceiptsOfTheOrdersItems) {
-    const analysis::OrderDay day = analysis::OrderItemsOfDay(*db, boxes);
+    const rules::orders::OrderDay day = rules::orders::OrderItemsOfDay(*db, boxes);
     ASSERT_TRUE(day.ran);
     // every bill type but the deleted one, each item once although Rice is
     // on two lines, by row position
@@ -181,22 +181,22 @@ TEST_F(OrderDayTest, PoSaleShowsTheDaysSalesAndReceiptsOfTheOrdersItems) {
 
 TEST_F(OrderDayTest, ThePrintTakesTheBillTypesOfASaleOnly) {
     boxes.printSale = true;
-    const analysis::OrderDay day = analysis::OrderItemsOfDay(*db, boxes);
+    const rules::orders::OrderDay day = rules::orders::OrderItemsOfDay(*db, boxes);
     EXPECT_EQ(Texts(day.print, {"BILLNo", "BarCode", "Types"}),
               (Strings{"1|1001|1", "3|1002|2", "4|1002|0"}));
 }
 
 TEST_F(OrderDayTest, LeadingZerosNameTheSameOrderAndABlankBoxDoesNothing) {
     boxes.poNo = " 0012";
-    EXPECT_EQ(Texts(analysis::OrderItemsOfDay(*db, boxes).sales, {"BarCode", "TQty"}),
+    EXPECT_EQ(Texts(rules::orders::OrderItemsOfDay(*db, boxes).sales, {"BarCode", "TQty"}),
               (Strings{"1002|2", "1001|3"}));
     boxes.poNo = "  ";
-    const analysis::OrderDay blank = analysis::OrderItemsOfDay(*db, boxes);
+    const rules::orders::OrderDay blank = rules::orders::OrderItemsOfDay(*db, boxes);
     EXPECT_FALSE(blank.ran);
     EXPECT_EQ(Rows("select count(*) from BARS2"), (Strings{"3"}));
     // an order without lines empties BARS2 and shows nothing
     boxes.poNo = "77";
-    const analysis::OrderDay none = analysis::OrderItemsOfDay(*db, boxes);
+    const rules::orders::OrderDay none = rules::orders::OrderItemsOfDay(*db, boxes);
     EXPECT_TRUE(none.ran);
     EXPECT_TRUE(none.sales.Eof());
     EXPECT_EQ(Rows("select count(*) from BARS2"), (Strings{"0"}));
@@ -204,7 +204,7 @@ TEST_F(OrderDayTest, LeadingZerosNameTheSameOrderAndABlankBoxDoesNothing) {
 
 TEST_F(OrderDayTest, TheSummaryListsTheDepartmentsItemsSoldAboveZero) {
     Bill(8, 5, 4, 1002, -2, 5, 4);  // Milk sold 3, returned 1 and 2: nothing left
-    const analysis::OrderDaySummary s = analysis::OrderItemsDaySummary(*db, boxes);
+    const rules::orders::OrderDaySummary s = rules::orders::OrderItemsDaySummary(*db, boxes);
     ASSERT_TRUE(s.ran);
     EXPECT_EQ(s.run.design, "SummrySalesRpt");
     EXPECT_EQ(s.run.zoom, 95);
@@ -229,7 +229,7 @@ TEST_F(OrderDayTest, TwoStationsAtOnceEachSeeTheirOwnOrder) {
         b.poNo = order;
         for (int i = 0; i < 30; ++i) {
             try {
-                const analysis::OrderDay day = analysis::OrderItemsOfDay(c, b);
+                const rules::orders::OrderDay day = rules::orders::OrderItemsOfDay(c, b);
                 if (Texts(day.sales, {"BarCode"}) != expected) ++*wrong;
             } catch (const std::exception&) {
                 ++*wrong;
@@ -265,9 +265,9 @@ class SaleReportsTest : public OrderAnalysisTest {
 TEST_F(SaleReportsTest, TheListingsNeedADepartmentList) {
     for (int code : {1, 2}) {
         boxes.departmentList = "";
-        EXPECT_EQ(analysis::SaleBillsByDepartment(code, boxes).refusal, "Printer Erorr");
+        EXPECT_EQ(rules::orders::SaleBillsByDepartment(code, boxes).refusal, "Printer Erorr");
         boxes.departmentList = "2;drop table ITEMS";
-        const analysis::BuiltAnalysis bad = analysis::SaleBillsByDepartment(code, boxes);
+        const rules::orders::BuiltAnalysis bad = rules::orders::SaleBillsByDepartment(code, boxes);
         EXPECT_NE(bad.refusal.find("Department list"), std::string::npos) << bad.refusal;
         EXPECT_TRUE(bad.run.query.empty());
     }
@@ -275,20 +275,20 @@ TEST_F(SaleReportsTest, TheListingsNeedADepartmentList) {
 
 TEST_F(SaleReportsTest, CodesOneAndTwoListTheSoldBillsOfTheDepartments) {
     boxes.departmentList = " 1, 2 ";
-    const analysis::BuiltAnalysis one = analysis::SaleBillsByDepartment(1, boxes);
+    const rules::orders::BuiltAnalysis one = rules::orders::SaleBillsByDepartment(1, boxes);
     EXPECT_EQ(one.run.design, "AllBillReport");
     EXPECT_EQ(one.run.shown, (Strings{"Discounts"}));
     // the period's bills of the two departments, of every sale type, by day
     // and time; bill -7 (type -1) and bill 8 (after the period) stay out
     const Strings lines = {"1|1001", "2|1002", "4|1001", "6|1004", "3|1005"};
     EXPECT_EQ(Texts(db->Execute(one.run.query), {"BILLNo", "BarCode"}), lines);
-    const analysis::BuiltAnalysis two = analysis::SaleBillsByDepartment(2, boxes);
+    const rules::orders::BuiltAnalysis two = rules::orders::SaleBillsByDepartment(2, boxes);
     EXPECT_EQ(two.run.design, "AllBillReportClear");
     EXPECT_EQ(Texts(db->Execute(two.run.query), {"BILLNo", "BarCode"}), lines);
 }
 
 TEST_F(SaleReportsTest, TheSummaryGroupsEveryTypeFromZeroByItem) {
-    const analysis::BuiltAnalysis s = analysis::SummarySale(boxes, "Corner Mart");
+    const rules::orders::BuiltAnalysis s = rules::orders::SummarySale(boxes, "Corner Mart");
     EXPECT_EQ(s.run.zoom, 95);
     EXPECT_EQ(s.run.texts, (std::vector<std::pair<std::string, std::string>>{
                                {"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "},
@@ -299,19 +299,19 @@ TEST_F(SaleReportsTest, TheSummaryGroupsEveryTypeFromZeroByItem) {
                              "1003|Sugar|2|4|6|2|3|Loose.", "1004|Tea..|1|15|20|5|1|Grocery",
                              "1005|Cheese|1|30|40|10|2|Dairy"}));
     boxes.departmentList = "2";
-    EXPECT_EQ(Rows(analysis::SummarySale(boxes, "").run.query + " order by BarCode"),
+    EXPECT_EQ(Rows(rules::orders::SummarySale(boxes, "").run.query + " order by BarCode"),
               (Strings{"1002|Milk|4|16|20|4|2|Dairy", "1005|Cheese|1|30|40|10|2|Dairy"}));
 }
 
 TEST_F(SaleReportsTest, TheBillProfitReportHidesTheMainDetailAndFeedsTheSubreport) {
-    const analysis::BuiltAnalysis r = analysis::BillProfitReport(boxes);
+    const rules::orders::BuiltAnalysis r = rules::orders::BillProfitReport(boxes);
     EXPECT_EQ(r.run.design, "BillDetailProfit");
     EXPECT_EQ(r.run.hiddenSections, (Strings{"DetailSection1", "GroupHeaderSection1"}));
     EXPECT_EQ(r.run.zoom, 95);
     EXPECT_EQ(Texts(db->Execute(r.run.query), {"BarCode", "Qty"}),
               (Strings{"1001|2", "1001|-1", "1002|4", "1003|2", "1004|1", "1005|1"}));
     boxes.departmentList = "2";
-    EXPECT_EQ(Texts(db->Execute(analysis::BillProfitReport(boxes).run.query), {"BarCode"}),
+    EXPECT_EQ(Texts(db->Execute(rules::orders::BillProfitReport(boxes).run.query), {"BarCode"}),
               (Strings{"1002", "1005"}));
 }
 
@@ -319,14 +319,14 @@ TEST_F(SaleReportsTest, TheMarginPassWritesTheMarginsOfTheDepartmentsThatSold) {
     // Grocery: Rice cost 16-8=8, profit 4-2=2 (Tea.. left out): 25;
     // Dairy: cost 16+30=46, profit 4+10=14: 30.43 -> 30; Loose. is a dot
     // department and keeps its margin
-    const auto updates = analysis::UpdateDepartmentMargins(*db, boxes);
+    const auto updates = rules::orders::UpdateDepartmentMargins(*db, boxes);
     EXPECT_EQ(updates.size(), 2u);
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (Strings{"1|25", "2|30", "3|40"}));
     // codes 4 and 5 run the same pass; a list limits it
     Exec("update Department set Margin=0");
     boxes.departmentList = "2";
-    analysis::UpdateDepartmentMargins(*db, boxes);
+    rules::orders::UpdateDepartmentMargins(*db, boxes);
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (Strings{"1|0", "2|30", "3|0"}));
 }
@@ -334,14 +334,14 @@ TEST_F(SaleReportsTest, TheMarginPassWritesTheMarginsOfTheDepartmentsThatSold) {
 TEST_F(SaleReportsTest, ADepartmentWhoseItemsAllEndWithTwoDotsKeepsItsMargin) {
     Exec("update ITEMS set Description='Milk..' where BARCODE=1002");
     Exec("update ITEMS set Description='Cheese..' where BARCODE=1005");
-    analysis::UpdateDepartmentMargins(*db, boxes);
+    rules::orders::UpdateDepartmentMargins(*db, boxes);
     EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=2"), "50");
 }
 
 TEST_F(SaleReportsTest, AnEmptyCostReadsZero) {
     Exec("update BillDetail set Cost=null where BarCode=1005");
     Exec("update BillDetail set Cost=null where BarCode=1002");
-    analysis::UpdateDepartmentMargins(*db, boxes);
+    rules::orders::UpdateDepartmentMargins(*db, boxes);
     // cost sum 0 (the view's Qty * null is null): margin 0
     EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=2"), "0");
 }
@@ -357,14 +357,14 @@ TEST(OrderAnalysisMargin, RoundsTwiceHalvesToEven) {
                                            {-30, 200, -15},
                                            {50, 0, 0},
                                            {0.0625, 1, 6}})
-        EXPECT_EQ(analysis::DepartmentMargin(c.cost, c.profit), c.margin)
+        EXPECT_EQ(rules::orders::DepartmentMargin(c.cost, c.profit), c.margin)
             << c.profit << "/" << c.cost;
 }
 
 TEST_F(SaleReportsTest, AFaultAtAnyStatementOfTheMarginPassLeavesDepartmentAsItWas) {
     const Strings before = Rows("select DepartmentID, Margin from Department order by 1");
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
-        *db, [&](sql::Connection& c) { analysis::UpdateDepartmentMargins(c, boxes); },
+        *db, [&](sql::Connection& c) { rules::orders::UpdateDepartmentMargins(c, boxes); },
         [&](const fixtures::FaultRun& run) {
             EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by 1"), before)
                 << "fault at " << run.failAt;
@@ -402,7 +402,7 @@ TEST_F(SaleReportsTest, TheDepartmentProfitReportIgnoresTheList) {
     const std::vector<const char*> fields = {"sDate",       "BarCode", "Qty",         "avgSale",
                                              "avgPurchase", "Profit",  "DepartmentID"};
     boxes.departmentList = "1";
-    const analysis::BuiltAnalysis one = analysis::DepartmentProfitReport(boxes);
+    const rules::orders::BuiltAnalysis one = rules::orders::DepartmentProfitReport(boxes);
     ASSERT_FALSE(one.Refused()) << one.refusal;
     EXPECT_EQ(one.run.design, "DepartmentProfit");
     // by department type and name, then description: Grocery's Rice, then
@@ -411,7 +411,7 @@ TEST_F(SaleReportsTest, TheDepartmentProfitReportIgnoresTheList) {
                               "2011-07-06|1002|3|15|12|3|2"};
     EXPECT_EQ(Texts(db->Execute(one.run.query), fields), expected);
     boxes.departmentList = "garbage";
-    const analysis::BuiltAnalysis r = analysis::DepartmentProfitReport(boxes);
+    const rules::orders::BuiltAnalysis r = rules::orders::DepartmentProfitReport(boxes);
     EXPECT_FALSE(r.Refused());
     EXPECT_EQ(r.run.design, "DepartmentProfit");
     EXPECT_EQ(Texts(db->Execute(r.run.query), fields), expected);
@@ -455,23 +455,23 @@ class StockListsTest : public OrderAnalysisTest {
         Ledger(5, 1003, -2, 7);  // a dot department's minus stock
     }
 
-    void Refresh(const analysis::StockListPlan& p) {
+    void Refresh(const rules::orders::StockListPlan& p) {
         ASSERT_TRUE(p.refusal.empty()) << p.refusal;
         ASSERT_FALSE(p.nothing);
-        analysis::RefreshPurchaseSaleQty(*db, p.refresh);
+        rules::orders::RefreshPurchaseSaleQty(*db, p.refresh);
     }
 };
 
 TEST_F(StockListsTest, ThePoListRefreshesTheOrdersItemsWithoutADateLimit) {
     boxes.poNo = "0012";
     boxes.supplier = " Acme ";
-    const analysis::StockListPlan p = analysis::PlanStockList(1, boxes);
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(1, boxes);
     EXPECT_EQ(p.heading, "Acme  12");
     Refresh(p);
     EXPECT_EQ(Quantities(),
               (Strings{"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|88"}));
     EXPECT_EQ(Texts(db->Execute(p.items), {"BARCODE"}), (Strings{"1002", "1001"}));
-    const core::ReportRun run = analysis::StockListReport(p);
+    const core::ReportRun run = rules::orders::StockListReport(p);
     EXPECT_EQ(run.design, "ItemReports");
     EXPECT_EQ(run.zoom, 95);
     EXPECT_EQ(run.texts.front(), (std::pair<std::string, std::string>{"Title", "Acme  12"}));
@@ -479,9 +479,9 @@ TEST_F(StockListsTest, ThePoListRefreshesTheOrdersItemsWithoutADateLimit) {
 
 TEST_F(StockListsTest, ThePoListEndsOnABlankBoxAndRefusesANonNumber) {
     boxes.poNo = "  ";
-    EXPECT_TRUE(analysis::PlanStockList(1, boxes).nothing);
+    EXPECT_TRUE(rules::orders::PlanStockList(1, boxes).nothing);
     boxes.poNo = "12) or (1=1";
-    const analysis::StockListPlan p = analysis::PlanStockList(1, boxes);
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(1, boxes);
     EXPECT_FALSE(p.refusal.empty());
     EXPECT_TRUE(p.refresh.empty());
 }
@@ -490,29 +490,29 @@ TEST_F(StockListsTest, TheDepartmentListKeepsTheRefreshToThePeriodWhenDatewise) 
     boxes.departmentList = "1,2";
     boxes.datewise = true;
     boxes.from = boxes.to = QDate(2011, 7, 6);
-    const analysis::StockListPlan p = analysis::PlanStockList(3, boxes);
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
     Refresh(p);
     EXPECT_EQ(Quantities(),
               (Strings{"1001|5|3", "1002|99|88", "1003|99|88", "1004|99|88", "1005|99|88"}));
     // every item of the departments is listed, in Row order
     EXPECT_EQ(Texts(db->Execute(p.items), {"BARCODE"}), (Strings{"1004", "1002", "1005", "1001"}));
     boxes.datewise = false;
-    Refresh(analysis::PlanStockList(3, boxes));
+    Refresh(rules::orders::PlanStockList(3, boxes));
     EXPECT_EQ(Quantities(),
               (Strings{"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
 }
 
 TEST_F(StockListsTest, TheDepartmentListIsReadAsNumbers) {
     boxes.departmentList = "";
-    EXPECT_TRUE(analysis::PlanStockList(3, boxes).nothing);
+    EXPECT_TRUE(rules::orders::PlanStockList(3, boxes).nothing);
     boxes.departmentList = "1) or (1=1";
-    EXPECT_FALSE(analysis::PlanStockList(3, boxes).refusal.empty());
-    EXPECT_FALSE(analysis::PlanStockList(4, boxes).refusal.empty());
+    EXPECT_FALSE(rules::orders::PlanStockList(3, boxes).refusal.empty());
+    EXPECT_FALSE(rules::orders::PlanStockList(4, boxes).refusal.empty());
 }
 
 TEST_F(StockListsTest, TheMinusListRefreshesEveryMinusItemOutsideTheDotDepartments) {
     boxes.departmentList = "1";
-    const analysis::StockListPlan p = analysis::PlanStockList(4, boxes);
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(4, boxes);
     EXPECT_TRUE(p.fillsEntryGrid);
     EXPECT_EQ(p.heading, "Minus Stock");
     Refresh(p);
@@ -521,16 +521,16 @@ TEST_F(StockListsTest, TheMinusListRefreshesEveryMinusItemOutsideTheDotDepartmen
               (Strings{"1001|99|88", "1002|99|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
     EXPECT_TRUE(db->Execute(p.items).Eof());
     boxes.departmentList = "";
-    const analysis::StockListPlan all = analysis::PlanStockList(4, boxes);
+    const rules::orders::StockListPlan all = rules::orders::PlanStockList(4, boxes);
     EXPECT_FALSE(all.fillsEntryGrid);
     EXPECT_EQ(Texts(db->Execute(all.items), {"BARCODE"}), (Strings{"1005"}));
 }
 
 TEST_F(StockListsTest, ThePartyListEndsWithoutADepartment) {
-    EXPECT_TRUE(analysis::PlanStockList(2, boxes).nothing);
+    EXPECT_TRUE(rules::orders::PlanStockList(2, boxes).nothing);
     boxes.departmentText = "Dairy";
     boxes.departmentId = "2";
-    const analysis::StockListPlan p = analysis::PlanStockList(2, boxes);
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(2, boxes);
     Refresh(p);
     EXPECT_EQ(Quantities(),
               (Strings{"1001|99|88", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
@@ -539,10 +539,10 @@ TEST_F(StockListsTest, ThePartyListEndsWithoutADepartment) {
 
 TEST_F(StockListsTest, AFaultAtAnyStatementOfTheRefreshLeavesItemsAsTheyWere) {
     boxes.departmentList = "1,2";
-    const analysis::StockListPlan p = analysis::PlanStockList(3, boxes);
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
     const Strings before = Quantities();
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
-        *db, [&](sql::Connection& c) { analysis::RefreshPurchaseSaleQty(c, p.refresh); },
+        *db, [&](sql::Connection& c) { rules::orders::RefreshPurchaseSaleQty(c, p.refresh); },
         [&](const fixtures::FaultRun& run) {
             EXPECT_EQ(Quantities(), before) << "fault at " << run.failAt;
             return true;
@@ -557,11 +557,11 @@ TEST_F(StockListsTest, AFaultAtAnyStatementOfTheRefreshLeavesItemsAsTheyWere) {
 
 TEST_F(OrderAnalysisTest, ThePurchaseHistoriesAskForTheirInput) {
     SaleStockBoxes empty;
-    EXPECT_EQ(analysis::PurchaseHistory(1, empty).refusal, "enter Pono");
-    EXPECT_EQ(analysis::PurchaseHistory(2, empty).refusal, "Select Supplier");
-    EXPECT_EQ(analysis::PurchaseHistory(3, empty).refusal, "Enter Department");
+    EXPECT_EQ(rules::orders::PurchaseHistory(1, empty).refusal, "enter Pono");
+    EXPECT_EQ(rules::orders::PurchaseHistory(2, empty).refusal, "Select Supplier");
+    EXPECT_EQ(rules::orders::PurchaseHistory(3, empty).refusal, "Enter Department");
     empty.supplier = "   ";
-    EXPECT_EQ(analysis::PurchaseHistory(2, empty).refusal, "Select Supplier");
+    EXPECT_EQ(rules::orders::PurchaseHistory(2, empty).refusal, "Select Supplier");
 }
 
 TEST_F(OrderAnalysisTest, ThePurchaseHistoriesListTheReceiptsByDate) {
@@ -572,7 +572,7 @@ TEST_F(OrderAnalysisTest, ThePurchaseHistoriesListTheReceiptsByDate) {
     Note(4, 7, 1, 1005, 2, 0);
     Exec("update Purchase set SupplierId=9 where GrnNo=4");
     auto grns = [&](int code) {
-        const analysis::BuiltAnalysis r = analysis::PurchaseHistory(code, boxes);
+        const rules::orders::BuiltAnalysis r = rules::orders::PurchaseHistory(code, boxes);
         EXPECT_FALSE(r.Refused()) << r.refusal;
         EXPECT_EQ(r.run.design, "ItemPurchaseReport");
         return Texts(db->Execute(r.run.query), {"GrnNo", "BarCode"});

@@ -16,8 +16,8 @@ class OrderSaveRuleTest : public rulestest::RulesShop {
         RulesShop::SetUp();
         AddItem(1001, "Rice", 10, 12);
     }
-    static purchase_orders::OrderDocument Order(const std::string& number) {
-        purchase_orders::OrderDocument d;
+    static rules::orders::OrderDocument Order(const std::string& number) {
+        rules::orders::OrderDocument d;
         d.proposedNumber = number;
         d.supplier = 4;
         d.date = QDate(2026, 2, 5);
@@ -28,10 +28,10 @@ class OrderSaveRuleTest : public rulestest::RulesShop {
         d.grandTotal = 18;
         d.discount = 2;
         d.billNo = "B-7";
-        core::DocumentLine l;
+        rules::documents::DocumentLine l;
         l.barcode = 1001;
         l.r = 1;
-        l.expiry = core::NoExpiryDate();
+        l.expiry = rules::documents::NoExpiryDate();
         l.packing = "12";
         l.qty = 2;
         l.cost = 10;
@@ -47,31 +47,31 @@ class OrderSaveRuleTest : public rulestest::RulesShop {
 };
 
 TEST_F(OrderSaveRuleTest, WhatIsRefused) {
-    purchase_orders::OrderDocument d = Order("4000001");
-    EXPECT_EQ(purchase_orders::WhyNotSaveable(d), "");
+    rules::orders::OrderDocument d = Order("4000001");
+    EXPECT_EQ(rules::orders::WhyNotSaveable(d), "");
     struct Case {
         const char* what;
-        void (*change)(purchase_orders::OrderDocument&);
+        void (*change)(rules::orders::OrderDocument&);
         const char* refusal;
     } cases[] = {
-        {"no number", [](purchase_orders::OrderDocument& o) { o.proposedNumber = ""; },
+        {"no number", [](rules::orders::OrderDocument& o) { o.proposedNumber = ""; },
          "Information Missing\nThe order has no number: choose the supplier again."},
-        {"no supplier", [](purchase_orders::OrderDocument& o) { o.supplier = 0; },
+        {"no supplier", [](rules::orders::OrderDocument& o) { o.supplier = 0; },
          "Information Missing\nChoose the supplier."},
-        {"no line", [](purchase_orders::OrderDocument& o) { o.lines.clear(); },
+        {"no line", [](rules::orders::OrderDocument& o) { o.lines.clear(); },
          "Information Missing\nThe order has no lines: enter an item."},
         {"a clerk's cost change",
-         [](purchase_orders::OrderDocument& o) {
+         [](rules::orders::OrderDocument& o) {
              o.who.administrator = false;
-             o.lines[0].change = core::kChangeCost;
+             o.lines[0].change = rules::documents::kChangeCost;
          },
          "Only an administrator may change item costs (Change 2 or 3). Clear the Change of "
          "lines 1 or ask an administrator to save this order."},
     };
     for (const auto& c : cases) {
-        purchase_orders::OrderDocument o = Order("4000001");
+        rules::orders::OrderDocument o = Order("4000001");
         c.change(o);
-        EXPECT_EQ(purchase_orders::WhyNotSaveable(o), c.refusal) << c.what;
+        EXPECT_EQ(rules::orders::WhyNotSaveable(o), c.refusal) << c.what;
     }
 }
 
@@ -80,9 +80,9 @@ TEST_F(OrderSaveRuleTest, ASaveReplacesItsOwnOrderAndKeepsTheReceivedMark) {
         "insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values (4000001, 1, 4, "
         "77, '01/01/2026')");
     Exec("insert into PODetail (PoNo, Types, BarCode, Qty) values (4000001, 1, 1001, 9)");
-    purchase_orders::OrderDocument d = Order("4000001");
+    rules::orders::OrderDocument d = Order("4000001");
     d.ownDocument = true;
-    const purchase_orders::OrderSaveResult r = purchase_orders::SaveOrder(*db, d);
+    const rules::orders::OrderSaveResult r = rules::orders::SaveOrder(*db, d);
     EXPECT_EQ(r.number.number, "4000001");
     EXPECT_FALSE(r.number.moved);
     // The replaced version stays as type 3 until the order's check removes it.
@@ -98,7 +98,7 @@ TEST_F(OrderSaveRuleTest, AnotherOrdersNumberIsNeverReplaced) {
         "insert into PoMaster (PoNo, Types, SupplierID, PoDate) values (4000001, 1, 4, "
         "'01/01/2026')");
     Exec("insert into PODetail (PoNo, Types, BarCode, Qty) values (4000001, 1, 1001, 9)");
-    const purchase_orders::OrderSaveResult r = purchase_orders::SaveOrder(*db, Order("4000001"));
+    const rules::orders::OrderSaveResult r = rules::orders::SaveOrder(*db, Order("4000001"));
     EXPECT_EQ(r.number.number, "4000002");
     EXPECT_TRUE(r.number.moved);
     EXPECT_EQ(Rows("select PoNo, Qty from PODetail order by PoNo"),
@@ -106,22 +106,22 @@ TEST_F(OrderSaveRuleTest, AnotherOrdersNumberIsNeverReplaced) {
 }
 
 TEST_F(OrderSaveRuleTest, KeptLinesAreWrittenBackAndCountInTheTotals) {
-    purchase_orders::OrderDocument d = Order("4000001");
+    rules::orders::OrderDocument d = Order("4000001");
     d.ownDocument = true;
     d.kept.columns = {"PoNo", "Types", "BarCode", "Qty", "Cost", "Discount"};
     d.kept.rows = {{sql::Value(static_cast<std::int64_t>(4000001)), sql::Value(1),
                     sql::Value(static_cast<std::int64_t>(555)), sql::Value(3), sql::Value(2.5),
                     sql::Value(0)}};
-    const purchase_orders::OrderSaveResult r = purchase_orders::SaveOrder(*db, d);
+    const rules::orders::OrderSaveResult r = rules::orders::SaveOrder(*db, d);
     EXPECT_TRUE(r.keptWritten);
     // 20 + 7.5 kept; grand total 27.5 - 2 rounded to whole units.
     EXPECT_EQ(Scalar("select Total, GrandTotal from PoMaster"), "27.5|26");
     EXPECT_EQ(Scalar("select count(*) from PODetail where BarCode=555"), "1");
     // Not the window's own order: the kept lines stay out.
-    purchase_orders::OrderDocument other = d;
+    rules::orders::OrderDocument other = d;
     other.ownDocument = false;
     other.proposedNumber = "4000005";
-    EXPECT_FALSE(purchase_orders::SaveOrder(*db, other).keptWritten);
+    EXPECT_FALSE(rules::orders::SaveOrder(*db, other).keptWritten);
 }
 
 TEST_F(OrderSaveRuleTest, AFailureLeavesTheDatabaseAsItWas) {
@@ -131,9 +131,9 @@ TEST_F(OrderSaveRuleTest, AFailureLeavesTheDatabaseAsItWas) {
     fixtures::Raw(*db,
                   "create trigger refuse before insert on PoMaster begin select raise(abort, "
                   "'refused'); end");
-    purchase_orders::OrderDocument d = Order("4000001");
+    rules::orders::OrderDocument d = Order("4000001");
     d.ownDocument = true;
-    EXPECT_ANY_THROW(purchase_orders::SaveOrder(*db, d));
+    EXPECT_ANY_THROW(rules::orders::SaveOrder(*db, d));
     EXPECT_EQ(Rows("select PoNo, Types from PoMaster"), std::vector<std::string>{"4000001|1"});
     EXPECT_EQ(Scalar("select count(*) from PODetail"), "0");
     EXPECT_EQ(Scalar("select Price from Items"), "12");
@@ -143,26 +143,26 @@ TEST_F(OrderSaveRuleTest, AFailureLeavesTheDatabaseAsItWas) {
 // the save, under "Bill" and the saving user; saved again, it logs again.
 TEST_F(OrderSaveRuleTest, ChangeCodesWriteTheItemAndItsLog) {
     AddItem(1002, "Salt", 30, 45);
-    purchase_orders::OrderDocument d = Order("4000001");
+    rules::orders::OrderDocument d = Order("4000001");
     d.ownDocument = true;
-    d.lines[0].change = core::kChangePrice;
+    d.lines[0].change = rules::documents::kChangePrice;
     d.lines[0].sale = 65;
-    core::DocumentLine salt = d.lines[0];
+    rules::documents::DocumentLine salt = d.lines[0];
     salt.barcode = 1002;
     salt.r = 2;
     salt.position = 1;
     salt.cost = 31;
     salt.sale = 45;
-    salt.change = core::kChangeBoth;
+    salt.change = rules::documents::kChangeBoth;
     d.lines.push_back(salt);
-    purchase_orders::SaveOrder(*db, d);
+    rules::orders::SaveOrder(*db, d);
     EXPECT_EQ(Rows("select BarCode, Price, Cost, itemdate from ITEMS order by BarCode"),
               (std::vector<std::string>{"1001|65|10|2026-03-04", "1002|45|31|2026-03-04"}));
     EXPECT_EQ(Rows("select Name, userid, BarCode, Cost, Price, Deleted, OldCost, OldPrice, "
                    "DAY(ItemDate) from ChangeRate order by BarCode"),
               (std::vector<std::string>{"Bill|Manager|1001|10|65|1|10|12|4",
                                         "Bill|Manager|1002|31|45|1|30|45|4"}));
-    purchase_orders::SaveOrder(*db, d);
+    rules::orders::SaveOrder(*db, d);
     EXPECT_EQ(Scalar("select count(*) from ChangeRate"), "4");
 }
 

@@ -15,7 +15,6 @@
 namespace {
 
 using Texts = std::vector<std::string>;
-namespace dc = day_closing;
 
 class PackConversionTest : public rulestest::LedgerShop {
   protected:
@@ -43,7 +42,7 @@ class PackConversionTest : public rulestest::LedgerShop {
     // The lines of every table Packing2 rewrites, with their values.
     Texts AllLines() {
         Texts out;
-        for (const std::string& table : dc::AliasLineTables())
+        for (const std::string& table : rules::day_closing::AliasLineTables())
             for (const std::string& r : Rows("select BarCode, count(*) from " + table +
                                              " group by BarCode order by BarCode"))
                 out.push_back(table + ":" + r);
@@ -84,7 +83,7 @@ class PackConversionTest : public rulestest::LedgerShop {
 
 TEST_F(PackConversionTest, PackingDerivesTheMarksFromTheDescriptions) {
     FillItems();
-    const dc::PackingResult r = dc::Packing(*db);
+    const rules::day_closing::PackingResult r = rules::day_closing::Packing(*db);
     EXPECT_EQ(Marks(), (Texts{"100|--", "200|--", "300|--", "777|--", "888|Packing", "889|...",
                               "890|...", "891|--", "892|...", "893|...", "894|Packing", "900|.",
                               "901|.", "902|.", "903|.", "904|."}));
@@ -93,7 +92,7 @@ TEST_F(PackConversionTest, PackingDerivesTheMarksFromTheDescriptions) {
     EXPECT_NE(r.notes[0].find("Item 892 (\"777 0 Eggs\"): a pack divisor of 0"), std::string::npos);
     EXPECT_EQ(Rows("select distinct PurchaseQty, SaleQty from ITEMS"), Texts{"0|0"});
     // again: the same marks
-    EXPECT_EQ(dc::Packing(*db).marked, 0);
+    EXPECT_EQ(rules::day_closing::Packing(*db).marked, 0);
     // the item save marks by the same rule
     EXPECT_EQ(core::ItemMarkOf("777 0 Eggs"), "--");
     EXPECT_EQ(core::ItemMarkOf("777 12 Eggs"), "Packing");
@@ -103,9 +102,9 @@ TEST_F(PackConversionTest, PackingDerivesTheMarksFromTheDescriptions) {
 TEST_F(PackConversionTest, Packing2MovesAliasLinesAndConvertsPackLinesOnce) {
     FillItems();
     FillLines();
-    dc::Packing(*db);
-    const dc::Packing2Plan plan = dc::PlanPacking2(*db);
-    const dc::Packing2Plan done = dc::Packing2(*db);
+    rules::day_closing::Packing(*db);
+    const rules::day_closing::Packing2Plan plan = rules::day_closing::PlanPacking2(*db);
+    const rules::day_closing::Packing2Plan done = rules::day_closing::Packing2(*db);
     EXPECT_EQ(done.Text(), plan.Text());
     EXPECT_EQ(done.Text(),
               "BillDetail: 2 line(s) of alias item 900 move to item 777\n"
@@ -138,16 +137,16 @@ TEST_F(PackConversionTest, Packing2MovesAliasLinesAndConvertsPackLinesOnce) {
     // A second Packing2, after a second Packing too, moves nothing: the
     // converted line's item (777, "Eggs") is no pack.
     const Texts after = AllLines();
-    dc::Packing(*db);
-    const dc::Packing2Plan again = dc::Packing2(*db);
+    rules::day_closing::Packing(*db);
+    const rules::day_closing::Packing2Plan again = rules::day_closing::Packing2(*db);
     EXPECT_EQ(again.Lines(), 0);
     EXPECT_EQ(AllLines(), after);
 }
 
 TEST_F(PackConversionTest, OnlyAnAdministratorRunsPacking2) {
-    EXPECT_FALSE(dc::Packing2Refusal(0).empty());
-    EXPECT_FALSE(dc::Packing2Refusal(2).empty());
-    EXPECT_TRUE(dc::Packing2Refusal(1).empty());
+    EXPECT_FALSE(rules::day_closing::Packing2Refusal(0).empty());
+    EXPECT_FALSE(rules::day_closing::Packing2Refusal(2).empty());
+    EXPECT_TRUE(rules::day_closing::Packing2Refusal(1).empty());
 }
 
 TEST_F(PackConversionTest, AFaultAtAnyStatementLeavesItemsAndLinesAsTheyWere) {
@@ -161,9 +160,9 @@ TEST_F(PackConversionTest, AFaultAtAnyStatementLeavesItemsAndLinesAsTheyWere) {
             *db,
             [&](sql::Connection& c) {
                 if (step == 0)
-                    dc::Packing(c);
+                    rules::day_closing::Packing(c);
                 else
-                    dc::Packing2(c);
+                    rules::day_closing::Packing2(c);
             },
             [&](const fixtures::FaultRun&) {
                 EXPECT_EQ(db->TransactionDepth(), 0);

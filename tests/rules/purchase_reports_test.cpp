@@ -18,9 +18,9 @@
 
 namespace {
 
-using reports::PurchaseFilters;
-using reports::PurchaseReport;
-using reports::PurchaseReportBoxes;
+using rules::reports::PurchaseFilters;
+using rules::reports::PurchaseReport;
+using rules::reports::PurchaseReportBoxes;
 using Strings = std::vector<std::string>;
 
 const QDate kToday(2026, 5, 10);
@@ -115,11 +115,13 @@ class PurchaseReportsTest : public rulestest::RulesShop {
                                 "13, N'Bakery', 69.7, 0, 0, 70, 0, 69.7, 3, 0",
                                 "14, N'خضروات', 12, 0, 0, 20, 25, 16, 3, 0"})
             Exec(std::string("insert into DepartmentNetPurchaseSale values (") + row + ")");
-        reports::DepartmentBoxes boxes;
+        rules::reports::DepartmentBoxes boxes;
         boxes.from = b.from;
         boxes.to = b.to;
-        const reports::DepartmentFilters left{f.DateFilter, f.SupplierFilter, f.DepartmentFilter};
-        const reports::DepartmentReport r = reports::PercentageReport(*db, boxes, left, 0, 0);
+        const rules::reports::DepartmentFilters left{f.DateFilter, f.SupplierFilter,
+                                                     f.DepartmentFilter};
+        const rules::reports::DepartmentReport r =
+            rules::reports::PercentageReport(*db, boxes, left, 0, 0);
         return Columns(r.rows, {"DepartmentID", "DepartmentName"});
     }
 
@@ -149,9 +151,9 @@ TEST_F(PurchaseReportsTest, TheLastDateBoxThatAppliesWins) {
     // which box won.
     using Report =
         PurchaseReport (*)(sql::Connection&, const PurchaseReportBoxes&, PurchaseFilters&);
-    const Report listing = reports::DailyGrnList;     // honours every box
-    const Report lines = reports::PurchaseDetail;     // no "Date"
-    const Report detail = reports::DepartmentDetail;  // no "Date", no "Delete Bill"
+    const Report listing = rules::reports::DailyGrnList;     // honours every box
+    const Report lines = rules::reports::PurchaseDetail;     // no "Date"
+    const Report detail = rules::reports::DepartmentDetail;  // no "Date", no "Delete Bill"
     const Strings grn = {"4000001", "4000006", "7000001", "7000002"};
     const Strings invoice = {"4000001", "7000002"};
     const Strings entry = {"7000001", "7000002"};
@@ -214,7 +216,7 @@ TEST_F(PurchaseReportsTest, DailyListTakesTheDocumentsOfTheDateBoxes) {
         b.entryDate = c.entry;
         b.allDates = c.all;
         b.afterToday = c.wrong;
-        const PurchaseReport r = reports::DailyGrnList(*db, b, f);
+        const PurchaseReport r = rules::reports::DailyGrnList(*db, b, f);
         ASSERT_FALSE(r.Refused()) << r.refusal;
         EXPECT_EQ(Columns(r.rows, {"GrnNo"}), c.grns);
         EXPECT_EQ(r.run.design, "PurchaseMasterReport");
@@ -226,7 +228,7 @@ TEST_F(PurchaseReportsTest, DailyListTakesTheDocumentsOfTheDateBoxes) {
 TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheDepartments) {
     b.allDepartments = false;
     b.departments = " 2 ";
-    PurchaseReport r = reports::DailyGrnList(*db, b, f);
+    PurchaseReport r = rules::reports::DailyGrnList(*db, b, f);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     EXPECT_EQ(Columns(r.rows, {"GrnNo", "SupplierName", "NetTotal"}),
               (Strings{"4000001|Acme|150"}));
@@ -235,7 +237,7 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
 
     // a note with lines in two listed departments is listed once
     b.departments = "1,2";
-    r = reports::DailyGrnList(*db, b, f);
+    r = rules::reports::DailyGrnList(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"4000006", "4000001", "7000001"}));
     // the GRN numbers went into the run's own copy, never the shop's table
     EXPECT_EQ(Scalar("select count(*) from tempgrns"), "0");
@@ -243,25 +245,25 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
     // the supplier list narrows the lines and the headers
     b.allSuppliers = false;
     b.suppliers = "7";
-    r = reports::DailyGrnList(*db, b, f);
+    r = rules::reports::DailyGrnList(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"7000001"}));
 }
 
 TEST_F(PurchaseReportsTest, DailyListOfReturnsGathersTheirNumbersAfterMinusOne) {
     b.returns = true;
-    PurchaseReport r = reports::DailyGrnList(*db, b, f);  // every department
+    PurchaseReport r = rules::reports::DailyGrnList(*db, b, f);  // every department
     EXPECT_EQ(Columns(r.rows, {"GrnNo", "Types"}), (Strings{"4000002|0"}));
     EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
 
     b.allDepartments = false;
     b.departments = "2";
-    r = reports::DailyGrnList(*db, b, f);
+    r = rules::reports::DailyGrnList(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"4000002"}));
     EXPECT_EQ(r.grnList, std::optional<std::string>("-1,4000002"));
 
     // no return line in the department: "-1" alone, and no document
     b.departments = "1";
-    r = reports::DailyGrnList(*db, b, f);
+    r = rules::reports::DailyGrnList(*db, b, f);
     EXPECT_EQ(r.rows.RecordCount(), 0);
     EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
 }
@@ -285,9 +287,10 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
     };
     using Report =
         PurchaseReport (*)(sql::Connection&, const PurchaseReportBoxes&, PurchaseFilters&);
-    const std::vector<Report> all = {reports::DailyGrnList, reports::DepartmentDetail,
-                                     reports::SupplierWiseGrn, reports::SupplierWiseCross,
-                                     reports::PurchaseDetail};
+    const std::vector<Report> all = {rules::reports::DailyGrnList, rules::reports::DepartmentDetail,
+                                     rules::reports::SupplierWiseGrn,
+                                     rules::reports::SupplierWiseCross,
+                                     rules::reports::PurchaseDetail};
     // Each refused run starts after an accepted run of the same report that
     // narrowed to department 2 and supplier 4: it must leave the department
     // list, which the window carries to its percentage report, as that run
@@ -327,7 +330,7 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
 // ---- Reports 2 and the month-wise cross ----
 
 TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) {
-    PurchaseReport r = reports::DayWiseCross(*db, b, f);
+    PurchaseReport r = rules::reports::DayWiseCross(*db, b, f);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     EXPECT_EQ(Columns(r.rows, {"DepartmentName", "BillDate", "Total"}),
               (Strings{"Grocery|2026-05-03|100", "Bakery|2026-05-06|69.7", "Dairy|2026-05-03|50",
@@ -348,7 +351,7 @@ TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) 
     b.suppliers = "7";
     b.allDepartments = false;
     b.departments = "1";
-    r = reports::DayWiseCross(*db, b, f);
+    r = rules::reports::DayWiseCross(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"BillDate", "Total"}),
               (Strings{"2026-05-03|100", "2026-05-04|30", "2026-05-02|10", "2026-05-11|5"}));
     EXPECT_EQ(r.run.texts.back(), (std::pair<std::string, std::string>{"DateRange", ""}));
@@ -357,7 +360,7 @@ TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) 
 TEST_F(PurchaseReportsTest, MonthWiseCrossCountsEveryDocumentType) {
     b.allDepartments = false;
     b.departments = "1,2";
-    const PurchaseReport r = reports::MonthWiseCross(*db, b, f);
+    const PurchaseReport r = rules::reports::MonthWiseCross(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"DepartmentName", "BillDate", "Total"}),
               (Strings{"Grocery|2026-05-03|100", "Dairy|2026-05-03|50", "Dairy|2026-05-06|40",
                        "Grocery|2026-05-04|30", "Dairy|2026-05-04|20", "Grocery|2026-05-02|10",
@@ -370,7 +373,7 @@ TEST_F(PurchaseReportsTest, MonthWiseCrossCountsEveryDocumentType) {
 TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
     b.allSuppliers = false;
     b.suppliers = "4";
-    PurchaseReport r = reports::DepartmentDetail(*db, b, f);
+    PurchaseReport r = rules::reports::DepartmentDetail(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"DepartmentName", "GrnNo", "Grn", "NetTotal", "SupplierName"}),
               (Strings{"Dairy|4000001|11|50|Acme", "Grocery|4000006|18|10|Acme",
                        "Grocery|4000001|11|100|Acme"}));
@@ -382,7 +385,7 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
     b.invoice = true;
     b.returns = true;
     b.allSuppliers = true;
-    r = reports::DepartmentDetail(*db, b, f);
+    r = rules::reports::DepartmentDetail(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"DepartmentName", "GrnNo"}),
               (Strings{"Bakery|7000002", "Dairy|4000001", "Grocery|4000001"}));
 }
@@ -390,10 +393,10 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
 // ---- Reports 5 and 6 ----
 
 TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
-    PurchaseReport grn = reports::SupplierWiseGrn(*db, b, f);
+    PurchaseReport grn = rules::reports::SupplierWiseGrn(*db, b, f);
     EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000001", "4000006", "7000001", "7000002"}));
     EXPECT_EQ(grn.run.design, "SupplierWisePurchaseReport");
-    PurchaseReport cross = reports::SupplierWiseCross(*db, b, f);
+    PurchaseReport cross = rules::reports::SupplierWiseCross(*db, b, f);
     EXPECT_EQ(Columns(cross.rows, {"GrnNo"}),
               (Strings{"4000006", "4000001", "7000001", "7000002"}));
     EXPECT_EQ(cross.run.design, "CrossSupplierWisePurchaseReport");
@@ -405,12 +408,12 @@ TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     b.returns = true;
     b.allDepartments = false;
     b.departments = "2";
-    grn = reports::SupplierWiseGrn(*db, b, f);
+    grn = rules::reports::SupplierWiseGrn(*db, b, f);
     EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000002"}));
     EXPECT_EQ(LeftForThePercentageReport(), (Strings{"2|Dairy"}));
     // an empty report still leaves its list for the next one
     b.departments = "1";
-    cross = reports::SupplierWiseCross(*db, b, f);
+    cross = rules::reports::SupplierWiseCross(*db, b, f);
     EXPECT_EQ(cross.rows.RecordCount(), 0);
     EXPECT_EQ(LeftForThePercentageReport(), (Strings{"1|Grocery"}));
 }
@@ -419,7 +422,7 @@ TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
 
 TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
     b.returns = true;  // still the purchase lines
-    PurchaseReport r = reports::PurchaseDetail(*db, b, f);
+    PurchaseReport r = rules::reports::PurchaseDetail(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"Grnno", "R", "BarCode", "total"}),
               (Strings{"4000006|1|1001|10", "4000001|1|1001|100", "4000001|2|1002|50",
                        "7000001|1|1001|30", "7000002|1|1013|60.4", "7000002|2|1013|9.3"}));
@@ -429,7 +432,7 @@ TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
     b.allItems = false;
     b.item = "1001";
     b.itemOrder = true;
-    r = reports::PurchaseDetail(*db, b, f);
+    r = rules::reports::PurchaseDetail(*db, b, f);
     EXPECT_EQ(Columns(r.rows, {"Grnno", "BarCode"}),
               (Strings{"4000006|1001", "4000001|1001", "7000001|1001"}));
 }
@@ -437,7 +440,7 @@ TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
 TEST_F(PurchaseReportsTest, PurchaseDetailWithoutAnItemIsRefused) {
     b.allItems = false;
     b.item = "";
-    const PurchaseReport r = reports::PurchaseDetail(*db, b, f);
+    const PurchaseReport r = rules::reports::PurchaseDetail(*db, b, f);
     EXPECT_EQ(r.refusal, "Choose an item in \"ITEM\", or tick \"All Items\".");
 }
 
@@ -472,7 +475,7 @@ TEST_F(MartBakeryTest, SetsTheMartSaleBesideTheBakerysFiguresDayByDay) {
     b.allDates = true;  // no box but the two dates acts
     b.allSuppliers = false;
     b.suppliers = "";
-    const PurchaseReport r = reports::MartBakeryDifference(*db, b, f);
+    const PurchaseReport r = rules::reports::MartBakeryDifference(*db, b, f);
     ASSERT_FALSE(r.Refused()) << r.refusal;
     EXPECT_EQ(Columns(r.rows, kFields),
               (Strings{"2026-05-03|120.5|0|26|0|0", "2026-05-05|80|0|0|0|0",
@@ -483,7 +486,7 @@ TEST_F(MartBakeryTest, SetsTheMartSaleBesideTheBakerysFiguresDayByDay) {
     // the run's rows were its own: the shop's table is as it was
     EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
     // a second run gives the same rows
-    EXPECT_EQ(Columns(reports::MartBakeryDifference(*db, b, f).rows, kFields),
+    EXPECT_EQ(Columns(rules::reports::MartBakeryDifference(*db, b, f).rows, kFields),
               Columns(r.rows, kFields));
 }
 
@@ -495,24 +498,24 @@ TEST_F(MartBakeryTest, EachKindOfBakeryEntryFillsItsColumn) {
                             "'05/05/2026', 7.5, 11", "'05/05/2026', 3, 2", "'05/05/2026', 9, 99",
                             "'05/09/2026', 1.5, 6"})
         Exec(std::string("insert into BakeryEntries values (") + row + ")");
-    const PurchaseReport r = reports::MartBakeryDifference(*db, b, f);
+    const PurchaseReport r = rules::reports::MartBakeryDifference(*db, b, f);
     EXPECT_EQ(Columns(r.rows, kFields), (Strings{"2026-05-03|120.5|13|0|4|0",
                                                  "2026-05-05|80|0|3|0|8", "2026-05-09|0|2|0|0|0"}));
 }
 
 TEST_F(MartBakeryTest, AFailingRunWritesNothingAndThrowsTheDatabasesMessage) {
     Exec("drop view BackeryPurchase");
-    EXPECT_THROW(reports::MartBakeryDifference(*db, b, f), sql::DbError);
+    EXPECT_THROW(rules::reports::MartBakeryDifference(*db, b, f), sql::DbError);
     EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
     // the connection goes on serving reports
-    EXPECT_EQ(reports::DayWiseCross(*db, b, f).rows.RecordCount(), 6);
+    EXPECT_EQ(rules::reports::DayWiseCross(*db, b, f).rows.RecordCount(), 6);
 }
 
 // ---- The report list and the window's lists ----
 
 TEST(PurchaseReportList, AnAdministratorSeesTheGrnDifferenceRow) {
-    const Strings clerk = reports::PurchaseReportListRows(false);
-    const Strings admin = reports::PurchaseReportListRows(true);
+    const Strings clerk = rules::reports::PurchaseReportListRows(false);
+    const Strings admin = rules::reports::PurchaseReportListRows(true);
     ASSERT_EQ(clerk.size(), 9u);
     ASSERT_EQ(admin.size(), 10u);
     EXPECT_EQ(admin[0], " Daily Grn List  \t1");
@@ -523,11 +526,11 @@ TEST(PurchaseReportList, AnAdministratorSeesTheGrnDifferenceRow) {
 
 TEST_F(PurchaseReportsTest, SearchTextsReachTheListsQuoted) {
     Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'O''Neil Foods')");
-    EXPECT_EQ(Rows(reports::SupplierListQuery("o'neil")), (Strings{"9|O'Neil Foods"}));
-    EXPECT_EQ(Rows(reports::SupplierListQuery(" ")).size(), 3u);
-    EXPECT_EQ(Rows(reports::SupplierListQuery("zzz")).size(), 0u);
-    EXPECT_EQ(Rows(reports::DepartmentListQuery("air")).size(), 1u);
-    EXPECT_EQ(Rows(reports::DepartmentListQuery("x' or '1'='1")).size(), 0u);
+    EXPECT_EQ(Rows(rules::reports::SupplierListQuery("o'neil")), (Strings{"9|O'Neil Foods"}));
+    EXPECT_EQ(Rows(rules::reports::SupplierListQuery(" ")).size(), 3u);
+    EXPECT_EQ(Rows(rules::reports::SupplierListQuery("zzz")).size(), 0u);
+    EXPECT_EQ(Rows(rules::reports::DepartmentListQuery("air")).size(), 1u);
+    EXPECT_EQ(Rows(rules::reports::DepartmentListQuery("x' or '1'='1")).size(), 0u);
 }
 
 }  // namespace

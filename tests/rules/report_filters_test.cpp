@@ -14,7 +14,7 @@
 
 namespace {
 
-using core::Filter;
+using rules::documents::Filter;
 using Strings = std::vector<std::string>;
 
 TEST(ReportFilterTest, FragmentsFollowInTheirOrderAndAnAllBoxBlanksItsOwn) {
@@ -36,51 +36,55 @@ TEST(ReportFilterTest, FragmentsFollowInTheirOrderAndAnAllBoxBlanksItsOwn) {
          "select * from BillReport WHERE BILLNo IS NOT NULL   Order by BillNo"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(core::FilterQuery("select * from BillReport WHERE BILLNo IS NOT NULL  ",
-                                    c.filters, " Order by BillNo"),
-                  c.expected);
+        EXPECT_EQ(
+            rules::documents::FilterQuery("select * from BillReport WHERE BILLNo IS NOT NULL  ",
+                                          c.filters, " Order by BillNo"),
+            c.expected);
 }
 
 TEST(ReportFilterTest, FragmentsAreWrittenAsTheReportsWriteThem) {
-    EXPECT_EQ(core::DateFilter("Billdate", QDate(2011, 7, 1), QDate(2011, 7, 31)),
+    EXPECT_EQ(rules::documents::DateFilter("Billdate", QDate(2011, 7, 1), QDate(2011, 7, 31)),
               " and (Billdate between '07/01/2011' and '07/31/2011')");
-    EXPECT_EQ(core::NumberFilter("CounterID", 3), " and CounterID=3");
-    EXPECT_EQ(core::NumberFilter("UserID", 0), " and UserID=0");
-    EXPECT_EQ(core::RangeFilter("BillNo", 1, 20), " and BillNo Between 1 and 20");
-    EXPECT_EQ(core::RangeFilter("Total", 0.5, 123456789012.25),
+    EXPECT_EQ(rules::documents::NumberFilter("CounterID", 3), " and CounterID=3");
+    EXPECT_EQ(rules::documents::NumberFilter("UserID", 0), " and UserID=0");
+    EXPECT_EQ(rules::documents::RangeFilter("BillNo", 1, 20), " and BillNo Between 1 and 20");
+    EXPECT_EQ(rules::documents::RangeFilter("Total", 0.5, 123456789012.25),
               " and Total Between 0.5 and 123456789012.25");
-    EXPECT_EQ(core::TextFilter("DepartmentName", "dairy"), " and DepartmentName=N'dairy'");
-    EXPECT_EQ(core::TextFilter("DepartmentName", "O'Brien' or 1=1 --"),
+    EXPECT_EQ(rules::documents::TextFilter("DepartmentName", "dairy"),
+              " and DepartmentName=N'dairy'");
+    EXPECT_EQ(rules::documents::TextFilter("DepartmentName", "O'Brien' or 1=1 --"),
               " and DepartmentName=N'O''Brien'' or 1=1 --'");
-    EXPECT_EQ(core::CodesFilter("BarCode", {1001, 1002}), " and BarCode in (1001,1002 )");
+    EXPECT_EQ(rules::documents::CodesFilter("BarCode", {1001, 1002}),
+              " and BarCode in (1001,1002 )");
 }
 
 TEST(ReportFilterTest, TypedCodeListsAreReadAsNumbersOrRefusedNamingTheBox) {
     struct Case {
         const char* text;
-        core::EmptyList empty;
+        rules::documents::EmptyList empty;
         Strings codes;  // as text
         bool all;
         bool refused;
     };
     const Case cases[] = {
-        {"1001,1002", core::EmptyList::Refused, {"1001", "1002"}, false, false},
-        {" 15 , 13 ", core::EmptyList::Refused, {"15", "13"}, false, false},
-        {"7", core::EmptyList::MeansAll, {"7"}, false, false},
-        {"", core::EmptyList::MeansAll, {}, true, false},
-        {"   ", core::EmptyList::MeansAll, {}, true, false},
-        {"", core::EmptyList::Refused, {}, false, true},
-        {"1,,2", core::EmptyList::MeansAll, {}, false, true},
-        {"1,2,", core::EmptyList::MeansAll, {}, false, true},
-        {"12.5", core::EmptyList::MeansAll, {}, false, true},
-        {"abc", core::EmptyList::MeansAll, {}, false, true},
-        {"1) or (1=1", core::EmptyList::MeansAll, {}, false, true},
-        {"select barcode from items", core::EmptyList::MeansAll, {}, false, true},
-        {"1;drop table ITEMS", core::EmptyList::MeansAll, {}, false, true},
+        {"1001,1002", rules::documents::EmptyList::Refused, {"1001", "1002"}, false, false},
+        {" 15 , 13 ", rules::documents::EmptyList::Refused, {"15", "13"}, false, false},
+        {"7", rules::documents::EmptyList::MeansAll, {"7"}, false, false},
+        {"", rules::documents::EmptyList::MeansAll, {}, true, false},
+        {"   ", rules::documents::EmptyList::MeansAll, {}, true, false},
+        {"", rules::documents::EmptyList::Refused, {}, false, true},
+        {"1,,2", rules::documents::EmptyList::MeansAll, {}, false, true},
+        {"1,2,", rules::documents::EmptyList::MeansAll, {}, false, true},
+        {"12.5", rules::documents::EmptyList::MeansAll, {}, false, true},
+        {"abc", rules::documents::EmptyList::MeansAll, {}, false, true},
+        {"1) or (1=1", rules::documents::EmptyList::MeansAll, {}, false, true},
+        {"select barcode from items", rules::documents::EmptyList::MeansAll, {}, false, true},
+        {"1;drop table ITEMS", rules::documents::EmptyList::MeansAll, {}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const core::CodeList list = core::ReadCodeList(c.text, "ITEM", c.empty);
+        const rules::documents::CodeList list =
+            rules::documents::ReadCodeList(c.text, "ITEM", c.empty);
         EXPECT_EQ(list.all, c.all);
         EXPECT_EQ(list.Refused(), c.refused);
         if (c.refused) {
@@ -104,7 +108,7 @@ TEST(ReportFilterTest, ANumberBoxReadsItsLeadingNumberAndRefusesTextNamingTheBox
                           {"5 or 1=1", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const core::BoxNumber n = core::ReadBoxNumber(c.text, "Bill From");
+        const rules::documents::BoxNumber n = rules::documents::ReadBoxNumber(c.text, "Bill From");
         EXPECT_EQ(n.Refused(), c.refused);
         EXPECT_EQ(n.value, c.value);
         if (c.refused) {
@@ -115,33 +119,34 @@ TEST(ReportFilterTest, ANumberBoxReadsItsLeadingNumberAndRefusesTextNamingTheBox
 
 TEST(ReportFilterTest, DateTextsUseEnglishNamesInTheirPatterns) {
     const QDate from(2011, 7, 5), to(2011, 7, 10);
-    EXPECT_EQ(core::ReportDateRange(from, to),
+    EXPECT_EQ(rules::documents::ReportDateRange(from, to),
               "From: Tuesday/05/July/2011 To: Sunday/10/July/2011");
-    EXPECT_EQ(core::SummaryDateRange(from, to), "From Tuesday-05-July-2011 To Sunday-10-July-2011");
-    EXPECT_EQ(core::MonthHeading(QDate(2011, 3, 9)), "2011-March");
+    EXPECT_EQ(rules::documents::SummaryDateRange(from, to),
+              "From Tuesday-05-July-2011 To Sunday-10-July-2011");
+    EXPECT_EQ(rules::documents::MonthHeading(QDate(2011, 3, 9)), "2011-March");
 }
 
 TEST(ReportFilterTest, EachWorkTableIsKeptOrPrivateByItsName) {
-    using K = core::WorkTableKind;
-    EXPECT_EQ(core::KindOfWorkTable("DepartmentNetPurchaseSale"), K::Kept);
-    EXPECT_EQ(core::KindOfWorkTable("StockReport"), K::Kept);
-    EXPECT_EQ(core::KindOfWorkTable("Bars2"), K::Kept);
-    EXPECT_EQ(core::KindOfWorkTable("DeptPurchaseSale"), K::Kept);
-    EXPECT_EQ(core::KindOfWorkTable("mixinvoice"), K::Kept);
-    EXPECT_EQ(core::KindOfWorkTable("tempgrns"), K::Private);
-    EXPECT_EQ(core::KindOfWorkTable("MartBackeryDiffrence"), K::Private);
-    EXPECT_EQ(core::KindOfWorkTable("DepartmentNetSale"), K::Private);
-    EXPECT_EQ(core::KindOfWorkTable("SaleTable"), K::Private);
-    EXPECT_EQ(core::KindOfWorkTable("balance2"), K::Private);
-    EXPECT_EQ(core::KindOfWorkTable("TempVoucher"), K::Private);
-    EXPECT_EQ(core::KindOfWorkTable("ITEMS"), std::nullopt);
+    using K = rules::documents::WorkTableKind;
+    EXPECT_EQ(rules::documents::KindOfWorkTable("DepartmentNetPurchaseSale"), K::Kept);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("StockReport"), K::Kept);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("Bars2"), K::Kept);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("DeptPurchaseSale"), K::Kept);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("mixinvoice"), K::Kept);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("tempgrns"), K::Private);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("MartBackeryDiffrence"), K::Private);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("DepartmentNetSale"), K::Private);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("SaleTable"), K::Private);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("balance2"), K::Private);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("TempVoucher"), K::Private);
+    EXPECT_EQ(rules::documents::KindOfWorkTable("ITEMS"), std::nullopt);
 }
 
 using WorkTableTest = rulestest::RulesShop;
 
 TEST_F(WorkTableTest, AKeptTableIsEmptiedFilledAndReadAndKeepsItsRows) {
     Exec("insert into DeptPurchaseSale (DepartmentID, DepartmentName) values (9, 'Last run')");
-    sql::Recordset rows = core::RefillWorkTable(
+    sql::Recordset rows = rules::documents::RefillWorkTable(
         *db, "DeptPurchaseSale",
         [](sql::Connection& c) {
             c.Execute(
@@ -160,7 +165,7 @@ TEST_F(WorkTableTest, AKeptTableIsEmptiedFilledAndReadAndKeepsItsRows) {
 
 TEST_F(WorkTableTest, AFailedFillOfAKeptTableLeavesTheLastRunsRows) {
     Exec("insert into stockreport (BarCode, Description) values (5, 'last run')");
-    EXPECT_THROW(core::RefillWorkTable(
+    EXPECT_THROW(rules::documents::RefillWorkTable(
                      *db, "stockreport",
                      [](sql::Connection& c) {
                          c.Execute("insert into stockreport (BarCode) values (6)");
@@ -173,7 +178,7 @@ TEST_F(WorkTableTest, AFailedFillOfAKeptTableLeavesTheLastRunsRows) {
 
 TEST_F(WorkTableTest, APrivateTableIsTheRunsOwnAndTheDatabasesTableStaysUntouched) {
     Exec("insert into tempgrns (GrnNo) values (99)");
-    sql::Recordset rows = core::RefillWorkTable(
+    sql::Recordset rows = rules::documents::RefillWorkTable(
         *db, "tempgrns",
         [](sql::Connection& c) { c.Execute("insert into tempgrns (GrnNo) values (7)"); },
         "select GrnNo from tempgrns");
@@ -181,7 +186,7 @@ TEST_F(WorkTableTest, APrivateTableIsTheRunsOwnAndTheDatabasesTableStaysUntouche
     EXPECT_EQ(rows.Field(0).Text(), "7");
     EXPECT_EQ(Rows("select GrnNo from tempgrns"), Strings{"99"});
     // a failed fill leaves nothing either
-    EXPECT_THROW(core::RefillWorkTable(
+    EXPECT_THROW(rules::documents::RefillWorkTable(
                      *db, "tempgrns",
                      [](sql::Connection& c) {
                          c.Execute("insert into tempgrns (GrnNo) values (8)");
@@ -190,7 +195,8 @@ TEST_F(WorkTableTest, APrivateTableIsTheRunsOwnAndTheDatabasesTableStaysUntouche
                      "select GrnNo from tempgrns"),
                  sql::DbError);
     EXPECT_EQ(Rows("select GrnNo from tempgrns"), Strings{"99"});
-    EXPECT_THROW(core::RefillWorkTable(*db, "ITEMS", nullptr, "select 1"), std::invalid_argument);
+    EXPECT_THROW(rules::documents::RefillWorkTable(*db, "ITEMS", nullptr, "select 1"),
+                 std::invalid_argument);
 }
 
 TEST_F(WorkTableTest, TwoStationsFillingOnePrivateTableAtOnceEachReadTheirOwnRows) {
@@ -200,11 +206,11 @@ TEST_F(WorkTableTest, TwoStationsFillingOnePrivateTableAtOnceEachReadTheirOwnRow
     other->Open();
     Exec("insert into MartBackeryDiffrence (MartSale) values (1)");
     Strings first, second;
-    sql::Recordset mine = core::RefillWorkTable(
+    sql::Recordset mine = rules::documents::RefillWorkTable(
         *db, "MartBackeryDiffrence",
         [&](sql::Connection& c) {
             c.Execute("insert into MartBackeryDiffrence (MartSale) values (100)");
-            sql::Recordset theirs = core::RefillWorkTable(
+            sql::Recordset theirs = rules::documents::RefillWorkTable(
                 *other, "MartBackeryDiffrence",
                 [](sql::Connection& c2) {
                     c2.Execute("insert into MartBackeryDiffrence (MartSale) values (200)");

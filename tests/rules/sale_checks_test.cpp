@@ -13,7 +13,7 @@ namespace {
 using dayclosingtest::kDay;
 using dayclosingtest::RowsOf;
 using Rows = std::vector<std::string>;
-using day_closing::SaleCheckList;
+using rules::day_closing::SaleCheckList;
 
 class SaleChecksTest : public dayclosingtest::DayClosingShop {
   protected:
@@ -29,7 +29,7 @@ class SaleChecksTest : public dayclosingtest::DayClosingShop {
     }
     Rows List(SaleCheckList list, const QDate& from, const QDate& to) {
         return RowsOf(Main(), "select Cashier, Difference from (" +
-                                  day_closing::SaleCheckQuery(list, from, to) +
+                                  rules::day_closing::SaleCheckQuery(list, from, to) +
                                   ") q order by CheckTime");
     }
 };
@@ -42,15 +42,17 @@ TEST_F(SaleChecksTest, EachListTakesItsChecksOfTheRangeBothDaysIncluded) {
     // From after To: nothing
     EXPECT_EQ(List(SaleCheckList::All, kDay, kDay.addDays(-1)), Rows{});
     // every column of the table
-    sql::Recordset rs = Main().Execute(day_closing::SaleCheckQuery(SaleCheckList::All, kDay, kDay));
+    sql::Recordset rs =
+        Main().Execute(rules::day_closing::SaleCheckQuery(SaleCheckList::All, kDay, kDay));
     EXPECT_EQ(rs.FieldCount(), 9);
 }
 
 TEST_F(SaleChecksTest, ABoxWithoutADateIsNamed) {
-    EXPECT_EQ(day_closing::SaleCheckRefusal(kDay, kDay), "");
-    EXPECT_NE(day_closing::SaleCheckRefusal(QDate(), kDay).find("The From box holds no date"),
-              std::string::npos);
-    EXPECT_NE(day_closing::SaleCheckRefusal(kDay, QDate()).find("The To box holds no date"),
+    EXPECT_EQ(rules::day_closing::SaleCheckRefusal(kDay, kDay), "");
+    EXPECT_NE(
+        rules::day_closing::SaleCheckRefusal(QDate(), kDay).find("The From box holds no date"),
+        std::string::npos);
+    EXPECT_NE(rules::day_closing::SaleCheckRefusal(kDay, QDate()).find("The To box holds no date"),
               std::string::npos);
 }
 
@@ -85,7 +87,8 @@ TEST_F(SaleChecksTest, TheBillCheckListsTheBillsWhoseLinesMakeTheirTotal) {
     bill(4, 1, 10, 2);  // another counter
     line(4, 1, 1, 10, 2);
     bill(5, 1, 10, 3, "05/07/2011");  // 7 May
-    EXPECT_EQ(day_closing::BillsMatchingTheirLines(session, day_closing::kBillCheckCounter, kDay),
+    EXPECT_EQ(rules::day_closing::BillsMatchingTheirLines(
+                  session, rules::day_closing::kBillCheckCounter, kDay),
               (Rows{"1", "2", "3"}));
 }
 

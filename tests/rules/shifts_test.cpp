@@ -16,10 +16,10 @@
 
 namespace {
 
-using day_closing::ShiftChoice;
 using dayclosingtest::AddTillBill;
 using dayclosingtest::kDay;
 using dayclosingtest::RowsOf;
+using rules::day_closing::ShiftChoice;
 using Rows = std::vector<std::string>;
 
 class ShiftsTest : public dayclosingtest::PostShop {
@@ -51,32 +51,34 @@ TEST_F(ShiftsTest, ShiftOpenWritesTheStateOfTheChosenShift) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shiftText);
         OldState(1);
-        const day_closing::ShiftOpenResult r =
-            day_closing::OpenShift(session, "1", c.shiftText, kDay);
+        const rules::day_closing::ShiftOpenResult r =
+            rules::day_closing::OpenShift(session, "1", c.shiftText, kDay);
         EXPECT_TRUE(r.reached) << r.notReached;
         EXPECT_EQ(r.failure, "");
         EXPECT_EQ(r.host, "Counter1");
         EXPECT_EQ(Shifting(1), c.rows);
-        EXPECT_EQ(day_closing::ShiftOpenMessage(*day_closing::ShiftChoiceOf(c.shiftText)),
-                  c.message);
+        EXPECT_EQ(
+            rules::day_closing::ShiftOpenMessage(*rules::day_closing::ShiftChoiceOf(c.shiftText)),
+            c.message);
     }
 }
 
 TEST_F(ShiftsTest, ShiftOpenRefusesAnotherTextAndReadsTheListAsOneCounter) {
     OldState(1);
-    day_closing::ShiftOpenResult r = day_closing::OpenShift(session, "1", "Noon", kDay);
+    rules::day_closing::ShiftOpenResult r =
+        rules::day_closing::OpenShift(session, "1", "Noon", kDay);
     EXPECT_NE(r.refusal.find("\"Noon\" is no shift"), std::string::npos);
     EXPECT_FALSE(r.reached);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
     // "12" is counter 12, not counters 1 and 2: it cannot be reached here
-    r = day_closing::OpenShift(session, "12", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(session, "12", " Morning ", kDay);
     EXPECT_EQ(r.counter, 12);
     EXPECT_EQ(r.host, "Counter12");
     EXPECT_FALSE(r.reached);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
-    r = day_closing::OpenShift(session, "  ", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(session, "  ", " Morning ", kDay);
     EXPECT_TRUE(r.emptyList);
-    r = day_closing::OpenShift(session, "x1", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(session, "x1", " Morning ", kDay);
     EXPECT_NE(r.refusal.find("names no counter"), std::string::npos);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
 }
@@ -91,7 +93,8 @@ TEST_F(ShiftsTest, AShiftOpenThatFailsLeavesTheOldStateWhole) {
                       "CREATE TRIGGER refuse BEFORE INSERT ON Shifting BEGIN SELECT "
                       "RAISE(ABORT, 'the counter refuses'); END");
     }
-    const day_closing::ShiftOpenResult r = day_closing::OpenShift(session, "1", " Evening ", kDay);
+    const rules::day_closing::ShiftOpenResult r =
+        rules::day_closing::OpenShift(session, "1", " Evening ", kDay);
     EXPECT_TRUE(r.reached);
     EXPECT_NE(r.failure.find("the counter refuses"), std::string::npos) << r.failure;
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
@@ -109,7 +112,7 @@ class UnpostTest : public dayclosingtest::PostShop {
             AddTillBill(*t, counter, 2, 4, 20, 0, {{100, 2, 10, 8}}, 1);
             AddTillBill(*t, counter, 3, 1, 40, 0, {{100, 4, 10, 8}}, 2);
         }
-        const day_closing::PostResult r = day_closing::PostBills(session, "12", kDay);
+        const rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "12", kDay);
         ASSERT_TRUE(r.AllPosted()) << r.Text();
         posted = Office();
     }
@@ -128,7 +131,8 @@ class UnpostTest : public dayclosingtest::PostShop {
 };
 
 TEST_F(UnpostTest, TheShiftIsTakenBackOnEachCounterAndTheNextPostBringsItAgain) {
-    const day_closing::UnpostResult r = day_closing::UnpostShift(session, "132", 1, kDay);
+    const rules::day_closing::UnpostResult r =
+        rules::day_closing::UnpostShift(session, "132", 1, kDay);
     ASSERT_EQ(r.counters.size(), 3u);
     EXPECT_EQ(r.counters[0].bills, 2);
     EXPECT_EQ(r.counters[0].officeBills, 2);
@@ -140,7 +144,7 @@ TEST_F(UnpostTest, TheShiftIsTakenBackOnEachCounterAndTheNextPostBringsItAgain) 
     // the evening stays posted
     EXPECT_EQ(Office(), (Rows{"1|3|1|40|1", "2|3|1|40|1"}));
     EXPECT_EQ(Marks(1), (Rows{"1|0|0", "2|0|0", "3|1|1"}));
-    const day_closing::PostResult again = day_closing::PostBills(session, "12", kDay);
+    const rules::day_closing::PostResult again = rules::day_closing::PostBills(session, "12", kDay);
     EXPECT_TRUE(again.AllPosted()) << again.Text();
     EXPECT_EQ(again.counters[0].posted, 2);
     EXPECT_EQ(Office(), posted);
@@ -150,7 +154,8 @@ TEST_F(UnpostTest, TheShiftIsTakenBackOnEachCounterAndTheNextPostBringsItAgain) 
 TEST_F(UnpostTest, AListThatReadsAsZeroTakesNothingBack) {
     for (const char* list : {"0", "", "  ", "x"}) {
         SCOPED_TRACE(list);
-        const day_closing::UnpostResult r = day_closing::UnpostShift(session, list, 1, kDay);
+        const rules::day_closing::UnpostResult r =
+            rules::day_closing::UnpostShift(session, list, 1, kDay);
         EXPECT_TRUE(r.blankList);
         EXPECT_TRUE(r.counters.empty());
         EXPECT_EQ(Office(), posted);
@@ -159,7 +164,7 @@ TEST_F(UnpostTest, AListThatReadsAsZeroTakesNothingBack) {
 
 TEST_F(UnpostTest, AFaultAnywhereIsMadeWholeByTheNextPost) {
     auto check = [&](const fixtures::FaultRun&) {
-        const day_closing::PostResult r = day_closing::PostBills(session, "1", kDay);
+        const rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "1", kDay);
         EXPECT_TRUE(r.AllPosted()) << r.Text();
         EXPECT_EQ(Office(), posted);
         EXPECT_EQ(Marks(1), (Rows{"1|1|1", "2|1|1", "3|1|1"}));
@@ -168,9 +173,10 @@ TEST_F(UnpostTest, AFaultAnywhereIsMadeWholeByTheNextPost) {
     // the office: the till's bills are unposted and the copies stay; the
     // next Post finds them whole and only marks them
     fixtures::EveryStatementFailsInTurn(
-        session.MainConnection, [&] { day_closing::UnpostShift(session, "1", 1, kDay); }, check);
+        session.MainConnection, [&] { rules::day_closing::UnpostShift(session, "1", 1, kDay); },
+        check);
     // the last run went through whole: post the shift again
-    ASSERT_TRUE(day_closing::PostBills(session, "1", kDay).AllPosted());
+    ASSERT_TRUE(rules::day_closing::PostBills(session, "1", kDay).AllPosted());
     ASSERT_EQ(Office(), posted);
     fixtures::EveryStatementFailsInTurn(
         [&](const fixtures::Fault& fault) {
@@ -180,8 +186,8 @@ TEST_F(UnpostTest, AFaultAnywhereIsMadeWholeByTheNextPost) {
                     s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
                 return why;
             };
-            const day_closing::UnpostResult r =
-                day_closing::UnpostShift(session, "1", 1, kDay, {}, failing);
+            const rules::day_closing::UnpostResult r =
+                rules::day_closing::UnpostShift(session, "1", 1, kDay, {}, failing);
             // a failed till step changes nothing there, nor in the office
             if (!r.counters.empty() &&
                 r.counters[0].visit.state == core::CounterVisit::State::Failed) {

@@ -14,10 +14,10 @@
 
 namespace {
 
-using stock_analysis::BuildStockMovementTable;
-using stock_analysis::RefreshStockMovementPeriod;
-using stock_analysis::StockMovementInput;
-using stock_analysis::StockMovementOutcome;
+using rules::stock::BuildStockMovementTable;
+using rules::stock::RefreshStockMovementPeriod;
+using rules::stock::StockMovementInput;
+using rules::stock::StockMovementOutcome;
 using State = StockMovementOutcome::State;
 
 const char* const kTable =
@@ -220,7 +220,7 @@ TEST_F(StockMovement, TheProgressStepsThroughTheWork) {
         StockMovementInput in = Input("4");
         in.amount = amount;
         std::vector<int> seen;
-        const stock_analysis::StockProgress note = [&](int done, int total) {
+        const rules::stock::StockProgress note = [&](int done, int total) {
             EXPECT_EQ(total, 3);
             seen.push_back(done);
         };
@@ -380,7 +380,7 @@ TEST_F(StockMovement, OtherStationsSaveAndReadTheLastWholeTableMeanwhile) {
     };
     int saves = 0;
     std::vector<std::vector<std::string>> seen;
-    const stock_analysis::StockProgress meanwhile = [&](int done, int total) {
+    const rules::stock::StockProgress meanwhile = [&](int done, int total) {
         if (done == 0 || done == total) return;
         char* err = nullptr;
         const int rc = sqlite3_exec(

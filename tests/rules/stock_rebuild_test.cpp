@@ -20,8 +20,6 @@
 namespace {
 
 using Texts = std::vector<std::string>;
-namespace dc = day_closing;
-namespace stock = core::stock;
 
 class StockRebuildTest : public rulestest::LedgerShop {
   protected:
@@ -84,7 +82,7 @@ class StockRebuildTest : public rulestest::LedgerShop {
 
 TEST_F(StockRebuildTest, PostStockRebuildsTheRecordedDaysAndEmptiesBillDate) {
     FillDays();
-    const dc::StockRebuild r = dc::PostStock(*db);
+    const rules::stock::StockRebuild r = rules::stock::PostStock(*db);
     EXPECT_EQ(r.days, (std::vector<QDate>{QDate(2011, 7, 5), QDate(2011, 7, 6)}));
     EXPECT_EQ(r.saleRows, 3);
     EXPECT_EQ(r.goodsReceivedRows, 2);
@@ -102,14 +100,14 @@ TEST_F(StockRebuildTest, PostStockRebuildsTheRecordedDaysAndEmptiesBillDate) {
 
 TEST_F(StockRebuildTest, ASecondPostStockOfTheSameDaysChangesNothing) {
     FillDays();
-    dc::PostStock(*db);
+    rules::stock::PostStock(*db);
     const Texts once = WholeLedger();
     PostedDay("07/05/2011");
     PostedDay("07/06/2011");
-    dc::PostStock(*db);
+    rules::stock::PostStock(*db);
     EXPECT_EQ(WholeLedger(), once);
     // and with nothing recorded, nothing happens at all
-    const dc::StockRebuild r = dc::PostStock(*db);
+    const rules::stock::StockRebuild r = rules::stock::PostStock(*db);
     EXPECT_TRUE(r.days.empty());
     EXPECT_EQ(WholeLedger(), once);
 }
@@ -153,14 +151,14 @@ TEST_F(StockRebuildTest, APostOnAnotherStationMeanwhileKeepsItsDates) {
         other.Execute("insert into BillDate (SaleDate) values ('07/07/2011')");
         t.Commit();
     });
-    const dc::StockRebuild r = dc::PostStock(c);
+    const rules::stock::StockRebuild r = rules::stock::PostStock(c);
     EXPECT_EQ(r.days, (std::vector<QDate>{QDate(2011, 7, 5), QDate(2011, 7, 6)}));
     // 5 July's new bill is in its row (q 6, t 45 + 9); 7 July waits for the
     // next Post Stock, and is still recorded.
     EXPECT_EQ(Ledger(7)[0], "2011-07-05|0|100|0|-6|0|0|1|9|0|-6");
     EXPECT_EQ(Rows("select count(*) from StockDetail where sDate='07/07/2011'"), Texts{"0"});
     EXPECT_EQ(PostedDays(), Texts{"2011-07-07"});
-    dc::PostStock(*db);
+    rules::stock::PostStock(*db);
     EXPECT_EQ(Rows("select fQty, AvgSale from StockDetail where sDate='07/07/2011'"),
               Texts{"-4|2"});
     EXPECT_TRUE(PostedDays().empty());
@@ -176,14 +174,14 @@ TEST_F(StockRebuildTest, ANoteSaveAndARebuildWriteTheSameRows) {
     const std::string columns =
         "select Types, sDate, SrNo, BarCode, wQty, fQty, dQty, tQty, Post, AvgSale, AvgPurchase "
         "from StockDetail order by BarCode";
-    stock::PostGoodsReceived(*db, 4000001, QDate(2011, 7, 5));
+    rules::stock::PostGoodsReceived(*db, 4000001, QDate(2011, 7, 5));
     const Texts saved = Rows(columns);
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0], "1|2011-07-05|4000001|100|4|13|0|0|1|0|8.85");
     PostedDay("07/05/2011");
-    dc::PostStock(*db);
+    rules::stock::PostStock(*db);
     EXPECT_EQ(Rows(columns), saved);
-    dc::RebuildPurchaseMonth(*db, {2011, 7});
+    rules::stock::RebuildPurchaseMonth(*db, {2011, 7});
     EXPECT_EQ(Rows(columns), saved);
 }
 
@@ -192,7 +190,7 @@ TEST_F(StockRebuildTest, ThePurchaseMonthRebuildsOnlyThatMonthsGoodsReceived) {
     // June's and August's rows stay; July's come from the notes
     LedgerRow(1, 5, "06/09/2011", 100, 0, 3, 0, 0, 4);
     LedgerRow(1, 6, "08/09/2011", 100, 0, 3, 0, 0, 4);
-    const dc::StockRebuild r = dc::RebuildPurchaseMonth(*db, {2011, 7});
+    const rules::stock::StockRebuild r = rules::stock::RebuildPurchaseMonth(*db, {2011, 7});
     EXPECT_EQ(r.goodsReceivedRows, 3);
     EXPECT_EQ(Ledger(1),
               (Texts{"2011-06-09|5|100|0|3|0|0|1|0|4|0", "2011-07-05|11|100|5|7|0|0|1|0|10|0",
@@ -222,7 +220,7 @@ TEST_F(StockRebuildTest, TheSaleMonthConvertsPackLinesOnceAndRebuildsTheMonth) {
     BillLine("08/09/2011", 1, 1, 1, 888, 24, 15, 0, 10);  // August's stays
     BillLine("06/09/2011", 1, 1, 1, 100, 1, 1);
     LedgerRow(7, 0, "06/09/2011", 100, 0, -1, 0, 1, 0, -1);
-    const dc::StockRebuild r = dc::RebuildSaleMonth(*db, {2011, 7});
+    const rules::stock::StockRebuild r = rules::stock::RebuildSaleMonth(*db, {2011, 7});
     EXPECT_EQ(r.packLines, 2);
     // 2 of 12 eggs: a sixth of a tray at 180, cost 120
     EXPECT_EQ(Rows("select CounterID, BarCode, Qty, Price, Cost, ItemCode from BillDetail where "
@@ -255,7 +253,7 @@ TEST_F(StockRebuildTest, TheSaleMonthConvertsPackLinesOnceAndRebuildsTheMonth) {
                      "2011-07-06|0|891|0|-1|0|0|1|4|0|-1", "2011-07-08|0|100|0|-9|0|0|1|1|0|-9"}));
     // a second run converts nothing again and writes the same rows
     const Texts ledger = WholeLedger(), lines = BillLines();
-    EXPECT_EQ(dc::RebuildSaleMonth(*db, {2011, 7}).packLines, 0);
+    EXPECT_EQ(rules::stock::RebuildSaleMonth(*db, {2011, 7}).packLines, 0);
     EXPECT_EQ(WholeLedger(), ledger);
     EXPECT_EQ(BillLines(), lines);
 }
@@ -277,14 +275,14 @@ TEST_F(StockRebuildTest, TheMonthTextIsSixDigitsOfAYearAndAMonth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
-        EXPECT_EQ(dc::MonthTextBlank(c.text), c.blank);
-        const auto m = dc::ReadMonthText(c.text);
+        EXPECT_EQ(rules::stock::MonthTextBlank(c.text), c.blank);
+        const auto m = rules::stock::ReadMonthText(c.text);
         ASSERT_EQ(m.has_value(), c.valid);
         if (m) {
             EXPECT_EQ(m->year, c.year);
             EXPECT_EQ(m->month, c.month);
         }
-        EXPECT_EQ(dc::MonthTextRefusal(c.text).empty(), c.valid || c.blank);
+        EXPECT_EQ(rules::stock::MonthTextRefusal(c.text).empty(), c.valid || c.blank);
     }
 }
 
@@ -297,14 +295,14 @@ TEST_F(StockRebuildTest, AFaultAtAnyStatementLeavesLedgerBillsAndDaysAsTheyWere)
         std::function<void(sql::Connection&)> run;
     };
     const std::vector<Step> steps = {
-        {"Post Stock", [](sql::Connection& c) { dc::PostStock(c); }},
+        {"Post Stock", [](sql::Connection& c) { rules::stock::PostStock(c); }},
         {"Purchase",
          [](sql::Connection& c) {
-             dc::RebuildPurchaseMonth(c, {2011, 7});
+             rules::stock::RebuildPurchaseMonth(c, {2011, 7});
          }},
         {"Sale",
          [](sql::Connection& c) {
-             dc::RebuildSaleMonth(c, {2011, 7});
+             rules::stock::RebuildSaleMonth(c, {2011, 7});
          }},
     };
     for (const Step& step : steps) {

@@ -20,15 +20,15 @@ using dayclosingtest::RowsOf;
 using Rows = std::vector<std::string>;
 
 // A list as the grid shows it, closed by its totals row.
-Rows Shown(const std::vector<day_closing::TillRow>& rows) {
+Rows Shown(const std::vector<rules::day_closing::TillRow>& rows) {
     Rows out;
-    auto add = [&](const day_closing::TillRow& r) {
+    auto add = [&](const rules::day_closing::TillRow& r) {
         std::string line;
         for (const std::string& c : r.Cells()) line += (line.empty() ? "" : "|") + c;
         out.push_back(line);
     };
     for (const auto& r : rows) add(r);
-    add(day_closing::TotalsRow(rows));
+    add(rules::day_closing::TotalsRow(rows));
     return out;
 }
 
@@ -36,7 +36,8 @@ class TillChecksTest : public dayclosingtest::DayClosingShop {};
 
 TEST_F(TillChecksTest, EachListHasARowPerCounterAndShiftAboveZeroAndItsTotals) {
     FillDay();
-    const day_closing::TillChecksResult r = day_closing::RunTillChecks(session, "123", kDay);
+    const rules::day_closing::TillChecksResult r =
+        rules::day_closing::RunTillChecks(session, "123", kDay);
     // counter 1's morning: cash 4500.4 (rounded to 4500) + 500, returns of
     // types 0 and 4; its evening holds only a return: no row; type 5 and the
     // bill of 7 May count nowhere
@@ -63,7 +64,7 @@ TEST_F(TillChecksTest, EachListHasARowPerCounterAndShiftAboveZeroAndItsTotals) {
 TEST_F(TillChecksTest, AReachedCountersOfficeChecksBecomeItsOwnChecksOfTheDay) {
     FillDay();
     const Rows before = OfficeChecks();
-    day_closing::RunTillChecks(session, "123", kDay);
+    rules::day_closing::RunTillChecks(session, "123", kDay);
     const Rows after = OfficeChecks();
     // counter 1: its two checks of 5 July (not 4 July's, not the row that
     // carries counter 2's number); counter 2: its own; counter 3 not reached
@@ -76,10 +77,10 @@ TEST_F(TillChecksTest, AReachedCountersOfficeChecksBecomeItsOwnChecksOfTheDay) {
     EXPECT_EQ(after[2].substr(0, 12), "2|2011-07-05");
     EXPECT_EQ(after[3], before[2]);
     // the checks again: the same rows, nothing added
-    day_closing::RunTillChecks(session, "123", kDay);
+    rules::day_closing::RunTillChecks(session, "123", kDay);
     EXPECT_EQ(OfficeChecks(), after);
     // a counter whose till holds no check of the day loses its office rows
-    day_closing::RunTillChecks(session, "2", kDay.addDays(1));
+    rules::day_closing::RunTillChecks(session, "2", kDay.addDays(1));
     EXPECT_EQ(RowsOf(Main(), "select count(*) from SaleCheckTable where CounterID=2"), Rows{"0"});
 }
 
@@ -87,29 +88,29 @@ TEST_F(TillChecksTest, EmptyBlankZeroAndOffCounterLists) {
     FillDay();
     const Rows before = OfficeChecks();
     // no characters: no counter, nothing copied, each list only its zero totals
-    day_closing::TillChecksResult r = day_closing::RunTillChecks(session, "", kDay);
+    rules::day_closing::TillChecksResult r = rules::day_closing::RunTillChecks(session, "", kDay);
     EXPECT_FALSE(r.blankList);
     EXPECT_TRUE(r.counters.empty());
     EXPECT_EQ(Shown(r.saleBills), Rows{"All|Day|0|0|0|0|0|0|"});
     EXPECT_EQ(OfficeChecks(), before);
     // blanks: the checks end before their first counter
-    r = day_closing::RunTillChecks(session, "   ", kDay);
+    r = rules::day_closing::RunTillChecks(session, "   ", kDay);
     EXPECT_TRUE(r.blankList);
     EXPECT_TRUE(r.counters.empty());
     EXPECT_EQ(OfficeChecks(), before);
     // "35": counter 3 is named by its place, 1; counter 5 has no till either
-    r = day_closing::RunTillChecks(session, "35", kDay);
+    r = rules::day_closing::RunTillChecks(session, "35", kDay);
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].visit.place, 1);
     EXPECT_EQ(r.counters[0].visit.counter, "3");
     // "0": the till catalog Till0 on the back-office server
     tills.Make(0);
-    r = day_closing::RunTillChecks(session, "0", kDay);
+    r = rules::day_closing::RunTillChecks(session, "0", kDay);
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].visit.host, session.DbServerName);
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
     // a letter is named, never opened
-    r = day_closing::RunTillChecks(session, "1b", kDay);
+    r = rules::day_closing::RunTillChecks(session, "1b", kDay);
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::NotADigit);
     EXPECT_NE(r.Text().find("\"b\" is not a counter number"), std::string::npos) << r.Text();
@@ -126,7 +127,7 @@ TEST_F(TillChecksTest, AFaultAtAnyStatementOfTheCopyLeavesTheOfficeAsItWas) {
                                    "copy_fault_" + std::to_string(k)),
             k);
         try {
-            day_closing::CopySaleChecks(*failing, *till, 1, kDay);
+            rules::day_closing::CopySaleChecks(*failing, *till, 1, kDay);
         } catch (const sql::DbError&) {
             EXPECT_EQ(RowsOf(*failing->Release(),
                              "select CounterID, CheckTime from SaleCheckTable order by CounterID, "
@@ -153,12 +154,12 @@ TEST_F(TillChecksTest, TheBillLineViewIsRenewedWholeOrLeftAsItWas) {
         "'Rice', 'Rice 5kg')");
     // the create fails: the view stays as it was
     fixtures::FailingConnection failing(std::move(till), 2);
-    EXPECT_THROW(day_closing::RenewBillLinesView(failing), sql::DbError);
+    EXPECT_THROW(rules::day_closing::RenewBillLinesView(failing), sql::DbError);
     till = failing.Release();
     EXPECT_EQ(lines(*till), Rows{"Rice 5kg|1"});
     // the upgrade added columns: the renewed view carries them
     till->Execute(" ALTER TABLE BillDetail ADD Saleid  Varchar(50) ");
-    day_closing::RenewBillLinesView(*till);
+    rules::day_closing::RenewBillLinesView(*till);
     EXPECT_EQ(lines(*till), Rows{"Rice 5kg|1"});
     EXPECT_EQ(RowsOf(*till, "select Saleid from v_BillDetail where BillNo=1"), Rows{"NULL"});
 }

@@ -216,19 +216,21 @@ class TransferKillTest : public dayclosingtest::PostShop {
 };
 
 TEST_F(TransferKillTest, APostKilledAtAnyMomentIsEndedByTheNextPost) {
-    KillRounds([](core::Session& s) { day_closing::PostBills(s, "12", kDay); }, [&] { Reset(); },
-               false,
+    KillRounds([](core::Session& s) { rules::day_closing::PostBills(s, "12", kDay); },
+               [&] { Reset(); }, false,
                [&] {
-                   const day_closing::PostResult r = day_closing::PostBills(session, "12", kDay);
+                   const rules::day_closing::PostResult r =
+                       rules::day_closing::PostBills(session, "12", kDay);
                    EXPECT_TRUE(r.AllPosted()) << r.Text();
                });
 }
 
 TEST_F(TransferKillTest, AClearBillKilledAtAnyMomentIsEndedByTheNextClearBill) {
-    KillRounds([](core::Session& s) { day_closing::ClearBills(s, "12", kDay); }, [&] { Reset(); },
-               true,
+    KillRounds([](core::Session& s) { rules::day_closing::ClearBills(s, "12", kDay); },
+               [&] { Reset(); }, true,
                [&] {
-                   const day_closing::PostResult r = day_closing::ClearBills(session, "12", kDay);
+                   const rules::day_closing::PostResult r =
+                       rules::day_closing::ClearBills(session, "12", kDay);
                    EXPECT_TRUE(r.AllPosted()) << r.Text();
                });
 }
@@ -236,17 +238,19 @@ TEST_F(TransferKillTest, AClearBillKilledAtAnyMomentIsEndedByTheNextClearBill) {
 TEST_F(TransferKillTest, AnUnPostAndPostKilledAtAnyMomentIsEndedByTheNextPost) {
     KillRounds(
         [](core::Session& s) {
-            day_closing::UnpostShift(s, "12", 1, kDay);
-            day_closing::PostBills(s, "12", kDay);
+            rules::day_closing::UnpostShift(s, "12", 1, kDay);
+            rules::day_closing::PostBills(s, "12", kDay);
         },
         [&] {
             // from a posted day
-            const day_closing::PostResult r = day_closing::PostBills(session, "12", kDay);
+            const rules::day_closing::PostResult r =
+                rules::day_closing::PostBills(session, "12", kDay);
             EXPECT_TRUE(r.AllPosted()) << r.Text();
         },
         false,
         [&] {
-            const day_closing::PostResult r = day_closing::PostBills(session, "12", kDay);
+            const rules::day_closing::PostResult r =
+                rules::day_closing::PostBills(session, "12", kDay);
             EXPECT_TRUE(r.AllPosted()) << r.Text();
         });
 }

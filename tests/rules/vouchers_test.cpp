@@ -19,7 +19,7 @@
 namespace {
 
 using Rows_ = std::vector<std::string>;
-using accounts::VoucherLine;
+using rules::accounts::VoucherLine;
 
 const QDate kJul4(2011, 7, 4);
 const QDate kJun5(2011, 6, 5);
@@ -74,7 +74,7 @@ TEST_F(VoucherRulesTest, PartyCodeConditionMatchesDigitsOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const Rows_ names = Rows("select PNAME from Parties where " +
-                                 accounts::PartyCodeIs("PCode", c.code) + " order by PNAME");
+                                 rules::accounts::PartyCodeIs("PCode", c.code) + " order by PNAME");
         std::string joined;
         for (const std::string& n : names) joined += (joined.empty() ? "" : "|") + n;
         EXPECT_EQ(joined.empty() ? "(none)" : joined, c.names);
@@ -143,7 +143,7 @@ TEST_F(VoucherRulesTest, RecalcPartyBalanceEdgeCases) {
         TearDown();
         SetUp();
         c.vouchers(*this);
-        accounts::RecalcPartyBalance(*db, c.code);
+        rules::accounts::RecalcPartyBalance(*db, c.code);
         EXPECT_EQ(Totals(), c.totals);
         // the code that is no number is never touched, and never fails
         EXPECT_EQ(Party("A1"), "0|0");
@@ -157,7 +157,7 @@ TEST_F(VoucherRulesTest, RecalcPartyBalanceIsAllOrNothing) {
     Exec("update Customer set Dr = 3, Cr = 4, PaymentBal = 5");
     const Rows_ before = Balances();
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
-        *db, [](sql::Connection& c) { accounts::RecalcPartyBalance(c, 101); },
+        *db, [](sql::Connection& c) { rules::accounts::RecalcPartyBalance(c, 101); },
         [&](const fixtures::FaultRun& run) {
             EXPECT_NE(run.thrown.find("injected fault"), std::string::npos) << run.thrown;
             EXPECT_EQ(Balances(), before);
@@ -194,7 +194,7 @@ class VoucherSaveTest : public VoucherRulesTest {
         AddVoucher(1, kJul4, "Rice", 101, 102, 100);
         AddVoucher(2, kJul4, "Return", 102, 101, 40);
         AddVoucher(4, kJun5, "Cash sale", 7, 101, 10);
-        accounts::RecalcPartyBalances(*db, {101, 102, 7});
+        rules::accounts::RecalcPartyBalances(*db, {101, 102, 7});
     }
     const Rows_ kStored = {
         "1|2011-07-04|Journal Voucher|Rice|101|102|100|0|JV|Main Store|2011-07-04|0|0",
@@ -369,10 +369,10 @@ TEST_F(VoucherSaveTest, SavesAndRefusals) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        accounts::VoucherSave s;
+        rules::accounts::VoucherSave s;
         s.lines = c.lines;
         s.own = c.own;
-        const accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+        const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
         if (*c.refusal) {
             EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << r.refusal;
             EXPECT_EQ(Vouchers(), kStored);
@@ -390,7 +390,7 @@ TEST_F(VoucherSaveTest, SavesAndRefusals) {
         EXPECT_EQ(Vouchers(), want);
         EXPECT_EQ(Totals(), c.totals);
         std::vector<std::int32_t> numbers;
-        for (const accounts::SavedVoucher& v : r.saved) numbers.push_back(v.number);
+        for (const rules::accounts::SavedVoucher& v : r.saved) numbers.push_back(v.number);
         EXPECT_EQ(numbers, c.numbers);
         EXPECT_EQ(Party("A1"), "0|0");
     }
@@ -411,10 +411,10 @@ TEST_F(VoucherSaveTest, ANumberWithTextAfterItIsRefusedNamingRowAndColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        accounts::VoucherSave s;
+        rules::accounts::VoucherSave s;
         s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "6")};
         s.lines[1].*c.member = c.typed;
-        const accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+        const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
         EXPECT_NE(r.refusal.find(std::string("Row 2, ") + c.column + ": \"" + c.typed + "\""),
                   std::string::npos)
             << r.refusal;
@@ -461,10 +461,10 @@ TEST_F(VoucherSaveTest, ValuesTheColumnsCannotHoldAreRefusedBeforeAnythingIsWrit
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        accounts::VoucherSave s;
+        rules::accounts::VoucherSave s;
         s.lines = c.lines;
-        accounts::VoucherSaveResult r;
-        ASSERT_NO_THROW(r = accounts::SaveVouchers(*db, s));
+        rules::accounts::VoucherSaveResult r;
+        ASSERT_NO_THROW(r = rules::accounts::SaveVouchers(*db, s));
         if (!*c.refusal) {
             EXPECT_EQ(r.refusal, "");
             EXPECT_EQ(Scalar("select VDate from Vouchers where VCode = 5"), "2079-06-06");
@@ -499,11 +499,11 @@ TEST_F(VoucherSaveTest, ATypedVoucherTypeTakesTheRowItNames) {
         SCOPED_TRACE(c.caption);
         TearDown();
         SetUp();
-        accounts::VoucherSave s;
+        rules::accounts::VoucherSave s;
         s.lines = {Line("", kJun5, "101", "102", "5")};
         s.lines[0].typeCaption = c.caption;
         s.lines[0].typeCode = c.code;
-        const accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+        const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
         if (!*c.stored) {
             EXPECT_NE(r.refusal.find("Row 1, Voucher Types: \"Jornal Voucher\" is no voucher type"),
                       std::string::npos)
@@ -519,25 +519,25 @@ TEST_F(VoucherSaveTest, ATypedVoucherTypeTakesTheRowItNames) {
 // A refusal names the row of the grid the line was typed in, blank rows
 // left out between them.
 TEST_F(VoucherSaveTest, ARefusalNamesTheGridRowOfItsLine) {
-    accounts::VoucherSave s;
+    rules::accounts::VoucherSave s;
     s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "12abc")};
     s.lines[0].gridRow = 0;
     s.lines[1].gridRow = 3;
-    const std::string why = accounts::WhyNotSaveable(*db, s);
+    const std::string why = rules::accounts::WhyNotSaveable(*db, s);
     EXPECT_NE(why.find("Row 4, Amount"), std::string::npos) << why;
     // saved, a new row's Sr# is its place in the grid
     s.lines[1].amount = "7";
-    const accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+    const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Rows("select VCode, RNo from Vouchers where VCode > 4 order by VCode"),
               (Rows_{"5|0", "6|3"}));
 }
 
 TEST_F(VoucherSaveTest, EveryRefusalIsNamedAtOnce) {
-    accounts::VoucherSave s;
+    rules::accounts::VoucherSave s;
     s.lines = {Line("", QDate(), "101", "102", "5"), Line("", kJun5, "101", "102", "5"),
                Line("", kJun5, "x", "102", "5", std::string(60, 'n'))};
-    const std::string why = accounts::WhyNotSaveable(*db, s);
+    const std::string why = rules::accounts::WhyNotSaveable(*db, s);
     EXPECT_NE(why.find("Row 1, vDate"), std::string::npos) << why;
     EXPECT_NE(why.find("Row 3, DrCode"), std::string::npos) << why;
     EXPECT_NE(why.find("Row 3, Narration: 60 characters"), std::string::npos) << why;
@@ -545,9 +545,9 @@ TEST_F(VoucherSaveTest, EveryRefusalIsNamedAtOnce) {
 }
 
 TEST_F(VoucherSaveTest, SavingTheSameRowsAgainChangesNothing) {
-    accounts::VoucherSave s;
+    rules::accounts::VoucherSave s;
     s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "7", "101", "6")};
-    const accounts::VoucherSaveResult first = accounts::SaveVouchers(*db, s);
+    const rules::accounts::VoucherSaveResult first = rules::accounts::SaveVouchers(*db, s);
     ASSERT_EQ(first.refusal, "");
     const Rows_ vouchers = Vouchers();
     const Rows_ totals = Totals();
@@ -557,16 +557,16 @@ TEST_F(VoucherSaveTest, SavingTheSameRowsAgainChangesNothing) {
         s.lines[i].rowNumber = std::to_string(first.saved[i].rowNumber);
         s.own.insert(first.saved[i].number);
     }
-    const accounts::VoucherSaveResult again = accounts::SaveVouchers(*db, s);
+    const rules::accounts::VoucherSaveResult again = rules::accounts::SaveVouchers(*db, s);
     EXPECT_EQ(again.refusal, "");
     EXPECT_EQ(Vouchers(), vouchers);
     EXPECT_EQ(Totals(), totals);
 }
 
 TEST_F(VoucherSaveTest, VoidingTheLastVoucherOf499And500ZeroesThem) {
-    accounts::VoucherSave s;
+    rules::accounts::VoucherSave s;
     s.lines = {Line("", kJun5, "101", "499", "60"), Line("", kJun5, "500", "102", "20")};
-    accounts::VoucherSaveResult r = accounts::SaveVouchers(*db, s);
+    rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Party("499"), "0|60");
     EXPECT_EQ(Party("500"), "20|0");
@@ -575,7 +575,7 @@ TEST_F(VoucherSaveTest, VoidingTheLastVoucherOf499And500ZeroesThem) {
         s.lines[i].billNo = "-1";
         s.own.insert(r.saved[i].number);
     }
-    r = accounts::SaveVouchers(*db, s);
+    r = rules::accounts::SaveVouchers(*db, s);
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Party("499"), "0|0");
     EXPECT_EQ(Party("500"), "0|0");
@@ -586,7 +586,7 @@ TEST_F(VoucherSaveTest, AFaultAtEveryStatementLeavesEverythingUnchanged) {
     VoucherLine edited = Line("1", kJul4, "7", "102", "100", "Rice");
     VoucherLine voided = Line("2", kJul4, "102", "101", "40", "Return");
     voided.billNo = "-1";
-    accounts::VoucherSave s;
+    rules::accounts::VoucherSave s;
     s.lines = {edited, Line("", kJun5, "101", "499", "60"), voided,
                Line("", kJun5, "500", "102", "20")};
     s.own = {1, 2};
@@ -595,7 +595,7 @@ TEST_F(VoucherSaveTest, AFaultAtEveryStatementLeavesEverythingUnchanged) {
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
         *db,
         [&](sql::Connection& c) {
-            const accounts::VoucherSaveResult r = accounts::SaveVouchers(c, s);
+            const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(c, s);
             EXPECT_EQ(r.refusal, "");
         },
         [&](const fixtures::FaultRun& run) {
@@ -614,11 +614,11 @@ TEST_F(VoucherSaveTest, ADatabaseErrorNamesItsRow) {
     fixtures::Raw(*db,
                   "CREATE TRIGGER refuse_big BEFORE INSERT ON Vouchers WHEN NEW.Amount > 1000 "
                   "BEGIN SELECT RAISE(ABORT, 'amount refused'); END");
-    accounts::VoucherSave s;
+    rules::accounts::VoucherSave s;
     s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "6"),
                Line("", kJun5, "101", "102", "5000")};
     try {
-        accounts::SaveVouchers(*db, s);
+        rules::accounts::SaveVouchers(*db, s);
         FAIL() << "saved";
     } catch (const sql::DbError& e) {
         EXPECT_NE(std::string(e.what()).find("Row 3: "), std::string::npos) << e.what();
@@ -640,10 +640,11 @@ class VoucherSearchTest : public VoucherRulesTest {
         AddVoucher(5, kJun5, "nameless party", 101, 999, 75);
     }
     std::vector<int> Found(const std::string& column, const std::string& text) {
-        const accounts::VoucherSearchPlan p = accounts::PlanVoucherSearch(column, text);
+        const rules::accounts::VoucherSearchPlan p =
+            rules::accounts::PlanVoucherSearch(column, text);
         EXPECT_TRUE(p.run) << p.refusal;
         std::vector<int> out;
-        for (const accounts::ListedVoucher& v : accounts::FindVouchers(*db, p.sql))
+        for (const rules::accounts::ListedVoucher& v : rules::accounts::FindVouchers(*db, p.sql))
             out.push_back(v.number);
         return out;
     }
@@ -687,12 +688,13 @@ TEST_F(VoucherSearchTest, SearchesByColumn) {
 }
 
 TEST_F(VoucherSearchTest, WhatIsNotSearched) {
-    EXPECT_FALSE(accounts::PlanVoucherSearch("Narration", "").run);
-    EXPECT_FALSE(accounts::PlanVoucherSearch("Narration", "   ").run);
+    EXPECT_FALSE(rules::accounts::PlanVoucherSearch("Narration", "").run);
+    EXPECT_FALSE(rules::accounts::PlanVoucherSearch("Narration", "   ").run);
     for (const char* col : {"VCode", "Amount"}) {
         SCOPED_TRACE(col);
         for (const char* text : {"abc", "12x", "1,250", "1;delete from Vouchers", "'"}) {
-            const accounts::VoucherSearchPlan p = accounts::PlanVoucherSearch(col, text);
+            const rules::accounts::VoucherSearchPlan p =
+                rules::accounts::PlanVoucherSearch(col, text);
             EXPECT_FALSE(p.run);
             EXPECT_NE(p.refusal.find("takes a number"), std::string::npos) << p.refusal;
         }
@@ -700,8 +702,8 @@ TEST_F(VoucherSearchTest, WhatIsNotSearched) {
 }
 
 TEST_F(VoucherSearchTest, ALoadedVoucherCarriesItsCells) {
-    const std::vector<accounts::ListedVoucher> v =
-        accounts::FindVouchers(*db, accounts::PlanVoucherSearch("VCode", "2").sql);
+    const std::vector<rules::accounts::ListedVoucher> v =
+        rules::accounts::FindVouchers(*db, rules::accounts::PlanVoucherSearch("VCode", "2").sql);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].date, kJun5);
     EXPECT_EQ(v[0].secondDate, kJun5);
@@ -719,18 +721,18 @@ TEST_F(VoucherSearchTest, ALoadedVoucherCarriesItsCells) {
 TEST_F(VoucherSearchTest, TheTwoLists) {
     auto numbers = [&](const char* sql) {
         std::vector<int> out;
-        for (const accounts::ListedVoucher& v : accounts::FindVouchers(*db, sql))
+        for (const rules::accounts::ListedVoucher& v : rules::accounts::FindVouchers(*db, sql))
             out.push_back(v.number);
         return out;
     };
     // voucher 5 names a party without a Parties row: in neither list
-    EXPECT_EQ(numbers(accounts::kLiveVoucherList), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(numbers(accounts::kVoidVoucherList), (std::vector<int>{4}));
+    EXPECT_EQ(numbers(rules::accounts::kLiveVoucherList), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(numbers(rules::accounts::kVoidVoucherList), (std::vector<int>{4}));
 }
 
 TEST(VoucherTypes, TheTenInTheirOrder) {
     std::string all;
-    for (const accounts::VoucherType& t : accounts::VoucherTypes())
+    for (const rules::accounts::VoucherType& t : rules::accounts::VoucherTypes())
         all += std::string(t.code) + "=" + t.caption + ";";
     EXPECT_EQ(all,
               "OV=Opening;BPV=Bank Payment Voucher;BRV=Bank Received Voucher;CPV=Cash Payment "

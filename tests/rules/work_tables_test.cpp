@@ -22,26 +22,28 @@ TEST_F(WorkTablesTest, KeptLinesAreReadAndWrittenBackUnderTheSavedNumber) {
     Exec(
         "insert into PODetail (PoNo, Types, BarCode, R, Qty, Cost, Discount, P) values "
         "(4000001, 1, 555, 2, 3, 2.5, 10, 'gone')");  // its item no longer exists
-    const core::KeptLines kept = core::ReadUnshownLines(*db, 1, "4000001");
+    const rules::documents::KeptLines kept = rules::documents::ReadUnshownLines(*db, 1, "4000001");
     ASSERT_EQ(kept.Count(), 1);
     EXPECT_DOUBLE_EQ(kept.Total(), 6.75);
-    core::WriteKeptLines(*db, kept, 5, " 4000009");
+    rules::documents::WriteKeptLines(*db, kept, 5, " 4000009");
     EXPECT_EQ(Rows("select PoNo, Types, BarCode, R, Qty, Cost, Discount, P from PODetail "
                    "where BarCode=555 order by PoNo"),
               (std::vector<std::string>{"4000001|1|555|2|3|2.5|10|gone",
                                         "4000009|5|555|2|3|2.5|10|gone"}));
-    EXPECT_EQ(core::UnshownLinesMessage(0), "");
-    EXPECT_NE(core::UnshownLinesMessage(2, "document").find("2 lines of this document"),
+    EXPECT_EQ(rules::documents::UnshownLinesMessage(0), "");
+    EXPECT_NE(rules::documents::UnshownLinesMessage(2, "document").find("2 lines of this document"),
               std::string::npos);
 }
 
 TEST_F(WorkTablesTest, MixInvoiceIsEmptiedFilledAndReadInOneRun) {
     Exec("insert into MixInvoice (SupplierName, BookNo, Total, ACIT) values ('Old', 1, 5, 'G')");
-    sql::Recordset rows = core::RefillMixInvoice(
+    sql::Recordset rows = rules::documents::RefillMixInvoice(
         *db,
         [](sql::Connection& c) {
-            core::InsertMixInvoiceRow(c, sql::Value("03/04/2026"), "Acme's", 12, 100, "G");
-            core::InsertMixInvoiceRow(c, sql::Value("03/04/2026"), "Acme's", 12, -100, "A");
+            rules::documents::InsertMixInvoiceRow(c, sql::Value("03/04/2026"), "Acme's", 12, 100,
+                                                  "G");
+            rules::documents::InsertMixInvoiceRow(c, sql::Value("03/04/2026"), "Acme's", 12, -100,
+                                                  "A");
         },
         "select SupplierName, BookNo, sum(Total) as T from MixInvoice group by SupplierName, "
         "BookNo");
@@ -55,10 +57,11 @@ TEST_F(WorkTablesTest, MixInvoiceIsEmptiedFilledAndReadInOneRun) {
 
 TEST_F(WorkTablesTest, AFailedRefillLeavesTheTableAsItWas) {
     Exec("insert into MixInvoice (SupplierName, BookNo, Total, ACIT) values ('Old', 1, 5, 'G')");
-    EXPECT_THROW(core::RefillMixInvoice(
+    EXPECT_THROW(rules::documents::RefillMixInvoice(
                      *db,
                      [](sql::Connection& c) {
-                         core::InsertMixInvoiceRow(c, sql::Value("03/04/2026"), "New", 2, 7, "G");
+                         rules::documents::InsertMixInvoiceRow(c, sql::Value("03/04/2026"), "New",
+                                                               2, 7, "G");
                          c.Execute("select * from NoSuchTable");
                      },
                      "select * from MixInvoice"),

@@ -30,7 +30,7 @@ TEST(CustomersScreen, ADemoCustomerPicked) {
     customer_accounts::FillDemoAccounts(c, QDate::currentDate());
     const std::filesystem::path cards = std::filesystem::path(screen.folder.File("cards"));
     std::filesystem::create_directories(cards);
-    accounts::GivePictureFolder(c, screen.settings.ComputerName(), cards.string() + "/");
+    rules::accounts::GivePictureFolder(c, screen.settings.ComputerName(), cards.string() + "/");
     c.Execute("update Customer set ZipCode = '35202-1234567-1' where SupplierID = 101");
     for (auto [side, color] : {std::pair<const char*, Qt::GlobalColor>{"-1.jpg", Qt::darkCyan},
                                {"-2.jpg", Qt::darkYellow}}) {

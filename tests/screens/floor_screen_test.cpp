@@ -29,7 +29,7 @@ TEST(FloorScreen, ASaleToFloorWithDemoLines) {
     auto* w = screen.Child<floor_transfers::frmFloorSale>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Caption(), "Sale To Floor 1");
-    EXPECT_EQ(w->DocType(), floor_transfers::kSaleToFloor);
+    EXPECT_EQ(w->DocType(), rules::floor::kSaleToFloor);
     w->BtnNew_Click();
     Settle();
 

@@ -224,8 +224,9 @@ TEST(DemoShop, ItemsCarryTheMarksPacksAndAliasesTheItemWindowGivesThem) {
     for (const auto& row : rs.Rows()) {
         const std::string description = row[3].Text();
         SCOPED_TRACE(description);
-        EXPECT_EQ(row[1].Text(), items::ItemMarkOf(description));
-        EXPECT_EQ(row[2].Text(), items::StoredUan(row[2].Text()));  // as a save would store it
+        EXPECT_EQ(row[1].Text(), rules::items::ItemMarkOf(description));
+        EXPECT_EQ(row[2].Text(),
+                  rules::items::StoredUan(row[2].Text()));  // as a save would store it
         EXPECT_NE(row[4].Text(), "-");
         if (row[1].Text() == ".") {
             EXPECT_LE(row[0].Int(), -1);
