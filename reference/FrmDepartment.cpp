@@ -77,7 +77,6 @@ void FrmDepartment::Form_Load() {
     AddStatusRows();
     FillBranchList();
     core::SetAdodcConnections(*this, Session());
-    GridFilter.clear();
     list_.SetQuery(kListHead, kListTail);
     list_.SetFilter("");
     list_.Requery();
@@ -148,15 +147,13 @@ void FrmDepartment::GrdDepartment_DblClick() {
 
 void FrmDepartment::Description_Change() {
     if (!Typing()) return;
-    GridFilter = " where " + StartsWith("Department.DepartmentName", Description.Text());
-    list_.SetFilter(GridFilter);
+    list_.SetFilter(" where " + StartsWith("Department.DepartmentName", Description.Text()));
     list_.Requery();
 }
 
 void FrmDepartment::Description_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     keyAscii = 0;  // the focus stays in the name box
-    GridFilter.clear();
     list_.SetFilter("");
     list_.Requery();
 }

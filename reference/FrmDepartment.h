@@ -27,9 +27,6 @@ class FrmDepartment : public EditorWindow {
     void GrdDepartment_DblClick();
     void FillBranchList();
 
-    // The list's filter, " where ..." or empty.
-    std::string GridFilter;
-
     ui::Label lblDepartment{this, "lblDepartment", "Department:"};
     ui::TextBox DepartmentId{this, "DepartmentId"};
     ui::TextBox Description{this, "Description"};

@@ -24,8 +24,8 @@ std::string CostText(double v) {
     return sql::FormatNumber(v);
 }
 
-}  // namespace
-
+// The statement for month `month` of `year`; with `byUser` it takes the user
+// name as its one bound parameter.
 std::string BelowCostQuery(int month, int year, bool byUser) {
     const std::string m = std::to_string(month), y = std::to_string(year);
     std::string q = " Select * from    PurchaseDetailView Where ";
@@ -39,6 +39,8 @@ std::string BelowCostQuery(int month, int year, bool byUser) {
          ") order by BarCode,username,grndate,Grnno,Description ";
     return q;
 }
+
+}  // namespace
 
 sql::Recordset BelowCostGrnLines(sql::Connection& c, const QDate& documentDate,
                                  const std::string& userText) {

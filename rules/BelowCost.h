@@ -30,10 +30,6 @@ inline constexpr std::array<long long, 28> kBelowCostSkippedBarcodes{
 // are sought (the shop's department placeholder items).
 inline constexpr const char* kBelowCostSkippedDescriptionStart = "Dept";
 
-// The statement for month `month` of `year`; with `byUser` it takes the user
-// name as its one bound parameter.
-std::string BelowCostQuery(int month, int year, bool byUser);
-
 // The lines (every column of PurchaseDetailView, ordered by barcode, user
 // name, date, note number and description) of the month and year of
 // `documentDate`. A user name (trimmed; blank lists every user) keeps only

@@ -63,8 +63,9 @@ const char* const kCreateDepartmentView =
     "                      dbo.BillDetail.Profit  ";
 
 // An index made once, when the table lacks it: the month reports find a
-// month's bills and goods-received documents by their date, and a shop made
-// before those indexes gets them at the first start that misses them.
+// month's bills, goods-received documents and stock lines by their date (the
+// stock lines of one type first), and a shop made before those indexes gets
+// them at the first start that misses them.
 // `where` (when given) makes a partial index.
 std::string MissingIndex(const std::string& table, const std::string& name,
                          const std::string& columns, const std::string& where = {}) {
@@ -123,6 +124,7 @@ const std::vector<std::string>& StartUpStatements() {
         NullRowsIndex("PODetail", "expirey"),
         MissingIndex("BillMaster", "IX_BillMaster_Date", "BillDate, Types, BillNo"),
         MissingIndex("Purchase", "IX_Purchase_Date", "GrnDate, Types"),
+        MissingIndex("StockDetail", "IX_StockDetail_TypeDate", "Types, sDate"),
         kDropDepartmentView,
         kCreateDepartmentView,
         " UPDATE    Customer SET              PaymentBal = 0    WHERE     (PaymentBal IS NULL) ",

@@ -8,6 +8,7 @@
 #include "FloorTestShop.h"
 #include "core/ItemTools.h"
 #include "core/ui/Keys.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "floor/FloorItemTools.h"
 
@@ -21,7 +22,7 @@ class FloorToolsTest : public FloorWindowTest {
   protected:
     void SetUp() override {
         FloorWindowTest::SetUp();
-        Exec("insert into Department (DepartmentID, DepartmentName, Types) values (5, 'Tea', 1)");
+        fixtures::Shop(*session.MainConnection).AddDepartment(5, "Tea");
         AddItem(101, "Tea Green", 40, 60);
         AddItem(102, "Tea Black Leaf", 20, 30);
         AddItem(103, "Coffee", 55, 70);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/ui/DataCombo.h"
@@ -21,22 +22,23 @@ class ItemWindowTest : public reftest::ShopTest {
   protected:
     void SetUp() override {
         ShopTest::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
-            "DDiscount, Types) "
-            "values (1, 'Grocery', 1, 1, 10, 0, 1)");
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
-            "DDiscount, Types) "
-            "values (4, 'Dairy', 1, 1, 8, 0, 2)");
-        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'Rice', 1)");
-        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (7, 'Milk', 4)");
-        Exec(
-            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, "
-            "1, 'Basmati')");
-        Exec(
-            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (4, 7, "
-            "3, 'Fresh')");
+        fixtures::Shop shop(*db);
+        for (const auto& [id, name, margin, types] :
+             {std::tuple(1, "Grocery", 10.0, 1), std::tuple(4, "Dairy", 8.0, 2)}) {
+            fixtures::DepartmentRow d;
+            d.id = id;
+            d.name = name;
+            d.types = types;
+            d.status = 1;
+            d.branch = 1;
+            d.margin = margin;
+            d.discount = 0;
+            shop.AddDepartment(d);
+        }
+        shop.AddCategory(1, "Rice", 1)
+            .AddCategory(7, "Milk", 4)
+            .AddSection(1, 1, 1, "Basmati")
+            .AddSection(4, 7, 3, "Fresh");
         Exec("insert into BARCODEUSER (Userid, users) values (1, 'Asif')");
         Exec("insert into BARCODEUSER (Userid, users) values (2, 'Bilal')");
         session.LoggedUserName = "Manager";

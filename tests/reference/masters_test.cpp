@@ -81,13 +81,11 @@ TEST_F(DepartmentTest, TypingNarrowsTheListAndEnterShowsAllAgain) {
     w->Description.SetText("Fr");
     EXPECT_EQ(Column(w->GrdDepartment, "DepartmentName"),
               (std::vector<std::string>{"Frozen", "Fruit"}));
-    EXPECT_EQ(w->GridFilter, " where Department.DepartmentName Like 'Fr%'");
     w->Description.SetText("O'B");
     EXPECT_EQ(Column(w->GrdDepartment, "DepartmentName"), std::vector<std::string>{"O'Brien's"});
     int key = ui::kKeyEnter;
     w->Description_KeyPress(key);
     EXPECT_EQ(key, 0);
-    EXPECT_EQ(w->GridFilter, "");
     EXPECT_EQ(w->GrdDepartment.Rows(), 4);
 }
 

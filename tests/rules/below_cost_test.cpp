@@ -2,6 +2,11 @@
 // or below cost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/QueryRoutines.h"
 #include "fixtures/BelowCostShop.h"
 #include "fixtures/RulesShop.h"
@@ -92,12 +97,50 @@ TEST(BelowCostLists, TheExclusionsAreTheShopsLists) {
                                   rules::documents::kBelowCostSkippedBarcodes.end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::unique(sorted.begin(), sorted.end()) - sorted.begin(), 27);
-    const std::string q = rules::documents::BelowCostQuery(1, 2012, false);
-    EXPECT_NE(q.find("departmentid not in(7,8,10,51,12,13,27)"), std::string::npos) << q;
-    EXPECT_NE(q.find("month(GrnDate) = 1 and year(grndate)=2012"), std::string::npos) << q;
-    EXPECT_EQ(q.find("username="), std::string::npos) << q;
-    EXPECT_NE(rules::documents::BelowCostQuery(1, 2012, true).find("username=?"),
-              std::string::npos);
+}
+
+// Items of the departments and the barcodes the shop keeps off the list stay
+// off it though received below cost in the month; an item of another
+// department received so is listed.
+TEST_F(BelowCost, TheShopsSkippedDepartmentsAndBarcodesStayOff) {
+    fixtures::Shop shelf(*db);
+    long long note = 5000;
+    auto receivedBelowCost = [&](long long barcode, int department) {
+        fixtures::ItemRow item;
+        item.barcode = barcode;
+        item.description = "Item " + std::to_string(barcode);
+        item.department = department;
+        item.less = 0;
+        item.packing = "1";
+        shelf.AddItem(item);
+        ++note;
+        Exec(
+            "insert into Purchase (Fileno, EntryDate, G, BillNo, Post, GrnNo, GrnDate, PoNO, "
+            "PoDate, SupplierId, Types, UserName, Total, NetTotal) values ('0', '01/06/2012', 1, "
+            "'', 0, " +
+            std::to_string(note) + ", '01/06/2012', 0, '01/06/2012', 11, 1, 'Dee', 0, 0)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, types, R, BarCode, Cost, Price, Qty, AcceptQty, "
+            "FreeQty, Total, DNetTotal) values (" +
+            std::to_string(note) + ", 1, 1, " + std::to_string(barcode) +
+            ", 10, 8, 1, 1, 0, 10, 10)");
+        return note;
+    };
+    for (int department : {8, 10, 51, 12, 13, 27}) {
+        shelf.AddDepartment(department, "Kept off " + std::to_string(department));
+        receivedBelowCost(70000 + department, department);
+    }
+    std::set<long long> skipped(rules::documents::kBelowCostSkippedBarcodes.begin(),
+                                rules::documents::kBelowCostSkippedBarcodes.end());
+    skipped.erase(9820);  // Bread and Eggs are items of the shop already
+    skipped.erase(14254);
+    for (long long barcode : skipped) receivedBelowCost(barcode, 2);
+    shelf.AddDepartment(9, "Bakery");
+    const long long listedNote = receivedBelowCost(70009, 9);
+
+    std::vector<std::string> expected = fixtures::BelowCostJanuary();
+    expected.push_back("70009|Dee|06/01/2012|" + std::to_string(listedNote));
+    EXPECT_EQ(Listed(QDate(2012, 1, 20), ""), expected);
 }
 
 }  // namespace

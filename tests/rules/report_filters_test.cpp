@@ -17,45 +17,125 @@ namespace {
 using rules::documents::Filter;
 using Strings = std::vector<std::string>;
 
-TEST(ReportFilterTest, FragmentsFollowInTheirOrderAndAnAllBoxBlanksItsOwn) {
-    struct Case {
-        std::vector<Filter> filters;
-        std::string expected;
+// The filters select rows of a small table of bill lines, as a report's
+// query does once its fragments are joined to its base.
+class ReportFilterRows : public rulestest::RulesShop {
+  protected:
+    void SetUp() override {
+        RulesShop::SetUp();
+        Exec(
+            "create table FilterLines (BillNo int NULL, Billdate smalldatetime NULL, CounterID int "
+            "NULL, UserID int NULL, Total numeric(18, 2) NULL, DepartmentName nvarchar(100) "
+            "NULL, BarCode bigint NULL)");
+        // Out of bill order, so that only the query's own order sorts them.
+        const char* rows[] = {
+            "(20, '2011-07-11', 3, 0, 123456789012.25, N'dairy', 1002)",
+            "(1, '2011-07-03', 3, 5, 0.5, N'O''Brien', 1001)",
+            "(5, '2011-05-07', 1, 0, 0.25, N'O''Brien'' or 1=1 --', 7)",
+            "(0, '2011-07-02', 2, 2, 123456789012.5, N'dairy', 1001)",
+            "(7, '2011-07-05', 3, 1, 12.75, N'\u0623\u0644\u0628\u0627\u0646', 7)",
+            "(21, '2011-07-12', 1, 0, 40, N'Dairy Fresh', 1003)",
+            "(9, '2011-11-07', 2, 3, 9, N'\u0623\u0644\u0628\u0627\u0646 "
+            "\u0637\u0627\u0632\u062c\u0629', 10010)",
+        };
+        for (const char* r : rows)
+            Exec(std::string("insert into FilterLines (BillNo, Billdate, CounterID, UserID, "
+                             "Total, DepartmentName, BarCode) values ") +
+                 r);
+    }
+
+    // The bill numbers the report's query selects with `filters`.
+    Strings Selected(const std::vector<rules::documents::Filter>& filters) {
+        return Rows(rules::documents::FilterQuery(
+            "select BillNo from FilterLines WHERE BillNo IS NOT NULL  ", filters,
+            " Order by BillNo"));
+    }
+    Strings SelectedBy(const std::string& fragment) { return Selected({{fragment}}); }
+};
+
+// Filters apply in their order and a ticked "All" box leaves its own out;
+// the tail orders the rows.
+TEST_F(ReportFilterRows, OnlyTheFiltersWhoseAllBoxIsClearSelect) {
+    struct FilterCase {
+        const char* what;
+        std::vector<rules::documents::Filter> filters;
+        Strings billNos;
     };
-    const Case cases[] = {
-        {{}, "select * from BillReport WHERE BILLNo IS NOT NULL   Order by BillNo"},
-        {{{" and CounterID=3"}, {" and ShiftID=1"}},
-         "select * from BillReport WHERE BILLNo IS NOT NULL   and CounterID=3 and ShiftID=1 Order "
-         "by BillNo"},
-        {{{" and CounterID=3", true}, {" and ShiftID=1"}},
-         "select * from BillReport WHERE BILLNo IS NOT NULL   and ShiftID=1 Order by BillNo"},
-        {{{" and ShiftID=1"}, {" and CounterID=3"}},
-         "select * from BillReport WHERE BILLNo IS NOT NULL   and ShiftID=1 and CounterID=3 Order "
-         "by BillNo"},
-        {{{" and CounterID=3", true}, {" and ShiftID=1", true}},
-         "select * from BillReport WHERE BILLNo IS NOT NULL   Order by BillNo"},
+    const std::string counter = rules::documents::NumberFilter("CounterID", 3);
+    const std::string dairy = rules::documents::TextFilter("DepartmentName", "dairy");
+    const FilterCase cases[] = {
+        {"none", {}, {"0", "1", "5", "7", "9", "20", "21"}},
+        {"both", {{counter}, {dairy}}, {"20"}},
+        {"counter all", {{counter, true}, {dairy}}, {"0", "20"}},
+        {"department all", {{counter}, {dairy, true}}, {"1", "7", "20"}},
+        {"other order", {{dairy}, {counter}}, {"20"}},
+        {"both all", {{counter, true}, {dairy, true}}, {"0", "1", "5", "7", "9", "20", "21"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(
-            rules::documents::FilterQuery("select * from BillReport WHERE BILLNo IS NOT NULL  ",
-                                          c.filters, " Order by BillNo"),
-            c.expected);
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Selected(c.filters), c.billNos);
+    }
 }
 
-TEST(ReportFilterTest, FragmentsAreWrittenAsTheReportsWriteThem) {
-    EXPECT_EQ(rules::documents::DateFilter("Billdate", QDate(2011, 7, 1), QDate(2011, 7, 31)),
-              " and (Billdate between '07/01/2011' and '07/31/2011')");
-    EXPECT_EQ(rules::documents::NumberFilter("CounterID", 3), " and CounterID=3");
-    EXPECT_EQ(rules::documents::NumberFilter("UserID", 0), " and UserID=0");
-    EXPECT_EQ(rules::documents::RangeFilter("BillNo", 1, 20), " and BillNo Between 1 and 20");
-    EXPECT_EQ(rules::documents::RangeFilter("Total", 0.5, 123456789012.25),
-              " and Total Between 0.5 and 123456789012.25");
-    EXPECT_EQ(rules::documents::TextFilter("DepartmentName", "dairy"),
-              " and DepartmentName=N'dairy'");
-    EXPECT_EQ(rules::documents::TextFilter("DepartmentName", "O'Brien' or 1=1 --"),
-              " and DepartmentName=N'O''Brien'' or 1=1 --'");
-    EXPECT_EQ(rules::documents::CodesFilter("BarCode", {1001, 1002}),
-              " and BarCode in (1001,1002 )");
+// A date range takes its first and last day and no day outside; a day and
+// month read the other way round would take other lines (May 7th, July 2nd
+// and 12th, November 7th).
+TEST_F(ReportFilterRows, ADateRangeSelectsItsDaysWithBothEnds) {
+    EXPECT_EQ(
+        SelectedBy(rules::documents::DateFilter("Billdate", QDate(2011, 7, 3), QDate(2011, 7, 11))),
+        (Strings{"1", "7", "20"}));
+    EXPECT_EQ(
+        SelectedBy(rules::documents::DateFilter("Billdate", QDate(2011, 5, 7), QDate(2011, 5, 7))),
+        Strings{"5"});
+    EXPECT_EQ(SelectedBy(
+                  rules::documents::DateFilter("Billdate", QDate(2011, 7, 12), QDate(2011, 11, 7))),
+              (Strings{"9", "21"}));
+    EXPECT_TRUE(
+        SelectedBy(rules::documents::DateFilter("Billdate", QDate(2011, 7, 13), QDate(2011, 11, 6)))
+            .empty());
+}
+
+TEST_F(ReportFilterRows, NumbersAndRangesSelectTheirValuesWithBothEnds) {
+    EXPECT_EQ(SelectedBy(rules::documents::NumberFilter("CounterID", 3)),
+              (Strings{"1", "7", "20"}));
+    EXPECT_EQ(SelectedBy(rules::documents::NumberFilter("UserID", 0)), (Strings{"5", "20", "21"}));
+    EXPECT_EQ(SelectedBy(rules::documents::NumberFilter("Total", 12.75)), Strings{"7"});
+    EXPECT_EQ(SelectedBy(rules::documents::RangeFilter("BillNo", 1, 20)),
+              (Strings{"1", "5", "7", "9", "20"}));
+    EXPECT_EQ(SelectedBy(rules::documents::RangeFilter("Total", 0.5, 123456789012.25)),
+              (Strings{"1", "7", "9", "20", "21"}));
+    EXPECT_EQ(SelectedBy(rules::documents::RangeFilter("Total", -1, 0.25)), Strings{"5"});
+}
+
+// A text is compared whole: a quote is a character of it, so a text that
+// tries to end the quote and add a condition selects only its own line.
+TEST_F(ReportFilterRows, ATextSelectsOnlyTheLinesHoldingItWhole) {
+    struct TextCase {
+        std::string text;
+        Strings billNos;
+    };
+    const TextCase cases[] = {
+        {"dairy", {"0", "20"}},
+        {"O'Brien", {"1"}},
+        {"O'Brien' or 1=1 --", {"5"}},
+        {"' or '1'='1", {}},
+        {"\u0623\u0644\u0628\u0627\u0646", {"7"}},
+        {"\u0623\u0644\u0628\u0627\u0646 \u0637\u0627\u0632\u062c\u0629", {"9"}},
+        {"Dairy Fresh", {"21"}},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SelectedBy(rules::documents::TextFilter("DepartmentName", c.text)), c.billNos);
+    }
+}
+
+TEST_F(ReportFilterRows, ACodesListSelectsTheLinesOfEachCode) {
+    EXPECT_EQ(SelectedBy(rules::documents::CodesFilter("BarCode", {1001, 1002})),
+              (Strings{"0", "1", "20"}));
+    EXPECT_EQ(SelectedBy(rules::documents::CodesFilter("BarCode", {7})), (Strings{"5", "7"}));
+    EXPECT_EQ(SelectedBy(rules::documents::CodesFilter("BarCode", {10010, 1003, 4})),
+              (Strings{"9", "21"}));
+    EXPECT_TRUE(SelectedBy(rules::documents::CodesFilter("BarCode", {1000})).empty());
 }
 
 TEST(ReportFilterTest, TypedCodeListsAreReadAsNumbersOrRefusedNamingTheBox) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StartupTestShop.h"
@@ -160,6 +161,60 @@ TEST(StartUp, FindsTheUnsetLinesThroughIndexesOfTheirOwn) {
                       std::string::npos)
                 << steps;
         }
+    sqlite3_close(raw);
+}
+
+// A shop made before the date indexes of bills, goods-received documents and
+// stock lines gets them at its first start, on the columns the month reports
+// seek by; a second start finds them there and leaves them as they are.
+TEST(StartUp, GivesAnOlderShopTheDateIndexesOfItsMonthReports) {
+    TestShop shop("dateindexes");
+    shop.Sql("DROP INDEX IX_BillMaster_Date ON BillMaster");
+    shop.Sql("DROP INDEX IX_Purchase_Date ON Purchase");
+    shop.Sql("DROP INDEX IX_StockDetail_TypeDate ON StockDetail");
+    const std::string listing =
+        "select object_id, name from sys.indexes where name in ('IX_BillMaster_Date', "
+        "'IX_Purchase_Date', 'IX_StockDetail_TypeDate') order by name";
+    ASSERT_TRUE(shop.Sql(listing).Eof());
+    auto indexesOf = [&]() {
+        std::vector<std::string> found;
+        for (sql::Recordset rs = shop.Sql(listing); !rs.Eof(); rs.MoveNext())
+            found.push_back(rs.Field(0).Text() + "|" + rs.Field(1).Text());
+        return found;
+    };
+    const std::vector<std::string> expected = {
+        "BillMaster|IX_BillMaster_Date",
+        "Purchase|IX_Purchase_Date",
+        "StockDetail|IX_StockDetail_TypeDate",
+    };
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    EXPECT_EQ(indexesOf(), expected);
+    shop.session.MainConnection.reset();
+    ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
+    EXPECT_EQ(indexesOf(), expected);
+
+    // Each index holds the columns in the order the month reports seek by.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(shop.shopFile.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const std::vector<std::pair<std::string, std::string>> columns = {
+        {"IX_BillMaster_Date", "BillDate,Types,BillNo"},
+        {"IX_Purchase_Date", "GrnDate,Types"},
+        {"IX_StockDetail_TypeDate", "Types,sDate"},
+    };
+    for (const auto& [index, want] : columns) {
+        SCOPED_TRACE(index);
+        const std::string info = "PRAGMA index_info('" + index + "')";
+        sqlite3_stmt* rows = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, info.c_str(), -1, &rows, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        std::string got;
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            got += (got.empty() ? "" : ",") +
+                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, 2)));
+        sqlite3_finalize(rows);
+        EXPECT_EQ(got, want);
+    }
     sqlite3_close(raw);
 }
 
