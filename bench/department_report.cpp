@@ -447,7 +447,8 @@ int RunReports(const std::string& file, int years) {
     const std::vector<MonthReportCase> cases = {
         {"department sale sheet",
          [&] {
-             rules::day_closing::BuildSaleSheet(session, rules::day_closing::SaleSheetKind::Sale,
+             rules::day_closing::BuildSaleSheet(core::MainConnectionOf(session),
+                                                rules::day_closing::SaleSheetKind::Sale,
                                                 saleBoxes);
          },
          {"SELECT * FROM Department WHERE BranchID = 1 AND NOT DepartmentName = '-'",

@@ -84,7 +84,7 @@ void FrmDailyReport::ShowSaleSheet(rules::day_closing::SaleSheetKind kind) {
     rules::day_closing::SaleSheet sheet;
     try {
         ui::BusyCursor busy;
-        sheet = BuildSaleSheet(s, kind, SaleBoxes());
+        sheet = BuildSaleSheet(core::MainConnectionOf(s), kind, SaleBoxes());
         if (!sheet.Refused()) {
             if (!sheet.monthQuery.empty()) s.SqlText = sheet.monthQuery;
             if (!s.reports) return;

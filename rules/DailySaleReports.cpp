@@ -202,7 +202,7 @@ std::string SaleMonthFilter(const QDate& to) {
            " and billdate<=" + core::SqlDateLiteral(to);
 }
 
-SaleSheet BuildSaleSheet(core::Session& s, SaleSheetKind kind, const SaleReportBoxes& boxes) {
+SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes) {
     SaleSheet out;
     out.refusal = RefusalOfDates(boxes);
     if (out.Refused()) return out;
@@ -212,7 +212,6 @@ SaleSheet BuildSaleSheet(core::Session& s, SaleSheetKind kind, const SaleReportB
     }
     const std::string period = SalePeriodFilter(boxes);
     const std::string month = SaleMonthFilter(boxes.to);
-    sql::Connection& main = core::MainConnectionOf(s);
 
     // The day of the latest sale of the month up to the To date (not the
     // number of days with sales, nor the To date's day) divides the month's

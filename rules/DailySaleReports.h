@@ -11,9 +11,6 @@
 
 #include "core/sql/Recordset.h"
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -71,11 +68,11 @@ std::string SalePeriodFilter(const SaleReportBoxes& boxes);
 // The month's condition: from the 1st of the To date's month to the To date.
 std::string SaleMonthFilter(const QDate& to);
 
-// Builds the sheet on the session's back-office connection. The work table
+// Builds the sheet on the back-office connection `main`. The work table
 // DepartmentNetSale is filled in a copy private to the run (rows inserted by
 // position, as the table's nine columns stand); the shop's table is not
 // touched.
-SaleSheet BuildSaleSheet(core::Session& s, SaleSheetKind kind, const SaleReportBoxes& boxes);
+SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes);
 
 // The day-wise sale cross report: every DepartmentView row of the period
 // (no month check: the period may span months), for the design's day by

@@ -9,7 +9,6 @@
 
 #include "core/ItemChangeLog.h"
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
 #include "core/sql/Quote.h"
@@ -54,8 +53,7 @@ std::string WholeText(double v) {
     return std::to_string(static_cast<long long>(v));
 }
 
-ItemLookup LookUpItemCode(core::Session& s, const std::string& typed) {
-    auto& c = MainConnectionOf(s);
+ItemLookup LookUpItemCode(sql::Connection& c, const std::string& typed) {
     ItemLookup out;
     // Each step reads into a recordset of its own: a failed statement finds
     // nothing rather than the row an earlier query left behind.
@@ -63,7 +61,7 @@ ItemLookup LookUpItemCode(core::Session& s, const std::string& typed) {
         core::FollowAliases(typed, [&](const std::string& code) -> std::optional<core::AliasStep> {
             // One text with bound values: the connection keeps it prepared, so a
             // lookup costs the two index searches and no new statement.
-            s.SqlText = kItemLookup;
+            out.sqlText = kItemLookup;
             out.item = sql::Recordset();
             try {
                 out.item = c.Execute(kItemLookup, {Bound(sql::LeadingNumber(code)),

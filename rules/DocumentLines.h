@@ -18,10 +18,6 @@ namespace sql {
 class Connection;
 }
 
-namespace core {
-struct Session;
-}
-
 namespace rules::documents {
 
 // ---- Look-up ----
@@ -32,13 +28,15 @@ namespace rules::documents {
 // ItemCode, Price, Cost, DepartmentID, CategoryID, SectionID, Packing,
 // DepartmentName) when walk.end is AliasEnd::Item. A failing query finds
 // nothing and leaves the database's message in `error`. The typed text
-// reaches SQL quoted.
+// reaches SQL quoted. `sqlText` is the statement last run for the look-up
+// (empty when none ran), for the caller to keep as the session's last SQL.
 struct ItemLookup {
     core::AliasWalk walk;
     sql::Recordset item;
     std::string error;
+    std::string sqlText;
 };
-ItemLookup LookUpItemCode(core::Session& s, const std::string& typed);
+ItemLookup LookUpItemCode(sql::Connection& main, const std::string& typed);
 
 // What the operator is told when a look-up found no item.
 std::string ItemNotFoundText(const core::AliasWalk& walk);

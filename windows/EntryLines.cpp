@@ -36,7 +36,9 @@ std::string Num(double v) {
 bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, ui::Prompt& prompt,
                       const std::string& caption) {
     const std::string typed = sql::TrimBlanksAndTabs(g.Text("BarCode"));
-    rules::documents::ItemLookup found = rules::documents::LookUpItemCode(s, typed);
+    rules::documents::ItemLookup found =
+        rules::documents::LookUpItemCode(core::MainConnectionOf(s), typed);
+    if (!found.sqlText.empty()) s.SqlText = found.sqlText;
     const AliasWalk& walk = found.walk;
     if (!found.error.empty() && !typed.empty()) {
         // A look-up the database refused found nothing: say why, not that

@@ -133,7 +133,7 @@ class DailySaleReportsTest : public ::testing::Test {
 
 // DepartmentName|CashSale|CreditSale|CrBiills|ReturnSale|NetSale|PerDay|TNetSale|Types
 TEST_F(DailySaleReportsTest, TheSaleReportSumsEachGroupAndTypeOverThePeriod) {
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::Sale, July());
     ASSERT_FALSE(r.Refused()) << r.refusal;
     // the latest sale of the month up to the 20th is on the 18th
     EXPECT_EQ(r.dayCount, 18);
@@ -160,8 +160,8 @@ TEST_F(DailySaleReportsTest, TheSaleReportSumsEachGroupAndTypeOverThePeriod) {
 }
 
 TEST_F(DailySaleReportsTest, TwoRunsForTheSameDatesGiveTheSameSheet) {
-    const rules::day_closing::SaleSheet a = BuildSaleSheet(s, SaleSheetKind::Sale, July());
-    const rules::day_closing::SaleSheet b = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet a = BuildSaleSheet(Main(), SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet b = BuildSaleSheet(Main(), SaleSheetKind::Sale, July());
     EXPECT_EQ(Of(a.rows), Of(b.rows));
     EXPECT_EQ(b.counts.cash, "4");
     EXPECT_EQ(b.counts.total, "8");
@@ -169,7 +169,7 @@ TEST_F(DailySaleReportsTest, TwoRunsForTheSameDatesGiveTheSameSheet) {
 }
 
 TEST_F(DailySaleReportsTest, AllDatesWidenThePeriodButNotTheMonth) {
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July(true));
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::Sale, July(true));
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(r.dayCount, 18);
     ASSERT_FALSE(Of(r.rows).empty());
@@ -183,7 +183,7 @@ TEST_F(DailySaleReportsTest, AllDatesWidenThePeriodButNotTheMonth) {
 
 TEST_F(DailySaleReportsTest, NoCreditBillLeavesItsCountEmptyAndTheTotalCountsIt0) {
     Main().Execute("delete from BillMaster where Types=3");
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::Sale, July());
     EXPECT_EQ(r.counts.credit, "");
     EXPECT_EQ(r.counts.total, "7");
     EXPECT_EQ(r.counts.month, "8");
@@ -206,7 +206,7 @@ TEST_F(DailySaleReportsTest, TheMonthCheckAndDatelessBoxesRefuseBeforeAnythingRu
         for (SaleSheetKind kind :
              {SaleSheetKind::Sale, SaleSheetKind::Blank, SaleSheetKind::ByDepartment}) {
             SCOPED_TRACE(c.refusal);
-            const rules::day_closing::SaleSheet r = BuildSaleSheet(s, kind, Boxes(c.from, c.to));
+            const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), kind, Boxes(c.from, c.to));
             EXPECT_EQ(r.refusal.substr(0, c.refusal.size()), c.refusal);
             EXPECT_EQ(r.rows.RecordCount(), 0);
         }
@@ -219,7 +219,7 @@ TEST_F(DailySaleReportsTest, TheMonthCheckAndDatelessBoxesRefuseBeforeAnythingRu
 TEST_F(DailySaleReportsTest, AMonthWithoutSaleGivesAPerDayOf0) {
     // nothing sold in August up to the 10th: no day to divide by
     const rules::day_closing::SaleSheet r =
-        BuildSaleSheet(s, SaleSheetKind::Sale, Boxes(QDate(2011, 8, 1), QDate(2011, 8, 10)));
+        BuildSaleSheet(Main(), SaleSheetKind::Sale, Boxes(QDate(2011, 8, 1), QDate(2011, 8, 10)));
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(r.dayCount, 0);
     EXPECT_EQ(Of(r.rows), (Rows{"|0|0|0|0|0|0|0|1", "Baby|0|0|0|0|0|0|0|1", "Food|0|0|0|0|0|0|0|1",
@@ -230,8 +230,8 @@ TEST_F(DailySaleReportsTest, AMonthWithoutSaleGivesAPerDayOf0) {
 }
 
 TEST_F(DailySaleReportsTest, TheBlankSheetAfterASaleReportHasGroupsAndNoFigures) {
-    BuildSaleSheet(s, SaleSheetKind::Sale, July());
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::Blank, July());
+    BuildSaleSheet(Main(), SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::Blank, July());
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(Of(r.rows), (Rows{"|0|0|0|0|0|0|0|1", "Baby|0|0|0|0|0|0|0|1", "Food|0|0|0|0|0|0|0|1",
                                 "Food|0|0|0|0|0|0|0|2", "Pat's|0|0|0|0|0|0|0|3"}));
@@ -242,7 +242,7 @@ TEST_F(DailySaleReportsTest, TheBlankSheetAfterASaleReportHasGroupsAndNoFigures)
 }
 
 TEST_F(DailySaleReportsTest, ThePerDepartmentSheetHasEachDepartmentUnderItsOwnName) {
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     // DepartmentID first; ordered by type, then by NetSale (always 0), then by name
     EXPECT_EQ(Of(r.rows), (Rows{
@@ -265,7 +265,7 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
     Line("07/09/2011", 3, 107, 30);
     Line("07/03/2011", 2, 107, 30);
     Line("07/03/2011", 0, 107, -30);
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(r.dayCount, 18);
     // Dairy's period: cash 30+30+30, credit 30; its month adds the card
@@ -281,7 +281,7 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
 }
 
 TEST_F(DailySaleReportsTest, TheQueryLeftForTheOperatorIsTheOneThatReadTheFigures) {
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(s, SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     // Run again, the query gives each department name's figures as the sheet
     // took them: the period's per bill type, the month's net sale (none for
@@ -312,11 +312,11 @@ TEST_F(DailySaleReportsTest, AFailingStatementStopsTheRunAndLeavesNothing) {
     // The bill lines the figures are read from lose every column.
     Main().Execute("drop table BillDetail");
     Main().Execute("create view BillDetail as select 1 as Nothing");
-    EXPECT_THROW(BuildSaleSheet(s, SaleSheetKind::Sale, July()), sql::DbError);
-    EXPECT_THROW(BuildSaleSheet(s, SaleSheetKind::ByDepartment, July()), sql::DbError);
+    EXPECT_THROW(BuildSaleSheet(Main(), SaleSheetKind::Sale, July()), sql::DbError);
+    EXPECT_THROW(BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July()), sql::DbError);
     EXPECT_EQ(TheirRow(), (Rows{"99|Theirs|1|1|1|1|1|1|1"}));
     // the blank sheet does not read the bill lines
-    EXPECT_EQ(BuildSaleSheet(s, SaleSheetKind::Blank, July()).rows.RecordCount(), 5);
+    EXPECT_EQ(BuildSaleSheet(Main(), SaleSheetKind::Blank, July()).rows.RecordCount(), 5);
 }
 
 TEST_F(DailySaleReportsTest, TheCrossReportTakesEveryViewRowOfAPeriodOverTwoMonths) {
