@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         auto save = [&] {
             for (int k = 0; k < kNotes; ++k) {
                 d.header.grnNo = d.header.poNo = std::to_string(4000001 + k);
-                const auto r = rules::goods_received::SaveGrn(*db, d, QDate(2026, 3, 9));
+                const auto r = rules::goods_received::Save(*db, d, QDate(2026, 3, 9));
                 if (!r.receivedOn.empty() || r.linesWritten != lines) {
                     std::fprintf(stderr, "note %d was not written whole\n", 4000001 + k);
                     std::exit(1);

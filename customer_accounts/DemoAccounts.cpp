@@ -107,7 +107,7 @@ DemoAccounts FillDemoAccounts(sql::Connection& c, const QDate& today) {
         ++r.vouchers;
         if (std::string(v.billNo) == "-1") ++r.voided;
     }
-    const rules::accounts::VoucherSaveResult saved = rules::accounts::SaveVouchers(c, save);
+    const rules::accounts::VoucherSaveResult saved = rules::accounts::Save(c, save);
     if (!saved.refusal.empty()) throw std::logic_error("demo vouchers refused: " + saved.refusal);
     t.Commit();
     return r;

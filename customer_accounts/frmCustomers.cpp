@@ -299,7 +299,7 @@ void frmCustomers::btnSave_Click() {
     }
     rules::accounts::CustomerSaveResult r;
     try {
-        r = rules::accounts::SaveCustomer(Main(), Entry());
+        r = rules::accounts::Save(Main(), Entry());
     } catch (const std::exception& e) {
         // The boxes keep what was typed; nothing was written.
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical);

@@ -635,7 +635,7 @@ void frmVouchers::btnOK_Click() {
     const rules::accounts::VoucherSave s = VouchersOnGrid();
     rules::accounts::VoucherSaveResult r;
     try {
-        r = rules::accounts::SaveVouchers(core::MainConnectionOf(Session()), s);
+        r = rules::accounts::Save(core::MainConnectionOf(Session()), s);
     } catch (const sql::DbError& e) {
         Session().SharedRs = sql::Recordset();
         Prompt().Message(std::to_string(e.Number()) + "\n" + e.Description(), ui::Buttons::Ok,

@@ -75,7 +75,7 @@ void frmFloorSale::btnSave_Click() {
         return;
     }
     const rules::floor::FloorDocument doc = DocumentOnWindow();
-    if (const std::string why = rules::floor::WhyNotSaveable(doc); !why.empty()) {
+    if (const std::string why = rules::floor::RefusalOf(doc); !why.empty()) {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
@@ -83,7 +83,7 @@ void frmFloorSale::btnSave_Click() {
     {
         ui::BusyCursor busy;
         try {
-            result = rules::floor::SaveFloorDocument(core::MainConnectionOf(s), doc);
+            result = rules::floor::Save(core::MainConnectionOf(s), doc);
         } catch (const std::exception& e) {
             // Nothing of the save stays: the window keeps what the operator typed.
             Prompt().Message(std::string("The document was not saved: ") + e.what(),

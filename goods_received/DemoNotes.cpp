@@ -83,7 +83,8 @@ DemoNotes ReceiveDemoOrders(sql::Connection& shop, sql::Connection& accounts, co
             d.lines.push_back(std::move(g));
         }
         if (!rules::goods_received::RefusalOf(d).empty()) continue;
-        const rules::goods_received::GrnSaveResult saved = SaveGrn(shop, d, today);
+        const rules::goods_received::GrnSaveResult saved =
+            rules::goods_received::Save(shop, d, today);
         ++made.notes;
         if (!r.inAccounts) continue;
         accounts.Execute(

@@ -150,21 +150,17 @@ void frmPurchase::btnSave_Click() {
     // new, the administrator who took it back when changed (the version set
     // aside by Edit keeps the name it had).
     d.header.userName = sql::TrimBlanksAndTabs(s.LoggedUserName);
-    if (const std::string why = rules::goods_received::RefusalOf(d); !why.empty()) {
-        if (why == "Enter Invoice No")
-            Prompt().Message(why);
-        else
-            Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
-        return;
-    }
     std::string refused;
     try {
-        refused = rules::goods_received::NumbersRefusalOf(core::MainConnectionOf(s), d);
+        refused = rules::goods_received::RefusalOf(core::MainConnectionOf(s), d);
     } catch (const std::exception& e) {
         refused = std::string("The note was not saved: ") + e.what();
     }
     if (!refused.empty()) {
-        Prompt().Message(refused, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        if (refused == "Enter Invoice No")
+            Prompt().Message(refused);
+        else
+            Prompt().Message(refused, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
     rules::goods_received::GrnSaveResult r;
@@ -172,7 +168,7 @@ void frmPurchase::btnSave_Click() {
         {
             ui::BusyCursor busy;
             try {
-                r = rules::goods_received::SaveGrn(core::MainConnectionOf(s), d, ui::Today());
+                r = rules::goods_received::Save(core::MainConnectionOf(s), d, ui::Today());
             } catch (const std::exception& e) {
                 // Nothing of the save stays; the window keeps what was typed.
                 Prompt().Message(std::string("The note was not saved: ") + e.what(),

@@ -183,7 +183,7 @@ void frmItemManager::btnSave_Click() {
     run.provisional = provisional_;
     rules::items::ItemSaveResult saved;
     try {
-        saved = rules::items::SaveItem(Main(), EditorRecord(), run);
+        saved = rules::items::Save(Main(), EditorRecord(), run);
     } catch (const std::exception& e) {
         busy.Release();
         Prompt().Message(std::string("The item was not saved:\n") + e.what(), ui::Buttons::Ok,

@@ -85,7 +85,7 @@ void frmPurchaseOrder::btnSave_Click() {
         return;
     }
     const rules::orders::OrderDocument doc = DocumentOnWindow();
-    if (const std::string why = rules::orders::WhyNotSaveable(doc); !why.empty()) {
+    if (const std::string why = rules::orders::RefusalOf(doc); !why.empty()) {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
@@ -93,7 +93,7 @@ void frmPurchaseOrder::btnSave_Click() {
     ui::BusyCursor busy;
     rules::orders::OrderSaveResult result;
     try {
-        result = rules::orders::SaveOrder(core::MainConnectionOf(s), doc);
+        result = rules::orders::Save(core::MainConnectionOf(s), doc);
     } catch (const std::exception& e) {
         // Nothing of the save stays: the window keeps what the operator typed.
         Prompt().Message(std::string("The order was not saved: ") + e.what(), ui::Buttons::Ok,

@@ -93,7 +93,7 @@ long long NextCode(sql::Connection& c) {
 
 const char* const kAllCustomers = " Select * from Customer order by SupplierName";
 
-std::string WhyNotSaveable(sql::Connection& c, const CustomerEntry& e) {
+std::string RefusalOf(sql::Connection& c, const CustomerEntry& e) {
     if (TrimBlanksAndTabs(e.name).empty()) return "Information Missing ";
     std::vector<std::string> faults;
     const std::string code = TrimBlanksAndTabs(e.code);
@@ -131,9 +131,9 @@ std::string WhyNotSaveable(sql::Connection& c, const CustomerEntry& e) {
     return out;
 }
 
-CustomerSaveResult SaveCustomer(sql::Connection& c, const CustomerEntry& e) {
+CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e) {
     CustomerSaveResult r;
-    r.refusal = WhyNotSaveable(c, e);
+    r.refusal = RefusalOf(c, e);
     if (!r.refusal.empty()) return r;
     auto text = [](const std::string& t) { return sql::QuoteN(TrimBlanksAndTabs(t)); };
 

@@ -35,7 +35,7 @@ struct CustomerEntry {
 // above 0, an amount that does not read whole as a number ("12abc"), a text
 // longer than its column in Customer or in Parties (a name of more than 50).
 // Empty when it can.
-std::string WhyNotSaveable(sql::Connection& c, const CustomerEntry& e);
+std::string RefusalOf(sql::Connection& c, const CustomerEntry& e);
 
 struct CustomerSaveResult {
     std::string refusal;  // nothing was written
@@ -47,7 +47,7 @@ struct CustomerSaveResult {
 // inside it; the debit and credit totals stored for the code are carried
 // over (0 for a new code). A refusal or an error leaves both tables as they
 // were.
-CustomerSaveResult SaveCustomer(sql::Connection& c, const CustomerEntry& e);
+CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e);
 
 // The customer list narrowed to a code range, both ends included: "" when
 // either end is blank (the list keeps its query).

@@ -25,7 +25,7 @@ const rules::documents::NumberSeries& FloorSeries() {
     return s;
 }
 
-std::string WhyNotSaveable(const FloorDocument& d) {
+std::string RefusalOf(const FloorDocument& d) {
     // The window's text stays; the second line says what is missing.
     if (d.supplier <= 0) return "Information Missing\nChoose the supplier.";
     if (sql::LeadingNumber(d.proposedNumber) <= 0)
@@ -33,7 +33,7 @@ std::string WhyNotSaveable(const FloorDocument& d) {
     return rules::documents::CostChangeRefusal(d.lines, d.administrator, "document");
 }
 
-FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d) {
+FloorSaveResult Save(sql::Connection& c, const FloorDocument& d) {
     FloorSaveResult out;
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);

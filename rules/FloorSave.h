@@ -58,13 +58,13 @@ struct FloorSaveResult {
 // no supplier or no number; the administrator's refusal for a cost change by
 // anyone else); empty when it can. A document without lines is saved: that
 // is how all lines of a saved document are removed.
-std::string WhyNotSaveable(const FloorDocument& d);
+std::string RefusalOf(const FloorDocument& d);
 
 // Saves the document in one transaction: marks the saved version of the
 // number and type as the previous one, writes the lines (with their item
 // changes), the header and the ledger rows, and removes the previous
 // version. An error rolls everything back and reaches the caller.
-FloorSaveResult SaveFloorDocument(sql::Connection& c, const FloorDocument& d);
+FloorSaveResult Save(sql::Connection& c, const FloorDocument& d);
 
 // The "P" text of a line: "(" pack "x" cartons "+" units ")+" free quantity.
 using rules::documents::PackText;

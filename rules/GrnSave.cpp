@@ -190,8 +190,10 @@ std::string RefusalOf(const GrnDocument& d) {
     return Refusal(d, ReadLines(d));
 }
 
-std::string NumbersRefusalOf(sql::Connection& c, const GrnDocument& d) {
-    return NumbersRefusal(c, d, ReadLines(d));
+std::string RefusalOf(sql::Connection& c, const GrnDocument& d) {
+    const std::vector<LineRead> lines = ReadLines(d);
+    if (std::string why = Refusal(d, lines); !why.empty()) return why;
+    return NumbersRefusal(c, d, lines);
 }
 
 std::string NoteReceivingOrder(sql::Connection& c, long long order, long long except) {
@@ -231,7 +233,7 @@ std::string ChangeRefusalOf(NoteHold hold, bool administrator, std::string_view 
     return {};
 }
 
-GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& today) {
+GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today) {
     const std::vector<LineRead> lines = ReadLines(d);
     if (std::string why = Refusal(d, lines); !why.empty()) throw std::invalid_argument(why);
     if (std::string why = NumbersRefusal(c, d, lines); !why.empty())

@@ -82,13 +82,14 @@ GrnTotals RecountTotals(const GrnDocument& d);
 // line with an amount or quantity but no barcode, no line with a quantity.
 std::string RefusalOf(const GrnDocument& d);
 
-// Why a typed number of the document cannot be stored, or empty: a cell or
+// Every reason the document cannot be saved, or empty: the reasons above
+// first, then why a typed number of it cannot be stored: a cell or
 // box whose text does not read whole as a number ("ten", "1,500.50"), a
 // number above what its column holds, a barcode that is no whole number
 // within the barcode column's range. Names the box, or the row and column of
 // the grid. Every line with anything typed is checked, so no typed line is
 // left out of the save unsaid.
-std::string NumbersRefusalOf(sql::Connection& c, const GrnDocument& d);
+std::string RefusalOf(sql::Connection& c, const GrnDocument& d);
 
 // How a window holds the saved note whose number it shows.
 enum class NoteHold {
@@ -134,10 +135,10 @@ std::string NoteReceivingOrder(sql::Connection& c, long long order, long long ex
 
 // Saves the document in one transaction on `c`; `today` is the entry date.
 // Every date reaches SQL through core::SqlDateValue / SqlDateLiteral.
-// The caller checks RefusalOf and NumbersRefusalOf first; a document they
-// refuse is refused here too (std::invalid_argument with the same text). A failure of any statement
-// rolls everything back and reaches the caller as sql::DbError.
-GrnSaveResult SaveGrn(sql::Connection& c, const GrnDocument& d, const QDate& today);
+// The caller checks RefusalOf(c, d) first; a document it
+// refuses is refused here too (std::invalid_argument with the same text). A failure of any
+// statement rolls everything back and reaches the caller as sql::DbError.
+GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today);
 
 // The text told after a save about items whose net cost was left unchanged;
 // empty when there are none.

@@ -88,7 +88,7 @@ std::string StoredUan(std::string_view typed) {
     return t;
 }
 
-ItemSaveResult SaveItem(sql::Connection& c, const ItemRecord& item, const ItemSaveRun& run) {
+ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRun& run) {
     ItemSaveResult out;
     out.shown = item;
     out.provisional = run.provisional;

@@ -104,6 +104,6 @@ struct ItemSaveResult {
 // no box for (OpenCost, Closing, Damage, Balance, fCurrentQty); a save of an
 // existing item is logged in ChangeRate. A database error rolls everything
 // back and reaches the caller.
-ItemSaveResult SaveItem(sql::Connection& c, const ItemRecord& item, const ItemSaveRun& run = {});
+ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRun& run = {});
 
 }  // namespace rules::items

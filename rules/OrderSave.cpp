@@ -21,7 +21,7 @@ const rules::documents::NumberSeries& OrderSeries() {
     return s;
 }
 
-std::string WhyNotSaveable(const OrderDocument& d) {
+std::string RefusalOf(const OrderDocument& d) {
     // The window's text stays; the second line says what is missing.
     if (d.supplier <= 0) return "Information Missing\nChoose the supplier.";
     if (sql::LeadingNumber(d.proposedNumber) <= 0)
@@ -30,7 +30,7 @@ std::string WhyNotSaveable(const OrderDocument& d) {
     return rules::documents::CostChangeRefusal(d.lines, d.who.administrator, "order");
 }
 
-OrderSaveResult SaveOrder(sql::Connection& c, const OrderDocument& d) {
+OrderSaveResult Save(sql::Connection& c, const OrderDocument& d) {
     OrderSaveResult out;
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);

@@ -50,7 +50,7 @@ struct OrderSaveResult {
 // number, no supplier or no line (the save would write number 0 or supplier
 // 0); the administrator's refusal for a cost change by anyone else. Empty
 // when it can.
-std::string WhyNotSaveable(const OrderDocument& d);
+std::string RefusalOf(const OrderDocument& d);
 
 // Saves the order in one transaction: takes its number (the next free one
 // when another order holds the proposed one), marks the saved version as the
@@ -58,6 +58,6 @@ std::string WhyNotSaveable(const OrderDocument& d);
 // received), writes the lines with their item changes, the kept lines and
 // the header, whose totals count the kept lines too. An error rolls
 // everything back and reaches the caller.
-OrderSaveResult SaveOrder(sql::Connection& c, const OrderDocument& d);
+OrderSaveResult Save(sql::Connection& c, const OrderDocument& d);
 
 }  // namespace rules::orders

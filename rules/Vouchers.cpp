@@ -273,7 +273,7 @@ void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes
     t.Commit();
 }
 
-std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s) {
+std::string RefusalOf(sql::Connection& c, const VoucherSave& s) {
     if (s.lines.empty()) return {};
     std::vector<std::string> faults;
     std::map<std::string, std::optional<core::NumericColumn>> ranges;
@@ -333,10 +333,10 @@ std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s) {
     return out;
 }
 
-VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s) {
+VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s) {
     VoucherSaveResult r;
     if (s.lines.empty()) return r;
-    r.refusal = WhyNotSaveable(c, s);
+    r.refusal = RefusalOf(c, s);
     if (!r.refusal.empty()) return r;
 
     sql::Transaction t(c);

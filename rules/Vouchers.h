@@ -128,7 +128,7 @@ struct VoucherSaveResult {
 // type that names no row of the list; two rows with one number. Empty when
 // they can. Reads the columns' sizes and the parties' stored totals from
 // the database.
-std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s);
+std::string RefusalOf(sql::Connection& c, const VoucherSave& s);
 
 // Saves every row in one transaction: each row replaces the stored voucher
 // of its number (a new row takes the highest number plus one, in grid
@@ -137,7 +137,7 @@ std::string WhyNotSaveable(sql::Connection& c, const VoucherSave& s);
 // the window did not load is refused, naming it. A refusal or an error
 // leaves the database as it was; a database error names its row
 // ("Row 3: ...").
-VoucherSaveResult SaveVouchers(sql::Connection& c, const VoucherSave& s);
+VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s);
 
 // ---- Lists and the search ----
 

@@ -470,7 +470,7 @@ TEST_F(FloorSaveTest, ASaveKilledAtRandomMomentsLeavesOneWholeVersion) {
             c.Open();
             for (int i = round;; ++i) {
                 steps.Begin();
-                rules::floor::SaveFloorDocument(c, version(i));
+                rules::floor::Save(c, version(i));
                 steps.End();
             }
         });

@@ -191,7 +191,7 @@ class GrnPrintTest : public GrnShopTest {
         goods_received::DeclareGoodsReceivedDesigns(*session.reports);
         rules::goods_received::GrnDocument d = grntest::SampleNote();
         d.lines[2].sale = "29";  // 200 now sells below its cost of 30
-        rules::goods_received::SaveGrn(*session.MainConnection, d, QDate(2026, 3, 9));
+        rules::goods_received::Save(*session.MainConnection, d, QDate(2026, 3, 9));
     }
     std::vector<std::string> Shown() {
         auto* v = session.reports->OpenViewer();

@@ -52,7 +52,7 @@ void SaveInSteps(const std::string& path, fixtures::ChildSteps& steps) {
             d.lines[0].acceptQty = std::to_string(i % 7 + 1);
             d.lines[0].total = std::to_string((i % 7 + 1) * 40);
             d.lines[3].freeQty = std::to_string(1 + i % 5);
-            rules::goods_received::SaveGrn(c, d, QDate(2026, 3, 9));
+            rules::goods_received::Save(c, d, QDate(2026, 3, 9));
         } else {
             rules::goods_received::SetAsideNote(c, rules::goods_received::doctype::kGoodsReceived,
                                                 4000001, rules::goods_received::doctype::kSetAside);

@@ -11,7 +11,7 @@ using grntest::GrnShopTest;
 using grntest::SampleNote;
 using rules::goods_received::GrnDocument;
 using rules::goods_received::OpenNote;
-using rules::goods_received::SaveGrn;
+using rules::goods_received::Save;
 using rules::goods_received::SetAsideNote;
 
 const QDate kToday(2026, 3, 9);
@@ -51,7 +51,7 @@ TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
         SCOPED_TRACE(type);
         SetUp();
         const bool grn = type == rules::goods_received::doctype::kGoodsReceived;
-        SaveGrn(*db, SampleNote(type), kToday);
+        rules::goods_received::Save(*db, SampleNote(type), kToday);
         const auto saved = Note();
         const auto ledger = Ledger();
         EXPECT_EQ(ledger.size(), grn ? 3u : 0u);
@@ -74,7 +74,7 @@ TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
         EXPECT_EQ(opened->lines[2].line.wQty, "6");
         EXPECT_EQ(opened->lines[3].r, "5");
         EXPECT_EQ(second.department, "Grocery");
-        SaveGrn(*db, AsDocument(*opened), kToday);
+        rules::goods_received::Save(*db, AsDocument(*opened), kToday);
         EXPECT_EQ(Note(), saved);
         EXPECT_EQ(Ledger(), ledger);
         EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{grn ? "1" : "0"});
@@ -89,7 +89,7 @@ TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
         EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});
         EXPECT_FALSE(OpenNote(*db, type, 4000001));
         // ... and saved again: live with its posting, the edited version kept.
-        SaveGrn(*db, AsDocument(*opened), kToday);
+        rules::goods_received::Save(*db, AsDocument(*opened), kToday);
         EXPECT_EQ(Ledger(), ledger);
         EXPECT_EQ(Rows("select Types from Purchase order by Types"),
                   (std::vector<std::string>{std::to_string(type), "12"}));
@@ -107,7 +107,7 @@ TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
 }
 
 TEST_F(GrnOpenTest, EditingAStockDocumentLeavesFloorPostingsAndOrdersAlone) {
-    SaveGrn(*db, SampleNote(rules::goods_received::doctype::kClosing), kToday);
+    rules::goods_received::Save(*db, SampleNote(rules::goods_received::doctype::kClosing), kToday);
     Exec("update PoMaster set GrnNo=1");
     Exec(
         "insert into StockDetail (SrNo,sDate,BarCode,wQty,fQty,dQty,tQty,Post,Types) values "
@@ -140,7 +140,7 @@ TEST_F(GrnOpenTest, PackLinesAreShownAsTheirBaseItem) {
         GrnDocument d = SampleNote();
         d.header.discount = "";
         d.lines = {grntest::Line(0, "500", "24", "0", "24", "12", "10", "5", "240")};
-        SaveGrn(*db, d, kToday);
+        rules::goods_received::Save(*db, d, kToday);
         auto o = OpenNote(*db, 1, 4000001);
         ASSERT_TRUE(o);
         ASSERT_EQ(o->lines.size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(GrnOpenTest, PackLinesAreShownAsTheirBaseItem) {
 }
 
 TEST_F(GrnOpenTest, ANoteThatIsNotThereOpensNothing) {
-    SaveGrn(*db, SampleNote(rules::goods_received::doctype::kOpening), kToday);
+    rules::goods_received::Save(*db, SampleNote(rules::goods_received::doctype::kOpening), kToday);
     EXPECT_FALSE(OpenNote(*db, rules::goods_received::doctype::kGoodsReceived, 4000001));
     EXPECT_FALSE(OpenNote(*db, rules::goods_received::doctype::kOpening, 0));
     EXPECT_EQ(SetAsideNote(*db, rules::goods_received::doctype::kGoodsReceived, 4000001,

@@ -17,7 +17,7 @@ namespace {
 using grntest::GrnShopTest;
 using grntest::SampleNote;
 using rules::goods_received::GrnDocument;
-using rules::goods_received::SaveGrn;
+using rules::goods_received::Save;
 
 const QDate kSaveDay(2026, 3, 9);
 
@@ -48,7 +48,7 @@ TEST_F(GrnSaveTest, EachModeWritesItsRowsAndOnlyGoodsReceivedPosts) {
           rules::goods_received::doctype::kClosing, rules::goods_received::doctype::kShortExcess}) {
         SCOPED_TRACE(type);
         SetUp();  // a fresh shop per mode
-        const auto r = SaveGrn(*db, SampleNote(type), kSaveDay);
+        const auto r = rules::goods_received::Save(*db, SampleNote(type), kSaveDay);
         EXPECT_EQ(r.number, "4000001");
         EXPECT_FALSE(r.moved);
         EXPECT_EQ(r.linesWritten, 4);
@@ -116,7 +116,7 @@ TEST_F(GrnSaveTest, EachLineKeepsItsOwnExpiry) {
     rules::goods_received::GrnLine empty = grntest::Line(3, "", "", "", "", "", "", "", "");
     empty.expirey = QDate(2026, 4, 8);
     d.lines.insert(d.lines.begin() + 3, empty);
-    SaveGrn(*db, d, kSaveDay);
+    rules::goods_received::Save(*db, d, kSaveDay);
     EXPECT_EQ(
         Rows("select R, Expirey from PurchaseDetail order by R"),
         (std::vector<std::string>{"1|2026-12-07", "2|1900-01-01", "3|2026-12-07", "5|2027-02-11"}));
@@ -124,13 +124,13 @@ TEST_F(GrnSaveTest, EachLineKeepsItsOwnExpiry) {
 
 TEST_F(GrnSaveTest, SavingAgainReplacesTheNoteAndItsPostingOnce) {
     GrnDocument d = SampleNote();
-    const auto first = SaveGrn(*db, d, kSaveDay);
+    const auto first = rules::goods_received::Save(*db, d, kSaveDay);
     d.header.ownDocument = true;
     d.header.grnDate = QDate(2026, 3, 6);
     d.lines[2].acceptQty = "8";
     d.lines[2].total = "240";
-    SaveGrn(*db, d, kSaveDay);
-    const auto third = SaveGrn(*db, d, kSaveDay);
+    rules::goods_received::Save(*db, d, kSaveDay);
+    const auto third = rules::goods_received::Save(*db, d, kSaveDay);
     EXPECT_GT(third.serial, first.serial);
     EXPECT_EQ(Rows("select count(*), max(SrNo) from Purchase"),
               std::vector<std::string>{"1|" + std::to_string(third.serial)});
@@ -145,14 +145,14 @@ TEST_F(GrnSaveTest, SavingAgainReplacesTheNoteAndItsPostingOnce) {
 }
 
 TEST_F(GrnSaveTest, AnotherWindowsNoteIsNeverReplaced) {
-    const auto first = SaveGrn(*db, SampleNote(), kSaveDay);
+    const auto first = rules::goods_received::Save(*db, SampleNote(), kSaveDay);
     const auto before = Rows("select * from PurchaseDetail order by R");
     // A second window proposed the same number before the first saved.
     GrnDocument other = SampleNote();
     other.lines = {grntest::Line(0, "400", "3", "0", "3", "0", "5", "8", "15")};
     other.header.discount = "";
     other.header.poNo = "4000002";  // another order of the supplier
-    const auto r = SaveGrn(*db, other, kSaveDay);
+    const auto r = rules::goods_received::Save(*db, other, kSaveDay);
     EXPECT_TRUE(r.moved);
     EXPECT_EQ(r.number, "4000002");
     EXPECT_EQ(Rows("select * from PurchaseDetail where GrnNo=4000001 order by R"), before);
@@ -164,7 +164,7 @@ TEST_F(GrnSaveTest, AnotherWindowsNoteIsNeverReplaced) {
 }
 
 TEST_F(GrnSaveTest, ANoteTakenBackByEditKeepsItsNumber) {
-    SaveGrn(*db, SampleNote(), kSaveDay);
+    rules::goods_received::Save(*db, SampleNote(), kSaveDay);
     // Taken back by Edit in one window ...
     rules::goods_received::SetAsideNote(*db, rules::goods_received::doctype::kGoodsReceived,
                                         4000001, rules::goods_received::doctype::kSetAside);
@@ -173,13 +173,13 @@ TEST_F(GrnSaveTest, ANoteTakenBackByEditKeepsItsNumber) {
     other.header.discount = "";
     other.header.poNo = "4000002";  // another order of the supplier
     other.lines = {grntest::Line(0, "400", "3", "0", "3", "0", "5", "8", "15")};
-    const auto r = SaveGrn(*db, other, kSaveDay);
+    const auto r = rules::goods_received::Save(*db, other, kSaveDay);
     EXPECT_TRUE(r.moved);
     EXPECT_EQ(r.number, "4000002");
     // The first window saves its note again under its own number.
     GrnDocument own = SampleNote();
     own.header.ownDocument = true;
-    EXPECT_EQ(SaveGrn(*db, own, kSaveDay).number, "4000001");
+    EXPECT_EQ(rules::goods_received::Save(*db, own, kSaveDay).number, "4000001");
     EXPECT_EQ(Rows("select GrnNo, Types, count(*) from PurchaseDetail group by GrnNo, Types "
                    "order by GrnNo, Types"),
               (std::vector<std::string>{"4000001|1|4", "4000001|12|4", "4000002|1|1"}));
@@ -213,18 +213,18 @@ TEST_F(GrnSaveTest, AnOrderAnotherNoteReceivesIsNotReceivedAgainUnasked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        SaveGrn(*db, SampleNote(), kSaveDay);
+        rules::goods_received::Save(*db, SampleNote(), kSaveDay);
         for (const std::string& s : c.before) Exec(s);
         const auto before = Dump();
         GrnDocument second = SampleNote();  // a second window's note of the same order
         second.header.discount = "";
         second.lines = {grntest::Line(0, "400", "3", "0", "3", "0", "5", "8", "15")};
-        auto r = SaveGrn(*db, second, kSaveDay);
+        auto r = rules::goods_received::Save(*db, second, kSaveDay);
         EXPECT_EQ(r.receivedOn, c.receivedOn);
         if (!r.receivedOn.empty()) {
             EXPECT_EQ(Dump(), before);
             second.header.receiveAgain = true;  // the operator said Yes
-            r = SaveGrn(*db, second, kSaveDay);
+            r = rules::goods_received::Save(*db, second, kSaveDay);
             EXPECT_EQ(r.receivedOn, "");
             EXPECT_EQ(r.number, "4000002");
         }
@@ -233,10 +233,11 @@ TEST_F(GrnSaveTest, AnOrderAnotherNoteReceivesIsNotReceivedAgainUnasked) {
     }
     // Other stock documents receive no order: they are never asked.
     SetUp();
-    SaveGrn(*db, SampleNote(), kSaveDay);
-    EXPECT_EQ(
-        SaveGrn(*db, SampleNote(rules::goods_received::doctype::kOpening), kSaveDay).receivedOn,
-        "");
+    rules::goods_received::Save(*db, SampleNote(), kSaveDay);
+    EXPECT_EQ(rules::goods_received::Save(*db, SampleNote(rules::goods_received::doctype::kOpening),
+                                          kSaveDay)
+                  .receivedOn,
+              "");
 }
 
 // A note taken back keeps its number only while the program whose window
@@ -263,14 +264,14 @@ TEST_F(GrnSaveTest, AHoldKeepsTheNumberOnlyWhileItsProgramRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        SaveGrn(*db, SampleNote(), kSaveDay);
+        rules::goods_received::Save(*db, SampleNote(), kSaveDay);
         rules::goods_received::SetAsideNote(*db, rules::goods_received::doctype::kGoodsReceived,
                                             4000001, rules::goods_received::doctype::kSetAside,
                                             c.holder);
         EXPECT_EQ(rules::goods_received::ProgramRuns(c.holder), c.held);
         GrnDocument other = SampleNote();
         other.header.poNo = "4000002";
-        const auto r = SaveGrn(*db, other, kSaveDay);
+        const auto r = rules::goods_received::Save(*db, other, kSaveDay);
         EXPECT_EQ(r.moved, c.held);
         EXPECT_EQ(r.number, c.held ? "4000002" : "4000001");
         // Saved over: the hold is gone with the note it held.
@@ -288,7 +289,7 @@ TEST_F(GrnSaveTest, NetProfitAndNetCostCountOnlyWrittenLines) {
                // returned as much as received: written, its net cost unknown
                grntest::Line(2, "400", "2", "0", "2", "0", "5", "8", "10"),
                grntest::Line(3, "400", "-2", "0", "-2", "0", "5", "8", "-10")};
-    const auto r = SaveGrn(*db, d, kSaveDay);
+    const auto r = rules::goods_received::Save(*db, d, kSaveDay);
     EXPECT_EQ(r.linesWritten, 3);
     EXPECT_DOUBLE_EQ(r.netProfit, 80);
     EXPECT_EQ(r.netCostSkipped, std::vector<std::string>{"400"});
@@ -303,7 +304,7 @@ TEST_F(GrnSaveTest, LargeAmountsAddUpToTheCent) {
     d.header.discount = "";
     d.lines = {grntest::Line(0, "100", "1", "0", "1", "0", "2500000", "2600000", "2500000"),
                grntest::Line(1, "200", "1", "0", "1", "0", "2500000.01", "2600000", "2500000.01")};
-    const auto r = SaveGrn(*db, d, kSaveDay);
+    const auto r = rules::goods_received::Save(*db, d, kSaveDay);
     EXPECT_EQ(r.totals.total, 5000000.01);
     EXPECT_EQ(r.totals.netTotal, 5000000.01);
     EXPECT_EQ(Rows("select Total, NetTotal from Purchase"),
@@ -353,7 +354,7 @@ TEST_F(GrnSaveTest, DocumentsThatCannotBeSavedAreRefusedWithTheirReason) {
             continue;
         }
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
-        EXPECT_THROW(SaveGrn(*db, d, kSaveDay), std::invalid_argument);
+        EXPECT_THROW(rules::goods_received::Save(*db, d, kSaveDay), std::invalid_argument);
         EXPECT_TRUE(Rows("select * from Purchase").empty());
     }
 }
@@ -396,13 +397,13 @@ TEST_F(GrnSaveTest, TypedNumbersAreHeldAgainstTheirOwnColumns) {
         SCOPED_TRACE(c.what);
         GrnDocument d = SampleNote();
         c.change(d);
-        const std::string why = rules::goods_received::NumbersRefusalOf(*db, d);
+        const std::string why = rules::goods_received::RefusalOf(*db, d);
         if (std::string(c.says).empty()) {
             EXPECT_EQ(why, "");
             continue;
         }
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
-        EXPECT_THROW(SaveGrn(*db, d, kSaveDay), std::invalid_argument);
+        EXPECT_THROW(rules::goods_received::Save(*db, d, kSaveDay), std::invalid_argument);
         EXPECT_TRUE(Rows("select * from Purchase").empty());
     }
 }
@@ -416,7 +417,7 @@ TEST_F(GrnSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
         GrnDocument d = SampleNote();
         d.lines[2].barCode = barcode;
         try {
-            SaveGrn(*db, d, kSaveDay);
+            rules::goods_received::Save(*db, d, kSaveDay);
             ADD_FAILURE() << "saved";
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find("Row 3, BarCode: \"" + std::string(barcode)),
@@ -430,7 +431,7 @@ TEST_F(GrnSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
     // a whole number written another way is that number
     GrnDocument d = SampleNote();
     d.lines[2].barCode = "2e2";
-    SaveGrn(*db, d, kSaveDay);
+    rules::goods_received::Save(*db, d, kSaveDay);
     EXPECT_EQ(Rows("select distinct BarCode from PurchaseDetail order by BarCode"),
               (std::vector<std::string>{"100", "200", "300"}));
 }
@@ -438,13 +439,13 @@ TEST_F(GrnSaveTest, ALineWhoseBarcodeIsNoWholeNumberIsRefusedByRow) {
 TEST_F(GrnSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
     // An earlier version of the note is there, so every step has work to do.
     GrnDocument d = SampleNote();
-    SaveGrn(*db, d, kSaveDay);
+    rules::goods_received::Save(*db, d, kSaveDay);
     d.header.ownDocument = true;
     d.lines[0].acceptQty = "11";
     d.lines[0].total = "440";
     const auto before = Dump();
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
-        *db, [&](sql::Connection& c) { SaveGrn(c, d, kSaveDay); },
+        *db, [&](sql::Connection& c) { rules::goods_received::Save(c, d, kSaveDay); },
         [&](const fixtures::FaultRun& run) {
             // The save lets the fault out, and leaves nothing of itself.
             EXPECT_EQ(run.thrown, "injected fault at statement " + std::to_string(run.failAt));
@@ -462,7 +463,7 @@ TEST_F(GrnSaveTest, AFailedCommitIsAFailureAndLeavesNothing) {
     const auto before = Dump();
     sql::SqliteConnection::SetFaultHook(
         [](std::string_view step) { return step == "commit" ? 13 : 0; });  // a full disk
-    EXPECT_THROW(SaveGrn(*db, SampleNote(), kSaveDay), sql::DbError);
+    EXPECT_THROW(rules::goods_received::Save(*db, SampleNote(), kSaveDay), sql::DbError);
     sql::SqliteConnection::SetFaultHook({});
     EXPECT_EQ(db->TransactionDepth(), 0);
     EXPECT_EQ(Dump(), before);
@@ -489,7 +490,7 @@ TEST_F(GrnSaveTest, AFullDiskIsReportedAsSuchAndTheNoteSavesWhenThereIsRoom) {
                      rules::goods_received::doctype::kOpening}) {
         SCOPED_TRACE(type);
         try {
-            SaveGrn(*db, SampleNote(type), kSaveDay);
+            rules::goods_received::Save(*db, SampleNote(type), kSaveDay);
             ADD_FAILURE() << "saved on a full disk";
         } catch (const sql::DbError& e) {
             EXPECT_NE(e.Description().find("database or disk is full"), std::string::npos)
@@ -500,7 +501,7 @@ TEST_F(GrnSaveTest, AFullDiskIsReportedAsSuchAndTheNoteSavesWhenThereIsRoom) {
         EXPECT_EQ(Dump(), before);
     }
     disk.Free();
-    EXPECT_EQ(SaveGrn(*db, SampleNote(), kSaveDay).number, "4000001");
+    EXPECT_EQ(rules::goods_received::Save(*db, SampleNote(), kSaveDay).number, "4000001");
     EXPECT_EQ(Rows("select BarCode from StockDetail where Types=1 order by BarCode"),
               (std::vector<std::string>{"100", "200", "300"}));
 }

@@ -121,7 +121,7 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
         TearDown();
         SetUp();
         const Rows_ before = Everything();
-        const rules::accounts::CustomerSaveResult r = rules::accounts::SaveCustomer(*db, c.entry);
+        const rules::accounts::CustomerSaveResult r = rules::accounts::Save(*db, c.entry);
         if (!c.refusal.empty()) {
             EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << r.refusal;
             EXPECT_EQ(Everything(), before);
@@ -148,7 +148,7 @@ TEST_F(CustomerRulesTest, ATypedCodeOfAnotherStoredCustomerKeepsItsTotals) {
     // 101 typed by hand, never picked: its rows are replaced, its voucher
     // totals stay
     const rules::accounts::CustomerSaveResult r =
-        rules::accounts::SaveCustomer(*db, Entry(" 101 ", "Karim"));
+        rules::accounts::Save(*db, Entry(" 101 ", "Karim"));
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Scalar("select SupplierName, Dr, Cr, PaymentBal, Balance from Customer where "
                      "SupplierID = 101"),
@@ -174,20 +174,19 @@ TEST_F(CustomerRulesTest, SavesAndRebuildsKeepTheAreaAndMainHeadOfAStoredCode) {
     } cases[] = {
         {"a stored customer saved again",
          [](sql::Connection& shop) {
-             ASSERT_EQ(rules::accounts::SaveCustomer(shop, Entry("101", "Karim Stores")).refusal,
-                       "");
+             ASSERT_EQ(rules::accounts::Save(shop, Entry("101", "Karim Stores")).refusal, "");
          },
          {"007|Cash|NULL", "101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL",
           "500|-|NULL", "A1|-|NULL"}},
         {"a code typed for the account 007",
          [](sql::Connection& shop) {
-             ASSERT_EQ(rules::accounts::SaveCustomer(shop, Entry("7", "Cash")).refusal, "");
+             ASSERT_EQ(rules::accounts::Save(shop, Entry("7", "Cash")).refusal, "");
          },
          {"101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL", "500|-|NULL",
           "7|Cash|-", "A1|-|NULL"}},
         {"a new customer starts at '-'",
          [](sql::Connection& shop) {
-             ASSERT_EQ(rules::accounts::SaveCustomer(shop, Entry("", "Noor Bakery")).refusal, "");
+             ASSERT_EQ(rules::accounts::Save(shop, Entry("", "Noor Bakery")).refusal, "");
          },
          {"007|Cash|NULL", "101|" + debtors + "|Sundry Debtors", "102|Creditors|NULL", "499|-|NULL",
           "500|-|NULL", "501|-|-", "A1|-|NULL"}},
@@ -211,11 +210,10 @@ TEST_F(CustomerRulesTest, SavesAndRebuildsKeepTheAreaAndMainHeadOfAStoredCode) {
 TEST_F(CustomerRulesTest, TheFirstCustomerAndAnAccountWithLeadingZeros) {
     Exec("delete from Customer");
     const rules::accounts::CustomerSaveResult first =
-        rules::accounts::SaveCustomer(*db, Entry("", "First"));
+        rules::accounts::Save(*db, Entry("", "First"));
     EXPECT_EQ(first.code, 1);
     // the account "007" is code 7: saving customer 7 leaves it one account
-    const rules::accounts::CustomerSaveResult cash =
-        rules::accounts::SaveCustomer(*db, Entry("7", "Cash"));
+    const rules::accounts::CustomerSaveResult cash = rules::accounts::Save(*db, Entry("7", "Cash"));
     EXPECT_EQ(cash.code, 7);
     EXPECT_EQ(Rows("select PCode, PNAME from Parties where PNAME = 'Cash'"), (Rows_{"7|Cash"}));
 }
@@ -226,7 +224,7 @@ TEST_F(CustomerRulesTest, AFaultAtEveryStatementLeavesBothTablesUnchanged) {
         *db,
         [&](sql::Connection& c) {
             const rules::accounts::CustomerSaveResult r =
-                rules::accounts::SaveCustomer(c, Entry("101", "Karim Stores"));
+                rules::accounts::Save(c, Entry("101", "Karim Stores"));
             EXPECT_EQ(r.refusal, "");
         },
         [&](const fixtures::FaultRun& run) {

@@ -78,17 +78,17 @@ TEST_F(FloorSaveRuleTest, OnlyAnAdministratorChangesItemCosts) {
             Exec(std::string("delete from ") + t);
         const rules::floor::FloorDocument d = Document(c.admin, c.change);
         const Rows_ before = Dump();
-        const std::string why = rules::floor::WhyNotSaveable(d);
+        const std::string why = rules::floor::RefusalOf(d);
         if (c.saved) {
             EXPECT_EQ(why, "");
-            rules::floor::SaveFloorDocument(*db, d);
+            rules::floor::Save(*db, d);
             EXPECT_EQ(Scalar("select count(*) from PoMaster where Types=5"), "1");
             EXPECT_EQ(Scalar("select count(*) from ChangeRate"), c.change ? "1" : "0");
         } else {
             EXPECT_EQ(why,
                       "Only an administrator may change item costs (Change 2 or 3). Clear the "
                       "Change of lines 1 or ask an administrator to save this document.");
-            EXPECT_THROW(rules::floor::SaveFloorDocument(*db, d), std::runtime_error);
+            EXPECT_THROW(rules::floor::Save(*db, d), std::runtime_error);
             EXPECT_EQ(Dump(), before);
         }
         EXPECT_EQ(Scalar("select Packing, Price, Cost from ITEMS where BarCode=101"), c.item);

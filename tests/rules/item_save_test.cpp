@@ -73,7 +73,7 @@ TEST_F(ItemSaveRuleTest, ANewItemTakesTheNextNumberOfItsKind) {
         rules::items::ItemRecord typed = Typed(c.description);
         typed.stocked = 0;
         typed.openingQty = 7;  // replaced by the new item's defaults
-        const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, typed, Run());
+        const rules::items::ItemSaveResult r = rules::items::Save(*db, typed, Run());
         EXPECT_FALSE(r.stop.has_value());
         EXPECT_TRUE(r.numbered);
         EXPECT_FALSE(r.provisional.has_value());
@@ -101,7 +101,7 @@ TEST_F(ItemSaveRuleTest, TheStoredUanFollowsTheTypedOne) {
         SCOPED_TRACE("'" + c.typed + "'");
         rules::items::ItemRecord typed = Typed("Green Tea", std::to_string(++barcode));
         typed.uan = c.typed;
-        const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, typed, Run());
+        const rules::items::ItemSaveResult r = rules::items::Save(*db, typed, Run());
         EXPECT_EQ(r.shown.uan, c.stored);
         EXPECT_EQ(rules::items::StoredUan(c.typed), c.stored);
         EXPECT_EQ(Scalar("select UAN from ITEMS where BARCODE=" + std::to_string(barcode)),
@@ -130,7 +130,7 @@ TEST_F(ItemSaveRuleTest, ARefusedSaveWritesNothingAndSaysWhy) {
         typed.department = c.department;
         typed.section = c.section;
         typed.groupRefusal = c.groupRefusal;
-        const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, typed, Run());
+        const rules::items::ItemSaveResult r = rules::items::Save(*db, typed, Run());
         ASSERT_TRUE(r.stop.has_value());
         EXPECT_EQ(r.stop->text, c.text);
         EXPECT_EQ(r.stop->titled, c.titled);
@@ -148,14 +148,14 @@ TEST_F(ItemSaveRuleTest, ANumberShownAndTakenMeanwhileIsNotReplaced) {
     AddItem(10, "Rice", 10, 12);
     rules::items::ItemRecord typed = Typed("Tea");
     typed.department.clear();
-    const rules::items::ItemSaveResult first = rules::items::SaveItem(*db, typed, Run());
+    const rules::items::ItemSaveResult first = rules::items::Save(*db, typed, Run());
     ASSERT_EQ(first.provisional, 11);
     AddItem(11, "Sugar", 50, 60);  // another computer saves item 11
     rules::items::ItemRecord again = first.shown;
     again.department = "Grocery";
     rules::items::ItemSaveRun run = Run();
     run.provisional = first.provisional;
-    const rules::items::ItemSaveResult second = rules::items::SaveItem(*db, again, run);
+    const rules::items::ItemSaveResult second = rules::items::Save(*db, again, run);
     EXPECT_FALSE(second.stop.has_value());
     EXPECT_EQ(second.shown.barCode, "12");
     EXPECT_EQ(Rows("select BARCODE, Description from ITEMS order by BARCODE"),
@@ -165,7 +165,7 @@ TEST_F(ItemSaveRuleTest, ANumberShownAndTakenMeanwhileIsNotReplaced) {
 TEST_F(ItemSaveRuleTest, TheOwnNumbersUsedUpStopTheSaveAndKeepItem91127) {
     AddItem(91126, "Rice", 10, 12);
     AddItem(91127, "Sugar", 80, 90);
-    const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, Typed("Tea"), Run());
+    const rules::items::ItemSaveResult r = rules::items::Save(*db, Typed("Tea"), Run());
     ASSERT_TRUE(r.stop.has_value());
     EXPECT_NE(r.stop->text.find("used up"), std::string::npos);
     EXPECT_EQ(r.shown.barCode, "");
@@ -179,7 +179,7 @@ TEST_F(ItemSaveRuleTest, ASeriesNumbersNewItemsAndEmptiesTheEditor) {
         SCOPED_TRACE("barcode '" + barcode + "'");
         Exec("delete from ITEMS where BARCODE<>700");
         const rules::items::ItemSaveResult r =
-            rules::items::SaveItem(*db, Typed("Shirt", barcode), Run(3));
+            rules::items::Save(*db, Typed("Shirt", barcode), Run(3));
         EXPECT_FALSE(r.stop.has_value());
         EXPECT_TRUE(r.seriesEmptied);
         EXPECT_EQ(r.shown.barCode, "");
@@ -217,7 +217,7 @@ TEST_F(ItemSaveRuleTest, AnExistingItemKeepsItsOtherColumnsAndIsLogged) {
         typed.cost = 100;
         typed.price = c.price;
         typed.longDescription = c.longDescription;
-        const rules::items::ItemSaveResult r = rules::items::SaveItem(*db, typed, Run());
+        const rules::items::ItemSaveResult r = rules::items::Save(*db, typed, Run());
         EXPECT_FALSE(r.stop.has_value());
         EXPECT_FALSE(r.numbered);
         EXPECT_EQ(Rows("select Name, OldDescription, NewDescription, userid, BarCode, Cost, Price, "
@@ -251,9 +251,7 @@ TEST_F(ItemSaveRuleTest, AFaultAtAnyStatementLeavesTheCatalogueAsItWas) {
         typed.price = 260;
         fixtures::EveryStatementFailsInTurn(
             *db,
-            [&](sql::Connection& c) {
-                rules::items::SaveItem(c, typed, Run(barcode.empty() ? 2 : 1));
-            },
+            [&](sql::Connection& c) { rules::items::Save(c, typed, Run(barcode.empty() ? 2 : 1)); },
             [&](const fixtures::FaultRun&) {
                 EXPECT_EQ(db->TransactionDepth(), 0);
                 EXPECT_EQ(items(), before);

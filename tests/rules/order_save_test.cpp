@@ -48,7 +48,7 @@ class OrderSaveRuleTest : public rulestest::RulesShop {
 
 TEST_F(OrderSaveRuleTest, WhatIsRefused) {
     rules::orders::OrderDocument d = Order("4000001");
-    EXPECT_EQ(rules::orders::WhyNotSaveable(d), "");
+    EXPECT_EQ(rules::orders::RefusalOf(d), "");
     struct Case {
         const char* what;
         void (*change)(rules::orders::OrderDocument&);
@@ -71,7 +71,7 @@ TEST_F(OrderSaveRuleTest, WhatIsRefused) {
     for (const auto& c : cases) {
         rules::orders::OrderDocument o = Order("4000001");
         c.change(o);
-        EXPECT_EQ(rules::orders::WhyNotSaveable(o), c.refusal) << c.what;
+        EXPECT_EQ(rules::orders::RefusalOf(o), c.refusal) << c.what;
     }
 }
 
@@ -82,7 +82,7 @@ TEST_F(OrderSaveRuleTest, ASaveReplacesItsOwnOrderAndKeepsTheReceivedMark) {
     Exec("insert into PODetail (PoNo, Types, BarCode, Qty) values (4000001, 1, 1001, 9)");
     rules::orders::OrderDocument d = Order("4000001");
     d.ownDocument = true;
-    const rules::orders::OrderSaveResult r = rules::orders::SaveOrder(*db, d);
+    const rules::orders::OrderSaveResult r = rules::orders::Save(*db, d);
     EXPECT_EQ(r.number.number, "4000001");
     EXPECT_FALSE(r.number.moved);
     // The replaced version stays as type 3 until the order's check removes it.
@@ -98,7 +98,7 @@ TEST_F(OrderSaveRuleTest, AnotherOrdersNumberIsNeverReplaced) {
         "insert into PoMaster (PoNo, Types, SupplierID, PoDate) values (4000001, 1, 4, "
         "'01/01/2026')");
     Exec("insert into PODetail (PoNo, Types, BarCode, Qty) values (4000001, 1, 1001, 9)");
-    const rules::orders::OrderSaveResult r = rules::orders::SaveOrder(*db, Order("4000001"));
+    const rules::orders::OrderSaveResult r = rules::orders::Save(*db, Order("4000001"));
     EXPECT_EQ(r.number.number, "4000002");
     EXPECT_TRUE(r.number.moved);
     EXPECT_EQ(Rows("select PoNo, Qty from PODetail order by PoNo"),
@@ -112,7 +112,7 @@ TEST_F(OrderSaveRuleTest, KeptLinesAreWrittenBackAndCountInTheTotals) {
     d.kept.rows = {{sql::Value(static_cast<std::int64_t>(4000001)), sql::Value(1),
                     sql::Value(static_cast<std::int64_t>(555)), sql::Value(3), sql::Value(2.5),
                     sql::Value(0)}};
-    const rules::orders::OrderSaveResult r = rules::orders::SaveOrder(*db, d);
+    const rules::orders::OrderSaveResult r = rules::orders::Save(*db, d);
     EXPECT_TRUE(r.keptWritten);
     // 20 + 7.5 kept; grand total 27.5 - 2 rounded to whole units.
     EXPECT_EQ(Scalar("select Total, GrandTotal from PoMaster"), "27.5|26");
@@ -121,7 +121,7 @@ TEST_F(OrderSaveRuleTest, KeptLinesAreWrittenBackAndCountInTheTotals) {
     rules::orders::OrderDocument other = d;
     other.ownDocument = false;
     other.proposedNumber = "4000005";
-    EXPECT_FALSE(rules::orders::SaveOrder(*db, other).keptWritten);
+    EXPECT_FALSE(rules::orders::Save(*db, other).keptWritten);
 }
 
 TEST_F(OrderSaveRuleTest, AFailureLeavesTheDatabaseAsItWas) {
@@ -133,7 +133,7 @@ TEST_F(OrderSaveRuleTest, AFailureLeavesTheDatabaseAsItWas) {
                   "'refused'); end");
     rules::orders::OrderDocument d = Order("4000001");
     d.ownDocument = true;
-    EXPECT_ANY_THROW(rules::orders::SaveOrder(*db, d));
+    EXPECT_ANY_THROW(rules::orders::Save(*db, d));
     EXPECT_EQ(Rows("select PoNo, Types from PoMaster"), std::vector<std::string>{"4000001|1"});
     EXPECT_EQ(Scalar("select count(*) from PODetail"), "0");
     EXPECT_EQ(Scalar("select Price from Items"), "12");
@@ -155,14 +155,14 @@ TEST_F(OrderSaveRuleTest, ChangeCodesWriteTheItemAndItsLog) {
     salt.sale = 45;
     salt.change = rules::documents::kChangeBoth;
     d.lines.push_back(salt);
-    rules::orders::SaveOrder(*db, d);
+    rules::orders::Save(*db, d);
     EXPECT_EQ(Rows("select BarCode, Price, Cost, itemdate from ITEMS order by BarCode"),
               (std::vector<std::string>{"1001|65|10|2026-03-04", "1002|45|31|2026-03-04"}));
     EXPECT_EQ(Rows("select Name, userid, BarCode, Cost, Price, Deleted, OldCost, OldPrice, "
                    "DAY(ItemDate) from ChangeRate order by BarCode"),
               (std::vector<std::string>{"Bill|Manager|1001|10|65|1|10|12|4",
                                         "Bill|Manager|1002|31|45|1|30|45|4"}));
-    rules::orders::SaveOrder(*db, d);
+    rules::orders::Save(*db, d);
     EXPECT_EQ(Scalar("select count(*) from ChangeRate"), "4");
 }
 

@@ -372,7 +372,7 @@ TEST_F(VoucherSaveTest, SavesAndRefusals) {
         rules::accounts::VoucherSave s;
         s.lines = c.lines;
         s.own = c.own;
-        const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
+        const rules::accounts::VoucherSaveResult r = rules::accounts::Save(*db, s);
         if (*c.refusal) {
             EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << r.refusal;
             EXPECT_EQ(Vouchers(), kStored);
@@ -414,7 +414,7 @@ TEST_F(VoucherSaveTest, ANumberWithTextAfterItIsRefusedNamingRowAndColumn) {
         rules::accounts::VoucherSave s;
         s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "6")};
         s.lines[1].*c.member = c.typed;
-        const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
+        const rules::accounts::VoucherSaveResult r = rules::accounts::Save(*db, s);
         EXPECT_NE(r.refusal.find(std::string("Row 2, ") + c.column + ": \"" + c.typed + "\""),
                   std::string::npos)
             << r.refusal;
@@ -464,7 +464,7 @@ TEST_F(VoucherSaveTest, ValuesTheColumnsCannotHoldAreRefusedBeforeAnythingIsWrit
         rules::accounts::VoucherSave s;
         s.lines = c.lines;
         rules::accounts::VoucherSaveResult r;
-        ASSERT_NO_THROW(r = rules::accounts::SaveVouchers(*db, s));
+        ASSERT_NO_THROW(r = rules::accounts::Save(*db, s));
         if (!*c.refusal) {
             EXPECT_EQ(r.refusal, "");
             EXPECT_EQ(Scalar("select VDate from Vouchers where VCode = 5"), "2079-06-06");
@@ -503,7 +503,7 @@ TEST_F(VoucherSaveTest, ATypedVoucherTypeTakesTheRowItNames) {
         s.lines = {Line("", kJun5, "101", "102", "5")};
         s.lines[0].typeCaption = c.caption;
         s.lines[0].typeCode = c.code;
-        const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
+        const rules::accounts::VoucherSaveResult r = rules::accounts::Save(*db, s);
         if (!*c.stored) {
             EXPECT_NE(r.refusal.find("Row 1, Voucher Types: \"Jornal Voucher\" is no voucher type"),
                       std::string::npos)
@@ -523,11 +523,11 @@ TEST_F(VoucherSaveTest, ARefusalNamesTheGridRowOfItsLine) {
     s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "12abc")};
     s.lines[0].gridRow = 0;
     s.lines[1].gridRow = 3;
-    const std::string why = rules::accounts::WhyNotSaveable(*db, s);
+    const std::string why = rules::accounts::RefusalOf(*db, s);
     EXPECT_NE(why.find("Row 4, Amount"), std::string::npos) << why;
     // saved, a new row's Sr# is its place in the grid
     s.lines[1].amount = "7";
-    const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
+    const rules::accounts::VoucherSaveResult r = rules::accounts::Save(*db, s);
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Rows("select VCode, RNo from Vouchers where VCode > 4 order by VCode"),
               (Rows_{"5|0", "6|3"}));
@@ -537,7 +537,7 @@ TEST_F(VoucherSaveTest, EveryRefusalIsNamedAtOnce) {
     rules::accounts::VoucherSave s;
     s.lines = {Line("", QDate(), "101", "102", "5"), Line("", kJun5, "101", "102", "5"),
                Line("", kJun5, "x", "102", "5", std::string(60, 'n'))};
-    const std::string why = rules::accounts::WhyNotSaveable(*db, s);
+    const std::string why = rules::accounts::RefusalOf(*db, s);
     EXPECT_NE(why.find("Row 1, vDate"), std::string::npos) << why;
     EXPECT_NE(why.find("Row 3, DrCode"), std::string::npos) << why;
     EXPECT_NE(why.find("Row 3, Narration: 60 characters"), std::string::npos) << why;
@@ -547,7 +547,7 @@ TEST_F(VoucherSaveTest, EveryRefusalIsNamedAtOnce) {
 TEST_F(VoucherSaveTest, SavingTheSameRowsAgainChangesNothing) {
     rules::accounts::VoucherSave s;
     s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "7", "101", "6")};
-    const rules::accounts::VoucherSaveResult first = rules::accounts::SaveVouchers(*db, s);
+    const rules::accounts::VoucherSaveResult first = rules::accounts::Save(*db, s);
     ASSERT_EQ(first.refusal, "");
     const Rows_ vouchers = Vouchers();
     const Rows_ totals = Totals();
@@ -557,7 +557,7 @@ TEST_F(VoucherSaveTest, SavingTheSameRowsAgainChangesNothing) {
         s.lines[i].rowNumber = std::to_string(first.saved[i].rowNumber);
         s.own.insert(first.saved[i].number);
     }
-    const rules::accounts::VoucherSaveResult again = rules::accounts::SaveVouchers(*db, s);
+    const rules::accounts::VoucherSaveResult again = rules::accounts::Save(*db, s);
     EXPECT_EQ(again.refusal, "");
     EXPECT_EQ(Vouchers(), vouchers);
     EXPECT_EQ(Totals(), totals);
@@ -566,7 +566,7 @@ TEST_F(VoucherSaveTest, SavingTheSameRowsAgainChangesNothing) {
 TEST_F(VoucherSaveTest, VoidingTheLastVoucherOf499And500ZeroesThem) {
     rules::accounts::VoucherSave s;
     s.lines = {Line("", kJun5, "101", "499", "60"), Line("", kJun5, "500", "102", "20")};
-    rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(*db, s);
+    rules::accounts::VoucherSaveResult r = rules::accounts::Save(*db, s);
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Party("499"), "0|60");
     EXPECT_EQ(Party("500"), "20|0");
@@ -575,7 +575,7 @@ TEST_F(VoucherSaveTest, VoidingTheLastVoucherOf499And500ZeroesThem) {
         s.lines[i].billNo = "-1";
         s.own.insert(r.saved[i].number);
     }
-    r = rules::accounts::SaveVouchers(*db, s);
+    r = rules::accounts::Save(*db, s);
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Party("499"), "0|0");
     EXPECT_EQ(Party("500"), "0|0");
@@ -595,7 +595,7 @@ TEST_F(VoucherSaveTest, AFaultAtEveryStatementLeavesEverythingUnchanged) {
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
         *db,
         [&](sql::Connection& c) {
-            const rules::accounts::VoucherSaveResult r = rules::accounts::SaveVouchers(c, s);
+            const rules::accounts::VoucherSaveResult r = rules::accounts::Save(c, s);
             EXPECT_EQ(r.refusal, "");
         },
         [&](const fixtures::FaultRun& run) {
@@ -618,7 +618,7 @@ TEST_F(VoucherSaveTest, ADatabaseErrorNamesItsRow) {
     s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "6"),
                Line("", kJun5, "101", "102", "5000")};
     try {
-        rules::accounts::SaveVouchers(*db, s);
+        rules::accounts::Save(*db, s);
         FAIL() << "saved";
     } catch (const sql::DbError& e) {
         EXPECT_NE(std::string(e.what()).find("Row 3: "), std::string::npos) << e.what();
