@@ -12,9 +12,8 @@ void AddItems(sql::Connection& c) {
     fixtures::Shop shop(c);
     shop.AddSupplier(1, "Alpha Foods", "Lahore").AddSupplier(2, "Beta Traders", "Karachi");
     // Departments written without a type (Types stays null).
-    for (const auto& [id, name] : {std::pair<int, const char*>{1, "Grocery"},
-                                   {2, "Loose."},
-                                   {3, "Mr. Clean"}}) {
+    for (const auto& [id, name] :
+         {std::pair<int, const char*>{1, "Grocery"}, {2, "Loose."}, {3, "Mr. Clean"}}) {
         fixtures::DepartmentRow d;
         d.id = id;
         d.name = name;
@@ -47,8 +46,8 @@ void AddItems(sql::Connection& c) {
         fixtures::ItemRow row;
         row.barcode = i.barcode;
         row.description = i.description;
-        row.longDescription = i.longDescription ? std::optional<std::string>(i.longDescription)
-                                                : std::nullopt;
+        row.longDescription =
+            i.longDescription ? std::optional<std::string>(i.longDescription) : std::nullopt;
         row.department = i.department;
         row.category = i.category;
         row.section = 1;
