@@ -10,6 +10,7 @@
 
 #include "core/ItemTools.h"
 #include "core/ui/DataGrid.h"
+#include "fixtures/RulesShop.h"
 #include "fixtures/TempFolder.h"
 
 namespace {
@@ -75,20 +76,70 @@ TEST(ItemTools, ProperCase) {
     for (const auto& c : cases) EXPECT_EQ(core::ProperCase(c.in), c.out) << c.in;
 }
 
-TEST(ItemTools, QueriesCarryTypedTextQuotedAndNumbersPlain) {
-    EXPECT_EQ(core::DescriptionWordQuery("O'Neil"),
-              "Select * from ItemView where Description like N'O''Neil %' and Price=1 Order by "
-              "BarCode ");
-    EXPECT_NE(core::ItemDropDownQuery(core::ItemDropDown::SupplierItems, "O'Brien")
-                  .find("where SupplierName=N'O''Brien') ORDER BY Description"),
-              std::string::npos);
-    EXPECT_EQ(core::BarcodeRangeQuery(1e12, 13.0),
-              "select * from  items where barcode>=1000000000000 and barcode<=13  order by "
-              "Barcode ");
-    EXPECT_EQ(core::DocumentItemsQuery(4000001, 5, core::kByCost),
-              std::string(core::kItemChangeSelection) +
-                  " where barcode in (select barcode from poDetail where Pono=4000001 and "
-                  "Types=5) order by Cost ");
+// The item lists' queries over a small shop: each selects the items its
+// typed text or numbers name and no other. A quote is a character of a text;
+// a number is read whole however long.
+class ItemListRows : public rulestest::RulesShop {
+  protected:
+    void SetUp() override {
+        RulesShop::SetUp();
+        AddItem(101, "O'Neil tea", 0.5, 1);
+        AddItem(102, "O'Neil soap", 1, 2);  // not at the price of one
+        AddItem(103, "O'Neilson bread", 0.75, 1);
+        AddItem(104, "Tea O'Neil mix", 0.25, 1);
+        AddItem(105, "O'Neil' or 1=1 -- cake", 0.6, 1);
+        AddItem(1000000000000LL, "Long code 0", 1, 2);
+        AddItem(1000000000001LL, "Long code 1", 1, 2);
+        AddItem(1000000000005LL, "Long code 5", 1, 2);
+        AddItem(1000000000006LL, "Long code 6", 1, 2);
+        Exec(
+            "insert into SupplierItems (SupplierId, SupplierName, BarCode) values (8, N'O''Brien', "
+            "103), (8, N'O''Brien', 101), (9, N'O''Brien''s', 102), (4, N'Acme', 104)");
+        for (const char* line : {"(4000001, 5, 1, 103)", "(4000001, 5, 2, 101)",
+                                 "(4000001, 6, 1, 102)", "(4000002, 5, 1, 104)"})
+            Exec(std::string("insert into PODetail (PoNo, Types, R, BarCode) values ") + line);
+    }
+
+    // The BarCode column of the query's rows, in their order.
+    std::vector<std::string> Barcodes(const std::string& query) {
+        std::vector<std::string> out;
+        for (sql::Recordset rs = db->Execute(query); !rs.Eof(); rs.MoveNext())
+            out.push_back(rs.Text("BarCode"));
+        return out;
+    }
+};
+
+TEST_F(ItemListRows, AWordTakesTheItemsAtThePriceOfOneWhoseDescriptionBeginsWithIt) {
+    using Codes = std::vector<std::string>;
+    EXPECT_EQ(Barcodes(core::DescriptionWordQuery("O'Neil")), Codes{"101"});
+    EXPECT_EQ(Barcodes(core::DescriptionWordQuery("O'Neil' or 1=1 --")), Codes{"105"});
+    EXPECT_EQ(Barcodes(core::DescriptionWordQuery("' or '1'='1")), Codes{});
+}
+
+TEST_F(ItemListRows, ASuppliersNameTakesThatSuppliersItemsByDescription) {
+    using Codes = std::vector<std::string>;
+    const auto supplierItems = [&](const char* name) {
+        return Barcodes(core::ItemDropDownQuery(core::ItemDropDown::SupplierItems, name));
+    };
+    EXPECT_EQ(supplierItems("O'Brien"), (Codes{"101", "103"}));
+    EXPECT_EQ(supplierItems("O'Brien's"), Codes{"102"});
+    EXPECT_EQ(supplierItems("O'Brien') or ('1'='1"), Codes{});
+}
+
+TEST_F(ItemListRows, ABarcodeRangeTakesItsCodesWithBothEndsHoweverLong) {
+    using Codes = std::vector<std::string>;
+    EXPECT_EQ(Barcodes(core::BarcodeRangeQuery(1000000000001.0, 1000000000005.0)),
+              (Codes{"1000000000001", "1000000000005"}));
+    EXPECT_EQ(Barcodes(core::BarcodeRangeQuery(102, 104)), (Codes{"102", "103", "104"}));
+    EXPECT_EQ(Barcodes(core::BarcodeRangeQuery(1e12, 13.0)), Codes{});
+}
+
+TEST_F(ItemListRows, ADocumentsItemsAreThoseOfItsNumberAndTypeInTheOrderAsked) {
+    using Codes = std::vector<std::string>;
+    EXPECT_EQ(Barcodes(core::DocumentItemsQuery(4000001, 5, core::kByCost)), (Codes{"101", "103"}));
+    EXPECT_EQ(Barcodes(core::DocumentItemsQuery(4000001, 6, core::kByCost)), Codes{"102"});
+    EXPECT_EQ(Barcodes(core::DocumentItemsQuery(4000002, 5, core::kByRowAndDescription)),
+              Codes{"104"});
 }
 
 TEST(ItemTools, ALayoutThatCannotBeWrittenOnlyReportsFalse) {

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QTextDocument>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -372,6 +374,10 @@ TEST_F(GrnNoteWindowTest, LoadingAnOrderWarnsOfATakenBackNote) {
 }
 
 TEST_F(GrnNoteWindowTest, ThreeNotesOfOneBookNumberAreCountedAndListed) {
+    // A note of the same day of another book number is no note of the book.
+    Exec(
+        "insert into Purchase (GrnNo, Types, G, GrnDate, SupplierId, Fileno, NetTotal) values "
+        "(4000009, 1, 58, '03/05/2026', 4, '0', 10)");
     Fill();
     for (const char* number : {"4000001", "4000002", "4000003"}) {
         w->GrnNo.SetText(number);
@@ -382,7 +388,10 @@ TEST_F(GrnNoteWindowTest, ThreeNotesOfOneBookNumberAreCountedAndListed) {
     EXPECT_EQ(w->PurchaseTab.TabCaption(8), "3");
     EXPECT_EQ(w->lblDup.Caption(), "3");
     EXPECT_EQ(w->GrnNo.Rows(), 3);
-    EXPECT_NE(w->adoGrnList.RecordSource().find("grn=57"), std::string::npos);
+    std::vector<std::string> listed;
+    for (int i = 0; i < w->GrnGrid.Rows(); ++i) listed.push_back(w->GrnGrid.CellText(i, "GrnNo"));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"4000001", "4000002", "4000003"}));
 }
 
 TEST_F(GrnNoteWindowTest, RefusedAndFailedSavesWriteNothingAndSaySo) {
@@ -490,9 +499,18 @@ TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
     EXPECT_TRUE(shows("Brown Rice"));
     EXPECT_FALSE(shows("Basmati Rice"));
 
-    // DoubleRows and the Errors buttons fill their lists.
+    // DoubleRows lists the notes of the type holding a line number twice;
+    // the Errors buttons fill the note picker.
     w->DoubleRows_Click();
-    EXPECT_EQ(w->adoPurchase.RecordSource().find(" Select PoDate,Grndate,G,BillNo,NetTotal"), 0u);
+    EXPECT_EQ(w->PurchaseList.Rows(), 0);
+    Exec(
+        "insert into PurchaseDetail (GrnNo, types, R, BarCode, Cost, Qty) values (4000001, 1, 2, "
+        "999, 1, 1)");
+    w->DoubleRows_Click();
+    ASSERT_EQ(w->PurchaseList.Rows(), 1);
+    EXPECT_EQ(w->PurchaseList.CellText(0, "G"), "57");
+    EXPECT_EQ(w->PurchaseList.CellText(0, "BillNo"), "O'Neil 7");
+    Exec("delete from PurchaseDetail where BarCode = 999");
     Exec("update Purchase set NetTotal = NetTotal + 150");
     w->btnErrors1_Click();
     EXPECT_TRUE(w->GrnNo.isEnabled());

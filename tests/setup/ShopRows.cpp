@@ -1,48 +1,63 @@
 #include "ShopRows.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "fixtures/Shop.h"
+
 namespace setuptest {
 
 void AddItems(sql::Connection& c) {
-    c.Execute(
-        "INSERT INTO Supplier (SupplierID, SupplierName, City) VALUES (1, 'Alpha Foods', "
-        "'Lahore')");
-    c.Execute(
-        "INSERT INTO Supplier (SupplierID, SupplierName, City) VALUES (2, 'Beta Traders', "
-        "'Karachi')");
-    c.Execute("INSERT INTO Department (DepartmentID, DepartmentName) VALUES (1, 'Grocery')");
-    c.Execute("INSERT INTO Department (DepartmentID, DepartmentName) VALUES (2, 'Loose.')");
-    c.Execute("INSERT INTO Department (DepartmentID, DepartmentName) VALUES (3, 'Mr. Clean')");
-    c.Execute(
-        "INSERT INTO Category (CategoryID, DepartmentID, CategoryName) VALUES (1, 1, 'Tea and "
-        "sugar')");
-    c.Execute(
-        "INSERT INTO Sections (SectionID, DepartmentID, CategoryID, SectionName) VALUES (1, 1, 1, "
-        "'Shelf A')");
+    fixtures::Shop shop(c);
+    shop.AddSupplier(1, "Alpha Foods", "Lahore").AddSupplier(2, "Beta Traders", "Karachi");
+    // Departments written without a type (Types stays null).
+    for (const auto& [id, name] :
+         {std::pair<int, const char*>{1, "Grocery"}, {2, "Loose."}, {3, "Mr. Clean"}}) {
+        fixtures::DepartmentRow d;
+        d.id = id;
+        d.name = name;
+        d.types = std::nullopt;
+        shop.AddDepartment(d);
+    }
     // Category and section numbers restart in every department.
-    c.Execute(
-        "INSERT INTO Category (CategoryID, DepartmentID, CategoryName) VALUES (1, 2, 'Rice')");
-    c.Execute(
-        "INSERT INTO Sections (SectionID, DepartmentID, CategoryID, SectionName) VALUES (1, 2, 1, "
-        "'Bin B')");
-    c.Execute(
-        "INSERT INTO Category (CategoryID, DepartmentID, CategoryName) VALUES (1, 3, 'Cleaning')");
-    c.Execute(
-        "INSERT INTO Sections (SectionID, DepartmentID, CategoryID, SectionName) VALUES (1, 3, 1, "
-        "'Shelf C')");
-    const char* items[] = {
-        "(1001, 'Tea', 'Tea Box', 1, 1, 1, 1.2, 2, 'Box')",
-        "(1002, 'Sugar', 'Sugar 1kg', 1, 1, 1, 4, 5, 'Bag')",
-        "(1003, 'Old soap', '-', 1, 1, 1, 1, 1, 'Pc')",
-        "(1004, 'Nameless', NULL, 1, 1, 1, 1, 1, 'Pc')",
-        "(1005, 'Lost category', 'Lost category', 1, 9, 1, 1, 1, 'Pc')",
-        "(1006, 'Loose rice', 'Loose rice', 2, 1, 1, 3, 4, 'Kg')",
-        "(1007, 'Cleaner', 'Cleaner', 3, 1, 1, 6, 8, 'Pc')",
+    shop.AddCategory(1, "Tea and sugar", 1).AddSection(1, 1, 1, "Shelf A");
+    shop.AddCategory(1, "Rice", 2).AddSection(2, 1, 1, "Bin B");
+    shop.AddCategory(1, "Cleaning", 3).AddSection(3, 1, 1, "Shelf C");
+    struct ShopRowsItem {
+        long long barcode;
+        const char* description;
+        const char* longDescription;  // null: none
+        int department, category;
+        double cost, price;
+        const char* packing;
     };
-    for (const char* v : items)
-        c.Execute(std::string("INSERT INTO ITEMS (BARCODE, Description, LongDescription, "
-                              "DepartmentID, CategoryID, "
-                              "SectionID, COST, Price, Packing) VALUES ") +
-                  v);
+    const ShopRowsItem items[] = {
+        {1001, "Tea", "Tea Box", 1, 1, 1.2, 2, "Box"},
+        {1002, "Sugar", "Sugar 1kg", 1, 1, 4, 5, "Bag"},
+        {1003, "Old soap", "-", 1, 1, 1, 1, "Pc"},
+        {1004, "Nameless", nullptr, 1, 1, 1, 1, "Pc"},
+        {1005, "Lost category", "Lost category", 1, 9, 1, 1, "Pc"},
+        {1006, "Loose rice", "Loose rice", 2, 1, 3, 4, "Kg"},
+        {1007, "Cleaner", "Cleaner", 3, 1, 6, 8, "Pc"},
+    };
+    for (const ShopRowsItem& i : items) {
+        // Mark (ItemCode) and UAN stay null.
+        fixtures::ItemRow row;
+        row.barcode = i.barcode;
+        row.description = i.description;
+        row.longDescription =
+            i.longDescription ? std::optional<std::string>(i.longDescription) : std::nullopt;
+        row.department = i.department;
+        row.category = i.category;
+        row.section = 1;
+        row.cost = i.cost;
+        row.price = i.price;
+        row.packing = i.packing;
+        row.itemCode = std::nullopt;
+        row.uan = std::nullopt;
+        shop.AddItem(row);
+    }
 }
 
 void AddPurchases(sql::Connection& c) {
