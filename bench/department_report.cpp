@@ -448,8 +448,7 @@ int RunReports(const std::string& file, int years) {
         {"department sale sheet",
          [&] {
              rules::day_closing::BuildSaleSheet(core::MainConnectionOf(session),
-                                                rules::day_closing::SaleSheetKind::Sale,
-                                                saleBoxes);
+                                                rules::day_closing::SaleSheetKind::Sale, saleBoxes);
          },
          {"SELECT * FROM Department WHERE BranchID = 1 AND NOT DepartmentName = '-'",
           perDepartmentAndType, "SELECT MAX(BillDetail.BillDate)" + lines,

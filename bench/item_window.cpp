@@ -167,7 +167,11 @@ void RunSize(int items, bool grouped, int rounds, const char* self) {
             rounds,
             [&] {
                 for (int k = 0; k < lookups; ++k)
-                    found += rules::documents::LookUpItemCode(core::MainConnectionOf(session), code(k)).item.Eof() ? 0 : 1;
+                    found +=
+                        rules::documents::LookUpItemCode(core::MainConnectionOf(session), code(k))
+                                .item.Eof()
+                            ? 0
+                            : 1;
             },
             [&] {
                 for (int k = 0; k < lookups; ++k) {

@@ -206,7 +206,8 @@ TEST_F(DailySaleReportsTest, TheMonthCheckAndDatelessBoxesRefuseBeforeAnythingRu
         for (SaleSheetKind kind :
              {SaleSheetKind::Sale, SaleSheetKind::Blank, SaleSheetKind::ByDepartment}) {
             SCOPED_TRACE(c.refusal);
-            const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), kind, Boxes(c.from, c.to));
+            const rules::day_closing::SaleSheet r =
+                BuildSaleSheet(Main(), kind, Boxes(c.from, c.to));
             EXPECT_EQ(r.refusal.substr(0, c.refusal.size()), c.refusal);
             EXPECT_EQ(r.rows.RecordCount(), 0);
         }
@@ -242,7 +243,8 @@ TEST_F(DailySaleReportsTest, TheBlankSheetAfterASaleReportHasGroupsAndNoFigures)
 }
 
 TEST_F(DailySaleReportsTest, ThePerDepartmentSheetHasEachDepartmentUnderItsOwnName) {
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r =
+        BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     // DepartmentID first; ordered by type, then by NetSale (always 0), then by name
     EXPECT_EQ(Of(r.rows), (Rows{
@@ -265,7 +267,8 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
     Line("07/09/2011", 3, 107, 30);
     Line("07/03/2011", 2, 107, 30);
     Line("07/03/2011", 0, 107, -30);
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r =
+        BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     EXPECT_EQ(r.dayCount, 18);
     // Dairy's period: cash 30+30+30, credit 30; its month adds the card
@@ -281,7 +284,8 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
 }
 
 TEST_F(DailySaleReportsTest, TheQueryLeftForTheOperatorIsTheOneThatReadTheFigures) {
-    const rules::day_closing::SaleSheet r = BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
+    const rules::day_closing::SaleSheet r =
+        BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
     // Run again, the query gives each department name's figures as the sheet
     // took them: the period's per bill type, the month's net sale (none for
