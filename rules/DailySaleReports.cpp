@@ -218,10 +218,14 @@ SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleRe
     // sale into PerDay.
     SheetFigures figures;
     if (kind != SaleSheetKind::Blank) {
-        // The query that read the month's figures, as the run leaves it for
-        // the operator.
-        out.monthQuery = FiguresQuery(period, month, boxes.allDates);
-        figures = ReadFigures(main, out.monthQuery);
+        figures = ReadFigures(main, FiguresQuery(period, month, boxes.allDates));
+        // The figures are read from the bill lines in one pass; what the
+        // operator sees on F9 is the month's sale per department in the
+        // shop's own view, which gives the sheet's TNetSale.
+        out.monthQuery =
+            " Select DepartmentName,Sum(Total) as TotalAmount,sum(Discount) as Discount  from "
+            "DepartmentView   Where    not departmentName='-' " +
+            month + " GROUP BY DepartmentName  ORDER BY DepartmentName ";
         out.dayCount = figures.lastDay;
     }
     const int divisor = kind == SaleSheetKind::Blank ? 1 : out.dayCount;

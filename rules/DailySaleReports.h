@@ -57,8 +57,8 @@ struct SaleSheet {
     // The day of the month of the latest sale from the 1st of the To date's
     // month to the To date (0 when there is none): PerDay's divisor.
     int dayCount = 0;
-    // The query that read the period's and the month's figures, which the
-    // run leaves in SqlText.
+    // The month's net sale per department over DepartmentView, which the run
+    // leaves in SqlText for F9: the same figures as the sheet's TNetSale.
     std::string monthQuery;
     bool Refused() const { return !refusal.empty(); }
 };

@@ -283,32 +283,25 @@ TEST_F(DailySaleReportsTest, LinesOfEqualProfitOnOneDayEachCountInEveryFigure) {
                           }));
 }
 
-TEST_F(DailySaleReportsTest, TheQueryLeftForTheOperatorIsTheOneThatReadTheFigures) {
+TEST_F(DailySaleReportsTest, TheQueryLeftForTheOperatorGivesTheMonthsSalePerDepartment) {
     const rules::day_closing::SaleSheet r =
         BuildSaleSheet(Main(), SaleSheetKind::ByDepartment, July());
     ASSERT_FALSE(r.Refused());
-    // Run again, the query gives each department name's figures as the sheet
-    // took them: the period's per bill type, the month's net sale (none for
-    // "-") and the day of its latest sale in the month; the other branch's
-    // department too, which the sheet has no line for.
+    // Run again from F9, the query gives each department name's net sale of
+    // the month up to the To date, as the sheet's TNetSale has it (none for
+    // "-"); the other branch's department too, which the sheet has no line
+    // for.
     Rows got;
-    for (sql::Recordset q = Main().Execute(r.monthQuery); !q.Eof(); q.MoveNext()) {
-        std::string line = q.Field("DepartmentName").Text();
-        for (const char* c :
-             {"CashSale", "CreditSale", "CrBiills", "ReturnSale", "TNetSale", "LastDay"})
-            line += "|" + (q.Field(c).IsNull() ? std::string("NULL") : q.Field(c).Text());
-        got.push_back(line);
-    }
-    std::sort(got.begin(), got.end());
+    for (sql::Recordset q = Main().Execute(r.monthQuery); !q.Eof(); q.MoveNext())
+        got.push_back(q.Field("DepartmentName").Text() + "|" + q.Field("TotalAmount").Text());
     EXPECT_EQ(got, (Rows{
-                       "-|7|NULL|NULL|NULL|NULL|5",
-                       "Babycare|20|NULL|NULL|NULL|20|5",
-                       "Bakery|60|NULL|40|NULL|100|18",
-                       "Barber|999|NULL|NULL|NULL|999|5",
-                       "Dairy|30|NULL|NULL|NULL|30|5",
-                       "Grocery|250|70|NULL|-15|405|5",
-                       "O'Brien Bar|11|NULL|NULL|NULL|11|5",
-                       "Toys|3|NULL|NULL|NULL|3|5",
+                       "Babycare|20",
+                       "Bakery|100",
+                       "Barber|999",
+                       "Dairy|30",
+                       "Grocery|405",
+                       "O'Brien Bar|11",
+                       "Toys|3",
                    }));
 }
 
