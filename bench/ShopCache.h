@@ -4,10 +4,12 @@
 // generator text, schema and size, so a changed generator or schema builds
 // anew. BENCH_CACHE names the folder; else ~/.cache/backoffice-bench.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/SchemaScripts.h"
 
@@ -28,6 +30,25 @@ inline std::string CachedShopFile(const std::string& generator, const std::strin
     const std::string key = std::to_string(std::hash<std::string>{}(all));
     const auto dash = name.find('-');
     return (cache / (name.substr(0, dash) + "-" + key + name.substr(dash) + ".sqlite")).string();
+}
+
+// The lines the shop benchmark prints when run as `bench_shop_scale <mode>`
+// beside the calling benchmark (`self` is its argv[0]): how a benchmark
+// finds, or has built, the cached 2M-line shop. Empty when the run fails.
+inline std::vector<std::string> ShopScaleOutput(const std::string& self, const char* mode) {
+    namespace fs = std::filesystem;
+    const std::string program = (fs::path(self).parent_path() / "bench_shop_scale").string();
+    std::vector<std::string> lines;
+    if (FILE* p = popen(("'" + program + "' " + mode).c_str(), "r")) {
+        char buf[1024];
+        while (std::fgets(buf, sizeof buf, p)) {
+            std::string l(buf);
+            while (!l.empty() && l.back() == '\n') l.pop_back();
+            lines.push_back(l);
+        }
+        if (pclose(p) != 0) lines.clear();
+    }
+    return lines;
 }
 
 }  // namespace bench

@@ -48,6 +48,7 @@
 #include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
 #include "bench/PlainShop.h"
+#include "bench/ShopCache.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/BillReports.h"
@@ -64,21 +65,6 @@ sql::ConnectionProperties MonthProps() {
     sql::ConnectionProperties p;
     p.InitialCatalog = "Shop";
     return p;
-}
-
-std::vector<std::string> MonthShopScale(const std::string& self, const char* mode) {
-    const std::string program = (fs::path(self).parent_path() / "bench_shop_scale").string();
-    std::vector<std::string> lines;
-    if (FILE* p = popen(("'" + program + "' " + mode).c_str(), "r")) {
-        char buf[1024];
-        while (std::fgets(buf, sizeof buf, p)) {
-            std::string l(buf);
-            while (!l.empty() && l.back() == '\n') l.pop_back();
-            lines.push_back(l);
-        }
-        if (pclose(p) != 0) lines.clear();
-    }
-    return lines;
 }
 
 // Runs the set-up scripts' statements that `pick` chooses, passing over the
@@ -363,8 +349,8 @@ std::vector<MonthCase> MonthCases() {
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MonthShopScale(argv[0], "--build");
-    const std::vector<std::string> paths = MonthShopScale(argv[0], "--paths");
+    bench::ShopScaleOutput(argv[0], "--build");
+    const std::vector<std::string> paths = bench::ShopScaleOutput(argv[0], "--paths");
     if (paths.empty() || !fs::exists(paths[0])) {
         std::fprintf(stderr, "bench_shop_scale did not give its shop\n");
         return 1;
