@@ -29,10 +29,9 @@ class FloorToolsTest : public FloorWindowTest {
         AddItem(104, "Soap Bar", 5, 1);
         AddItem(105, "Soap", 5, 1);
         AddItem(106, "Soap Liquid", 5, 2);
-        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (2, 'Leaf', 5)");
-        Exec(
-            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (5, 2, "
-            "2, 'Loose')");
+        fixtures::Shop(*session.MainConnection)
+            .AddCategory(2, "Leaf", 5)
+            .AddSection(5, 2, 2, "Loose");
         Exec(
             "update ITEMS set DepartmentID=5, CategoryID=2, SectionID=2 where BARCODE in (101, "
             "102)");

@@ -4,6 +4,7 @@
 
 #include "core/SessionWindow.h"
 #include "fixtures/MainWindowTest.h"
+#include "fixtures/Shop.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
 
@@ -30,7 +31,7 @@ class GrnInMainWindowTest : public reftest::MainWindowTest {
     }
     void SetUp() override {
         MainWindowTest::SetUp();
-        Exec("insert into Supplier (SupplierID, SupplierName) values (7, 'Zenith')");
+        fixtures::Shop(*db).AddSupplier(7, "Zenith");
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
+#include "fixtures/Shop.h"
 #include "goods_received/GrnTestShop.h"
 #include "rules/GrnOpen.h"
 
@@ -148,7 +149,7 @@ TEST_F(GrnWindowTest, NewEmptiesTheDocumentAndForgetsTheOrder) {
 // ---- Numbering ----
 
 TEST_F(GrnWindowTest, NumbersFollowTheOrdersSupplierAndTheWindowsKind) {
-    Exec("insert into Supplier (SupplierID, SupplierName) values (123, 'Kestrel')");
+    fixtures::Shop(*db).AddSupplier(123, "Kestrel");
     struct Case {
         const char* name;
         const char* rows;  // Purchase rows (GrnNo, Types, SupplierId) first
@@ -201,7 +202,7 @@ TEST_F(GrnWindowTest, PickingASupplierOffersItsLatestOrderOnly) {
     EXPECT_EQ(w->GrdDetails.Rows(), 0);
     EXPECT_EQ(w->GrnNo.Text(), "");
     // A supplier without orders leaves the box empty.
-    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'Nobody')");
+    fixtures::Shop(*db).AddSupplier(9, "Nobody");
     w->adoSupplier.Refresh();
     ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", "Nobody"));
     EXPECT_EQ(w->PoNo.Text(), "");
@@ -212,11 +213,10 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     core::Settings settings = core::Settings::Defaults();
     session.settings = &settings;
     settings.Set(goods_received::kMarketSupplierSetting, "O'Hara Market");
-    Exec("insert into Supplier (SupplierID, SupplierName) values (8, 'O''Hara Market')");
-    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'Closing Suppliers')");
-    Exec(
-        "insert into Supplier (SupplierID, SupplierName) values (10, 'Check Stock List ( It Self "
-        "Made)')");
+    fixtures::Shop(*db)
+        .AddSupplier(8, "O'Hara Market")
+        .AddSupplier(9, "Closing Suppliers")
+        .AddSupplier(10, "Check Stock List ( It Self Made)");
     const std::vector<fixtures::OrderLine> line = {{100, 1, 0, 0, 4, 0}};
     AddOrder(4000001, 4, 40, 0, line, "03/05/2011");     // open
     AddOrder(4000002, 4, 40, 0, line, "03/05/2011", 1);  // received
@@ -266,7 +266,7 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
 }
 
 TEST_F(GrnWindowTest, WithoutTheSettingNoMarketSupplierIsLeftOut) {
-    Exec("insert into Supplier (SupplierID, SupplierName) values (8, 'Market')");
+    fixtures::Shop(*db).AddSupplier(8, "Market");
     AddOrder(8000001, 8, 40, 0, {{100, 1, 0, 0, 4, 0}});
     AddOrder(7000001, 7, 40, 0, {{100, 1, 0, 0, 4, 0}});
     auto w = NewWindow();

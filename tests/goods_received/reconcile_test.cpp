@@ -12,6 +12,7 @@
 #include "core/ui/Adodc.h"
 #include "core/ui/Clock.h"
 #include "fixtures/ReconcileTestShop.h"
+#include "fixtures/Shop.h"
 #include "goods_received/CheckFramePanel.h"
 #include "goods_received/DemoNotes.h"
 #include "goods_received/ReconcileReports.h"
@@ -39,10 +40,11 @@ class Reconcile : public recontest::ReconcileShop {
   protected:
     void SetUp() override {
         ReconcileShop::SetUp();
-        Shop("insert into Supplier (SupplierID, SupplierName) values (1, 'Acme Traders')");
-        Shop("insert into Supplier (SupplierID, SupplierName) values (2, 'Zenith Foods')");
-        Shop("insert into Supplier (SupplierID, SupplierName) values (3, 'Nova Mills')");
-        Shop("insert into Supplier (SupplierID, SupplierName) values (4, 'Brivalto Cash')");
+        fixtures::Shop(*session.MainConnection)
+            .AddSupplier(1, "Acme Traders")
+            .AddSupplier(2, "Zenith Foods")
+            .AddSupplier(3, "Nova Mills")
+            .AddSupplier(4, "Brivalto Cash");
         const std::string d4 = "2011-07-04 00:00:00", d5 = "2011-07-05 00:00:00",
                           d6 = "2011-07-06 00:00:00";
         Note(1000001, 1, d4, 1, 512, 1000);

@@ -17,6 +17,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Keys.h"
+#include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "items/ItemReports.h"
 
@@ -61,7 +62,7 @@ class ItemHistoryTest : public ItemWindowTest {
             "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, Types, "
             "CounterID) values ('03/05/2024', 99, 101, 7, 25, 20, 1, 1)");
         // Goods received of item 101 (type 1) and a note of another type.
-        Exec("insert into Supplier (SupplierID, SupplierName) values (5, 'Punjab Mills')");
+        fixtures::Shop(*db).AddSupplier(5, "Punjab Mills");
         Exec(
             "insert into Purchase (GrnNo, GrnDate, SupplierId, Types, G, BillNo) values (7, "
             "'02/01/2024', 5, 1, 31, 'B-77')");

@@ -14,6 +14,7 @@
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ProgramObservers.h"
+#include "fixtures/Shop.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "items/frmItemManager.h"
@@ -221,7 +222,7 @@ TEST_F(OrderEntryTest, EnterWalksTheLineAndRowwiseWalksTheColumn) {
 }
 
 TEST_F(OrderEntryTest, TheSupplierDoubleClickLoadsTheFixedSuppliersItems) {
-    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'O''Brien Foods')");
+    fixtures::Shop(*db).AddSupplier(9, "O'Brien Foods");
     Exec(
         "insert into PoMaster (PoNo, Types, SupplierID) values (4000001, 1, 4), (7000001, 1, 7), "
         "(9000001, 1, 9)");
@@ -356,7 +357,7 @@ TEST_F(OrderInMainWindowTest, F2OpensTheSupplierEditorAndF3ListsANewSupplier) {
     int key = ui::kKeyF2;
     order.SupplierID_KeyStroke(key, 0);
     EXPECT_NE(dynamic_cast<reference::frmSupplier*>(main->SharedWindow("frmSupplier")), nullptr);
-    Exec("insert into Supplier (SupplierID, SupplierName) values (8, 'Bolan')");
+    fixtures::Shop(*db).AddSupplier(8, "Bolan");
     EXPECT_EQ(order.SupplierID.Rows(), 2);
     key = ui::kKeyF3;
     order.SupplierID_KeyStroke(key, 0);

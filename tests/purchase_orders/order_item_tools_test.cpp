@@ -15,6 +15,7 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/ui/Keys.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "purchase_orders/OrderTestShop.h"
 
@@ -298,7 +299,7 @@ TEST_F(OrderItemToolsTest, ASavedOrderIsReplacedWithoutAQuestion) {
 // ---- The item drop-down ----
 
 TEST_F(OrderItemToolsTest, NewItemsAndSupplierItemsNarrowTheDropDown) {
-    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'O''Brien')");
+    fixtures::Shop(*db).AddSupplier(9, "O'Brien");
     Exec(
         "insert into SupplierItems (SupplierId, SupplierName, BarCode, Qty, Price) "
         "values (9, 'O''Brien', 15, 1, 40)");

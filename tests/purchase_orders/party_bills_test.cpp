@@ -8,6 +8,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
 #include "fixtures/ReconcileTestShop.h"
+#include "fixtures/Shop.h"
 #include "goods_received/ReconcileReports.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "rules/MixInvoice.h"
@@ -35,10 +36,11 @@ class PartyBills : public recontest::ReconcileShop {
     void SetUp() override {
         ReconcileShop::SetUp();
         session.MainConnectionString = session.MainConnection->ConnectionString();
-        Shop("insert into Supplier (SupplierID, SupplierName) values (1, 'Acme Traders')");
-        Shop("insert into Supplier (SupplierID, SupplierName) values (2, 'Zenith Foods')");
-        Shop("insert into Supplier (SupplierID, SupplierName) values (3, 'O''Brien Foods')");
-        Shop("insert into Supplier (SupplierID, SupplierName) values (5, 'Idle Mills')");
+        fixtures::Shop(*session.MainConnection)
+            .AddSupplier(1, "Acme Traders")
+            .AddSupplier(2, "Zenith Foods")
+            .AddSupplier(3, "O'Brien Foods")
+            .AddSupplier(5, "Idle Mills");
         const std::string d4 = "2011-07-04 00:00:00", d5 = "2011-07-05 00:00:00",
                           d6 = "2011-07-06 00:00:00";
         Note(1000001, 1, d4, 1, 512, 1000);

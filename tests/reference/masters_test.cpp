@@ -184,7 +184,7 @@ class CategoryTest : public reftest::ShopTest {
 };
 
 TEST_F(CategoryTest, NumbersRestartInEveryDepartment) {
-    Exec("insert into Category values (1, 'Rice', 1), (2, 'Tea', 1), (7, 'Oil', 1)");
+    fixtures::Shop(*db).AddCategory(1, "Rice", 1).AddCategory(2, "Tea", 1).AddCategory(7, "Oil", 1);
     auto w = Open();
     ChooseDepartment(*w, "Fresh");
     for (const char* name : {"Veg", "Fruit"}) {
@@ -200,7 +200,7 @@ TEST_F(CategoryTest, NumbersRestartInEveryDepartment) {
 }
 
 TEST_F(CategoryTest, SavingAPickedCategoryReplacesOnlyItsDepartmentsRow) {
-    Exec("insert into Category values (1, 'Rice', 1), (1, 'Veg', 2)");
+    fixtures::Shop(*db).AddCategory(1, "Rice", 1).AddCategory(1, "Veg", 2);
     auto w = Open();
     ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Veg"));
     w->GrdCategory_DblClick();
@@ -226,7 +226,7 @@ TEST_F(CategoryTest, DeleteRemovesOnlyTheChosenDepartmentsRow) {
     } cases[] = {{true, {"1|1"}}, {false, {"1|1", "2|1"}}};
     for (const Case& c : cases) {
         Exec("delete from Category");
-        Exec("insert into Category values (1, 'Rice', 1), (1, 'Veg', 2)");
+        fixtures::Shop(*db).AddCategory(1, "Rice", 1).AddCategory(1, "Veg", 2);
         auto w = Open();
         if (c.choose) ChooseDepartment(*w, "Fresh");
         w->CategoryId.SetText("1");
@@ -239,10 +239,12 @@ TEST_F(CategoryTest, DeleteRemovesOnlyTheChosenDepartmentsRow) {
 }
 
 TEST_F(CategoryTest, DepartmentAndTypedTextNarrowTheList) {
-    Exec(
-        "insert into Category values (1, 'Rice', 1), (1, 'Veg', 2), (2, 'Vermicelli', 2), (3, "
-        "'Fruit', 2), "
-        "(4, 'Vinegar', 1)");
+    fixtures::Shop(*db)
+        .AddCategory(1, "Rice", 1)
+        .AddCategory(1, "Veg", 2)
+        .AddCategory(2, "Vermicelli", 2)
+        .AddCategory(3, "Fruit", 2)
+        .AddCategory(4, "Vinegar", 1);
     auto w = Open();
     EXPECT_EQ(w->GrdCategory.Rows(), 5);
     ChooseDepartment(*w, "Fresh");
@@ -257,7 +259,7 @@ TEST_F(CategoryTest, DepartmentAndTypedTextNarrowTheList) {
 }
 
 TEST_F(CategoryTest, NewEmptiesTheBoxesAndKeepsTheListsFilter) {
-    Exec("insert into Category values (1, 'Rice', 1), (1, 'Veg', 2)");
+    fixtures::Shop(*db).AddCategory(1, "Rice", 1).AddCategory(1, "Veg", 2);
     auto w = Open();
     ChooseDepartment(*w, "Fresh");
     ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Veg"));
@@ -289,7 +291,7 @@ TEST_F(CategoryTest, DepartmentAndNameAreRequired) {
 }
 
 TEST_F(CategoryTest, RefusedInsertKeepsTheCategory) {
-    Exec("insert into Category values (1, 'Veg', 2)");
+    fixtures::Shop(*db).AddCategory(1, "Veg", 2);
     RefuseInserts("Category");
     auto w = Open();
     ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Veg"));
@@ -307,7 +309,10 @@ class SectionsTest : public reftest::ShopTest {
     void SetUp() override {
         ShopTest::SetUp();
         fixtures::Shop(*db).AddNamedDepartments({"Grocery", "Fresh"});
-        Exec("insert into Category values (1, 'Rice', 1), (2, 'Tea', 1), (1, 'Veg', 2)");
+        fixtures::Shop(*db)
+            .AddCategory(1, "Rice", 1)
+            .AddCategory(2, "Tea", 1)
+            .AddCategory(1, "Veg", 2);
     }
     std::unique_ptr<reference::frmSections> Open() {
         auto w = std::make_unique<reference::frmSections>(session);
@@ -324,7 +329,7 @@ class SectionsTest : public reftest::ShopTest {
 };
 
 TEST_F(SectionsTest, NumbersRestartInEveryCategory) {
-    Exec("insert into Sections values (1, 1, 1, 'Basmati'), (1, 1, 2, 'Brown')");
+    fixtures::Shop(*db).AddSection(1, 1, 1, "Basmati").AddSection(1, 1, 2, "Brown");
     auto w = Open();
     for (const char* name : {"Green", "Black"}) {
         Choose(*w, "Grocery", "Tea");
@@ -350,8 +355,10 @@ TEST_F(SectionsTest, ChoosingADepartmentRefillsTheCategories) {
 }
 
 TEST_F(SectionsTest, TypingListsTheChosenCategorysSections) {
-    Exec(
-        "insert into Sections values (1, 1, 1, 'Basmati'), (1, 2, 1, 'Green'), (2, 1, 1, 'Leafy')");
+    fixtures::Shop(*db)
+        .AddSection(1, 1, 1, "Basmati")
+        .AddSection(1, 2, 1, "Green")
+        .AddSection(2, 1, 1, "Leafy");
     auto w = Open();
     EXPECT_EQ(w->SectionGrid.Rows(), 3);
     w->SectionName.SetText("x");
@@ -362,8 +369,10 @@ TEST_F(SectionsTest, TypingListsTheChosenCategorysSections) {
 }
 
 TEST_F(SectionsTest, APickedSectionIsReplacedAndDeletedExactly) {
-    Exec(
-        "insert into Sections values (1, 1, 1, 'Basmati'), (1, 2, 1, 'Green'), (2, 1, 1, 'Leafy')");
+    fixtures::Shop(*db)
+        .AddSection(1, 1, 1, "Basmati")
+        .AddSection(1, 2, 1, "Green")
+        .AddSection(2, 1, 1, "Leafy");
     auto w = Open();
     ASSERT_TRUE(GoToRow(w->SectionGrid, "SectionName", "Green"));
     w->SectionGrid_DblClick();
@@ -415,7 +424,7 @@ TEST_F(SectionsTest, AnEmptyNameSavesNothing) {
 }
 
 TEST_F(SectionsTest, QuotedNamesFilterAndSave) {
-    Exec("insert into Category values (3, 'Kid''s', 1)");
+    fixtures::Shop(*db).AddCategory(3, "Kid's", 1);
     auto w = Open();
     Choose(*w, "Grocery", "Kid's");
     w->SectionName.SetText("Tom's");

@@ -6,6 +6,7 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "reference/frmOption.h"
 #include "reference/frmOption2.h"
 
@@ -216,7 +217,7 @@ TEST_F(OptionTest, EachWindowKeepsTheTableItWasOpenedFor) {
 TEST_F(OptionTest, ATableWithParentKeysCannotLoseRowsThroughThisEditor) {
     // Categories carry their department; the two-value insert cannot store
     // them, and the rows its delete took must come back.
-    Exec("insert into Category values (1, 'Veg', 1), (1, 'Soap', 2)");
+    fixtures::Shop(*db).AddCategory(1, "Veg", 1).AddCategory(1, "Soap", 2);
     auto w = Open("Category", "CategoryID");
     w->IntCode.SetText("1");
     w->txtDescription.SetText("Veg");

@@ -556,7 +556,7 @@ TEST_F(OrderAnalysisTest, ThePurchaseHistoriesAskForTheirInput) {
 }
 
 TEST_F(OrderAnalysisTest, ThePurchaseHistoriesListTheReceiptsByDate) {
-    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'O''Neil')");
+    fixtures::Shop(*db).AddSupplier(9, "O'Neil");
     Note(1, 6, 1, 1001, 10, 0);
     Note(2, 4, 1, 1002, 5, 0);
     Note(3, 5, 0, 1001, -1, 0);  // a return stays out

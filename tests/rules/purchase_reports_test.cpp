@@ -523,7 +523,7 @@ TEST(PurchaseReportList, AnAdministratorSeesTheGrnDifferenceRow) {
 }
 
 TEST_F(PurchaseReportsTest, SearchTextsReachTheListsQuoted) {
-    Exec("insert into Supplier (SupplierID, SupplierName) values (9, 'O''Neil Foods')");
+    fixtures::Shop(*db).AddSupplier(9, "O'Neil Foods");
     EXPECT_EQ(Rows(rules::reports::SupplierListQuery("o'neil")), (Strings{"9|O'Neil Foods"}));
     EXPECT_EQ(Rows(rules::reports::SupplierListQuery(" ")).size(), 3u);
     EXPECT_EQ(Rows(rules::reports::SupplierListQuery("zzz")).size(), 0u);

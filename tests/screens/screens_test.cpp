@@ -28,6 +28,7 @@
 #include "core/ui/QtPrompt.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "reference/FrmDepartment.h"
 #include "reference/LookupKeys.h"
@@ -132,13 +133,15 @@ TEST_F(Screens, TheReportViewersPageCounterAfterNext) {
     sql::Connection& c = *session.MainConnection;
     {
         sql::Transaction t(c);
-        for (int i = 1; i <= 300; ++i)
-            c.Execute(
-                "INSERT INTO ITEMS (BARCODE, Description, LongDescription, DepartmentID, "
-                "CategoryID, SectionID, "
-                "COST, Price) VALUES (?, ?, ?, 1, 1, 1, 1, ?)",
-                {sql::Value(1000 + i), sql::Value("Line " + std::to_string(i)),
-                 sql::Value("Line " + std::to_string(i)), sql::Value(i)});
+        fixtures::Shop shop(c);
+        for (int i = 1; i <= 300; ++i) {
+            fixtures::ItemRow item = fixtures::BareItem(1000 + i, "Line " + std::to_string(i));
+            item.longDescription = item.description;
+            item.category = item.section = 1;
+            item.cost = 1;
+            item.price = i;
+            shop.AddItem(item);
+        }
         t.Commit();
     }
     report::ShowReport(session, session.reports->New("ScreenItemList"),
