@@ -247,6 +247,16 @@ sql::Connection* AccountsForOneRun::Connection() const {
     return c && c->IsOpen() ? c.get() : nullptr;
 }
 
+bool RunWithAccounts(
+    Session& s, const std::function<void(sql::Connection& main, sql::Connection& accounts)>& work,
+    PointerHook* pointer) {
+    sql::Connection& main = MainConnectionOf(s);
+    AccountsForOneRun accounts(s, pointer);
+    if (!accounts.Connection()) return false;
+    work(main, *accounts.Connection());
+    return true;
+}
+
 void ConnectToMaster(Session& s, PointerHook* pointer) {
     // A connection that is already closed refuses to close again; that is no
     // reason to stop.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,16 @@ class AccountsForOneRun {
   private:
     Session& session_;
 };
+
+// Runs `work` on the session's back-office connection and the accounts
+// database opened for this run alone (AccountsForOneRun: closed again however
+// the run ends). Returns false without running it when the accounts database
+// does not open (its opener has told why); sql::DbError when there is no
+// back-office connection.
+bool RunWithAccounts(
+    Session& session,
+    const std::function<void(sql::Connection& main, sql::Connection& accounts)>& work,
+    PointerHook* pointer = nullptr);
 // The till and stock openers for callers that report each counter: the same
 // open, returning the error's description when it fails ("" when it opened).
 std::string OpenTillConnectionWithReason(Session& session, PointerHook* pointer = nullptr);
