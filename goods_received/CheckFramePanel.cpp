@@ -88,9 +88,11 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     core::Session& s = window_.Session();
     ui::BusyCursor busy;
     const QDate from = FChkGrn.Value(), to = tChkGrn.Value();
-    s.SqlText = rules::goods_received::ReconcileNotesQuery(rules::goods_received::ReconcileRange(from, to));
+    s.SqlText =
+        rules::goods_received::ReconcileNotesQuery(rules::goods_received::ReconcileRange(from, to));
     rules::goods_received::ReconcileOutcome r;
-    const bool ran = core::RunWithAccounts(s, [&](sql::Connection& main, sql::Connection& accounts) {
+    const bool ran = core::RunWithAccounts(s, [&](sql::Connection& main,
+                                                  sql::Connection& accounts) {
         r = rules::goods_received::ReconcileOn(main, accounts, s.ShopName, from, to, layout, list);
     });
     if (!ran || r.state != rules::goods_received::ReconcileOutcome::State::Done) return;

@@ -72,9 +72,8 @@ class Reconcile : public recontest::ReconcileShop {
         ReconcileOutcome out;
         out.state = ReconcileOutcome::State::NoAccounts;
         core::RunWithAccounts(session, [&](sql::Connection& main, sql::Connection& acc) {
-            out = rules::goods_received::ReconcileOn(main, acc, session.ShopName,
-                                                     QDate(2011, 7, 4), QDate(2011, 7, 6),
-                                                     layout, list);
+            out = rules::goods_received::ReconcileOn(main, acc, session.ShopName, QDate(2011, 7, 4),
+                                                     QDate(2011, 7, 6), layout, list);
         });
         return out;
     }
@@ -149,8 +148,8 @@ TEST_F(Reconcile, WithNoListChosenNothingRuns) {
     Shop("delete from MixInvoice");
     Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
     ReconcileOutcome r = rules::goods_received::ReconcileOn(
-        *session.MainConnection, *accounts, session.ShopName, QDate(2011, 7, 4),
-        QDate(2011, 7, 6), ReconcileLayout::ByBookNumber, ReconcileList::None);
+        *session.MainConnection, *accounts, session.ShopName, QDate(2011, 7, 4), QDate(2011, 7, 6),
+        ReconcileLayout::ByBookNumber, ReconcileList::None);
     EXPECT_EQ(r.state, ReconcileOutcome::State::NoListChosen);
     EXPECT_EQ(r.rows.RecordCount(), 0);
     EXPECT_EQ(session.MainConnection->Execute("select count(*) from MixInvoice").Field(0).Number(),
