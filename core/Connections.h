@@ -9,6 +9,7 @@
 
 namespace core {
 
+struct CounterAccess;
 struct Session;
 class Settings;
 
@@ -77,6 +78,10 @@ bool RunWithAccounts(
 // open, returning the error's description when it fails ("" when it opened).
 std::string OpenTillConnectionWithReason(Session& session, PointerHook* pointer = nullptr);
 std::string OpenStockConnectionWithReason(Session& session, PointerHook* pointer = nullptr);
+// The same for a walk over the counters: the counter and host of `counters`,
+// the connection left in it (the session's own is not touched).
+std::string OpenTillConnectionWithReason(CounterAccess& counters, PointerHook* pointer = nullptr);
+std::string OpenStockConnectionWithReason(CounterAccess& counters, PointerHook* pointer = nullptr);
 
 // The properties each opener sets (logins from the settings). Tools that open
 // a connection with properties of their own start from these.
@@ -84,6 +89,8 @@ sql::ConnectionProperties MainProperties(const Session& session);
 sql::ConnectionProperties MasterProperties(const Session& session);
 sql::ConnectionProperties TillProperties(const Session& session);
 sql::ConnectionProperties StockProperties(const Session& session);
+sql::ConnectionProperties TillProperties(const CounterAccess& counters);
+sql::ConnectionProperties StockProperties(const CounterAccess& counters);
 sql::ConnectionProperties AccountsProperties(const Session& session);
 // A year database (an earlier back-office or accounts database) on the
 // back-office server: the catalog on DbServerName with the main login. On the
