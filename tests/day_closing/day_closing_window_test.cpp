@@ -20,6 +20,7 @@
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/PostShop.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TypedKeys.h"
 
 namespace {
@@ -52,13 +53,13 @@ class DailyReportTest : public dayclosingtest::DayClosingShop {
         session.prompt = &prompt;
         session.UserAdmin = 1;
         session.MainConnectionString = "office";
-        for (const char* d :
-             {"(1, 'Bakery', 1, 2)", "(2, 'Grocery', 1, 1)", "(3, 'Babycare', 1, 1)",
-              "(4, '-', 1, 0)", "(5, 'Barber', 2, 1)", "(6, 'O''Brien Bar', 1, 3)"})
-            Main().Execute(
-                "insert into Department (DepartmentID, DepartmentName, BranchID, Types) "
-                "values " +
-                std::string(d));
+        fixtures::Shop(Main())
+            .AddDepartment({.id = 1, .name = "Bakery", .types = 2, .branch = 1})
+            .AddDepartment({.id = 2, .name = "Grocery", .types = 1, .branch = 1})
+            .AddDepartment({.id = 3, .name = "Babycare", .types = 1, .branch = 1})
+            .AddDepartment({.id = 4, .name = "-", .types = 0, .branch = 1})
+            .AddDepartment({.id = 5, .name = "Barber", .types = 1, .branch = 2})
+            .AddDepartment({.id = 6, .name = "O'Brien Bar", .types = 3, .branch = 1});
         Open();
     }
     void TearDown() override { w.reset(); }

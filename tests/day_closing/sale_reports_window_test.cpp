@@ -20,6 +20,7 @@
 #include "day_closing/SaleReports.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/Shop.h"
 #include "reports/ReportDesigns.h"
 
 namespace {
@@ -41,19 +42,19 @@ class SaleReportsWindowTest : public dayclosingtest::DayClosingShop {
         day_closing::DeclareDayClosingDesigns(*session.reports);
         // the day-by-department design is the purchase reports'
         reports::DeclarePurchaseDesigns(*session.reports);
-        // id, name, branch, type, group
-        for (const char* d : {"(1, 'Bakery', 1, 2, 'Food')", "(2, 'Grocery', 1, 1, 'Food')",
-                              "(3, 'Dairy', 1, 1, 'Food')", "(4, 'O''Brien Bar', 1, 3, 'Pat''s')",
-                              "(5, '-', 1, 0, 'Food')"})
-            Main().Execute(
-                "insert into Department (DepartmentID, DepartmentName, BranchID, Types, "
-                "Departments) values " +
-                std::string(d));
-        for (int d = 1; d <= 5; ++d)
-            Main().Execute(
-                "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price) "
-                "values (?, '--', 'x', ?, 1, 1)",
-                {200 + d, d});
+        fixtures::Shop shop(Main());
+        shop.AddDepartment({.id = 1, .name = "Bakery", .types = 2, .group = "Food", .branch = 1})
+            .AddDepartment({.id = 2, .name = "Grocery", .types = 1, .group = "Food", .branch = 1})
+            .AddDepartment({.id = 3, .name = "Dairy", .types = 1, .group = "Food", .branch = 1})
+            .AddDepartment(
+                {.id = 4, .name = "O'Brien Bar", .types = 3, .group = "Pat's", .branch = 1})
+            .AddDepartment({.id = 5, .name = "-", .types = 0, .group = "Food", .branch = 1});
+        for (int d = 1; d <= 5; ++d) {
+            fixtures::ItemRow item = fixtures::BareItem(200 + d, "x", d);
+            item.itemCode = "--";
+            item.cost = item.price = 1;
+            shop.AddItem(item);
+        }
         Line("07/03/2011", 1, 202, 120);
         Line("07/03/2011", 2, 203, 30);
         Line("07/03/2011", 0, 202, -20);

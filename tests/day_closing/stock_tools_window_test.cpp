@@ -14,6 +14,7 @@
 #include "day_closing/FrmDailyReport.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TypedKeys.h"
 
 namespace {
@@ -39,9 +40,7 @@ class StockToolsTest : public dayclosingtest::DayClosingShop {
         session.prompt = &prompt;
         session.UserAdmin = 1;
         session.MainConnectionString = "office";
-        Main().Execute(
-            "insert into Department (DepartmentID, DepartmentName, BranchID, Types) values (1, "
-            "'Grocery', 1, 1)");
+        fixtures::Shop(Main()).AddDepartment({.id = 1, .name = "Grocery", .types = 1, .branch = 1});
         Item(100, "Rice", "--");
         Item(777, "Eggs", "--");
         w = std::make_unique<FrmDailyReport>(session);
@@ -51,11 +50,13 @@ class StockToolsTest : public dayclosingtest::DayClosingShop {
     void TearDown() override { w.reset(); }
 
     void Item(long long barcode, const std::string& description, const std::string& mark) {
-        Main().Execute(
-            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, DepartmentID, CategoryID, "
-            "SectionID, COST, Price) values (" +
-            std::to_string(barcode) + ", '" + mark + "', '-', '" + description +
-            "', 1, 1, 1, 1, 2)");
+        fixtures::ItemRow item = fixtures::BareItem(barcode, description);
+        item.itemCode = mark;
+        item.uan = "-";
+        item.category = item.section = 1;
+        item.cost = 1;
+        item.price = 2;
+        fixtures::Shop(Main()).AddItem(item);
     }
     void BillLine(const std::string& date, long long barcode, double qty, double price) {
         Main().Execute(

@@ -4,8 +4,10 @@
 // helpers that drive the entry grid as the operator does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/sql/Connection.h"
 #include "core/sql/Value.h"
@@ -50,6 +52,22 @@ class GrnWindowTest : public reftest::ShopTest {
     // Chooses an order from the window's order list, as the operator does.
     static void ChooseOrder(goods_received::frmPurchase& w, long long poNo) {
         ASSERT_TRUE(w.PoNo.ChooseRowWhere("PoNo", std::to_string(poNo))) << poNo;
+    }
+
+    // The saved-notes list, each row as "GrnNo|Types", sorted.
+    static std::vector<std::string> ListedNotes(const goods_received::frmPurchase& w) {
+        std::vector<std::string> out;
+        for (int r = 0; r < w.GrnNo.Rows(); ++r)
+            out.push_back(w.GrnNo.CellText(r, "GrnNo") + "|" + w.GrnNo.CellText(r, "Types"));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The order list's numbers in the order it shows them.
+    static std::vector<std::string> ListedOrders(const goods_received::frmPurchase& w) {
+        std::vector<std::string> out;
+        for (int r = 0; r < w.PoNo.Rows(); ++r) out.push_back(w.PoNo.CellText(r, "PoNo"));
+        return out;
     }
 
     // Writes a cell and ends the edit as the grid does.

@@ -8,6 +8,7 @@
 #include "core/ui/Clock.h"
 #include "core/ui/WindowHost.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/TestPrint.h"
 #include "goods_received/frmPurchase.h"
@@ -27,15 +28,12 @@ class CheckingWindow : public reftest::ShopTest {
         ShopTest::SetUp();
         session.reports = std::make_unique<report::Reports>();
         goods_received::DeclareGoodsReceivedDesigns(*session.reports);
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', "
-            "1)");
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Bak.ery', "
-            "2)");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (1, 'Acme')");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (2, 'Zenith')");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (3, 'Nova')");
+        fixtures::Shop(*db)
+            .AddDepartment(1, "Grocery", 1)
+            .AddDepartment(2, "Bak.ery", 2)
+            .AddSupplier(1, "Acme")
+            .AddSupplier(2, "Zenith")
+            .AddSupplier(3, "Nova");
         Item(101, "Basmati Rice", 1);
         Item(102, "Green Tea", 1);
         Item(103, "Rye Bread", 2);
@@ -53,10 +51,12 @@ class CheckingWindow : public reftest::ShopTest {
     }
 
     void Item(long long barcode, const std::string& description, int department) {
-        session.MainConnection->Execute(
-            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, CategoryID, "
-            "SectionID, COST, Price, Packing) values (?, '--', ?, ?, 1, 1, 1, 1, '1')",
-            {sql::Value(static_cast<std::int64_t>(barcode)), description, department});
+        fixtures::ItemRow item = fixtures::BareItem(barcode, description, department);
+        item.itemCode = "--";
+        item.category = item.section = 1;
+        item.cost = item.price = 1;
+        item.packing = "1";
+        fixtures::Shop(*db).AddItem(item);
     }
 
     struct Line {

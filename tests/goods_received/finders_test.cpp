@@ -6,6 +6,7 @@
 #include <map>
 
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "goods_received/frmPurchase.h"
 #include "rules/NoteFinders.h"
 
@@ -24,19 +25,20 @@ class Finders : public reftest::ShopTest {
   protected:
     void SetUp() override {
         ShopTest::SetUp();
-        Exec("insert into Supplier (SupplierID, SupplierName) values (1, 'Acme')");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (2, 'Zenith')");
-        Exec("insert into Supplier (SupplierID, SupplierName) values (3, 'Nova')");
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (1, 'Grocery', "
-            "1)");
-        Exec(
-            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, CategoryID, "
-            "SectionID, COST, Price, Packing) values (101, '--', 'O''Brien Tea', 1, 1, 1, 1, 1, "
-            "'1')");
-        Exec(
-            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, CategoryID, "
-            "SectionID, COST, Price, Packing) values (102, '--', 'Rice', 1, 1, 1, 1, 1, '1')");
+        fixtures::Shop shop(*db);
+        shop.AddSupplier(1, "Acme")
+            .AddSupplier(2, "Zenith")
+            .AddSupplier(3, "Nova")
+            .AddDepartment(1, "Grocery", 1);
+        for (const auto& [barcode, description] :
+             {std::pair<long long, const char*>{101, "O'Brien Tea"}, {102, "Rice"}}) {
+            fixtures::ItemRow item = fixtures::BareItem(barcode, description);
+            item.itemCode = "--";
+            item.category = item.section = 1;
+            item.cost = item.price = 1;
+            item.packing = "1";
+            shop.AddItem(item);
+        }
         Note(1000001, 1, "2011-07-04", 512, 1, 1000, "0", "Bilal", 101, 12);
         Note(1000002, 1, "2011-07-04", 300, 1, 250.6, "F7", "Asad", 102, 3);
         Note(2000001, 1, "2011-07-04", 77, 2, 4000, "0", "Asad", 102, 12);

@@ -10,6 +10,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/Shop.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnShop.h"
 #include "rules/GrnAudit.h"
@@ -39,9 +40,12 @@ class GrnAuditTest : public GrnShopTest {
   protected:
     void SetUp() override {
         GrnShopTest::SetUp();
-        Exec(
-            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price, "
-            "Packing) values (600, '--', 'test', 1, 10, 5, '1')");
+        fixtures::ItemRow test = fixtures::BareItem(600, "test");
+        test.itemCode = "--";
+        test.cost = 10;
+        test.price = 5;
+        test.packing = "1";
+        fixtures::Shop(*db).AddItem(test);
         // Note 4000001 of March: 100 twice (above cost), 200 at cost, 400 below
         // cost, the bakery's 300 twice, the test item 600 twice below cost.
         struct L {
@@ -231,10 +235,14 @@ TEST_F(GrnPrintTest, TheNotePrintsWithItsSevenTexts) {
 TEST_F(GrnPrintTest, TheSelectionsAndWhatCannotBePrinted) {
     // The cake's line becomes Zest Oil's, below its cost: its number sorts
     // before Brown Rice's, its name and its row after.
-    session.MainConnection->Execute(
-        "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, DepartmentID, "
-        "CategoryID, SectionID, COST, Price, Less, Packing, NetCost) values (150, '--', '-', "
-        "'Zest Oil', 'x', 1, 1, 1, 10, 5, 0, '12', 1)");
+    fixtures::ItemRow oil;
+    oil.barcode = 150;
+    oil.description = "Zest Oil";
+    oil.cost = 10;
+    oil.price = 5;
+    oil.less = 0;
+    oil.netCost = 1;
+    fixtures::Shop(*session.MainConnection).AddItem(oil);
     session.MainConnection->Execute(
         "update PurchaseDetail set BarCode=150, Cost=10, Price=5 where GrnNo=4000001 and "
         "BarCode=300");

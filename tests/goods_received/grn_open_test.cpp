@@ -2,6 +2,7 @@
 // every mode with the ledger and the order's received mark after each step.
 #include <gtest/gtest.h>
 
+#include "fixtures/Shop.h"
 #include "goods_received/GrnShop.h"
 #include "rules/GrnOpen.h"
 
@@ -133,10 +134,12 @@ TEST_F(GrnOpenTest, PackLinesAreShownAsTheirBaseItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         Exec("delete from ITEMS where BARCODE=500");
-        db->Execute(
-            "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price, "
-            "Packing) values (500, 'Packing', ?, 1, 10, 5, '12')",
-            {sql::Value(c.description)});
+        fixtures::ItemRow pack = fixtures::BareItem(500, c.description);
+        pack.itemCode = "Packing";
+        pack.cost = 10;
+        pack.price = 5;
+        pack.packing = "12";
+        fixtures::Shop(*db).AddItem(pack);
         GrnDocument d = SampleNote();
         d.header.discount = "";
         d.lines = {grntest::Line(0, "500", "24", "0", "24", "12", "10", "5", "240")};

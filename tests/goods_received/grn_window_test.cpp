@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "core/Settings.h"
+#include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
 #include "goods_received/GrnTestShop.h"
@@ -51,6 +52,13 @@ TEST_F(GrnWindowTest, EachKindHasItsHeadingAndListsItsOwnType) {
     Exec(
         "insert into Purchase (GrnNo, Types, SupplierId) values (4000001, 1, 4), (4000002, 4, 4), "
         "(4000003, 5, 4), (4000004, 7, 4), (4000005, 12, 4)");
+    // Of each kind, a document taken back by a window that no longer runs
+    // (5000000 + kind) and one a running window still holds (6000000 + kind).
+    fixtures::Shop shop(*db);
+    for (const Case& c : cases) {
+        shop.AddTakenBackNote(5000000 + c.mode, c.mode, 4);
+        shop.AddTakenBackNote(6000000 + c.mode, c.mode, 4, rules::goods_received::ThisProgram());
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         auto w = NewWindow(c.mode);
@@ -58,15 +66,16 @@ TEST_F(GrnWindowTest, EachKindHasItsHeadingAndListsItsOwnType) {
         EXPECT_EQ(w->lblHead1.Caption(), c.heading);
         EXPECT_EQ(w->lblHead2.Caption(), c.heading);
         EXPECT_EQ(w->Caption(), c.heading);
-        EXPECT_EQ(w->adoGrn.RecordSource(),
-                  "Select * from PurchaseMaster where types=" + std::to_string(c.mode) +
-                      rules::goods_received::TakenBackListCondition(c.mode));
-        // The saved-notes list holds this kind's notes only.
-        ASSERT_EQ(w->GrnNo.Rows(), 1);
-        EXPECT_EQ(w->GrnNo.CellText(0, "GrnNo"), std::to_string(4000000 + (c.mode == 1   ? 1
-                                                                           : c.mode == 4 ? 2
-                                                                           : c.mode == 5 ? 3
-                                                                                         : 4)));
+        // The saved-notes list holds this kind's notes, and this kind's
+        // documents taken back whose window is gone (as their set-aside
+        // version); nothing of another kind, nor what a running window holds.
+        const std::string own = std::to_string(4000000 + (c.mode == 1   ? 1
+                                                          : c.mode == 4 ? 2
+                                                          : c.mode == 5 ? 3
+                                                                        : 4));
+        EXPECT_EQ(ListedNotes(*w),
+                  (std::vector<std::string>{own + "|" + std::to_string(c.mode),
+                                            std::to_string(5000000 + c.mode) + "|12"}));
     }
 }
 
@@ -96,8 +105,19 @@ TEST_F(GrnWindowTest, EditAndDeleteOpenForAdministratorsOnly) {
 }
 
 TEST_F(GrnWindowTest, NewEmptiesTheDocumentAndForgetsTheOrder) {
+    fixtures::Shop(*db).AddSupplier(9, "Baker");
+    const std::vector<fixtures::OrderLine> line = {{100, 1, 0, 0, 4, 0}};
     AddOrder(7000001, 7, 45, 5, {{100, 10, 0, 0, 4.5, 0}});
+    AddOrder(9000001, 9, 40, 0, line);
+    AddOrder(4000003, 4, 0, 0, line);                    // total 0
+    AddOrder(4000002, 4, 40, 0, line, "03/05/2011", 1);  // received
+    Exec(
+        "insert into PoMaster (PoNo, Types, SupplierID, Total, GrnNo) values (4000099, 5, 4, 9, "
+        "0)");
     auto w = NewWindow();
+    // A narrower list first, that New must not keep.
+    w->btnUnPostPo_Click();
+    ASSERT_EQ(ListedOrders(*w), (std::vector<std::string>{"9000001", "7000001"}));
     ChooseOrder(*w, 7000001);
     ASSERT_EQ(w->GrdDetails.Rows(), 1);
     ASSERT_EQ(w->LoadedOrderNo(), 7000001);
@@ -112,9 +132,14 @@ TEST_F(GrnWindowTest, NewEmptiesTheDocumentAndForgetsTheOrder) {
     EXPECT_EQ(w->LoadedOrderNo(), 0);
     EXPECT_FALSE(w->OwnNote().has_value());
     EXPECT_EQ(w->NoteSupplierId(), 0);
-    EXPECT_EQ(w->adoPoNo.RecordSource(),
-              " SELECT    * FROM   PoMasterview where types=1   Order by SupplierName,PoNo");
-    EXPECT_EQ(w->AdoDGrn.RecordSource(), "");
+    // The order list holds every order again, received or not, by supplier
+    // name and then number.
+    EXPECT_EQ(ListedOrders(*w),
+              (std::vector<std::string>{"4000002", "4000003", "9000001", "7000001"}));
+    // The duplicate-notes list is emptied, and its data control has no query
+    // left that a refresh could list rows from.
+    EXPECT_EQ(w->dGrns.Rows(), 0);
+    EXPECT_THROW(w->AdoDGrn.Refresh(), sql::DbError);
     EXPECT_GT(w->SearchH.Rows(), 10);  // the columns of PurchaseReport
     // The loading disabled the note box; New leaves it so.
     EXPECT_FALSE(w->GrnNo.isEnabled());
@@ -203,6 +228,11 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     Exec(
         "insert into PoMaster (PoNo, Types, SupplierID, Total, GrnNo) values (4000099, 5, 4, 9, "
         "0)");
+    Exec("insert into Purchase (GrnNo, Types, SupplierId) values (4000001, 4, 4), (4000002, 1, 4)");
+    fixtures::Shop(*db)
+        .AddTakenBackNote(5000004, 4, 4)
+        .AddTakenBackNote(5000001, 1, 4)
+        .AddTakenBackNote(6000004, 4, 4, rules::goods_received::ThisProgram());
     auto w = NewWindow(goods_received::kOpeningStock);
     auto listed = [&] {
         std::vector<std::string> out;
@@ -227,8 +257,9 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     EXPECT_TRUE(w->GrnNo.isEnabled());
     EXPECT_TRUE(w->PoNo.isEnabled());
     EXPECT_EQ(listed().size(), 7u);
-    EXPECT_EQ(w->adoGrn.RecordSource(), "Select * from PurchaseMaster where  types=4" +
-                                            rules::goods_received::TakenBackListCondition(4));
+    // The note list is this kind's again: its notes and those taken back by
+    // a window that no longer runs.
+    EXPECT_EQ(ListedNotes(*w), (std::vector<std::string>{"4000001|4", "5000004|12"}));
     w->GrnNo.setEnabled(false);
     w->btnUnPostPo_Click();
     EXPECT_TRUE(w->GrnNo.isEnabled());

@@ -22,6 +22,7 @@
 #include "core/ui/Clock.h"
 #include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "rules/CounterSend.h"
 #include "rules/DepartmentDiscount.h"
@@ -41,12 +42,21 @@ class CounterSendTest : public itemtest::ItemWindowTest {
         session.DbName = "Shop";
 
         // Departments: branch 1 with types above 0 go to the counters' list.
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
-            "DDiscount, Types) values (5, 'Hidden', 1, 1, 3, 0, 0)");
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
-            "DDiscount, Types) values (6, 'Other branch', 1, 2, 3, 0, 1)");
+        fixtures::Shop(*db)
+            .AddDepartment({.id = 5,
+                            .name = "Hidden",
+                            .types = 0,
+                            .margin = 3,
+                            .branch = 1,
+                            .status = 1,
+                            .discount = 0})
+            .AddDepartment({.id = 6,
+                            .name = "Other branch",
+                            .types = 1,
+                            .margin = 3,
+                            .branch = 2,
+                            .status = 1,
+                            .discount = 0});
         // Items: changed today, earlier this month, last month, last year
         // (on the rate list), a price-0 item with a discount of its own.
         AddItem(100, "Rice", 40, 55);

@@ -11,6 +11,7 @@
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "items/ItemsRegistration.h"
 #include "items/frmItemManager.h"
 #include "reference/FrmDepartment.h"
@@ -29,7 +30,7 @@ class ItemOpenersTest : public reftest::MainWindowTest {
     }
     void SetUp() override {
         MainWindowTest::SetUp();
-        Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
+        fixtures::Shop(*db).AddNamedDepartments({"Grocery"});
     }
 };
 
@@ -55,7 +56,7 @@ TEST_F(ItemOpenersTest, F2OpensTheEditorsOfTheLookupCombosAndF3RefillsThem) {
     EXPECT_EQ(Open<reference::FrmDepartment>().size(), 1u);
     EXPECT_EQ(Open<reference::frmCategory>().size(), 1u);
     EXPECT_EQ(Open<reference::frmSections>().size(), 1u);
-    Exec("insert into Department (DepartmentID, DepartmentName) values (2, 'Dairy')");
+    fixtures::Shop(*db).AddDepartment({.id = 2, .name = "Dairy", .types = std::nullopt});
     key = ui::kKeyF3;
     w->DepartmentId_KeyStroke(key, 0);
     EXPECT_EQ(w->DepartmentId.Rows(), 3);

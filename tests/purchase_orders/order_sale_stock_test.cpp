@@ -10,6 +10,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "fixtures/MainWindowTest.h"
+#include "fixtures/Shop.h"
 #include "items/ItemReports.h"
 #include "purchase_orders/OrderDesigns.h"
 #include "purchase_orders/OrderTestShop.h"
@@ -46,13 +47,10 @@ class SaleStockPageTest : public OrderWindowTest {
         items::DeclareItemDesigns(*session.reports);
         reports::DeclareReportDesigns(*session.reports);
         purchase_orders::DeclareOrderDesigns(*session.reports);
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types, Margin) values (2, "
-            "'Dairy', 2, 50)");
-        Exec("insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'Milk', 2)");
-        Exec(
-            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (2, 1, "
-            "1, 'Fresh')");
+        fixtures::Shop(*db)
+            .AddDepartment({.id = 2, .name = "Dairy", .types = 2, .margin = 50})
+            .AddCategory(1, "Milk", 2)
+            .AddSection(2, 1, 1, "Fresh");
         AddItem(1001, "Rice", 8, 10);
         AddItem(1002, "Milk", 4, 5);
         Exec("update ITEMS set DepartmentID=2 where BARCODE=1002");

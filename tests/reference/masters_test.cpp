@@ -7,6 +7,7 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "reference/FrmDepartment.h"
 #include "reference/frmCategory.h"
 #include "reference/frmSections.h"
@@ -51,11 +52,23 @@ TEST_F(DepartmentTest, NewDepartmentsTakeTheNextCodeAndTheTypedValues) {
 }
 
 TEST_F(DepartmentTest, SavingAPickedDepartmentKeepsItsMarginAndGroup) {
-    Exec(
-        "insert into Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
-        "DDiscount, Types, "
-        "Departments) values (4, 'Fruit', 1, 1, 12.5, 3, 2, 'Fresh'), (9, 'Bakery', 1, 1, 20, 0, "
-        "1, 'Fresh')");
+    fixtures::Shop(*db)
+        .AddDepartment({.id = 4,
+                        .name = "Fruit",
+                        .types = 2,
+                        .group = "Fresh",
+                        .margin = 12.5,
+                        .branch = 1,
+                        .status = 1,
+                        .discount = 3})
+        .AddDepartment({.id = 9,
+                        .name = "Bakery",
+                        .types = 1,
+                        .group = "Fresh",
+                        .margin = 20,
+                        .branch = 1,
+                        .status = 1,
+                        .discount = 0});
     auto w = Open();
     ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
     w->GrdDepartment_DblClick();
@@ -72,10 +85,7 @@ TEST_F(DepartmentTest, SavingAPickedDepartmentKeepsItsMarginAndGroup) {
 }
 
 TEST_F(DepartmentTest, TypingNarrowsTheListAndEnterShowsAllAgain) {
-    Exec(
-        "insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit'), (2, 'Frozen'), "
-        "(3, 'Bakery'), "
-        "(4, 'O''Brien''s')");
+    fixtures::Shop(*db).AddNamedDepartments({"Fruit", "Frozen", "Bakery", "O'Brien's"});
     auto w = Open();
     EXPECT_EQ(w->GrdDepartment.Rows(), 4);
     w->Description.SetText("Fr");
@@ -90,8 +100,7 @@ TEST_F(DepartmentTest, TypingNarrowsTheListAndEnterShowsAllAgain) {
 }
 
 TEST_F(DepartmentTest, NewClearsTheBoxesWithoutRequeryingAndDeleteDoesNothing) {
-    Exec(
-        "insert into Department (DepartmentID, DepartmentName) values (1, 'Fruit'), (2, 'Bakery')");
+    fixtures::Shop(*db).AddNamedDepartments({"Fruit", "Bakery"});
     auto w = Open();
     w->Description.SetText("Fr");
     ASSERT_EQ(w->GrdDepartment.Rows(), 1);
@@ -125,7 +134,8 @@ TEST_F(DepartmentTest, AMissingNameSaysSoAndWritesNothing) {
 }
 
 TEST_F(DepartmentTest, RefusedInsertKeepsTheDepartmentAndTheWindow) {
-    Exec("insert into Department (DepartmentID, DepartmentName, Margin) values (1, 'Fruit', 7)");
+    fixtures::Shop(*db).AddDepartment(
+        {.id = 1, .name = "Fruit", .types = std::nullopt, .margin = 7});
     RefuseInserts("Department");
     auto w = Open();
     ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
@@ -161,9 +171,7 @@ class CategoryTest : public reftest::ShopTest {
   protected:
     void SetUp() override {
         ShopTest::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery'), (2, "
-            "'Fresh')");
+        fixtures::Shop(*db).AddNamedDepartments({"Grocery", "Fresh"});
     }
     std::unique_ptr<reference::frmCategory> Open() {
         auto w = std::make_unique<reference::frmCategory>(session);
@@ -298,9 +306,7 @@ class SectionsTest : public reftest::ShopTest {
   protected:
     void SetUp() override {
         ShopTest::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery'), (2, "
-            "'Fresh')");
+        fixtures::Shop(*db).AddNamedDepartments({"Grocery", "Fresh"});
         Exec("insert into Category values (1, 'Rice', 1), (2, 'Tea', 1), (1, 'Veg', 2)");
     }
     std::unique_ptr<reference::frmSections> Open() {

@@ -20,6 +20,7 @@
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "reference/FrmDepartment.h"
 #include "reference/LookupKeys.h"
 #include "reference/frmBranch.h"
@@ -85,7 +86,7 @@ class ReopenFresh : public OpenersTest, public ::testing::WithParamInterface<Reo
         core::RegisterCoreWindows(registry);
         core::startup::RegisterBackupWindow(registry);
         session.UserAdmin = 1;
-        Exec("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
+        fixtures::Shop(*db).AddNamedDepartments({"Grocery"});
         Exec(
             "insert into UserMaster (UserId, UserName, UserPassword, Inventory) values (1, 'Asif', "
             "'pw', 1)");

@@ -17,6 +17,7 @@
 #include "core/ui/Clock.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/TypedKeys.h"
 #include "items/ItemReports.h"
@@ -45,17 +46,13 @@ class BillReportWindowTest : public dayclosingtest::DayClosingShop {
         session.reports = std::make_unique<report::Reports>();
         items::DeclareItemDesigns(*session.reports);
         reports::DeclareReportDesigns(*session.reports);
-        Main().Execute(
-            "insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
-        Main().Execute(
-            "insert into Department (DepartmentID, DepartmentName) values (2, 'O''Brien "
-            "Dairy')");
-        Main().Execute(
-            "insert into ITEMS (BARCODE, Description, DepartmentID, Stocked) values (100, "
-            "'Basmati rice', 1, 1)");
-        Main().Execute(
-            "insert into ITEMS (BARCODE, Description, DepartmentID, Stocked) values (200, "
-            "'Fresh milk', 2, 1)");
+        fixtures::Shop shop(Main());
+        shop.AddNamedDepartments({"Grocery", "O'Brien Dairy"});
+        for (fixtures::ItemRow item : {fixtures::BareItem(100, "Basmati rice", 1),
+                                       fixtures::BareItem(200, "Fresh milk", 2)}) {
+            item.stocked = 1;
+            shop.AddItem(item);
+        }
         Main().Execute("insert into UserMaster (UserID, UserName) values (7, 'Ali')");
         // the office copies of counter 1's bills 57 (cash) and 58 (type 6)
         // of the day, each of one line of item 100; bill 57 is also on the

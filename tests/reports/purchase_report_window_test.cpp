@@ -19,6 +19,7 @@
 #include "core/sql/Connection.h"
 #include "core/ui/Clock.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
 #include "reports/ReportDesigns.h"
@@ -52,26 +53,20 @@ class PurchaseReportWindowTest : public ::testing::Test {
         session.MainConnectionString = "office";
         session.reports = std::make_unique<report::Reports>();
         reports::DeclareReportDesigns(*session.reports);
-        for (const char* sql : {
-                 "insert into Department (DepartmentID, DepartmentName, Types, BranchID) values "
-                 "(1, 'Grocery', 1, 1)",
-                 "insert into Department (DepartmentID, DepartmentName, Types, BranchID) values "
-                 "(2, 'Dairy', 2, 1)",
-                 "insert into Department (DepartmentID, DepartmentName, Types, BranchID) values "
-                 "(13, 'Bakery', 3, 1)",
-                 "insert into Department (DepartmentID, DepartmentName, Types, BranchID) values "
-                 "(99, '-', 9, 1)",
-                 "insert into Supplier (SupplierID, SupplierName) values (4, 'Acme')",
-                 "insert into Supplier (SupplierID, SupplierName) values (7, 'O''Neil Foods')",
-                 "insert into ITEMS (BARCODE, Description, DepartmentID) values (1001, 'Rice', 1)",
-                 "insert into ITEMS (BARCODE, Description, DepartmentID) values (1002, 'Milk', 2)",
-                 "insert into ITEMS (BARCODE, Description, DepartmentID) values (1013, 'Bread', "
-                 "13)",
-                 // the mart's bakery sale of 3 May
-                 "insert into BillDetail (BillNo, BillDate, Types, CounterID, BarCode, Qty, Price) "
-                 "values (1, '05/03/2026', 1, 1, 1013, 2, 60.25)",
-             })
-            Main().Execute(sql);
+        fixtures::Shop(Main())
+            .AddDepartment({.id = 1, .name = "Grocery", .types = 1, .branch = 1})
+            .AddDepartment({.id = 2, .name = "Dairy", .types = 2, .branch = 1})
+            .AddDepartment({.id = 13, .name = "Bakery", .types = 3, .branch = 1})
+            .AddDepartment({.id = 99, .name = "-", .types = 9, .branch = 1})
+            .AddSupplier(4, "Acme")
+            .AddSupplier(7, "O'Neil Foods")
+            .AddItem(fixtures::BareItem(1001, "Rice", 1))
+            .AddItem(fixtures::BareItem(1002, "Milk", 2))
+            .AddItem(fixtures::BareItem(1013, "Bread", 13));
+        // the mart's bakery sale of 3 May
+        Main().Execute(
+            "insert into BillDetail (BillNo, BillDate, Types, CounterID, BarCode, Qty, Price) "
+            "values (1, '05/03/2026', 1, 1, 1013, 2, 60.25)");
         Note(4000001, "05/03/2026", 4, {{1001, 100}, {1002, 50}});
         Note(7000001, "05/04/2026", 7, {{1001, 30}});
         Note(7000002, "05/06/2026", 7, {{1013, 25.5}});

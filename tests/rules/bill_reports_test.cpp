@@ -10,6 +10,7 @@
 
 #include "core/sql/Connection.h"
 #include "fixtures/RulesShop.h"
+#include "fixtures/Shop.h"
 #include "rules/BillReports.h"
 
 namespace {
@@ -25,9 +26,7 @@ class BillReportsTest : public rulestest::RulesShop {
   protected:
     void SetUp() override {
         RulesShop::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'O''Brien "
-            "Dairy', 2)");
+        fixtures::Shop(*db).AddDepartment(2, "O'Brien Dairy", 2);
         AddItem(1001, "Rice", 8, 10);
         AddItem(1002, "Milk", 4, 5);
         AddItem(1003, "Tea", 15, 20);

@@ -11,6 +11,7 @@
 #include "LedgerShop.h"
 #include "core/sql/DbError.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/Shop.h"
 #include "rules/ClosingStock.h"
 
 namespace {
@@ -21,9 +22,7 @@ class ClosingStockTest : public rulestest::LedgerShop {
   protected:
     void SetUp() override {
         LedgerShop::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (3, ' Baker''s "
-            "Corner ', 3)");
+        fixtures::Shop(*db).AddDepartment(3, " Baker's Corner ", 3);
         Item(400, "Salt", 1);
         Item(301, "Cake", 2);
         Item(500, "Flour", 3);

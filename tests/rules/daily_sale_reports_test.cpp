@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/Session.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
+#include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "rules/DailySaleReports.h"
 
@@ -42,19 +44,20 @@ class DailySaleReportsTest : public ::testing::Test {
         // DepartmentView, as every start makes it
         for (const std::string& st : core::startup::StartUpStatements()) Main().Execute(st);
         // id, name, branch, type, group
-        Department(1, "Bakery", 1, 2, "'Food'");
-        Department(2, "Grocery", 1, 1, "'  Food '");  // the group is trimmed
-        Department(3, "Babycare", 1, 1, "'Baby'");
-        Department(4, "-", 1, 0, "'Food'");
-        Department(5, "Barber", 2, 1, "'Food'");  // another branch
-        Department(6, "O''Brien Bar", 1, 3, "'Pat''s'");
-        Department(7, "Dairy", 1, 1, "'Food'");  // Grocery's group and type
-        Department(8, "Toys", 1, 1, "NULL");     // no group
-        for (int d = 1; d <= 8; ++d)
-            Main().Execute(
-                "insert into ITEMS (BARCODE, ItemCode, Description, DepartmentID, COST, Price) "
-                "values (?, '--', ?, ?, 1, 1)",
-                {100 + d, "Item " + std::to_string(d), d});
+        Department(1, "Bakery", 1, 2, "Food");
+        Department(2, "Grocery", 1, 1, "  Food ");  // the group is trimmed
+        Department(3, "Babycare", 1, 1, "Baby");
+        Department(4, "-", 1, 0, "Food");
+        Department(5, "Barber", 2, 1, "Food");  // another branch
+        Department(6, "O'Brien Bar", 1, 3, "Pat's");
+        Department(7, "Dairy", 1, 1, "Food");       // Grocery's group and type
+        Department(8, "Toys", 1, 1, std::nullopt);  // no group
+        for (int d = 1; d <= 8; ++d) {
+            fixtures::ItemRow item = fixtures::BareItem(100 + d, "Item " + std::to_string(d), d);
+            item.itemCode = "--";
+            item.cost = item.price = 1;
+            fixtures::Shop(Main()).AddItem(item);
+        }
 
         // The period 05/07 to 20/07/2011; sales in the month up to the 18th.
         Line("07/05/2011", 1, 102, 200);
@@ -91,12 +94,9 @@ class DailySaleReportsTest : public ::testing::Test {
     sql::Connection& Main() { return *s.MainConnection; }
 
     void Department(int id, const std::string& name, int branch, int type,
-                    const std::string& group) {
-        Main().Execute(
-            "insert into Department (DepartmentID, DepartmentName, BranchID, Types, Departments) "
-            "values (" +
-            std::to_string(id) + ", '" + name + "', " + std::to_string(branch) + ", " +
-            std::to_string(type) + ", " + group + ")");
+                    const std::optional<std::string>& group) {
+        fixtures::Shop(Main()).AddDepartment(
+            {.id = id, .name = name, .types = type, .group = group, .branch = branch});
     }
 
     void Line(const char* day, int type, int barcode, double amount) {

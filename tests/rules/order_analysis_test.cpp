@@ -16,6 +16,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/RulesShop.h"
+#include "fixtures/Shop.h"
 #include "rules/OrderAnalysis.h"
 
 namespace {
@@ -27,20 +28,10 @@ class OrderAnalysisTest : public rulestest::RulesShop {
   protected:
     void SetUp() override {
         RulesShop::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types, Margin) values (2, "
-            "'Dairy', 2, 50)");
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types, Margin) values (3, "
-            "'Loose.', 3, 40)");
-        for (int d : {2, 3}) {
-            Exec(
-                "insert into Category (CategoryID, CategoryName, DepartmentID) values (1, 'All', " +
-                std::to_string(d) + ")");
-            Exec(
-                "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (" +
-                std::to_string(d) + ", 1, 1, 'All')");
-        }
+        fixtures::Shop shop(*db);
+        shop.AddDepartment({.id = 2, .name = "Dairy", .types = 2, .margin = 50})
+            .AddDepartment({.id = 3, .name = "Loose.", .types = 3, .margin = 40});
+        for (int d : {2, 3}) shop.AddCategory(1, "All", d).AddSection(d, 1, 1, "All");
         Exec("update Department set Margin=30 where DepartmentID=1");
         AddItem(1001, "Rice", 8, 10);
         AddItem(1002, "Milk", 4, 5);

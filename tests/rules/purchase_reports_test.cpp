@@ -13,6 +13,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "fixtures/RulesShop.h"
+#include "fixtures/Shop.h"
 #include "rules/DepartmentReports.h"
 #include "rules/PurchaseReports.h"
 
@@ -34,10 +35,7 @@ class PurchaseReportsTest : public rulestest::RulesShop {
   protected:
     void SetUp() override {
         RulesShop::SetUp();
-        Exec("insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Dairy', 2)");
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (13, 'Bakery', "
-            "3)");
+        fixtures::Shop(*db).AddDepartment(2, "Dairy", 2).AddDepartment(13, "Bakery", 3);
         AddItem(1001, "Rice", 8, 10);
         AddItem(1002, "Milk", 4, 5);
         AddItem(1013, "Bread", 2, 3);

@@ -10,6 +10,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/RulesShop.h"
+#include "fixtures/Shop.h"
 #include "rules/StockMovement.h"
 
 namespace {
@@ -34,14 +35,10 @@ class StockMovement : public rulestest::RulesShop {
   protected:
     void SetUp() override {
         RulesShop::SetUp();
-        Exec(
-            "insert into Department (DepartmentID, DepartmentName, Types) values (2, 'Baker''s', "
-            "1)");
-        Exec(
-            "insert into Category (CategoryID, CategoryName, DepartmentID) values (2, 'Flour', 2)");
-        Exec(
-            "insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (2, 2, "
-            "2, 'Fine')");
+        fixtures::Shop(*db)
+            .AddDepartment(2, "Baker's", 1)
+            .AddCategory(2, "Flour", 2)
+            .AddSection(2, 2, 2, "Fine");
         Item(11, "Rice", 1, 1, "2012-01-02", 10, 3);
         Item(12, "O'Hara Tea", 1, 0, "2012-01-02", 4, 5);
         Item(13, "Salt", 2, 1, "2012-01-05", 0, 7);
@@ -78,12 +75,18 @@ class StockMovement : public rulestest::RulesShop {
 
     void Item(long long barcode, const std::string& description, int department, int stocked,
               const std::string& stockDate, double opening, int row) {
-        db->Execute(
-            "insert into ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
-            "DepartmentID, CategoryID, SectionID, COST, Price, Less, Packing, Stocked, StockDate, "
-            "OpeningQty, [Row]) values (?, '--', '-', ?, 'x', ?, ?, ?, 1, 2, 0, '1', ?, ?, ?, ?)",
-            {sql::Value(static_cast<std::int64_t>(barcode)), description, department, department,
-             department, stocked, sql::Value::Date(stockDate + " 00:00:00"), opening, row});
+        fixtures::ItemRow item;
+        item.barcode = barcode;
+        item.description = description;
+        item.department = department;
+        item.category = item.section = department;
+        item.less = 0;
+        item.packing = "1";
+        item.stocked = stocked;
+        item.stockDate = stockDate;
+        item.openingQty = opening;
+        item.row = row;
+        fixtures::Shop(*db).AddItem(item);
     }
     void Grn(long long no, int types, const std::string& day, long long barcode, double qty,
              double free, double net) {
