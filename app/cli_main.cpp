@@ -458,8 +458,9 @@ struct Cli {
     // report; false when a counter was not updated.
     bool SendItemList(const std::string& counters) {
         session.MainConnection = OpenOrFail(core::MainProperties(session));
+        core::CounterAccess access(session);
         rules::items::CounterReport r = rules::items::SendItemList(
-            session, counters, "3 All Items Refresh", QDate::currentDate());
+            *session.MainConnection, access, counters, "3 All Items Refresh", QDate::currentDate());
         session.MainConnection.reset();
         for (const rules::items::CounterOutcome& o : r.counters) {
             if (o.state == rules::items::CounterOutcome::State::Updated)

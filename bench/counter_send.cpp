@@ -149,8 +149,10 @@ int main(int argc, char** argv) {
         const bench::Paired p = bench::Pair(
             rounds,
             [&] {
-                rules::items::CounterReport r = rules::items::SendItemList(
-                    session, "12", "3 All Items Refresh", QDate(2011, 7, 4));
+                core::CounterAccess counters(session);
+                rules::items::CounterReport r =
+                    rules::items::SendItemList(*session.MainConnection, counters, "12",
+                                               "3 All Items Refresh", QDate(2011, 7, 4));
                 if (r.counters.size() != 2 ||
                     r.counters[0].state != rules::items::CounterOutcome::State::Updated ||
                     r.counters[1].state != rules::items::CounterOutcome::State::Updated)

@@ -291,8 +291,9 @@ int main(int argc, char** argv) {
         const std::string list = "12345";
         std::string failure;
         auto post = [&] {
+            core::CounterAccess counters(session);
             const rules::day_closing::PostResult r =
-                rules::day_closing::PostBills(session, list, kDay);
+                rules::day_closing::PostBills(*session.MainConnection, counters, list, kDay);
             if (!r.AllPosted()) failure = r.Text();
         };
         auto posted = [&] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CounterWalk.h"
 #include "core/Errors.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -61,9 +62,9 @@ class DesktopPointerHook : public PointerHook {
 
 // The error's description in a message box with an OK button and the
 // program's title.
-void ShowError(Session& s, const std::string& description) {
-    if (s.prompt) {
-        s.prompt->Message(description, ui::Buttons::Ok);
+void ShowError(ui::Prompt* prompt, const std::string& description) {
+    if (prompt) {
+        prompt->Message(description, ui::Buttons::Ok);
     } else {
         std::fprintf(stderr, "%s\n", description.c_str());
     }
@@ -82,8 +83,19 @@ sql::ConnectionProperties Properties(const std::string& dataSource, const std::s
     return p;
 }
 
+DbLogin LoginOf(const Settings* settings, DbLogin (Settings::*which)() const) {
+    return settings ? (settings->*which)() : DbLogin{};
+}
+
 DbLogin LoginOf(const Session& s, DbLogin (Settings::*which)() const) {
-    return s.settings ? (s.settings->*which)() : DbLogin{};
+    return LoginOf(s.settings, which);
+}
+
+std::unique_ptr<sql::Connection> ConnectionThrough(const Settings* settings,
+                                                   const sql::ConnectionProperties& props) {
+    if (!settings)
+        return sql::MakeUnreachable(props, "The installation's settings are not loaded.");
+    return sql::DataSources(settings->DataSourceConfig()).Make(props);
 }
 
 // "Till" followed by the number the counter text begins with, written as a
@@ -94,10 +106,10 @@ std::string CounterCatalog(const char* prefix, const std::string& currentCounter
 
 // Replaces `slot` by a new connection and closes it should it report itself
 // open (a new object never does; kept for backends that share handles).
-void Renew(const Session& s, std::unique_ptr<sql::Connection>& slot,
+void Renew(const Settings* settings, std::unique_ptr<sql::Connection>& slot,
            const sql::ConnectionProperties& props) {
     slot.reset();
-    slot = MakeConnection(s, props);
+    slot = ConnectionThrough(settings, props);
     if (slot->IsOpen()) slot->Close();
 }
 
@@ -110,7 +122,7 @@ void OpenWithMessage(Session& s, PointerHook* pointer, std::unique_ptr<sql::Conn
                      const std::function<void()>& whenOpen = nullptr) {
     PointerScope ptr(pointer);
     try {
-        Renew(s, slot, props);
+        Renew(s.settings, slot, props);
         keptString = slot->ConnectionString();
         ptr.Busy();
         slot->Open();
@@ -118,29 +130,54 @@ void OpenWithMessage(Session& s, PointerHook* pointer, std::unique_ptr<sql::Conn
         ptr.Normal();
     } catch (const std::exception& e) {
         ptr.Normal();
-        ShowError(s, DescribeError(e));
+        ShowError(s.prompt, DescribeError(e));
     }
+}
+
+// Where the till and stock openers put the counter's connection: the
+// session's own members, or a walk's (CounterAccess).
+struct CounterSlot {
+    const Settings* settings;
+    ui::Prompt* prompt;
+    std::unique_ptr<sql::Connection>& connection;
+    int& connected;
+};
+
+CounterSlot SlotOf(Session& s) {
+    return {s.settings, s.prompt, s.CounterConnection, s.CounterConnected};
+}
+
+CounterSlot SlotOf(CounterAccess& c) {
+    return {c.settings, c.prompt, c.CounterConnection, c.CounterConnected};
+}
+
+sql::ConnectionProperties CounterProperties(const Settings* settings, const std::string& host,
+                                            const std::string& currentCounter, bool stock) {
+    return stock ? Properties(host, CounterCatalog("Stock", currentCounter),
+                              LoginOf(settings, &Settings::StockLogin), kOpenTimeout, "stock")
+                 : Properties(host, CounterCatalog("Till", currentCounter),
+                              LoginOf(settings, &Settings::TillLogin), kOpenTimeout, "till");
 }
 
 // Opens a counter's database for the till or stock opener; the error's
 // description when it fails, "" when it opened.
-std::string OpenCounter(Session& s, PointerHook* pointer, const sql::ConnectionProperties& props,
+std::string OpenCounter(CounterSlot s, PointerHook* pointer, const sql::ConnectionProperties& props,
                         bool showErrors) {
     PointerScope ptr(pointer);
-    s.CounterConnected = 0;
+    s.connected = 0;
     try {
-        Renew(s, s.CounterConnection, props);
+        Renew(s.settings, s.connection, props);
         ptr.Busy();
-        s.CounterConnection->Open();
-        s.CounterConnected = 1;
+        s.connection->Open();
+        s.connected = 1;
         ptr.Normal();
         return {};
     } catch (const std::exception& e) {
         // The stock opener shows the message before the pointer returns.
         std::string description = DescribeError(e);
-        if (showErrors) ShowError(s, description);
+        if (showErrors) ShowError(s.prompt, description);
         ptr.Normal();
-        s.CounterConnected = 0;
+        s.connected = 0;
         return description.empty() ? std::string("The database cannot be opened.") : description;
     }
 }
@@ -154,9 +191,7 @@ PointerHook& DesktopPointer() {
 
 std::unique_ptr<sql::Connection> MakeConnection(const Session& session,
                                                 const sql::ConnectionProperties& props) {
-    if (!session.settings)
-        return sql::MakeUnreachable(props, "The installation's settings are not loaded.");
-    return sql::DataSources(session.settings->DataSourceConfig()).Make(props);
+    return ConnectionThrough(session.settings, props);
 }
 
 sql::ConnectionProperties MainProperties(const Session& s) {
@@ -170,13 +205,19 @@ sql::ConnectionProperties MasterProperties(const Session& s) {
 }
 
 sql::ConnectionProperties TillProperties(const Session& s) {
-    return Properties(s.CounterHost, CounterCatalog("Till", s.CurrentCounter),
-                      LoginOf(s, &Settings::TillLogin), kOpenTimeout, "till");
+    return CounterProperties(s.settings, s.CounterHost, s.CurrentCounter, false);
+}
+
+sql::ConnectionProperties TillProperties(const CounterAccess& c) {
+    return CounterProperties(c.settings, c.CounterHost, c.CurrentCounter, false);
 }
 
 sql::ConnectionProperties StockProperties(const Session& s) {
-    return Properties(s.CounterHost, CounterCatalog("Stock", s.CurrentCounter),
-                      LoginOf(s, &Settings::StockLogin), kOpenTimeout, "stock");
+    return CounterProperties(s.settings, s.CounterHost, s.CurrentCounter, true);
+}
+
+sql::ConnectionProperties StockProperties(const CounterAccess& c) {
+    return CounterProperties(c.settings, c.CounterHost, c.CurrentCounter, true);
 }
 
 sql::ConnectionProperties AccountsProperties(const Session& s) {
@@ -206,19 +247,27 @@ void OpenMainConnection(Session& s, PointerHook* pointer) {
 }
 
 void OpenTillConnection(Session& s, PointerHook* pointer) {
-    OpenCounter(s, pointer, TillProperties(s), false);
+    OpenCounter(SlotOf(s), pointer, TillProperties(s), false);
 }
 
 void OpenStockConnection(Session& s, PointerHook* pointer) {
-    OpenCounter(s, pointer, StockProperties(s), true);
+    OpenCounter(SlotOf(s), pointer, StockProperties(s), true);
 }
 
 std::string OpenTillConnectionWithReason(Session& s, PointerHook* pointer) {
-    return OpenCounter(s, pointer, TillProperties(s), false);
+    return OpenCounter(SlotOf(s), pointer, TillProperties(s), false);
 }
 
 std::string OpenStockConnectionWithReason(Session& s, PointerHook* pointer) {
-    return OpenCounter(s, pointer, StockProperties(s), true);
+    return OpenCounter(SlotOf(s), pointer, StockProperties(s), true);
+}
+
+std::string OpenTillConnectionWithReason(CounterAccess& c, PointerHook* pointer) {
+    return OpenCounter(SlotOf(c), pointer, TillProperties(c), false);
+}
+
+std::string OpenStockConnectionWithReason(CounterAccess& c, PointerHook* pointer) {
+    return OpenCounter(SlotOf(c), pointer, StockProperties(c), true);
 }
 
 void OpenAccountsConnection(Session& s, PointerHook* pointer) {
@@ -245,6 +294,16 @@ AccountsForOneRun::~AccountsForOneRun() {
 sql::Connection* AccountsForOneRun::Connection() const {
     const auto& c = session_.AccountsConnection;
     return c && c->IsOpen() ? c.get() : nullptr;
+}
+
+bool RunWithAccounts(
+    Session& s, const std::function<void(sql::Connection& main, sql::Connection& accounts)>& work,
+    PointerHook* pointer) {
+    sql::Connection& main = MainConnectionOf(s);
+    AccountsForOneRun accounts(s, pointer);
+    if (!accounts.Connection()) return false;
+    work(main, *accounts.Connection());
+    return true;
 }
 
 void ConnectToMaster(Session& s, PointerHook* pointer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 namespace core {
 
+struct CounterAccess;
 struct Session;
 class Settings;
 
@@ -62,10 +64,24 @@ class AccountsForOneRun {
   private:
     Session& session_;
 };
+
+// Runs `work` on the session's back-office connection and the accounts
+// database opened for this run alone (AccountsForOneRun: closed again however
+// the run ends). Returns false without running it when the accounts database
+// does not open (its opener has told why); sql::DbError when there is no
+// back-office connection.
+bool RunWithAccounts(
+    Session& session,
+    const std::function<void(sql::Connection& main, sql::Connection& accounts)>& work,
+    PointerHook* pointer = nullptr);
 // The till and stock openers for callers that report each counter: the same
 // open, returning the error's description when it fails ("" when it opened).
 std::string OpenTillConnectionWithReason(Session& session, PointerHook* pointer = nullptr);
 std::string OpenStockConnectionWithReason(Session& session, PointerHook* pointer = nullptr);
+// The same for a walk over the counters: the counter and host of `counters`,
+// the connection left in it (the session's own is not touched).
+std::string OpenTillConnectionWithReason(CounterAccess& counters, PointerHook* pointer = nullptr);
+std::string OpenStockConnectionWithReason(CounterAccess& counters, PointerHook* pointer = nullptr);
 
 // The properties each opener sets (logins from the settings). Tools that open
 // a connection with properties of their own start from these.
@@ -73,6 +89,8 @@ sql::ConnectionProperties MainProperties(const Session& session);
 sql::ConnectionProperties MasterProperties(const Session& session);
 sql::ConnectionProperties TillProperties(const Session& session);
 sql::ConnectionProperties StockProperties(const Session& session);
+sql::ConnectionProperties TillProperties(const CounterAccess& counters);
+sql::ConnectionProperties StockProperties(const CounterAccess& counters);
 sql::ConnectionProperties AccountsProperties(const Session& session);
 // A year database (an earlier back-office or accounts database) on the
 // back-office server: the catalog on DbServerName with the main login. On the

@@ -16,7 +16,7 @@ namespace core {
 
 namespace {
 
-std::string Prefix(const Session& s) {
+std::string Prefix(const CounterAccess& s) {
     return s.settings ? s.settings->CounterHostPrefix() : std::string();
 }
 
@@ -38,15 +38,24 @@ void CloseQuietly(sql::Connection& c) {
 
 }  // namespace
 
+CounterAccess::CounterAccess(const Session& session)
+    : settings(session.settings),
+      prompt(session.prompt),
+      DbServerName(session.DbServerName),
+      DbName(session.DbName),
+      LockHolder(LockHolderText(session)) {}
+
+CounterAccess::~CounterAccess() = default;
+
 CounterOpener TillOpener() {
-    return [](Session& s) { return OpenTillConnectionWithReason(s); };
+    return [](CounterAccess& c) { return OpenTillConnectionWithReason(c); };
 }
 
 CounterOpener StockOpener() {
-    return [](Session& s) { return OpenStockConnectionWithReason(s); };
+    return [](CounterAccess& c) { return OpenStockConnectionWithReason(c); };
 }
 
-std::string CounterHostOf(const Session& s, char digit, ZeroHost zero) {
+std::string CounterHostOf(const CounterAccess& s, char digit, ZeroHost zero) {
     if (digit == '0') {
         if (zero == ZeroHost::Local) return ".";
         if (zero == ZeroHost::Server) return s.DbServerName;
@@ -54,7 +63,7 @@ std::string CounterHostOf(const Session& s, char digit, ZeroHost zero) {
     return Prefix(s) + std::string(1, digit);
 }
 
-std::string CounterHostOf(const Session& s, long long counter, ZeroHost zero) {
+std::string CounterHostOf(const CounterAccess& s, long long counter, ZeroHost zero) {
     if (counter >= 0 && counter <= 9)
         return CounterHostOf(s, static_cast<char>('0' + counter), zero);
     return Prefix(s) + std::to_string(counter);
@@ -92,7 +101,7 @@ std::string WalkResult::Text() const {
     return text;
 }
 
-WalkResult WalkCounters(Session& s, std::string_view counterList, const WalkOptions& options,
+WalkResult WalkCounters(CounterAccess& s, std::string_view counterList, const WalkOptions& options,
                         const CounterOpener& open,
                         const std::function<void(sql::Connection&, const CounterVisit&)>& work,
                         const WalkHooks& hooks) {
@@ -128,7 +137,7 @@ WalkResult WalkCounters(Session& s, std::string_view counterList, const WalkOpti
         if (s.CounterConnected != 1 || !s.CounterConnection) {
             v.state = CounterVisit::State::NotReached;
             v.reason = why.empty() ? "its database cannot be opened" : why;
-            if (const std::string full = ThisComputersFullDisk(s); !full.empty()) {
+            if (const std::string full = ThisComputersFullDisk(s.settings); !full.empty()) {
                 v.thisDiskFull = true;
                 v.reason = full +
                            ": free room on it, then run again (the counter's database "
@@ -156,7 +165,7 @@ WalkResult WalkCounters(Session& s, std::string_view counterList, const WalkOpti
         } catch (const std::exception& e) {
             v.state = CounterVisit::State::Failed;
             v.reason = DescribeError(e);
-            if (const std::string full = ThisComputersFullDisk(s); !full.empty()) {
+            if (const std::string full = ThisComputersFullDisk(s.settings); !full.empty()) {
                 v.thisDiskFull = true;
                 v.reason = full + ": free room on it, then run again (" + v.reason + ")";
             }
@@ -172,7 +181,7 @@ std::string ConfiguredCounters(const Session& s) {
     return s.settings ? s.settings->Value("Counters/List") : std::string();
 }
 
-std::vector<TillCheck> CheckTills(Session& s, std::string_view counters, ZeroHost zero,
+std::vector<TillCheck> CheckTills(CounterAccess& s, std::string_view counters, ZeroHost zero,
                                   const CounterOpener& open) {
     // Blanks only separate the digits here.
     std::string list(counters);

@@ -9,6 +9,7 @@
 // counters 1, 2, 3 and 5, in that order); 0 is the back-office server.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +18,46 @@ namespace sql {
 class Connection;
 }
 
+namespace ui {
+class Prompt;
+}
+
 namespace core {
 
 struct Session;
+class Settings;
 
-// Opens the database of session.CurrentCounter on session.CounterHost into
-// session.CounterConnection (setting CounterConnected); returns the reason of
+// A walk's hold on the counters, made from the session by the window that
+// starts a counter operation: what finds and opens a counter's database (the
+// settings, the back-office server that stands for counter 0 in some
+// operations, where an opener's message goes), the office the tills are told
+// they belong to, who walks (told to another station that finds the posting
+// lock taken) and, as its own state while it walks, the current counter's
+// digit, host and connection. The session's own counter members are left as
+// they were.
+struct CounterAccess {
+    explicit CounterAccess(const Session& session);
+    ~CounterAccess();
+    CounterAccess(const CounterAccess&) = delete;
+    CounterAccess& operator=(const CounterAccess&) = delete;
+
+    Settings* settings = nullptr;
+    ui::Prompt* prompt = nullptr;
+    std::string DbServerName;  // the back-office server
+    std::string DbName;        // the back-office catalog
+    std::string LockHolder;    // this station as a held lock names it (LockHolderText)
+
+    // The walk's state: the counter being visited.
+    std::string CurrentCounter;  // the counter digit, as text
+    std::string CounterHost;
+    std::unique_ptr<sql::Connection> CounterConnection;
+    int CounterConnected = 0;
+};
+
+// Opens the database of counters.CurrentCounter on counters.CounterHost into
+// counters.CounterConnection (setting CounterConnected); returns the reason of
 // a failure, "" when it opened. Tests wrap the connection it leaves.
-using CounterOpener = std::function<std::string(Session&)>;
+using CounterOpener = std::function<std::string(CounterAccess&)>;
 // OpenTillConnectionWithReason.
 CounterOpener TillOpener();
 // OpenStockConnectionWithReason (shows a failure's message box).
@@ -38,10 +71,10 @@ enum class ZeroHost {
 };
 
 // The host name of a counter digit for an operation.
-std::string CounterHostOf(const Session& session, char digit, ZeroHost zero);
+std::string CounterHostOf(const CounterAccess& counters, char digit, ZeroHost zero);
 // The same for a counter number of one or more digits (the bill report's
 // counters 1 to 12): the prefix followed by the number's digits.
-std::string CounterHostOf(const Session& session, long long counter, ZeroHost zero);
+std::string CounterHostOf(const CounterAccess& counters, long long counter, ZeroHost zero);
 
 // What happened to one place of a walk.
 struct CounterVisit {
@@ -110,7 +143,7 @@ struct WalkResult {
 // work marks the counter Failed with the error's description; the walk goes
 // on with the next counter.
 WalkResult WalkCounters(
-    Session& session, std::string_view counterList, const WalkOptions& options,
+    CounterAccess& counters, std::string_view counterList, const WalkOptions& options,
     const CounterOpener& open,
     const std::function<void(sql::Connection& till, const CounterVisit& visit)>& work,
     const WalkHooks& hooks = {});
@@ -128,7 +161,7 @@ struct TillCheck {
 std::string ConfiguredCounters(const Session& session);
 // Opens each counter's till in turn (and closes it again); blanks are passed
 // over, counter 0 is addressed as `zero` says.
-std::vector<TillCheck> CheckTills(Session& session, std::string_view counters,
+std::vector<TillCheck> CheckTills(CounterAccess& access, std::string_view counters,
                                   ZeroHost zero = ZeroHost::Server,
                                   const CounterOpener& open = TillOpener());
 std::string TillCheckText(const std::vector<TillCheck>& checks);

@@ -32,8 +32,12 @@ bool DiskOfFolderIsFull(const std::string& folder) {
 }
 
 std::string ThisComputersFullDisk(const Session& session) {
-    if (!session.settings) return {};
-    const std::string folder = session.settings->DataFolder();
+    return ThisComputersFullDisk(session.settings);
+}
+
+std::string ThisComputersFullDisk(const Settings* settings) {
+    if (!settings) return {};
+    const std::string folder = settings->DataFolder();
     if (folder.empty() || !DiskOfFolderIsFull(folder)) return {};
     return "this computer's disk is full (" + folder + ")";
 }

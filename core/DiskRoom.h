@@ -10,6 +10,7 @@
 namespace core {
 
 struct Session;
+class Settings;
 
 // Whether the disk that holds `folder` (or the nearest folder above it that
 // exists) has less room than a database needs to write a page and its
@@ -20,5 +21,7 @@ bool DiskOfFolderIsFull(const std::string& folder);
 // session's data folder is full; "" when it has room or there are no
 // settings.
 std::string ThisComputersFullDisk(const Session& session);
+// The same for the data folder of these settings (none: "").
+std::string ThisComputersFullDisk(const Settings* settings);
 
 }  // namespace core

@@ -30,9 +30,13 @@ std::int32_t NextId(Session& session, std::string_view table, std::string_view c
 }
 
 std::string GetScalar(Session& session, std::string_view sqlText) {
+    if (!session.MainConnection) return "0";
+    return GetScalar(*session.MainConnection, sqlText);
+}
+
+std::string GetScalar(sql::Connection& connection, std::string_view sqlText) {
     try {
-        if (!session.MainConnection) return "0";
-        sql::Recordset rs = session.MainConnection->Execute(sqlText);
+        sql::Recordset rs = connection.Execute(sqlText);
         const sql::Value& v = rs.Field(0);
         if (v.IsNull()) return "0";
         return v.Text();

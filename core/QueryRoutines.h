@@ -9,6 +9,10 @@
 
 class QDate;
 
+namespace sql {
+class Connection;
+}
+
 namespace core {
 
 struct Session;
@@ -28,6 +32,8 @@ std::int32_t NextId(Session& session, std::string_view table, std::string_view c
 // "2011-03-04"); "0" when the query fails, returns no row or a null value. No
 // message; neither SqlText nor the shared recordsets are touched.
 std::string GetScalar(Session& session, std::string_view sqlText);
+// The same on a connection the caller gives.
+std::string GetScalar(sql::Connection& connection, std::string_view sqlText);
 
 // Dates travel inside the program as dates: a QDate, or the value the
 // database returned. Text is made only at the two edges, and read only there:

@@ -396,7 +396,9 @@ void FrmDailyReport::TillChecks_Click() {
         ui::BusyCursor busy;
         core::WalkHooks hooks = BeginWalk(list);
         try {
-            r = rules::day_closing::RunTillChecks(Session(), list, TDate->Value(), hooks);
+            core::CounterAccess counters(Session());
+            r = rules::day_closing::RunTillChecks(core::MainConnectionOf(Session()), counters, list,
+                                                  TDate->Value(), hooks);
         } catch (...) {
             EndWalk();
             throw;
@@ -429,8 +431,9 @@ void FrmDailyReport::CounterList_DblClick() {
     std::vector<core::TillCheck> checks;
     {
         ui::BusyCursor busy;
+        core::CounterAccess counters(Session());
         checks =
-            core::CheckTills(Session(), list.empty() ? core::ConfiguredCounters(Session()) : list,
+            core::CheckTills(counters, list.empty() ? core::ConfiguredCounters(Session()) : list,
                              core::ZeroHost::Server);
     }
     Prompt().Message(core::TillCheckText(checks), ui::Buttons::Ok, ui::Icon::Information);
@@ -444,7 +447,8 @@ void FrmDailyReport::btnCommand_Click() {
         ui::BusyCursor busy;
         core::WalkHooks hooks = BeginWalk(list);
         try {
-            r = rules::day_closing::UpgradeCounters(Session(), list, hooks);
+            core::CounterAccess counters(Session());
+            r = rules::day_closing::UpgradeCounters(counters, list, hooks);
         } catch (...) {
             EndWalk();
             throw;
@@ -553,7 +557,9 @@ void FrmDailyReport::RunTransfer(TransferRun run,
         rules::day_closing::BillProgress progress;
         core::WalkHooks hooks = BeginTransfer(list, progress);
         try {
-            r = run(Session(), list, TDate->Value(), hooks, core::TillOpener(), progress);
+            core::CounterAccess counters(Session());
+            r = run(core::MainConnectionOf(Session()), counters, list, TDate->Value(), hooks,
+                    core::TillOpener(), progress);
         } catch (...) {
             EndWalk();
             throw;
@@ -589,7 +595,8 @@ void FrmDailyReport::cmdOpen_Click() {
     rules::day_closing::ShiftOpenResult r;
     {
         ui::BusyCursor busy;
-        r = rules::day_closing::OpenShift(Session(), CounterListText(), shiftText, FDate->Value());
+        core::CounterAccess counters(Session());
+        r = rules::day_closing::OpenShift(counters, CounterListText(), shiftText, FDate->Value());
     }
     if (r.emptyList) return;
     if (!r.refusal.empty()) {
@@ -638,7 +645,9 @@ void FrmDailyReport::btnUnPost_Click() {
         ui::BusyCursor busy;
         core::WalkHooks hooks = BeginWalk(list);
         try {
-            r = rules::day_closing::UnpostShift(Session(), list, shift, day, hooks);
+            core::CounterAccess counters(Session());
+            r = rules::day_closing::UnpostShift(core::MainConnectionOf(Session()), counters, list,
+                                                shift, day, hooks);
         } catch (...) {
             EndWalk();
             throw;
@@ -679,7 +688,7 @@ void FrmDailyReport::BtnShort_Click() {
 
 void FrmDailyReport::cmdBill_Click() {
     const std::vector<std::string> bills = rules::day_closing::BillsMatchingTheirLines(
-        Session(), rules::day_closing::kBillCheckCounter, TDate->Value());
+        core::MainConnectionOf(Session()), rules::day_closing::kBillCheckCounter, TDate->Value());
     MasterList->clear();
     for (const std::string& b : bills) MasterList->addItem(QString::fromStdString(b));
 }

@@ -193,8 +193,9 @@ class FrmDailyReport : public core::SessionWindow {
 
   private:
     // Post and Clear Bill: the same checks, walk and ending around their rule.
-    using TransferRun = rules::day_closing::PostResult (*)(core::Session&, std::string_view,
-                                                           const QDate&, const core::WalkHooks&,
+    using TransferRun = rules::day_closing::PostResult (*)(sql::Connection&, core::CounterAccess&,
+                                                           std::string_view, const QDate&,
+                                                           const core::WalkHooks&,
                                                            const core::CounterOpener&,
                                                            const rules::day_closing::BillProgress&);
     void RunTransfer(TransferRun run, rules::day_closing::CounterWiseBillSource source);

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 
+#include "core/Connections.h"
 #include "core/Session.h"
 #include "core/SessionWindow.h"
 #include "core/ShowReport.h"
@@ -86,9 +87,15 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     }
     core::Session& s = window_.Session();
     ui::BusyCursor busy;
-    rules::goods_received::ReconcileOutcome r =
-        ReconcileWithAccounts(s, FChkGrn.Value(), tChkGrn.Value(), layout, list);
-    if (r.state != rules::goods_received::ReconcileOutcome::State::Done) return;
+    const QDate from = FChkGrn.Value(), to = tChkGrn.Value();
+    s.SqlText =
+        rules::goods_received::ReconcileNotesQuery(rules::goods_received::ReconcileRange(from, to));
+    rules::goods_received::ReconcileOutcome r;
+    const bool ran = core::RunWithAccounts(s, [&](sql::Connection& main,
+                                                  sql::Connection& accounts) {
+        r = rules::goods_received::ReconcileOn(main, accounts, s.ShopName, from, to, layout, list);
+    });
+    if (!ran || r.state != rules::goods_received::ReconcileOutcome::State::Done) return;
     s.SharedRs = r.rows;
     if (!s.reports) return;
     report::ShowOptions o;

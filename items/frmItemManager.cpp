@@ -612,7 +612,9 @@ void frmItemManager::cmdCurrentItem_Click() {
     rules::items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report = rules::items::SendItemList(Session(), sql::TrimBlanksAndTabs(CounterList.Text()),
+        core::CounterAccess counters(Session());
+        report = rules::items::SendItemList(core::MainConnectionOf(Session()), counters,
+                                            sql::TrimBlanksAndTabs(CounterList.Text()),
                                             dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
     } catch (const std::exception& e) {
         lblBar.SetCaption("");
@@ -633,7 +635,8 @@ void frmItemManager::DeptDiscunts_Click() {
     rules::items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report = rules::items::ApplyDepartmentDiscounts(Session(),
+        core::CounterAccess counters(Session());
+        report = rules::items::ApplyDepartmentDiscounts(core::MainConnectionOf(Session()), counters,
                                                         sql::TrimBlanksAndTabs(CounterList.Text()));
     } catch (const std::exception& e) {
         Prompt().Message(
@@ -653,7 +656,8 @@ void frmItemManager::Tills_Click() {
     std::vector<core::TillCheck> checks;
     {
         ui::BusyCursor busy;
-        checks = core::CheckTills(Session(), all ? core::ConfiguredCounters(Session()) : list);
+        core::CounterAccess counters(Session());
+        checks = core::CheckTills(counters, all ? core::ConfiguredCounters(Session()) : list);
     }
     Prompt().Message(core::TillCheckText(checks), ui::Buttons::Ok, ui::Icon::Information);
 }
@@ -665,7 +669,9 @@ void frmItemManager::btnStock_Click() {
     rules::items::CounterReport report;
     try {
         ui::BusyCursor busy;
-        report = rules::items::CopyToStock(Session(), sql::TrimBlanksAndTabs(CounterList.Text()),
+        core::CounterAccess counters(Session());
+        report = rules::items::CopyToStock(core::MainConnectionOf(Session()), counters,
+                                           sql::TrimBlanksAndTabs(CounterList.Text()),
                                            dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
     } catch (const std::exception& e) {
         Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);

@@ -2,6 +2,7 @@
 // and its below-cost list ("Price-Duplicates" on the "Sale Stock" page).
 #include <exception>
 
+#include "core/Connections.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
@@ -20,8 +21,13 @@ void frmPurchaseOrder::btnPartyPurchase_Click() {
     auto& s = Session();
     try {
         ui::BusyCursor busy;
-        const rules::stock::PartyBillsOutcome r = rules::stock::ReconcilePartyBills(s, supplier);
-        if (r.state != rules::stock::PartyBillsOutcome::State::Done) return;
+        s.SqlText = rules::stock::PartyNotesQuery(supplier);
+        rules::stock::PartyBillsOutcome r;
+        const bool ran =
+            core::RunWithAccounts(s, [&](sql::Connection& main, sql::Connection& accounts) {
+                r = rules::stock::ReconcilePartyBillsOn(main, accounts, supplier);
+            });
+        if (!ran || r.state != rules::stock::PartyBillsOutcome::State::Done) return;
         s.SharedRs = r.rows;
         if (!s.reports) return;
         // The report window gets the comparison where it is: it is not

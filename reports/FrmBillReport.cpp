@@ -352,8 +352,9 @@ void FrmBillReport::btnDelete_Click() {
     rules::reports::DeletionOutcome outcome;
     {
         ui::BusyCursor busy;
+        core::CounterAccess counters(Session());
         outcome = rules::reports::DeleteBillFromReport(
-            Session(), request, [&](const std::string& question) {
+            core::MainConnectionOf(Session()), counters, request, [&](const std::string& question) {
                 busy.Release();
                 return Prompt().AskDestructive(question, ui::Icon::Question, Caption()) ==
                        ui::Answer::Yes;

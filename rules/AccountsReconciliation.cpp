@@ -3,9 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Connections.h"
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Trim.h"
@@ -137,20 +135,6 @@ ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
         listQuery);
     out.state = ReconcileOutcome::State::Done;
     return out;
-}
-
-ReconcileOutcome ReconcileWithAccounts(core::Session& s, const QDate& from, const QDate& to,
-                                       ReconcileLayout layout, ReconcileList list) {
-    if (list == ReconcileList::None) return {};
-    s.SqlText = ReconcileNotesQuery(ReconcileRange(from, to));
-    sql::Connection& main = core::MainConnectionOf(s);
-    core::AccountsForOneRun accounts(s);
-    if (!accounts.Connection()) {
-        ReconcileOutcome none;
-        none.state = ReconcileOutcome::State::NoAccounts;
-        return none;
-    }
-    return ReconcileOn(main, *accounts.Connection(), s.ShopName, from, to, layout, list);
 }
 
 }  // namespace rules::goods_received

@@ -10,9 +10,6 @@
 #include "core/sql/Value.h"
 #include "rules/MixInvoice.h"
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -65,18 +62,15 @@ struct ReconcileOutcome {
     int vouchers = 0;  // accounts entries written into MixInvoice
 };
 
-// The run. The list is checked before anything else. The accounts entries are
-// read first (through OpenAccountsConnection, closed again afterwards); then,
+// The run on the back-office connection and the open accounts database
+// (core::RunWithAccounts opens it for one run). The list is checked before
+// anything else: None runs nothing. The accounts entries are read first; then,
 // in one write transaction on the back-office connection, MixInvoice is
 // emptied, filled with the notes and the entries, the rows of the shop's own
-// name taken out (by book number only; ShopName of the session, never when it
-// is blank) and the list read, so that two runs take turns and each reads its
-// own rows. session.SqlText is left holding the notes query. Statement errors
-// throw sql::DbError with MixInvoice as it was before the run.
-ReconcileOutcome ReconcileWithAccounts(core::Session& session, const QDate& from, const QDate& to,
-                                       ReconcileLayout layout, ReconcileList list);
-
-// The same on connections the caller gives (the accounts connection open).
+// name taken out (by book number only; `shopName`, never when it is blank)
+// and the list read, so that two runs take turns and each reads its own
+// rows. Statement errors throw sql::DbError with MixInvoice as it was before
+// the run.
 ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
                              const std::string& shopName, const QDate& from, const QDate& to,
                              ReconcileLayout layout, ReconcileList list);

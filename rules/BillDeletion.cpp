@@ -7,7 +7,6 @@
 #include "core/Connections.h"
 #include "core/Errors.h"
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
@@ -67,7 +66,7 @@ std::string Lines(long long n) {
 
 // Closes the counter's connection when the deletion is done with it.
 struct CounterCloser {
-    core::Session& s;
+    core::CounterAccess& s;
     ~CounterCloser() {
         try {
             if (s.CounterConnection && s.CounterConnection->IsOpen()) s.CounterConnection->Close();
@@ -156,7 +155,8 @@ std::string DeletionMessage(const BillKey& b, const BillDeletion& d) {
     return text;
 }
 
-DeletionOutcome DeleteBillFromReport(core::Session& s, const DeletionRequest& request,
+DeletionOutcome DeleteBillFromReport(sql::Connection& office, core::CounterAccess& s,
+                                     const DeletionRequest& request,
                                      const std::function<bool(const std::string&)>& confirm,
                                      const core::CounterOpener& open) {
     DeletionOutcome out;
@@ -190,7 +190,6 @@ DeletionOutcome DeleteBillFromReport(core::Session& s, const DeletionRequest& re
     }
     sql::Connection& till = *s.CounterConnection;
     try {
-        sql::Connection& office = core::MainConnectionOf(s);
         const BillRows onTill = FindBill(till, bill);
         const BillRows onOffice = FindBill(office, bill);
         if (onTill.bills == 0 && onOffice.bills == 0) {

@@ -11,9 +11,6 @@
 #include "core/CounterWalk.h"
 #include "rules/BillReports.h"
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -96,7 +93,8 @@ struct DeletionOutcome {
     std::string message;
     BillDeletion done;
 };
-DeletionOutcome DeleteBillFromReport(core::Session& session, const DeletionRequest& request,
+DeletionOutcome DeleteBillFromReport(sql::Connection& main, core::CounterAccess& counters,
+                                     const DeletionRequest& request,
                                      const std::function<bool(const std::string&)>& confirm,
                                      const core::CounterOpener& open = core::TillOpener());
 

@@ -11,7 +11,6 @@
 #include "core/Errors.h"
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
@@ -438,9 +437,9 @@ const char* const kPostingLock = "posting";
 
 // The posting lock, or (when another station holds it) a result that says
 // who does; the lock is held while the returned hold lives.
-sql::Connection::LockTry TakePostingLock(core::Session& s, sql::Connection& office,
+sql::Connection::LockTry TakePostingLock(const core::CounterAccess& s, sql::Connection& office,
                                          PostResult& result) {
-    sql::Connection::LockTry lock = office.TryLock(kPostingLock, core::LockHolderText(s));
+    sql::Connection::LockTry lock = office.TryLock(kPostingLock, s.LockHolder);
     if (!lock.hold) {
         result.busy = true;
         result.busyWith = lock.holder;
@@ -491,9 +490,9 @@ class OfficeWriteWatch : public sql::ForwardingConnection {
 
 // This computer's full disk, when the office database lives on it (the
 // embedded backend keeps it in the data folder) and the office failed.
-std::string OfficeDiskFull(const core::Session& s, sql::Connection& main, bool officeFailed) {
+std::string OfficeDiskFull(const core::CounterAccess& s, sql::Connection& main, bool officeFailed) {
     if (!officeFailed || main.BackupFilesOnServer()) return {};
-    return core::ThisComputersFullDisk(s);
+    return core::ThisComputersFullDisk(s.settings);
 }
 
 }  // namespace
@@ -642,11 +641,10 @@ PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const 
     return out;
 }
 
-PostResult PostBills(core::Session& s, std::string_view counterList, const QDate& day,
-                     const core::WalkHooks& hooks, const core::CounterOpener& open,
-                     const BillProgress& progress) {
+PostResult PostBills(sql::Connection& office, core::CounterAccess& s, std::string_view counterList,
+                     const QDate& day, const core::WalkHooks& hooks,
+                     const core::CounterOpener& open, const BillProgress& progress) {
     PostResult result;
-    sql::Connection& office = core::MainConnectionOf(s);
     const sql::Connection::LockTry lock = TakePostingLock(s, office, result);
     if (!lock.hold) return result;
     OfficeWriteWatch main(office);
@@ -744,12 +742,11 @@ PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int c
     return out;
 }
 
-PostResult ClearBills(core::Session& s, std::string_view counterList, const QDate& day,
-                      const core::WalkHooks& hooks, const core::CounterOpener& open,
-                      const BillProgress& progress) {
+PostResult ClearBills(sql::Connection& office, core::CounterAccess& s, std::string_view counterList,
+                      const QDate& day, const core::WalkHooks& hooks,
+                      const core::CounterOpener& open, const BillProgress& progress) {
     PostResult result;
     result.cleared = true;
-    sql::Connection& office = core::MainConnectionOf(s);
     const sql::Connection::LockTry lock = TakePostingLock(s, office, result);
     if (!lock.hold) return result;
     OfficeWriteWatch main(office);

@@ -33,9 +33,6 @@
 
 #include "core/CounterWalk.h"
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -105,8 +102,10 @@ PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const 
 // SaleCheckTable is emptied (the till checks after
 // the transfer fill it again), then each counter of the list is visited (the
 // digit 0 is the till on this computer's database server, ".") and its bills
-// of `day` posted. Call TransferRefusal first.
-PostResult PostBills(core::Session& session, std::string_view counterList, const QDate& day,
+// of `day` posted. Call TransferRefusal first. `counters` names this station
+// in the lock and holds the walk's state.
+PostResult PostBills(sql::Connection& main, core::CounterAccess& counters,
+                     std::string_view counterList, const QDate& day,
                      const core::WalkHooks& hooks = {},
                      const core::CounterOpener& open = core::TillOpener(),
                      const BillProgress& progress = {});
@@ -123,7 +122,8 @@ PostResult PostBills(core::Session& session, std::string_view counterList, const
 PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int counter,
                              const QDate& day, const BillProgress& progress = {});
 // Clear Bill takes turns with Post as the transfer does.
-PostResult ClearBills(core::Session& session, std::string_view counterList, const QDate& day,
+PostResult ClearBills(sql::Connection& main, core::CounterAccess& counters,
+                      std::string_view counterList, const QDate& day,
                       const core::WalkHooks& hooks = {},
                       const core::CounterOpener& open = core::TillOpener(),
                       const BillProgress& progress = {});

@@ -11,7 +11,6 @@
 #include "core/Connections.h"
 #include "core/CounterWalk.h"
 #include "core/Errors.h"
-#include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
@@ -255,7 +254,7 @@ Value TextOf(const Value& v) {
 }
 
 // The till side of the refresh for one counter, inside its transaction.
-void SendToTill(core::Session& s, sql::Connection& main, sql::Connection& till,
+void SendToTill(const core::CounterAccess& s, sql::Connection& main, sql::Connection& till,
                 const std::string& w, long long selected, PackBook& packs,
                 const SendProgress& progress, CounterOutcome& o) {
     till.Execute(" delete from newitems ");
@@ -408,7 +407,7 @@ std::string CounterReport::Text() const {
     return text;
 }
 
-void RunCounterLoop(core::Session& s, const std::string& counterList, core::ZeroHost zero,
+void RunCounterLoop(core::CounterAccess& s, const std::string& counterList, core::ZeroHost zero,
                     const CounterOpener& open,
                     const std::function<void(sql::Connection&, CounterOutcome&)>& work,
                     CounterReport& report) {
@@ -446,11 +445,11 @@ void RunCounterLoop(core::Session& s, const std::string& counterList, core::Zero
         hooks);
 }
 
-CounterReport SendItemList(core::Session& s, const std::string& counterList,
-                           const std::string& modeText, const QDate& today,
-                           const SendProgress& progress, const CounterOpener& open) {
+CounterReport SendItemList(sql::Connection& main, core::CounterAccess& s,
+                           const std::string& counterList, const std::string& modeText,
+                           const QDate& today, const SendProgress& progress,
+                           const CounterOpener& open) {
     CounterReport report;
-    sql::Connection& main = core::MainConnectionOf(s);
     main.Execute(" update items set Disrange=0 where Disrange is Null ");
     if (counterList.find_first_not_of(' ') == std::string::npos) return report;
 
@@ -495,12 +494,12 @@ CounterReport SendItemList(core::Session& s, const std::string& counterList,
     return report;
 }
 
-CounterReport CopyToStock(core::Session& s, const std::string& counterList,
-                          const std::string& modeText, const QDate& today,
-                          const SendProgress& progress, const CounterOpener& open) {
+CounterReport CopyToStock(sql::Connection& main, core::CounterAccess& s,
+                          const std::string& counterList, const std::string& modeText,
+                          const QDate& today, const SendProgress& progress,
+                          const CounterOpener& open) {
     CounterReport report;
     if (sql::LeadingNumber(counterList) == 0) return report;
-    sql::Connection& main = core::MainConnectionOf(s);
     const std::string w = RefreshCondition(modeText, today);
     RunCounterLoop(
         s, counterList, core::ZeroHost::Prefix, open,

@@ -83,8 +83,8 @@ extern const char* const kSuccessText;
 // is committed when work returns and rolled back when it throws. Each
 // counter's outcome is added to `report` (a character that is no digit is
 // reported as not reached, with the reason).
-void RunCounterLoop(core::Session& session, const std::string& counterList, core::ZeroHost zero,
-                    const CounterOpener& open,
+void RunCounterLoop(core::CounterAccess& counters, const std::string& counterList,
+                    core::ZeroHost zero, const CounterOpener& open,
                     const std::function<void(sql::Connection& till, CounterOutcome& outcome)>& work,
                     CounterReport& report);
 
@@ -95,18 +95,19 @@ void RunCounterLoop(core::Session& session, const std::string& counterList, core
 // their base item's price and cost divided by the divisor on both sides.
 // The back office's pack prices are written once at least one counter was
 // updated. Counter 0 is the back-office server itself (DbServerName).
+// The tills are told the office of `counters` (its server and catalog).
 // `counterList` blank: empty report (nothing to say).
-CounterReport SendItemList(core::Session& session, const std::string& counterList,
-                           const std::string& modeText, const QDate& today,
-                           const SendProgress& progress = {},
+CounterReport SendItemList(sql::Connection& main, core::CounterAccess& counters,
+                           const std::string& counterList, const std::string& modeText,
+                           const QDate& today, const SendProgress& progress = {},
                            const CounterOpener& open = TillOpener());
 
 // The older copy into each listed counter's stock database (items of the
 // mode without packs or rate list, departments, users), one transaction
 // per database.
-CounterReport CopyToStock(core::Session& session, const std::string& counterList,
-                          const std::string& modeText, const QDate& today,
-                          const SendProgress& progress = {},
+CounterReport CopyToStock(sql::Connection& main, core::CounterAccess& counters,
+                          const std::string& counterList, const std::string& modeText,
+                          const QDate& today, const SendProgress& progress = {},
                           const CounterOpener& open = StockOpener());
 
 }  // namespace rules::items

@@ -4,7 +4,6 @@
 
 #include "core/Catalog.h"
 #include "core/Errors.h"
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 
@@ -162,7 +161,7 @@ std::string UpgradeResult::Text() const {
     return text;
 }
 
-UpgradeResult UpgradeCounters(core::Session& s, std::string_view counterList,
+UpgradeResult UpgradeCounters(core::CounterAccess& s, std::string_view counterList,
                               const core::WalkHooks& hooks, const core::CounterOpener& open) {
     UpgradeResult result;
     TillUpgrade current;

@@ -13,9 +13,6 @@
 
 #include "core/CounterWalk.h"
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -63,7 +60,7 @@ struct UpgradeResult {
 // Upgrades the till of each counter of the list (counter 0 is addressed as the counter host prefix
 // followed by 0, like any digit). An unreachable counter is reported and the run goes on with the
 // next.
-UpgradeResult UpgradeCounters(core::Session& session, std::string_view counterList,
+UpgradeResult UpgradeCounters(core::CounterAccess& counters, std::string_view counterList,
                               const core::WalkHooks& hooks = {},
                               const core::CounterOpener& open = core::TillOpener());
 

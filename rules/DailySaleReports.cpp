@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"

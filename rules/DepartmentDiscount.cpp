@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
@@ -37,11 +36,10 @@ void Apply(sql::Connection& c, const std::vector<std::pair<sql::Value, double>>&
 
 }  // namespace
 
-CounterReport ApplyDepartmentDiscounts(core::Session& s, const std::string& counterList,
-                                       const CounterOpener& open) {
+CounterReport ApplyDepartmentDiscounts(sql::Connection& main, core::CounterAccess& s,
+                                       const std::string& counterList, const CounterOpener& open) {
     CounterReport report;
     if (counterList.find_first_not_of(' ') == std::string::npos) return report;
-    sql::Connection& main = core::MainConnectionOf(s);
     const auto discounts = Discounts(main);
     {
         sql::Transaction t(main);

@@ -15,7 +15,8 @@ namespace rules::items {
 // transaction each (counter 0 is this computer, "."). A blank list changes
 // nothing and gives an empty report. A failure on the back office throws
 // sql::DbError before any counter is touched.
-CounterReport ApplyDepartmentDiscounts(core::Session& session, const std::string& counterList,
+CounterReport ApplyDepartmentDiscounts(sql::Connection& main, core::CounterAccess& counters,
+                                       const std::string& counterList,
                                        const CounterOpener& open = TillOpener());
 
 }  // namespace rules::items

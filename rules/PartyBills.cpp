@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "core/Connections.h"
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
@@ -80,20 +78,6 @@ PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& 
         kPartyBillsList);
     out.state = PartyBillsOutcome::State::Done;
     return out;
-}
-
-PartyBillsOutcome ReconcilePartyBills(core::Session& s, const std::string& supplierText) {
-    const std::string supplier = sql::TrimBlanks(supplierText);
-    if (supplier.empty()) return {};
-    s.SqlText = PartyNotesQuery(supplier);
-    sql::Connection& main = core::MainConnectionOf(s);
-    core::AccountsForOneRun accounts(s);
-    if (!accounts.Connection()) {
-        PartyBillsOutcome none;
-        none.state = PartyBillsOutcome::State::NoAccounts;
-        return none;
-    }
-    return ReconcilePartyBillsOn(main, *accounts.Connection(), supplier);
 }
 
 }  // namespace rules::stock

@@ -8,9 +8,6 @@
 
 #include "core/sql/Recordset.h"
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -40,17 +37,12 @@ struct PartyBillsOutcome {
 };
 
 // The run for the supplier named `supplierText` (trimmed; blank: nothing
-// runs). The accounts entries are read first through OpenAccountsConnection
-// (closed again afterwards); an accounts database that does not open leaves
-// MixInvoice untouched. Then, in one write transaction on the back-office
-// connection, MixInvoice is emptied, filled and read, so that two stations
-// take turns and each reads its own supplier's rows. The back-office
-// connection itself is never closed or replaced. session.SqlText is left
-// holding the notes query. Statement errors throw sql::DbError with
+// runs) on the back-office connection and the open accounts database
+// (core::RunWithAccounts opens it for one run). The accounts entries are read
+// first; then, in one write transaction on the back-office connection,
+// MixInvoice is emptied, filled and read, so that two stations take turns and
+// each reads its own supplier's rows. Statement errors throw sql::DbError with
 // MixInvoice as it was before the run.
-PartyBillsOutcome ReconcilePartyBills(core::Session& session, const std::string& supplierText);
-
-// The same on connections the caller gives (the accounts connection open).
 PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& accounts,
                                         const std::string& supplierText);
 

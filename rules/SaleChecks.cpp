@@ -1,7 +1,6 @@
 #include "rules/SaleChecks.h"
 
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Rounding.h"
@@ -25,19 +24,20 @@ std::string SaleCheckQuery(SaleCheckList list, const QDate& from, const QDate& t
            core::SqlDateLiteral(to);
 }
 
-std::vector<std::string> BillsMatchingTheirLines(core::Session& s, int counter, const QDate& day) {
+std::vector<std::string> BillsMatchingTheirLines(sql::Connection& main, int counter,
+                                                 const QDate& day) {
     std::vector<std::string> out;
     const std::string date = core::SqlDateLiteral(day);
     const std::string n = std::to_string(counter);
-    sql::Recordset bills = core::MainConnectionOf(s).Execute(
-        "Select *  from billmaster where counterid=" + n + " and billdate=" + date);
+    sql::Recordset bills =
+        main.Execute("Select *  from billmaster where counterid=" + n + " and billdate=" + date);
     for (; !bills.Eof(); bills.MoveNext()) {
         const double billNo = bills.Field("Billno").Number();
         const double types = bills.Field("Types").Number();
         const double lines = sql::LeadingNumber(core::GetScalar(
-            s, "Select sum(Qty*Price) from billdetail where counterid=" + n +
-                   " and billno=" + sql::FormatNumber(billNo) + " and Billdate=" + date +
-                   " and Types=" + sql::FormatNumber(types) + " group by Billno"));
+            main, "Select sum(Qty*Price) from billdetail where counterid=" + n +
+                      " and billno=" + sql::FormatNumber(billNo) + " and Billdate=" + date +
+                      " and Types=" + sql::FormatNumber(types) + " group by Billno"));
         // amounts of money: equal to the cent
         if (sql::RoundHalfEven(lines, 2) == sql::RoundHalfEven(bills.Field("Total").Number(), 2))
             out.push_back(sql::FormatNumber(billNo));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace core {
-struct Session;
+namespace sql {
+class Connection;
 }
 
 namespace rules::day_closing {
@@ -32,7 +32,7 @@ inline constexpr int kBillCheckCounter = 3;
 // The bill numbers of the counter's posted bills of the day whose lines
 // (quantity times price) add up to the bill's Total; a bill whose line sum
 // cannot be read counts as 0 (and is listed when its Total is 0).
-std::vector<std::string> BillsMatchingTheirLines(core::Session& session, int counter,
+std::vector<std::string> BillsMatchingTheirLines(sql::Connection& main, int counter,
                                                  const QDate& day);
 
 }  // namespace rules::day_closing

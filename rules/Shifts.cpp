@@ -5,7 +5,6 @@
 
 #include "core/Errors.h"
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
@@ -54,7 +53,7 @@ void WriteShiftState(sql::Connection& till, ShiftChoice shift, const QDate& day,
     t.Commit();
 }
 
-ShiftOpenResult OpenShift(core::Session& s, std::string_view counterList,
+ShiftOpenResult OpenShift(core::CounterAccess& s, std::string_view counterList,
                           std::string_view shiftText, const QDate& day,
                           const core::CounterOpener& open) {
     ShiftOpenResult r;
@@ -153,11 +152,10 @@ std::string UnpostQuestion(std::string_view counterList, const std::string& shif
            "are deleted from the office until the next Post.";
 }
 
-UnpostResult UnpostShift(core::Session& s, std::string_view counterList, int shift,
-                         const QDate& day, const core::WalkHooks& hooks,
-                         const core::CounterOpener& open) {
+UnpostResult UnpostShift(sql::Connection& main, core::CounterAccess& s,
+                         std::string_view counterList, int shift, const QDate& day,
+                         const core::WalkHooks& hooks, const core::CounterOpener& open) {
     UnpostResult result;
-    sql::Connection& main = core::MainConnectionOf(s);
     const std::vector<sql::Value> where = {sql::Value(shift), core::SqlDateValue(day)};
     UnpostedCounter current;
     core::WalkHooks walkHooks = hooks;

@@ -14,9 +14,6 @@
 
 #include "core/CounterWalk.h"
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -58,7 +55,7 @@ struct ShiftOpenResult {
 // Shift Open: the whole counter list read as one counter number ("35" is
 // counter 35), addressed on its host (counter 0 on this computer's database
 // server, "."); its Shifting rewritten for the day.
-ShiftOpenResult OpenShift(core::Session& session, std::string_view counterList,
+ShiftOpenResult OpenShift(core::CounterAccess& counters, std::string_view counterList,
                           std::string_view shiftText, const QDate& day,
                           const core::CounterOpener& open = core::TillOpener());
 
@@ -92,8 +89,9 @@ std::string UnpostQuestion(std::string_view counterList, const std::string& shif
 // nothing): on the till, in one transaction, the shift's bills and lines
 // are marked unposted; then, in one office transaction, the office copies of
 // the counters those bills carry, of that shift and day, are deleted.
-UnpostResult UnpostShift(core::Session& session, std::string_view counterList, int shift,
-                         const QDate& day, const core::WalkHooks& hooks = {},
+UnpostResult UnpostShift(sql::Connection& main, core::CounterAccess& counters,
+                         std::string_view counterList, int shift, const QDate& day,
+                         const core::WalkHooks& hooks = {},
                          const core::CounterOpener& open = core::TillOpener());
 
 }  // namespace rules::day_closing

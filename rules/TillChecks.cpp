@@ -4,7 +4,6 @@
 
 #include "core/Errors.h"
 #include "core/QueryRoutines.h"
-#include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
@@ -188,10 +187,10 @@ std::string TillChecksResult::Text() const {
     return text;
 }
 
-TillChecksResult RunTillChecks(core::Session& s, std::string_view counterList, const QDate& toDate,
+TillChecksResult RunTillChecks(sql::Connection& main, core::CounterAccess& s,
+                               std::string_view counterList, const QDate& toDate,
                                const core::WalkHooks& hooks, const core::CounterOpener& open) {
     TillChecksResult result;
-    sql::Connection& main = core::MainConnectionOf(s);
     CheckedCounter current;
     core::WalkHooks walkHooks = hooks;
     walkHooks.Visited = [&](const core::CounterVisit& v) {

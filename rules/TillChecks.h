@@ -14,9 +14,6 @@
 
 #include "core/CounterWalk.h"
 
-namespace core {
-struct Session;
-}
 namespace sql {
 class Connection;
 }
@@ -98,8 +95,9 @@ struct TillChecksResult {
 // once (counter 0 is the back-office server, DbServerName): the view, the
 // three lists for shift 1 and then 2, and the copy of the cash checks. A
 // counter that cannot be reached keeps its SaleCheckTable rows.
-TillChecksResult RunTillChecks(core::Session& session, std::string_view counterList,
-                               const QDate& toDate, const core::WalkHooks& hooks = {},
+TillChecksResult RunTillChecks(sql::Connection& main, core::CounterAccess& counters,
+                               std::string_view counterList, const QDate& toDate,
+                               const core::WalkHooks& hooks = {},
                                const core::CounterOpener& open = core::TillOpener());
 
 }  // namespace rules::day_closing

@@ -30,7 +30,7 @@ class CounterWalkTest : public ::testing::Test {
     // "<counter>:<host>:<state>" per place, the work's counters in `worked`.
     std::vector<std::string> Walk(const std::string& list, core::WalkOptions options = {}) {
         worked.clear();
-        result = core::WalkCounters(session, list, options, core::TillOpener(),
+        result = core::WalkCounters(counters, list, options, core::TillOpener(),
                                     [&](sql::Connection& till, const core::CounterVisit& v) {
                                         till.Execute("select count(*) from BillMaster");
                                         worked += v.counter;
@@ -48,6 +48,7 @@ class CounterWalkTest : public ::testing::Test {
 
     core::Session session;
     fixtures::CounterTills tills{session};
+    core::CounterAccess counters{session};  // made once the tills' settings are in the session
     core::WalkResult result;
     std::string worked;
 };
@@ -74,7 +75,7 @@ TEST_F(CounterWalkTest, TheDigitZeroIsAddressedAsTheOperationSays) {
     EXPECT_EQ(Walk("0", o), V{"1:0:" + session.DbServerName + ":done"});
     o.zero = core::ZeroHost::Prefix;
     EXPECT_EQ(Walk("0", o), V{"1:0:Counter0:done"});
-    EXPECT_EQ(session.CurrentCounter, "0");
+    EXPECT_EQ(counters.CurrentCounter, "0");
     EXPECT_EQ(worked, "0");
 }
 
@@ -115,7 +116,7 @@ TEST_F(CounterWalkTest, AnOperationCanEndAtTheFirstUnreachableCounterOrAtAListOf
 
 TEST_F(CounterWalkTest, AFailingCounterIsRolledBackAndTheWalkGoesOn) {
     std::vector<std::string> states;
-    result = core::WalkCounters(session, "12", {}, core::TillOpener(),
+    result = core::WalkCounters(counters, "12", {}, core::TillOpener(),
                                 [&](sql::Connection& till, const core::CounterVisit& v) {
                                     till.Execute("insert into NewItems (BarCode) values (7)");
                                     if (v.counter == "1") throw sql::DbError("disk full");
@@ -126,7 +127,7 @@ TEST_F(CounterWalkTest, AFailingCounterIsRolledBackAndTheWalkGoesOn) {
     EXPECT_EQ(result.visits[1].state, State::Done);
     EXPECT_EQ(tills.Open(1)->Execute("select count(*) from NewItems").Field(0).Number(), 0);
     EXPECT_EQ(tills.Open(2)->Execute("select count(*) from NewItems").Field(0).Number(), 1);
-    EXPECT_FALSE(session.CounterConnection->IsOpen());
+    EXPECT_FALSE(counters.CounterConnection->IsOpen());
 }
 
 TEST_F(CounterWalkTest, ACancelledWalkStopsBeforeTheNextCounter) {
@@ -134,7 +135,7 @@ TEST_F(CounterWalkTest, ACancelledWalkStopsBeforeTheNextCounter) {
     int asked = 0;
     hooks.Cancelled = [&] { return ++asked > 1; };
     result = core::WalkCounters(
-        session, "125", {}, core::TillOpener(), [](sql::Connection&, const core::CounterVisit&) {},
+        counters, "125", {}, core::TillOpener(), [](sql::Connection&, const core::CounterVisit&) {},
         hooks);
     EXPECT_TRUE(result.cancelled);
     ASSERT_EQ(result.visits.size(), 1u);
@@ -142,7 +143,7 @@ TEST_F(CounterWalkTest, ACancelledWalkStopsBeforeTheNextCounter) {
 }
 
 TEST_F(CounterWalkTest, TheTillCheckOpensEachCounterOnceAndNamesTheOnesItCannot) {
-    auto checks = core::CheckTills(session, "1 3x", core::ZeroHost::Server);
+    auto checks = core::CheckTills(counters, "1 3x", core::ZeroHost::Server);
     ASSERT_EQ(checks.size(), 3u);
     EXPECT_TRUE(checks[0].reached);
     EXPECT_EQ(checks[0].catalog, "Till1");
@@ -153,7 +154,7 @@ TEST_F(CounterWalkTest, TheTillCheckOpensEachCounterOnceAndNamesTheOnesItCannot)
     EXPECT_NE(text.find("Counter 1 (Counter1, Till1): opened"), std::string::npos) << text;
     EXPECT_NE(text.find("Counter 3 (Counter3, Till3): NOT reached"), std::string::npos) << text;
     EXPECT_NE(text.find("\"x\": \"x\" is not a counter number"), std::string::npos) << text;
-    checks = core::CheckTills(session, "0", core::ZeroHost::Server);
+    checks = core::CheckTills(counters, "0", core::ZeroHost::Server);
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].host, session.DbServerName);
     EXPECT_TRUE(checks[0].reached);
@@ -180,7 +181,8 @@ TEST(CounterWalkOnThisComputersDisk, AFullDiskIsNamedNotTakenForCountersThatAreO
         till->Close();
     }
     auto walk = [&] {
-        return core::WalkCounters(session, "13", {}, core::TillOpener(),
+        core::CounterAccess counters(session);
+        return core::WalkCounters(counters, "13", {}, core::TillOpener(),
                                   [](sql::Connection& till, const core::CounterVisit&) {
                                       till.Execute("update BillMaster set Post = 1");
                                   });

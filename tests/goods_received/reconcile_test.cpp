@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/startup/DemoShop.h"
+#include "core/Connections.h"
 #include "core/QueryRoutines.h"
 #include "core/SessionWindow.h"
 #include "core/report/Reports.h"
@@ -69,8 +70,14 @@ class Reconcile : public recontest::ReconcileShop {
     }
 
     ReconcileOutcome Run(ReconcileLayout layout, ReconcileList list) {
-        return rules::goods_received::ReconcileWithAccounts(session, QDate(2011, 7, 4),
-                                                            QDate(2011, 7, 6), layout, list);
+        // as the panel runs it: the accounts database opened for this run
+        ReconcileOutcome out;
+        out.state = ReconcileOutcome::State::NoAccounts;
+        core::RunWithAccounts(session, [&](sql::Connection& main, sql::Connection& acc) {
+            out = rules::goods_received::ReconcileOn(main, acc, session.ShopName, QDate(2011, 7, 4),
+                                                     QDate(2011, 7, 6), layout, list);
+        });
+        return out;
     }
 };
 
@@ -142,12 +149,14 @@ TEST_F(Reconcile, TheShopsOwnRowsGoByTheShopsName) {
 TEST_F(Reconcile, WithNoListChosenNothingRuns) {
     Shop("delete from MixInvoice");
     Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
-    ReconcileOutcome r = Run(ReconcileLayout::ByBookNumber, ReconcileList::None);
+    ReconcileOutcome r = rules::goods_received::ReconcileOn(
+        *session.MainConnection, *accounts, session.ShopName, QDate(2011, 7, 4), QDate(2011, 7, 6),
+        ReconcileLayout::ByBookNumber, ReconcileList::None);
     EXPECT_EQ(r.state, ReconcileOutcome::State::NoListChosen);
     EXPECT_EQ(r.rows.RecordCount(), 0);
     EXPECT_EQ(session.MainConnection->Execute("select count(*) from MixInvoice").Field(0).Number(),
               1);
-    EXPECT_FALSE(session.AccountsConnection);  // not even opened
+    // the panel opens no accounts database for it: ThePanelRunsAndShowsTheReport
 }
 
 // A statement that fails leaves the work table as the last run left it, and

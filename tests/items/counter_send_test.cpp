@@ -20,6 +20,7 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/ui/Clock.h"
+#include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
@@ -184,7 +185,8 @@ TEST_F(CounterSendTest, EachModeSendsItsItemsWithEveryPackAndRateListItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         MakeTill(1);
-        rules::items::CounterReport r = rules::items::SendItemList(session, "1", c.mode, kToday);
+        rules::items::CounterReport r = rules::items::SendItemList(
+            *session.MainConnection, *fixtures::CountersOf(session), "1", c.mode, kToday);
         ASSERT_EQ(r.counters.size(), 1u);
         EXPECT_EQ(r.counters[0].state, rules::items::CounterOutcome::State::Updated) << r.Text();
         EXPECT_EQ(TillBarcodes(1), c.barcodes);
@@ -192,7 +194,8 @@ TEST_F(CounterSendTest, EachModeSendsItsItemsWithEveryPackAndRateListItem) {
 }
 
 TEST_F(CounterSendTest, ATillHoldsWhatTheBackOfficeSendsAndNothingOld) {
-    rules::items::CounterReport r = rules::items::SendItemList(session, "1", "1", kToday);
+    rules::items::CounterReport r = rules::items::SendItemList(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", "1", kToday);
     ASSERT_EQ(r.counters.at(0).state, rules::items::CounterOutcome::State::Updated) << r.Text();
     auto t = Till(1);
     // Price is GPrice (55 - 5), DisRange the Less, LongDescription the
@@ -233,7 +236,8 @@ TEST_F(CounterSendTest, ATillHoldsWhatTheBackOfficeSendsAndNothingOld) {
 }
 
 TEST_F(CounterSendTest, PacksTakeTheirBaseItemsRatesOnBothSidesOrAreLeftAlone) {
-    rules::items::CounterReport r = rules::items::SendItemList(session, "1", "3", kToday);
+    rules::items::CounterReport r = rules::items::SendItemList(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", "3", kToday);
     auto t = Till(1);
     // Item 100 sells at 50 and costs 40: a sixth is 8 (whole) and 6.67.
     EXPECT_EQ(RowsOf(*t,
@@ -261,7 +265,8 @@ TEST_F(CounterSendTest, PacksTakeTheirBaseItemsRatesOnBothSidesOrAreLeftAlone) {
 
 TEST_F(CounterSendTest, WithoutAnyPackFaultTheRunEndsWithTheShopsMessage) {
     Exec("delete from ITEMS where barcode in (201, 202)");
-    rules::items::CounterReport r = rules::items::SendItemList(session, "12", "1", kToday);
+    rules::items::CounterReport r = rules::items::SendItemList(
+        *session.MainConnection, *fixtures::CountersOf(session), "12", "1", kToday);
     EXPECT_TRUE(r.FullSuccess());
     EXPECT_EQ(r.Text(), " Sucessfully Updated Items");
     EXPECT_EQ(Snapshot(1), Snapshot(2));
@@ -271,7 +276,8 @@ TEST_F(CounterSendTest, WithoutAnyPackFaultTheRunEndsWithTheShopsMessage) {
 
 TEST_F(CounterSendTest, AnUnreachableCounterIsReportedAndTheOthersAreUpdated) {
     const auto before2 = Snapshot(2);
-    rules::items::CounterReport r = rules::items::SendItemList(session, "31", "3", kToday);
+    rules::items::CounterReport r = rules::items::SendItemList(
+        *session.MainConnection, *fixtures::CountersOf(session), "31", "3", kToday);
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].counter, "3");
     EXPECT_EQ(r.counters[0].state, rules::items::CounterOutcome::State::NotReached);
@@ -290,8 +296,9 @@ TEST_F(CounterSendTest, AFaultAtAnyStatementLeavesThatTillAsItWasAndTheOtherUpda
     // How many statements a till takes.
     int statements = 0;
     {
-        rules::items::CounterReport r =
-            rules::items::SendItemList(session, "2", "3", kToday, {}, [&](core::Session& s) {
+        rules::items::CounterReport r = rules::items::SendItemList(
+            *session.MainConnection, *fixtures::CountersOf(session), "2", "3", kToday, {},
+            [&](core::CounterAccess& s) {
                 std::string why = core::OpenTillConnectionWithReason(s);
                 s.CounterConnection = std::make_unique<fixtures::FailingConnection>(
                     std::move(s.CounterConnection), 0, &statements);
@@ -311,12 +318,14 @@ TEST_F(CounterSendTest, AFaultAtAnyStatementLeavesThatTillAsItWasAndTheOtherUpda
             MakeTill(1);
             MakeTill(2);
             before2 = Snapshot(2);
-            r = rules::items::SendItemList(session, "21", "3", kToday, {}, [&](core::Session& s) {
-                std::string why = core::OpenTillConnectionWithReason(s);
-                if (s.CurrentCounter == "2" && s.CounterConnection)
-                    s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
-                return why;
-            });
+            r = rules::items::SendItemList(
+                *session.MainConnection, *fixtures::CountersOf(session), "21", "3", kToday, {},
+                [&](core::CounterAccess& s) {
+                    std::string why = core::OpenTillConnectionWithReason(s);
+                    if (s.CurrentCounter == "2" && s.CounterConnection)
+                        s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
+                    return why;
+                });
         },
         [&](const fixtures::FaultRun& run) {
             EXPECT_EQ(r.counters.size(), 2u);
@@ -354,7 +363,8 @@ TEST_F(CounterSendTest, TheProgressNeverPassesItsEnd) {
         last = v;
         passed = passed || v > maximum;
     };
-    rules::items::CounterReport r = rules::items::SendItemList(session, "1", "1", kToday, p);
+    rules::items::CounterReport r = rules::items::SendItemList(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", "1", kToday, p);
     EXPECT_FALSE(passed);
     EXPECT_EQ(calls, r.counters.at(0).items);
     EXPECT_EQ(last, calls);
@@ -365,12 +375,15 @@ TEST_F(CounterSendTest, TheProgressNeverPassesItsEnd) {
 
 TEST_F(CounterSendTest, TheDepartmentDiscountReachesTheShopAndEachTillANullCountingAs0) {
     Exec("delete from ITEMS where barcode in (201, 202)");
-    ASSERT_TRUE(rules::items::SendItemList(session, "12", "3", kToday).FullSuccess());
+    ASSERT_TRUE(rules::items::SendItemList(*session.MainConnection, *fixtures::CountersOf(session),
+                                           "12", "3", kToday)
+                    .FullSuccess());
     Exec("update Department set DDiscount=7.5 where DepartmentID=1");
     Exec("update Department set DDiscount=NULL where DepartmentID=4");
     Exec("update ITEMS set iDiscount=10, DisRange=4 where barcode=102");  // department 4
 
-    rules::items::CounterReport r = rules::items::ApplyDepartmentDiscounts(session, "132");
+    rules::items::CounterReport r = rules::items::ApplyDepartmentDiscounts(
+        *session.MainConnection, *fixtures::CountersOf(session), "132");
     const std::string q =
         "select BARCODE, iDiscount, DisRange from Items where barcode in (100, 102, 103, 104) "
         "order by BARCODE";
@@ -387,16 +400,20 @@ TEST_F(CounterSendTest, TheDepartmentDiscountReachesTheShopAndEachTillANullCount
 
     // A blank list changes nothing anywhere.
     Exec("update Department set DDiscount=20 where DepartmentID=1");
-    EXPECT_TRUE(rules::items::ApplyDepartmentDiscounts(session, "  ").counters.empty());
+    EXPECT_TRUE(rules::items::ApplyDepartmentDiscounts(*session.MainConnection,
+                                                       *fixtures::CountersOf(session), "  ")
+                    .counters.empty());
     EXPECT_EQ(Rows(q), expected);
 }
 
 TEST_F(CounterSendTest, TheDepartmentDiscountOnAFailingTillLeavesItWhole) {
-    ASSERT_FALSE(rules::items::SendItemList(session, "12", "3", kToday).counters.empty());
+    ASSERT_FALSE(rules::items::SendItemList(*session.MainConnection, *fixtures::CountersOf(session),
+                                            "12", "3", kToday)
+                     .counters.empty());
     Exec("update Department set DDiscount=5");
     const auto before2 = Snapshot(2);
-    rules::items::CounterReport r =
-        rules::items::ApplyDepartmentDiscounts(session, "12", [](core::Session& s) {
+    rules::items::CounterReport r = rules::items::ApplyDepartmentDiscounts(
+        *session.MainConnection, *fixtures::CountersOf(session), "12", [](core::CounterAccess& s) {
             std::string why = core::OpenTillConnectionWithReason(s);
             if (s.CurrentCounter == "2" && s.CounterConnection)
                 s.CounterConnection = std::make_unique<fixtures::FailingConnection>(
@@ -445,7 +462,8 @@ TEST_F(CounterSendTest, TillsShowsWhichConfiguredCountersOpen) {
 
 TEST_F(CounterSendTest, TheStockCopyWritesItemsDepartmentsAndUsers) {
     MakeTill(1, "Stock");
-    rules::items::CounterReport r = rules::items::CopyToStock(session, "1", "3", kToday);
+    rules::items::CounterReport r = rules::items::CopyToStock(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", "3", kToday);
     ASSERT_EQ(r.counters.at(0).state, rules::items::CounterOutcome::State::Updated) << r.Text();
     auto s = Till(1, "Stock");
     EXPECT_EQ(RowsOf(*s, "select count(*) from Items"),

@@ -45,6 +45,18 @@ TEST(IncludeDirection, EveryIncludeOfTheProgramGoesDownward) {
                              << Listed(bad);
 }
 
+// A rule takes the connections and values it uses, never the whole session
+// (the windows make a core::CounterAccess or open the accounts for it), so
+// no file of the rules library includes the session's header.
+TEST(IncludeDirection, NoRulesFileIncludesTheSession) {
+    const IncludeRules rules = LoadRules();
+    std::vector<std::string> bad;
+    for (const layers::Include& i : rules.Includes(kRoot))
+        if (i.fromLayer == "rules" && i.header == "core/Session.h")
+            bad.push_back(i.file + ":" + std::to_string(i.line));
+    EXPECT_TRUE(bad.empty()) << Listed(bad);
+}
+
 // The rules library knows no window: a rules file that includes the window
 // layer or a Qt Widgets header fails the check of the tree, with the
 // tree's own table. The tree is a copy of the rules library with one such

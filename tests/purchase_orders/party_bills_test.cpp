@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/Connections.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
@@ -64,6 +65,16 @@ class PartyBills : public recontest::ReconcileShop {
             session.MainConnection->Execute("select count(*) from MixInvoice").Field(0).Number());
     }
 
+    // as the order window runs it: the accounts database opened for this run
+    PartyBillsOutcome Run(const std::string& supplier) {
+        PartyBillsOutcome out;
+        out.state = PartyBillsOutcome::State::NoAccounts;
+        core::RunWithAccounts(session, [&](sql::Connection& main, sql::Connection& acc) {
+            out = rules::stock::ReconcilePartyBillsOn(main, acc, supplier);
+        });
+        return out;
+    }
+
     const std::vector<std::string> acme = {"0|Acme Traders|-120|AC",   "77|Acme Traders|-450|AC",
                                            "512|Acme Traders|1000|IT", "512|Acme Traders|-1000|AC",
                                            "600|Acme Traders|2500|IT", "600|Acme Traders|-2400|AC",
@@ -72,7 +83,7 @@ class PartyBills : public recontest::ReconcileShop {
 
 TEST_F(PartyBills, OneSuppliersNotesAndEntriesUnderTheirBookNumbers) {
     sql::Connection* mainBefore = session.MainConnection.get();
-    PartyBillsOutcome r = rules::stock::ReconcilePartyBills(session, "  Acme Traders ");
+    PartyBillsOutcome r = Run("  Acme Traders ");
     ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
     EXPECT_EQ(Sorted(RowTexts(r.rows, kCols)), Sorted(acme));
     EXPECT_EQ(r.notes, 3);
@@ -97,12 +108,12 @@ TEST_F(PartyBills, OneSuppliersNotesAndEntriesUnderTheirBookNumbers) {
 }
 
 TEST_F(PartyBills, NamesWithAQuoteAndSuppliersWithoutRows) {
-    PartyBillsOutcome r = rules::stock::ReconcilePartyBills(session, "O'Brien Foods");
+    PartyBillsOutcome r = Run("O'Brien Foods");
     ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
     EXPECT_EQ(Sorted(RowTexts(r.rows, kCols)),
               Sorted({"88|O'Brien Foods|200|IT", "88|O'Brien Foods|-200|AC"}));
 
-    r = rules::stock::ReconcilePartyBills(session, "Idle Mills");
+    r = Run("Idle Mills");
     ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
     EXPECT_EQ(r.rows.RecordCount(), 0);
     EXPECT_EQ(MixCount(), 0);
@@ -112,23 +123,25 @@ TEST_F(PartyBills, NamesWithAQuoteAndSuppliersWithoutRows) {
 TEST_F(PartyBills, ABlankSupplierRunsNothing) {
     Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
     for (const char* blank : {"", "   "}) {
-        PartyBillsOutcome r = rules::stock::ReconcilePartyBills(session, blank);
+        PartyBillsOutcome r =
+            rules::stock::ReconcilePartyBillsOn(*session.MainConnection, *accounts, blank);
         EXPECT_EQ(r.state, PartyBillsOutcome::State::NoSupplier);
     }
     EXPECT_EQ(MixCount(), 1);
-    EXPECT_FALSE(session.AccountsConnection);  // not even opened
+    // the order window opens no accounts database for it:
+    // TheOrderWindowsButtonShowsTheComparison
     EXPECT_TRUE(prompt.shown.empty());
 }
 
 // An accounts database that does not open, and a statement that fails,
 // leave MixInvoice as the last whole run left it.
 TEST_F(PartyBills, AFailedRunLeavesTheWorkTableAsItWas) {
-    ASSERT_EQ(rules::stock::ReconcilePartyBills(session, "Acme Traders").rows.RecordCount(), 7);
+    ASSERT_EQ(Run("Acme Traders").rows.RecordCount(), 7);
     sql::Connection* mainBefore = session.MainConnection.get();
 
     const std::string catalog = settings.AccountsCatalog();
     settings.Set("Database/AccountsCatalog", "NoSuchAccounts");
-    PartyBillsOutcome r = rules::stock::ReconcilePartyBills(session, "Zenith Foods");
+    PartyBillsOutcome r = Run("Zenith Foods");
     EXPECT_EQ(r.state, PartyBillsOutcome::State::NoAccounts);
     EXPECT_EQ(prompt.shown.size(), 1u);  // the opener's own message
     EXPECT_EQ(Sorted(RowTexts(session.MainConnection->Execute("select * from MixInvoice"), kCols)),
@@ -212,6 +225,7 @@ TEST_F(PartyBills, TheOrderWindowsButtonShowsTheComparison) {
     w.btnPartyPurchase_Click();
     EXPECT_EQ(MixCount(), 1);
     EXPECT_FALSE(session.reports->OpenViewer());
+    EXPECT_FALSE(session.AccountsConnection);  // not even opened
 
     ASSERT_TRUE(w.SupplierID.ChooseRowWhere("SupplierName", "Acme Traders"));
     w.btnPartyPurchase.click();

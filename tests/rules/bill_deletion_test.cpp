@@ -12,6 +12,7 @@
 #include "core/Connections.h"
 #include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
+#include "fixtures/CounterWalks.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillDeletion.h"
@@ -66,13 +67,16 @@ class BillDeletionTest : public dayclosingtest::DayClosingShop {
         r.day = kDay;
         r.type = type;
         questions.clear();
-        return rules::reports::DeleteBillFromReport(session, r, [&](const std::string& q) {
-            questions.push_back(q);
-            return yes;
-        });
+        counters = fixtures::CountersOf(session);
+        return rules::reports::DeleteBillFromReport(*session.MainConnection, *counters, r,
+                                                    [&](const std::string& q) {
+                                                        questions.push_back(q);
+                                                        return yes;
+                                                    });
     }
 
     Strings questions;
+    std::unique_ptr<core::CounterAccess> counters;  // the last deletion's
 };
 
 TEST_F(BillDeletionTest, APostedCashBillIsMarkedOnTheCounterAndInTheOffice) {
@@ -93,7 +97,7 @@ TEST_F(BillDeletionTest, APostedCashBillIsMarkedOnTheCounterAndInTheOffice) {
         }
         EXPECT_EQ(before == &tillBefore ? Till() : Office(), expected);
     }
-    EXPECT_FALSE(session.CounterConnection->IsOpen());
+    EXPECT_FALSE(counters->CounterConnection->IsOpen());
 }
 
 TEST_F(BillDeletionTest, ABillNotYetPostedIsMarkedOnTheCounterAndSaidSo) {
@@ -147,7 +151,7 @@ TEST_F(BillDeletionTest, CashSaleReachesABillOfTypeSixOnBothDatabases) {
 
 TEST_F(BillDeletionTest, NoCounterDoesNothingAndAnUnreachableCounterIsSaid) {
     int opened = 0;
-    const core::CounterOpener counting = [&](core::Session& s) {
+    const core::CounterOpener counting = [&](core::CounterAccess& s) {
         ++opened;
         return core::OpenTillConnectionWithReason(s);
     };
@@ -155,7 +159,8 @@ TEST_F(BillDeletionTest, NoCounterDoesNothingAndAnUnreachableCounterIsSaid) {
         SCOPED_TRACE(counter);
         rules::reports::DeletionRequest r{counter, "57", kDay, SaleType::Cash};
         const DeletionOutcome o = rules::reports::DeleteBillFromReport(
-            session, r, [](const std::string&) { return true; }, counting);
+            *session.MainConnection, *fixtures::CountersOf(session), r,
+            [](const std::string&) { return true; }, counting);
         EXPECT_EQ(o.kind, Kind::Silent);
         EXPECT_EQ(o.message, "");
     }
@@ -166,7 +171,7 @@ TEST_F(BillDeletionTest, NoCounterDoesNothingAndAnUnreachableCounterIsSaid) {
     EXPECT_EQ(o.message.rfind("Counter 3 cannot be reached (", 0), 0u) << o.message;
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(Office(), before);
-    EXPECT_EQ(session.CounterConnected, 0);
+    EXPECT_EQ(counters->CounterConnected, 0);
 }
 
 TEST_F(BillDeletionTest, NoMatchingBillIsSaidWithoutAskingAndASecondDeletionFindsNone) {
@@ -271,8 +276,9 @@ TEST_F(BillDeletionTest, AFaultAtAnyStatementLeavesBothDatabasesAsTheyWere) {
                     round.onCounter ? nullptr : fault.tally);
                 rules::reports::DeletionRequest r{"1", round.bill, kDay, round.type};
                 o = rules::reports::DeleteBillFromReport(
-                    session, r, [](const std::string&) { return true; },
-                    [&](core::Session& s) {
+                    *session.MainConnection, *fixtures::CountersOf(session), r,
+                    [](const std::string&) { return true; },
+                    [&](core::CounterAccess& s) {
                         std::string why = core::OpenTillConnectionWithReason(s);
                         if (round.onCounter && s.CounterConnection)
                             s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));

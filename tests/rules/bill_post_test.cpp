@@ -15,6 +15,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/PostShop.h"
 #include "fixtures/ShopDb.h"
@@ -273,7 +274,8 @@ TEST_P(PostCaseTest, TheBillIsPostedOnceOrRefusedAndListed) {
     const Rows officeBefore = OfficeBills();
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "1", kDay);
+        const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+            *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
         ASSERT_EQ(r.counters.size(), 1u);
         const rules::day_closing::PostedCounter& p = r.counters[0];
         EXPECT_EQ(p.visit.state, core::CounterVisit::State::Done) << p.visit.reason;
@@ -315,7 +317,8 @@ TEST_F(PostTest, EachCounterOfTheListIsPostedAndOneNotReachedIsListed) {
         AddTillBill(*t2, 2, 1, 1, 20, 0, {{100, 2, 10, 8}});
     }
     CashCheck(Main(), "07/04/2011", "21:00:00", "Evening", "Ali", 1, 800, 800);
-    const rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "132", kDay);
+    const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "132", kDay);
     ASSERT_EQ(r.counters.size(), 3u);
     EXPECT_EQ(r.counters[0].posted, 1);
     EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::NotReached);
@@ -331,10 +334,12 @@ TEST_F(PostTest, EachCounterOfTheListIsPostedAndOneNotReachedIsListed) {
 TEST_F(PostTest, ABlankListVisitsNoCounterAndAnEmptyOneIsAllPosted) {
     auto t1 = tills.Open(1);
     AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
-    rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "  ", kDay);
+    rules::day_closing::PostResult r = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "  ", kDay);
     EXPECT_TRUE(r.blankList);
     EXPECT_FALSE(r.AllPosted());
-    r = rules::day_closing::PostBills(session, "", kDay);
+    r = rules::day_closing::PostBills(*session.MainConnection, *fixtures::CountersOf(session), "",
+                                      kDay);
     EXPECT_FALSE(r.blankList);
     EXPECT_TRUE(r.AllPosted());
     EXPECT_TRUE(OfficeBills().empty());
@@ -375,15 +380,15 @@ TEST_F(PostTest, ALineAddedWhileTheBillIsPostedLeavesItUnmarkedAndTheNextPostRep
         auto t1 = tills.Open(1);
         AddTillBill(*t1, 1, 1, 1, 40, 0, {{100, 3, 10, 8}});
     }
-    const core::CounterOpener addingLine = [this](core::Session& s) {
+    const core::CounterOpener addingLine = [this](core::CounterAccess& s) {
         const std::string why = core::OpenTillConnectionWithReason(s);
         if (s.CounterConnection)
             s.CounterConnection = std::make_unique<LineAddedBeforeMark>(
                 std::move(s.CounterConnection), tills.Open(1));
         return why;
     };
-    rules::day_closing::PostResult r =
-        rules::day_closing::PostBills(session, "1", kDay, {}, addingLine);
+    rules::day_closing::PostResult r = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay, {}, addingLine);
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].posted, 0);
     ASSERT_EQ(r.counters[0].refused.size(), 1u);
@@ -391,7 +396,8 @@ TEST_F(PostTest, ALineAddedWhileTheBillIsPostedLeavesItUnmarkedAndTheNextPostRep
     // the office holds the bill as it was read; the till marks nothing
     EXPECT_EQ(OfficeLines(), Rows{"1|1|1|100|3|10|8|0|0"});
     EXPECT_EQ(TillMarks(1), Rows{"1|1|0|0|2"});
-    r = rules::day_closing::PostBills(session, "1", kDay);
+    r = rules::day_closing::PostBills(*session.MainConnection, *fixtures::CountersOf(session), "1",
+                                      kDay);
     EXPECT_EQ(r.counters[0].replaced, 1) << r.Text();
     EXPECT_TRUE(r.AllPosted()) << r.Text();
     EXPECT_EQ(OfficeLines(), (Rows{"1|1|1|100|1|10|8|0|0", "1|1|1|100|3|10|8|0|0"}));
@@ -421,13 +427,14 @@ TEST_F(PostTest, ABusyCounterAtTheMarksLeavesCopiesThatTheNextPostMarksOnceWitho
         AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
         AddTillBill(*t1, 1, 2, 1, 20, 0, {{100, 2, 10, 8}});
     }
-    const core::CounterOpener busy = [](core::Session& s) {
+    const core::CounterOpener busy = [](core::CounterAccess& s) {
         const std::string why = core::OpenTillConnectionWithReason(s);
         if (s.CounterConnection)
             s.CounterConnection = std::make_unique<BusyAtMark>(std::move(s.CounterConnection));
         return why;
     };
-    rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "1", kDay, {}, busy);
+    rules::day_closing::PostResult r = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay, {}, busy);
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
     ASSERT_EQ(r.counters[0].refused.size(), 2u) << r.Text();
@@ -436,7 +443,8 @@ TEST_F(PostTest, ABusyCounterAtTheMarksLeavesCopiesThatTheNextPostMarksOnceWitho
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"2"});
     EXPECT_EQ(RowsOf(*tills.Open(1), "select count(*) from BillMaster where post=0"), Rows{"2"});
 
-    r = rules::day_closing::PostBills(session, "1", kDay);
+    r = rules::day_closing::PostBills(*session.MainConnection, *fixtures::CountersOf(session), "1",
+                                      kDay);
     EXPECT_EQ(r.counters[0].alreadyPosted, 2) << r.Text();
     EXPECT_TRUE(r.AllPosted()) << r.Text();
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"2"});
@@ -507,12 +515,16 @@ class PostFaultTest : public dayclosingtest::PostShop {
 
 TEST_F(PostFaultTest, AFaultAtAnyOfficeStatementKeepsEachBillWholeOrAbsentAndTheNextPostEndsIt) {
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
-        session.MainConnection, [&] { rules::day_closing::PostBills(session, "1", kDay); },
+        session.MainConnection,
+        [&] {
+            rules::day_closing::PostBills(*session.MainConnection, *fixtures::CountersOf(session),
+                                          "1", kDay);
+        },
         [&](const fixtures::FaultRun&) {
             ExpectEachBillWholeOrAbsent();
             // the next Post brings every bill, none twice
-            const rules::day_closing::PostResult r =
-                rules::day_closing::PostBills(session, "1", kDay);
+            const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+                *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
             EXPECT_TRUE(r.AllPosted()) << r.Text();
             ExpectAllPosted();
             // back to the start for the next fault
@@ -532,18 +544,19 @@ TEST_F(PostFaultTest, AFaultAtAnyTillStatementIsCompletedByTheNextPostWithoutASe
     int alreadyPostedSeen = 0;
     const fixtures::FaultRun last = fixtures::EveryStatementFailsInTurn(
         [&](const fixtures::Fault& fault) {
-            const core::CounterOpener failing = [&fault](core::Session& s) {
+            const core::CounterOpener failing = [&fault](core::CounterAccess& s) {
                 const std::string why = core::OpenTillConnectionWithReason(s);
                 if (s.CounterConnection)
                     s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
                 return why;
             };
-            rules::day_closing::PostBills(session, "1", kDay, {}, failing);
+            rules::day_closing::PostBills(*session.MainConnection, *fixtures::CountersOf(session),
+                                          "1", kDay, {}, failing);
         },
         [&](const fixtures::FaultRun&) {
             ExpectEachBillWholeOrAbsent();
-            const rules::day_closing::PostResult r =
-                rules::day_closing::PostBills(session, "1", kDay);
+            const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+                *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
             EXPECT_TRUE(r.AllPosted()) << r.Text();
             alreadyPostedSeen += r.counters.at(0).alreadyPosted;
             ExpectAllPosted();
@@ -633,11 +646,14 @@ TEST_F(TwoPostsTest, ASecondStationIsToldWhoIsPostingAndChangesNothing) {
     std::vector<rules::day_closing::PostResult> meanwhile;
     const rules::day_closing::BillProgress secondPresses = [&](int done, int) {
         if (done != 0 || !meanwhile.empty()) return;
-        meanwhile.push_back(rules::day_closing::PostBills(second, "12", kDay));
-        meanwhile.push_back(rules::day_closing::ClearBills(second, "12", kDay));
+        meanwhile.push_back(rules::day_closing::PostBills(
+            *second.MainConnection, *fixtures::CountersOf(second), "12", kDay));
+        meanwhile.push_back(rules::day_closing::ClearBills(
+            *second.MainConnection, *fixtures::CountersOf(second), "12", kDay));
     };
     const rules::day_closing::PostResult first =
-        rules::day_closing::PostBills(session, "1", kDay, {}, core::TillOpener(), secondPresses);
+        rules::day_closing::PostBills(*session.MainConnection, *fixtures::CountersOf(session), "1",
+                                      kDay, {}, core::TillOpener(), secondPresses);
     ASSERT_EQ(meanwhile.size(), 2u);
     for (const auto& r : meanwhile) {
         EXPECT_TRUE(r.busy);
@@ -657,7 +673,8 @@ TEST_F(TwoPostsTest, ASecondStationIsToldWhoIsPostingAndChangesNothing) {
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"6"});
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillDetail"), Rows{"8"});
     // the first has finished: the second posts, finding nothing left
-    const rules::day_closing::PostResult again = rules::day_closing::PostBills(second, "1", kDay);
+    const rules::day_closing::PostResult again = rules::day_closing::PostBills(
+        *second.MainConnection, *fixtures::CountersOf(second), "1", kDay);
     EXPECT_FALSE(again.busy);
     EXPECT_TRUE(again.AllPosted()) << again.Text();
 }
@@ -707,7 +724,8 @@ TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
     }
 
     disk.Fill();
-    const rules::day_closing::PostResult full = rules::day_closing::PostBills(session, "1", kDay);
+    const rules::day_closing::PostResult full = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
     EXPECT_FALSE(full.AllPosted());
     EXPECT_EQ(full.officeNotWritten, "this computer's disk is full (" + disk.File("data") + ")");
     EXPECT_EQ(full.Text().rfind("The office database cannot be written: this computer's disk is "
@@ -720,7 +738,8 @@ TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
     EXPECT_EQ(RowsOf(office, "select count(*) from BillMaster"), Rows{"0"});
     EXPECT_EQ(RowsOf(office, "select count(*) from SaleCheckTable"), Rows{"1"});
 
-    const rules::day_closing::PostResult again = rules::day_closing::PostBills(session, "1", kDay);
+    const rules::day_closing::PostResult again = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
     EXPECT_TRUE(again.AllPosted()) << again.Text();
     EXPECT_TRUE(again.officeNotWritten.empty());
     EXPECT_EQ(again.Text().find("office database"), std::string::npos) << again.Text();

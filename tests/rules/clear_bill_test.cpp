@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Connections.h"
+#include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/PostShop.h"
 #include "fixtures/ShopDb.h"
@@ -67,7 +68,8 @@ TEST_F(ClearBillTest, TheDaysClearedBillsComeAsTheCounterHoldsThemAndOnlyOnce) {
     Day();
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        const rules::day_closing::PostResult r = rules::day_closing::ClearBills(session, "1", kDay);
+        const rules::day_closing::PostResult r = rules::day_closing::ClearBills(
+            *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
         ASSERT_EQ(r.counters.size(), 1u);
         EXPECT_TRUE(r.AllPosted()) << r.Text();
         EXPECT_EQ(r.counters[0].posted, run == 1 ? 2 : 0) << r.Text();
@@ -78,9 +80,11 @@ TEST_F(ClearBillTest, TheDaysClearedBillsComeAsTheCounterHoldsThemAndOnlyOnce) {
                   (Rows{"1|20|1|100|2|10|0", "1|20|1|300|3|10|0", "1|21|4|100|3|10|0"}));
         EXPECT_EQ(Marks(1), (Rows{"20|1|1|2", "21|4|1|1", "22|1|0|0"}));
     }
-    EXPECT_NE(
-        rules::day_closing::ClearBills(session, "1", kDay).Text().find("0 transferred, 2 already"),
-        std::string::npos);
+    EXPECT_NE(rules::day_closing::ClearBills(*session.MainConnection,
+                                             *fixtures::CountersOf(session), "1", kDay)
+                  .Text()
+                  .find("0 transferred, 2 already"),
+              std::string::npos);
     // Clear Bill writes no BillDate row and leaves the cash checks alone
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillDate"), Rows{"0"});
 }
@@ -99,7 +103,8 @@ TEST_F(ClearBillTest, WhatTheOfficeHoldsIsMarkedReplacedOrListed) {
         "insert into BillDetailClear (CounterID, BillNo, BillDate, Types, BarCode, Qty, Price) "
         "values (1, 20, '07/05/2011', 1, 100, 2, 10)");
     o("(1, 21, '07/05/2011', 4, 31, 30, 0, 7, 1, '', 0)");
-    rules::day_closing::PostResult r = rules::day_closing::ClearBills(session, "1", kDay);
+    rules::day_closing::PostResult r = rules::day_closing::ClearBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
     EXPECT_EQ(r.counters[0].replaced, 1) << r.Text();
     ASSERT_EQ(r.counters[0].refused.size(), 1u) << r.Text();
     EXPECT_NE(r.counters[0].refused[0].Text().find(
@@ -120,7 +125,8 @@ TEST_F(ClearBillTest, AnOlderOfficeTableHoldingABillTwiceIsListedAndLeftAlone) {
             "insert into BillMasterClear (CounterID, BillNo, BillDate, Types, Total, Cash, Less, "
             "UserID, Shiftid, CardNo, post) values (1, 20, '07/05/2011', 1, 50, 50, 0, 7, 1, '', "
             "0)");
-    const rules::day_closing::PostResult r = rules::day_closing::ClearBills(session, "1", kDay);
+    const rules::day_closing::PostResult r = rules::day_closing::ClearBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
     ASSERT_EQ(r.counters[0].refused.size(), 1u) << r.Text();
     EXPECT_NE(r.counters[0].refused[0].why.find("holds it 2 times"), std::string::npos);
     EXPECT_EQ(r.counters[0].posted, 1);
@@ -131,7 +137,8 @@ TEST_F(ClearBillTest, AnOlderOfficeTableHoldingABillTwiceIsListedAndLeftAlone) {
 TEST_F(ClearBillTest, TheCopyCarriesTheDigitVisitedAndAnUnreachableCounterIsListed) {
     auto t2 = tills.Open(2);
     AddCleared(*t2, 2, 5, 1, 20, {{100, 2, 10, 8}});
-    const rules::day_closing::PostResult r = rules::day_closing::ClearBills(session, "32", kDay);
+    const rules::day_closing::PostResult r = rules::day_closing::ClearBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "32", kDay);
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::NotReached);
     EXPECT_FALSE(r.AllPosted());
@@ -160,7 +167,8 @@ TEST_F(ClearBillTest, AFaultAtAnyStatementKeepsEachBillWholeOrAbsentAndTheNextRu
         }
     };
     auto finish = [&] {
-        const rules::day_closing::PostResult r = rules::day_closing::ClearBills(session, "1", kDay);
+        const rules::day_closing::PostResult r = rules::day_closing::ClearBills(
+            *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
         EXPECT_TRUE(r.AllPosted()) << r.Text();
         EXPECT_EQ(OfficeBills(), (Rows{"1|20|1|50|50|0", "1|21|4|30|30|0"}));
         EXPECT_EQ(Marks(1), (Rows{"20|1|1|2", "21|4|1|1", "22|1|0|0"}));
@@ -171,7 +179,11 @@ TEST_F(ClearBillTest, AFaultAtAnyStatementKeepsEachBillWholeOrAbsentAndTheNextRu
         till->Execute("update BillDetailClear set Post=0");
     };
     fixtures::EveryStatementFailsInTurn(
-        session.MainConnection, [&] { rules::day_closing::ClearBills(session, "1", kDay); },
+        session.MainConnection,
+        [&] {
+            rules::day_closing::ClearBills(*session.MainConnection, *fixtures::CountersOf(session),
+                                           "1", kDay);
+        },
         [&](const fixtures::FaultRun&) {
             wholeOrAbsent();
             finish();
@@ -180,13 +192,14 @@ TEST_F(ClearBillTest, AFaultAtAnyStatementKeepsEachBillWholeOrAbsentAndTheNextRu
     finish();  // the last run went through whole: start the till's faults afresh
     fixtures::EveryStatementFailsInTurn(
         [&](const fixtures::Fault& fault) {
-            const core::CounterOpener failing = [&fault](core::Session& s) {
+            const core::CounterOpener failing = [&fault](core::CounterAccess& s) {
                 const std::string why = core::OpenTillConnectionWithReason(s);
                 if (s.CounterConnection)
                     s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
                 return why;
             };
-            rules::day_closing::ClearBills(session, "1", kDay, {}, failing);
+            rules::day_closing::ClearBills(*session.MainConnection, *fixtures::CountersOf(session),
+                                           "1", kDay, {}, failing);
         },
         [&](const fixtures::FaultRun&) {
             wholeOrAbsent();

@@ -13,6 +13,7 @@
 #include "core/Connections.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/CounterWalks.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/BillPost.h"
@@ -46,7 +47,8 @@ TEST_F(CounterUpgradeTest, AddsTheTableAndColumnsFillsThemAndMakesBothViews) {
     t1->Execute(
         "insert into DepartmentList (DeptID, DepartmentName, Types) values (1, 'Grocery', 1)");
     t1->Close();
-    rules::day_closing::UpgradeResult r = rules::day_closing::UpgradeCounters(session, "12");
+    rules::day_closing::UpgradeResult r =
+        rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "12");
     ASSERT_TRUE(r.AllDone()) << r.Text();
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].upgrade.added, (Rows{"SalemanID", "Saleid", "Free"}));
@@ -76,14 +78,15 @@ TEST_F(CounterUpgradeTest, AddsTheTableAndColumnsFillsThemAndMakesBothViews) {
 
 TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) {
     FillDay();
-    ASSERT_TRUE(rules::day_closing::UpgradeCounters(session, "1").AllDone());
+    ASSERT_TRUE(rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "1").AllDone());
     auto t = tills.Open(1);
     t->Execute("insert into SalemanID (SaleID, Saleman) values (4, 'Bilal')");
     t->Execute("update BillDetail set Saleid='4' where BillNo=1");
     Bill(*t, 1, 30, kDay, 1, 2, 75);  // a line the counter wrote since, without the two
     t->Execute("drop view DepartmentSale");
     t->Close();
-    rules::day_closing::UpgradeResult r = rules::day_closing::UpgradeCounters(session, "1");
+    rules::day_closing::UpgradeResult r =
+        rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "1");
     ASSERT_TRUE(r.AllDone()) << r.Text();
     EXPECT_TRUE(r.counters[0].upgrade.added.empty());
     EXPECT_EQ(r.counters[0].upgrade.filled, 1);
@@ -100,19 +103,20 @@ TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) 
 
 TEST_F(CounterUpgradeTest, GoesOnPastAnUnreachableCounterAndAddressesZeroByThePrefix) {
     tills.Remove(1);
-    rules::day_closing::UpgradeResult r = rules::day_closing::UpgradeCounters(session, "12");
+    rules::day_closing::UpgradeResult r =
+        rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "12");
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::NotReached);
     EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::Done);
     EXPECT_NE(r.Text().find("Counter 1 (Counter1): not reached"), std::string::npos) << r.Text();
     // counter 0 is the host Counter0, like any digit (on this computer)
     tills.Make(0);
-    r = rules::day_closing::UpgradeCounters(session, "0");
+    r = rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "0");
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].visit.host, "Counter0");
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
     // blanks: nothing happens
-    r = rules::day_closing::UpgradeCounters(session, "  ");
+    r = rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "  ");
     EXPECT_TRUE(r.blankList);
     EXPECT_TRUE(r.counters.empty());
 }
@@ -128,7 +132,8 @@ TEST_F(CounterUpgradeTest, ATillWithoutDepartmentListKeepsItsColumnsAndPostTakes
         "insert into Items (ItemCode, BARCODE, Description, DepartmentID) values ('--', 100, "
         "'Rice', 1)");
     t1->Close();
-    rules::day_closing::UpgradeResult r = rules::day_closing::UpgradeCounters(session, "12");
+    rules::day_closing::UpgradeResult r =
+        rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "12");
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_FALSE(r.AllDone());
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
@@ -149,7 +154,8 @@ TEST_F(CounterUpgradeTest, ATillWithoutDepartmentListKeepsItsColumnsAndPostTakes
     EXPECT_FALSE(core::HasObject(*t, "DepartmentSale"));
     t->Close();
     // Post no longer sends the operator back to Press IT for this counter
-    rules::day_closing::PostResult post = rules::day_closing::PostBills(session, "1", kDay);
+    rules::day_closing::PostResult post = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
     ASSERT_EQ(post.counters.size(), 1u);
     EXPECT_EQ(post.counters[0].visit.state, core::CounterVisit::State::Done) << post.Text();
     EXPECT_TRUE(post.AllPosted()) << post.Text();
@@ -164,7 +170,7 @@ TEST_F(CounterUpgradeTest, AFaultAmongTheColumnsLeavesTheTillAsItWasAndAViewFaul
     int k = 1, viewFaults = 0;
     for (;; ++k) {
         int given = 0;
-        core::CounterOpener failing = [&](core::Session& s) {
+        core::CounterOpener failing = [&](core::CounterAccess& s) {
             const std::string why = core::OpenTillConnectionWithReason(s);
             if (s.CounterConnected == 1) {
                 auto f = std::make_unique<fixtures::FailingConnection>(
@@ -173,10 +179,11 @@ TEST_F(CounterUpgradeTest, AFaultAmongTheColumnsLeavesTheTillAsItWasAndAViewFaul
             }
             return why;
         };
+        core::CounterAccess counters(session);
         rules::day_closing::UpgradeResult r =
-            rules::day_closing::UpgradeCounters(session, "1", {}, failing);
+            rules::day_closing::UpgradeCounters(counters, "1", {}, failing);
         ASSERT_EQ(r.counters.size(), 1u);
-        given = static_cast<fixtures::FailingConnection&>(*session.CounterConnection).Count();
+        given = static_cast<fixtures::FailingConnection&>(*counters.CounterConnection).Count();
         if (given < k) {  // no fault met: the upgrade ran whole
             EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
             EXPECT_TRUE(r.AllDone()) << r.Text();
@@ -240,12 +247,14 @@ TEST_F(CounterUpgradeTest, GivesTheBillsTheKeyIndexOnceAndPostMarksByIt) {
     }
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ASSERT_TRUE(rules::day_closing::UpgradeCounters(session, "1").AllDone());
+        ASSERT_TRUE(
+            rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "1").AllDone());
         auto t = tills.Open(1);
         EXPECT_EQ(BillKeyIndexesOfTill(*t), Rows{"BillDate,BillNo,Types"});
     }
     // the counters' bills are still marked through it
-    const rules::day_closing::PostResult posted = rules::day_closing::PostBills(session, "1", kDay);
+    const rules::day_closing::PostResult posted = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
     ASSERT_TRUE(posted.AllPosted()) << posted.Text();
     auto t = tills.Open(1);
     ASSERT_EQ(posted.counters.size(), 1u);

@@ -88,7 +88,7 @@ TEST_F(SaleChecksTest, TheBillCheckListsTheBillsWhoseLinesMakeTheirTotal) {
     line(4, 1, 1, 10, 2);
     bill(5, 1, 10, 3, "05/07/2011");  // 7 May
     EXPECT_EQ(rules::day_closing::BillsMatchingTheirLines(
-                  session, rules::day_closing::kBillCheckCounter, kDay),
+                  *session.MainConnection, rules::day_closing::kBillCheckCounter, kDay),
               (Rows{"1", "2", "3"}));
 }
 

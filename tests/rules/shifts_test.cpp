@@ -9,6 +9,7 @@
 
 #include "core/Connections.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/PostShop.h"
 #include "fixtures/ShopDb.h"
@@ -52,7 +53,7 @@ TEST_F(ShiftsTest, ShiftOpenWritesTheStateOfTheChosenShift) {
         SCOPED_TRACE(c.shiftText);
         OldState(1);
         const rules::day_closing::ShiftOpenResult r =
-            rules::day_closing::OpenShift(session, "1", c.shiftText, kDay);
+            rules::day_closing::OpenShift(*fixtures::CountersOf(session), "1", c.shiftText, kDay);
         EXPECT_TRUE(r.reached) << r.notReached;
         EXPECT_EQ(r.failure, "");
         EXPECT_EQ(r.host, "Counter1");
@@ -66,19 +67,19 @@ TEST_F(ShiftsTest, ShiftOpenWritesTheStateOfTheChosenShift) {
 TEST_F(ShiftsTest, ShiftOpenRefusesAnotherTextAndReadsTheListAsOneCounter) {
     OldState(1);
     rules::day_closing::ShiftOpenResult r =
-        rules::day_closing::OpenShift(session, "1", "Noon", kDay);
+        rules::day_closing::OpenShift(*fixtures::CountersOf(session), "1", "Noon", kDay);
     EXPECT_NE(r.refusal.find("\"Noon\" is no shift"), std::string::npos);
     EXPECT_FALSE(r.reached);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
     // "12" is counter 12, not counters 1 and 2: it cannot be reached here
-    r = rules::day_closing::OpenShift(session, "12", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(*fixtures::CountersOf(session), "12", " Morning ", kDay);
     EXPECT_EQ(r.counter, 12);
     EXPECT_EQ(r.host, "Counter12");
     EXPECT_FALSE(r.reached);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
-    r = rules::day_closing::OpenShift(session, "  ", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(*fixtures::CountersOf(session), "  ", " Morning ", kDay);
     EXPECT_TRUE(r.emptyList);
-    r = rules::day_closing::OpenShift(session, "x1", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(*fixtures::CountersOf(session), "x1", " Morning ", kDay);
     EXPECT_NE(r.refusal.find("names no counter"), std::string::npos);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
 }
@@ -94,7 +95,7 @@ TEST_F(ShiftsTest, AShiftOpenThatFailsLeavesTheOldStateWhole) {
                       "RAISE(ABORT, 'the counter refuses'); END");
     }
     const rules::day_closing::ShiftOpenResult r =
-        rules::day_closing::OpenShift(session, "1", " Evening ", kDay);
+        rules::day_closing::OpenShift(*fixtures::CountersOf(session), "1", " Evening ", kDay);
     EXPECT_TRUE(r.reached);
     EXPECT_NE(r.failure.find("the counter refuses"), std::string::npos) << r.failure;
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
@@ -112,7 +113,8 @@ class UnpostTest : public dayclosingtest::PostShop {
             AddTillBill(*t, counter, 2, 4, 20, 0, {{100, 2, 10, 8}}, 1);
             AddTillBill(*t, counter, 3, 1, 40, 0, {{100, 4, 10, 8}}, 2);
         }
-        const rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "12", kDay);
+        const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+            *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
         ASSERT_TRUE(r.AllPosted()) << r.Text();
         posted = Office();
     }
@@ -131,8 +133,8 @@ class UnpostTest : public dayclosingtest::PostShop {
 };
 
 TEST_F(UnpostTest, TheShiftIsTakenBackOnEachCounterAndTheNextPostBringsItAgain) {
-    const rules::day_closing::UnpostResult r =
-        rules::day_closing::UnpostShift(session, "132", 1, kDay);
+    const rules::day_closing::UnpostResult r = rules::day_closing::UnpostShift(
+        *session.MainConnection, *fixtures::CountersOf(session), "132", 1, kDay);
     ASSERT_EQ(r.counters.size(), 3u);
     EXPECT_EQ(r.counters[0].bills, 2);
     EXPECT_EQ(r.counters[0].officeBills, 2);
@@ -144,7 +146,8 @@ TEST_F(UnpostTest, TheShiftIsTakenBackOnEachCounterAndTheNextPostBringsItAgain) 
     // the evening stays posted
     EXPECT_EQ(Office(), (Rows{"1|3|1|40|1", "2|3|1|40|1"}));
     EXPECT_EQ(Marks(1), (Rows{"1|0|0", "2|0|0", "3|1|1"}));
-    const rules::day_closing::PostResult again = rules::day_closing::PostBills(session, "12", kDay);
+    const rules::day_closing::PostResult again = rules::day_closing::PostBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
     EXPECT_TRUE(again.AllPosted()) << again.Text();
     EXPECT_EQ(again.counters[0].posted, 2);
     EXPECT_EQ(Office(), posted);
@@ -154,8 +157,8 @@ TEST_F(UnpostTest, TheShiftIsTakenBackOnEachCounterAndTheNextPostBringsItAgain) 
 TEST_F(UnpostTest, AListThatReadsAsZeroTakesNothingBack) {
     for (const char* list : {"0", "", "  ", "x"}) {
         SCOPED_TRACE(list);
-        const rules::day_closing::UnpostResult r =
-            rules::day_closing::UnpostShift(session, list, 1, kDay);
+        const rules::day_closing::UnpostResult r = rules::day_closing::UnpostShift(
+            *session.MainConnection, *fixtures::CountersOf(session), list, 1, kDay);
         EXPECT_TRUE(r.blankList);
         EXPECT_TRUE(r.counters.empty());
         EXPECT_EQ(Office(), posted);
@@ -164,7 +167,8 @@ TEST_F(UnpostTest, AListThatReadsAsZeroTakesNothingBack) {
 
 TEST_F(UnpostTest, AFaultAnywhereIsMadeWholeByTheNextPost) {
     auto check = [&](const fixtures::FaultRun&) {
-        const rules::day_closing::PostResult r = rules::day_closing::PostBills(session, "1", kDay);
+        const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+            *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
         EXPECT_TRUE(r.AllPosted()) << r.Text();
         EXPECT_EQ(Office(), posted);
         EXPECT_EQ(Marks(1), (Rows{"1|1|1", "2|1|1", "3|1|1"}));
@@ -173,21 +177,27 @@ TEST_F(UnpostTest, AFaultAnywhereIsMadeWholeByTheNextPost) {
     // the office: the till's bills are unposted and the copies stay; the
     // next Post finds them whole and only marks them
     fixtures::EveryStatementFailsInTurn(
-        session.MainConnection, [&] { rules::day_closing::UnpostShift(session, "1", 1, kDay); },
+        session.MainConnection,
+        [&] {
+            rules::day_closing::UnpostShift(*session.MainConnection, *fixtures::CountersOf(session),
+                                            "1", 1, kDay);
+        },
         check);
     // the last run went through whole: post the shift again
-    ASSERT_TRUE(rules::day_closing::PostBills(session, "1", kDay).AllPosted());
+    ASSERT_TRUE(rules::day_closing::PostBills(*session.MainConnection,
+                                              *fixtures::CountersOf(session), "1", kDay)
+                    .AllPosted());
     ASSERT_EQ(Office(), posted);
     fixtures::EveryStatementFailsInTurn(
         [&](const fixtures::Fault& fault) {
-            const core::CounterOpener failing = [&fault](core::Session& s) {
+            const core::CounterOpener failing = [&fault](core::CounterAccess& s) {
                 const std::string why = core::OpenTillConnectionWithReason(s);
                 if (s.CounterConnection)
                     s.CounterConnection = fault.Wrap(std::move(s.CounterConnection));
                 return why;
             };
-            const rules::day_closing::UnpostResult r =
-                rules::day_closing::UnpostShift(session, "1", 1, kDay, {}, failing);
+            const rules::day_closing::UnpostResult r = rules::day_closing::UnpostShift(
+                *session.MainConnection, *fixtures::CountersOf(session), "1", 1, kDay, {}, failing);
             // a failed till step changes nothing there, nor in the office
             if (!r.counters.empty() &&
                 r.counters[0].visit.state == core::CounterVisit::State::Failed) {

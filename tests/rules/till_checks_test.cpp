@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/sql/DbError.h"
+#include "fixtures/CounterWalks.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/FailingConnection.h"
 #include "rules/TillChecks.h"
@@ -36,8 +37,8 @@ class TillChecksTest : public dayclosingtest::DayClosingShop {};
 
 TEST_F(TillChecksTest, EachListHasARowPerCounterAndShiftAboveZeroAndItsTotals) {
     FillDay();
-    const rules::day_closing::TillChecksResult r =
-        rules::day_closing::RunTillChecks(session, "123", kDay);
+    const rules::day_closing::TillChecksResult r = rules::day_closing::RunTillChecks(
+        *session.MainConnection, *fixtures::CountersOf(session), "123", kDay);
     // counter 1's morning: cash 4500.4 (rounded to 4500) + 500, returns of
     // types 0 and 4; its evening holds only a return: no row; type 5 and the
     // bill of 7 May count nowhere
@@ -64,7 +65,8 @@ TEST_F(TillChecksTest, EachListHasARowPerCounterAndShiftAboveZeroAndItsTotals) {
 TEST_F(TillChecksTest, AReachedCountersOfficeChecksBecomeItsOwnChecksOfTheDay) {
     FillDay();
     const Rows before = OfficeChecks();
-    rules::day_closing::RunTillChecks(session, "123", kDay);
+    rules::day_closing::RunTillChecks(*session.MainConnection, *fixtures::CountersOf(session),
+                                      "123", kDay);
     const Rows after = OfficeChecks();
     // counter 1: its two checks of 5 July (not 4 July's, not the row that
     // carries counter 2's number); counter 2: its own; counter 3 not reached
@@ -77,10 +79,12 @@ TEST_F(TillChecksTest, AReachedCountersOfficeChecksBecomeItsOwnChecksOfTheDay) {
     EXPECT_EQ(after[2].substr(0, 12), "2|2011-07-05");
     EXPECT_EQ(after[3], before[2]);
     // the checks again: the same rows, nothing added
-    rules::day_closing::RunTillChecks(session, "123", kDay);
+    rules::day_closing::RunTillChecks(*session.MainConnection, *fixtures::CountersOf(session),
+                                      "123", kDay);
     EXPECT_EQ(OfficeChecks(), after);
     // a counter whose till holds no check of the day loses its office rows
-    rules::day_closing::RunTillChecks(session, "2", kDay.addDays(1));
+    rules::day_closing::RunTillChecks(*session.MainConnection, *fixtures::CountersOf(session), "2",
+                                      kDay.addDays(1));
     EXPECT_EQ(RowsOf(Main(), "select count(*) from SaleCheckTable where CounterID=2"), Rows{"0"});
 }
 
@@ -88,29 +92,34 @@ TEST_F(TillChecksTest, EmptyBlankZeroAndOffCounterLists) {
     FillDay();
     const Rows before = OfficeChecks();
     // no characters: no counter, nothing copied, each list only its zero totals
-    rules::day_closing::TillChecksResult r = rules::day_closing::RunTillChecks(session, "", kDay);
+    rules::day_closing::TillChecksResult r = rules::day_closing::RunTillChecks(
+        *session.MainConnection, *fixtures::CountersOf(session), "", kDay);
     EXPECT_FALSE(r.blankList);
     EXPECT_TRUE(r.counters.empty());
     EXPECT_EQ(Shown(r.saleBills), Rows{"All|Day|0|0|0|0|0|0|"});
     EXPECT_EQ(OfficeChecks(), before);
     // blanks: the checks end before their first counter
-    r = rules::day_closing::RunTillChecks(session, "   ", kDay);
+    r = rules::day_closing::RunTillChecks(*session.MainConnection, *fixtures::CountersOf(session),
+                                          "   ", kDay);
     EXPECT_TRUE(r.blankList);
     EXPECT_TRUE(r.counters.empty());
     EXPECT_EQ(OfficeChecks(), before);
     // "35": counter 3 is named by its place, 1; counter 5 has no till either
-    r = rules::day_closing::RunTillChecks(session, "35", kDay);
+    r = rules::day_closing::RunTillChecks(*session.MainConnection, *fixtures::CountersOf(session),
+                                          "35", kDay);
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].visit.place, 1);
     EXPECT_EQ(r.counters[0].visit.counter, "3");
     // "0": the till catalog Till0 on the back-office server
     tills.Make(0);
-    r = rules::day_closing::RunTillChecks(session, "0", kDay);
+    r = rules::day_closing::RunTillChecks(*session.MainConnection, *fixtures::CountersOf(session),
+                                          "0", kDay);
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].visit.host, session.DbServerName);
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
     // a letter is named, never opened
-    r = rules::day_closing::RunTillChecks(session, "1b", kDay);
+    r = rules::day_closing::RunTillChecks(*session.MainConnection, *fixtures::CountersOf(session),
+                                          "1b", kDay);
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::NotADigit);
     EXPECT_NE(r.Text().find("\"b\" is not a counter number"), std::string::npos) << r.Text();

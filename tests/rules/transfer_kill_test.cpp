@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/CounterWalks.h"
 #include "fixtures/PostShop.h"
 #include "fixtures/SteppedChild.h"
 #include "rules/BillPost.h"
@@ -216,41 +217,48 @@ class TransferKillTest : public dayclosingtest::PostShop {
 };
 
 TEST_F(TransferKillTest, APostKilledAtAnyMomentIsEndedByTheNextPost) {
-    KillRounds([](core::Session& s) { rules::day_closing::PostBills(s, "12", kDay); },
-               [&] { Reset(); }, false,
-               [&] {
-                   const rules::day_closing::PostResult r =
-                       rules::day_closing::PostBills(session, "12", kDay);
-                   EXPECT_TRUE(r.AllPosted()) << r.Text();
-               });
+    KillRounds(
+        [](core::Session& s) {
+            rules::day_closing::PostBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
+        },
+        [&] { Reset(); }, false,
+        [&] {
+            const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+                *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
+            EXPECT_TRUE(r.AllPosted()) << r.Text();
+        });
 }
 
 TEST_F(TransferKillTest, AClearBillKilledAtAnyMomentIsEndedByTheNextClearBill) {
-    KillRounds([](core::Session& s) { rules::day_closing::ClearBills(s, "12", kDay); },
-               [&] { Reset(); }, true,
-               [&] {
-                   const rules::day_closing::PostResult r =
-                       rules::day_closing::ClearBills(session, "12", kDay);
-                   EXPECT_TRUE(r.AllPosted()) << r.Text();
-               });
+    KillRounds(
+        [](core::Session& s) {
+            rules::day_closing::ClearBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
+        },
+        [&] { Reset(); }, true,
+        [&] {
+            const rules::day_closing::PostResult r = rules::day_closing::ClearBills(
+                *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
+            EXPECT_TRUE(r.AllPosted()) << r.Text();
+        });
 }
 
 TEST_F(TransferKillTest, AnUnPostAndPostKilledAtAnyMomentIsEndedByTheNextPost) {
     KillRounds(
         [](core::Session& s) {
-            rules::day_closing::UnpostShift(s, "12", 1, kDay);
-            rules::day_closing::PostBills(s, "12", kDay);
+            rules::day_closing::UnpostShift(*s.MainConnection, *fixtures::CountersOf(s), "12", 1,
+                                            kDay);
+            rules::day_closing::PostBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
         },
         [&] {
             // from a posted day
-            const rules::day_closing::PostResult r =
-                rules::day_closing::PostBills(session, "12", kDay);
+            const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+                *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
             EXPECT_TRUE(r.AllPosted()) << r.Text();
         },
         false,
         [&] {
-            const rules::day_closing::PostResult r =
-                rules::day_closing::PostBills(session, "12", kDay);
+            const rules::day_closing::PostResult r = rules::day_closing::PostBills(
+                *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
             EXPECT_TRUE(r.AllPosted()) << r.Text();
         });
 }
