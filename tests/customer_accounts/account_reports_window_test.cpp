@@ -18,6 +18,7 @@
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/frmVouchers.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 
 namespace {
@@ -55,13 +56,7 @@ class ReportPageTest : public reftest::ShopTest {
         QApplication::processEvents();
     }
     void AddCustomer(long long code, const std::string& name, const std::string& area) {
-        Exec(
-            "insert into Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, "
-            "SDate, PaymentBal, Dr, Cr) values (" +
-            std::to_string(code) + ", " + sql::Quote(name) +
-            ", '-', '-', '-', '-', '01/01/2011', 0, 0, 0)");
-        Exec("insert into Parties (PCode, PNAME, Area, Dr, Cr) values (N'" + std::to_string(code) +
-             "', " + sql::QuoteN(name) + ", " + sql::QuoteN(area) + ", 0, 0)");
+        fixtures::Shop(*db).AddCustomer(code, name, area);
     }
     void AddVoucher(int number, const std::string& date, const std::string& narration, int dr,
                     int cr, double amount, const std::string& billNo) {

@@ -20,6 +20,7 @@
 #include "fixtures/GridOperator.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 
 namespace {
@@ -53,13 +54,7 @@ class VoucherWindowTest : public reftest::ShopTest {
     }
 
     void AddCustomer(long long code, const std::string& name) {
-        Exec(
-            "insert into Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, "
-            "SDate, PaymentBal, Dr, Cr) values (" +
-            std::to_string(code) + ", " + sql::Quote(name) +
-            ", '-', '-', '-', '-', '01/01/2011', 0, 0, 0)");
-        Exec("insert into Parties (PCode, PNAME, Area, Dr, Cr) values (N'" + std::to_string(code) +
-             "', " + sql::QuoteN(name) + ", N'-', 0, 0)");
+        fixtures::Shop(*db).AddCustomer(code, name);
     }
     // date as 'MM/DD/YYYY'
     void AddVoucher(int number, const std::string& date, const std::string& narration, int dr,

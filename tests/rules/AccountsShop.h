@@ -11,6 +11,7 @@
 #include "core/QueryRoutines.h"
 #include "core/sql/Quote.h"
 #include "fixtures/RulesShop.h"
+#include "fixtures/Shop.h"
 #include "rules/Vouchers.h"
 
 namespace rulestest {
@@ -31,15 +32,10 @@ class AccountsShop : public RulesShop {
     using RulesShop::Exec;
 
     void AddCustomer(long long code, const std::string& name) {
-        db->Execute(
-            "insert into Customer (SupplierID, SupplierName, ContactPerson, Address, Phone, City, "
-            "SDate, PaymentBal, Dr, Cr) values (?, ?, '-', '-', '-', '-', '2011-01-01', 0, 0, 0)",
-            {sql::Value(static_cast<std::int64_t>(code)), name});
-        AddParty(std::to_string(code), name);
+        fixtures::Shop(*db).AddCustomer(code, name);
     }
     void AddParty(const std::string& code, const std::string& name) {
-        db->Execute("insert into Parties (PCode, PNAME, Area, Dr, Cr) values (?, ?, '-', 0, 0)",
-                    {code, name});
+        fixtures::Shop(*db).AddParty(code, name);
     }
     // A stored voucher, written as the save writes one.
     void AddVoucher(int number, const QDate& date, const std::string& narration, int dr, int cr,
