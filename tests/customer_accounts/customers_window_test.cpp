@@ -26,6 +26,7 @@
 #include "fixtures/GridOperator.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 
 namespace {
@@ -67,8 +68,7 @@ class CustomerWindowTest : public reftest::ShopTest {
             std::to_string(code) + ", " + sql::Quote(name) +
             ", 'Asif', '12 Mall Road', '042-1', 'Lahore', 'Retail', '05/06/2011', 0, 0, 0, 500, " +
             sql::Quote(nic) + ")");
-        Exec("insert into Parties (PCode, PNAME, Area, Dr, Cr) values (N'" + std::to_string(code) +
-             "', " + sql::QuoteN(name) + ", N'-', 0, 0)");
+        fixtures::Shop(*db).AddParty(std::to_string(code), name);
     }
     void Card(const std::string& file, Qt::GlobalColor color) {
         QImage img(40, 20, QImage::Format_RGB32);
@@ -215,7 +215,7 @@ TEST_F(CustomerWindowTest, TheSearchKeysAndTheCodeRangeKeepTheList) {
     Key(w->SupplierName, ui::kKeyF5);
     EXPECT_EQ(w->SupplierGrid.Rows(), 2);
     // the rebuild with a code range narrows the list, which stays after a save
-    Exec("insert into Parties (PCode, PNAME, Area, Dr, Cr) values ('999', 'Stray', '-', 0, 0)");
+    fixtures::Shop(*db).AddParty("999", "Stray");
     w->txtF.SetText("102");
     w->txtT.SetText("200");
     w->btnSuppliers.Press();

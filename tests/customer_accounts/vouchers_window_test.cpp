@@ -39,9 +39,7 @@ class VoucherWindowTest : public reftest::ShopTest {
         AddCustomer(102, "Bilal Traders");
         AddCustomer(499, "Sales Account");
         AddCustomer(500, "Purchase Account");
-        Exec(
-            "insert into Parties (PCode, PNAME, Area, Dr, Cr) values (N'A1', N'Old Ledger', "
-            "N'-', 0, 0)");
+        fixtures::Shop(*db).AddParty("A1", "Old Ledger");
         AddVoucher(1, "07/04/2011", "Basmati rice", 101, 102, 500, "0");
         AddVoucher(2, "06/05/2011", "Ali's tea", 102, 101, 250, "0");
         AddVoucher(3, "06/05/2011", "Old rice", 101, 102, 40, "-1");

@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OpenersTest, F3RefillsAnItemCombo) {
     core::SessionWindow owner(session);
     ui::DataCombo combo(&owner, "cboCategory");
-    Exec("insert into Category values (1, 'Veg', 1), (2, 'Tea', 2)");
+    fixtures::Shop(*db).AddCategory(1, "Veg", 1).AddCategory(2, "Tea", 2);
     int other = ui::kKeyF4;
     EXPECT_FALSE(reference::LookupComboKeyStroke(LookupCombo::ItemCategory, combo, owner, other));
     EXPECT_TRUE(
