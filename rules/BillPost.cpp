@@ -495,6 +495,40 @@ std::string OfficeDiskFull(const core::CounterAccess& s, sql::Connection& main, 
     return core::ThisComputersFullDisk(s.settings);
 }
 
+// The walk of a Post or a Clear Bill, once the posting lock is held: every
+// counter reached is transferred by `transfer` (it keeps its own
+// transactions), and every visit is listed in the result, with the counter's
+// outcome when it was done.
+using TillTransfer =
+    std::function<PostedCounter(sql::Connection& till, const core::CounterVisit& visit)>;
+
+void WalkTransferCounters(OfficeWriteWatch& main, sql::Connection& office,
+                          core::CounterAccess& s, std::string_view counterList,
+                          const core::WalkHooks& hooks, const core::CounterOpener& open,
+                          const TillTransfer& transfer, PostResult& result) {
+    PostedCounter current;
+    core::WalkHooks walkHooks = hooks;
+    walkHooks.Visited = [&](const core::CounterVisit& v) {
+        PostedCounter c = v.state == core::CounterVisit::State::Done ? current : PostedCounter{};
+        c.visit = v;
+        result.counters.push_back(c);
+        if (hooks.Visited) hooks.Visited(v);
+    };
+    core::WalkOptions options;
+    options.zero = core::ZeroHost::Local;
+    options.tillTransaction = false;  // the transfer keeps its own
+    const core::WalkResult walk = core::WalkCounters(
+        s, counterList, options, open,
+        [&](sql::Connection& till, const core::CounterVisit& v) {
+            current = PostedCounter{};
+            current = transfer(till, v);
+        },
+        walkHooks);
+    result.blankList = walk.blankList;
+    result.cancelled = walk.cancelled;
+    result.officeNotWritten = OfficeDiskFull(s, office, main.Failed());
+}
+
 }  // namespace
 
 std::string TransferRefusal(const QDate& from, const QDate& to) {
@@ -656,27 +690,12 @@ PostResult PostBills(sql::Connection& office, core::CounterAccess& s, std::strin
         if (result.officeNotWritten.empty()) throw;
         return result;  // no counter was visited
     }
-    PostedCounter current;
-    core::WalkHooks walkHooks = hooks;
-    walkHooks.Visited = [&](const core::CounterVisit& v) {
-        PostedCounter c = v.state == core::CounterVisit::State::Done ? current : PostedCounter{};
-        c.visit = v;
-        result.counters.push_back(c);
-        if (hooks.Visited) hooks.Visited(v);
-    };
-    core::WalkOptions options;
-    options.zero = core::ZeroHost::Local;
-    options.tillTransaction = false;  // the transfer keeps its own
-    const core::WalkResult walk = core::WalkCounters(
-        s, counterList, options, open,
+    WalkTransferCounters(
+        main, office, s, counterList, hooks, open,
         [&](sql::Connection& till, const core::CounterVisit&) {
-            current = PostedCounter{};
-            current = PostTillBills(main, till, day, progress);
+            return PostTillBills(main, till, day, progress);
         },
-        walkHooks);
-    result.blankList = walk.blankList;
-    result.cancelled = walk.cancelled;
-    result.officeNotWritten = OfficeDiskFull(s, office, main.Failed());
+        result);
     return result;
 }
 
@@ -750,27 +769,12 @@ PostResult ClearBills(sql::Connection& office, core::CounterAccess& s, std::stri
     const sql::Connection::LockTry lock = TakePostingLock(s, office, result);
     if (!lock.hold) return result;
     OfficeWriteWatch main(office);
-    PostedCounter current;
-    core::WalkHooks walkHooks = hooks;
-    walkHooks.Visited = [&](const core::CounterVisit& v) {
-        PostedCounter c = v.state == core::CounterVisit::State::Done ? current : PostedCounter{};
-        c.visit = v;
-        result.counters.push_back(c);
-        if (hooks.Visited) hooks.Visited(v);
-    };
-    core::WalkOptions options;
-    options.zero = core::ZeroHost::Local;
-    options.tillTransaction = false;
-    const core::WalkResult walk = core::WalkCounters(
-        s, counterList, options, open,
+    WalkTransferCounters(
+        main, office, s, counterList, hooks, open,
         [&](sql::Connection& till, const core::CounterVisit& v) {
-            current = PostedCounter{};
-            current = ClearTillBills(main, till, v.counter[0] - '0', day, progress);
+            return ClearTillBills(main, till, v.counter[0] - '0', day, progress);
         },
-        walkHooks);
-    result.blankList = walk.blankList;
-    result.cancelled = walk.cancelled;
-    result.officeNotWritten = OfficeDiskFull(s, office, main.Failed());
+        result);
     return result;
 }
 
