@@ -502,10 +502,10 @@ std::string OfficeDiskFull(const core::CounterAccess& s, sql::Connection& main, 
 using TillTransfer =
     std::function<PostedCounter(sql::Connection& till, const core::CounterVisit& visit)>;
 
-void WalkTransferCounters(OfficeWriteWatch& main, sql::Connection& office,
-                          core::CounterAccess& s, std::string_view counterList,
-                          const core::WalkHooks& hooks, const core::CounterOpener& open,
-                          const TillTransfer& transfer, PostResult& result) {
+void WalkTransferCounters(OfficeWriteWatch& main, sql::Connection& office, core::CounterAccess& s,
+                          std::string_view counterList, const core::WalkHooks& hooks,
+                          const core::CounterOpener& open, const TillTransfer& transfer,
+                          PostResult& result) {
     PostedCounter current;
     core::WalkHooks walkHooks = hooks;
     walkHooks.Visited = [&](const core::CounterVisit& v) {
