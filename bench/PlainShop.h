@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,43 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 
 namespace bench {
+
+// Every row of a query on the bare connection, each value as text with
+// numbers to a cent (a null is empty): what a benchmark compares before it
+// times anything.
+inline std::vector<std::string> RowsAsText(sqlite3* db, const std::string& text) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", text.c_str(), sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            char buf[64];
+            if (sqlite3_column_type(st, c) == SQLITE_FLOAT ||
+                sqlite3_column_type(st, c) == SQLITE_INTEGER) {
+                std::snprintf(buf, sizeof buf, "%.2f", sqlite3_column_double(st, c));
+                row += buf;
+            } else if (const unsigned char* t = sqlite3_column_text(st, c)) {
+                row += reinterpret_cast<const char*>(t);
+            }
+            row += '|';
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// The same rows in sorted order: for reports whose ORDER BY leaves ties, the
+// two sides may give tied rows in another order.
+inline std::vector<std::string> SortedRowsAsText(sqlite3* db, const std::string& text) {
+    std::vector<std::string> rows = RowsAsText(db, text);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 inline void BareExec(sqlite3* db, const std::string& sql) {
     char* err = nullptr;

@@ -51,4 +51,17 @@ inline std::vector<std::string> ShopScaleOutput(const std::string& self, const c
     return lines;
 }
 
+// The cached 2M-line shop's files (the first is the one-year shop), built by
+// the shop benchmark when missing; empty, with the reason on stderr, when
+// that benchmark gives none.
+inline std::vector<std::string> ShopScalePaths(const std::string& self) {
+    ShopScaleOutput(self, "--build");
+    std::vector<std::string> paths = ShopScaleOutput(self, "--paths");
+    if (paths.empty() || !std::filesystem::exists(paths[0])) {
+        std::fprintf(stderr, "bench_shop_scale did not give its shop\n");
+        return {};
+    }
+    return paths;
+}
+
 }  // namespace bench

@@ -244,41 +244,6 @@ std::string PreparedWithHistory(const std::string& oneYear) {
     return file.string();
 }
 
-// Every row of a query, each value as text with numbers to a cent.
-std::vector<std::string> RowsAsText(sqlite3* db, const std::string& text) {
-    std::vector<std::string> rows;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", text.c_str(), sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            char buf[64];
-            if (sqlite3_column_type(st, c) == SQLITE_FLOAT ||
-                sqlite3_column_type(st, c) == SQLITE_INTEGER) {
-                std::snprintf(buf, sizeof buf, "%.2f", sqlite3_column_double(st, c));
-                row += buf;
-            } else if (const unsigned char* t = sqlite3_column_text(st, c)) {
-                row += reinterpret_cast<const char*>(t);
-            }
-            row += '|';
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(st);
-    return rows;
-}
-
-// The rows of a query in sorted order: for reports whose ORDER BY leaves
-// ties, the two sides may give tied rows in another order.
-std::vector<std::string> SortedRowsAsText(sqlite3* db, const std::string& text) {
-    std::vector<std::string> rows = RowsAsText(db, text);
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 // One month report: the program's whole run against the best plain queries
 // for its rows on bare SQLite; each plain query is first checked to give the
 // rows of the view query it stands for.
@@ -291,7 +256,7 @@ struct MonthReportCase {
 
 bool TimeMonthReport(bench::Bare& bare, const MonthReportCase& c, const std::string& history) {
     for (const auto& [plain, view] : c.sameRows)
-        if (SortedRowsAsText(bare.db, plain) != SortedRowsAsText(bare.db, view)) {
+        if (bench::SortedRowsAsText(bare.db, plain) != bench::SortedRowsAsText(bare.db, view)) {
             std::fprintf(stderr, "%s: the plain query gives other rows than the view: %s\n",
                          c.what.c_str(), plain.c_str());
             return false;
@@ -370,7 +335,7 @@ int RunReports(const std::string& file, int years) {
     // order).
     for (size_t q = 0; q < viewForm.size(); ++q) {
         const size_t plainAt = q < 3 ? q : raw.size() - 1;
-        if (RowsAsText(bare.db, raw[plainAt]) != RowsAsText(bare.db, viewForm[q])) {
+        if (bench::RowsAsText(bare.db, raw[plainAt]) != bench::RowsAsText(bare.db, viewForm[q])) {
             std::fprintf(stderr, "the plain query gives other rows than the view: %s\n",
                          raw[plainAt].c_str());
             return 1;
@@ -460,12 +425,8 @@ int RunReports(const std::string& file, int years) {
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bench::ShopScaleOutput(argv[0], "--build");
-    const std::vector<std::string> paths = bench::ShopScaleOutput(argv[0], "--paths");
-    if (paths.empty() || !fs::exists(paths[0])) {
-        std::fprintf(stderr, "bench_shop_scale did not give its shop\n");
-        return 1;
-    }
+    const std::vector<std::string> paths = bench::ShopScalePaths(argv[0]);
+    if (paths.empty()) return 1;
     const std::string oneYear = Prepared(paths[0]);
     bench::PrintHeader();
     int failed = RunReports(oneYear, 1);

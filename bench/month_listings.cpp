@@ -218,38 +218,6 @@ std::vector<std::string> ProgramRows(sql::Connection& db, const std::string& que
     return rows;
 }
 
-std::vector<std::string> PlainRows(sqlite3* db, const std::string& text) {
-    std::vector<std::string> rows;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", text.c_str(), sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            switch (sqlite3_column_type(st, c)) {
-                case SQLITE_NULL:
-                    break;
-                case SQLITE_INTEGER:
-                case SQLITE_FLOAT: {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "%.2f", sqlite3_column_double(st, c));
-                    row += buf;
-                    break;
-                }
-                default:
-                    row += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            }
-            row += "|";
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(st);
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 // The program's read of a report's rows: the text run through the layer,
 // every value of every row taken.
 long long ReadThroughLayer(sql::Connection& db, const std::string& query) {
@@ -349,12 +317,8 @@ std::vector<MonthCase> MonthCases() {
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bench::ShopScaleOutput(argv[0], "--build");
-    const std::vector<std::string> paths = bench::ShopScaleOutput(argv[0], "--paths");
-    if (paths.empty() || !fs::exists(paths[0])) {
-        std::fprintf(stderr, "bench_shop_scale did not give its shop\n");
-        return 1;
-    }
+    const std::vector<std::string> paths = bench::ShopScalePaths(argv[0]);
+    if (paths.empty()) return 1;
     // --plans: each report's text as the layer runs it and both query plans
     // (stderr). BENCH_MONTH_ONLY: only the cases whose name holds that text;
     // BENCH_MONTH_YEARS: only that history (1 or 3).
@@ -391,13 +355,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s\n  program: %s\n  runs as: %s\n", c.what.c_str(),
                              query.c_str(), translated.c_str());
                 for (const std::string& row :
-                     PlainRows(db.Handle(), "EXPLAIN QUERY PLAN " + translated))
+                     bench::SortedRowsAsText(db.Handle(), "EXPLAIN QUERY PLAN " + translated))
                     std::fprintf(stderr, "    %s\n", row.c_str());
-                for (const std::string& row : PlainRows(bare.db, "EXPLAIN QUERY PLAN " + c.plain))
+                for (const std::string& row :
+                     bench::SortedRowsAsText(bare.db, "EXPLAIN QUERY PLAN " + c.plain))
                     std::fprintf(stderr, "  plain %s\n", row.c_str());
             }
             const std::vector<std::string> program = ProgramRows(db, query);
-            const std::vector<std::string> plain = PlainRows(bare.db, c.plain);
+            const std::vector<std::string> plain = bench::SortedRowsAsText(bare.db, c.plain);
             if (program != plain || program.empty()) {
                 std::fprintf(stderr,
                              "%s: the program reads %zu rows, the plain query %zu; "
