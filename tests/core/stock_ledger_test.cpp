@@ -11,6 +11,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
+#include "fixtures/Rows.h"
 #include "fixtures/ShopDb.h"
 #include "rules/StockLedger.h"
 
@@ -25,19 +26,7 @@ class StockLedgerTest : public ::testing::Test {
 
     void Exec(const std::string& sql) { db->Execute(sql); }
 
-    std::vector<std::string> Rows(const std::string& sql) {
-        std::vector<std::string> out;
-        sql::Recordset rs = db->Execute(sql);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            std::string line;
-            for (int i = 0; i < rs.FieldCount(); ++i) {
-                if (i) line += "|";
-                line += rs.Field(i).IsNull() ? std::string("NULL") : rs.Field(i).Text();
-            }
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> Rows(const std::string& sql) { return fixtures::RowsOf(*db, sql); }
 
     // The ledger as "Types|SrNo|sDate|BarCode|wQty|fQty|dQty|tQty|Post|AvgSale|AvgPurchase".
     std::vector<std::string> Ledger() {

@@ -11,6 +11,7 @@
 
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "fixtures/Rows.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "rules/GrnSave.h"
@@ -18,17 +19,7 @@
 namespace grntest {
 
 inline std::vector<std::string> RowsOf(sql::Connection& c, const std::string& sql) {
-    std::vector<std::string> out;
-    sql::Recordset rs = c.Execute(sql);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        std::string line;
-        for (int i = 0; i < rs.FieldCount(); ++i) {
-            if (i) line += "|";
-            line += rs.Field(i).IsNull() ? std::string("NULL") : rs.Field(i).Text();
-        }
-        out.push_back(line);
-    }
-    return out;
+    return fixtures::RowsOf(c, sql);
 }
 
 // Builds the shop's rows on a database.

@@ -22,6 +22,7 @@
 #include "core/ui/Clock.h"
 #include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/Rows.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "rules/CounterSend.h"
@@ -130,14 +131,7 @@ class CounterSendTest : public itemtest::ItemWindowTest {
     }
 
     static std::vector<std::string> RowsOf(sql::Connection& c, const std::string& sql) {
-        std::vector<std::string> out;
-        for (sql::Recordset rs = c.Execute(sql); !rs.Eof(); rs.MoveNext()) {
-            std::string line;
-            for (int i = 0; i < rs.FieldCount(); ++i)
-                line += (i ? "|" : "") + (rs.Field(i).IsNull() ? "NULL" : rs.Field(i).Text());
-            out.push_back(line);
-        }
-        return out;
+        return fixtures::RowsOf(c, sql);
     }
 
     // Everything of a till the send writes, as text.

@@ -13,6 +13,7 @@
 #include "core/Session.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
+#include "fixtures/Rows.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "rules/DailySaleReports.h"
@@ -26,14 +27,7 @@ using rules::day_closing::SaleSheetKind;
 using Rows = std::vector<std::string>;
 
 Rows Of(sql::Recordset rs) {
-    Rows out;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        std::string line;
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            line += (i ? "|" : "") + (rs.Field(i).IsNull() ? "NULL" : rs.Field(i).Text());
-        out.push_back(line);
-    }
-    return out;
+    return fixtures::RecordTexts(rs);
 }
 
 class DailySaleReportsTest : public ::testing::Test {

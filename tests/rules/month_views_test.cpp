@@ -10,6 +10,7 @@
 
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/DepartmentShop.h"
+#include "fixtures/Rows.h"
 #include "rules/DailySaleReports.h"
 #include "rules/DepartmentReports.h"
 
@@ -19,17 +20,7 @@ using rules::reports::DepartmentBoxes;
 
 // Every field of every record, "|"-joined, in the order they come.
 std::vector<std::string> AllFields(const sql::Recordset& rows) {
-    std::vector<std::string> out;
-    sql::Recordset rs = rows;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        std::string line;
-        for (int i = 0; i < rs.FieldCount(); ++i) {
-            if (i) line += "|";
-            line += rs.Field(i).IsNull() ? std::string("NULL") : rs.Field(i).Text();
-        }
-        out.push_back(line);
-    }
-    return out;
+    return fixtures::RecordTexts(rows);
 }
 
 std::vector<std::string> RawRows(sqlite3* db, const std::string& sql, int column = -1) {
