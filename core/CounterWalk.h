@@ -148,6 +148,32 @@ WalkResult WalkCounters(
     const std::function<void(sql::Connection& till, const CounterVisit& visit)>& work,
     const WalkHooks& hooks = {});
 
+// The same walk for an operation that reports an outcome per counter: `work`
+// returns the outcome of a counter reached, and every place visited is added
+// to `listed` with its visit (a place not done with an empty outcome).
+// Outcome is a struct with a member `visit`.
+template <class Outcome, class Work>
+WalkResult WalkCountersListing(CounterAccess& counters, std::string_view counterList,
+                               const WalkOptions& options, const CounterOpener& open,
+                               const Work& work, const WalkHooks& hooks,
+                               std::vector<Outcome>& listed) {
+    Outcome current;
+    WalkHooks listing = hooks;
+    listing.Visited = [&](const CounterVisit& v) {
+        Outcome o = v.state == CounterVisit::State::Done ? current : Outcome{};
+        o.visit = v;
+        listed.push_back(o);
+        if (hooks.Visited) hooks.Visited(v);
+    };
+    return WalkCounters(
+        counters, counterList, options, open,
+        [&](sql::Connection& till, const CounterVisit& v) {
+            current = Outcome{};
+            current = work(till, v);
+        },
+        listing);
+}
+
 // Whether a counter's till database opens and how long the attempt took.
 struct TillCheck {
     std::string counter, host, catalog;

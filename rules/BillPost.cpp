@@ -506,24 +506,11 @@ void WalkTransferCounters(OfficeWriteWatch& main, sql::Connection& office, core:
                           std::string_view counterList, const core::WalkHooks& hooks,
                           const core::CounterOpener& open, const TillTransfer& transfer,
                           PostResult& result) {
-    PostedCounter current;
-    core::WalkHooks walkHooks = hooks;
-    walkHooks.Visited = [&](const core::CounterVisit& v) {
-        PostedCounter c = v.state == core::CounterVisit::State::Done ? current : PostedCounter{};
-        c.visit = v;
-        result.counters.push_back(c);
-        if (hooks.Visited) hooks.Visited(v);
-    };
     core::WalkOptions options;
     options.zero = core::ZeroHost::Local;
     options.tillTransaction = false;  // the transfer keeps its own
-    const core::WalkResult walk = core::WalkCounters(
-        s, counterList, options, open,
-        [&](sql::Connection& till, const core::CounterVisit& v) {
-            current = PostedCounter{};
-            current = transfer(till, v);
-        },
-        walkHooks);
+    const core::WalkResult walk =
+        core::WalkCountersListing(s, counterList, options, open, transfer, hooks, result.counters);
     result.blankList = walk.blankList;
     result.cancelled = walk.cancelled;
     result.officeNotWritten = OfficeDiskFull(s, office, main.Failed());

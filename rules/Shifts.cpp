@@ -157,23 +157,14 @@ UnpostResult UnpostShift(sql::Connection& main, core::CounterAccess& s,
                          const core::WalkHooks& hooks, const core::CounterOpener& open) {
     UnpostResult result;
     const std::vector<sql::Value> where = {sql::Value(shift), core::SqlDateValue(day)};
-    UnpostedCounter current;
-    core::WalkHooks walkHooks = hooks;
-    walkHooks.Visited = [&](const core::CounterVisit& v) {
-        UnpostedCounter c =
-            v.state == core::CounterVisit::State::Done ? current : UnpostedCounter{};
-        c.visit = v;
-        result.counters.push_back(c);
-        if (hooks.Visited) hooks.Visited(v);
-    };
     core::WalkOptions options;
     options.zero = core::ZeroHost::Prefix;
     options.endWhenListReadsZero = true;
     options.tillTransaction = false;  // the till, then the office, each in one
-    const core::WalkResult walk = core::WalkCounters(
+    const core::WalkResult walk = core::WalkCountersListing(
         s, counterList, options, open,
         [&](sql::Connection& till, const core::CounterVisit&) {
-            current = UnpostedCounter{};
+            UnpostedCounter current;
             {
                 sql::Transaction t(till);
                 current.bills = till.Execute(
@@ -216,8 +207,9 @@ UnpostResult UnpostShift(sql::Connection& main, core::CounterAccess& s,
                 current.officeBills = current.officeLines = 0;
                 current.officeFailure = core::DescribeError(e);
             }
+            return current;
         },
-        walkHooks);
+        hooks, result.counters);
     result.blankList = walk.blankList;
     result.cancelled = walk.cancelled;
     return result;

@@ -191,21 +191,13 @@ TillChecksResult RunTillChecks(sql::Connection& main, core::CounterAccess& s,
                                std::string_view counterList, const QDate& toDate,
                                const core::WalkHooks& hooks, const core::CounterOpener& open) {
     TillChecksResult result;
-    CheckedCounter current;
-    core::WalkHooks walkHooks = hooks;
-    walkHooks.Visited = [&](const core::CounterVisit& v) {
-        CheckedCounter c = v.state == core::CounterVisit::State::Done ? current : CheckedCounter{};
-        c.visit = v;
-        result.counters.push_back(c);
-        if (hooks.Visited) hooks.Visited(v);
-    };
     core::WalkOptions options;
     options.zero = core::ZeroHost::Server;
     options.tillTransaction = false;  // each step below keeps its own
-    const core::WalkResult walk = core::WalkCounters(
+    const core::WalkResult walk = core::WalkCountersListing(
         s, counterList, options, open,
         [&](sql::Connection& till, const core::CounterVisit& v) {
-            current = CheckedCounter{};
+            CheckedCounter current;
             const int n = v.counter[0] - '0';
             auto step = [&](const std::string& what, const auto& run) {
                 try {
@@ -233,8 +225,9 @@ TillChecksResult RunTillChecks(sql::Connection& main, core::CounterAccess& s,
                     });
             step("the cash checks were not copied (the office keeps the counter's earlier ones)",
                  [&] { current.copy = CopySaleChecks(main, till, n, toDate); });
+            return current;
         },
-        walkHooks);
+        hooks, result.counters);
     result.blankList = walk.blankList;
     result.cancelled = walk.cancelled;
     return result;
