@@ -209,8 +209,7 @@ void FrmDailyReport::btnRate_Click() {
         ui::BusyCursor busy;
         done = rules::day_closing::Rate(*Session().MainConnection, core::LockHolderText(Session()));
     }
-    if (!done.busy.empty())
-        Prompt().Message(done.busy, ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (!done.busy.empty()) Prompt().Message(done.busy, ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
 }  // namespace day_closing

@@ -72,8 +72,8 @@ inline constexpr const char* kDeletedMessage = "Sucessfully Deleted Bills";
 // the counter's text and the bill number as typed, the From date and the
 // chosen sale type. `confirm` asks the question (No is the default) and
 // tells whether to go on; then the deletion holds the posting lock
-// (rules/PostingLock.h), and is refused when another computer holds it. The outcome carries the message to show; an empty
-// message shows nothing.
+// (rules/PostingLock.h), and is refused when another computer holds it. The outcome carries the
+// message to show; an empty message shows nothing.
 struct DeletionRequest {
     std::string counter;
     std::string billNumber;

@@ -65,8 +65,7 @@ struct UpgradeResult {
 // next. The run holds the posting lock of the office `main` (rules/PostingLock.h): it rewrites
 // the bill lines and the bills' index that Post reads and marks by.
 UpgradeResult UpgradeCounters(sql::Connection& main, core::CounterAccess& counters,
-                              std::string_view counterList,
-                              const core::WalkHooks& hooks = {},
+                              std::string_view counterList, const core::WalkHooks& hooks = {},
                               const core::CounterOpener& open = core::TillOpener());
 
 }  // namespace rules::day_closing

@@ -46,5 +46,4 @@ std::string PostingLockHolder(std::string_view station, std::string_view operati
 std::string PostingLockRefusal(std::string_view holder, std::string_view nothingDone,
                                std::string_view again);
 
-
 }  // namespace rules::day_closing

@@ -58,9 +58,8 @@ struct ShiftOpenResult {
 // (rules/PostingLock.h) of the office `main`: while another computer holds
 // it, nothing is done and the refusal says who does.
 ShiftOpenResult OpenShift(sql::Connection& main, core::CounterAccess& counters,
-                          std::string_view counterList,
-                          std::string_view shiftText, const QDate& day,
-                          const core::CounterOpener& open = core::TillOpener());
+                          std::string_view counterList, std::string_view shiftText,
+                          const QDate& day, const core::CounterOpener& open = core::TillOpener());
 
 // ---- UnPost ----
 

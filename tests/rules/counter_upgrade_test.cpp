@@ -78,7 +78,8 @@ TEST_F(CounterUpgradeTest, AddsTheTableAndColumnsFillsThemAndMakesBothViews) {
 
 TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) {
     FillDay();
-    ASSERT_TRUE(rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1").AllDone());
+    ASSERT_TRUE(
+        rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1").AllDone());
     auto t = tills.Open(1);
     t->Execute("insert into SalemanID (SaleID, Saleman) values (4, 'Bilal')");
     t->Execute("update BillDetail set Saleid='4' where BillNo=1");
@@ -247,8 +248,8 @@ TEST_F(CounterUpgradeTest, GivesTheBillsTheKeyIndexOnceAndPostMarksByIt) {
     }
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ASSERT_TRUE(
-            rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1").AllDone());
+        ASSERT_TRUE(rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1")
+                        .AllDone());
         auto t = tills.Open(1);
         EXPECT_EQ(BillKeyIndexesOfTill(*t), Rows{"BillDate,BillNo,Types"});
     }

@@ -1,8 +1,6 @@
 // The one posting lock of a shop, held by every operation that changes the
 // counters' bills or the office's bill tables: two office computers on one
 // shop never interleave them, and the second is told who holds the lock.
-#include "rules/PostingLock.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "rules/ClosingStock.h"
 #include "rules/CounterUpgrade.h"
 #include "rules/PackConversion.h"
+#include "rules/PostingLock.h"
 #include "rules/Shifts.h"
 #include "rules/StockRebuild.h"
 
@@ -110,11 +109,10 @@ TEST_F(PostingLockTest, AnUnPostDuringAPostIsRefusedAndNoPostedBillIsLost) {
     const core::CounterOpener racing = [&](core::CounterAccess& s) {
         const std::string why = core::OpenTillConnectionWithReason(s);
         if (s.CounterConnection)
-            s.CounterConnection =
-                std::make_unique<MarksWatch>(std::move(s.CounterConnection), [&] {
-                    meanwhile.push_back(rules::day_closing::UnpostShift(
-                        *second.MainConnection, *fixtures::CountersOf(second), "1", 2, kDay));
-                });
+            s.CounterConnection = std::make_unique<MarksWatch>(std::move(s.CounterConnection), [&] {
+                meanwhile.push_back(rules::day_closing::UnpostShift(
+                    *second.MainConnection, *fixtures::CountersOf(second), "1", 2, kDay));
+            });
         return why;
     };
     const rules::day_closing::PostResult post = rules::day_closing::PostBills(
@@ -134,8 +132,8 @@ TEST_F(PostingLockTest, AnUnPostDuringAPostIsRefusedAndNoPostedBillIsLost) {
     EXPECT_TRUE(unpost.AllDone()) << unpost.Text();
     EXPECT_EQ(unpost.counters.at(0).officeBills, 2);
     EXPECT_EQ(PostedButNotInTheOffice(1), Rows{});
-    const rules::day_closing::PostResult again = rules::day_closing::PostBills(
-        Main(), *fixtures::CountersOf(session), "1", kDay);
+    const rules::day_closing::PostResult again =
+        rules::day_closing::PostBills(Main(), *fixtures::CountersOf(session), "1", kDay);
     EXPECT_TRUE(again.AllPosted()) << again.Text();
     EXPECT_EQ(again.counters.at(0).posted, 2);
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"4"});
@@ -186,9 +184,8 @@ class EveryBillOperationTest : public PostingLockTest {
             AddTillBill(*t2, 2, 1, 1, 30, 0, {{100, 3, 10, 8}}, 1);
             AddTillBill(*t2, 2, 2, 1, 40, 0, {{100, 4, 10, 8}}, 2);
         }
-        ASSERT_TRUE(
-            rules::day_closing::PostBills(Main(), *fixtures::CountersOf(session), "2", kDay)
-                .AllPosted());
+        ASSERT_TRUE(rules::day_closing::PostBills(Main(), *fixtures::CountersOf(session), "2", kDay)
+                        .AllPosted());
         {
             auto t1 = tills.Open(1);
             AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}}, 1);
@@ -279,8 +276,7 @@ TEST_F(EveryBillOperationTest, EachIsRefusedNamingTheHolderAndChangesNothing) {
              request.counter = "2";
              request.billNumber = "1";
              request.day = kDay;
-             return rules::reports::DeleteBillFromReport(b, *fixtures::CountersOf(second),
-                                                         request,
+             return rules::reports::DeleteBillFromReport(b, *fixtures::CountersOf(second), request,
                                                          [](const std::string&) { return true; })
                  .message;
          },
@@ -293,7 +289,10 @@ TEST_F(EveryBillOperationTest, EachIsRefusedNamingTheHolderAndChangesNothing) {
          "nothing was upgraded here. Press IT again"},
         {"Post Stock", [&] { return rules::stock::PostStock(b, station).busy; },
          "nothing was rebuilt here. Post Stock again"},
-        {"Sale", [&] { return rules::stock::RebuildSaleMonth(b, {2011, 7}, station).busy; },
+        {"Sale",
+         [&] {
+             return rules::stock::RebuildSaleMonth(b, {2011, 7}, station).busy;
+         },
          "nothing was rebuilt here. Sale again"},
         {"Packing2", [&] { return rules::day_closing::Packing2(b, station).busy; },
          "nothing was moved here. Packing2 again"},

@@ -6,12 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QList>
+#include <QString>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-
-#include <QList>
-#include <QString>
 
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
