@@ -150,10 +150,14 @@ void frmSupplier::btnSave_Click() {
                            {&PaymentBal, "Payment Bal"}}))
         return;
     if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
-    if (sql::TrimBlanksAndTabs(SupplierId.Text()).empty())
-        SupplierId.SetText(NextKey("Supplier", "SupplierId"));
-    const std::string key = NumberText(SupplierId.Text());
     auto n = [](const ui::TextBox& box) { return sql::QuoteN(sql::TrimBlanksAndTabs(box.Text())); };
+    // (A database the set-up script has not reached has no such column.)
+    const bool hasTypes = HasColumn(Main(), "Supplier", "STypes");
+    // An empty code box is a new supplier, numbered inside the save.
+    const std::string typed = sql::TrimBlanksAndTabs(SupplierId.Text());
+    const RowSaved saved = SaveRow(
+        Session(), {"Supplier", "SupplierId", "", "Supplier"},
+        typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
     RowSave save;
     save.deleteSql = "delete from Supplier where SupplierId=" + key;
     save.insertSql = std::string(" INSERT INTO Supplier ") +
@@ -170,9 +174,10 @@ void frmSupplier::btnSave_Click() {
     // The supplier's type is set by other parts of the program; it stays.
     save.table = "Supplier";
     save.keyCondition = "SupplierID=" + key;
-    // (A database the set-up script has not reached has no such column.)
-    if (HasColumn(Main(), "Supplier", "STypes")) save.keep = {"STypes"};
-    SaveRow(Session(), save);
+    if (hasTypes) save.keep = {"STypes"};
+    return save;
+        });
+    TellSaved(saved);
     ResetForm();
 }
 

@@ -279,9 +279,12 @@ void frmUser::btnSave_Click() {
             Prompt().Message("user name already exist", ui::Buttons::Ok, ui::Icon::None);
             return;
         }
-        UserId.SetText(NextKey("UserMaster", "UserID"));
     }
-    const std::string id = NumberText(UserId.Text());
+    // An empty code box is a new user, numbered inside the save.
+    const std::string typed = sql::TrimBlanksAndTabs(UserId.Text());
+    const RowSaved saved = SaveRow(
+        Session(), {"UserMaster", "UserID", "", "User"},
+        typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& id) {
     RowSave save;
     save.deleteSql = "Delete from userMaster where userid=" + id;
     save.insertSql = std::string("INSERT INTO UserMaster ") +
@@ -299,7 +302,9 @@ void frmUser::btnSave_Click() {
     save.table = "UserMaster";
     save.keyCondition = "UserId=" + id;
     save.keep = {"Designation", "JoinDate"};
-    SaveRow(Session(), save);
+    return save;
+        });
+    TellSaved(saved);
     ResetForm();
     FillYears();
 }
