@@ -29,7 +29,7 @@ void PoReport(report::Design& d) {
         .Text("Title", Place::ReportHeader, "Purchase Order", Style::Heading)
         .Text(std::move(number));
     DocumentTotalsTexts(d);
-    d        // The bar code's room holds a 13-digit code whole on a portrait page.
+    d  // The bar code's room holds a 13-digit code whole on a portrait page.
         .Columns({Txt("R", "No", 5), Txt("Barcode", "Bar Code", 19),
                   Txt("Description", "Description", 25), Txt("P", "Pack", 14),
                   Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 7, 3), Num("Cost", "Cost", 10),
@@ -60,16 +60,16 @@ void DocumentTotalsTexts(report::Design& d) {
 report::TextValues DocumentTotals(const SavedTotals& t) {
     const report::NumberFormat money{2, true};
     const double net = t.net ? *t.net : t.total - t.discount;
-    report::TextValues out = {
-        {"DocDate", "Date: " + report::FormatValue(t.date, {}, "dd/mm/yyyy")},
-        {"DocTotal", "Total: " + report::FormatNumber(t.total, money)},
-        {"DocNet", "Net: " + report::FormatNumber(net, money)}};
+    report::TextValues out = {{"DocDate", "Date: " + report::FormatValue(t.date, {}, "dd/mm/yyyy")},
+                              {"DocTotal", "Total: " + report::FormatNumber(t.total, money)},
+                              {"DocNet", "Net: " + report::FormatNumber(net, money)}};
     if (t.discount != 0) {
         std::string percent;
         if (t.total != 0)
-            percent = " " + sql::FormatNumber(sql::RoundHalfEven(t.discount * 100 / t.total, 2)) +
-                      " %";
-        out.push_back({"DocDiscount", "Less" + percent + ": " + report::FormatNumber(t.discount, money)});
+            percent =
+                " " + sql::FormatNumber(sql::RoundHalfEven(t.discount * 100 / t.total, 2)) + " %";
+        out.push_back(
+            {"DocDiscount", "Less" + percent + ": " + report::FormatNumber(t.discount, money)});
     }
     return out;
 }

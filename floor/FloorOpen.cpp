@@ -14,7 +14,6 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "rules/DocumentLines.h"
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
@@ -25,6 +24,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
 #include "floor/frmFloorSale.h"
+#include "rules/DocumentLines.h"
 #include "rules/DocumentOpen.h"
 #include "rules/KeptLines.h"
 #include "rules/StockLedger.h"
@@ -321,9 +321,9 @@ void frmFloorSale::BtnPrint_Click() {
                                     {"Title", PrintedTitle(docType_)},
                                     {"Errors", sql::TrimWhite(txtError.Text())}};
         // The document's date, discount and net as saved under its lines.
-        if (const auto saved = core::OrderTotals(core::MainConnectionOf(s), docType_,
-                                                 static_cast<long long>(sql::LeadingNumber(n)),
-                                                 s.SharedRs))
+        if (const auto saved =
+                core::OrderTotals(core::MainConnectionOf(s), docType_,
+                                  static_cast<long long>(sql::LeadingNumber(n)), s.SharedRs))
             for (auto& t : core::DocumentTotals(*saved)) texts.push_back(std::move(t));
         report::ShowReport(s, design, s.SharedRs, texts, options);
     } catch (const std::exception& e) {

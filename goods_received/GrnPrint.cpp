@@ -39,8 +39,8 @@ void PurchaseReportDesign(Design& d) {
                   Txt("Description", "Description", 26), Txt("Packing", "Pack", 6),
                   Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 8, 3),
                   Num("AcceptQty", "Accepted", 9, 3), Num("Cost", "Cost", 10),
-                  Num("Price", "Sale", 10), Num("Total", "Amount", 12), Num("Discount", "Line Disc", 9),
-                  Num("GTotal", "Line Net", 12)})
+                  Num("Price", "Sale", 10), Num("Total", "Amount", 12),
+                  Num("Discount", "Line Disc", 9), Num("GTotal", "Line Net", 12)})
         .GroupBy(By("SupplierName", "Supplier: ", {}, "", Order::Original))
         .Totals({Sum("Qty"), Sum("FreeQty"), Sum("AcceptQty"), Sum("Total"), Sum("Discount"),
                  Sum("GTotal")},

@@ -124,9 +124,9 @@ void TsplPort::windowsfont(int x, int y, int height, int rotation, int style, in
                            const std::string& face, const std::string& text) {
     // The printer has no Windows fonts: its own scalable font at the height
     // asked for stands in for the named face.
-    const std::string command = "TEXT " + std::to_string(x) + "," + std::to_string(y) +
-                                ",\"0\"," + std::to_string(rotation) + "," + Points(height) +
-                                "," + Points(height) + "," + TsplString(text);
+    const std::string command = "TEXT " + std::to_string(x) + "," + std::to_string(y) + ",\"0\"," +
+                                std::to_string(rotation) + "," + Points(height) + "," +
+                                Points(height) + "," + TsplString(text);
     if (FitsPrinterCodePage(command)) {
         Line(command);
         return;

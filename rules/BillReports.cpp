@@ -53,10 +53,9 @@ std::string TimeLiteral(const QTime& time) {
 std::string TimeOfDayFilter(const QTime& from, const QTime& to) {
     const std::string time = "CONVERT(varchar(8), BillTime, 108)";
     if (from <= to)
-        return " and (" + time + " Between " + TimeLiteral(from) + " and " + TimeLiteral(to) +
-               ") ";
-    return " and (" + time + " >= " + TimeLiteral(from) + " or " + time +
-           " <= " + TimeLiteral(to) + ") ";
+        return " and (" + time + " Between " + TimeLiteral(from) + " and " + TimeLiteral(to) + ") ";
+    return " and (" + time + " >= " + TimeLiteral(from) + " or " + time + " <= " + TimeLiteral(to) +
+           ") ";
 }
 
 // A date range whose From is after its To holds no bill: refused, saying
@@ -70,12 +69,12 @@ std::string DateRangeRefusal(const BillReportBoxes& b) {
 }
 
 // The same for a range of numbers ("Bill From", "Value From").
-void RangeRefusal(double low, double high, const char* box, const char* all,
-                  std::string& refusal) {
+void RangeRefusal(double low, double high, const char* box, const char* all, std::string& refusal) {
     if (!refusal.empty() || !(low > high)) return;
-    refusal = "\"" + std::string(box) + "\" " + sql::FormatNumber(low) + " is more than its \"To\" " +
-              sql::FormatNumber(high) + ": no bill can fall between them. Put the smaller one in \"" +
-              box + "\", or tick \"" + all + "\".";
+    refusal = "\"" + std::string(box) + "\" " + sql::FormatNumber(low) +
+              " is more than its \"To\" " + sql::FormatNumber(high) +
+              ": no bill can fall between them. Put the smaller one in \"" + box +
+              "\", or tick \"" + all + "\".";
 }
 
 // The filters of the listings, each from its box, in the order the listings

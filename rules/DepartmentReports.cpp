@@ -269,8 +269,8 @@ void SetDateRange(core::ReportRun& run, const DepartmentBoxes& b) {
 std::string OpeningNote(sql::Connection& main, const std::set<std::string>& fromClosing) {
     std::vector<std::string> closing;
     size_t listed = 0;
-    sql::Recordset rs =
-        main.Execute("Select DepartmentName from DepartmentNetPurchaseSale order by DepartmentName");
+    sql::Recordset rs = main.Execute(
+        "Select DepartmentName from DepartmentNetPurchaseSale order by DepartmentName");
     for (; !rs.Eof(); rs.MoveNext()) {
         ++listed;
         const std::string name = sql::TrimBlanks(rs.Text("DepartmentName"));

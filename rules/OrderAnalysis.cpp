@@ -378,12 +378,8 @@ core::ReportRun StockListReport(const StockListPlan& plan, const std::string& sh
     run.what = "The stock list";
     run.design = "ItemReports";
     run.query = plan.items;
-    run.texts = {{"ShopName", shopName},
-                 {"Title", "Stock List"},
-                 {"ListName", plan.heading},
-                 {"Heading1", "BarCode"},
-                 {"Heading2", "Description"},
-                 {"Heading3", "Cost"},
+    run.texts = {{"ShopName", shopName},  {"Title", "Stock List"},     {"ListName", plan.heading},
+                 {"Heading1", "BarCode"}, {"Heading2", "Description"}, {"Heading3", "Cost"},
                  {"Heading4", "Sale"}};
     if (!stockNote.empty()) run.texts.push_back({"StockNote", stockNote});
     // What the list refreshed before it selected its items, and the day.
@@ -398,7 +394,8 @@ std::string UnpostedSalesNote(sql::Connection& c) {
     for (sql::Recordset rs = c.Execute("select distinct SaleDate from BillDate order by SaleDate");
          !rs.Eof(); rs.MoveNext()) {
         if (rs.IsNull("SaleDate")) continue;
-        if (++n <= 5) days += (days.empty() ? "" : ", ") + core::ScreenDate(core::StoredDate(rs["SaleDate"]));
+        if (++n <= 5)
+            days += (days.empty() ? "" : ", ") + core::ScreenDate(core::StoredDate(rs["SaleDate"]));
     }
     if (n == 0) return {};
     if (n > 5) days += " and " + std::to_string(n - 5) + " more";

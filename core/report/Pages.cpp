@@ -191,8 +191,7 @@ void Writer::Row(const Line& l, const Edges& edges, const std::vector<bool>& key
         // out so that the cells after them stay in place.
         size_t next = i + 1;
         if (c.align == Align::Left && !t.isEmpty())
-            while (endCol < ncols &&
-                   fm.horizontalAdvance(t) > left[endCol] - left[col] - kPad &&
+            while (endCol < ncols && fm.horizontalAdvance(t) > left[endCol] - left[col] - kPad &&
                    (next >= l.cells.size() ||
                     (l.cells[next].text.empty() && l.cells[next].span <= 1))) {
                 ++endCol;
@@ -203,8 +202,8 @@ void Writer::Row(const Line& l, const Edges& edges, const std::vector<bool>& key
         // one wraps. A figure too wide prints whole, out of line rather than
         // wrong.
         if (c.align == Align::Left && !t.isEmpty() && fm.horizontalAdvance(t) > room) {
-            const bool whole = l.kind != LineKind::Captions && c.span <= 1 && col < key.size() &&
-                               key[col];
+            const bool whole =
+                l.kind != LineKind::Captions && c.span <= 1 && col < key.size() && key[col];
             if (whole) {
                 QStringList pieces = Wrapped(t, room, fm);
                 t = pieces.takeFirst();
@@ -216,8 +215,7 @@ void Writer::Row(const Line& l, const Edges& edges, const std::vector<bool>& key
         if (c.align == Align::Right)
             tabs << QTextOption::Tab(left[endCol] - kPad, QTextOption::RightTab);
         else if (c.align == Align::Center)
-            tabs << QTextOption::Tab((left[col] + left[endCol] - kPad) / 2,
-                                     QTextOption::CenterTab);
+            tabs << QTextOption::Tab((left[col] + left[endCol] - kPad) / 2, QTextOption::CenterTab);
         else if (col > 0)
             tabs << QTextOption::Tab(left[col], QTextOption::LeftTab);
         if (col > 0 || c.align != Align::Left) text += '\t';
@@ -311,7 +309,8 @@ Edges ColumnEdges(const Block& b, qreal avail) {
     for (const Line& l : b.head) measure(l);
     for (const Line& l : b.body) measure(l);
     const qreal letters = QFontMetricsF(BaseFont()).averageCharWidth() * 3 + kPad;
-    for (size_t i = 0; i < n; ++i) least[i] = whole(i) || key(i) ? need[i] : std::min(share[i], letters);
+    for (size_t i = 0; i < n; ++i)
+        least[i] = whole(i) || key(i) ? need[i] : std::min(share[i], letters);
 
     // The type size: the largest (in steps) at which what cannot be cut fits.
     Edges e;
@@ -390,8 +389,7 @@ Edges ColumnEdges(const Block& b, qreal avail) {
             if (key(i)) keyWidths += b.widths[i];
         }
         for (size_t i = 0; i < n; ++i)
-            if (key(i))
-                room[i] += std::max<qreal>(0, left) * b.widths[i] / std::max(1, keyWidths);
+            if (key(i)) room[i] += std::max<qreal>(0, left) * b.widths[i] / std::max(1, keyWidths);
     }
     e.left.assign(n + 1, 0);
     for (size_t i = 0; i < n; ++i) e.left[i + 1] = e.left[i] + room[i];

@@ -103,8 +103,7 @@ void ReportViewer::ViewReport() {
     if (paged_->Overflows() && !landscape_) {
         landscape_ = true;
         SetUpPage(*printer_);
-        paged_ =
-            std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
+        paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
     }
     lines_ = TextLines(laid);
     foundEnd_ = 0;

@@ -177,7 +177,8 @@ TEST_F(ZplFiles, NothingToPrintLeavesAnEmptyCommandFileAndAnEmptyBarcode) {
                   .note.find("Nothing was printed"),
               std::string::npos);
     EXPECT_EQ(Slurp(prefix + "zebra.txt"), "");
-    EXPECT_EQ(Slurp(prefix + "zebra.bat"), "Copy zebra.txt \r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
+    EXPECT_EQ(Slurp(prefix + "zebra.bat"),
+              "Copy zebra.txt \r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
     EXPECT_TRUE(Rows("select Description from Barcode").empty());
 }
 
@@ -236,10 +237,15 @@ TEST_F(ZplFiles, ALeftEdgeBelow45GivesANegativePricePosition) {
 // Text reaches the printer in Windows-1252 where it can; '^' and '~' cannot
 // start commands from a description.
 TEST(ZplText, DescriptionsCannotInjectCommandsAndAreWindows1252) {
-    labels::QueueRow row{sql::Value(std::int64_t{4021}), "Caf\xc3\xa9 ^XZ~JA \xe2\x82\xac" "5",
+    labels::QueueRow row{sql::Value(std::int64_t{4021}),
+                         "Caf\xc3\xa9 ^XZ~JA \xe2\x82\xac"
+                         "5",
                          sql::Value(85.0), sql::Value(3)};
     const QByteArray file = labels::ZplCommandFile({labels::ZplFloorLabel(row, 1)});
-    EXPECT_NE(file.indexOf(QByteArray("^FDCaf\xe9  XZ JA \x80" "5^FS")), -1) << file.toStdString();
+    EXPECT_NE(file.indexOf(QByteArray("^FDCaf\xe9  XZ JA \x80"
+                                      "5^FS")),
+              -1)
+        << file.toStdString();
     EXPECT_EQ(file.count("^XZ"), 1);
     EXPECT_EQ(file.count("~"), 0);
     EXPECT_EQ(file.count("^CI"), 0);
@@ -264,7 +270,8 @@ TEST(ZplText, ArabicScriptPrintsInTheUtf8Mode) {
         EXPECT_EQ(file.count("?"), 0) << file.toStdString();
         EXPECT_NE(file.indexOf(QByteArray::fromStdString("^FD" + arabic + "^FS")), -1)
             << file.toStdString();
-        EXPECT_NE(file.indexOf(QByteArray("^FDCaf\xc3\xa9 \xe6\xbc\xa2")), -1) << file.toStdString();
+        EXPECT_NE(file.indexOf(QByteArray("^FDCaf\xc3\xa9 \xe6\xbc\xa2")), -1)
+            << file.toStdString();
         EXPECT_EQ(file.count("^XA \r\n^CI28\r\n"), file.count("^XA "));
     }
 }
@@ -284,7 +291,8 @@ TEST(LabelText, DescriptionsBreakAtABlank) {
         {"Washing Powder Extra 5kg Bag", 24, "Washing Powder Extra 5kg", "Bag"},
         {"Washing Powder Extra 5kg", 23, "Washing Powder Extra", "5kg"},
         {"Abcdefghijklmnopqrstuvwxyz", 10, "Abcdefghij", "klmnopqrst"},
-        {"Tea Bags Green Mint Family Pack Of Hundred", 23, "Tea Bags Green Mint", "Family Pack Of Hundred"},
+        {"Tea Bags Green Mint Family Pack Of Hundred", 23, "Tea Bags Green Mint",
+         "Family Pack Of Hundred"},
         {"Tea Bags Green Mint Family Pack Of Hundred Bags", 23, "Tea Bags Green Mint",
          "Family Pack Of Hundred"},
         {"زيت زيتون بكر ممتاز عبوة خمسة لتر", 23, "زيت زيتون بكر ممتاز", "عبوة خمسة لتر"},

@@ -4,13 +4,12 @@
 // lines, and "Transfer" and the corner label inside the main window.
 #include <gtest/gtest.h>
 
-#include "core/sql/Clock.h"
-
 #include <QTest>
 
 #include "core/SessionWindow.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "core/sql/Clock.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "items/ItemReports.h"

@@ -247,8 +247,7 @@ TEST_F(BillReportsTest, ANightWindowRunsAcrossMidnight) {
     Bill("BillMaster", "BillDetail", 1, 54, 7, "02:00", 1, 1, 2, "Ali", 1004, 1, 2, 1);
     Bill("BillMaster", "BillDetail", 1, 55, 7, "02:01", 1, 1, 2, "Ali", 1004, 1, 2, 1);
     Bill("BillMaster", "BillDetail", 1, 57, 8, "00:10", 1, 1, 2, "Ali", 1001, 1, 10, 8);
-    Bill("BillMasterClear", "BillDetailClear", 1, 58, 6, "23:30", 1, 1, 2, "Ali", 1001, 1, 10,
-         8);
+    Bill("BillMasterClear", "BillDetailClear", 1, 58, 6, "23:30", 1, 1, 2, "Ali", 1001, 1, 10, 8);
     boxes.from = QDate(2011, 7, 5);
     boxes.to = QDate(2011, 7, 7);
     boxes.allTimes = false;
@@ -279,11 +278,9 @@ TEST_F(BillReportsTest, ARangeThatHoldsNothingIsRefusedSayingWhy) {
     const std::vector<Case> cases = {
         {"dates", [](auto& b) { b.from = QDate(2011, 7, 9), b.to = QDate(2011, 7, 5); },
          "\"From\" 09/07/2011 is after \"To\" 05/07/2011"},
-        {"bills",
-         [](auto& b) { b.allBills = false, b.fromBill = "12", b.toBill = "3"; },
+        {"bills", [](auto& b) { b.allBills = false, b.fromBill = "12", b.toBill = "3"; },
          "\"Bill From\" 12 is more than its \"To\" 3"},
-        {"values",
-         [](auto& b) { b.allValues = false, b.fromValue = "500", b.toValue = "20"; },
+        {"values", [](auto& b) { b.allValues = false, b.fromValue = "500", b.toValue = "20"; },
          "\"Value From\" 500 is more than its \"To\" 20"},
     };
     for (const Case& c : cases) {

@@ -96,9 +96,8 @@ void Fields(const report::Design& d, std::map<std::string, Widest>& out) {
     for (const auto& s : d.ReportTotals()) add(s.field, Widest::Figure);
     for (const auto& x : d.CrossTabs()) {
         add(x.rowField, x.rowDatePattern.empty() ? Widest::Name : Widest::Date);
-        add(x.columnField, Lower(x.columnField).find("date") != std::string::npos
-                               ? Widest::Date
-                               : Widest::Number);
+        add(x.columnField,
+            Lower(x.columnField).find("date") != std::string::npos ? Widest::Date : Widest::Number);
         add(x.valueField, Widest::Figure);
     }
     for (const auto& s : d.Subreports())
