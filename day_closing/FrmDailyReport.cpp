@@ -510,9 +510,8 @@ void FrmDailyReport::ShowCounterReport(rules::day_closing::CounterWiseBillSource
     core::Session& s = Session();
     sql::Recordset rows;
     sql::Connection& main = core::MainConnectionOf(s);
-    const std::string notice = rules::day_closing::ReadWatchingPosting(main, [&] {
-        rows = CounterWiseSaleRows(main, source, s.MasterSaleMode, FDate->Value());
-    });
+    const std::string notice = rules::day_closing::ReadWatchingPosting(
+        main, [&] { rows = CounterWiseSaleRows(main, source, s.MasterSaleMode, FDate->Value()); });
     if (!s.reports) return;
     report::ShowOptions o;
     o.keepQuery = false;

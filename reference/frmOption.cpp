@@ -104,24 +104,24 @@ void frmOption::cmdSave_Click() {
     if (description.empty()) return;
     // The list's second column is the table's text column.
     const std::string textColumn = grid.Cols() >= 2 ? grid.ColumnName(1) : std::string();
-    const RowSaved saved = SaveRow(
-        Session(), {table_, key_, "", "Code"}, isNew ? std::string() : NumberText(typed),
-        isNew ? offered_ : std::string(), [&](const std::string& code) {
-            RowSave save;
-            // Each text is unique in its table: saving it under a code
-            // removes the other rows that carry it, so a rename onto an
-            // existing text merges. A new row never removes one.
-            save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
-            if (!textColumn.empty()) {
-                save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
-                save.clashSql = "select " + key_ + " from " + table_ + " where " + textColumn +
-                                " =" + sql::Quote(description);
-                save.text = "\"" + description + "\"";
-            }
-            save.insertSql =
-                "Insert into " + table_ + " values(" + code + "," + sql::Quote(description) + ")";
-            return save;
-        });
+    const RowSaved saved =
+        SaveRow(Session(), {table_, key_, "", "Code"}, isNew ? std::string() : NumberText(typed),
+                isNew ? offered_ : std::string(), [&](const std::string& code) {
+                    RowSave save;
+                    // Each text is unique in its table: saving it under a code
+                    // removes the other rows that carry it, so a rename onto an
+                    // existing text merges. A new row never removes one.
+                    save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
+                    if (!textColumn.empty()) {
+                        save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
+                        save.clashSql = "select " + key_ + " from " + table_ + " where " +
+                                        textColumn + " =" + sql::Quote(description);
+                        save.text = "\"" + description + "\"";
+                    }
+                    save.insertSql = "Insert into " + table_ + " values(" + code + "," +
+                                     sql::Quote(description) + ")";
+                    return save;
+                });
     TellSaved(saved);
     if (!saved.saved) return;
     txtDescription.SetText("");

@@ -132,12 +132,13 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
         out.key = key;
         return out;
     }
-    out.key = !offered.empty() && !KeyHeld(c, numbering, offered)
-                  ? offered
-                  : std::to_string(core::NextId(
-                        session,
-                        numbering.table + (numbering.parent.empty() ? "" : " where " + numbering.parent),
-                        numbering.column));
+    out.key =
+        !offered.empty() && !KeyHeld(c, numbering, offered)
+            ? offered
+            : std::to_string(core::NextId(
+                  session,
+                  numbering.table + (numbering.parent.empty() ? "" : " where " + numbering.parent),
+                  numbering.column));
     const RowSave save = statements(out.key);
     if (!save.clashSql.empty()) {
         const sql::Recordset clash = c.Execute(save.clashSql);

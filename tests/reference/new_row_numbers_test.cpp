@@ -90,15 +90,14 @@ TEST_F(NewRowNumbersTest, TwoCodeTableEditorsOfferingOneCodeKeepBothRows) {
     ASSERT_EQ(onB.IntCode.Text(), "4");
     onA.txtDescription.SetText("Ali");
     onA.cmdSave_Click();
-    onB.txtDescription.SetText(
-        "\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa7");  // Sara, in Arabic script
+    onB.txtDescription.SetText("\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa7");  // Sara, in Arabic script
     onB.cmdSave_Click();
     EXPECT_EQ(Rows("select Userid, users from BARCODEUSER where Userid > 3 order by Userid"),
               (Texts{"4|Ali", "5|\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa7"}));
     EXPECT_EQ(Told(prompt), Texts{});  // A's row took the code A was shown
     EXPECT_EQ(Told(bPrompt),
               Texts{"Code 4 was given to another row on another computer meanwhile: the new row "
-                   "is saved as Code 5."});
+                    "is saved as Code 5."});
     // each window offers the next free code as it was after its own save
     EXPECT_EQ(onA.IntCode.Text(), "5");
     EXPECT_EQ(onB.IntCode.Text(), "6");
@@ -122,7 +121,7 @@ TEST_F(NewRowNumbersTest, ANewRowNeverReplacesARowOfTheSameText) {
               (Texts{"1|Lahore", "2|Karachi"}));
     EXPECT_EQ(Told(bPrompt),
               Texts{"Code 2 already holds \"Karachi\": nothing was saved. Pick it from the list "
-                   "to change it."});
+                    "to change it."});
     EXPECT_EQ(onB.txtDescription.Text(), "Karachi");  // B's typing stays for a look
 }
 

@@ -348,14 +348,13 @@ TEST_F(PostingLockTest, AReportReadWhileAnotherComputerPostsIsToldWho) {
         EXPECT_EQ(rules::day_closing::ReadWatchingPosting(Main(), [&] { ++reads; }), notice);
     }
     std::unique_ptr<rules::day_closing::PostingLock> during;
-    EXPECT_EQ(rules::day_closing::ReadWatchingPosting(Main(),
-                                                      [&] {
-                                                          ++reads;
-                                                          during = std::make_unique<
-                                                              rules::day_closing::PostingLock>(
-                                                              b, core::LockHolderText(second),
-                                                              "Post");
-                                                      }),
+    EXPECT_EQ(rules::day_closing::ReadWatchingPosting(
+                  Main(),
+                  [&] {
+                      ++reads;
+                      during = std::make_unique<rules::day_closing::PostingLock>(
+                          b, core::LockHolderText(second), "Post");
+                  }),
               notice);
     ASSERT_TRUE(during->Held());
     during.reset();
