@@ -32,6 +32,7 @@
 #include <QDate>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -524,16 +525,22 @@ int main(int argc, char** argv) {
                 if (!r.AllPosted()) failure = std::string(side) + ": " + r.Text();
             };
         };
-        auto fromStart = [&] {
-            year.Fresh();
-            fresh.Fresh();
+        // Each side once, untimed, and its rows checked.
+        auto verify = [&](Shop& shop, const std::function<void()>& side, const std::string& what,
+                          DayRows (*rowsOf)(Shop&), double want) {
+            shop.Fresh();
+            side();
+            shop.Close();
+            check(what, rowsOf(shop), want);
         };
+        verify(year, post(year, "Post, year"), "Post into the year's office", PostedRows, lines);
+        verify(fresh, post(fresh, "Post, new"), "Post into a new office", PostedRows, lines);
+        if (failed()) return 1;
         const bench::Paired history =
-            bench::Pair(rounds, post(year, "Post, year"), post(fresh, "Post, new"), fromStart);
+            bench::Pair(rounds, post(year, "Post, year"), post(fresh, "Post, new"),
+                        [&] { year.Fresh(); }, [&] { fresh.Fresh(); });
         year.Close();
         fresh.Close();
-        check("Post into the year's office", PostedRows(year), lines);
-        check("Post into a new office", PostedRows(fresh), lines);
         if (failed()) return 1;
         bench::PrintRow("post_bills", "Post, 5 counters, 10 lines a bill, office with a year",
                         bills * kCounters, "Post into a new office", history);
@@ -542,10 +549,11 @@ int main(int argc, char** argv) {
             year.Close();
             for (const std::string& t : year.Tills()) ChunkedCopyBare(year.Office(), t);
         };
+        verify(year, chunked, "the chunked copy", PostedRows, lines);
+        if (failed()) return 1;
         const bench::Paired versusChunked = bench::Pair(rounds, post(year, "Post"), chunked,
                                                         [&] { year.Fresh(); });
         year.Close();
-        check("the chunked copy", PostedRows(year), lines);
         if (failed()) return 1;
         bench::PrintRow("post_bills", "Post, 5 counters, 10 lines a bill, office with a year",
                         bills * kCounters,
@@ -555,10 +563,11 @@ int main(int argc, char** argv) {
             year.Close();
             for (const std::string& t : year.Tills()) RawCopy(year.Office(), t);
         };
+        verify(year, raw, "the raw copy", PostedRows, lines);
+        if (failed()) return 1;
         const bench::Paired versusRaw =
             bench::Pair(rounds, post(year, "Post"), raw, [&] { year.Fresh(); });
         year.Close();
-        check("the raw copy", PostedRows(year), lines);
         if (failed()) return 1;
         bench::PrintRow("post_bills", "Post, 5 counters, 10 lines a bill, office with a year",
                         bills * kCounters, "raw INSERT...SELECT of the same rows, attached till",
@@ -583,16 +592,20 @@ int main(int argc, char** argv) {
                 if (!r.AllPosted()) failure = std::string(side) + ": " + r.Text();
             };
         };
+        auto once = [&](Shop& shop, const std::function<void()>& side, const std::string& what) {
+            shop.Fresh();
+            side();
+            shop.Close();
+            check(what, ClearedRows(shop), lines);
+        };
+        once(kept, clear(kept, "Clear Bill, 30 days kept"), "Clear Bill, 30 days kept");
+        once(fresh, clear(fresh, "Clear Bill"), "Clear Bill, new tills");
+        if (failed()) return 1;
         const bench::Paired first =
-            bench::Pair(rounds, clear(kept, "Clear Bill, 30 days kept"), clear(fresh, "Clear Bill"),
-                        [&] {
-                            kept.Fresh();
-                            fresh.Fresh();
-                        });
+            bench::Pair(rounds, clear(kept, "Clear Bill, 30 days kept"),
+                        clear(fresh, "Clear Bill"), [&] { kept.Fresh(); }, [&] { fresh.Fresh(); });
         kept.Close();
         fresh.Close();
-        check("Clear Bill, 30 days kept", ClearedRows(kept), lines);
-        check("Clear Bill, new tills", ClearedRows(fresh), lines);
         if (failed()) return 1;
         bench::PrintRow("post_bills", "Clear Bill, 5 counters, tills keeping 30 earlier days",
                         kClearedPerDay * kCounters, "Clear Bill on new tills", first);
@@ -605,16 +618,16 @@ int main(int argc, char** argv) {
             if (failed()) return 1;
             s->KeepStart();
         }
+        once(kept, clear(kept, "second Clear Bill, 30 days kept"),
+             "second Clear Bill, 30 days kept");
+        once(fresh, clear(fresh, "second Clear Bill"), "second Clear Bill, new tills");
+        if (failed()) return 1;
         const bench::Paired second =
             bench::Pair(rounds, clear(kept, "second Clear Bill, 30 days kept"),
-                        clear(fresh, "second Clear Bill"), [&] {
-                            kept.Fresh();
-                            fresh.Fresh();
-                        });
+                        clear(fresh, "second Clear Bill"), [&] { kept.Fresh(); },
+                        [&] { fresh.Fresh(); });
         kept.Close();
         fresh.Close();
-        check("second Clear Bill, 30 days kept", ClearedRows(kept), lines);
-        check("second Clear Bill, new tills", ClearedRows(fresh), lines);
         if (failed()) return 1;
         bench::PrintRow("post_bills",
                         "second Clear Bill of the day, tills and office keeping 30 earlier days",

@@ -292,6 +292,7 @@ TEST_F(CounterUpgradeTest, GivesTheClearedBillsTheirKeyIndexesOnceAndClearBillMa
             "'07/05/2011', '07/05/2011 10:00:00', 'Ali', 1, 'Morning', 200, 200, 0, 1, 7, 1, '', "
             "0), (21, '07/05/2011', '07/05/2011 10:05:00', 'Ali', 1, 'Morning', 50.6, 50.6, 0, 2, "
             "7, 1, '', 0)");
+        t->Execute("update BillDetailClear set UserID=7");
         // a till made before the indexes
         for (const auto& [table, index] : indexes) {
             t->Execute(std::string("DROP INDEX ") + index + " ON " + table);
