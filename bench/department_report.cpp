@@ -434,32 +434,39 @@ int RunReports(const std::string& file, int years) {
         "AS k JOIN Department ON k.DepartmentID = Department.DepartmentID GROUP BY k.BillDate, "
         "k.TYPES, Department.DepartmentID, Department.DepartmentName, Department.Types, k.Profit "
         "ORDER BY k.BillDate, dTypes, Total DESC, Department.DepartmentName";
-    // The program's own rows, each value as the bare side's text, sorted:
-    // the per-department sheet's figures, and the cross's rows, against the
-    // same figures read from the department view.
+    // The program's own rows against the same figures read from the
+    // department view, both through the layer, each value as the bare
+    // side's text, sorted: the per-department sheet's figures, and the
+    // cross's rows.
     const rules::day_closing::SaleSheet byDepartment = rules::day_closing::BuildSaleSheet(
         core::MainConnectionOf(session), rules::day_closing::SaleSheetKind::ByDepartment,
         saleBoxes);
-    const std::vector<std::string> sheetFromView = bench::SortedRowsAsText(
-        bare.db,
-        "SELECT Department.DepartmentName, COALESCE(SUM(CASE WHEN v.TYPES IN (1, 6) THEN v.Total "
-        "END), 0), COALESCE(SUM(CASE WHEN v.TYPES = 2 THEN v.Total END), 0), "
-        "COALESCE(SUM(CASE WHEN v.TYPES = 3 THEN v.Total END), 0), COALESCE(SUM(CASE WHEN "
-        "v.TYPES IN (0, 4) THEN v.Total END), 0), COALESCE(SUM(v.Total), 0) FROM Department "
-        "LEFT JOIN DepartmentView v ON v.DepartmentID = Department.DepartmentID AND v.BillDate" +
+    const std::vector<std::string> sheetColumns = {"DepartmentName", "CashSale", "CreditSale",
+                                                   "CrBiills",       "ReturnSale", "TNetSale"};
+    const std::vector<std::string> sheetFromView = RecordsetRows(
+        db.Execute(
+            "SELECT Department.DepartmentName AS DepartmentName, COALESCE(SUM(CASE WHEN v.TYPES "
+            "IN (1, 6) THEN v.Total END), 0) AS CashSale, COALESCE(SUM(CASE WHEN v.TYPES = 2 THEN "
+            "v.Total END), 0) AS CreditSale, COALESCE(SUM(CASE WHEN v.TYPES = 3 THEN v.Total "
+            "END), 0) AS CrBiills, COALESCE(SUM(CASE WHEN v.TYPES IN (0, 4) THEN v.Total END), 0) "
+            "AS ReturnSale, COALESCE(SUM(v.Total), 0) AS TNetSale FROM Department LEFT JOIN "
+            "DepartmentView v ON v.DepartmentID = Department.DepartmentID AND v.BillDate" +
             month +
             " WHERE Department.BranchID = 1 AND NOT Department.DepartmentName = '-' GROUP BY "
-            "Department.DepartmentID, Department.DepartmentName");
-    if (RecordsetRows(byDepartment.rows, {"DepartmentName", "CashSale", "CreditSale", "CrBiills",
-                                          "ReturnSale", "TNetSale"}) != sheetFromView) {
+            "Department.DepartmentID, Department.DepartmentName"),
+        sheetColumns);
+    if (RecordsetRows(byDepartment.rows, sheetColumns) != sheetFromView) {
         std::fprintf(stderr, "the department sale sheet gives other figures than the view\n");
         return 1;
     }
+    const std::vector<std::string> crossColumns = {"BillDate", "TYPES",    "DepartmentID",
+                                                   "DepartmentName", "dTypes", "Total",
+                                                   "gTotal",   "Discount", "Profit"};
     const rules::day_closing::DayWiseSaleCross cross =
         rules::day_closing::BuildDayWiseSaleCross(db, saleBoxes);
-    if (RecordsetRows(cross.rows, {"BillDate", "TYPES", "DepartmentID", "DepartmentName",
-                                   "dTypes", "Total", "gTotal", "Discount", "Profit"}) !=
-        bench::SortedRowsAsText(bare.db, "SELECT * FROM DepartmentView WHERE BillDate" + month)) {
+    if (RecordsetRows(cross.rows, crossColumns) !=
+        RecordsetRows(db.Execute("SELECT * FROM DepartmentView WHERE BillDate" + month),
+                      crossColumns)) {
         std::fprintf(stderr, "the day-wise sale cross gives other rows than the view\n");
         return 1;
     }
