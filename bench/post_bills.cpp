@@ -15,6 +15,8 @@
 //  - the same against a raw INSERT ... SELECT of the same rows: per till, the
 //    till attached to the office and its unposted bills and lines of the day
 //    copied and marked in one transaction, nothing done per bill.
+//  Both baselines keep one office connection through the five tills and
+//  write its log into the file once, at the end, as Post does.
 // Clear Bill: 200 cleared bills of 10 lines a counter, on tills that keep the
 // cleared bills of 30 earlier days (transferred then, and held by the office),
 // against the same day on new tills and a new office; then a second Clear
@@ -316,12 +318,26 @@ void MakeTills(Shop& shop, int bills, int cleared, int earlierDays) {
     sqlite3_close(office);
 }
 
+// The office as both baselines keep it through a run of the five tills, as
+// Post keeps its connection: one connection with the program's page cache
+// and journal mode, its log written into the file once, at the end.
+class BareOffice {
+  public:
+    explicit BareOffice(const std::string& file) : db(bench::OpenBare(file)) {
+        sql::InstallSqlServerRuntime(db, {"BackOffice"});
+        Must(db, "PRAGMA wal_autocheckpoint=0");
+    }
+    ~BareOffice() {
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    BareOffice(const BareOffice&) = delete;
+    BareOffice& operator=(const BareOffice&) = delete;
+    sqlite3* const db;
+};
+
 // The raw copy of one till: attached to the office, one transaction.
-void RawCopy(const std::string& officeFile, const std::string& tillFile) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(officeFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw sql::DbError("cannot open " + officeFile);
-    sql::InstallSqlServerRuntime(db, {"BackOffice"});
+void RawCopy(sqlite3* db, const std::string& tillFile) {
     const std::string day = std::string("'") + kDayStored + "'";
     Must(db, "ATTACH DATABASE '" + tillFile + "' AS till");
     Must(db, "BEGIN");
@@ -342,7 +358,7 @@ void RawCopy(const std::string& officeFile, const std::string& tillFile) {
     Must(db, "UPDATE till.BillMaster SET post = 1 WHERE post = 0 AND BillDate = " + day);
     Must(db, "UPDATE till.BillDetail SET Post = 1 WHERE Post = 0 AND BillDate = " + day);
     Must(db, "COMMIT");
-    sqlite3_close(db);
+    Must(db, "DETACH DATABASE till");
 }
 
 // A kept statement of a bare connection; throws on a fault.
@@ -366,11 +382,9 @@ void StepToDone(sqlite3* db, sqlite3_stmt* st) {
 // with bound values under a savepoint, a commit per chunk of Post's size, the
 // marks after each commit in a till transaction keyed like Post's (no
 // comparison, no refusal, no conversion).
-void ChunkedCopyBare(const std::string& officeFile, const std::string& tillFile) {
+void ChunkedCopyBare(sqlite3* office, const std::string& tillFile) {
     const char* day = kDayStored;
-    sqlite3* office = bench::OpenBare(officeFile);
     sqlite3* till = bench::OpenBare(tillFile);
-    sql::InstallSqlServerRuntime(office, {"BackOffice"});
     sql::InstallSqlServerRuntime(till, {});
     sqlite3_stmt* bills = PrepareBare(
         till,
@@ -457,7 +471,6 @@ void ChunkedCopyBare(const std::string& officeFile, const std::string& tillFile)
             for (sqlite3_value* value : v) sqlite3_value_free(value);
     for (sqlite3_stmt* st : {bills, lines, bill, line, markBill, markLines}) sqlite3_finalize(st);
     sqlite3_close(till);
-    sqlite3_close(office);
 }
 
 // The day's lines the office holds, and those its tills hold unmarked.
@@ -466,8 +479,9 @@ struct DayRows {
 };
 DayRows PostedRows(Shop& shop) {
     DayRows r;
-    r.office = Count(shop.Office(), std::string("select count(*) from BillDetail where BillDate='") +
-                                        kDayStored + "'");
+    r.office =
+        Count(shop.Office(),
+              std::string("select count(*) from BillDetail where BillDate='") + kDayStored + "'");
     for (const std::string& t : shop.Tills())
         r.unmarked += Count(t, "select count(*) from BillDetail where Post=0") +
                       Count(t, "select count(*) from BillMaster where post=0");
@@ -475,9 +489,9 @@ DayRows PostedRows(Shop& shop) {
 }
 DayRows ClearedRows(Shop& shop) {
     DayRows r;
-    r.office = Count(shop.Office(),
-                     std::string("select count(*) from BillDetailClear where BillDate='") +
-                         kDayStored + "'");
+    r.office =
+        Count(shop.Office(), std::string("select count(*) from BillDetailClear where BillDate='") +
+                                 kDayStored + "'");
     for (const std::string& t : shop.Tills())
         r.unmarked += Count(t, "select count(*) from BillDetailClear where Post=0") +
                       Count(t, "select count(*) from BillMasterClear where post=0");
@@ -536,9 +550,9 @@ int main(int argc, char** argv) {
         verify(year, post(year, "Post, year"), "Post into the year's office", PostedRows, lines);
         verify(fresh, post(fresh, "Post, new"), "Post into a new office", PostedRows, lines);
         if (failed()) return 1;
-        const bench::Paired history =
-            bench::Pair(rounds, post(year, "Post, year"), post(fresh, "Post, new"),
-                        [&] { year.Fresh(); }, [&] { fresh.Fresh(); });
+        const bench::Paired history = bench::Pair(
+            rounds, post(year, "Post, year"), post(fresh, "Post, new"), [&] { year.Fresh(); },
+            [&] { fresh.Fresh(); });
         year.Close();
         fresh.Close();
         if (failed()) return 1;
@@ -547,12 +561,13 @@ int main(int argc, char** argv) {
 
         auto chunked = [&] {
             year.Close();
-            for (const std::string& t : year.Tills()) ChunkedCopyBare(year.Office(), t);
+            BareOffice office(year.Office());
+            for (const std::string& t : year.Tills()) ChunkedCopyBare(office.db, t);
         };
         verify(year, chunked, "the chunked copy", PostedRows, lines);
         if (failed()) return 1;
-        const bench::Paired versusChunked = bench::Pair(rounds, post(year, "Post"), chunked,
-                                                        [&] { year.Fresh(); });
+        const bench::Paired versusChunked =
+            bench::Pair(rounds, post(year, "Post"), chunked, [&] { year.Fresh(); });
         year.Close();
         if (failed()) return 1;
         bench::PrintRow("post_bills", "Post, 5 counters, 10 lines a bill, office with a year",
@@ -561,7 +576,8 @@ int main(int argc, char** argv) {
                         versusChunked);
         auto raw = [&] {
             year.Close();
-            for (const std::string& t : year.Tills()) RawCopy(year.Office(), t);
+            BareOffice office(year.Office());
+            for (const std::string& t : year.Tills()) RawCopy(office.db, t);
         };
         verify(year, raw, "the raw copy", PostedRows, lines);
         if (failed()) return 1;
@@ -601,9 +617,9 @@ int main(int argc, char** argv) {
         once(kept, clear(kept, "Clear Bill, 30 days kept"), "Clear Bill, 30 days kept");
         once(fresh, clear(fresh, "Clear Bill"), "Clear Bill, new tills");
         if (failed()) return 1;
-        const bench::Paired first =
-            bench::Pair(rounds, clear(kept, "Clear Bill, 30 days kept"),
-                        clear(fresh, "Clear Bill"), [&] { kept.Fresh(); }, [&] { fresh.Fresh(); });
+        const bench::Paired first = bench::Pair(
+            rounds, clear(kept, "Clear Bill, 30 days kept"), clear(fresh, "Clear Bill"),
+            [&] { kept.Fresh(); }, [&] { fresh.Fresh(); });
         kept.Close();
         fresh.Close();
         if (failed()) return 1;
@@ -622,17 +638,15 @@ int main(int argc, char** argv) {
              "second Clear Bill, 30 days kept");
         once(fresh, clear(fresh, "second Clear Bill"), "second Clear Bill, new tills");
         if (failed()) return 1;
-        const bench::Paired second =
-            bench::Pair(rounds, clear(kept, "second Clear Bill, 30 days kept"),
-                        clear(fresh, "second Clear Bill"), [&] { kept.Fresh(); },
-                        [&] { fresh.Fresh(); });
+        const bench::Paired second = bench::Pair(
+            rounds, clear(kept, "second Clear Bill, 30 days kept"),
+            clear(fresh, "second Clear Bill"), [&] { kept.Fresh(); }, [&] { fresh.Fresh(); });
         kept.Close();
         fresh.Close();
         if (failed()) return 1;
-        bench::PrintRow("post_bills",
-                        "second Clear Bill of the day, tills and office keeping 30 earlier days",
-                        kClearedPerDay * kCounters, "the same on new tills and a new office",
-                        second);
+        bench::PrintRow(
+            "post_bills", "second Clear Bill of the day, tills and office keeping 30 earlier days",
+            kClearedPerDay * kCounters, "the same on new tills and a new office", second);
     }
     fs::remove_all(data);
     return 0;
