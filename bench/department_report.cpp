@@ -290,7 +290,8 @@ bool TimeMonthReport(bench::Bare& bare, const MonthReportCase& c, const std::str
         for (const std::string& q : c.plain) bare.Read(q);
     });
     bench::PrintRow("department_report", c.what + " (March, " + history + ")", rows,
-                    "best plain queries (month's lines by department key), bare SQLite, same file", r);
+                    "best plain queries (month's lines by department key), bare SQLite, same file",
+                    r);
     return true;
 }
 
@@ -441,7 +442,7 @@ int RunReports(const std::string& file, int years) {
     const rules::day_closing::SaleSheet byDepartment = rules::day_closing::BuildSaleSheet(
         core::MainConnectionOf(session), rules::day_closing::SaleSheetKind::ByDepartment,
         saleBoxes);
-    const std::vector<std::string> sheetColumns = {"DepartmentName", "CashSale", "CreditSale",
+    const std::vector<std::string> sheetColumns = {"DepartmentName", "CashSale",   "CreditSale",
                                                    "CrBiills",       "ReturnSale", "TNetSale"};
     const std::vector<std::string> sheetFromView = RecordsetRows(
         db.Execute(
@@ -459,9 +460,9 @@ int RunReports(const std::string& file, int years) {
         std::fprintf(stderr, "the department sale sheet gives other figures than the view\n");
         return 1;
     }
-    const std::vector<std::string> crossColumns = {"BillDate", "TYPES",    "DepartmentID",
-                                                   "DepartmentName", "dTypes", "Total",
-                                                   "gTotal",   "Discount", "Profit"};
+    const std::vector<std::string> crossColumns = {"BillDate",       "TYPES",    "DepartmentID",
+                                                   "DepartmentName", "dTypes",   "Total",
+                                                   "gTotal",         "Discount", "Profit"};
     const rules::day_closing::DayWiseSaleCross cross =
         rules::day_closing::BuildDayWiseSaleCross(db, saleBoxes);
     if (RecordsetRows(cross.rows, crossColumns) !=

@@ -58,7 +58,8 @@ std::string FiguresQuery(const std::string& period, const std::string& month, bo
     // with "All " the period takes every date and so does the read.
     return "Select Department.DepartmentName,Sum(k.CashSale) as CashSale,Sum(k.CreditSale) as "
            "CreditSale,Sum(k.CrBiills) as CrBiills,Sum(k.ReturnSale) as ReturnSale,Sum(Case When "
-           "not Department.DepartmentName='-' Then k.MonthSale End) as TNetSale,day(Max(k.LastDate)) "
+           "not Department.DepartmentName='-' Then k.MonthSale End) as "
+           "TNetSale,day(Max(k.LastDate)) "
            "as LastDay from (Select ITEMS.DepartmentID," +
            periodSum("1,6", "CashSale") + "," + periodSum("2", "CreditSale") + "," +
            periodSum("3", "CrBiills") + "," + periodSum("0,4", "ReturnSale") +

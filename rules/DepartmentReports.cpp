@@ -170,9 +170,8 @@ void FillPurchasesByDepartment(sql::Connection& main, const DepartmentFilters& f
 // are one row there, and its Profit column cannot be summed. The department
 // list applies to the joined lines' department.
 std::string LineProfitQuery(const DepartmentFilters& f) {
-    return "Select DepartmentName, Sum(Profit) as Profit from " +
-           DepartmentKeySums(f.DateFilter) + " Where not departmentName='-' " +
-           f.DepartmentFilter + " GROUP BY DepartmentName ";
+    return "Select DepartmentName, Sum(Profit) as Profit from " + DepartmentKeySums(f.DateFilter) +
+           " Where not departmentName='-' " + f.DepartmentFilter + " GROUP BY DepartmentName ";
 }
 
 // The sale period's sums per department name, over the lines the

@@ -311,9 +311,9 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
         // number, type)
         for (const char* index :
              {"IX_BillMaster_Bill", "IX_BillMasterClear_Bill", "IX_BillDetailClear_Bill"})
-            EXPECT_EQ(IndexColumnsInFile(Data() + "/Counter" + till + "/Till" + till + ".sqlite",
-                                         index),
-                      "BillDate,BillNo,Types")
+            EXPECT_EQ(
+                IndexColumnsInFile(Data() + "/Counter" + till + "/Till" + till + ".sqlite", index),
+                "BillDate,BillNo,Types")
                 << index;
     }
 }

@@ -169,7 +169,8 @@ std::vector<std::string> StoredAlready(const Tokens& t, std::size_t b, std::size
     // one table or view, with or without an alias; no join, no second table
     std::size_t j = from + 1;
     std::vector<std::string> names{t[j++].text};
-    while (j + 1 < e && t[j].kind == TK::Dot && t[j + 1].IsIdent()) names.push_back(t[j + 1].text), j += 2;
+    while (j + 1 < e && t[j].kind == TK::Dot && t[j + 1].IsIdent())
+        names.push_back(t[j + 1].text), j += 2;
     if (names.size() > 2 || (names.size() == 2 && !IsDbo(t[from + 1]))) return out;
     const std::string table = names.back();
     std::string alias = table;
@@ -386,10 +387,9 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
         for (std::size_t k = 0; k < cols.size(); ++k) {
             std::string c = "bo_c" + std::to_string(k);
             names += (k ? ", " : "") + c;
-            values += (k ? ", " : "") +
-                      (rules[k].kind == StoreRule::Kind::None ? c
-                       : !stored[k].empty()                    ? stored[k]
-                                                               : StoreCall(c, rules[k]));
+            values += (k ? ", " : "") + (rules[k].kind == StoreRule::Kind::None ? c
+                                         : !stored[k].empty()                   ? stored[k]
+                                                              : StoreCall(c, rules[k]));
         }
         return Simple("WITH bo_src(" + names + ") AS (" + select + ") " + out + " SELECT " +
                       values + " FROM bo_src");
