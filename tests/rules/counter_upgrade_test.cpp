@@ -302,8 +302,8 @@ TEST_F(CounterUpgradeTest, GivesTheClearedBillsTheirKeyIndexesOnceAndClearBillMa
     }
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ASSERT_TRUE(
-            rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "1").AllDone());
+        ASSERT_TRUE(rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1")
+                        .AllDone());
         auto t = tills.Open(1);
         for (const auto& [table, index] : indexes)
             EXPECT_EQ(KeyIndexesOfTill(*t, table, index), Rows{"BillDate,BillNo,Types"}) << index;
