@@ -59,19 +59,20 @@ struct Paired {
     double secondsA = 0, secondsB = 0;  // median time of one round of each side
 };
 
-// Runs A and B `rounds` times each, alternating which goes first; `setup`
-// (when given) runs before every timed side, untimed.
+// Runs A and B `rounds` times each, alternating which goes first;
+// `setupA` (when given) runs before every A and `setupB` before every B,
+// untimed.
 inline Paired Pair(int rounds, const std::function<void()>& a, const std::function<void()>& b,
-                   const std::function<void()>& setup = {}) {
+                   const std::function<void()>& setupA, const std::function<void()>& setupB) {
     std::vector<double> ratios, ta, tb;
     for (int r = 0; r < rounds; ++r) {
         double sa = 0, sb = 0;
         auto runA = [&] {
-            if (setup) setup();
+            if (setupA) setupA();
             sa = Seconds(a);
         };
         auto runB = [&] {
-            if (setup) setup();
+            if (setupB) setupB();
             sb = Seconds(b);
         };
         if (r % 2 == 0) {
@@ -92,6 +93,12 @@ inline Paired Pair(int rounds, const std::function<void()>& a, const std::functi
     p.secondsA = Median(ta);
     p.secondsB = Median(tb);
     return p;
+}
+
+// The same with one `setup` (when given) before every timed side.
+inline Paired Pair(int rounds, const std::function<void()>& a, const std::function<void()>& b,
+                   const std::function<void()>& setup = {}) {
+    return Pair(rounds, a, b, setup, setup);
 }
 
 // Rounds per comparison: $BENCH_ROUNDS, else the given default.

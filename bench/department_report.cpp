@@ -244,6 +244,29 @@ std::string PreparedWithHistory(const std::string& oneYear) {
     return file.string();
 }
 
+// The named columns of a program's rows as the bare side writes them (numbers
+// to a cent, a null empty), sorted.
+std::vector<std::string> RecordsetRows(sql::Recordset rs, const std::vector<std::string>& columns) {
+    std::vector<std::string> rows;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        std::string row;
+        for (const std::string& c : columns) {
+            const sql::Value& v = rs.Field(c);
+            if (v.IsNumber()) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.2f", v.Number());
+                row += buf;
+            } else if (!v.IsNull()) {
+                row += v.Text();
+            }
+            row += '|';
+        }
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 // One month report: the program's whole run against the best plain queries
 // for its rows on bare SQLite; each plain query is first checked to give the
 // rows of the view query it stands for.
@@ -267,7 +290,8 @@ bool TimeMonthReport(bench::Bare& bare, const MonthReportCase& c, const std::str
         for (const std::string& q : c.plain) bare.Read(q);
     });
     bench::PrintRow("department_report", c.what + " (March, " + history + ")", rows,
-                    "best plain queries (month's lines directly), bare SQLite, same file", r);
+                    "best plain queries (month's lines by department key), bare SQLite, same file",
+                    r);
     return true;
 }
 
@@ -317,15 +341,17 @@ int RunReports(const std::string& file, int years) {
         "SELECT MonthClosing, Departmentid, DepartmentName, Amount FROM ClosingTable WHERE "
         "MonthClosing='032024' AND Departmentid IN (SELECT DepartmentID FROM Department WHERE "
         "DepartmentName NOT LIKE '%.')");
+    // the month's bill lines by department key first, then by name
     raw.push_back(
-        "SELECT Department.DepartmentName, SUM(BillDetail.gTotal) AS TotalAmount, "
+        "SELECT Department.DepartmentName, SUM(k.Total) AS TotalAmount, SUM(k.Discount) AS "
+        "Discount FROM (SELECT ITEMS.DepartmentID, SUM(BillDetail.gTotal) AS Total, "
         "SUM(BillDetail.Total - BillDetail.gTotal) AS Discount FROM BillDetail JOIN ITEMS ON "
-        "BillDetail.BarCode = ITEMS.BARCODE JOIN Department ON ITEMS.DepartmentID = "
-        "Department.DepartmentID WHERE BillDetail.Types IN (0, 1, 2, 3, 4, 6) AND "
+        "BillDetail.BarCode = ITEMS.BARCODE WHERE BillDetail.Types IN (0, 1, 2, 3, 4, 6) AND "
         "BillDetail.BillDate BETWEEN " +
         from + " AND " + to +
-        " AND NOT Department.DepartmentName='-' GROUP BY Department.DepartmentName ORDER BY "
-        "Department.DepartmentName");
+        " GROUP BY ITEMS.DepartmentID) AS k JOIN Department ON k.DepartmentID = "
+        "Department.DepartmentID WHERE NOT Department.DepartmentName='-' GROUP BY "
+        "Department.DepartmentName ORDER BY Department.DepartmentName");
     viewForm.push_back(
         "SELECT DepartmentName, SUM(Total) AS TotalAmount, SUM(Discount) AS Discount FROM "
         "DepartmentView WHERE NOT DepartmentName='-' AND BillDate BETWEEN " +
@@ -364,7 +390,8 @@ int RunReports(const std::string& file, int years) {
                     "month purchase-versus-sale sheet (March, 12 departments, " +
                         std::to_string(kDocuments) + " documents a year, " + history + ")",
                     2000000LL * years,
-                    "best plain queries (month's lines summed directly), bare SQLite, same file",
+                    "best plain queries (month's lines summed directly, by department key), "
+                    "bare SQLite, same file",
                     r);
 
     // The other month reports over the bill lines.
@@ -382,19 +409,68 @@ int RunReports(const std::string& file, int years) {
         main->Open();
         session.MainConnection = std::move(main);
     }
+    // The best plain queries group the month's lines by the department key
+    // first and join the few groups to Department after: grouping every line
+    // by its department's name sorts the month's lines by a text.
+    const std::string keyLines =
+        " FROM BillDetail JOIN ITEMS ON BillDetail.BarCode = ITEMS.BARCODE WHERE BillDetail.TYPES "
+        "IN (0, 1, 2, 3, 4, 6) AND BillDetail.BillDate" +
+        month;
     const std::string perDepartmentAndType =
-        "SELECT Department.DepartmentName, BillDetail.TYPES, SUM(BillDetail.gTotal), "
-        "SUM(BillDetail.Total - BillDetail.gTotal)" +
-        lines + " GROUP BY Department.DepartmentName, BillDetail.TYPES";
+        "SELECT Department.DepartmentName, k.TYPES, SUM(k.Total), SUM(k.Discount) FROM (SELECT "
+        "ITEMS.DepartmentID, BillDetail.TYPES, SUM(BillDetail.gTotal) AS Total, "
+        "SUM(BillDetail.Total - BillDetail.gTotal) AS Discount" +
+        keyLines +
+        " GROUP BY ITEMS.DepartmentID, BillDetail.TYPES) AS k JOIN Department ON k.DepartmentID = "
+        "Department.DepartmentID GROUP BY Department.DepartmentName, k.TYPES";
     const std::string dayWisePlain =
-        "SELECT BillDetail.BillDate, BillDetail.TYPES, Department.DepartmentID, "
-        "Department.DepartmentName, Department.Types AS dTypes, SUM(BillDetail.gTotal) AS Total, "
-        "SUM(BillDetail.Total) AS gTotal, SUM(BillDetail.Total - BillDetail.gTotal) AS Discount, "
-        "BillDetail.Profit" +
-        lines +
-        " GROUP BY BillDetail.BillDate, BillDetail.TYPES, Department.DepartmentID, "
-        "Department.DepartmentName, Department.Types, BillDetail.Profit ORDER BY "
-        "BillDetail.BillDate, dTypes, Total DESC, Department.DepartmentName";
+        "SELECT k.BillDate, k.TYPES, Department.DepartmentID, Department.DepartmentName, "
+        "Department.Types AS dTypes, SUM(k.Total) AS Total, SUM(k.gTotal) AS gTotal, "
+        "SUM(k.Discount) AS Discount, k.Profit FROM (SELECT BillDetail.BillDate, "
+        "BillDetail.TYPES, ITEMS.DepartmentID, BillDetail.Profit, SUM(BillDetail.gTotal) AS "
+        "Total, SUM(BillDetail.Total) AS gTotal, SUM(BillDetail.Total - BillDetail.gTotal) AS "
+        "Discount" +
+        keyLines +
+        " GROUP BY BillDetail.BillDate, BillDetail.TYPES, ITEMS.DepartmentID, BillDetail.Profit) "
+        "AS k JOIN Department ON k.DepartmentID = Department.DepartmentID GROUP BY k.BillDate, "
+        "k.TYPES, Department.DepartmentID, Department.DepartmentName, Department.Types, k.Profit "
+        "ORDER BY k.BillDate, dTypes, Total DESC, Department.DepartmentName";
+    // The program's own rows against the same figures read from the
+    // department view, both through the layer, each value as the bare
+    // side's text, sorted: the per-department sheet's figures, and the
+    // cross's rows.
+    const rules::day_closing::SaleSheet byDepartment = rules::day_closing::BuildSaleSheet(
+        core::MainConnectionOf(session), rules::day_closing::SaleSheetKind::ByDepartment,
+        saleBoxes);
+    const std::vector<std::string> sheetColumns = {"DepartmentName", "CashSale",   "CreditSale",
+                                                   "CrBiills",       "ReturnSale", "TNetSale"};
+    const std::vector<std::string> sheetFromView = RecordsetRows(
+        db.Execute(
+            "SELECT Department.DepartmentName AS DepartmentName, COALESCE(SUM(CASE WHEN v.TYPES "
+            "IN (1, 6) THEN v.Total END), 0) AS CashSale, COALESCE(SUM(CASE WHEN v.TYPES = 2 THEN "
+            "v.Total END), 0) AS CreditSale, COALESCE(SUM(CASE WHEN v.TYPES = 3 THEN v.Total "
+            "END), 0) AS CrBiills, COALESCE(SUM(CASE WHEN v.TYPES IN (0, 4) THEN v.Total END), 0) "
+            "AS ReturnSale, COALESCE(SUM(v.Total), 0) AS TNetSale FROM Department LEFT JOIN "
+            "DepartmentView v ON v.DepartmentID = Department.DepartmentID AND v.BillDate" +
+            month +
+            " WHERE Department.BranchID = 1 AND NOT Department.DepartmentName = '-' GROUP BY "
+            "Department.DepartmentID, Department.DepartmentName"),
+        sheetColumns);
+    if (RecordsetRows(byDepartment.rows, sheetColumns) != sheetFromView) {
+        std::fprintf(stderr, "the department sale sheet gives other figures than the view\n");
+        return 1;
+    }
+    const std::vector<std::string> crossColumns = {"BillDate",       "TYPES",    "DepartmentID",
+                                                   "DepartmentName", "dTypes",   "Total",
+                                                   "gTotal",         "Discount", "Profit"};
+    const rules::day_closing::DayWiseSaleCross cross =
+        rules::day_closing::BuildDayWiseSaleCross(db, saleBoxes);
+    if (RecordsetRows(cross.rows, crossColumns) !=
+        RecordsetRows(db.Execute("SELECT * FROM DepartmentView WHERE BillDate" + month),
+                      crossColumns)) {
+        std::fprintf(stderr, "the day-wise sale cross gives other rows than the view\n");
+        return 1;
+    }
     const std::vector<MonthReportCase> cases = {
         {"department sale sheet",
          [&] {

@@ -16,9 +16,8 @@
 // in the LEFT JOIN form where the view keeps lines without a header, with
 // the joins that decide which rows come out. The bill profit query keeps the
 // view's order (by item and day: the report's subreport lists the lines so);
-// the department profit query reaches the month through the date index,
-// named (INDEXED BY), since without statistics SQLite takes an equality on
-// Types for the more selective and walks every sale row of the history.
+// the department profit query is left to the planner, which reaches the
+// month's sale rows through the stock lines' type-and-date index.
 // Each pair is first checked to give the same rows. A second row times the
 // plain query keeping every row as text, since the report keeps its rows:
 // the difference between the two rows is what keeping them costs.
@@ -302,7 +301,7 @@ std::vector<MonthCase> MonthCases() {
          "Qty, StockDetail.avgSale * -StockDetail.fQty AS avgSale, StockDetail.avgPurchase * "
          "-StockDetail.fQty AS avgPurchase, (StockDetail.avgSale - StockDetail.avgPurchase) * "
          "-StockDetail.fQty AS Profit, ITEMS.Description, ITEMS.DepartmentID, Department.Types, "
-         "Department.DepartmentName FROM StockDetail INDEXED BY IX_StockDetail_Date JOIN ITEMS ON "
+         "Department.DepartmentName FROM StockDetail JOIN ITEMS ON "
          "StockDetail.BarCode = ITEMS.BARCODE" +
              itemJoins + " WHERE StockDetail.sDate" + month +
              " AND StockDetail.Types = 7 AND StockDetail.avgPurchase > 1" + liveItem +

@@ -673,6 +673,10 @@ PostResult PostBills(sql::Connection& office, core::CounterAccess& s, std::strin
         if (result.officeNotWritten.empty()) throw;
         return result;  // no counter was visited
     }
+    // Each chunk's commit stays in the office's log, and the log goes into
+    // the file once, at the end: a checkpoint per chunk wrote the pages of
+    // the office's big indexes again and again.
+    const auto oneWrite = office.OneFileWriteAtEnd();
     WalkTransferCounters(
         main, office, s, counterList, hooks, open,
         [&](sql::Connection& till, const core::CounterVisit&) {
@@ -752,6 +756,7 @@ PostResult ClearBills(sql::Connection& office, core::CounterAccess& s, std::stri
     const PostingLock lock = TakePostingLock(s, office, result);
     if (!lock.Held()) return result;
     OfficeWriteWatch main(office);
+    const auto oneWrite = office.OneFileWriteAtEnd();  // as Post
     WalkTransferCounters(
         main, office, s, counterList, hooks, open,
         [&](sql::Connection& till, const core::CounterVisit& v) {

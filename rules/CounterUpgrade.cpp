@@ -26,6 +26,17 @@ const char* const kFillFree = "update BillDetail set Free='-' where Free  is nul
 const char* const kDropBillKeyIndex = "DROP INDEX IF EXISTS IX_BillMaster_Bill ON BillMaster";
 const char* const kCreateBillKeyIndex =
     "CREATE INDEX IX_BillMaster_Bill ON BillMaster (BillDate, BillNo, Types)";
+// Clear Bill marks each cleared bill and counts its lines the same way, and a
+// till keeps the cleared bills of every day it has run: without these each
+// mark walks all of them.
+const char* const kDropClearedBillKeyIndex =
+    "DROP INDEX IF EXISTS IX_BillMasterClear_Bill ON BillMasterClear";
+const char* const kCreateClearedBillKeyIndex =
+    "CREATE INDEX IX_BillMasterClear_Bill ON BillMasterClear (BillDate, BillNo, Types)";
+const char* const kDropClearedLineKeyIndex =
+    "DROP INDEX IF EXISTS IX_BillDetailClear_Bill ON BillDetailClear";
+const char* const kCreateClearedLineKeyIndex =
+    "CREATE INDEX IX_BillDetailClear_Bill ON BillDetailClear (BillDate, BillNo, Types)";
 const char* const kDropLinesWithItems =
     " if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[VBillDetail]') and "
     "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[VBillDetail] ";
@@ -86,6 +97,14 @@ TillUpgrade UpgradeTill(sql::Connection& till) {
         if (core::HasObject(till, "BillMaster")) {
             till.Execute(kDropBillKeyIndex);
             till.Execute(kCreateBillKeyIndex);
+        }
+        if (core::HasObject(till, "BillMasterClear")) {
+            till.Execute(kDropClearedBillKeyIndex);
+            till.Execute(kCreateClearedBillKeyIndex);
+        }
+        if (core::HasObject(till, "BillDetailClear")) {
+            till.Execute(kDropClearedLineKeyIndex);
+            till.Execute(kCreateClearedLineKeyIndex);
         }
         columns.Commit();
     }

@@ -2,8 +2,9 @@
 
 // The upgrade of the counters' till databases ("Press IT" of the day
 // closing): the salesman table SalemanID, the bill-line columns Saleid and
-// Free (filled with '-' where empty), the index IX_BillMaster_Bill on the
-// bills' date, number and type (by which Post marks each bill), and the views VBillDetail (bill
+// Free (filled with '-' where empty), the indexes IX_BillMaster_Bill,
+// IX_BillMasterClear_Bill and IX_BillDetailClear_Bill on the bills' date,
+// number and type (by which Post and Clear Bill mark each bill), and the views VBillDetail (bill
 // lines with item data and the two columns) and DepartmentSale (net sale per bill and department),
 // which serve the counters' sale program.
 

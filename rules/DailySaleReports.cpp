@@ -50,20 +50,29 @@ std::string RefusalOfDates(const SaleReportBoxes& b) {
 // sale day. The sums are the department view's (its Total is the lines' net),
 // read from the bill lines themselves: the view would first group every line
 // of the month by day, type and profit, only for the sheet to add its rows up
-// again per name.
+// again per name. The lines are summed per department key first and the few
+// sums then per name: grouping every line by its department's name sorts the
+// month's lines by a text.
 std::string FiguresQuery(const std::string& period, const std::string& month, bool allDates) {
-    auto periodSum = [&](const char* types) {
-        return std::string("Sum(Case When Types in(") + types + ") " + period + " Then Total End)";
+    auto periodSum = [&](const char* types, const char* as) {
+        return std::string("Sum(Case When BillDetail.TYPES in(") + types + ") " + period +
+               " Then BillDetail.gTotal End) as " + as;
     };
     // The period lies in the month, so the month's lines hold every figure;
     // with "All " the period takes every date and so does the read.
-    return "Select departmentname," + periodSum("1,6") + " as CashSale," + periodSum("2") +
-           " as CreditSale," + periodSum("3") + " as CrBiills," + periodSum("0,4") +
-           " as ReturnSale,Sum(Case When not DepartmentName='-' " + month +
-           " Then Total End) as TNetSale,day(Max(Case When 1=1 " + month +
-           " Then BillDate End)) as LastDay from " +
-           reports::DepartmentSaleLines(allDates ? std::string() : month) +
-           " GROUP BY DepartmentName ";
+    return "Select Department.DepartmentName,Sum(k.CashSale) as CashSale,Sum(k.CreditSale) as "
+           "CreditSale,Sum(k.CrBiills) as CrBiills,Sum(k.ReturnSale) as ReturnSale,Sum(Case When "
+           "not Department.DepartmentName='-' Then k.MonthSale End) as "
+           "TNetSale,day(Max(k.LastDate)) "
+           "as LastDay from (Select ITEMS.DepartmentID," +
+           periodSum("1,6", "CashSale") + "," + periodSum("2", "CreditSale") + "," +
+           periodSum("3", "CrBiills") + "," + periodSum("0,4", "ReturnSale") +
+           ",Sum(Case When 1=1 " + month +
+           " Then BillDetail.gTotal End) as MonthSale,Max(Case When 1=1 " + month +
+           " Then BillDetail.BillDate End) as LastDate " + reports::DepartmentKeyLines() + " " +
+           (allDates ? std::string() : month) +
+           " GROUP BY ITEMS.DepartmentID) as k INNER JOIN dbo.Department ON k.DepartmentID = "
+           "Department.DepartmentID GROUP BY Department.DepartmentName ";
 }
 
 // The period's and the month's figures of each department name, read from
@@ -260,9 +269,23 @@ SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleRe
     return out;
 }
 
+// The department view's rows of the period, in the view's columns: the lines
+// grouped by day, type, department key and profit first, and the groups then
+// joined to their department and grouped as the view groups them (a
+// department listed twice under one key still adds up as in the view).
 std::string DayWiseSaleCrossQuery(const SaleReportBoxes& boxes) {
-    return "Select * from DepartmentView Where 1=1 " + SalePeriodFilter(boxes) +
-           " Order by BillDate,Dtypes,Total Desc,DepartmentName ";
+    return "Select k.BillDate AS BillDate,k.TYPES AS TYPES,Department.DepartmentID AS "
+           "DepartmentID,Department.DepartmentName AS DepartmentName,Department.Types AS dTypes,"
+           "SUM(k.Total) AS Total,SUM(k.gTotal) AS gTotal,SUM(k.Discount) AS Discount,k.Profit AS "
+           "Profit from (Select BillDetail.BillDate,"
+           "BillDetail.TYPES,ITEMS.DepartmentID,BillDetail.Profit,SUM(BillDetail.gTotal) AS "
+           "Total,SUM(BillDetail.Total) AS gTotal,SUM(BillDetail.Total - BillDetail.gTotal) AS "
+           "Discount " +
+           reports::DepartmentKeyLines() + " " + SalePeriodFilter(boxes) +
+           " GROUP BY BillDetail.BillDate,BillDetail.TYPES,ITEMS.DepartmentID,BillDetail.Profit) "
+           "as k INNER JOIN dbo.Department ON k.DepartmentID = Department.DepartmentID GROUP BY "
+           "k.BillDate,k.TYPES,Department.DepartmentID,Department.DepartmentName,"
+           "Department.Types,k.Profit Order by BillDate,Dtypes,Total Desc,DepartmentName ";
 }
 
 DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBoxes& boxes) {

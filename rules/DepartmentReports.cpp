@@ -177,16 +177,15 @@ void FillPurchasesByDepartment(sql::Connection& main, const DepartmentFilters& f
 // are one row there, and its Profit column cannot be summed. The department
 // list applies to the joined lines' department.
 std::string LineProfitQuery(const DepartmentFilters& f) {
-    return "Select DepartmentName, Sum(Profit) as Profit from " +
-           DepartmentSaleLines(f.DateFilter) + " Where not departmentName='-' " +
-           f.DepartmentFilter + " GROUP BY DepartmentName ";
+    return "Select DepartmentName, Sum(Profit) as Profit from " + DepartmentKeySums(f.DateFilter) +
+           " Where not departmentName='-' " + f.DepartmentFilter + " GROUP BY DepartmentName ";
 }
 
 // The sale period's sums per department name, over the lines the
 // department view covers.
 std::string SalesQuery(const char* sums, const DepartmentFilters& f) {
     return std::string(" Select DepartmentName,") + sums + "  from " +
-           DepartmentSaleLines(f.DateFilter) + " Where    not departmentName='-' " +
+           DepartmentKeySums(f.DateFilter) + " Where    not departmentName='-' " +
            f.DepartmentFilter + " GROUP BY DepartmentName " + " ORDER BY DepartmentName ";
 }
 
@@ -302,16 +301,20 @@ core::ReportRun SheetRun(const char* what, const char* title, const DepartmentBo
 
 }  // namespace
 
-// The view's own join, bill types and columns, over the lines themselves.
-std::string DepartmentSaleLines(const std::string& dateFilter) {
-    return "(Select dbo.BillDetail.BillDate, dbo.BillDetail.TYPES, dbo.Department.DepartmentID, "
-           "dbo.Department.DepartmentName, dbo.Department.Types as dTypes, dbo.BillDetail.gTotal "
-           "as Total, dbo.BillDetail.Total as gTotal, dbo.BillDetail.Total - "
-           "dbo.BillDetail.gTotal as Discount, dbo.BillDetail.Profit FROM dbo.BillDetail INNER "
-           "JOIN dbo.ITEMS ON dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE INNER JOIN "
-           "dbo.Department ON dbo.ITEMS.DepartmentID = dbo.Department.DepartmentID WHERE "
-           "(dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6)) " +
-           dateFilter + ") as DepartmentLines";
+std::string DepartmentKeySums(const std::string& dateFilter) {
+    return "(Select dbo.Department.DepartmentID, dbo.Department.DepartmentName, "
+           "dbo.Department.Types as dTypes, k.Total, k.gTotal, k.Discount, k.Profit FROM (Select "
+           "dbo.ITEMS.DepartmentID, Sum(dbo.BillDetail.gTotal) as Total, Sum(dbo.BillDetail.Total) "
+           "as gTotal, Sum(dbo.BillDetail.Total - dbo.BillDetail.gTotal) as Discount, "
+           "Sum(dbo.BillDetail.Profit) as Profit " +
+           DepartmentKeyLines() + " " + dateFilter +
+           " GROUP BY dbo.ITEMS.DepartmentID) as k INNER JOIN dbo.Department ON k.DepartmentID = "
+           "dbo.Department.DepartmentID) as DepartmentLines";
+}
+
+std::string DepartmentKeyLines() {
+    return "FROM dbo.BillDetail INNER JOIN dbo.ITEMS ON dbo.BillDetail.BarCode = dbo.ITEMS.BARCODE "
+           "WHERE (dbo.BillDetail.TYPES IN (0, 1, 2, 3, 4, 6))";
 }
 
 // ---- Shared pieces ----

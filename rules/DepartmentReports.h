@@ -86,16 +86,25 @@ std::string MonthKey(const QDate& day);
 // "122010", 15 March 2010 -> "032010").
 std::string OpeningMonthKey(const QDate& from);
 
-// The bill lines of sales and returns (bill types 0, 1, 2, 3, 4 and 6), one
-// row per line under the department view's column names: BillDate, TYPES
-// (the bill type), DepartmentID, DepartmentName, dTypes (the department's
-// Types), Total (the net, the line's gTotal), gTotal (the gross, the line's
-// Total), Discount (gross minus net) and Profit. A FROM item ("(...) as
-// DepartmentLines"): a report that sums it per department name gets the
-// view's sums without the view's grouping of every line by day, type and
-// profit first. `dateFilter` (" and ..." on Billdate, or empty) is applied to
-// BillDetail itself, so a month's report reads the month's lines only.
-std::string DepartmentSaleLines(const std::string& dateFilter);
+// The FROM and WHERE of the bill lines of sales and returns (bill types 0,
+// 1, 2, 3, 4 and 6: the lines the department view covers), joined to their
+// item only ("from BillDetail ... where (TYPES in ...)"): a report that sums
+// them per department key (ITEMS.DepartmentID) first, and joins the few sums
+// to Department after, gets the view's figures without sorting every line by
+// its department's name. The caller adds " and ..." filters.
+std::string DepartmentKeyLines();
+
+// The period's sale lines summed per department key and joined to their
+// department, under the department view's column names: DepartmentID,
+// DepartmentName, dTypes (the department's Types), Total (the net, the
+// lines' gTotal), gTotal (the gross, the lines' Total), Discount (gross
+// minus net) and Profit. A FROM item ("(...) as DepartmentLines"): a report
+// that sums it per department name gets the view's sums without the view's
+// grouping of every line by day, type and profit first, and without sorting
+// the lines by name. `dateFilter` (" and ..." on Billdate, or empty) is
+// applied to BillDetail itself, so a month's report reads the month's lines
+// only.
+std::string DepartmentKeySums(const std::string& dateFilter);
 
 // A margin in percent of a cost, to two decimals with halves to the even
 // neighbour; 0 when the cost is 0 or less (no division is made).

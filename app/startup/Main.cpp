@@ -125,6 +125,9 @@ const std::vector<std::string>& StartUpStatements() {
         MissingIndex("BillMaster", "IX_BillMaster_Date", "BillDate, Types, BillNo"),
         MissingIndex("Purchase", "IX_Purchase_Date", "GrnDate, Types"),
         MissingIndex("StockDetail", "IX_StockDetail_TypeDate", "Types, sDate"),
+        // a second Clear Bill of a day looks each cleared bill's lines up
+        MissingIndex("BillDetailClear", "IX_BillDetailClear_Bill",
+                     "CounterID, BillDate, BillNo, Types"),
         kDropDepartmentView,
         kCreateDepartmentView,
         " UPDATE    Customer SET              PaymentBal = 0    WHERE     (PaymentBal IS NULL) ",

@@ -200,6 +200,15 @@ class Connection {
         return {std::make_unique<Hold>(), {}};
     }
 
+    // A long run of commits (Post's chunks of bills) whose changes reach the
+    // database file once, when the hold ends, instead of at every commit
+    // that fills the log: the embedded backend leaves its log to grow while
+    // the hold lives and writes it into the file when the hold ends. Every
+    // commit stays durable in the log meanwhile, so a process killed during
+    // the run loses nothing committed. The hold must end before the
+    // connection does. Other backends give a hold that does nothing.
+    virtual std::unique_ptr<Hold> OneFileWriteAtEnd() { return std::make_unique<Hold>(); }
+
   protected:
     ConnectionProperties props_;
 };

@@ -67,6 +67,7 @@ class ForwardingConnection : public Connection {
     LockTry TryLock(const std::string& name, const std::string& holder) override {
         return inner_->TryLock(name, holder);
     }
+    std::unique_ptr<Hold> OneFileWriteAtEnd() override { return inner_->OneFileWriteAtEnd(); }
 
   private:
     std::unique_ptr<Connection> owned_;

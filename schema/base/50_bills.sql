@@ -107,6 +107,9 @@ CREATE TABLE BillDetailClear (
 GO
 CREATE INDEX IX_BillDetailClear_Date ON BillDetailClear (BillDate, Types)
 GO
+-- A second Clear Bill of a day looks each bill's lines up, as BillDetail's are.
+CREATE INDEX IX_BillDetailClear_Bill ON BillDetailClear (CounterID, BillDate, BillNo, Types)
+GO
 
 -- Rows of the last counter-wise sale report: per counter and shift the cash
 -- sale, card sale, credit bills and returns.

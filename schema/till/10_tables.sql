@@ -120,6 +120,10 @@ CREATE TABLE BillMasterClear (
     post int NULL
 )
 GO
+-- Clear Bill marks each cleared bill, and counts its lines, by its date,
+-- number and type; a till keeps its cleared bills of every earlier day.
+CREATE INDEX IX_BillMasterClear_Bill ON BillMasterClear (BillDate, BillNo, Types)
+GO
 
 CREATE TABLE BillDetailClear (
     BillDate smalldatetime NULL,
@@ -141,6 +145,8 @@ CREATE TABLE BillDetailClear (
     gTotal AS (round(Qty * Price - Qty * Price * isnull(iDiscount, 0) / 100, 2)),
     Profit AS (round(Qty * Price - Qty * Price * isnull(iDiscount, 0) / 100 - Qty * isnull(Cost, 0), 2))
 )
+GO
+CREATE INDEX IX_BillDetailClear_Bill ON BillDetailClear (BillDate, BillNo, Types)
 GO
 
 -- The shift state the counter program reads: which shift of which day is open.

@@ -307,10 +307,14 @@ TEST_F(CliTest, TheDemoAndCreateTillSendTheItemList) {
                  "as empty"});
         EXPECT_EQ(upgraded.out, "salesmen  empty\n--------  -----\n       0      0\n(1 row)\n")
             << upgraded.err;
-        // and the index by which Post marks each bill (date, number, type)
-        EXPECT_EQ(IndexColumnsInFile(Data() + "/Counter" + till + "/Till" + till + ".sqlite",
-                                     "IX_BillMaster_Bill"),
-                  "BillDate,BillNo,Types");
+        // and the indexes by which Post and Clear Bill mark each bill (date,
+        // number, type)
+        for (const char* index :
+             {"IX_BillMaster_Bill", "IX_BillMasterClear_Bill", "IX_BillDetailClear_Bill"})
+            EXPECT_EQ(
+                IndexColumnsInFile(Data() + "/Counter" + till + "/Till" + till + ".sqlite", index),
+                "BillDate,BillNo,Types")
+                << index;
     }
 }
 

@@ -1,6 +1,7 @@
 // The transfer of the counters' bills into the office: what each kind of bill
 // becomes there, and that every bill lands exactly once whatever fails.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
@@ -329,6 +331,82 @@ TEST_F(PostTest, EachCounterOfTheListIsPostedAndOneNotReachedIsListed) {
     EXPECT_EQ(OfficeBills(), (Rows{"1|1|1|30|35|0|Ali|Morning|0", "2|1|1|20|25|0|Ali|Morning|0"}));
     // the office's cash checks went: the till checks bring them again
     EXPECT_EQ(RowsOf(Main(), "select count(*) from SaleCheckTable"), Rows{"0"});
+}
+
+// The number of rows of `table` in a copy of the office's file alone, taken
+// as it is now (its log left behind).
+long long RowsInTheFileAlone(sql::Connection& office, const std::string& table) {
+    const std::string file = dynamic_cast<sql::SqliteConnection&>(office).FilePath();
+    const std::string copy = file + ".alone";
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(copy + end);
+    std::filesystem::copy_file(file, copy);
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sql::InstallSqlServerRuntime(db, {});
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("select count(*) from " + table).c_str(), -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(copy + end);
+    return n;
+}
+
+// Post and Clear Bill commit a chunk of bills at a time into the office's log;
+// by the time either ends, the log is in the office's file itself, so that a
+// copy of the file alone (a backup taken by copying it) holds the whole day.
+TEST_F(PostTest, WhenPostOrClearBillEndsTheOfficeFileAloneHoldsTheDay) {
+    const int bills = rules::day_closing::kBillsPerCommit + 30;
+    {
+        auto t1 = tills.Open(1);
+        sql::Transaction t(*t1);
+        for (int no = 1; no <= bills; ++no) {
+            AddTillBill(*t1, 1, no, no % 7 == 0 ? 2 : 1, 30, 0, {{100, 3, 10, 8}});
+            t1->Execute(
+                "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, "
+                "ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) select "
+                "BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, "
+                "Types, UserID, Shiftid, CardNo, 0 from BillMaster where BillNo=?",
+                {no});
+            t1->Execute(
+                "insert into BillDetailClear (BillDate, BillNo, BarCode, Qty, Price, Cost, "
+                "ItemCode, Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount) select "
+                "BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, "
+                "CounterID, 0, cPrice, iDiscount from BillDetail where BillNo=?",
+                {no});
+        }
+        t.Commit();
+    }
+    struct Run {
+        const char* what;
+        std::function<rules::day_closing::PostResult()> run;
+        const char* lines;
+    };
+    const Run runs[] = {
+        {"Post",
+         [&] {
+             return rules::day_closing::PostBills(*session.MainConnection,
+                                                  *fixtures::CountersOf(session), "1", kDay);
+         },
+         "BillDetail"},
+        {"Clear Bill",
+         [&] {
+             return rules::day_closing::ClearBills(*session.MainConnection,
+                                                   *fixtures::CountersOf(session), "1", kDay);
+         },
+         "BillDetailClear"},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        const rules::day_closing::PostResult result = r.run();
+        ASSERT_TRUE(result.AllPosted()) << result.Text();
+        ASSERT_EQ(result.counters[0].posted, bills);
+        EXPECT_EQ(RowsInTheFileAlone(Main(), r.lines), bills);
+    }
 }
 
 TEST_F(PostTest, ABlankListVisitsNoCounterAndAnEmptyOneIsAllPosted) {

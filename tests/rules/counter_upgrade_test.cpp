@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Catalog.h"
@@ -218,23 +219,29 @@ TEST_F(CounterUpgradeTest, AFaultAmongTheColumnsLeavesTheTillAsItWasAndAViewFaul
     EXPECT_TRUE(core::HasColumn(*t, "BillDetail", "Free"));
 }
 
-// The columns of each index of BillMaster named IX_BillMaster_Bill on a till,
-// in key order, one row an index ("BillDate,BillNo,Types").
-Rows BillKeyIndexesOfTill(sql::Connection& till) {
+// The columns of each index of `table` named `index` on a till, in key
+// order, one row an index ("BillDate,BillNo,Types").
+Rows KeyIndexesOfTill(sql::Connection& till, const char* table, const char* index) {
     sqlite3* db = dynamic_cast<sql::SqliteConnection&>(till).Handle();
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db,
                                  "SELECT group_concat(i.name, ',') FROM sqlite_master m, "
                                  "pragma_index_info(m.name) i WHERE m.type = 'index' AND "
-                                 "m.tbl_name = 'BillMaster' AND m.name = 'IX_BillMaster_Bill' "
+                                 "m.tbl_name = ?1 AND m.name = ?2 "
                                  "GROUP BY m.name ORDER BY m.name",
                                  -1, &st, nullptr),
               SQLITE_OK);
+    sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, index, -1, SQLITE_STATIC);
     Rows out;
     while (sqlite3_step(st) == SQLITE_ROW)
         out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return out;
+}
+
+Rows BillKeyIndexesOfTill(sql::Connection& till) {
+    return KeyIndexesOfTill(till, "BillMaster", "IX_BillMaster_Bill");
 }
 
 TEST_F(CounterUpgradeTest, GivesTheBillsTheKeyIndexOnceAndPostMarksByIt) {
@@ -267,6 +274,50 @@ TEST_F(CounterUpgradeTest, GivesTheBillsTheKeyIndexOnceAndPostMarksByIt) {
                      "BillMaster m where m.post=1 and m.BillNo=d.BillNo and m.Types=d.Types and "
                      "m.BillDate=d.BillDate)"),
               Rows{"0"});
+}
+
+// A till keeps the cleared bills of every day it has run, and Clear Bill
+// marks each of the day's by its date, number and type: a till made before
+// the key indexes of its cleared bills and lines gets them from the upgrade,
+// once, and Clear Bill still marks every bill and line through them.
+TEST_F(CounterUpgradeTest, GivesTheClearedBillsTheirKeyIndexesOnceAndClearBillMarksByThem) {
+    FillDay();  // cleared lines of bills 20 (type 1) and 21 (type 2) on counter 1
+    const std::vector<std::pair<const char*, const char*>> indexes = {
+        {"BillMasterClear", "IX_BillMasterClear_Bill"},
+        {"BillDetailClear", "IX_BillDetailClear_Bill"}};
+    {
+        auto t = tills.Open(1);
+        t->Execute(
+            "insert into BillMasterClear (BillNo, BillDate, BillTime, UserName, CounterID, "
+            "ShiftName, Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (20, "
+            "'07/05/2011', '07/05/2011 10:00:00', 'Ali', 1, 'Morning', 200, 200, 0, 1, 7, 1, '', "
+            "0), (21, '07/05/2011', '07/05/2011 10:05:00', 'Ali', 1, 'Morning', 50.6, 50.6, 0, 2, "
+            "7, 1, '', 0)");
+        t->Execute("update BillDetailClear set UserID=7");
+        // a till made before the indexes
+        for (const auto& [table, index] : indexes) {
+            t->Execute(std::string("DROP INDEX ") + index + " ON " + table);
+            EXPECT_EQ(KeyIndexesOfTill(*t, table, index), Rows{});
+        }
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1")
+                        .AllDone());
+        auto t = tills.Open(1);
+        for (const auto& [table, index] : indexes)
+            EXPECT_EQ(KeyIndexesOfTill(*t, table, index), Rows{"BillDate,BillNo,Types"}) << index;
+    }
+    const rules::day_closing::PostResult cleared = rules::day_closing::ClearBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
+    ASSERT_TRUE(cleared.AllPosted()) << cleared.Text();
+    ASSERT_EQ(cleared.counters.size(), 1u);
+    EXPECT_EQ(cleared.counters[0].posted, 2) << cleared.Text();
+    auto t = tills.Open(1);
+    EXPECT_EQ(RowsOf(*t, "select BillNo, Types, post from BillMasterClear order by BillNo"),
+              (Rows{"20|1|1", "21|2|1"}));
+    EXPECT_EQ(RowsOf(*t, "select BillNo, Types, Post from BillDetailClear order by BillNo"),
+              (Rows{"20|1|1", "21|2|1"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/sql/DbError.h"
 #include "core/sql/dialect/SqlServerDialect.h"
 #include "core/sql/dialect/SqlTokenizer.h"
 #include "tests/sql/dialect_support.h"
@@ -150,6 +151,51 @@ TEST_F(Stored, EveryWritePathStoresTheColumnsForm) {
                 db_->Execute(Fill(p.sql, k.literal, id));
             EXPECT_EQ(Raw(db_->Handle(), "SELECT c FROM T WHERE id = " + std::to_string(id)),
                       k.stored);
+        }
+    }
+}
+
+// An INSERT ... SELECT takes a column of the one table it reads as it is
+// stored when the target column stores by the same type; every other value
+// (another type, a computed column, a second table) still takes the target's
+// stored form, or is refused as SQL Server refuses it.
+TEST_F(Stored, InsertSelectTakesASameTypedColumnAsItIsAndConvertsTheRest) {
+    db_->Execute(
+        "CREATE TABLE S (k int NULL, a numeric(18, 2) NULL, v varchar(10) NULL, d smalldatetime "
+        "NULL, g AS (a / 3))");
+    db_->Execute("CREATE TABLE S2 (k int NULL)");
+    db_->Execute("INSERT INTO S (k, a, v, d) VALUES (1, 0.335, 'abcdefgh', '07/04/2011 10:30:40')");
+    db_->Execute("INSERT INTO S2 (k) VALUES (1)");
+    struct Case {
+        const char* type;    // the target column's
+        const char* select;  // its value
+        const char* stored;  // as Raw() shows it, or the refusal's words
+    };
+    const Case cases[] = {
+        {"numeric(18, 2)", "SELECT a FROM S", "real:0.34"},
+        {"numeric(18, 2)", "SELECT S.a FROM S", "real:0.34"},
+        {"numeric(18, 2)", "SELECT x.a FROM S AS x WHERE x.k = 1", "real:0.34"},
+        {"numeric(18, 1)", "SELECT a FROM S", "real:0.3"},
+        {"int", "SELECT a FROM S", "int:0"},
+        {"numeric(18, 2)", "SELECT g FROM S", "real:0.11"},
+        {"numeric(18, 2)", "SELECT a / 3 FROM S", "real:0.11"},
+        {"numeric(18, 2)", "SELECT S.a / 3 FROM S JOIN S2 ON S2.k = S.k", "real:0.11"},
+        {"numeric(18, 2)", "SELECT '12.345' FROM S", "real:12.35"},
+        {"numeric(18, 2)", "SELECT 0 FROM S", "real:0.0"},
+        {"smalldatetime", "SELECT d FROM S", "text:2011-07-04 10:31:00"},
+        {"datetime", "SELECT d FROM S", "text:2011-07-04 10:31:00"},
+        {"varchar(10)", "SELECT v FROM S", "text:abcdefgh"},
+        {"varchar(5)", "SELECT v FROM S", "String or binary data would be truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " from " + c.select);
+        db_->Execute("IF OBJECT_ID('T') IS NOT NULL DROP TABLE T");
+        db_->Execute(std::string("CREATE TABLE T (c ") + c.type + " NULL)");
+        try {
+            db_->Execute(std::string("INSERT INTO T (c) ") + c.select);
+            EXPECT_EQ(Raw(db_->Handle(), "SELECT c FROM T"), c.stored);
+        } catch (const sql::DbError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.stored), std::string::npos) << e.what();
         }
     }
 }

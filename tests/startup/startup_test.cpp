@@ -165,16 +165,18 @@ TEST(StartUp, FindsTheUnsetLinesThroughIndexesOfTheirOwn) {
 }
 
 // A shop made before the date indexes of bills, goods-received documents and
-// stock lines gets them at its first start, on the columns the month reports
-// seek by; a second start finds them there and leaves them as they are.
-TEST(StartUp, GivesAnOlderShopTheDateIndexesOfItsMonthReports) {
+// stock lines, or before the key index of the cleared bill lines, gets them
+// at its first start, on the columns the month reports and Clear Bill seek
+// by; a second start finds them there and leaves them as they are.
+TEST(StartUp, GivesAnOlderShopTheIndexesItsMonthReportsAndClearBillSeekBy) {
     TestShop shop("dateindexes");
     shop.Sql("DROP INDEX IX_BillMaster_Date ON BillMaster");
     shop.Sql("DROP INDEX IX_Purchase_Date ON Purchase");
     shop.Sql("DROP INDEX IX_StockDetail_TypeDate ON StockDetail");
+    shop.Sql("DROP INDEX IX_BillDetailClear_Bill ON BillDetailClear");
     const std::string listing =
         "select object_id, name from sys.indexes where name in ('IX_BillMaster_Date', "
-        "'IX_Purchase_Date', 'IX_StockDetail_TypeDate') order by name";
+        "'IX_Purchase_Date', 'IX_StockDetail_TypeDate', 'IX_BillDetailClear_Bill') order by name";
     ASSERT_TRUE(shop.Sql(listing).Eof());
     auto indexesOf = [&]() {
         std::vector<std::string> found;
@@ -183,6 +185,7 @@ TEST(StartUp, GivesAnOlderShopTheDateIndexesOfItsMonthReports) {
         return found;
     };
     const std::vector<std::string> expected = {
+        "BillDetailClear|IX_BillDetailClear_Bill",
         "BillMaster|IX_BillMaster_Date",
         "Purchase|IX_Purchase_Date",
         "StockDetail|IX_StockDetail_TypeDate",
@@ -201,6 +204,7 @@ TEST(StartUp, GivesAnOlderShopTheDateIndexesOfItsMonthReports) {
         {"IX_BillMaster_Date", "BillDate,Types,BillNo"},
         {"IX_Purchase_Date", "GrnDate,Types"},
         {"IX_StockDetail_TypeDate", "Types,sDate"},
+        {"IX_BillDetailClear_Bill", "CounterID,BillDate,BillNo,Types"},
     };
     for (const auto& [index, want] : columns) {
         SCOPED_TRACE(index);

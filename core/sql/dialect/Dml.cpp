@@ -147,6 +147,66 @@ std::string LiteralText(const StoreScalar& v) {
     return "NULL";
 }
 
+// The values of an INSERT ... SELECT (the SELECT at [b, e)) that are in
+// their stored form already, one per target column: the text the outer
+// SELECT takes for it ("bo_c<k>" for a column of the one table or view read
+// whose values are stored by the target column's own rule, the stored
+// literal for a literal), or "" where the value passes through bo_store.
+// Passing a million values through bo_store that need nothing is most of
+// such a copy's time.
+std::vector<std::string> StoredAlready(const Tokens& t, std::size_t b, std::size_t e, Ctx& ctx,
+                                       const std::vector<StoreRule>& rules) {
+    std::vector<std::string> out(rules.size());
+    if (b >= e || !t[b].Is("select")) return out;
+    if (std::min({FindWord(t, b, e, "union"), FindWord(t, b, e, "except"),
+                  FindWord(t, b, e, "intersect")}) < e)
+        return out;
+    std::size_t list = b + 1;
+    if (list < e && (t[list].Is("distinct") || t[list].Is("all"))) ++list;
+    if (list < e && t[list].Is("top")) return out;
+    const std::size_t from = FindWord(t, list, e, "from");
+    if (from + 1 >= e || !t[from + 1].IsIdent()) return out;
+    // one table or view, with or without an alias; no join, no second table
+    std::size_t j = from + 1;
+    std::vector<std::string> names{t[j++].text};
+    while (j + 1 < e && t[j].kind == TK::Dot && t[j + 1].IsIdent())
+        names.push_back(t[j + 1].text), j += 2;
+    if (names.size() > 2 || (names.size() == 2 && !IsDbo(t[from + 1]))) return out;
+    const std::string table = names.back();
+    std::string alias = table;
+    if (j < e && t[j].Is("as")) ++j;
+    if (j < e && t[j].IsIdent() && !IsWordIn(t[j], {"where", "group", "order", "having"}))
+        alias = t[j++].text;
+    if (j < e && !IsWordIn(t[j], {"where", "group", "order", "having"})) return out;
+    const TableInfo* source = ctx.cat.FindTable(table);
+    if (!source) return out;
+    const Ranges parts = SplitCommas(t, list, from);
+    if (parts.size() != rules.size()) return out;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const auto [pb, pe] = parts[k];
+        const StoreRule& rule = rules[k];
+        if (rule.kind == StoreRule::Kind::None || rule.notNull) continue;
+        StoreScalar lit, stored;
+        std::string buf;
+        if (LiteralScalar(t, pb, pe, lit)) {
+            if (ToStored(rule, lit, stored, buf, nullptr)) out[k] = LiteralText(stored);
+            continue;
+        }
+        std::string column;
+        if (pe == pb + 1 && t[pb].IsIdent())
+            column = t[pb].text;
+        else if (pe == pb + 3 && t[pb].IsIdent() && t[pb + 1].kind == TK::Dot &&
+                 t[pb + 2].IsIdent() && EqualsNoCase(t[pb].text, alias))
+            column = t[pb + 2].text;
+        else
+            continue;
+        const ColumnInfo* ci = source->Find(column);
+        // a computed column's values never passed through a rule
+        if (ci && !ci->generated && ColumnRule(ci) == rule) out[k] = "bo_c" + std::to_string(k);
+    }
+    return out;
+}
+
 }  // namespace
 
 StoreRule ColumnRule(const ColumnInfo* ci) {
@@ -322,12 +382,14 @@ Translation TranslateInsert(const Tokens& t, Ctx& ctx) {
         if (!anyRule) return Simple(out + " " + select);
         // The selected rows pass through bo_store on their way in.
         if (!select.empty() && select[0] == '(') select = "SELECT * FROM " + select;
+        const std::vector<std::string> stored = StoredAlready(t, i, t.size(), ctx, rules);
         std::string names, values;
         for (std::size_t k = 0; k < cols.size(); ++k) {
             std::string c = "bo_c" + std::to_string(k);
             names += (k ? ", " : "") + c;
-            values += (k ? ", " : "") +
-                      (rules[k].kind == StoreRule::Kind::None ? c : StoreCall(c, rules[k]));
+            values += (k ? ", " : "") + (rules[k].kind == StoreRule::Kind::None ? c
+                                         : !stored[k].empty()                   ? stored[k]
+                                                              : StoreCall(c, rules[k]));
         }
         return Simple("WITH bo_src(" + names + ") AS (" + select + ") " + out + " SELECT " +
                       values + " FROM bo_src");

@@ -553,6 +553,44 @@ class FileHold : public Connection::Hold {
 
 }  // namespace
 
+namespace {
+
+// SQLite checkpoints whenever a commit leaves the log longer than a number of
+// pages; a posting that commits a chunk of bills at a time dirties pages of
+// the office's big indexes all over, so that nearly every commit ended in a
+// checkpoint writing them into the file again.
+class OneCheckpoint : public Connection::Hold {
+  public:
+    explicit OneCheckpoint(const SqliteConnection& c) : c_(c) {
+        if (sqlite3* db = c_.Handle()) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA wal_autocheckpoint", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                pages_ = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            sqlite3_wal_autocheckpoint(db, 0);
+        }
+    }
+    ~OneCheckpoint() override {
+        // The handle of now: a failed rollback may have opened the file again.
+        if (sqlite3* db = c_.Handle()) {
+            sqlite3_wal_autocheckpoint(db, pages_);
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+    }
+
+  private:
+    const SqliteConnection& c_;
+    int pages_ = 1000;  // SQLite's default
+};
+
+}  // namespace
+
+std::unique_ptr<Connection::Hold> SqliteConnection::OneFileWriteAtEnd() {
+    return std::make_unique<OneCheckpoint>(*this);
+}
+
 Connection::LockTry SqliteConnection::TryLock(const std::string& name, const std::string& holder) {
     const std::string file = path_ + "-" + name + ".lock";
     // Never through a link, and readable only by this account, as the data

@@ -56,6 +56,9 @@ class SqliteConnection : public Connection {
     // with flock, which the system lets go when the holder's process ends;
     // the file holds the holder's words.
     LockTry TryLock(const std::string& name, const std::string& holder) override;
+    // Turns SQLite's automatic checkpoint off while the hold lives, and
+    // checkpoints once (without waiting for readers) when it ends.
+    std::unique_ptr<Hold> OneFileWriteAtEnd() override;
 
     const std::string& FilePath() const { return path_; }
 
