@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/sql/DataSources.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Trim.h"
 
@@ -115,7 +116,8 @@ std::string LeftJournal(const std::string& file) {
 }  // namespace
 
 void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties& props,
-                       const std::function<void(sql::Connection&)>& build) {
+                       const std::function<void(sql::Connection&)>& build,
+                       const std::function<void()>& beforeReplacing) {
     fs::create_directories(fs::path(file).parent_path());
     const std::string building = file + ".new";
     auto removeBuilding = [&] {
@@ -146,23 +148,22 @@ void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties&
                                " is left beside it.");
         std::error_code ec;
         if (fs::exists(file, ec)) {
-            // The old database's log holds committed changes: it goes into
-            // the old file before the file is replaced, never deleted. A
-            // database that another program has open is not replaced (its
-            // log would meet the new file).
-            auto old = sql::MakeFileConnection(props, file, false);
+            // Replaced in place, not by a file moved over it: a program that
+            // opens the database between the check and the move would keep
+            // the old file, and its log would meet the new one. The old
+            // database's log goes into it first, never deleted; one that
+            // another program has open is not replaced.
+            sql::SqliteConnection old(props, file, false);
             try {
-                old->Open();
-                old->MakeSelfContained();
-                old->Close();
+                old.Open();
+                old.ReplaceWithDatabaseFile(building, beforeReplacing);
+                old.Close();
             } catch (const sql::DbError& e) {
                 throw sql::DbError("The database " + file + " is not replaced: " + e.Description(),
                                    e.Number());
             }
-            if (std::string j = LeftJournal(file); !j.empty())
-                throw sql::DbError("The database " + file + " is not replaced: it is in use (" + j +
-                                   " exists).");
-            fs::remove(file + "-shm", ec);
+            removeBuilding();
+            return;
         }
         fs::rename(building, file, ec);
         if (ec)

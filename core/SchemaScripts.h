@@ -41,14 +41,19 @@ void BuildShopSchema(sql::Connection& c, const std::string& schemaRoot, const Se
 // VoucherGrns (the folder "accounts").
 void BuildAccountsSchema(sql::Connection& c, const std::string& schemaRoot);
 
-// Builds a database file by `build` in a new file beside its place and moves it
+// Builds a database file by `build` in a new file beside its place and puts it
 // there only when the build has finished and the new database is
 // self-contained, so that a failure leaves nothing half made and a re-creation
 // replaces the old database only by a complete one. The new file must pass
-// SQLite's quick check and have no log or journal left; an old database first
-// has its log written into it, and one that another program has open (or
-// that cannot be opened) is kept and the build fails.
+// SQLite's quick check and have no log or journal left. An old database is
+// replaced in place (SqliteConnection::ReplaceWithDatabaseFile): one that
+// program has open (or that cannot be opened) is kept and the build fails,
+// and a program that starts meanwhile waits for the new database.
+//
+// `beforeReplacing` (tests) runs when an old database has passed the check,
+// held, and is about to be replaced.
 void BuildDatabaseFile(const std::string& file, const sql::ConnectionProperties& props,
-                       const std::function<void(sql::Connection&)>& build);
+                       const std::function<void(sql::Connection&)>& build,
+                       const std::function<void()>& beforeReplacing = {});
 
 }  // namespace core

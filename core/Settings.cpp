@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -71,6 +72,7 @@ constexpr Default kDefaults[] = {
     {"Logins/MasterUser", "sa"},
     {"Logins/MasterPassword", "qoptelvusa"},
     {"Messages/Port", "1007"},
+    {"Messages/ListenAddress", ""},
     {"Messages/CodePage", "Windows-1252"},
     {"CashDrawer/Port1", "/dev/ttyS0"},
     {"CashDrawer/Port2", "/dev/ttyS1"},
@@ -78,6 +80,13 @@ constexpr Default kDefaults[] = {
     {"Compare/OldDbName", "BrivaltoOld"},
     {"Counters/List", ""},
 };
+
+// An IPv4 or IPv6 address written as numbers.
+bool IsHostAddress(const std::string& text) {
+    unsigned char buffer[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
+           ::inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+}
 
 const char* FindDefault(const std::string& lowerKey) {
     for (const auto& d : kDefaults)
@@ -287,6 +296,15 @@ void Settings::Validate() const {
     int p = QString::fromStdString(port).trimmed().toInt(&ok);
     if (!ok || p < 1 || p > 65535)
         fail("Messages/Port", "must be a port number from 1 to 65535, not \"" + port + "\".");
+    {
+        const std::string address =
+            QString::fromStdString(Value("Messages/ListenAddress")).trimmed().toStdString();
+        if (!address.empty() && !IsHostAddress(address))
+            fail("Messages/ListenAddress",
+                 "must be an address of this computer (such as 192.168.1.10) or empty for every "
+                 "address, not \"" +
+                     address + "\".");
+    }
     {
         const std::string cache = Value("Database/CacheMiB");
         bool cacheOk = false;

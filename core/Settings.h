@@ -63,6 +63,8 @@ struct DbLogin {
 //   Folders/Backup              <data folder>/backup
 //   Folders/Restore             <data folder>/restore
 //   Messages/Port               1007
+//   Messages/ListenAddress      (empty)           the address the counters' messages
+//                               are received on (empty: every address)
 //   Messages/CodePage           Windows-1252      (text sent to the counters)
 //   CashDrawer/Port1            /dev/ttyS0
 //   CashDrawer/Port2            /dev/ttyS1

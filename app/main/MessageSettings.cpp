@@ -1,5 +1,7 @@
 #include "app/main/MessageSettings.h"
 
+#include <QString>
+
 #include "core/Session.h"
 #include "core/Settings.h"
 
@@ -10,6 +12,8 @@ MessageSettings MessageSettingsOf(const Session& session) {
     const Settings* settings = session.settings;
     if (!settings) return s;
     s.MessagePort = settings->MessagePort();
+    s.ListenAddress =
+        QString::fromStdString(settings->Value("Messages/ListenAddress")).trimmed().toStdString();
     s.CodePage = settings->CounterCodePage();
     s.CounterHostPrefix = settings->CounterHostPrefix();
     s.SerialPort1 = settings->CashDrawerDevice(1);

@@ -257,8 +257,10 @@ void frmMain::Form_Load(QDate today) {
     setWindowTitle(QString::fromStdString(session_.ShopName));
 
     listener_->SetCodePage(messageSettings_.CodePage);
-    QHostAddress address =
-        listenAddress_.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(listenAddress_);
+    const QString chosen = listenAddress_.isEmpty()
+                               ? QString::fromStdString(messageSettings_.ListenAddress)
+                               : listenAddress_;
+    QHostAddress address = chosen.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(chosen);
     int port = messageSettings_.MessagePort;
     bool listening = port >= 0 && port <= 65535 && listener_->Listen(quint16(port), address);
 

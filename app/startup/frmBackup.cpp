@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <exception>
+#include <filesystem>
 
 #include "app/startup/Backup.h"
 #include "core/Connections.h"
@@ -34,6 +35,22 @@ bool PlainFileName(const std::string& name) {
 bool IsFolder(const std::string& path) {
     const QFileInfo fi(QString::fromStdString(path));
     return fi.exists() && fi.isDir();
+}
+
+// The same folder, however its path is written (a closing slash, a link).
+bool SameFolder(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code ea, eb;
+    const auto ca = std::filesystem::weakly_canonical(a, ea);
+    const auto cb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && !ca.empty() && ca == cb;
+}
+
+// The backup and the safety copy hold every user's password, and a restore
+// hands out whatever rights the backup holds: only an administrator chooses
+// where a backup goes and restores one.
+bool Administrator(const core::Session& s) {
+    return s.UserAdmin == 1;
 }
 
 }  // namespace
@@ -88,6 +105,9 @@ void frmBackup::Form_Load() {
     txtBackUpPath->SetText(s.settings ? s.settings->BackupFolder() : std::string());
     txtRestore->SetText("");
     txtRestorePath->SetText(s.settings ? s.settings->RestoreFolder() : std::string());
+    // Other users back up into the backup folder of the settings only.
+    const bool admin = Administrator(s);
+    for (ui::TextBox* box : {txtBackUpPath, txtRestore, txtRestorePath}) box->setReadOnly(!admin);
 }
 
 void frmBackup::Fail(const std::string& text) {
@@ -95,14 +115,22 @@ void frmBackup::Fail(const std::string& text) {
 }
 
 void frmBackup::btnBackup_Click() {
+    core::Session& s = Session();
     lastBackup_.clear();
+    const std::string folder = txtBackUpPath->Text();
+    if (!Administrator(s)) {
+        const std::string own = s.settings ? s.settings->BackupFolder() : std::string();
+        if (own.empty() || !SameFolder(folder, own))
+            return Fail("Only an administrator can back up into another folder: the \"" +
+                        lblPath->Caption() + "\" box must name the backup folder \"" + own +
+                        "\".\n\nNo backup was made.");
+    }
     std::string error;
     {
         ui::BusyCursor hourglass;
         try {
             // The folder as it stands, blanks kept.
-            lastBackup_ =
-                RunFullBackup(Session(), txtDatabase->Text(), txtBackUpPath->Text(), Now().date());
+            lastBackup_ = RunFullBackup(s, txtDatabase->Text(), folder, Now().date());
         } catch (const std::exception& e) {
             lastBackup_.clear();
             error = DescribeError(e);
@@ -115,9 +143,14 @@ void frmBackup::btnRestore_Click() {
     core::Session& s = Session();
     lastSafety_.clear();
     restored_ = false;
+    if (!Administrator(s))
+        return Fail("Only an administrator can restore the database.\n\nNothing was restored.");
     const std::string d = s.DbName;
     const std::string folder = txtRestorePath->Text();
     const std::string file = sql::TrimBlanks(txtRestore->Text());
+    // The safety copy of the working database goes where the settings keep
+    // them, whatever folder the backup is read from.
+    const std::string safetyFolder = s.settings ? s.settings->RestoreFolder() : std::string();
 
     // Nothing is touched until the backup file is known to be there.
     if (file.empty()) return Fail("Type the name of the backup file to restore.");
@@ -128,6 +161,17 @@ void frmBackup::btnRestore_Click() {
     const std::string path = JoinPath(folder, file);
     if (!QFileInfo(QString::fromStdString(path)).isFile())
         return Fail("The backup file \"" + path + "\" does not exist.");
+    if (safetyFolder.empty() || !sql::MakePrivateFolder(safetyFolder))
+        return Fail("The restore folder of the settings \"" + safetyFolder +
+                    "\" cannot be made, so no safety copy of the database can be kept.\n\n"
+                    "Nothing was restored.");
+    // Everything done since that backup is lost: asked first, No by default.
+    const std::string question =
+        "Restore the database \"" + d + "\" from the backup file \"" + path +
+        "\"?\n\nThe database as it stands now is replaced, and every change made since "
+        "that backup is lost (a safety copy of it is kept in \"" +
+        safetyFolder + "\").";
+    if (Prompt().AskDestructive(question, ui::Icon::Question) != ui::Answer::Yes) return;
     // Without a connection (a database that cannot be opened) the restore
     // goes on: its file is kept as a plain copy first.
 
@@ -143,7 +187,7 @@ void frmBackup::btnRestore_Click() {
                                                        .DatabaseFile(core::MainProperties(s))
                                                  : std::string();
             RestorePreparation prepared =
-                PrepareRestore(s.MainConnection.get(), d, databaseFile, path, folder, Now());
+                PrepareRestore(s.MainConnection.get(), d, databaseFile, path, safetyFolder, Now());
             s.SqlText = prepared.statement;
             lastSafety_ = prepared.safetyFile;
             if (prepared.plainCopy)

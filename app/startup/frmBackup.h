@@ -19,9 +19,12 @@ namespace core::startup {
 // safety backup. The database box shows the working database; the backup
 // takes the database named there, which may be another database of the same
 // data folder, while the restore always works on the working database. The
-// folders come from the settings and may be changed; the file names are made
-// from the database's name and the date, except the name of the file to
-// restore, which must be a plain file name in the restore folder.
+// folders come from the settings; only an administrator may change them, and
+// only an administrator restores, after a question whose default is No. The
+// safety copy a restore makes always goes into the restore folder of the
+// settings. The file names are made from the database's name and the date,
+// except the name of the file to restore, which must be a plain file name in
+// the folder of the "Restore" box.
 class frmBackup : public core::SessionWindow {
     Q_OBJECT
   public:

@@ -256,8 +256,12 @@ void ReportViewer::ExportReport() {
         source_ ? QString::fromStdString(source_->Name()) + ".pdf" : QString("report.pdf");
     QString path = QFileDialog::getSaveFileName(this, "Export", QDir(ExportFolder()).filePath(name),
                                                 "PDF (*.pdf)");
-    if (!path.isEmpty() && !ExportPdf(path))
-        QMessageBox::warning(this, "Export", "The report could not be written to " + path);
+    if (!path.isEmpty() && !ExportPdf(path)) {
+        QMessageBox box(QMessageBox::Warning, "Export", "The report could not be written to " + path,
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);  // the path as typed
+        box.exec();
+    }
 }
 
 }  // namespace report

@@ -199,6 +199,9 @@ void Timer::Fire() {
 
 Label::Label(QWidget* parent, const char* name, const QString& caption) : QLabel(caption, parent) {
     NameControl(this, name);
+    // A caption may be a stored text (a user's or a shop's name): shown as
+    // it stands, never rendered as markup.
+    setTextFormat(Qt::PlainText);
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e) {
@@ -450,6 +453,7 @@ StatusBar::StatusBar(QWidget* parent, const char* name) : QStatusBar(parent) {
 int StatusBar::AddPanel(PanelStyle style, const std::string& text, int minimumWidth,
                         const std::string& key) {
     auto* label = new QLabel(QString::fromStdString(text), this);
+    label->setTextFormat(Qt::PlainText);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (minimumWidth > 0) label->setMinimumWidth(minimumWidth);
     // The first panel stretches; the others keep their size.

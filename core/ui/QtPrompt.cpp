@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace ui {
@@ -74,6 +75,13 @@ Answer AnswerOf(int button, Buttons shown) {
     }
 }
 
+// Texts come from the counters, the database and the operators: a box shows
+// them as they stand, never as a page (headings, links, pictures read from
+// this computer's files).
+void ShowAsPlainText(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+}
+
 }  // namespace
 
 Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon,
@@ -81,6 +89,7 @@ Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon,
     QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
                     QString::fromStdString(text), StandardButtonsOf(buttons),
                     QApplication::activeWindow());
+    ShowAsPlainText(box);
     return AnswerOf(box.exec(), buttons);
 }
 
@@ -88,6 +97,7 @@ Answer QtPrompt::AskDestructive(const std::string& text, Icon icon, const std::s
     QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
                     QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return AnswerOf(box.exec(), Buttons::YesNo);
@@ -97,17 +107,22 @@ void QtPrompt::MessageWithDetails(const std::string& text, const std::string& de
                                   const std::string& title) {
     QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
                     QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    ShowAsPlainText(box);
     if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
     box.exec();
 }
 
 std::string QtPrompt::Input(const std::string& text, const std::string& title,
                             const std::string& defaultText) {
-    bool ok = false;
-    const QString s = QInputDialog::getText(
-        QApplication::activeWindow(), QString::fromStdString(title.empty() ? programTitle_ : title),
-        QString::fromStdString(text), QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
-    return ok ? s.toStdString() : std::string();
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(title.empty() ? programTitle_ : title));
+    dialog.setInputMode(QInputDialog::TextInput);
+    // The label names the typing box as its buddy: an "&" would be taken
+    // for a shortcut's mark and vanish.
+    dialog.setLabelText(QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+    for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(QString::fromStdString(defaultText));
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue().toStdString() : std::string();
 }
 
 }  // namespace ui

@@ -14,6 +14,8 @@
 #include "core/SchemaScripts.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/SmallDisk.h"
+#include "fixtures/SteppedChild.h"
 
 namespace {
 
@@ -333,6 +335,118 @@ TEST_F(DatabaseSafety, AnOpenFailureSaysWhatFailedOnWhichFile) {
             EXPECT_EQ(m.find("catalog views"), std::string::npos) << m;
         }
     }
+}
+
+// A nearly full disk fails the open or the first write at one size with
+// "database or disk is full", at another with "disk I/O error" (no room for
+// the log's shared index): whatever the room left, the operator is told that
+// the disk is full, naming the file.
+TEST_F(DatabaseSafety, ANearlyFullDiskIsNamedAtEverySize) {
+    Build(40);
+    // The shop's database as the program leaves it (in WAL mode), and as a
+    // new database is made (self-contained).
+    const std::string inWal = (dir / "wal.sqlite").string();
+    fs::copy_file(file, inWal);
+    {
+        sql::SqliteConnection c({}, inWal);
+        c.Open();
+        c.Close();
+    }
+    int failed = 0;
+    for (unsigned kib = 0; kib <= 96; kib += 4)
+    for (const std::string& source : {file, inWal}) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB free, " + source);
+        fixtures::SmallDisk disk(1024);
+        if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+        const std::string shop = disk.File("shop.sqlite");
+        fs::copy_file(source, shop);
+        ASSERT_TRUE(disk.FillLeaving(kib));
+        sql::SqliteConnection c(Props("Shop"), shop);
+        try {
+            c.Open();
+            sql::Transaction tx(c);
+            c.Execute("insert into T select Code + 100 from T");
+            tx.Commit();
+        } catch (const sql::DbError& e) {
+            ++failed;
+            const std::string m = e.Description();
+            EXPECT_NE(m.find("is full"), std::string::npos) << m;
+            EXPECT_EQ(m.find("cannot be used"), std::string::npos) << m;
+        }
+    }
+    EXPECT_GT(failed, 0) << "the disk was never full";
+}
+
+// A database made again (the demo shop with --force) while programs start on
+// it. A start that comes between the check that nobody uses the database and
+// its replacement either waits for the replacement or says plainly that it
+// could not open; no start reads a damaged database, and no row a start says
+// it wrote is lost. Each start is a process of its own, driven step by step.
+TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
+    Build(2);
+    // A program's start: opens the database, writes one row, closes, each when told.
+    auto start = [this](fixtures::ChildSteps& steps) {
+        sql::ConnectionProperties p = Props("Shop");
+        p.ConnectionTimeout = 1;  // gives up soon where a replacement holds the database
+        sql::SqliteConnection c(p, file);
+        steps.Begin();
+        c.Open();
+        steps.End();
+        steps.Begin();
+        c.Execute("insert into T values (100)");
+        steps.End();
+        steps.Begin();
+        c.Close();
+        steps.End();
+    };
+    auto plain = [](const std::string& why) {
+        return why.find("malformed") == std::string::npos &&
+               why.find("I/O error") == std::string::npos &&
+               (why.find("locked by another program") != std::string::npos ||
+                why.find("was replaced") != std::string::npos);
+    };
+    int written = 0;
+    fixtures::SteppedChild between(start);
+    bool betweenOpen = false;
+    std::string replaced;
+    try {
+        core::BuildDatabaseFile(
+            file, {},
+            [&](sql::Connection& c) {
+                c.Execute("CREATE TABLE T (Code int NULL)");
+                for (int i = 1; i <= 7; ++i)
+                    c.Execute("insert into T values (" + std::to_string(i) + ")");
+            },
+            [&] {
+                betweenOpen = between.Step();
+                if (!betweenOpen) {
+                    EXPECT_TRUE(plain(between.Error())) << between.Error();
+                }
+            });
+    } catch (const sql::DbError& e) {
+        replaced = e.Description();
+    }
+    if (betweenOpen) {
+        if (between.Step()) {
+            ++written;
+        } else {
+            EXPECT_TRUE(plain(between.Error())) << between.Error();
+        }
+    }
+    fixtures::SteppedChild after(start);
+    ASSERT_TRUE(after.Step()) << after.Error();
+    ASSERT_TRUE(after.Step()) << after.Error();
+    ++written;
+    ASSERT_TRUE(after.Step()) << after.Error();
+    if (betweenOpen) between.Step();
+
+    sql::SqliteConnection check({}, file);
+    check.Open();
+    check.CheckIntegrity();
+    EXPECT_EQ(check.Execute("select count(*) from T where Code < 100").Field(0).Int(),
+              replaced.empty() ? 7 : 2)
+        << replaced;
+    EXPECT_EQ(check.Execute("select count(*) from T where Code = 100").Field(0).Int(), written);
 }
 
 TEST_F(DatabaseSafety, AFailedStatementKeepsTheTranslationsUnlessTheSchemaChanged) {

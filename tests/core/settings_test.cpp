@@ -188,6 +188,8 @@ TEST_F(SettingsTest, UnusableFilesAreRefusedNamingFileAndFault) {
         {"folder.ini", nullptr, "is a folder"},
         {"port.ini", "[Messages]\nPort=abc\n", "Messages/Port"},
         {"port0.ini", "[Messages]\nPort=70000\n", "Messages/Port"},
+        {"listen.ini", "[Messages]\nListenAddress=shop-lan\n", "Messages/ListenAddress"},
+        {"listen2.ini", "[Messages]\nListenAddress=10.0.0.300\n", "Messages/ListenAddress"},
         {"backend.ini", "[Database]\nBackend=oracle\n", "Database/Backend"},
         {"cache.ini", "[Database]\nCacheMiB=lots\n", "Database/CacheMiB"},
         {"cache0.ini", "[Database]\nCacheMiB=0\n", "Database/CacheMiB"},

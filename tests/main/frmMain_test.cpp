@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <memory>
 
 #include "MainTestSupport.h"
@@ -480,6 +481,34 @@ TEST(MainWindowSettings, MessageSettingsComeFromTheInstallationSettings) {
     core::WindowRegistry registry;
     core::frmMain main(session, registry);
     EXPECT_EQ(main.messageSettings().MessagePort, 2007);
+}
+
+// The counters' port listens on the address of the settings alone (the
+// shop's own network); without one, on every address.
+TEST(MainWindowSettings, TheListenerTakesTheAddressOfTheSettings) {
+    auto reaches = [](const char* address, quint16 port) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(QString::fromLatin1(address)), port);
+        return socket.waitForConnected(10000);
+    };
+    struct Case {
+        const char* setting;  // nullptr: not set
+        bool first, second;   // reached on 127.0.0.1, on 127.0.0.2
+    };
+    for (const Case& c : {Case{"127.0.0.2", false, true}, Case{nullptr, true, true}}) {
+        SCOPED_TRACE(c.setting ? c.setting : "not set");
+        core::Settings settings = core::Settings::Defaults("/tmp");
+        if (c.setting) settings.Set("Messages/ListenAddress", c.setting);
+        core::Session session;
+        session.settings = &settings;
+        core::WindowRegistry registry;
+        core::frmMain main(session, registry);
+        main.messageSettings().MessagePort = 0;  // any free port
+        main.Form_Load(QDate(2026, 12, 9));      // a Wednesday: no reminder
+        ASSERT_TRUE(main.TCP1()->IsListening());
+        EXPECT_EQ(reaches("127.0.0.1", main.TCP1()->Port()), c.first);
+        EXPECT_EQ(reaches("127.0.0.2", main.TCP1()->Port()), c.second);
+    }
 }
 
 TEST_F(MainWindowTest, ShowChildPlacesAWindowOfAnotherPartInTheAreaOnce) {

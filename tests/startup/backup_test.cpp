@@ -73,6 +73,27 @@ class BackupWindowTest : public ::testing::Test {
         fs::create_directories(shop.settings.BackupFolder());
         fs::create_directories(shop.settings.RestoreFolder());
         shop.Connect();
+        // An administrator: the restore and another folder are theirs alone.
+        shop.session.UserAdmin = 1;
+        w = std::make_unique<st::frmBackup>(shop.session);
+        w->Now = [this] { return now; };
+        w->Load();
+    }
+
+    // Presses Restore and answers its question with `answer`; the question is
+    // taken out of what was shown, so that the test reads the outcome alone.
+    void PressRestore(ui::Answer answer = ui::Answer::Yes) {
+        const std::size_t before = shop.prompt.shown.size();
+        shop.prompt.answers = {answer};
+        w->btnRestore->Press();
+        shop.prompt.answers.clear();
+        if (shop.prompt.shown.size() > before && shop.prompt.shown[before].defaultNo)
+            shop.prompt.shown.erase(shop.prompt.shown.begin() + static_cast<long>(before));
+    }
+
+    // The window as a user who is no administrator opens it.
+    void AsClerk() {
+        shop.session.UserAdmin = 0;
         w = std::make_unique<st::frmBackup>(shop.session);
         w->Now = [this] { return now; };
         w->Load();
@@ -114,7 +135,7 @@ TEST_F(BackupWindowTest, ABackupAndARestoreBringTheDataBack) {
 
     w->txtRestorePath->SetText(shop.settings.BackupFolder());
     w->txtRestore->SetText("  " + file + " ");  // blanks around the name go
-    w->btnRestore->Press();
+    PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_TRUE(w->LastRestoreDone());
     EXPECT_FALSE(ending.Ended());
@@ -191,7 +212,7 @@ TEST_F(BackupWindowTest, RestoreStaysOnTheWorkingDatabase) {
     fs::copy_file(w->LastBackupFile(), shop.settings.RestoreFolder() + "/good");
     w->txtDatabase->SetText("2009Accounts2010");
     w->txtRestore->SetText("good");
-    w->btnRestore->Press();
+    PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_TRUE(w->LastRestoreDone());
     EXPECT_EQ(fs::path(w->LastSafetyFile()).filename().string(),
@@ -243,7 +264,7 @@ TEST_F(BackupWindowTest, ARestoreThatCannotFindItsFileTouchesNothing) {
         w->txtRestore->SetText(c.file);
         w->txtRestorePath->SetText(*c.folder ? shop.folder.File(c.folder)
                                              : shop.settings.RestoreFolder());
-        w->btnRestore->Press();
+        PressRestore();
         ASSERT_EQ(shop.prompt.Count(), 1);
         EXPECT_NE(shop.prompt.Last().text.find(c.says), std::string::npos)
             << shop.prompt.Last().text;
@@ -297,15 +318,17 @@ TEST_F(BackupWindowTest, TheSafetyBackupCanBeRestoredAndIsNeverOverwritten) {
     const double left = Items();
     w->txtRestorePath->SetText(shop.settings.BackupFolder());
     w->txtRestore->SetText(st::BackupFileName("Brivalto", now.date()));
-    w->btnRestore->Press();
+    PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     const std::string first = w->LastSafetyFile();
     const std::string firstBytes = Bytes(first);
     ASSERT_EQ(Items(), items);
 
     // Undo the restore by restoring its safety copy, in the same second.
+    EXPECT_EQ(fs::path(first).parent_path().string(), shop.settings.RestoreFolder());
+    w->txtRestorePath->SetText(shop.settings.RestoreFolder());
     w->txtRestore->SetText(fs::path(first).filename().string());
-    w->btnRestore->Press();
+    PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_TRUE(w->LastRestoreDone());
     EXPECT_EQ(Items(), left);
@@ -314,7 +337,7 @@ TEST_F(BackupWindowTest, TheSafetyBackupCanBeRestoredAndIsNeverOverwritten) {
     EXPECT_TRUE(Bytes(first) == firstBytes) << "the safety copy that was restored changed";
     EXPECT_EQ(ItemsIn(shop, first, "First"), left);
     EXPECT_EQ(ItemsIn(shop, second, "Second"), items);
-    EXPECT_EQ(SafetyFiles(shop.settings.BackupFolder()), 2u);
+    EXPECT_EQ(SafetyFiles(shop.settings.RestoreFolder()), 2u);
 }
 
 struct NoShop {
@@ -351,7 +374,7 @@ TEST_F(BackupWindowTest, WhatIsNoSoundShopDatabaseIsRefusedBeforeAnythingIsWritt
         shop.prompt.Clear();
         w->txtRestorePath->SetText(c.folder);
         w->txtRestore->SetText(c.file);
-        w->btnRestore->Press();
+        PressRestore();
         ASSERT_EQ(shop.prompt.Count(), 1);
         EXPECT_NE(shop.prompt.Last().text.find("Nothing was restored"), std::string::npos)
             << shop.prompt.Last().text;
@@ -379,7 +402,7 @@ TEST_F(BackupWindowTest, ADamagedDatabaseIsKeptAsItStoodAndTheRestoreGoesOn) {
 
     w->txtRestorePath->SetText(shop.settings.BackupFolder());
     w->txtRestore->SetText(st::BackupFileName("Brivalto", now.date()));
-    w->btnRestore->Press();
+    PressRestore();
     EXPECT_TRUE(w->LastRestoreDone());
     ASSERT_EQ(shop.prompt.Count(), 1);
     EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Exclamation);
@@ -419,7 +442,7 @@ TEST_F(BackupWindowTest, BackupsAndSafetyCopiesAreTheOwnersAlone) {
     EXPECT_EQ(Mode(w->LastBackupFile()), 0600u);
     w->txtRestorePath->SetText(shop.settings.BackupFolder());
     w->txtRestore->SetText(st::BackupFileName("Brivalto", now.date()));
-    w->btnRestore->Press();
+    PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_EQ(Mode(w->LastSafetyFile()), 0600u);
     // A backup file the operator made stricter stays so.
@@ -446,7 +469,7 @@ TEST_F(BackupWindowTest, ARestoreRemovesTheLeftoversOfAKilledCopy) {
     for (const auto& f : kept) std::ofstream(f) << "x";
     fs::copy_file(w->LastBackupFile(), restore + "/good");
     w->txtRestore->SetText("good");
-    w->btnRestore->Press();
+    PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
     for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
@@ -461,7 +484,7 @@ TEST_F(BackupWindowTest, AFailedRestoreIsShownAndTheConnectionComesBack) {
     }
     const double items = Items();
     w->txtRestore->SetText("junk");
-    w->btnRestore->Press();
+    PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 1);
     EXPECT_NE(shop.prompt.Last().text.find("Nothing was restored"), std::string::npos)
         << shop.prompt.Last().text;
@@ -472,6 +495,109 @@ TEST_F(BackupWindowTest, AFailedRestoreIsShownAndTheConnectionComesBack) {
     ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());
     EXPECT_EQ(shop.session.MainConnection->Properties().InitialCatalog, "Brivalto");
     EXPECT_EQ(Items(), items);
+}
+
+// A restore hands out the rights the backup holds and drops the day's work: a
+// clerk is refused before anything is read or written.
+TEST_F(BackupWindowTest, AClerksRestoreIsRefusedAndTouchesNothing) {
+    w->btnBackup->Press();
+    fs::copy_file(w->LastBackupFile(), shop.settings.RestoreFolder() + "/good");
+    shop.session.MainConnection->Execute("DELETE FROM ITEMS WHERE DepartmentID <> 1");
+    const double items = Items();
+    AsClerk();
+    EXPECT_TRUE(w->txtRestorePath->isReadOnly());
+    w->txtRestore->SetText("good");
+    w->btnRestore->Press();
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    EXPECT_FALSE(shop.prompt.Last().defaultNo) << "refused, not asked";
+    EXPECT_NE(shop.prompt.Last().text.find("Only an administrator can restore"), std::string::npos)
+        << shop.prompt.Last().text;
+    EXPECT_FALSE(w->LastRestoreDone());
+    EXPECT_EQ(w->LastSafetyFile(), "");
+    EXPECT_EQ(SafetyFiles(shop.settings.RestoreFolder()), 0u);
+    EXPECT_EQ(Items(), items);
+    EXPECT_EQ(shop.Number("select count(*) from ITEMS"), items);
+}
+
+// An administrator is asked first, naming the file and the database it
+// replaces, with No as the default: No leaves everything as it was.
+TEST_F(BackupWindowTest, AnAdministratorIsAskedBeforeTheDatabaseIsReplaced) {
+    w->btnBackup->Press();
+    const std::string backup = shop.settings.RestoreFolder() + "/good";
+    fs::copy_file(w->LastBackupFile(), backup);
+    shop.session.MainConnection->Execute("DELETE FROM ITEMS WHERE DepartmentID <> 1");
+    const double left = Items();
+    w->txtRestore->SetText("good");
+
+    shop.prompt.answers = {ui::Answer::No};
+    w->btnRestore->Press();
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    const ui::Shown question = shop.prompt.Last();
+    EXPECT_EQ(question.buttons, ui::Buttons::YesNo);
+    EXPECT_TRUE(question.defaultNo);
+    EXPECT_NE(question.text.find("\"" + backup + "\""), std::string::npos) << question.text;
+    EXPECT_NE(question.text.find("\"Brivalto\""), std::string::npos) << question.text;
+    EXPECT_FALSE(w->LastRestoreDone());
+    EXPECT_EQ(w->LastSafetyFile(), "");
+    EXPECT_EQ(SafetyFiles(shop.settings.RestoreFolder()), 0u);
+    EXPECT_EQ(Items(), left);
+
+    shop.prompt.Clear();
+    shop.prompt.answers = {ui::Answer::Yes};
+    w->btnRestore->Press();
+    ASSERT_EQ(shop.prompt.Count(), 1) << shop.prompt.Last().text;  // the question alone
+    EXPECT_TRUE(shop.prompt.Last().defaultNo);
+    EXPECT_TRUE(w->LastRestoreDone());
+    EXPECT_GT(Items(), left);
+}
+
+// The backup carries every user's password: a clerk's goes into the backup
+// folder of the settings and nowhere else.
+TEST_F(BackupWindowTest, AClerksBackupIntoATypedFolderIsRefused) {
+    AsClerk();
+    EXPECT_TRUE(w->txtBackUpPath->isReadOnly());
+    const std::string stick = shop.folder.File("usb stick");
+    fs::create_directories(stick);
+    const std::string file = st::BackupFileName("Brivalto", now.date());
+    for (const std::string& typed : {stick, shop.folder.Path().string()}) {
+        SCOPED_TRACE(typed);
+        shop.prompt.Clear();
+        w->txtBackUpPath->SetText(typed);
+        w->btnBackup->Press();
+        ASSERT_EQ(shop.prompt.Count(), 1);
+        EXPECT_NE(shop.prompt.Last().text.find("\"Path\" box"), std::string::npos)
+            << shop.prompt.Last().text;
+        EXPECT_NE(shop.prompt.Last().text.find(shop.settings.BackupFolder()), std::string::npos)
+            << shop.prompt.Last().text;
+        EXPECT_EQ(w->LastBackupFile(), "");
+        EXPECT_FALSE(fs::exists(st::JoinPath(typed, file)));
+    }
+    // The backup folder itself, however written, takes the backup.
+    shop.prompt.Clear();
+    w->txtBackUpPath->SetText(shop.settings.BackupFolder() + "/");
+    w->btnBackup->Press();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    EXPECT_TRUE(fs::is_regular_file(st::JoinPath(shop.settings.BackupFolder(), file)));
+}
+
+// The safety copy of the working database holds the passwords too: it goes
+// into the restore folder of the settings, not the folder the backup is read
+// from.
+TEST_F(BackupWindowTest, TheSafetyCopyGoesIntoTheRestoreFolderOfTheSettings) {
+    w->btnBackup->Press();
+    const std::string stick = shop.folder.File("usb stick");
+    fs::create_directories(stick);
+    fs::copy_file(w->LastBackupFile(), stick + "/good");
+    w->txtRestorePath->SetText(stick);
+    w->txtRestore->SetText("good");
+    PressRestore();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    ASSERT_TRUE(w->LastRestoreDone());
+    EXPECT_EQ(fs::path(w->LastSafetyFile()).parent_path().string(),
+              shop.settings.RestoreFolder());
+    EXPECT_TRUE(fs::is_regular_file(w->LastSafetyFile()));
+    EXPECT_EQ(SafetyFiles(stick), 0u);
+    EXPECT_EQ(SafetyFiles(shop.settings.RestoreFolder()), 1u);
 }
 
 TEST_F(BackupWindowTest, CloseUnloadsTheWindowOnly) {

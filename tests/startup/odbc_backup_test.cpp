@@ -31,6 +31,7 @@ TEST(OdbcBackupWindow, ABackupAndARestoreBringTheDataBack) {
     EXPECT_FALSE(shop.session.MainConnection->BackupFilesOnServer());
 
     const QDateTime now(QDate(2011, 3, 5), QTime(14, 30, 5));
+    shop.session.UserAdmin = 1;  // only an administrator restores
     st::frmBackup w(shop.session);
     w.Now = [&] { return now; };
     w.Load();
@@ -50,7 +51,8 @@ TEST(OdbcBackupWindow, ABackupAndARestoreBringTheDataBack) {
     w.txtRestorePath->SetText(shop.settings.BackupFolder());
     w.txtRestore->SetText(file);
     w.btnRestore->Press();
-    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    ASSERT_EQ(shop.prompt.Count(), 1) << shop.prompt.Last().text;
+    EXPECT_TRUE(shop.prompt.Last().defaultNo);  // the question, answered Yes
     EXPECT_TRUE(w.LastRestoreDone());
     EXPECT_FALSE(ending.Ended());
     ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());

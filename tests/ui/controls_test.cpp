@@ -15,6 +15,7 @@
 #include "core/ui/Window.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ShownText.h"
 
 namespace {
 
@@ -292,6 +293,23 @@ TEST(StatusBar, PanelsByIndexAndKey) {
     EXPECT_EQ(bar.PanelText(0), "admin");
     EXPECT_EQ(bar.PanelText(date), "27/02/2011");
     EXPECT_ANY_THROW(bar.PanelIndex("none"));
+}
+
+// Labels and status panels show stored texts (a user's name, a shop's name, a
+// counter's state): markup in them is shown as typed, never rendered.
+TEST(LabelsAndPanels, ShowMarkupAsItStands) {
+    const std::string text = "<b>Ali</b><img src=\"/etc/hostname\">";
+    ui::Label label(nullptr, "lblUser");
+    label.SetCaption(text);
+    EXPECT_EQ(fixtures::ShownText(label).toStdString(), text);
+    ui::StatusBar bar(nullptr, "StatusBar1");
+    const int panel = bar.AddPanel(ui::StatusBar::PanelStyle::Text, "Ready");
+    bar.SetPanelText(panel, text);
+    QLabel* shown = nullptr;
+    for (QLabel* l : bar.findChildren<QLabel*>())
+        if (l->text().toStdString() == text) shown = l;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(fixtures::ShownText(*shown).toStdString(), text);
 }
 
 TEST(TabControl, ReportsTheTabChosen) {

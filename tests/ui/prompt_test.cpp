@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 #include "core/ui/QtPrompt.h"
+#include "fixtures/ShownText.h"
 
 namespace {
 
@@ -47,6 +51,45 @@ TEST(QtPrompt, DetailsStayBehindTheDetailsButton) {
     prompt.MessageWithDetails("Setting \"8\" finished; 1 of 1 statements failed.",
                               "ALTER TABLE Department ...");
     EXPECT_EQ(reader.detailedText, "ALTER TABLE Department ...");
+}
+
+// A counter's message, a database's error or a stored name may hold markup:
+// every box shows it as the text it is, never as a page with pictures read
+// from this computer's files or links.
+TEST(QtPrompt, EveryBoxShowsItsTextAsItStands) {
+    const std::string text =
+        "<h1>Till 3</h1><img src=\"/etc/hostname\"> <a href=\"http://x\">read</a> & <b>bold</b>";
+    struct Box {
+        const char* name;
+        std::function<void(ui::QtPrompt&)> show;
+    };
+    const Box boxes[] = {
+        {"message", [&](ui::QtPrompt& p) { p.Message(text, ui::Buttons::Ok); }},
+        {"question", [&](ui::QtPrompt& p) { p.Message(text, ui::Buttons::YesNo); }},
+        {"destructive question", [&](ui::QtPrompt& p) { p.AskDestructive(text); }},
+        {"message with details", [&](ui::QtPrompt& p) { p.MessageWithDetails(text, "details"); }},
+        {"input box", [&](ui::QtPrompt& p) { p.Input(text); }},
+    };
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.name);
+        ui::QtPrompt prompt;
+        QString shown;
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* open = QApplication::activeModalWidget();
+            if (!open) return;
+            QLabel* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (!label && qobject_cast<QInputDialog*>(open)) label = open->findChild<QLabel*>();
+            if (label) {
+                found = true;
+                shown = fixtures::ShownText(*label);
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(open)) dialog->reject();
+        });
+        box.show(prompt);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(shown.toStdString(), text);
+    }
 }
 
 }  // namespace

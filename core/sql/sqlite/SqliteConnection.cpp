@@ -73,8 +73,21 @@ int Injected(std::string_view step) {
     return h ? h(step) : 0;
 }
 
-// What went wrong with a database file, in the operator's words.
-std::string FileProblem(int rc, const std::string& file) {
+// Whether a failure of `db` came from a disk without room. SQLite says
+// "database or disk is full" where a page does not fit, but "disk I/O error"
+// where the log's shared index cannot grow (a disk with a few KiB left): the
+// system's own error tells the two apart.
+bool OutOfRoom(sqlite3* db, int rc) {
+    if ((rc & 0xff) == SQLITE_FULL) return true;
+    if ((rc & 0xff) != SQLITE_IOERR || !db) return false;
+    const int why = sqlite3_system_errno(db);
+    return why == ENOSPC || why == EDQUOT;
+}
+
+// What went wrong with a database file, in the operator's words; `db` (when
+// given) tells a disk without room from other input and output errors.
+std::string FileProblem(int rc, const std::string& file, sqlite3* db = nullptr) {
+    if (OutOfRoom(db, rc)) return "the disk that holds " + file + " is full";
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
             return "the file " + file + " is not a database";
@@ -138,6 +151,8 @@ void SqliteConnection::Fail(int rc, const std::string& context) const {
     int ext = LastErrorIs(rc) ? sqlite3_extended_errcode(db_) : rc;
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
         throw DbError(msg, kDuplicateKeyError);
+    if ((ext & 0xff) == SQLITE_IOERR && LastErrorIs(rc) && OutOfRoom(db_, ext))
+        msg = FileProblem(ext, path_, db_) + " (" + msg + ")";
     if (!context.empty()) msg += " (" + context + ")";
     throw DbError(msg);
 }
@@ -168,13 +183,13 @@ void SqliteConnection::Open() {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create_ ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_), created);
+    if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_, db), created);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db,
                          props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000);
     // Reading the schema tells a foreign or damaged file from a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_), created);
+    if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_, db), created);
     // The program writes to every database it opens; a file it cannot write
     // would fail at the first save instead.
     if (sqlite3_db_readonly(db, "main") == 1)
@@ -201,8 +216,18 @@ void SqliteConnection::Open() {
         if (rc == SQLITE_OK && mode != "wal")
             rc = sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errcode(db) : SQLITE_FULL;
         if (created && rc != SQLITE_OK && rc != SQLITE_DONE)
-            OpenFailed(db, rc, FileProblem(rc, path_), created);
+            OpenFailed(db, rc, FileProblem(rc, path_, db), created);
     }
+    // A file renamed over this one while it was being opened (a database
+    // made again or copied in by a tool that moves a new file into place):
+    // this handle would read and write the old file, which no other program
+    // sees any more. Said plainly, and nothing is used.
+    if (int moved = 0;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        OpenFailed(db, SQLITE_CANTOPEN,
+                   "the database file " + path_ +
+                       " was replaced by another while it was being opened; open it again",
+                   false);
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
     // One page cache for the connection's life: a posting changes pages of
     // big indexes all over, and a cache built at each transaction's start and
@@ -219,7 +244,7 @@ void SqliteConnection::Open() {
         DropStoredFormTriggers(db);
     } catch (const DbError& e) {
         OpenFailed(db, sqlite3_errcode(db),
-                   FileProblem(sqlite3_errcode(db), path_) + ": " + e.Description(), created);
+                   FileProblem(sqlite3_errcode(db), path_, db) + ": " + e.Description(), created);
     }
     db_ = db;
     depth_ = 0;
@@ -497,6 +522,45 @@ void SqliteConnection::MakeSelfContained() {
                       "\" (is another connection using it?).");
 }
 
+void SqliteConnection::ReplaceWithDatabaseFile(const std::string& source,
+                                               const std::function<void()>& whileHeld) {
+    if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    if (depth_ > 0) throw DbError("The database cannot be replaced within a transaction.");
+    // Leaving WAL mode fails while another connection has the database open.
+    MakeSelfContained();
+    // From here the database is this connection's alone until it closes:
+    // SQLite keeps an exclusive lock once taken in this locking mode, and a
+    // program that opens the file meanwhile waits for it.
+    int rc = Step("hold", "PRAGMA locking_mode=EXCLUSIVE");
+    if (rc == SQLITE_OK) rc = Step("hold", "BEGIN EXCLUSIVE");
+    if (rc == SQLITE_OK) rc = Step("hold", "COMMIT");
+    if (rc != SQLITE_OK) {
+        const std::string why = ErrorText(rc);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
+        throw DbError("The database " + path_ + " is in use by another program (" + why + ").");
+    }
+    // Another program that opened it between the check and the lock has put
+    // it back into WAL mode, and has it open.
+    {
+        sqlite3_stmt* st = nullptr;
+        std::string mode;
+        if (sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            mode = Lower(ColumnText(st, 0));
+        sqlite3_finalize(st);
+        if (mode != "delete")
+            throw DbError("The database " + path_ + " is in use by another program.");
+    }
+    if (whileHeld) whileHeld();
+    impl_->ReleaseStatements();
+    CopyDatabaseInto(source, db_);
+    impl_->cache.Clear();
+    impl_->catalog.Clear();
+    impl_->catalog.privates.clear();
+    impl_->SchemaChanged();
+}
+
 void SqliteConnection::CheckIntegrity() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     sqlite3_stmt* st = nullptr;
@@ -512,7 +576,7 @@ void SqliteConnection::CheckIntegrity() {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_OK && rc != SQLITE_DONE)
-        throw DbError("The database " + path_ + " cannot be checked: " + FileProblem(rc, path_) +
+        throw DbError("The database " + path_ + " cannot be checked: " + FileProblem(rc, path_, db_) +
                       " (" + sqlite3_errstr(rc) + ").");
     if (first != "ok") throw DbError("The database " + path_ + " is damaged: " + first);
 }

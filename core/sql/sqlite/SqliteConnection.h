@@ -52,6 +52,16 @@ class SqliteConnection : public Connection {
     int TransactionDepth() const override { return depth_; }
     void MakeSelfContained() override;
     void CheckIntegrity() override;
+    // Replaces everything in the database by the database in the file
+    // `source` (a new one, complete), as one step under the database's own
+    // lock, held from the check that nobody else has it open to the last
+    // page: refused (DbError, the database unchanged) while another
+    // connection has it open, and a program that opens it meanwhile waits
+    // and then finds the new database, never a file swapped under it. The
+    // lock is kept until the connection is closed. `whileHeld` (tests) runs
+    // once the lock is held, before anything is replaced.
+    void ReplaceWithDatabaseFile(const std::string& source,
+                                 const std::function<void()>& whileHeld = {});
     // The lock is a file beside the database ("<file>-<name>.lock") locked
     // with flock, which the system lets go when the holder's process ends;
     // the file holds the holder's words.
