@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "core/sql/DataSources.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Trim.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 
 namespace core {
 

@@ -260,7 +260,8 @@ void frmMain::Form_Load(QDate today) {
     const QString chosen = listenAddress_.isEmpty()
                                ? QString::fromStdString(messageSettings_.ListenAddress)
                                : listenAddress_;
-    QHostAddress address = chosen.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(chosen);
+    QHostAddress address =
+        chosen.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(chosen);
     int port = messageSettings_.MessagePort;
     bool listening = port >= 0 && port <= 65535 && listener_->Listen(quint16(port), address);
 

@@ -257,8 +257,8 @@ void ReportViewer::ExportReport() {
     QString path = QFileDialog::getSaveFileName(this, "Export", QDir(ExportFolder()).filePath(name),
                                                 "PDF (*.pdf)");
     if (!path.isEmpty() && !ExportPdf(path)) {
-        QMessageBox box(QMessageBox::Warning, "Export", "The report could not be written to " + path,
-                        QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, "Export",
+                        "The report could not be written to " + path, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);  // the path as typed
         box.exec();
     }

@@ -119,7 +119,8 @@ std::string QtPrompt::Input(const std::string& text, const std::string& title,
     dialog.setInputMode(QInputDialog::TextInput);
     // The label names the typing box as its buddy: an "&" would be taken
     // for a shortcut's mark and vanish.
-    dialog.setLabelText(QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+    dialog.setLabelText(
+        QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
     for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(QString::fromStdString(defaultText));
     return dialog.exec() == QDialog::Accepted ? dialog.textValue().toStdString() : std::string();

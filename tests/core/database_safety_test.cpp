@@ -354,26 +354,26 @@ TEST_F(DatabaseSafety, ANearlyFullDiskIsNamedAtEverySize) {
     }
     int failed = 0;
     for (unsigned kib = 0; kib <= 96; kib += 4)
-    for (const std::string& source : {file, inWal}) {
-        SCOPED_TRACE(std::to_string(kib) + " KiB free, " + source);
-        fixtures::SmallDisk disk(1024);
-        if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
-        const std::string shop = disk.File("shop.sqlite");
-        fs::copy_file(source, shop);
-        ASSERT_TRUE(disk.FillLeaving(kib));
-        sql::SqliteConnection c(Props("Shop"), shop);
-        try {
-            c.Open();
-            sql::Transaction tx(c);
-            c.Execute("insert into T select Code + 100 from T");
-            tx.Commit();
-        } catch (const sql::DbError& e) {
-            ++failed;
-            const std::string m = e.Description();
-            EXPECT_NE(m.find("is full"), std::string::npos) << m;
-            EXPECT_EQ(m.find("cannot be used"), std::string::npos) << m;
+        for (const std::string& source : {file, inWal}) {
+            SCOPED_TRACE(std::to_string(kib) + " KiB free, " + source);
+            fixtures::SmallDisk disk(1024);
+            if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+            const std::string shop = disk.File("shop.sqlite");
+            fs::copy_file(source, shop);
+            ASSERT_TRUE(disk.FillLeaving(kib));
+            sql::SqliteConnection c(Props("Shop"), shop);
+            try {
+                c.Open();
+                sql::Transaction tx(c);
+                c.Execute("insert into T select Code + 100 from T");
+                tx.Commit();
+            } catch (const sql::DbError& e) {
+                ++failed;
+                const std::string m = e.Description();
+                EXPECT_NE(m.find("is full"), std::string::npos) << m;
+                EXPECT_EQ(m.find("cannot be used"), std::string::npos) << m;
+            }
         }
-    }
     EXPECT_GT(failed, 0) << "the disk was never full";
 }
 

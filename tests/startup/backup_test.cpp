@@ -593,8 +593,7 @@ TEST_F(BackupWindowTest, TheSafetyCopyGoesIntoTheRestoreFolderOfTheSettings) {
     PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     ASSERT_TRUE(w->LastRestoreDone());
-    EXPECT_EQ(fs::path(w->LastSafetyFile()).parent_path().string(),
-              shop.settings.RestoreFolder());
+    EXPECT_EQ(fs::path(w->LastSafetyFile()).parent_path().string(), shop.settings.RestoreFolder());
     EXPECT_TRUE(fs::is_regular_file(w->LastSafetyFile()));
     EXPECT_EQ(SafetyFiles(stick), 0u);
     EXPECT_EQ(SafetyFiles(shop.settings.RestoreFolder()), 1u);

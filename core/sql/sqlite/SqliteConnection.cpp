@@ -576,8 +576,8 @@ void SqliteConnection::CheckIntegrity() {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_OK && rc != SQLITE_DONE)
-        throw DbError("The database " + path_ + " cannot be checked: " + FileProblem(rc, path_, db_) +
-                      " (" + sqlite3_errstr(rc) + ").");
+        throw DbError("The database " + path_ + " cannot be checked: " +
+                      FileProblem(rc, path_, db_) + " (" + sqlite3_errstr(rc) + ").");
     if (first != "ok") throw DbError("The database " + path_ + " is damaged: " + first);
 }
 
