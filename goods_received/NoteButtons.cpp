@@ -52,6 +52,10 @@ rules::goods_received::GrnDocument frmPurchase::NoteOnScreen() const {
     h.type = type_;
     h.grnNo = NoteNumber();
     h.ownDocument = OwnsNote(h.grnNo);
+    // A note taken back is held by this window alone; any other saved note
+    // is replaced only as the window read it.
+    if (h.ownDocument && hold_ != rules::goods_received::NoteHold::TakenBack)
+        h.stored = own_.Stored();
     h.book = G.Text();
     h.grnDate = GrnDate.Value();
     h.poDate = PoDate.Value();
@@ -190,7 +194,7 @@ void frmPurchase::btnSave_Click() {
     NetProfit.SetText(sql::FormatNumber(r.netProfit));
     lblMargin.SetCaption(r.margin);
     GrnNo.SetText(r.number);
-    SetOwnNote(r.number);
+    SetOwnNote(r.number, rules::goods_received::NoteHold::SavedHere, r.stored);
     lblUserID.SetCaption(d.header.userName);
     KeepLines();
     editedNote_.reset();
@@ -238,6 +242,57 @@ void frmPurchase::btnSave_Click() {
 
 // ---- Opening a saved note ----
 
+void frmPurchase::ShowNote(const rules::goods_received::OpenedNote& note) {
+    const rules::goods_received::GrnHeader& h = note.header;
+    SupplierID.SetValue("SupplierID", std::to_string(h.supplierId));
+    SupplierID.SetValue("SupplierName", h.supplierName);
+    SupplierID.SetText(h.supplierName);
+    Supplier.SetText(h.supplierName);
+    if (h.poDate.isValid()) PoDate.SetValue(h.poDate);
+    if (h.grnDate.isValid()) GrnDate.SetValue(h.grnDate);
+    PoNo.SetText(h.poNo);
+    BillPages.SetText(note.billPages);
+    Remarks.SetText(h.remarks);
+    Discount.SetText(h.discount);
+    Total.SetText(note.total);
+    NetTotal.SetText(note.netTotal);
+    Pdisc.SetText(note.pdisc);
+
+    auto& g = GrdDetails;
+    g.SetRedraw(false);
+    g.RemoveAll();
+    for (const rules::goods_received::OpenedLine& o : note.lines) {
+        const rules::goods_received::GrnLine& l = o.line;
+        g.AddItem("");
+        const int i = g.Rows() - 1;
+        g.SetCellText(i, "BarCode", l.barCode);
+        g.SetCellText(i, "Description", o.description);
+        g.SetCellText(i, "P", l.p);
+        g.SetCellText(i, "Qty", l.qty);
+        g.SetCellText(i, "FreeQty", l.freeQty);
+        g.SetCellText(i, "AcceptQty", l.acceptQty);
+        g.SetCellText(i, "RejectQty", l.rejectQty);
+        g.SetCellText(i, "wQty", l.wQty);
+        g.SetCellText(i, "Cost", l.cost);
+        g.SetCellText(i, "Sale", l.sale);
+        g.SetCellText(i, "Total", l.total);
+        g.SetCellText(i, "Discount", l.discount);
+        g.SetCellText(i, "GTotal", o.gTotal);
+        g.SetCellText(i, "ItemCode", l.itemCode);
+        g.SetCellText(i, "Expirey", core::ScreenDate(l.expirey));
+        g.SetCellText(i, "Department", o.department);
+        g.SetCellText(i, "Row", o.r);
+    }
+    g.SetRedraw(true);
+    g.Refresh();
+    UpdateTotal();
+    Billno.SetText(h.billNo);
+    FileNo.SetText(h.fileNo);
+    lblUserID.SetCaption(h.userName);
+    G.SetText(h.book);
+    loadedOrder_ = NumberIn(h.poNo);
+}
+
 void frmPurchase::GrnNo_RowChosen() {
     auto& s = Session();
     const std::string text = NoteNumber();
@@ -270,57 +325,12 @@ void frmPurchase::GrnNo_RowChosen() {
                          ui::Icon::Information, Caption());
         return;
     }
-    const rules::goods_received::GrnHeader& h = note->header;
-    SupplierID.SetValue("SupplierID", std::to_string(h.supplierId));
-    SupplierID.SetValue("SupplierName", h.supplierName);
-    SupplierID.SetText(h.supplierName);
-    Supplier.SetText(h.supplierName);
-    if (h.poDate.isValid()) PoDate.SetValue(h.poDate);
-    if (h.grnDate.isValid()) GrnDate.SetValue(h.grnDate);
-    PoNo.SetText(h.poNo);
-    BillPages.SetText(note->billPages);
-    Remarks.SetText(h.remarks);
-    Discount.SetText(h.discount);
-    Total.SetText(note->total);
-    NetTotal.SetText(note->netTotal);
-    Pdisc.SetText(note->pdisc);
-
-    auto& g = GrdDetails;
-    g.SetRedraw(false);
-    g.RemoveAll();
-    for (const rules::goods_received::OpenedLine& o : note->lines) {
-        const rules::goods_received::GrnLine& l = o.line;
-        g.AddItem("");
-        const int i = g.Rows() - 1;
-        g.SetCellText(i, "BarCode", l.barCode);
-        g.SetCellText(i, "Description", o.description);
-        g.SetCellText(i, "P", l.p);
-        g.SetCellText(i, "Qty", l.qty);
-        g.SetCellText(i, "FreeQty", l.freeQty);
-        g.SetCellText(i, "AcceptQty", l.acceptQty);
-        g.SetCellText(i, "RejectQty", l.rejectQty);
-        g.SetCellText(i, "wQty", l.wQty);
-        g.SetCellText(i, "Cost", l.cost);
-        g.SetCellText(i, "Sale", l.sale);
-        g.SetCellText(i, "Total", l.total);
-        g.SetCellText(i, "Discount", l.discount);
-        g.SetCellText(i, "GTotal", o.gTotal);
-        g.SetCellText(i, "ItemCode", l.itemCode);
-        g.SetCellText(i, "Expirey", core::ScreenDate(l.expirey));
-        g.SetCellText(i, "Department", o.department);
-        g.SetCellText(i, "Row", o.r);
-    }
-    g.SetRedraw(true);
-    g.Refresh();
-    UpdateTotal();
-    Billno.SetText(h.billNo);
-    FileNo.SetText(h.fileNo);
-    lblUserID.SetCaption(h.userName);
-    G.SetText(h.book);
-    loadedOrder_ = NumberIn(h.poNo);
-    SetOwnNote(std::to_string(n), takenUp          ? rules::goods_received::NoteHold::TakenBack
-                                  : shownTakenBack ? rules::goods_received::NoteHold::ShownTakenBack
-                                                   : rules::goods_received::NoteHold::Opened);
+    ShowNote(*note);
+    SetOwnNote(std::to_string(n),
+               takenUp          ? rules::goods_received::NoteHold::TakenBack
+               : shownTakenBack ? rules::goods_received::NoteHold::ShownTakenBack
+                                : rules::goods_received::NoteHold::Opened,
+               note->header.stored);
     KeepLines();
     if (editedNote_ && NumberIn(*editedNote_) != n) editedNote_.reset();
     if (takenUp) {
@@ -343,6 +353,12 @@ void frmPurchase::GrnNo_RowChosen() {
 
 // ---- Edit and Delete ----
 
+rules::records::Snapshot frmPurchase::StoredNoteShown(long long number) const {
+    if (hold_ == rules::goods_received::NoteHold::TakenBack || !OwnsNote(std::to_string(number)))
+        return {};
+    return own_.Stored();
+}
+
 void frmPurchase::btnEdit_Click() {
     auto& s = Session();
     const long long n = NumberIn(NoteNumber());
@@ -364,7 +380,8 @@ void frmPurchase::btnEdit_Click() {
     rules::goods_received::SetAside done;
     try {
         done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
-                                                   rules::goods_received::doctype::kSetAside);
+                                                   rules::goods_received::doctype::kSetAside,
+                                                   StoredNoteShown(n));
     } catch (const std::exception& e) {
         Prompt().Message(std::string("The note was not taken back: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
@@ -398,7 +415,8 @@ void frmPurchase::btnDelete_Click() {
     rules::goods_received::SetAside done;
     try {
         done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
-                                                   rules::goods_received::doctype::kDeleted);
+                                                   rules::goods_received::doctype::kDeleted,
+                                                   StoredNoteShown(n));
     } catch (const std::exception& e) {
         Prompt().Message(std::string("The note was not deleted: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());

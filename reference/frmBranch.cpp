@@ -109,6 +109,11 @@ void frmBranch::BranchName_KeyPress(int& keyAscii) {
 void frmBranch::GridBranch_DblClick() {
     if (GridBranch.Rows() == 0) return;
     const ui::DataGrid& g = GridBranch;
+    if (!TakePicked("Branch " + RowNumber(g, "BranchID"), "Branch",
+                    "BranchID=" + RowNumber(g, "BranchID"), g)) {
+        list_.Requery();
+        return;
+    }
     const std::string name = RowText(g, "BranchName");
     BranchId.SetText(RowNumber(g, "BranchID"));
     NickName.SetText(RowText(g, "NickName"));
@@ -138,6 +143,7 @@ void frmBranch::btnSave_Click() {
     auto q = [](const std::string& text) { return sql::Quote(sql::TrimBlanksAndTabs(text)); };
     RowSave save;
     save.deleteSql = "delete from branch where branchid=" + key;
+    save.stored = Picked("Branch", "BranchID=" + key);
     save.insertSql =
         std::string(
             "INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, Fax, Email, "
@@ -147,13 +153,16 @@ void frmBranch::btnSave_Click() {
         q(ContactPerson.Text()) + "," + q(Mobile.Text()) + "," + q(Active.Text()) + "," +
         ComboKey(CompanyId, "CompanyID") + ") ";
     SaveRow(Session(), save);
+    DropPicked();
     ResetForm();
 }
 
 void frmBranch::btnDelete_Click() {
     // An empty code box names no branch: nothing is deleted.
     if (sql::TrimBlanksAndTabs(BranchId.Text()).empty()) return;
-    Main().Execute("delete from branch where branchid=" + NumberText(BranchId.Text()));
+    const std::string key = NumberText(BranchId.Text());
+    DeleteRow(Session(), "delete from branch where branchid=" + key,
+              Picked("Branch", "BranchID=" + key));
     ResetForm();
 }
 

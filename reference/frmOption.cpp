@@ -67,6 +67,11 @@ void frmOption::grid_InitColumns() {
 
 void frmOption::PickRow() {
     if (grid.Rows() == 0 || grid.Cols() < 2) return;
+    const std::string code = NumberText(grid.CellText(grid.Row(), 0));
+    if (!TakePicked(table_ + " " + code, table_, key_ + "=" + code, grid)) {
+        FillList();
+        return;
+    }
     IntCode.SetText(NumberText(grid.CellText(grid.Row(), 0)));
     txtDescription.SetText(sql::TrimBlanksAndTabs(grid.CellText(grid.Row(), 1)));
 }
@@ -103,7 +108,9 @@ void frmOption::cmdSave_Click() {
     if (!textColumn.empty()) save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
     save.insertSql =
         "Insert into " + table_ + " values(" + code + "," + sql::Quote(description) + ")";
+    save.stored = Picked(table_, key_ + "=" + code);
     SaveRow(Session(), save);
+    DropPicked();
     txtDescription.SetText("");
     IntCode.SetText(NextKey(table_, key_));
     txtDescription.setFocus();
@@ -118,7 +125,9 @@ void frmOption::cmdDelete_Click() {
     if (core::GetScalar(Session(),
                         "select count(*) from " + table_ + "  where " + key_ + " = " + code) == "0")
         return;
-    Main().Execute(" delete from " + table_ + "  where " + key_ + " = " + code);
+    DeleteRow(Session(), " delete from " + table_ + "  where " + key_ + " = " + code,
+              Picked(table_, key_ + "=" + code));
+    DropPicked();
     Prompt().Message("Record Deleted", ui::Buttons::Ok);
     FillList();
 }

@@ -100,6 +100,11 @@ void frmOption2::grid_DblClick() {
     const std::string parentName = sql::TrimBlanksAndTabs(grid.CellText(r, 1));
     const std::string parentKey = sql::TrimBlanksAndTabs(grid.CellText(r, 3));
     const std::string description = grid.CellText(r, "Description");
+    if (!TakePicked(table_ + " " + NumberText(code), table_,
+                    ChildKeyColumn() + "=" + NumberText(code), grid)) {
+        RefreshLists();
+        return;
+    }
     IntCode.SetText(code);
     if (Category.Cols() > 0) SetComboRow(Category, Category.ColumnName(0), parentKey, parentName);
     Description.SetText(description);
@@ -122,7 +127,9 @@ void frmOption2::cmdSave_Click() {
                      ")";
     save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p + " ) values ( " +
                      code + "," + sql::Quote(description) + "," + parent + " ) ";
+    save.stored = Picked(table_, k + "=" + code);
     SaveRow(Session(), save);
+    DropPicked();
     ui::ClearForm(*this);
     Category.ClearValues();
     RefreshLists();
@@ -130,8 +137,9 @@ void frmOption2::cmdSave_Click() {
 }
 
 void frmOption2::cmdDelete_Click() {
-    Main().Execute("Delete from " + table_ + " where " + ChildKeyColumn() + "=" +
-                   NumberText(IntCode.Text()));
+    const std::string key = ChildKeyColumn() + "=" + NumberText(IntCode.Text());
+    DeleteRow(Session(), "Delete from " + table_ + " where " + key, Picked(table_, key));
+    DropPicked();
     ui::ClearForm(*this);
     Category.ClearValues();
     RefreshLists();

@@ -107,11 +107,22 @@ void frmSections::SectionGrid_DblClick() {
     const std::string department = RowText(SectionGrid, "DepartmentID");
     const std::string departmentName = RowText(SectionGrid, "DepartmentName");
     const std::string category = RowText(SectionGrid, "CategoryID");
+    if (!TakePicked("Section " + code, "Sections",
+                    SectionKey(NumberText(department), NumberText(category), code), SectionGrid)) {
+        list_.Requery();
+        return;
+    }
     const std::string categoryName = RowText(SectionGrid, "CategoryName");
     SectionID.SetText(code);
     SetComboRow(DepartmentId, "DepartmentId", department, departmentName);
     SetComboRow(CategoryID, "CategoryID", category, categoryName);
     SectionName.SetText(name);
+}
+
+std::string frmSections::SectionKey(const std::string& department, const std::string& category,
+                                    const std::string& section) {
+    return "DepartmentID=" + department + " and CategoryID=" + category +
+           " and SectionID=" + section;
 }
 
 std::string frmSections::DeleteStatement() const {
@@ -137,16 +148,20 @@ void frmSections::btnSave_Click() {
                     "SectionID"));
     RowSave save;
     save.deleteSql = DeleteStatement();
+    save.stored = Picked("Sections", SectionKey(department, category, NumberText(SectionID.Text())));
     save.insertSql = std::string("INSERT INTO Sections ") +
                      "                      (DepartmentID, CategoryID, SectionID, SectionName) " +
                      " VALUES     (" + department + "," + category + "," +
                      NumberText(SectionID.Text()) + "," + sql::Quote(name) + ")";
     SaveRow(Session(), save);
+    DropPicked();
     btnNew_Click();
 }
 
 void frmSections::btnDelete_Click() {
-    Main().Execute(DeleteStatement());
+    DeleteRow(Session(), DeleteStatement(),
+              Picked("Sections",
+                     SectionKey(DepartmentKey(), CategoryKey(), NumberText(SectionID.Text()))));
     btnNew_Click();
 }
 

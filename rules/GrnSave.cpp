@@ -261,6 +261,7 @@ GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today)
     r.margin = sql::FormatNumber(Round2(r.netProfit * 100 / r.totals.netTotal)) + " %";
 
     sql::Transaction t(c);
+    if (h.ownDocument) rules::records::Check(c, h.stored);
     // A note taken back by Edit keeps its number while the window that took
     // it back runs: another window's note never takes it, so it is never
     // replaced. Once that window is gone the number is free again.
@@ -429,8 +430,18 @@ GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today)
         for (const auto& [barcode, cost] : costs)
             c.Execute("Update items set NetCost=? where barcode=?", {cost, barcode});
     }
+    r.stored = StoredNote(T, static_cast<long long>(n));
+    r.stored.Take(c);
     t.Commit();
     return r;
+}
+
+rules::records::Snapshot StoredNote(int type, long long number) {
+    const std::string where =
+        " where GrnNo=" + std::to_string(number) + " and Types=" + std::to_string(type);
+    return rules::records::Snapshot(
+        "Note " + std::to_string(number),
+        {"select * from Purchase" + where, "select * from PurchaseDetail" + where});
 }
 
 std::string NetCostNote(const GrnSaveResult& r) {

@@ -89,6 +89,7 @@ void EditorList::Run(std::string_view sqlText) {
 void SaveRow(core::Session& session, const RowSave& save) {
     sql::Connection& c = core::MainConnectionOf(session);
     sql::Transaction t(c);
+    rules::records::Check(c, save.stored);
     std::vector<sql::Value> kept;
     if (!save.keep.empty()) {
         std::string cols;
@@ -106,6 +107,15 @@ void SaveRow(core::Session& session, const RowSave& save) {
         for (const auto& k : save.keep) sets += (sets.empty() ? "" : ", ") + k + " = ?";
         c.Execute("update " + save.table + " set " + sets + " where " + save.keyCondition, kept);
     }
+    t.Commit();
+}
+
+void DeleteRow(core::Session& session, const std::string& deleteSql,
+               const rules::records::Snapshot& stored) {
+    sql::Connection& c = core::MainConnectionOf(session);
+    sql::Transaction t(c);
+    rules::records::Check(c, stored);
+    c.Execute(deleteSql);
     t.Commit();
 }
 
@@ -146,6 +156,41 @@ sql::Connection& EditorWindow::Main() const {
 std::string EditorWindow::NextKey(std::string_view table, std::string_view column) const {
     return std::to_string(
         core::NextId(Session(), sql::TrimBlanksAndTabs(table), sql::TrimBlanksAndTabs(column)));
+}
+
+namespace {
+
+std::string PickedQuery(const std::string& table, const std::string& keyCondition) {
+    return "select * from " + table + " where " + keyCondition;
+}
+
+}  // namespace
+
+bool EditorWindow::TakePicked(std::string name, const std::string& table,
+                              const std::string& keyCondition, const ui::DataGrid& list) {
+    rules::records::Snapshot read(std::move(name), {PickedQuery(table, keyCondition)});
+    read.Take(Main());
+    const int row = list.Row();
+    if (row >= 0 && row < list.Rows() &&
+        !read.ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {
+                 const int c = list.FindColumn(col);
+                 if (c < 0) return std::nullopt;
+                 return list.CellText(row, c);
+             }).empty()) {
+        picked_ = {};
+        Prompt().Message(read.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return false;
+    }
+    picked_ = std::move(read);
+    return true;
+}
+
+rules::records::Snapshot EditorWindow::Picked(const std::string& table,
+                                              const std::string& keyCondition) const {
+    if (!picked_.Taken() || picked_.Queries().empty() ||
+        picked_.Queries().front() != PickedQuery(table, keyCondition))
+        return {};
+    return picked_;
 }
 
 void EditorWindow::InformationMissing(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "core/Catalog.h"
 #include "core/SessionWindow.h"
 #include "core/TypedNumbers.h"
+#include "rules/StoredRecord.h"
 
 class QGridLayout;
 
@@ -77,14 +78,23 @@ class EditorList {
 // in `keep` are the stored row's columns that the editor has no box for: they
 // are read before the delete and written onto the new row, so that a save
 // does not wipe what other parts of the program keep there.
+// `stored` is the row the editor picked from its list (EditorWindow::Picked):
+// when another computer changed or deleted that row since, nothing is
+// written (rules::records::RecordChanged, which the button shows).
 struct RowSave {
     std::string deleteSql;
     std::string insertSql;     // also left in session.SqlText
     std::string table;         // for `keep`
     std::string keyCondition;  // the row's key, "DepartmentID=5"
     std::vector<std::string> keep;
+    rules::records::Snapshot stored;
 };
 void SaveRow(core::Session& session, const RowSave& save);
+
+// Runs an editor's delete of a row in one transaction, after the same
+// comparison with the row as the editor picked it (`stored`).
+void DeleteRow(core::Session& session, const std::string& deleteSql,
+               const rules::records::Snapshot& stored);
 
 // The text of a column in the grid's current row, trimmed; "" when the grid
 // has no row or no such column.
@@ -163,8 +173,24 @@ class EditorWindow : public core::SessionWindow {
     void LimitToColumns(std::string_view table,
                         std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes);
 
+    // A row of `table` picked from the list `list` into the boxes, found by
+    // `keyCondition` ("DepartmentID=5") and named `name` ("Department 5"):
+    // read as it is picked, so that its save or delete compares with it. False
+    // when the list shows the row otherwise than it is stored (read before
+    // another computer changed it): the operator is told, and the caller
+    // reads the list again instead of showing the row.
+    bool TakePicked(std::string name, const std::string& table, const std::string& keyCondition,
+                    const ui::DataGrid& list);
+    // The picked row when `keyCondition` finds it; a row typed over the boxes
+    // is another row, and compares with nothing.
+    rules::records::Snapshot Picked(const std::string& table,
+                                    const std::string& keyCondition) const;
+    // New and a save: no row of the list is picked any more.
+    void DropPicked() { picked_ = {}; }
+
   private:
     bool resetting_ = false;
+    rules::records::Snapshot picked_;
 };
 
 }  // namespace reference
