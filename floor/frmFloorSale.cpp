@@ -453,6 +453,15 @@ void frmFloorSale::SupplierId_RowChosen() {
 void frmFloorSale::SupplierId_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     keyAscii = 0;
+    // A typed name numbers the document as a pick does, or the operator is
+    // told what to do; the box keeps the focus then.
+    if (const std::string why = ui::ConfirmTypedText(
+            SupplierId, "Supplier",
+            "The suppliers are listed by New: press New, then choose or type the supplier.");
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     ui::FocusNext(SupplierId);
 }
 
