@@ -22,6 +22,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
 #include "floor/FloorOpen.h"
+#include "labels/SettingsGrid.h"
 #include "windows/EntryGrid.h"
 #include "windows/EntryLines.h"
 
@@ -152,6 +153,7 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     dditem.SetDataSource(&adoItem);
     SupplierGrid.SetDataSource(&adosupplieritem);
     BarCode3.SetDataSource(&adobar3);
+    labels::EditSettingsIn(BarCode3, Session());
     ItemGrid.SetDataSource(&adoItems);
 
     btnClose.Click = [this] { btnClose_Click(); };

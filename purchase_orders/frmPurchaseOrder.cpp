@@ -24,6 +24,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
+#include "labels/SettingsGrid.h"
 #include "reference/LookupKeys.h"
 #include "windows/EntryGrid.h"
 #include "windows/EntryLines.h"
@@ -188,6 +189,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     DepartGrid.SetDataSource(&adoDepart);
     ArtGrid.SetWriteBack("tblArt", "ID");
     ColorGrid.SetWriteBack("tblColor", "ID");
+    labels::EditSettingsIn(BarCode3, Session());
 
     btnClose.Click = [this] { btnClose_Click(); };
     BtnNew.Click = [this] { BtnNew_Click(); };
