@@ -141,7 +141,7 @@ TEST_F(ClosingStockTest, AnItemOnlyInStockDocumentsIsSoldAndNeverReceived) {
     EXPECT_EQ(r.salesOnlyRows, 1);
     BillLine(day, 1, 1, 1, 100, 1, 3, 0, 1);
     BillLine(day, 1, 2, 1, 400, 1, 2.25, 0, 1.2);
-    EXPECT_EQ(rules::day_closing::Rate(*db).lines, 1);
+    EXPECT_EQ(rules::day_closing::Rate(*db, "").lines, 1);
     // 100 takes its closing cost 10 / 4; 400 has none and keeps its own
     EXPECT_EQ(Rows("select BarCode, Cost from BillDetail order by BarCode"),
               (Texts{"100|2.5", "400|1.2"}));
