@@ -104,8 +104,8 @@ std::string PrintNote(core::Session& s, const PrintRequest& r) {
     s.SqlText = PrintQuery(r.type, r.number, r.byBarcode, r.belowCost, r.duplicates);
     s.SharedRs = c.Execute(s.SqlText);
     if (s.SharedRs.Eof())
-        return r.belowCost ? "No line of " + word + " " + N +
-                                 " is at or below cost: nothing was printed."
+        return r.belowCost
+                   ? "No line of " + word + " " + N + " is at or below cost: nothing was printed."
                : r.duplicates
                    ? "No item is on two lines of " + word + " " + N + ": nothing was printed."
                    : rules::goods_received::NoteWord(r.type, true) + " " + N +

@@ -128,8 +128,7 @@ void frmPurchase::btnSave_Click() {
     // A saved note shown here is replaced only as the window holds it.
     if (OwnsNote(NoteNumber()))
         if (const std::string why =
-                rules::goods_received::ChangeRefusalOf(hold_, s.UserAdmin == 1, type_,
-                                                       *OwnNote());
+                rules::goods_received::ChangeRefusalOf(hold_, s.UserAdmin == 1, type_, *OwnNote());
             !why.empty()) {
             Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;
@@ -172,8 +171,8 @@ void frmPurchase::btnSave_Click() {
                 r = rules::goods_received::Save(core::MainConnectionOf(s), d, ui::Today());
             } catch (const std::exception& e) {
                 // Nothing of the save stays; the window keeps what was typed.
-                Prompt().Message("The " + Word() + " was not saved: " + e.what(),
-                                 ui::Buttons::Ok, ui::Icon::Critical, Caption());
+                Prompt().Message("The " + Word() + " was not saved: " + e.what(), ui::Buttons::Ok,
+                                 ui::Icon::Critical, Caption());
                 return;
             }
         }
@@ -230,8 +229,7 @@ void frmPurchase::btnSave_Click() {
     if (r.moved)
         Prompt().Message(Word(true) + " " + sql::TrimBlanksAndTabs(d.header.grnNo) +
                              " was saved meanwhile by another window, so this " + Word() +
-                             " was saved as " +
-                             r.number + ".",
+                             " was saved as " + r.number + ".",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (const std::string note = rules::goods_received::NetCostNote(r); !note.empty())
         Prompt().Message(note, ui::Buttons::Ok, ui::Icon::Information, Caption());
@@ -355,7 +353,8 @@ void frmPurchase::btnEdit_Click() {
     }
     const std::string N = std::to_string(n);
     if (Prompt().AskDestructive(
-            "Take " + Word() + " " + N + " back for editing? Until it is saved again it is in no list" +
+            "Take " + Word() + " " + N +
+                " back for editing? Until it is saved again it is in no list" +
                 std::string(type_ == kGoodsReceived
                                 ? ", its goods leave the stock and its order counts as not "
                                   "received"
@@ -381,8 +380,9 @@ void frmPurchase::btnEdit_Click() {
     SetOwnNote(N, rules::goods_received::NoteHold::TakenBack);
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
-    Prompt().Message(Word(true) + " " + N + " was taken back for editing. Save it to bring it back.",
-                     ui::Buttons::Ok, ui::Icon::Information, Caption());
+    Prompt().Message(
+        Word(true) + " " + N + " was taken back for editing. Save it to bring it back.",
+        ui::Buttons::Ok, ui::Icon::Information, Caption());
 }
 
 void frmPurchase::btnDelete_Click() {
@@ -394,8 +394,8 @@ void frmPurchase::btnDelete_Click() {
         return;
     }
     const std::string N = std::to_string(n);
-    if (Prompt().AskDestructive("Delete " + Word() + " " + N + "?", ui::Icon::Question, Caption()) !=
-        ui::Answer::Yes)
+    if (Prompt().AskDestructive("Delete " + Word() + " " + N + "?", ui::Icon::Question,
+                                Caption()) != ui::Answer::Yes)
         return;
     rules::goods_received::SetAside done;
     try {
@@ -409,8 +409,8 @@ void frmPurchase::btnDelete_Click() {
     own_.Deleted(N);
     hold_ = rules::goods_received::NoteHold::None;
     if (done.headers == 0) {
-        Prompt().Message("There is no saved " + Word() + " " + N + ": nothing was deleted.", ui::Buttons::Ok,
-                         ui::Icon::Information, Caption());
+        Prompt().Message("There is no saved " + Word() + " " + N + ": nothing was deleted.",
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
     PoNo.setEnabled(false);

@@ -117,10 +117,10 @@ std::string SettingRefusal(std::string_view column, const std::string& text) {
             return why + " has blanks around \"" + std::string(sql::TrimBlanks(text)) +
                    "\": a label run would never find the row.";
     }
-    if (std::string(c->name) == "FontNames" &&
-        text.find_first_of("&|<>^%") != std::string::npos)
-        return why + " cannot hold & | < > ^ or %: they would make the batch file's copy line "
-                     "another command.";
+    if (std::string(c->name) == "FontNames" && text.find_first_of("&|<>^%") != std::string::npos)
+        return why +
+               " cannot hold & | < > ^ or %: they would make the batch file's copy line "
+               "another command.";
     return {};
 }
 

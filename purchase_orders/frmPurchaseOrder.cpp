@@ -469,8 +469,9 @@ void frmPurchaseOrder::SupplierID_KeyPress(int& keyAscii) {
         keyAscii = 0;
         // A typed name numbers the order as a pick does, or the operator is
         // told what to do; the box keeps the focus then.
-        if (const std::string why = ui::ConfirmTypedText(
-                SupplierID, "Supplier", "Add a supplier with F2, or press F3 to read the list again.");
+        if (const std::string why =
+                ui::ConfirmTypedText(SupplierID, "Supplier",
+                                     "Add a supplier with F2, or press F3 to read the list again.");
             !why.empty()) {
             Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;

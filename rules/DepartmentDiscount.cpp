@@ -37,13 +37,12 @@ std::vector<std::pair<sql::Value, double>> Discounts(sql::Connection& main) {
 
 // Gives the items their departments' discounts; returns how many items
 // changed.
-long long Apply(sql::Connection& c,
-                const std::vector<std::pair<sql::Value, double>>& discounts) {
+long long Apply(sql::Connection& c, const std::vector<std::pair<sql::Value, double>>& discounts) {
     long long changed = 0;
     for (const auto& [department, discount] : discounts)
-        changed += c.Execute(kDepartmentDiscount,
-                             {sql::Value(discount), department, sql::Value(discount)})
-                       .RecordsAffected();
+        changed +=
+            c.Execute(kDepartmentDiscount, {sql::Value(discount), department, sql::Value(discount)})
+                .RecordsAffected();
     changed += c.Execute(kNoDiscountWithoutPrice).RecordsAffected();
     return changed;
 }

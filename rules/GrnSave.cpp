@@ -221,8 +221,7 @@ std::string NoteWord(int type, bool startsSentence) {
     return w;
 }
 
-std::string ChangeRefusalOf(NoteHold hold, bool administrator, int type,
-                            std::string_view number) {
+std::string ChangeRefusalOf(NoteHold hold, bool administrator, int type, std::string_view number) {
     const std::string note = NoteWord(type, true) + " " + std::string(number);
     switch (hold) {
         case NoteHold::None:

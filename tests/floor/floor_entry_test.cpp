@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "FloorTestShop.h"
-#include "fixtures/GridOperator.h"
 #include "core/ItemPicker.h"
+#include "fixtures/GridOperator.h"
 #include "items/frmItemManager.h"
 
 namespace {

@@ -111,8 +111,7 @@ TEST_F(FloorLabels, TheSettingsGridTypesThisComputersRow) {
               std::vector<std::string>{"FLOOR-1|60|30"});
     type(0, "Y0", "x");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("label setting Y0"), std::string::npos)
-        << prompt.Last().text;
+    EXPECT_NE(prompt.Last().text.find("label setting Y0"), std::string::npos) << prompt.Last().text;
     EXPECT_EQ(Rows("select Y0 from TscSetting"), std::vector<std::string>{"NULL"});
     EXPECT_EQ(g.CellText(0, "Y0"), "");
     w->close();

@@ -156,17 +156,17 @@ TEST_F(GrnNoteWindowTest, StockDocumentsAreNamedByTheirKind) {
          "Opening stock document"},
         {goods_received::kClosingStock, "5000001", "closing stock document",
          "Closing stock document"},
-        {goods_received::kShortExcess, "7000001", "short/excess document",
-         "Short/excess document"},
+        {goods_received::kShortExcess, "7000001", "short/excess document", "Short/excess document"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const std::string n = c.number;
         Exec("insert into Purchase (GrnNo, Types, GrnDate, SupplierId, G) values (" + n + ", " +
              std::to_string(c.mode) + ", '03/05/2026', 4, 9)");
-        Exec("insert into PurchaseDetail (GrnNo, Types, GrnDate, BarCode, Qty, AcceptQty, Cost, "
-             "Total, R) values (" +
-             n + ", " + std::to_string(c.mode) + ", '03/05/2026', 100, 2, 2, 40, 80, 1)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, Types, GrnDate, BarCode, Qty, AcceptQty, Cost, "
+            "Total, R) values (" +
+            n + ", " + std::to_string(c.mode) + ", '03/05/2026', 100, 2, 2, 40, 80, 1)");
         auto win = NewWindow(c.mode);
         win->GrnNo.SetText(n);
         prompt.Clear();
@@ -181,8 +181,8 @@ TEST_F(GrnNoteWindowTest, StockDocumentsAreNamedByTheirKind) {
         // Nothing is left under the number now.
         prompt.answers = {ui::Answer::Yes};
         win->btnDelete_Click();
-        EXPECT_TRUE(Shown("There is no saved " + std::string(c.kind) + " " + n +
-                          ": nothing was deleted."));
+        EXPECT_TRUE(
+            Shown("There is no saved " + std::string(c.kind) + " " + n + ": nothing was deleted."));
         win->GrnNo.SetText("");
         win->btnDelete_Click();
         EXPECT_TRUE(Shown("No " + std::string(c.kind) + " is chosen: nothing was deleted."));

@@ -414,10 +414,9 @@ TEST_F(CounterSendTest, TheDepartmentDiscountReportsWhatItChangedWhere) {
     // without discount or range: 100, 101 and 200 take 7.5; the rest stay.
     Exec("update ITEMS set iDiscount=0, DisRange=0");
     for (int n : {1, 2}) Till(n)->Execute("update Items set iDiscount=0, DisRange=0");
-    const std::string first =
-        rules::items::ApplyDepartmentDiscounts(*session.MainConnection,
-                                               *fixtures::CountersOf(session), "132")
-            .Text();
+    const std::string first = rules::items::ApplyDepartmentDiscounts(
+                                  *session.MainConnection, *fixtures::CountersOf(session), "132")
+                                  .Text();
     EXPECT_NE(first.find("Back office: 3 items took their department's discount."),
               std::string::npos)
         << first;
@@ -438,12 +437,14 @@ TEST_F(CounterSendTest, TheDepartmentDiscountReportsWhatItChangedWhere) {
     ASSERT_TRUE(second.FullSuccess());
     const std::string text = second.Text();
     for (const char* line :
-         {"Back office: no item needed a change.", "Counter 1 (Counter1): updated, no item needed "
-                                                   "a change.",
+         {"Back office: no item needed a change.",
+          "Counter 1 (Counter1): updated, no item needed "
+          "a change.",
           "Counter 2 (Counter2): updated, 2 items took their department's discount."})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    EXPECT_EQ(RowsOf(*Till(2), "select BarCode, iDiscount, DisRange from Items where BarCode in "
-                               "(101, 102) order by BarCode"),
+    EXPECT_EQ(RowsOf(*Till(2),
+                     "select BarCode, iDiscount, DisRange from Items where BarCode in "
+                     "(101, 102) order by BarCode"),
               (std::vector<std::string>{"101|7.5|0", "102|0|0"}));
 }
 

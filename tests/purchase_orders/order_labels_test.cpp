@@ -224,12 +224,18 @@ TEST_F(OrderLabels, TheSettingsGridAddsAndChangesThisComputersRowWithTheKeys) {
     ASSERT_EQ(g.Rows(), 1);
     EXPECT_EQ(g.CellText(0, "SrNO"), "1");
     EXPECT_EQ(g.CellText(0, "ComputerName"), "TILL-OFFICE");
-    for (const auto& [column, text] : std::vector<std::pair<std::string, std::string>>{
-             {"X0", "104"}, {"Y0", "25"}, {"Y1", "30.5"}, {"X2", "327"}, {"X3", "599"},
-             {"PrinterName", "Zebra"}, {"FontNames", "LPT1"}})
+    for (const auto& [column, text] :
+         std::vector<std::pair<std::string, std::string>>{{"X0", "104"},
+                                                          {"Y0", "25"},
+                                                          {"Y1", "30.5"},
+                                                          {"X2", "327"},
+                                                          {"X3", "599"},
+                                                          {"PrinterName", "Zebra"},
+                                                          {"FontNames", "LPT1"}})
         TypeSetting(0, column, text);
     EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
-    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|104|25|60|30.5|327|599|TILL-OFFICE|Zebra|LPT1"}));
+    EXPECT_EQ(Stored(),
+              (std::vector<std::string>{"1|104|25|60|30.5|327|599|TILL-OFFICE|Zebra|LPT1"}));
 
     // Overtyped: X1 becomes 70.
     TypeSetting(0, "X1", "70");
@@ -241,10 +247,10 @@ TEST_F(OrderLabels, TheSettingsGridAddsAndChangesThisComputersRowWithTheKeys) {
         const char* typed;
         const char* named;
     };
-    for (const Refused& r : {Refused{"X1", "6o", "X1"}, Refused{"X0", "0", "X0"},
-                             Refused{"Y1", "-5", "Y1"}, Refused{"X2", "32.7501", "X2"},
-                             Refused{"FontNames", "LPT1 & del x", "FontNames"},
-                             Refused{"ComputerName", " TILL-OFFICE", "ComputerName"}}) {
+    for (const Refused& r :
+         {Refused{"X1", "6o", "X1"}, Refused{"X0", "0", "X0"}, Refused{"Y1", "-5", "Y1"},
+          Refused{"X2", "32.7501", "X2"}, Refused{"FontNames", "LPT1 & del x", "FontNames"},
+          Refused{"ComputerName", " TILL-OFFICE", "ComputerName"}}) {
         SCOPED_TRACE(r.column);
         const std::string before = g.CellText(0, r.column);
         prompt.Clear();
@@ -255,7 +261,8 @@ TEST_F(OrderLabels, TheSettingsGridAddsAndChangesThisComputersRowWithTheKeys) {
             << prompt.Last().text;
         EXPECT_EQ(g.CellText(0, r.column), before);
     }
-    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|104|25|70|30.5|327|599|TILL-OFFICE|Zebra|LPT1"}));
+    EXPECT_EQ(Stored(),
+              (std::vector<std::string>{"1|104|25|70|30.5|327|599|TILL-OFFICE|Zebra|LPT1"}));
 
     // A second row for this computer is refused; one for another computer
     // is added.

@@ -134,7 +134,8 @@ TEST_F(ClosingStockTest, AnItemOnlyInStockDocumentsIsSoldAndNeverReceived) {
     LedgerRow(7, 0, "03/04/2011", 400, 0, -2, 0, 1.5, 0, -2);
     LedgerRow(7, 0, day, 400, 0, -1, 0, 2.25, 0, -1);
     LedgerRow(7, 0, "03/12/2011", 400, 0, -7, 0, 9, 0, -7);
-    const rules::day_closing::ClosingResult r = rules::day_closing::Closing(*db, QDate(2011, 3, 11));
+    const rules::day_closing::ClosingResult r =
+        rules::day_closing::Closing(*db, QDate(2011, 3, 11));
     // 400: SQty -2 - 1 = -3, TotalSales -2 x 1.5 - 1 x 2.25 = -5.25,
     // Sales -5.25 / -3 = 1.75
     EXPECT_EQ(Stock(), (Texts{"100|4|2.5|10|-1|3|-3", "400|NULL|NULL|NULL|-3|1.75|-5.25"}));
