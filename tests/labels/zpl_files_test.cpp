@@ -192,7 +192,8 @@ TEST_F(ZplFiles, AnArabicDescriptionIsWrittenInTheUtf8Mode) {
     AddLine("2", "4021", "Sugar White 1kg", "1", "1", "85");
     labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
     const std::string file = Slurp(prefix + "zebra.txt");
-    fixtures::KeepForLooking(QString::fromStdString(prefix + "zebra.txt"), "issue-70-zebra-arabic.txt");
+    fixtures::KeepForLooking(QString::fromStdString(prefix + "zebra.txt"),
+                             "issue-70-zebra-arabic.txt");
     EXPECT_EQ(file.find('?'), std::string::npos) << file;
     EXPECT_EQ(file.rfind("\r\n^XA \r\n^CI28\r\n", 0), 0u) << file;
     EXPECT_NE(file.find("^FDزيت زيتون بكر ممتاز^FS"), std::string::npos) << file;
