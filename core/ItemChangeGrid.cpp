@@ -15,6 +15,7 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Shown.h"
 #include "core/sql/Trim.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Clock.h"
@@ -143,10 +144,17 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
 
     const std::string today = core::SqlDateLiteral(ui::Today());
     sql::Transaction t(*c);
-    sql::Recordset old =
-        c->Execute("Select Description,COST,Price from ITEMS where BARCODE=" + key);
+    sql::Recordset old = c->Execute("Select Description,COST,Price," + std::string(e->column) +
+                                    " as Shown from ITEMS where BARCODE=" + key);
     if (old.Eof())
         throw std::runtime_error("The item " + barcode + " is no longer in the item table.");
+    // The list shows the value the edit replaces; another computer's change
+    // since the list was read is not written over unseen.
+    if (!sql::ShownAs(old.Field("Shown"), CellText(row, col)))
+        throw std::runtime_error("Item " + barcode +
+                                 " was changed on another computer after this list was read: its " +
+                                 ColumnCaption(col) + " is now " + old.Text("Shown") +
+                                 ". Nothing was written: read the list again.");
     const std::string oldDescription = old.Text("Description");
     const double oldCost = old.Number("COST"), oldPrice = old.Number("Price");
     c->Execute("update ITEMS set " + std::string(e->column) + "=" + value + ", ItemDate=" + today +

@@ -106,6 +106,10 @@ frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
     btnSave.setAutoDefault(true);
     // "&Delete" has no handler: the window never deletes a customer.
     btnDelete.setToolTip("Customers are not deleted here");
+    // The payment balance follows the vouchers (debit less credit): the save
+    // works it out from the stored totals, so the box only shows it.
+    PaymentBal.setReadOnly(true);
+    PaymentBal.setToolTip("Debit less credit of the customer's vouchers");
 
     // Enter moves on through the entry fields, then the buttons; the code
     // box and "Cr.Time" come last.
@@ -258,6 +262,7 @@ void frmCustomers::ReadPictureFolder() {
 }
 
 void frmCustomers::ResetForm() {
+    picked_ = {};
     try {
         ClearBoxes();
         City.ClearValues();
@@ -289,6 +294,10 @@ rules::accounts::CustomerEntry frmCustomers::Entry() const {
     e.nic = ZipCode.Text();
     e.email = EMail.Text();
     e.web = WebSite.Text();
+    // The picked customer is replaced only as it was read; a code typed over
+    // the box is another customer.
+    if (picked_.Taken() && picked_.Name() == "Customer " + TrimBlanksAndTabs(e.code))
+        e.stored = picked_;
     return e;
 }
 
@@ -317,6 +326,16 @@ void frmCustomers::SupplierGrid_DblClick() {
     const ui::DataGrid& g = SupplierGrid;
     using reference::RowNumber;
     using reference::RowText;
+    // The customer's stored row, read as it is picked: the save compares with it.
+    rules::records::Snapshot picked = rules::accounts::StoredCustomer(
+        static_cast<long long>(sql::LeadingNumber(RowNumber(g, "SupplierID"))));
+    try {
+        picked.Take(Main());
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    picked_ = std::move(picked);
     SupplierId.SetText(RowNumber(g, "SupplierID"));
     SupplierName.SetText(RowText(g, "SupplierName"));
     Address.SetText(RowText(g, "Address"));

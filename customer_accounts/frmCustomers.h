@@ -118,6 +118,8 @@ class frmCustomers : public reference::EditorWindow {
     reference::EditorList list_;
     std::string pictureFolder_ = "0";
     std::string keptEntry_;
+    // The picked customer as the window read it when it was picked.
+    rules::records::Snapshot picked_;
 };
 
 }  // namespace customer_accounts

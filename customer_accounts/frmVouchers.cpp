@@ -600,9 +600,22 @@ bool frmVouchers::GridChanged() const {
     return core::LinesSnapshot(Grd) != keptLines_;
 }
 
+std::string frmVouchers::RowText(int row) const {
+    std::string text;
+    for (int c = 0; c < Grd.Cols(); ++c) text += Grd.CellText(row, c) + '\t';
+    return text;
+}
+
+void frmVouchers::RowShowsStored(int row, long long number, rules::records::Snapshot stored) {
+    own_.insert(number);
+    shownRows_[number] = RowText(row);
+    stored_[number] = std::move(stored);
+}
+
 rules::accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
     rules::accounts::VoucherSave s;
     s.own = own_;
+    s.stored = stored_;
     for (int r = 0; r < Grd.Rows(); ++r) {
         bool typed = false;
         for (int c = 0; c < Grd.Cols() && !typed; ++c) typed = !Trim(Grd.CellText(r, c)).empty();
@@ -623,6 +636,8 @@ rules::accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
         l.secondDate = core::ReadScreenDate(second).value_or(QDate());
         l.rowNumber = cell("RNo");
         l.gridRow = r;
+        const auto shown = shownRows_.find(static_cast<long long>(sql::LeadingNumber(l.number)));
+        l.changed = shown == shownRows_.end() || shown->second != RowText(r);
         s.lines.push_back(std::move(l));
     }
     return s;
@@ -653,6 +668,7 @@ void frmVouchers::btnOK_Click() {
         const int row = s.lines[i].gridRow;
         if (row < 0 || row >= Grd.Rows()) continue;
         const rules::accounts::SavedVoucher& v = r.saved[i];
+        if (!v.written) continue;
         Grd.SetCellText(row, "VCode", std::to_string(v.number));
         Grd.SetCellText(row, "RNo", std::to_string(v.rowNumber));
         Grd.SetCellText(row, "cDate", core::ScreenDate(v.secondDate));
@@ -661,7 +677,9 @@ void frmVouchers::btnOK_Click() {
         Grd.SetCellText(row, "CrCode", std::to_string(v.creditCode));
         Grd.SetCellText(row, "Vname", v.typeCaption);
         Grd.SetCellText(row, "Vid", v.typeCode);
-        own_.insert(v.number);
+        const auto now = r.stored.find(v.number);
+        RowShowsStored(row, v.number,
+                       now != r.stored.end() ? now->second : rules::records::Snapshot());
     }
     Grd.SetColumnVisible(Grd.ColumnAt("vDate"), true);
     Grd.MoveFirst();
@@ -705,9 +723,24 @@ void frmVouchers::SearchV_DblClick() {
                                 "saved. Replace them with the vouchers found?",
                                 ui::Icon::Question, Caption()) != ui::Answer::Yes)
         return;
-    s.SharedRs = c.Execute(plan.sql);
-    const std::vector<rules::accounts::ListedVoucher> found =
-        rules::accounts::ReadListedVouchers(s.SharedRs);
+    // The vouchers found and their stored rows are read as one view of the
+    // database, so that a later save compares with what the grid shows.
+    std::map<long long, rules::records::Snapshot> read;
+    std::vector<rules::accounts::ListedVoucher> found;
+    try {
+        sql::Transaction t(c);
+        s.SharedRs = c.Execute(plan.sql);
+        found = rules::accounts::ReadListedVouchers(s.SharedRs);
+        for (const rules::accounts::ListedVoucher& v : found) {
+            rules::records::Snapshot now = rules::accounts::StoredVoucher(v.number);
+            now.Take(c);
+            read[v.number] = std::move(now);
+        }
+        t.Commit();
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
     Grd.MoveFirst();
     Grd.SetRedraw(false);
     Grd.RemoveAll();
@@ -733,7 +766,7 @@ void frmVouchers::SearchV_DblClick() {
         set("cDate", core::ScreenDate(v.secondDate));
         set("RNo", v.rowNumber);
         Grd.AddRow(std::move(cells));
-        own_.insert(v.number);
+        RowShowsStored(Grd.Rows() - 1, v.number, read[v.number]);
     }
     Grd.MoveFirst();
     Grd.SetRedraw(true);

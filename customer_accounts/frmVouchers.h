@@ -4,6 +4,7 @@
 // the balances of their parties (rules/Vouchers.h does the work). One shared
 // window, opened by "Transections" > "Purchase List".
 #include <QFrame>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,7 +168,18 @@ class frmVouchers : public core::SessionWindow {
     void ShowSummary(const rules::accounts::AccountReport& r, const char* design);
     bool areaFromParty_ = false;
 
+    // The cells of grid row `row`, joined: what tells a changed row.
+    std::string RowText(int row) const;
+    // Row `row` shows voucher `number` as stored (`stored` read when it was
+    // loaded or saved).
+    void RowShowsStored(int row, long long number, rules::records::Snapshot stored);
+
     std::set<long long> own_;
+    // The loaded or saved vouchers' rows as the grid showed them then, and
+    // the vouchers as the window read them: a save writes only the rows
+    // changed since, and refuses one whose voucher another computer changed.
+    std::map<long long, std::string> shownRows_;
+    std::map<long long, rules::records::Snapshot> stored_;
     // The grid's rows as last loaded, saved or cleared (core::LinesSnapshot).
     std::string keptLines_;
 };

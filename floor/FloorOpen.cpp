@@ -90,10 +90,12 @@ std::string PrintedTitle(int type) {
     return type == rules::floor::kDamageOnFloor ? "Damage Stock Floor" : "Sale To Floor";
 }
 
-DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number) {
+DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number,
+                                  const rules::records::Snapshot& stored) {
     DeleteOutcome out;
     const std::string n = Whole(static_cast<double>(number));
     sql::Transaction t(c);
+    rules::records::Check(c, stored);
     out.header = c.Execute("delete from PoMaster where PoNo=" + n + " and Types=" + T(type))
                      .RecordsAffected();
     out.lines = c.Execute("delete from PoDetail where PoNo=" + n + " and Types=" + T(type))
@@ -179,7 +181,7 @@ void frmFloorSale::PoNo_RowChosen() {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
     UpdateTotal();
-    TakeOpenedDocument(n, std::move(opened.kept));
+    TakeOpenedDocument(n, std::move(opened.kept), std::move(opened.stored));
 }
 
 void frmFloorSale::PoNo_KeyPress(int& keyAscii) {
@@ -284,7 +286,7 @@ void frmFloorSale::btnDelete_Click() {
     try {
         ui::BusyCursor busy;
         out = DeleteFloorDocument(core::MainConnectionOf(Session()), docType_,
-                                  static_cast<long long>(n));
+                                  static_cast<long long>(n), own_.Stored());
     } catch (const std::exception& e) {
         Prompt().Message(std::string("Nothing was deleted: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());

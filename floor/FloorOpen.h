@@ -40,11 +40,14 @@ std::string PrintQuery(int type, const std::string& number);
 std::string PrintedTitle(int type);
 
 // Deletes a document's header, lines and stock-ledger rows in one
-// transaction; the counts of rows that went.
+// transaction; the counts of rows that went. A document that another
+// computer changed or deleted since the window read it (`stored`) is left
+// as it is (rules::records::RecordChanged).
 struct DeleteOutcome {
     long long header = 0, lines = 0, ledger = 0;
 };
-DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number);
+DeleteOutcome DeleteFloorDocument(sql::Connection& c, int type, long long number,
+                                  const rules::records::Snapshot& stored);
 using rules::documents::kDeleteOnlyOwn;
 
 }  // namespace floor_transfers

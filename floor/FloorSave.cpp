@@ -29,6 +29,7 @@ rules::floor::FloorDocument frmFloorSale::DocumentOnWindow() {
     doc.type = docType_;
     doc.proposedNumber = sql::TrimBlanksAndTabs(PoNo.Text());
     doc.ownDocument = own_.Owns(doc.proposedNumber);
+    if (doc.ownDocument) doc.stored = own_.Stored();
     doc.supplier = ChosenSupplierId();
     doc.date = PoDate.Value();
     doc.today = ui::Today();
@@ -103,7 +104,7 @@ void frmFloorSale::btnSave_Click() {
         if (listCode > 0) g.SetCellText(l.position, "Change", std::to_string(listCode));
     }
     if (result.number.moved) PoNo.SetText(result.number.number);
-    SetOwnDocument(result.number.number);
+    SetOwnDocument(result.number.number, result.stored);
     KeepLines();
     if (result.keptWritten == 0) unshown_ = {};
     FillChangeCombo();

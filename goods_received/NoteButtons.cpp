@@ -52,6 +52,10 @@ rules::goods_received::GrnDocument frmPurchase::NoteOnScreen() const {
     h.type = type_;
     h.grnNo = NoteNumber();
     h.ownDocument = OwnsNote(h.grnNo);
+    // A note taken back is held by this window alone; any other saved note
+    // is replaced only as the window read it.
+    if (h.ownDocument && hold_ != rules::goods_received::NoteHold::TakenBack)
+        h.stored = own_.Stored();
     h.book = G.Text();
     h.grnDate = GrnDate.Value();
     h.poDate = PoDate.Value();
@@ -91,7 +95,7 @@ bool frmPurchase::MayLeaveEditedNote() {
     if (!editedNote_) return true;
     const bool leave =
         Prompt().AskDestructive(
-            "Note " + *editedNote_ +
+            Word(true) + " " + *editedNote_ +
                 " was taken back by Edit and is not saved again: until it is saved it is in "
                 "no list" +
                 std::string(type_ == kGoodsReceived
@@ -128,7 +132,7 @@ void frmPurchase::btnSave_Click() {
     // A saved note shown here is replaced only as the window holds it.
     if (OwnsNote(NoteNumber()))
         if (const std::string why =
-                rules::goods_received::ChangeRefusalOf(hold_, s.UserAdmin == 1, *OwnNote());
+                rules::goods_received::ChangeRefusalOf(hold_, s.UserAdmin == 1, type_, *OwnNote());
             !why.empty()) {
             Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;
@@ -154,7 +158,7 @@ void frmPurchase::btnSave_Click() {
     try {
         refused = rules::goods_received::RefusalOf(core::MainConnectionOf(s), d);
     } catch (const std::exception& e) {
-        refused = std::string("The note was not saved: ") + e.what();
+        refused = "The " + Word() + " was not saved: " + e.what();
     }
     if (!refused.empty()) {
         if (refused == "Enter Invoice No")
@@ -171,8 +175,8 @@ void frmPurchase::btnSave_Click() {
                 r = rules::goods_received::Save(core::MainConnectionOf(s), d, ui::Today());
             } catch (const std::exception& e) {
                 // Nothing of the save stays; the window keeps what was typed.
-                Prompt().Message(std::string("The note was not saved: ") + e.what(),
-                                 ui::Buttons::Ok, ui::Icon::Critical, Caption());
+                Prompt().Message("The " + Word() + " was not saved: " + e.what(), ui::Buttons::Ok,
+                                 ui::Icon::Critical, Caption());
                 return;
             }
         }
@@ -190,7 +194,7 @@ void frmPurchase::btnSave_Click() {
     NetProfit.SetText(sql::FormatNumber(r.netProfit));
     lblMargin.SetCaption(r.margin);
     GrnNo.SetText(r.number);
-    SetOwnNote(r.number);
+    SetOwnNote(r.number, rules::goods_received::NoteHold::SavedHere, r.stored);
     lblUserID.SetCaption(d.header.userName);
     KeepLines();
     editedNote_.reset();
@@ -222,14 +226,14 @@ void frmPurchase::btnSave_Click() {
         GrnNo.SetText(r.number);  // the picker's refill may have changed it
         CheckPoTesting();
     } catch (const std::exception& e) {
-        later = std::string("The note's lists and check could not be shown: ") + e.what();
+        later = "The " + Word() + "'s lists and check could not be shown: " + e.what();
     }
     Prompt().Message(" Record Saved Successfully ", ui::Buttons::Ok, ui::Icon::Information,
                      Caption());
     if (r.moved)
-        Prompt().Message("Note " + sql::TrimBlanksAndTabs(d.header.grnNo) +
-                             " was saved meanwhile by another window, so this note was saved as " +
-                             r.number + ".",
+        Prompt().Message(Word(true) + " " + sql::TrimBlanksAndTabs(d.header.grnNo) +
+                             " was saved meanwhile by another window, so this " + Word() +
+                             " was saved as " + r.number + ".",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (const std::string note = rules::goods_received::NetCostNote(r); !note.empty())
         Prompt().Message(note, ui::Buttons::Ok, ui::Icon::Information, Caption());
@@ -238,39 +242,8 @@ void frmPurchase::btnSave_Click() {
 
 // ---- Opening a saved note ----
 
-void frmPurchase::GrnNo_RowChosen() {
-    auto& s = Session();
-    const std::string text = NoteNumber();
-    if (text.empty()) return;
-    const long long n = NumberIn(text);
-    if (editedNote_ && NumberIn(*editedNote_) != n && !MayLeaveEditedNote()) return;
-    std::optional<rules::goods_received::OpenedNote> note;
-    bool takenUp = false, shownTakenBack = false;
-    try {
-        note = rules::goods_received::OpenNote(core::MainConnectionOf(s), type_, n);
-        // A note taken back by Edit in a window that no longer runs: an
-        // administrator's window takes it up, and its save brings it back;
-        // any other user's window only shows it.
-        if (!note && !(editedNote_ && NumberIn(*editedNote_) == n)) {
-            if (s.UserAdmin == 1) {
-                note = rules::goods_received::TakeUpNote(core::MainConnectionOf(s), type_, n);
-                takenUp = note.has_value();
-            } else {
-                note =
-                    rules::goods_received::ReadTakenBackNote(core::MainConnectionOf(s), type_, n);
-                shownTakenBack = note.has_value();
-            }
-        }
-    } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
-        return;
-    }
-    if (!note) {
-        Prompt().Message("There is no saved note " + text + ".", ui::Buttons::Ok,
-                         ui::Icon::Information, Caption());
-        return;
-    }
-    const rules::goods_received::GrnHeader& h = note->header;
+void frmPurchase::ShowNote(const rules::goods_received::OpenedNote& note) {
+    const rules::goods_received::GrnHeader& h = note.header;
     SupplierID.SetValue("SupplierID", std::to_string(h.supplierId));
     SupplierID.SetValue("SupplierName", h.supplierName);
     SupplierID.SetText(h.supplierName);
@@ -278,17 +251,17 @@ void frmPurchase::GrnNo_RowChosen() {
     if (h.poDate.isValid()) PoDate.SetValue(h.poDate);
     if (h.grnDate.isValid()) GrnDate.SetValue(h.grnDate);
     PoNo.SetText(h.poNo);
-    BillPages.SetText(note->billPages);
+    BillPages.SetText(note.billPages);
     Remarks.SetText(h.remarks);
     Discount.SetText(h.discount);
-    Total.SetText(note->total);
-    NetTotal.SetText(note->netTotal);
-    Pdisc.SetText(note->pdisc);
+    Total.SetText(note.total);
+    NetTotal.SetText(note.netTotal);
+    Pdisc.SetText(note.pdisc);
 
     auto& g = GrdDetails;
     g.SetRedraw(false);
     g.RemoveAll();
-    for (const rules::goods_received::OpenedLine& o : note->lines) {
+    for (const rules::goods_received::OpenedLine& o : note.lines) {
         const rules::goods_received::GrnLine& l = o.line;
         g.AddItem("");
         const int i = g.Rows() - 1;
@@ -318,9 +291,46 @@ void frmPurchase::GrnNo_RowChosen() {
     lblUserID.SetCaption(h.userName);
     G.SetText(h.book);
     loadedOrder_ = NumberIn(h.poNo);
-    SetOwnNote(std::to_string(n), takenUp          ? rules::goods_received::NoteHold::TakenBack
-                                  : shownTakenBack ? rules::goods_received::NoteHold::ShownTakenBack
-                                                   : rules::goods_received::NoteHold::Opened);
+}
+
+void frmPurchase::GrnNo_RowChosen() {
+    auto& s = Session();
+    const std::string text = NoteNumber();
+    if (text.empty()) return;
+    const long long n = NumberIn(text);
+    if (editedNote_ && NumberIn(*editedNote_) != n && !MayLeaveEditedNote()) return;
+    std::optional<rules::goods_received::OpenedNote> note;
+    bool takenUp = false, shownTakenBack = false;
+    try {
+        note = rules::goods_received::OpenNote(core::MainConnectionOf(s), type_, n);
+        // A note taken back by Edit in a window that no longer runs: an
+        // administrator's window takes it up, and its save brings it back;
+        // any other user's window only shows it.
+        if (!note && !(editedNote_ && NumberIn(*editedNote_) == n)) {
+            if (s.UserAdmin == 1) {
+                note = rules::goods_received::TakeUpNote(core::MainConnectionOf(s), type_, n);
+                takenUp = note.has_value();
+            } else {
+                note =
+                    rules::goods_received::ReadTakenBackNote(core::MainConnectionOf(s), type_, n);
+                shownTakenBack = note.has_value();
+            }
+        }
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    if (!note) {
+        Prompt().Message("There is no saved " + Word() + " " + text + ".", ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
+        return;
+    }
+    ShowNote(*note);
+    SetOwnNote(std::to_string(n),
+               takenUp          ? rules::goods_received::NoteHold::TakenBack
+               : shownTakenBack ? rules::goods_received::NoteHold::ShownTakenBack
+                                : rules::goods_received::NoteHold::Opened,
+               note->header.stored);
     KeepLines();
     if (editedNote_ && NumberIn(*editedNote_) != n) editedNote_.reset();
     if (takenUp) {
@@ -330,12 +340,12 @@ void frmPurchase::GrnNo_RowChosen() {
     }
     CheckPoTesting();
     if (takenUp)
-        Prompt().Message("Note " + std::to_string(n) +
+        Prompt().Message(Word(true) + " " + std::to_string(n) +
                              " was taken back by Edit in a window that no longer runs. This "
                              "window holds it now: Save brings it back.",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (shownTakenBack)
-        Prompt().Message("Note " + std::to_string(n) +
+        Prompt().Message(Word(true) + " " + std::to_string(n) +
                              " was taken back by Edit in a window that no longer runs. Only an "
                              "administrator can finish it; this window shows it to read and print.",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
@@ -343,17 +353,24 @@ void frmPurchase::GrnNo_RowChosen() {
 
 // ---- Edit and Delete ----
 
+rules::records::Snapshot frmPurchase::StoredNoteShown(long long number) const {
+    if (hold_ == rules::goods_received::NoteHold::TakenBack || !OwnsNote(std::to_string(number)))
+        return {};
+    return own_.Stored();
+}
+
 void frmPurchase::btnEdit_Click() {
     auto& s = Session();
     const long long n = NumberIn(NoteNumber());
     if (n <= 0) {
-        Prompt().Message("No note is chosen: nothing was taken back.", ui::Buttons::Ok,
+        Prompt().Message("No " + Word() + " is chosen: nothing was taken back.", ui::Buttons::Ok,
                          ui::Icon::Exclamation, Caption());
         return;
     }
     const std::string N = std::to_string(n);
     if (Prompt().AskDestructive(
-            "Take note " + N + " back for editing? Until it is saved again it is in no list" +
+            "Take " + Word() + " " + N +
+                " back for editing? Until it is saved again it is in no list" +
                 std::string(type_ == kGoodsReceived
                                 ? ", its goods leave the stock and its order counts as not "
                                   "received"
@@ -364,14 +381,15 @@ void frmPurchase::btnEdit_Click() {
     rules::goods_received::SetAside done;
     try {
         done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
-                                                   rules::goods_received::doctype::kSetAside);
+                                                   rules::goods_received::doctype::kSetAside,
+                                                   StoredNoteShown(n));
     } catch (const std::exception& e) {
-        Prompt().Message(std::string("The note was not taken back: ") + e.what(), ui::Buttons::Ok,
+        Prompt().Message("The " + Word() + " was not taken back: " + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
         return;
     }
     if (done.headers == 0) {
-        Prompt().Message("There is no saved note " + N + ": nothing was taken back.",
+        Prompt().Message("There is no saved " + Word() + " " + N + ": nothing was taken back.",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
@@ -379,41 +397,43 @@ void frmPurchase::btnEdit_Click() {
     SetOwnNote(N, rules::goods_received::NoteHold::TakenBack);
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
-    Prompt().Message("Note " + N + " was taken back for editing. Save it to bring it back.",
-                     ui::Buttons::Ok, ui::Icon::Information, Caption());
+    Prompt().Message(
+        Word(true) + " " + N + " was taken back for editing. Save it to bring it back.",
+        ui::Buttons::Ok, ui::Icon::Information, Caption());
 }
 
 void frmPurchase::btnDelete_Click() {
     auto& s = Session();
     const long long n = NumberIn(NoteNumber());
     if (n <= 0) {
-        Prompt().Message("No note is chosen: nothing was deleted.", ui::Buttons::Ok,
+        Prompt().Message("No " + Word() + " is chosen: nothing was deleted.", ui::Buttons::Ok,
                          ui::Icon::Exclamation, Caption());
         return;
     }
     const std::string N = std::to_string(n);
-    if (Prompt().AskDestructive("Delete note " + N + "?", ui::Icon::Question, Caption()) !=
-        ui::Answer::Yes)
+    if (Prompt().AskDestructive("Delete " + Word() + " " + N + "?", ui::Icon::Question,
+                                Caption()) != ui::Answer::Yes)
         return;
     rules::goods_received::SetAside done;
     try {
         done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
-                                                   rules::goods_received::doctype::kDeleted);
+                                                   rules::goods_received::doctype::kDeleted,
+                                                   StoredNoteShown(n));
     } catch (const std::exception& e) {
-        Prompt().Message(std::string("The note was not deleted: ") + e.what(), ui::Buttons::Ok,
+        Prompt().Message("The " + Word() + " was not deleted: " + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
         return;
     }
     own_.Deleted(N);
     hold_ = rules::goods_received::NoteHold::None;
     if (done.headers == 0) {
-        Prompt().Message("There is no saved note " + N + ": nothing was deleted.", ui::Buttons::Ok,
-                         ui::Icon::Information, Caption());
+        Prompt().Message("There is no saved " + Word() + " " + N + ": nothing was deleted.",
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
-    Prompt().Message("Note " + N + " was deleted.", ui::Buttons::Ok, ui::Icon::Information,
+    Prompt().Message(Word(true) + " " + N + " was deleted.", ui::Buttons::Ok, ui::Icon::Information,
                      Caption());
 }
 
@@ -423,7 +443,7 @@ void frmPurchase::BtnPrint_Click() {
     auto& s = Session();
     const long long n = NumberIn(NoteNumber());
     if (n <= 0) {
-        Prompt().Message("No note is shown: nothing was printed.", ui::Buttons::Ok,
+        Prompt().Message("No " + Word() + " is shown: nothing was printed.", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());
         return;
     }
@@ -439,7 +459,7 @@ void frmPurchase::BtnPrint_Click() {
     try {
         why = PrintNote(s, r);
     } catch (const std::exception& e) {
-        why = std::string("The note cannot be printed: ") + e.what();
+        why = "The " + Word() + " cannot be printed: " + e.what();
     }
     if (!why.empty()) Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Information, Caption());
 }

@@ -17,6 +17,7 @@
 #include "goods_received/ListFinders.h"
 #include "rules/DocumentNumbers.h"
 #include "rules/DocumentTypes.h"
+#include "rules/GrnOpen.h"
 #include "rules/GrnOrderLines.h"
 #include "rules/GrnSave.h"
 
@@ -79,9 +80,12 @@ class frmPurchase : public core::SessionWindow {
     // allows (ChangeRefusalOf). None after New and after an order is loaded.
     const std::optional<std::string>& OwnNote() const { return own_.Number(); }
     bool OwnsNote(std::string_view number) const;
-    void SetOwnNote(std::string number, rules::goods_received::NoteHold hold =
-                                            rules::goods_received::NoteHold::SavedHere) {
-        own_.Claim(std::move(number));
+    // `stored` is the saved note as the window read it (none for a note taken
+    // back).
+    void SetOwnNote(std::string number,
+                    rules::goods_received::NoteHold hold = rules::goods_received::NoteHold::SavedHere,
+                    rules::records::Snapshot stored = {}) {
+        own_.Claim(std::move(number), std::move(stored));
         hold_ = hold;
     }
     rules::goods_received::NoteHold Hold() const { return hold_; }
@@ -294,6 +298,11 @@ class frmPurchase : public core::SessionWindow {
   private:
     void WireNoteActions();
     void ShowErrorNotes(int which);
+    // The boxes and grid show an opened note (or one taken back).
+    void ShowNote(const rules::goods_received::OpenedNote& note);
+    // The saved note `number` as this window read it, for Edit and Delete:
+    // none for a note it did not open or save, or took back itself.
+    rules::records::Snapshot StoredNoteShown(long long number) const;
     // The note this window took back by Edit and has not saved again.
     std::optional<std::string> editedNote_;
     void BuildGridColumns();
@@ -304,6 +313,11 @@ class frmPurchase : public core::SessionWindow {
     void GoToCell(int row, int col, bool select = true);
     void ShowExpiryCalendar();
     void OpenSharedWindow(const std::string& name, const std::string& what);
+    // What the messages call this window's document ("note", "opening stock
+    // document", ...).
+    std::string Word(bool startsSentence = false) const {
+        return rules::goods_received::NoteWord(type_, startsSentence);
+    }
 
     int type_ = 0;
     long long loadedOrder_ = 0;

@@ -43,6 +43,10 @@ rules::items::ItemRecord frmItemManager::EditorRecord() {
     r.packing = PackingUnit.Text();
     r.itemCode = ItemCode.Text();
     r.person = Names.Text();
+    // The loaded item is replaced only as the editor read it.
+    if (loaded_.Taken() &&
+        loaded_.Name() == "Item " + sql::NumberLiteral(sql::LeadingNumber(r.barCode)))
+        r.stored = loaded_;
     // A group box must hold an entry of its list, or the item would be saved
     // in no group and be missing from every list.
     const std::tuple<ui::DataCombo*, const char*, const char*, std::string*, double*> groups[] = {
@@ -191,6 +195,7 @@ void frmItemManager::btnSave_Click() {
         return;
     }
     busy.Release();
+    if (saved.stored.Taken()) loaded_ = saved.stored;
     // The editor shows what the save did only now that its transaction ended.
     ShowSaved(saved);
     if (saved.stop) {

@@ -713,6 +713,27 @@ void frmItemManager::LoadCurrentItem() {
     if (ItemGrid.Rows() == 0 || ItemGrid.Row() < 0 || ItemGrid.Row() >= ItemGrid.Rows()) return;
     auto text = [&](const char* col) { return sql::TrimBlanksAndTabs(ItemGrid.Text(col)); };
     auto number = [&](const char* col) { return ui::NumberOf(ItemGrid.Text(col)); };
+    // The stored item, read as it is loaded: its save compares with it. A
+    // list read before another computer changed the item is read again
+    // rather than shown.
+    rules::records::Snapshot loaded =
+        rules::items::StoredItem(static_cast<long long>(sql::LeadingNumber(text("BarCode"))));
+    try {
+        loaded.Take(Main());
+    } catch (const std::exception& e) {
+        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    if (!loaded.ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {
+                   if (ItemGrid.FindColumn(col) < 0) return std::nullopt;
+                   return ItemGrid.Text(col);
+               }).empty()) {
+        Prompt().Message(loaded.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information,
+                         Caption());
+        RunIgnoringErrors([&] { RefreshList(); });
+        return;
+    }
+    loaded_ = std::move(loaded);
     IDiscount.SetNumber(number("iDiscount"));
     DDiscount.SetNumber(number("dDiscount"));
     txtPercents.SetNumber(number("Percents"));

@@ -312,6 +312,9 @@ class frmItemManager : public core::SessionWindow {
     // written yet: the next save numbers the item afresh instead of
     // replacing whatever holds that number by then.
     std::optional<long long> provisional_;
+    // The item the editor loaded or saved last, as it read it: the next save
+    // of that item compares with it.
+    rules::records::Snapshot loaded_;
 
     // The editor's boxes as the last New, loaded item or save left them:
     // closing asks before typed changes are lost.

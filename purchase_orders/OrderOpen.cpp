@@ -184,7 +184,7 @@ void frmPurchaseOrder::PoNo_RowChosen() {
     NetGrid.SetCellText(0, "Billno", d.header.billNo);
     NetGrid.SetCellText(0, "BookNo", d.header.bookNo);
     NetGrid.SetCellText(0, "BillPages", d.header.billPages);
-    TakeOpenedDocument(n, std::move(d.kept));
+    TakeOpenedDocument(n, std::move(d.kept), std::move(d.stored));
 }
 
 void frmPurchaseOrder::PoNo_KeyStroke(int& keyCode, int /*shift*/) {

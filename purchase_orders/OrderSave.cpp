@@ -26,6 +26,7 @@ rules::orders::OrderDocument frmPurchaseOrder::DocumentOnWindow() {
     d.type = docType_;
     d.proposedNumber = sql::TrimBlanksAndTabs(PoNo.Text());
     d.ownDocument = own_.Owns(d.proposedNumber);
+    if (d.ownDocument) d.stored = own_.Stored();
     d.supplier = ChosenSupplierId();
     d.date = PoDate.Value();
     d.who = {ui::Today(), sql::TrimBlanksAndTabs(s.LoggedUserName), s.UserAdmin == 1};
@@ -111,7 +112,7 @@ void frmPurchaseOrder::btnSave_Click() {
     }
     FillChangeCombo();
     dbChange.ClearValues();
-    SetOwnDocument(number.number);
+    SetOwnDocument(number.number, result.stored);
     if (!result.keptWritten) unshown_ = {};
     KeepLines();
     Prompt().Message("Record is saved");
@@ -148,13 +149,16 @@ void frmPurchaseOrder::BtnDelete_Click() {
     try {
         auto& c = core::MainConnectionOf(s);
         sql::Transaction t(c);
+        // The order as this window read it, or nothing is deleted.
+        rules::records::Check(c, own_.Stored());
         removed += c.Execute("delete from PoMaster where PoNo=" + no + " and Types=" + T)
                        .RecordsAffected();
         removed += c.Execute("delete from PoDetail where PoNo=" + no + " and Types=" + T)
                        .RecordsAffected();
         t.Commit();
     } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        Prompt().Message(std::string("Nothing was deleted: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
         return;
     }
     own_.Deleted(no);

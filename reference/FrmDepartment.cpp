@@ -84,6 +84,7 @@ void FrmDepartment::Form_Load() {
 }
 
 void FrmDepartment::btnNew_Click() {
+    DropPicked();
     ClearBoxes();
     AddStatusRows();
     FillBranchList();
@@ -131,15 +132,21 @@ void FrmDepartment::btnSave_Click() {
             save.table = "Department";
             save.keyCondition = "DepartmentID=" + code;
             save.keep = {"Margin", "Departments"};
+            save.stored = Picked(save.table, save.keyCondition);
             return save;
         });
     TellSaved(saved);
+    DropPicked();
     Unload();
 }
 
 void FrmDepartment::GrdDepartment_DblClick() {
     if (GrdDepartment.Rows() == 0) return;
     const std::string code = RowNumber(GrdDepartment, "DepartmentId");
+    if (!TakePicked("Department " + code, "Department", "DepartmentID=" + code, GrdDepartment)) {
+        list_.Requery();
+        return;
+    }
     const std::string name = RowText(GrdDepartment, "DepartmentName");
     const std::string discount = RowNumber(GrdDepartment, "dDiscount");
     const std::string position = RowNumber(GrdDepartment, "Types");

@@ -109,6 +109,11 @@ void frmBranch::BranchName_KeyPress(int& keyAscii) {
 void frmBranch::GridBranch_DblClick() {
     if (GridBranch.Rows() == 0) return;
     const ui::DataGrid& g = GridBranch;
+    if (!TakePicked("Branch " + RowNumber(g, "BranchID"), "Branch",
+                    "BranchID=" + RowNumber(g, "BranchID"), g)) {
+        list_.Requery();
+        return;
+    }
     const std::string name = RowText(g, "BranchName");
     BranchId.SetText(RowNumber(g, "BranchID"));
     NickName.SetText(RowText(g, "NickName"));
@@ -140,6 +145,7 @@ void frmBranch::btnSave_Click() {
                 typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
                     RowSave save;
                     save.deleteSql = "delete from branch where branchid=" + key;
+                    save.stored = Picked("Branch", "BranchID=" + key);
                     save.insertSql =
                         std::string(
                             "INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, "
@@ -152,13 +158,16 @@ void frmBranch::btnSave_Click() {
                     return save;
                 });
     TellSaved(saved);
+    DropPicked();
     ResetForm();
 }
 
 void frmBranch::btnDelete_Click() {
     // An empty code box names no branch: nothing is deleted.
     if (sql::TrimBlanksAndTabs(BranchId.Text()).empty()) return;
-    Main().Execute("delete from branch where branchid=" + NumberText(BranchId.Text()));
+    const std::string key = NumberText(BranchId.Text());
+    DeleteRow(Session(), "delete from branch where branchid=" + key,
+              Picked("Branch", "BranchID=" + key));
     ResetForm();
 }
 

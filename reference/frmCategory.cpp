@@ -67,6 +67,7 @@ void frmCategory::FillCategoryGrid() {
 }
 
 void frmCategory::btnNew_Click() {
+    DropPicked();
     ClearBoxes();
     FillDepartments();
     FillCategoryGrid();
@@ -96,6 +97,12 @@ void frmCategory::GrdCategory_DblClick() {
     const std::string code = RowText(GrdCategory, "CategoryID");
     const std::string name = RowText(GrdCategory, "CategoryName");
     const std::string department = RowText(GrdCategory, "DepartmentID");
+    if (!TakePicked("Category " + code, "Category",
+                    "CategoryID=" + NumberText(code) + " and DepartmentID=" + NumberText(department),
+                    GrdCategory)) {
+        FillCategoryGrid();
+        return;
+    }
     const std::string departmentName = RowText(GrdCategory, "DepartmentName");
     CategoryId.SetText(code);
     // The department first: the name box's filter reads it.
@@ -127,18 +134,22 @@ void frmCategory::btnSave_Click() {
                              "," + sql::Quote(name) + "," + department + ") ";
             save.deleteSql =
                 "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
+            save.stored =
+                Picked("Category", "CategoryID=" + code + " and DepartmentID=" + department);
             return save;
         });
     CategoryId.SetText(saved.key);
     TellSaved(saved);
+    DropPicked();
     FillDepartments();
     FillCategoryGrid();
     btnNew.setFocus();
 }
 
 void frmCategory::btnDelete_Click() {
-    Main().Execute("Delete from Category where CategoryID=" + NumberText(CategoryId.Text()) +
-                   " and DepartmentID=" + DepartmentKey());
+    const std::string key =
+        "CategoryID=" + NumberText(CategoryId.Text()) + " and DepartmentID=" + DepartmentKey();
+    DeleteRow(Session(), "Delete from Category where " + key, Picked("Category", key));
     btnNew_Click();
 }
 

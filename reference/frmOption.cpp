@@ -72,6 +72,11 @@ void frmOption::grid_InitColumns() {
 
 void frmOption::PickRow() {
     if (grid.Rows() == 0 || grid.Cols() < 2) return;
+    const std::string code = NumberText(grid.CellText(grid.Row(), 0));
+    if (!TakePicked(table_ + " " + code, table_, key_ + "=" + code, grid)) {
+        FillList();
+        return;
+    }
     IntCode.SetText(NumberText(grid.CellText(grid.Row(), 0)));
     txtDescription.SetText(sql::TrimBlanksAndTabs(grid.CellText(grid.Row(), 1)));
 }
@@ -112,6 +117,7 @@ void frmOption::cmdSave_Click() {
                     // removes the other rows that carry it, so a rename onto an
                     // existing text merges. A new row never removes one.
                     save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
+                    save.stored = Picked(table_, key_ + "=" + code);
                     if (!textColumn.empty()) {
                         save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
                         save.clashSql = "select " + key_ + " from " + table_ + " where " +
@@ -123,6 +129,7 @@ void frmOption::cmdSave_Click() {
                     return save;
                 });
     TellSaved(saved);
+    DropPicked();
     if (!saved.saved) return;
     txtDescription.SetText("");
     OfferNextCode();
@@ -138,7 +145,9 @@ void frmOption::cmdDelete_Click() {
     if (core::GetScalar(Session(),
                         "select count(*) from " + table_ + "  where " + key_ + " = " + code) == "0")
         return;
-    Main().Execute(" delete from " + table_ + "  where " + key_ + " = " + code);
+    DeleteRow(Session(), " delete from " + table_ + "  where " + key_ + " = " + code,
+              Picked(table_, key_ + "=" + code));
+    DropPicked();
     Prompt().Message("Record Deleted", ui::Buttons::Ok);
     FillList();
 }

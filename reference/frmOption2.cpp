@@ -100,6 +100,11 @@ void frmOption2::grid_DblClick() {
     const std::string parentName = sql::TrimBlanksAndTabs(grid.CellText(r, 1));
     const std::string parentKey = sql::TrimBlanksAndTabs(grid.CellText(r, 3));
     const std::string description = grid.CellText(r, "Description");
+    if (!TakePicked(table_ + " " + NumberText(code), table_,
+                    ChildKeyColumn() + "=" + NumberText(code), grid)) {
+        RefreshLists();
+        return;
+    }
     IntCode.SetText(code);
     if (Category.Cols() > 0) SetComboRow(Category, Category.ColumnName(0), parentKey, parentName);
     Description.SetText(description);
@@ -125,6 +130,7 @@ void frmOption2::cmdSave_Click() {
             save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code +
                              " or ( Description=" + sql::Quote(description) + " and " + p + "=" +
                              parent + ")";
+            save.stored = Picked(table_, k + "=" + code);
             save.clashSql = "select " + k + " from " + table_ +
                             " where Description=" + sql::Quote(description) + " and " + p + "=" +
                             parent;
@@ -135,6 +141,7 @@ void frmOption2::cmdSave_Click() {
             return save;
         });
     TellSaved(saved);
+    DropPicked();
     if (!saved.saved) return;
     ui::ClearForm(*this);
     Category.ClearValues();
@@ -143,8 +150,9 @@ void frmOption2::cmdSave_Click() {
 }
 
 void frmOption2::cmdDelete_Click() {
-    Main().Execute("Delete from " + table_ + " where " + ChildKeyColumn() + "=" +
-                   NumberText(IntCode.Text()));
+    const std::string key = ChildKeyColumn() + "=" + NumberText(IntCode.Text());
+    DeleteRow(Session(), "Delete from " + table_ + " where " + key, Picked(table_, key));
+    DropPicked();
     ui::ClearForm(*this);
     Category.ClearValues();
     RefreshLists();

@@ -107,11 +107,22 @@ void frmSections::SectionGrid_DblClick() {
     const std::string department = RowText(SectionGrid, "DepartmentID");
     const std::string departmentName = RowText(SectionGrid, "DepartmentName");
     const std::string category = RowText(SectionGrid, "CategoryID");
+    if (!TakePicked("Section " + code, "Sections",
+                    SectionKey(NumberText(department), NumberText(category), code), SectionGrid)) {
+        list_.Requery();
+        return;
+    }
     const std::string categoryName = RowText(SectionGrid, "CategoryName");
     SectionID.SetText(code);
     SetComboRow(DepartmentId, "DepartmentId", department, departmentName);
     SetComboRow(CategoryID, "CategoryID", category, categoryName);
     SectionName.SetText(name);
+}
+
+std::string frmSections::SectionKey(const std::string& department, const std::string& category,
+                                    const std::string& section) {
+    return "DepartmentID=" + department + " and CategoryID=" + category +
+           " and SectionID=" + section;
 }
 
 std::string frmSections::DeleteStatement() const {
@@ -142,6 +153,7 @@ void frmSections::btnSave_Click() {
             RowSave save;
             save.deleteSql = " DELETE FROM Sections  WHERE   DepartmentID = " + department +
                              " AND CategoryID =" + category + " AND SectionID =" + code;
+            save.stored = Picked("Sections", SectionKey(department, category, code));
             save.insertSql = std::string("INSERT INTO Sections ") +
                              "                      (DepartmentID, CategoryID, SectionID, "
                              "SectionName) " +
@@ -150,11 +162,14 @@ void frmSections::btnSave_Click() {
             return save;
         });
     TellSaved(saved);
+    DropPicked();
     btnNew_Click();
 }
 
 void frmSections::btnDelete_Click() {
-    Main().Execute(DeleteStatement());
+    DeleteRow(Session(), DeleteStatement(),
+              Picked("Sections",
+                     SectionKey(DepartmentKey(), CategoryKey(), NumberText(SectionID.Text()))));
     btnNew_Click();
 }
 

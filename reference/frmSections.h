@@ -41,6 +41,9 @@ class frmSections : public EditorWindow {
   private:
     std::string DepartmentKey() const { return ComboKey(DepartmentId, "DepartmentId"); }
     std::string CategoryKey() const { return ComboKey(CategoryID, "CategoryID"); }
+    // The key condition of a section (codes as SQL text).
+    static std::string SectionKey(const std::string& department, const std::string& category,
+                                  const std::string& section);
     std::string DeleteStatement() const;
     EditorList list_;
 };

@@ -120,6 +120,11 @@ void frmSupplier::Country_KeyStroke(int& keyCode, int) {
 void frmSupplier::SupplierGrid_DblClick() {
     if (SupplierGrid.Rows() == 0) return;
     const ui::DataGrid& g = SupplierGrid;
+    if (!TakePicked("Supplier " + RowNumber(g, "SupplierID"), "Supplier",
+                    "SupplierID=" + RowNumber(g, "SupplierID"), g)) {
+        list_.Requery();
+        return;
+    }
     SupplierId.SetText(RowNumber(g, "SupplierID"));
     SupplierName.SetText(RowText(g, "SupplierName"));
     Address.SetText(RowText(g, "Address"));
@@ -176,9 +181,11 @@ void frmSupplier::btnSave_Click() {
                     save.table = "Supplier";
                     save.keyCondition = "SupplierID=" + key;
                     if (hasTypes) save.keep = {"STypes"};
+                    save.stored = Picked(save.table, save.keyCondition);
                     return save;
                 });
     TellSaved(saved);
+    DropPicked();
     ResetForm();
 }
 

@@ -238,6 +238,10 @@ void frmUser::UserName_KeyStroke(int& keyCode, int) {
 void frmUser::UserGrid_DblClick() {
     if (UserGrid.Rows() == 0 || UserGrid.Row() < 0) return;
     const std::string id = RowNumber(UserGrid, "userid");
+    if (!TakePicked("User " + id, "UserMaster", "UserId=" + id, UserGrid)) {
+        ResetForm();
+        return;
+    }
     UserId.SetText(id);
     UserName.SetText(RowText(UserGrid, "UserName"));
     UserPassword.SetText(RowText(UserGrid, "UserPassword"));
@@ -302,9 +306,11 @@ void frmUser::btnSave_Click() {
             save.table = "UserMaster";
             save.keyCondition = "UserId=" + id;
             save.keep = {"Designation", "JoinDate"};
+            save.stored = Picked(save.table, save.keyCondition);
             return save;
         });
     TellSaved(saved);
+    DropPicked();
     ResetForm();
     FillYears();
 }

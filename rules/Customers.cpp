@@ -131,6 +131,13 @@ std::string RefusalOf(sql::Connection& c, const CustomerEntry& e) {
     return out;
 }
 
+rules::records::Snapshot StoredCustomer(long long code) {
+    const std::string k = std::to_string(code);
+    return rules::records::Snapshot("Customer " + k,
+                                    {"select * from Customer where SupplierID=" + k},
+                                    {"Dr", "Cr", "PaymentBal", "Balance"});
+}
+
 CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e) {
     CustomerSaveResult r;
     r.refusal = RefusalOf(c, e);
@@ -138,6 +145,10 @@ CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e) {
     auto text = [](const std::string& t) { return sql::QuoteN(TrimBlanksAndTabs(t)); };
 
     sql::Transaction t(c);
+    if (std::string why = e.stored.ChangedSince(c); !why.empty()) {
+        r.refusal = why;
+        return r;
+    }
     const std::string typed = TrimBlanksAndTabs(e.code);
     const long long code =
         typed.empty() ? NextCode(c) : static_cast<long long>(sql::LeadingNumber(typed));
@@ -167,7 +178,7 @@ CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e) {
         ",N'-'," + k + "," + text(e.name) + "," + text(e.contact) + "," + text(e.address) + "," +
         text(e.phone) + "," + text(e.mobile) + "," + text(e.fax) + "," + text(e.type) + "," +
         text(e.city) + "," + core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," +
-        Number(e.balance) + "," + text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
+        sql::NumberLiteral(core::RoundHalfEven(dr - cr, 2)) + "," + text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
     sql::Recordset stored = c.Execute("Select * from Customer where Supplierid=" + k);
     if (stored.Eof()) throw sql::DbError("The customer " + k + " was not stored.");
     c.Execute(core::PartiesRowInsertInArea(stored, area));

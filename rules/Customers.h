@@ -5,6 +5,8 @@
 #include <QDate>
 #include <string>
 
+#include "rules/StoredRecord.h"
+
 namespace sql {
 class Connection;
 }
@@ -24,11 +26,20 @@ struct CustomerEntry {
     std::string city;
     QDate date;
     std::string creditLimit;
-    std::string balance;  // PaymentBal, kept as typed
+    std::string balance;  // the "Payment Bal" box: shown only, the save works it out
     std::string nic;      // ZipCode: the identity-card number
     std::string email;
     std::string web;
+    // The customer of `code` as the window read it when it was picked
+    // (StoredCustomer); not taken for a customer typed in. The save refuses
+    // when another computer changed or deleted it since.
+    rules::records::Snapshot stored;
 };
+
+// The Customer row of `code` without its voucher totals (Dr, Cr, PaymentBal,
+// Balance), which the vouchers keep and a customer's save carries over:
+// named "Customer 101" to the operator; not yet read.
+rules::records::Snapshot StoredCustomer(long long code);
 
 // Why the entry cannot be saved, naming the field the operator knows
 // ("Credit Limit", "EMail"): a blank name, a code that is not a whole number
@@ -45,8 +56,10 @@ struct CustomerSaveResult {
 // Replaces the customer's Customer row and its Parties row (all rows of the
 // code) in one transaction: a new customer takes the highest code plus one
 // inside it; the debit and credit totals stored for the code are carried
-// over (0 for a new code). A refusal or an error leaves both tables as they
-// were.
+// over (0 for a new code), and the payment balance is their difference as
+// stored, whatever the window shows. A picked customer that another computer
+// changed or deleted since (`stored`) is refused, naming it. A refusal or an
+// error leaves both tables as they were.
 CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e);
 
 // The customer list narrowed to a code range, both ends included: "" when

@@ -5,6 +5,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
+#include "rules/DocumentTypes.h"
 
 namespace rules::documents {
 
@@ -41,6 +42,19 @@ bool OwnDocument::MayDelete(std::string_view typed) const {
 
 void OwnDocument::Deleted(std::string_view number) {
     if (Owns(number)) Release();
+}
+
+rules::records::Snapshot StoredDocument(int type, long long number) {
+    const std::string word = type == order::kPurchaseOrder ? "Order" : "Document";
+    const std::string where =
+        " where PoNo=" + std::to_string(number) + " and Types=" + std::to_string(type);
+    // An order's received mark is kept by the goods received against it, and
+    // the order's save carries it over as stored.
+    return rules::records::Snapshot(
+        word + " " + std::to_string(number),
+        {"select * from PoMaster" + where, "select * from PoDetail" + where},
+        type == order::kPurchaseOrder ? std::vector<std::string>{"GrnNo"}
+                                      : std::vector<std::string>{});
 }
 
 SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long long supplierId,

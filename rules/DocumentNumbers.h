@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/sql/Value.h"
+#include "rules/StoredRecord.h"
 
 namespace sql {
 class Connection;
@@ -51,15 +52,25 @@ inline constexpr const char* kDeleteOnlyOwn =
 
 class OwnDocument {
   public:
-    // The window opened or saved the document with this number.
-    void Claim(std::string number) { number_ = std::move(number); }
+    // The window opened or saved the document with this number; `stored` is
+    // the document as the window read it then, which its next save or delete
+    // compares with what is stored.
+    void Claim(std::string number, rules::records::Snapshot stored = {}) {
+        number_ = std::move(number);
+        stored_ = std::move(stored);
+    }
     // The window shows no document of its own any more (New, a note left).
-    void Release() { number_.reset(); }
+    void Release() {
+        number_.reset();
+        stored_ = {};
+    }
     bool Owns(std::string_view number) const;
     // Delete takes only the window's own document: a number typed over the
     // box must never delete another supplier's document.
     bool MayDelete(std::string_view typed) const;
     const std::optional<std::string>& Number() const { return number_; }
+    // The window's own document as it read it (not taken when it has none).
+    const rules::records::Snapshot& Stored() const { return stored_; }
     // A delete of document `number` was committed. Once its rows are gone
     // the number is free for any window: the claim ends, so a later save of
     // this window replaces nobody's document. It stores the document again
@@ -69,7 +80,13 @@ class OwnDocument {
 
   private:
     std::optional<std::string> number_;
+    rules::records::Snapshot stored_;
 };
+
+// The rows of PoMaster and PODetail that make document `number` of `type`
+// (an order or a floor document), named "Order 4000001" or "Document
+// 7000001" to the operator; not yet read.
+rules::records::Snapshot StoredDocument(int type, long long number);
 
 // Called inside the save's transaction (outside one it throws DbError), whose
 // write lock keeps the number found free until the save writes it, before the

@@ -6,6 +6,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 #include "rules/DocumentLines.h"
+#include "rules/DocumentNumbers.h"
 #include "rules/DocumentTypes.h"
 
 namespace rules::documents {
@@ -73,6 +74,10 @@ std::string OpenedNumberText(const std::optional<double>& v) {
 
 OpenedDocument OpenDocument(sql::Connection& c, int type, long long number) {
     OpenedDocument d;
+    // Read first: a change made between this and the reads below makes
+    // the window's next save refuse, never pass unnoticed.
+    d.stored = StoredDocument(type, number);
+    d.stored.Take(c);
     d.header = ReadDocumentHeader(c, type, number);
     sql::Recordset rs = ReadDocumentLineRows(c, type, number);
     for (; !rs.Eof(); rs.MoveNext()) {

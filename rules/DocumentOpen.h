@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rules/KeptLines.h"
+#include "rules/StoredRecord.h"
 
 namespace sql {
 class Connection;
@@ -38,6 +39,9 @@ struct OpenedLine {
 };
 
 struct OpenedDocument {
+    // The document's stored rows, read before the rest: what a save or
+    // delete of the window that opened it compares with.
+    rules::records::Snapshot stored;
     DocumentHeader header;
     std::vector<OpenedLine> lines;  // in line order
     KeptLines kept;                 // the lines the line view leaves out

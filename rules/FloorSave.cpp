@@ -37,6 +37,7 @@ FloorSaveResult Save(sql::Connection& c, const FloorDocument& d) {
     FloorSaveResult out;
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);
+    if (d.ownDocument) rules::records::Check(c, d.stored);
     out.number = rules::documents::NumberForSave(c, FloorSeries(), d.supplier, d.type,
                                                  d.proposedNumber, d.ownDocument);
     const std::string no = Whole(sql::LeadingNumber(out.number.number));
@@ -61,6 +62,9 @@ FloorSaveResult Save(sql::Connection& c, const FloorDocument& d) {
     rules::stock::PostFloorDocument(c, d.type, static_cast<long long>(sql::LeadingNumber(no)));
     c.Execute("delete from Podetail where types=3 and pono=" + no);
     c.Execute("delete from PoMaster where types=3 and pono=" + no);
+    out.stored = rules::documents::StoredDocument(d.type,
+                                                  static_cast<long long>(sql::LeadingNumber(no)));
+    out.stored.Take(c);
     t.Commit();
     return out;
 }

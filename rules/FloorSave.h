@@ -33,6 +33,9 @@ struct FloorDocument {
     int type = kSaleToFloor;
     std::string proposedNumber;  // the number box's text, trimmed
     bool ownDocument = false;    // the number is the document this window opened or saved
+    // That document as the window read it when it opened or saved it: the
+    // save refuses when another computer changed or deleted it since.
+    rules::records::Snapshot stored;
     long long supplier = 0;
     QDate date;        // the document date
     QDate today;       // the day of the save
@@ -50,6 +53,8 @@ struct FloorDocument {
 
 struct FloorSaveResult {
     rules::documents::SaveNumber number;
+    // The saved document as this save left it, for the window's next save.
+    rules::records::Snapshot stored;
     rules::documents::SaveNotes notes;
     int keptWritten = 0;  // kept lines written back
 };
@@ -63,7 +68,10 @@ std::string RefusalOf(const FloorDocument& d);
 // Saves the document in one transaction: marks the saved version of the
 // number and type as the previous one, writes the lines (with their item
 // changes), the header and the ledger rows, and removes the previous
-// version. An error rolls everything back and reaches the caller.
+// version. The window's own document that another computer changed or
+// deleted since the window read it is not written
+// (rules::records::RecordChanged). An error rolls everything back and
+// reaches the caller.
 FloorSaveResult Save(sql::Connection& c, const FloorDocument& d);
 
 // The "P" text of a line: "(" pack "x" cartons "+" units ")+" free quantity.

@@ -36,6 +36,13 @@ std::optional<OpenedNote> ReadNote(sql::Connection& c, int type, long long numbe
                                    long long serial) {
     const std::string N = std::to_string(number);
     const std::string T = std::to_string(stored);
+    // A live note's rows are read first: a change made between this and the
+    // reads below makes the window's next save refuse, never pass unnoticed.
+    rules::records::Snapshot read;
+    if (stored == type) {
+        read = StoredNote(type, number);
+        read.Take(c);
+    }
     sql::Recordset h = c.Execute(
         "select Purchase.*, Supplier.SupplierName from Purchase left outer join Supplier on "
         "Purchase.SupplierId = Supplier.SupplierID where Purchase.GrnNo=" +
@@ -47,6 +54,7 @@ std::optional<OpenedNote> ReadNote(sql::Connection& c, int type, long long numbe
     g.type = type;
     g.grnNo = N;
     g.ownDocument = true;
+    g.stored = std::move(read);
     g.book = Text(h, "G");
     g.grnDate = core::StoredDate(h.Field("GrnDate"));
     g.poDate = core::StoredDate(h.Field("PoDate"));
@@ -255,7 +263,7 @@ std::optional<OpenedNote> ReadTakenBackNote(sql::Connection& c, int type, long l
 }
 
 SetAside SetAsideNote(sql::Connection& c, int type, long long number, int status,
-                      const std::string& holder) {
+                      const rules::records::Snapshot& stored, const std::string& holder) {
     if (status != doctype::kSetAside && status != doctype::kDeleted)
         throw std::invalid_argument("A note is set aside as 12 or deleted as 13, not as " +
                                     std::to_string(status) + ".");
@@ -264,6 +272,7 @@ SetAside SetAsideNote(sql::Connection& c, int type, long long number, int status
     const std::string S = std::to_string(status);
     SetAside out;
     sql::Transaction t(c);
+    rules::records::Check(c, stored);
     {
         sql::Recordset h =
             c.Execute("select PoNO from Purchase where GrnNo=" + N + " and Types=" + T);

@@ -24,7 +24,7 @@ struct OpenedLine {
 };
 
 struct OpenedNote {
-    GrnHeader header;  // ownDocument set
+    GrnHeader header;  // ownDocument set; stored taken for a live note
     std::string billPages;
     std::string total, pdisc, netTotal;  // the header's figures, as shown
     std::vector<OpenedLine> lines;
@@ -55,8 +55,11 @@ struct SetAside {
 // Re-marks the live note (type, number) with `status` (doctype::kSetAside or
 // doctype::kDeleted) in one transaction. The order is the one the note itself
 // names. A note taken back (kSetAside) is held by `holder`, in the same
-// transaction (NoteHolds), until it is saved again.
+// transaction (NoteHolds), until it is saved again. `stored` is the note as
+// the window read it: when another computer changed or deleted it since,
+// nothing is re-marked (rules::records::RecordChanged).
 SetAside SetAsideNote(sql::Connection& c, int type, long long number, int status,
+                      const rules::records::Snapshot& stored = {},
                       const std::string& holder = ThisProgram());
 
 // ---- Notes taken back by Edit ----

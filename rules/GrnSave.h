@@ -16,6 +16,7 @@
 #include "rules/DocumentLines.h"
 #include "rules/DocumentNumbers.h"
 #include "rules/DocumentTypes.h"
+#include "rules/StoredRecord.h"
 
 namespace sql {
 class Connection;
@@ -62,6 +63,11 @@ struct GrnHeader {
     // The operator agreed to receive the order although another note
     // already receives it (`NoteReceivingOrder`).
     bool receiveAgain = false;
+    // The saved note the window opened or saved, as it read it then
+    // (StoredNote); not taken for a note the window took back with Edit,
+    // which its hold keeps from anyone else. The save refuses when another
+    // computer changed or deleted that note since.
+    rules::records::Snapshot stored;
 };
 
 struct GrnDocument {
@@ -102,11 +108,18 @@ enum class NoteHold {
     ShownTakenBack,
 };
 
+// What the messages call a document of the goods-received window's kind:
+// a goods-received note is a "note", a stock taking is named by its kind
+// ("opening stock document", "closing stock document", "short/excess
+// document"); capitalised to start a sentence.
+std::string NoteWord(int type, bool startsSentence = false);
+
 // Why the window's save may not replace the saved note it holds, or empty:
 // a saved note is changed only by an administrator who took it back with
 // Edit, and a note taken back is the administrators' to finish. A note the
-// window saved itself may be saved again. Names the note and the way.
-std::string ChangeRefusalOf(NoteHold hold, bool administrator, std::string_view number);
+// window saved itself may be saved again. Names the document (by the kind
+// of `type`) and the way.
+std::string ChangeRefusalOf(NoteHold hold, bool administrator, int type, std::string_view number);
 
 struct GrnSaveResult {
     // Not empty: nothing was written, because this note (a goods-received
@@ -124,7 +137,13 @@ struct GrnSaveResult {
     // Goods received: barcodes whose net cost could not be worked out (no
     // accepted or free quantity), so ITEMS.NetCost was left as it was.
     std::vector<std::string> netCostSkipped;
+    // The note as this save left it, for the window's next save.
+    rules::records::Snapshot stored;
 };
+
+// The live rows of Purchase and PurchaseDetail that make note `number` of
+// `type`, named "Note 1000001" to the operator; not yet read.
+rules::records::Snapshot StoredNote(int type, long long number);
 
 // Another goods-received note that receives order `order`: a live one naming
 // it, or one taken back by Edit and not saved again (a set-aside version with
@@ -136,7 +155,9 @@ std::string NoteReceivingOrder(sql::Connection& c, long long order, long long ex
 // Saves the document in one transaction on `c`; `today` is the entry date.
 // Every date reaches SQL through core::SqlDateValue / SqlDateLiteral.
 // The caller checks RefusalOf(c, d) first; a document it
-// refuses is refused here too (std::invalid_argument with the same text). A failure of any
+// refuses is refused here too (std::invalid_argument with the same text). A note of
+// the window's own that another computer changed or deleted since the window
+// read it (header.stored) is not written (rules::records::RecordChanged). A failure of any
 // statement rolls everything back and reaches the caller as sql::DbError.
 GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today);
 

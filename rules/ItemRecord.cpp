@@ -157,6 +157,8 @@ ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRu
         double oldCost = 0, oldPrice = 0;
         std::vector<std::pair<std::string, sql::Value>> kept;
         if (!isNew) {
+            // The item the editor loaded is replaced only as it was read.
+            if (!series && r.stored.Taken()) rules::records::Check(c, r.stored);
             const sql::Recordset old =
                 c.Execute("Select * from Items Where Barcode=?", {sql::Value(barcode)});
             found = !old.Eof();
@@ -284,9 +286,24 @@ ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRu
                               after = ItemSaveTrim(r.description);
             if (before != after) out.changes.push_back({before, after});
         }
+        if (!series) {
+            out.stored = StoredItem(barcode);
+            out.stored.Take(c);
+        }
     }
     t.Commit();
     return out;
+}
+
+rules::records::Snapshot StoredItem(long long barcode) {
+    return rules::records::Snapshot(
+        "Item " + std::to_string(barcode),
+        {"select PurchaseQty, SaleQty, Less, Percents, DisRange, Row, iDiscount, wOpeningQty, "
+         "wCurrentQty, wDamage, wBalance, wCtn, Ctn, NetCost, Packing, CRate, ItemCode, BARCODE, "
+         "UAN, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, "
+         "OpeningQty, CurrentQty, ReOrderQty, MaxQty, MinQty, ItemDate, StockDate, Stocked from "
+         "ITEMS where BARCODE=" +
+         std::to_string(barcode)});
 }
 
 }  // namespace rules::items

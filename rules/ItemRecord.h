@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ItemRules.h"
+#include "rules/StoredRecord.h"
 
 namespace sql {
 class Connection;
@@ -55,6 +56,10 @@ struct ItemRecord {
     // Why a group box names no entry of its list: the window reads the
     // lists, the save refuses with it after naming what is missing.
     std::string groupRefusal;
+    // The stored item of `barCode` as the editor read it when it loaded it
+    // (StoredItem); not taken for a new item. The save refuses when another
+    // computer changed or deleted that item since.
+    rules::records::Snapshot stored;
     double purchaseQty = 0, saleQty = 0, less = 0, percents = 0, disRange = 0, iDiscount = 0,
            dDiscount = 0, netCost = 0, cRate = 0, cost = 0, price = 0, markPrice = 0,
            openingQty = 0, currentQty = 0, reOrderQty = 0, maxQty = 0, minQty = 0, stocked = 0;
@@ -91,7 +96,14 @@ struct ItemSaveResult {
     std::optional<long long> provisional;  // the number shown and not written
     std::optional<ItemSaveStop> stop;
     std::vector<ItemDescriptionChange> changes;
+    // The item this save wrote last (not a series), as the save left it:
+    // what the editor's next save compares with.
+    rules::records::Snapshot stored;
 };
+
+// The columns of item `barcode` that the editor writes (every one but those
+// a save keeps as stored), named "Item 1001" to the operator; not yet read.
+rules::records::Snapshot StoredItem(long long barcode);
 
 // The item save, in one transaction that takes the write lock before it
 // reads the numbers in use. Each pass: a new item (no barcode, the number an
@@ -102,8 +114,10 @@ struct ItemSaveResult {
 // that names no entry) stop the save, keeping earlier passes; the row is
 // deleted and inserted with every column, keeping the columns the window has
 // no box for (OpenCost, Closing, Damage, Balance, fCurrentQty); a save of an
-// existing item is logged in ChangeRate. A database error rolls everything
-// back and reaches the caller.
+// existing item is logged in ChangeRate. An item that another computer
+// changed or deleted since the editor read it (`item.stored`) is not
+// written (rules::records::RecordChanged). A database error rolls
+// everything back and reaches the caller.
 ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRun& run = {});
 
 }  // namespace rules::items

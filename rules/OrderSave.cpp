@@ -34,6 +34,7 @@ OrderSaveResult Save(sql::Connection& c, const OrderDocument& d) {
     OrderSaveResult out;
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);
+    if (d.ownDocument) rules::records::Check(c, d.stored);
     out.number = rules::documents::NumberForSave(c, OrderSeries(), d.supplier, d.type,
                                                  d.proposedNumber, d.ownDocument);
     const std::string no = rules::documents::WholeText(sql::LeadingNumber(out.number.number));
@@ -72,6 +73,9 @@ OrderSaveResult Save(sql::Connection& c, const OrderDocument& d) {
         std::to_string(d.supplier) + "," + sql::QuoteN(d.remarks) + "," + sql::QuoteN(d.termName) +
         "," + N(discount) + "," + sql::QuoteN(d.payMode) + "," + N(d.payDays) + "," +
         sql::QuoteN(d.status) + "," + sql::QuoteN(d.branchName) + "," + N(grnNo) + " ," + T + ")");
+    out.stored = rules::documents::StoredDocument(d.type,
+                                                  static_cast<long long>(sql::LeadingNumber(no)));
+    out.stored.Take(c);
     t.Commit();
     return out;
 }

@@ -24,6 +24,9 @@ struct OrderDocument {
     int type = 1;
     std::string proposedNumber;  // the number box's text, trimmed
     bool ownDocument = false;    // the number is the order this window opened or saved
+    // That order as the window read it when it opened or saved it: the save
+    // refuses when another computer changed or deleted it since.
+    rules::records::Snapshot stored;
     long long supplier = 0;
     QDate date;  // the order date
     // Who saves and when, for the item changes of the lines.
@@ -42,6 +45,8 @@ struct OrderDocument {
 
 struct OrderSaveResult {
     rules::documents::SaveNumber number;
+    // The saved document as this save left it, for the window's next save.
+    rules::records::Snapshot stored;
     rules::documents::SaveNotes notes;
     bool keptWritten = false;  // the kept lines were written back
 };
@@ -56,8 +61,10 @@ std::string RefusalOf(const OrderDocument& d);
 // when another order holds the proposed one), marks the saved version as the
 // previous one (keeping its received mark, so a received order stays
 // received), writes the lines with their item changes, the kept lines and
-// the header, whose totals count the kept lines too. An error rolls
-// everything back and reaches the caller.
+// the header, whose totals count the kept lines too. The window's own order
+// that another computer changed or deleted since the window read it is not
+// written (rules::records::RecordChanged). An error rolls everything back
+// and reaches the caller.
 OrderSaveResult Save(sql::Connection& c, const OrderDocument& d);
 
 }  // namespace rules::orders

@@ -333,6 +333,11 @@ std::string RefusalOf(sql::Connection& c, const VoucherSave& s) {
     return out;
 }
 
+rules::records::Snapshot StoredVoucher(long long number) {
+    const std::string n = std::to_string(number);
+    return rules::records::Snapshot("Voucher " + n, {"select * from Vouchers where VCode=" + n});
+}
+
 VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s) {
     VoucherSaveResult r;
     if (s.lines.empty()) return r;
@@ -362,6 +367,20 @@ VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s) {
     std::set<std::int32_t> parties;
     for (size_t i = 0; i < s.lines.size(); ++i) {
         const VoucherLine& l = s.lines[i];
+        if (!l.changed && Whole(l.number) != 0) {
+            SavedVoucher kept;
+            kept.number = static_cast<std::int32_t>(Whole(l.number));
+            kept.written = false;
+            r.saved.push_back(kept);
+            continue;
+        }
+        // A voucher this window read is replaced only as it read it.
+        if (const auto it = s.stored.find(Whole(l.number)); it != s.stored.end())
+            if (std::string why = it->second.ChangedSince(c); !why.empty()) {
+                r.refusal = RowName(s, i) + ": " + why;
+                r.saved.clear();
+                return r;
+            }
         try {
             long long n = Whole(l.number);
             const std::int32_t number =
@@ -396,6 +415,9 @@ VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s) {
             parties.insert(credit);
             r.saved.push_back(
                 {number, rowNumber, second, amount, debit, credit, type.caption, type.code});
+            rules::records::Snapshot now = StoredVoucher(number);
+            now.Take(c);
+            r.stored[number] = std::move(now);
         } catch (const sql::DbError& e) {
             throw sql::DbError(RowName(s, i) + ": " + e.Description(), e.Number());
         }

@@ -8,10 +8,13 @@
 // ever deleted otherwise.
 #include <QDate>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "rules/StoredRecord.h"
 
 namespace sql {
 class Connection;
@@ -90,6 +93,10 @@ struct VoucherLine {
     // blank RNo takes; -1: its place among the lines. Rows with nothing
     // typed in them are no lines, so the two can differ.
     int gridRow = -1;
+    // False for a stored voucher's row that the window shows as it loaded
+    // or saved it: the save leaves that voucher as it is stored, so that
+    // another computer's change of it (a void, a corrected amount) stays.
+    bool changed = true;
 };
 
 struct VoucherSave {
@@ -97,7 +104,14 @@ struct VoucherSave {
     // The numbers of the stored vouchers this window loaded or saved: the
     // only stored vouchers a row may replace.
     std::set<long long> own;
+    // Those vouchers as the window read them (StoredVoucher): a changed row
+    // of one that another computer changed or deleted since is refused.
+    std::map<long long, rules::records::Snapshot> stored;
 };
+
+// The stored row of voucher `number`, named "Voucher 12" to the operator;
+// not yet read.
+rules::records::Snapshot StoredVoucher(long long number);
 
 // What a saved row became, for the grid.
 struct SavedVoucher {
@@ -111,6 +125,8 @@ struct SavedVoucher {
     std::int32_t creditCode = 0;
     std::string typeCaption;
     std::string typeCode;
+    // False for a line that was not changed, which the save left as stored.
+    bool written = true;
 };
 
 struct VoucherSaveResult {
@@ -119,6 +135,9 @@ struct VoucherSaveResult {
     std::string refusal;
     std::vector<SavedVoucher> saved;  // one per line, when saved
     std::set<std::int32_t> parties;   // the parties recalculated
+    // The vouchers written, as the save left them: what the window's next
+    // save compares with.
+    std::map<long long, rules::records::Snapshot> stored;
 };
 
 // Why the rows cannot be saved as they stand, naming each row and column:
@@ -130,13 +149,14 @@ struct VoucherSaveResult {
 // the database.
 std::string RefusalOf(sql::Connection& c, const VoucherSave& s);
 
-// Saves every row in one transaction: each row replaces the stored voucher
-// of its number (a new row takes the highest number plus one, in grid
-// order), then the parties each row names, and those its stored voucher
-// named before, are recalculated. A typed number of a stored voucher that
-// the window did not load is refused, naming it. A refusal or an error
-// leaves the database as it was; a database error names its row
-// ("Row 3: ...").
+// Saves the changed rows in one transaction: each replaces the stored
+// voucher of its number (a new row takes the highest number plus one, in
+// grid order), then the parties each row names, and those its stored voucher
+// named before, are recalculated; a row not changed is not written. A typed
+// number of a stored voucher that the window did not load is refused,
+// naming it; so is a changed row of a voucher that another computer changed
+// or deleted since the window read it. A refusal or an error leaves the
+// database as it was; a database error names its row ("Row 3: ...").
 VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s);
 
 // ---- Lists and the search ----

@@ -354,8 +354,9 @@ void DocumentEntryWindow::ShowOpenedLines(const std::vector<rules::documents::Op
 }
 
 void DocumentEntryWindow::TakeOpenedDocument(const std::string& number,
-                                             rules::documents::KeptLines kept) {
-    SetOwnDocument(number);
+                                             rules::documents::KeptLines kept,
+                                             rules::records::Snapshot stored) {
+    SetOwnDocument(number, std::move(stored));
     KeepLines();
     unshown_ = std::move(kept);
     if (!unshown_.Empty())

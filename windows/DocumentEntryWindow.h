@@ -151,7 +151,10 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     void KeepLines();
     // The document the window opened or saved last (its number), which a save
     // may replace.
-    void SetOwnDocument(std::string number) { own_.Claim(std::move(number)); }
+    // `stored` is the document as the window read it then.
+    void SetOwnDocument(std::string number, rules::records::Snapshot stored = {}) {
+        own_.Claim(std::move(number), std::move(stored));
+    }
     // The opened document's lines that the grid cannot show, which a save of
     // that document writes again.
     const rules::documents::KeptLines& UnshownLines() const { return unshown_; }
@@ -182,7 +185,8 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     void ShowOpenedLines(const std::vector<rules::documents::OpenedLine>& lines, bool oldCost);
     // The opened document becomes the window's own: its number, its lines
     // as kept, the lines the grid cannot show (the operator is told).
-    void TakeOpenedDocument(const std::string& number, rules::documents::KeptLines kept);
+    void TakeOpenedDocument(const std::string& number, rules::documents::KeptLines kept,
+                            rules::records::Snapshot stored);
 
     int docType_ = 0;
     rules::documents::OwnDocument own_;

@@ -126,7 +126,9 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
     // number read below is still free when the row is inserted.
     sql::Transaction t(c);
     if (!key.empty()) {
-        ReplaceRow(session, c, statements(key));
+        const RowSave save = statements(key);
+        rules::records::Check(c, save.stored);
+        ReplaceRow(session, c, save);
         t.Commit();
         out.saved = true;
         out.key = key;
@@ -162,6 +164,15 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
                    "saved as " +
                    numbering.noun + " " + out.key + ".";
     return out;
+}
+
+void DeleteRow(core::Session& session, const std::string& deleteSql,
+               const rules::records::Snapshot& stored) {
+    sql::Connection& c = core::MainConnectionOf(session);
+    sql::Transaction t(c);
+    rules::records::Check(c, stored);
+    c.Execute(deleteSql);
+    t.Commit();
 }
 
 // ---- Row pick ----
@@ -201,6 +212,41 @@ sql::Connection& EditorWindow::Main() const {
 std::string EditorWindow::NextKey(std::string_view table, std::string_view column) const {
     return std::to_string(
         core::NextId(Session(), sql::TrimBlanksAndTabs(table), sql::TrimBlanksAndTabs(column)));
+}
+
+namespace {
+
+std::string PickedQuery(const std::string& table, const std::string& keyCondition) {
+    return "select * from " + table + " where " + keyCondition;
+}
+
+}  // namespace
+
+bool EditorWindow::TakePicked(std::string name, const std::string& table,
+                              const std::string& keyCondition, const ui::DataGrid& list) {
+    rules::records::Snapshot read(std::move(name), {PickedQuery(table, keyCondition)});
+    read.Take(Main());
+    const int row = list.Row();
+    if (row >= 0 && row < list.Rows() &&
+        !read.ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {
+                 const int c = list.FindColumn(col);
+                 if (c < 0) return std::nullopt;
+                 return list.CellText(row, c);
+             }).empty()) {
+        picked_ = {};
+        Prompt().Message(read.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return false;
+    }
+    picked_ = std::move(read);
+    return true;
+}
+
+rules::records::Snapshot EditorWindow::Picked(const std::string& table,
+                                              const std::string& keyCondition) const {
+    if (!picked_.Taken() || picked_.Queries().empty() ||
+        picked_.Queries().front() != PickedQuery(table, keyCondition))
+        return {};
+    return picked_;
 }
 
 void EditorWindow::InformationMissing(const std::string& text) {

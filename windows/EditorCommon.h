@@ -15,6 +15,7 @@
 #include "core/Catalog.h"
 #include "core/SessionWindow.h"
 #include "core/TypedNumbers.h"
+#include "rules/StoredRecord.h"
 
 class QGridLayout;
 
@@ -92,6 +93,10 @@ struct RowSave {
     // a new one, so nothing is saved then.
     std::string clashSql;
     std::string text;
+    // The row the editor picked from its list (EditorWindow::Picked): when
+    // another computer changed or deleted that row since, nothing is written
+    // (rules::records::RecordChanged, which the button shows).
+    rules::records::Snapshot stored;
 };
 
 // How a new row is numbered: inside its save's transaction, the highest key
@@ -120,6 +125,11 @@ struct RowSaved {
 RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const std::string& key,
                  const std::string& offered,
                  const std::function<RowSave(const std::string& key)>& statements);
+
+// Runs an editor's delete of a row in one transaction, after the same
+// comparison with the row as the editor picked it (`stored`).
+void DeleteRow(core::Session& session, const std::string& deleteSql,
+               const rules::records::Snapshot& stored);
 
 // The text of a column in the grid's current row, trimmed; "" when the grid
 // has no row or no such column.
@@ -201,8 +211,24 @@ class EditorWindow : public core::SessionWindow {
     void LimitToColumns(std::string_view table,
                         std::initializer_list<std::pair<ui::TextBox*, const char*>> boxes);
 
+    // A row of `table` picked from the list `list` into the boxes, found by
+    // `keyCondition` ("DepartmentID=5") and named `name` ("Department 5"):
+    // read as it is picked, so that its save or delete compares with it. False
+    // when the list shows the row otherwise than it is stored (read before
+    // another computer changed it): the operator is told, and the caller
+    // reads the list again instead of showing the row.
+    bool TakePicked(std::string name, const std::string& table, const std::string& keyCondition,
+                    const ui::DataGrid& list);
+    // The picked row when `keyCondition` finds it; a row typed over the boxes
+    // is another row, and compares with nothing.
+    rules::records::Snapshot Picked(const std::string& table,
+                                    const std::string& keyCondition) const;
+    // New and a save: no row of the list is picked any more.
+    void DropPicked() { picked_ = {}; }
+
   private:
     bool resetting_ = false;
+    rules::records::Snapshot picked_;
 };
 
 }  // namespace reference

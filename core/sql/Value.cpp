@@ -1,5 +1,6 @@
 #include "core/sql/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <variant>
 
 #include "core/sql/Rounding.h"
+#include "core/sql/Shown.h"
+#include "core/sql/Trim.h"
 
 namespace sql {
 
@@ -260,6 +263,17 @@ std::string Value::DateText() const {
             return s.size() == 10 ? std::string(s) + " 00:00:00" : std::string(s);
     }
     return {};
+}
+
+bool ShownAs(const Value& stored, std::string_view shown) {
+    if (stored.IsDate()) return true;
+    const std::string s = TrimBlanksAndTabs(shown);
+    if (stored.IsNumber()) {
+        if (!ReadsWhole(s)) return false;
+        const double v = stored.Number();
+        return std::fabs(v - LeadingNumber(s)) <= 1e-9 * std::max(1.0, std::fabs(v));
+    }
+    return TrimBlanksAndTabs(stored.Text()) == s;
 }
 
 }  // namespace sql

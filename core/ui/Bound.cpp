@@ -5,6 +5,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Shown.h"
 
 namespace ui {
 
@@ -157,6 +158,14 @@ void BoundGrid::Reload() {
 
 bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     if (table_.empty()) return true;
+    if (WriteEdit) {
+        const int key = ColumnAt(keyColumn_);
+        if (col == key) return false;
+        const bool stored = row < Rows();
+        written_ = WriteEdit(stored ? CellText(row, key) : std::string(), ColumnName(col),
+                             stored ? CellText(row, col) : std::string(), text);
+        return true;
+    }
     if (!source_ || !source_->Connection())
         throw sql::DbError("The data control of " + objectName().toStdString() +
                            " has no connection");
@@ -188,13 +197,38 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
         const int f = rs.FieldIndex(keyColumn_);
         if (f >= 0) keyValue = rs.Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)];
     }
-    source_->Connection()->Execute("UPDATE " + Bracketed(table_) + " SET " + Bracketed(column) +
-                                       " = ? WHERE " + Bracketed(keyColumn_) + " = ?",
-                                   {value, keyValue});
+    // The row still holds what the grid shows in the cell, or another
+    // computer changed it since the grid was read: nothing is written over it.
+    sql::Connection& c = *source_->Connection();
+    sql::Transaction t(c);
+    const sql::Recordset stored = c.Execute("SELECT " + Bracketed(column) + " FROM " +
+                                                Bracketed(table_) + " WHERE " +
+                                                Bracketed(keyColumn_) + " = ?",
+                                            {keyValue});
+    if (stored.Eof())
+        throw std::runtime_error("Row " + keyValue.Text() + " of " + table_ +
+                                 " was deleted on another computer after this list was read: "
+                                 "nothing was written.");
+    if (!sql::ShownAs(stored.Field(0), CellText(row, col)))
+        throw std::runtime_error("Row " + keyValue.Text() + " of " + table_ +
+                                 " was changed on another computer after this list was read: its " +
+                                 ColumnCaption(col) + " is now " + stored.Field(0).Text() +
+                                 ". Nothing was written: read the list again.");
+    c.Execute("UPDATE " + Bracketed(table_) + " SET " + Bracketed(column) + " = ? WHERE " +
+                  Bracketed(keyColumn_) + " = ?",
+              {value, keyValue});
+    t.Commit();
     return true;
 }
 
 void BoundGrid::AfterCellEdit(int row, int col) {
+    if (!written_.empty()) {
+        StoredRow cells = std::move(written_);
+        written_.clear();
+        if (row < Rows())
+            for (const auto& [name, text] : cells)
+                if (const int c = FindColumn(name); c >= 0) SetCellText(row, c, text);
+    }
     if (newKey_.empty()) return;
     const int key = FindColumn(keyColumn_);
     if (key >= 0 && row < Rows()) SetCellText(row, key, newKey_);

@@ -4,6 +4,8 @@
 // the balance list and the party list rebuild.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
@@ -27,7 +29,9 @@
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
+#include "rules/Vouchers.h"
 
 namespace {
 
@@ -162,7 +166,7 @@ TEST_F(CustomerWindowTest, ANewCustomerTypedWithKeysAndSaved) {
     QTest::keyClick(&w->btnSave, Qt::Key_Return);
     EXPECT_EQ(Rows("select SupplierID, SupplierName, ContactPerson, Country, City, CreditLimit, "
                    "PaymentBal, Dr, Cr from Customer where SupplierID = 103"),
-              (Strings{"103|Ali's Mart|Ali|Retail|Lahore|1500|20|0|0"}));
+              (Strings{"103|Ali's Mart|Ali|Retail|Lahore|1500|0|0|0"}));
     EXPECT_EQ(Rows("select PCode, PNAME, Area, Phone from Parties where PCode = '103'"),
               (Strings{"103|Ali's Mart|-|0"}));
     // the window is ready for the next customer
@@ -201,6 +205,59 @@ TEST_F(CustomerWindowTest, APickedCustomerWithItsPicturesSavedAgain) {
     Pick("102");
     EXPECT_TRUE(w->Picture1.pixmap().isNull());
     EXPECT_TRUE(w->Picture2.pixmap().isNull());
+}
+
+// Two office computers on one shop. A customer picked here and changed on the
+// other computer is not saved from here: the other's phone stays, and the
+// window names the customer. A voucher the other computer saved changes only
+// the customer's totals: the save goes through, and the payment balance it
+// stores is the stored debit less credit, as in Parties, not the figure
+// the window showed when the customer was picked.
+TEST_F(CustomerWindowTest, ASavedCustomerKeepsAnotherComputersChangeAndItsTrueBalance) {
+    const std::string customer =
+        "select SupplierName, Phone, Dr, Cr, PaymentBal from Customer where SupplierID = 101";
+    {
+        Pick("101");
+        ASSERT_EQ(w->PaymentBal.Text(), "60");
+        auto other = fixtures::OpenAgain(*db);
+        other->Execute("update Customer set Phone = '042-999' where SupplierID = 101");
+        w->SupplierName.SetText("Karim Stores & Sons");
+        prompt.Clear();
+        w->btnSave_Click();
+        EXPECT_EQ(Rows(customer), (Strings{"Karim Stores|042-999|100|40|60"}));
+        EXPECT_TRUE(std::any_of(prompt.shown.begin(), prompt.shown.end(), [](const ui::Shown& m) {
+            return m.text.find("Customer 101 was changed on another computer") !=
+                   std::string::npos;
+        })) << (prompt.Count() ? prompt.Last().text : "");
+    }
+    {
+        w->ResetForm();
+        Pick("101");
+        auto other = fixtures::OpenAgain(*db);
+        other->Execute(
+            "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
+            "TransType, Store, cDates, Post, RNo) VALUES (7, '05/06/2011', N'Journal Voucher', "
+            "N'rice', 101, 102, 100, 0, N'JV', N'Main Store', '05/06/2011', 0, 1)");
+        other->Execute(
+            "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
+            "TransType, Store, cDates, Post, RNo) VALUES (8, '05/06/2011', N'Journal Voucher', "
+            "N'paid', 102, 101, 40, 0, N'JV', N'Main Store', '05/06/2011', 0, 2)");
+        rules::accounts::RecalcPartyBalances(*other, {101, 102});
+        ASSERT_EQ(Rows(customer), (Strings{"Karim Stores|042-999|100|40|60"}));
+        other->Execute(
+            "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
+            "TransType, Store, cDates, Post, RNo) VALUES (9, '06/06/2011', N'Journal Voucher', "
+            "N'sugar', 101, 102, 100, 0, N'JV', N'Main Store', '06/06/2011', 0, 3)");
+        rules::accounts::RecalcPartyBalances(*other, {101, 102});
+        w->ContactPerson.SetText("Asif Karim");
+        prompt.Clear();
+        w->btnSave_Click();
+        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        EXPECT_EQ(Rows(customer), (Strings{"Karim Stores|042-999|200|40|160"}));
+        EXPECT_EQ(Rows("select ContactPerson from Customer where SupplierID = 101"),
+                  (Strings{"Asif Karim"}));
+        EXPECT_EQ(Rows("select Dr - Cr from Parties where PCode = '101'"), (Strings{"160"}));
+    }
 }
 
 TEST_F(CustomerWindowTest, TheSearchKeysAndTheCodeRangeKeepTheList) {

@@ -24,6 +24,7 @@
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
 
 namespace {
@@ -666,6 +667,69 @@ TEST_F(VoucherWindowTest, ATypedNumberOfAnotherVoucherIsRefused) {
     EXPECT_NE(prompt.Last().text.find("voucher 1 is another voucher"), std::string::npos)
         << prompt.Last().text;
     EXPECT_EQ(One("select Amount from Vouchers where VCode = 1"), "500");
+}
+
+// Two office computers on one shop: this window found vouchers 1 and 2, then
+// the other computer voided voucher 1 or corrected its amount. A Save that
+// changed only voucher 2 writes voucher 2 alone and leaves voucher 1 as the
+// other computer stored it; a Save that changed voucher 1 too writes nothing
+// and names voucher 1.
+TEST_F(VoucherWindowTest, ASaveWritesOnlyChangedRowsAndNeverUndoesAnotherComputersChange) {
+    const std::string vouchers =
+        "select VCode, BILLNO, Amount, Narration from Vouchers where VCode in (1, 2) order by 1";
+    const std::string balances =
+        "select SupplierID, Dr, Cr, PaymentBal from Customer where SupplierID in (101, 102) "
+        "order by 1";
+    struct Case {
+        const char* name;
+        const char* other;     // the other computer's change of voucher 1
+        bool changeOne;        // this window changes voucher 1's narration too
+        const char* stored;    // voucher 1 afterwards
+        const char* stored2;   // voucher 2 afterwards
+    };
+    const Case cases[] = {
+        {"voided there, voucher 2 changed here", "update Vouchers set BILLNO=-1 where VCode=1",
+         false, "1|-1|500|Basmati rice", "2|0|250|tea, checked"},
+        {"amount corrected there, voucher 2 changed here",
+         "update Vouchers set Amount=450 where VCode=1", false, "1|0|450|Basmati rice",
+         "2|0|250|tea, checked"},
+        {"voided there, voucher 1 changed here", "update Vouchers set BILLNO=-1 where VCode=1",
+         true, "1|-1|500|Basmati rice", "2|0|250|Ali's tea"},
+        {"deleted there, voucher 1 changed here", "delete from Vouchers where VCode=1", true,
+         nullptr, "2|0|250|Ali's tea"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from Vouchers where VCode in (1, 2)");
+        AddVoucher(1, "07/04/2011", "Basmati rice", 101, 102, 500, "0");
+        AddVoucher(2, "06/05/2011", "Ali's tea", 102, 101, 250, "0");
+        w = std::make_unique<frmVouchers>(session);
+        w->Load();
+        w->SearchH.SetText("Narration");
+        w->SearchV.SetText("a");
+        prompt.Clear();
+        w->SearchV_DblClick();
+        ASSERT_EQ(reftest::Column(G(), "VCode"), (Strings{"1", "2"}));
+        auto other = fixtures::OpenAgain(*db);
+        other->Execute(c.other);
+        rules::accounts::RecalcPartyBalances(*other, {101, 102});
+        const Strings otherBalances = Rows(balances);
+        G().SetCellText(1, "Narration", "tea, checked");
+        if (c.changeOne) G().SetCellText(0, "Narration", "rice, checked");
+        prompt.Clear();
+        w->btnOK_Click();
+        const Strings rows = Rows(vouchers);
+        Strings expected;
+        if (c.stored) expected.push_back(c.stored);
+        expected.push_back(c.stored2);
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(Rows(balances), otherBalances);
+        if (c.changeOne) {
+            EXPECT_TRUE(Shown("Row 1: Voucher 1 was")) << (prompt.Count() ? prompt.Last().text : "");
+        } else {
+            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        }
+    }
 }
 
 TEST_F(VoucherWindowTest, TheCaptionEditorAndTheLayoutFile) {

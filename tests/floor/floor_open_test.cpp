@@ -387,6 +387,67 @@ TEST_F(FloorOpenTest, DeleteRefusesWhatTheWindowDidNotOpenAndSaysWhenNothingWent
     EXPECT_FALSE(Shown("Record is Deleted"));
 }
 
+// Two office computers on one shop: this window opened document 4000001
+// while the other computer changed it or deleted it. This window's Save or
+// Delete writes nothing, names the document, and never says it went well: a
+// deleted document does not come back with its stock postings, and another
+// computer's change is not undone.
+TEST_F(FloorOpenTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
+    const std::string stored =
+        "select 'M', PoNo, Types, Remarks, Discount from PoMaster where PoNo=4000001 union all "
+        "select 'D', PoNo, Types, R, Qty from PODetail where PoNo=4000001 union all "
+        "select 'L', SrNo, Types, BarCode, fQty from StockDetail where SrNo=4000001 "
+        "order by 1, 2, 3, 4";
+    struct Other {
+        const char* name;
+        std::vector<std::string> statements;
+        const char* said;
+    };
+    const Other others[] = {
+        {"deleted the document with its postings",
+         {"delete from PoMaster where PoNo=4000001 and Types=5",
+          "delete from PODetail where PoNo=4000001 and Types=5",
+          "delete from StockDetail where SrNo=4000001 and Types=5"},
+         "Document 4000001 was deleted on another computer"},
+        {"corrected a line's quantity",
+         {"update PODetail set Qty=8, Unit=8 where PoNo=4000001 and Types=5 and R=1"},
+         "Document 4000001 was changed on another computer"},
+        {"changed the remarks", {"update PoMaster set Remarks='checked' where PoNo=4000001 and "
+                                 "Types=5"},
+         "Document 4000001 was changed on another computer"},
+    };
+    for (const Other& o : others) {
+        for (const bool save : {true, false}) {
+            SCOPED_TRACE(std::string(o.name) + (save ? ", then Save" : ", then Delete"));
+            Exec("delete from PoMaster where PoNo=4000001 and Types=5");
+            Exec("delete from PODetail where PoNo=4000001 and Types=5");
+            Exec("delete from StockDetail where SrNo=4000001 and Types=5");
+            Exec("insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate, Remarks) values "
+                 "(4000001, 5, 4, 77, '05/03/2024', 'to floor')");
+            Line(4000001, 5, 1, 100, 12, 0, 40, 60, "12/31/2024");
+            Line(4000001, 5, 2, 200, 3, 0, 30, 45, "01/01/1900");
+            rules::stock::PostFloorDocument(*session.MainConnection, 5, 4000001);
+            auto win = NewWindow(kSaleToFloor);
+            Open(*win, "4000001");
+            ASSERT_EQ(win->GrdDetails.CellText(0, "Qty"), "12");
+            win->GrdDetails.SetCellText(0, "Qty", "6");
+            auto other = fixtures::OpenAgain(*db);
+            for (const std::string& st : o.statements) other->Execute(st);
+            const Strings after = Rows(stored);
+            prompt.Clear();
+            prompt.answers = {ui::Answer::Yes};
+            if (save)
+                win->btnSave_Click();
+            else
+                win->btnDelete_Click();
+            EXPECT_EQ(Rows(stored), after);
+            EXPECT_TRUE(Shown(o.said));
+            EXPECT_FALSE(Shown("Record is saved"));
+            EXPECT_FALSE(Shown("Record is Deleted"));
+        }
+    }
+}
+
 // ---- Print ----
 
 class FloorPrintTest : public FloorOpenTest {

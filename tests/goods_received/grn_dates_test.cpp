@@ -107,10 +107,11 @@ TEST_F(GrnDatesTest, AReceivedOrderKeepsItsDatesThroughSaveOpenAndSaveAgain) {
     ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
     EXPECT_EQ(Written(), first);
 
-    // And the first window saves its own note once more: still the same.
+    // The first window, which saved the note before the other window took it
+    // back and saved it, saves nothing over it: still the same.
     prompt.Clear();
     w->btnSave_Click();
-    ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
+    ASSERT_TRUE(Shown("Note 4000001 was changed on another computer")) << prompt.Last().text;
     EXPECT_EQ(Written(), first);
 }
 

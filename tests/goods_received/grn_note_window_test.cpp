@@ -11,6 +11,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/SteppedChild.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnTestShop.h"
@@ -125,7 +126,9 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     EXPECT_TRUE(other->Unload());
     EXPECT_EQ(prompt.Count(), 0);
 
-    // Delete asks, then says what it did; an empty box deletes nothing.
+    // Delete asks, then says what it did; an empty box deletes nothing. The
+    // first window opens the note again: the other window saved it since.
+    ASSERT_TRUE(w->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
     prompt.Clear();
     prompt.answers = {ui::Answer::Yes};
     w->btnDelete_Click();
@@ -139,6 +142,56 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     w->btnEdit_Click();
     EXPECT_TRUE(Shown("No note is chosen: nothing was deleted."));
     EXPECT_TRUE(Shown("No note is chosen: nothing was taken back."));
+}
+
+// The opening, closing and short/excess windows name their document by its
+// kind in what they ask and tell: Edit's and Delete's questions, the
+// outcome, and the number that holds nothing.
+TEST_F(GrnNoteWindowTest, StockDocumentsAreNamedByTheirKind) {
+    struct Case {
+        int mode;
+        const char* number;
+        const char* kind;      // inside a sentence
+        const char* starting;  // opening one
+    };
+    const Case cases[] = {
+        {goods_received::kOpeningStock, "4000001", "opening stock document",
+         "Opening stock document"},
+        {goods_received::kClosingStock, "5000001", "closing stock document",
+         "Closing stock document"},
+        {goods_received::kShortExcess, "7000001", "short/excess document", "Short/excess document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string n = c.number;
+        Exec("insert into Purchase (GrnNo, Types, GrnDate, SupplierId, G) values (" + n + ", " +
+             std::to_string(c.mode) + ", '03/05/2026', 4, 9)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, Types, GrnDate, BarCode, Qty, AcceptQty, Cost, "
+            "Total, R) values (" +
+            n + ", " + std::to_string(c.mode) + ", '03/05/2026', 100, 2, 2, 40, 80, 1)");
+        auto win = NewWindow(c.mode);
+        win->GrnNo.SetText(n);
+        prompt.Clear();
+        prompt.answers = {ui::Answer::No, ui::Answer::Yes};
+        win->btnEdit_Click();
+        win->btnDelete_Click();
+        EXPECT_TRUE(Shown("Take " + std::string(c.kind) + " " + n + " back for editing?"));
+        EXPECT_TRUE(Shown("Delete " + std::string(c.kind) + " " + n + "?"));
+        EXPECT_TRUE(Shown(std::string(c.starting) + " " + n + " was deleted."));
+        EXPECT_EQ(Rows("select Types from Purchase where GrnNo=" + n),
+                  std::vector<std::string>{"13"});
+        // Nothing is left under the number now.
+        prompt.answers = {ui::Answer::Yes};
+        win->btnDelete_Click();
+        EXPECT_TRUE(
+            Shown("There is no saved " + std::string(c.kind) + " " + n + ": nothing was deleted."));
+        win->GrnNo.SetText("");
+        win->btnDelete_Click();
+        EXPECT_TRUE(Shown("No " + std::string(c.kind) + " is chosen: nothing was deleted."));
+        for (const ui::Shown& shown : prompt.shown)
+            EXPECT_EQ(shown.text.find("note"), std::string::npos) << shown.text;
+    }
 }
 
 // Two windows load one order before either saves: the second save finds the
@@ -212,6 +265,61 @@ TEST_F(GrnNoteWindowTest, ASaveAfterDeleteNeverReplacesAnotherWindowsNote) {
               (std::vector<std::string>{"4000001|100", "4000002|100", "4000002|200"}));
     EXPECT_EQ(Rows("select SrNo, BarCode from StockDetail order by SrNo, BarCode"),
               (std::vector<std::string>{"4000001|100", "4000002|100", "4000002|200"}));
+}
+
+// Two office computers on one shop: note 4000001 is saved with 6 of item 200
+// and the other computer corrects that to 8 while this window holds the note
+// (opened from the list, or saved here). This window's Edit, Delete or Save
+// writes nothing and names the note; the 8 stays, in the note and in stock.
+TEST_F(GrnNoteWindowTest, EditDeleteOrSaveAfterAnotherComputersChangeWritesNothing) {
+    const std::string stored =
+        "select 'N', Types, BarCode, Qty, AcceptQty from PurchaseDetail where GrnNo=4000001 "
+        "union all select 'L', Types, BarCode, fQty, wQty from StockDetail where SrNo=4000001 "
+        "order by 1, 2, 3";
+    struct Case {
+        const char* name;
+        bool openedHere;  // false: the window that saved the note acts
+        void (goods_received::frmPurchase::*act)();
+    };
+    const Case cases[] = {
+        {"opened, then Edit and Save", true, &goods_received::frmPurchase::btnEdit_Click},
+        {"opened, then Delete", true, &goods_received::frmPurchase::btnDelete_Click},
+        {"saved here, then Save", false, &goods_received::frmPurchase::btnSave_Click},
+        {"saved here, then Edit and Save", false, &goods_received::frmPurchase::btnEdit_Click},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"Purchase", "PurchaseDetail", "StockDetail", "NoteHolds"})
+            Exec(std::string("delete from ") + t);
+        Exec("update PoMaster set GrnNo=0");
+        w = NewWindow(goods_received::kGoodsReceived);
+        Fill();
+        w->btnSave_Click();
+        ASSERT_TRUE(Shown(" Record Saved Successfully "));
+        std::unique_ptr<goods_received::frmPurchase> b;
+        if (c.openedHere) {
+            b = NewWindow(goods_received::kGoodsReceived);
+            ASSERT_TRUE(b->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
+        } else {
+            b = std::move(w);
+        }
+        ASSERT_EQ(b->GrdDetails.CellText(1, "Qty"), "6");
+        auto other = fixtures::OpenAgain(*db);
+        other->Execute(
+            "update PurchaseDetail set Qty=8, AcceptQty=8, Total=240 where GrnNo=4000001 and "
+            "Types=1 and BarCode=200");
+        other->Execute("update StockDetail set fQty=10 where SrNo=4000001 and BarCode=200");
+        const std::vector<std::string> after = Rows(stored);
+        prompt.Clear();
+        prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
+        ((*b).*c.act)();
+        if (c.act == &goods_received::frmPurchase::btnEdit_Click) b->btnSave_Click();
+        EXPECT_EQ(Rows(stored), after);
+        EXPECT_TRUE(Shown("Note 4000001 was changed on another computer"));
+        EXPECT_FALSE(Shown("Record Saved Successfully"));
+        EXPECT_FALSE(Shown("was deleted."));
+        prompt.answers = {ui::Answer::Yes};
+    }
 }
 
 // A note taken back by Edit still receives its order until it is saved

@@ -90,7 +90,10 @@ TEST_F(GrnOpenTest, EveryModeRoundTripsThroughOpenEditAndDelete) {
         EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});
         EXPECT_FALSE(OpenNote(*db, type, 4000001));
         // ... and saved again: live with its posting, the edited version kept.
-        rules::goods_received::Save(*db, AsDocument(*opened), kToday);
+        // A note taken back is held by its window, which compares nothing.
+        GrnDocument takenBack = AsDocument(*opened);
+        takenBack.header.stored = {};
+        rules::goods_received::Save(*db, takenBack, kToday);
         EXPECT_EQ(Ledger(), ledger);
         EXPECT_EQ(Rows("select Types from Purchase order by Types"),
                   (std::vector<std::string>{std::to_string(type), "12"}));

@@ -266,7 +266,7 @@ TEST_F(GrnSaveTest, AHoldKeepsTheNumberOnlyWhileItsProgramRuns) {
         SetUp();
         rules::goods_received::Save(*db, SampleNote(), kSaveDay);
         rules::goods_received::SetAsideNote(*db, rules::goods_received::doctype::kGoodsReceived,
-                                            4000001, rules::goods_received::doctype::kSetAside,
+                                            4000001, rules::goods_received::doctype::kSetAside, {},
                                             c.holder);
         EXPECT_EQ(rules::goods_received::ProgramRuns(c.holder), c.held);
         GrnDocument other = SampleNote();

@@ -9,6 +9,7 @@
 #include "ItemTestShop.h"
 #include "core/sql/Quote.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ShopDb.h"
 #include "rules/ItemRecord.h"
 
 namespace {
@@ -271,6 +272,55 @@ TEST_F(ItemSaveTest, ChangingAnItemLogsItAndTellsADescriptionChange) {
             EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
         }
     }
+}
+
+// Two office computers on one shop. This editor loaded item 1001 at cost
+// 1,416; the other computer saves it at 1,500. This editor's save of a new
+// name writes nothing and names the item: the cost stays 1,500, and the
+// change log does not record a change from 1,500 back to 1,416. A list read
+// before the other computer's save is read again rather than loaded.
+TEST_F(ItemSaveTest, ASaveAfterAnotherComputersChangeWritesNothing) {
+    const std::string item = "select Description, COST from ITEMS where BARCODE=1001";
+    AddItem(1001, "Basmati Rice 5 kg", 1416, 1600);
+    ASSERT_TRUE(Load(1001));
+    ASSERT_EQ(w->Cost.Text(), "1416");
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("update ITEMS set COST=1500 where BARCODE=1001");
+    Choose(w->Names, "Bilal");
+    w->Description.SetText("Basmati Rice Extra 5 kg");
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_EQ(Rows(item), (Strings{"Basmati Rice 5 kg|1500"}));
+    EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Item 1001 was changed on another computer"),
+              std::string::npos)
+        << prompt.Last().text;
+
+    // The list still shows 1,416: picking the item there reads the list
+    // again and loads nothing; the next pick shows 1,500, and saves.
+    w->btnNew_Click();
+    w->ShowItems("Select * from ItemView Order by BARCODE");
+    other->Execute("update ITEMS set COST=1510 where BARCODE=1001");
+    prompt.Clear();
+    const int c = w->ItemGrid.FindColumn("BARCODE");
+    w->ItemGrid.ChooseCell(0, c);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Item 1001 was changed on another computer"),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(w->BarCode.Text(), "");
+    ASSERT_TRUE(Load(1001));
+    EXPECT_EQ(w->Cost.Text(), "1510");
+    Choose(w->Names, "Bilal");
+    w->Description.SetText("Basmati Rice Extra 5 kg");
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_EQ(Rows(item), (Strings{"Basmati Rice Extra 5 kg|1510"}));
+    // Saved again from the same editor: its own save is no other's change.
+    w->Price.SetNumber(1650);
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select Price from ITEMS where BARCODE=1001"), (Strings{"1650"}));
 }
 
 TEST_F(ItemSaveTest, ASaveKeepsTheColumnsTheWindowDoesNotEdit) {

@@ -6,6 +6,7 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Clock.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/ShopDb.h"
 #include "purchase_orders/OrderTestShop.h"
 
 namespace {
@@ -138,6 +139,60 @@ TEST_F(OrderSaveTest, ASaveAfterDeleteNeverReplacesAnotherWindowsOrder) {
     EXPECT_EQ(
         Rows("select PoNo, Types, BarCode, Qty from PODetail order by PoNo, R"),
         (std::vector<std::string>{"4000001|1|200|24", "4000002|1|100|27", "4000002|1|200|6"}));
+}
+
+// Two office computers on one shop: this window saved order 4000001, then
+// the other computer corrected it or deleted it. This window's next Save or
+// Delete writes nothing and names the order: the deleted order does not come
+// back, the correction is not undone, and "Record is saved" is not said.
+TEST_F(OrderSaveTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
+    struct Other {
+        const char* name;
+        std::vector<std::string> statements;
+        const char* said;
+    };
+    const Other others[] = {
+        {"deleted the order",
+         {"delete from PoMaster where PoNo=4000001 and Types=1",
+          "delete from PODetail where PoNo=4000001 and Types=1"},
+         "Order 4000001 was deleted on another computer"},
+        {"corrected a line's quantity",
+         {"update PODetail set Qty=30, Unit=6 where PoNo=4000001 and Types=1 and BarCode=100"},
+         "Order 4000001 was changed on another computer"},
+        {"changed the remarks",
+         {"update PoMaster set Remarks='phoned' where PoNo=4000001 and Types=1"},
+         "Order 4000001 was changed on another computer"},
+    };
+    for (const Other& o : others) {
+        for (const bool save : {true, false}) {
+            SCOPED_TRACE(std::string(o.name) + (save ? ", then Save" : ", then Delete"));
+            Exec("delete from PoMaster");
+            Exec("delete from PODetail");
+            w = NewWindow();
+            w->chkAuto.SetValue(0);
+            PickSupplier(*w, "Acme");
+            SetLine(0, "100", "12", "2", "3", "40", "60");
+            SetLine(1, "200", "6", "1", "0", "30", "45");
+            prompt.Clear();
+            w->btnSave_Click();
+            ASSERT_TRUE(Shown("Record is saved"));
+            ASSERT_EQ(w->PoNo.Text(), "4000001");
+            w->GrdDetails.SetCellText(0, "Unit", "9");
+            auto other = fixtures::OpenAgain(*db);
+            for (const std::string& st : o.statements) other->Execute(st);
+            const std::vector<std::string> after = Dump();
+            prompt.Clear();
+            prompt.answers = {ui::Answer::Yes};
+            if (save)
+                w->btnSave_Click();
+            else
+                w->BtnDelete_Click();
+            EXPECT_EQ(Dump(), after);
+            EXPECT_TRUE(Shown(o.said));
+            EXPECT_FALSE(Shown("Record is saved"));
+            EXPECT_FALSE(Shown("Record is Deleted"));
+        }
+    }
 }
 
 TEST_F(OrderSaveTest, TheCheckAfterASaveRemovesThePreviousVersion) {

@@ -8,6 +8,7 @@
 #include "core/ui/Keys.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShopDb.h"
 #include "reference/FrmDepartment.h"
 #include "reference/frmCategory.h"
 #include "reference/frmSections.h"
@@ -163,6 +164,44 @@ TEST_F(DepartmentTest, EnterDoesNothingInTheCodePositionAndDiscountBoxes) {
     EXPECT_EQ(One("select count(*) from Department"), before);  // Enter never saves
     ui::PressKey(w->Description, ui::kKeyEscape);
     EXPECT_FALSE(w->IsLoaded());
+}
+
+// Two office computers on one shop: a department picked here and changed on
+// the other computer is not written over from here; a list read before the
+// other computer's change is read again rather than picked.
+TEST_F(DepartmentTest, ASaveAfterAnotherComputersChangeWritesNothing) {
+    fixtures::Shop(*db).AddDepartment(
+        {.id = 4, .name = "Fruit", .types = 2, .branch = 1, .status = 1, .discount = 3});
+    const std::string stored = "select DepartmentName, DDiscount, Types from Department";
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
+    w->GrdDepartment_DblClick();
+    ASSERT_EQ(w->DDiscount.Text(), "3");
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("update Department set DDiscount=5 where DepartmentID=4");
+    w->Description.SetText("Fresh Fruit");
+    prompt.Clear();
+    w->btnSave.Press();
+    EXPECT_EQ(Rows(stored), (std::vector<std::string>{"Fruit|5|2"}));
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Department 4 was changed on another computer"),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_TRUE(w->IsLoaded());
+
+    // A window whose list still shows a discount of 5: the pick reads it again.
+    w = Open();
+    other->Execute("update Department set DDiscount=6 where DepartmentID=4");
+    prompt.Clear();
+    ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
+    w->GrdDepartment_DblClick();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Department 4 was changed on another computer"),
+              std::string::npos);
+    EXPECT_EQ(w->DepartmentId.Text(), "");
+    ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
+    w->GrdDepartment_DblClick();
+    EXPECT_EQ(w->DDiscount.Text(), "6");
 }
 
 // ---- frmCategory ----
@@ -393,6 +432,67 @@ TEST_F(SectionsTest, APickedSectionIsReplacedAndDeletedExactly) {
     w->SectionGrid_DblClick();
     w->btnDelete_Click();
     EXPECT_EQ(Rows(q), (std::vector<std::string>{"1|1|1|Basmati", "1|2|1|Green Tea"}));
+}
+
+// Two office computers on one shop: a category or section picked here and
+// renamed or deleted on the other computer is neither saved nor deleted from
+// here; the window names it.
+TEST_F(SectionsTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
+    const char* q =
+        "select 'S', DepartmentID, CategoryID, SectionID, SectionName from Sections union all "
+        "select 'C', DepartmentID, CategoryID, 0, CategoryName from Category order by 1, 2, 3, 4";
+    struct Case {
+        const char* name;
+        const char* other;
+        bool save;
+    };
+    const Case cases[] = {
+        {"renamed there, saved here",
+         "update Sections set SectionName='Green Leaf' where DepartmentID=1 and CategoryID=2 "
+         "and SectionID=1",
+         true},
+        {"renamed there, deleted here",
+         "update Sections set SectionName='Green Leaf' where DepartmentID=1 and CategoryID=2 "
+         "and SectionID=1",
+         false},
+        {"deleted there, saved here",
+         "delete from Sections where DepartmentID=1 and CategoryID=2 and SectionID=1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from Sections");
+        fixtures::Shop(*db).AddSection(1, 1, 1, "Basmati").AddSection(1, 2, 1, "Green");
+        auto w = Open();
+        ASSERT_TRUE(GoToRow(w->SectionGrid, "SectionName", "Green"));
+        w->SectionGrid_DblClick();
+        auto other = fixtures::OpenAgain(*db);
+        other->Execute(c.other);
+        const std::vector<std::string> after = Rows(q);
+        w->SectionName.SetText("Green Tea");
+        prompt.Clear();
+        (c.save ? w->btnSave : w->btnDelete).Press();
+        EXPECT_EQ(Rows(q), after);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find("Section 1 was"), std::string::npos)
+            << prompt.Last().text;
+    }
+
+    // A category picked in its editor, renamed there, is not deleted here.
+    auto categories = std::make_unique<reference::frmCategory>(session);
+    categories->Load();
+    ASSERT_TRUE(GoToRow(categories->GrdCategory, "CategoryName", "Tea"));
+    categories->GrdCategory_DblClick();
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("update Category set CategoryName='Black Tea' where DepartmentID=1 and "
+                   "CategoryID=2");
+    prompt.Clear();
+    categories->btnDelete.Press();
+    EXPECT_EQ(One("select CategoryName from Category where DepartmentID=1 and CategoryID=2"),
+              "Black Tea");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Category 2 was changed on another computer"),
+              std::string::npos)
+        << prompt.Last().text;
 }
 
 TEST_F(SectionsTest, NothingIsStoredWithoutADepartmentAndCategory) {

@@ -6,6 +6,7 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/Shop.h"
 #include "reference/frmOption.h"
 #include "reference/frmOption2.h"
@@ -227,6 +228,31 @@ TEST_F(OptionTest, ATableWithParentKeysCannotLoseRowsThroughThisEditor) {
 
 // ---- frmOption2 ----
 
+// Two office computers on one shop: a code picked here and renamed on the
+// other computer is neither saved nor deleted from here.
+TEST_F(OptionTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Save" : "Delete");
+        Exec("delete from BARCODEUSER");
+        Exec("insert into BARCODEUSER (Userid, users) values (4, 'Asif')");
+        auto w = Open("BARCODEUSER", "Userid");
+        ASSERT_TRUE(reftest::GoToRow(w->grid, "users", "Asif"));
+        w->grid.ChooseCell(w->grid.Row(), 0);  // the operator's pick
+        ASSERT_EQ(w->IntCode.Text(), "4");
+        auto other = fixtures::OpenAgain(*db);
+        other->Execute("update BARCODEUSER set users='Asif Ali' where Userid=4");
+        w->txtDescription.SetText("Asif Khan");
+        prompt.Clear();
+        (save ? w->cmdSave : w->cmdDelete).Press();
+        EXPECT_EQ(Rows("select Userid, users from BARCODEUSER"),
+                  std::vector<std::string>{"4|Asif Ali"});
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find("BARCODEUSER 4 was changed on another computer"),
+                  std::string::npos)
+            << prompt.Last().text;
+    }
+}
+
 class Option2Test : public reftest::ShopTest {
   protected:
     void SetUp() override {
@@ -296,6 +322,25 @@ TEST_F(Option2Test, PickThenDeleteRemovesOnlyThatCode) {
     w->cmdDelete_Click();
     EXPECT_EQ(Rows("select CurrencyID from Currency"), std::vector<std::string>{"1"});
     EXPECT_EQ(w->IntCode.Text(), "");
+}
+
+// Two office computers on one shop: a currency picked here and deleted on
+// the other computer is not saved back from here.
+TEST_F(Option2Test, ASaveAfterAnotherComputersDeleteWritesNothing) {
+    Exec("insert into Currency values (1, 'Rupee', 1), (2, 'Yuan', 2)");
+    auto w = OpenCurrency();
+    ASSERT_TRUE(reftest::GoToRow(w->grid, "Description", "Yuan"));
+    w->grid_DblClick();
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("delete from Currency where CurrencyID=2");
+    w->Description.SetText("Renminbi");
+    prompt.Clear();
+    w->cmdSave.Press();
+    EXPECT_EQ(Rows("select CurrencyID from Currency"), std::vector<std::string>{"1"});
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Currency 2 was deleted on another computer"),
+              std::string::npos)
+        << prompt.Last().text;
 }
 
 TEST_F(Option2Test, TypingNarrowsTheListToDescriptionsStartingWithIt) {

@@ -10,6 +10,7 @@
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "fixtures/RefTestDb.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "reference/frmBranch.h"
 #include "reference/frmSupplier.h"
@@ -86,6 +87,27 @@ TEST_F(SupplierTest, SavingAPickedSupplierReplacesItAndKeepsItsType) {
     EXPECT_EQ(Rows(Stored()),
               std::vector<std::string>{
                   "3|Alpha Foods|Ali|Ferozepur Road|Lahore|Pakistan|2011-03-25|5000|1250.5|-|-|2"});
+}
+
+// Two office computers on one shop: a supplier picked here whose phone the
+// other computer changed is not saved from here; the window names it.
+TEST_F(SupplierTest, ASaveAfterAnotherComputersChangeWritesNothing) {
+    AddSupplier(3, "Alpha Foods", "2011-03-25");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->SupplierGrid, "SupplierName", "Alpha Foods"));
+    w->SupplierGrid_DblClick();
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("update Supplier set Phone='042-777' where SupplierID=3");
+    const std::vector<std::string> after = Rows(Stored());
+    w->Address.SetText("Ferozepur Road");
+    prompt.Clear();
+    w->btnSave.Press();
+    EXPECT_EQ(Rows(Stored()), after);
+    EXPECT_EQ(One("select Phone from Supplier where SupplierID=3"), "042-777");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Supplier 3 was changed on another computer"),
+              std::string::npos)
+        << prompt.Last().text;
 }
 
 TEST_F(SupplierTest, QuotesInEveryTextSaveAndReloadExactly) {
@@ -220,6 +242,30 @@ TEST_F(BranchTest, APickedBranchSavesWithItsStoredActiveText) {
     EXPECT_EQ(One("select BranchID, BranchName, NickName, Active, CompanyID from Branch"),
               "2|Gulberg|GB|No|1");
     EXPECT_EQ(w->BranchName.Text(), "");
+}
+
+// Two office computers on one shop: a branch picked here and renamed on the
+// other computer is neither saved nor deleted from here.
+TEST_F(BranchTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Save" : "Delete");
+        Exec("delete from Branch");
+        Exec("insert into Branch (BranchID, BranchName, Active, CompanyID) values (2, "
+             "'Gulberg', 'No', 1)");
+        auto w = Open();
+        ASSERT_TRUE(GoToRow(w->GridBranch, "BranchName", "Gulberg"));
+        w->GridBranch_DblClick();
+        auto other = fixtures::OpenAgain(*db);
+        other->Execute("update Branch set BranchName='Gulberg III' where BranchID=2");
+        w->NickName.SetText("GB");
+        prompt.Clear();
+        (save ? w->btnSave : w->btnDelete).Press();
+        EXPECT_EQ(One("select BranchID, BranchName, NickName from Branch"), "2|Gulberg III|NULL");
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find("Branch 2 was changed on another computer"),
+                  std::string::npos)
+            << prompt.Last().text;
+    }
 }
 
 TEST_F(BranchTest, ANewBranchTakesTheNextCode) {

@@ -251,6 +251,25 @@ TEST_F(UserTest, CounterDigitsAreStoredAsTyped) {
     EXPECT_EQ(w->CounterID.Text(), "0");
 }
 
+// Two office computers on one shop: a user picked here whose rights the
+// other computer changed is not saved from here: the other's change stays.
+TEST_F(UserTest, ASaveAfterAnotherComputersChangeWritesNothing) {
+    AddUser(7, "Bilal", "pw", 0, 1, 1, 0, "01");
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->UserGrid, "UserName", "Bilal"));
+    w->UserGrid_DblClick();
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("update UserMaster set Inventory=0 where UserId=7");
+    w->UserPassword.SetText("new");
+    prompt.Clear();
+    w->btnSave.Press();
+    EXPECT_EQ(One("select UserPassword, Inventory from UserMaster where UserId=7"), "pw|0");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("User 7 was changed on another computer"),
+              std::string::npos)
+        << prompt.Last().text;
+}
+
 // An administrator who saves their own row (a new password) still logs on
 // from the server and from every computer they could before.
 TEST_F(UserTest, SavingTheAdministratorsRowKeepsCounterZero) {

@@ -73,9 +73,13 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
         std::string customer;  // the stored Customer row
         std::string party;     // the Parties row of the code
     };
-    const std::string kRow =
-        "|Asif|12 Mall Road|042-111|0300-1|-|Retail|Lahore|2011-05-06|5000|250.5|35202-1|"
-        "a@b.pk|www.b.pk|-|-|";
+    // The payment balance is the stored debit less credit, whatever was typed
+    // in its box (250.5): 0 for a new customer, 100 - 40 for customer 101.
+    auto row = [](const char* balance) {
+        return std::string("|Asif|12 Mall Road|042-111|0300-1|-|Retail|Lahore|2011-05-06|5000|") +
+               balance + "|35202-1|a@b.pk|www.b.pk|-|-|";
+    };
+    const std::string kRow = row("0");
     CustomerEntry edited = Entry("101", "Karim Stores");
     CustomerEntry quoted = Entry("", "Ali's Mart");
     CustomerEntry longEmail = Entry("101", "Karim Stores");
@@ -96,7 +100,7 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
          Entry("", "Noor Bakery"), "", 501, "501|Noor Bakery" + kRow + "0|0",
          "501|Noor Bakery|12 Mall Road|Lahore|Retail|0|0|0|-|0|0"},
         {"a customer saved again keeps the totals its vouchers made", edited, "", 101,
-         "101|Karim Stores" + kRow + "100|40",
+         "101|Karim Stores" + row("60") + "100|40",
          "101|Karim Stores|12 Mall Road|Lahore|Retail|0|0|0|-|100|40"},
         {"a quoted name", quoted, "", 501, "501|Ali's Mart" + kRow + "0|0",
          "501|Ali's Mart|12 Mall Road|Lahore|Retail|0|0|0|-|0|0"},
@@ -152,7 +156,7 @@ TEST_F(CustomerRulesTest, ATypedCodeOfAnotherStoredCustomerKeepsItsTotals) {
     ASSERT_EQ(r.refusal, "");
     EXPECT_EQ(Scalar("select SupplierName, Dr, Cr, PaymentBal, Balance from Customer where "
                      "SupplierID = 101"),
-              "Karim|100|40|250.5|60");
+              "Karim|100|40|60|60");
     EXPECT_EQ(Rows("select PCode, Dr, Cr, Balance from Parties where PNAME = 'Karim'"),
               (Rows_{"101|100|40|60"}));
 }

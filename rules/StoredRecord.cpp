@@ -1,0 +1,126 @@
+#include "rules/StoredRecord.h"
+
+#include <QCryptographicHash>
+#include <QString>
+#include <algorithm>
+#include <charconv>
+
+#include "core/sql/Shown.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
+
+namespace rules::records {
+
+namespace {
+
+// One field as an exact text: a real number keeps every bit, so that a cost
+// changed in its last digit still counts as changed.
+void AppendField(std::string& out, const sql::Value& v) {
+    using K = sql::Value::Kind;
+    switch (v.kind()) {
+        case K::Null:
+            out += "N";
+            break;
+        case K::Integer:
+            out += "I" + std::to_string(v.AsInteger());
+            break;
+        case K::Real: {
+            char buf[40];
+            const auto r = std::to_chars(buf, buf + sizeof buf, v.AsReal());
+            out += "R";
+            out.append(buf, r.ptr);
+            break;
+        }
+        default: {
+            const std::string_view s = v.StringView();
+            out += "T" + std::to_string(s.size()) + ":";
+            out.append(s);
+        }
+    }
+    out += '\x1f';
+}
+
+}  // namespace
+
+bool Snapshot::Carried(const std::string& column) const {
+    for (const std::string& k : carried_)
+        if (QString::fromStdString(k).compare(QString::fromStdString(column),
+                                              Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+std::string Snapshot::Fingerprint(sql::Connection& c, bool& any) const {
+    any = false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::string& q : queries_) {
+        sql::Recordset rs = c.Execute(q);
+        std::vector<bool> carried(static_cast<size_t>(rs.FieldCount()));
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            carried[static_cast<size_t>(i)] = Carried(rs.FieldName(i));
+        // Rows compare as a set: a rewrite that stores the same rows in
+        // another order is no change.
+        std::vector<std::string> rows;
+        rows.reserve(rs.Rows().size());
+        for (const std::vector<sql::Value>& row : rs.Rows()) {
+            std::string text;
+            for (size_t i = 0; i < row.size(); ++i)
+                if (i >= carried.size() || !carried[i]) AppendField(text, row[i]);
+            rows.push_back(std::move(text));
+        }
+        std::sort(rows.begin(), rows.end());
+        any = any || !rows.empty();
+        const std::string head = "Q" + std::to_string(rows.size()) + "\n";
+        hash.addData(QByteArrayView(head.data(), static_cast<qsizetype>(head.size())));
+        for (const std::string& r : rows) {
+            hash.addData(QByteArrayView(r.data(), static_cast<qsizetype>(r.size())));
+            hash.addData(QByteArrayView("\n", 1));
+        }
+    }
+    const QByteArray h = hash.result();
+    return std::string(h.constData(), static_cast<size_t>(h.size()));
+}
+
+void Snapshot::Take(sql::Connection& c) {
+    bool any = false;
+    fingerprint_ = Fingerprint(c, any);
+    existed_ = any;
+    taken_ = true;
+    row_.clear();
+    if (queries_.empty()) return;
+    sql::Recordset rs = c.Execute(queries_.front());
+    if (rs.RecordCount() != 1) return;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (!Carried(rs.FieldName(i))) row_.emplace_back(rs.FieldName(i), rs.Field(i));
+}
+
+std::vector<std::string> Snapshot::ColumnsNotAsShown(const ShownText& shown) const {
+    std::vector<std::string> out;
+    for (const auto& [column, v] : row_) {
+        const std::optional<std::string> text = shown(column);
+        if (text && !sql::ShownAs(v, *text)) out.push_back(column);
+    }
+    return out;
+}
+
+std::string Snapshot::ListOlderText() const {
+    return name_ +
+           " was changed on another computer after this window's list was read: the list is "
+           "read again. Pick it again.";
+}
+
+std::string Snapshot::ChangedSince(sql::Connection& c) const {
+    if (!taken_) return {};
+    bool any = false;
+    if (Fingerprint(c, any) == fingerprint_) return {};
+    if (existed_ && !any)
+        return name_ + " was deleted on another computer after this window opened it.";
+    return name_ + " was changed on another computer after this window opened it: open it again.";
+}
+
+void Check(sql::Connection& c, const Snapshot& s) {
+    if (std::string why = s.ChangedSince(c); !why.empty()) throw RecordChanged(why);
+}
+
+}  // namespace rules::records

@@ -1,0 +1,93 @@
+#pragma once
+// What a window read of a stored record (an item, a customer, a document
+// with its lines, a row of a code table), so that its Save or Delete can
+// tell, inside its own transaction, whether another computer changed or
+// deleted the record since: then nothing is written and the operator is told
+// to open the record again. The record is compared as stored, row for row,
+// so no table needs a column of its own for it, and the peers that read the
+// shop's tables see them as they always were.
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/sql/Value.h"
+
+namespace sql {
+class Connection;
+}
+
+namespace rules::records {
+
+// The stored rows of one record as a window read them.
+class Snapshot {
+  public:
+    Snapshot() = default;
+    // `name` names the record to the operator ("Item 1001", "Order 4000001");
+    // `queries` read its rows (each a select; the order of rows is free).
+    // Columns named in `carried` are left out of the comparison: values that
+    // other work keeps in the record and its save carries over as stored
+    // (an order's received mark), so that a change of them refuses nothing.
+    Snapshot(std::string name, std::vector<std::string> queries,
+             std::vector<std::string> carried = {})
+        : name_(std::move(name)), queries_(std::move(queries)), carried_(std::move(carried)) {}
+
+    // Whether the window read a record at all (a new record has nothing to
+    // compare with).
+    bool Taken() const { return taken_; }
+    const std::string& Name() const { return name_; }
+    const std::vector<std::string>& Queries() const { return queries_; }
+    // Whether the record had any row when it was read.
+    bool Existed() const { return existed_; }
+
+    // Reads the rows now: when the window opens the record, and again inside
+    // the save that wrote it (so that the window's own save is what its next
+    // save compares with).
+    void Take(sql::Connection& c);
+
+    // The reason a save or delete of the record may not go on, or empty: the
+    // record's rows are no longer the ones read. Meant to run inside the
+    // save's transaction, whose write lock keeps the rows as compared until
+    // it commits. A snapshot never taken refuses nothing.
+    std::string ChangedSince(sql::Connection& c) const;
+
+    // A window that shows the record from a list read earlier: the columns
+    // of the record's row (its first query, when it read one row) whose
+    // value differs from the text the list shows for them (`shown` gives it,
+    // or nothing for a column the list does not show). Blanks around a text
+    // do not count, numbers compare as numbers, dates are not compared. Not
+    // empty: the list is older than the stored record, and what the window
+    // would show is not what it read.
+    using ShownText = std::function<std::optional<std::string>(const std::string& column)>;
+    std::vector<std::string> ColumnsNotAsShown(const ShownText& shown) const;
+    // What a window says when ColumnsNotAsShown is not empty.
+    std::string ListOlderText() const;
+
+  private:
+    std::string Fingerprint(sql::Connection& c, bool& any) const;
+
+    bool Carried(const std::string& column) const;
+
+    std::string name_;
+    std::vector<std::string> queries_;
+    std::vector<std::string> carried_;
+    std::string fingerprint_;
+    bool taken_ = false;
+    bool existed_ = false;
+    std::vector<std::pair<std::string, sql::Value>> row_;  // the first query's one row
+};
+
+// Thrown by Check: the save's transaction rolls back and the window shows the
+// text, which names the record ("Item 1001 was changed on another computer
+// after this window opened it: open it again.").
+class RecordChanged : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws RecordChanged when ChangedSince refuses.
+void Check(sql::Connection& c, const Snapshot& s);
+
+}  // namespace rules::records
