@@ -14,6 +14,7 @@
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
+#include "core/ui/TypedText.h"
 #include "floor/frmFloorSale.h"
 #include "windows/DocumentCheckWindow.h"
 #include "windows/EntryLines.h"
@@ -56,6 +57,9 @@ void frmFloorSale::btnSave_Click() {
     try {
         auto& db = core::MainConnectionOf(s);
         if (refused.empty()) refused = core::GridNumbersRefusal(db, GrdDetails);
+        if (refused.empty())
+            refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
+                                               core::NumericColumnOf(db, "PoMaster", "PoNo"));
         for (const auto& [box, field, column] :
              {std::tuple{&Discount, "Less", "Discount"},
               std::tuple{&PayDays, "Pay Days", "PayDays"}, std::tuple{&G, "Book No", "GrnNo"}})

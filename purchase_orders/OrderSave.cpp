@@ -8,6 +8,7 @@
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
+#include "core/ui/TypedText.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 
 namespace purchase_orders {
@@ -67,6 +68,9 @@ void frmPurchaseOrder::btnSave_Click() {
                                                NetGrid.CellText(0, name),
                                                core::NumericColumnOf(db, "PoMaster", name));
         }
+        if (refused.empty())
+            refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
+                                               core::NumericColumnOf(db, "PoMaster", "PoNo"));
         if (refused.empty())
             refused = core::TypedNumberRefusal("Pay Days", PayDays.Text(),
                                                core::NumericColumnOf(db, "PoMaster", "PayDays"));

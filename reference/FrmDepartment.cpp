@@ -107,9 +107,8 @@ void FrmDepartment::btnSave_Click() {
         Description.setFocus();
         return;
     }
-    if (!NumbersReadWhole({{&DepartmentId, "Department"},
-                           {&types, "Sale Report Position"},
-                           {&DDiscount, "Discount"}}))
+    if (!WholeNumbersOnly({{&DepartmentId, "Department"}, {&types, "Sale Report Position"}}) ||
+        !NumbersReadWhole({{&DDiscount, "Discount"}}))
         return;
     if (!CodeAboveZero({&DepartmentId, "Department"})) return;
     if (sql::TrimBlanksAndTabs(DepartmentId.Text()).empty())

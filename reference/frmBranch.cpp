@@ -130,7 +130,7 @@ void frmBranch::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
-    if (!NumbersReadWhole({{&BranchId, "Branch"}})) return;
+    if (!WholeNumbersOnly({{&BranchId, "Branch"}})) return;
     if (!CodeAboveZero({&BranchId, "Branch"})) return;
     if (sql::TrimBlanksAndTabs(BranchId.Text()).empty())
         BranchId.SetText(NextKey("Branch", "BranchId"));

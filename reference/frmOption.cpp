@@ -88,7 +88,7 @@ void frmOption::txtDescription_KeyPress(int& keyAscii) {
 }
 
 void frmOption::cmdSave_Click() {
-    if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
+    if (!WholeNumbersOnly({{&IntCode, "Code"}})) return;
     if (sql::TrimBlanksAndTabs(IntCode.Text()).empty() || IntCode.Number() == 0)
         IntCode.SetText(NextKey(table_, key_));
     const std::string description = sql::TrimBlanksAndTabs(txtDescription.Text());

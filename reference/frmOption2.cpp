@@ -112,7 +112,7 @@ void frmOption2::cmdSave_Click() {
         return;
     }
     const std::string k = ChildKeyColumn(), p = ParentKeyColumn();
-    if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
+    if (!WholeNumbersOnly({{&IntCode, "Code"}})) return;
     if (sql::TrimBlanksAndTabs(IntCode.Text()).empty()) IntCode.SetText(NextKey(table_, k));
     const std::string code = NumberText(IntCode.Text());
     const std::string parent = ParentKey();

@@ -131,6 +131,7 @@ void frmSections::btnSave_Click() {
         (department == "0" ? static_cast<QWidget&>(DepartmentId) : CategoryID).setFocus();
         return;
     }
+    if (!WholeNumbersOnly({{&SectionID, "Section"}})) return;
     if (sql::TrimBlanksAndTabs(SectionID.Text()).empty())
         SectionID.SetText(
             NextKey(" Sections where DepartmentID= " + department + " and CategoryID = " + category,

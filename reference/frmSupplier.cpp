@@ -145,9 +145,8 @@ void frmSupplier::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
-    if (!NumbersReadWhole({{&SupplierId, "Supplier"},
-                           {&CreditLimit, "Credit Limit"},
-                           {&PaymentBal, "Payment Bal"}}))
+    if (!WholeNumbersOnly({{&SupplierId, "Supplier"}}) ||
+        !NumbersReadWhole({{&CreditLimit, "Credit Limit"}, {&PaymentBal, "Payment Bal"}}))
         return;
     if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
     if (sql::TrimBlanksAndTabs(SupplierId.Text()).empty())

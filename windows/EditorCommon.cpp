@@ -186,6 +186,20 @@ bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
     return true;
 }
 
+bool EditorWindow::WholeNumbersOnly(std::initializer_list<Field> boxes) {
+    // Codes are stored as int or bigint; the widest holds every code.
+    static const std::optional<core::NumericColumn> whole =
+        core::NumericColumnOfDeclared("bigint");
+    for (const Field& f : boxes) {
+        const std::string why = core::TypedNumberRefusal(f.second, f.first->Text(), whole);
+        if (why.empty()) continue;
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        const_cast<ui::TextBox*>(f.first)->setFocus();
+        return false;
+    }
+    return true;
+}
+
 bool EditorWindow::CodeAboveZero(const Field& f) {
     const std::string text = sql::TrimBlanksAndTabs(f.first->Text());
     if (text.empty() || ui::NumberOf(text) >= 1) return true;
