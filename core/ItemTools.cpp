@@ -1,6 +1,5 @@
 #include "core/ItemTools.h"
 
-#include <map>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>

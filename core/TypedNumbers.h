@@ -102,8 +102,8 @@ TypedNumber ReadTypedNumber(std::string_view text);
 // Whether the column keeps `value` (a typed number as sql::LeadingNumber
 // reads it) as it is: without overflow, and whole where the column holds
 // whole numbers only (codes, bill and row numbers, counts), so that no
-// fraction is cut off; what TypedNumberRefusal holds a number against. A save that checks many cells reads each once and asks this,
-// building the refusal's text only for a cell it refuses.
+// fraction is cut off; what TypedNumberRefusal holds a number against. A save that checks many
+// cells reads each once and asks this, building the refusal's text only for a cell it refuses.
 bool ColumnHolds(const NumericColumn& column, double value);
 // Whether `value` has a fraction the column, which holds whole numbers
 // only (no decimals), would cut off.

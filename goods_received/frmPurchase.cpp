@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/ItemTools.h"
 #include "core/ItemRules.h"
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"

@@ -85,13 +85,14 @@ std::string ItemSaveMissing(const ItemRecord& r) {
 // section of another category names another group, or none, and the item
 // would be missing from the item list (ItemView joins all three).
 std::string ItemGroupRefusal(sql::Connection& c, const ItemRecord& r) {
-    const std::string d = sql::NumberLiteral(r.departmentId),
-                      k = sql::NumberLiteral(r.categoryId), s = sql::NumberLiteral(r.sectionId);
+    const std::string d = sql::NumberLiteral(r.departmentId), k = sql::NumberLiteral(r.categoryId),
+                      s = sql::NumberLiteral(r.sectionId);
     if (c.Execute("select count(*) from Category where DepartmentID=" + d + " and CategoryID=" + k)
             .Field(0)
             .Number() == 0)
-        return "Category: \"" + ItemSaveTrim(r.category) + "\" is not a category of the department \"" +
-               ItemSaveTrim(r.department) + "\". Choose one of its categories.";
+        return "Category: \"" + ItemSaveTrim(r.category) +
+               "\" is not a category of the department \"" + ItemSaveTrim(r.department) +
+               "\". Choose one of its categories.";
     if (c.Execute("select count(*) from Sections where DepartmentID=" + d + " and CategoryID=" + k +
                   " and SectionID=" + s)
             .Field(0)

@@ -306,11 +306,11 @@ std::string RefusalOf(sql::Connection& c, const VoucherSave& s) {
         }
         add(core::DateRefusal(row + ", vDate", l.date, dates));
         if (l.secondDateTyped && !l.secondDate.isValid())
-            faults.push_back(row + ", cDate: " +
-                             (Trim(l.secondDateText).empty() ? std::string()
-                                                             : Trim(l.secondDateText) + " is ") +
-                             "not a date. Type a day, month and year, or leave it "
-                             "empty for the voucher's date.");
+            faults.push_back(
+                row + ", cDate: " +
+                (Trim(l.secondDateText).empty() ? std::string() : Trim(l.secondDateText) + " is ") +
+                "not a date. Type a day, month and year, or leave it "
+                "empty for the voucher's date.");
         if (l.secondDateTyped) add(core::DateRefusal(row + ", cDate", l.secondDate, secondDates));
         for (const LineNumber& n : kLineNumbers)
             add(core::NumberAloneRefusal(row + ", " + n.column, l.*n.member, ranges[n.column]));

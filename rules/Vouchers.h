@@ -87,7 +87,7 @@ struct VoucherLine {
     bool secondDateTyped = false;
     QDate secondDate;
     std::string secondDateText;  // cDate as the cell shows it
-    std::string rowNumber;  // RNo: blank takes the row's position from 0
+    std::string rowNumber;       // RNo: blank takes the row's position from 0
     // The grid row (from 0) the line was typed in, which refusals name and a
     // blank RNo takes; -1: its place among the lines. Rows with nothing
     // typed in them are no lines, so the two can differ.

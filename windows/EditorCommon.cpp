@@ -188,8 +188,7 @@ bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
 
 bool EditorWindow::WholeNumbersOnly(std::initializer_list<Field> boxes) {
     // Codes are stored as int or bigint; the widest holds every code.
-    static const std::optional<core::NumericColumn> whole =
-        core::NumericColumnOfDeclared("bigint");
+    static const std::optional<core::NumericColumn> whole = core::NumericColumnOfDeclared("bigint");
     for (const Field& f : boxes) {
         const std::string why = core::TypedNumberRefusal(f.second, f.first->Text(), whole);
         if (why.empty()) continue;

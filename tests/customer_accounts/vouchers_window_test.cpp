@@ -5,11 +5,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QWindow>
-#include <functional>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QWindow>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/main/frmMain.h"

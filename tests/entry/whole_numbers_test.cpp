@@ -67,17 +67,17 @@ class WholeNumbersTest : public entryshop::EntryShopTest {
         w.Load();
         ui::DataGrid& g = w.Grd;
         g.AddItem("");
-        for (const auto& [c, t] : std::vector<std::pair<const char*, const char*>>{
-                 {"DD", "5"},
-                 {"MM", "6"},
-                 {"YYYY", "2011"},
-                 {"vDate", "5/6/2011"},
-                 {"Vname", "Journal Voucher"},
-                 {"Vid", "JV"},
-                 {"Narration", "Tea"},
-                 {"DrCode", "101"},
-                 {"CrCode", "102"},
-                 {"Amount", "30"}})
+        for (const auto& [c, t] :
+             std::vector<std::pair<const char*, const char*>>{{"DD", "5"},
+                                                              {"MM", "6"},
+                                                              {"YYYY", "2011"},
+                                                              {"vDate", "5/6/2011"},
+                                                              {"Vname", "Journal Voucher"},
+                                                              {"Vid", "JV"},
+                                                              {"Narration", "Tea"},
+                                                              {"DrCode", "101"},
+                                                              {"CrCode", "102"},
+                                                              {"Amount", "30"}})
             g.SetCellText(0, c, t);
         g.SetCellText(0, col, text);
         return w;
@@ -113,7 +113,8 @@ class WholeNumbersTest : public entryshop::EntryShopTest {
     }
 
     goods_received::frmPurchase& GoodsReceived() {
-        fixtures::Shop(*session.MainConnection).AddOrder(7000001, 7, 0, 0, {{101, 10, 0, 0, 4.5, 0}});
+        fixtures::Shop(*session.MainConnection)
+            .AddOrder(7000001, 7, 0, 0, {{101, 10, 0, 0, 4.5, 0}});
         session.PurchaseFormMode = goods_received::kGoodsReceived;
         auto& w = Keep(std::make_unique<goods_received::frmPurchase>(session));
         w.Load();

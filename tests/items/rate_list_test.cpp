@@ -204,7 +204,8 @@ TEST_F(RateListTest, AFractionInAWholeNumberColumnIsRefusedNamingRowAndColumn) {
     w->cTBarcode.SetText("103");
     w->btnChangeBarcode_Click();
     const Strings before = Rows("select * from ITEMS order by BARCODE");
-    for (const char* column : {"Departmentid", "Categoryid", "Sectionid", "Row", "Fix", "Stocked"}) {
+    for (const char* column :
+         {"Departmentid", "Categoryid", "Sectionid", "Row", "Fix", "Stocked"}) {
         SCOPED_TRACE(column);
         prompt.Clear();
         EXPECT_FALSE(w->ChangeItem.EditCell(RowOf("101"), Col(column), "1.5"));

@@ -118,8 +118,10 @@ TEST_F(ItemSaveTest, InformationMissingSaysWhatIsMissing) {
 TEST_F(ItemSaveTest, AGroupBoxTakesOnlyAnEntryOfItsList) {
     // the groups the saved cases name: Rice and Basmati under Dairy too, and
     // a section 3 under Grocery's Rice
-    fixtures::Shop(*db).AddCategory(1, "Rice", 4).AddSection(4, 1, 1, "Basmati").AddSection(
-        1, 1, 3, "Brown");
+    fixtures::Shop(*db)
+        .AddCategory(1, "Rice", 4)
+        .AddSection(4, 1, 1, "Basmati")
+        .AddSection(1, 1, 3, "Brown");
     ASSERT_TRUE(fixtures::ShowActive(*w));
     struct Case {
         const char* box;
@@ -357,12 +359,15 @@ TEST_F(ItemSaveTest, AGroupOfAnotherDepartmentOrCategoryIsRefusedNamingTheBox) {
     } cases[] = {
         {"Grocery", "Rice", "Fresh",
          "Section: \"Fresh\" is not a section of \"Grocery\" / \"Rice\"."},
-        {"Grocery", "Milk", "Basmati", "Category: \"Milk\" is not a category of the department "
-                                       "\"Grocery\"."},
-        {"Dairy", "Rice", "Fresh", "Category: \"Rice\" is not a category of the department "
-                                   "\"Dairy\"."},
-        {"Dairy", "Milk", "Basmati", "Section: \"Basmati\" is not a section of \"Dairy\" / "
-                                     "\"Milk\"."},
+        {"Grocery", "Milk", "Basmati",
+         "Category: \"Milk\" is not a category of the department "
+         "\"Grocery\"."},
+        {"Dairy", "Rice", "Fresh",
+         "Category: \"Rice\" is not a category of the department "
+         "\"Dairy\"."},
+        {"Dairy", "Milk", "Basmati",
+         "Section: \"Basmati\" is not a section of \"Dairy\" / "
+         "\"Milk\"."},
         {"Grocery", "Rice", "Basmati", ""},
         {"Dairy", "Milk", "Fresh", ""},
     };

@@ -434,9 +434,12 @@ TEST_F(VoucherSaveTest, AFractionInAWholeNumberCellIsRefusedNamingRowAndColumn) 
         std::string VoucherLine::*member;
         const char* typed;
     } cases[] = {
-        {"BillNo", &VoucherLine::billNo, "-1.5"},   {"BillNo", &VoucherLine::billNo, "0.5"},
-        {"DrCode", &VoucherLine::debitCode, "101.5"}, {"CrCode", &VoucherLine::creditCode, "102.25"},
-        {"VCode", &VoucherLine::number, "4.5"},      {"RNo", &VoucherLine::rowNumber, "1.5"},
+        {"BillNo", &VoucherLine::billNo, "-1.5"},
+        {"BillNo", &VoucherLine::billNo, "0.5"},
+        {"DrCode", &VoucherLine::debitCode, "101.5"},
+        {"CrCode", &VoucherLine::creditCode, "102.25"},
+        {"VCode", &VoucherLine::number, "4.5"},
+        {"RNo", &VoucherLine::rowNumber, "1.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -458,8 +461,8 @@ TEST_F(VoucherSaveTest, AFractionInAWholeNumberCellIsRefusedNamingRowAndColumn) 
 // as typed; a blank date is still the voucher's missing date.
 TEST_F(VoucherSaveTest, AnImpossibleDateIsNamedAsNotADate) {
     struct Case {
-        const char* typed;     // vDate as the cell shows it
-        const char* second;    // cDate as typed ("" none)
+        const char* typed;   // vDate as the cell shows it
+        const char* second;  // cDate as typed ("" none)
         const char* refusal;
     } cases[] = {
         {"31/04/2026", "", "Row 1, vDate: 31/04/2026 is not a date."},
@@ -471,7 +474,8 @@ TEST_F(VoucherSaveTest, AnImpossibleDateIsNamedAsNotADate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " " + c.second);
-        VoucherLine l = Line("", core::ReadScreenDate(c.typed).value_or(QDate()), "101", "102", "5");
+        VoucherLine l =
+            Line("", core::ReadScreenDate(c.typed).value_or(QDate()), "101", "102", "5");
         l.dateText = c.typed;
         if (*c.second) {
             l.secondDateTyped = true;
