@@ -12,6 +12,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
+#include "core/sql/Value.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "core/ui/TypedText.h"
@@ -57,7 +58,9 @@ void frmFloorSale::btnSave_Click() {
     try {
         auto& db = core::MainConnectionOf(s);
         if (refused.empty()) refused = core::GridNumbersRefusal(db, GrdDetails);
-        if (refused.empty())
+        // A number that is no number is the save's own refusal; a fraction
+        // is refused here, not cut off.
+        if (refused.empty() && sql::ReadsWhole(PoNo.Text()))
             refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
                                                core::NumericColumnOf(db, "PoMaster", "PoNo"));
         for (const auto& [box, field, column] :

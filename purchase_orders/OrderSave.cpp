@@ -6,6 +6,7 @@
 #include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Trim.h"
+#include "core/sql/Value.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "core/ui/TypedText.h"
@@ -68,7 +69,9 @@ void frmPurchaseOrder::btnSave_Click() {
                                                NetGrid.CellText(0, name),
                                                core::NumericColumnOf(db, "PoMaster", name));
         }
-        if (refused.empty())
+        // A number that is no number is the save's own refusal; a fraction
+        // is refused here, not cut off.
+        if (refused.empty() && sql::ReadsWhole(PoNo.Text()))
             refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
                                                core::NumericColumnOf(db, "PoMaster", "PoNo"));
         if (refused.empty())
