@@ -11,6 +11,7 @@
 #include "core/ItemChangeLog.h"
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
+#include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
@@ -121,6 +122,17 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
                 throw std::runtime_error("The column " + ColumnCaption(col) +
                                          " takes a number: \"" + text + "\" is not one.");
             number = ui::NumberOf(text);
+            {
+                // A fraction in a whole-number column (a department, a
+                // row) is refused, not cut off.
+                std::string stored = e->column;
+                std::erase(stored, '[');
+                std::erase(stored, ']');
+                const std::string why = core::TypedNumberRefusal(
+                    "Row " + std::to_string(row + 1) + ", " + ColumnCaption(col), text,
+                    core::NumericColumnOf(*c, "ITEMS", stored));
+                if (!why.empty()) throw std::runtime_error(why);
+            }
             value = sql::NumberLiteral(number);
             break;
         case Kind::Text:

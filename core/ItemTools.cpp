@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "core/ItemRules.h"
@@ -144,16 +145,41 @@ std::string LinesSnapshot(const ui::DataGrid& grid) {
 
 namespace {
 
+// The lines of a snapshot, one text each.
+std::vector<std::string_view> SnapshotLines(std::string_view snapshot) {
+    std::vector<std::string_view> out;
+    for (size_t at = 0; at < snapshot.size();) {
+        const size_t end = snapshot.find('\n', at);
+        out.push_back(snapshot.substr(at, end - at));
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
 bool MayLoseLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
                   const std::string& title, const std::string& question) {
     const std::string now = LinesSnapshot(grid);
     if (now.empty() || now == snapshot) return true;
+    // Only the lines that differ from what was saved, opened or listed are
+    // not saved: a saved line the grid still holds as it was is not counted.
+    std::map<std::string_view, int> kept;
+    for (std::string_view line : SnapshotLines(snapshot)) ++kept[line];
     int lines = 0;
-    for (char c : now) lines += c == '\n';
-    return prompt.AskDestructive("The grid holds " + std::to_string(lines) +
-                                     (lines == 1 ? " line that is" : " lines that are") +
-                                     " not saved. " + question,
-                                 ui::Icon::Question, title) == ui::Answer::Yes;
+    for (std::string_view line : SnapshotLines(now)) {
+        auto at = kept.find(line);
+        if (at != kept.end() && at->second > 0)
+            --at->second;
+        else
+            ++lines;
+    }
+    // Only saved lines taken out: nothing typed is lost, but the grid no
+    // longer shows what is saved.
+    const std::string what =
+        lines == 0 ? std::string("The grid's lines were changed and the change is not saved. ")
+                   : "The grid holds " + std::to_string(lines) +
+                         (lines == 1 ? " line that is" : " lines that are") + " not saved. ";
+    return prompt.AskDestructive(what + question, ui::Icon::Question, title) == ui::Answer::Yes;
 }
 
 }  // namespace
@@ -166,6 +192,11 @@ bool MayReplaceLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::st
 bool MayCloseWithLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
                        const std::string& title) {
     return MayLoseLines(prompt, grid, snapshot, title, "Close the window and lose them?");
+}
+
+bool MayClearLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
+                   const std::string& title) {
+    return MayLoseLines(prompt, grid, snapshot, title, "Clear the grid and lose them?");
 }
 
 // ---- The query box ----

@@ -65,12 +65,16 @@ void FillRepeatedBarcode(ui::DataGrid& grid, long long count, double barcode);
 std::string LinesSnapshot(const ui::DataGrid& grid);
 // Whether a list may replace the grid's lines: yes when the grid holds no
 // line or the lines of the snapshot; otherwise the operator is asked (No is
-// the default).
+// the default), the question counting the lines that differ from the
+// snapshot.
 bool MayReplaceLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
                      const std::string& title);
 // Whether the window may close: the same test and question, about closing.
 bool MayCloseWithLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
                        const std::string& title);
+// Whether Clear or New may empty the grid: the same test and question.
+bool MayClearLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
+                   const std::string& title);
 
 // ---- The query box ----
 

@@ -150,6 +150,9 @@ TypedNumber ReadTypedNumber(std::string_view text) {
 }
 
 bool ColumnHolds(const NumericColumn& column, double value) {
+    // A whole-number column would cut a fraction off (-1.5 stored as -1,
+    // which is another value, not a rounding of the typed one).
+    if (FractionOfWhole(column, value)) return false;
     // The column keeps the value rounded to its scale; a whole number (most
     // typed quantities are) is its own rounding.
     const double stored = value == std::trunc(value) && std::fabs(value) < 1e15
@@ -159,13 +162,23 @@ bool ColumnHolds(const NumericColumn& column, double value) {
            (column.below <= 0 || std::fabs(stored) < column.below);
 }
 
+bool FractionOfWhole(const NumericColumn& column, double value) {
+    return column.scale == 0 && std::isfinite(value) && value != std::trunc(value);
+}
+
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column) {
     if (!sql::ReadsWhole(text))
         return field + ": \"" + std::string(sql::TrimBlanksAndTabsView(text)) +
                "\" is not a number this box can take. Type the number alone, without grouping "
                "commas or other text between its digits.";
-    if (!column || ColumnHolds(*column, sql::LeadingNumber(text))) return {};
+    if (!column) return {};
+    const double value = sql::LeadingNumber(text);
+    if (ColumnHolds(*column, value)) return {};
+    if (FractionOfWhole(*column, value))
+        return field + ": \"" + std::string(sql::TrimBlanksAndTabsView(text)) +
+               "\" is not a whole number, and this field holds whole numbers only. Type it "
+               "without a fraction.";
     return field + ": " + std::string(sql::TrimBlanksAndTabsView(text)) +
            " is more than this field can hold. The largest is " + column->largestText + ".";
 }

@@ -62,7 +62,8 @@ void LimitToColumns(sql::Connection& c, std::string_view table,
 
 // Why a typed number cannot be stored, naming the field ("Qty", or "row 3,
 // A.Qty" for a grid): empty when its text reads whole and the column holds
-// it (no column: only the reading is checked).
+// it (no column: only the reading is checked). A fraction typed for a
+// whole-number column is refused, not cut off.
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column);
 
@@ -99,10 +100,14 @@ struct TypedNumber {
 TypedNumber ReadTypedNumber(std::string_view text);
 
 // Whether the column keeps `value` (a typed number as sql::LeadingNumber
-// reads it) without overflow: the range TypedNumberRefusal holds a number
-// against. A save that checks many cells reads each once and asks this,
-// building the refusal's text only for a cell it refuses.
+// reads it) as it is: without overflow, and whole where the column holds
+// whole numbers only (codes, bill and row numbers, counts), so that no
+// fraction is cut off; what TypedNumberRefusal holds a number against. A save that checks many
+// cells reads each once and asks this, building the refusal's text only for a cell it refuses.
 bool ColumnHolds(const NumericColumn& column, double value);
+// Whether `value` has a fraction the column, which holds whole numbers
+// only (no decimals), would cut off.
+bool FractionOfWhole(const NumericColumn& column, double value);
 
 // The barcode a typed text names: a whole number within the range of the
 // barcode columns (bigint), read exactly. Nothing for "abc", "12.5", "1e25"

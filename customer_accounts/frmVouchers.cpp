@@ -424,6 +424,9 @@ void frmVouchers::cmdClose_Click() {
 }
 
 void frmVouchers::btnClr_Click() {
+    // Clear drops the grid's rows: typed ones that are not saved go only
+    // when the operator says so.
+    if (!core::MayClearLines(Prompt(), Grd, keptLines_, Caption())) return;
     ResetForm();
     // "a.grd" keeps a party list's columns; nothing reads it.
     WritePartyListLayout();
@@ -623,7 +626,8 @@ rules::accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
         auto cell = [&](const char* col) { return Grd.CellText(r, col); };
         rules::accounts::VoucherLine l;
         l.number = cell("VCode");
-        l.date = core::ReadScreenDate(Trim(cell("vDate"))).value_or(QDate());
+        l.dateText = Trim(cell("vDate"));
+        l.date = core::ReadScreenDate(l.dateText).value_or(QDate());
         l.typeCaption = cell("Vname");
         l.narration = cell("Narration");
         l.debitCode = cell("DrCode");
@@ -634,6 +638,7 @@ rules::accounts::VoucherSave frmVouchers::VouchersOnGrid() const {
         const std::string second = Trim(cell("cDate"));
         l.secondDateTyped = !second.empty();
         l.secondDate = core::ReadScreenDate(second).value_or(QDate());
+        l.secondDateText = second;
         l.rowNumber = cell("RNo");
         l.gridRow = r;
         const auto shown = shownRows_.find(static_cast<long long>(sql::LeadingNumber(l.number)));

@@ -12,8 +12,10 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
+#include "core/sql/Value.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
+#include "core/ui/TypedText.h"
 #include "floor/frmFloorSale.h"
 #include "windows/DocumentCheckWindow.h"
 #include "windows/EntryLines.h"
@@ -57,6 +59,11 @@ void frmFloorSale::btnSave_Click() {
     try {
         auto& db = core::MainConnectionOf(s);
         if (refused.empty()) refused = core::GridNumbersRefusal(db, GrdDetails);
+        // A number that is no number is the save's own refusal; a fraction
+        // is refused here, not cut off.
+        if (refused.empty() && sql::ReadsWhole(PoNo.Text()))
+            refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
+                                               core::NumericColumnOf(db, "PoMaster", "PoNo"));
         for (const auto& [box, field, column] :
              {std::tuple{&Discount, "Less", "Discount"},
               std::tuple{&PayDays, "Pay Days", "PayDays"}, std::tuple{&G, "Book No", "GrnNo"}})

@@ -399,6 +399,9 @@ void frmFloorSale::Form_Activate() {
 }
 
 void frmFloorSale::BtnNew_Click() {
+    // New empties the grid: typed lines that are not saved go only when the
+    // operator says so.
+    if (!MayClearEntry()) return;
     ui::BusyCursor busy;
     auto& s = Session();
     ui::ClearForm(*this);

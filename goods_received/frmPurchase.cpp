@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "core/ItemRules.h"
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -478,7 +479,10 @@ void frmPurchase::RefreshNoteList() {
 }
 
 void frmPurchase::BtnNew_Click() {
-    if (!MayLeaveEditedNote()) return;
+    // New empties the grid: typed lines that are not saved go only when the
+    // operator says so.
+    if (!core::MayClearLines(Prompt(), GrdDetails, keptLines_, Caption()) || !MayLeaveEditedNote())
+        return;
     ui::BusyCursor busy;
     auto& s = Session();
     ChkDate.setChecked(false);

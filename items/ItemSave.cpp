@@ -158,9 +158,10 @@ bool frmItemManager::NumbersFit() {
     ui::TextBox* box = &BarCode;
     for (const auto& [b, name, column] : boxes) {
         if (!why.empty()) break;
-        why = core::TypedNumberRefusal(
-            name, b->Text(),
-            column ? core::NumericColumnOf(Main(), "ITEMS", column) : std::nullopt);
+        // A box without a column of its own is a count: whole numbers only.
+        why = core::TypedNumberRefusal(name, b->Text(),
+                                       column ? core::NumericColumnOf(Main(), "ITEMS", column)
+                                              : core::NumericColumnOfDeclared("int"));
         box = b;
     }
     if (why.empty()) {

@@ -6,8 +6,10 @@
 #include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Trim.h"
+#include "core/sql/Value.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
+#include "core/ui/TypedText.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 
 namespace purchase_orders {
@@ -68,6 +70,11 @@ void frmPurchaseOrder::btnSave_Click() {
                                                NetGrid.CellText(0, name),
                                                core::NumericColumnOf(db, "PoMaster", name));
         }
+        // A number that is no number is the save's own refusal; a fraction
+        // is refused here, not cut off.
+        if (refused.empty() && sql::ReadsWhole(PoNo.Text()))
+            refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
+                                               core::NumericColumnOf(db, "PoMaster", "PoNo"));
         if (refused.empty())
             refused = core::TypedNumberRefusal("Pay Days", PayDays.Text(),
                                                core::NumericColumnOf(db, "PoMaster", "PayDays"));

@@ -413,6 +413,9 @@ void frmPurchaseOrder::Form_Activate() {
 }
 
 void frmPurchaseOrder::BtnNew_Click() {
+    // New empties the grid: typed lines that are not saved go only when the
+    // operator says so.
+    if (!MayClearEntry()) return;
     ui::BusyCursor busy;
     auto& s = Session();
     ui::ClearForm(*this);

@@ -108,9 +108,8 @@ void FrmDepartment::btnSave_Click() {
         Description.setFocus();
         return;
     }
-    if (!NumbersReadWhole({{&DepartmentId, "Department"},
-                           {&types, "Sale Report Position"},
-                           {&DDiscount, "Discount"}}))
+    if (!WholeNumbersOnly({{&DepartmentId, "Department"}, {&types, "Sale Report Position"}}) ||
+        !NumbersReadWhole({{&DDiscount, "Discount"}}))
         return;
     if (!CodeAboveZero({&DepartmentId, "Department"})) return;
     // An empty code box is a new department, numbered inside the save.

@@ -135,7 +135,7 @@ void frmBranch::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
-    if (!NumbersReadWhole({{&BranchId, "Branch"}})) return;
+    if (!WholeNumbersOnly({{&BranchId, "Branch"}})) return;
     if (!CodeAboveZero({&BranchId, "Branch"})) return;
     auto q = [](const std::string& text) { return sql::Quote(sql::TrimBlanksAndTabs(text)); };
     // An empty code box is a new branch, numbered inside the save.

@@ -119,7 +119,7 @@ void frmCategory::btnSave_Click() {
     }
     // A code that reads as 0 would store a category no section can be saved
     // under.
-    if (!NumbersReadWhole({{&CategoryId, "Code"}})) return;
+    if (!WholeNumbersOnly({{&CategoryId, "Code"}})) return;
     if (!CodeAboveZero({&CategoryId, "Code"})) return;
     const std::string department = DepartmentKey();
     // An empty code box is a new category, numbered within its department

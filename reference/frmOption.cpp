@@ -98,7 +98,7 @@ void frmOption::txtDescription_KeyPress(int& keyAscii) {
 }
 
 void frmOption::cmdSave_Click() {
-    if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
+    if (!WholeNumbersOnly({{&IntCode, "Code"}})) return;
     const std::string typed = sql::TrimBlanksAndTabs(IntCode.Text());
     // An empty code, 0 or the code the window offered is a new row: it is
     // numbered inside the save, and never replaces a row another computer

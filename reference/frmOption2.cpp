@@ -117,7 +117,7 @@ void frmOption2::cmdSave_Click() {
         return;
     }
     const std::string k = ChildKeyColumn(), p = ParentKeyColumn();
-    if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
+    if (!WholeNumbersOnly({{&IntCode, "Code"}})) return;
     const std::string parent = ParentKey();
     // An empty code box is a new row, numbered inside the save; it never
     // replaces a row of the same text and parent, which a save of a picked

@@ -142,6 +142,7 @@ void frmSections::btnSave_Click() {
         (department == "0" ? static_cast<QWidget&>(DepartmentId) : CategoryID).setFocus();
         return;
     }
+    if (!WholeNumbersOnly({{&SectionID, "Section"}})) return;
     // An empty code box is a new section, numbered within its department
     // and category inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(SectionID.Text());

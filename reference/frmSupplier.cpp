@@ -150,9 +150,8 @@ void frmSupplier::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
-    if (!NumbersReadWhole({{&SupplierId, "Supplier"},
-                           {&CreditLimit, "Credit Limit"},
-                           {&PaymentBal, "Payment Bal"}}))
+    if (!WholeNumbersOnly({{&SupplierId, "Supplier"}}) ||
+        !NumbersReadWhole({{&CreditLimit, "Credit Limit"}, {&PaymentBal, "Payment Bal"}}))
         return;
     if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
     auto n = [](const ui::TextBox& box) { return sql::QuoteN(sql::TrimBlanksAndTabs(box.Text())); };

@@ -265,7 +265,7 @@ void frmUser::btnSave_Click() {
         InformationMissing("Information Missing ");
         return;
     }
-    if (!NumbersReadWhole({{&UserId, "User"}})) return;
+    if (!WholeNumbersOnly({{&UserId, "User"}})) return;
     if (!CodeAboveZero({&UserId, "User"})) return;
     const std::optional<std::string> counters = CounterDigits(CounterID.Text());
     if (!counters) {

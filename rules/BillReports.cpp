@@ -28,6 +28,13 @@ double Number(const std::string& text, const char* box, const char* columnType,
         return 0;
     }
     const std::optional<core::NumericColumn> column = core::NumericColumnOfDeclared(columnType);
+    if (column && core::FractionOfWhole(*column, n.value)) {
+        if (refusal.empty())
+            refusal = "\"" + std::string(box) + "\" holds " +
+                      std::string(sql::TrimBlanksAndTabsView(text)).substr(0, 40) +
+                      ", which is not a whole number: the bills hold whole numbers there.";
+        return 0;
+    }
     if (column && !core::ColumnHolds(*column, n.value)) {
         if (refusal.empty())
             refusal = "\"" + std::string(box) + "\" holds " +

@@ -9,6 +9,7 @@
 #include "core/QueryRoutines.h"
 #include "core/sql/Clock.h"
 #include "core/sql/Connection.h"
+#include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 
@@ -79,6 +80,29 @@ std::string ItemSaveMissing(const ItemRecord& r) {
     return missing;
 }
 
+// Why the chosen category or section is no group of the chosen department
+// (and category): numbers restart in every department and category, so a
+// section of another category names another group, or none, and the item
+// would be missing from the item list (ItemView joins all three).
+std::string ItemGroupRefusal(sql::Connection& c, const ItemRecord& r) {
+    const std::string d = sql::NumberLiteral(r.departmentId), k = sql::NumberLiteral(r.categoryId),
+                      s = sql::NumberLiteral(r.sectionId);
+    if (c.Execute("select count(*) from Category where DepartmentID=" + d + " and CategoryID=" + k)
+            .Field(0)
+            .Number() == 0)
+        return "Category: \"" + ItemSaveTrim(r.category) +
+               "\" is not a category of the department \"" + ItemSaveTrim(r.department) +
+               "\". Choose one of its categories.";
+    if (c.Execute("select count(*) from Sections where DepartmentID=" + d + " and CategoryID=" + k +
+                  " and SectionID=" + s)
+            .Field(0)
+            .Number() == 0)
+        return "Section: \"" + ItemSaveTrim(r.section) + "\" is not a section of \"" +
+               ItemSaveTrim(r.department) + "\" / \"" + ItemSaveTrim(r.category) +
+               "\". Choose one of the sections under that department and category.";
+    return {};
+}
+
 }  // namespace
 
 std::string StoredUan(std::string_view typed) {
@@ -143,6 +167,10 @@ ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRu
         }
         if (!r.groupRefusal.empty()) {
             out.stop = ItemSaveStop{r.groupRefusal, true};
+            break;
+        }
+        if (const std::string why = ItemGroupRefusal(c, r); !why.empty()) {
+            out.stop = ItemSaveStop{why, true};
             break;
         }
 

@@ -294,14 +294,23 @@ std::string RefusalOf(sql::Connection& c, const VoucherSave& s) {
         auto add = [&](const std::string& why) {
             if (!why.empty()) faults.push_back(why);
         };
-        if (!l.date.isValid())
-            faults.push_back(row +
-                             ", vDate: the voucher has no date. Type its day, month and year.");
+        if (!l.date.isValid()) {
+            // A day the calendar has not (31/04, 31/02) is typed, not missing.
+            const std::string typed = Trim(l.dateText);
+            if (typed.find_first_of("0123456789") == std::string::npos)
+                faults.push_back(row +
+                                 ", vDate: the voucher has no date. Type its day, month and year.");
+            else
+                faults.push_back(row + ", vDate: " + typed +
+                                 " is not a date. Type a day the month has, its month and year.");
+        }
         add(core::DateRefusal(row + ", vDate", l.date, dates));
         if (l.secondDateTyped && !l.secondDate.isValid())
-            faults.push_back(row +
-                             ", cDate: not a date. Type a day, month and year, or leave it "
-                             "empty for the voucher's date.");
+            faults.push_back(
+                row + ", cDate: " +
+                (Trim(l.secondDateText).empty() ? std::string() : Trim(l.secondDateText) + " is ") +
+                "not a date. Type a day, month and year, or leave it "
+                "empty for the voucher's date.");
         if (l.secondDateTyped) add(core::DateRefusal(row + ", cDate", l.secondDate, secondDates));
         for (const LineNumber& n : kLineNumbers)
             add(core::NumberAloneRefusal(row + ", " + n.column, l.*n.member, ranges[n.column]));

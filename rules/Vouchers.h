@@ -77,6 +77,7 @@ void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes
 struct VoucherLine {
     std::string number;       // VCode: blank or 0 for a new voucher
     QDate date;               // vDate: a null date when the cell is blank or no date
+    std::string dateText;     // vDate as the cell shows it, which a refusal names
     std::string typeCaption;  // Vname
     std::string narration;    // as typed, not trimmed
     std::string debitCode;    // DrCode
@@ -88,7 +89,8 @@ struct VoucherLine {
     // refused.
     bool secondDateTyped = false;
     QDate secondDate;
-    std::string rowNumber;  // RNo: blank takes the row's position from 0
+    std::string secondDateText;  // cDate as the cell shows it
+    std::string rowNumber;       // RNo: blank takes the row's position from 0
     // The grid row (from 0) the line was typed in, which refusals name and a
     // blank RNo takes; -1: its place among the lines. Rows with nothing
     // typed in them are no lines, so the two can differ.

@@ -68,6 +68,10 @@ void DocumentEntryWindow::KeepLines() {
     keptLines_ = LinesSnapshot(*controls_.grid);
 }
 
+bool DocumentEntryWindow::MayClearEntry() {
+    return MayClearLines(Prompt(), *controls_.grid, keptLines_, Caption());
+}
+
 void DocumentEntryWindow::Timer1_Timer() {
     controls_.lblUser->SetCaption(Session().LoggedUserName);
 }

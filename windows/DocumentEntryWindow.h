@@ -149,6 +149,9 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     bool LookupItem();
     // The entry grid's lines now match what was saved, opened or listed.
     void KeepLines();
+    // Whether New may empty the entry grid: asks (No the default) when it
+    // holds lines that are not saved.
+    bool MayClearEntry();
     // The document the window opened or saved last (its number), which a save
     // may replace.
     // `stored` is the document as the window read it then.

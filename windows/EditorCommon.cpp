@@ -293,6 +293,25 @@ bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
     return true;
 }
 
+bool EditorWindow::WholeNumbersOnly(std::initializer_list<Field> boxes) {
+    // Codes are stored as int or bigint; the widest holds every code.
+    static const std::optional<core::NumericColumn> whole = core::NumericColumnOfDeclared("bigint");
+    if (!NumbersReadWhole(boxes)) return false;
+    for (const Field& f : boxes) {
+        // The box's reading rule stays ("x" reads as 0); only a fraction,
+        // which the column would cut off, is refused besides.
+        if (!core::FractionOfWhole(*whole, ui::NumberOf(f.first->Text()))) continue;
+        const std::string why = std::string(f.second) + ": \"" +
+                                sql::TrimBlanksAndTabs(f.first->Text()) +
+                                "\" is not a whole number, and this field holds whole numbers "
+                                "only. Type it without a fraction.";
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        const_cast<ui::TextBox*>(f.first)->setFocus();
+        return false;
+    }
+    return true;
+}
+
 bool EditorWindow::CodeAboveZero(const Field& f) {
     const std::string text = sql::TrimBlanksAndTabs(f.first->Text());
     if (text.empty() || ui::NumberOf(text) >= 1) return true;

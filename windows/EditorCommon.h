@@ -202,6 +202,10 @@ class EditorWindow : public core::SessionWindow {
     // ("1,500.50", "x1") is refused with the field's name and false, so that
     // the save stops before anything is written.
     bool NumbersReadWhole(std::initializer_list<Field> boxes);
+    // The same for boxes that feed whole-number columns (codes, positions):
+    // a fraction ("3.5") is refused too, naming the field, rather than cut
+    // off by the column.
+    bool WholeNumbersOnly(std::initializer_list<Field> boxes);
     // A code box whose text is not empty must read as a code above 0; else
     // the operator is told, naming the field, and the result is false.
     bool CodeAboveZero(const Field& box);

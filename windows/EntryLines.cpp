@@ -163,9 +163,16 @@ std::string GridNumbersRefusal(sql::Connection& c, const ui::DataGrid& g) {
         const char* column;
     };
     static const Stored kNumbers[] = {
-        {"Ctn", "Ctn"},         {"Unit", "Unit"},  {"Qty", "Qty"},
-        {"FreeQty", "FreeQty"}, {"B", "Bar"},      {"Cost", "Cost"},
-        {"OldCost", "OldCost"}, {"Sale", "Price"}, {"Discount", "Discount"},
+        {"R", "R"},
+        {"Ctn", "Ctn"},
+        {"Unit", "Unit"},
+        {"Qty", "Qty"},
+        {"FreeQty", "FreeQty"},
+        {"B", "Bar"},
+        {"Cost", "Cost"},
+        {"OldCost", "OldCost"},
+        {"Sale", "Price"},
+        {"Discount", "Discount"},
     };
     struct Checked {
         int col;

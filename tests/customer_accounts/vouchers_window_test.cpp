@@ -460,6 +460,82 @@ TEST_F(VoucherWindowTest, EveryWayOutOfTheProgramKeepsTypedRowsOnNo) {
     EXPECT_EQ(Rows("select count(*) from Vouchers where Narration = 'Tea'"), (Strings{"0"}));
 }
 
+// Clear drops the grid's rows: typed rows that are not saved go only after
+// the same question as closing (No the default), from either page's Clear.
+TEST_F(VoucherWindowTest, ClearAsksBeforeDroppingUnsavedRows) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    TypeRow(0, {"5", "6", "2011", "Tea", "101", "102", "30"});
+    for (const char* how : {"Clear", "the ledger page's Clear"}) {
+        SCOPED_TRACE(how);
+        prompt.Clear();
+        prompt.answers = {ui::Answer::No};
+        if (std::string(how) == "Clear")
+            QTest::mouseClick(&w->btnClr, Qt::LeftButton);
+        else
+            w->btnClru.Press();
+        fixtures::Settle();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_TRUE(prompt.Last().defaultNo);
+        EXPECT_EQ(prompt.Last().text,
+                  "The grid holds 1 line that is not saved. Clear the grid and lose them?");
+        EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"Tea"}));
+        EXPECT_EQ(g.CellText(0, "Amount"), "30");
+    }
+    // Yes clears
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(&w->btnClr, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(g.Rows(), 0);
+    // saved rows clear without a word
+    TypeRow(0, {"7", "6", "2011", "Milk", "101", "102", "4"});
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    prompt.Clear();
+    QTest::mouseClick(&w->btnClr, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(g.Rows(), 0);
+    EXPECT_EQ(Rows("select count(*) from Vouchers where Narration = 'Milk'"), (Strings{"1"}));
+}
+
+// The question counts the lines that differ from what is stored, not the
+// saved lines the grid still shows.
+TEST_F(VoucherWindowTest, TheCloseQuestionCountsOnlyLinesNotSaved) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    TypeRow(0, {"5", "6", "2011", "Tea", "101", "102", "30"});
+    TypeRow(1, {"6", "6", "2011", "Rice", "102", "101", "12"});
+    TypeRow(2, {"7", "6", "2011", "Salt", "101", "102", "3"});
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    ASSERT_EQ(reftest::Column(g, "VCode"), (Strings{"4", "5", "6"}));
+    TypeRow(3, {"8", "6", "2011", "Sugar", "102", "101", "9"});
+    prompt.answers = {ui::Answer::No};
+    w->close();
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The grid holds 1 line that is not saved. Close the window and lose them?");
+    // a saved line edited is one more that differs from what is stored
+    fixtures::DoubleClickCell(g, 1, "Narration");
+    fixtures::TypeKeys(g, " and beans");
+    fixtures::PressKey(g, Qt::Key_Return);
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    w->close();
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The grid holds 2 lines that are not saved. Close the window and lose them?");
+    EXPECT_TRUE(w->IsLoaded());
+}
+
 TEST_F(VoucherWindowTest, AnAmountWithLettersTypedIsRefusedNamingRowAndColumn) {
     w->resize(1280, 700);
     ASSERT_TRUE(fixtures::ShowActive(*w));

@@ -31,6 +31,7 @@ class WindowUnderTest {
     virtual ui::DataGrid& Grid() = 0;
     virtual ui::CommandButton& SaveButton() = 0;
     virtual ui::CommandButton& CloseButton() = 0;
+    virtual ui::CommandButton& NewButton() = 0;
     virtual bool Loaded() const = 0;
     // The header's text boxes and the length each takes.
     virtual std::vector<std::pair<QLineEdit*, int>> HeaderBoxes() = 0;
@@ -44,6 +45,7 @@ class HeldWindow : public WindowUnderTest {
     ui::DataGrid& Grid() override { return w_->GrdDetails; }
     ui::CommandButton& SaveButton() override { return w_->btnSave; }
     ui::CommandButton& CloseButton() override { return w_->btnClose; }
+    ui::CommandButton& NewButton() override { return w_->BtnNew; }
     bool Loaded() const override { return w_->IsLoaded(); }
     std::vector<std::pair<QLineEdit*, int>> HeaderBoxes() override;
     W& Held() { return *w_; }
@@ -347,6 +349,31 @@ TEST_P(MouseEntryTest, ClosingWithUnsavedLinesAsksFirst) {
     EXPECT_FALSE(w->Loaded());
 }
 
+// New empties the grid: with typed lines it asks the same question as
+// closing (No the default, keeping the lines); Yes empties it.
+TEST_P(MouseEntryTest, NewWithUnsavedLinesAsksFirst) {
+    auto w = T().open(*this, OpenedFor::Closing);
+    TypeLines(*w, T().unsaved);
+    std::string question = T().closeQuestion;
+    const std::string close = "Close the window";
+    question.replace(question.find(close), close.size(), "Clear the grid");
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    ClickButton(w->NewButton());
+    ASSERT_GE(prompt.Count(), 1);
+    EXPECT_EQ(prompt.shown.front().text, question);
+    EXPECT_TRUE(prompt.shown.front().defaultNo);
+    EXPECT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(w->Grid().CellText(T().kept.row, T().kept.col), T().kept.text);
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    ClickButton(w->NewButton());
+    ASSERT_GE(prompt.Count(), 1);
+    EXPECT_EQ(prompt.shown.front().text, question);
+    auto& g = w->Grid();
+    EXPECT_TRUE(g.Rows() <= T().kept.row || g.CellText(T().kept.row, T().kept.col).empty());
+}
+
 // Lines as last saved, opened or listed close without a word.
 TEST_P(MouseEntryTest, LinesAsLastKeptCloseWithoutAQuestion) {
     auto w = T().open(*this, OpenedFor::Closing);
@@ -523,7 +550,8 @@ const EntryWindowTraits kGoodsReceivedWindow{
     "",
     {},
     {{1, "3", nullptr}},
-    "The grid holds 2 lines that are not saved. Close the window and lose them?",
+    // of the order's two lines as listed, one was typed over
+    "The grid holds 1 line that is not saved. Close the window and lose them?",
     {1, "Qty", "3"},
     {{1, "3", nullptr}},
     [](MouseEntryTest&, WindowUnderTest& w) {

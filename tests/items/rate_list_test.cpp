@@ -196,4 +196,29 @@ TEST_F(RateListTest, RefusedEditsChangeNothing) {
     EXPECT_EQ(One("select Packing, StockDate from ITEMS where BARCODE=101"), "24|2024-03-05");
 }
 
+// The bulk grid writes ITEMS directly: a fraction in a whole-number column
+// (a group code, the row, Fix, Stocked) is refused naming the row and the
+// column, never cut off.
+TEST_F(RateListTest, AFractionInAWholeNumberColumnIsRefusedNamingRowAndColumn) {
+    w->cFbarcode.SetText("101");
+    w->cTBarcode.SetText("103");
+    w->btnChangeBarcode_Click();
+    const Strings before = Rows("select * from ITEMS order by BARCODE");
+    for (const char* column :
+         {"Departmentid", "Categoryid", "Sectionid", "Row", "Fix", "Stocked"}) {
+        SCOPED_TRACE(column);
+        prompt.Clear();
+        EXPECT_FALSE(w->ChangeItem.EditCell(RowOf("101"), Col(column), "1.5"));
+        ASSERT_EQ(prompt.Count(), 1);
+        const std::string named = "Row " + std::to_string(RowOf("101") + 1) + ", " +
+                                  w->ChangeItem.ColumnCaption(Col(column)) +
+                                  ": \"1.5\" is not a whole number";
+        EXPECT_NE(prompt.Last().text.find(named), std::string::npos) << prompt.Last().text;
+        EXPECT_EQ(Rows("select * from ITEMS order by BARCODE"), before);
+    }
+    // a whole number in the same columns is taken
+    EXPECT_TRUE(w->ChangeItem.EditCell(RowOf("101"), Col("Row"), "2"));
+    EXPECT_EQ(One("select [Row] from ITEMS where BARCODE=101"), "2");
+}
+
 }  // namespace

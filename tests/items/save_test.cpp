@@ -117,6 +117,12 @@ TEST_F(ItemSaveTest, InformationMissingSaysWhatIsMissing) {
 // code of one; anything else would save the item in no group, missing from
 // every list.
 TEST_F(ItemSaveTest, AGroupBoxTakesOnlyAnEntryOfItsList) {
+    // the groups the saved cases name: Rice and Basmati under Dairy too, and
+    // a section 3 under Grocery's Rice
+    fixtures::Shop(*db)
+        .AddCategory(1, "Rice", 4)
+        .AddSection(4, 1, 1, "Basmati")
+        .AddSection(1, 1, 3, "Brown");
     ASSERT_TRUE(fixtures::ShowActive(*w));
     struct Case {
         const char* box;
@@ -384,6 +390,54 @@ TEST_F(ItemSaveTest, AFailedSaveLeavesTheEditorAsTyped) {
     EXPECT_EQ(w->ItemCode.Text(), "");
     EXPECT_EQ(w->MarkPrice.Text(), "");
     EXPECT_EQ(Rows("select BARCODE from ITEMS"), (Strings{"10"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The lists offer every department's categories and sections; a save whose
+// category is not under the chosen department, or whose section is not
+// under the chosen department and category, is refused naming the box, so
+// no item is stored where the item list (ItemView) cannot show it.
+TEST_F(ItemSaveTest, AGroupOfAnotherDepartmentOrCategoryIsRefusedNamingTheBox) {
+    struct Case {
+        const char* department;
+        const char* category;
+        const char* section;
+        const char* refusal;  // empty: saved
+    } cases[] = {
+        {"Grocery", "Rice", "Fresh",
+         "Section: \"Fresh\" is not a section of \"Grocery\" / \"Rice\"."},
+        {"Grocery", "Milk", "Basmati",
+         "Category: \"Milk\" is not a category of the department "
+         "\"Grocery\"."},
+        {"Dairy", "Rice", "Fresh",
+         "Category: \"Rice\" is not a category of the department "
+         "\"Dairy\"."},
+        {"Dairy", "Milk", "Basmati",
+         "Section: \"Basmati\" is not a section of \"Dairy\" / "
+         "\"Milk\"."},
+        {"Grocery", "Rice", "Basmati", ""},
+        {"Dairy", "Milk", "Fresh", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.department) + "/" + c.category + "/" + c.section);
+        Exec("delete from ITEMS");
+        NewItem("Powdered milk 400g", c.department, c.category, c.section);
+        prompt.Clear();
+        w->btnSave_Click();
+        if (*c.refusal) {
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(prompt.Last().text.rfind(c.refusal, 0), 0u) << prompt.Last().text;
+            EXPECT_EQ(One("select count(*) from ITEMS"), "0");
+        } else {
+            EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+            // saved, and the item list shows it
+            EXPECT_EQ(One("select count(*) from ItemView where Description='Powdered milk 400g'"),
+                      "1");
+        }
+    }
 }
 
 }  // namespace

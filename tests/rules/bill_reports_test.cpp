@@ -325,6 +325,13 @@ TEST_F(BillReportsTest, ABoxThatHoldsNoNumberOrListIsRefusedNamingIt) {
         {[](auto& b) { b.allValues = false, b.fromValue = "-1e309", b.toValue = "5"; },
          "\"Value From\"",
          {1, 2}},
+        // a fraction where the bills hold whole numbers
+        {[](auto& b) { b.allCounters = false, b.counter = "1.5"; },
+         "\"Counter\" holds 1.5, which is not a whole number",
+         {1, 3}},
+        {[](auto& b) { b.allBills = false, b.fromBill = "2.5", b.toBill = "9"; },
+         "\"Bill From\" holds 2.5, which is not a whole number",
+         {1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);

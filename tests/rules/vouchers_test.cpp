@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 
+#include "core/QueryRoutines.h"
 #include "core/sql/DbError.h"
 #include "fixtures/FailingConnection.h"
 #include "tests/rules/AccountsShop.h"
@@ -421,6 +422,73 @@ TEST_F(VoucherSaveTest, ANumberWithTextAfterItIsRefusedNamingRowAndColumn) {
         EXPECT_TRUE(r.saved.empty());
         EXPECT_EQ(Vouchers(), kStored);
         EXPECT_EQ(Totals(), kStoredTotals);
+    }
+}
+
+// A fraction in a cell of a whole-number column is refused naming the row
+// and column, never cut off: a bill number of -1.5 stored as -1 would void
+// the voucher.
+TEST_F(VoucherSaveTest, AFractionInAWholeNumberCellIsRefusedNamingRowAndColumn) {
+    struct Case {
+        const char* column;
+        std::string VoucherLine::*member;
+        const char* typed;
+    } cases[] = {
+        {"BillNo", &VoucherLine::billNo, "-1.5"},
+        {"BillNo", &VoucherLine::billNo, "0.5"},
+        {"DrCode", &VoucherLine::debitCode, "101.5"},
+        {"CrCode", &VoucherLine::creditCode, "102.25"},
+        {"VCode", &VoucherLine::number, "4.5"},
+        {"RNo", &VoucherLine::rowNumber, "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rules::accounts::VoucherSave s;
+        s.lines = {Line("", kJun5, "101", "102", "5"), Line("", kJun5, "101", "102", "6")};
+        s.lines[1].*c.member = c.typed;
+        const rules::accounts::VoucherSaveResult r = rules::accounts::Save(*db, s);
+        EXPECT_NE(r.refusal.find(std::string("Row 2, ") + c.column + ": \"" + c.typed +
+                                 "\" is not a whole number"),
+                  std::string::npos)
+            << r.refusal;
+        EXPECT_TRUE(r.saved.empty());
+        EXPECT_EQ(Vouchers(), kStored);
+        EXPECT_EQ(Totals(), kStoredTotals);
+    }
+}
+
+// A day the month has not is typed, not missing: the refusal names the date
+// as typed; a blank date is still the voucher's missing date.
+TEST_F(VoucherSaveTest, AnImpossibleDateIsNamedAsNotADate) {
+    struct Case {
+        const char* typed;   // vDate as the cell shows it
+        const char* second;  // cDate as typed ("" none)
+        const char* refusal;
+    } cases[] = {
+        {"31/04/2026", "", "Row 1, vDate: 31/04/2026 is not a date."},
+        {"31/02/2026", "", "Row 1, vDate: 31/02/2026 is not a date."},
+        {"29/2/2025", "", "Row 1, vDate: 29/2/2025 is not a date."},
+        {"", "", "Row 1, vDate: the voucher has no date."},
+        {"//", "", "Row 1, vDate: the voucher has no date."},
+        {"05/06/2011", "31/04/2011", "Row 1, cDate: 31/04/2011 is not a date."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.second);
+        VoucherLine l =
+            Line("", core::ReadScreenDate(c.typed).value_or(QDate()), "101", "102", "5");
+        l.dateText = c.typed;
+        if (*c.second) {
+            l.secondDateTyped = true;
+            l.secondDateText = c.second;
+        }
+        rules::accounts::VoucherSave s;
+        s.lines = {l};
+        const rules::accounts::VoucherSaveResult r = rules::accounts::Save(*db, s);
+        EXPECT_EQ(r.refusal.rfind(c.refusal, 0), 0u) << r.refusal;
+        EXPECT_EQ(r.refusal.find("has no date") != std::string::npos,
+                  std::string(c.refusal).find("has no date") != std::string::npos)
+            << r.refusal;
+        EXPECT_EQ(Vouchers(), kStored);
     }
 }
 

@@ -91,7 +91,8 @@ TEST(KeyboardItemScreen, FromTheMenuToASavedItemByKeysAlone) {
         {"Enter", [] { Key(Qt::Key_Return); }, "CategoryId", nullptr, ""},
         {"F4, Down, Enter: the first category", pick, "CategoryId", nullptr, ""},
         {"Enter", [] { Key(Qt::Key_Return); }, "SectionId", nullptr, ""},
-        {"F4, Down, Enter: the first section", pick, "SectionId", nullptr, ""},
+        // the list offers every department's sections: one under Biscuits
+        {"a section of Biscuits typed", [] { Type("Sweet Biscuits"); }, "SectionId", nullptr, ""},
         {"Enter", [] { Key(Qt::Key_Return); }, "Cost", nullptr, ""},
         {"cost 40, Enter",
          [] {
