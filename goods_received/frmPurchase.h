@@ -82,9 +82,10 @@ class frmPurchase : public core::SessionWindow {
     bool OwnsNote(std::string_view number) const;
     // `stored` is the saved note as the window read it (none for a note taken
     // back).
-    void SetOwnNote(std::string number,
-                    rules::goods_received::NoteHold hold = rules::goods_received::NoteHold::SavedHere,
-                    rules::records::Snapshot stored = {}) {
+    void SetOwnNote(
+        std::string number,
+        rules::goods_received::NoteHold hold = rules::goods_received::NoteHold::SavedHere,
+        rules::records::Snapshot stored = {}) {
         own_.Claim(std::move(number), std::move(stored));
         hold_ = hold;
     }

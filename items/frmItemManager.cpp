@@ -724,12 +724,13 @@ void frmItemManager::LoadCurrentItem() {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
     }
-    if (!loaded.ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {
-                   if (ItemGrid.FindColumn(col) < 0) return std::nullopt;
-                   return ItemGrid.Text(col);
-               }).empty()) {
-        Prompt().Message(loaded.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information,
-                         Caption());
+    if (!loaded
+             .ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {
+                 if (ItemGrid.FindColumn(col) < 0) return std::nullopt;
+                 return ItemGrid.Text(col);
+             })
+             .empty()) {
+        Prompt().Message(loaded.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
         RunIgnoringErrors([&] { RefreshList(); });
         return;
     }

@@ -97,9 +97,10 @@ void frmCategory::GrdCategory_DblClick() {
     const std::string code = RowText(GrdCategory, "CategoryID");
     const std::string name = RowText(GrdCategory, "CategoryName");
     const std::string department = RowText(GrdCategory, "DepartmentID");
-    if (!TakePicked("Category " + code, "Category",
-                    "CategoryID=" + NumberText(code) + " and DepartmentID=" + NumberText(department),
-                    GrdCategory)) {
+    if (!TakePicked(
+            "Category " + code, "Category",
+            "CategoryID=" + NumberText(code) + " and DepartmentID=" + NumberText(department),
+            GrdCategory)) {
         FillCategoryGrid();
         return;
     }

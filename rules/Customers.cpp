@@ -178,7 +178,8 @@ CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e) {
         ",N'-'," + k + "," + text(e.name) + "," + text(e.contact) + "," + text(e.address) + "," +
         text(e.phone) + "," + text(e.mobile) + "," + text(e.fax) + "," + text(e.type) + "," +
         text(e.city) + "," + core::SqlDateLiteral(e.date) + "," + Number(e.creditLimit) + "," +
-        sql::NumberLiteral(core::RoundHalfEven(dr - cr, 2)) + "," + text(e.nic) + "," + text(e.email) + "," + text(e.web) + ")");
+        sql::NumberLiteral(core::RoundHalfEven(dr - cr, 2)) + "," + text(e.nic) + "," +
+        text(e.email) + "," + text(e.web) + ")");
     sql::Recordset stored = c.Execute("Select * from Customer where Supplierid=" + k);
     if (stored.Eof()) throw sql::DbError("The customer " + k + " was not stored.");
     c.Execute(core::PartiesRowInsertInArea(stored, area));

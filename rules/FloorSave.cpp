@@ -62,8 +62,8 @@ FloorSaveResult Save(sql::Connection& c, const FloorDocument& d) {
     rules::stock::PostFloorDocument(c, d.type, static_cast<long long>(sql::LeadingNumber(no)));
     c.Execute("delete from Podetail where types=3 and pono=" + no);
     c.Execute("delete from PoMaster where types=3 and pono=" + no);
-    out.stored = rules::documents::StoredDocument(d.type,
-                                                  static_cast<long long>(sql::LeadingNumber(no)));
+    out.stored =
+        rules::documents::StoredDocument(d.type, static_cast<long long>(sql::LeadingNumber(no)));
     out.stored.Take(c);
     t.Commit();
     return out;

@@ -73,8 +73,8 @@ OrderSaveResult Save(sql::Connection& c, const OrderDocument& d) {
         std::to_string(d.supplier) + "," + sql::QuoteN(d.remarks) + "," + sql::QuoteN(d.termName) +
         "," + N(discount) + "," + sql::QuoteN(d.payMode) + "," + N(d.payDays) + "," +
         sql::QuoteN(d.status) + "," + sql::QuoteN(d.branchName) + "," + N(grnNo) + " ," + T + ")");
-    out.stored = rules::documents::StoredDocument(d.type,
-                                                  static_cast<long long>(sql::LeadingNumber(no)));
+    out.stored =
+        rules::documents::StoredDocument(d.type, static_cast<long long>(sql::LeadingNumber(no)));
     out.stored.Take(c);
     t.Commit();
     return out;

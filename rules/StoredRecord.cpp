@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/sql/Shown.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Shown.h"
 #include "core/sql/Value.h"
 
 namespace rules::records {

@@ -232,7 +232,8 @@ bool EditorWindow::TakePicked(std::string name, const std::string& table,
                  const int c = list.FindColumn(col);
                  if (c < 0) return std::nullopt;
                  return list.CellText(row, c);
-             }).empty()) {
+             })
+             .empty()) {
         picked_ = {};
         Prompt().Message(read.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
         return false;

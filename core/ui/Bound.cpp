@@ -201,10 +201,10 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     // computer changed it since the grid was read: nothing is written over it.
     sql::Connection& c = *source_->Connection();
     sql::Transaction t(c);
-    const sql::Recordset stored = c.Execute("SELECT " + Bracketed(column) + " FROM " +
-                                                Bracketed(table_) + " WHERE " +
-                                                Bracketed(keyColumn_) + " = ?",
-                                            {keyValue});
+    const sql::Recordset stored =
+        c.Execute("SELECT " + Bracketed(column) + " FROM " + Bracketed(table_) + " WHERE " +
+                      Bracketed(keyColumn_) + " = ?",
+                  {keyValue});
     if (stored.Eof())
         throw std::runtime_error("Row " + keyValue.Text() + " of " + table_ +
                                  " was deleted on another computer after this list was read: "

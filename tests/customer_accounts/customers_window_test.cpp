@@ -4,12 +4,11 @@
 // the balance list and the party list rebuild.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -226,8 +225,7 @@ TEST_F(CustomerWindowTest, ASavedCustomerKeepsAnotherComputersChangeAndItsTrueBa
         w->btnSave_Click();
         EXPECT_EQ(Rows(customer), (Strings{"Karim Stores|042-999|100|40|60"}));
         EXPECT_TRUE(std::any_of(prompt.shown.begin(), prompt.shown.end(), [](const ui::Shown& m) {
-            return m.text.find("Customer 101 was changed on another computer") !=
-                   std::string::npos;
+            return m.text.find("Customer 101 was changed on another computer") != std::string::npos;
         })) << (prompt.Count() ? prompt.Last().text : "");
     }
     {

@@ -758,10 +758,10 @@ TEST_F(VoucherWindowTest, ASaveWritesOnlyChangedRowsAndNeverUndoesAnotherCompute
         "order by 1";
     struct Case {
         const char* name;
-        const char* other;     // the other computer's change of voucher 1
-        bool changeOne;        // this window changes voucher 1's narration too
-        const char* stored;    // voucher 1 afterwards
-        const char* stored2;   // voucher 2 afterwards
+        const char* other;    // the other computer's change of voucher 1
+        bool changeOne;       // this window changes voucher 1's narration too
+        const char* stored;   // voucher 1 afterwards
+        const char* stored2;  // voucher 2 afterwards
     };
     const Case cases[] = {
         {"voided there, voucher 2 changed here", "update Vouchers set BILLNO=-1 where VCode=1",
@@ -801,7 +801,8 @@ TEST_F(VoucherWindowTest, ASaveWritesOnlyChangedRowsAndNeverUndoesAnotherCompute
         EXPECT_EQ(rows, expected);
         EXPECT_EQ(Rows(balances), otherBalances);
         if (c.changeOne) {
-            EXPECT_TRUE(Shown("Row 1: Voucher 1 was")) << (prompt.Count() ? prompt.Last().text : "");
+            EXPECT_TRUE(Shown("Row 1: Voucher 1 was"))
+                << (prompt.Count() ? prompt.Last().text : "");
         } else {
             EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
         }

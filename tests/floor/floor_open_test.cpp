@@ -412,8 +412,9 @@ TEST_F(FloorOpenTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
         {"corrected a line's quantity",
          {"update PODetail set Qty=8, Unit=8 where PoNo=4000001 and Types=5 and R=1"},
          "Document 4000001 was changed on another computer"},
-        {"changed the remarks", {"update PoMaster set Remarks='checked' where PoNo=4000001 and "
-                                 "Types=5"},
+        {"changed the remarks",
+         {"update PoMaster set Remarks='checked' where PoNo=4000001 and "
+          "Types=5"},
          "Document 4000001 was changed on another computer"},
     };
     for (const Other& o : others) {
@@ -422,8 +423,9 @@ TEST_F(FloorOpenTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
             Exec("delete from PoMaster where PoNo=4000001 and Types=5");
             Exec("delete from PODetail where PoNo=4000001 and Types=5");
             Exec("delete from StockDetail where SrNo=4000001 and Types=5");
-            Exec("insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate, Remarks) values "
-                 "(4000001, 5, 4, 77, '05/03/2024', 'to floor')");
+            Exec(
+                "insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate, Remarks) values "
+                "(4000001, 5, 4, 77, '05/03/2024', 'to floor')");
             Line(4000001, 5, 1, 100, 12, 0, 40, 60, "12/31/2024");
             Line(4000001, 5, 2, 200, 3, 0, 30, 45, "01/01/1900");
             rules::stock::PostFloorDocument(*session.MainConnection, 5, 4000001);

@@ -483,8 +483,9 @@ TEST_F(SectionsTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
     ASSERT_TRUE(GoToRow(categories->GrdCategory, "CategoryName", "Tea"));
     categories->GrdCategory_DblClick();
     auto other = fixtures::OpenAgain(*db);
-    other->Execute("update Category set CategoryName='Black Tea' where DepartmentID=1 and "
-                   "CategoryID=2");
+    other->Execute(
+        "update Category set CategoryName='Black Tea' where DepartmentID=1 and "
+        "CategoryID=2");
     prompt.Clear();
     categories->btnDelete.Press();
     EXPECT_EQ(One("select CategoryName from Category where DepartmentID=1 and CategoryID=2"),

@@ -6,8 +6,8 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "fixtures/RefTestDb.h"
-#include "fixtures/ShopDb.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShopDb.h"
 #include "reference/frmOption.h"
 #include "reference/frmOption2.h"
 

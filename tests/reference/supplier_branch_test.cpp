@@ -10,8 +10,8 @@
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "fixtures/RefTestDb.h"
-#include "fixtures/ShopDb.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ShopDb.h"
 #include "reference/frmBranch.h"
 #include "reference/frmSupplier.h"
 
@@ -250,8 +250,9 @@ TEST_F(BranchTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
     for (const bool save : {true, false}) {
         SCOPED_TRACE(save ? "Save" : "Delete");
         Exec("delete from Branch");
-        Exec("insert into Branch (BranchID, BranchName, Active, CompanyID) values (2, "
-             "'Gulberg', 'No', 1)");
+        Exec(
+            "insert into Branch (BranchID, BranchName, Active, CompanyID) values (2, "
+            "'Gulberg', 'No', 1)");
         auto w = Open();
         ASSERT_TRUE(GoToRow(w->GridBranch, "BranchName", "Gulberg"));
         w->GridBranch_DblClick();
