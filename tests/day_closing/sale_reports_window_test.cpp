@@ -249,8 +249,7 @@ TEST_F(SaleReportsWindowTest, AFailingCrossReportIsToldAndKeepsTheLastReport) {
     prompt.shown.clear();
     Print(" Day Wise Sale Cross Report ");
     ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_NE(prompt.shown[0].text.find("Department"), std::string::npos)
-        << prompt.shown[0].text;
+    EXPECT_NE(prompt.shown[0].text.find("Department"), std::string::npos) << prompt.shown[0].text;
     EXPECT_EQ(Shown(), before);
 }
 
