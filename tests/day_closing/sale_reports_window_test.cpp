@@ -244,12 +244,12 @@ TEST_F(SaleReportsWindowTest, AFailingCrossReportIsToldAndKeepsTheLastReport) {
     Print(" Day Wise Sale Cross Report ");
     const Lines before = Shown();
     ASSERT_FALSE(before.empty());
-    Main().Execute("drop view DepartmentView");
+    // the report reads the bill lines, their items and the departments
+    Main().Execute("drop table Department");
     prompt.shown.clear();
     Print(" Day Wise Sale Cross Report ");
     ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_NE(prompt.shown[0].text.find("DepartmentView"), std::string::npos)
-        << prompt.shown[0].text;
+    EXPECT_NE(prompt.shown[0].text.find("Department"), std::string::npos) << prompt.shown[0].text;
     EXPECT_EQ(Shown(), before);
 }
 
