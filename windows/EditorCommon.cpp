@@ -148,8 +148,15 @@ std::string EditorWindow::NextKey(std::string_view table, std::string_view colum
         core::NextId(Session(), sql::TrimBlanksAndTabs(table), sql::TrimBlanksAndTabs(column)));
 }
 
-void EditorWindow::InformationMissing(const std::string& text) {
-    Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Information, Caption());
+bool EditorWindow::RequiredFilled(std::initializer_list<Required> boxes) {
+    for (const Required& r : boxes) {
+        if (!sql::TrimBlanksAndTabs(r.text).empty()) continue;
+        Prompt().Message(std::string("Information Missing\n") + r.ask, ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
+        if (r.box) r.box->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void EditorWindow::WireClose(ui::CommandButton& close, bool escCloses) {
