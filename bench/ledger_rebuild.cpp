@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     const bench::Paired sale = bench::Pair(
         rounds,
         [&] {
-            for (int m = 1; m <= 12; ++m) rules::stock::RebuildSaleMonth(db, {2024, m});
+            for (int m = 1; m <= 12; ++m) rules::stock::RebuildSaleMonth(db, {2024, m}, "");
         },
         raw);
     bench::PrintRow("ledger_rebuild", "Sale month, pack lines and notes", lines,

@@ -460,7 +460,8 @@ void FrmDailyReport::btnCommand_Click() {
         core::WalkHooks hooks = BeginWalk(list);
         try {
             core::CounterAccess counters(Session());
-            r = rules::day_closing::UpgradeCounters(counters, list, hooks);
+            r = rules::day_closing::UpgradeCounters(core::MainConnectionOf(Session()), counters,
+                                                    list, hooks);
         } catch (...) {
             EndWalk();
             throw;
@@ -608,7 +609,8 @@ void FrmDailyReport::cmdOpen_Click() {
     {
         ui::BusyCursor busy;
         core::CounterAccess counters(Session());
-        r = rules::day_closing::OpenShift(counters, CounterListText(), shiftText, FDate->Value());
+        r = rules::day_closing::OpenShift(core::MainConnectionOf(Session()), counters,
+                                          CounterListText(), shiftText, FDate->Value());
     }
     if (r.emptyList) return;
     if (!r.refusal.empty()) {

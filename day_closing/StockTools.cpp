@@ -55,7 +55,11 @@ void FrmDailyReport::btnPostStock_Click() {
     rules::stock::StockRebuild r;
     {
         ui::BusyCursor busy;
-        r = rules::stock::PostStock(*Session().MainConnection);
+        r = rules::stock::PostStock(*Session().MainConnection, core::LockHolderText(Session()));
+    }
+    if (!r.busy.empty()) {
+        Prompt().Message(r.busy, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
     }
     ShowNotes("Post Stock rebuilt the stock of " + std::to_string(r.days.size()) +
                   " day(s). Some source lines need a look:",
@@ -81,7 +85,12 @@ void FrmDailyReport::btnSaleStock_Click() {
     rules::stock::StockRebuild r;
     {
         ui::BusyCursor busy;
-        r = rules::stock::RebuildSaleMonth(*Session().MainConnection, *month);
+        r = rules::stock::RebuildSaleMonth(*Session().MainConnection, *month,
+                                           core::LockHolderText(Session()));
+    }
+    if (!r.busy.empty()) {
+        Prompt().Message(r.busy, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
     }
     dbBillDate->SetText("");
     btnStockDate_Click();
@@ -152,7 +161,12 @@ void FrmDailyReport::btnPacking2_Click() {
     rules::day_closing::Packing2Plan done;
     {
         ui::BusyCursor busy;
-        done = rules::day_closing::Packing2(*Session().MainConnection);
+        done = rules::day_closing::Packing2(*Session().MainConnection,
+                                            core::LockHolderText(Session()));
+    }
+    if (!done.busy.empty()) {
+        Prompt().Message(done.busy, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
     }
     btnPacking2->setEnabled(false);
     Prompt().MessageWithDetails("Packing2 moved " + std::to_string(done.Lines()) + " line(s).",
@@ -190,10 +204,12 @@ void FrmDailyReport::btnRate_Click() {
                                 " item(s), of every date, to the last closing's cost. "
                                 "Continue?") != ui::Answer::Yes)
         return;
+    rules::day_closing::RatePlan done;
     {
         ui::BusyCursor busy;
-        rules::day_closing::Rate(*Session().MainConnection);
+        done = rules::day_closing::Rate(*Session().MainConnection, core::LockHolderText(Session()));
     }
+    if (!done.busy.empty()) Prompt().Message(done.busy, ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
 }  // namespace day_closing

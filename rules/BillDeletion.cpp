@@ -11,6 +11,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/PostingLock.h"
 #include "rules/ReportFilters.h"
 
 namespace rules::reports {
@@ -206,6 +207,13 @@ DeletionOutcome DeleteBillFromReport(sql::Connection& office, core::CounterAcces
         }
         if (!confirm(DeletionQuestion(bill))) {
             out.kind = DeletionOutcome::Kind::Declined;
+            return out;
+        }
+        // Taken after the question, so that no other computer waits on it.
+        const rules::day_closing::PostingLock lock(office, s.LockHolder, "a bill deletion");
+        if (!lock.Held()) {
+            out.kind = DeletionOutcome::Kind::Refused;
+            out.message = lock.Refusal("deleted", "Delete the bill");
             return out;
         }
         out.done = DeleteBill(till, office, bill);

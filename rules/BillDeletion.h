@@ -71,8 +71,9 @@ inline constexpr const char* kDeletedMessage = "Sucessfully Deleted Bills";
 // The whole deletion as the Delete button runs it, from the window's boxes:
 // the counter's text and the bill number as typed, the From date and the
 // chosen sale type. `confirm` asks the question (No is the default) and
-// tells whether to go on. The outcome carries the message to show; an empty
-// message shows nothing.
+// tells whether to go on; then the deletion holds the posting lock
+// (rules/PostingLock.h), and is refused when another computer holds it. The outcome carries the
+// message to show; an empty message shows nothing.
 struct DeletionRequest {
     std::string counter;
     std::string billNumber;
@@ -82,7 +83,8 @@ struct DeletionRequest {
 struct DeletionOutcome {
     enum class Kind {
         Silent,       // no counter chosen (empty or 0): nothing happens, nothing is shown
-        Refused,      // a box holds no number, or the bill's twin is already deleted
+        Refused,      // a box holds no number, the bill's twin is already deleted, or
+                      // another computer holds the posting lock
         Unreachable,  // the counter's database did not open
         NoBill,       // no bill matched on either database
         Declined,     // the operator answered No

@@ -18,6 +18,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
+#include "rules/PostingLock.h"
 #include "rules/TillBillRows.h"
 
 namespace rules::day_closing {
@@ -431,18 +432,15 @@ CopyResult CopyClearedBill(sql::Connection& main, const TillBill& b, const Lines
     return {Copy::Replaced, {}, lines.size()};
 }
 
-// One Post or Clear Bill at a time on a shop: two at once would each list
-// the bills the other marked meanwhile.
-const char* const kPostingLock = "posting";
-
-// The posting lock, or (when another station holds it) a result that says
-// who does; the lock is held while the returned hold lives.
-sql::Connection::LockTry TakePostingLock(const core::CounterAccess& s, sql::Connection& office,
-                                         PostResult& result) {
-    sql::Connection::LockTry lock = office.TryLock(kPostingLock, s.LockHolder);
-    if (!lock.hold) {
+// The posting lock for a Post or a Clear Bill, or (when another station
+// holds it) a result that says who does; the lock is held while the
+// returned object lives.
+PostingLock TakePostingLock(const core::CounterAccess& s, sql::Connection& office,
+                            PostResult& result) {
+    PostingLock lock(office, s.LockHolder, result.cleared ? "Clear Bill" : "Post");
+    if (!lock.Held()) {
         result.busy = true;
-        result.busyWith = lock.holder;
+        result.busyWith = lock.Holder();
     }
     return lock;
 }
@@ -547,10 +545,8 @@ std::string PostResult::Text() const {
         t << "The office database cannot be written: " << officeNotWritten
           << ": free room on it, then " << (cleared ? "Clear Bill" : "Post") << " again.\n";
     if (busy)
-        return "Another computer is posting or clearing the counters' bills" +
-               (busyWith.empty() ? std::string() : " (" + busyWith + ")") + ": nothing was " +
-               (cleared ? "transferred" : "posted") + " here. " +
-               (cleared ? "Clear Bill" : "Post") + " again when it has finished.";
+        return PostingLockRefusal(busyWith, cleared ? "transferred" : "posted",
+                                  cleared ? "Clear Bill" : "Post");
     if (blankList) t << "The counter list holds only blanks: no counter was visited.\n";
     for (const PostedCounter& c : counters) {
         const core::CounterVisit& v = c.visit;
@@ -666,8 +662,8 @@ PostResult PostBills(sql::Connection& office, core::CounterAccess& s, std::strin
                      const QDate& day, const core::WalkHooks& hooks,
                      const core::CounterOpener& open, const BillProgress& progress) {
     PostResult result;
-    const sql::Connection::LockTry lock = TakePostingLock(s, office, result);
-    if (!lock.hold) return result;
+    const PostingLock lock = TakePostingLock(s, office, result);
+    if (!lock.Held()) return result;
     OfficeWriteWatch main(office);
     // The till checks after the transfer copy the counters' cash checks again.
     try {
@@ -753,8 +749,8 @@ PostResult ClearBills(sql::Connection& office, core::CounterAccess& s, std::stri
                       const core::CounterOpener& open, const BillProgress& progress) {
     PostResult result;
     result.cleared = true;
-    const sql::Connection::LockTry lock = TakePostingLock(s, office, result);
-    if (!lock.hold) return result;
+    const PostingLock lock = TakePostingLock(s, office, result);
+    if (!lock.Held()) return result;
     OfficeWriteWatch main(office);
     WalkTransferCounters(
         main, office, s, counterList, hooks, open,

@@ -70,8 +70,8 @@ struct PostResult {
     bool cleared = false;    // the cleared bills' transfer (Clear Bill)
     bool blankList = false;  // the list held only blanks: nothing was visited
     bool cancelled = false;
-    // Another station was posting or clearing bills on the shop: nothing was
-    // visited. busyWith: who, as that station said ("" when not known).
+    // Another station held the posting lock (rules/PostingLock.h): nothing
+    // was visited. busyWith: who, as that station said ("" when not known).
     bool busy = false;
     std::string busyWith;
     // Why the office database could not be written ("" when it could, or when

@@ -7,6 +7,7 @@
 #include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/PostingLock.h"
 
 namespace rules::day_closing {
 
@@ -151,7 +152,13 @@ RatePlan PlanRate(sql::Connection& c) {
     return plan;
 }
 
-RatePlan Rate(sql::Connection& c) {
+RatePlan Rate(sql::Connection& c, std::string_view station) {
+    const PostingLock lock(c, station, "Rate");
+    if (!lock.Held()) {
+        RatePlan refused;
+        refused.busy = lock.Refusal("changed", "Rate");
+        return refused;
+    }
     sql::Transaction t(c);
     RatePlan done = PlanRate(c);
     c.Execute("update BillDetail set Cost=" + std::string(kCostOfLine) + " where BarCode in (" +

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sql {
@@ -43,6 +44,9 @@ ClosingResult Closing(sql::Connection& c, const QDate& date);
 
 // What Rate changes.
 struct RatePlan {
+    // Rate found the posting lock (rules/PostingLock.h) held by another
+    // computer: nothing changed, and this says who holds it.
+    std::string busy;
     long long items = 0;  // items with a closing cost (dot departments left out)
     long long lines = 0;  // bill lines whose cost changes
 };
@@ -57,7 +61,8 @@ RatePlan PlanRate(sql::Connection& c);
 // Rate, in one transaction: every bill line of an item with a closing cost
 // in ClosingStock, of any date, type or counter, takes that cost. Items
 // without a closing cost (sold and never received) and the dot departments'
-// items are left alone. Returns what it changed.
-RatePlan Rate(sql::Connection& c);
+// items are left alone. Returns what it changed. It holds the posting lock,
+// for `station` (core::LockHolderText): it rewrites bill lines.
+RatePlan Rate(sql::Connection& c, std::string_view station);
 
 }  // namespace rules::day_closing

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "rules/PostingLock.h"
 
 namespace rules::day_closing {
 
@@ -112,7 +113,7 @@ TillUpgrade UpgradeTill(sql::Connection& till) {
 }
 
 bool UpgradeResult::AllDone() const {
-    if (blankList || cancelled) return false;
+    if (!busy.empty() || blankList || cancelled) return false;
     for (const UpgradedCounter& c : counters)
         if (c.visit.state != core::CounterVisit::State::Done || !c.upgrade.viewsNotMade.empty())
             return false;
@@ -120,6 +121,7 @@ bool UpgradeResult::AllDone() const {
 }
 
 std::string UpgradeResult::Text() const {
+    if (!busy.empty()) return busy;
     std::ostringstream t;
     if (blankList) t << "The counter list holds only blanks: no counter was upgraded.\n";
     if (counters.empty() && !blankList)
@@ -161,9 +163,15 @@ std::string UpgradeResult::Text() const {
     return text;
 }
 
-UpgradeResult UpgradeCounters(core::CounterAccess& s, std::string_view counterList,
-                              const core::WalkHooks& hooks, const core::CounterOpener& open) {
+UpgradeResult UpgradeCounters(sql::Connection& main, core::CounterAccess& s,
+                              std::string_view counterList, const core::WalkHooks& hooks,
+                              const core::CounterOpener& open) {
     UpgradeResult result;
+    const PostingLock lock(main, s.LockHolder, "Press IT");
+    if (!lock.Held()) {
+        result.busy = lock.Refusal("upgraded", "Press IT");
+        return result;
+    }
     TillUpgrade current;
     core::WalkHooks walkHooks = hooks;
     walkHooks.Visited = [&](const core::CounterVisit& v) {

@@ -46,6 +46,9 @@ struct UpgradedCounter {
 };
 
 struct UpgradeResult {
+    // Another computer holds the posting lock: nothing was visited, and this
+    // says who holds it.
+    std::string busy;
     bool blankList = false;
     bool cancelled = false;
     std::vector<UpgradedCounter> counters;
@@ -59,9 +62,10 @@ struct UpgradeResult {
 
 // Upgrades the till of each counter of the list (counter 0 is addressed as the counter host prefix
 // followed by 0, like any digit). An unreachable counter is reported and the run goes on with the
-// next.
-UpgradeResult UpgradeCounters(core::CounterAccess& counters, std::string_view counterList,
-                              const core::WalkHooks& hooks = {},
+// next. The run holds the posting lock of the office `main` (rules/PostingLock.h): it rewrites
+// the bill lines and the bills' index that Post reads and marks by.
+UpgradeResult UpgradeCounters(sql::Connection& main, core::CounterAccess& counters,
+                              std::string_view counterList, const core::WalkHooks& hooks = {},
                               const core::CounterOpener& open = core::TillOpener());
 
 }  // namespace rules::day_closing

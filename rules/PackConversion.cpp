@@ -11,6 +11,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/PostingLock.h"
 #include "rules/StockLedger.h"
 
 namespace rules::day_closing {
@@ -208,8 +209,13 @@ Packing2Plan PlanPacking2(sql::Connection& c) {
     return plan;
 }
 
-Packing2Plan Packing2(sql::Connection& c) {
+Packing2Plan Packing2(sql::Connection& c, std::string_view station) {
     Packing2Plan done;
+    const PostingLock lock(c, station, "Packing2");
+    if (!lock.Held()) {
+        done.busy = lock.Refusal("moved", "Packing2");
+        return done;
+    }
     sql::Transaction t(c);
     for (AliasMove m : PlanAliases(c, done.notes)) {
         if (m.table == "StockDetail")

@@ -10,6 +10,7 @@
 // and stops where it comes back to an item already met.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sql {
@@ -52,6 +53,9 @@ struct PackMove {
 
 // What Packing2 moves (before it runs) or moved (after).
 struct Packing2Plan {
+    // Packing2 found the posting lock (rules/PostingLock.h) held by another
+    // computer: nothing moved, and this says who holds it.
+    std::string busy;
     std::vector<AliasMove> aliases;
     std::vector<PackMove> packs;
     // Alias and pack items whose lines stay where they are, and why: an
@@ -76,7 +80,8 @@ Packing2Plan PlanPacking2(sql::Connection& c);
 // the pack goods-received lines, then every item's PurchaseQty and SaleQty
 // set to 0. Returns what it moved. Run again on the same data it moves
 // nothing: no line keeps an alias barcode, and a converted line's item
-// fails the pack test.
-Packing2Plan Packing2(sql::Connection& c);
+// fails the pack test. It holds the posting lock, for `station`
+// (core::LockHolderText): it rewrites bill lines.
+Packing2Plan Packing2(sql::Connection& c, std::string_view station);
 
 }  // namespace rules::day_closing

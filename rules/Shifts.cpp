@@ -11,6 +11,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/PostingLock.h"
 
 namespace rules::day_closing {
 
@@ -53,9 +54,9 @@ void WriteShiftState(sql::Connection& till, ShiftChoice shift, const QDate& day,
     t.Commit();
 }
 
-ShiftOpenResult OpenShift(core::CounterAccess& s, std::string_view counterList,
-                          std::string_view shiftText, const QDate& day,
-                          const core::CounterOpener& open) {
+ShiftOpenResult OpenShift(sql::Connection& main, core::CounterAccess& s,
+                          std::string_view counterList, std::string_view shiftText,
+                          const QDate& day, const core::CounterOpener& open) {
     ShiftOpenResult r;
     const std::string list = sql::TrimBlanksAndTabs(counterList);
     if (list.empty()) {
@@ -75,6 +76,11 @@ ShiftOpenResult OpenShift(core::CounterAccess& s, std::string_view counterList,
     }
     if (list[0] < '0' || list[0] > '9') {
         r.refusal = "The counter list names no counter: write the counter's number.";
+        return r;
+    }
+    const PostingLock lock(main, s.LockHolder, "Shift Open");
+    if (!lock.Held()) {
+        r.refusal = lock.Refusal("changed", "Shift Open");
         return r;
     }
     // The whole list is one counter's number.
@@ -107,7 +113,7 @@ ShiftOpenResult OpenShift(core::CounterAccess& s, std::string_view counterList,
 // ---- UnPost ----
 
 bool UnpostResult::AllDone() const {
-    if (blankList || cancelled) return false;
+    if (!busy.empty() || blankList || cancelled) return false;
     for (const UnpostedCounter& c : counters)
         if (c.visit.state != core::CounterVisit::State::Done || !c.officeFailure.empty())
             return false;
@@ -115,6 +121,7 @@ bool UnpostResult::AllDone() const {
 }
 
 std::string UnpostResult::Text() const {
+    if (!busy.empty()) return busy;
     std::ostringstream t;
     if (blankList) t << "The counter list names no counter: nothing was taken back.\n";
     for (const UnpostedCounter& c : counters) {
@@ -156,6 +163,11 @@ UnpostResult UnpostShift(sql::Connection& main, core::CounterAccess& s,
                          std::string_view counterList, int shift, const QDate& day,
                          const core::WalkHooks& hooks, const core::CounterOpener& open) {
     UnpostResult result;
+    const PostingLock lock(main, s.LockHolder, "UnPost");
+    if (!lock.Held()) {
+        result.busy = lock.Refusal("taken back", "UnPost");
+        return result;
+    }
     const std::vector<sql::Value> where = {sql::Value(shift), core::SqlDateValue(day)};
     core::WalkOptions options;
     options.zero = core::ZeroHost::Prefix;

@@ -54,10 +54,12 @@ struct ShiftOpenResult {
 
 // Shift Open: the whole counter list read as one counter number ("35" is
 // counter 35), addressed on its host (counter 0 on this computer's database
-// server, "."); its Shifting rewritten for the day.
-ShiftOpenResult OpenShift(core::CounterAccess& counters, std::string_view counterList,
-                          std::string_view shiftText, const QDate& day,
-                          const core::CounterOpener& open = core::TillOpener());
+// server, "."); its Shifting rewritten for the day. It holds the posting lock
+// (rules/PostingLock.h) of the office `main`: while another computer holds
+// it, nothing is done and the refusal says who does.
+ShiftOpenResult OpenShift(sql::Connection& main, core::CounterAccess& counters,
+                          std::string_view counterList, std::string_view shiftText,
+                          const QDate& day, const core::CounterOpener& open = core::TillOpener());
 
 // ---- UnPost ----
 
@@ -72,6 +74,9 @@ struct UnpostedCounter {
 };
 
 struct UnpostResult {
+    // Another computer holds the posting lock: nothing was visited, and this
+    // says who holds it.
+    std::string busy;
     bool blankList = false;  // blank, or read as 0: nothing was visited
     bool cancelled = false;
     std::vector<UnpostedCounter> counters;
@@ -88,7 +93,8 @@ std::string UnpostQuestion(std::string_view counterList, const std::string& shif
 // addressed like any other; a list that is blank or reads as 0 visits
 // nothing): on the till, in one transaction, the shift's bills and lines
 // are marked unposted; then, in one office transaction, the office copies of
-// the counters those bills carry, of that shift and day, are deleted.
+// the counters those bills carry, of that shift and day, are deleted. The
+// whole run holds the posting lock, as Post does.
 UnpostResult UnpostShift(sql::Connection& main, core::CounterAccess& counters,
                          std::string_view counterList, int shift, const QDate& day,
                          const core::WalkHooks& hooks = {},

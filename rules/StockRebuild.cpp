@@ -11,6 +11,7 @@
 #include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/PostingLock.h"
 #include "rules/StockLedger.h"
 
 namespace rules::stock {
@@ -158,8 +159,13 @@ std::string MonthTextRefusal(std::string_view text) {
            std::string(text) + "\" is no month.";
 }
 
-StockRebuild PostStock(sql::Connection& c) {
+StockRebuild PostStock(sql::Connection& c, std::string_view station) {
     StockRebuild out;
+    const rules::day_closing::PostingLock lock(c, station, "Post Stock");
+    if (!lock.Held()) {
+        out.busy = lock.Refusal("rebuilt", "Post Stock");
+        return out;
+    }
     for (sql::Recordset rs = c.Execute("select distinct SaleDate from BillDate order by SaleDate");
          !rs.Eof(); rs.MoveNext()) {
         const QDate day = core::StoredDate(rs.Field(0));
@@ -188,8 +194,13 @@ StockRebuild RebuildPurchaseMonth(sql::Connection& c, YearMonth month) {
     return out;
 }
 
-StockRebuild RebuildSaleMonth(sql::Connection& c, YearMonth month) {
+StockRebuild RebuildSaleMonth(sql::Connection& c, YearMonth month, std::string_view station) {
     StockRebuild out;
+    const rules::day_closing::PostingLock lock(c, station, "Sale (the month's stock rebuild)");
+    if (!lock.Held()) {
+        out.busy = lock.Refusal("rebuilt", "Sale");
+        return out;
+    }
     const rules::stock::LedgerDays days = rules::stock::LedgerDays::Month(month.year, month.month);
     sql::Transaction t(c);
     out.packLines = ConvertPackBillLines(c, days, out.notes);

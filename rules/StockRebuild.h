@@ -37,6 +37,9 @@ bool MonthTextBlank(std::string_view text);
 
 // What a rebuild did.
 struct StockRebuild {
+    // Another computer holds the posting lock (rules/PostingLock.h): nothing
+    // was rebuilt, and this says who holds it.
+    std::string busy;
     std::vector<QDate> days;          // Post Stock: the dates it rebuilt and took off BillDate
     long long saleRows = 0;           // sale rows written
     long long goodsReceivedRows = 0;  // goods-received rows written
@@ -50,7 +53,9 @@ struct StockRebuild {
 // The dates are read first; then, in one transaction, exactly those dates
 // are taken off BillDate and their rows rebuilt. A date that a Post on
 // another station records meanwhile stays in BillDate for the next run.
-StockRebuild PostStock(sql::Connection& c);
+// It holds the posting lock, for `station` (core::LockHolderText): it takes
+// days off BillDate, which Post writes.
+StockRebuild PostStock(sql::Connection& c, std::string_view station);
 
 // Purchase: the goods-received rows of one month, from GrnStock.
 StockRebuild RebuildPurchaseMonth(sql::Connection& c, YearMonth month);
@@ -59,8 +64,9 @@ StockRebuild RebuildPurchaseMonth(sql::Connection& c, YearMonth month);
 // (item marked 'Packing' whose description passes the pack test: barcode
 // the base, Qty / n, Price and Cost x n, ItemCode 'NotPacking'; a line
 // already converted is not converted again; the dot departments' lines are
-// left alone), then the month's sale rows are rebuilt. One transaction.
-StockRebuild RebuildSaleMonth(sql::Connection& c, YearMonth month);
+// left alone), then the month's sale rows are rebuilt. One transaction,
+// holding the posting lock as PostStock does: it rewrites bill lines.
+StockRebuild RebuildSaleMonth(sql::Connection& c, YearMonth month, std::string_view station);
 
 // One listed month of a month check. A, B and C are the month's sums
 // rounded to whole units (half to even); A - B is taken from the rounded

@@ -661,11 +661,11 @@ TEST_F(TwoPostsTest, ASecondStationIsToldWhoIsPostingAndChangesNothing) {
         EXPECT_TRUE(r.counters.empty());
     }
     EXPECT_EQ(meanwhile[0].Text(),
-              "Another computer is posting or clearing the counters' bills (OFFICE1 (user Ali)): "
-              "nothing was posted here. Post again when it has finished.");
+              "Another computer is working on the counters' bills (OFFICE1 (user Ali), running "
+              "Post): nothing was posted here. Post again when it has finished.");
     EXPECT_EQ(meanwhile[1].Text(),
-              "Another computer is posting or clearing the counters' bills (OFFICE1 (user Ali)): "
-              "nothing was transferred here. Clear Bill again when it has finished.");
+              "Another computer is working on the counters' bills (OFFICE1 (user Ali), running "
+              "Post): nothing was transferred here. Clear Bill again when it has finished.");
     EXPECT_TRUE(first.AllPosted()) << first.Text();
     EXPECT_NE(first.Text().find("6 posted, 0 already posted, 0 replaced, 0 not posted."),
               std::string::npos)

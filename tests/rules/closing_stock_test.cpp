@@ -127,7 +127,7 @@ TEST_F(ClosingStockTest, RateCopiesTheClosingCostsIntoEveryBillLineOfTheItem) {
     const rules::day_closing::RatePlan plan = rules::day_closing::PlanRate(*db);
     EXPECT_EQ(plan.items, 4);  // 100, 200, 500, 777
     EXPECT_EQ(plan.lines, 3);  // both of 100, 777's
-    EXPECT_EQ(rules::day_closing::Rate(*db).lines, 3);
+    EXPECT_EQ(rules::day_closing::Rate(*db, "").lines, 3);
     EXPECT_EQ(
         Rows("select BarCode, BillDate, Cost from BillDetail order by BarCode, BillDate"),
         (Texts{"100|2010-03-09|2.5", "100|2011-07-05|2.5", "200|2011-07-05|3.33",
@@ -150,7 +150,7 @@ TEST_F(ClosingStockTest, AFaultAtAnyStatementLeavesTheClosingTablesAndBillsAsThe
                 if (step == 0)
                     rules::day_closing::Closing(c, QDate(2011, 7, 6));
                 else
-                    rules::day_closing::Rate(c);
+                    rules::day_closing::Rate(c, "");
             },
             [&](const fixtures::FaultRun&) {
                 EXPECT_EQ(db->TransactionDepth(), 0);

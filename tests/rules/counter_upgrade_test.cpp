@@ -48,7 +48,7 @@ TEST_F(CounterUpgradeTest, AddsTheTableAndColumnsFillsThemAndMakesBothViews) {
         "insert into DepartmentList (DeptID, DepartmentName, Types) values (1, 'Grocery', 1)");
     t1->Close();
     rules::day_closing::UpgradeResult r =
-        rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "12");
+        rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "12");
     ASSERT_TRUE(r.AllDone()) << r.Text();
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].upgrade.added, (Rows{"SalemanID", "Saleid", "Free"}));
@@ -78,7 +78,8 @@ TEST_F(CounterUpgradeTest, AddsTheTableAndColumnsFillsThemAndMakesBothViews) {
 
 TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) {
     FillDay();
-    ASSERT_TRUE(rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "1").AllDone());
+    ASSERT_TRUE(
+        rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1").AllDone());
     auto t = tills.Open(1);
     t->Execute("insert into SalemanID (SaleID, Saleman) values (4, 'Bilal')");
     t->Execute("update BillDetail set Saleid='4' where BillNo=1");
@@ -86,7 +87,7 @@ TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) 
     t->Execute("drop view DepartmentSale");
     t->Close();
     rules::day_closing::UpgradeResult r =
-        rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "1");
+        rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1");
     ASSERT_TRUE(r.AllDone()) << r.Text();
     EXPECT_TRUE(r.counters[0].upgrade.added.empty());
     EXPECT_EQ(r.counters[0].upgrade.filled, 1);
@@ -104,19 +105,19 @@ TEST_F(CounterUpgradeTest, ASecondRunAddsNothingFillsNewLinesAndRenewsTheViews) 
 TEST_F(CounterUpgradeTest, GoesOnPastAnUnreachableCounterAndAddressesZeroByThePrefix) {
     tills.Remove(1);
     rules::day_closing::UpgradeResult r =
-        rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "12");
+        rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "12");
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::NotReached);
     EXPECT_EQ(r.counters[1].visit.state, core::CounterVisit::State::Done);
     EXPECT_NE(r.Text().find("Counter 1 (Counter1): not reached"), std::string::npos) << r.Text();
     // counter 0 is the host Counter0, like any digit (on this computer)
     tills.Make(0);
-    r = rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "0");
+    r = rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "0");
     ASSERT_EQ(r.counters.size(), 1u);
     EXPECT_EQ(r.counters[0].visit.host, "Counter0");
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
     // blanks: nothing happens
-    r = rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "  ");
+    r = rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "  ");
     EXPECT_TRUE(r.blankList);
     EXPECT_TRUE(r.counters.empty());
 }
@@ -133,7 +134,7 @@ TEST_F(CounterUpgradeTest, ATillWithoutDepartmentListKeepsItsColumnsAndPostTakes
         "'Rice', 1)");
     t1->Close();
     rules::day_closing::UpgradeResult r =
-        rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "12");
+        rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "12");
     ASSERT_EQ(r.counters.size(), 2u);
     EXPECT_FALSE(r.AllDone());
     EXPECT_EQ(r.counters[0].visit.state, core::CounterVisit::State::Done) << r.Text();
@@ -181,7 +182,7 @@ TEST_F(CounterUpgradeTest, AFaultAmongTheColumnsLeavesTheTillAsItWasAndAViewFaul
         };
         core::CounterAccess counters(session);
         rules::day_closing::UpgradeResult r =
-            rules::day_closing::UpgradeCounters(counters, "1", {}, failing);
+            rules::day_closing::UpgradeCounters(Main(), counters, "1", {}, failing);
         ASSERT_EQ(r.counters.size(), 1u);
         given = static_cast<fixtures::FailingConnection&>(*counters.CounterConnection).Count();
         if (given < k) {  // no fault met: the upgrade ran whole
@@ -247,8 +248,8 @@ TEST_F(CounterUpgradeTest, GivesTheBillsTheKeyIndexOnceAndPostMarksByIt) {
     }
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ASSERT_TRUE(
-            rules::day_closing::UpgradeCounters(*fixtures::CountersOf(session), "1").AllDone());
+        ASSERT_TRUE(rules::day_closing::UpgradeCounters(Main(), *fixtures::CountersOf(session), "1")
+                        .AllDone());
         auto t = tills.Open(1);
         EXPECT_EQ(BillKeyIndexesOfTill(*t), Rows{"BillDate,BillNo,Types"});
     }

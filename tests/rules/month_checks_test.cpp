@@ -99,7 +99,7 @@ TEST_F(MonthCheckTest, ASaleRebuildBringsTheMonthInLine) {
     BillLine("07/05/2011", 1, 1, 1, 100, 3, 400);
     BillLine("07/06/2011", 1, 1, 2, 200, 1, 900);
     EXPECT_EQ(Listed(rules::stock::SaleMonthCheck(*db)), Texts{"2100|2100|0|0|2100|201107"});
-    rules::stock::RebuildSaleMonth(*db, {2011, 7});
+    rules::stock::RebuildSaleMonth(*db, {2011, 7}, "");
     EXPECT_TRUE(rules::stock::SaleMonthCheck(*db).empty());
     EXPECT_EQ(rules::stock::MonthCheckColumns(), (Texts{"Detail Sale", "Summary Sale", "Differance",
                                                         "Stock Sale", "Difference", "Date"}));

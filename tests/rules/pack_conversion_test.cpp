@@ -104,7 +104,7 @@ TEST_F(PackConversionTest, Packing2MovesAliasLinesAndConvertsPackLinesOnce) {
     FillLines();
     rules::day_closing::Packing(*db);
     const rules::day_closing::Packing2Plan plan = rules::day_closing::PlanPacking2(*db);
-    const rules::day_closing::Packing2Plan done = rules::day_closing::Packing2(*db);
+    const rules::day_closing::Packing2Plan done = rules::day_closing::Packing2(*db, "");
     EXPECT_EQ(done.Text(), plan.Text());
     EXPECT_EQ(done.Text(),
               "BillDetail: 2 line(s) of alias item 900 move to item 777\n"
@@ -138,7 +138,7 @@ TEST_F(PackConversionTest, Packing2MovesAliasLinesAndConvertsPackLinesOnce) {
     // converted line's item (777, "Eggs") is no pack.
     const Texts after = AllLines();
     rules::day_closing::Packing(*db);
-    const rules::day_closing::Packing2Plan again = rules::day_closing::Packing2(*db);
+    const rules::day_closing::Packing2Plan again = rules::day_closing::Packing2(*db, "");
     EXPECT_EQ(again.Lines(), 0);
     EXPECT_EQ(AllLines(), after);
 }
@@ -162,7 +162,7 @@ TEST_F(PackConversionTest, AFaultAtAnyStatementLeavesItemsAndLinesAsTheyWere) {
                 if (step == 0)
                     rules::day_closing::Packing(c);
                 else
-                    rules::day_closing::Packing2(c);
+                    rules::day_closing::Packing2(c, "");
             },
             [&](const fixtures::FaultRun&) {
                 EXPECT_EQ(db->TransactionDepth(), 0);

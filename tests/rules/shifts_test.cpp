@@ -52,8 +52,8 @@ TEST_F(ShiftsTest, ShiftOpenWritesTheStateOfTheChosenShift) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shiftText);
         OldState(1);
-        const rules::day_closing::ShiftOpenResult r =
-            rules::day_closing::OpenShift(*fixtures::CountersOf(session), "1", c.shiftText, kDay);
+        const rules::day_closing::ShiftOpenResult r = rules::day_closing::OpenShift(
+            Main(), *fixtures::CountersOf(session), "1", c.shiftText, kDay);
         EXPECT_TRUE(r.reached) << r.notReached;
         EXPECT_EQ(r.failure, "");
         EXPECT_EQ(r.host, "Counter1");
@@ -67,19 +67,22 @@ TEST_F(ShiftsTest, ShiftOpenWritesTheStateOfTheChosenShift) {
 TEST_F(ShiftsTest, ShiftOpenRefusesAnotherTextAndReadsTheListAsOneCounter) {
     OldState(1);
     rules::day_closing::ShiftOpenResult r =
-        rules::day_closing::OpenShift(*fixtures::CountersOf(session), "1", "Noon", kDay);
+        rules::day_closing::OpenShift(Main(), *fixtures::CountersOf(session), "1", "Noon", kDay);
     EXPECT_NE(r.refusal.find("\"Noon\" is no shift"), std::string::npos);
     EXPECT_FALSE(r.reached);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
     // "12" is counter 12, not counters 1 and 2: it cannot be reached here
-    r = rules::day_closing::OpenShift(*fixtures::CountersOf(session), "12", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(Main(), *fixtures::CountersOf(session), "12", " Morning ",
+                                      kDay);
     EXPECT_EQ(r.counter, 12);
     EXPECT_EQ(r.host, "Counter12");
     EXPECT_FALSE(r.reached);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
-    r = rules::day_closing::OpenShift(*fixtures::CountersOf(session), "  ", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(Main(), *fixtures::CountersOf(session), "  ", " Morning ",
+                                      kDay);
     EXPECT_TRUE(r.emptyList);
-    r = rules::day_closing::OpenShift(*fixtures::CountersOf(session), "x1", " Morning ", kDay);
+    r = rules::day_closing::OpenShift(Main(), *fixtures::CountersOf(session), "x1", " Morning ",
+                                      kDay);
     EXPECT_NE(r.refusal.find("names no counter"), std::string::npos);
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});
 }
@@ -94,8 +97,8 @@ TEST_F(ShiftsTest, AShiftOpenThatFailsLeavesTheOldStateWhole) {
                       "CREATE TRIGGER refuse BEFORE INSERT ON Shifting BEGIN SELECT "
                       "RAISE(ABORT, 'the counter refuses'); END");
     }
-    const rules::day_closing::ShiftOpenResult r =
-        rules::day_closing::OpenShift(*fixtures::CountersOf(session), "1", " Evening ", kDay);
+    const rules::day_closing::ShiftOpenResult r = rules::day_closing::OpenShift(
+        Main(), *fixtures::CountersOf(session), "1", " Evening ", kDay);
     EXPECT_TRUE(r.reached);
     EXPECT_NE(r.failure.find("the counter refuses"), std::string::npos) << r.failure;
     EXPECT_EQ(Shifting(1), Rows{"2|1|0|2011-07-04|1"});

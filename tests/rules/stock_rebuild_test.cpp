@@ -82,7 +82,7 @@ class StockRebuildTest : public rulestest::LedgerShop {
 
 TEST_F(StockRebuildTest, PostStockRebuildsTheRecordedDaysAndEmptiesBillDate) {
     FillDays();
-    const rules::stock::StockRebuild r = rules::stock::PostStock(*db);
+    const rules::stock::StockRebuild r = rules::stock::PostStock(*db, "");
     EXPECT_EQ(r.days, (std::vector<QDate>{QDate(2011, 7, 5), QDate(2011, 7, 6)}));
     EXPECT_EQ(r.saleRows, 3);
     EXPECT_EQ(r.goodsReceivedRows, 2);
@@ -100,14 +100,14 @@ TEST_F(StockRebuildTest, PostStockRebuildsTheRecordedDaysAndEmptiesBillDate) {
 
 TEST_F(StockRebuildTest, ASecondPostStockOfTheSameDaysChangesNothing) {
     FillDays();
-    rules::stock::PostStock(*db);
+    rules::stock::PostStock(*db, "");
     const Texts once = WholeLedger();
     PostedDay("07/05/2011");
     PostedDay("07/06/2011");
-    rules::stock::PostStock(*db);
+    rules::stock::PostStock(*db, "");
     EXPECT_EQ(WholeLedger(), once);
     // and with nothing recorded, nothing happens at all
-    const rules::stock::StockRebuild r = rules::stock::PostStock(*db);
+    const rules::stock::StockRebuild r = rules::stock::PostStock(*db, "");
     EXPECT_TRUE(r.days.empty());
     EXPECT_EQ(WholeLedger(), once);
 }
@@ -151,14 +151,14 @@ TEST_F(StockRebuildTest, APostOnAnotherStationMeanwhileKeepsItsDates) {
         other.Execute("insert into BillDate (SaleDate) values ('07/07/2011')");
         t.Commit();
     });
-    const rules::stock::StockRebuild r = rules::stock::PostStock(c);
+    const rules::stock::StockRebuild r = rules::stock::PostStock(c, "");
     EXPECT_EQ(r.days, (std::vector<QDate>{QDate(2011, 7, 5), QDate(2011, 7, 6)}));
     // 5 July's new bill is in its row (q 6, t 45 + 9); 7 July waits for the
     // next Post Stock, and is still recorded.
     EXPECT_EQ(Ledger(7)[0], "2011-07-05|0|100|0|-6|0|0|1|9|0|-6");
     EXPECT_EQ(Rows("select count(*) from StockDetail where sDate='07/07/2011'"), Texts{"0"});
     EXPECT_EQ(PostedDays(), Texts{"2011-07-07"});
-    rules::stock::PostStock(*db);
+    rules::stock::PostStock(*db, "");
     EXPECT_EQ(Rows("select fQty, AvgSale from StockDetail where sDate='07/07/2011'"),
               Texts{"-4|2"});
     EXPECT_TRUE(PostedDays().empty());
@@ -179,7 +179,7 @@ TEST_F(StockRebuildTest, ANoteSaveAndARebuildWriteTheSameRows) {
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0], "1|2011-07-05|4000001|100|4|13|0|0|1|0|8.85");
     PostedDay("07/05/2011");
-    rules::stock::PostStock(*db);
+    rules::stock::PostStock(*db, "");
     EXPECT_EQ(Rows(columns), saved);
     rules::stock::RebuildPurchaseMonth(*db, {2011, 7});
     EXPECT_EQ(Rows(columns), saved);
@@ -220,7 +220,7 @@ TEST_F(StockRebuildTest, TheSaleMonthConvertsPackLinesOnceAndRebuildsTheMonth) {
     BillLine("08/09/2011", 1, 1, 1, 888, 24, 15, 0, 10);  // August's stays
     BillLine("06/09/2011", 1, 1, 1, 100, 1, 1);
     LedgerRow(7, 0, "06/09/2011", 100, 0, -1, 0, 1, 0, -1);
-    const rules::stock::StockRebuild r = rules::stock::RebuildSaleMonth(*db, {2011, 7});
+    const rules::stock::StockRebuild r = rules::stock::RebuildSaleMonth(*db, {2011, 7}, "");
     EXPECT_EQ(r.packLines, 2);
     // 2 of 12 eggs: a sixth of a tray at 180, cost 120
     EXPECT_EQ(Rows("select CounterID, BarCode, Qty, Price, Cost, ItemCode from BillDetail where "
@@ -253,7 +253,7 @@ TEST_F(StockRebuildTest, TheSaleMonthConvertsPackLinesOnceAndRebuildsTheMonth) {
                      "2011-07-06|0|891|0|-1|0|0|1|4|0|-1", "2011-07-08|0|100|0|-9|0|0|1|1|0|-9"}));
     // a second run converts nothing again and writes the same rows
     const Texts ledger = WholeLedger(), lines = BillLines();
-    EXPECT_EQ(rules::stock::RebuildSaleMonth(*db, {2011, 7}).packLines, 0);
+    EXPECT_EQ(rules::stock::RebuildSaleMonth(*db, {2011, 7}, "").packLines, 0);
     EXPECT_EQ(WholeLedger(), ledger);
     EXPECT_EQ(BillLines(), lines);
 }
@@ -295,14 +295,14 @@ TEST_F(StockRebuildTest, AFaultAtAnyStatementLeavesLedgerBillsAndDaysAsTheyWere)
         std::function<void(sql::Connection&)> run;
     };
     const std::vector<Step> steps = {
-        {"Post Stock", [](sql::Connection& c) { rules::stock::PostStock(c); }},
+        {"Post Stock", [](sql::Connection& c) { rules::stock::PostStock(c, ""); }},
         {"Purchase",
          [](sql::Connection& c) {
              rules::stock::RebuildPurchaseMonth(c, {2011, 7});
          }},
         {"Sale",
          [](sql::Connection& c) {
-             rules::stock::RebuildSaleMonth(c, {2011, 7});
+             rules::stock::RebuildSaleMonth(c, {2011, 7}, "");
          }},
     };
     for (const Step& step : steps) {

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QList>
+#include <QString>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -520,6 +523,22 @@ namespace sql {
 
 namespace {
 
+// The holder's words as another program wrote them, fit to be shown: only
+// their printable characters (no control characters, line breaks, direction
+// marks or bytes that are no UTF-8 text), trimmed.
+std::string PrintablePart(const char* data, size_t size) {
+    const QString text = QString::fromUtf8(data, static_cast<qsizetype>(size));
+    QList<char32_t> kept;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (!QChar::isPrint(c) || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph || c == 0xFFFD)
+            continue;
+        kept.push_back(c);
+    }
+    return QString::fromUcs4(kept.constData(), kept.size()).trimmed().toStdString();
+}
+
 class FileHold : public Connection::Hold {
   public:
     explicit FileHold(int fd) : fd_(fd) {}
@@ -536,9 +555,28 @@ class FileHold : public Connection::Hold {
 
 Connection::LockTry SqliteConnection::TryLock(const std::string& name, const std::string& holder) {
     const std::string file = path_ + "-" + name + ".lock";
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw DbError("The lock file " + file + " cannot be opened: " + std::strerror(errno));
+    // Never through a link, and readable only by this account, as the data
+    // folder's other files: a link planted at the lock's name would have the
+    // holder's words written over whatever file it points to.
+    const int fd =
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        const int why = errno;
+        if (why == ELOOP)
+            throw DbError("The lock file " + file +
+                          " is a link, which this program never follows: remove the link, then "
+                          "try again.");
+        throw DbError("The lock file " + file + " cannot be opened: " + std::strerror(why));
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        throw DbError("The lock file " + file +
+                      " is not a plain file of its own (a link to another file, or no file at "
+                      "all): remove it, then try again.");
+    }
+    // A lock file made before it was kept to this account.
+    if ((st.st_mode & 077) != 0) (void)fchmod(fd, 0600);
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         // The holder's words replace those of the one before.
         if (ftruncate(fd, 0) == 0) {
@@ -552,7 +590,7 @@ Connection::LockTry SqliteConnection::TryLock(const std::string& name, const std
     if (why == EWOULDBLOCK) {
         char buffer[512];
         const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
-        if (n > 0) said.assign(buffer, static_cast<size_t>(n));
+        if (n > 0) said = PrintablePart(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     if (why != EWOULDBLOCK)
