@@ -91,6 +91,8 @@ TEST(KeyboardEditors, EachEditorOpensByItsKeyWithTheKeyboardInItsNameBox) {
             ASSERT_NE(b, nullptr) << box;
             b->setFocus(Qt::OtherFocusReason);
             Settle();
+            // A box whose list drops down as it is reached: Esc folds it.
+            if (QApplication::activePopupWidget()) Key(Qt::Key_Escape);
             Key(key);
         };
     };

@@ -118,6 +118,16 @@ TEST(GridWayOut, CtrlTabLeavesEveryGridOfEveryWindowBothWays) {
         if (!window || !window->isVisible()) {
             passedBy += " " + name + " (not open)";
             CloseWindow(shop, window);
+            // A window of another kind (the splash) goes, and the main
+            // window is the active one again.
+            if (opened && !window) {
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(opened->parentWidget()))
+                    sub->close();
+                else
+                    opened->close();
+            }
+            Settle();
+            ActivateMain(*shop.main);
             continue;
         }
         QPointer<ui::Window> alive(window);
