@@ -3,12 +3,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -116,9 +119,21 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
         host.bringToFront = [this](QWidget* w) { ShowChild(w); };
         session_.reports->SetHost(std::move(host));
     }
+    // Every way the program ends asks the windows first: Exit, the close box
+    // and Alt+F4 (both reach closeEvent), the desktop's quit (it closes the
+    // main window, which calls the same).
+    QPointer<frmMain> self(this);
+    previousGuard_ = ui::SetEndProgramGuard([self] { return !self || self->CloseWindows(); });
+    // Logging out or shutting down: the desktop's session manager asks the
+    // program first, and may be told to stop.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!SessionEnding(manager.allowsInteraction())) manager.cancel();
+        manager.release();
+    });
 }
 
 frmMain::~frmMain() {
+    ui::SetEndProgramGuard(std::move(previousGuard_));
     session_.StatusPanelText = nullptr;
     if (session_.reports) session_.reports->SetHost({});
 }
@@ -499,8 +514,9 @@ void frmMain::mnuTables_Click() {
 }
 
 void frmMain::mnuExit_Click() {
+    // A window that keeps its typed work keeps the program running.
+    if (ending_ || !ui::EndProgram(0)) return;
     ending_ = true;
-    ui::EndProgram(0);
 }
 
 void frmMain::mnuMessage_Click() {
@@ -637,14 +653,50 @@ void frmMain::mnuWindow_AboutToShow() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // Closing the main window closes its children and ends the program,
-    // without asking, as Exit does.
-    mdi_->closeAllSubWindows();
-    event->accept();
-    if (!ending_) {
-        ending_ = true;
-        ui::EndProgram(0);
+    // The close box, Alt+F4 and the desktop's quit: the program ends as Exit
+    // ends it, asking the windows that hold typed work; one that is kept
+    // keeps the main window open.
+    if (!ending_ && !ui::EndProgram(0)) {
+        event->ignore();
+        return;
     }
+    ending_ = true;
+    event->accept();
+}
+
+bool frmMain::CloseWindows() {
+    if (closingWindows_) return false;  // already asking
+    closingWindows_ = true;
+    bool closed = true;
+    // The window the operator works in is asked first.
+    QList<QMdiSubWindow*> subs = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    std::reverse(subs.begin(), subs.end());
+    for (const QPointer<QMdiSubWindow> sub : subs) {
+        if (!sub) continue;
+        QWidget* child = sub->widget();
+        if (!child) continue;
+        // The window asking is in front, where the operator sees it.
+        if (!sub->isHidden()) mdi_->setActiveSubWindow(sub);
+        if (sub->close()) continue;
+        if (sub) ShowChild(child);
+        closed = false;
+        break;
+    }
+    // Windows of their own (the Setting window) go the same way.
+    for (auto& [name, window] : shared_) {
+        if (!closed) break;
+        if (window && window->isWindow() && window->isVisible() && !window->close()) {
+            window->raise();
+            window->activateWindow();
+            closed = false;
+        }
+    }
+    closingWindows_ = false;
+    return closed;
+}
+
+bool frmMain::SessionEnding(bool mayAsk) {
+    return !mayAsk || CloseWindows();
 }
 
 }  // namespace core

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/main/MessageSettings.h"
+#include "core/ui/Program.h"
 #include "core/ui/WindowHost.h"
 
 class QAction;
@@ -152,6 +153,18 @@ class frmMain : public QMainWindow, public ui::WindowHost {
     // may replace it. Exit and closing end the program through ui::EndProgram.
     std::function<void(Session&)> OpenMainConnection;
 
+    // --- the program's end ---
+    // Closes every window the main window holds, each asking about its own
+    // unsaved work; stops at the first one that is kept (its No), brings it
+    // to the front and returns false. This is the guard of ui::EndProgram
+    // while the main window lives, so no way out drops typed work.
+    bool CloseWindows();
+    // The desktop's session is ending (logging out, shutting down): with
+    // leave to ask, the windows are asked as above, and false (one was kept)
+    // cancels the session's end. Without leave to ask nothing can be kept:
+    // true.
+    bool SessionEnding(bool mayAsk);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -187,6 +200,8 @@ class frmMain : public QMainWindow, public ui::WindowHost {
     int saleFloorCount_ = 0;
     int damageFloorCount_ = 0;
     bool ending_ = false;
+    bool closingWindows_ = false;
+    ui::EndProgramGuard previousGuard_;
 };
 
 }  // namespace core

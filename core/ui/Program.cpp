@@ -20,6 +20,11 @@ EndProgramHandler& EndHandlerSlot() {
     return h;
 }
 
+EndProgramGuard& EndGuardSlot() {
+    static EndProgramGuard g;
+    return g;
+}
+
 ErrorReporter& ReporterSlot() {
     static ErrorReporter r;
     return r;
@@ -36,11 +41,20 @@ void DesktopEnd(int code) {
 }
 }  // namespace
 
-void EndProgram(int code) {
+bool EndProgram(int code) {
+    // A copy: the guard may close the window that put it in place.
+    if (const EndProgramGuard guard = EndGuardSlot(); guard && !guard()) return false;
     if (EndHandlerSlot())
         EndHandlerSlot()(code);
     else
         DesktopEnd(code);
+    return true;
+}
+
+EndProgramGuard SetEndProgramGuard(EndProgramGuard guard) {
+    EndProgramGuard old = std::move(EndGuardSlot());
+    EndGuardSlot() = std::move(guard);
+    return old;
 }
 
 EndProgramHandler SetEndProgramHandler(EndProgramHandler handler) {

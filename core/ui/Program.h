@@ -10,11 +10,20 @@ namespace ui {
 class Prompt;
 
 // ---- Ending the program -------------------------------------------------
-// The one call that ends the program. The desktop stops every event loop
-// with the code (no window's unload runs) (or exits at once when no loop runs).
-// The caller returns right after the call: nothing of its handler may run on.
+// The one call that ends the program. First the windows that hold typed
+// work are asked (the guard below); when one keeps its work the program
+// runs on and the call returns false. Otherwise the desktop stops every
+// event loop with the code (no window's unload runs) (or exits at once when
+// no loop runs), and the call returns true: the caller returns right after
+// it, nothing of its handler may run on.
 using EndProgramHandler = std::function<void(int code)>;
-void EndProgram(int code = 0);
+bool EndProgram(int code = 0);
+// What must agree before the program ends: the main window puts in place a
+// guard that asks its windows to close, each asking about its unsaved work;
+// false (one was kept) stops the ending. Returns the guard it replaces; an
+// empty guard lets every ending through.
+using EndProgramGuard = std::function<bool()>;
+EndProgramGuard SetEndProgramGuard(EndProgramGuard guard);
 // The one hook on the ending: a handler in place of the desktop's ending (tests
 // record the calls); returns the one it replaces. An empty handler restores
 // the desktop behaviour.

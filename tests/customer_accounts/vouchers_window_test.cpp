@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QWindow>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/main/frmMain.h"
@@ -382,6 +385,78 @@ TEST_F(VoucherWindowTest, ExitAndTheCloseBoxAskBeforeDroppingUnsavedRows) {
     EXPECT_EQ(prompt.Count(), 1);
     EXPECT_FALSE(w->IsLoaded());
     EXPECT_EQ(Rows("select count(*) from Vouchers where Narration = 'Milk'"), (Strings{"0"}));
+}
+
+// Every way out of the program asks the voucher window about its typed row;
+// its No keeps the program running, the window open and the row as typed.
+TEST_F(VoucherWindowTest, EveryWayOutOfTheProgramKeepsTypedRowsOnNo) {
+    core::WindowRegistry registry;
+    customer_accounts::RegisterWindows(registry);
+    fixtures::EndProgramRecorder ending;
+    auto main = std::make_unique<core::frmMain>(session, registry);
+    main->resize(1280, 760);
+    main->show();
+    main->mnuPurchaseSummry_Click();
+    QPointer<frmVouchers> v = dynamic_cast<frmVouchers*>(main->SharedWindow("frmVouchers"));
+    ASSERT_FALSE(v.isNull());
+    ASSERT_TRUE(fixtures::ShowActive(*main));
+    v->Grd.setFocus();
+    fixtures::ClickCell(v->Grd, 0, "DD");
+    for (const char* cell : {"5", "6", "2011", "Tea", "101", "102", "30"}) {
+        fixtures::TypeKeys(v->Grd, cell);
+        fixtures::PressKey(v->Grd, Qt::Key_Return);
+    }
+    ASSERT_EQ(reftest::Column(v->Grd, "Narration"), (Strings{"Tea"}));
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the close box", [&] { main->close(); }},
+        {"Alt+F4: the desktop's close request",
+         [&] {
+             QCloseEvent e;
+             QCoreApplication::sendEvent(main->windowHandle(), &e);
+         }},
+        {"Setup > Exit", [&] { main->mnuExit->trigger(); }},
+        {"the desktop's quit",
+         [&] {
+             QEvent quit(QEvent::Quit);
+             QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+         }},
+        {"logging out", [&] { EXPECT_FALSE(main->SessionEnding(true)) << "not cancelled"; }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        prompt.Clear();
+        prompt.answers = {ui::Answer::No};
+        leave();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text,
+                  "The grid holds 1 line that is not saved. Close the window and lose them?");
+        EXPECT_EQ(ending.Calls(), 0) << "the program ended";
+        EXPECT_TRUE(main->isVisible());
+        ASSERT_FALSE(v.isNull());
+        EXPECT_TRUE(v->IsLoaded());
+        EXPECT_TRUE(v->isVisible());
+        EXPECT_EQ(main->ChildWindows(), QList<QWidget*>{v.data()});
+        EXPECT_EQ(reftest::Column(v->Grd, "Narration"), (Strings{"Tea"}));
+        EXPECT_EQ(v->Grd.CellText(0, "Amount"), "30");
+    }
+    // Yes lets the program end, once, and the typed row goes with it
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    main->close();
+    EXPECT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(ending.Calls(), 1);
+    EXPECT_TRUE(main->ChildWindows().isEmpty());
+    main.reset();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(Rows("select count(*) from Vouchers where Narration = 'Tea'"), (Strings{"0"}));
 }
 
 TEST_F(VoucherWindowTest, AnAmountWithLettersTypedIsRefusedNamingRowAndColumn) {

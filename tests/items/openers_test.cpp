@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "app/main/frmMain.h"
 #include "core/WindowRegistry.h"
@@ -76,6 +77,34 @@ TEST_F(ItemOpenersTest, TheDotLabelOpensTheUserEditorForAdministratorsOnly) {
     session.UserAdmin = 1;
     w->lblPassword_DblClick();
     EXPECT_NE(dynamic_cast<reference::frmUser*>(main->SharedWindow("frmUser")), nullptr);
+}
+
+// The item window's typed boxes are asked about before the program ends:
+// No keeps the program running and the boxes as typed.
+TEST_F(ItemOpenersTest, ClosingTheProgramKeepsTheTypedItemOnNo) {
+    main->mnuItemManager_Click();
+    QPointer<items::frmItemManager> w = Open<items::frmItemManager>().at(0);
+    w->btnNew.Press();
+    w->Description.SetText("Basmati rice 5kg");
+    for (const char* way : {"close box", "Exit"}) {
+        SCOPED_TRACE(way);
+        prompt.Clear();
+        prompt.answers = {ui::Answer::No};
+        if (std::string(way) == "Exit")
+            main->mnuExit->trigger();
+        else
+            main->close();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text,
+                  "The item's boxes hold changes that are not saved. Close the window and lose "
+                  "them?");
+        EXPECT_FALSE(ending.Ended());
+        EXPECT_TRUE(main->isVisible());
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->IsLoaded());
+        EXPECT_EQ(w->Description.Text(), "Basmati rice 5kg");
+    }
 }
 
 // A program built without the user editor says so instead of opening nothing.
