@@ -1,6 +1,10 @@
 #include "core/DocumentReport.h"
 
+#include "core/report/Format.h"
 #include "core/report/Reports.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/Rounding.h"
 
 namespace core {
 
@@ -23,8 +27,9 @@ void PoReport(report::Design& d) {
         .Text("ShopAddress", Place::ReportHeader)
         .Text("ShopPhone", Place::ReportHeader)
         .Text("Title", Place::ReportHeader, "Purchase Order", Style::Heading)
-        .Text(std::move(number))
-        // The bar code's room holds a 13-digit code whole on a portrait page.
+        .Text(std::move(number));
+    DocumentTotalsTexts(d);
+    d  // The bar code's room holds a 13-digit code whole on a portrait page.
         .Columns({Txt("R", "No", 5), Txt("Barcode", "Bar Code", 19),
                   Txt("Description", "Description", 25), Txt("P", "Pack", 14),
                   Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 7, 3), Num("Cost", "Cost", 10),
@@ -35,6 +40,59 @@ void PoReport(report::Design& d) {
 }
 
 }  // namespace
+
+void DocumentTotalsTexts(report::Design& d) {
+    using namespace report;
+    TextObject date;
+    date.name = "DocDate";
+    date.place = Place::ReportHeader;
+    for (const char* name : {"DocTotal", "DocDiscount", "DocNet"}) {
+        TextObject t;
+        t.name = name;
+        t.place = Place::ReportFooter;
+        t.align = Align::Right;
+        t.style = std::string(name) == "DocNet" ? Style::Heading : Style::Normal;
+        d.Text(std::move(t));
+    }
+    d.Text(std::move(date));
+}
+
+report::TextValues DocumentTotals(const SavedTotals& t) {
+    const report::NumberFormat money{2, true};
+    const double net = t.net ? *t.net : t.total - t.discount;
+    report::TextValues out = {{"DocDate", "Date: " + report::FormatValue(t.date, {}, "dd/mm/yyyy")},
+                              {"DocTotal", "Total: " + report::FormatNumber(t.total, money)},
+                              {"DocNet", "Net: " + report::FormatNumber(net, money)}};
+    if (t.discount != 0) {
+        std::string percent;
+        if (t.total != 0)
+            percent =
+                " " + sql::FormatNumber(sql::RoundHalfEven(t.discount * 100 / t.total, 2)) + " %";
+        out.push_back(
+            {"DocDiscount", "Less" + percent + ": " + report::FormatNumber(t.discount, money)});
+    }
+    return out;
+}
+
+std::optional<SavedTotals> OrderTotals(sql::Connection& c, int type, long long number,
+                                       const sql::Recordset& lines) {
+    const std::string where =
+        " where PoNo=" + std::to_string(number) + " and Types=" + std::to_string(type);
+    sql::Recordset h = c.Execute("select * from PoMaster" + where);
+    if (h.Eof()) return std::nullopt;
+    SavedTotals t;
+    t.date = h.Field("PoDate");
+    t.discount = h.Number("Discount");
+    if (h.FieldIndex("GrandTotal") >= 0 && !h.IsNull("GrandTotal") && !h.IsNull("Total")) {
+        t.total = h.Number("Total");
+        t.net = h.Number("GrandTotal");
+    } else {
+        const int total = lines.FieldIndex("Total");
+        for (const auto& row : lines.Rows())
+            if (total >= 0) t.total += row[total].Number();
+    }
+    return t;
+}
 
 void DeclareDocumentDesigns(report::Reports& reports) {
     reports.Declare("PoReport", PoReport);

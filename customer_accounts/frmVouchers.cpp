@@ -799,6 +799,8 @@ void frmVouchers::cmdSummary_Click() {
     ui::BusyCursor busy;
     const rules::accounts::AccountReport r =
         rules::accounts::TrialSummary(core::MainConnectionOf(Session()), s);
+    if (!r.refusal.empty())
+        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (r.run) ShowSummary(r, "VoucherSumRpt");
 }
 
@@ -811,6 +813,8 @@ void frmVouchers::Command2_Click() {
     ui::BusyCursor busy;
     const rules::accounts::AccountReport r =
         rules::accounts::OlderTrialSummary(core::MainConnectionOf(Session()), s);
+    if (!r.refusal.empty())
+        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (r.run) ShowSummary(r, "VoucherSumRpt5");
 }
 

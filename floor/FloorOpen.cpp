@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DocumentReport.h"
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
@@ -23,6 +24,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
 #include "floor/frmFloorSale.h"
+#include "rules/DocumentLines.h"
 #include "rules/DocumentOpen.h"
 #include "rules/KeptLines.h"
 #include "rules/StockLedger.h"
@@ -304,20 +306,26 @@ void frmFloorSale::BtnPrint_Click() {
     const std::string n = Whole(sql::LeadingNumber(PoNo.Text()));
     try {
         ui::BusyCursor busy;
-        s.SharedRs = core::MainConnectionOf(s).Execute(PrintQuery(docType_, n));
+        // The lines' totals as the window works them out.
+        s.SharedRs = rules::documents::WithLineTotals(
+            core::MainConnectionOf(s).Execute(PrintQuery(docType_, n)));
         // Nothing printable: the print stops without a word, as it always has.
         if (s.SharedRs.Eof()) return;
         if (!s.reports) throw std::runtime_error("The report designs are not loaded.");
         auto design = s.reports->New("PoReport");
         report::ShowOptions options;
         options.zoom = 95;
-        report::ShowReport(s, design, s.SharedRs,
-                           {{"ShopName", s.ShopName},
-                            {"ShopAddress", s.ShopAddress},
-                            {"ShopPhone", s.ShopPhone},
-                            {"Title", PrintedTitle(docType_)},
-                            {"Errors", sql::TrimWhite(txtError.Text())}},
-                           options);
+        report::TextValues texts = {{"ShopName", s.ShopName},
+                                    {"ShopAddress", s.ShopAddress},
+                                    {"ShopPhone", s.ShopPhone},
+                                    {"Title", PrintedTitle(docType_)},
+                                    {"Errors", sql::TrimWhite(txtError.Text())}};
+        // The document's date, discount and net as saved under its lines.
+        if (const auto saved =
+                core::OrderTotals(core::MainConnectionOf(s), docType_,
+                                  static_cast<long long>(sql::LeadingNumber(n)), s.SharedRs))
+            for (auto& t : core::DocumentTotals(*saved)) texts.push_back(std::move(t));
+        report::ShowReport(s, design, s.SharedRs, texts, options);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

@@ -1,5 +1,6 @@
 #include "goods_received/GrnPrint.h"
 
+#include "core/DocumentReport.h"
 #include "core/Session.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
@@ -27,20 +28,23 @@ void PurchaseReportDesign(Design& d) {
         .Text("ShopPhone", Place::ReportHeader)
         .Text("Title", Place::ReportHeader, "Goods Received Note", Style::Heading)
         .Text(std::move(grn))
-        .Text(std::move(po))
-        .Text("FileNo", Place::ReportHeader)
+        .Text(std::move(po));
+    // The note's date, and under its lines its total, discount and net as
+    // saved: the note's discount is its own, not the lines'.
+    core::DocumentTotalsTexts(d);
+    d.Text("FileNo", Place::ReportHeader)
         .Text("BillNo", Place::ReportHeader)
         // The bar code's room holds a 13-digit code whole.
         .Columns({Txt("R", "Sr", 4), Txt("BarCode", "Bar Code", 18),
                   Txt("Description", "Description", 26), Txt("Packing", "Pack", 6),
                   Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 8, 3),
                   Num("AcceptQty", "Accepted", 9, 3), Num("Cost", "Cost", 10),
-                  Num("Price", "Sale", 10), Num("Total", "Amount", 12), Num("Discount", "Disc", 9),
-                  Num("GTotal", "Net", 12)})
+                  Num("Price", "Sale", 10), Num("Total", "Amount", 12),
+                  Num("Discount", "Line Disc", 9), Num("GTotal", "Line Net", 12)})
         .GroupBy(By("SupplierName", "Supplier: ", {}, "", Order::Original))
         .Totals({Sum("Qty"), Sum("FreeQty"), Sum("AcceptQty"), Sum("Total"), Sum("Discount"),
                  Sum("GTotal")},
-                "Total")
+                "Lines")
         .Landscape();
 }
 
@@ -76,6 +80,15 @@ std::string SerialOf(long long number, long long supplierId) {
     return sql::FormatNumber(sql::LeadingNumber(n.substr(id.size())));
 }
 
+report::TextValues NoteTotals(const sql::Recordset& note) {
+    core::SavedTotals t;
+    t.date = note.Field("GrnDate");
+    t.total = note.Number("Total");
+    t.discount = note.Number("Discount");
+    if (!note.IsNull("NetTotal")) t.net = note.Number("NetTotal");
+    return core::DocumentTotals(t);
+}
+
 std::string PrintNote(core::Session& s, const PrintRequest& r) {
     ui::BusyCursor busy;
     auto& c = *s.MainConnection;
@@ -97,6 +110,7 @@ std::string PrintNote(core::Session& s, const PrintRequest& r) {
                                 {"ShopName", s.ShopName},
                                 {"ShopAddress", s.ShopAddress},
                                 {"ShopPhone", s.ShopPhone}};
+    for (auto& t : NoteTotals(note)) texts.push_back(std::move(t));
     if (!r.fileNo.empty()) texts.push_back({"FileNo", " File No-> " + r.fileNo});
     if (!r.billNo.empty()) texts.push_back({"BillNo", " Bill No-> " + r.billNo});
     report::ShowOptions o;

@@ -11,6 +11,9 @@ struct Session;
 namespace report {
 class Reports;
 }
+namespace sql {
+class Recordset;
+}
 
 namespace goods_received {
 
@@ -29,6 +32,10 @@ std::string PrintQuery(int type, long long number, bool byBarcode, bool belowCos
 // front, leading zeros dropped (note 4000012 of supplier 4 prints as 12). A
 // number that does not start with the supplier's id prints whole.
 std::string SerialOf(long long number, long long supplierId);
+
+// The saved date, total, discount and net of a note, from its Purchase row,
+// as the printed note shows them.
+report::TextValues NoteTotals(const sql::Recordset& note);
 
 struct PrintRequest {
     int type = 0;

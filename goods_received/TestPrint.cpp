@@ -15,6 +15,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
+#include "goods_received/GrnPrint.h"
 
 namespace goods_received {
 
@@ -190,9 +191,11 @@ void TestPrint::CheckedGrid_CellChosen() {
     report::ShowOptions o;
     o.zoom = 95;
     o.keepQuery = false;
-    report::ShowReportIn(
-        *CRV, s, design, CheckingLinesQuery(checkingType_, n, errorsListShown_ == 1),
-        {{"ShopName", s.ShopName}, {"ShopAddress", s.ShopAddress}, {"ShopPhone", s.ShopPhone}}, o);
+    report::TextValues texts = {
+        {"ShopName", s.ShopName}, {"ShopAddress", s.ShopAddress}, {"ShopPhone", s.ShopPhone}};
+    for (auto& t : NoteTotals(s.SharedRs)) texts.push_back(std::move(t));
+    report::ShowReportIn(*CRV, s, design,
+                         CheckingLinesQuery(checkingType_, n, errorsListShown_ == 1), texts, o);
     CRV_ReportShown();
 }
 

@@ -61,8 +61,21 @@ void ItemPurchaseReport(Design& d) {
 // text fields. The items' purchased and sold quantities print only where a
 // site shows them (the order window's stock lists, which refresh them first).
 void ItemReports(Design& d) {
+    // The day the quantities were read, and what they leave out: printed
+    // where a site shows them (the stock lists).
+    TextObject printed;
+    printed.name = "PrintDate";
+    printed.datePattern = "dd/mm/yyyy";
+    printed.prefix = "Date: ";
+    printed.hidden = true;
+    TextObject note;
+    note.name = "StockNote";
+    note.style = Style::Small;
     d.Text("ShopName", Place::ReportHeader, {}, Style::Title)
-        .Text("Title", Place::ReportHeader, "Item List", Style::Heading);
+        .Text("Title", Place::ReportHeader, "Item List", Style::Heading)
+        .Text("ListName", Place::ReportHeader)
+        .Text(std::move(printed))
+        .Text(std::move(note));
     const char* const fields[] = {"BARCODE", "Description", "COST", "Price"};
     const char* const captions[] = {"BarCode", "Description", "Cost", "Sale"};
     std::vector<Column> cols = {Txt(fields[0], captions[0], 14), Txt(fields[1], captions[1], 40),

@@ -202,6 +202,11 @@ RunResult RunOrderLabels(core::Session& session, ui::DataGrid& grid, const RunOp
     }
     if (rows.empty()) {
         counts.PutBack();
+        // The files and Barcode rows of the run before would print its
+        // labels again: a run without labels leaves an empty command file
+        // and an empty Barcode.
+        if (!tsc)
+            WriteZplFiles(session, c, {}, {}, session.LabelPrinterName, session.LabelFontName);
         return {kNothingToPrint, {}};
     }
 
@@ -247,7 +252,12 @@ RunResult RunArtLabels(core::Session& session) {
         session.SqlText = kUnfilteredReadBack;
         rows = ReadQueue(c, session.SqlText);
     }
-    if (rows.empty()) return {kNothingToPrint, {}};
+    if (rows.empty()) {
+        // As the order window's run: no labels of an earlier run are left
+        // to be printed again.
+        WriteZplFiles(session, c, {}, {}, session.LabelPrinterName, session.LabelFontName);
+        return {kNothingToPrint, {}};
+    }
     const double xs[3] = {session.LabelX1.Number(), session.LabelX2.Number(),
                           session.LabelX3.Number()};
     const double y = session.LabelY1.Number();

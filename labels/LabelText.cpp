@@ -78,4 +78,35 @@ QByteArray PrinterBytes(std::string_view utf8) {
     return core::EncodeText(Wide(utf8), "Windows-1252");
 }
 
+bool FitsPrinterCodePage(std::string_view utf8) {
+    const QString text = Wide(utf8);
+    return core::DecodeText(core::EncodeText(text, "Windows-1252"), "Windows-1252") == text;
+}
+
+namespace {
+
+// The first line of at most `width` characters, ending at a blank where one
+// is, and the rest after the blanks that follow it.
+std::pair<std::u32string, std::u32string> BreakAtBlank(const std::u32string& p, size_t width) {
+    if (p.size() <= width) return {p, {}};
+    size_t cut = width;
+    // A blank right after the width, or the last blank inside it.
+    const size_t blank = p.rfind(U' ', width);
+    if (blank != std::u32string::npos && blank > 0) cut = blank;
+    std::u32string first = p.substr(0, cut);
+    while (!first.empty() && first.back() == U' ') first.pop_back();
+    size_t from = cut;
+    while (from < p.size() && p[from] == U' ') ++from;
+    return {first, p.substr(from)};
+}
+
+}  // namespace
+
+TwoLines SplitAtBlank(std::string_view text, int width) {
+    if (width <= 0) return {};
+    const auto [first, rest] = BreakAtBlank(Points(text), static_cast<size_t>(width));
+    const auto second = BreakAtBlank(rest, static_cast<size_t>(width)).first;
+    return {Utf8(first), Utf8(second)};
+}
+
 }  // namespace labels

@@ -48,4 +48,18 @@ std::string ZplFieldText(std::string_view text);
 // character outside it written as '?'.
 QByteArray PrinterBytes(std::string_view utf8);
 
+// Whether Windows-1252 holds every character of the text. A text it does not
+// hold (Arabic script, say) goes to the printer in its UTF-8 mode, never as
+// question marks.
+bool FitsPrinterCodePage(std::string_view utf8);
+
+// A description over two label lines of `width` characters: broken at the
+// last blank that lets the first line hold `width` characters at most (a
+// word longer than a line is cut where the line ends), the second line the
+// rest up to `width` characters, again ending at a blank where one is.
+struct TwoLines {
+    std::string first, second;
+};
+TwoLines SplitAtBlank(std::string_view text, int width);
+
 }  // namespace labels

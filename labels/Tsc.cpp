@@ -124,9 +124,19 @@ void TsplPort::windowsfont(int x, int y, int height, int rotation, int style, in
                            const std::string& face, const std::string& text) {
     // The printer has no Windows fonts: its own scalable font at the height
     // asked for stands in for the named face.
-    Line("TEXT " + std::to_string(x) + "," + std::to_string(y) + ",\"0\"," +
-         std::to_string(rotation) + "," + Points(height) + "," + Points(height) + "," +
-         TsplString(text));
+    const std::string command = "TEXT " + std::to_string(x) + "," + std::to_string(y) + ",\"0\"," +
+                                std::to_string(rotation) + "," + Points(height) + "," +
+                                Points(height) + "," + TsplString(text);
+    if (FitsPrinterCodePage(command)) {
+        Line(command);
+        return;
+    }
+    // A text Windows-1252 does not hold (Arabic script) goes in UTF-8, the
+    // printer switched to it for this line only.
+    Line("CODEPAGE UTF-8");
+    batch_ += QByteArray::fromStdString(command);
+    batch_ += "\r\n";
+    Line("CODEPAGE 1252");
 }
 
 void TsplPort::barcode(const std::string& x, const std::string& y, const std::string& type,
@@ -160,7 +170,7 @@ void DrawPriceLabel(TscPort& p, const QueueRow& row, double x, const TscLayout& 
     p.windowsfont(Whole(x), Whole(l.y1 + 30), 70, 0, 0, 0, face,
                   Right(" Rs." + DecimalText(row.Price.Number()), 7));
     p.windowsfont(Whole(x - 8), Whole(l.y3 + 20), 23, 0, 2, 0, face,
-                  Left(sql::TrimBlanks(row.Description), 24));
+                  SplitAtBlank(sql::TrimBlanks(row.Description), 24).first);
     p.windowsfont(
         Whole(x), Whole(l.y3 + 45), 26, 0, 2, 0, face,
         "       " + Left(DecimalText(row.BarCode.Number()) + "(" + row.R.Text() + ")  ", 10));
@@ -176,10 +186,10 @@ void DrawBarcodeLabel(TscPort& p, const QueueRow& row, double x, const TscLayout
                       Right("  Rs." + DecimalText(row.Price.Number()), 14));
     const std::string d = sql::TrimBlanks(row.Description);
     if (Length(d) > 20) {
-        p.windowsfont(Whole(x), Whole(l.y3), 21, 0, 0, 0, face, Left(d, 26));
-        if (Length(d) > 26)
-            p.windowsfont(Whole(x), Whole(l.y3 + 20), 21, 0, 0, 0, face,
-                          sql::TrimBlanks(Mid(d, 27, 26)));
+        const TwoLines lines = SplitAtBlank(d, 26);
+        p.windowsfont(Whole(x), Whole(l.y3), 21, 0, 0, 0, face, lines.first);
+        if (!lines.second.empty())
+            p.windowsfont(Whole(x), Whole(l.y3 + 20), 21, 0, 0, 0, face, lines.second);
     } else {
         p.windowsfont(Whole(x - 3), Whole(l.y3), 25, 0, 0, 0, face, d);
     }

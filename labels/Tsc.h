@@ -54,7 +54,9 @@ class TscRecorder : public TscPort {
 // TSPL: each openport starts a new batch of commands; closeport hands the
 // batch to `send` and adds it to Sent(). A run delivers Sent() to the
 // printer's target once, as one stream, after its last strip. Texts are
-// Windows-1252; a double quote inside a string is written \["].
+// Windows-1252; a text it does not hold is written in UTF-8 between
+// "CODEPAGE UTF-8" and "CODEPAGE 1252"; a double quote inside a string is
+// written \["].
 class TsplPort : public TscPort {
   public:
     using Sender = std::function<void(const std::string& printer, const QByteArray& bytes)>;

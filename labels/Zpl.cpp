@@ -33,12 +33,12 @@ std::string SymbolData(const QueueRow& row) {
 }
 
 void DescriptionLines(LabelLines& out, const QueueRow& row, double x, double y) {
-    const std::string d = sql::TrimBlanks(row.Description);
-    out.push_back("^FO0" + Dots(x - 35) + "," + Dots(y + 70) + "^A0N,18,20^FD" +
-                  Field(Left(d, 23)) + "^FS");
-    if (Length(d) > 23)
+    const TwoLines d = SplitAtBlank(sql::TrimBlanks(row.Description), 23);
+    out.push_back("^FO0" + Dots(x - 35) + "," + Dots(y + 70) + "^A0N,18,20^FD" + Field(d.first) +
+                  "^FS");
+    if (!d.second.empty())
         out.push_back("^FO" + Dots(x - 35) + "," + Dots(y + 90) + "^A0N,18,20^FD" +
-                      Field(sql::TrimBlanks(Mid(d, 24, 23))) + "^FS");
+                      Field(d.second) + "^FS");
 }
 
 std::string Heading(double x, double y) {
@@ -90,21 +90,27 @@ LabelLines ZplFloorLabel(const QueueRow& row, int position) {
     static const char* const kCode[3] = {"^FO030,130^A0N,25,25^FD", "^FO320,130^A0N,25,25^FD",
                                          "^FO600,130^A0N,25,25^FD"};
     const int i = position - 1;
-    const std::string d = sql::TrimBlanks(row.Description);
+    const TwoLines d = SplitAtBlank(sql::TrimBlanks(row.Description), 23);
     LabelLines out;
     out.push_back(kHeading[i]);
     out.push_back(kSymbol[i] + Field(SymbolData(row)) + "^FS");
-    out.push_back(kFirst[i] + Field(Left(d, 23)) + "^FS");
-    if (Length(d) > 23) out.push_back(kSecond[i] + Field(sql::TrimBlanks(Mid(d, 24, 23))) + "^FS");
+    out.push_back(kFirst[i] + Field(d.first) + "^FS");
+    if (!d.second.empty()) out.push_back(kSecond[i] + Field(d.second) + "^FS");
     out.push_back(kCode[i] + Field(CodeField(row) + Right("  Rs." + Money(row), 14)) + "^FS");
     return out;
 }
 
 QByteArray ZplCommandFile(const std::vector<LabelLines>& labels) {
+    // A text that Windows-1252 does not hold (Arabic script) is sent in the
+    // printer's UTF-8 mode, switched on at the start of every format.
+    bool utf8 = false;
+    for (const LabelLines& label : labels)
+        for (const std::string& line : label) utf8 = utf8 || !FitsPrinterCodePage(line);
     std::string text;
     for (size_t i = 0; i < labels.size(); i += 3) {
         text += kCrLf;
         text += "^XA ";
+        if (utf8) text += std::string(kCrLf) + "^CI28";
         for (size_t k = i; k < labels.size() && k < i + 3; ++k)
             for (const std::string& line : labels[k]) text += kCrLf + line;
         text += kCrLf;
@@ -113,7 +119,7 @@ QByteArray ZplCommandFile(const std::vector<LabelLines>& labels) {
         text += "^XZ";
         text += kCrLf;
     }
-    return PrinterBytes(text);
+    return utf8 ? QByteArray::fromStdString(text) : PrinterBytes(text);
 }
 
 QByteArray ZplBatchFile(const std::string& copyTarget) {

@@ -2,6 +2,8 @@
 // ZPL II label files: the lines of each label kind, three labels to a strip,
 // each strip one format ("^XA " ... "^PR6", "^XZ") after an empty line,
 // Windows-1252 text with CR LF line ends. Text fields cannot carry '^' or '~'.
+// A file with a text Windows-1252 does not hold is UTF-8 throughout, each
+// format switching the printer to UTF-8 ("^CI28") first.
 #include <QByteArray>
 #include <string>
 #include <vector>

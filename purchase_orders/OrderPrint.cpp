@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/DocumentReport.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
@@ -10,6 +11,7 @@
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "purchase_orders/frmPurchaseOrder.h"
+#include "rules/DocumentLines.h"
 #include "windows/EntryLines.h"
 
 namespace purchase_orders {
@@ -35,9 +37,10 @@ void frmPurchaseOrder::BtnPrint_Click() {
     if (chkAuto.Value() == 1) cmdCheck_Click();
     ui::BusyCursor busy;
     const std::string order = chkRow.Value() == 1 ? " Order by Barcode " : " Order by R ";
-    s.SharedRs = core::MainConnectionOf(s).Execute(
+    // The lines' totals as the window works them out.
+    s.SharedRs = rules::documents::WithLineTotals(core::MainConnectionOf(s).Execute(
         " Select * from PoReport Where not  Cost*Qty=0 and   types=" + std::to_string(docType_) +
-        " and PoNo=" + no + order);
+        " and PoNo=" + no + order));
     // Nothing printable: say so, rather than leave the operator waiting for
     // a report that never comes.
     if (s.SharedRs.Eof()) {
@@ -53,13 +56,16 @@ void frmPurchaseOrder::BtnPrint_Click() {
     options.zoom = 95;
     const std::string printed =
         docType_ == kPurchaseOrder ? PrintedOrderNumber(no, ChosenSupplierId()) : no;
-    report::ShowReport(s, design, s.SharedRs,
-                       {{"ShopName", s.ShopName},
-                        {"ShopAddress", s.ShopAddress},
-                        {"ShopPhone", s.ShopPhone},
-                        {"PoNo", printed},
-                        {"Errors", sql::TrimWhite(txtError.Text())}},
-                       options);
+    report::TextValues texts = {{"ShopName", s.ShopName},
+                                {"ShopAddress", s.ShopAddress},
+                                {"ShopPhone", s.ShopPhone},
+                                {"PoNo", printed},
+                                {"Errors", sql::TrimWhite(txtError.Text())}};
+    // The order's date, discount and net as saved under its lines.
+    if (const auto saved = core::OrderTotals(core::MainConnectionOf(s), docType_,
+                                             static_cast<long long>(n), s.SharedRs))
+        for (auto& t : core::DocumentTotals(*saved)) texts.push_back(std::move(t));
+    report::ShowReport(s, design, s.SharedRs, texts, options);
 }
 
 }  // namespace purchase_orders

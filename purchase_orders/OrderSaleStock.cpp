@@ -357,7 +357,9 @@ void frmPurchaseOrder::RunStockList(int code) {
         return;
     }
     if (s.SharedRs.Eof()) return;
-    core::RunReport(s, rules::orders::StockListReport(plan), s.SharedRs);
+    core::RunReport(
+        s, rules::orders::StockListReport(plan, s.ShopName, rules::orders::UnpostedSalesNote(c)),
+        s.SharedRs);
 }
 
 void frmPurchaseOrder::PoStockList_Click() {

@@ -57,9 +57,18 @@ std::string DateRange(const char* column, const ReportSelection& s) {
 
 AccountReport Summary(sql::Connection& c, const ReportSelection& s, bool older) {
     AccountReport r;
-    if (TrimBlanksAndTabs(s.option).empty()) return r;
+    // A box left empty would give an empty page: say which instead.
     const ReportOption* o = FindReportOption(s.option);
-    if (!o) return r;
+    if (TrimBlanksAndTabs(s.option).empty() || !o) {
+        r.refusal = "Choose a report in \"Options\": the summary has nothing to list without one.";
+        return r;
+    }
+    if (!s.allAccounts && TrimBlanksAndTabs(s.partyCode).empty()) {
+        r.refusal =
+            "Choose a party in \"Party Accounts\", or tick its \"All\": without either the "
+            "summary has no account to list.";
+        return r;
+    }
     r.run = true;
     r.title = o->summry;
     const std::string types = TrimBlanksAndTabs(o->vtypes);

@@ -55,7 +55,8 @@ extern const char* const kAreaList;
 
 // A report's rows and the texts of its design.
 struct AccountReport {
-    bool run = false;  // false: no option chosen, nothing happens
+    bool run = false;     // false: nothing is shown
+    std::string refusal;  // why not, when a box left empty leaves nothing to list
     std::string title;
     sql::Recordset rows;
 };

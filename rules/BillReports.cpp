@@ -47,10 +47,34 @@ std::string TimeLiteral(const QTime& time) {
 // The time window: the bills made between the two times of day, on every
 // day the date filter keeps (every day with "All Date"). A bill's time is
 // stored with its day, so the time of day is compared alone (style 108,
-// "hh:mi:ss").
+// "hh:mi:ss"). A From later than the To is the night across midnight
+// (22:00 to 02:00): the bills at or after From or at or before To. A bill
+// after midnight counts for the day it carries, the next day's date.
 std::string TimeOfDayFilter(const QTime& from, const QTime& to) {
-    return " and (CONVERT(varchar(8), BillTime, 108) Between " + TimeLiteral(from) + " and " +
-           TimeLiteral(to) + ") ";
+    const std::string time = "CONVERT(varchar(8), BillTime, 108)";
+    if (from <= to)
+        return " and (" + time + " Between " + TimeLiteral(from) + " and " + TimeLiteral(to) + ") ";
+    return " and (" + time + " >= " + TimeLiteral(from) + " or " + time + " <= " + TimeLiteral(to) +
+           ") ";
+}
+
+// A date range whose From is after its To holds no bill: refused, saying
+// so, rather than shown as an empty report.
+std::string DateRangeRefusal(const BillReportBoxes& b) {
+    if (b.allDates || b.from <= b.to) return {};
+    return "The date \"From\" " + core::ScreenDate(b.from) + " is after \"To\" " +
+           core::ScreenDate(b.to) +
+           ": no bill can fall between them. Put the earlier day in \"From\", or tick \"All "
+           "Date\".";
+}
+
+// The same for a range of numbers ("Bill From", "Value From").
+void RangeRefusal(double low, double high, const char* box, const char* all, std::string& refusal) {
+    if (!refusal.empty() || !(low > high)) return;
+    refusal = "\"" + std::string(box) + "\" " + sql::FormatNumber(low) +
+              " is more than its \"To\" " + sql::FormatNumber(high) +
+              ": no bill can fall between them. Put the smaller one in \"" + box +
+              "\", or tick \"" + all + "\".";
 }
 
 // The filters of the listings, each from its box, in the order the listings
@@ -65,6 +89,7 @@ struct ListingFilters {
 ListingFilters ListingFiltersOf(const BillReportBoxes& b, bool values) {
     ListingFilters f;
     std::string& refusal = f.refusal;
+    refusal = DateRangeRefusal(b);
     f.date = {rules::documents::DateFilter("Billdate", b.from, b.to), b.allDates};
     f.time = {TimeOfDayFilter(b.fromTime, b.toTime), b.allTimes};
     f.counter.all = b.allCounters;
@@ -88,12 +113,14 @@ ListingFilters ListingFiltersOf(const BillReportBoxes& b, bool values) {
     if (!b.allBills) {
         const double first = Number(b.fromBill, "Bill From", "int", refusal);
         const double last = Number(b.toBill, "Bill To", "int", refusal);
+        RangeRefusal(first, last, "Bill From", "All Bill", refusal);
         f.bills.fragment = rules::documents::RangeFilter("BillNo", first, last);
     }
     f.value.all = b.allValues || !values;
     if (!f.value.all) {
         const double low = Number(b.fromValue, "Value From", "money", refusal);
         const double high = Number(b.toValue, "Value To", "money", refusal);
+        RangeRefusal(low, high, "Value From", "All Value", refusal);
         f.value.fragment = rules::documents::RangeFilter("Total", low, high);
     }
     return f;
@@ -186,7 +213,8 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
 
 BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& shopName) {
     if (code != kSaleSummary && code != kProfitOfSaleSummary) return {};
-    std::string refusal;
+    std::string refusal = DateRangeRefusal(b);
+    if (!refusal.empty()) return RefusedReport(refusal);
     Filter department;
     department.all = b.allDepartments;
     if (!b.allDepartments) {
@@ -222,7 +250,8 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
 
 BuiltReport PurchaseSummary(int code, const BillReportBoxes& b) {
     if (code != kPurchaseSummary && code != kPurchaseReturnSummary) return {};
-    std::string refusal;
+    std::string refusal = DateRangeRefusal(b);
+    if (!refusal.empty()) return RefusedReport(refusal);
     const Filter date{rules::documents::DateFilter("BillDate", b.from, b.to), b.allDates};
     // No department chosen selects department 0, which has no items.
     const Filter department{

@@ -38,6 +38,9 @@ std::string Amount(const sql::Value& v) {
 std::string RefusalOfDates(const SaleReportBoxes& b) {
     if (!b.from.isValid()) return "The From box holds no date: choose the first day of the report.";
     if (!b.to.isValid()) return "The To box holds no date: choose the last day of the report.";
+    if (!b.allDates && b.from > b.to)
+        return "The From box's day " + core::ScreenDate(b.from) + " is after the To box's " +
+               core::ScreenDate(b.to) + ": no bill can fall between them.";
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "core/ItemRules.h"
@@ -81,6 +82,12 @@ std::string SetFilters(const DepartmentBoxes& b, bool honourInvoice, DepartmentF
     if (!suppliers.refusal.empty()) return suppliers.refusal;
     const ListFragment departments = DepartmentListFilter(b.departments, b.allDepartments);
     if (!departments.refusal.empty()) return departments.refusal;
+    GrnDateBoxes d;
+    d.from = b.from;
+    d.to = b.to;
+    d.allDates = b.allDates;
+    d.afterToday = b.afterToday;
+    if (std::string why = GrnDateRefusal(d); !why.empty()) return why;
     f.DateFilter = GrnPeriod(b, honourInvoice);
     f.SupplierFilter = suppliers.fragment;
     f.DepartmentFilter = departments.fragment;
@@ -255,16 +262,40 @@ void SetDateRange(core::ReportRun& run, const DepartmentBoxes& b) {
         run.texts.push_back({"DateRange", rules::documents::ReportDateRange(b.from, b.to)});
 }
 
+// The sheet's note on where its opening stock comes from, true of the
+// departments it lists: last month's closing value where one replaced the
+// opening documents, the period's opening documents elsewhere; none (the
+// design's own) when every department's opening is last month's closing.
+std::string OpeningNote(sql::Connection& main, const std::set<std::string>& fromClosing) {
+    std::vector<std::string> closing;
+    size_t listed = 0;
+    sql::Recordset rs = main.Execute(
+        "Select DepartmentName from DepartmentNetPurchaseSale order by DepartmentName");
+    for (; !rs.Eof(); rs.MoveNext()) {
+        ++listed;
+        const std::string name = sql::TrimBlanks(rs.Text("DepartmentName"));
+        if (fromClosing.count(name)) closing.push_back(name);
+    }
+    if (listed > 0 && closing.size() == listed) return {};
+    if (closing.empty())
+        return "Opening is the period's opening stock documents; closing stock counts negative.";
+    std::string names;
+    for (const std::string& n : closing) names += (names.empty() ? "" : ", ") + n;
+    return "Opening is last month's closing stock for " + names +
+           ", the period's opening stock documents for the others; closing stock counts "
+           "negative.";
+}
+
 // stockNote: the sheet's note on its stock columns; none keeps the design's
 // own (report 3's, whose opening is last month's closing).
 core::ReportRun SheetRun(const char* what, const char* title, const DepartmentBoxes& b,
-                         bool shortForm, const char* stockNote = nullptr) {
+                         bool shortForm, const std::string& stockNote = {}) {
     core::ReportRun run;
     run.what = what;
     run.design = kDepartmentSheetDesign;
     run.texts.push_back({"Title", title});
-    if (stockNote) run.texts.push_back({"StockHeading", stockNote});
     SetDateRange(run, b);
+    if (!stockNote.empty()) run.texts.push_back({"StockHeading", stockNote});
     if (shortForm) run.hidden = ShortFormObjects();
     return run;
 }
@@ -330,15 +361,18 @@ DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes&
     FillDocuments(main, 4, f, {"CreditSale", "Opening"}, true);
     // A closing value of the month before the period replaces the opening
     // documents.
+    std::set<std::string> openedFromClosing;
     {
         sql::Recordset rs = main.Execute(
             " SELECT     MonthClosing, Departmentid, DepartmentName, Amount as TotalAmount FROM  "
             "       ClosingTable Where MonthClosing=? and departmentid in (select Departmentid "
             "from Department  WHERE      DepartmentName not like '%.' )  order by Departmentid",
             {OpeningMonthKey(b.from)});
-        for (; !rs.Eof(); rs.MoveNext())
+        for (; !rs.Eof(); rs.MoveNext()) {
             SetByName(main, {"CreditSale", "Opening"}, NumberOf(rs, "TotalAmount"),
                       rs.Text("DepartmentName"));
+            openedFromClosing.insert(sql::TrimBlanks(rs.Text("DepartmentName")));
+        }
     }
     FillDocuments(main, 5, f, {"ReturnSale", "Closing"}, false);
     // Without closing documents (or with ones that sum to 0) the closing is
@@ -374,6 +408,7 @@ DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes&
         }
     }
     Prune(main);
+    const std::string stockNote = OpeningNote(main, openedFromClosing);
     CostOfGoods(main, f);
     {
         sql::Recordset rs = main.Execute(
@@ -410,7 +445,7 @@ DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes&
     }
     tx.Commit();
     out.run = SheetRun("The department wise purchase and sale report", kPurchaseSaleTitle, b,
-                       !b.allItems);
+                       !b.allItems, stockNote);
     out.run.query = saleQuery;  // left in SqlText
     return out;
 }

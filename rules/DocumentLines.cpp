@@ -93,6 +93,21 @@ double LineTotal(double qty, double cost, double discountPercent) {
     return core::RoundHalfEven(gross - gross * discountPercent / 100, 2);
 }
 
+sql::Recordset WithLineTotals(const sql::Recordset& rows) {
+    std::vector<std::string> names;
+    for (int i = 0; i < rows.FieldCount(); ++i) names.push_back(rows.FieldName(i));
+    sql::Recordset out(names);
+    const int total = rows.FieldIndex("Total"), qty = rows.FieldIndex("Qty"),
+              cost = rows.FieldIndex("Cost"), discount = rows.FieldIndex("Discount");
+    for (std::vector<sql::Value> row : rows.Rows()) {
+        if (total >= 0 && qty >= 0 && cost >= 0 && !row[qty].IsNull() && !row[cost].IsNull())
+            row[total] = sql::Value(LineTotal(row[qty].Number(), row[cost].Number(),
+                                              discount >= 0 ? row[discount].Number() : 0));
+        out.AddRow(std::move(row));
+    }
+    return out;
+}
+
 ItemMargin MarginOf(double price, double cost) {
     ItemMargin m;
     m.amount = core::RoundHalfEven(price - cost, 2);

@@ -47,8 +47,14 @@ std::string ItemNotFoundText(const core::AliasWalk& walk);
 double LineQty(double packing, double ctn, double unit);
 
 // The line value after its discount percent, rounded to 2 decimals (halves to
-// even).
+// even): the one rounding of a line's total, typed, reopened or printed.
 double LineTotal(double qty, double cost, double discountPercent);
+
+// A document's printed lines (rows of the view PoReport) with each line's
+// Total worked out by LineTotal from its Qty, Cost and Discount, in place of
+// the view's ROUND (halves away from zero): the paper shows the totals the
+// window shows.
+sql::Recordset WithLineTotals(const sql::Recordset& rows);
 
 // An item's margin: sale price less cost, and that in percent of the cost
 // (0 when the cost is 0), both rounded to 2 decimals.

@@ -54,6 +54,17 @@ std::string KeptLineField(const KeptLines& kept, size_t row, const char* name) {
     return {};
 }
 
+// A saved line's total as the entry grid works it out while it is typed
+// (LineTotal: halves to the even cent), not the view's ROUND, which takes
+// halves away from zero: a line reads back as it was typed. The view's
+// total where the line lacks a quantity or a cost.
+std::optional<double> OpenedLineTotal(const sql::Recordset& rs) {
+    const std::optional<double> qty = OpenedNumberField(rs, "Qty"),
+                                cost = OpenedNumberField(rs, "Cost");
+    if (!qty || !cost) return OpenedNumberField(rs, "Total");
+    return LineTotal(*qty, *cost, OpenedNumberField(rs, "Discount").value_or(0));
+}
+
 std::string OpenedNumberText(const std::optional<double>& v) {
     return v ? sql::FormatNumber(*v) : std::string();
 }
@@ -76,7 +87,7 @@ OpenedDocument OpenDocument(sql::Connection& c, int type, long long number) {
         l.cost = OpenedNumberField(rs, "Cost");
         l.discount = OpenedNumberField(rs, "Discount");
         l.oldCost = OpenedNumberField(rs, "OldCost");
-        l.total = OpenedNumberField(rs, "Total");
+        l.total = OpenedLineTotal(rs);
         l.price = OpenedNumberField(rs, "Price");
         l.retail = OpenedNumberField(rs, "Retail");
         l.description = rs.Text("Description");
@@ -130,7 +141,7 @@ CopiedOrder CopyOrderLines(sql::Connection& c, long long number) {
         l.margins = OpenedMarginAmount(retail, oldCost);
         l.freeQty = OpenedNumberField(rs, "FreeQty");
         l.discount = OpenedNumberField(rs, "Discount");
-        l.total = OpenedNumberField(rs, "Total");
+        l.total = OpenedLineTotal(rs);
         l.description = rs.Text("Description");
         l.packing = rs.Text("Packing");
         l.itemCode = rs.Text("ItemCode");

@@ -372,20 +372,35 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
     }
 }
 
-core::ReportRun StockListReport(const StockListPlan& plan) {
+core::ReportRun StockListReport(const StockListPlan& plan, const std::string& shopName,
+                                const std::string& stockNote) {
     core::ReportRun run;
     run.what = "The stock list";
     run.design = "ItemReports";
     run.query = plan.items;
-    run.texts = {{"Title", plan.heading},
-                 {"Heading1", "BarCode"},
-                 {"Heading2", "Description"},
-                 {"Heading3", "Cost"},
+    run.texts = {{"ShopName", shopName},  {"Title", "Stock List"},     {"ListName", plan.heading},
+                 {"Heading1", "BarCode"}, {"Heading2", "Description"}, {"Heading3", "Cost"},
                  {"Heading4", "Sale"}};
-    // What the list refreshed before it selected its items.
-    run.shown = {"PurchaseQty", "SaleQty"};
+    if (!stockNote.empty()) run.texts.push_back({"StockNote", stockNote});
+    // What the list refreshed before it selected its items, and the day.
+    run.shown = {"PurchaseQty", "SaleQty", "PrintDate"};
     run.zoom = 95;
     return run;
+}
+
+std::string UnpostedSalesNote(sql::Connection& c) {
+    std::string days;
+    int n = 0;
+    for (sql::Recordset rs = c.Execute("select distinct SaleDate from BillDate order by SaleDate");
+         !rs.Eof(); rs.MoveNext()) {
+        if (rs.IsNull("SaleDate")) continue;
+        if (++n <= 5)
+            days += (days.empty() ? "" : ", ") + core::ScreenDate(core::StoredDate(rs["SaleDate"]));
+    }
+    if (n == 0) return {};
+    if (n > 5) days += " and " + std::to_string(n - 5) + " more";
+    return "Sold counts the bills posted to stock only: the bills of " + days +
+           " are not in it until Post Stock has run.";
 }
 
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping) {

@@ -145,8 +145,16 @@ struct StockListPlan {
     bool fillsEntryGrid = false;
 };
 StockListPlan PlanStockList(int code, const SaleStockBoxes& b);
-// The report of a list's items (ItemReports, heading and column headings).
-core::ReportRun StockListReport(const StockListPlan& plan);
+// The report of a list's items (ItemReports): the shop's name, the title
+// "Stock List" with the list's heading under it, the day it was printed,
+// the column headings, and `stockNote` (UnpostedSalesNote) when not empty.
+core::ReportRun StockListReport(const StockListPlan& plan, const std::string& shopName,
+                                const std::string& stockNote = {});
+
+// What the sold quantities of a stock list leave out: the bills of the days
+// that wait for Post Stock (their sales are not in the stock ledger yet);
+// empty when no day waits.
+std::string UnpostedSalesNote(sql::Connection& c);
 
 // Brings ITEMS.PurchaseQty (ledger type 1) and ITEMS.SaleQty (type 7, as a
 // positive quantity) of the grouping statement's items up to date; items

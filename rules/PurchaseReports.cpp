@@ -92,6 +92,8 @@ PurchaseReport SupplierWise(sql::Connection& main, const PurchaseReportBoxes& b,
     const ListFragment departments = DepartmentListFilter(b, cross ? ")  " : " ) ");
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
+    if (const std::string why = GrnDateRefusal(PurchaseDateBoxesOf(b), use); !why.empty())
+        return Refused(why);
     f.DateFilter = GrnDateFilter(PurchaseDateBoxesOf(b), today, use);
     f.SupplierFilter = suppliers.fragment;
     f.DepartmentFilter = departments.fragment;
@@ -126,6 +128,14 @@ std::vector<std::string> PurchaseReportListRows(bool administrator) {
     rows.push_back(" Margin \t9");
     rows.push_back(" Profit \t10");
     return rows;
+}
+
+std::string GrnDateRefusal(const GrnDateBoxes& b, const DateBoxUse& use) {
+    if (b.allDates || (use.afterToday && b.afterToday) || b.from <= b.to) return {};
+    return "The date \"From\" " + core::ScreenDate(b.from) + " is after \"To\" " +
+           core::ScreenDate(b.to) +
+           ": no document can fall between them. Put the earlier day in "
+           "\"From\", or tick \"All \".";
 }
 
 std::string GrnDateFilter(const GrnDateBoxes& b, const QDate& today, const DateBoxUse& use) {
@@ -184,6 +194,8 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
     const ListFragment departments = DepartmentListFilter(b);
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
+    if (const std::string why = GrnDateRefusal(PurchaseDateBoxesOf(b), use); !why.empty())
+        return Refused(why);
     f.DateFilter = GrnDateFilter(PurchaseDateBoxesOf(b), today, use);
     f.SupplierFilter = suppliers.fragment;
     f.DepartmentFilter = departments.fragment;
@@ -254,6 +266,8 @@ PurchaseReport DepartmentDetail(sql::Connection& main, const PurchaseReportBoxes
     const ListFragment departments = DepartmentListFilter(b);
     if (!suppliers.refusal.empty()) return Refused(suppliers.refusal);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
+    if (const std::string why = GrnDateRefusal(PurchaseDateBoxesOf(b), use); !why.empty())
+        return Refused(why);
     f.DateFilter = GrnDateFilter(PurchaseDateBoxesOf(b), sql::Today(), use);
     f.SupplierFilter = suppliers.fragment;
     f.DepartmentFilter = departments.fragment;
@@ -301,6 +315,8 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
     const ListFragment departments = DepartmentListFilter(b);
     if (refusal.empty()) refusal = departments.refusal;
     if (!refusal.empty()) return Refused(refusal);
+    if (const std::string why = GrnDateRefusal(PurchaseDateBoxesOf(b), DateBoxUse{}); !why.empty())
+        return Refused(why);
     f.DateFilter = GrnDateFilter(PurchaseDateBoxesOf(b), sql::Today());
     f.SupplierFilter = suppliers.fragment;
     f.ItemFilter = itemFilter;

@@ -103,6 +103,9 @@ struct DateBoxUse {
     // department sheets take the range as it stands).
     bool rangeUpToToday = true;
 };
+// Why a goods-received date range holds no document: a From after its To
+// (none when "All " or "Delete Bill" sets the range aside).
+std::string GrnDateRefusal(const GrnDateBoxes& b, const DateBoxUse& use = {});
 std::string GrnDateFilter(const GrnDateBoxes& b, const QDate& today, const DateBoxUse& use = {});
 
 // The supplier and department list fragments; empty when the list's "All"

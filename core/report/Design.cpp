@@ -7,23 +7,45 @@
 
 namespace report {
 
+bool IdentifiesRow(std::string_view field) {
+    std::string f(field);
+    for (char& ch : f) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* part : {"barcode", "description", "name", "account", "item"})
+        if (f.find(part) != std::string::npos) return true;
+    for (std::string_view end : {"no", "code", "id"})
+        if (f.size() >= end.size() && f.compare(f.size() - end.size(), end.size(), end) == 0)
+            return true;
+    return f == "r" || f == "grn";
+}
+
 Column Txt(std::string field, std::string caption, int width) {
     Column c;
+    c.identifies = IdentifiesRow(field);
     c.field = std::move(field);
     c.caption = std::move(caption);
     c.width = width;
     return c;
 }
 
+namespace {
+Column Plain(std::string field, std::string caption, int width) {
+    Column c;
+    c.field = std::move(field);
+    c.caption = std::move(caption);
+    c.width = width;
+    return c;
+}
+}  // namespace
+
 Column Num(std::string field, std::string caption, int width, int decimals, bool thousands) {
-    Column c = Txt(std::move(field), std::move(caption), width);
+    Column c = Plain(std::move(field), std::move(caption), width);
     c.align = Align::Right;
     c.number = NumberFormat{decimals, thousands};
     return c;
 }
 
 Column Day(std::string field, std::string caption, std::string pattern, int width) {
-    Column c = Txt(std::move(field), std::move(caption), width);
+    Column c = Plain(std::move(field), std::move(caption), width);
     c.datePattern = std::move(pattern);
     return c;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/report/Format.h"
@@ -60,7 +61,16 @@ struct Column {
     bool blankZero = false;  // a zero prints as nothing
     bool suppressRepeats =
         false;  // a value equal to the one above it in the group prints as nothing
+    // The column says which row it is (a barcode, a number, a name, a
+    // description): its values print whole on paper; the other columns give
+    // way first. Txt sets it from the field's name (IdentifiesRow).
+    bool identifies = false;
 };
+
+// Whether a text field names the row it is on: a barcode, a description, a
+// name, an account or an item, a number ("...No", "...Code", "...ID"), the
+// line number "R".
+bool IdentifiesRow(std::string_view field);
 
 // Compact column makers for designs.
 Column Txt(std::string field, std::string caption, int width = 20);

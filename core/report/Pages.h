@@ -13,7 +13,9 @@ namespace report {
 
 // A laid-out report set in pages for the viewer, the printer and PDF files.
 // Table rows are single lines with tab stops at the columns (long texts are
-// cut to their column), which keeps a report of many thousand rows quick to
+// cut to their column, except the ones that say which row it is: the other
+// columns give way to them, then the table's type gets smaller, and at last
+// they wrap onto lines of their own), which keeps a report of many thousand rows quick to
 // page; a table that runs on over a page break gets its head (page-header
 // texts and captions) again at the top of the next page, and every page its
 // number under it.
@@ -28,6 +30,10 @@ class PagedReport {
     void Paint(QPainter& p, int n) const;
     // The size Paint covers.
     QSizeF PageSize() const { return page_; }
+    // Whether a table needs more than the page's width even in its smallest
+    // type (its texts that say which row it is wrap): a wider page would
+    // hold it on single lines.
+    bool Overflows() const { return overflows_; }
 
     QTextDocument* Document() const { return doc_.get(); }
     // The page (1-based) that shows a character position of the document.
@@ -44,6 +50,7 @@ class PagedReport {
     QSizeF page_;
     qreal band_ = 0;
     bool pageNumbers_ = true;  // room at the top of each page for a repeated head
+    bool overflows_ = false;
     std::unique_ptr<QTextDocument> doc_;
     std::vector<Head> heads_;
 };

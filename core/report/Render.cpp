@@ -253,6 +253,7 @@ Block Layouter::TableBlock(const TableColumns& t) const {
     for (const Column* c : t.cols) {
         table.widths.push_back(std::max(1, c->width));
         table.whole.push_back(c->align == Align::Right || !c->datePattern.empty());
+        table.key.push_back(c->identifies && !table.whole.back());
     }
     if (table.widths.empty()) table.widths.push_back(40);
     if (d_.IsSectionSuppressed("PageHeader")) return table;
@@ -429,6 +430,7 @@ void Layouter::CrossTabs(Place place) {
         t.depth = depth_;
         t.widths.push_back(20);
         t.whole.push_back(false);
+        t.key.push_back(true);  // the row labels say which row it is
         Line caps;
         caps.kind = LineKind::Captions;
         caps.cells.push_back({x.rowCaption, Align::Left, 1});
@@ -437,11 +439,13 @@ void Layouter::CrossTabs(Place place) {
                 {FormatValue(k, NumberFormat{}, x.columnDatePattern), Align::Right, 1});
             t.widths.push_back(10);
             t.whole.push_back(true);
+            t.key.push_back(false);
         }
         if (x.rowTotals) {
             caps.cells.push_back({x.totalCaption, Align::Right, 1});
             t.widths.push_back(12);
             t.whole.push_back(true);
+            t.key.push_back(false);
         }
         if (!hasMain_ && !d_.IsSectionSuppressed("PageHeader"))
             PageTexts(t.head, static_cast<int>(caps.cells.size()));

@@ -46,6 +46,10 @@ struct Block {
     // Kind::Table: the columns whose values print whole (dates, figures):
     // the pages give each at least the room of its widest value.
     std::vector<bool> whole;
+    // Kind::Table: the columns that say which row it is (Column::identifies,
+    // a cross-tab's row labels): never cut on the pages; the other texts
+    // give way, then the type gets smaller, then the text wraps.
+    std::vector<bool> key;
     std::vector<Line> head;  // repeated on every page
     std::vector<Line> body;
 };

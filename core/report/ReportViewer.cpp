@@ -98,6 +98,13 @@ void ReportViewer::ViewReport() {
     // Set in pages of the preview printer's size; printing and the PDF scale
     // those pages rather than setting the whole report again.
     paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
+    // A table that does not fit across a portrait page even in small type
+    // is set again across a landscape one before any of its texts wraps.
+    if (paged_->Overflows() && !landscape_) {
+        landscape_ = true;
+        SetUpPage(*printer_);
+        paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
+    }
     lines_ = TextLines(laid);
     foundEnd_ = 0;
     foundLine_.clear();

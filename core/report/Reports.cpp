@@ -53,6 +53,12 @@ bool Reports::IsDeclared(const std::string& name) const {
     return declarations_.count(name) > 0;
 }
 
+std::vector<std::string> Reports::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, declare] : declarations_) names.push_back(name);
+    return names;
+}
+
 std::shared_ptr<Design> Reports::New(const std::string& name) const {
     auto it = declarations_.find(name);
     if (it == declarations_.end()) throw DesignError("There is no report design " + name);

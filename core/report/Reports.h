@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/report/Design.h"
 
@@ -48,6 +49,8 @@ class Reports {
     // design of a core design's name takes its place.
     void Declare(const std::string& name, DesignFactory declare);
     bool IsDeclared(const std::string& name) const;
+    // Every declared design's name, in alphabetical order.
+    std::vector<std::string> Names() const;
 
     // A new instance per run; DesignError for an undeclared name.
     std::shared_ptr<Design> New(const std::string& name) const;

@@ -136,12 +136,39 @@ TEST_F(ReportPageTest, TheTrialSummaryInTheReportWindow) {
     // the hidden older form keeps the party areas
     w->Command2_Click();
     EXPECT_TRUE(AnyLine("Retail Parties"));
-    // no option: nothing happens
+    // no option: nothing is recalculated (the operator is told which box)
     w->dbOption.SetText("");
     w->dbOption.ClearValues();
     Exec("update Parties set Dr = 1 where PCode = '101'");
     w->cmdSummary.Press();
     EXPECT_EQ(Rows("select Dr from Parties where PCode = '101'"), (Strings{"1"}));
+}
+
+// A box left empty that leaves the summary nothing to list is named, on
+// both forms of the summary, rather than an empty page shown.
+TEST_F(ReportPageTest, TheTrialSummarySaysWhichBoxIsEmpty) {
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older form" : "summary");
+        const auto press = [&] { older ? w->Command2_Click() : w->cmdSummary.Press(); };
+        w->dbOption.SetText("");
+        w->dbOption.ClearValues();
+        const size_t before = prompt.shown.size();
+        press();
+        ASSERT_EQ(prompt.shown.size(), before + 1);
+        EXPECT_NE(prompt.Last().text.find("\"Options\""), std::string::npos) << prompt.Last().text;
+        // An option, the area's "All" ticked, but no party and no "All" of
+        // the party accounts.
+        ChooseOption("All");
+        if (!w->AllArea.isChecked()) w->AllArea.click();
+        if (w->AllAccount.isChecked()) w->AllAccount.click();
+        w->dbParty.SetText("");
+        w->dbParty.ClearValues();
+        press();
+        ASSERT_EQ(prompt.shown.size(), before + 2);
+        EXPECT_NE(prompt.Last().text.find("\"Party Accounts\""), std::string::npos)
+            << prompt.Last().text;
+        EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    }
 }
 
 TEST_F(ReportPageTest, TheLedgerWithDatesExportedToPdf) {

@@ -9,6 +9,7 @@
 #include "core/report/Render.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "fixtures/PdfText.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "goods_received/GrnPrint.h"
@@ -230,6 +231,49 @@ TEST_F(GrnPrintTest, TheNotePrintsWithItsSevenTexts) {
     for (const char* part : {"Brivalto Test", "Goods Received Note", "GRN No: 1", "PO No: 1",
                              "File No-> F-9", "Bill No-> B-1", "Brown Rice", "790.00"})
         EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+}
+
+// A discounted note on paper: its date, and under its lines its total, the
+// note's discount and its net as saved (34,200 less 5 %: 1,710, net 32,490),
+// read back from the PDF; the 13-digit barcode and the Arabic-script
+// description whole.
+TEST_F(GrnPrintTest, TheNotePrintsItsSavedDiscountNetAndDate) {
+    fixtures::ItemRow oil;
+    oil.barcode = 8964000123456;
+    oil.description = "زيت زيتون بكر ممتاز عبوة خمسة لتر من الشركة المتحدة";
+    oil.cost = 342;
+    oil.price = 400;
+    oil.less = 0;
+    oil.netCost = 1;
+    fixtures::Shop(*session.MainConnection).AddItem(oil);
+    rules::goods_received::GrnDocument d = grntest::SampleNote();
+    d.header.grnNo = "4000002";
+    d.header.grnDate = QDate(2026, 3, 9);
+    d.header.discount = "1710";
+    d.header.poNo = "0";  // received without an order
+    d.lines = {grntest::Line(0, "8964000123456", "100", "0", "100", "0", "342", "400", "34200")};
+    const rules::goods_received::GrnSaveResult saved =
+        rules::goods_received::Save(*session.MainConnection, d, QDate(2026, 3, 9));
+    ASSERT_TRUE(saved.receivedOn.empty()) << saved.receivedOn;
+    ASSERT_EQ(saved.number, "4000002");
+    ASSERT_EQ(grntest::RowsOf(*session.MainConnection,
+                              "select Total, Discount, NetTotal from Purchase where GrnNo=4000002 "
+                              "and Types=1"),
+              std::vector<std::string>{"34200|1710|32490"});
+
+    for (const bool byBarcode : {false, true}) {
+        goods_received::PrintRequest r{1, 4000002, byBarcode, false, "", ""};
+        ASSERT_EQ(goods_received::PrintNote(session, r), "");
+        const QString path = QString::fromStdString(fixtures::Folder() + "/grn_discount.pdf");
+        ASSERT_TRUE(session.reports->OpenViewer()->CRV->ExportPdf(path));
+        fixtures::KeepForLooking(path, "grn_note_discounted.pdf");
+        const QString text = fixtures::PdfLayoutText(path);
+        for (const char* part : {"Date: 09/03/2026", "Total: 34,200.00", "Less 5 %: 1,710.00",
+                                 "Net: 32,490.00", "8964000123456"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n"
+                                                                << text.toStdString();
+        EXPECT_FALSE(text.contains("Net: 34,200.00")) << text.toStdString();
+    }
 }
 
 TEST_F(GrnPrintTest, TheSelectionsAndWhatCannotBePrinted) {

@@ -53,7 +53,7 @@ TEST(TsplBytes, APriceLabelWhole) {
             "CLS\r\nCLS\r\n"
             "TEXT 16,20,\"0\",0,9,9,\"Brivalto\"\r\n"
             "TEXT 16,40,\"0\",0,25,25,\" Rs.120\"\r\n"
-            "TEXT 8,105,\"0\",0,8,8,\"Basmati Rice Premium Qua\"\r\n"
+            "TEXT 8,105,\"0\",0,8,8,\"Basmati Rice Premium\"\r\n"
             "TEXT 16,130,\"0\",0,9,9,\"       987(4)  \"\r\n"
             "PRINT 1,1\r\n");
 }
@@ -66,9 +66,25 @@ TEST(TsplBytes, ABarcodeLabelWhole) {
                   "TEXT 16,10,\"0\",0,9,9,\"Brivalto\"\r\n"
                   "BARCODE 16,40,\"39\",40,0,0,2,4,\"123456\"\r\n"
                   "TEXT 16,125,\"0\",0,9,9,\"8964000123  Rs.120\"\r\n"
-                  "TEXT 16,85,\"0\",0,7,7,\"Basmati Rice Premium Quali\"\r\n"
-                  "TEXT 16,105,\"0\",0,7,7,\"ty 5kg\"\r\n"
+                  "TEXT 16,85,\"0\",0,7,7,\"Basmati Rice Premium\"\r\n"
+                  "TEXT 16,105,\"0\",0,7,7,\"Quality 5kg\"\r\n"
                   "PRINT 1,1\r\n");
+}
+
+// A description Windows-1252 cannot hold goes in UTF-8, the printer switched
+// to it for that line and back after it: never question marks.
+TEST(TsplBytes, ArabicScriptPrintsInUtf8) {
+    const std::string arabic = "زيت زيتون بكر ممتاز عبوة خمسة لتر";
+    for (const labels::LabelKind kind : {labels::LabelKind::Price, labels::LabelKind::Barcode}) {
+        const std::string tspl = Tspl({Row(8964000123456, arabic, 120, 4)}, kind);
+        EXPECT_EQ(tspl.find('?'), std::string::npos) << tspl;
+        const std::string first = "زيت زيتون بكر ممتاز عبوة";
+        const size_t at = tspl.find("\"" + first + "\"");
+        ASSERT_NE(at, std::string::npos) << tspl;
+        const size_t line = tspl.rfind("\r\n", at) + 2;
+        EXPECT_EQ(tspl.substr(line - 16, 16), "CODEPAGE UTF-8\r\n") << tspl;
+        EXPECT_EQ(tspl.substr(tspl.find("\r\n", at) + 2, 15), "CODEPAGE 1252\r\n") << tspl;
+    }
 }
 
 // A NUL or another control character in a description would end or corrupt
@@ -103,8 +119,9 @@ class ZplRun : public LabelShop {
     }
 };
 
-// Nothing to print says so, writes nothing and leaves the counts.
-TEST_F(ZplRun, NothingToPrintWritesNothing) {
+// Nothing to print says so, leaves an empty command file in the label
+// folder (nothing in the working folder) and leaves the counts.
+TEST_F(ZplRun, NothingToPrintLeavesAnEmptyCommandFile) {
     AddSetting(kComputer, "ZEBRA", 70, 342, 614, 30);
     AddLine("1", "4021", "Sugar", "5", "2", "4.99");
     AddLine("2", "4022", "Salt", "5", "-", "20");
@@ -116,17 +133,24 @@ TEST_F(ZplRun, NothingToPrintWritesNothing) {
     EXPECT_NE(run.note.find("Nothing was printed"), std::string::npos) << run.note;
     EXPECT_TRUE(run.labels.empty());
     EXPECT_TRUE(NoFileIn(folder.Path().string()));
-    EXPECT_TRUE(NoFileIn(folder.File("labels")));
+    QFile txt(QString::fromStdString(folder.File("labels/ZEBRAzebra.txt")));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(txt.readAll(), QByteArray());
     EXPECT_EQ(reftest::Column(grid, "BarQty"), (std::vector<std::string>{"2", "-"}));
 }
 
-TEST_F(ZplRun, TheFloorAndArticleRunsWithNothingToPrintWriteNothing) {
+// The floor run with nothing to print writes nothing; the article run
+// leaves an empty command file, as the order window's run does.
+TEST_F(ZplRun, TheFloorAndArticleRunsWithNothingToPrint) {
     settings->Set(labels::kFloorCommandSetting, "/bin/true");
     grid.AddRow({"1", "4021", "Sugar", "0", "", "20"});
     EXPECT_NE(labels::RunFloorLabels(session, grid, {}).note.find("Nothing was printed"),
               std::string::npos);
-    EXPECT_NE(labels::RunArtLabels(session).note.find("Nothing was printed"), std::string::npos);
     EXPECT_TRUE(NoFileIn(folder.File("labels")));
+    EXPECT_NE(labels::RunArtLabels(session).note.find("Nothing was printed"), std::string::npos);
+    QFile txt(QString::fromStdString(folder.File("labels/zebra.txt")));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(txt.readAll(), QByteArray());
 }
 
 // The command files go to the label folder; the printer's name starts their

@@ -6,6 +6,7 @@
 #include "labels/LabelQueue.h"
 #include "labels/LabelRuns.h"
 #include "labels/LabelTestShop.h"
+#include "labels/LabelText.h"
 #include "labels/Zpl.h"
 
 namespace labeltest {
@@ -33,8 +34,8 @@ TEST_F(ZplFiles, PriceLabelOfTheWorkedExampleIsOneFramedStrip) {
               "\r\n^XA \r\n"
               "^FO065,30^A0N,15,15^FDBrivalto^FS\r\n"
               "^FO010,45^A0N,60,60^FD Rs.125^FS\r\n"
-              "^FO020,100^A0N,18,20^FDBasmati Rice Premium Qu^FS\r\n"
-              "^FO20,120^A0N,18,20^FDality 5kg^FS\r\n"
+              "^FO020,100^A0N,18,20^FDBasmati Rice Premium^FS\r\n"
+              "^FO20,120^A0N,18,20^FDQuality 5kg^FS\r\n"
               "^FO025,140^A0N,25,25^FD123(3)    ^FS\r\n"
               "^PR6\r\n^XZ\r\n");
     EXPECT_EQ(Slurp(prefix + "zebra.bat"),
@@ -52,8 +53,8 @@ TEST_F(ZplFiles, BarcodeLabelOfTheWorkedExample) {
               "\r\n^XA \r\n"
               "^FO065,30^A0N,15,15^FDBrivalto^FS\r\n"
               "^FO025,45^BY1^B3N,N,50,N,N^FD       123^FS\r\n"
-              "^FO020,100^A0N,18,20^FDBasmati Rice Premium Qu^FS\r\n"
-              "^FO20,120^A0N,18,20^FDality 5kg^FS\r\n"
+              "^FO020,100^A0N,18,20^FDBasmati Rice Premium^FS\r\n"
+              "^FO20,120^A0N,18,20^FDQuality 5kg^FS\r\n"
               "^FO025,140^A0N,25,25^FD123(3)      Rs.125^FS\r\n"
               "^PR6\r\n^XZ\r\n");
     // An empty copy target leaves the copy line without one.
@@ -138,18 +139,18 @@ TEST_F(ZplFiles, FloorLabelsAtTheirFixedPlaces) {
               "\r\n^XA \r\n"
               "^FO060,20^A0N,15,15^FDBrivalto^FS\r\n"
               "^FO030,35^BY1^B3N,N,50,N,N^FD4000123456^FS\r\n"
-              "^FO25,90^A0N,18,20^FDBasmati Rice Premium Qu^FS\r\n"
-              "^FO25,110^A0N,18,20^FDality 5kg^FS\r\n"
+              "^FO25,90^A0N,18,20^FDBasmati Rice Premium^FS\r\n"
+              "^FO25,110^A0N,18,20^FDQuality 5kg^FS\r\n"
               "^FO030,130^A0N,25,25^FD8964000123  Rs.1250^FS\r\n"
               "^FO340,20^A0N,15,15^FDBrivalto^FS\r\n"
               "^FO310,35^BY1^B3N,N,50,N,N^FD4000123456^FS\r\n"
-              "^FO310,90^A0N,18,20^FDBasmati Rice Premium Qu^FS\r\n"
-              "^FO310,110^A0N,18,20^FDality 5kg^FS\r\n"
+              "^FO310,90^A0N,18,20^FDBasmati Rice Premium^FS\r\n"
+              "^FO310,110^A0N,18,20^FDQuality 5kg^FS\r\n"
               "^FO320,130^A0N,25,25^FD8964000123  Rs.1250^FS\r\n"
               "^FO630,20^A0N,15,15^FDBrivalto^FS\r\n"
               "^FO590,35^BY1^B3N,N,50,N,N^FD4000123456^FS\r\n"
-              "^FO592,90^A0N,18,20^FDBasmati Rice Premium Qu^FS\r\n"
-              "^FO592,110^A0N,15,20^FDality 5kg^FS\r\n"
+              "^FO592,90^A0N,18,20^FDBasmati Rice Premium^FS\r\n"
+              "^FO592,110^A0N,15,20^FDQuality 5kg^FS\r\n"
               "^FO600,130^A0N,25,25^FD8964000123  Rs.1250^FS\r\n"
               "^PR6\r\n^XZ\r\n"
               "\r\n^XA \r\n"
@@ -160,20 +161,25 @@ TEST_F(ZplFiles, FloorLabelsAtTheirFixedPlaces) {
               "^PR6\r\n^XZ\r\n");
 }
 
-// A queue that reads back nothing writes no file and leaves Barcode with
-// the labels of the files last written.
-TEST_F(ZplFiles, NothingToPrintWritesNoFile) {
+// A queue that reads back nothing leaves an empty command file, the batch
+// file and an empty Barcode: running the batch file again cannot reprint
+// the labels of the run before.
+TEST_F(ZplFiles, NothingToPrintLeavesAnEmptyCommandFileAndAnEmptyBarcode) {
     const std::string prefix = UseZplFolder(55, 327, 599, 30, "");
-    Exec(
-        "insert into Barcode (Itemcode, Bcode, Description, SalePrice) values (1, '!1!', 'old', "
-        "1)");
-    AddLine("1", "4021", "Sugar", "5", "2", "4.99");
+    AddLine("1", "4021", "Sugar", "5", "1", "85");
+    labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
+    ASSERT_NE(Slurp(prefix + "zebra.txt"), "");
+    ASSERT_EQ(Rows("select Description from Barcode"), (std::vector<std::string>{"Sugar"}));
+
+    grid.SetCellText(0, "BarQty", "2");
+    grid.SetCellText(0, "Sale", "4.99");
     EXPECT_NE(labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price)
                   .note.find("Nothing was printed"),
               std::string::npos);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(prefix + "zebra.txt")));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(prefix + "zebra.bat")));
-    EXPECT_EQ(Rows("select Description from Barcode"), (std::vector<std::string>{"old"}));
+    EXPECT_EQ(Slurp(prefix + "zebra.txt"), "");
+    EXPECT_EQ(Slurp(prefix + "zebra.bat"),
+              "Copy zebra.txt \r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
+    EXPECT_TRUE(Rows("select Description from Barcode").empty());
 }
 
 // Barcode keeps the labels of the files last written: a run whose command
@@ -228,20 +234,74 @@ TEST_F(ZplFiles, ALeftEdgeBelow45GivesANegativePricePosition) {
     EXPECT_EQ(labels::ZplPriceLabel(row, 1, 20, 30)[1], "^FO0-25,45^A0N,60,60^FD Rs.20^FS");
 }
 
-// Text reaches the printer in Windows-1252; '^' and '~' cannot start
-// commands from a description.
+// Text reaches the printer in Windows-1252 where it can; '^' and '~' cannot
+// start commands from a description.
 TEST(ZplText, DescriptionsCannotInjectCommandsAndAreWindows1252) {
     labels::QueueRow row{sql::Value(std::int64_t{4021}),
                          "Caf\xc3\xa9 ^XZ~JA \xe2\x82\xac"
-                         "5 \xe6\xbc\xa2",
+                         "5",
                          sql::Value(85.0), sql::Value(3)};
     const QByteArray file = labels::ZplCommandFile({labels::ZplFloorLabel(row, 1)});
     EXPECT_NE(file.indexOf(QByteArray("^FDCaf\xe9  XZ JA \x80"
-                                      "5 ?^FS")),
+                                      "5^FS")),
               -1)
         << file.toStdString();
     EXPECT_EQ(file.count("^XZ"), 1);
     EXPECT_EQ(file.count("~"), 0);
+    EXPECT_EQ(file.count("^CI"), 0);
+}
+
+// A description Windows-1252 cannot hold (Arabic script, a Chinese letter)
+// never prints as question marks: the file is UTF-8 and every format puts
+// the printer in its UTF-8 mode first, on the floor's and the order's
+// labels alike.
+TEST(ZplText, ArabicScriptPrintsInTheUtf8Mode) {
+    const std::string arabic = "زيت زيتون بكر 1 لتر";
+    labels::QueueRow row{sql::Value(std::int64_t{8964000123456}), arabic, sql::Value(85.0),
+                         sql::Value(3)};
+    labels::QueueRow latin{sql::Value(std::int64_t{4021}), "Caf\xc3\xa9 \xe6\xbc\xa2",
+                           sql::Value(20.0), sql::Value(4)};
+    const std::vector<std::vector<labels::LabelLines>> files = {
+        {labels::ZplFloorLabel(row, 1), labels::ZplFloorLabel(latin, 2)},
+        {labels::ZplPriceLabel(row, 1, 55, 30), labels::ZplBarcodeLabel(latin, 2, 327, 30),
+         labels::ZplPriceLabel(row, 3, 599, 30), labels::ZplBarcodeLabel(row, 1, 55, 30)}};
+    for (const auto& labelsOfFile : files) {
+        const QByteArray file = labels::ZplCommandFile(labelsOfFile);
+        EXPECT_EQ(file.count("?"), 0) << file.toStdString();
+        EXPECT_NE(file.indexOf(QByteArray::fromStdString("^FD" + arabic + "^FS")), -1)
+            << file.toStdString();
+        EXPECT_NE(file.indexOf(QByteArray("^FDCaf\xc3\xa9 \xe6\xbc\xa2")), -1)
+            << file.toStdString();
+        EXPECT_EQ(file.count("^XA \r\n^CI28\r\n"), file.count("^XA "));
+    }
+}
+
+// A long description breaks at a blank, never inside a word; a word longer
+// than a line is cut where the line ends.
+TEST(LabelText, DescriptionsBreakAtABlank) {
+    struct Case {
+        const char* text;
+        int width;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"Basmati Rice Premium Quality 5kg", 23, "Basmati Rice Premium", "Quality 5kg"},
+        {"Cooking Oil 5ltr P", 23, "Cooking Oil 5ltr P", ""},
+        {"Washing Powder Extra 5kg Bag", 24, "Washing Powder Extra 5kg", "Bag"},
+        {"Washing Powder Extra 5kg", 23, "Washing Powder Extra", "5kg"},
+        {"Abcdefghijklmnopqrstuvwxyz", 10, "Abcdefghij", "klmnopqrst"},
+        {"Tea Bags Green Mint Family Pack Of Hundred", 23, "Tea Bags Green Mint",
+         "Family Pack Of Hundred"},
+        {"Tea Bags Green Mint Family Pack Of Hundred Bags", 23, "Tea Bags Green Mint",
+         "Family Pack Of Hundred"},
+        {"زيت زيتون بكر ممتاز عبوة خمسة لتر", 23, "زيت زيتون بكر ممتاز", "عبوة خمسة لتر"},
+    };
+    for (const Case& c : cases) {
+        const labels::TwoLines l = labels::SplitAtBlank(c.text, c.width);
+        EXPECT_EQ(l.first, c.first) << c.text;
+        EXPECT_EQ(l.second, c.second) << c.text;
+    }
 }
 
 }  // namespace

@@ -56,21 +56,24 @@ TEST_F(OrderLabels, PriceButtonWritesTheFilesAndUnticksTheBoxes) {
     EXPECT_EQ(One("select count(*) from Barcode"), "2");
     EXPECT_EQ(w->GrdDetails.CellText(0, "BarQty"), "-");
     EXPECT_EQ(prompt.Count(), 0);
-    // Nothing left to print: the operator is told, no file is written, and
-    // the boxes are still unticked.
-    QFile::remove(QString::fromStdString(folder.File("zebra.txt")));
+    // Nothing left to print: the operator is told, the command file is left
+    // empty and Barcode empty (the last run's labels cannot print again),
+    // and the boxes are still unticked.
     TickAll();
     w->btnBarCoe.Click();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("Nothing was printed"), std::string::npos)
         << prompt.Last().text;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.File("zebra.txt"))));
+    QFile txt(QString::fromStdString(folder.File("zebra.txt")));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(txt.readAll(), QByteArray());
+    EXPECT_EQ(One("select count(*) from Barcode"), "0");
     EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
 }
 
 // A new window's one blank line has nothing to print: "R" says so, with the
-// boxes ticked or not, writes no file and leaves the line's Bar Code Qty as
-// it was.
+// boxes ticked or not, leaves an empty command file and leaves the line's
+// Bar Code Qty as it was.
 TEST_F(OrderLabels, PriceRunOnTheNewWindowsBlankLineSaysNothingWasPrinted) {
     settings->Set("Labels/Folder", folder.Path().string());
     Setting("");
@@ -84,7 +87,9 @@ TEST_F(OrderLabels, PriceRunOnTheNewWindowsBlankLineSaysNothingWasPrinted) {
         ASSERT_EQ(prompt.Count(), 1);
         EXPECT_NE(prompt.Last().text.find("Nothing was printed"), std::string::npos)
             << prompt.Last().text;
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.File("zebra.txt"))));
+        QFile txt(QString::fromStdString(folder.File("zebra.txt")));
+        ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+        EXPECT_EQ(txt.readAll(), QByteArray());
         EXPECT_EQ(w->GrdDetails.CellText(0, "BarQty"), "");
         EXPECT_EQ(One("select count(*) from Barcode"), "0");
     }

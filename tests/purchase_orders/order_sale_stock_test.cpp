@@ -9,6 +9,7 @@
 #include "core/SessionWindow.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "core/sql/Clock.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "items/ItemReports.h"
@@ -280,6 +281,35 @@ TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     }
     EXPECT_NE(captions.find("| Purchased | Sold"), std::string::npos) << captions;
     EXPECT_NE(item.find("| 3.000"), std::string::npos) << item;
+}
+
+// The stock list carries the heading every report has: the shop's name, its
+// title, the list's own heading and the day; and while a day's bills wait
+// for Post Stock it says that its Sold column leaves them out.
+TEST_F(SaleStockPageTest, TheStockListHasTheReportHeadingAndSaysWhatSoldLeavesOut) {
+    session.ShopName = "Brivalto Test";
+    sql::FixedDate today(QDate(2011, 7, 6));
+    Exec("insert into BillDate (SaleDate) values ('2011-07-05')");
+    w->DepartmentList.SetText("1,2");
+    Choose(w->dbStock, "Department Wise");
+    ASSERT_EQ(Shown(), "ItemReports");
+    const std::vector<std::string> lines = session.reports->OpenViewer()->CRV->ShownLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Brivalto Test");
+    EXPECT_EQ(lines[1], "Stock List");
+    const auto has = [&](const std::string& part) {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Date: 06/07/2011"));
+    EXPECT_TRUE(has("the bills of 05/07/2011 are not in it until Post Stock has run"));
+
+    // Posted: nothing is left out, and the list says nothing of it.
+    Exec("delete from BillDate");
+    w->dbStock_RowChosen();
+    for (const std::string& l : session.reports->OpenViewer()->CRV->ShownLines())
+        EXPECT_EQ(l.find("Post Stock"), std::string::npos) << l;
 }
 
 TEST_F(SaleStockPageTest, ThePurchaseHistoriesSayWhatIsMissing) {

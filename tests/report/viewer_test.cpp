@@ -380,11 +380,12 @@ TEST_F(ShowReportTest, EachGroupOnANewPage) {
     EXPECT_EQ(Viewer().PageCount(), 1);
 }
 
+// A text that does not say which row it is (a remark) is cut to its room.
 TEST_F(ShowReportTest, NarrowColumnsCutTextsButNeverFigures) {
-    sql::Recordset rs({"Item", "Amount"});
+    sql::Recordset rs({"Remark", "Amount"});
     rs.AddRow({std::string(200, 'x') + "END", 123456789012.5});
     auto d = std::make_shared<Design>("Narrow");
-    d->Columns({Txt("Item", "Item", 10), Num("Amount", "Amount", 2)});
+    d->Columns({Txt("Remark", "Remark", 10), Num("Amount", "Amount", 2)});
     ShowReport(s, d, rs);
     QString shown = Viewer().Document()->toPlainText();
     EXPECT_TRUE(shown.contains("123,456,789,012.50"));

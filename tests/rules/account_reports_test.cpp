@@ -154,7 +154,6 @@ TEST_F(TrialSummaryTest, TheOptionsAndTheirAreas) {
           "Karim Stores|Retail Parties"}},
         {"one party chosen", karim, "Trial All Summary", {"Karim Stores|Debtors"}},
         {"a party code with leading zeros", cash, "Trial All Summary", {"Cash|Cash"}},
-        {"no party chosen and not All: code 0, nobody", none, "Trial All Summary", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -163,6 +162,11 @@ TEST_F(TrialSummaryTest, TheOptionsAndTheirAreas) {
         EXPECT_EQ(r.title, c.title);
         EXPECT_EQ(Fields(r.rows, {"Account", "Area"}), c.accounts);
     }
+    // No party chosen and not "All": nobody could be listed, which is said
+    // naming the box, instead of an empty page.
+    const rules::accounts::AccountReport r = rules::accounts::TrialSummary(*db, none);
+    EXPECT_FALSE(r.run);
+    EXPECT_NE(r.refusal.find("\"Party Accounts\""), std::string::npos) << r.refusal;
 }
 
 TEST_F(TrialSummaryTest, NoOptionRunsNothing) {
@@ -172,6 +176,7 @@ TEST_F(TrialSummaryTest, NoOptionRunsNothing) {
     for (const char* option : {"", "   ", "all", "Nothing"}) {
         const rules::accounts::AccountReport r = rules::accounts::TrialSummary(*db, All(option));
         EXPECT_FALSE(r.run) << option;
+        EXPECT_NE(r.refusal.find("\"Options\""), std::string::npos) << option << r.refusal;
     }
     // no recalculation either
     EXPECT_EQ(Scalar("select Dr, Cr from Parties where PCode = '103'"), "500|1");

@@ -235,6 +235,75 @@ TEST_F(BillReportsTest, ATimeWindowKeepsThoseHoursOfEachDay) {
     EXPECT_EQ(Listing(1), (Strings{"1|1001|1", "2|1001|6", "3|1001|0", "32|1001|2"}));
 }
 
+// A From time later than the To time is the night across midnight: the
+// bills at or after From and those at or before To, each on the day it
+// carries (the small hours of a night are the next day's).
+TEST_F(BillReportsTest, ANightWindowRunsAcrossMidnight) {
+    Bill("BillMaster", "BillDetail", 1, 56, 5, "21:59", 1, 1, 2, "Ali", 1001, 1, 10, 8);
+    Bill("BillMaster", "BillDetail", 1, 50, 5, "23:15", 1, 1, 2, "Ali", 1001, 1, 10, 8);
+    Bill("BillMaster", "BillDetail", 1, 51, 6, "00:40", 6, 1, 2, "Ali", 1002, 1, 5, 4);
+    Bill("BillMaster", "BillDetail", 2, 52, 6, "01:59", 2, 1, 3, "Sara", 1001, 1, 10, 8);
+    Bill("BillMaster", "BillDetail", 1, 53, 6, "22:00", 1, 1, 2, "Ali", 1003, 1, 20, 15);
+    Bill("BillMaster", "BillDetail", 1, 54, 7, "02:00", 1, 1, 2, "Ali", 1004, 1, 2, 1);
+    Bill("BillMaster", "BillDetail", 1, 55, 7, "02:01", 1, 1, 2, "Ali", 1004, 1, 2, 1);
+    Bill("BillMaster", "BillDetail", 1, 57, 8, "00:10", 1, 1, 2, "Ali", 1001, 1, 10, 8);
+    Bill("BillMasterClear", "BillDetailClear", 1, 58, 6, "23:30", 1, 1, 2, "Ali", 1001, 1, 10, 8);
+    boxes.from = QDate(2011, 7, 5);
+    boxes.to = QDate(2011, 7, 7);
+    boxes.allTimes = false;
+    boxes.fromTime = QTime(22, 0);
+    boxes.toTime = QTime(2, 0);
+    EXPECT_EQ(Listing(1),
+              (Strings{"50|1001|1", "51|1002|6", "52|1001|2", "53|1003|1", "54|1004|1"}));
+    EXPECT_EQ(Listing(3), Strings{"58|1001|1"});
+    boxes.timeOrder = false;
+    EXPECT_EQ(Listing(2).size(), 5u);
+    // A day window still means that part of the day.
+    boxes.fromTime = QTime(2, 0);
+    boxes.toTime = QTime(22, 0);
+    boxes.timeOrder = true;
+    for (const std::string& line : Listing(1))
+        for (const char* night : {"50|", "51|", "52|"}) EXPECT_NE(line.rfind(night, 0), 0u) << line;
+}
+
+// A range that can hold no bill is refused, saying why, rather than shown
+// as an empty report: a From day after its To day, a first bill number above
+// the last, a lowest value above the highest.
+TEST_F(BillReportsTest, ARangeThatHoldsNothingIsRefusedSayingWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(BillReportBoxes&)> set;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"dates", [](auto& b) { b.from = QDate(2011, 7, 9), b.to = QDate(2011, 7, 5); },
+         "\"From\" 09/07/2011 is after \"To\" 05/07/2011"},
+        {"bills", [](auto& b) { b.allBills = false, b.fromBill = "12", b.toBill = "3"; },
+         "\"Bill From\" 12 is more than its \"To\" 3"},
+        {"values", [](auto& b) { b.allValues = false, b.fromValue = "500", b.toValue = "20"; },
+         "\"Value From\" 500 is more than its \"To\" 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BillReportBoxes b = boxes;
+        c.set(b);
+        const BuiltReport r = rules::reports::BillListing(1, b);
+        EXPECT_NE(r.refusal.find(c.says), std::string::npos) << r.refusal;
+    }
+    BillReportBoxes reversed = boxes;
+    reversed.from = QDate(2011, 7, 9);
+    reversed.to = QDate(2011, 7, 5);
+    for (int code : {rules::reports::kSaleSummary, rules::reports::kPurchaseSummary}) {
+        reversed.allDepartments = true;
+        EXPECT_NE(rules::reports::ReportOfCode(code, reversed, "Shop").refusal.find("is after"),
+                  std::string::npos)
+            << code;
+    }
+    // "All Date" sets the dates aside.
+    reversed.allDates = true;
+    EXPECT_FALSE(rules::reports::BillListing(1, reversed).Refused());
+}
+
 TEST_F(BillReportsTest, ABoxThatHoldsNoNumberOrListIsRefusedNamingIt) {
     struct Case {
         std::function<void(BillReportBoxes&)> set;

@@ -210,9 +210,15 @@ TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargin
               }));
     EXPECT_EQ(r.run.design, "DepartmentNetPurchaseRpt");
     EXPECT_TRUE(r.run.hidden.empty());
-    ASSERT_EQ(r.run.texts.size(), 2u);
+    ASSERT_EQ(r.run.texts.size(), 3u);
     EXPECT_EQ(r.run.texts[0].second, "Department Wise Purchase - Sale Report 1");
     EXPECT_EQ(r.run.texts[1].second, "From: Tuesday/01/March/2011 To: Thursday/10/March/2011");
+    // Only Grocery's opening is February's closing; Dairy's is its documents.
+    EXPECT_EQ(r.run.texts[2], (std::pair<std::string, std::string>{
+                                  "StockHeading",
+                                  "Opening is last month's closing stock for Grocery, the "
+                                  "period's opening stock documents for the others; closing "
+                                  "stock counts negative."}));
     // The margins are written only when the window says the sheet is shown.
     EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=1"), "10");
     rules::reports::WriteBackMargins(*db, r.margins);
@@ -221,6 +227,27 @@ TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargin
     // What the run leaves for the next report: no department list, so the
     // percentage report lists every row of its table.
     EXPECT_EQ(LeftForThePercentageReport(), (std::vector<std::string>{"1", "2", "3", "4", "6"}));
+}
+
+// The sheet says its opening is last month's closing stock only where it
+// is: for every department listed, for none, or naming the ones it is for.
+TEST_F(DepartmentReports, TheOpeningNoteIsTrueOfTheDepartmentsListed) {
+    auto note = [&]() -> std::string {
+        const DepartmentReport r = rules::reports::PurchaseSaleSheet(*db, Boxes(), filters);
+        EXPECT_FALSE(r.Refused()) << r.refusal;
+        for (const auto& [object, text] : r.run.texts)
+            if (object == "StockHeading") return text;
+        return "(the design's own)";
+    };
+    // Every listed department's opening from February's closing.
+    Closing("022011", 2, "Dairy", 90);
+    Closing("022011", 3, "Kid's Toys", 0);
+    Closing("022011", 4, "Tools", 10);
+    EXPECT_EQ(note(), "(the design's own)");
+    // None: the opening documents only.
+    Exec("delete from ClosingTable where MonthClosing='022011'");
+    EXPECT_EQ(note(),
+              "Opening is the period's opening stock documents; closing stock counts negative.");
 }
 
 TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
@@ -232,7 +259,8 @@ TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {
     EXPECT_EQ(Rows("select DepartmentName, Purchase, Sales from DeptPurchaseSale where "
                    "DepartmentID<3 order by DepartmentID"),
               (std::vector<std::string>{"Grocery|1999|1100", "Dairy|500|1659"}));
-    EXPECT_EQ(r.run.texts.size(), 1u);
+    // No date range printed.
+    for (const auto& [object, text] : r.run.texts) EXPECT_NE(object, "DateRange") << text;
     EXPECT_EQ(r.run.hidden, rules::reports::ShortFormObjects());
 
     // "Delete Bill": only documents dated after today; the sales keep the period.

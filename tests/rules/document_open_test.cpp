@@ -47,6 +47,34 @@ class DocumentOpenTest : public RulesShop {
     }
 };
 
+// A line whose total ends on half a cent (1 x 0.25 less 10 % = 0.225) reads
+// back, is copied and prints with the total the entry grid gave it while
+// typed: one rounding, halves to the even cent, not the view's ROUND.
+TEST_F(DocumentOpenTest, AHalfCentLineTotalReadsBackAsTyped) {
+    const double typed = rules::documents::LineTotal(1, 0.25, 10);
+    ASSERT_DOUBLE_EQ(typed, 0.22);
+    AddHeader(40003, rules::documents::order::kPurchaseOrder, 4, "03/11/2026", "", 0, 0);
+    AddLine(40003, rules::documents::order::kPurchaseOrder, 1, 101, "1", "0.25", "1");
+    AddLine(40003, rules::documents::order::kPurchaseOrder, 2, 124, "3", "0.75", "1");  // 2.025
+
+    const rules::documents::OpenedDocument d =
+        rules::documents::OpenDocument(*db, rules::documents::order::kPurchaseOrder, 40003);
+    ASSERT_EQ(d.lines.size(), 2u);
+    EXPECT_EQ(d.lines[0].total, typed);
+    EXPECT_EQ(d.lines[1].total, rules::documents::LineTotal(3, 0.75, 10));
+    EXPECT_EQ(d.lines[1].total, 2.02);
+
+    const rules::documents::CopiedOrder c = rules::documents::CopyOrderLines(*db, 40003);
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(c.lines[0].total, typed);
+
+    const sql::Recordset printed = rules::documents::WithLineTotals(
+        db->Execute("select * from PoReport where Types=1 and PoNo=40003 order by R"));
+    ASSERT_EQ(printed.Rows().size(), 2u);
+    EXPECT_DOUBLE_EQ(printed.Rows()[0][printed.FieldIndex("Total")].Number(), 0.22);
+    EXPECT_DOUBLE_EQ(printed.Rows()[1][printed.FieldIndex("Total")].Number(), 2.02);
+}
+
 TEST_F(DocumentOpenTest, OpensTheHeaderAndLinesOfTheNumberAndTypeAsked) {
     // The same number under two types, and a second document of the type.
     AddHeader(40001, rules::documents::order::kSaleToFloor, 4, "03/11/2026", "first floor", 12.5,

@@ -462,10 +462,12 @@ TEST_F(StockListsTest, ThePoListRefreshesTheOrdersItemsWithoutADateLimit) {
     EXPECT_EQ(Quantities(),
               (Strings{"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|88"}));
     EXPECT_EQ(Texts(db->Execute(p.items), {"BARCODE"}), (Strings{"1002", "1001"}));
-    const core::ReportRun run = rules::orders::StockListReport(p);
+    const core::ReportRun run = rules::orders::StockListReport(p, "Brivalto");
     EXPECT_EQ(run.design, "ItemReports");
     EXPECT_EQ(run.zoom, 95);
-    EXPECT_EQ(run.texts.front(), (std::pair<std::string, std::string>{"Title", "Acme  12"}));
+    EXPECT_EQ(run.texts[0], (std::pair<std::string, std::string>{"ShopName", "Brivalto"}));
+    EXPECT_EQ(run.texts[1], (std::pair<std::string, std::string>{"Title", "Stock List"}));
+    EXPECT_EQ(run.texts[2], (std::pair<std::string, std::string>{"ListName", "Acme  12"}));
 }
 
 TEST_F(StockListsTest, ThePoListEndsOnABlankBoxAndRefusesANonNumber) {
