@@ -32,6 +32,7 @@ void Into(ReportViewer& viewer, const std::shared_ptr<Design>& design, const Tex
           const ShowOptions& o) {
     for (const auto& [name, text] : texts) design->SetText(name, text);
     for (const auto& name : o.suppress) design->Suppress(name);
+    design->SetNotice(o.notice);
     viewer.SetReportSource(design);
     viewer.ViewReport();
     if (o.zoom > 0) viewer.SetZoom(o.zoom);

@@ -24,6 +24,8 @@ struct ShowOptions {
     bool bringToFront = true;           // false: the viewer gets the report without coming forward
     bool keepQuery = true;              // the query text is left in SqlText
     std::vector<std::string> suppress;  // objects to hide on this run
+    // A line above everything on the sheet, for this run only (Design::SetNotice).
+    std::string notice;
 };
 
 // The one way a report is shown (over the session: the window layer and the

@@ -23,6 +23,7 @@
 #include "rules/BillPost.h"
 #include "rules/CounterSaleReport.h"
 #include "rules/CounterUpgrade.h"
+#include "rules/PostingLock.h"
 #include "rules/SaleChecks.h"
 #include "rules/Shifts.h"
 #include "rules/TillChecks.h"
@@ -519,11 +520,14 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
 
 void FrmDailyReport::ShowCounterReport(rules::day_closing::CounterWiseBillSource source) {
     core::Session& s = Session();
-    const sql::Recordset rows =
-        CounterWiseSaleRows(core::MainConnectionOf(s), source, s.MasterSaleMode, FDate->Value());
+    sql::Recordset rows;
+    sql::Connection& main = core::MainConnectionOf(s);
+    const std::string notice = rules::day_closing::ReadWatchingPosting(
+        main, [&] { rows = CounterWiseSaleRows(main, source, s.MasterSaleMode, FDate->Value()); });
     if (!s.reports) return;
     report::ShowOptions o;
     o.keepQuery = false;
+    o.notice = notice;
     report::ShowReportIn(
         *CRVS, s, s.reports->Shared("CounterReport"), rows,
         {{"ShopName", s.ShopName},

@@ -93,6 +93,7 @@ void FrmDailyReport::ShowSaleSheet(rules::day_closing::SaleSheetKind kind) {
                              kind != rules::day_closing::SaleSheetKind::ByDepartment);
             ShowOptions o;
             o.keepQuery = false;
+            o.notice = sheet.notice;
             // The date range is emptied with "All " ticked: a range a
             // former run left would not be the sheet's.
             ShowReport(s, design, sheet.rows,
@@ -148,6 +149,7 @@ void FrmDailyReport::ShowDayWiseSaleCrossReport() {
             // A failure while the report is laid out and shown reads the rows
             // once more and tries again; a second failure is told.
             for (int pass = 0;; ++pass) {
+                o.notice = cross.notice;
                 try {
                     // The date range is emptied with "All " ticked: the design
                     // is shared with the purchase cross report, whose range

@@ -111,22 +111,28 @@ void FrmDepartment::btnSave_Click() {
                            {&DDiscount, "Discount"}}))
         return;
     if (!CodeAboveZero({&DepartmentId, "Department"})) return;
-    if (sql::TrimBlanksAndTabs(DepartmentId.Text()).empty())
-        DepartmentId.SetText(NextKey("Department", "DepartmentId"));
-    const std::string code = NumberText(DepartmentId.Text());
-    RowSave save;
-    save.insertSql = std::string("INSERT INTO Department ") +
-                     "(DepartmentId, DepartmentName, Status,BranchId,Margin,DDiscount,types) " +
-                     " VALUES  (" + code + "," + sql::Quote(name) + "," + "1" + ",1," +
-                     NumberText(Margin.Text()) + "," + NumberText(DDiscount.Text()) + "," +
-                     NumberText(types.Text()) + ")";
-    save.deleteSql = "Delete from Department where DepartmentID=" + code;
-    // The margin is computed and written by the margin analysis, and the
-    // group name has no box here: a save keeps what the stored row holds.
-    save.table = "Department";
-    save.keyCondition = "DepartmentID=" + code;
-    save.keep = {"Margin", "Departments"};
-    SaveRow(Session(), save);
+    // An empty code box is a new department, numbered inside the save.
+    const std::string typed = sql::TrimBlanksAndTabs(DepartmentId.Text());
+    const RowSaved saved = SaveRow(
+        Session(), {"Department", "DepartmentId", "", "Department"},
+        typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
+            RowSave save;
+            save.insertSql =
+                std::string("INSERT INTO Department ") +
+                "(DepartmentId, DepartmentName, Status,BranchId,Margin,DDiscount,types) " +
+                " VALUES  (" + code + "," + sql::Quote(name) + "," + "1" + ",1," +
+                NumberText(Margin.Text()) + "," + NumberText(DDiscount.Text()) + "," +
+                NumberText(types.Text()) + ")";
+            save.deleteSql = "Delete from Department where DepartmentID=" + code;
+            // The margin is computed and written by the margin
+            // analysis, and the group name has no box here: a save
+            // keeps what the stored row holds.
+            save.table = "Department";
+            save.keyCondition = "DepartmentID=" + code;
+            save.keep = {"Margin", "Departments"};
+            return save;
+        });
+    TellSaved(saved);
     Unload();
 }
 

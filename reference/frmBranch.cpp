@@ -134,21 +134,26 @@ void frmBranch::btnSave_Click() {
         return;
     if (!NumbersReadWhole({{&BranchId, "Branch"}})) return;
     if (!CodeAboveZero({&BranchId, "Branch"})) return;
-    if (sql::TrimBlanksAndTabs(BranchId.Text()).empty())
-        BranchId.SetText(NextKey("Branch", "BranchId"));
-    const std::string key = NumberText(BranchId.Text());
     auto q = [](const std::string& text) { return sql::Quote(sql::TrimBlanksAndTabs(text)); };
-    RowSave save;
-    save.deleteSql = "delete from branch where branchid=" + key;
-    save.insertSql =
-        std::string(
-            "INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, Fax, Email, "
-            "ContactPerson, Mobile, Active, CompanyID)") +
-        " values ( " + key + "," + q(name) + "," + q(NickName.Text()) + "," + q(Address.Text()) +
-        "," + q(PHONE.Text()) + "," + q(FAX.Text()) + "," + q(EMail.Text()) + "," +
-        q(ContactPerson.Text()) + "," + q(Mobile.Text()) + "," + q(Active.Text()) + "," +
-        ComboKey(CompanyId, "CompanyID") + ") ";
-    SaveRow(Session(), save);
+    // An empty code box is a new branch, numbered inside the save.
+    const std::string typed = sql::TrimBlanksAndTabs(BranchId.Text());
+    const RowSaved saved =
+        SaveRow(Session(), {"Branch", "BranchId", "", "Branch"},
+                typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
+                    RowSave save;
+                    save.deleteSql = "delete from branch where branchid=" + key;
+                    save.insertSql =
+                        std::string(
+                            "INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, "
+                            "Fax, Email, "
+                            "ContactPerson, Mobile, Active, CompanyID)") +
+                        " values ( " + key + "," + q(name) + "," + q(NickName.Text()) + "," +
+                        q(Address.Text()) + "," + q(PHONE.Text()) + "," + q(FAX.Text()) + "," +
+                        q(EMail.Text()) + "," + q(ContactPerson.Text()) + "," + q(Mobile.Text()) +
+                        "," + q(Active.Text()) + "," + ComboKey(CompanyId, "CompanyID") + ") ";
+                    return save;
+                });
+    TellSaved(saved);
     ResetForm();
 }
 

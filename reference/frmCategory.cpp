@@ -115,16 +115,22 @@ void frmCategory::btnSave_Click() {
     if (!NumbersReadWhole({{&CategoryId, "Code"}})) return;
     if (!CodeAboveZero({&CategoryId, "Code"})) return;
     const std::string department = DepartmentKey();
-    if (sql::TrimBlanksAndTabs(CategoryId.Text()).empty())
-        CategoryId.SetText(NextKey("Category Where DepartmentID=" + department, "CategoryId"));
-    const std::string code = NumberText(CategoryId.Text());
-    RowSave save;
-    save.insertSql = std::string("INSERT INTO Category ") +
-                     "(CategoryID, CategoryName, DepartmentID) " + " VALUES     (" + code + "," +
-                     sql::Quote(name) + "," + department + ") ";
-    save.deleteSql =
-        "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
-    SaveRow(Session(), save);
+    // An empty code box is a new category, numbered within its department
+    // inside the save.
+    const std::string typed = sql::TrimBlanksAndTabs(CategoryId.Text());
+    const RowSaved saved = SaveRow(
+        Session(), {"Category", "CategoryId", "DepartmentID=" + department, "Category"},
+        typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
+            RowSave save;
+            save.insertSql = std::string("INSERT INTO Category ") +
+                             "(CategoryID, CategoryName, DepartmentID) " + " VALUES     (" + code +
+                             "," + sql::Quote(name) + "," + department + ") ";
+            save.deleteSql =
+                "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
+            return save;
+        });
+    CategoryId.SetText(saved.key);
+    TellSaved(saved);
     FillDepartments();
     FillCategoryGrid();
     btnNew.setFocus();

@@ -56,8 +56,13 @@ void frmOption::Form_Load() {
     // Beside the menus' usual place, at the top of the window area.
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     if (!frame->isWindow()) frame->move(3435 / 15, 0);
-    IntCode.SetText(NextKey(table_, key_));
+    OfferNextCode();
     txtDescription.SetText("");
+}
+
+void frmOption::OfferNextCode() {
+    offered_ = NextKey(table_, key_);
+    IntCode.SetText(offered_);
 }
 
 void frmOption::FillList() {
@@ -92,23 +97,38 @@ void frmOption::txtDescription_KeyPress(int& keyAscii) {
 
 void frmOption::cmdSave_Click() {
     if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
-    if (sql::TrimBlanksAndTabs(IntCode.Text()).empty() || IntCode.Number() == 0)
-        IntCode.SetText(NextKey(table_, key_));
+    const std::string typed = sql::TrimBlanksAndTabs(IntCode.Text());
+    // An empty code, 0 or the code the window offered is a new row: it is
+    // numbered inside the save, and never replaces a row another computer
+    // saved under the offered code meanwhile.
+    const bool isNew = typed.empty() || IntCode.Number() == 0 || typed == offered_;
+    if (typed.empty() || IntCode.Number() == 0) OfferNextCode();
     const std::string description = sql::TrimBlanksAndTabs(txtDescription.Text());
     if (description.empty()) return;
-    const std::string code = NumberText(IntCode.Text());
     // The list's second column is the table's text column.
     const std::string textColumn = grid.Cols() >= 2 ? grid.ColumnName(1) : std::string();
-    RowSave save;
-    // Each text is unique in its table: saving it under a code removes the
-    // other rows that carry it, so a rename onto an existing text merges.
-    save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
-    if (!textColumn.empty()) save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
-    save.insertSql =
-        "Insert into " + table_ + " values(" + code + "," + sql::Quote(description) + ")";
-    SaveRow(Session(), save);
+    const RowSaved saved =
+        SaveRow(Session(), {table_, key_, "", "Code"}, isNew ? std::string() : NumberText(typed),
+                isNew ? offered_ : std::string(), [&](const std::string& code) {
+                    RowSave save;
+                    // Each text is unique in its table: saving it under a code
+                    // removes the other rows that carry it, so a rename onto an
+                    // existing text merges. A new row never removes one.
+                    save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
+                    if (!textColumn.empty()) {
+                        save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
+                        save.clashSql = "select " + key_ + " from " + table_ + " where " +
+                                        textColumn + " =" + sql::Quote(description);
+                        save.text = "\"" + description + "\"";
+                    }
+                    save.insertSql = "Insert into " + table_ + " values(" + code + "," +
+                                     sql::Quote(description) + ")";
+                    return save;
+                });
+    TellSaved(saved);
+    if (!saved.saved) return;
     txtDescription.SetText("");
-    IntCode.SetText(NextKey(table_, key_));
+    OfferNextCode();
     txtDescription.setFocus();
     FillList();
 }

@@ -40,8 +40,12 @@ class frmOption : public EditorWindow {
   private:
     void FillList();
     void PickRow();
+    // Shows the next free code in the code box, as the number a new row is
+    // offered.
+    void OfferNextCode();
 
     std::string table_, key_;
+    std::string offered_;  // the code the window itself put in the code box
     EditorList list_;
 };
 

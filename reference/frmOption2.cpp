@@ -115,16 +115,29 @@ void frmOption2::cmdSave_Click() {
         return;
     const std::string k = ChildKeyColumn(), p = ParentKeyColumn();
     if (!NumbersReadWhole({{&IntCode, "Code"}})) return;
-    if (sql::TrimBlanksAndTabs(IntCode.Text()).empty()) IntCode.SetText(NextKey(table_, k));
-    const std::string code = NumberText(IntCode.Text());
     const std::string parent = ParentKey();
-    RowSave save;
-    save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code +
-                     " or ( Description=" + sql::Quote(description) + " and " + p + "=" + parent +
-                     ")";
-    save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p + " ) values ( " +
-                     code + "," + sql::Quote(description) + "," + parent + " ) ";
-    SaveRow(Session(), save);
+    // An empty code box is a new row, numbered inside the save; it never
+    // replaces a row of the same text and parent, which a save of a picked
+    // row merges into itself.
+    const std::string typed = sql::TrimBlanksAndTabs(IntCode.Text());
+    const RowSaved saved = SaveRow(
+        Session(), {table_, k, "", "Code"}, typed.empty() ? std::string() : NumberText(typed), "",
+        [&](const std::string& code) {
+            RowSave save;
+            save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code +
+                             " or ( Description=" + sql::Quote(description) + " and " + p + "=" +
+                             parent + ")";
+            save.clashSql = "select " + k + " from " + table_ +
+                            " where Description=" + sql::Quote(description) + " and " + p + "=" +
+                            parent;
+            save.text = "\"" + description + "\"";
+            save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p +
+                             " ) values ( " + code + "," + sql::Quote(description) + "," + parent +
+                             " ) ";
+            return save;
+        });
+    TellSaved(saved);
+    if (!saved.saved) return;
     ui::ClearForm(*this);
     Category.ClearValues();
     RefreshLists();

@@ -132,17 +132,25 @@ void frmSections::btnSave_Click() {
                           "Choose the department."},
                          {&CategoryID, category == "0" ? "" : category, "Choose the category."}}))
         return;
-    if (sql::TrimBlanksAndTabs(SectionID.Text()).empty())
-        SectionID.SetText(
-            NextKey(" Sections where DepartmentID= " + department + " and CategoryID = " + category,
-                    "SectionID"));
-    RowSave save;
-    save.deleteSql = DeleteStatement();
-    save.insertSql = std::string("INSERT INTO Sections ") +
-                     "                      (DepartmentID, CategoryID, SectionID, SectionName) " +
-                     " VALUES     (" + department + "," + category + "," +
-                     NumberText(SectionID.Text()) + "," + sql::Quote(name) + ")";
-    SaveRow(Session(), save);
+    // An empty code box is a new section, numbered within its department
+    // and category inside the save.
+    const std::string typed = sql::TrimBlanksAndTabs(SectionID.Text());
+    const RowSaved saved = SaveRow(
+        Session(),
+        {"Sections", "SectionID", "DepartmentID= " + department + " and CategoryID = " + category,
+         "Section"},
+        typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
+            RowSave save;
+            save.deleteSql = " DELETE FROM Sections  WHERE   DepartmentID = " + department +
+                             " AND CategoryID =" + category + " AND SectionID =" + code;
+            save.insertSql = std::string("INSERT INTO Sections ") +
+                             "                      (DepartmentID, CategoryID, SectionID, "
+                             "SectionName) " +
+                             " VALUES     (" + department + "," + category + "," + code + "," +
+                             sql::Quote(name) + ")";
+            return save;
+        });
+    TellSaved(saved);
     btnNew_Click();
 }
 

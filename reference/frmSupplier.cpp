@@ -150,29 +150,35 @@ void frmSupplier::btnSave_Click() {
                            {&PaymentBal, "Payment Bal"}}))
         return;
     if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
-    if (sql::TrimBlanksAndTabs(SupplierId.Text()).empty())
-        SupplierId.SetText(NextKey("Supplier", "SupplierId"));
-    const std::string key = NumberText(SupplierId.Text());
     auto n = [](const ui::TextBox& box) { return sql::QuoteN(sql::TrimBlanksAndTabs(box.Text())); };
-    RowSave save;
-    save.deleteSql = "delete from Supplier where SupplierId=" + key;
-    save.insertSql = std::string(" INSERT INTO Supplier ") +
-                     "(MainHeads, PartyName,SupplierID, SupplierName, ContactPerson, Address, "
-                     "Phone, Mobile, Fax, Country, City, "
-                     "SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) " +
-                     " VALUES (N'-',N'-'," + key + "," + sql::Quote(name) + "," + n(ContactPerson) +
-                     "," + n(Address) + "," + n(PHONE) + "," + n(Mobile) + "," + n(FAX) + "," +
-                     sql::QuoteN(sql::TrimBlanksAndTabs(Country.Text())) + "," +
-                     sql::QuoteN(sql::TrimBlanksAndTabs(City.Text())) + "," +
-                     core::SqlDateLiteral(SDate.Value()) + "," + NumberText(CreditLimit.Text()) +
-                     "," + NumberText(PaymentBal.Text()) + "," + n(ZipCode) + "," + n(EMail) + "," +
-                     n(WebSite) + ")";
-    // The supplier's type is set by other parts of the program; it stays.
-    save.table = "Supplier";
-    save.keyCondition = "SupplierID=" + key;
     // (A database the set-up script has not reached has no such column.)
-    if (HasColumn(Main(), "Supplier", "STypes")) save.keep = {"STypes"};
-    SaveRow(Session(), save);
+    const bool hasTypes = HasColumn(Main(), "Supplier", "STypes");
+    // An empty code box is a new supplier, numbered inside the save.
+    const std::string typed = sql::TrimBlanksAndTabs(SupplierId.Text());
+    const RowSaved saved =
+        SaveRow(Session(), {"Supplier", "SupplierId", "", "Supplier"},
+                typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
+                    RowSave save;
+                    save.deleteSql = "delete from Supplier where SupplierId=" + key;
+                    save.insertSql =
+                        std::string(" INSERT INTO Supplier ") +
+                        "(MainHeads, PartyName,SupplierID, SupplierName, ContactPerson, Address, "
+                        "Phone, Mobile, Fax, Country, City, "
+                        "SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) " +
+                        " VALUES (N'-',N'-'," + key + "," + sql::Quote(name) + "," +
+                        n(ContactPerson) + "," + n(Address) + "," + n(PHONE) + "," + n(Mobile) +
+                        "," + n(FAX) + "," + sql::QuoteN(sql::TrimBlanksAndTabs(Country.Text())) +
+                        "," + sql::QuoteN(sql::TrimBlanksAndTabs(City.Text())) + "," +
+                        core::SqlDateLiteral(SDate.Value()) + "," + NumberText(CreditLimit.Text()) +
+                        "," + NumberText(PaymentBal.Text()) + "," + n(ZipCode) + "," + n(EMail) +
+                        "," + n(WebSite) + ")";
+                    // The supplier's type is set by other parts of the program; it stays.
+                    save.table = "Supplier";
+                    save.keyCondition = "SupplierID=" + key;
+                    if (hasTypes) save.keep = {"STypes"};
+                    return save;
+                });
+    TellSaved(saved);
     ResetForm();
 }
 

@@ -280,27 +280,32 @@ void frmUser::btnSave_Click() {
             Prompt().Message("user name already exist", ui::Buttons::Ok, ui::Icon::None);
             return;
         }
-        UserId.SetText(NextKey("UserMaster", "UserID"));
     }
-    const std::string id = NumberText(UserId.Text());
-    RowSave save;
-    save.deleteSql = "Delete from userMaster where userid=" + id;
-    save.insertSql = std::string("INSERT INTO UserMaster ") +
-                     " (address,UserId, UserName, UserPassword, POS, Inventory, Floats, Sale, "
-                     "admin,Accounts,BarCode,"
-                     "counterid) " +
-                     " VALUES  (" + sql::Quote(sql::TrimBlanksAndTabs(Address.Text())) + "," + id +
-                     "," + sql::QuoteN(name) + "," + sql::Quote(password) + "," +
-                     std::to_string(PosValue()) + "," + std::to_string(Inventory.Value()) + "," +
-                     "1" + "," + "1" + "," + std::to_string(Admin.Value()) + "," +
-                     std::to_string(Accounts.Value()) + "," + std::to_string(BarCode.Value()) +
-                     "," + sql::Quote(*counters) + ")";
-    // The designation and the joining date have no box that writes them: the
-    // new row keeps what the stored one holds.
-    save.table = "UserMaster";
-    save.keyCondition = "UserId=" + id;
-    save.keep = {"Designation", "JoinDate"};
-    SaveRow(Session(), save);
+    // An empty code box is a new user, numbered inside the save.
+    const std::string typed = sql::TrimBlanksAndTabs(UserId.Text());
+    const RowSaved saved = SaveRow(
+        Session(), {"UserMaster", "UserID", "", "User"},
+        typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& id) {
+            RowSave save;
+            save.deleteSql = "Delete from userMaster where userid=" + id;
+            save.insertSql =
+                std::string("INSERT INTO UserMaster ") +
+                " (address,UserId, UserName, UserPassword, POS, Inventory, Floats, Sale, "
+                "admin,Accounts,BarCode,"
+                "counterid) " +
+                " VALUES  (" + sql::Quote(sql::TrimBlanksAndTabs(Address.Text())) + "," + id + "," +
+                sql::QuoteN(name) + "," + sql::Quote(password) + "," + std::to_string(PosValue()) +
+                "," + std::to_string(Inventory.Value()) + "," + "1" + "," + "1" + "," +
+                std::to_string(Admin.Value()) + "," + std::to_string(Accounts.Value()) + "," +
+                std::to_string(BarCode.Value()) + "," + sql::Quote(*counters) + ")";
+            // The designation and the joining date have no box that writes them: the
+            // new row keeps what the stored one holds.
+            save.table = "UserMaster";
+            save.keyCondition = "UserId=" + id;
+            save.keep = {"Designation", "JoinDate"};
+            return save;
+        });
+    TellSaved(saved);
     ResetForm();
     FillYears();
 }

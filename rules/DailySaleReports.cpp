@@ -10,6 +10,7 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "rules/DepartmentReports.h"
+#include "rules/PostingLock.h"
 #include "rules/ReportFilters.h"
 
 namespace rules::day_closing {
@@ -204,17 +205,11 @@ std::string SaleMonthFilter(const QDate& to) {
            " and billdate<=" + core::SqlDateLiteral(to);
 }
 
-SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes) {
-    SaleSheet out;
-    out.refusal = RefusalOfDates(boxes);
-    if (out.Refused()) return out;
-    if (boxes.from.month() != boxes.to.month() || boxes.from.year() != boxes.to.year()) {
-        out.refusal = kMonthCheckMessage;
-        return out;
-    }
-    const std::string period = SalePeriodFilter(boxes);
-    const std::string month = SaleMonthFilter(boxes.to);
+namespace {
 
+// The sheet's rows and counts, read from the posted bills.
+void ReadSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes,
+               const std::string& period, const std::string& month, SaleSheet& out) {
     // The day of the latest sale of the month up to the To date (not the
     // number of days with sales, nor the To date's day) divides the month's
     // sale into PerDay.
@@ -242,6 +237,26 @@ SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleRe
 
     if (!boxes.allDates) out.dateRange = rules::documents::ReportDateRange(boxes.from, boxes.to);
     if (kind != SaleSheetKind::Blank) out.counts = CountBills(main, period, month, boxes.allDates);
+}
+
+}  // namespace
+
+SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes) {
+    SaleSheet out;
+    out.refusal = RefusalOfDates(boxes);
+    if (out.Refused()) return out;
+    if (boxes.from.month() != boxes.to.month() || boxes.from.year() != boxes.to.year()) {
+        out.refusal = kMonthCheckMessage;
+        return out;
+    }
+    const std::string period = SalePeriodFilter(boxes);
+    const std::string month = SaleMonthFilter(boxes.to);
+    // The blank sheet prints no figure that a Post could leave short.
+    if (kind == SaleSheetKind::Blank)
+        ReadSheet(main, kind, boxes, period, month, out);
+    else
+        out.notice =
+            ReadWatchingPosting(main, [&] { ReadSheet(main, kind, boxes, period, month, out); });
     return out;
 }
 
@@ -255,7 +270,7 @@ DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBo
     out.refusal = RefusalOfDates(boxes);
     if (out.Refused()) return out;
     out.query = DayWiseSaleCrossQuery(boxes);
-    out.rows = main.Execute(out.query);
+    out.notice = ReadWatchingPosting(main, [&] { out.rows = main.Execute(out.query); });
     out.title = kDayWiseSaleCrossTitle;
     out.monthHeading = rules::documents::MonthHeading(boxes.from);
     if (!boxes.allDates) out.dateRange = rules::documents::ReportDateRange(boxes.from, boxes.to);

@@ -60,6 +60,9 @@ struct SaleSheet {
     // The month's net sale per department over DepartmentView, which the run
     // leaves in SqlText for F9: the same figures as the sheet's TNetSale.
     std::string monthQuery;
+    // The line the sheet carries when another computer held the posting
+    // lock while its figures were read (rules/PostingLock.h); "" otherwise.
+    std::string notice;
     bool Refused() const { return !refusal.empty(); }
 };
 
@@ -84,6 +87,7 @@ struct DayWiseSaleCross {
     std::string title;         // " Day Wise Department Wise Sale Report "
     std::string monthHeading;  // the From date's "YYYY-MMMM"
     std::string dateRange;     // empty with "All " ticked
+    std::string notice;        // as SaleSheet::notice
     bool Refused() const { return !refusal.empty(); }
 };
 

@@ -33,4 +33,26 @@ std::string PostingLockRefusal(std::string_view holder, std::string_view nothing
            " again when it has finished.";
 }
 
+namespace {
+
+// Who holds the posting lock now ("another computer" when it does not say),
+// or "" when it is free.
+std::string PostingHolderNow(sql::Connection& office) {
+    const PostingLock probe(office, "", "a report");
+    if (probe.Held()) return {};
+    return probe.Holder().empty() ? std::string("another computer") : probe.Holder();
+}
+
+}  // namespace
+
+std::string ReadWatchingPosting(sql::Connection& office, const std::function<void()>& read) {
+    std::string holder = PostingHolderNow(office);
+    read();
+    if (holder.empty()) holder = PostingHolderNow(office);
+    if (holder.empty()) return {};
+    return "Not final: another computer was working on the counters' bills (" + holder +
+           ") while this sheet was made; bills it had not finished are missing from these "
+           "figures or counted in them.";
+}
+
 }  // namespace rules::day_closing

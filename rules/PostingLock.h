@@ -9,6 +9,7 @@
 // those bills marked posted there and absent here, for good. A second
 // operation that finds the lock taken does nothing and is told who holds it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,5 +46,15 @@ std::string PostingLockHolder(std::string_view station, std::string_view operati
 // brackets are left out when the holder is not known.
 std::string PostingLockRefusal(std::string_view holder, std::string_view nothingDone,
                                std::string_view again);
+
+// Runs `read`, the reading of a report over the posted bills, and returns
+// what its sheet must say when another computer held the posting lock before
+// or after the reading (its figures may then lack bills still being posted,
+// or taken back): "Not final: another computer was working on the counters'
+// bills (OFFICE1 (user Ali), running Post) while this sheet was made; bills
+// it had not finished are missing from these figures or counted in them."
+// "" when the lock was free both times. Finding out takes the lock for a
+// moment.
+std::string ReadWatchingPosting(sql::Connection& office, const std::function<void()>& read);
 
 }  // namespace rules::day_closing

@@ -12,6 +12,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
+#include "core/sql/Value.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
@@ -86,9 +87,9 @@ void EditorList::Run(std::string_view sqlText) {
 
 // ---- Saving ----
 
-void SaveRow(core::Session& session, const RowSave& save) {
-    sql::Connection& c = core::MainConnectionOf(session);
-    sql::Transaction t(c);
+namespace {
+
+void ReplaceRow(core::Session& session, sql::Connection& c, const RowSave& save) {
     std::vector<sql::Value> kept;
     if (!save.keep.empty()) {
         std::string cols;
@@ -106,7 +107,61 @@ void SaveRow(core::Session& session, const RowSave& save) {
         for (const auto& k : save.keep) sets += (sets.empty() ? "" : ", ") + k + " = ?";
         c.Execute("update " + save.table + " set " + sets + " where " + save.keyCondition, kept);
     }
+}
+
+bool KeyHeld(sql::Connection& c, const RowNumbering& n, const std::string& key) {
+    return !c.Execute("select " + n.column + " from " + n.table + " where " + n.column + " = " +
+                      key + (n.parent.empty() ? "" : " and " + n.parent))
+                .Eof();
+}
+
+}  // namespace
+
+RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const std::string& key,
+                 const std::string& offered,
+                 const std::function<RowSave(const std::string& key)>& statements) {
+    sql::Connection& c = core::MainConnectionOf(session);
+    RowSaved out;
+    // The transaction holds the database's write lock from its start: the
+    // number read below is still free when the row is inserted.
+    sql::Transaction t(c);
+    if (!key.empty()) {
+        ReplaceRow(session, c, statements(key));
+        t.Commit();
+        out.saved = true;
+        out.key = key;
+        return out;
+    }
+    out.key =
+        !offered.empty() && !KeyHeld(c, numbering, offered)
+            ? offered
+            : std::to_string(core::NextId(
+                  session,
+                  numbering.table + (numbering.parent.empty() ? "" : " where " + numbering.parent),
+                  numbering.column));
+    const RowSave save = statements(out.key);
+    if (!save.clashSql.empty()) {
+        const sql::Recordset clash = c.Execute(save.clashSql);
+        if (!clash.Eof()) {
+            out.key.clear();
+            out.told = numbering.noun + " " + sql::FormatNumber(clash.Field(0).Number()) +
+                       " already holds " + save.text +
+                       ": nothing was saved. Pick it from the list to change it.";
+            return out;  // the transaction is rolled back
+        }
+    }
+    session.SqlText = save.insertSql;
+    c.Execute(save.insertSql);
     t.Commit();
+    out.saved = true;
+    if (offered.empty())
+        out.told = "The new row is saved as " + numbering.noun + " " + out.key + ".";
+    else if (out.key != offered)
+        out.told = numbering.noun + " " + offered +
+                   " was given to another row on another computer meanwhile: the new row is "
+                   "saved as " +
+                   numbering.noun + " " + out.key + ".";
+    return out;
 }
 
 // ---- Row pick ----
@@ -157,6 +212,12 @@ bool EditorWindow::RequiredFilled(std::initializer_list<Required> boxes) {
         return false;
     }
     return true;
+}
+
+void EditorWindow::TellSaved(const RowSaved& saved) {
+    if (saved.told.empty()) return;
+    Prompt().Message(saved.told, ui::Buttons::Ok,
+                     saved.saved ? ui::Icon::Information : ui::Icon::Exclamation, Caption());
 }
 
 void EditorWindow::WireClose(ui::CommandButton& close, bool escCloses) {

@@ -5,6 +5,7 @@
 // list row into the boxes, numbering of new rows and the save that replaces a
 // row. Each editor keeps only its own statements and boxes.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -72,19 +73,53 @@ class EditorList {
     std::string head_, filter_, tail_, last_;
 };
 
-// A save that replaces one stored row: the delete, then the insert, in one
-// transaction, so a rejected insert leaves the old row where it was. Columns
-// in `keep` are the stored row's columns that the editor has no box for: they
-// are read before the delete and written onto the new row, so that a save
-// does not wipe what other parts of the program keep there.
+// The statements of a save of one row, for the key it is saved under. A
+// row the window opened (or whose code the operator typed) is replaced: the
+// delete, then the insert, in one transaction, so a rejected insert leaves
+// the old row where it was. Columns in `keep` are the stored row's columns
+// that the editor has no box for: they are read before the delete and
+// written onto the new row, so that a save does not wipe what other parts of
+// the program keep there. A new row is only inserted.
 struct RowSave {
     std::string deleteSql;
     std::string insertSql;     // also left in session.SqlText
     std::string table;         // for `keep`
     std::string keyCondition;  // the row's key, "DepartmentID=5"
     std::vector<std::string> keep;
+    // For a new row of a table whose texts are unique: a query whose first
+    // column gives the key of a stored row that already holds the text
+    // (`text`, as the operator is told it); such a row is never replaced by
+    // a new one, so nothing is saved then.
+    std::string clashSql;
+    std::string text;
 };
-void SaveRow(core::Session& session, const RowSave& save);
+
+// How a new row is numbered: inside its save's transaction, the highest key
+// stored (within the parent's rows) plus one, so that two computers saving
+// new rows at once never take one number, and a new row never replaces
+// another.
+struct RowNumbering {
+    std::string table;   // "Category"
+    std::string column;  // "CategoryID"
+    std::string parent;  // "DepartmentID=3": numbering within the parent's rows; "" none
+    std::string noun;    // what the operator calls the number: "Category", "Code"
+};
+
+// What a save did.
+struct RowSaved {
+    bool saved = false;
+    std::string key;   // the number the row was saved under (as SQL text)
+    std::string told;  // what the operator is to be told ("" nothing)
+};
+
+// Saves a row. `key` is the number of the row the window replaces (its code
+// box as the number it reads as); "" for a new row, which takes the number
+// the window offered in its code box (`offered`, "" when it offered none)
+// while no stored row holds it, and the next free number otherwise. The
+// operator is told the number of a new row unless it is the one offered.
+RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const std::string& key,
+                 const std::string& offered,
+                 const std::function<RowSave(const std::string& key)>& statements);
 
 // The text of a column in the grid's current row, trimmed; "" when the grid
 // has no row or no such column.
@@ -142,6 +177,9 @@ class EditorWindow : public core::SessionWindow {
     // "Information Missing" message (information icon, the window's caption
     // as title) and takes the focus; false when one was empty.
     bool RequiredFilled(std::initializer_list<Required> boxes);
+    // Tells the operator what a save did (RowSaved::told), the window's
+    // caption as title; nothing when there is nothing to tell.
+    void TellSaved(const RowSaved& saved);
     // Close unloads the window; with escCloses Esc presses it too.
     void WireClose(ui::CommandButton& close, bool escCloses);
     // Boxes in which Enter does nothing (the others move the focus on).

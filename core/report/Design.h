@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/report/Format.h"
@@ -216,6 +217,12 @@ class Design {
     // The day print-date texts show; today when unset.
     void SetPrintDate(QDate d) { printDate_ = d; }
 
+    // A line printed above everything else on the sheet, for one run (the
+    // showing sequence sets it on every run, "" for none): what makes the
+    // figures not final, say.
+    void SetNotice(std::string text) { notice_ = std::move(text); }
+    const std::string& Notice() const { return notice_; }
+
     // Read by the renderers.
     const std::vector<TextObject>& TextObjects() const { return texts_; }
     const std::vector<Column>& ColumnList() const { return columns_; }
@@ -248,6 +255,7 @@ class Design {
     std::string storedQuery_;
     bool landscape_ = false;
     QDate printDate_;
+    std::string notice_;
 
     std::map<std::string, Kind> objects_;     // by lower-case name
     std::map<std::string, bool> suppressed_;  // objects, by lower-case name

@@ -65,6 +65,14 @@ class Layouter {
                 x.place == Place::ReportFooter ? "ReportFooter" : "ReportHeader");
             crossShown = crossShown || (placeShown && !d_.IsSuppressed(x.name));
         }
+        if (depth_ == 0 && !d_.Notice().empty()) {
+            Block b;
+            b.kind = Block::Kind::Text;
+            b.text.kind = LineKind::Text;
+            b.text.style = Style::Heading;
+            b.text.cells.push_back({d_.Notice(), Align::Left, 1});
+            out_.blocks.push_back(std::move(b));
+        }
         if (!d_.IsSectionSuppressed("ReportHeader")) Texts(Place::ReportHeader, LineKind::Text);
         if (!hasMain_ && !crossShown && !d_.IsSectionSuppressed("PageHeader"))
             Texts(Place::PageHeader, LineKind::PageText);

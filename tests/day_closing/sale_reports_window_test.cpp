@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,47 @@ TEST_F(SaleReportsWindowTest, AFailingCrossReportIsToldAndKeepsTheLastReport) {
     EXPECT_NE(prompt.shown[0].text.find("DepartmentView"), std::string::npos)
         << prompt.shown[0].text;
     EXPECT_EQ(Shown(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// While another computer holds the posting lock (its Post of the day is
+// under way), every sheet over the posted bills printed here says so on its
+// first line, naming that computer; once it has finished, the sheets print
+// without the notice. The blank sheet, which carries no figure, never does.
+TEST_F(SaleReportsWindowTest, ASheetPrintedWhileAnotherComputerPostsSaysSoNamingIt) {
+    const std::string notice =
+        "Not final: another computer was working on the counters' bills (OFFICE1 (user Ali), "
+        "running Post) while this sheet was made; bills it had not finished are missing from "
+        "these figures or counted in them.";
+    const std::function<void()> sheets[] = {
+        [&] { Print(" Sale Report "); },
+        [&] { w->ShowSaleReportByDepartment(); },
+        [&] { Print(" Day Wise Sale Cross Report "); },
+    };
+    {
+        const sql::Connection::LockTry held =
+            Main().TryLock("posting", "OFFICE1 (user Ali), running Post");
+        ASSERT_TRUE(held.hold);
+        for (const auto& print : sheets) {
+            print();
+            const Lines lines = Shown();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_TRUE(Has(lines, notice)) << ::testing::PrintToString(lines);
+            EXPECT_NE(lines.front().find("Not final"), std::string::npos) << lines.front();
+        }
+        Print(" Blanck Report ");
+        EXPECT_FALSE(Has(Shown(), "Not final"));
+    }
+    for (const auto& print : sheets) {
+        print();
+        const Lines lines = Shown();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_FALSE(Has(lines, "Not final")) << ::testing::PrintToString(lines);
+    }
+    EXPECT_TRUE(prompt.shown.empty());
 }
 
 }  // namespace

@@ -464,7 +464,13 @@ TEST_F(DepartmentTest, NumbersTheRuleWouldCutAreRefusedAndOthersRead) {
                       "0");
             EXPECT_TRUE(w->IsLoaded());
         } else {
-            EXPECT_EQ(prompt.Count(), 0) << c.discount;
+            // no refusal: only the number the new department took is told
+            ASSERT_EQ(prompt.Count(), 1) << c.discount;
+            EXPECT_EQ(prompt.Last().text,
+                      "The new row is saved as Department " +
+                          One("select DepartmentID from Department where DepartmentName = '" +
+                              name + "'") +
+                          ".");
             EXPECT_EQ(One("select DDiscount from Department where DepartmentName = '" + name + "'"),
                       c.stored);
         }

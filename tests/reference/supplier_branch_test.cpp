@@ -179,7 +179,9 @@ TEST(SupplierWithoutTypes, ASaveWorksWithoutTheTypeColumn) {
     w.SupplierId.SetText("1");
     w.SupplierName.SetText("Alpha Foods Ltd");
     w.btnSave_Click();
-    EXPECT_EQ(prompt.Count(), 0);
+    // no refusal: only the new supplier's number is told, at the first save
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "The new row is saved as Supplier 1.");
     sql::Recordset rs =
         session.MainConnection->Execute("select SupplierID, SupplierName from Supplier");
     ASSERT_FALSE(rs.Eof());

@@ -328,3 +328,38 @@ TEST_F(EveryBillOperationTest, AnOperationThatEndedLeavesTheLockFree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report's reading watched for a Post: one that held the lock before the
+// reading, or took it while the rows were read, is named on the sheet; the
+// watch itself leaves the lock free.
+TEST_F(PostingLockTest, AReportReadWhileAnotherComputerPostsIsToldWho) {
+    const std::string notice =
+        "Not final: another computer was working on the counters' bills (OFFICE1 (user Sara), "
+        "running Post) while this sheet was made; bills it had not finished are missing from "
+        "these figures or counted in them.";
+    sql::Connection& b = *second.MainConnection;
+    int reads = 0;
+    EXPECT_EQ(rules::day_closing::ReadWatchingPosting(Main(), [&] { ++reads; }), "");
+    {
+        const rules::day_closing::PostingLock before(b, core::LockHolderText(second), "Post");
+        ASSERT_TRUE(before.Held());
+        EXPECT_EQ(rules::day_closing::ReadWatchingPosting(Main(), [&] { ++reads; }), notice);
+    }
+    std::unique_ptr<rules::day_closing::PostingLock> during;
+    EXPECT_EQ(rules::day_closing::ReadWatchingPosting(
+                  Main(),
+                  [&] {
+                      ++reads;
+                      during = std::make_unique<rules::day_closing::PostingLock>(
+                          b, core::LockHolderText(second), "Post");
+                  }),
+              notice);
+    ASSERT_TRUE(during->Held());
+    during.reset();
+    EXPECT_EQ(reads, 3);
+    EXPECT_TRUE(rules::day_closing::PostingLock(b, "", "Post").Held());
+}
+
+}  // namespace
