@@ -22,6 +22,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
 #include "floor/FloorOpen.h"
+#include "labels/SettingsGrid.h"
 #include "windows/EntryGrid.h"
 #include "windows/EntryLines.h"
 
@@ -152,6 +153,7 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     dditem.SetDataSource(&adoItem);
     SupplierGrid.SetDataSource(&adosupplieritem);
     BarCode3.SetDataSource(&adobar3);
+    labels::EditSettingsIn(BarCode3, Session());
     ItemGrid.SetDataSource(&adoItems);
 
     btnClose.Click = [this] { btnClose_Click(); };
@@ -455,6 +457,15 @@ void frmFloorSale::SupplierId_RowChosen() {
 void frmFloorSale::SupplierId_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     keyAscii = 0;
+    // A typed name numbers the document as a pick does, or the operator is
+    // told what to do; the box keeps the focus then.
+    if (const std::string why = ui::ConfirmTypedText(
+            SupplierId, "Supplier",
+            "The suppliers are listed by New: press New, then choose or type the supplier.");
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     ui::FocusNext(SupplierId);
 }
 

@@ -6,6 +6,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/ui/BusyCursor.h"
+#include "rules/GrnSave.h"
 
 namespace goods_received {
 
@@ -95,16 +96,20 @@ std::string PrintNote(core::Session& s, const PrintRequest& r) {
     const std::string N = std::to_string(r.number);
     sql::Recordset note = c.Execute("Select * from Purchase Where Types=" + std::to_string(r.type) +
                                     " and GrnNo=" + N);
-    if (note.Eof()) return "There is no saved note " + N + ": nothing was printed.";
+    const std::string word = rules::goods_received::NoteWord(r.type);
+    if (note.Eof()) return "There is no saved " + word + " " + N + ": nothing was printed.";
     const long long supplier = static_cast<long long>(note.Number("SupplierId"));
     const long long order = static_cast<long long>(note.Number("PoNO"));
 
     s.SqlText = PrintQuery(r.type, r.number, r.byBarcode, r.belowCost, r.duplicates);
     s.SharedRs = c.Execute(s.SqlText);
     if (s.SharedRs.Eof())
-        return r.belowCost ? "No line of note " + N + " is at or below cost: nothing was printed."
-               : r.duplicates ? "No item is on two lines of note " + N + ": nothing was printed."
-                              : "Note " + N + " has no line: nothing was printed.";
+        return r.belowCost
+                   ? "No line of " + word + " " + N + " is at or below cost: nothing was printed."
+               : r.duplicates
+                   ? "No item is on two lines of " + word + " " + N + ": nothing was printed."
+                   : rules::goods_received::NoteWord(r.type, true) + " " + N +
+                         " has no line: nothing was printed.";
     report::TextValues texts = {{"GrnNo", SerialOf(r.number, supplier)},
                                 {"PoNo", SerialOf(order, supplier)},
                                 {"ShopName", s.ShopName},

@@ -92,7 +92,7 @@ bool frmPurchase::MayLeaveEditedNote() {
     if (!editedNote_) return true;
     const bool leave =
         Prompt().AskDestructive(
-            "Note " + *editedNote_ +
+            Word(true) + " " + *editedNote_ +
                 " was taken back by Edit and is not saved again: until it is saved it is in "
                 "no list" +
                 std::string(type_ == kGoodsReceived
@@ -129,7 +129,7 @@ void frmPurchase::btnSave_Click() {
     // A saved note shown here is replaced only as the window holds it.
     if (OwnsNote(NoteNumber()))
         if (const std::string why =
-                rules::goods_received::ChangeRefusalOf(hold_, s.UserAdmin == 1, *OwnNote());
+                rules::goods_received::ChangeRefusalOf(hold_, s.UserAdmin == 1, type_, *OwnNote());
             !why.empty()) {
             Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;
@@ -155,7 +155,7 @@ void frmPurchase::btnSave_Click() {
     try {
         refused = rules::goods_received::RefusalOf(core::MainConnectionOf(s), d);
     } catch (const std::exception& e) {
-        refused = std::string("The note was not saved: ") + e.what();
+        refused = "The " + Word() + " was not saved: " + e.what();
     }
     if (!refused.empty()) {
         if (refused == "Enter Invoice No")
@@ -172,8 +172,8 @@ void frmPurchase::btnSave_Click() {
                 r = rules::goods_received::Save(core::MainConnectionOf(s), d, ui::Today());
             } catch (const std::exception& e) {
                 // Nothing of the save stays; the window keeps what was typed.
-                Prompt().Message(std::string("The note was not saved: ") + e.what(),
-                                 ui::Buttons::Ok, ui::Icon::Critical, Caption());
+                Prompt().Message("The " + Word() + " was not saved: " + e.what(), ui::Buttons::Ok,
+                                 ui::Icon::Critical, Caption());
                 return;
             }
         }
@@ -223,15 +223,15 @@ void frmPurchase::btnSave_Click() {
         GrnNo.SetText(r.number);  // the picker's refill may have changed it
         CheckPoTesting();
     } catch (const std::exception& e) {
-        later = std::string("The note's lists and check could not be shown: ") + e.what();
+        later = "The " + Word() + "'s lists and check could not be shown: " + e.what();
     }
     // One box says the save and what the clerk should know of it.
     Prompt().Message(
         rules::documents::SavedWithNotes(
             " Record Saved Successfully ",
-            {r.moved ? "Note " + sql::TrimBlanksAndTabs(d.header.grnNo) +
-                           " was saved meanwhile by another window, so this note was saved as " +
-                           r.number + "."
+            {r.moved ? Word(true) + " " + sql::TrimBlanksAndTabs(d.header.grnNo) +
+                           " was saved meanwhile by another window, so this " + Word() +
+                           " was saved as " + r.number + "."
                      : "",
              rules::goods_received::NetCostNote(r)}),
         ui::Buttons::Ok, ui::Icon::Information, Caption());
@@ -270,7 +270,7 @@ void frmPurchase::GrnNo_RowChosen() {
         return;
     }
     if (!note) {
-        Prompt().Message("There is no saved note " + text + ".", ui::Buttons::Ok,
+        Prompt().Message("There is no saved " + Word() + " " + text + ".", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());
         return;
     }
@@ -334,12 +334,12 @@ void frmPurchase::GrnNo_RowChosen() {
     }
     CheckPoTesting();
     if (takenUp)
-        Prompt().Message("Note " + std::to_string(n) +
+        Prompt().Message(Word(true) + " " + std::to_string(n) +
                              " was taken back by Edit in a window that no longer runs. This "
                              "window holds it now: Save brings it back.",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (shownTakenBack)
-        Prompt().Message("Note " + std::to_string(n) +
+        Prompt().Message(Word(true) + " " + std::to_string(n) +
                              " was taken back by Edit in a window that no longer runs. Only an "
                              "administrator can finish it; this window shows it to read and print.",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
@@ -351,13 +351,14 @@ void frmPurchase::btnEdit_Click() {
     auto& s = Session();
     const long long n = NumberIn(NoteNumber());
     if (n <= 0) {
-        Prompt().Message("No note is chosen: nothing was taken back.", ui::Buttons::Ok,
+        Prompt().Message("No " + Word() + " is chosen: nothing was taken back.", ui::Buttons::Ok,
                          ui::Icon::Exclamation, Caption());
         return;
     }
     const std::string N = std::to_string(n);
     if (Prompt().AskDestructive(
-            "Take note " + N + " back for editing? Until it is saved again it is in no list" +
+            "Take " + Word() + " " + N +
+                " back for editing? Until it is saved again it is in no list" +
                 std::string(type_ == kGoodsReceived
                                 ? ", its goods leave the stock and its order counts as not "
                                   "received"
@@ -370,12 +371,12 @@ void frmPurchase::btnEdit_Click() {
         done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
                                                    rules::goods_received::doctype::kSetAside);
     } catch (const std::exception& e) {
-        Prompt().Message(std::string("The note was not taken back: ") + e.what(), ui::Buttons::Ok,
+        Prompt().Message("The " + Word() + " was not taken back: " + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
         return;
     }
     if (done.headers == 0) {
-        Prompt().Message("There is no saved note " + N + ": nothing was taken back.",
+        Prompt().Message("There is no saved " + Word() + " " + N + ": nothing was taken back.",
                          ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
@@ -383,41 +384,42 @@ void frmPurchase::btnEdit_Click() {
     SetOwnNote(N, rules::goods_received::NoteHold::TakenBack);
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
-    Prompt().Message("Note " + N + " was taken back for editing. Save it to bring it back.",
-                     ui::Buttons::Ok, ui::Icon::Information, Caption());
+    Prompt().Message(
+        Word(true) + " " + N + " was taken back for editing. Save it to bring it back.",
+        ui::Buttons::Ok, ui::Icon::Information, Caption());
 }
 
 void frmPurchase::btnDelete_Click() {
     auto& s = Session();
     const long long n = NumberIn(NoteNumber());
     if (n <= 0) {
-        Prompt().Message("No note is chosen: nothing was deleted.", ui::Buttons::Ok,
+        Prompt().Message("No " + Word() + " is chosen: nothing was deleted.", ui::Buttons::Ok,
                          ui::Icon::Exclamation, Caption());
         return;
     }
     const std::string N = std::to_string(n);
-    if (Prompt().AskDestructive("Delete note " + N + "?", ui::Icon::Question, Caption()) !=
-        ui::Answer::Yes)
+    if (Prompt().AskDestructive("Delete " + Word() + " " + N + "?", ui::Icon::Question,
+                                Caption()) != ui::Answer::Yes)
         return;
     rules::goods_received::SetAside done;
     try {
         done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
                                                    rules::goods_received::doctype::kDeleted);
     } catch (const std::exception& e) {
-        Prompt().Message(std::string("The note was not deleted: ") + e.what(), ui::Buttons::Ok,
+        Prompt().Message("The " + Word() + " was not deleted: " + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
         return;
     }
     own_.Deleted(N);
     hold_ = rules::goods_received::NoteHold::None;
     if (done.headers == 0) {
-        Prompt().Message("There is no saved note " + N + ": nothing was deleted.", ui::Buttons::Ok,
-                         ui::Icon::Information, Caption());
+        Prompt().Message("There is no saved " + Word() + " " + N + ": nothing was deleted.",
+                         ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
-    Prompt().Message("Note " + N + " was deleted.", ui::Buttons::Ok, ui::Icon::Information,
+    Prompt().Message(Word(true) + " " + N + " was deleted.", ui::Buttons::Ok, ui::Icon::Information,
                      Caption());
 }
 
@@ -427,7 +429,7 @@ void frmPurchase::BtnPrint_Click() {
     auto& s = Session();
     const long long n = NumberIn(NoteNumber());
     if (n <= 0) {
-        Prompt().Message("No note is shown: nothing was printed.", ui::Buttons::Ok,
+        Prompt().Message("No " + Word() + " is shown: nothing was printed.", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());
         return;
     }
@@ -443,7 +445,7 @@ void frmPurchase::BtnPrint_Click() {
     try {
         why = PrintNote(s, r);
     } catch (const std::exception& e) {
-        why = std::string("The note cannot be printed: ") + e.what();
+        why = "The " + Word() + " cannot be printed: " + e.what();
     }
     if (!why.empty()) Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Information, Caption());
 }

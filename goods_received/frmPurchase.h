@@ -304,6 +304,11 @@ class frmPurchase : public core::SessionWindow {
     void GoToCell(int row, int col, bool select = true);
     void ShowExpiryCalendar();
     void OpenSharedWindow(const std::string& name, const std::string& what);
+    // What the messages call this window's document ("note", "opening stock
+    // document", ...).
+    std::string Word(bool startsSentence = false) const {
+        return rules::goods_received::NoteWord(type_, startsSentence);
+    }
 
     int type_ = 0;
     long long loadedOrder_ = 0;

@@ -22,18 +22,16 @@ void RunPriceOrBarcode(frmPurchaseOrder& w, labels::LabelKind kind) {
         try {
             note = labels::RunOrderLabels(w.Session(), w.GrdDetails, options, kind).note;
         } catch (const labels::LabelRunRefused& e) {
-            // Nothing was done: the options stay for the next attempt.
+            // Nothing was done: the options stay for the next attempt. The
+            // settings were read all the same.
+            w.ShowLabelSettings();
             w.Prompt().Message(e.what());
             return;
         } catch (const std::exception& e) {
             note.clear();
             w.Prompt().Message(core::DescribeError(e));
         }
-        // The settings grid shows the table as it stands now.
-        try {
-            w.adobar3.Refresh();
-        } catch (const std::exception&) {
-        }
+        w.ShowLabelSettings();
         w.txtZebra.SetText("");
         w.GrdDetails.Refresh();
     }
@@ -76,6 +74,7 @@ void frmPurchaseOrder::btnArt_Click() {
     } catch (const std::exception& e) {
         Prompt().Message(core::DescribeError(e));
     }
+    ShowLabelSettings();
     txtZebra.SetText("");
     try {
         adoArt.Refresh();
@@ -91,6 +90,15 @@ void frmPurchaseOrder::LoadLabelSettings() {
         adobar3.Refresh();
     } catch (const std::exception& e) {
         Prompt().Message(core::DescribeError(e));
+    }
+}
+
+void frmPurchaseOrder::ShowLabelSettings() {
+    // Every run reads this computer's settings row afresh; the grid shows
+    // the table as that read found it, whatever the run's outcome.
+    try {
+        adobar3.Refresh();
+    } catch (const std::exception&) {
     }
 }
 

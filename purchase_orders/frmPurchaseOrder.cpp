@@ -24,6 +24,7 @@
 #include "core/ui/Keys.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
+#include "labels/SettingsGrid.h"
 #include "reference/LookupKeys.h"
 #include "windows/EntryGrid.h"
 #include "windows/EntryLines.h"
@@ -188,6 +189,7 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     DepartGrid.SetDataSource(&adoDepart);
     ArtGrid.SetWriteBack("tblArt", "ID");
     ColorGrid.SetWriteBack("tblColor", "ID");
+    labels::EditSettingsIn(BarCode3, Session());
 
     btnClose.Click = [this] { btnClose_Click(); };
     BtnNew.Click = [this] { BtnNew_Click(); };
@@ -467,6 +469,15 @@ void frmPurchaseOrder::SupplierID_KeyStroke(int& keyCode, int /*shift*/) {
 void frmPurchaseOrder::SupplierID_KeyPress(int& keyAscii) {
     if (keyAscii == ui::kKeyEnter) {
         keyAscii = 0;
+        // A typed name numbers the order as a pick does, or the operator is
+        // told what to do; the box keeps the focus then.
+        if (const std::string why =
+                ui::ConfirmTypedText(SupplierID, "Supplier",
+                                     "Add a supplier with F2, or press F3 to read the list again.");
+            !why.empty()) {
+            Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+            return;
+        }
         ui::FocusNext(SupplierID);
     }
 }

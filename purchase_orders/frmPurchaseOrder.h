@@ -230,6 +230,8 @@ class frmPurchaseOrder : public core::DocumentEntryWindow {
     void btnBarCoe_Click();
     void btnArt_Click();
     void LoadLabelSettings();
+    // The settings grid re-read, as a label run leaves the table.
+    void ShowLabelSettings();
     void ArtGrid_InitColumns();
     void ddColor_RowChosen();
 

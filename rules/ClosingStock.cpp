@@ -7,6 +7,7 @@
 #include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/DocumentTypes.h"
 #include "rules/PostingLock.h"
 
 namespace rules::day_closing {
@@ -80,12 +81,17 @@ ClosingResult Closing(sql::Connection& c, const QDate& date) {
                              {qty, Average(total, qty), total, Barcode(sold["BarCode"])})
                             .RecordsAffected();
     }
-    // Sold and never received up to the day: the sales alone.
+    // Sold and never received up to the day: the sales alone. Only a live
+    // goods-received line counts as received: an item known only from
+    // opening, closing or short/excess documents, or from versions set
+    // aside or deleted, has no goods-received ledger row above, and its
+    // sales would otherwise be in neither list.
     sql::Recordset salesOnly = c.Execute(SumsUpTo(
         7, "avgSale", before,
         " and BarCode not in (select BarCode from PurchaseDetail where BarCode is not null and "
-        "GrnDate < " +
-            before + ")"));
+        "Types = " +
+            std::to_string(rules::documents::note::kGoodsReceived) + " and GrnDate < " + before +
+            ")"));
     for (; !salesOnly.Eof(); salesOnly.MoveNext()) {
         const double qty = NumberOf(salesOnly["Qty"]), total = NumberOf(salesOnly["Total"]);
         c.Execute("insert into ClosingStock (Barcode, SQty, Sales, TotalSales) values (?, ?, ?, ?)",

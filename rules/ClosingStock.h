@@ -38,7 +38,8 @@ struct ClosingResult {
 // departments left out, Cost the average cost to two decimals, half to even,
 // 0 when the quantities add up to 0; sold: the sale columns of those items,
 // Sales the average sale price; sales only: the items sold up to the date
-// without any goods-received line up to it), then the month's ClosingTable
+// without a live goods-received line (Types 1) up to it, so an item known
+// only from stock documents counts among them), then the month's ClosingTable
 // rows replaced by StockProfitView's departments with a closing value.
 ClosingResult Closing(sql::Connection& c, const QDate& date);
 

@@ -357,6 +357,13 @@ std::string CountsText(const CounterOutcome& o) {
     return t.str();
 }
 
+// What the department discount changed on one side.
+std::string DiscountedText(long long items) {
+    if (items == 0) return "no item needed a change.";
+    if (items == 1) return "1 item took its department's discount.";
+    return std::to_string(items) + " items took their department's discount.";
+}
+
 }  // namespace
 
 std::string RefreshCondition(const std::string& modeText, const QDate& today) {
@@ -377,13 +384,22 @@ bool CounterReport::FullSuccess() const {
 }
 
 std::string CounterReport::Text() const {
-    if (FullSuccess()) return kSuccessText;
     std::ostringstream t;
+    if (departmentDiscount) {
+        // The discount's own counts, on every side it reached.
+        if (FullSuccess()) t << kSuccessText << "\n\n";
+        t << "Back office: " << DiscountedText(backOfficeDiscounted) << "\n";
+    } else if (FullSuccess()) {
+        return kSuccessText;
+    }
     for (const CounterOutcome& o : counters) {
         t << "Counter " << o.counter << " (" << o.host << "): ";
         switch (o.state) {
             case CounterOutcome::State::Updated:
-                t << "updated, " << CountsText(o) << ".";
+                if (departmentDiscount)
+                    t << "updated, " << DiscountedText(o.discounted);
+                else
+                    t << "updated, " << CountsText(o) << ".";
                 break;
             case CounterOutcome::State::NotReached:
                 t << "not reached: " << o.reason;

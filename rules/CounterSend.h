@@ -41,6 +41,8 @@ struct CounterOutcome {
     State state = State::NotReached;
     std::string reason;  // why it was not reached or failed
     long long items = 0, customers = 0, users = 0, departments = 0;
+    // The department discount: the items whose discount or range changed.
+    long long discounted = 0;
 };
 
 // A pack item left out of a run: its base item is missing (or has no price
@@ -56,12 +58,19 @@ struct CounterReport {
     std::vector<SkippedPack> skippedPacks;
     // A failure of the back office's own part (its pack prices), if any.
     std::string backOfficeError;
+    // A run of the department discount, and the back office's items whose
+    // discount or range it changed.
+    bool departmentDiscount = false;
+    long long backOfficeDiscounted = 0;
 
     // Every counter updated, no pack left out, no back-office failure.
     bool FullSuccess() const;
     // " Sucessfully Updated Items" for a full success; else a line per
     // counter (reached and updated with its row counts, not reached with the
-    // reason, failed with the error), then the packs left out.
+    // reason, failed with the error), then the packs left out. The
+    // department discount's text says what it changed: the success line when
+    // every counter was updated, then the back office's line and one per
+    // counter with the items changed there.
     std::string Text() const;
 };
 

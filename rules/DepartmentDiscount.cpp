@@ -11,9 +11,16 @@ namespace rules::items {
 
 namespace {
 
+// The department's discount for its items (0 for an item priced 0 or
+// below) and no range, written only where the item does not hold them
+// already, so that the rows written are the items the discount changed.
 const char* const kDepartmentDiscount =
-    "Update items set  DisRange= 0 , iDiscount=? where departmentid=?";
-const char* const kNoDiscountWithoutPrice = "update items set idiscount=0 where price<=0";
+    "Update items set DisRange=0, iDiscount=case when price<=0 then 0 else ? end where "
+    "departmentid=? and (DisRange is null or DisRange<>0 or iDiscount is null or iDiscount <> "
+    "case when price<=0 then 0 else ? end)";
+// Items of no listed department priced 0 or below lose their discount too.
+const char* const kNoDiscountWithoutPrice =
+    "update items set idiscount=0 where price<=0 and (idiscount is null or idiscount<>0)";
 
 // Each department's id and discount; a department without a discount gives
 // its items 0 (the item's own discount never stays).
@@ -28,10 +35,16 @@ std::vector<std::pair<sql::Value, double>> Discounts(sql::Connection& main) {
     return out;
 }
 
-void Apply(sql::Connection& c, const std::vector<std::pair<sql::Value, double>>& discounts) {
+// Gives the items their departments' discounts; returns how many items
+// changed.
+long long Apply(sql::Connection& c, const std::vector<std::pair<sql::Value, double>>& discounts) {
+    long long changed = 0;
     for (const auto& [department, discount] : discounts)
-        c.Execute(kDepartmentDiscount, {sql::Value(discount), department});
-    c.Execute(kNoDiscountWithoutPrice);
+        changed +=
+            c.Execute(kDepartmentDiscount, {sql::Value(discount), department, sql::Value(discount)})
+                .RecordsAffected();
+    changed += c.Execute(kNoDiscountWithoutPrice).RecordsAffected();
+    return changed;
 }
 
 }  // namespace
@@ -39,16 +52,18 @@ void Apply(sql::Connection& c, const std::vector<std::pair<sql::Value, double>>&
 CounterReport ApplyDepartmentDiscounts(sql::Connection& main, core::CounterAccess& s,
                                        const std::string& counterList, const CounterOpener& open) {
     CounterReport report;
+    report.departmentDiscount = true;
     if (counterList.find_first_not_of(' ') == std::string::npos) return report;
     const auto discounts = Discounts(main);
     {
         sql::Transaction t(main);
-        Apply(main, discounts);
+        report.backOfficeDiscounted = Apply(main, discounts);
         t.Commit();
     }
     RunCounterLoop(
         s, counterList, core::ZeroHost::Local, open,
-        [&](sql::Connection& till, CounterOutcome& o) { Apply(till, discounts); }, report);
+        [&](sql::Connection& till, CounterOutcome& o) { o.discounted = Apply(till, discounts); },
+        report);
     return report;
 }
 

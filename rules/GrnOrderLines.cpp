@@ -31,7 +31,9 @@ NoteLineFromOrder NoteLineOf(const OrderLineToTake& line, int documentType) {
     n.sale = line.price;
     n.total = sql::RoundHalfEven(sign * line.qty * line.cost, 2);
     n.discount = sql::RoundHalfEven(n.total * line.discountPercent / 100, 2);
-    n.gTotal = n.total - n.discount;
+    // The line's net amount is what the order line is worth, whatever the
+    // sign the document gives its quantities and total.
+    n.gTotal = sign * (n.total - n.discount);
     n.expirey = line.expirey;
     return n;
 }

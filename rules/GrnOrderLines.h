@@ -33,7 +33,7 @@ struct NoteLineFromOrder {
     double cost = 0, sale = 0;
     double total = 0;     // accepted quantity times cost, to 2 places (half to even)
     double discount = 0;  // the order's percent of the total, as an amount to 2 places
-    double gTotal = 0;    // total less discount
+    double gTotal = 0;    // total less discount, never negated
     QDate expirey;
 };
 

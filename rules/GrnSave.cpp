@@ -125,7 +125,8 @@ GrnTotals Totals(const GrnDocument& d, const std::vector<LineRead>& lines) {
 std::string Refusal(const GrnDocument& d, const std::vector<LineRead>& lines) {
     const GrnHeader& h = d.header;
     if (sql::TrimBlanksAndTabsView(h.book).empty() || Num(h.book) == 0) return "Enter Invoice No";
-    if (Num(h.grnNo) <= 0) return "There is no note number: choose the supplier first.";
+    if (Num(h.grnNo) <= 0)
+        return "There is no " + NoteWord(h.type) + " number: choose the supplier first.";
     if (!h.grnDate.isValid()) return "The Grn Date is no valid date: nothing was saved.";
     if (Totals(d, lines).netTotal == 0)
         return "The net total is 0 (no line has an amount): nothing was saved.";
@@ -211,8 +212,17 @@ std::string NoteReceivingOrder(sql::Connection& c, long long order, long long ex
     return rs.Eof() ? std::string() : WholeText(rs.Number("GrnNo"));
 }
 
-std::string ChangeRefusalOf(NoteHold hold, bool administrator, std::string_view number) {
-    const std::string note = "Note " + std::string(number);
+std::string NoteWord(int type, bool startsSentence) {
+    std::string w = type == doctype::kOpening       ? "opening stock document"
+                    : type == doctype::kClosing     ? "closing stock document"
+                    : type == doctype::kShortExcess ? "short/excess document"
+                                                    : "note";
+    if (startsSentence) w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    return w;
+}
+
+std::string ChangeRefusalOf(NoteHold hold, bool administrator, int type, std::string_view number) {
+    const std::string note = NoteWord(type, true) + " " + std::string(number);
     switch (hold) {
         case NoteHold::None:
         case NoteHold::SavedHere:

@@ -102,11 +102,18 @@ enum class NoteHold {
     ShownTakenBack,
 };
 
+// What the messages call a document of the goods-received window's kind:
+// a goods-received note is a "note", a stock taking is named by its kind
+// ("opening stock document", "closing stock document", "short/excess
+// document"); capitalised to start a sentence.
+std::string NoteWord(int type, bool startsSentence = false);
+
 // Why the window's save may not replace the saved note it holds, or empty:
 // a saved note is changed only by an administrator who took it back with
 // Edit, and a note taken back is the administrators' to finish. A note the
-// window saved itself may be saved again. Names the note and the way.
-std::string ChangeRefusalOf(NoteHold hold, bool administrator, std::string_view number);
+// window saved itself may be saved again. Names the document (by the kind
+// of `type`) and the way.
+std::string ChangeRefusalOf(NoteHold hold, bool administrator, int type, std::string_view number);
 
 struct GrnSaveResult {
     // Not empty: nothing was written, because this note (a goods-received

@@ -157,6 +157,14 @@ void BoundGrid::Reload() {
 
 bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     if (table_.empty()) return true;
+    if (WriteEdit) {
+        const int key = ColumnAt(keyColumn_);
+        if (col == key) return false;
+        const bool stored = row < Rows();
+        written_ = WriteEdit(stored ? CellText(row, key) : std::string(), ColumnName(col),
+                             stored ? CellText(row, col) : std::string(), text);
+        return true;
+    }
     if (!source_ || !source_->Connection())
         throw sql::DbError("The data control of " + objectName().toStdString() +
                            " has no connection");
@@ -195,6 +203,13 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
 }
 
 void BoundGrid::AfterCellEdit(int row, int col) {
+    if (!written_.empty()) {
+        StoredRow cells = std::move(written_);
+        written_.clear();
+        if (row < Rows())
+            for (const auto& [name, text] : cells)
+                if (const int c = FindColumn(name); c >= 0) SetCellText(row, c, text);
+    }
     if (newKey_.empty()) return;
     const int key = FindColumn(keyColumn_);
     if (key >= 0 && row < Rows()) SetCellText(row, key, newKey_);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ui/Adodc.h"
 #include "core/ui/DataCombo.h"
@@ -40,6 +43,19 @@ class BoundGrid : public DataGrid {
     void SetWriteBack(std::string table, std::string keyColumn);
     const std::string& WriteBackTable() const { return table_; }
 
+    // A row as stored: each column's name and its text.
+    using StoredRow = std::vector<std::pair<std::string, std::string>>;
+    // For a table whose values must be checked before they are stored: with
+    // write-back on, each edit goes here in place of the plain UPDATE or
+    // INSERT, with the row's key text ("" on the add-new line), the column's
+    // name, the cell's text before the edit and the typed text. It returns
+    // the row as stored, which the grid's row then shows (the key cell of a
+    // new row included). Throwing refuses the edit: the cell stays as it was
+    // and the error is reported.
+    std::function<StoredRow(const std::string& key, const std::string& column,
+                            const std::string& shown, const std::string& text)>
+        WriteEdit;
+
     // Reloads from the data control's last rows (Refresh does this).
     void Reload();
 
@@ -61,6 +77,7 @@ class BoundGrid : public DataGrid {
   private:
     QPointer<Adodc> source_;
     std::string newKey_;  // the key of the row just inserted, for its key cell
+    StoredRow written_;   // the row WriteEdit stored, for the row's cells
     QMetaObject::Connection link_;
     std::string table_;
     std::string keyColumn_;

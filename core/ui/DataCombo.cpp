@@ -68,8 +68,10 @@ DataCombo::DataCombo(QWidget* parent, const char* name)
     });
     if (lineEdit()) {
         lineEdit()->installEventFilter(this);
-        connect(lineEdit(), &QLineEdit::textEdited, this,
-                [this](const QString& t) { PositionOnText(t.toStdString()); });
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+            typed_ = true;
+            PositionOnText(t.toStdString());
+        });
     }
 }
 
@@ -166,6 +168,22 @@ std::string ListEntryRefusal(DataCombo& combo, std::string_view boxName,
            " Nothing was saved.";
 }
 
+std::string ConfirmTypedText(DataCombo& combo, std::string_view boxName,
+                             std::string_view whenEmpty) {
+    if (!combo.Typed()) return {};
+    const std::string text = combo.Text();
+    const std::string typed(TrimBlanks(text));
+    if (typed.empty()) return {};
+    if (combo.SettleText() && combo.Row() >= 0) {
+        combo.ChooseRow(combo.Row());
+        return {};
+    }
+    if (combo.Rows() == 0)
+        return std::string(boxName) + ": the list is empty. " + std::string(whenEmpty);
+    return std::string(boxName) + ": \"" + typed +
+           "\" is not in the list.\nChoose one of its entries or type one of its names.";
+}
+
 DataCombo::~DataCombo() = default;
 
 int DataCombo::AddColumn(const std::string& name, const std::string& caption, int width) {
@@ -249,6 +267,7 @@ void DataCombo::RestoreText() {
 }
 
 void DataCombo::SetText(std::string_view t) {
+    typed_ = false;
     setEditText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
 }
 
@@ -275,6 +294,7 @@ void DataCombo::ChooseRow(int row) {
     chosenRow_ = row;
     listRow_ = row;
     values_ = model_->RowAt(row);
+    typed_ = false;
     if (displayColumn_ < Cols()) SetText(model_->Cell(row, displayColumn_));
     if (BeforeRowChosen) RunHandler(this, [&] { BeforeRowChosen(row); });
     if (RowChosen) RunHandler(this, RowChosen);

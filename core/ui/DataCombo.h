@@ -66,6 +66,9 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     double Number() const { return NumberOf(Text()); }
     // The row last chosen from the list; -1 when none.
     int Row() const { return chosenRow_; }
+    // Whether the operator typed the text since a row was last chosen or the
+    // program last set the text.
+    bool Typed() const { return typed_; }
     // A column of the chosen values ("" when nothing was chosen).
     std::string Value(std::string_view col) const;
     double ValueNumber(std::string_view col) const { return NumberOf(Value(col)); }
@@ -143,6 +146,7 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     std::vector<std::string> values_;  // the chosen values, by column
     QString savedText_;
     int textGuard_ = 0;
+    bool typed_ = false;
 };
 
 // Why a combo whose value is an entry of its list cannot be saved as it
@@ -150,5 +154,13 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
 // does, or when the text is empty (the caller says what is missing).
 std::string ListEntryRefusal(DataCombo& combo, std::string_view boxName,
                              std::string_view keyColumn);
+
+// A text the operator typed and confirmed (Enter): when it names a row
+// (SettleText), that row is chosen as a pick from the list is, RowChosen
+// included, and the result is empty; so it is when nothing was typed.
+// Otherwise what to tell the operator: the list is empty (followed by
+// `whenEmpty`, what to do about it), or the text names no row.
+std::string ConfirmTypedText(DataCombo& combo, std::string_view boxName,
+                             std::string_view whenEmpty);
 
 }  // namespace ui

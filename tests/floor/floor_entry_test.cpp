@@ -7,6 +7,7 @@
 
 #include "FloorTestShop.h"
 #include "core/ItemPicker.h"
+#include "fixtures/GridOperator.h"
 #include "items/frmItemManager.h"
 
 namespace {
@@ -331,6 +332,44 @@ TEST_F(FloorEntryTest, NumbersRunPerSupplierAndType) {
         PickSupplier(*win, c.supplier);
         EXPECT_EQ(win->PoNo.Text(), c.number);
         EXPECT_TRUE(win->PoNo.isEnabled());
+    }
+}
+
+// A supplier typed into "Supplier:" and confirmed with Enter: before New
+// (the list is empty until then) the operator is told to press New; after
+// it the typed name numbers the document as a pick from the list does; a
+// name that is no supplier is named. Both kinds of floor window.
+TEST_F(FloorEntryTest, ATypedSupplierGetsItsNumberOrAWordOnWhatToDo) {
+    for (int type : {rules::floor::kSaleToFloor, rules::floor::kDamageOnFloor}) {
+        SCOPED_TRACE(type);
+        session.OrderFormMode = type;
+        auto win = std::make_unique<floor_transfers::frmFloorSale>(session);
+        win->Load();
+        ASSERT_TRUE(fixtures::ShowActive(*win));
+        auto type_in = [&](const char* name) {
+            win->SupplierId.setFocus();
+            win->SupplierId.SetText("");
+            fixtures::Settle();
+            fixtures::TypeKeys(win->SupplierId, name);
+            fixtures::PressKey(win->SupplierId, Qt::Key_Return);
+        };
+        prompt.Clear();
+        type_in("Zenith");
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find("press New"), std::string::npos) << prompt.Last().text;
+        EXPECT_EQ(win->PoNo.Text(), "");
+
+        win->BtnNew_Click();
+        prompt.Clear();
+        type_in("Zenith");
+        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        EXPECT_EQ(win->PoNo.Text(), "7000001");
+
+        type_in("Zenit");
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find("\"Zenit\" is not in the list"), std::string::npos)
+            << prompt.Last().text;
+        win->close();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/Settings.h"
+#include "fixtures/GridOperator.h"
 #include "fixtures/TempFolder.h"
 #include "floor/FloorTestShop.h"
 
@@ -83,6 +84,37 @@ TEST_F(FloorLabels, AMissingCommandIsReported) {
         << prompt.Last().text;
     EXPECT_NE(LabelFile().find("Salt P"), std::string::npos);
     EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// The floor window's settings grid edits the same table as the order
+// window's, with the same checks: this computer's row typed with the keys,
+// a value a label cannot use refused naming the cell.
+TEST_F(FloorLabels, TheSettingsGridTypesThisComputersRow) {
+    settings->Set("Computer/Name", "FLOOR-1");
+    w->resize(1260, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    for (int i = 0; i < w->PurchaseTab.count(); ++i)
+        if (w->PurchaseTab.TabCaption(i) == "Edit Rows") w->PurchaseTab.SetTab(i);
+    fixtures::Settle();
+    auto& g = w->BarCode3;
+    ASSERT_EQ(g.Rows(), 0);
+    auto type = [&](int row, const char* column, const char* text) {
+        fixtures::ClickCell(g, row, "SrNO");
+        fixtures::ClickCell(g, row, column);
+        fixtures::TypeKeys(g, text);
+        fixtures::PressKey(g, Qt::Key_Return);
+    };
+    type(0, "Y1", "30");
+    type(0, "X1", "60");
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select ComputerName, X1, Y1 from TscSetting"),
+              std::vector<std::string>{"FLOOR-1|60|30"});
+    type(0, "Y0", "x");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("label setting Y0"), std::string::npos) << prompt.Last().text;
+    EXPECT_EQ(Rows("select Y0 from TscSetting"), std::vector<std::string>{"NULL"});
+    EXPECT_EQ(g.CellText(0, "Y0"), "");
+    w->close();
 }
 
 }  // namespace

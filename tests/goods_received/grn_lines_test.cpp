@@ -31,7 +31,8 @@ std::string Panel(const frmPurchase& w) {
 // ---- Loading an order ----
 
 // One order in each kind of window: closing stock negates the quantities and
-// the amounts that follow from them; the order's discount percent becomes the
+// the amounts that follow from them, but a line's net amount (GTotal) stays
+// what the order line is worth; the order's discount percent becomes the
 // amount the note's line keeps.
 TEST_F(GrnWindowTest, LoadingAnOrderFillsTheLinesWithTheKindsSign) {
     AddOrder(7000001, 7, 1000, 50,
@@ -49,8 +50,8 @@ TEST_F(GrnWindowTest, LoadingAnOrderFillsTheLinesWithTheKindsSign) {
          "2|14|2|93|50|53.76|43"},
         {goods_received::kShortExcess, "10|2|10|3|9|4.5|45|4.5|40.5", "4|0|4|0|4|12|48|0|48",
          "2|14|2|93|50|53.76|43"},
-        {goods_received::kClosingStock, "-10|-2|-10|-3|-9|4.5|-45|-4.5|-40.5",
-         "-4|0|-4|0|-4|12|-48|0|-48", "2|-14|-2|-93|50|-53.76|-143"},
+        {goods_received::kClosingStock, "-10|-2|-10|-3|-9|4.5|-45|-4.5|40.5",
+         "-4|0|-4|0|-4|12|-48|0|48", "2|-14|-2|-93|50|-53.76|-143"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -141,6 +141,56 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     EXPECT_TRUE(Shown("No note is chosen: nothing was taken back."));
 }
 
+// The opening, closing and short/excess windows name their document by its
+// kind in what they ask and tell: Edit's and Delete's questions, the
+// outcome, and the number that holds nothing.
+TEST_F(GrnNoteWindowTest, StockDocumentsAreNamedByTheirKind) {
+    struct Case {
+        int mode;
+        const char* number;
+        const char* kind;      // inside a sentence
+        const char* starting;  // opening one
+    };
+    const Case cases[] = {
+        {goods_received::kOpeningStock, "4000001", "opening stock document",
+         "Opening stock document"},
+        {goods_received::kClosingStock, "5000001", "closing stock document",
+         "Closing stock document"},
+        {goods_received::kShortExcess, "7000001", "short/excess document", "Short/excess document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string n = c.number;
+        Exec("insert into Purchase (GrnNo, Types, GrnDate, SupplierId, G) values (" + n + ", " +
+             std::to_string(c.mode) + ", '03/05/2026', 4, 9)");
+        Exec(
+            "insert into PurchaseDetail (GrnNo, Types, GrnDate, BarCode, Qty, AcceptQty, Cost, "
+            "Total, R) values (" +
+            n + ", " + std::to_string(c.mode) + ", '03/05/2026', 100, 2, 2, 40, 80, 1)");
+        auto win = NewWindow(c.mode);
+        win->GrnNo.SetText(n);
+        prompt.Clear();
+        prompt.answers = {ui::Answer::No, ui::Answer::Yes};
+        win->btnEdit_Click();
+        win->btnDelete_Click();
+        EXPECT_TRUE(Shown("Take " + std::string(c.kind) + " " + n + " back for editing?"));
+        EXPECT_TRUE(Shown("Delete " + std::string(c.kind) + " " + n + "?"));
+        EXPECT_TRUE(Shown(std::string(c.starting) + " " + n + " was deleted."));
+        EXPECT_EQ(Rows("select Types from Purchase where GrnNo=" + n),
+                  std::vector<std::string>{"13"});
+        // Nothing is left under the number now.
+        prompt.answers = {ui::Answer::Yes};
+        win->btnDelete_Click();
+        EXPECT_TRUE(
+            Shown("There is no saved " + std::string(c.kind) + " " + n + ": nothing was deleted."));
+        win->GrnNo.SetText("");
+        win->btnDelete_Click();
+        EXPECT_TRUE(Shown("No " + std::string(c.kind) + " is chosen: nothing was deleted."));
+        for (const ui::Shown& shown : prompt.shown)
+            EXPECT_EQ(shown.text.find("note"), std::string::npos) << shown.text;
+    }
+}
+
 // Two windows load one order before either saves: the second save finds the
 // first note inside its transaction, writes nothing and asks (default No);
 // only a Yes receives the order a second time, under the next number.

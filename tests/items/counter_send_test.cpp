@@ -400,6 +400,54 @@ TEST_F(CounterSendTest, TheDepartmentDiscountReachesTheShopAndEachTillANullCount
     EXPECT_EQ(Rows(q), expected);
 }
 
+// The discount's report says what it changed on the back office and on each
+// counter: the items whose discount or range had to change, and nothing
+// more on a second run.
+TEST_F(CounterSendTest, TheDepartmentDiscountReportsWhatItChangedWhere) {
+    Exec("delete from ITEMS where barcode in (201, 202)");
+    ASSERT_TRUE(rules::items::SendItemList(*session.MainConnection, *fixtures::CountersOf(session),
+                                           "12", "3", kToday)
+                    .FullSuccess());
+    Exec("update Department set DDiscount=7.5 where DepartmentID=1");
+    // Every side holds 100, 101, 200 (department 1, priced), 102, 103
+    // (department 4, no discount) and 104 (department 1, price 0), all
+    // without discount or range: 100, 101 and 200 take 7.5; the rest stay.
+    Exec("update ITEMS set iDiscount=0, DisRange=0");
+    for (int n : {1, 2}) Till(n)->Execute("update Items set iDiscount=0, DisRange=0");
+    const std::string first = rules::items::ApplyDepartmentDiscounts(
+                                  *session.MainConnection, *fixtures::CountersOf(session), "132")
+                                  .Text();
+    EXPECT_NE(first.find("Back office: 3 items took their department's discount."),
+              std::string::npos)
+        << first;
+    for (const char* line : {"Counter 1 (Counter1): updated, 3 items took their department's "
+                             "discount.",
+                             "Counter 2 (Counter2): updated, 3 items took their department's "
+                             "discount.",
+                             "Counter 3 (Counter3): not reached"})
+        EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
+    EXPECT_EQ(first.find("0 customers"), std::string::npos) << first;
+
+    // Counter 2's item 102 got a range of its own and 101 another discount
+    // meanwhile: only those two change, and only there.
+    Till(2)->Execute("update Items set DisRange=4 where BarCode=102");
+    Till(2)->Execute("update Items set iDiscount=2 where BarCode=101");
+    const rules::items::CounterReport second = rules::items::ApplyDepartmentDiscounts(
+        *session.MainConnection, *fixtures::CountersOf(session), "12");
+    ASSERT_TRUE(second.FullSuccess());
+    const std::string text = second.Text();
+    for (const char* line :
+         {"Back office: no item needed a change.",
+          "Counter 1 (Counter1): updated, no item needed "
+          "a change.",
+          "Counter 2 (Counter2): updated, 2 items took their department's discount."})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(RowsOf(*Till(2),
+                     "select BarCode, iDiscount, DisRange from Items where BarCode in "
+                     "(101, 102) order by BarCode"),
+              (std::vector<std::string>{"101|7.5|0", "102|0|0"}));
+}
+
 TEST_F(CounterSendTest, TheDepartmentDiscountOnAFailingTillLeavesItWhole) {
     ASSERT_FALSE(rules::items::SendItemList(*session.MainConnection, *fixtures::CountersOf(session),
                                             "12", "3", kToday)

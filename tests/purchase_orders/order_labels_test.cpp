@@ -2,7 +2,9 @@
 // afterwards, the messages, and the article grid's colour list.
 #include <QFile>
 
+#include "core/Session.h"
 #include "core/Settings.h"
+#include "fixtures/GridOperator.h"
 #include "fixtures/TempFolder.h"
 #include "purchase_orders/OrderTestShop.h"
 
@@ -41,6 +43,32 @@ class OrderLabels : public OrderWindowTest {
     }
     std::vector<int> Ticks() {
         return {w->chkAll.Value(), w->ChkP.Value(), w->ChkPu.Value(), w->Ch5.Value()};
+    }
+
+    // Shows the window on its "Edit Rows" page, where the settings grid is.
+    void ShowSettingsPage() {
+        w->resize(1260, 700);
+        ASSERT_TRUE(fixtures::ShowActive(*w));
+        for (int i = 0; i < w->PurchaseTab.count(); ++i)
+            if (w->PurchaseTab.TabCaption(i) == "Edit Rows") w->PurchaseTab.SetTab(i);
+        ASSERT_EQ(w->PurchaseTab.TabCaption(w->PurchaseTab.currentIndex()), "Edit Rows");
+        fixtures::Settle();
+    }
+    // Types a cell of the settings grid with the keys: a click on it, the
+    // text, Enter.
+    void TypeSetting(int row, const std::string& column, const std::string& text) {
+        auto& g = w->BarCode3;
+        // From the row's number, so that the click makes the cell current
+        // (a click on the current cell would start its editor late).
+        fixtures::ClickCell(g, row, "SrNO");
+        fixtures::ClickCell(g, row, column);
+        fixtures::TypeKeys(g, text);
+        fixtures::PressKey(g, Qt::Key_Return);
+    }
+    std::vector<std::string> Stored() {
+        return Rows(
+            "select SrNO, X0, Y0, X1, Y1, X2, X3, ComputerName, PrinterName, FontNames from "
+            "TscSetting order by SrNO");
     }
 
     fixtures::TempFolder folder{"order-labels"};
@@ -178,6 +206,124 @@ TEST_F(OrderLabels, ArticlesAndColoursAreTypedIntoTheirTables) {
     auto& colours = w->ColorGrid;
     ASSERT_TRUE(colours.EditCell(0, colours.ColumnAt("Color"), "Red"));
     EXPECT_EQ(One("select Color from tblColor"), "Red");
+}
+
+// This computer's label settings are made and changed in the "Edit Rows"
+// grid with the keys: typing on the empty line adds this computer's row,
+// each cell typed is stored, and a value a label cannot use is refused with
+// the cell named, the table and the grid left as they were.
+TEST_F(OrderLabels, TheSettingsGridAddsAndChangesThisComputersRowWithTheKeys) {
+    settings->Set("Labels/Folder", folder.Path().string());
+    ShowSettingsPage();
+    auto& g = w->BarCode3;
+    ASSERT_EQ(g.Rows(), 0);
+    ASSERT_TRUE(g.AllowUpdate());
+    TypeSetting(0, "X1", "60");
+    EXPECT_EQ(Stored(),
+              (std::vector<std::string>{"1|NULL|NULL|60|NULL|NULL|NULL|TILL-OFFICE|NULL|NULL"}));
+    ASSERT_EQ(g.Rows(), 1);
+    EXPECT_EQ(g.CellText(0, "SrNO"), "1");
+    EXPECT_EQ(g.CellText(0, "ComputerName"), "TILL-OFFICE");
+    for (const auto& [column, text] :
+         std::vector<std::pair<std::string, std::string>>{{"X0", "104"},
+                                                          {"Y0", "25"},
+                                                          {"Y1", "30.5"},
+                                                          {"X2", "327"},
+                                                          {"X3", "599"},
+                                                          {"PrinterName", "Zebra"},
+                                                          {"FontNames", "LPT1"}})
+        TypeSetting(0, column, text);
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Stored(),
+              (std::vector<std::string>{"1|104|25|60|30.5|327|599|TILL-OFFICE|Zebra|LPT1"}));
+
+    // Overtyped: X1 becomes 70.
+    TypeSetting(0, "X1", "70");
+    EXPECT_EQ(One("select X1 from TscSetting"), "70");
+
+    // Refused, naming the cell: the table and the cell keep 70, 104, 30.5.
+    struct Refused {
+        const char* column;
+        const char* typed;
+        const char* named;
+    };
+    for (const Refused& r :
+         {Refused{"X1", "6o", "X1"}, Refused{"X0", "0", "X0"}, Refused{"Y1", "-5", "Y1"},
+          Refused{"X2", "32.7501", "X2"}, Refused{"FontNames", "LPT1 & del x", "FontNames"},
+          Refused{"ComputerName", " TILL-OFFICE", "ComputerName"}}) {
+        SCOPED_TRACE(r.column);
+        const std::string before = g.CellText(0, r.column);
+        prompt.Clear();
+        TypeSetting(0, r.column, r.typed);
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find(std::string("label setting ") + r.named),
+                  std::string::npos)
+            << prompt.Last().text;
+        EXPECT_EQ(g.CellText(0, r.column), before);
+    }
+    EXPECT_EQ(Stored(),
+              (std::vector<std::string>{"1|104|25|70|30.5|327|599|TILL-OFFICE|Zebra|LPT1"}));
+
+    // A second row for this computer is refused; one for another computer
+    // is added.
+    prompt.Clear();
+    TypeSetting(1, "X1", "5");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("\"TILL-OFFICE\" already has a row"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(g.Rows(), 1);
+    prompt.Clear();
+    TypeSetting(1, "ComputerName", "STORE-2");
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select SrNO, ComputerName from TscSetting order by SrNO"),
+              (std::vector<std::string>{"1|TILL-OFFICE", "2|STORE-2"}));
+
+    // The run reads the row just typed.
+    Line("1", "4021", "2");
+    w->btnBarCoe.Click();
+    EXPECT_EQ(session.LabelX1.Number(), 70);
+    EXPECT_EQ(session.LabelY2.Number(), 60.5);
+    EXPECT_EQ(session.LabelPrinterName, "Zebra");
+    w->close();
+}
+
+// A row changed on another computer: after any label run, the "Art Code"
+// one too, the grid shows the table as it stands; an edit of a cell that
+// was changed meanwhile is refused rather than written over it.
+TEST_F(OrderLabels, AfterEveryRunTheSettingsGridShowsTheTable) {
+    settings->Set("Labels/Folder", folder.Path().string());
+    Setting("");
+    w->adobar3.Refresh();
+    auto& g = w->BarCode3;
+    ASSERT_EQ(g.Rows(), 1);
+    ASSERT_EQ(g.CellText(0, "X1"), "55");
+    // An edit shows the whole row as stored, another computer's X1 too.
+    Exec("update TscSetting set X1=61");
+    ASSERT_TRUE(g.EditCell(0, g.ColumnAt("X2"), "330"));
+    EXPECT_EQ(One("select X1, X2 from TscSetting"), "61|330");
+    EXPECT_EQ(g.CellText(0, "X1"), "61");
+    Exec("update TscSetting set X1=63");
+    prompt.Clear();
+    EXPECT_FALSE(g.EditCell(0, g.ColumnAt("X1"), "58"));
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("changed on another computer"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(One("select X1 from TscSetting"), "63");
+
+    Exec("update TscSetting set X1=62");
+    w->btnArt.Click();
+    EXPECT_EQ(g.CellText(0, "X1"), "62");
+    EXPECT_EQ(session.LabelX1.Number(), 62);
+    // A run refused for its settings re-reads them too.
+    Exec("update TscSetting set X1=3");
+    prompt.Clear();
+    w->btnArt.Click();
+    EXPECT_EQ(g.CellText(0, "X1"), "3");
+    Exec("update TscSetting set X1=4");
+    Line("1", "4021", "2");
+    w->btnPriceSs.Click();
+    EXPECT_NE(prompt.Last().text.find("X1"), std::string::npos) << prompt.Last().text;
+    EXPECT_EQ(g.CellText(0, "X1"), "4");
 }
 
 }  // namespace

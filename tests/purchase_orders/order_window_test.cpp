@@ -6,6 +6,7 @@
 
 #include "core/WindowRegistry.h"
 #include "core/sql/Connection.h"
+#include "fixtures/GridOperator.h"
 #include "purchase_orders/OrderTestShop.h"
 #include "purchase_orders/OrdersRegistration.h"
 
@@ -41,6 +42,29 @@ TEST_F(OrderWindowTest, NumbersFollowTheSuppliersSeriesOfTheWindowsType) {
         EXPECT_EQ(win->PoNo.Text(), c.expected);
         EXPECT_TRUE(win->PoNo.isEnabled());
     }
+}
+
+// A supplier's name typed into "Supplier" and confirmed with Enter numbers
+// the order as a pick from the list does; a name that is no supplier is
+// named, and the box keeps the focus.
+TEST_F(OrderWindowTest, ATypedSupplierNumbersTheOrderOrIsNamed) {
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto type_in = [&](const char* name) {
+        w->SupplierID.setFocus();
+        w->SupplierID.SetText("");
+        fixtures::Settle();
+        fixtures::TypeKeys(w->SupplierID, name);
+        fixtures::PressKey(w->SupplierID, Qt::Key_Return);
+    };
+    type_in("acme");
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(w->PoNo.Text(), "4000001");
+    type_in("Acme Foods");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("\"Acme Foods\" is not in the list"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_TRUE(w->SupplierID.hasFocus() || w->SupplierID.lineEdit()->hasFocus());
+    w->close();
 }
 
 TEST_F(OrderWindowTest, TwoWindowsOnOneSupplierDoNotShareANumber) {

@@ -114,6 +114,40 @@ TEST_F(ClosingStockTest, TwoClosingsInAMonthLeaveTheSecondOnesRows) {
     EXPECT_FALSE(rules::day_closing::ClosingRefusal(QDate()).empty());
 }
 
+// An item known only from stock documents (opening, closing, short/excess,
+// a superseded and a deleted note) was never received: its sales stand in
+// ClosingStock alone, and Rate leaves its bill lines at their own cost.
+TEST_F(ClosingStockTest, AnItemOnlyInStockDocumentsIsSoldAndNeverReceived) {
+    const std::string day = "03/11/2011";  // 11 March
+    // 100 received 4 for 10 in all on 2 March and sold 1 at 3 on 4 March
+    LedgerRow(1, 1, "03/02/2011", 100, 0, 4, 0, 0, 2.5);
+    NoteLine(1, 1, "03/02/2011", 100, 4, 0, 0, 10);
+    LedgerRow(7, 0, "03/04/2011", 100, 0, -1, 0, 3, 0, -1);
+    // 400 only in stock documents up to the day, of every kind
+    NoteLine(4000001, 4, "03/01/2011", 400, 20, 0, 0, 20);
+    NoteLine(5000001, 5, "03/03/2011", 400, 2, 0, 0, 2);
+    NoteLine(7000001, 7, "03/05/2011", 400, 1, 0, 0, 1);
+    NoteLine(2, 12, "03/06/2011", 400, 6, 0, 0, 6);
+    NoteLine(3, 13, "03/07/2011", 400, 5, 0, 0, 5);
+    // sold 2 at 1.5 on 4 March and 1 at 2.25 on 11 March; the sale of the
+    // 12th is after the day
+    LedgerRow(7, 0, "03/04/2011", 400, 0, -2, 0, 1.5, 0, -2);
+    LedgerRow(7, 0, day, 400, 0, -1, 0, 2.25, 0, -1);
+    LedgerRow(7, 0, "03/12/2011", 400, 0, -7, 0, 9, 0, -7);
+    const rules::day_closing::ClosingResult r =
+        rules::day_closing::Closing(*db, QDate(2011, 3, 11));
+    // 400: SQty -2 - 1 = -3, TotalSales -2 x 1.5 - 1 x 2.25 = -5.25,
+    // Sales -5.25 / -3 = 1.75
+    EXPECT_EQ(Stock(), (Texts{"100|4|2.5|10|-1|3|-3", "400|NULL|NULL|NULL|-3|1.75|-5.25"}));
+    EXPECT_EQ(r.salesOnlyRows, 1);
+    BillLine(day, 1, 1, 1, 100, 1, 3, 0, 1);
+    BillLine(day, 1, 2, 1, 400, 1, 2.25, 0, 1.2);
+    EXPECT_EQ(rules::day_closing::Rate(*db, "").lines, 1);
+    // 100 takes its closing cost 10 / 4; 400 has none and keeps its own
+    EXPECT_EQ(Rows("select BarCode, Cost from BillDetail order by BarCode"),
+              (Texts{"100|2.5", "400|1.2"}));
+}
+
 TEST_F(ClosingStockTest, RateCopiesTheClosingCostsIntoEveryBillLineOfTheItem) {
     FillLedger();
     rules::day_closing::Closing(*db, QDate(2011, 7, 6));

@@ -90,7 +90,8 @@ TEST_F(GrnOrderLinesTest, EveryDocumentTypeTakesTheLinesWithItsSignAndDiscountAm
             EXPECT_DOUBLE_EQ(g.sale, e.sale);
             EXPECT_DOUBLE_EQ(g.total, t.sign * e.total);
             EXPECT_DOUBLE_EQ(g.discount, t.sign * e.discount);
-            EXPECT_DOUBLE_EQ(g.gTotal, t.sign * e.gTotal);
+            // the net amount is what the order line is worth, never negated
+            EXPECT_DOUBLE_EQ(g.gTotal, e.gTotal);
             EXPECT_EQ(g.expirey, e.expirey);
         }
     }
