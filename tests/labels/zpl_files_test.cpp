@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "fixtures/PdfText.h"
 #include "labels/LabelQueue.h"
 #include "labels/LabelRuns.h"
 #include "labels/LabelTestShop.h"
@@ -180,6 +181,26 @@ TEST_F(ZplFiles, NothingToPrintLeavesAnEmptyCommandFileAndAnEmptyBarcode) {
     EXPECT_EQ(Slurp(prefix + "zebra.bat"),
               "Copy zebra.txt \r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
     EXPECT_TRUE(Rows("select Description from Barcode").empty());
+}
+
+// A run of the order window with an Arabic-script description writes a
+// command file the printer can print: UTF-8 with its UTF-8 mode on, the
+// description whole and broken at a blank, no question mark.
+TEST_F(ZplFiles, AnArabicDescriptionIsWrittenInTheUtf8Mode) {
+    const std::string prefix = UseZplFolder(55, 327, 599, 30, "");
+    AddLine("1", "8964000123456", "زيت زيتون بكر ممتاز عبوة خمسة لتر", "1", "1", "1250");
+    AddLine("2", "4021", "Sugar White 1kg", "1", "1", "85");
+    labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
+    const std::string file = Slurp(prefix + "zebra.txt");
+    fixtures::KeepForLooking(QString::fromStdString(prefix + "zebra.txt"),
+                             "issue-70-zebra-arabic.txt");
+    EXPECT_EQ(file.find('?'), std::string::npos) << file;
+    EXPECT_EQ(file.rfind("\r\n^XA \r\n^CI28\r\n", 0), 0u) << file;
+    EXPECT_NE(file.find("^FDزيت زيتون بكر ممتاز^FS"), std::string::npos) << file;
+    EXPECT_NE(file.find("^FDعبوة خمسة لتر^FS"), std::string::npos) << file;
+    EXPECT_NE(file.find("^FDSugar White 1kg^FS"), std::string::npos) << file;
+    EXPECT_EQ(Rows("select Description from Barcode order by Itemcode desc").front(),
+              "زيت زيتون بكر ممتاز عبوة خمسة لتر");
 }
 
 // Barcode keeps the labels of the files last written: a run whose command
