@@ -298,8 +298,8 @@ void FrmDailyReport::Form_Load() {
     if (!all.empty()) {
         CounterList->AddRow({all, "All counters"});
         for (const char c : all)
-            CounterList->AddRow(
-                {std::string(1, c), c == '0' ? std::string("Server") : "Counter " + std::string(1, c)});
+            CounterList->AddRow({std::string(1, c), c == '0' ? std::string("Server")
+                                                             : "Counter " + std::string(1, c)});
     }
     CounterList->SetText("");
     adoDepart->SetConnectionSlot(&Session().MainConnection);

@@ -226,15 +226,14 @@ void frmPurchase::btnSave_Click() {
         later = "The " + Word() + "'s lists and check could not be shown: " + e.what();
     }
     // One box says the save and what the clerk should know of it.
-    Prompt().Message(
-        rules::documents::SavedWithNotes(
-            " Record Saved Successfully ",
-            {r.moved ? Word(true) + " " + sql::TrimBlanksAndTabs(d.header.grnNo) +
-                           " was saved meanwhile by another window, so this " + Word() +
-                           " was saved as " + r.number + "."
-                     : "",
-             rules::goods_received::NetCostNote(r)}),
-        ui::Buttons::Ok, ui::Icon::Information, Caption());
+    Prompt().Message(rules::documents::SavedWithNotes(
+                         " Record Saved Successfully ",
+                         {r.moved ? Word(true) + " " + sql::TrimBlanksAndTabs(d.header.grnNo) +
+                                        " was saved meanwhile by another window, so this " +
+                                        Word() + " was saved as " + r.number + "."
+                                  : "",
+                          rules::goods_received::NetCostNote(r)}),
+                     ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (!later.empty()) Prompt().Message(later, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
     // Saved: the keyboard goes back to the header, whatever pressed Save.
     FocusFirstBox();

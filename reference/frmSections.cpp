@@ -128,9 +128,9 @@ void frmSections::btnSave_Click() {
     // A section belongs to a category of a department; without both chosen
     // it would be stored where no list shows it. The operator is told, as
     // the category editor tells.
-    if (!RequiredFilled({{&DepartmentId, department == "0" ? "" : department,
-                          "Choose the department."},
-                         {&CategoryID, category == "0" ? "" : category, "Choose the category."}}))
+    if (!RequiredFilled(
+            {{&DepartmentId, department == "0" ? "" : department, "Choose the department."},
+             {&CategoryID, category == "0" ? "" : category, "Choose the category."}}))
         return;
     // An empty code box is a new section, numbered within its department
     // and category inside the save.

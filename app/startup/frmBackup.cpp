@@ -75,8 +75,8 @@ frmBackup::frmBackup(core::Session& session, QWidget* parent)
     grid->addWidget(BtnClose, 4, 3);
     // Tab goes along the rows as they stand: the backup's boxes reach Backup
     // before the restore's boxes begin.
-    QWidget* order[] = {txtDatabase, txtDate, txtBackUpPath, btnBackup,
-                        txtRestore,  txtRestorePath, btnRestore, BtnClose};
+    QWidget* order[] = {txtDatabase, txtDate,        txtBackUpPath, btnBackup,
+                        txtRestore,  txtRestorePath, btnRestore,    BtnClose};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     btnBackup->Click = [this] { btnBackup_Click(); };

@@ -68,13 +68,13 @@ std::string CutCaptions(QWidget& window) {
 
 TEST(EveryWindowFits, EachRegisteredWindowOpensWholeOnA1366x768Screen) {
     screens::DemoScreen screen(
-        "fits_1366", {core::RegisterCoreWindows, core::setup::RegisterSettingWindow,
-                      core::schematool::RegisterTableLists, core::startup::RegisterBackupWindow,
-                      reference::RegisterWindows, items::RegisterWindows,
-                      purchase_orders::RegisterWindows, goods_received::RegisterWindows,
-                      floor_transfers::RegisterWindows, customer_accounts::RegisterWindows,
-                      day_closing::RegisterWindows, reports::RegisterWindows,
-                      reports::RegisterPurchaseReportWindow});
+        "fits_1366",
+        {core::RegisterCoreWindows, core::setup::RegisterSettingWindow,
+         core::schematool::RegisterTableLists, core::startup::RegisterBackupWindow,
+         reference::RegisterWindows, items::RegisterWindows, purchase_orders::RegisterWindows,
+         goods_received::RegisterWindows, floor_transfers::RegisterWindows,
+         customer_accounts::RegisterWindows, day_closing::RegisterWindows, reports::RegisterWindows,
+         reports::RegisterPurchaseReportWindow});
     screen.main->resize(kScreenWidth, kScreenHeight - kTitleBar);
     Settle();
     QMdiArea* area = screen.main->findChild<QMdiArea*>();

@@ -14,6 +14,8 @@
 #include "app/main/CoreWindows.h"
 #include "app/startup/frmBackup.h"
 #include "core/sql/Quote.h"
+#include "customer_accounts/AccountsRegistration.h"
+#include "customer_accounts/frmVouchers.h"
 #include "day_closing/FrmDailyReport.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
@@ -21,8 +23,6 @@
 #include "items/frmItemManager.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "purchase_orders/frmPurchaseOrder.h"
-#include "customer_accounts/AccountsRegistration.h"
-#include "customer_accounts/frmVouchers.h"
 #include "reference/LookupKeys.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
@@ -115,9 +115,9 @@ TEST(KeyboardDetails, TabReachesBackupBeforeTheRestoreBoxes) {
         Key(Qt::Key_Tab);
         walk.push_back(FocusName());
     }
-    EXPECT_EQ(walk, (std::vector<std::string>{"txtDatabase", "txtDate", "txtBackUpPath",
-                                              "btnBackup", "txtRestore", "txtRestorePath",
-                                              "btnRestore", "BtnClose"}));
+    EXPECT_EQ(walk,
+              (std::vector<std::string>{"txtDatabase", "txtDate", "txtBackUpPath", "btnBackup",
+                                        "txtRestore", "txtRestorePath", "btnRestore", "BtnClose"}));
     shop.main.reset();
     Settle();
 }

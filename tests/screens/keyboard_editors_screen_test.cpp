@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/main/CoreWindows.h"
+#include "core/ui/Controls.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/frmCustomers.h"
 #include "goods_received/GoodsReceivedRegistration.h"
@@ -27,7 +28,6 @@
 #include "reference/frmSupplier.h"
 #include "reference/frmUser.h"
 #include "reports/FrmBillReport.h"
-#include "core/ui/Controls.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
 
@@ -37,10 +37,10 @@ using namespace screens;
 
 struct EditorShop : DemoScreen {
     explicit EditorShop(const std::string& name)
-        : DemoScreen(name, {core::RegisterCoreWindows, reference::RegisterWindows,
-                            items::RegisterWindows, purchase_orders::RegisterWindows,
-                            goods_received::RegisterWindows, customer_accounts::RegisterWindows,
-                            reports::RegisterWindows}) {
+        : DemoScreen(name,
+                     {core::RegisterCoreWindows, reference::RegisterWindows, items::RegisterWindows,
+                      purchase_orders::RegisterWindows, goods_received::RegisterWindows,
+                      customer_accounts::RegisterWindows, reports::RegisterWindows}) {
         ActivateMain(*main);
     }
 };
@@ -106,10 +106,10 @@ TEST(KeyboardEditors, EachEditorOpensByItsKeyWithTheKeyboardInItsNameBox) {
         const char* nameBox;
     };
     const Case cases[] = {
-        {"F2 in the item window's Department", fromBox("mnuItemManager", "DepartmentId", Qt::Key_F2),
-         ".:::DEPARTMENT", "Description"},
-        {"F2 in the item window's Category", fromBox("mnuItemManager", "CategoryId", Qt::Key_F2), "",
-         "Description"},
+        {"F2 in the item window's Department",
+         fromBox("mnuItemManager", "DepartmentId", Qt::Key_F2), ".:::DEPARTMENT", "Description"},
+        {"F2 in the item window's Category", fromBox("mnuItemManager", "CategoryId", Qt::Key_F2),
+         "", "Description"},
         {"F2 in the item window's Section", fromBox("mnuItemManager", "SectionId", Qt::Key_F2), "",
          "SectionName"},
         {"F2 in the order window's Supplier", fromBox("mnuPurchaseOrder", "SupplierID", Qt::Key_F2),

@@ -156,7 +156,8 @@ TEST(GridWayOut, CtrlTabLeavesEveryGridOfEveryWindowBothWays) {
                         break;
                     }
                     EXPECT_FALSE(FocusInside(*g)) << "the focus stays in the grid";
-                    EXPECT_EQ(FocusWindow(), window) << "the focus left the window: " << FocusName();
+                    EXPECT_EQ(FocusWindow(), window)
+                        << "the focus left the window: " << FocusName();
                     if (!FocusInside(*g) && FocusWindow() == window)
                         gridsLeft.insert(name + "." + grid);
                 }
@@ -164,8 +165,9 @@ TEST(GridWayOut, CtrlTabLeavesEveryGridOfEveryWindowBothWays) {
         CloseWindow(shop, alive);
     }
     // The entry grids the clerks type documents into are among those left.
-    for (const char* entry : {"frmPurchaseOrder.GrdDetails", "frmPurchase.GrdDetails",
-                              "frmFloorSale.GrdDetails", "frmVouchers.Grd", "frmItemManager.RateGrid"})
+    for (const char* entry :
+         {"frmPurchaseOrder.GrdDetails", "frmPurchase.GrdDetails", "frmFloorSale.GrdDetails",
+          "frmVouchers.Grd", "frmItemManager.RateGrid"})
         EXPECT_TRUE(gridsLeft.count(entry))
             << entry << " was not left by its keys; passed by:" << passedBy;
     shop.main.reset();
