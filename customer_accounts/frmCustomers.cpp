@@ -302,10 +302,8 @@ rules::accounts::CustomerEntry frmCustomers::Entry() const {
 }
 
 void frmCustomers::btnSave_Click() {
-    if (TrimBlanksAndTabs(SupplierName.Text()).empty()) {
-        InformationMissing("Information Missing ");
+    if (!RequiredFilled({{&SupplierName, SupplierName.Text(), "Enter the customer's name."}}))
         return;
-    }
     rules::accounts::CustomerSaveResult r;
     try {
         r = rules::accounts::Save(Main(), Entry());

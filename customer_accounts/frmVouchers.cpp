@@ -139,6 +139,8 @@ frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
 
     BuildGridColumns();
     BuildLayout();
+    // The window has no header: the vouchers are typed straight into the grid.
+    SetFirstFocus(&Grd);
 
     btnOK.Click = [this] { btnOK_Click(); };
     btnClr.Click = [this] { btnClr_Click(); };
@@ -691,6 +693,8 @@ void frmVouchers::btnOK_Click() {
     Grd.SetRedraw(true);
     Grd.Refresh();
     MarkGridClean();
+    // Saved: the keyboard goes back to where the vouchers are typed.
+    FocusFirstBox();
 }
 
 // ---- The search ----

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/CounterWalk.h"
 #include "core/Errors.h"
 #include "core/GridDates.h"
 #include "core/Session.h"
@@ -289,6 +290,17 @@ void FrmDailyReport::Form_Load() {
     Bar->show();
     btnPacking2->setEnabled(false);
     SetCaption(LoadCaption());
+    // F4 offers the shop's counters, as the settings list them: all of them
+    // as one list first, then each by itself (0 is the back-office server).
+    CounterList->RemoveAll();
+    std::string all = core::ConfiguredCounters(Session());
+    std::erase_if(all, [](char c) { return c == ' ' || c == '\t'; });
+    if (!all.empty()) {
+        CounterList->AddRow({all, "All counters"});
+        for (const char c : all)
+            CounterList->AddRow({std::string(1, c), c == '0' ? std::string("Server")
+                                                             : "Counter " + std::string(1, c)});
+    }
     CounterList->SetText("");
     adoDepart->SetConnectionSlot(&Session().MainConnection);
     adoDepart->SetConnectionString(Session().MainConnectionString);

@@ -115,13 +115,18 @@ void frmFloorSale::btnSave_Click() {
     KeepLines();
     if (result.keptWritten == 0) unshown_ = {};
     FillChangeCombo();
-    Prompt().Message("Record is saved");
-    if (result.number.moved)
-        Prompt().Message(rules::documents::NumberTakenMessage("document", doc.proposedNumber,
-                                                              result.number.number),
-                         ui::Buttons::Ok, ui::Icon::Information, Caption());
-    const std::string left = rules::documents::SaveNotesText(result.notes);
-    if (!left.empty()) Prompt().Message(left, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    {
+        const std::string said = rules::documents::SavedWithNotes(
+            "Record is saved",
+            {result.number.moved ? rules::documents::NumberTakenMessage(
+                                       "document", doc.proposedNumber, result.number.number)
+                                 : "",
+             rules::documents::SaveNotesText(result.notes)});
+        if (said == "Record is saved")
+            Prompt().Message(said);
+        else
+            Prompt().Message(said, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    }
     PoNo.setEnabled(false);
     adoItems.SetRecordSource(core::DocumentItemsQuery(sql::LeadingNumber(result.number.number),
                                                       docType_, core::kByRowAndDescription));
@@ -131,6 +136,8 @@ void frmFloorSale::btnSave_Click() {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
     cmdCheck_Click();
+    // Saved: the keyboard goes back to the header, whatever pressed Save.
+    FocusFirstBox();
 }
 
 void frmFloorSale::cmdCheck_Click() {

@@ -118,7 +118,7 @@ frmFloorSale::frmFloorSale(core::Session& session, QWidget* parent)
     lblPo.SetCaption("Po .NO.");
     PoRefresh.SetCaption("::");
     lblDate.SetCaption("Po.Date");
-    btnBarCoe.SetCaption("BarCode");
+    btnBarCoe.SetCaption("&BarCode");
     chkAll.setText("All");
     ChkP.setText("P");
     ChkPu.setText("Pu");
@@ -429,6 +429,8 @@ void frmFloorSale::BtnNew_Click() {
     FillChangeCombo();
     FillStockSets();
     ClearEntry();
+    // The next document's typing starts in the header, wherever New was pressed.
+    FocusFirstBox();
 }
 
 void frmFloorSale::btnClose_Click() {

@@ -18,6 +18,7 @@
 #include "core/ui/Clock.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/frmPurchase.h"
+#include "rules/DocumentLines.h"
 #include "rules/GrnAudit.h"
 #include "rules/GrnOpen.h"
 #include "rules/GrnSave.h"
@@ -228,16 +229,18 @@ void frmPurchase::btnSave_Click() {
     } catch (const std::exception& e) {
         later = "The " + Word() + "'s lists and check could not be shown: " + e.what();
     }
-    Prompt().Message(" Record Saved Successfully ", ui::Buttons::Ok, ui::Icon::Information,
-                     Caption());
-    if (r.moved)
-        Prompt().Message(Word(true) + " " + sql::TrimBlanksAndTabs(d.header.grnNo) +
-                             " was saved meanwhile by another window, so this " + Word() +
-                             " was saved as " + r.number + ".",
-                         ui::Buttons::Ok, ui::Icon::Information, Caption());
-    if (const std::string note = rules::goods_received::NetCostNote(r); !note.empty())
-        Prompt().Message(note, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    // One box says the save and what the clerk should know of it.
+    Prompt().Message(rules::documents::SavedWithNotes(
+                         " Record Saved Successfully ",
+                         {r.moved ? Word(true) + " " + sql::TrimBlanksAndTabs(d.header.grnNo) +
+                                        " was saved meanwhile by another window, so this " +
+                                        Word() + " was saved as " + r.number + "."
+                                  : "",
+                          rules::goods_received::NetCostNote(r)}),
+                     ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (!later.empty()) Prompt().Message(later, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+    // Saved: the keyboard goes back to the header, whatever pressed Save.
+    FocusFirstBox();
 }
 
 // ---- Opening a saved note ----

@@ -111,7 +111,7 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     btnEdit.setEnabled(false);
     btnDelete.setEnabled(false);
     btnReStockP.SetCaption("Purchsae Report");
-    lblBillReport.setToolTip("Bill");
+    lblBillReport.setToolTip("Bill (F12)");
     lblPurchase.setToolTip("Purchase");
 
     PurchaseInformation.setTitle("Purchase  Information");
@@ -203,6 +203,8 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     Remarks.KeyPress = [this](int& k) { Remarks_KeyPress(k); };
     Total.KeyPress = [this](int& k) { Total_KeyPress(k); };
     lblBillReport.DblClick = [this] { lblBillReport_DblClick(); };
+    // The bill report has no menu item: F12 opens it too, for the keyboard.
+    AddWindowKey(QKeySequence(Qt::Key_F12), [this] { lblBillReport_DblClick(); });
     lblPurchase.DblClick = [this] { lblPurchase_DblClick(); };
     btnReStockP.Click = [this] { btnReStockP_Click(); };
     TotalItems.DblClick = [this] { TotalItems_DblClick(); };
@@ -516,6 +518,8 @@ void frmPurchase::BtnNew_Click() {
     loadedOrder_ = 0;
     loadedOrderRow_.clear();
     ReleaseOwnNote();
+    // The next note's typing starts in the header, wherever New was pressed.
+    FocusFirstBox();
 }
 
 void frmPurchase::btnClose_Click() {

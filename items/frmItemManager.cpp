@@ -370,6 +370,8 @@ void frmItemManager::WireEvents() {
     btnSave.Click = [this] { btnSave_Click(); };
     btnClose.Click = [this] { btnClose_Click(); };
     lblPassword.DblClick = [this] { lblPassword_DblClick(); };
+    // The user editor has no menu item: F12 opens it too, for the keyboard.
+    AddWindowKey(QKeySequence(Qt::Key_F12), [this] { lblPassword_DblClick(); });
     Timer1.OnTimer = [this] { Timer1_Timer(); };
     Timer2.OnTimer = [this] { Timer2_Timer(); };
     txtPercents.DblClick = [this] { txtPercents_DblClick(); };
@@ -389,6 +391,8 @@ void frmItemManager::WireEvents() {
     CRate.KeyPress = [this](int& k) { CRate_KeyPress(k); };
     Cost.KeyPress = [this](int& k) { Cost_KeyPress(k); };
     Cost.KeyStroke = [this](int& k, int s) { Cost_KeyStroke(k, s); };
+    // Typed changes only: a load or New writes its own figures.
+    connect(&Cost, &QLineEdit::textEdited, this, [this] { Cost_Change(); });
     Price.KeyStroke = [this](int& k, int s) { Price_KeyStroke(k, s); };
     MinMarkUp.GotFocus = [this] { MinMarkUp_GotFocus(); };
     MinMarkUp.LostFocus = [this] { MinMarkUp_LostFocus(); };
@@ -488,9 +492,9 @@ void frmItemManager::btnNew_Click() {
     StockDate.SetToday();
     DItems.SetValue(0);
     ResetRateGrid();
-    // The catalogue repairs the day closing, the reports and the counters
-    // rely on: offered to an administrator's New.
-    RepairCatalogueOnNew();
+    // New asks nothing: the clerk types straight after it, and a question
+    // would take those keys. The catalogue repairs are the administrator's
+    // tidy-up's.
     sql::Connection& c = Main();
     ui::FillCombo(DepartmentId, c, kDepartments);
     ui::FillCombo(CategoryId, c, kCategoriesNew);
@@ -524,14 +528,11 @@ void frmItemManager::Timer2_Timer() {
     lblUser.setStyleSheet("color: palette(button); background-color: red;");
 }
 
-void frmItemManager::RepairCatalogueOnNew() {
-    // Anybody else's New leaves the repairs to an administrator: New is the
-    // everyday key of every clerk and asks nothing of them.
-    if (!rules::items::CatalogueRepairRefusal(Session().UserAdmin).empty()) return;
+void frmItemManager::RepairCatalogue() {
     sql::Connection& c = Main();
     const rules::items::CatalogueRepairPlan plan = rules::items::PlanCatalogueRepairs(c);
     if (plan.items == 0) return;
-    if (Prompt().AskDestructive("New repairs " + std::to_string(plan.items) +
+    if (Prompt().AskDestructive("The tidy-up repairs " + std::to_string(plan.items) +
                                     " item(s) of the catalogue:\n\n" + plan.Text() +
                                     "\nRepair them?",
                                 ui::Icon::Question, Caption()) != ui::Answer::Yes)
@@ -557,23 +558,26 @@ void frmItemManager::txtPercents_DblClick() {
         ui::BusyCursor busy;
         plan = rules::items::PlanLineTidyUp(c);
     }
-    if (plan.Lines() == 0) {
+    if (plan.Lines() == 0 && rules::items::PlanCatalogueRepairs(c).items == 0) {
         Prompt().Message("The tidy-up finds nothing to change.", ui::Buttons::Ok,
                          ui::Icon::Information, Caption());
         return;
     }
-    if (Prompt().AskDestructive("The tidy-up changes " + std::to_string(plan.Lines()) +
+    if (plan.Lines() > 0 &&
+        Prompt().AskDestructive("The tidy-up changes " + std::to_string(plan.Lines()) +
                                     " row(s) across the shop:\n\n" + plan.Text() +
                                     "\nTidy them up?",
-                                ui::Icon::Question, Caption()) != ui::Answer::Yes)
-        return;
-    try {
-        ui::BusyCursor busy;
-        rules::items::TidyUpLines(c);
-    } catch (const std::exception& e) {
-        Prompt().Message("Nothing was tidied up: " + core::DescribeError(e), ui::Buttons::Ok,
-                         ui::Icon::Critical, Caption());
+                                ui::Icon::Question, Caption()) == ui::Answer::Yes) {
+        try {
+            ui::BusyCursor busy;
+            rules::items::TidyUpLines(c);
+        } catch (const std::exception& e) {
+            Prompt().Message("Nothing was tidied up: " + core::DescribeError(e), ui::Buttons::Ok,
+                             ui::Icon::Critical, Caption());
+        }
     }
+    // The catalogue's repairs, asked for here rather than on New.
+    RepairCatalogue();
 }
 
 // ---------------------------------------------------------------------------
@@ -1029,6 +1033,11 @@ void frmItemManager::Cost_KeyPress(int& keyAscii) {
     if (keyAscii != ui::kKeyEnter) return;
     keyAscii = 0;
     EnterThen(MinMarkUp);
+}
+
+void frmItemManager::Cost_Change() {
+    RunIgnoringErrors(
+        [&] { MarkPrice.SetNumber(core::RoundHalfEven(Price.Number() - Cost.Number(), 2)); });
 }
 
 void frmItemManager::Cost_KeyStroke(int& keyCode, int) {

@@ -61,6 +61,9 @@ class frmItemManager : public core::SessionWindow {
     void CRate_KeyPress(int& keyAscii);
     void Cost_KeyPress(int& keyAscii);
     void Cost_KeyStroke(int& keyCode, int shift);
+    // The Margin box follows every typed change of the cost (a refused cost
+    // corrected too): it shows the price less the cost now in the box.
+    void Cost_Change();
     void Price_KeyStroke(int& keyCode, int shift);
     void MinMarkUp_GotFocus();
     void MinMarkUp_LostFocus();
@@ -292,8 +295,9 @@ class frmItemManager : public core::SessionWindow {
     void ComposeLongDescription();
     void ResetRateGrid();
     void RunIgnoringErrors(const std::function<void()>& step);
-    // New's catalogue repairs, for an administrator who agrees to them.
-    void RepairCatalogueOnNew();
+    // The item table's repairs (blank UANs, missing prices, costs and
+    // descriptions, the item with barcode 0), after the administrator's Yes.
+    void RepairCatalogue();
     void UanLookUp(bool withSideGrids);
     // The editor's boxes as the item save takes them; the group boxes are
     // read against their lists.

@@ -122,10 +122,16 @@ void frmPurchaseOrder::btnSave_Click() {
     SetOwnDocument(number.number, result.stored);
     if (!result.keptWritten) unshown_ = {};
     KeepLines();
-    Prompt().Message("Record is saved");
-    if (number.moved) Prompt().Message(NumberMovedMessage(doc.proposedNumber, number.number));
-    const std::string left = SaveNotesText(result.notes);
-    if (!left.empty()) Prompt().Message(left, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    {
+        const std::string said = rules::documents::SavedWithNotes(
+            "Record is saved",
+            {number.moved ? NumberMovedMessage(doc.proposedNumber, number.number) : "",
+             SaveNotesText(result.notes)});
+        if (said == "Record is saved")
+            Prompt().Message(said);
+        else
+            Prompt().Message(said, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    }
     PoNo.setEnabled(false);
     try {
         ShowDocumentItems(core::kByRowAndDescription);
@@ -133,6 +139,8 @@ void frmPurchaseOrder::btnSave_Click() {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
     if (chkAuto.Value() == 1) cmdCheck_Click();
+    // Saved: the keyboard goes back to the header, whatever pressed Save.
+    FocusFirstBox();
 }
 
 void frmPurchaseOrder::BtnDelete_Click() {

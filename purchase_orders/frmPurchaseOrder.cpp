@@ -151,14 +151,14 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     chkRowwise.setText("Rowwise");
     chkAuto.setText("Auto Check");
     chkOldCost.setText("Old Cost");
-    btnPriceSs.SetCaption("R");
-    btnBarCoe.SetCaption("BarCode");
+    btnPriceSs.SetCaption("&R");
+    btnBarCoe.SetCaption("&BarCode");
     chkAll.setText("All");
     ChkP.setText("P");
     ChkPu.setText("Pu");
     Ch5.setText("Rs.5");
     GridTotal.SetCaption("Check");
-    btnArt.SetCaption("Art Code");
+    btnArt.SetCaption("&Art Code");
     cmdPriceDup.SetCaption("Price-Duplicates");
     chkDate.setText("Datewise");
     Command3.SetCaption("Command3");
@@ -445,6 +445,8 @@ void frmPurchaseOrder::BtnNew_Click() {
         "Select Margin,Departmentid as ID,DepartmentName,Types as Position from Department  "
         "Order by Types,DepartmentName ");
     adoDepart.Refresh();
+    // The next order's typing starts in the header, wherever New was pressed.
+    FocusFirstBox();
 }
 
 void frmPurchaseOrder::btnClose_Click() {

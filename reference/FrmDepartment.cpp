@@ -26,7 +26,8 @@ FrmDepartment::FrmDepartment(core::Session& session, QWidget* parent)
     auto* g = new QGridLayout(this);
     g->addWidget(&lblDepartment, 0, 0);
     g->addWidget(&DepartmentId, 0, 1);
-    g->addWidget(&Description, 0, 2, 1, 2);
+    g->addWidget(&lblName, 0, 2);
+    g->addWidget(&Description, 0, 3);
     g->addWidget(&lblTypes, 1, 0);
     g->addWidget(&types, 1, 1);
     g->addWidget(&lblDiscount, 2, 0);
@@ -64,6 +65,8 @@ FrmDepartment::FrmDepartment(core::Session& session, QWidget* parent)
     btnDelete.Click = [this] { btnDelete_Click(); };
     Command1.Click = [this] { Command1_Click(); };
     WireClose(btnClose, true);
+    // The typing starts at the name; the code is numbered on save.
+    SetFirstFocus(&Description);
 }
 
 void FrmDepartment::AddStatusRows() {
@@ -103,11 +106,7 @@ void FrmDepartment::FillBranchList() {
 
 void FrmDepartment::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(Description.Text());
-    if (name.empty()) {
-        InformationMissing("Information Missing");
-        Description.setFocus();
-        return;
-    }
+    if (!RequiredFilled({{&Description, name, "Enter the department's name."}})) return;
     if (!WholeNumbersOnly({{&DepartmentId, "Department"}, {&types, "Sale Report Position"}}) ||
         !NumbersReadWhole({{&DDiscount, "Discount"}}))
         return;

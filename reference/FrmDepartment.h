@@ -29,6 +29,7 @@ class FrmDepartment : public EditorWindow {
 
     ui::Label lblDepartment{this, "lblDepartment", "Department:"};
     ui::TextBox DepartmentId{this, "DepartmentId"};
+    ui::Label lblName{this, "lblName", "Name:"};
     ui::TextBox Description{this, "Description"};
     ui::Label lblTypes{this, "lblTypes", "Sale Report Position"};
     ui::TextBox types{this, "types"};

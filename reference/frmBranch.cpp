@@ -36,7 +36,8 @@ frmBranch::frmBranch(core::Session& session, QWidget* parent)
     auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) {
         rows.Add(label, box, extra);
     };
-    line(lblBranch, BranchId, &BranchName);
+    line(lblBranch, BranchId);
+    line(lblBranchName, BranchName);
     line(lblNickName, NickName);
     line(lblAddress, Address);
     line(lblPhone, PHONE);
@@ -52,6 +53,8 @@ frmBranch::frmBranch(core::Session& session, QWidget* parent)
 
     TabOrder({&BranchId, &BranchName, &NickName, &Address, &PHONE, &Mobile, &FAX, &EMail,
               &ContactPerson, &CompanyId, &Active, &btnSave, &btnClose, &btnDelete, &GridBranch});
+    // The typing starts at the name; the code is numbered on save.
+    SetFirstFocus(&BranchName);
     GridBranch.SetDataSource(&AdoBranch);
     GridBranch.AddColumn("BranchName", "Branch");
     CompanyId.SetDataSource(&adoCompanyID);
@@ -131,10 +134,9 @@ void frmBranch::GridBranch_DblClick() {
 
 void frmBranch::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(BranchName.Text());
-    if (name.empty() || sql::TrimBlanksAndTabs(CompanyId.Text()).empty()) {
-        InformationMissing("Information Missing ");
+    if (!RequiredFilled({{&BranchName, name, "Enter the branch's name."},
+                         {&CompanyId, CompanyId.Text(), "Choose the company."}}))
         return;
-    }
     if (!WholeNumbersOnly({{&BranchId, "Branch"}})) return;
     if (!CodeAboveZero({&BranchId, "Branch"})) return;
     auto q = [](const std::string& text) { return sql::Quote(sql::TrimBlanksAndTabs(text)); };

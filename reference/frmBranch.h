@@ -25,6 +25,7 @@ class frmBranch : public EditorWindow {
 
     ui::Label lblBranch{this, "lblBranch", "Branch:"};
     ui::TextBox BranchId{this, "BranchId"};
+    ui::Label lblBranchName{this, "lblBranchName", "Name:"};
     ui::TextBox BranchName{this, "BranchName"};
     ui::Label lblNickName{this, "lblNickName", "NickName:"};
     ui::TextBox NickName{this, "NickName"};

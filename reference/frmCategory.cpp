@@ -39,6 +39,8 @@ frmCategory::frmCategory(core::Session& session, QWidget* parent)
     btnDelete.Click = [this] { btnDelete_Click(); };
     btnPrint.Click = [this] { btnPrint_Click(); };
     WireClose(btnClose, true);
+    // The typing starts at the name; the code is numbered on save.
+    SetFirstFocus(&Description);
 }
 
 void frmCategory::Form_Load() {
@@ -113,11 +115,9 @@ void frmCategory::GrdCategory_DblClick() {
 
 void frmCategory::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(Description.Text());
-    if (sql::TrimBlanksAndTabs(DepartmentId.Text()).empty() || name.empty()) {
-        InformationMissing("Information Missing ");
-        Description.setFocus();
+    if (!RequiredFilled({{&DepartmentId, DepartmentId.Text(), "Choose the department."},
+                         {&Description, name, "Enter the category's name."}}))
         return;
-    }
     // A code that reads as 0 would store a category no section can be saved
     // under.
     if (!WholeNumbersOnly({{&CategoryId, "Code"}})) return;

@@ -39,6 +39,9 @@ frmOption::frmOption(core::Session& session, QWidget* parent)
     cmdSave.Click = [this] { cmdSave_Click(); };
     cmdDelete.Click = [this] { cmdDelete_Click(); };
     WireClose(cmdClose, false);
+    // The code box holds the next code already: the typing starts at the
+    // description.
+    SetFirstFocus(&txtDescription);
 }
 
 void frmOption::Form_Load() {

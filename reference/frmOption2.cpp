@@ -39,6 +39,9 @@ frmOption2::frmOption2(core::Session& session, QWidget* parent)
     cmdSave.Click = [this] { cmdSave_Click(); };
     cmdDelete.Click = [this] { cmdDelete_Click(); };
     WireClose(cmdClose, false);
+    // The code box holds the next code already: the typing starts at the
+    // description.
+    SetFirstFocus(&Description);
 }
 
 void frmOption2::Form_Load() {
@@ -112,10 +115,9 @@ void frmOption2::grid_DblClick() {
 
 void frmOption2::cmdSave_Click() {
     const std::string description = sql::TrimBlanksAndTabs(Description.Text());
-    if (sql::TrimBlanksAndTabs(Category.Text()).empty() || description.empty()) {
-        InformationMissing("Information Missing");
+    if (!RequiredFilled({{&Category, Category.Text(), "Choose the category."},
+                         {&Description, description, "Enter the description."}}))
         return;
-    }
     const std::string k = ChildKeyColumn(), p = ParentKeyColumn();
     if (!WholeNumbersOnly({{&IntCode, "Code"}})) return;
     const std::string parent = ParentKey();

@@ -59,6 +59,8 @@ frmSections::frmSections(core::Session& session, QWidget* parent)
     btnDelete.Click = [this] { btnDelete_Click(); };
     btnPrint.Click = [this] { btnPrint_Click(); };
     WireClose(btnClose, true);
+    // The typing starts at the name; the code is numbered on save.
+    SetFirstFocus(&SectionName);
 }
 
 void frmSections::Form_Load() {
@@ -137,11 +139,10 @@ void frmSections::btnSave_Click() {
     // A section belongs to a category of a department; without both chosen
     // it would be stored where no list shows it. The operator is told, as
     // the category editor tells.
-    if (department == "0" || category == "0") {
-        InformationMissing("Information Missing ");
-        (department == "0" ? static_cast<QWidget&>(DepartmentId) : CategoryID).setFocus();
+    if (!RequiredFilled(
+            {{&DepartmentId, department == "0" ? "" : department, "Choose the department."},
+             {&CategoryID, category == "0" ? "" : category, "Choose the category."}}))
         return;
-    }
     if (!WholeNumbersOnly({{&SectionID, "Section"}})) return;
     // An empty code box is a new section, numbered within its department
     // and category inside the save.

@@ -27,7 +27,8 @@ frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
     auto line = [&](ui::Label& label, QWidget& box, QWidget* extra = nullptr) {
         rows.Add(label, box, extra);
     };
-    line(lblSupplier, SupplierId, &SupplierName);
+    line(lblSupplier, SupplierId);
+    line(lblSupplierName, SupplierName);
     line(lblContactPerson, ContactPerson);
     line(lblAddress, Address);
     line(lblPhone, PHONE);
@@ -49,6 +50,8 @@ frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
     TabOrder({&SupplierId, &SupplierName, &ContactPerson, &Address, &PHONE, &Mobile, &FAX, &Country,
               &City, &SDate, &ZipCode, &CreditLimit, &PaymentBal, &EMail, &WebSite, &btnSave,
               &btnClose, &btnDelete, &SupplierGrid});
+    // The code box holds the next code already: the typing starts at the name.
+    SetFirstFocus(&SupplierName);
     SupplierGrid.SetDataSource(&AdoSupplier);
     // The list's columns: the supplier's name first, then the others as the
     // operator knows them; the account-head column holds only "-".
@@ -146,10 +149,7 @@ void frmSupplier::SupplierGrid_DblClick() {
 
 void frmSupplier::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(SupplierName.Text());
-    if (name.empty()) {
-        InformationMissing("Information Missing ");
-        return;
-    }
+    if (!RequiredFilled({{&SupplierName, name, "Enter the supplier's name."}})) return;
     if (!WholeNumbersOnly({{&SupplierId, "Supplier"}}) ||
         !NumbersReadWhole({{&CreditLimit, "Credit Limit"}, {&PaymentBal, "Payment Bal"}}))
         return;

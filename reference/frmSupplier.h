@@ -25,6 +25,7 @@ class frmSupplier : public EditorWindow {
 
     ui::Label lblSupplier{this, "lblSupplier", "Supplier:"};
     ui::TextBox SupplierId{this, "SupplierId"};
+    ui::Label lblSupplierName{this, "lblSupplierName", "Name:"};
     ui::TextBox SupplierName{this, "SupplierName"};
     ui::Label lblContactPerson{this, "lblContactPerson", "Contact Person:"};
     ui::TextBox ContactPerson{this, "ContactPerson"};

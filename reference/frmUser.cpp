@@ -141,6 +141,8 @@ frmUser::frmUser(core::Session& session, QWidget* parent) : EditorWindow(session
     filter(Pos, &frmUser::Pos_FilterOn);
     filter(Sale, &frmUser::Sale_FilterOn);
     WireClose(btnClose, true);
+    // The typing starts at the name; the code is numbered on save.
+    SetFirstFocus(&UserName);
 }
 
 void frmUser::Form_Load() {
@@ -261,10 +263,9 @@ void frmUser::UserGrid_DblClick() {
 void frmUser::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(UserName.Text());
     const std::string password = sql::TrimBlanksAndTabs(UserPassword.Text());
-    if (name.empty() || password.empty()) {
-        InformationMissing("Information Missing ");
+    if (!RequiredFilled({{&UserName, name, "Enter the user's name."},
+                         {&UserPassword, password, "Enter the password."}}))
         return;
-    }
     if (!WholeNumbersOnly({{&UserId, "User"}})) return;
     if (!CodeAboveZero({&UserId, "User"})) return;
     const std::optional<std::string> counters = CounterDigits(CounterID.Text());

@@ -177,13 +177,18 @@ std::string SaveNotesText(const SaveNotes& notes) {
         return s;
     };
     if (!notes.noItem.empty())
-        out += "These barcodes have no item, so their lines were saved without a price change: " +
+        out += "Not in the item list, so no price was changed for barcode(s) " +
                list(notes.noItem) + ".";
     if (!notes.emptyValue.empty())
-        out += std::string(out.empty() ? "" : "\n") +
-               "An empty pack size, cost or price was not written to the items of these lines: " +
-               list(notes.emptyValue) + ".";
+        out += std::string(out.empty() ? "" : "\n") + "Line(s) " + list(notes.emptyValue) +
+               " left the pack size, cost or price empty: the item list keeps its own.";
     return out;
+}
+
+std::string SavedWithNotes(std::string saved, const std::vector<std::string>& notes) {
+    for (const std::string& n : notes)
+        if (!n.empty()) saved += "\n\n" + n;
+    return saved;
 }
 
 std::string PackText(const DocumentLine& l) {

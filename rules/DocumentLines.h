@@ -181,7 +181,12 @@ inline bool ChangesPrice(int code) {
     return code == kChangePrice || code == kChangeBoth;
 }
 
-// The text listing a save's left-out item changes; empty when there are none.
+// The text listing a save's left-out item changes, in the words of the
+// shop; empty when there are none.
 std::string SaveNotesText(const SaveNotes& notes);
+
+// The one message a save shows: what was saved, then each non-empty note in
+// a paragraph of its own, so that no second box follows the save's.
+std::string SavedWithNotes(std::string saved, const std::vector<std::string>& notes);
 
 }  // namespace rules::documents

@@ -250,8 +250,15 @@ rules::records::Snapshot EditorWindow::Picked(const std::string& table,
     return picked_;
 }
 
-void EditorWindow::InformationMissing(const std::string& text) {
-    Prompt().Message(text, ui::Buttons::Ok, ui::Icon::Information, Caption());
+bool EditorWindow::RequiredFilled(std::initializer_list<Required> boxes) {
+    for (const Required& r : boxes) {
+        if (!sql::TrimBlanksAndTabs(r.text).empty()) continue;
+        Prompt().Message(std::string("Information Missing\n") + r.ask, ui::Buttons::Ok,
+                         ui::Icon::Information, Caption());
+        if (r.box) r.box->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void EditorWindow::TellSaved(const RowSaved& saved) {

@@ -176,9 +176,17 @@ class EditorWindow : public core::SessionWindow {
     // The next key over a table's column (the table may carry a where
     // clause naming the parent), as SQL text.
     std::string NextKey(std::string_view table, std::string_view column) const;
-    // A missing required value: the editor's message, information icon, the
-    // window's caption as title.
-    void InformationMissing(const std::string& text);
+    // A required box and what the operator is asked to do when it is empty
+    // ("Enter the supplier's name.").
+    struct Required {
+        QWidget* box;
+        std::string text;  // what the box holds
+        const char* ask;
+    };
+    // The first required box left empty (after trimming) is named in the
+    // "Information Missing" message (information icon, the window's caption
+    // as title) and takes the focus; false when one was empty.
+    bool RequiredFilled(std::initializer_list<Required> boxes);
     // Tells the operator what a save did (RowSaved::told), the window's
     // caption as title; nothing when there is nothing to tell.
     void TellSaved(const RowSaved& saved);

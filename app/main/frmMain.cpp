@@ -313,6 +313,14 @@ QWidget* frmMain::ShowChild(QWidget* window) {
         window->setProperty("designedSize", QVariant());
     }
     sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
+    // Never bigger than the window area, so that it opens whole on a small
+    // screen: its layout then shares the room, down to what it needs at the
+    // least.
+    if (!sub->isMaximized()) {
+        const QSize fit =
+            sub->size().boundedTo(mdi_->viewport()->size()).expandedTo(sub->minimumSizeHint());
+        if (fit != sub->size()) sub->resize(fit);
+    }
     if (!sub->isVisible()) sub->show();
     if (sub->isMinimized()) sub->showNormal();
     mdi_->setActiveSubWindow(sub);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 
 #include "app/startup/Backup.h"
 #include "core/Connections.h"
@@ -89,6 +90,11 @@ frmBackup::frmBackup(core::Session& session, QWidget* parent)
     grid->addWidget(txtRestorePath, 3, 1, 1, 2);
     grid->addWidget(btnRestore, 3, 3);
     grid->addWidget(BtnClose, 4, 3);
+    // Tab goes along the rows as they stand: the backup's boxes reach Backup
+    // before the restore's boxes begin.
+    QWidget* order[] = {txtDatabase, txtDate,        txtBackUpPath, btnBackup,
+                        txtRestore,  txtRestorePath, btnRestore,    BtnClose};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     btnBackup->Click = [this] { btnBackup_Click(); };
     btnRestore->Click = [this] { btnRestore_Click(); };

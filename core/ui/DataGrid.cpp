@@ -123,6 +123,14 @@ DataGrid::DataGrid(QWidget* parent, const char* name)
         ApplyColumnOrder();
         FitColumns();
     });
+    // A cell typed or written after the fill widens its column to show it
+    // whole, as the fill's own fitting would have.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (!from.isValid() || !to.isValid() || rowChanges_ > 0) return;
+                for (int c = from.column(); c <= to.column(); ++c)
+                    for (int r = from.row(); r <= to.row(); ++r) WidenToShow(r, c);
+            });
     // The view moves its current cell when rows go; the grid keeps its own.
     connect(model_, &ListModel::RowsChanging, this, [this] { ++rowChanges_; });
     connect(model_, &ListModel::RowsChanged, this, [this] {
@@ -274,9 +282,28 @@ int DataGrid::TextWidth(std::string_view text) {
     return static_cast<int>(std::ceil(width));
 }
 
+namespace {
+constexpr int kWidest = 360;  // a long text does not push the others out of sight
+}
+
+void DataGrid::WidenToShow(int row, int col) {
+    if (col < 0 || col >= Cols() || row < 0 || row >= model_->rowCount()) return;
+    const ListColumn& c = model_->Column(col);
+    const bool operatorSized = static_cast<size_t>(col) < sizedByOperator_.size() &&
+                               sizedByOperator_[static_cast<size_t>(col)];
+    if (!c.visible || c.width >= 0 || operatorSized) return;
+    const std::string_view text = model_->CellView(row, col);
+    if (text.empty()) return;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int need = std::min(kWidest, TextWidth(text) + margin + (showGrid() ? 1 : 0));
+    if (need <= columnWidth(col)) return;
+    sizing_ = true;
+    setColumnWidth(col, need);
+    sizing_ = false;
+}
+
 void DataGrid::FitColumns() {
     if (Rows() == 0 && Cols() == 0) return;
-    constexpr int kWidest = 360;  // a long text does not push the others out of sight
     // As the view fits a column to its contents: the widest of the caption
     // and the first rows' texts, each with the style's margins.
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
@@ -507,6 +534,27 @@ void DataGrid::FireInitColumns() {
     if (InitColumns) RunHandler(this, InitColumns);
 }
 
+bool DataGrid::PressCurrentCellButton() {
+    if (col_ < 0) return false;
+    if (ColumnDropDown(col_)) {
+        DropDownCurrentCell();
+        return true;
+    }
+    const bool newRowLine = AllowAddNew() && row_ == Rows();
+    if (!ColumnButton(col_) || (row_ >= Rows() && !newRowLine)) return false;
+    PressCellButton(row_, col_);
+    return true;
+}
+
+bool DataGrid::LeaveGrid(bool forward) {
+    if (QWidget* ed = editor_) {
+        commitData(ed);
+        // The commit's handlers may have closed the editor already.
+        if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
+    }
+    return FocusOutOf(*this, forward);
+}
+
 void DataGrid::EditorCreated(QWidget* editor) {
     editor_ = editor;
 }
@@ -520,10 +568,10 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
         return;
     }
     // F4 drops down the list of a cell that has one, as it drops down the
-    // list of a drop-down box: the cell's button is not for the mouse only.
+    // list of a drop-down box, and presses a button cell's button: the
+    // cell's button is not for the mouse only.
     if (KeyCodeOf(*e) == kKeyF4 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-        col_ >= 0 && ColumnDropDown(col_)) {
-        DropDownCurrentCell();
+        PressCurrentCellButton()) {
         e->accept();
         return;
     }
@@ -554,11 +602,10 @@ bool DataGrid::EditorEvent(QObject* watched, QEvent* event) {
             // closes the editor already.
             if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
             const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
-            if (!o.consumed && code == kKeyF4 && col_ >= 0 && ColumnDropDown(col_) &&
-                !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                DropDownCurrentCell();
+            if (!o.consumed && code == kKeyF4 &&
+                !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                PressCurrentCellButton())
                 return true;
-            }
             if (!o.consumed && code != kKeyEnter) QTableView::keyPressEvent(ke);
             // A handler may have opened the next cell's editor; it keeps the focus.
             if (state() != QAbstractItemView::EditingState) setFocus();

@@ -138,6 +138,11 @@ class DataGrid : public QTableView, public KeyEvents {
     void PressCellButton(int row, int col);
     // Runs the InitColumns event (after the columns were set up).
     void FireInitColumns();
+    // The way out of the grid (Ctrl+Tab, Ctrl+Shift+Tab, which the window
+    // routes here): a typed cell is confirmed as Tab would confirm it, then
+    // the focus goes to the next control after the grid, or the one before
+    // it. False when the window has no other control.
+    bool LeaveGrid(bool forward);
 
     // ---- Drop-down lists attached to columns ----
     // Attaches a drop-down list to the column of that name (null detaches).
@@ -183,6 +188,9 @@ class DataGrid : public QTableView, public KeyEvents {
 
   private:
     friend class GridDelegate;
+    // F4 on a cell with a drop-down list or a button: the list drops down or
+    // the button is pressed (CellAction). False for another cell.
+    bool PressCurrentCellButton();
     void EditorCreated(QWidget* editor);
     // A key in a cell editor, before the editor and the delegate see it; true
     // when the grid took it.
@@ -195,6 +203,9 @@ class DataGrid : public QTableView, public KeyEvents {
     // Sizes the columns without a width of their own to their caption and
     // content, unless the operator has sized them.
     void FitColumns();
+    // Widens a column that the grid sizes itself so that a cell's text shows
+    // whole (never narrows it).
+    void WidenToShow(int row, int col);
     // The width of a cell's text in the grid's font.
     int TextWidth(std::string_view text);
     void ClampRow();

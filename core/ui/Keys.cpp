@@ -245,6 +245,12 @@ QWidget* FocusScopeOf(QWidget& from) {
 }
 }  // namespace
 
+void GiveFocus(QWidget& control, Qt::FocusReason reason) {
+    control.setFocus(reason);
+    control.window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+    control.update();
+}
+
 void FocusNext(QWidget& from) {
     QWidget* top = FocusScopeOf(from);
     // The tab order runs through the focus proxies' owners; start from the
@@ -253,11 +259,27 @@ void FocusNext(QWidget& from) {
     while (w && w != &from) {
         if (w != top && top->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(top) &&
             (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
-            w->setFocus(Qt::TabFocusReason);
+            GiveFocus(*w);
             return;
         }
         w = w->nextInFocusChain();
     }
+}
+
+bool FocusOutOf(QWidget& area, bool forward) {
+    QWidget* top = FocusScopeOf(area);
+    const auto step = [forward](QWidget* w) {
+        return forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    };
+    for (QWidget* w = step(&area); w && w != &area; w = step(w)) {
+        if (w == top || !top->isAncestorOf(w) || area.isAncestorOf(w)) continue;
+        if (w->isEnabled() && w->isVisibleTo(top) && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy()) {
+            GiveFocus(*w, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 KeyOutcome DispatchKeyPress(QWidget& control, KeyEvents& events, const QKeyEvent& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Qt>
 #include <functional>
 
 class QKeyEvent;
@@ -55,9 +56,19 @@ void PressKey(QWidget& target, int keyCode, int shift = 0);
 // Types each character of a text into a widget, one key press each.
 void TypeText(QWidget& target, const char* text);
 
+// Puts the keyboard on a control for the operator (a window opening, Enter,
+// the way out of a grid, the header after New) with its focus ring shown, as
+// after a Tab: styles draw the ring only once the window has seen the
+// keyboard move the focus.
+void GiveFocus(QWidget& control, Qt::FocusReason reason = Qt::TabFocusReason);
+
 // Moves the focus to the next control of the window in the tab order, as a Tab
 // keystroke would.
 void FocusNext(QWidget& from);
+// Moves the focus out of an area of the window (a grid and its cell editors)
+// to the next control after it in the tab order, or the one before it;
+// false when the window has no other control to take it.
+bool FocusOutOf(QWidget& area, bool forward);
 
 // The key events of an entry control. A handler cancels a key by setting its
 // code to 0, as the windows do; a KeyPress handler may also replace the

@@ -1,12 +1,18 @@
 #include "core/ui/Window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "core/ui/Controls.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Keys.h"
 #include "core/ui/ListModel.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
@@ -22,7 +28,97 @@ QWidget* FirstTabStopOf(QWidget& window) {
     return nullptr;
 }
 
-Window::Window(QWidget* parent) : QWidget(parent) {}
+Window::Window(QWidget* parent) : QWidget(parent) {
+    // The same keys in every window: Ctrl+Tab and Ctrl+Shift+Tab take the
+    // keyboard out of a grid (where Tab walks the cells) to the control after
+    // or before it; elsewhere they and Ctrl+PgDn / Ctrl+PgUp turn the
+    // window's pages. Shortcuts, so that they come before the focused
+    // control, which would walk its cells, and before the main window's
+    // area, which would switch windows with Ctrl+Tab.
+    struct Binding {
+        QKeySequence keys;
+        bool tabKey;
+        bool forward;
+    };
+    const Binding bindings[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), true, true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), true, false},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), true, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), false, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), false, false},
+    };
+    for (const Binding& b : bindings) {
+        auto* shortcut = new QShortcut(b.keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const auto run = [this, b] { WindowKey(b.tabKey, b.forward, b.keys); };
+        connect(shortcut, &QShortcut::activated, this, run);
+        // Shift+Tab comes as Backtab or as Tab with Shift, depending on the
+        // keyboard; where one key matches both, it is the same key.
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, run);
+    }
+}
+
+void Window::WindowKey(bool tabKey, bool forward, const QKeySequence& keys) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) {
+        if (tabKey)
+            for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+                if (auto* grid = qobject_cast<DataGrid*>(w)) {
+                    if (grid->LeaveGrid(forward)) return;
+                    break;
+                }
+        if (SwitchPage(focus, forward)) return;
+    }
+    // Not this window's key: it goes on as it came (Ctrl+Tab in the main
+    // window's area then switches windows).
+    QWidget* to = focus ? focus : this;
+    const QKeyCombination k = keys[0];
+    QKeyEvent press(QEvent::KeyPress, k.key(), k.keyboardModifiers());
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, k.key(), k.keyboardModifiers());
+    QApplication::sendEvent(to, &release);
+}
+
+bool Window::SwitchPage(QWidget* focus, bool forward) {
+    // The pages holding the focus, else the window's first pages shown.
+    QTabWidget* tabs = nullptr;
+    for (QWidget* w = focus; w && w != this && !tabs; w = w->parentWidget())
+        tabs = qobject_cast<QTabWidget*>(w);
+    if (!tabs)
+        for (QTabWidget* t : findChildren<QTabWidget*>())
+            if (t->isVisibleTo(this) && t->count() > 1) {
+                tabs = t;
+                break;
+            }
+    if (!tabs || tabs->count() < 2) return false;
+    const int n = tabs->count();
+    int i = tabs->currentIndex();
+    for (int step = 0; step < n; ++step) {
+        i = (i + (forward ? 1 : n - 1)) % n;
+        if (tabs->isTabEnabled(i) && tabs->isTabVisible(i)) break;
+    }
+    if (i == tabs->currentIndex()) return false;
+    tabs->setCurrentIndex(i);
+    // The keyboard goes onto the page shown, else onto its tab.
+    QWidget* page = tabs->widget(i);
+    QWidget* first = page ? FirstTabStopOf(*page) : nullptr;
+    GiveFocus(first ? *first : static_cast<QWidget&>(*tabs->tabBar()));
+    return true;
+}
+
+void Window::AddWindowKey(const QKeySequence& keys, std::function<void()> action) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, action = std::move(action)] { RunHandler(this, action); });
+}
+
+void Window::FocusFirstBox() {
+    QWidget* box = firstFocus_ && firstFocus_->isEnabled() && firstFocus_->isVisibleTo(this)
+                       ? firstFocus_
+                       : FirstTabStopOf(*this);
+    if (box) GiveFocus(*box, Qt::OtherFocusReason);
+}
 
 ui::Prompt& Window::Prompt() const {
     ui::Prompt* own = WindowPrompt();
@@ -77,7 +173,7 @@ void Window::Show() {
                                   chosenAtLoad->isEnabled();
         if (!start && loadChoseOne) start = chosenAtLoad;
         if (!start) start = FirstTabStopOf(*this);
-        if (start) start->setFocus(Qt::OtherFocusReason);
+        if (start) GiveFocus(*start, Qt::OtherFocusReason);
     }
     shownSinceLoad_ = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -53,6 +54,15 @@ class Window : public QWidget {
     // button that Space or Enter would run.
     void SetFirstFocus(QWidget* box) { firstFocus_ = box; }
 
+    // Puts the keyboard on the box the window starts in (SetFirstFocus, else
+    // its first tab stop): where the next document's typing begins after New
+    // and after a save.
+    void FocusFirstBox();
+
+    // A key of the window's own (F12), working wherever the keyboard is in
+    // the window; errors of the action are reported as a handler's.
+    void AddWindowKey(const QKeySequence& keys, std::function<void()> action);
+
     // Esc presses this button.
     void SetCancelButton(CommandButton* button) { cancel_ = button; }
     CommandButton* CancelButton() const { return cancel_; }
@@ -75,6 +85,12 @@ class Window : public QWidget {
     bool event(QEvent* e) override;
 
   private:
+    // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp: out of a grid, else
+    // to the next or previous page; a key the window has no use for goes on
+    // to the focused control as it came.
+    void WindowKey(bool tabKey, bool forward, const QKeySequence& keys);
+    bool SwitchPage(QWidget* focus, bool forward);
+
     CommandButton* cancel_ = nullptr;
     QWidget* firstFocus_ = nullptr;
     bool loaded_ = false;

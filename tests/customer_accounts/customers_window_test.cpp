@@ -135,7 +135,7 @@ TEST_F(CustomerWindowTest, ANewCustomerTypedWithKeysAndSaved) {
     // a blank name: the message titled with the window's caption
     w->btnSave.Press();
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.shown.back().text, "Information Missing ");
+    EXPECT_EQ(prompt.shown.back().text, "Information Missing\nEnter the customer's name.");
     EXPECT_EQ(prompt.shown.back().title, "adoPartyTypes");
     EXPECT_EQ(Rows("select count(*) from Customer"), (Strings{"2"}));
 

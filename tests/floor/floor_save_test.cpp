@@ -349,9 +349,11 @@ TEST_F(FloorSaveTest, EmptyValuesAndMissingItemsNeverReachTheCatalogue) {
     SetLine(*win, 2, "999", "4", "5", "7", "4");
     ASSERT_TRUE(win->dbChange.ChooseRowWhere("Code", "3"));
     win->btnSave_Click();
-    EXPECT_TRUE(Shown("Record is saved"));
-    EXPECT_TRUE(Shown("no item, so their lines were saved without a price change: 999."));
-    EXPECT_TRUE(Shown("was not written to the items of these lines: 2."));
+    // One box says the save and both notes.
+    EXPECT_TRUE(
+        Shown("Record is saved\n\nNot in the item list, so no price was changed for "
+              "barcode(s) 999.\nLine(s) 2 left the pack size, cost or price empty: the "
+              "item list keeps its own."));
     EXPECT_EQ(Rows("select BarCode, Packing, Cost, Price from ITEMS order by BarCode"),
               (Rows_{"101|12|40|60", "200|6|30|45"}));
     EXPECT_EQ(Rows("select BarCode, Cost, Price from ChangeRate"), Rows_{"101|40|60"});

@@ -36,7 +36,7 @@ TEST_F(ItemEditorTest, OpeningShowsAnEmptyListAndADisabledEditor) {
     EXPECT_EQ(w->CancelButton(), &w->btnClose);
 }
 
-TEST_F(ItemEditorTest, NewRepairsTheCatalogueAndSetsTheDefaults) {
+TEST_F(ItemEditorTest, NewAsksNothingAndTheTidyUpRepairsTheCatalogue) {
     AddItem(0, "Zero");
     AddItem(1, "One");
     AddItem(2, "Two");
@@ -46,17 +46,16 @@ TEST_F(ItemEditorTest, NewRepairsTheCatalogueAndSetsTheDefaults) {
     Exec("update ITEMS set UAN='' where BARCODE=2");
     Exec("update ITEMS set UAN=' ', Price=null, COST=null where BARCODE=3");
     Exec("update ITEMS set UAN='Dup', Description=null where BARCODE=4");
-    // The repairs are an administrator's, after his Yes; the second New
-    // finds nothing left to repair and asks nothing.
+    const std::vector<std::string> before =
+        Rows("select BARCODE, UAN, Price, COST, Description from ITEMS order by BARCODE");
+    // Even an administrator's New asks nothing and changes nothing: the
+    // clerk types straight after it.
     session.UserAdmin = 1;
     w->btnNew_Click();
-    w->btnNew_Click();
-    ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text.rfind("New repairs 5 item(s) of the catalogue", 0), 0u)
-        << prompt.Last().text;
-    EXPECT_TRUE(w->EditorEnabled());
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
     EXPECT_EQ(Rows("select BARCODE, UAN, Price, COST, Description from ITEMS order by BARCODE"),
-              (Strings{"1|-|12|10|One", "2|-|12|10|Two", "3|-|0|0|Three", "4|Dup|12|10|-"}));
+              before);
+    EXPECT_TRUE(w->EditorEnabled());
     EXPECT_EQ(w->RateGrid.Rows(), 1);
     EXPECT_EQ(w->CRate.Text(), "1");
     EXPECT_EQ(w->NetCost.Text(), "1");
@@ -64,6 +63,14 @@ TEST_F(ItemEditorTest, NewRepairsTheCatalogueAndSetsTheDefaults) {
     EXPECT_EQ(w->txtTBar.Text(), "1");
     EXPECT_EQ(w->CategoryId.Rows(), 3);
     EXPECT_EQ(w->SectionId.Rows(), 3);
+    // The administrator's tidy-up offers the repairs, and Yes makes them.
+    prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    w->txtPercents_DblClick();
+    ASSERT_GE(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text.rfind("The tidy-up repairs 5 item(s) of the catalogue", 0), 0u)
+        << prompt.Last().text;
+    EXPECT_EQ(Rows("select BARCODE, UAN, Price, COST, Description from ITEMS order by BARCODE"),
+              (Strings{"1|-|12|10|One", "2|-|12|10|Two", "3|-|0|0|Three", "4|Dup|12|10|-"}));
 }
 
 TEST_F(ItemEditorTest, TheTidyUpDeletesEmptyLogRowsAndRepairsDocumentLines) {
@@ -90,9 +97,10 @@ TEST_F(ItemEditorTest, TheTidyUpDeletesEmptyLogRowsAndRepairsDocumentLines) {
     EXPECT_EQ(One("select Packing from ITEMS where BARCODE=9"), "1");
 }
 
-// New's catalogue repairs and the tidy-up change rows across the shop: only
-// an administrator runs them, after a question (default No) naming how many
-// rows change, and Yes changes exactly those rows.
+// The tidy-up's line repairs and catalogue repairs change rows across the
+// shop: only an administrator runs them, after a question each (default No)
+// naming how many rows change, and Yes changes exactly those rows. New runs
+// none of them and asks nothing.
 TEST_F(ItemEditorTest, TheRepairsRunOnlyForAnAdministratorWhoSaysYes) {
     auto fill = [&] {
         Exec("delete from ITEMS");
@@ -150,18 +158,21 @@ TEST_F(ItemEditorTest, TheRepairsRunOnlyForAnAdministratorWhoSaysYes) {
         int admin;
         ui::Answer answer;
         size_t rowsChanged;
-        const char* shown;  // the start of the one box shown; empty: none
+        const char* shown;  // the start of the first box shown; empty: none
+        const char* then;   // the start of the second box; empty: none
     };
     const Case cases[] = {
-        // New: items 0, 1, 2 and 3 need repairs.
-        {false, 0, ui::Answer::Yes, 0, ""},
-        {false, 1, ui::Answer::No, 0, "New repairs 4 item(s) of the catalogue"},
-        {false, 1, ui::Answer::Yes, 4, "New repairs 4 item(s) of the catalogue"},
+        // New: items 0, 1, 2 and 3 need repairs, and New leaves them.
+        {false, 0, ui::Answer::Yes, 0, "", ""},
+        {false, 1, ui::Answer::Yes, 0, "", ""},
         // The tidy-up: one change-log row, one goods-received line, one
-        // order line and one packing.
-        {true, 0, ui::Answer::Yes, 0, "The tidy-up changes"},
-        {true, 1, ui::Answer::No, 0, "The tidy-up changes 4 row(s)"},
-        {true, 1, ui::Answer::Yes, 4, "The tidy-up changes 4 row(s)"},
+        // order line and one packing; then the four items (one of them the
+        // item whose packing the tidy-up changed).
+        {true, 0, ui::Answer::Yes, 0, "The tidy-up changes", ""},
+        {true, 1, ui::Answer::No, 0, "The tidy-up changes 4 row(s)",
+         "The tidy-up repairs 4 item(s) of the catalogue"},
+        {true, 1, ui::Answer::Yes, 7, "The tidy-up changes 4 row(s)",
+         "The tidy-up repairs 4 item(s) of the catalogue"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tidyUp ? "tidy-up" : "New") + " admin " +
@@ -169,7 +180,7 @@ TEST_F(ItemEditorTest, TheRepairsRunOnlyForAnAdministratorWhoSaysYes) {
         fill();
         session.UserAdmin = c.admin;
         prompt.Clear();
-        prompt.answers = {c.answer};
+        prompt.answers = {c.answer, c.answer};
         const Strings before = state();
         if (c.tidyUp)
             w->txtPercents_DblClick();
@@ -180,10 +191,13 @@ TEST_F(ItemEditorTest, TheRepairsRunOnlyForAnAdministratorWhoSaysYes) {
             EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
             continue;
         }
-        ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_EQ(prompt.Last().text.rfind(c.shown, 0), 0u) << prompt.Last().text;
+        ASSERT_EQ(prompt.Count(), *c.then == 0 ? 1 : 2);
+        EXPECT_EQ(prompt.shown[0].text.rfind(c.shown, 0), 0u) << prompt.shown[0].text;
+        if (*c.then != 0) {
+            EXPECT_EQ(prompt.shown[1].text.rfind(c.then, 0), 0u) << prompt.shown[1].text;
+        }
         // A question when the operator may run it, and its default is No.
-        EXPECT_EQ(prompt.Last().defaultNo, c.admin == 1);
+        for (const ui::Shown& q : prompt.shown) EXPECT_EQ(q.defaultNo, c.admin == 1);
     }
 }
 

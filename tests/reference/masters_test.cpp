@@ -127,7 +127,7 @@ TEST_F(DepartmentTest, AMissingNameSaysSoAndWritesNothing) {
     w->Description.SetText("   ");
     w->btnSave_Click();
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text, "Information Missing");
+    EXPECT_EQ(prompt.Last().text, "Information Missing\nEnter the department's name.");
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
     EXPECT_EQ(prompt.Last().title, ".:::DEPARTMENT INFORMATION :::.");
     EXPECT_EQ(One("select count(*) from Department"), "0");
@@ -315,7 +315,9 @@ TEST_F(CategoryTest, DepartmentAndNameAreRequired) {
     struct Case {
         const char* department;
         const char* name;
-    } cases[] = {{"", "Veg"}, {"Fresh", " "}};
+        const char* said;  // the box the message names
+    } cases[] = {{"", "Veg", "Information Missing\nChoose the department."},
+                 {"Fresh", " ", "Information Missing\nEnter the category's name."}};
     for (const Case& c : cases) {
         prompt.Clear();
         auto w = Open();
@@ -323,7 +325,7 @@ TEST_F(CategoryTest, DepartmentAndNameAreRequired) {
         w->Description.SetText(c.name);
         w->btnSave_Click();
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_EQ(prompt.Last().text, "Information Missing ");
+        EXPECT_EQ(prompt.Last().text, c.said);
         EXPECT_EQ(prompt.Last().title, ".:::CATEGORY INFORMATION :::.");
     }
     EXPECT_EQ(One("select count(*) from Category"), "0");
@@ -500,7 +502,9 @@ TEST_F(SectionsTest, NothingIsStoredWithoutADepartmentAndCategory) {
     struct Case {
         const char* department;
         const char* category;
-    } cases[] = {{"", ""}, {"Grocery", ""}};
+        const char* said;  // the box the message names
+    } cases[] = {{"", "", "Information Missing\nChoose the department."},
+                 {"Grocery", "", "Information Missing\nChoose the category."}};
     for (const Case& c : cases) {
         auto w = Open();
         if (*c.department) Choose(*w, c.department, c.category);
@@ -510,7 +514,7 @@ TEST_F(SectionsTest, NothingIsStoredWithoutADepartmentAndCategory) {
         EXPECT_EQ(One("select count(*) from Sections"), "0") << c.department;
         // The operator learns why, as in the category editor.
         ASSERT_EQ(prompt.Count(), 1) << c.department;
-        EXPECT_EQ(prompt.Last().text, "Information Missing ");
+        EXPECT_EQ(prompt.Last().text, c.said);
         EXPECT_EQ(prompt.Last().title, "Sections");
         EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
     }

@@ -305,7 +305,7 @@ TEST_F(Option2Test, MissingParentOrDescriptionSaysSo) {
     w->Description.SetText("Rupee");
     w->cmdSave_Click();
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text, "Information Missing");
+    EXPECT_EQ(prompt.Last().text, "Information Missing\nChoose the category.");
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
     EXPECT_EQ(prompt.Last().title, "::..CURRENCY INFORMATION..::");
     EXPECT_EQ(One("select count(*) from Currency"), "0");

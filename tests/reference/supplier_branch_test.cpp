@@ -152,7 +152,7 @@ TEST_F(SupplierTest, AMissingNameSaysSoUnderTheWindowsCaption) {
     w->Address.SetText("Somewhere");
     w->btnSave_Click();
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text, "Information Missing ");
+    EXPECT_EQ(prompt.Last().text, "Information Missing\nEnter the supplier's name.");
     EXPECT_EQ(prompt.Last().title, "adoPartyTypes");
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
     EXPECT_EQ(One("select count(*) from Supplier"), "0");
@@ -317,7 +317,9 @@ TEST_F(BranchTest, NameAndCompanyAreRequired) {
     struct Case {
         const char* name;
         const char* company;
-    } cases[] = {{"", "Brivalto Mart"}, {"Gulberg", ""}};
+        const char* said;  // the box the message names
+    } cases[] = {{"", "Brivalto Mart", "Information Missing\nEnter the branch's name."},
+                 {"Gulberg", "", "Information Missing\nChoose the company."}};
     for (const Case& c : cases) {
         prompt.Clear();
         auto w = Open();
@@ -327,7 +329,7 @@ TEST_F(BranchTest, NameAndCompanyAreRequired) {
         }
         w->btnSave_Click();
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_EQ(prompt.Last().text, "Information Missing ");
+        EXPECT_EQ(prompt.Last().text, c.said);
         EXPECT_EQ(prompt.Last().title, ":::..Branch Information..:::");
     }
     EXPECT_EQ(One("select count(*) from Branch"), "0");

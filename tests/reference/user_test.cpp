@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <filesystem>
+#include <tuple>
 
 #include "app/main/frmMain.h"
 #include "app/startup/frmODBCLogon.h"
@@ -149,12 +150,14 @@ TEST_F(UserTest, LoadShowsTheUsersByNameWithoutPasswordsAndTheThreeYears) {
 
 TEST_F(UserTest, SaveNeedsANameAndAPassword) {
     auto w = Open();
-    for (auto [name, password] : {std::pair{"", "pw"}, std::pair{"Asif", "  "}}) {
+    for (auto [name, password, said] :
+         {std::tuple{"", "pw", "Information Missing\nEnter the user's name."},
+          std::tuple{"Asif", "  ", "Information Missing\nEnter the password."}}) {
         w->UserName.SetText(name);
         w->UserPassword.SetText(password);
         w->btnSave_Click();
         ASSERT_GE(prompt.Count(), 1);
-        EXPECT_EQ(prompt.Last().text, "Information Missing ");
+        EXPECT_EQ(prompt.Last().text, said);
         EXPECT_EQ(prompt.Last().title, "Use Information");
         EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
     }

@@ -102,8 +102,7 @@ TEST_F(SaveLinesTest, LinesAreWrittenAndTheirChangesReachTheItems) {
         (std::vector<std::string>{"1001|Bill|Manager|11|13|10|12", "1002|Bill|Manager|2|4|2|3"}));
     EXPECT_EQ(notes.noItem, std::vector<std::string>{"999"});
     EXPECT_EQ(rules::documents::SaveNotesText(notes),
-              "These barcodes have no item, so their lines were saved without a price change: "
-              "999.");
+              "Not in the item list, so no price was changed for barcode(s) 999.");
 }
 
 TEST_F(SaveLinesTest, ACostChangeByAnotherUserThrowsAndTheSaveRollsBack) {

@@ -1,0 +1,228 @@
+// The reference and code-table editors as a keyboard-only clerk opens them:
+// by F2 in the box they feed, by their menu item, or by the key that stands
+// for a double-click. Each opens with the keyboard in the box where its
+// typing starts (the name or description, never the code box that already
+// holds the next code), that box carries a caption, and a save refused for
+// an empty box names it and goes back to it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <functional>
+#include <string>
+
+#include "app/main/CoreWindows.h"
+#include "core/ui/Controls.h"
+#include "customer_accounts/AccountsRegistration.h"
+#include "customer_accounts/frmCustomers.h"
+#include "goods_received/GoodsReceivedRegistration.h"
+#include "goods_received/frmPurchase.h"
+#include "items/ItemsRegistration.h"
+#include "items/frmItemManager.h"
+#include "purchase_orders/OrdersRegistration.h"
+#include "purchase_orders/frmPurchaseOrder.h"
+#include "reference/LookupKeys.h"
+#include "reference/frmSupplier.h"
+#include "reference/frmUser.h"
+#include "reports/FrmBillReport.h"
+#include "screens/DemoScreen.h"
+#include "screens/KeyboardWalk.h"
+
+namespace {
+
+using namespace screens;
+
+struct EditorShop : DemoScreen {
+    explicit EditorShop(const std::string& name)
+        : DemoScreen(name,
+                     {core::RegisterCoreWindows, reference::RegisterWindows, items::RegisterWindows,
+                      purchase_orders::RegisterWindows, goods_received::RegisterWindows,
+                      customer_accounts::RegisterWindows, reports::RegisterWindows}) {
+        ActivateMain(*main);
+    }
+};
+
+ui::Window* FocusWindow() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* window = dynamic_cast<ui::Window*>(w)) return window;
+    return nullptr;
+}
+
+// The control nearest to the left of a box on its row, in the window.
+QWidget* LeftNeighbour(QWidget& window, QWidget& box) {
+    const QRect b(box.mapTo(&window, QPoint(0, 0)), box.size());
+    QWidget* best = nullptr;
+    int bestGap = 1 << 20;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (w == &box || !w->isVisible() || w->isAncestorOf(&box) || box.isAncestorOf(w)) continue;
+        if (!qobject_cast<QLabel*>(w) && !(w->focusPolicy() & Qt::TabFocus)) continue;
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        if (r.top() > b.center().y() || r.bottom() < b.center().y()) continue;
+        const int gap = b.left() - r.right();
+        if (gap < 0 || gap >= bestGap) continue;
+        best = w;
+        bestGap = gap;
+    }
+    return best;
+}
+
+void CloseAllChildren(EditorShop& shop) {
+    shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
+    for (QWidget* w : shop.main->ChildWindows())
+        if (auto* window = dynamic_cast<ui::Window*>(w)) window->Unload();
+    Settle();
+}
+
+TEST(KeyboardEditors, EachEditorOpensByItsKeyWithTheKeyboardInItsNameBox) {
+    EditorShop shop("kb_editors");
+    auto& main = *shop.main;
+    // From a box of an opened window: focus it and press the key.
+    // (The item window's editor boxes take the keyboard after New.)
+    auto fromBox = [&](const char* menuItem, const char* box, Qt::Key key) {
+        return [&main, menuItem, box, key] {
+            ChooseMenuItem(main, menuItem);
+            ui::Window* w = FocusWindow();
+            ASSERT_NE(w, nullptr);
+            if (std::string(menuItem) == "mnuItemManager") AccessKey(Qt::Key_N);
+            QWidget* b = w->Control(box);
+            ASSERT_NE(b, nullptr) << box;
+            b->setFocus(Qt::OtherFocusReason);
+            Settle();
+            // A box whose list drops down as it is reached: Esc folds it.
+            if (QApplication::activePopupWidget()) Key(Qt::Key_Escape);
+            Key(key);
+        };
+    };
+    auto menu = [&](const char* menuItem) {
+        return [&main, menuItem] { ChooseMenuItem(main, menuItem); };
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        const char* editorCaption;  // the caption's start, "" for any
+        const char* nameBox;
+    };
+    const Case cases[] = {
+        {"F2 in the item window's Department",
+         fromBox("mnuItemManager", "DepartmentId", Qt::Key_F2), ".:::DEPARTMENT", "Description"},
+        {"F2 in the item window's Category", fromBox("mnuItemManager", "CategoryId", Qt::Key_F2),
+         "", "Description"},
+        {"F2 in the item window's Section", fromBox("mnuItemManager", "SectionId", Qt::Key_F2), "",
+         "SectionName"},
+        {"F2 in the order window's Supplier", fromBox("mnuPurchaseOrder", "SupplierID", Qt::Key_F2),
+         "", "SupplierName"},
+        {"F2 in the customer window's City", fromBox("mnuCustomers", "City", Qt::Key_F2), "",
+         "txtDescription"},
+        {"F2 in the customer window's Types", fromBox("mnuCustomers", "Country", Qt::Key_F2), "",
+         "txtDescription"},
+        {"the Customer menu item", menu("mnuCrBills"), "", "txtDescription"},
+        {"the SaleMan menu item", menu("mnuSaleMan"), "", "txtDescription"},
+        {"the Branch menu item", menu("mnuBranch"), "", "BranchName"},
+        {"F12 in the item window", fromBox("mnuItemManager", "UAN", Qt::Key_F12), "", "UserName"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        shop.prompt.Clear();
+        c.open();
+        Settle();
+        EXPECT_EQ(FocusName(), c.nameBox);
+        ui::Window* editor = FocusWindow();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->Caption().rfind(c.editorCaption, 0), 0u) << editor->Caption();
+        // The box carries a caption: the control just left of it is a label
+        // with a text.
+        QWidget* box = editor->Control(c.nameBox);
+        ASSERT_NE(box, nullptr);
+        auto* caption = qobject_cast<QLabel*>(LeftNeighbour(*editor, *box));
+        ASSERT_NE(caption, nullptr) << "no caption left of " << c.nameBox;
+        EXPECT_FALSE(caption->text().trimmed().isEmpty());
+        // Typed keys land in it.
+        Type("Zq");
+        EXPECT_TRUE(dynamic_cast<ui::TextBox*>(box)->Text().find("Zq") != std::string::npos);
+        CloseAllChildren(shop);
+    }
+    shop.main.reset();
+    Settle();
+}
+
+// A save with the name box empty names the box and puts the keyboard back in it.
+TEST(KeyboardEditors, InformationMissingNamesTheEmptyBox) {
+    EditorShop shop("kb_editor_missing");
+    auto& main = *shop.main;
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        const char* nameBox;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"department", [&] { main.ShowShared("FrmDepartment"); }, "Description",
+         "Information Missing\nEnter the department's name."},
+        {"supplier", [&] { main.ShowShared("frmSupplier"); }, "SupplierName",
+         "Information Missing\nEnter the supplier's name."},
+        {"branch", [&] { main.mnuBranch_Click(); }, "BranchName",
+         "Information Missing\nEnter the branch's name."},
+        {"user", [&] { main.ShowShared("frmUser"); }, "UserName",
+         "Information Missing\nEnter the user's name."},
+        {"customer", [&] { main.mnuCustomers_Click(); }, "SupplierName",
+         "Information Missing\nEnter the customer's name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.open();
+        Settle();
+        ui::Window* editor = FocusWindow();
+        ASSERT_NE(editor, nullptr);
+        // Away from the name box, then Save by its access key.
+        QWidget* box = editor->Control(c.nameBox);
+        ASSERT_NE(box, nullptr);
+        dynamic_cast<ui::TextBox*>(box)->SetText("");
+        shop.prompt.Clear();
+        AccessKey(Qt::Key_S);
+        ASSERT_GE(shop.prompt.Count(), 1);
+        EXPECT_EQ(shop.prompt.Last().text, c.said);
+        EXPECT_EQ(FocusName(), c.nameBox);
+        CloseAllChildren(shop);
+    }
+    shop.main.reset();
+    Settle();
+}
+
+// The windows a double-click on a label opens open by F12 in the same
+// window too.
+TEST(KeyboardEditors, TheDoubleClickWindowsOpenByF12) {
+    EditorShop shop("kb_f12");
+    auto openCount = [](auto* kind) {
+        int n = 0;
+        for (QWidget* x : QApplication::allWidgets())
+            if (dynamic_cast<decltype(kind)>(x) && x->isVisible()) ++n;
+        return n;
+    };
+    {
+        SCOPED_TRACE("goods received: the bill report");
+        ChooseMenuItem(*shop.main, "mnuPurchaseGrn");
+        ASSERT_NE(shop.Child<goods_received::frmPurchase>(), nullptr);
+        ASSERT_EQ(openCount(static_cast<reports::FrmBillReport*>(nullptr)), 0);
+        Key(Qt::Key_F12);
+        EXPECT_EQ(openCount(static_cast<reports::FrmBillReport*>(nullptr)), 1);
+        CloseAllChildren(shop);
+    }
+    {
+        SCOPED_TRACE("item window: the user editor");
+        ChooseMenuItem(*shop.main, "mnuItemManager");
+        ASSERT_NE(shop.Child<items::frmItemManager>(), nullptr);
+        Key(Qt::Key_F12);
+        ui::Window* w = FocusWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_NE(dynamic_cast<reference::frmUser*>(w), nullptr);
+        EXPECT_EQ(FocusName(), "UserName");
+        CloseAllChildren(shop);
+    }
+    shop.main.reset();
+    Settle();
+}
+
+}  // namespace
