@@ -133,8 +133,8 @@ frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
                                                       &btnOkU, &btnClru, &btnCancelU})
         w->setFont(ArabicCapableFont(w->font()));
     SearchV.setToolTip(
-        "Double Click: find the vouchers (double-click a grid cell first to choose "
-        "what to search by)");
+        "Enter or Double Click: find the vouchers (Ctrl+Enter or a double-click on a grid "
+        "cell first chooses what to search by)");
     ColCap.setToolTip("Double Click: the chosen column gets this caption");
 
     BuildGridColumns();
@@ -162,6 +162,7 @@ frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
         part->RowChosen = [this] { DatePart_RowChosen(); };
     ColCap.DblClick = [this] { ColCap_DblClick(); };
     SearchV.DblClick = [this] { SearchV_DblClick(); };
+    SearchV.KeyPress = [this](int& k) { SearchV_KeyPress(k); };
     AllArea.Click = [this] { AllArea_Change(); };
     dbArea.RowChosen = [this] { dbArea_RowChosen(); };
     dbArea.Change = [this] { dbArea_TextChanged(); };
@@ -714,6 +715,13 @@ void frmVouchers::Grd_DblClick() {
         SearchH.SetText("vDate");
         SearchV.SetText(Grd.Text("vDate"));
     }
+}
+
+// Enter in the search box runs the search, as a double-click there does.
+void frmVouchers::SearchV_KeyPress(int& keyAscii) {
+    if (keyAscii != ui::kKeyEnter) return;
+    keyAscii = 0;
+    SearchV_DblClick();
 }
 
 void frmVouchers::SearchV_DblClick() {

@@ -124,6 +124,7 @@ class frmVouchers : public core::SessionWindow {
     void DatePart_RowChosen();
     void ColCap_DblClick();
     void SearchV_DblClick();
+    void SearchV_KeyPress(int& keyAscii);
 
     // ---- The reports ----
     void AllArea_Change();

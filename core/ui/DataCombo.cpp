@@ -357,6 +357,17 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event) {
             QApplication::sendEvent(this, &again);
             return true;
         }
+        // The box's function keys (F2 its editor, F3 its list read again)
+        // work while the list is down as they do while it is folded: the
+        // list folds and the box gets the key. F4 stays the list's own.
+        const int code = KeyCodeOf(*k);
+        const bool boxKey = code >= kKeyF1 && code <= kKeyF12 && code != kKeyF4;
+        if (boxKey && KeyStroke && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            hidePopup();
+            QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            QApplication::sendEvent(this, &again);
+            return true;
+        }
     }
     if (watched == lineEdit()) {
         if (event->type() == QEvent::MouseButtonDblClick) {

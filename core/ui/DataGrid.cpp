@@ -561,8 +561,30 @@ void DataGrid::EditorCreated(QWidget* editor) {
 
 // ---- Keys and mouse ----
 
+// Ctrl+Enter: the grid's double-click, wherever the grid stands.
+static bool IsCtrlEnter(const QKeyEvent& e) {
+    return KeyCodeOf(e) == kKeyEnter && (e.modifiers() & Qt::ControlModifier) &&
+           !(e.modifiers() & Qt::AltModifier);
+}
+
+bool DataGrid::RunDoubleClick() {
+    if (!DblClick) return false;
+    RunHandler(this, DblClick);
+    return true;
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* e) {
+    // What a double-click on a row does is never for the mouse only: Ctrl+Enter
+    // does it in every grid, Enter too in a list that takes no typing (in
+    // an entry grid Enter is the walk along the line).
+    if (IsCtrlEnter(*e) && RunDoubleClick()) {
+        e->accept();
+        return;
+    }
     const KeyOutcome o = DispatchKeyPress(*this, *this, *e);
+    if (KeyCodeOf(*e) == kKeyEnter && !o.cancelled && !AllowUpdate() &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        RunDoubleClick();
     if (o.consumed) {
         e->accept();
         return;
@@ -591,6 +613,15 @@ bool DataGrid::EditorEvent(QObject* watched, QEvent* event) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke == forwarded_) return false;
         const int code = KeyCodeOf(*ke);
+        if (IsCtrlEnter(*ke) && DblClick) {
+            // The typed text is kept first, as Enter keeps it.
+            QWidget* ed = editor_;
+            commitData(ed);
+            if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
+            if (state() != QAbstractItemView::EditingState) setFocus();
+            RunDoubleClick();
+            return true;
+        }
         const bool leavesCell = code == kKeyEnter || code == kKeyTab ||
                                 (code >= kKeyF1 && code <= kKeyF12) || code == kKeyUp ||
                                 code == kKeyDown;

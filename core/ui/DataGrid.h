@@ -167,6 +167,9 @@ class DataGrid : public QTableView, public KeyEvents {
     std::function<void()> CellAction;
     std::function<void(int col)> CellEdited;
     std::function<void()> InitColumns;
+    // A double-click on the grid; Ctrl+Enter runs it too, and so does Enter
+    // in a grid that takes no typing, unless the window's key handlers
+    // cancel that Enter.
     std::function<void()> DblClick;
     std::function<void()> GotFocus;
     std::function<void()> LostFocus;
@@ -188,6 +191,9 @@ class DataGrid : public QTableView, public KeyEvents {
 
   private:
     friend class GridDelegate;
+    // Runs DblClick, as a double-click on the grid does; false when the
+    // grid has none.
+    bool RunDoubleClick();
     // F4 on a cell with a drop-down list or a button: the list drops down or
     // the button is pressed (CellAction). False for another cell.
     bool PressCurrentCellButton();

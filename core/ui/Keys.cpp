@@ -289,6 +289,7 @@ KeyOutcome DispatchKeyPress(QWidget& control, KeyEvents& events, const QKeyEvent
         RunHandler(&control, [&] { events.KeyStroke(code, ShiftOf(e)); });
         if (code == 0) {
             out.consumed = true;
+            out.cancelled = true;
             return out;
         }
     }
@@ -299,6 +300,7 @@ KeyOutcome DispatchKeyPress(QWidget& control, KeyEvents& events, const QKeyEvent
         RunHandler(&control, [&] { events.KeyPress(ascii); });
         if (ascii == 0) {
             out.consumed = true;
+            out.cancelled = true;
             return out;
         }
     }

@@ -7,10 +7,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 #include <string>
 
+#include "core/ui/Window.h"
 #include "screens/DemoScreen.h"
 
 namespace screens {
@@ -29,6 +32,28 @@ inline std::string FocusName() {
         if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
             return w->objectName().toStdString();
     return "(nothing)";
+}
+
+// The program window holding the focus, or null.
+inline ui::Window* FocusWindow() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* window = dynamic_cast<ui::Window*>(w)) return window;
+    return nullptr;
+}
+
+inline bool FocusInside(const QWidget& area) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == &area || area.isAncestorOf(f));
+}
+
+// Shows the page a control stands on, in every page control above it.
+inline void ShowPagesOf(QWidget& control) {
+    for (QWidget* w = &control; w; w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget()))
+            qobject_cast<QTabWidget*>(stack->parentWidget())->setCurrentWidget(w);
+    }
+    Settle();
 }
 
 inline void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

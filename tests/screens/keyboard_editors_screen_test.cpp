@@ -16,6 +16,7 @@
 
 #include "app/main/CoreWindows.h"
 #include "core/ui/Controls.h"
+#include "core/ui/DataCombo.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/frmCustomers.h"
 #include "goods_received/GoodsReceivedRegistration.h"
@@ -44,12 +45,6 @@ struct EditorShop : DemoScreen {
         ActivateMain(*main);
     }
 };
-
-ui::Window* FocusWindow() {
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* window = dynamic_cast<ui::Window*>(w)) return window;
-    return nullptr;
-}
 
 // The control nearest to the left of a box on its row, in the window.
 QWidget* LeftNeighbour(QWidget& window, QWidget& box) {
@@ -91,8 +86,6 @@ TEST(KeyboardEditors, EachEditorOpensByItsKeyWithTheKeyboardInItsNameBox) {
             ASSERT_NE(b, nullptr) << box;
             b->setFocus(Qt::OtherFocusReason);
             Settle();
-            // A box whose list drops down as it is reached: Esc folds it.
-            if (QApplication::activePopupWidget()) Key(Qt::Key_Escape);
             Key(key);
         };
     };
@@ -144,6 +137,81 @@ TEST(KeyboardEditors, EachEditorOpensByItsKeyWithTheKeyboardInItsNameBox) {
         EXPECT_TRUE(dynamic_cast<ui::TextBox*>(box)->Text().find("Zq") != std::string::npos);
         CloseAllChildren(shop);
     }
+    shop.main.reset();
+    Settle();
+}
+
+// F2 in every box fed by a code table opens the table's editor at once,
+// whether the box's list is down (dropped by F4, or by the box itself as the
+// keyboard reaches it, as the customer window's Types does) or folded.
+TEST(KeyboardEditors, F2OpensTheEditorWhetherTheListIsDownOrNot) {
+    EditorShop shop("kb_f2_list_down");
+    auto& main = *shop.main;
+    // Every code table has a row, so that every list has something to drop.
+    for (const char* fill :
+         {"insert into City (CityID, City) select 901, 'Multan' where not exists "
+          "(select 1 from City)",
+          "insert into Country (CountryID, Country) select 901, 'Wholesale' where not exists "
+          "(select 1 from Country)"})
+        shop.session.MainConnection->Execute(fill);
+    auto itemWindow = [&main] {
+        ChooseMenuItem(main, "mnuItemManager");
+        AccessKey(Qt::Key_N);
+    };
+    auto menu = [&main](const char* menuItem) {
+        return [&main, menuItem] { ChooseMenuItem(main, menuItem); };
+    };
+    auto supplierWindow = [&main] { main.ShowShared("frmSupplier"); };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        const char* box;
+        const char* nameBox;       // where the editor puts the keyboard
+        bool dropsWhenReached;     // the list drops down as the box gets the focus
+    };
+    const Case cases[] = {
+        {"the item window's Department", itemWindow, "DepartmentId", "Description", false},
+        {"the item window's Category", itemWindow, "CategoryId", "Description", false},
+        {"the item window's Section", itemWindow, "SectionId", "SectionName", false},
+        {"the order window's Supplier", menu("mnuPurchaseOrder"), "SupplierID", "SupplierName",
+         false},
+        {"the customer window's City", menu("mnuCustomers"), "City", "txtDescription", false},
+        {"the customer window's Types", menu("mnuCustomers"), "Country", "txtDescription", true},
+        {"the supplier window's City", supplierWindow, "City", "txtDescription", false},
+        {"the supplier window's Country", supplierWindow, "Country", "txtDescription", false},
+    };
+    enum class List { AsReached, DroppedByF4, Folded };
+    for (const Case& c : cases)
+        for (const List state : {List::AsReached, List::DroppedByF4, List::Folded}) {
+            SCOPED_TRACE(std::string(c.how) +
+                         (state == List::AsReached     ? ", as the keyboard reaches it"
+                          : state == List::DroppedByF4 ? ", its list dropped by F4"
+                                                       : ", its list folded"));
+            shop.prompt.Clear();
+            c.open();
+            Settle();
+            ui::Window* window = FocusWindow();
+            ASSERT_NE(window, nullptr);
+            auto* box = dynamic_cast<ui::DataCombo*>(window->Control(c.box));
+            ASSERT_NE(box, nullptr) << c.box;
+            // Reached as Tab reaches it.
+            box->setFocus(Qt::TabFocusReason);
+            Settle();
+            if (state == List::AsReached) {
+                EXPECT_EQ(QApplication::activePopupWidget() != nullptr, c.dropsWhenReached);
+            }
+            if (state == List::DroppedByF4 && !QApplication::activePopupWidget())
+                Key(Qt::Key_F4);
+            if (state == List::Folded && QApplication::activePopupWidget()) Key(Qt::Key_Escape);
+            ASSERT_EQ(QApplication::activePopupWidget() != nullptr,
+                      state == List::DroppedByF4 || (state == List::AsReached && c.dropsWhenReached));
+            Key(Qt::Key_F2);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list stays down";
+            EXPECT_EQ(FocusName(), c.nameBox);
+            ui::Window* editor = FocusWindow();
+            EXPECT_NE(editor, window) << "no editor took the keyboard";
+            CloseAllChildren(shop);
+        }
     shop.main.reset();
     Settle();
 }

@@ -48,28 +48,6 @@ struct GridShop : DemoScreen {
     }
 };
 
-// The program window holding the focus, or null.
-ui::Window* FocusWindow() {
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* window = dynamic_cast<ui::Window*>(w)) return window;
-    return nullptr;
-}
-
-bool FocusInside(const QWidget& area) {
-    QWidget* f = QApplication::focusWidget();
-    return f && (f == &area || area.isAncestorOf(f));
-}
-
-// Shows the page a control stands on, in every page control above it.
-void ShowPagesOf(QWidget& control) {
-    for (QWidget* w = &control; w; w = w->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget()))
-            qobject_cast<QTabWidget*>(stack->parentWidget())->setCurrentWidget(w);
-    }
-    Settle();
-}
-
 void CloseWindow(GridShop& shop, ui::Window* window) {
     if (!window) return;
     QPointer<ui::Window> alive(window);
