@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
+#include <QWindow>
 #include <functional>
 #include <string>
 
@@ -43,6 +45,15 @@ struct EditorShop : DemoScreen {
                       purchase_orders::RegisterWindows, goods_received::RegisterWindows,
                       customer_accounts::RegisterWindows, reports::RegisterWindows}) {
         ActivateMain(*main);
+        // The keyboard alone: no mouse button is held down (a box that drops
+        // its list as it gets the keyboard does not while a button is, and
+        // an earlier test's clicks may leave one marked as held).
+        for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            if (QGuiApplication::mouseButtons() & b)
+                QTest::mouseRelease(main->windowHandle(), b, Qt::NoModifier,
+                                    QPoint(main->width() - 2, main->height() - 2));
+        Settle();
+        EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     }
 };
 
@@ -244,10 +255,14 @@ TEST(KeyboardEditors, InformationMissingNamesTheEmptyBox) {
         Settle();
         ui::Window* editor = FocusWindow();
         ASSERT_NE(editor, nullptr);
-        // Away from the name box, then Save by its access key.
+        // The name box emptied, the keyboard taken away from it by Tab,
+        // then Save by its access key.
         QWidget* box = editor->Control(c.nameBox);
         ASSERT_NE(box, nullptr);
         dynamic_cast<ui::TextBox*>(box)->SetText("");
+        ASSERT_EQ(FocusName(), c.nameBox);
+        Key(Qt::Key_Tab);
+        ASSERT_NE(FocusName(), c.nameBox);
         shop.prompt.Clear();
         AccessKey(Qt::Key_S);
         ASSERT_GE(shop.prompt.Count(), 1);
