@@ -57,7 +57,7 @@ class PageView : public QGraphicsView {
     void ApplyZoom();
     int MostShownPage() const;
 
-    QGraphicsScene* scene_ = nullptr;  // a child of the view
+    QGraphicsScene* scene_ = nullptr;    // a child of the view
     std::vector<QGraphicsItem*> items_;  // owned by the scene, page 1 first
     const PagedReport* pages_ = nullptr;
     QSizeF paper_;

@@ -606,8 +606,9 @@ TEST_F(ShowReportTest, TheScreenShowsMixedScriptTextsAsThePaperPrintsThem) {
     // "read while 2 computers were posting"
     o.notice = "\u0642\u0631\u0627\u0621\u0629 2 of 3 \u0623\u062c\u0647\u0632\u0629";
     ShowReport(s, d, rs,
-               {{"Title", "\u062a\u0642\u0631\u064a\u0631 \u0627\u0644\u062f\u0641\u0639\u0627\u062a"
-                          " Batch Report 2026"},
+               {{"Title",
+                 "\u062a\u0642\u0631\u064a\u0631 \u0627\u0644\u062f\u0641\u0639\u0627\u062a"
+                 " Batch Report 2026"},
                 {"DateRange", "\u0645\u0646 01/03/2026 \u0625\u0644\u0649 09/03/2026"}},
                o);
     reports->OpenViewer()->resize(1000, 700);
