@@ -185,11 +185,12 @@ TEST_F(StockMovement, ItsCopiesTakeTheValuesAsTheyAreStored) {
     const StockMovementOutcome out = Build(Input("4"));
     sqlite3_trace_v2(db->Handle(), 0, nullptr, nullptr);
     EXPECT_EQ(out.state, State::Done);
-    EXPECT_EQ(Rows(kTable), (std::vector<std::string>{
-                                rice + "3", "12|Grocery|O'Hara Tea|4|2|2|0|0|0|NULL|NULL|5",
-                                "13|Baker's|Salt|0|0|0|0|0|0|NULL|NULL|7"}));
+    EXPECT_EQ(Rows(kTable),
+              (std::vector<std::string>{rice + "3", "12|Grocery|O'Hara Tea|4|2|2|0|0|0|NULL|NULL|5",
+                                        "13|Baker's|Salt|0|0|0|0|0|0|NULL|NULL|7"}));
     ASSERT_EQ(copies.size(), 4u);
-    for (const std::string& copy : copies) EXPECT_EQ(copy.find("bo_store"), std::string::npos) << copy;
+    for (const std::string& copy : copies)
+        EXPECT_EQ(copy.find("bo_store"), std::string::npos) << copy;
 }
 
 // An item whose stock date is missing counts every movement up to the From
