@@ -8,6 +8,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
+#include "rules/PostingLock.h"
 #include "rules/ReportFilters.h"
 
 namespace rules::reports {
@@ -355,6 +356,9 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
         "SELECT  Grndate,   GrnDate, ROUND(SUM(NetTotal), 0) AS TotalAmount, Types FROM "
         "BackeryPurchase where 1=1 " +
         grnRange + " GROUP BY GrnDate,Types ";
+    // The mart's sale is read from the posted bills: watching the posting
+    // lock, the sheet says so when another computer posts meanwhile.
+    r.run.notice = day_closing::ReadWatchingPosting(main, [&] {
     r.rows = rules::documents::RefillWorkTable(
         main, "MartBackeryDiffrence",
         [&](sql::Connection& c) {
@@ -400,6 +404,7 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
             }
         },
         " SELECT     *    FROM         MartBackeryDiffrence   ORDER BY sDate ");
+    });
     return r;
 }
 
