@@ -7,16 +7,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -25,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/report/PageView.h"
 #include "core/report/Pages.h"
 #include "core/report/Render.h"
 
@@ -61,19 +59,9 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
     layout->addWidget(bar_);
 
-    preview_ = new QPrintPreviewWidget(printer_.get(), this);
-    preview_->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* p) { PaintPages(*p); });
-    // The preview reports a new layout; scrolling through the pages it does
-    // not report, so the buttons update the counter themselves.
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { UpdatePageCounter(); });
-    // Fitting a page to the width sets a new scale, and the preview's view
-    // keeps the point at its centre where it was: a report of another page
-    // size, or a window resized, would slide down the page. Keep the scroll
-    // position instead, so a page shown from its top stays at its top.
-    if (auto* view = preview_->findChild<QGraphicsView*>())
-        view->setTransformationAnchor(QGraphicsView::NoAnchor);
+    preview_ = new PageView(this);
+    // The buttons update the counter themselves; a scroll the view reports.
+    connect(preview_, &PageView::CurrentPageChanged, this, [this] { UpdatePageCounter(); });
     UpdatePageCounter();
     layout->addWidget(preview_, 1);
 }
@@ -109,16 +97,13 @@ void ReportViewer::ViewReport() {
     foundEnd_ = 0;
     foundLine_.clear();
     foundPage_ = 0;
-    preview_->updatePreview();
-    GoToPage(1);
-    // The preview scrolls only when its page number changes, and a new
-    // report starts on page 1 like the one before it: a report shown after
-    // the operator had scrolled through the last one would open where that
-    // one was left, in the middle of an empty page. Start at the top.
-    if (auto* view = preview_->findChild<QGraphicsView*>()) {
-        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
-        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
-    }
+    // The screen shows the same pages, on sheets of the printer's paper, from
+    // the top of the first (a report shown after the operator had scrolled
+    // through the last one does not open where that one was left).
+    const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
+    preview_->SetPages(paged_.get(), paper.size(),
+                       printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
+                       printer_->resolution());
     UpdatePageCounter();
 }
 
@@ -145,12 +130,10 @@ QTextDocument* ReportViewer::Document() const {
 
 void ReportViewer::SetZoom(int percent) {
     zoom_ = percent > 0 ? percent : 0;
-    if (zoom_ == 0) {
-        preview_->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    } else {
-        preview_->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        preview_->setZoomFactor(zoom_ / 100.0);
-    }
+    if (zoom_ == 0)
+        preview_->FitToWidth();
+    else
+        preview_->SetZoomFactor(zoom_ / 100.0);
     int i = zoomBox_->findData(zoom_);
     if (i < 0) {
         zoomBox_->addItem(QString::number(zoom_) + "%", zoom_);
@@ -164,7 +147,7 @@ int ReportViewer::PageCount() const {
 }
 
 int ReportViewer::CurrentPage() const {
-    return PageCount() == 0 ? 0 : std::clamp(preview_->currentPage(), 1, PageCount());
+    return PageCount() == 0 ? 0 : std::clamp(preview_->CurrentPage(), 1, PageCount());
 }
 
 QString ReportViewer::PageCounterText() const {
@@ -176,7 +159,7 @@ void ReportViewer::UpdatePageCounter() {
 }
 
 void ReportViewer::GoToPage(int page) {
-    if (PageCount() > 0) preview_->setCurrentPage(std::clamp(page, 1, PageCount()));
+    if (PageCount() > 0) preview_->SetCurrentPage(std::clamp(page, 1, PageCount()));
     UpdatePageCounter();
 }
 

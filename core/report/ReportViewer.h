@@ -8,7 +8,6 @@
 #include "core/report/Design.h"
 
 class QPrinter;
-class QPrintPreviewWidget;
 class QTextDocument;
 class QComboBox;
 class QLabel;
@@ -17,6 +16,7 @@ class QToolBar;
 namespace report {
 
 class PagedReport;
+class PageView;
 
 // The report viewer: a paged preview of one report with its own toolbar
 // (pages, zoom, print, export to PDF).
@@ -63,7 +63,8 @@ class ReportViewer : public QWidget {
     bool ExportPdf(const QString& path);
     void ExportReport();
 
-    QPrintPreviewWidget* Preview() const { return preview_; }
+    // The pages on the screen.
+    PageView* Preview() const { return preview_; }
 
     // Finds a text in the shown report (case ignored), after the place the
     // last search found it and from the top again past the end, and shows
@@ -75,8 +76,9 @@ class ReportViewer : public QWidget {
     int FoundPage() const { return foundPage_; }
 
   private:
-    // Draws the document's pages on a printer (the preview's, a real one, a
-    // PDF) with "Page n of m" under each page.
+    // Draws the document's pages on a printer (a real one, a PDF) with
+    // "Page n of m" under each page; the screen draws them the same way
+    // (PageView).
     void PaintPages(QPrinter& printer);
     void SetUpPage(QPrinter& printer) const;
     void GoToPage(int page);
@@ -86,7 +88,7 @@ class ReportViewer : public QWidget {
     std::unique_ptr<PagedReport> paged_;
     std::vector<std::string> lines_;
     std::unique_ptr<QPrinter> printer_;
-    QPrintPreviewWidget* preview_ = nullptr;
+    PageView* preview_ = nullptr;
     QToolBar* bar_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     QLabel* pageLabel_ = nullptr;

@@ -4,11 +4,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPrintPreviewWidget>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +25,7 @@
 
 #include "core/Session.h"
 #include "core/ShowReport.h"
+#include "core/report/PageView.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
@@ -194,8 +200,8 @@ TEST_F(ShowReportTest, VariantsOfZoomAndFront) {
     zoomed.zoom = 125;
     ShowReport(s, reports->New("TestItemList"), kItemQuery, {}, zoomed);
     EXPECT_EQ(Viewer().Zoom(), 125);
-    EXPECT_DOUBLE_EQ(Viewer().Preview()->zoomFactor(), 1.25);
-    EXPECT_EQ(Viewer().Preview()->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    EXPECT_DOUBLE_EQ(Viewer().Preview()->ZoomFactor(), 1.25);
+    EXPECT_EQ(Viewer().Preview()->ZoomMode(), PageView::Zoom::Custom);
 
     // A site that sets no zoom leaves the viewer's own.
     ShowReport(s, reports->New("TestBillList"), kBillQuery);
@@ -529,6 +535,116 @@ TEST_F(ShowReportTest, ARowWithArabicScriptKeepsItsColumnsFromLeftToRight) {
     const Word* cash = find("Cash");
     ASSERT_TRUE(cash);
     EXPECT_GE(cash->xMin, narration->xMin - 1);
+}
+
+namespace {
+
+// What the viewer draws on the screen for the first page, put on a PDF page
+// of its own size: the preview's pages are the items of its scene, and
+// rendering the first one draws exactly what the screen shows of it.
+bool ScreenPageToPdf(ReportViewer& viewer, const QString& path) {
+    auto* view = viewer.findChild<QGraphicsView*>();
+    if (!view || !view->scene()) return false;
+    QGraphicsItem* first = nullptr;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (item->isVisible() &&
+            (!first || item->sceneBoundingRect().top() < first->sceneBoundingRect().top() ||
+             (item->sceneBoundingRect().top() == first->sceneBoundingRect().top() &&
+              item->sceneBoundingRect().height() > first->sceneBoundingRect().height())))
+            first = item;
+    if (!first) return false;
+    const QRectF source = first->sceneBoundingRect();
+    QPdfWriter pdf(path);
+    pdf.setPageLayout(QPageLayout(QPageSize(source.size() * 72.0 / 96.0, QPageSize::Point),
+                                  QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&pdf);
+    if (!p.isActive()) return false;
+    view->scene()->render(&p, QRectF(0, 0, pdf.width(), pdf.height()), source);
+    return true;
+}
+
+QStringList WordTexts(const std::vector<Word>& words) {
+    QStringList out;
+    for (const Word& w : words) out << w.text;
+    return out;
+}
+
+}  // namespace
+
+// Texts that mix Arabic script with Latin letters and digits keep the blanks
+// between them on the screen as on paper: what the viewer draws reads, word
+// for word, as the exported PDF does (each drawn through the same layout).
+TEST_F(ShowReportTest, TheScreenShowsMixedScriptTextsAsThePaperPrintsThem) {
+    sql::Recordset rs({"Department", "BarCode", "Description", "Batch", "Expiry", "Qty", "Amount"});
+    const std::string grocery = "\u0628\u0642\u0627\u0644\u0629 12";  // "grocery 12"
+    // "extra virgin olive oil 1litre", "2231 batch"
+    rs.AddRow({grocery, std::string("8964000123456"),
+               std::string("\u0632\u064a\u062a \u0632\u064a\u062a\u0648\u0646 "
+                           "\u0628\u0643\u0631 1\u0644\u062a\u0631"),
+               std::string("2231 \u062f\u0641\u0639\u0629"), std::string("05/07/2027"), 12.0,
+               1500.5});
+    // "basmati rice 5 kg Basmati", "batch 18 B"
+    rs.AddRow({grocery, std::string("8964000123463"),
+               std::string("\u0623\u0631\u0632 \u0628\u0633\u0645\u062a\u064a 5 "
+                           "\u0643\u063a Basmati"),
+               std::string("\u062f\u0641\u0639\u0629 18 B"), std::string("11/03/2027"), 3.0,
+               640.0});
+    // "Sugar sugar 2kg", "Lot 7 batch"
+    rs.AddRow({std::string("Dairy \u0623\u0644\u0628\u0627\u0646"), std::string("8964000123470"),
+               std::string("Sugar \u0633\u0643\u0631 2kg"),
+               std::string("Lot 7 \u062f\u0641\u0639\u0629"), std::string("02/01/2027"), 1.0,
+               95.25});
+    auto d = std::make_shared<Design>("MixedScripts");
+    d->Text("Title", Place::ReportHeader, "", Style::Title)
+        .Text("DateRange", Place::PageHeader)
+        .Columns({Txt("BarCode", "Bar Code", 14), Txt("Description", "Description", 30),
+                  Txt("Batch", "Batch", 14), Txt("Expiry", "Expiry", 10), Num("Qty", "Qty", 6),
+                  Num("Amount", "Amount", 12)})
+        .GroupBy(By("Department", "Department: ", {Sum("Amount")}, "Total"))
+        .Totals({Sum("Amount")});
+    ShowOptions o;
+    // "read while 2 computers were posting"
+    o.notice = "\u0642\u0631\u0627\u0621\u0629 2 of 3 \u0623\u062c\u0647\u0632\u0629";
+    ShowReport(s, d, rs,
+               {{"Title",
+                 "\u062a\u0642\u0631\u064a\u0631 \u0627\u0644\u062f\u0641\u0639\u0627\u062a"
+                 " Batch Report 2026"},
+                {"DateRange", "\u0645\u0646 01/03/2026 \u0625\u0644\u0649 09/03/2026"}},
+               o);
+    reports->OpenViewer()->resize(1000, 700);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Viewer().PageCount(), 1);
+
+    const QString paper = QString::fromStdString((dir / "paper.pdf").string());
+    const QString screen = QString::fromStdString((dir / "screen.pdf").string());
+    ASSERT_TRUE(Viewer().ExportPdf(paper));
+    ASSERT_TRUE(ScreenPageToPdf(Viewer(), screen));
+    const std::vector<Word> paperWords = PdfWords(paper);
+    const std::vector<Word> screenWords = PdfWords(screen);
+    const QStringList onPaper = WordTexts(paperWords);
+
+    // The paper keeps the figures and the words beside them apart.
+    for (const char* word : {"2231", "8964000123456", "Basmati", "B", "Lot", "7", "kg",
+                             "05/07/2027", "1,500.50", "2,235.75"})
+        EXPECT_TRUE(onPaper.contains(QString::fromUtf8(word))) << word;
+    // The screen draws the same words in the same order...
+    ASSERT_EQ(WordTexts(screenWords).join(' ').toStdString(), onPaper.join(' ').toStdString());
+    // ...each where the paper prints it, every blank in its place: the
+    // screen's sheet is measured against the paper's from the first word to
+    // the page number at the foot, across and down.
+    const Word& top = paperWords.front();
+    const Word& foot = paperWords.back();
+    const Word& topShown = screenWords.front();
+    const Word& footShown = screenWords.back();
+    const double across = (foot.xMax - top.xMin) / (footShown.xMax - topShown.xMin);
+    const double down = (foot.yMin - top.yMin) / (footShown.yMin - topShown.yMin);
+    for (size_t i = 0; i < paperWords.size(); ++i) {
+        const Word& w = paperWords[i];
+        const Word& shown = screenWords[i];
+        SCOPED_TRACE(w.text.toStdString());
+        EXPECT_NEAR(top.xMin + (shown.xMin - topShown.xMin) * across, w.xMin, 0.6);
+        EXPECT_NEAR(top.yMin + (shown.yMin - topShown.yMin) * down, w.yMin, 0.6);
+    }
 }
 
 TEST_F(ShowReportTest, DatesAndFiguresPrintWholeBesideWideTextColumns) {
