@@ -166,6 +166,33 @@ TEST_F(StockMovement, EachItemSetGivesOneRowPerItem) {
     EXPECT_EQ(Rows(kTable), (std::vector<std::string>{salt + "7"}));
 }
 
+// A build copies rows from table to table four times: the items' rows and
+// barcodes, the item rows from ItemView, both work tables into the shop's.
+// Every column copied is of the target column's type already, so no value
+// passes through the storing function (on a shop's 300,000 items that was
+// most of the copies' time), and the rows are the program's.
+TEST_F(StockMovement, ItsCopiesTakeTheValuesAsTheyAreStored) {
+    std::vector<std::string> copies;
+    sqlite3_trace_v2(
+        db->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* statement, void*) {
+            const std::string text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (text.rfind("WITH bo_src", 0) == 0)
+                static_cast<std::vector<std::string>*>(into)->push_back(text);
+            return 0;
+        },
+        &copies);
+    const StockMovementOutcome out = Build(Input("4"));
+    sqlite3_trace_v2(db->Handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(out.state, State::Done);
+    EXPECT_EQ(Rows(kTable),
+              (std::vector<std::string>{rice + "3", "12|Grocery|O'Hara Tea|4|2|2|0|0|0|NULL|NULL|5",
+                                        "13|Baker's|Salt|0|0|0|0|0|0|NULL|NULL|7"}));
+    ASSERT_EQ(copies.size(), 4u);
+    for (const std::string& copy : copies)
+        EXPECT_EQ(copy.find("bo_store"), std::string::npos) << copy;
+}
+
 // An item whose stock date is missing counts every movement up to the From
 // date: Rice's note of 1 January, before its stock date, joins its purchases.
 TEST_F(StockMovement, AnItemWithNoStockDateCountsFromTheFirstDay) {

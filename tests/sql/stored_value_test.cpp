@@ -166,6 +166,9 @@ TEST_F(Stored, InsertSelectTakesASameTypedColumnAsItIsAndConvertsTheRest) {
     db_->Execute("CREATE TABLE S2 (k int NULL)");
     db_->Execute("INSERT INTO S (k, a, v, d) VALUES (1, 0.335, 'abcdefgh', '07/04/2011 10:30:40')");
     db_->Execute("INSERT INTO S2 (k) VALUES (1)");
+    // a whole-number key, kept as SQLite's row number
+    db_->Execute("CREATE TABLE K (id bigint NOT NULL, CONSTRAINT PK_K PRIMARY KEY (id))");
+    db_->Execute("INSERT INTO K (id) VALUES (3000000000)");
     struct Case {
         const char* type;    // the target column's
         const char* select;  // its value
@@ -186,6 +189,16 @@ TEST_F(Stored, InsertSelectTakesASameTypedColumnAsItIsAndConvertsTheRest) {
         {"datetime", "SELECT d FROM S", "text:2011-07-04 10:31:00"},
         {"varchar(10)", "SELECT v FROM S", "text:abcdefgh"},
         {"varchar(5)", "SELECT v FROM S", "String or binary data would be truncated"},
+        // a column named anew is still that column
+        {"numeric(18, 2)", "SELECT a AS n FROM S", "real:0.34"},
+        {"numeric(18, 1)", "SELECT a AS n FROM S", "real:0.3"},
+        {"numeric(18, 1)", "SELECT a n FROM S", "real:0.3"},
+        {"numeric(18, 1)", "SELECT x.a AS a FROM S x", "real:0.3"},
+        {"numeric(18, 2)", "SELECT g AS a FROM S", "real:0.11"},
+        {"varchar(5)", "SELECT v AS w FROM S", "String or binary data would be truncated"},
+        {"bigint", "SELECT id FROM K", "int:3000000000"},
+        {"bigint", "SELECT id AS n FROM K", "int:3000000000"},
+        {"int", "SELECT id FROM K", "Arithmetic overflow error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " from " + c.select);

@@ -192,17 +192,28 @@ std::vector<std::string> StoredAlready(const Tokens& t, std::size_t b, std::size
             if (ToStored(rule, lit, stored, buf, nullptr)) out[k] = LiteralText(stored);
             continue;
         }
+        // the column's own name given after it (`c AS n`, `c n`) is not its value
+        std::size_t ve = pe;
+        if (ve >= pb + 3 && t[ve - 2].Is("as") && t[ve - 1].IsIdent())
+            ve -= 2;
+        else if ((ve == pb + 2 || ve == pb + 4) && t[ve - 1].IsIdent() && t[ve - 2].IsIdent())
+            ve -= 1;
         std::string column;
-        if (pe == pb + 1 && t[pb].IsIdent())
+        if (ve == pb + 1 && t[pb].IsIdent())
             column = t[pb].text;
-        else if (pe == pb + 3 && t[pb].IsIdent() && t[pb + 1].kind == TK::Dot &&
+        else if (ve == pb + 3 && t[pb].IsIdent() && t[pb + 1].kind == TK::Dot &&
                  t[pb + 2].IsIdent() && EqualsNoCase(t[pb].text, alias))
             column = t[pb + 2].text;
         else
             continue;
         const ColumnInfo* ci = source->Find(column);
         // a computed column's values never passed through a rule
-        if (ci && !ci->generated && ColumnRule(ci) == rule) out[k] = "bo_c" + std::to_string(k);
+        if (!ci || ci->generated) continue;
+        // a key that refuses NULL holds values of its type, none of them NULL
+        StoreRule held = ColumnRule(ci);
+        held.notNull = false;
+        held.nullError.clear();
+        if (held == rule) out[k] = "bo_c" + std::to_string(k);
     }
     return out;
 }
