@@ -436,9 +436,9 @@ void frmPurchase::btnEdit_Click() {
     SetOwnNote(N, rules::goods_received::NoteHold::TakenBack);
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
-    Prompt().Message(reloaded + Word(true) + " " + N +
-                         " was taken back for editing. Save it to bring it back.",
-                     ui::Buttons::Ok, ui::Icon::Information, Caption());
+    Prompt().Message(
+        reloaded + Word(true) + " " + N + " was taken back for editing. Save it to bring it back.",
+        ui::Buttons::Ok, ui::Icon::Information, Caption());
 }
 
 void frmPurchase::btnDelete_Click() {

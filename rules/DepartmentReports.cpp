@@ -353,7 +353,7 @@ DepartmentReport ReadOverBills(sql::Connection& main, Read read) {
 // ---- Report 3 ----
 
 static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const DepartmentBoxes& b,
-                                   DepartmentFilters& f) {
+                                              DepartmentFilters& f) {
     DepartmentReport out;
     out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
@@ -476,7 +476,7 @@ void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& mar
 // ---- Report 10 ----
 
 static DepartmentReport ProfitSheetRead(sql::Connection& main, const DepartmentBoxes& b,
-                             DepartmentFilters& f) {
+                                        DepartmentFilters& f) {
     DepartmentReport out;
     out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
@@ -513,7 +513,7 @@ static DepartmentReport ProfitSheetRead(sql::Connection& main, const DepartmentB
 // ---- Report 9 ----
 
 static DepartmentReport MarginSheetRead(sql::Connection& main, const DepartmentBoxes& b,
-                             DepartmentFilters& f) {
+                                        DepartmentFilters& f) {
     DepartmentReport out;
     const bool rebuild = b.profitTable.empty();
     if (rebuild) {

@@ -56,9 +56,8 @@ std::string ReadWatchingPosting(sql::Connection& office, const std::function<voi
 }
 
 core::ReadingWatch WatchingPosting(sql::Connection& office) {
-    return [&office](const std::function<void()>& read) {
-        return ReadWatchingPosting(office, read);
-    };
+    return
+        [&office](const std::function<void()>& read) { return ReadWatchingPosting(office, read); };
 }
 
 }  // namespace rules::day_closing

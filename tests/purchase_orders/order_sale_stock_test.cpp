@@ -264,10 +264,13 @@ TEST_F(SaleStockPageTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSays
         std::function<void()> print;
     };
     const Case cases[] = {
-        {"Sale (Department Item Wise )", [&] { Choose(w->dbSaleReport, "Sale (Department Item Wise )"); }},
-        {"Sale (Bill Wise Department)", [&] { Choose(w->dbSaleReport, "Sale (Bill Wise Department)"); }},
+        {"Sale (Department Item Wise )",
+         [&] { Choose(w->dbSaleReport, "Sale (Department Item Wise )"); }},
+        {"Sale (Bill Wise Department)",
+         [&] { Choose(w->dbSaleReport, "Sale (Bill Wise Department)"); }},
         {"Summary Sale Report", [&] { Choose(w->dbSaleReport, "Summary Sale Report"); }},
-        {"Bill Detail Report (Profit)", [&] { Choose(w->dbSaleReport, "Bill Detail Report (Profit)"); }},
+        {"Bill Detail Report (Profit)",
+         [&] { Choose(w->dbSaleReport, "Bill Detail Report (Profit)"); }},
         {"PoSale printed", [&] { w->BtnSale_Click(); }},
         {"Summary PoSale", [&] { w->btnSummary_Click(); }},
     };

@@ -220,8 +220,8 @@ TEST_F(DepartmentWindowTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsS
         {"report 3, purchase and sale", [&] { Print(3); }, true},
         {"report 10, profit", [&] { Print(10); }, true},
         {"report 9, margin", [&] { Print(9); }, true},
-        {"mart and bakery difference",
-         [&] { QTest::mouseClick(w->btnOther, Qt::LeftButton); }, true},
+        {"mart and bakery difference", [&] { QTest::mouseClick(w->btnOther, Qt::LeftButton); },
+         true},
         {"report 1, daily goods-received list", [&] { Print(1); }, false},
         {"report 7, purchase report", [&] { Print(7); }, false},
     };
