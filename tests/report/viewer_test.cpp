@@ -592,10 +592,9 @@ TEST_F(ShowReportTest, TheScreenShowsMixedScriptTextsAsThePaperPrintsThem) {
     for (int i = 1; i <= 60; ++i)
         rs.AddRow({std::string("Dairy \u0623\u0644\u0628\u0627\u0646"),
                    std::to_string(8964000200000LL + i),
-                   "\u0635\u0627\u0628\u0648\u0646 3 \u0642\u0637\u0639 Soap " +
-                       std::to_string(i),
-                   std::string("Lot ") + std::to_string(i % 12 + 1), std::string("09/10/2027"),
-                   2.0, 10.0 * i});
+                   "\u0635\u0627\u0628\u0648\u0646 3 \u0642\u0637\u0639 Soap " + std::to_string(i),
+                   std::string("Lot ") + std::to_string(i % 12 + 1), std::string("09/10/2027"), 2.0,
+                   10.0 * i});
     auto d = std::make_shared<Design>("MixedScripts");
     d->Text("Title", Place::ReportHeader, "", Style::Title)
         .Text("DateRange", Place::PageHeader)
