@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Session.h"
@@ -43,6 +44,7 @@ bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design
     report::ShowOptions options;
     options.zoom = run.zoom;
     options.suppress = run.hidden;
+    options.notice = run.notice;
     try {
         report::ShowReport(s, design, s.SharedRs, run.texts, options);
     } catch (const report::DesignError& e) {
@@ -60,16 +62,25 @@ bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design
 }  // namespace
 
 bool RunReport(Session& s, const ReportRun& run) {
+    return RunReport(s, run, [](const std::function<void()>& read) {
+        read();
+        return std::string();
+    });
+}
+
+bool RunReport(Session& s, const ReportRun& run, const ReadingWatch& watch) {
     const std::shared_ptr<report::Design> design = DesignOf(s, run);
     if (!design) return false;
+    ReportRun shown = run;
     try {
         s.SqlText = run.query;
-        s.SharedRs = MainConnectionOf(s).Execute(run.query);
+        std::string notice = watch([&] { s.SharedRs = MainConnectionOf(s).Execute(run.query); });
+        if (!notice.empty()) shown.notice = std::move(notice);
     } catch (const std::exception& e) {
         Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
         return false;
     }
-    return Show(s, run, design);
+    return Show(s, shown, design);
 }
 
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {

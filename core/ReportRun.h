@@ -4,6 +4,7 @@
 // The rules that build a report return one; RunReport shows it and, when a
 // step fails, tells the operator which one (the design, the query, the
 // report window) with the error, and the window stays usable.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +27,24 @@ struct ReportRun {
     std::vector<std::string> hidden;                         // objects to hide
     std::vector<std::string> hiddenSections;  // whole sections to hide ("DetailSection1")
     int zoom = 0;                             // percent; 0 leaves the viewer's own
+    // A line above everything on the sheet, for this run only (a report over
+    // the posted bills read while another computer was posting says so).
+    std::string notice;
 };
+
+// Runs `read`, the reading of a run's rows, and returns the line its sheet
+// must carry ("" for none): the rules' watch over the posting lock, say.
+using ReadingWatch = std::function<std::string(const std::function<void()>& read)>;
 
 // Shows the run through the report window (the report-showing sequence):
 // a new instance of the design with its saved data discarded, SqlText :=
 // the query, the rows into SharedRs, the texts, the report window in front.
 // Returns whether it was shown; a failure has been told.
 bool RunReport(Session& s, const ReportRun& run);
+
+// The same, its query read under `watch`: the line the watch returns goes
+// above the sheet.
+bool RunReport(Session& s, const ReportRun& run, const ReadingWatch& watch);
 
 // The same for rows the rules have read already (a work table filled and
 // read, several statements in turn): SharedRs := the rows, SqlText := the

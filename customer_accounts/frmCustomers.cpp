@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <optional>
+#include <string>
 
 #include "core/GridDates.h"
 #include "core/ItemTools.h"
@@ -324,13 +326,32 @@ void frmCustomers::SupplierGrid_DblClick() {
     const ui::DataGrid& g = SupplierGrid;
     using reference::RowNumber;
     using reference::RowText;
-    // The customer's stored row, read as it is picked: the save compares with it.
+    // The customer's stored row, read as it is picked: the save compares with
+    // it. A list read before another computer changed the customer is read
+    // again rather than shown: its old values in the boxes would pass the
+    // save's comparison and undo that change.
     rules::records::Snapshot picked = rules::accounts::StoredCustomer(
         static_cast<long long>(sql::LeadingNumber(RowNumber(g, "SupplierID"))));
     try {
         picked.Take(Main());
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        return;
+    }
+    const int row = g.Row();
+    if (!picked
+             .ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {
+                 const int c = g.FindColumn(col);
+                 if (c < 0) return std::nullopt;
+                 return g.CellText(row, c);
+             })
+             .empty()) {
+        Prompt().Message(picked.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
+        try {
+            AdoSupplier.Refresh();
+        } catch (const std::exception& e) {
+            Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        }
         return;
     }
     picked_ = std::move(picked);

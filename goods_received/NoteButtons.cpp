@@ -118,6 +118,22 @@ bool frmPurchase::MayLeaveEditedNote() {
 
 void frmPurchase::KeepLines() {
     keptLines_ = core::LinesSnapshot(GrdDetails);
+    keptHeader_ = HeaderSnapshot();
+}
+
+// The header boxes a note's save writes, as one text to compare.
+std::string frmPurchase::HeaderSnapshot() const {
+    std::string out;
+    for (const std::string& t :
+         {SupplierID.Value("SupplierID"), SupplierID.Text(), PoNo.Text(), GrnDate.IsoText(),
+          PoDate.IsoText(), BillPages.Text(), Remarks.Text(), Discount.Text(), Billno.Text(),
+          FileNo.Text(), G.Text()})
+        out += t + '\x1f';
+    return out;
+}
+
+bool frmPurchase::HoldsTypedChanges() const {
+    return core::LinesSnapshot(GrdDetails) != keptLines_ || HeaderSnapshot() != keptHeader_;
 }
 
 void frmPurchase::Form_Unload(int& cancel) {
@@ -382,13 +398,33 @@ void frmPurchase::btnEdit_Click() {
             ui::Icon::Question, Caption()) != ui::Answer::Yes)
         return;
     rules::goods_received::SetAside done;
+    // Edit takes back exactly the note the window shows. When another
+    // computer changed it since the window showed it, and nothing was typed
+    // over it here, the window shows the note as stored now and takes that
+    // back; typed work is never thrown away: then Edit is refused.
+    std::string reloaded;
     try {
-        done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
-                                                   rules::goods_received::doctype::kSetAside,
-                                                   StoredNoteShown(n));
+        try {
+            done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
+                                                       rules::goods_received::doctype::kSetAside,
+                                                       StoredNoteShown(n));
+        } catch (const rules::records::RecordChanged&) {
+            if (HoldsTypedChanges()) throw;
+            const std::optional<rules::goods_received::OpenedNote> note =
+                rules::goods_received::OpenNote(core::MainConnectionOf(s), type_, n);
+            if (!note) throw;  // deleted there: nothing to show
+            ShowNote(*note);
+            SetOwnNote(N, rules::goods_received::NoteHold::Opened, note->header.stored);
+            KeepLines();
+            reloaded = Word(true) + " " + N +
+                       " was changed on another computer and is shown as stored now.\n";
+            done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
+                                                       rules::goods_received::doctype::kSetAside,
+                                                       StoredNoteShown(n));
+        }
     } catch (const std::exception& e) {
-        Prompt().Message("The " + Word() + " was not taken back: " + e.what(), ui::Buttons::Ok,
-                         ui::Icon::Critical, Caption());
+        Prompt().Message(reloaded + "The " + Word() + " was not taken back: " + e.what(),
+                         ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
     }
     if (done.headers == 0) {
@@ -401,7 +437,7 @@ void frmPurchase::btnEdit_Click() {
     PoNo.setEnabled(false);
     GrnNo.setEnabled(false);
     Prompt().Message(
-        Word(true) + " " + N + " was taken back for editing. Save it to bring it back.",
+        reloaded + Word(true) + " " + N + " was taken back for editing. Save it to bring it back.",
         ui::Buttons::Ok, ui::Icon::Information, Caption());
 }
 

@@ -330,7 +330,12 @@ class frmPurchase : public core::SessionWindow {
         own_.Release();
         hold_ = rules::goods_received::NoteHold::None;
     }
-    std::string keptLines_;  // LinesSnapshot of the last save, opening or list
+    std::string keptLines_;   // LinesSnapshot of the last save, opening or list
+    std::string keptHeader_;  // HeaderSnapshot at the same moments
+    std::string HeaderSnapshot() const;
+    // Whether the lines or the header boxes were changed since the note was
+    // last saved, opened or listed here.
+    bool HoldsTypedChanges() const;
 };
 
 }  // namespace goods_received

@@ -19,6 +19,7 @@
 #include "core/ui/BusyCursor.h"
 #include "core/ui/WindowHost.h"
 #include "purchase_orders/frmPurchaseOrder.h"
+#include "rules/PostingLock.h"
 
 namespace purchase_orders {
 
@@ -183,6 +184,10 @@ bool frmPurchaseOrder::ShowAnalysis(const rules::orders::BuiltAnalysis& built) {
         return false;
     }
     if (built.Empty()) return false;
+    if (built.overBills)
+        return core::RunReport(
+            Session(), built.run,
+            rules::day_closing::WatchingPosting(core::MainConnectionOf(Session())));
     return core::RunReport(Session(), built.run);
 }
 
@@ -278,6 +283,7 @@ void frmPurchaseOrder::BtnSale_Click() {
     print.what = "The day's bill lines of the order's items";
     print.design = "AllBillReport";
     print.shared = true;
+    print.notice = day.notice;
     core::RunReport(s, print, day.print);
 }
 

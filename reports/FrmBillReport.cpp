@@ -20,6 +20,7 @@
 #include "core/ui/WindowRoutines.h"
 #include "reports/frmPurchaseReportDetail.h"
 #include "rules/BillDeletion.h"
+#include "rules/PostingLock.h"
 
 namespace reports {
 
@@ -320,7 +321,11 @@ void FrmBillReport::BtnPrint_Click() {
     }
     if (built.Empty()) return;
     ui::BusyCursor busy;
-    core::RunReport(Session(), built.run);
+    if (built.overBills)
+        core::RunReport(Session(), built.run,
+                        rules::day_closing::WatchingPosting(core::MainConnectionOf(Session())));
+    else
+        core::RunReport(Session(), built.run);
 }
 
 void FrmBillReport::btnClose_Click() {

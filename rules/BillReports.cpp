@@ -187,6 +187,7 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
     if (code < kAllBillReport || code > kAllBillReportDepartmentWiseClear) return {};
     const ListingFilters f = ListingFiltersOf(b, code < kAllBillReportClear);
     BuiltReport out;
+    out.overBills = true;
     core::ReportRun& run = out.run;
     run.design = (code == kAllBillReport || code == kAllBillReportClear) ? "AllBillReportClear"
                                                                          : "AllBillReport";
@@ -236,6 +237,7 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
     const Filter item = SummaryItems(b, refusal);
     if (!refusal.empty()) return RefusedReport(refusal);
     BuiltReport out;
+    out.overBills = true;
     core::ReportRun& run = out.run;
     const bool profit = code == kProfitOfSaleSummary;
     run.what = profit ? "The profit of sale summary" : "The sale summary";

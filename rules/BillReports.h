@@ -70,6 +70,10 @@ std::string SaleTypeFragment(SaleType type, bool allSale);
 struct BuiltReport {
     core::ReportRun run;
     std::string refusal;
+    // The run reads the posted or cleared bills: the window reads it
+    // watching the posting lock, so that a sheet made while another
+    // computer posts or clears says so.
+    bool overBills = false;
     bool Refused() const { return !refusal.empty(); }
     bool Empty() const { return run.query.empty() && refusal.empty(); }
 };

@@ -13,6 +13,7 @@
 #include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/PostingLock.h"
 #include "rules/PurchaseReports.h"
 #include "rules/ReportFilters.h"
 
@@ -338,10 +339,21 @@ const std::vector<std::string>& ShortFormObjects() {
     return objects;
 }
 
+// A sheet over the posted bills read watching the posting lock: while
+// another computer posts, clears or takes back the counters' bills, its run
+// carries the notice that says so.
+template <class Read>
+DepartmentReport ReadOverBills(sql::Connection& main, Read read) {
+    DepartmentReport out;
+    std::string notice = day_closing::ReadWatchingPosting(main, [&] { out = read(); });
+    if (!out.Refused()) out.run.notice = std::move(notice);
+    return out;
+}
+
 // ---- Report 3 ----
 
-DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes& b,
-                                   DepartmentFilters& f) {
+static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const DepartmentBoxes& b,
+                                              DepartmentFilters& f) {
     DepartmentReport out;
     out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
@@ -463,8 +475,8 @@ void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& mar
 
 // ---- Report 10 ----
 
-DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
-                             DepartmentFilters& f) {
+static DepartmentReport ProfitSheetRead(sql::Connection& main, const DepartmentBoxes& b,
+                                        DepartmentFilters& f) {
     DepartmentReport out;
     out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
@@ -500,8 +512,8 @@ DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
 
 // ---- Report 9 ----
 
-DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b,
-                             DepartmentFilters& f) {
+static DepartmentReport MarginSheetRead(sql::Connection& main, const DepartmentBoxes& b,
+                                        DepartmentFilters& f) {
     DepartmentReport out;
     const bool rebuild = b.profitTable.empty();
     if (rebuild) {
@@ -631,6 +643,24 @@ DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& 
     out.rows = main.Execute(rowsQuery);
     tx.Commit();
     return out;
+}
+
+DepartmentReport PurchaseSaleSheet(sql::Connection& main, const DepartmentBoxes& b,
+                                   DepartmentFilters& f) {
+    return ReadOverBills(main, [&] { return PurchaseSaleSheetRead(main, b, f); });
+}
+
+DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b,
+                             DepartmentFilters& f) {
+    return ReadOverBills(main, [&] { return ProfitSheetRead(main, b, f); });
+}
+
+// The margin report reads the bills when it rebuilds its table; a table
+// reused as it stands holds what an earlier run read.
+DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b,
+                             DepartmentFilters& f) {
+    if (!b.profitTable.empty()) return MarginSheetRead(main, b, f);
+    return ReadOverBills(main, [&] { return MarginSheetRead(main, b, f); });
 }
 
 }  // namespace rules::reports

@@ -18,6 +18,10 @@
 // (sql::DbError) after that undo; a run that cannot go on for a reason of
 // the boxes or the data returns a refusal instead.
 //
+// The sheets that read the posted bills (reports 3, 10, and 9 when it
+// rebuilds its table) are read watching the posting lock: made while another
+// computer posts, their run carries the notice that says so.
+//
 // The window keeps its filter texts for its life (DepartmentFilters): each
 // run rebuilds the ones it uses and leaves them for the next report, and the
 // percentage report and the margin report's reuse of the table read the

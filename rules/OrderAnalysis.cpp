@@ -7,6 +7,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/PostingLock.h"
 #include "rules/ReportFilters.h"
 
 namespace rules::orders {
@@ -145,12 +146,14 @@ OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b) {
             "' and Types in (1,2,3,0,4) and barcode in( select Distinct barcode from bars2 )  "
             "Order by BillTime,Counterid,BillDate,BillNo,UserName ";
     const std::vector<Bars2Row> lines = OrderLines(c, OrderNumber(b.poNo));
-    sql::Transaction tx(c);
-    WriteBars2(c, lines);
-    out.sales = c.Execute(out.salesQuery);
-    out.purchase = c.Execute(out.purchaseQuery);
-    if (b.printSale) out.print = c.Execute(out.printQuery);
-    tx.Commit();
+    out.notice = day_closing::ReadWatchingPosting(c, [&] {
+        sql::Transaction tx(c);
+        WriteBars2(c, lines);
+        out.sales = c.Execute(out.salesQuery);
+        out.purchase = c.Execute(out.purchaseQuery);
+        if (b.printSale) out.print = c.Execute(out.printQuery);
+        tx.Commit();
+    });
     out.ran = true;
     return out;
 }
@@ -170,10 +173,12 @@ OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b
         "') and BarCode in (select barcode from bars2) and Types >-1  GROUP BY DepartmentName, "
         "BarCode, Description HAVING      (SUM(Qty) > 0)  ORDER BY DepartmentName, Description";
     const std::vector<Bars2Row> lines = OrderLines(c, OrderNumber(b.poNo));
-    sql::Transaction tx(c);
-    WriteBars2(c, lines);
-    out.rows = c.Execute(run.query);
-    tx.Commit();
+    run.notice = day_closing::ReadWatchingPosting(c, [&] {
+        sql::Transaction tx(c);
+        WriteBars2(c, lines);
+        out.rows = c.Execute(run.query);
+        tx.Commit();
+    });
     out.ran = true;
     return out;
 }
@@ -188,6 +193,7 @@ BuiltAnalysis SaleBillsByDepartment(int code, const SaleStockBoxes& b) {
     BuiltAnalysis out;
     core::ReportRun& run = out.run;
     run.what = "The sale listing of the departments";
+    out.overBills = true;
     run.design = code == kSaleBillWiseDepartment ? "AllBillReportClear" : "AllBillReport";
     run.shown = {"Discounts"};
     run.query =
@@ -203,6 +209,7 @@ BuiltAnalysis SummarySale(const SaleStockBoxes& b, const std::string& shopName) 
     BuiltAnalysis out;
     core::ReportRun& run = out.run;
     run.what = "The item sale summary";
+    out.overBills = true;
     run.design = "SummrySalesRpt";
     run.texts = {{"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "},
                  {"DateRange", rules::documents::SummaryDateRange(b.from, b.to)},
@@ -226,6 +233,7 @@ BuiltAnalysis BillProfitReport(const SaleStockBoxes& b) {
     BuiltAnalysis out;
     core::ReportRun& run = out.run;
     run.what = "The bill profit report";
+    out.overBills = true;
     run.design = "BillDetailProfit";
     run.hiddenSections = {"DetailSection1", "GroupHeaderSection1"};
     run.zoom = 95;

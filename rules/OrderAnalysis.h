@@ -77,13 +77,17 @@ struct OrderDay {
     std::string salesQuery, purchaseQuery, printQuery;
     sql::Recordset sales, purchase;
     sql::Recordset print;  // read only when "Pring" is ticked
+    // The print's notice: the day's bills were read while another computer
+    // was posting (rules/PostingLock.h ReadWatchingPosting); "" otherwise.
+    std::string notice;
 };
 OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b);
 
 // "Summary PoSale": the day's sales of the order's items by department.
 struct OrderDaySummary {
     bool ran = false;
-    core::ReportRun run;  // SummrySalesRpt with its title, at zoom 95
+    core::ReportRun run;  // SummrySalesRpt with its title, at zoom 95; the notice when
+                          // the bills were read while another computer posted
     sql::Recordset rows;  // read in the run's own transaction
 };
 OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b);
@@ -95,6 +99,9 @@ OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b
 struct BuiltAnalysis {
     core::ReportRun run;
     std::string refusal;
+    // The run reads the posted bills: the window reads it watching the
+    // posting lock, so that a sheet made while another computer posts says so.
+    bool overBills = false;
     bool Refused() const { return !refusal.empty(); }
     bool Empty() const { return run.query.empty() && refusal.empty(); }
 };

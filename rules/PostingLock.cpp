@@ -55,4 +55,9 @@ std::string ReadWatchingPosting(sql::Connection& office, const std::function<voi
            "figures or counted in them.";
 }
 
+core::ReadingWatch WatchingPosting(sql::Connection& office) {
+    return
+        [&office](const std::function<void()>& read) { return ReadWatchingPosting(office, read); };
+}
+
 }  // namespace rules::day_closing

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ReportRun.h"
 #include "core/sql/Connection.h"
 
 namespace rules::day_closing {
@@ -56,5 +57,9 @@ std::string PostingLockRefusal(std::string_view holder, std::string_view nothing
 // "" when the lock was free both times. Finding out takes the lock for a
 // moment.
 std::string ReadWatchingPosting(sql::Connection& office, const std::function<void()>& read);
+
+// The same as the watch a report run's reading goes under (core::RunReport):
+// for the report windows whose runs read the posted or cleared bills.
+core::ReadingWatch WatchingPosting(sql::Connection& office);
 
 }  // namespace rules::day_closing

@@ -8,6 +8,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
+#include "rules/PostingLock.h"
 #include "rules/ReportFilters.h"
 
 namespace rules::reports {
@@ -355,51 +356,55 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
         "SELECT  Grndate,   GrnDate, ROUND(SUM(NetTotal), 0) AS TotalAmount, Types FROM "
         "BackeryPurchase where 1=1 " +
         grnRange + " GROUP BY GrnDate,Types ";
-    r.rows = rules::documents::RefillWorkTable(
-        main, "MartBackeryDiffrence",
-        [&](sql::Connection& c) {
-            auto addDay = [&](const std::string& day, double martSale) {
-                c.Execute(
-                    " INSERT INTO MartBackeryDiffrence    (sDate, MartSale)    VALUES     ('" +
-                    day + "'," + sql::NumberLiteral(martSale) + ") ");
-            };
-            std::set<std::string> days;
-            sql::Recordset sold = c.Execute(sales);
-            for (; !sold.Eof(); sold.MoveNext()) {
-                const std::string day = core::FormatDate(sold.Field("BillDate"), 2);
-                addDay(day, sold.Field("Total").Number());
-                days.insert(day);
-            }
-            f.DateFilter = grnRange;
-            sql::Recordset entries = c.Execute(bakery);
-            for (; !entries.Eof(); entries.MoveNext()) {
-                const char* set = nullptr;
-                switch (static_cast<int>(entries.Field("Types").Number())) {
-                    case 6:
-                        set = "update MartBackeryDiffrence  Set  BackerySale=";
-                        break;
-                    case 2:
-                        set = "update MartBackeryDiffrence  Set  BackeryPurchase=";
-                        break;
-                    case 10:
-                        set = "update MartBackeryDiffrence  Set BackerySaleReturn=";
-                        break;
-                    case 11:
-                        set = "update MartBackeryDiffrence  Set OpeningMartSale=";
-                        break;
-                    default:
-                        break;
+    // The mart's sale is read from the posted bills: watching the posting
+    // lock, the sheet says so when another computer posts meanwhile.
+    r.run.notice = day_closing::ReadWatchingPosting(main, [&] {
+        r.rows = rules::documents::RefillWorkTable(
+            main, "MartBackeryDiffrence",
+            [&](sql::Connection& c) {
+                auto addDay = [&](const std::string& day, double martSale) {
+                    c.Execute(
+                        " INSERT INTO MartBackeryDiffrence    (sDate, MartSale)    VALUES     ('" +
+                        day + "'," + sql::NumberLiteral(martSale) + ") ");
+                };
+                std::set<std::string> days;
+                sql::Recordset sold = c.Execute(sales);
+                for (; !sold.Eof(); sold.MoveNext()) {
+                    const std::string day = core::FormatDate(sold.Field("BillDate"), 2);
+                    addDay(day, sold.Field("Total").Number());
+                    days.insert(day);
                 }
-                if (!set) continue;
-                const std::string day = core::FormatDate(entries.Field("GrnDate"), 2);
-                // A day of bakery figures without a mart sale still gets
-                // its row: the difference is the point of the report.
-                if (days.insert(day).second) addDay(day, 0);
-                c.Execute(set + sql::NumberLiteral(entries.Field("TotalAmount").Number()) +
-                          " Where sDate='" + day + "'");
-            }
-        },
-        " SELECT     *    FROM         MartBackeryDiffrence   ORDER BY sDate ");
+                f.DateFilter = grnRange;
+                sql::Recordset entries = c.Execute(bakery);
+                for (; !entries.Eof(); entries.MoveNext()) {
+                    const char* set = nullptr;
+                    switch (static_cast<int>(entries.Field("Types").Number())) {
+                        case 6:
+                            set = "update MartBackeryDiffrence  Set  BackerySale=";
+                            break;
+                        case 2:
+                            set = "update MartBackeryDiffrence  Set  BackeryPurchase=";
+                            break;
+                        case 10:
+                            set = "update MartBackeryDiffrence  Set BackerySaleReturn=";
+                            break;
+                        case 11:
+                            set = "update MartBackeryDiffrence  Set OpeningMartSale=";
+                            break;
+                        default:
+                            break;
+                    }
+                    if (!set) continue;
+                    const std::string day = core::FormatDate(entries.Field("GrnDate"), 2);
+                    // A day of bakery figures without a mart sale still gets
+                    // its row: the difference is the point of the report.
+                    if (days.insert(day).second) addDay(day, 0);
+                    c.Execute(set + sql::NumberLiteral(entries.Field("TotalAmount").Number()) +
+                              " Where sDate='" + day + "'");
+                }
+            },
+            " SELECT     *    FROM         MartBackeryDiffrence   ORDER BY sDate ");
+    });
     return r;
 }
 

@@ -258,6 +258,47 @@ TEST_F(CustomerWindowTest, ASavedCustomerKeepsAnotherComputersChangeAndItsTrueBa
     }
 }
 
+// Two office computers on one shop: this window's list was read before the
+// other computer changed customer 101's phone and address. Picking 101 from
+// that list does not fill the boxes with the old values (a Save would then
+// put them back, since the stored row read at the pick is the new one): the
+// list is read again and the operator told to pick again; the next pick
+// shows the stored values.
+TEST_F(CustomerWindowTest, APickFromAListOlderThanTheStoredCustomerReadsTheListAgain) {
+    auto listed = [&](const char* column) {
+        for (int r = 0; r < w->SupplierGrid.Rows(); ++r)
+            if (w->SupplierGrid.CellText(r, "SupplierID") == "101")
+                return w->SupplierGrid.CellText(r, column);
+        return std::string("(not listed)");
+    };
+    const std::string listedPhone = listed("Phone");
+    ASSERT_EQ(listedPhone, "042-1");
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute(
+        "update Customer set Phone = '042-999', Address = N'شاہ عالم "
+        "مارکیٹ' where SupplierID = 101");
+    ASSERT_EQ(listed("Phone"), listedPhone);
+    prompt.Clear();
+    Pick("101");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Customer 101 was changed on another computer after this window's list was read: "
+              "the list is read again. Pick it again.");
+    EXPECT_EQ(w->SupplierId.Text(), "");
+    EXPECT_EQ(w->PHONE.Text(), "");
+    EXPECT_EQ(listed("Phone"), "042-999");
+    prompt.Clear();
+    Pick("101");
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(w->SupplierId.Text(), "101");
+    EXPECT_EQ(w->PHONE.Text(), "042-999");
+    EXPECT_EQ(w->Address.Text(), "شاہ عالم مارکیٹ");
+    w->ContactPerson.SetText("Asif Karim");
+    w->btnSave_Click();
+    EXPECT_EQ(Rows("select Phone, ContactPerson from Customer where SupplierID = 101"),
+              (Strings{"042-999|Asif Karim"}));
+}
+
 TEST_F(CustomerWindowTest, TheSearchKeysAndTheCodeRangeKeepTheList) {
     Exec("update Customer set Address = 'Shop 15' where SupplierID = 102");
     w->SupplierName.SetText("15");

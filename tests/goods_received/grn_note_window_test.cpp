@@ -269,9 +269,10 @@ TEST_F(GrnNoteWindowTest, ASaveAfterDeleteNeverReplacesAnotherWindowsNote) {
 
 // Two office computers on one shop: note 4000001 is saved with 6 of item 200
 // and the other computer corrects that to 8 while this window holds the note
-// (opened from the list, or saved here). This window's Edit, Delete or Save
+// (opened from the list, or saved here). This window's Delete or Save
 // writes nothing and names the note; the 8 stays, in the note and in stock.
-TEST_F(GrnNoteWindowTest, EditDeleteOrSaveAfterAnotherComputersChangeWritesNothing) {
+// (Edit: the test below.)
+TEST_F(GrnNoteWindowTest, DeleteOrSaveAfterAnotherComputersChangeWritesNothing) {
     const std::string stored =
         "select 'N', Types, BarCode, Qty, AcceptQty from PurchaseDetail where GrnNo=4000001 "
         "union all select 'L', Types, BarCode, fQty, wQty from StockDetail where SrNo=4000001 "
@@ -282,10 +283,8 @@ TEST_F(GrnNoteWindowTest, EditDeleteOrSaveAfterAnotherComputersChangeWritesNothi
         void (goods_received::frmPurchase::*act)();
     };
     const Case cases[] = {
-        {"opened, then Edit and Save", true, &goods_received::frmPurchase::btnEdit_Click},
         {"opened, then Delete", true, &goods_received::frmPurchase::btnDelete_Click},
         {"saved here, then Save", false, &goods_received::frmPurchase::btnSave_Click},
-        {"saved here, then Edit and Save", false, &goods_received::frmPurchase::btnEdit_Click},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,12 +312,102 @@ TEST_F(GrnNoteWindowTest, EditDeleteOrSaveAfterAnotherComputersChangeWritesNothi
         prompt.Clear();
         prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
         ((*b).*c.act)();
-        if (c.act == &goods_received::frmPurchase::btnEdit_Click) b->btnSave_Click();
         EXPECT_EQ(Rows(stored), after);
         EXPECT_TRUE(Shown("Note 4000001 was changed on another computer"));
         EXPECT_FALSE(Shown("Record Saved Successfully"));
         EXPECT_FALSE(Shown("was deleted."));
         prompt.answers = {ui::Answer::Yes};
+    }
+}
+
+// Two office computers on one shop: the other computer corrects item 200's
+// 6 to 8 in note 4000001 while this window holds the note (opened from the
+// list, or saved here). Edit in a window that holds no typed change since it
+// showed the note shows the note as stored now, says so in one line, and
+// takes back exactly that: Edit and Save keep the 8, in the note and in
+// stock (8 received and 2 free: 10). A window holding typed changes (a line,
+// or a header box) is refused instead: nothing is written, nothing taken
+// back, and its typed work stays on screen.
+TEST_F(GrnNoteWindowTest, EditReloadsANoteChangedOnAnotherComputerUnlessTypedOver) {
+    const std::string stored =
+        "select 'N', Types, BarCode, Qty, AcceptQty from PurchaseDetail where GrnNo=4000001 "
+        "union all select 'L', Types, BarCode, fQty, wQty from StockDetail where SrNo=4000001 "
+        "order by 1, 2, 3";
+    enum class Typed { Nothing, Line, Header };
+    for (const bool openedHere : {true, false}) {
+        for (const Typed typed : {Typed::Nothing, Typed::Line, Typed::Header}) {
+            SCOPED_TRACE(std::string(openedHere ? "opened here" : "saved here") +
+                         (typed == Typed::Nothing ? ", nothing typed"
+                          : typed == Typed::Line  ? ", a line typed"
+                                                  : ", remarks typed"));
+            for (const char* t : {"Purchase", "PurchaseDetail", "StockDetail", "NoteHolds"})
+                Exec(std::string("delete from ") + t);
+            Exec("update PoMaster set GrnNo=0");
+            w = NewWindow(goods_received::kGoodsReceived);
+            Fill();
+            prompt.Clear();
+            w->btnSave_Click();
+            ASSERT_TRUE(Shown(" Record Saved Successfully "));
+            std::unique_ptr<goods_received::frmPurchase> b;
+            if (openedHere) {
+                b = NewWindow(goods_received::kGoodsReceived);
+                ASSERT_TRUE(b->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
+            } else {
+                b = std::move(w);
+            }
+            ASSERT_EQ(b->GrdDetails.CellText(1, "Qty"), "6");
+            auto other = fixtures::OpenAgain(*db);
+            other->Execute(
+                "update PurchaseDetail set Qty=8, AcceptQty=8, Total=240 where GrnNo=4000001 and "
+                "Types=1 and BarCode=200");
+            other->Execute("update StockDetail set fQty=10 where SrNo=4000001 and BarCode=200");
+            const std::vector<std::string> after = Rows(stored);
+            if (typed == Typed::Line) b->GrdDetails.SetCellText(0, "Qty", "12");
+            if (typed == Typed::Header) b->Remarks.SetText("checked twice");
+            prompt.Clear();
+            prompt.answers = {ui::Answer::Yes};
+            b->btnEdit_Click();
+            if (typed == Typed::Nothing) {
+                EXPECT_TRUE(
+                    Shown("Note 4000001 was changed on another computer and is shown as "
+                          "stored now."))
+                    << (prompt.Count() ? prompt.Last().text : "");
+                EXPECT_TRUE(Shown("was taken back for editing"));
+                EXPECT_EQ(b->GrdDetails.CellText(1, "Qty"), "8");
+                EXPECT_EQ(b->GrdDetails.CellText(1, "AcceptQty"), "8");
+                EXPECT_EQ(Rows("select Types from Purchase where GrnNo=4000001"),
+                          std::vector<std::string>{"12"});
+                // taken back: exactly the stored note, its 8 included
+                EXPECT_EQ(Rows("select Types, BarCode, Qty from PurchaseDetail where "
+                               "GrnNo=4000001 order by 2"),
+                          (std::vector<std::string>{"12|100|10", "12|200|8"}));
+                prompt.Clear();
+                b->btnSave_Click();
+                EXPECT_TRUE(Shown(" Record Saved Successfully "))
+                    << (prompt.Count() ? prompt.Last().text : "");
+                const std::vector<std::string> rows = Rows(stored);
+                for (const char* row : {"N|1|200|8|8", "L|1|200|10|0", "N|1|100|10|10"})
+                    EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end())
+                        << row << " " << ::testing::PrintToString(rows);
+                EXPECT_EQ(std::find(rows.begin(), rows.end(), "N|1|200|6|6"), rows.end());
+            } else {
+                EXPECT_TRUE(Shown("Note 4000001 was changed on another computer"))
+                    << (prompt.Count() ? prompt.Last().text : "");
+                EXPECT_FALSE(Shown("was taken back for editing"));
+                EXPECT_EQ(Rows(stored), after);
+                EXPECT_EQ(Rows("select Types from Purchase where GrnNo=4000001"),
+                          std::vector<std::string>{"1"});
+                // the typed work is still on screen
+                if (typed == Typed::Line) {
+                    EXPECT_EQ(b->GrdDetails.CellText(0, "Qty"), "12");
+                } else {
+                    EXPECT_EQ(b->Remarks.Text(), "checked twice");
+                }
+                EXPECT_EQ(b->GrdDetails.CellText(1, "Qty"), "6");
+            }
+            b.reset();
+            w.reset();
+        }
     }
 }
 

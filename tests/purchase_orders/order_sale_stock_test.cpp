@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 
 #include "core/SessionWindow.h"
 #include "core/report/Reports.h"
@@ -12,6 +13,7 @@
 #include "core/sql/Clock.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShopDb.h"
 #include "items/ItemReports.h"
 #include "purchase_orders/OrderDesigns.h"
 #include "purchase_orders/OrderTestShop.h"
@@ -242,6 +244,60 @@ TEST_F(SaleStockPageTest, PoSaleFillsBothGridsAndSummaryPoSaleShowsTheSummary) {
     EXPECT_EQ(Shown(), "SummrySalesRpt");
     EXPECT_EQ(session.SharedRs.RecordCount(), 2);
     EXPECT_EQ(prompt.Count(), 0);
+}
+
+// Two office computers on one shop: while the other holds the posting lock
+// (its Post of the day is under way), every sheet of this page that reads
+// the posted bills says so on its first line, naming that computer; once the
+// lock is free, none does.
+TEST_F(SaleStockPageTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSaysSo) {
+    SetPeriod();
+    w->DepartmentList.SetText("1,2");
+    w->PoNo.SetText("12");
+    w->chkSale.SetValue(1);
+    const std::string notice =
+        "Not final: another computer was working on the counters' bills (OFFICE2 (user Sara), "
+        "running Post) while this sheet was made; bills it had not finished are missing from "
+        "these figures or counted in them.";
+    struct Case {
+        const char* name;
+        std::function<void()> print;
+    };
+    const Case cases[] = {
+        {"Sale (Department Item Wise )",
+         [&] { Choose(w->dbSaleReport, "Sale (Department Item Wise )"); }},
+        {"Sale (Bill Wise Department)",
+         [&] { Choose(w->dbSaleReport, "Sale (Bill Wise Department)"); }},
+        {"Summary Sale Report", [&] { Choose(w->dbSaleReport, "Summary Sale Report"); }},
+        {"Bill Detail Report (Profit)",
+         [&] { Choose(w->dbSaleReport, "Bill Detail Report (Profit)"); }},
+        {"PoSale printed", [&] { w->BtnSale_Click(); }},
+        {"Summary PoSale", [&] { w->btnSummary_Click(); }},
+    };
+    auto other = fixtures::OpenAgain(*db);
+    for (const bool held : {true, false}) {
+        sql::Connection::LockTry lock;
+        if (held) {
+            lock = other->TryLock("posting", "OFFICE2 (user Sara), running Post");
+            ASSERT_TRUE(lock.hold);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", lock held" : ", lock free"));
+            prompt.Clear();
+            c.print();
+            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+            report::frmPrint* v = session.reports->OpenViewer();
+            ASSERT_NE(v, nullptr);
+            const Strings lines = v->CRV->ShownLines();
+            ASSERT_FALSE(lines.empty());
+            if (held) {
+                EXPECT_EQ(lines.front(), notice) << ::testing::PrintToString(lines);
+            } else {
+                for (const std::string& line : lines)
+                    EXPECT_EQ(line.find("Not final"), std::string::npos) << line;
+            }
+        }
+    }
 }
 
 TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {

@@ -30,6 +30,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
 
 using namespace report;
@@ -539,34 +540,27 @@ TEST_F(ShowReportTest, ARowWithArabicScriptKeepsItsColumnsFromLeftToRight) {
 
 namespace {
 
-// What the viewer draws on the screen for the first page, put on a PDF page
-// of its own size: the preview's pages are the items of its scene, and
-// rendering the first one draws exactly what the screen shows of it.
-bool ScreenPageToPdf(ReportViewer& viewer, const QString& path) {
+// What the viewer draws on the screen, each sheet put on a PDF page of its
+// own size: the sheets are the items of the view's scene, and rendering one
+// draws exactly what the screen shows of it.
+bool ScreenPagesToPdf(ReportViewer& viewer, const QString& path) {
     auto* view = viewer.findChild<QGraphicsView*>();
     if (!view || !view->scene()) return false;
-    QGraphicsItem* first = nullptr;
-    for (QGraphicsItem* item : view->scene()->items())
-        if (item->isVisible() &&
-            (!first || item->sceneBoundingRect().top() < first->sceneBoundingRect().top() ||
-             (item->sceneBoundingRect().top() == first->sceneBoundingRect().top() &&
-              item->sceneBoundingRect().height() > first->sceneBoundingRect().height())))
-            first = item;
-    if (!first) return false;
-    const QRectF source = first->sceneBoundingRect();
+    QList<QGraphicsItem*> sheets = view->scene()->items();
+    std::sort(sheets.begin(), sheets.end(), [](QGraphicsItem* a, QGraphicsItem* b) {
+        return a->sceneBoundingRect().top() < b->sceneBoundingRect().top();
+    });
+    if (sheets.isEmpty()) return false;
     QPdfWriter pdf(path);
-    pdf.setPageLayout(QPageLayout(QPageSize(source.size() * 72.0 / 96.0, QPageSize::Point),
-                                  QPageLayout::Portrait, QMarginsF()));
-    QPainter p(&pdf);
-    if (!p.isActive()) return false;
-    view->scene()->render(&p, QRectF(0, 0, pdf.width(), pdf.height()), source);
+    QPainter p;
+    for (QGraphicsItem* sheet : sheets) {
+        const QRectF source = sheet->sceneBoundingRect();
+        pdf.setPageLayout(QPageLayout(QPageSize(source.size() * 72.0 / 96.0, QPageSize::Point),
+                                      QPageLayout::Portrait, QMarginsF()));
+        if (!p.isActive() ? !p.begin(&pdf) : !pdf.newPage()) return false;
+        view->scene()->render(&p, QRectF(0, 0, pdf.width(), pdf.height()), source);
+    }
     return true;
-}
-
-QStringList WordTexts(const std::vector<Word>& words) {
-    QStringList out;
-    for (const Word& w : words) out << w.text;
-    return out;
 }
 
 }  // namespace
@@ -594,6 +588,13 @@ TEST_F(ShowReportTest, TheScreenShowsMixedScriptTextsAsThePaperPrintsThem) {
                std::string("Sugar \u0633\u0643\u0631 2kg"),
                std::string("Lot 7 \u062f\u0641\u0639\u0629"), std::string("02/01/2027"), 1.0,
                95.25});
+    // enough rows of soap for a second page: "soap 3 pieces Soap n"
+    for (int i = 1; i <= 60; ++i)
+        rs.AddRow({std::string("Dairy \u0623\u0644\u0628\u0627\u0646"),
+                   std::to_string(8964000200000LL + i),
+                   "\u0635\u0627\u0628\u0648\u0646 3 \u0642\u0637\u0639 Soap " + std::to_string(i),
+                   std::string("Lot ") + std::to_string(i % 12 + 1), std::string("09/10/2027"), 2.0,
+                   10.0 * i});
     auto d = std::make_shared<Design>("MixedScripts");
     d->Text("Title", Place::ReportHeader, "", Style::Title)
         .Text("DateRange", Place::PageHeader)
@@ -613,37 +614,51 @@ TEST_F(ShowReportTest, TheScreenShowsMixedScriptTextsAsThePaperPrintsThem) {
                o);
     reports->OpenViewer()->resize(1000, 700);
     QCoreApplication::processEvents();
-    ASSERT_EQ(Viewer().PageCount(), 1);
+    ASSERT_EQ(Viewer().PageCount(), 2);
 
     const QString paper = QString::fromStdString((dir / "paper.pdf").string());
     const QString screen = QString::fromStdString((dir / "screen.pdf").string());
     ASSERT_TRUE(Viewer().ExportPdf(paper));
-    ASSERT_TRUE(ScreenPageToPdf(Viewer(), screen));
-    const std::vector<Word> paperWords = PdfWords(paper);
-    const std::vector<Word> screenWords = PdfWords(screen);
-    const QStringList onPaper = WordTexts(paperWords);
+    ASSERT_TRUE(ScreenPagesToPdf(Viewer(), screen));
+    const std::vector<fixtures::PdfWord> paperWords = fixtures::PdfWords(paper);
+    const std::vector<fixtures::PdfWord> screenWords = fixtures::PdfWords(screen);
+    QStringList onPaper;
+    for (const fixtures::PdfWord& w : paperWords) onPaper << w.text;
 
     // The paper keeps the figures and the words beside them apart.
     for (const char* word : {"2231", "8964000123456", "Basmati", "B", "Lot", "7", "kg",
-                             "05/07/2027", "1,500.50", "2,235.75"})
+                             "05/07/2027", "1,500.50", "Soap", "8964000200060"})
         EXPECT_TRUE(onPaper.contains(QString::fromUtf8(word))) << word;
-    // The screen draws the same words in the same order...
-    ASSERT_EQ(WordTexts(screenWords).join(' ').toStdString(), onPaper.join(' ').toStdString());
-    // ...each where the paper prints it, every blank in its place: the
-    // screen's sheet is measured against the paper's from the first word to
-    // the page number at the foot, across and down.
-    const Word& top = paperWords.front();
-    const Word& foot = paperWords.back();
-    const Word& topShown = screenWords.front();
-    const Word& footShown = screenWords.back();
-    const double across = (foot.xMax - top.xMin) / (footShown.xMax - topShown.xMin);
-    const double down = (foot.yMin - top.yMin) / (footShown.yMin - topShown.yMin);
-    for (size_t i = 0; i < paperWords.size(); ++i) {
-        const Word& w = paperWords[i];
-        const Word& shown = screenWords[i];
-        SCOPED_TRACE(w.text.toStdString());
-        EXPECT_NEAR(top.xMin + (shown.xMin - topShown.xMin) * across, w.xMin, 0.6);
-        EXPECT_NEAR(top.yMin + (shown.yMin - topShown.yMin) * down, w.yMin, 0.6);
+    // Page by page (the second with the table's head again), the screen
+    // draws the same words in the same order, each where the paper prints
+    // it, every blank in its place: the screen's sheet is measured against
+    // the paper's from the page's first word to its number at the foot,
+    // across and down.
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        std::vector<fixtures::PdfWord> printed, shown;
+        QStringList printedTexts, shownTexts;
+        for (const fixtures::PdfWord& w : paperWords)
+            if (w.page == page) {
+                printed.push_back(w);
+                printedTexts << w.text;
+            }
+        for (const fixtures::PdfWord& w : screenWords)
+            if (w.page == page) {
+                shown.push_back(w);
+                shownTexts << w.text;
+            }
+        ASSERT_GT(printed.size(), 10u);
+        ASSERT_EQ(shownTexts.join(' ').toStdString(), printedTexts.join(' ').toStdString());
+        const fixtures::PdfWord &top = printed.front(), &foot = printed.back();
+        const fixtures::PdfWord &topShown = shown.front(), &footShown = shown.back();
+        const double across = (foot.xMax - top.xMin) / (footShown.xMax - topShown.xMin);
+        const double down = (foot.yMin - top.yMin) / (footShown.yMin - topShown.yMin);
+        for (size_t i = 0; i < printed.size(); ++i) {
+            SCOPED_TRACE(printed[i].text.toStdString());
+            EXPECT_NEAR(top.xMin + (shown[i].xMin - topShown.xMin) * across, printed[i].xMin, 0.6);
+            EXPECT_NEAR(top.yMin + (shown[i].yMin - topShown.yMin) * down, printed[i].yMin, 0.6);
+        }
     }
 }
 

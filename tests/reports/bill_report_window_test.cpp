@@ -14,10 +14,12 @@
 
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/TypedKeys.h"
 #include "items/ItemReports.h"
@@ -260,6 +262,46 @@ TEST_F(BillReportWindowTest, DeleteAsksWithNoAsDefaultAndTellsWhatEachDatabaseDi
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Exclamation);
     EXPECT_NE(prompt.Last().text.find("Counter 3 cannot be reached"), std::string::npos);
+}
+
+// Two office computers on one shop: while the other holds the posting lock
+// (its Post of the day is under way), every listing and summary printed here
+// from the posted or cleared bills says so on its first line, naming that
+// computer; the purchase summaries, which read no bill, never do; once the
+// lock is free, none does.
+TEST_F(BillReportWindowTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSaysSo) {
+    const std::string notice =
+        "Not final: another computer was working on the counters' bills (OFFICE2 (user Sara), "
+        "running Post) while this sheet was made; bills it had not finished are missing from "
+        "these figures or counted in them.";
+    struct Case {
+        int code;
+        bool overBills;
+    };
+    const Case cases[] = {{1, true}, {2, true}, {3, true},  {4, true},
+                          {5, true}, {8, true}, {6, false}, {7, false}};
+    auto other = fixtures::OpenAgain(static_cast<sql::SqliteConnection&>(Main()));
+    for (const bool held : {true, false}) {
+        sql::Connection::LockTry lock;
+        if (held) {
+            lock = other->TryLock("posting", "OFFICE2 (user Sara), running Post");
+            ASSERT_TRUE(lock.hold);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE("code " + std::to_string(c.code) + (held ? ", lock held" : ", lock free"));
+            Choose(c.code);
+            prompt.Clear();
+            QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+            const Strings lines = Shown();
+            ASSERT_FALSE(lines.empty());
+            if (held && c.overBills) {
+                EXPECT_EQ(lines.front(), notice) << ::testing::PrintToString(lines);
+            } else {
+                EXPECT_FALSE(AnyContains(lines, "Not final")) << ::testing::PrintToString(lines);
+            }
+        }
+    }
 }
 
 }  // namespace

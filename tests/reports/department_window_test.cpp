@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,55 @@ TEST_F(DepartmentWindowTest, PercentagesRaiseThePeriodsPurchasesAndSales) {
     EXPECT_TRUE(AnyDepartmentLine(shown, "Grocery | 1,210.00 | 0.00 | 0.00 | 1,000.00 | 1,100.00"))
         << ::testing::PrintToString(shown);
     EXPECT_TRUE(AnyDepartmentLine(shown, "Opening"));
+}
+
+// Two office computers on one shop: while the other holds the posting lock
+// (its Post of the day is under way), every sheet of this window that reads
+// the posted bills says so on its first line, naming that computer; the
+// purchase listings, which read no bill, never do; once the lock is free,
+// none does.
+TEST_F(DepartmentWindowTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSaysSo) {
+    Dept(13, "Bakery", 1, "Food-", 10);
+    Sale(QDate(2011, 3, 8), 13, 4, 50, 30);
+    const std::string notice =
+        "Not final: another computer was working on the counters' bills (OFFICE2 (user Sara), "
+        "running Post) while this sheet was made; bills it had not finished are missing from "
+        "these figures or counted in them.";
+    struct Case {
+        const char* name;
+        std::function<void()> print;
+        bool overBills;
+    };
+    const Case cases[] = {
+        {"report 3, purchase and sale", [&] { Print(3); }, true},
+        {"report 10, profit", [&] { Print(10); }, true},
+        {"report 9, margin", [&] { Print(9); }, true},
+        {"mart and bakery difference", [&] { QTest::mouseClick(w->btnOther, Qt::LeftButton); },
+         true},
+        {"report 1, daily goods-received list", [&] { Print(1); }, false},
+        {"report 7, purchase report", [&] { Print(7); }, false},
+    };
+    for (const bool held : {true, false}) {
+        sql::Connection::LockTry lock;
+        if (held) {
+            lock = db->TryLock("posting", "OFFICE2 (user Sara), running Post");
+            ASSERT_TRUE(lock.hold);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", lock held" : ", lock free"));
+            prompt.Clear();
+            c.print();
+            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+            const Strings lines = Shown();
+            ASSERT_FALSE(lines.empty());
+            if (held && c.overBills) {
+                EXPECT_EQ(lines.front(), notice) << ::testing::PrintToString(lines);
+            } else {
+                EXPECT_FALSE(AnyDepartmentLine(lines, "Not final"))
+                    << ::testing::PrintToString(lines);
+            }
+        }
+    }
 }
 
 }  // namespace
