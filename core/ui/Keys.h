@@ -83,9 +83,9 @@ struct KeyEvents {
 
 // The outcome of running a key press through KeyEvents.
 struct KeyOutcome {
-    bool consumed = false;  // the key was cancelled or handled (Enter moved on)
+    bool consumed = false;   // the key was cancelled or handled (Enter moved on)
     bool cancelled = false;  // a handler cancelled it (set its code to 0)
-    int ascii = 0;          // the character to type, when changed by KeyPress
+    int ascii = 0;           // the character to type, when changed by KeyPress
     bool replaced = false;
 };
 

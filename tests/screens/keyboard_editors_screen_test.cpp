@@ -177,8 +177,8 @@ TEST(KeyboardEditors, F2OpensTheEditorWhetherTheListIsDownOrNot) {
         const char* how;
         std::function<void()> open;
         const char* box;
-        const char* nameBox;       // where the editor puts the keyboard
-        bool dropsWhenReached;     // the list drops down as the box gets the focus
+        const char* nameBox;    // where the editor puts the keyboard
+        bool dropsWhenReached;  // the list drops down as the box gets the focus
     };
     const Case cases[] = {
         {"the item window's Department", itemWindow, "DepartmentId", "Description", false},
@@ -211,11 +211,11 @@ TEST(KeyboardEditors, F2OpensTheEditorWhetherTheListIsDownOrNot) {
             if (state == List::AsReached) {
                 EXPECT_EQ(QApplication::activePopupWidget() != nullptr, c.dropsWhenReached);
             }
-            if (state == List::DroppedByF4 && !QApplication::activePopupWidget())
-                Key(Qt::Key_F4);
+            if (state == List::DroppedByF4 && !QApplication::activePopupWidget()) Key(Qt::Key_F4);
             if (state == List::Folded && QApplication::activePopupWidget()) Key(Qt::Key_Escape);
-            ASSERT_EQ(QApplication::activePopupWidget() != nullptr,
-                      state == List::DroppedByF4 || (state == List::AsReached && c.dropsWhenReached));
+            ASSERT_EQ(
+                QApplication::activePopupWidget() != nullptr,
+                state == List::DroppedByF4 || (state == List::AsReached && c.dropsWhenReached));
             Key(Qt::Key_F2);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list stays down";
             EXPECT_EQ(FocusName(), c.nameBox);
