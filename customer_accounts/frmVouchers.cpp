@@ -135,7 +135,7 @@ frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
     SearchV.setToolTip(
         "Enter or Double Click: find the vouchers (Ctrl+Enter or a double-click on a grid "
         "cell first chooses what to search by)");
-    ColCap.setToolTip("Double Click: the chosen column gets this caption");
+    ColCap.setToolTip("Double Click or Ctrl+Enter: the chosen column gets this caption");
 
     BuildGridColumns();
     BuildLayout();

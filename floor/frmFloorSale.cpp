@@ -316,7 +316,7 @@ void frmFloorSale::BuildLayout() {
         Items.setMaximumHeight(48);
         BarNo.setMaximumWidth(90);
         qText.setMaximumHeight(60);
-        BarNo.setToolTip("Double Click: the Bar Code this many times");
+        BarNo.setToolTip("Double Click or Ctrl+Enter: the Bar Code this many times");
         txtBarCode.setToolTip("Bar Code");
         Barcode2.setToolTip("The bar code chosen in the supplier items, for the entry grid");
         l->addLayout(tools);

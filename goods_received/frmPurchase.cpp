@@ -157,7 +157,7 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     lblMargin.SetCaption("Net Profit");
     lblRemarks.SetCaption("Remarks:");
     NetProfit.setReadOnly(true);
-    TotalItems.setToolTip("Double Click: check the note beside its print");
+    TotalItems.setToolTip("Double Click or Ctrl+Enter: check the note beside its print");
 
     QFont head("Times New Roman");
     head.setPointSizeF(18);
@@ -205,6 +205,14 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     lblBillReport.DblClick = [this] { lblBillReport_DblClick(); };
     // The bill report has no menu item: F12 opens it too, for the keyboard.
     AddWindowKey(QKeySequence(Qt::Key_F12), [this] { lblBillReport_DblClick(); });
+    // The Margins page's check panel shows on a double-click on its label
+    // ("."), and on Shift+F12: its page comes forward with the keyboard in
+    // its first date.
+    AddWindowKey(QKeySequence(Qt::SHIFT | Qt::Key_F12), [this] {
+        Finders.Check.lblCheck_DblClick();
+        PurchaseTab.setCurrentWidget(CheckFrame.parentWidget());
+        ui::GiveFocus(Finders.Check.FChkGrn);
+    });
     lblPurchase.DblClick = [this] { lblPurchase_DblClick(); };
     btnReStockP.Click = [this] { btnReStockP_Click(); };
     TotalItems.DblClick = [this] { TotalItems_DblClick(); };

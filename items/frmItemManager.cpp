@@ -271,7 +271,7 @@ void frmItemManager::BuildLayout() {
     nb->addWidget(&qText, 0, 6, 5, 1);
     nb->setRowStretch(4, 1);
     txtFBar.hide();
-    cPono.setToolTip("Paste Po Number and  Duble Click on this(Show items in Change Items)");
+    cPono.setToolTip("An order number, then Double Click or Ctrl+Enter: its items in Change Items");
     auto* cc = new QGridLayout(pageChangeCost);
     cc->addWidget(&BillQuery, 0, 0);
     cc->addWidget(&btnSale, 0, 1);
@@ -333,10 +333,10 @@ void frmItemManager::BuildLayout() {
         "F4");
     Cost.setToolTip("Write Item Cost");
     NetCost.setToolTip("Net Cost of Item After Discount and Sale Tax");
-    Price.setToolTip("Double Click to Add items in  Rate List");
+    Price.setToolTip("Double Click or Ctrl+Enter to Add items in  Rate List");
     NetPrice.setToolTip("Sale Price after Discount");
     DDiscount.setToolTip("Write Department Discount");
-    Less.setToolTip("Double Click To List Less Items");
+    Less.setToolTip("Double Click or Ctrl+Enter to List Less Items");
     IDiscount.setToolTip("Write Discount in %");
     AllD.SetValue(1);
 

@@ -28,7 +28,7 @@ void frmPurchaseOrder::WireItemTools() {
     NewCodes.setText("New Items");
     btnChangeBarcode.SetCaption("Change Items Barcode");
     btnCost.SetCaption("Cost Wise");
-    BarNo.setToolTip("Double Click: the Bar Code this many times");
+    BarNo.setToolTip("Double Click or Ctrl+Enter: the Bar Code this many times");
     txtBarCode.setToolTip("Bar Code");
     Items.setToolTip("F9: price-1 items beginning with this word");
     qText.setToolTip("F9 barcodes (by barcode), F8 (by description), F6 price errors, F7 run");

@@ -35,6 +35,12 @@ void NameControl(QObject* o, const char* name) {
 }
 }  // namespace
 
+bool RunDoubleClickKey(QWidget& box, FocusEvents& events, const QKeyEvent& e) {
+    if (!events.DblClick || !IsCtrlEnter(e)) return false;
+    RunHandler(&box, events.DblClick);
+    return true;
+}
+
 // ---- TextBox ----
 
 TextBox::TextBox(QWidget* parent, const char* name) : QLineEdit(parent) {
@@ -48,6 +54,10 @@ void TextBox::SetNumber(double v) {
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
+    if (RunDoubleClickKey(*this, *this, *e)) {
+        e->accept();
+        return;
+    }
     const KeyOutcome o = DispatchKeyPress(*this, *this, *e);
     if (o.consumed) {
         e->accept();
@@ -113,6 +123,10 @@ MemoBox::MemoBox(QWidget* parent, const char* name) : QPlainTextEdit(parent) {
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* e) {
+    if (RunDoubleClickKey(*this, *this, *e)) {
+        e->accept();
+        return;
+    }
     if (KeyStroke) {
         int code = KeyCodeOf(*e);
         if (code) {
@@ -336,6 +350,10 @@ void DateBox::keyPressEvent(QKeyEvent* e) {
     // the date; a text that is no date keeps the box where it is.
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && typed_ && !TakeTyped()) {
+        e->accept();
+        return;
+    }
+    if (RunDoubleClickKey(*this, *this, *e)) {
         e->accept();
         return;
     }

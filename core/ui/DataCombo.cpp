@@ -334,6 +334,10 @@ void DataCombo::showPopup() {
 }
 
 void DataCombo::keyPressEvent(QKeyEvent* e) {
+    if (RunDoubleClickKey(*this, *this, *e)) {
+        e->accept();
+        return;
+    }
     const KeyOutcome o = DispatchKeyPress(*this, *this, *e);
     if (o.consumed) {
         e->accept();
@@ -360,9 +364,11 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event) {
         // The box's function keys (F2 its editor, F3 its list read again)
         // work while the list is down as they do while it is folded: the
         // list folds and the box gets the key. F4 stays the list's own.
+        // So does Ctrl+Enter, the box's double-click.
         const int code = KeyCodeOf(*k);
         const bool boxKey = code >= kKeyF1 && code <= kKeyF12 && code != kKeyF4;
-        if (boxKey && KeyStroke && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if ((boxKey && KeyStroke && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) ||
+            (DblClick && IsCtrlEnter(*k))) {
             hidePopup();
             QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
             QApplication::sendEvent(this, &again);
@@ -377,6 +383,7 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::KeyPress && !hasFocus()) {
             // Keys reaching the text part directly go through the box's events.
             auto* ke = static_cast<QKeyEvent*>(event);
+            if (RunDoubleClickKey(*this, *this, *ke)) return true;
             const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
             if (o.consumed) return true;
             if (o.replaced) {

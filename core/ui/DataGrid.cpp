@@ -561,12 +561,6 @@ void DataGrid::EditorCreated(QWidget* editor) {
 
 // ---- Keys and mouse ----
 
-// Ctrl+Enter: the grid's double-click, wherever the grid stands.
-static bool IsCtrlEnter(const QKeyEvent& e) {
-    return KeyCodeOf(e) == kKeyEnter && (e.modifiers() & Qt::ControlModifier) &&
-           !(e.modifiers() & Qt::AltModifier);
-}
-
 bool DataGrid::RunDoubleClick() {
     if (!DblClick) return false;
     RunHandler(this, DblClick);

@@ -127,6 +127,11 @@ int ShiftOf(const QKeyEvent& e) {
     return s;
 }
 
+bool IsCtrlEnter(const QKeyEvent& e) {
+    return KeyCodeOf(e) == kKeyEnter && (e.modifiers() & Qt::ControlModifier) &&
+           !(e.modifiers() & Qt::AltModifier);
+}
+
 namespace {
 
 Qt::Key QtKeyOf(int code) {

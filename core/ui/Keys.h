@@ -49,6 +49,9 @@ int KeyCodeOf(const QKeyEvent& e);
 // the key types no character.
 int KeyAsciiOf(const QKeyEvent& e);
 int ShiftOf(const QKeyEvent& e);
+// Ctrl+Enter (without Alt): the keyboard's double-click, in a grid and in a
+// box whose double-click does something.
+bool IsCtrlEnter(const QKeyEvent& e);
 
 // Sends a key press and release for a key code to a widget, as the keyboard
 // would. Letters are typed lower-case unless shift is given.

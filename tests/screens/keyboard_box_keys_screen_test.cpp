@@ -1,0 +1,565 @@
+// What a double-click on a box or a label does, the keyboard does too:
+// Ctrl+Enter in a box whose double-click does something (as in a grid), and a
+// window key for a label's action where no button or key of the window does
+// it already.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/main/CoreWindows.h"
+#include "app/startup/Main.h"
+#include "core/Connections.h"
+#include "core/DocumentReport.h"
+#include "core/report/Reports.h"
+#include "core/report/ReportViewer.h"
+#include "core/report/frmPrint.h"
+#include "core/sql/Quote.h"
+#include "core/sql/Value.h"
+#include "core/ui/Clock.h"
+#include "core/ui/DataCombo.h"
+#include "customer_accounts/AccountDesigns.h"
+#include "customer_accounts/AccountsRegistration.h"
+#include "customer_accounts/DemoAccounts.h"
+#include "customer_accounts/frmCustomers.h"
+#include "customer_accounts/frmVouchers.h"
+#include "day_closing/CounterReport.h"
+#include "day_closing/FrmDailyReport.h"
+#include "floor/FloorRegistration.h"
+#include "floor/frmFloorSale.h"
+#include "goods_received/DemoNotes.h"
+#include "goods_received/GoodsReceivedRegistration.h"
+#include "goods_received/GrnPrint.h"
+#include "goods_received/TestPrint.h"
+#include "goods_received/frmPurchase.h"
+#include "items/ItemReports.h"
+#include "items/ItemsRegistration.h"
+#include "items/frmItemManager.h"
+#include "purchase_orders/OrdersRegistration.h"
+#include "purchase_orders/frmPurchaseOrder.h"
+#include "reference/LookupKeys.h"
+#include "reports/ReportDesigns.h"
+#include "reports/frmPurchaseReportDetail.h"
+#include "rules/DocumentTypes.h"
+#include "screens/DemoScreen.h"
+#include "screens/KeyboardWalk.h"
+
+namespace {
+
+using namespace screens;
+
+struct BoxShop : DemoScreen {
+    explicit BoxShop(const std::string& name)
+        : DemoScreen(name, {core::RegisterCoreWindows, reference::RegisterWindows,
+                            items::RegisterWindows, purchase_orders::RegisterWindows,
+                            goods_received::RegisterWindows, floor_transfers::RegisterWindows,
+                            customer_accounts::RegisterWindows, day_closing::RegisterWindows,
+                            reports::RegisterWindows, reports::RegisterPurchaseReportWindow}) {
+        session.reports = std::make_unique<report::Reports>();
+        items::DeclareItemDesigns(*session.reports);
+        core::DeclareDocumentDesigns(*session.reports);
+        goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+        customer_accounts::DeclareAccountDesigns(*session.reports);
+        day_closing::DeclareDayClosingDesigns(*session.reports);
+        reports::DeclareReportDesigns(*session.reports);
+        session.reports->SetHost(report::MdiHost(main->mdiArea()));
+        for (const std::string& statement : core::startup::StartUpStatements())
+            session.MainConnection->Execute(statement);
+        ActivateMain(*main);
+    }
+
+    sql::Recordset Rows(const std::string& query) const {
+        return session.MainConnection->Execute(query);
+    }
+    long long Count(const std::string& query) const {
+        sql::Recordset r = Rows(query);
+        return r.Eof() ? -1 : static_cast<long long>(r.Field(0).Number());
+    }
+    void Exec(const std::string& statement) const { session.MainConnection->Execute(statement); }
+};
+
+void CloseOpened(BoxShop& shop, QWidget* opened) {
+    if (!opened) return;
+    QPointer<QWidget> alive(opened);
+    shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
+    if (auto* window = dynamic_cast<ui::Window*>(opened)) window->Unload();
+    Settle();
+    if (alive) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(alive->parentWidget()))
+            sub->close();
+        else
+            alive->close();
+    }
+    Settle();
+    for (QWidget* child : shop.main->ChildWindows())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) sub->close();
+    Settle();
+    ActivateMain(*shop.main);
+}
+
+// The keyboard on a box, as Tab leaves it there.
+bool FocusOn(QWidget& box) {
+    ShowPagesOf(box);
+    if (!box.isVisible() || !box.isEnabled()) return false;
+    box.setFocus(Qt::TabFocusReason);
+    Settle();
+    return FocusInside(box);
+}
+
+// Every box of every window whose double-click does something: Ctrl+Enter in
+// the box does it, once; in a drop-down box also while its list is down.
+TEST(BoxKeys, CtrlEnterDoesWhatTheDoubleClickDoesInEveryBox) {
+    BoxShop shop("box_keys_every_box");
+    std::set<std::string> tried;
+    std::string passedBy;
+    for (const std::string& name : shop.registry.Names()) {
+        SCOPED_TRACE(name);
+        shop.prompt.Clear();
+        shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
+        shop.session.OptionTable = "Status";
+        shop.session.OptionKeyColumn = "StatusID";
+        QWidget* opened = shop.main->ShowShared(name);
+        Settle();
+        auto* window = dynamic_cast<ui::Window*>(opened);
+        if (!window || !window->isVisible()) {
+            CloseOpened(shop, opened);
+            continue;
+        }
+        QPointer<ui::Window> alive(window);
+        // The item window's boxes take the keyboard once New is pressed.
+        if (name == "frmItemManager") AccessKey(Qt::Key_N);
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!alive) break;
+            auto* events = dynamic_cast<ui::FocusEvents*>(w);
+            if (!events || !events->DblClick) continue;
+            const std::string box = name + "." + w->objectName().toStdString();
+            if (!FocusOn(*w)) {
+                passedBy += " " + box + " (hidden)";
+                continue;
+            }
+            // The double-click's own work is the next test's: here, that
+            // the key reaches it.
+            auto runs = std::make_shared<int>(0);
+            const std::function<void()> own = events->DblClick;
+            events->DblClick = [runs] { ++*runs; };
+            {
+                SCOPED_TRACE(box + ", Ctrl+Enter");
+                Key(Qt::Key_Return, Qt::ControlModifier);
+                EXPECT_EQ(*runs, 1);
+                if (*runs == 1) tried.insert(box);
+            }
+            if (auto* combo = dynamic_cast<ui::DataCombo*>(w); combo && FocusOn(*combo)) {
+                SCOPED_TRACE(box + ", Ctrl+Enter with the list down");
+                *runs = 0;
+                Key(Qt::Key_F4);
+                Key(Qt::Key_Return, Qt::ControlModifier);
+                EXPECT_EQ(*runs, 1);
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                if (QApplication::activePopupWidget()) Key(Qt::Key_Escape);
+            }
+            events->DblClick = own;
+        }
+        CloseOpened(shop, alive);
+    }
+    for (const char* box :
+         {"frmFloorSale.BarNo", "frmFloorSale.PoNo", "frmPurchaseOrder.BarNo",
+          "frmPurchaseOrder.SupplierID", "frmPurchaseOrder.PoNo", "frmCustomers.SupplierName",
+          "frmVouchers.ColCap", "frmVouchers.SearchV", "frmItemManager.Cost",
+          "frmItemManager.NetCost", "frmItemManager.UAN", "frmItemManager.Price",
+          "frmItemManager.cPono", "frmItemManager.Less", "frmItemManager.BarCode",
+          "frmItemManager.Description", "frmItemManager.txtPercents", "frmPurchase.TotalItems",
+          "frmPurchase.G", "frmPurchase.FileNo", "FrmDailyReport.CounterList"})
+        EXPECT_TRUE(tried.count(box)) << box << " was not tried; passed by:" << passedBy;
+    shop.main.reset();
+    Settle();
+}
+
+// Each box's (and label's) own action, run by its key with the keyboard in
+// the window: the window it opens, the list or box it fills.
+struct Case {
+    const char* what;
+    const char* window;  // the registry's name
+    const char* box;     // the box the keyboard is in; "" for a window key
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    // Makes the shop and window ready; the check after the key.
+    std::function<void(BoxShop&, ui::Window&)> before;
+    std::function<void(BoxShop&, ui::Window&)> after;
+};
+
+ui::Adodc* Ado(ui::Window& w, const char* name) {
+    auto* found = w.findChild<ui::Adodc*>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+template <class W>
+W& As(ui::Window& w) {
+    return dynamic_cast<W&>(w);
+}
+
+std::string ShownDesign(BoxShop& shop) {
+    report::frmPrint* viewer = shop.session.reports->OpenViewer();
+    if (!viewer || !viewer->isVisible() || !viewer->CRV->ReportSource()) return "(none)";
+    return viewer->CRV->ReportSource()->Name();
+}
+
+std::set<std::string> Column(const ui::DataGrid& g, const char* col) {
+    std::set<std::string> out;
+    for (int r = 0; r < g.Rows(); ++r)
+        if (!g.CellText(r, col).empty()) out.insert(g.CellText(r, col));
+    return out;
+}
+
+std::set<std::string> Column(BoxShop& shop, const std::string& query) {
+    std::set<std::string> out;
+    for (sql::Recordset r = shop.Rows(query); !r.Eof(); r.MoveNext())
+        out.insert(sql::FormatNumber(r.Field(0).Number()));
+    return out;
+}
+
+// The shop's first item with a positive barcode.
+std::string AnItem(BoxShop& shop) {
+    return sql::FormatNumber(
+        shop.Rows("select min(BARCODE) from ITEMS where BARCODE > 0").Field(0).Number());
+}
+
+// A bar code typed some times over by the repeat box: the entry grid gets
+// that many lines of it.
+void RepeatBarcode(Case& c, const char* window) {
+    c.window = window;
+    c.box = "BarNo";
+    c.before = [](BoxShop& shop, ui::Window& w) {
+        w.ControlAs<ui::TextBox>("txtBarCode")->SetText(AnItem(shop));
+        w.ControlAs<ui::TextBox>("BarNo")->SetText("3");
+    };
+    c.after = [](BoxShop& shop, ui::Window& w) {
+        auto* g = w.ControlAs<ui::DataGrid>("GrdDetails");
+        int lines = 0;
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->CellText(r, "BarCode") == AnItem(shop)) ++lines;
+        EXPECT_EQ(lines, 3);
+    };
+}
+
+// The number box's list becomes the documents of the date in the header.
+void DocumentsOfTheDay(Case& c, const char* window, int type) {
+    c.window = window;
+    c.box = "PoNo";
+    c.before = [type](BoxShop& shop, ui::Window& w) {
+        const QDate day = ui::Today().addDays(-4);
+        for (const auto& [number, date] :
+             {std::pair{7700001, day}, std::pair{7700002, day.addDays(-1)}})
+            shop.Exec("insert into PoMaster (PoNo, Types, PoDate, SupplierID) values (" +
+                      std::to_string(number) + ", " + std::to_string(type) + ", '" +
+                      date.toString("yyyy-MM-dd").toStdString() + " 00:00:00', 1)");
+        w.ControlAs<ui::DateBox>("PoDate")->SetValue(day);
+        auto* list = Ado(w, "adoPoNo");
+        list->SetRecordSource("Select * from PoMasterView where Types=" + std::to_string(type));
+        list->Refresh();
+    };
+    c.after = [type](BoxShop& shop, ui::Window& w) {
+        auto* box = w.ControlAs<ui::DataCombo>("PoNo");
+        std::set<std::string> listed;
+        for (int r = 0; r < box->Rows(); ++r) listed.insert(box->CellText(r, "PoNo"));
+        const std::set<std::string> expected = Column(
+            shop, "select PoNo from PoMaster where Types=" + std::to_string(type) +
+                      " and substr(PoDate, 1, 10)='" +
+                      ui::Today().addDays(-4).toString("yyyy-MM-dd").toStdString() + "'");
+        EXPECT_TRUE(expected.count("7700001"));
+        EXPECT_EQ(listed, expected);
+    };
+}
+
+// An item report of the item window, with its rows.
+void ItemReport(Case& c, const char* box, std::string rowsQuery) {
+    c.window = "frmItemManager";
+    c.box = box;
+    c.before = [](BoxShop& shop, ui::Window&) { shop.session.SharedRs = sql::Recordset(); };
+    c.after = [rowsQuery](BoxShop& shop, ui::Window&) {
+        EXPECT_EQ(ShownDesign(shop), "ItemReports");
+        EXPECT_EQ(shop.session.SharedRs.RecordCount(), shop.Count(rowsQuery));
+    };
+}
+
+// The item window's bulk list (ChangeItem) shows the expected barcodes.
+void BulkList(Case& c, const char* box, std::function<void(BoxShop&, ui::Window&)> ready,
+              std::function<std::string(BoxShop&)> barcodesQuery) {
+    c.window = "frmItemManager";
+    c.box = box;
+    c.before = [ready](BoxShop& shop, ui::Window& w) {
+        auto* list = Ado(w, "adoItems");
+        list->SetRecordSource("select * from ItemView where 1=0");
+        list->Refresh();
+        ready(shop, w);
+    };
+    c.after = [barcodesQuery](BoxShop& shop, ui::Window& w) {
+        const std::set<std::string> expected = Column(shop, barcodesQuery(shop));
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(Column(*w.ControlAs<ui::DataGrid>("ChangeItem"), "BarCode"), expected);
+    };
+}
+
+// The goods-received window's list of notes (GrnList) shows the notes found
+// for the month of the last note (the date put into GrnDate).
+QDate LastNoteDay(BoxShop& shop) {
+    return QDate::fromString(
+        QString::fromStdString(
+            shop.Rows("select max(substr(GrnDate, 1, 10)) from Purchase where Types=1")
+                .Field(0)
+                .Text()),
+        "yyyy-MM-dd");
+}
+
+void NoteFinder(Case& c, const char* box, std::function<void(BoxShop&)> ready,
+                std::string notesWhere) {
+    c.window = "frmPurchase";
+    c.box = box;
+    c.before = [ready](BoxShop& shop, ui::Window& w) {
+        {
+            auto accounts = sql::DataSources(shop.settings.DataSourceConfig())
+                                .Make(core::AccountsProperties(shop.session));
+            accounts->Open();
+            goods_received::ReceiveDemoOrders(*shop.session.MainConnection, *accounts,
+                                              ui::Today());
+        }
+        ready(shop);
+        ASSERT_TRUE(LastNoteDay(shop).isValid());
+        w.ControlAs<ui::DateBox>("GrnDate")->SetValue(LastNoteDay(shop));
+        auto* list = Ado(w, "adoGrnList");
+        list->SetRecordSource("Select GrnNo from PurchaseMaster where 1=0");
+        list->Refresh();
+    };
+    c.after = [notesWhere](BoxShop& shop, ui::Window& w) {
+        const std::set<std::string> expected =
+            Column(shop, "select GrnNo from Purchase where Types=1 and " + notesWhere +
+                             " and substr(GrnDate, 1, 7)='" +
+                             LastNoteDay(shop).toString("yyyy-MM").toStdString() + "'");
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(Column(*w.ControlAs<ui::DataGrid>("GrnGrid"), "GrnNo"), expected);
+    };
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    auto add = [&cases](const char* what) -> Case& {
+        cases.push_back({what, "", "", Qt::Key_Return, Qt::ControlModifier, {}, {}});
+        return cases.back();
+    };
+    RepeatBarcode(add("floor: BarNo repeats the bar code"), "frmFloorSale");
+    RepeatBarcode(add("order: BarNo repeats the bar code"), "frmPurchaseOrder");
+    {
+        Case& c = add("order: SupplierID lists the fixed supplier's ordered items");
+        c.window = "frmPurchaseOrder";
+        c.box = "SupplierID";
+        c.before = [](BoxShop& shop, ui::Window&) {
+            shop.settings.Set(purchase_orders::kFixedSupplierSetting,
+                              shop.Rows("select SupplierName from PoReport where BarCode > 0")
+                                  .Field(0)
+                                  .Text());
+        };
+        c.after = [](BoxShop& shop, ui::Window& w) {
+            const std::string supplier =
+                shop.settings.Value(purchase_orders::kFixedSupplierSetting, "");
+            const std::set<std::string> expected =
+                Column(shop, "select BarCode from PoReport where SupplierName=" +
+                                 sql::QuoteN(supplier));
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(Column(*w.ControlAs<ui::DataGrid>("GrdDetails"), "BarCode"), expected);
+            shop.settings.Set(purchase_orders::kFixedSupplierSetting, "");
+        };
+    }
+    DocumentsOfTheDay(add("order: PoNo lists the day's orders"), "frmPurchaseOrder", 1);
+    DocumentsOfTheDay(add("floor: PoNo lists the day's documents"), "frmFloorSale",
+                      rules::floor::kSaleToFloor);
+    {
+        Case& c = add("customers: the customer's name shows the party balances");
+        c.window = "frmCustomers";
+        c.box = "SupplierName";
+        c.before = [](BoxShop& shop, ui::Window&) {
+            customer_accounts::FillDemoAccounts(*shop.session.MainConnection, ui::Today());
+            shop.session.SharedRs = sql::Recordset();
+        };
+        c.after = [](BoxShop& shop, ui::Window&) {
+            ASSERT_GT(shop.Count("select count(*) from Customer"), 0);
+            EXPECT_EQ(ShownDesign(shop), "PartyBalanceReport");
+            EXPECT_EQ(shop.session.SharedRs.RecordCount(), shop.Count("select count(*) from Customer"));
+        };
+    }
+    {
+        Case& c = add("vouchers: ColCap captions the chosen column");
+        c.window = "frmVouchers";
+        c.box = "ColCap";
+        c.before = [](BoxShop&, ui::Window& w) {
+            As<customer_accounts::frmVouchers>(w).lblcolNo.SetCaption("3");
+            As<customer_accounts::frmVouchers>(w).ColCap.SetText("Paid Rs");
+        };
+        c.after = [](BoxShop&, ui::Window& w) {
+            EXPECT_EQ(As<customer_accounts::frmVouchers>(w).Grd.ColumnCaption(3), "Paid Rs");
+        };
+    }
+    ItemReport(add("items: Cost shows the items never ordered"), "Cost",
+               "select count(*) from ItemView where BARCODE not in (select barcode from PoDetail "
+               "where types=1)");
+    ItemReport(add("items: NetCost shows the items never received"), "NetCost",
+               "select count(*) from ItemView where BARCODE not in (select barcode from "
+               "PurchaseDetail where types=1)");
+    ItemReport(add("items: UAN shows every item"), "UAN", "select count(*) from ItemView");
+    BulkList(
+        add("items: Price puts the item into the rate list"), "Price",
+        [](BoxShop& shop, ui::Window& w) {
+            shop.Exec("delete from LessTable");
+            w.ControlAs<ui::TextBox>("BarCode")->SetText(AnItem(shop));
+        },
+        [](BoxShop& shop) { return "select " + AnItem(shop); });
+    BulkList(
+        add("items: cPono lists the order's items"), "cPono",
+        [](BoxShop&, ui::Window& w) { w.ControlAs<ui::TextBox>("cPono")->SetText("1000001"); },
+        [](BoxShop&) {
+            return std::string(
+                "select BARCODE from ITEMS where BARCODE in (select BarCode from PoDetail where "
+                "PoNo=1000001 and Types=1)");
+        });
+    BulkList(
+        add("items: Less lists the items with a less"), "Less",
+        [](BoxShop& shop, ui::Window&) {
+            shop.Exec("update ITEMS set Less=2 where BARCODE=" + AnItem(shop));
+        },
+        [](BoxShop&) { return std::string("select BARCODE from ITEMS where Less > 0"); });
+    {
+        Case& c = add("items: BarCode moves its text to Description");
+        c.window = "frmItemManager";
+        c.box = "BarCode";
+        c.before = [](BoxShop&, ui::Window& w) {
+            w.ControlAs<ui::TextBox>("Description")->SetText("");
+            w.ControlAs<ui::TextBox>("BarCode")->SetText("98765");
+        };
+        c.after = [](BoxShop&, ui::Window& w) {
+            EXPECT_EQ(w.ControlAs<ui::TextBox>("Description")->Text(), "98765");
+            EXPECT_EQ(w.ControlAs<ui::TextBox>("BarCode")->Text(), "");
+        };
+    }
+    {
+        Case& c = add("items: Description's number goes to UAN");
+        c.window = "frmItemManager";
+        c.box = "Description";
+        c.before = [](BoxShop&, ui::Window& w) {
+            w.ControlAs<ui::TextBox>("UAN")->SetText("");
+            w.ControlAs<ui::TextBox>("Description")->SetText("4455 green tea");
+        };
+        c.after = [](BoxShop&, ui::Window& w) {
+            EXPECT_EQ(w.ControlAs<ui::TextBox>("UAN")->Text(), "4455");
+        };
+    }
+    {
+        Case& c = add("items: txtPercents runs the tidy-up");
+        c.window = "frmItemManager";
+        c.box = "txtPercents";
+        c.before = [](BoxShop& shop, ui::Window&) { shop.prompt.Clear(); };
+        c.after = [](BoxShop& shop, ui::Window&) {
+            ASSERT_GE(shop.prompt.Count(), 1);
+            const std::string text = shop.prompt.shown.front().text;
+            EXPECT_TRUE(text.find("tidy-up") != std::string::npos ||
+                        text.find("repair") != std::string::npos)
+                << text;
+        };
+    }
+    {
+        Case& c = add("goods received: TotalItems opens the checking window");
+        c.window = "frmPurchase";
+        c.box = "TotalItems";
+        c.before = [](BoxShop& shop, ui::Window&) {
+            EXPECT_EQ(shop.Child<goods_received::TestPrint>(), nullptr);
+        };
+        c.after = [](BoxShop& shop, ui::Window&) {
+            auto* checking = shop.Child<goods_received::TestPrint>();
+            ASSERT_NE(checking, nullptr);
+            EXPECT_TRUE(checking->isVisible());
+        };
+    }
+    NoteFinder(add("goods received: G lists the month's notes"), "G", [](BoxShop&) {}, "1=1");
+    NoteFinder(
+        add("goods received: FileNo lists the month's notes not filed"), "FileNo",
+        [](BoxShop& shop) {
+            shop.Exec("update Purchase set FileNo='17' where GrnNo=(select max(GrnNo) from "
+                      "Purchase where Types=1)");
+        },
+        "FileNo='0'");
+    {
+        Case& c = add("day closing: CounterList checks the counters");
+        c.window = "FrmDailyReport";
+        c.box = "CounterList";
+        c.before = [](BoxShop& shop, ui::Window& w) {
+            shop.settings.Set("Counters/List", "12");
+            w.ControlAs<ui::DataCombo>("CounterList")->SetText("");
+        };
+        c.after = [](BoxShop& shop, ui::Window&) {
+            ASSERT_EQ(shop.prompt.Count(), 1);
+            for (const char* counter : {"Counter 1 (", "Counter 2 ("})
+                EXPECT_NE(shop.prompt.Last().text.find(counter), std::string::npos)
+                    << shop.prompt.Last().text;
+        };
+    }
+    {
+        Case& c = add("goods received: Shift+F12 shows the check panel (the label \".\")");
+        c.window = "frmPurchase";
+        c.box = "";
+        c.key = Qt::Key_F12;
+        c.mods = Qt::ShiftModifier;
+        c.before = [](BoxShop&, ui::Window& w) {
+            EXPECT_FALSE(As<goods_received::frmPurchase>(w).CheckFrame.isVisible());
+        };
+        c.after = [](BoxShop&, ui::Window& w) {
+            auto& p = As<goods_received::frmPurchase>(w);
+            EXPECT_TRUE(p.CheckFrame.isVisible());
+            EXPECT_EQ(FocusName(), "FChkGrn");
+        };
+    }
+    return cases;
+}
+
+TEST(BoxKeys, EachBoxAndLabelActionRunsByItsKey) {
+    BoxShop shop("box_keys_actions");
+    for (Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        shop.prompt.Clear();
+        shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
+        // The windows' document types, as their menu items give them.
+        shop.session.OrderFormMode =
+            std::string(c.window) == "frmFloorSale" ? rules::floor::kSaleToFloor : 1;
+        shop.session.PurchaseFormMode = 1;
+        QWidget* opened = shop.main->ShowShared(c.window);
+        Settle();
+        auto* window = dynamic_cast<ui::Window*>(opened);
+        ASSERT_NE(window, nullptr);
+        // The item window's boxes take the keyboard once New is pressed.
+        if (std::string(c.window) == "frmItemManager") AccessKey(Qt::Key_N);
+        QPointer<ui::Window> alive(window);
+        c.before(shop, *window);
+        if (*c.box) {
+            QWidget* box = window->Control(c.box);
+            ASSERT_NE(box, nullptr) << c.box;
+            ASSERT_TRUE(FocusOn(*box)) << c.box;
+        } else {
+            ASSERT_NE(FocusWindow(), nullptr);
+        }
+        shop.prompt.Clear();
+        Key(c.key, c.mods);
+        std::string told;
+        for (const auto& shown : shop.prompt.shown) told += " [" + shown.text + "]";
+        SCOPED_TRACE("told:" + told);
+        if (alive) c.after(shop, *alive);
+        CloseOpened(shop, alive);
+    }
+    shop.main.reset();
+    Settle();
+}
+
+}  // namespace
