@@ -97,7 +97,8 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     lblUnPost = new ui::Label(frame, "lblUnPost", QStringLiteral("Counter"));
     CounterList = new ui::DataCombo(frame, "CounterList");
     CounterList->SetColumns({"CounterID", "CounterName"});
-    CounterList->setToolTip(QStringLiteral("Double Click or Ctrl+Enter: the counters that can be reached"));
+    CounterList->setToolTip(
+        QStringLiteral("Double Click or Ctrl+Enter: the counters that can be reached"));
     ShiftID = new ui::DataCombo(frame, "ShiftID");
     ShiftID->SetColumns({"ShiftID", "ShiftName"});
     ShiftID->SetDisplayColumn("ShiftName");

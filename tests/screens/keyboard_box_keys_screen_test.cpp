@@ -18,8 +18,8 @@
 #include "app/startup/Main.h"
 #include "core/Connections.h"
 #include "core/DocumentReport.h"
-#include "core/report/Reports.h"
 #include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Value.h"
@@ -168,14 +168,27 @@ TEST(BoxKeys, CtrlEnterDoesWhatTheDoubleClickDoesInEveryBox) {
         }
         CloseOpened(shop, alive);
     }
-    for (const char* box :
-         {"frmFloorSale.BarNo", "frmFloorSale.PoNo", "frmPurchaseOrder.BarNo",
-          "frmPurchaseOrder.SupplierID", "frmPurchaseOrder.PoNo", "frmCustomers.SupplierName",
-          "frmVouchers.ColCap", "frmVouchers.SearchV", "frmItemManager.Cost",
-          "frmItemManager.NetCost", "frmItemManager.UAN", "frmItemManager.Price",
-          "frmItemManager.cPono", "frmItemManager.Less", "frmItemManager.BarCode",
-          "frmItemManager.Description", "frmItemManager.txtPercents", "frmPurchase.TotalItems",
-          "frmPurchase.G", "frmPurchase.FileNo", "FrmDailyReport.CounterList"})
+    for (const char* box : {"frmFloorSale.BarNo",
+                            "frmFloorSale.PoNo",
+                            "frmPurchaseOrder.BarNo",
+                            "frmPurchaseOrder.SupplierID",
+                            "frmPurchaseOrder.PoNo",
+                            "frmCustomers.SupplierName",
+                            "frmVouchers.ColCap",
+                            "frmVouchers.SearchV",
+                            "frmItemManager.Cost",
+                            "frmItemManager.NetCost",
+                            "frmItemManager.UAN",
+                            "frmItemManager.Price",
+                            "frmItemManager.cPono",
+                            "frmItemManager.Less",
+                            "frmItemManager.BarCode",
+                            "frmItemManager.Description",
+                            "frmItemManager.txtPercents",
+                            "frmPurchase.TotalItems",
+                            "frmPurchase.G",
+                            "frmPurchase.FileNo",
+                            "FrmDailyReport.CounterList"})
         EXPECT_TRUE(tried.count(box)) << box << " was not tried; passed by:" << passedBy;
     shop.main.reset();
     Settle();
@@ -269,10 +282,10 @@ void DocumentsOfTheDay(Case& c, const char* window, int type) {
         auto* box = w.ControlAs<ui::DataCombo>("PoNo");
         std::set<std::string> listed;
         for (int r = 0; r < box->Rows(); ++r) listed.insert(box->CellText(r, "PoNo"));
-        const std::set<std::string> expected = Column(
-            shop, "select PoNo from PoMaster where Types=" + std::to_string(type) +
-                      " and substr(PoDate, 1, 10)='" +
-                      ui::Today().addDays(-4).toString("yyyy-MM-dd").toStdString() + "'");
+        const std::set<std::string> expected =
+            Column(shop, "select PoNo from PoMaster where Types=" + std::to_string(type) +
+                             " and substr(PoDate, 1, 10)='" +
+                             ui::Today().addDays(-4).toString("yyyy-MM-dd").toStdString() + "'");
         EXPECT_TRUE(expected.count("7700001"));
         EXPECT_EQ(listed, expected);
     };
@@ -327,8 +340,7 @@ void NoteFinder(Case& c, const char* box, std::function<void(BoxShop&)> ready,
             auto accounts = sql::DataSources(shop.settings.DataSourceConfig())
                                 .Make(core::AccountsProperties(shop.session));
             accounts->Open();
-            goods_received::ReceiveDemoOrders(*shop.session.MainConnection, *accounts,
-                                              ui::Today());
+            goods_received::ReceiveDemoOrders(*shop.session.MainConnection, *accounts, ui::Today());
         }
         ready(shop);
         ASSERT_TRUE(LastNoteDay(shop).isValid());
@@ -360,17 +372,15 @@ std::vector<Case> Cases() {
         c.window = "frmPurchaseOrder";
         c.box = "SupplierID";
         c.before = [](BoxShop& shop, ui::Window&) {
-            shop.settings.Set(purchase_orders::kFixedSupplierSetting,
-                              shop.Rows("select SupplierName from PoReport where BarCode > 0")
-                                  .Field(0)
-                                  .Text());
+            shop.settings.Set(
+                purchase_orders::kFixedSupplierSetting,
+                shop.Rows("select SupplierName from PoReport where BarCode > 0").Field(0).Text());
         };
         c.after = [](BoxShop& shop, ui::Window& w) {
             const std::string supplier =
                 shop.settings.Value(purchase_orders::kFixedSupplierSetting, "");
-            const std::set<std::string> expected =
-                Column(shop, "select BarCode from PoReport where SupplierName=" +
-                                 sql::QuoteN(supplier));
+            const std::set<std::string> expected = Column(
+                shop, "select BarCode from PoReport where SupplierName=" + sql::QuoteN(supplier));
             EXPECT_FALSE(expected.empty());
             EXPECT_EQ(Column(*w.ControlAs<ui::DataGrid>("GrdDetails"), "BarCode"), expected);
             shop.settings.Set(purchase_orders::kFixedSupplierSetting, "");
@@ -390,7 +400,8 @@ std::vector<Case> Cases() {
         c.after = [](BoxShop& shop, ui::Window&) {
             ASSERT_GT(shop.Count("select count(*) from Customer"), 0);
             EXPECT_EQ(ShownDesign(shop), "PartyBalanceReport");
-            EXPECT_EQ(shop.session.SharedRs.RecordCount(), shop.Count("select count(*) from Customer"));
+            EXPECT_EQ(shop.session.SharedRs.RecordCount(),
+                      shop.Count("select count(*) from Customer"));
         };
     }
     {
@@ -484,12 +495,14 @@ std::vector<Case> Cases() {
             EXPECT_TRUE(checking->isVisible());
         };
     }
-    NoteFinder(add("goods received: G lists the month's notes"), "G", [](BoxShop&) {}, "1=1");
+    NoteFinder(
+        add("goods received: G lists the month's notes"), "G", [](BoxShop&) {}, "1=1");
     NoteFinder(
         add("goods received: FileNo lists the month's notes not filed"), "FileNo",
         [](BoxShop& shop) {
-            shop.Exec("update Purchase set FileNo='17' where GrnNo=(select max(GrnNo) from "
-                      "Purchase where Types=1)");
+            shop.Exec(
+                "update Purchase set FileNo='17' where GrnNo=(select max(GrnNo) from "
+                "Purchase where Types=1)");
         },
         "FileNo='0'");
     {
