@@ -255,15 +255,7 @@ TEST_F(SaleStockPageTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSays
     w->DepartmentList.SetText("1,2");
     w->PoNo.SetText("12");
     w->chkSale.SetValue(1);
-    const std::string notice =
-        "Not final: another computer was working on the counters' bills (OFFICE2 (user Sara), "
-        "running Post) while this sheet was made; bills it had not finished are missing from "
-        "these figures or counted in them.";
-    struct Case {
-        const char* name;
-        std::function<void()> print;
-    };
-    const Case cases[] = {
+    const std::vector<fixtures::PrintedSheet> sheets = {
         {"Sale (Department Item Wise )",
          [&] { Choose(w->dbSaleReport, "Sale (Department Item Wise )"); }},
         {"Sale (Bill Wise Department)",
@@ -275,29 +267,11 @@ TEST_F(SaleStockPageTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSays
         {"Summary PoSale", [&] { w->btnSummary_Click(); }},
     };
     auto other = fixtures::OpenAgain(*db);
-    for (const bool held : {true, false}) {
-        sql::Connection::LockTry lock;
-        if (held) {
-            lock = other->TryLock("posting", "OFFICE2 (user Sara), running Post");
-            ASSERT_TRUE(lock.hold);
-        }
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (held ? ", lock held" : ", lock free"));
-            prompt.Clear();
-            c.print();
-            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
-            report::frmPrint* v = session.reports->OpenViewer();
-            ASSERT_NE(v, nullptr);
-            const Strings lines = v->CRV->ShownLines();
-            ASSERT_FALSE(lines.empty());
-            if (held) {
-                EXPECT_EQ(lines.front(), notice) << ::testing::PrintToString(lines);
-            } else {
-                for (const std::string& line : lines)
-                    EXPECT_EQ(line.find("Not final"), std::string::npos) << line;
-            }
-        }
-    }
+    fixtures::ExpectSheetsTellAnotherComputerPosting(*other, prompt, sheets, [&] {
+        report::frmPrint* v = session.reports->OpenViewer();
+        EXPECT_NE(v, nullptr);
+        return v ? v->CRV->ShownLines() : Strings{};
+    });
 }
 
 TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {

@@ -270,38 +270,23 @@ TEST_F(BillReportWindowTest, DeleteAsksWithNoAsDefaultAndTellsWhatEachDatabaseDi
 // computer; the purchase summaries, which read no bill, never do; once the
 // lock is free, none does.
 TEST_F(BillReportWindowTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSaysSo) {
-    const std::string notice =
-        "Not final: another computer was working on the counters' bills (OFFICE2 (user Sara), "
-        "running Post) while this sheet was made; bills it had not finished are missing from "
-        "these figures or counted in them.";
     struct Case {
         int code;
         bool overBills;
     };
     const Case cases[] = {{1, true}, {2, true}, {3, true},  {4, true},
                           {5, true}, {8, true}, {6, false}, {7, false}};
+    std::vector<fixtures::PrintedSheet> sheets;
+    for (const Case& c : cases)
+        sheets.push_back({"code " + std::to_string(c.code),
+                          [this, c] {
+                              Choose(c.code);
+                              QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+                          },
+                          c.overBills});
     auto other = fixtures::OpenAgain(static_cast<sql::SqliteConnection&>(Main()));
-    for (const bool held : {true, false}) {
-        sql::Connection::LockTry lock;
-        if (held) {
-            lock = other->TryLock("posting", "OFFICE2 (user Sara), running Post");
-            ASSERT_TRUE(lock.hold);
-        }
-        for (const Case& c : cases) {
-            SCOPED_TRACE("code " + std::to_string(c.code) + (held ? ", lock held" : ", lock free"));
-            Choose(c.code);
-            prompt.Clear();
-            QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
-            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
-            const Strings lines = Shown();
-            ASSERT_FALSE(lines.empty());
-            if (held && c.overBills) {
-                EXPECT_EQ(lines.front(), notice) << ::testing::PrintToString(lines);
-            } else {
-                EXPECT_FALSE(AnyContains(lines, "Not final")) << ::testing::PrintToString(lines);
-            }
-        }
-    }
+    fixtures::ExpectSheetsTellAnotherComputerPosting(*other, prompt, sheets,
+                                                     [this] { return Shown(); });
 }
 
 }  // namespace

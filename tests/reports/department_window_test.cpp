@@ -207,16 +207,7 @@ TEST_F(DepartmentWindowTest, PercentagesRaiseThePeriodsPurchasesAndSales) {
 TEST_F(DepartmentWindowTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSaysSo) {
     Dept(13, "Bakery", 1, "Food-", 10);
     Sale(QDate(2011, 3, 8), 13, 4, 50, 30);
-    const std::string notice =
-        "Not final: another computer was working on the counters' bills (OFFICE2 (user Sara), "
-        "running Post) while this sheet was made; bills it had not finished are missing from "
-        "these figures or counted in them.";
-    struct Case {
-        const char* name;
-        std::function<void()> print;
-        bool overBills;
-    };
-    const Case cases[] = {
+    const std::vector<fixtures::PrintedSheet> sheets = {
         {"report 3, purchase and sale", [&] { Print(3); }, true},
         {"report 10, profit", [&] { Print(10); }, true},
         {"report 9, margin", [&] { Print(9); }, true},
@@ -225,27 +216,7 @@ TEST_F(DepartmentWindowTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsS
         {"report 1, daily goods-received list", [&] { Print(1); }, false},
         {"report 7, purchase report", [&] { Print(7); }, false},
     };
-    for (const bool held : {true, false}) {
-        sql::Connection::LockTry lock;
-        if (held) {
-            lock = db->TryLock("posting", "OFFICE2 (user Sara), running Post");
-            ASSERT_TRUE(lock.hold);
-        }
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (held ? ", lock held" : ", lock free"));
-            prompt.Clear();
-            c.print();
-            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
-            const Strings lines = Shown();
-            ASSERT_FALSE(lines.empty());
-            if (held && c.overBills) {
-                EXPECT_EQ(lines.front(), notice) << ::testing::PrintToString(lines);
-            } else {
-                EXPECT_FALSE(AnyDepartmentLine(lines, "Not final"))
-                    << ::testing::PrintToString(lines);
-            }
-        }
-    }
+    fixtures::ExpectSheetsTellAnotherComputerPosting(*db, prompt, sheets, [&] { return Shown(); });
 }
 
 }  // namespace

@@ -7,22 +7,44 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "app/main/CoreWindows.h"
 #include "app/main/frmMain.h"
+#include "app/startup/Main.h"
 #include "core/Connections.h"
+#include "core/DocumentReport.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
+#include "core/report/Reports.h"
 #include "core/sql/DataSources.h"
+#include "core/ui/Window.h"
+#include "customer_accounts/AccountDesigns.h"
+#include "customer_accounts/AccountsRegistration.h"
+#include "day_closing/CounterReport.h"
+#include "day_closing/FrmDailyReport.h"
 #include "fixtures/DemoShops.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
+#include "floor/FloorRegistration.h"
+#include "goods_received/GoodsReceivedRegistration.h"
+#include "goods_received/GrnPrint.h"
+#include "items/ItemReports.h"
+#include "items/ItemsRegistration.h"
+#include "purchase_orders/OrdersRegistration.h"
+#include "reference/LookupKeys.h"
+#include "reports/FrmBillReport.h"
+#include "reports/ReportDesigns.h"
+#include "reports/frmPurchaseReportDetail.h"
 
 namespace screens {
 
@@ -80,5 +102,88 @@ struct DemoScreen {
     core::WindowRegistry registry;
     std::unique_ptr<core::frmMain> main;  // last: closed before the session goes
 };
+
+inline void ActivateMain(QWidget& main) {
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+}
+
+// The demo shop under a main window that holds every window of the program,
+// put forward as the active window. With reports, also every report design
+// and what the program's start makes before any window opens, as the
+// program has them.
+struct EveryWindowScreen : DemoScreen {
+    enum class Reports { No, Yes };
+
+    explicit EveryWindowScreen(const std::string& name, Reports withReports = Reports::No)
+        : DemoScreen(name, {core::RegisterCoreWindows, reference::RegisterWindows,
+                            items::RegisterWindows, purchase_orders::RegisterWindows,
+                            goods_received::RegisterWindows, floor_transfers::RegisterWindows,
+                            customer_accounts::RegisterWindows, day_closing::RegisterWindows,
+                            reports::RegisterWindows, reports::RegisterPurchaseReportWindow}) {
+        if (withReports == Reports::Yes) {
+            session.reports = std::make_unique<report::Reports>();
+            items::DeclareItemDesigns(*session.reports);
+            core::DeclareDocumentDesigns(*session.reports);
+            goods_received::DeclareGoodsReceivedDesigns(*session.reports);
+            customer_accounts::DeclareAccountDesigns(*session.reports);
+            day_closing::DeclareDayClosingDesigns(*session.reports);
+            reports::DeclareReportDesigns(*session.reports);
+            session.reports->SetHost(report::MdiHost(main->mdiArea()));
+            for (const std::string& statement : core::startup::StartUpStatements())
+                session.MainConnection->Execute(statement);
+        }
+        ActivateMain(*main);
+    }
+};
+
+// Closes a window the test opened (a program window unloads first, saying
+// No to whatever it asks) and any child window left open by what the test
+// did in it, then puts the main window forward again.
+inline void CloseOpened(DemoScreen& shop, QWidget* opened) {
+    if (!opened) return;
+    QPointer<QWidget> alive(opened);
+    shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
+    if (auto* window = dynamic_cast<ui::Window*>(opened)) window->Unload();
+    Settle();
+    if (alive) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(alive->parentWidget()))
+            sub->close();
+        else
+            alive->close();
+    }
+    Settle();
+    for (QWidget* child : shop.main->ChildWindows())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) sub->close();
+    Settle();
+    ActivateMain(*shop.main);
+}
+
+// Opens every window the registry holds, one at a time, as the main window
+// shows it (the option editor on the status table), and calls
+// each(name, window, alive) on it; `alive` turns null when the window goes.
+// Then closes it. A window that does not open is named in passedBy.
+template <class Each>
+void ForEveryRegisteredWindow(DemoScreen& shop, std::string& passedBy, Each each) {
+    for (const std::string& name : shop.registry.Names()) {
+        SCOPED_TRACE(name);
+        shop.prompt.Clear();
+        shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
+        shop.session.OptionTable = "Status";
+        shop.session.OptionKeyColumn = "StatusID";
+        QWidget* opened = shop.main->ShowShared(name);
+        Settle();
+        auto* window = dynamic_cast<ui::Window*>(opened);
+        if (!window || !window->isVisible()) {
+            passedBy += " " + name + " (not open)";
+            CloseOpened(shop, opened);
+            continue;
+        }
+        const QPointer<ui::Window> alive(window);
+        each(name, *window, alive);
+        CloseOpened(shop, alive);
+    }
+}
 
 }  // namespace screens

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <string>
 
+#include "core/ui/DataGrid.h"
 #include "core/ui/Window.h"
 #include "screens/DemoScreen.h"
 
@@ -101,10 +102,21 @@ inline void ChooseMenuItem(QWidget& main, const char* name) {
     Settle();
 }
 
-inline void ActivateMain(QWidget& main) {
-    main.activateWindow();
-    QApplication::setActiveWindow(&main);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+// Opens the first cell of the grid's first row that takes typing, the
+// keyboard typing in it; false when the grid takes no typing there.
+inline bool TypeInFirstCell(ui::DataGrid& g) {
+    if (!g.AllowUpdate()) return false;
+    for (int c = 0; c < g.Cols() && g.Model().rowCount() > 0; ++c) {
+        if (!g.ColumnVisible(c) || g.ColumnLocked(c)) continue;
+        const QModelIndex i = g.Model().index(0, c);
+        if (!(g.Model().flags(i) & Qt::ItemIsEditable)) continue;
+        g.SetCurrentCell(0, c);
+        g.edit(i);
+        Settle();
+        QWidget* f = QApplication::focusWidget();
+        return f && f != &g && g.isAncestorOf(f);
+    }
+    return false;
 }
 
 }  // namespace screens

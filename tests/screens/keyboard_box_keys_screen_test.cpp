@@ -55,25 +55,8 @@ namespace {
 
 using namespace screens;
 
-struct BoxShop : DemoScreen {
-    explicit BoxShop(const std::string& name)
-        : DemoScreen(name, {core::RegisterCoreWindows, reference::RegisterWindows,
-                            items::RegisterWindows, purchase_orders::RegisterWindows,
-                            goods_received::RegisterWindows, floor_transfers::RegisterWindows,
-                            customer_accounts::RegisterWindows, day_closing::RegisterWindows,
-                            reports::RegisterWindows, reports::RegisterPurchaseReportWindow}) {
-        session.reports = std::make_unique<report::Reports>();
-        items::DeclareItemDesigns(*session.reports);
-        core::DeclareDocumentDesigns(*session.reports);
-        goods_received::DeclareGoodsReceivedDesigns(*session.reports);
-        customer_accounts::DeclareAccountDesigns(*session.reports);
-        day_closing::DeclareDayClosingDesigns(*session.reports);
-        reports::DeclareReportDesigns(*session.reports);
-        session.reports->SetHost(report::MdiHost(main->mdiArea()));
-        for (const std::string& statement : core::startup::StartUpStatements())
-            session.MainConnection->Execute(statement);
-        ActivateMain(*main);
-    }
+struct BoxShop : EveryWindowScreen {
+    explicit BoxShop(const std::string& name) : EveryWindowScreen(name, Reports::Yes) {}
 
     sql::Recordset Rows(const std::string& query) const {
         return session.MainConnection->Execute(query);
@@ -84,25 +67,6 @@ struct BoxShop : DemoScreen {
     }
     void Exec(const std::string& statement) const { session.MainConnection->Execute(statement); }
 };
-
-void CloseOpened(BoxShop& shop, QWidget* opened) {
-    if (!opened) return;
-    QPointer<QWidget> alive(opened);
-    shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
-    if (auto* window = dynamic_cast<ui::Window*>(opened)) window->Unload();
-    Settle();
-    if (alive) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(alive->parentWidget()))
-            sub->close();
-        else
-            alive->close();
-    }
-    Settle();
-    for (QWidget* child : shop.main->ChildWindows())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) sub->close();
-    Settle();
-    ActivateMain(*shop.main);
-}
 
 // The keyboard on a box, as Tab leaves it there.
 bool FocusOn(QWidget& box) {
@@ -119,23 +83,11 @@ TEST(BoxKeys, CtrlEnterDoesWhatTheDoubleClickDoesInEveryBox) {
     BoxShop shop("box_keys_every_box");
     std::set<std::string> tried;
     std::string passedBy;
-    for (const std::string& name : shop.registry.Names()) {
-        SCOPED_TRACE(name);
-        shop.prompt.Clear();
-        shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
-        shop.session.OptionTable = "Status";
-        shop.session.OptionKeyColumn = "StatusID";
-        QWidget* opened = shop.main->ShowShared(name);
-        Settle();
-        auto* window = dynamic_cast<ui::Window*>(opened);
-        if (!window || !window->isVisible()) {
-            CloseOpened(shop, opened);
-            continue;
-        }
-        QPointer<ui::Window> alive(window);
+    ForEveryRegisteredWindow(shop, passedBy, [&](const std::string& name, ui::Window& window,
+                                                 const QPointer<ui::Window>& alive) {
         // The item window's boxes take the keyboard once New is pressed.
         if (name == "frmItemManager") AccessKey(Qt::Key_N);
-        for (QWidget* w : window->findChildren<QWidget*>()) {
+        for (QWidget* w : window.findChildren<QWidget*>()) {
             if (!alive) break;
             auto* events = dynamic_cast<ui::FocusEvents*>(w);
             if (!events || !events->DblClick) continue;
@@ -166,8 +118,7 @@ TEST(BoxKeys, CtrlEnterDoesWhatTheDoubleClickDoesInEveryBox) {
             }
             events->DblClick = own;
         }
-        CloseOpened(shop, alive);
-    }
+    });
     for (const char* box : {"frmFloorSale.BarNo",
                             "frmFloorSale.PoNo",
                             "frmPurchaseOrder.BarNo",

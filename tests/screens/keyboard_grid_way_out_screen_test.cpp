@@ -37,27 +37,7 @@ namespace {
 
 using namespace screens;
 
-struct GridShop : DemoScreen {
-    explicit GridShop(const std::string& name)
-        : DemoScreen(name, {core::RegisterCoreWindows, reference::RegisterWindows,
-                            items::RegisterWindows, purchase_orders::RegisterWindows,
-                            goods_received::RegisterWindows, floor_transfers::RegisterWindows,
-                            customer_accounts::RegisterWindows, day_closing::RegisterWindows,
-                            reports::RegisterWindows, reports::RegisterPurchaseReportWindow}) {
-        ActivateMain(*main);
-    }
-};
-
-void CloseWindow(GridShop& shop, ui::Window* window) {
-    if (!window) return;
-    QPointer<ui::Window> alive(window);
-    shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
-    alive->Unload();
-    Settle();
-    if (alive)
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(alive->parentWidget())) sub->close();
-    Settle();
-}
+using GridShop = EveryWindowScreen;
 
 // Puts the keyboard into the grid: on a cell, or typing in its first
 // cell that takes typing; false when the grid takes no typing.
@@ -65,55 +45,20 @@ bool EnterGrid(ui::DataGrid& g, bool typing) {
     g.setFocus(Qt::OtherFocusReason);
     Settle();
     if (!typing) return FocusInside(g);
-    if (!g.AllowUpdate()) return false;
-    const int rows = g.Model().rowCount();
-    for (int c = 0; c < g.Cols() && rows > 0; ++c) {
-        if (!g.ColumnVisible(c) || g.ColumnLocked(c)) continue;
-        const QModelIndex i = g.Model().index(0, c);
-        if (!(g.Model().flags(i) & Qt::ItemIsEditable)) continue;
-        g.SetCurrentCell(0, c);
-        g.edit(i);
-        Settle();
-        QWidget* f = QApplication::focusWidget();
-        return f && f != &g && g.isAncestorOf(f);
-    }
-    return false;
+    return TypeInFirstCell(g);
 }
 
 TEST(GridWayOut, CtrlTabLeavesEveryGridOfEveryWindowBothWays) {
     GridShop shop("grid_way_out");
     std::set<std::string> gridsLeft;
     std::string passedBy;  // the grids not tried, and why
-    for (const std::string& name : shop.registry.Names()) {
-        SCOPED_TRACE(name);
-        shop.prompt.Clear();
-        shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
-        shop.session.OptionTable = "Status";
-        shop.session.OptionKeyColumn = "StatusID";
-        QWidget* opened = shop.main->ShowShared(name);
-        Settle();
-        auto* window = dynamic_cast<ui::Window*>(opened);
-        if (!window || !window->isVisible()) {
-            passedBy += " " + name + " (not open)";
-            CloseWindow(shop, window);
-            // A window of another kind (the splash) goes, and the main
-            // window is the active one again.
-            if (opened && !window) {
-                if (auto* sub = qobject_cast<QMdiSubWindow*>(opened->parentWidget()))
-                    sub->close();
-                else
-                    opened->close();
-            }
-            Settle();
-            ActivateMain(*shop.main);
-            continue;
-        }
-        QPointer<ui::Window> alive(window);
-        for (ui::DataGrid* g : window->findChildren<ui::DataGrid*>()) {
+    ForEveryRegisteredWindow(shop, passedBy, [&](const std::string& name, ui::Window& window,
+                                                 const QPointer<ui::Window>& alive) {
+        for (ui::DataGrid* g : window.findChildren<ui::DataGrid*>()) {
             if (!alive) break;
             ShowPagesOf(*g);
             const std::string grid = g->objectName().toStdString();
-            if (!g->isVisibleTo(window) || !g->isEnabled() || !(g->focusPolicy() & Qt::TabFocus)) {
+            if (!g->isVisibleTo(&window) || !g->isEnabled() || !(g->focusPolicy() & Qt::TabFocus)) {
                 passedBy += " " + name + "." + grid + " (hidden)";
                 continue;
             }
@@ -134,14 +79,13 @@ TEST(GridWayOut, CtrlTabLeavesEveryGridOfEveryWindowBothWays) {
                         break;
                     }
                     EXPECT_FALSE(FocusInside(*g)) << "the focus stays in the grid";
-                    EXPECT_EQ(FocusWindow(), window)
+                    EXPECT_EQ(FocusWindow(), &window)
                         << "the focus left the window: " << FocusName();
-                    if (!FocusInside(*g) && FocusWindow() == window)
+                    if (!FocusInside(*g) && FocusWindow() == &window)
                         gridsLeft.insert(name + "." + grid);
                 }
         }
-        CloseWindow(shop, alive);
-    }
+    });
     // The entry grids the clerks type documents into are among those left.
     for (const char* entry :
          {"frmPurchaseOrder.GrdDetails", "frmPurchase.GrdDetails", "frmFloorSale.GrdDetails",
@@ -185,7 +129,7 @@ TEST(GridWayOut, NewFromInsideTheGridGoesBackToTheHeader) {
         shop.prompt.answers = {ui::Answer::Yes};
         AccessKey(Qt::Key_N);
         EXPECT_EQ(FocusName(), c.header);
-        CloseWindow(shop, window);
+        CloseOpened(shop, window);
     }
     shop.main.reset();
     Settle();

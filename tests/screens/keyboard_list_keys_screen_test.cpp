@@ -34,32 +34,7 @@ namespace {
 
 using namespace screens;
 
-struct ListShop : DemoScreen {
-    explicit ListShop(const std::string& name)
-        : DemoScreen(name, {core::RegisterCoreWindows, reference::RegisterWindows,
-                            items::RegisterWindows, purchase_orders::RegisterWindows,
-                            goods_received::RegisterWindows, floor_transfers::RegisterWindows,
-                            customer_accounts::RegisterWindows, day_closing::RegisterWindows,
-                            reports::RegisterWindows, reports::RegisterPurchaseReportWindow}) {
-        ActivateMain(*main);
-    }
-};
-
-void CloseOpened(ListShop& shop, QWidget* opened) {
-    if (!opened) return;
-    QPointer<QWidget> alive(opened);
-    shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
-    if (auto* window = dynamic_cast<ui::Window*>(opened)) window->Unload();
-    Settle();
-    if (alive) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(alive->parentWidget()))
-            sub->close();
-        else
-            alive->close();
-    }
-    Settle();
-    ActivateMain(*shop.main);
-}
+using ListShop = EveryWindowScreen;
 
 // Puts the keyboard on the grid's first row (or the line where a new row
 // begins) at its first shown column; with `typing`, a cell of it is being
@@ -72,18 +47,7 @@ bool OnARow(ui::DataGrid& g, bool typing) {
         if (g.ColumnVisible(c)) first = c;
     if (first >= 0 && g.Model().rowCount() > 0) g.SetCurrentCell(0, first);
     if (!typing) return FocusInside(g);
-    if (!g.AllowUpdate()) return false;
-    for (int c = 0; c < g.Cols() && g.Model().rowCount() > 0; ++c) {
-        if (!g.ColumnVisible(c) || g.ColumnLocked(c)) continue;
-        const QModelIndex i = g.Model().index(0, c);
-        if (!(g.Model().flags(i) & Qt::ItemIsEditable)) continue;
-        g.SetCurrentCell(0, c);
-        g.edit(i);
-        Settle();
-        QWidget* f = QApplication::focusWidget();
-        return f && f != &g && g.isAncestorOf(f);
-    }
-    return false;
+    return TypeInFirstCell(g);
 }
 
 // Every grid of every window whose double-click does something: Enter on a
@@ -93,27 +57,14 @@ TEST(ListKeys, EnterOrCtrlEnterDoesWhatTheDoubleClickDoesInEveryGrid) {
     ListShop shop("list_keys_every_grid");
     std::set<std::string> tried;
     std::string passedBy;
-    for (const std::string& name : shop.registry.Names()) {
-        SCOPED_TRACE(name);
-        shop.prompt.Clear();
-        shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
-        shop.session.OptionTable = "Status";
-        shop.session.OptionKeyColumn = "StatusID";
-        QWidget* opened = shop.main->ShowShared(name);
-        Settle();
-        auto* window = dynamic_cast<ui::Window*>(opened);
-        if (!window || !window->isVisible()) {
-            passedBy += " " + name + " (not open)";
-            CloseOpened(shop, opened);
-            continue;
-        }
-        QPointer<ui::Window> alive(window);
-        for (ui::DataGrid* g : window->findChildren<ui::DataGrid*>()) {
+    ForEveryRegisteredWindow(shop, passedBy, [&](const std::string& name, ui::Window& window,
+                                                 const QPointer<ui::Window>& alive) {
+        for (ui::DataGrid* g : window.findChildren<ui::DataGrid*>()) {
             if (!alive) break;
             const std::string grid = name + "." + g->objectName().toStdString();
             if (!g->DblClick) continue;
             ShowPagesOf(*g);
-            if (!g->isVisibleTo(window) || !g->isEnabled() || !(g->focusPolicy() & Qt::TabFocus)) {
+            if (!g->isVisibleTo(&window) || !g->isEnabled() || !(g->focusPolicy() & Qt::TabFocus)) {
                 passedBy += " " + grid + " (hidden)";
                 continue;
             }
@@ -141,8 +92,7 @@ TEST(ListKeys, EnterOrCtrlEnterDoesWhatTheDoubleClickDoesInEveryGrid) {
                 if (*runs == 1) tried.insert(grid);
             }
         }
-        CloseOpened(shop, alive);
-    }
+    });
     // The lists a clerk picks rows from, and the voucher grid whose
     // double-click chooses what the search looks for, are among them.
     for (const char* list :

@@ -68,26 +68,8 @@ void WalkWindowKeySteps(const std::vector<WindowKeyStep>& steps) {
 
 // Every window of the program and every report design, as the program has
 // them, on the demo shop.
-struct KeyboardShop : DemoScreen {
-    explicit KeyboardShop(const std::string& name)
-        : DemoScreen(name, {core::RegisterCoreWindows, reference::RegisterWindows,
-                            items::RegisterWindows, purchase_orders::RegisterWindows,
-                            goods_received::RegisterWindows, floor_transfers::RegisterWindows,
-                            customer_accounts::RegisterWindows, day_closing::RegisterWindows,
-                            reports::RegisterWindows, reports::RegisterPurchaseReportWindow}) {
-        session.reports = std::make_unique<report::Reports>();
-        items::DeclareItemDesigns(*session.reports);
-        core::DeclareDocumentDesigns(*session.reports);
-        goods_received::DeclareGoodsReceivedDesigns(*session.reports);
-        customer_accounts::DeclareAccountDesigns(*session.reports);
-        day_closing::DeclareDayClosingDesigns(*session.reports);
-        reports::DeclareReportDesigns(*session.reports);
-        session.reports->SetHost(report::MdiHost(main->mdiArea()));
-        // What the program's start makes before any window opens.
-        for (const std::string& statement : core::startup::StartUpStatements())
-            session.MainConnection->Execute(statement);
-        ActivateMain(*main);
-    }
+struct KeyboardShop : EveryWindowScreen {
+    explicit KeyboardShop(const std::string& name) : EveryWindowScreen(name, Reports::Yes) {}
 
     std::string One(const std::string& query) const {
         sql::Recordset r = session.MainConnection->Execute(query);
