@@ -553,8 +553,8 @@ std::vector<Case> Cases() {
         Case& c = windowKey("vouchers: F12 keeps the grid's columns (the label \"Setting\")",
                             "frmVouchers", Qt::Key_F12, Qt::NoModifier);
         c.before = [](BoxShop& shop, ui::Window& w) {
-            QFile::remove(QString::fromStdString(
-                core::GridLayoutPath(shop.session, "VoucherList.grd")));
+            QFile::remove(
+                QString::fromStdString(core::GridLayoutPath(shop.session, "VoucherList.grd")));
             As<customer_accounts::frmVouchers>(w).Grd.SetColumnCaption(3, "Paid Rs");
         };
         c.after = [](BoxShop& shop, ui::Window& w) {
@@ -594,10 +594,10 @@ std::vector<Case> Cases() {
         };
         c.after = [](BoxShop& shop, ui::Window& w) {
             const std::string item = w.ControlAs<ui::TextBox>("BarCode")->Text();
-            const long long lines =
-                shop.Count("select count(*) from PurchaseDetail d join Purchase p on "
-                           "p.GrnNo=d.GrnNo where p.Types=1 and d.BarCode=" +
-                           item);
+            const long long lines = shop.Count(
+                "select count(*) from PurchaseDetail d join Purchase p on "
+                "p.GrnNo=d.GrnNo where p.Types=1 and d.BarCode=" +
+                item);
             EXPECT_GT(lines, 0);
             EXPECT_EQ(ShownDesign(shop), "ItemPurchaseReport");
             EXPECT_EQ(shop.session.SharedRs.RecordCount(), lines);
@@ -623,14 +623,16 @@ std::vector<Case> Cases() {
             const std::tuple<int, int, std::string> bills[] = {
                 {501, 1, item}, {502, 3, item}, {503, 1, other}};
             for (const auto& [no, type, barcode] : bills) {
-                shop.Exec("insert into BillMaster (BillNo, BillDate, BillTime, UserName, "
-                          "CounterID, Types, UserID) values (" +
-                          std::to_string(no) + ", '03/05/2026', '03/05/2026', 'Asif', 1, " +
-                          std::to_string(type) + ", 1)");
-                shop.Exec("insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, "
-                          "Types, CounterID) values ('03/05/2026', " +
-                          std::to_string(no) + ", " + barcode + ", 2, 25, 20, " +
-                          std::to_string(type) + ", 1)");
+                shop.Exec(
+                    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, "
+                    "CounterID, Types, UserID) values (" +
+                    std::to_string(no) + ", '03/05/2026', '03/05/2026', 'Asif', 1, " +
+                    std::to_string(type) + ", 1)");
+                shop.Exec(
+                    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, "
+                    "Types, CounterID) values ('03/05/2026', " +
+                    std::to_string(no) + ", " + barcode + ", 2, 25, 20, " + std::to_string(type) +
+                    ", 1)");
             }
             w.ControlAs<ui::TextBox>("BarCode")->SetText(item);
             shop.session.SharedRs = sql::Recordset();
@@ -678,7 +680,8 @@ std::vector<Case> Cases() {
             shop.prompt.Clear();
             Key(Qt::Key_Space);
             ASSERT_EQ(shop.prompt.Count(), 1);
-            EXPECT_EQ(shop.prompt.Last().text, "Choose the shift to take back (Morning or Evening).");
+            EXPECT_EQ(shop.prompt.Last().text,
+                      "Choose the shift to take back (Morning or Evening).");
         };
     }
     {
