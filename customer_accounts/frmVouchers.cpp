@@ -128,7 +128,6 @@ frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
     big.setBold(true);
     lblError.setFont(big);
     lblSetting.setCursor(Qt::PointingHandCursor);
-    lblSetting.setToolTip("Click: keep the voucher grid's columns as they are now");
     for (QWidget* w : std::initializer_list<QWidget*>{&Grd, &VoucherList, &VoucherDelList, &DD, &VO,
                                                       &btnOkU, &btnClru, &btnCancelU})
         w->setFont(ArabicCapableFont(w->font()));
@@ -151,6 +150,8 @@ frmVouchers::frmVouchers(core::Session& session, QWidget* parent)
     btnCancelU.Click = [this] { btnCancel_Click(); };
     Command1.Click = [this] { Command1_Click(); };
     lblSetting.Click = [this] { lblSetting_Click(); };
+    AddLabelKey(lblSetting, QKeySequence(Qt::Key_F12),
+                "keep the voucher grid's columns as they are now");
     Grd.InitColumns = [this] { Grd_InitColumns(); };
     Grd.CellChosen = [this](int, int) { Grd_CellChosen(); };
     Grd.KeyStroke = [this](int& k, int s) { Grd_KeyStroke(k, s); };

@@ -253,6 +253,13 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     lblMaster->Click = [this] { lblMaster_Click(); };
     lblClosing->Click = [this] { lblClosing_Click(); };
     lblUnPost->Click = [this] { lblUnPost_Click(); };
+    // The labels' keys run the same handlers: UnPost still shows to an
+    // administrator only.
+    AddLabelKey(*lblUnPost, QKeySequence(Qt::Key_F12), "show UnPost (to an administrator)");
+    AddLabelKey(*lblClosing, QKeySequence(Qt::SHIFT | Qt::Key_F12),
+                "the closing tools: Closing and Packing2");
+    AddLabelKey(*lblMaster, QKeySequence(Qt::Key_F11),
+                "the counter-wise sale report reads the posted sale from the master tables");
     connect(List1, &QListWidget::itemDoubleClicked, this,
             [this] { ui::RunHandler(List1, [this] { List1_DblClick(); }); });
     TillChecks->Click = [this] { TillChecks_Click(); };

@@ -111,7 +111,6 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     btnEdit.setEnabled(false);
     btnDelete.setEnabled(false);
     btnReStockP.SetCaption("Purchsae Report");
-    lblBillReport.setToolTip("Bill (F12)");
     lblPurchase.setToolTip("Purchase");
 
     PurchaseInformation.setTitle("Purchase  Information");
@@ -204,7 +203,7 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     Total.KeyPress = [this](int& k) { Total_KeyPress(k); };
     lblBillReport.DblClick = [this] { lblBillReport_DblClick(); };
     // The bill report has no menu item: F12 opens it too, for the keyboard.
-    AddWindowKey(QKeySequence(Qt::Key_F12), [this] { lblBillReport_DblClick(); });
+    AddLabelKey(lblBillReport, QKeySequence(Qt::Key_F12), "the bill report");
     // The Margins page's check panel shows on a double-click on its label
     // ("."), and on Shift+F12: its page comes forward with the keyboard in
     // its first date.

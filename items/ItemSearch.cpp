@@ -167,8 +167,11 @@ void frmItemManager::WireToolEvents() {
 
     lblCost.Click = [this] { lblCost_Click(); };
     lblSale.Click = [this] { lblSale_Click(); };
-    lblCost.setToolTip("Double Click to View  Grn of Barcode");
-    lblSale.setToolTip("Double click to view");
+    // A click on the label (or its key) shows the history of the item whose
+    // bar code is in the box.
+    AddLabelKey(lblCost, QKeySequence(Qt::SHIFT | Qt::Key_F12),
+                "the goods received of the item in Bar Code");
+    AddLabelKey(lblSale, QKeySequence(Qt::Key_F11), "the sales of the item in Bar Code");
     HisDate.DateChosen = [this] { HisDate_DateChosen(); };
     ItemHistroy.DblClick = [this] { ItemHistroy_DblClick(); };
     btnSale.Click = [this] { btnSale_Click(); };

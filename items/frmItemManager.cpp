@@ -371,7 +371,8 @@ void frmItemManager::WireEvents() {
     btnClose.Click = [this] { btnClose_Click(); };
     lblPassword.DblClick = [this] { lblPassword_DblClick(); };
     // The user editor has no menu item: F12 opens it too, for the keyboard.
-    AddWindowKey(QKeySequence(Qt::Key_F12), [this] { lblPassword_DblClick(); });
+    // The label stays unexplained (no tool tip): an administrator's door.
+    AddLabelKey(lblPassword, QKeySequence(Qt::Key_F12), "");
     Timer1.OnTimer = [this] { Timer1_Timer(); };
     Timer2.OnTimer = [this] { Timer2_Timer(); };
     txtPercents.DblClick = [this] { txtPercents_DblClick(); };

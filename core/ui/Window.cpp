@@ -9,6 +9,8 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <utility>
+#include <vector>
 
 #include "core/ui/Controls.h"
 #include "core/ui/DataGrid.h"
@@ -111,6 +113,43 @@ void Window::AddWindowKey(const QKeySequence& keys, std::function<void()> action
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this,
             [this, action = std::move(action)] { RunHandler(this, action); });
+}
+
+void Window::AddLabelKey(Label& label, const QKeySequence& keys, std::string_view what) {
+    if (!what.empty())
+        label.setToolTip(QString::fromUtf8(label.Click ? "Click or " : "Double Click or ") +
+                         keys.toString(QKeySequence::NativeText) + QStringLiteral(": ") +
+                         QString::fromUtf8(what.data(), static_cast<int>(what.size())));
+    QPointer<Label> target(&label);
+    AddWindowKey(keys, [this, target] {
+        if (!target || !target->isEnabled()) return;
+        // The pages the label is on, innermost first; any other hidden
+        // parent hides the label from the mouse too.
+        std::vector<std::pair<QTabWidget*, QWidget*>> pages;
+        for (QWidget* w = target; w && w != this; w = w->parentWidget()) {
+            QWidget* stack = w->parentWidget();
+            auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+            const int index = tabs ? tabs->indexOf(w) : -1;
+            if (index >= 0) {
+                if (!tabs->isTabEnabled(index) || !tabs->isTabVisible(index)) return;
+                pages.emplace_back(tabs, w);
+            } else if (w->isHidden()) {
+                return;
+            }
+        }
+        QWidget* turned = nullptr;
+        for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+            if (it->first->currentWidget() != it->second) {
+                it->first->setCurrentWidget(it->second);
+                turned = it->second;
+            }
+        if (turned) {
+            QWidget* first = FirstTabStopOf(*turned);
+            if (first) GiveFocus(*first);
+        }
+        const std::function<void()> action = target->Click ? target->Click : target->DblClick;
+        if (action) action();
+    });
 }
 
 void Window::FocusFirstBox() {

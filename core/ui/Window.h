@@ -11,6 +11,7 @@
 namespace ui {
 
 class CommandButton;
+class Label;
 
 // The base of the program's windows: a caption, the Load and Unload steps,
 // the prompt, a cancel button pressed by Esc, and its controls found by name.
@@ -62,6 +63,16 @@ class Window : public QWidget {
     // A key of the window's own (F12), working wherever the keyboard is in
     // the window; errors of the action are reported as a handler's.
     void AddWindowKey(const QKeySequence& keys, std::function<void()> action);
+
+    // A label's action on a key of the window (a label cannot take the
+    // keyboard): the key runs the label's own handler, its Click, else its
+    // DblClick, so the same questions and rights checks apply as to the
+    // mouse. As for the mouse, a disabled or hidden label does nothing; a
+    // label on a page not shown brings its page forward first, with the
+    // keyboard on the page's first box. A non-empty `what` becomes the
+    // label's tool tip, naming the mouse's way and the key ("Click or F12:
+    // what").
+    void AddLabelKey(Label& label, const QKeySequence& keys, std::string_view what);
 
     // Esc presses this button.
     void SetCancelButton(CommandButton* button) { cancel_ = button; }

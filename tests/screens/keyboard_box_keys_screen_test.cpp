@@ -1,23 +1,26 @@
-// What a double-click on a box or a label does, the keyboard does too:
-// Ctrl+Enter in a box whose double-click does something (as in a grid), and a
-// window key for a label's action where no button or key of the window does
-// it already.
+// What a double-click on a box, or a click or double-click on a label, does,
+// the keyboard does too: Ctrl+Enter in a box whose double-click does
+// something (as in a grid), and a window key for a label's action where no
+// button or key of the window does it already.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/main/CoreWindows.h"
 #include "app/startup/Main.h"
 #include "core/Connections.h"
 #include "core/DocumentReport.h"
+#include "core/ItemTools.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -484,6 +487,176 @@ std::vector<Case> Cases() {
             auto& p = As<goods_received::frmPurchase>(w);
             EXPECT_TRUE(p.CheckFrame.isVisible());
             EXPECT_EQ(FocusName(), "FChkGrn");
+        };
+    }
+    // The labels that act on a single click: their key runs the same
+    // handler, from wherever the keyboard is in the window.
+    auto windowKey = [&add](const char* what, const char* window, Qt::Key key,
+                            Qt::KeyboardModifiers mods) -> Case& {
+        Case& c = add(what);
+        c.window = window;
+        c.box = "";
+        c.key = key;
+        c.mods = mods;
+        return c;
+    };
+    {
+        Case& c = windowKey("vouchers: F12 keeps the grid's columns (the label \"Setting\")",
+                            "frmVouchers", Qt::Key_F12, Qt::NoModifier);
+        c.before = [](BoxShop& shop, ui::Window& w) {
+            QFile::remove(
+                QString::fromStdString(core::GridLayoutPath(shop.session, "VoucherList.grd")));
+            As<customer_accounts::frmVouchers>(w).Grd.SetColumnCaption(3, "Paid Rs");
+        };
+        c.after = [](BoxShop& shop, ui::Window& w) {
+            QFile file(
+                QString::fromStdString(core::GridLayoutPath(shop.session, "VoucherList.grd")));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QString kept = QString::fromUtf8(file.readAll());
+            EXPECT_TRUE(kept.contains("\tPaid Rs\t")) << kept.toStdString();
+            // Read back, it gives a grid the caption.
+            auto& v = As<customer_accounts::frmVouchers>(w);
+            v.Grd.SetColumnCaption(3, "DD");
+            ASSERT_TRUE(v.Grd.LoadLayout(file.fileName().toStdString()));
+            EXPECT_EQ(v.Grd.ColumnCaption(3), "Paid Rs");
+            EXPECT_EQ(v.lblSetting.toolTip().toStdString(),
+                      "Click or F12: keep the voucher grid's columns as they are now");
+        };
+    }
+    {
+        // An item of the demo orders, received, with its notes' lines.
+        Case& c = windowKey("items: Shift+F12 shows the item's goods received (the label Cost)",
+                            "frmItemManager", Qt::Key_F12, Qt::ShiftModifier);
+        c.before = [](BoxShop& shop, ui::Window& w) {
+            {
+                auto accounts = sql::DataSources(shop.settings.DataSourceConfig())
+                                    .Make(core::AccountsProperties(shop.session));
+                accounts->Open();
+                goods_received::ReceiveDemoOrders(*shop.session.MainConnection, *accounts,
+                                                  ui::Today());
+            }
+            const std::string item = sql::FormatNumber(
+                shop.Rows("select max(d.BarCode) from PurchaseDetail d join Purchase p on "
+                          "p.GrnNo=d.GrnNo where p.Types=1")
+                    .Field(0)
+                    .Number());
+            w.ControlAs<ui::TextBox>("BarCode")->SetText(item);
+            shop.session.SharedRs = sql::Recordset();
+        };
+        c.after = [](BoxShop& shop, ui::Window& w) {
+            const std::string item = w.ControlAs<ui::TextBox>("BarCode")->Text();
+            const long long lines = shop.Count(
+                "select count(*) from PurchaseDetail d join Purchase p on "
+                "p.GrnNo=d.GrnNo where p.Types=1 and d.BarCode=" +
+                item);
+            EXPECT_GT(lines, 0);
+            EXPECT_EQ(ShownDesign(shop), "ItemPurchaseReport");
+            EXPECT_EQ(shop.session.SharedRs.RecordCount(), lines);
+            for (int r = 0; r < shop.session.SharedRs.RecordCount(); ++r) {
+                shop.session.SharedRs.Move(r);
+                EXPECT_EQ(sql::FormatNumber(shop.session.SharedRs.Field("BarCode").Number()), item);
+            }
+            EXPECT_EQ(w.ControlAs<ui::Label>("lblCost")->toolTip().toStdString(),
+                      "Click or Shift+F12: the goods received of the item in Bar Code");
+        };
+    }
+    {
+        Case& c = windowKey("items: F11 shows the item's sales (the label Sale)", "frmItemManager",
+                            Qt::Key_F11, Qt::NoModifier);
+        c.before = [](BoxShop& shop, ui::Window& w) {
+            // Two bills of the item (a cash and a credit bill) and one of
+            // another item, on a day whose day and month differ.
+            const std::string item = AnItem(shop);
+            const std::string other = sql::FormatNumber(
+                shop.Rows("select min(BARCODE) from ITEMS where BARCODE > " + item)
+                    .Field(0)
+                    .Number());
+            const std::tuple<int, int, std::string> bills[] = {
+                {501, 1, item}, {502, 3, item}, {503, 1, other}};
+            for (const auto& [no, type, barcode] : bills) {
+                shop.Exec(
+                    "insert into BillMaster (BillNo, BillDate, BillTime, UserName, "
+                    "CounterID, Types, UserID) values (" +
+                    std::to_string(no) + ", '03/05/2026', '03/05/2026', 'Asif', 1, " +
+                    std::to_string(type) + ", 1)");
+                shop.Exec(
+                    "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, "
+                    "Types, CounterID) values ('03/05/2026', " +
+                    std::to_string(no) + ", " + barcode + ", 2, 25, 20, " + std::to_string(type) +
+                    ", 1)");
+            }
+            w.ControlAs<ui::TextBox>("BarCode")->SetText(item);
+            shop.session.SharedRs = sql::Recordset();
+        };
+        c.after = [](BoxShop& shop, ui::Window& w) {
+            EXPECT_EQ(ShownDesign(shop), "AllBillReportClear");
+            ASSERT_EQ(shop.session.SharedRs.RecordCount(), 2);
+            std::set<std::string> bills;
+            for (int r = 0; r < 2; ++r) {
+                shop.session.SharedRs.Move(r);
+                bills.insert(sql::FormatNumber(shop.session.SharedRs.Field("BillNo").Number()));
+                EXPECT_EQ(sql::FormatNumber(shop.session.SharedRs.Field("BarCode").Number()),
+                          AnItem(shop));
+            }
+            EXPECT_EQ(bills, (std::set<std::string>{"501", "502"}));
+            EXPECT_EQ(w.ControlAs<ui::Label>("lblSale")->toolTip().toStdString(),
+                      "Click or F11: the sales of the item in Bar Code");
+        };
+    }
+    // The day closing's UnPost button: an administrator's, shown by F12 as
+    // by a click on "Counter"; to anyone else neither shows it.
+    for (const int admin : {1, 0}) {
+        Case& c = windowKey(admin ? "day closing: F12 shows UnPost to an administrator"
+                                  : "day closing: F12 shows UnPost to no one else",
+                            "FrmDailyReport", Qt::Key_F12, Qt::NoModifier);
+        c.before = [admin](BoxShop& shop, ui::Window& w) {
+            EXPECT_FALSE(w.ControlAs<ui::CommandButton>("btnUnPost")->isVisible());
+            shop.session.UserAdmin = admin;
+        };
+        c.after = [admin](BoxShop& shop, ui::Window& w) {
+            shop.session.UserAdmin = 1;
+            auto* unpost = w.ControlAs<ui::CommandButton>("btnUnPost");
+            EXPECT_EQ(unpost->isVisible(), admin == 1);
+            if (admin != 1) return;
+            // The keyboard reaches it: Tab from the counter's box.
+            ASSERT_TRUE(FocusOn(*w.Control("CounterList")));
+            bool reached = false;
+            for (int i = 0; i < 8 && !reached; ++i) {
+                Key(Qt::Key_Tab);
+                reached = FocusName() == "btnUnPost";
+            }
+            ASSERT_TRUE(reached);
+            // Space presses it: the button's own checks run (no shift is
+            // chosen yet, so nothing is taken back).
+            shop.prompt.Clear();
+            Key(Qt::Key_Space);
+            ASSERT_EQ(shop.prompt.Count(), 1);
+            EXPECT_EQ(shop.prompt.Last().text,
+                      "Choose the shift to take back (Morning or Evening).");
+        };
+    }
+    {
+        Case& c = windowKey("day closing: Shift+F12 opens the closing tools (the label on Tab 2)",
+                            "FrmDailyReport", Qt::Key_F12, Qt::ShiftModifier);
+        c.before = [](BoxShop&, ui::Window& w) {
+            EXPECT_FALSE(w.ControlAs<ui::CommandButton>("btnPacking2")->isEnabled());
+        };
+        c.after = [](BoxShop&, ui::Window& w) {
+            EXPECT_TRUE(w.ControlAs<ui::CommandButton>("btnPacking2")->isEnabled());
+            EXPECT_TRUE(w.ControlAs<ui::CommandButton>("btnClosing")->isVisible());
+            // Its page came forward, the keyboard on it.
+            EXPECT_EQ(w.ControlAs<ui::TabControl>("SSIndexTab1")->currentIndex(), 2);
+            EXPECT_TRUE(FocusInside(*w.ControlAs<ui::TabControl>("SSIndexTab1")->widget(2)))
+                << FocusName();
+        };
+    }
+    {
+        Case& c = windowKey("day closing: F11 reads the posted sale from the master tables",
+                            "FrmDailyReport", Qt::Key_F11, Qt::NoModifier);
+        c.before = [](BoxShop& shop, ui::Window&) { shop.session.MasterSaleMode = 0; };
+        c.after = [](BoxShop& shop, ui::Window&) {
+            EXPECT_EQ(shop.session.MasterSaleMode, 1);
+            shop.session.MasterSaleMode = 0;
         };
     }
     return cases;
