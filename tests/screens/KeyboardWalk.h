@@ -119,4 +119,13 @@ inline bool TypeInFirstCell(ui::DataGrid& g) {
     return false;
 }
 
+// Puts the keyboard into the grid: on its current cell, or typing in its
+// first cell that takes typing; false when that cannot be.
+inline bool EnterGrid(ui::DataGrid& g, bool typing) {
+    g.setFocus(Qt::OtherFocusReason);
+    Settle();
+    if (!typing) return FocusInside(g);
+    return TypeInFirstCell(g);
+}
+
 }  // namespace screens

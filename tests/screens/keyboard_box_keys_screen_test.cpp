@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>

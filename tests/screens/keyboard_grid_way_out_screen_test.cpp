@@ -7,10 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,15 +35,6 @@ namespace {
 using namespace screens;
 
 using GridShop = EveryWindowScreen;
-
-// Puts the keyboard into the grid: on a cell, or typing in its first
-// cell that takes typing; false when the grid takes no typing.
-bool EnterGrid(ui::DataGrid& g, bool typing) {
-    g.setFocus(Qt::OtherFocusReason);
-    Settle();
-    if (!typing) return FocusInside(g);
-    return TypeInFirstCell(g);
-}
 
 TEST(GridWayOut, CtrlTabLeavesEveryGridOfEveryWindowBothWays) {
     GridShop shop("grid_way_out");

@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,14 +37,11 @@ using ListShop = EveryWindowScreen;
 // begins) at its first shown column; with `typing`, a cell of it is being
 // typed. False when that cannot be.
 bool OnARow(ui::DataGrid& g, bool typing) {
-    g.setFocus(Qt::OtherFocusReason);
-    Settle();
     int first = -1;
     for (int c = 0; c < g.Cols() && first < 0; ++c)
         if (g.ColumnVisible(c)) first = c;
     if (first >= 0 && g.Model().rowCount() > 0) g.SetCurrentCell(0, first);
-    if (!typing) return FocusInside(g);
-    return TypeInFirstCell(g);
+    return EnterGrid(g, typing);
 }
 
 // Every grid of every window whose double-click does something: Enter on a
