@@ -85,42 +85,43 @@ TEST(BoxKeys, CtrlEnterDoesWhatTheDoubleClickDoesInEveryBox) {
     BoxShop shop("box_keys_every_box");
     std::set<std::string> tried;
     std::string passedBy;
-    ForEveryRegisteredWindow(shop, passedBy, [&](const std::string& name, ui::Window& window,
-                                                 const QPointer<ui::Window>& alive) {
-        // The item window's boxes take the keyboard once New is pressed.
-        if (name == "frmItemManager") AccessKey(Qt::Key_N);
-        for (QWidget* w : window.findChildren<QWidget*>()) {
-            if (!alive) break;
-            auto* events = dynamic_cast<ui::FocusEvents*>(w);
-            if (!events || !events->DblClick) continue;
-            const std::string box = name + "." + w->objectName().toStdString();
-            if (!FocusOn(*w)) {
-                passedBy += " " + box + " (hidden)";
-                continue;
+    ForEveryRegisteredWindow(
+        shop, passedBy,
+        [&](const std::string& name, ui::Window& window, const QPointer<ui::Window>& alive) {
+            // The item window's boxes take the keyboard once New is pressed.
+            if (name == "frmItemManager") AccessKey(Qt::Key_N);
+            for (QWidget* w : window.findChildren<QWidget*>()) {
+                if (!alive) break;
+                auto* events = dynamic_cast<ui::FocusEvents*>(w);
+                if (!events || !events->DblClick) continue;
+                const std::string box = name + "." + w->objectName().toStdString();
+                if (!FocusOn(*w)) {
+                    passedBy += " " + box + " (hidden)";
+                    continue;
+                }
+                // The double-click's own work is the next test's: here, that
+                // the key reaches it.
+                auto runs = std::make_shared<int>(0);
+                const std::function<void()> own = events->DblClick;
+                events->DblClick = [runs] { ++*runs; };
+                {
+                    SCOPED_TRACE(box + ", Ctrl+Enter");
+                    Key(Qt::Key_Return, Qt::ControlModifier);
+                    EXPECT_EQ(*runs, 1);
+                    if (*runs == 1) tried.insert(box);
+                }
+                if (auto* combo = dynamic_cast<ui::DataCombo*>(w); combo && FocusOn(*combo)) {
+                    SCOPED_TRACE(box + ", Ctrl+Enter with the list down");
+                    *runs = 0;
+                    Key(Qt::Key_F4);
+                    Key(Qt::Key_Return, Qt::ControlModifier);
+                    EXPECT_EQ(*runs, 1);
+                    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                    if (QApplication::activePopupWidget()) Key(Qt::Key_Escape);
+                }
+                events->DblClick = own;
             }
-            // The double-click's own work is the next test's: here, that
-            // the key reaches it.
-            auto runs = std::make_shared<int>(0);
-            const std::function<void()> own = events->DblClick;
-            events->DblClick = [runs] { ++*runs; };
-            {
-                SCOPED_TRACE(box + ", Ctrl+Enter");
-                Key(Qt::Key_Return, Qt::ControlModifier);
-                EXPECT_EQ(*runs, 1);
-                if (*runs == 1) tried.insert(box);
-            }
-            if (auto* combo = dynamic_cast<ui::DataCombo*>(w); combo && FocusOn(*combo)) {
-                SCOPED_TRACE(box + ", Ctrl+Enter with the list down");
-                *runs = 0;
-                Key(Qt::Key_F4);
-                Key(Qt::Key_Return, Qt::ControlModifier);
-                EXPECT_EQ(*runs, 1);
-                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-                if (QApplication::activePopupWidget()) Key(Qt::Key_Escape);
-            }
-            events->DblClick = own;
-        }
-    });
+        });
     for (const char* box : {"frmFloorSale.BarNo",
                             "frmFloorSale.PoNo",
                             "frmPurchaseOrder.BarNo",

@@ -40,40 +40,42 @@ TEST(GridWayOut, CtrlTabLeavesEveryGridOfEveryWindowBothWays) {
     GridShop shop("grid_way_out");
     std::set<std::string> gridsLeft;
     std::string passedBy;  // the grids not tried, and why
-    ForEveryRegisteredWindow(shop, passedBy, [&](const std::string& name, ui::Window& window,
-                                                 const QPointer<ui::Window>& alive) {
-        for (ui::DataGrid* g : window.findChildren<ui::DataGrid*>()) {
-            if (!alive) break;
-            ShowPagesOf(*g);
-            const std::string grid = g->objectName().toStdString();
-            if (!g->isVisibleTo(&window) || !g->isEnabled() || !(g->focusPolicy() & Qt::TabFocus)) {
-                passedBy += " " + name + "." + grid + " (hidden)";
-                continue;
-            }
-            for (const bool typing : {false, true})
-                for (const bool forward : {true, false}) {
-                    SCOPED_TRACE(grid + (typing ? ", typing in a cell" : ", on a cell") +
-                                 (forward ? ", Ctrl+Tab" : ", Ctrl+Shift+Tab"));
-                    if (!alive || !EnterGrid(*g, typing)) {
-                        if (!typing) passedBy += " " + name + "." + grid + " (takes no focus)";
-                        continue;
-                    }
-                    if (forward)
-                        Key(Qt::Key_Tab, Qt::ControlModifier);
-                    else
-                        Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-                    if (!alive) {
-                        ADD_FAILURE() << "the key closed the window";
-                        break;
-                    }
-                    EXPECT_FALSE(FocusInside(*g)) << "the focus stays in the grid";
-                    EXPECT_EQ(FocusWindow(), &window)
-                        << "the focus left the window: " << FocusName();
-                    if (!FocusInside(*g) && FocusWindow() == &window)
-                        gridsLeft.insert(name + "." + grid);
+    ForEveryRegisteredWindow(
+        shop, passedBy,
+        [&](const std::string& name, ui::Window& window, const QPointer<ui::Window>& alive) {
+            for (ui::DataGrid* g : window.findChildren<ui::DataGrid*>()) {
+                if (!alive) break;
+                ShowPagesOf(*g);
+                const std::string grid = g->objectName().toStdString();
+                if (!g->isVisibleTo(&window) || !g->isEnabled() ||
+                    !(g->focusPolicy() & Qt::TabFocus)) {
+                    passedBy += " " + name + "." + grid + " (hidden)";
+                    continue;
                 }
-        }
-    });
+                for (const bool typing : {false, true})
+                    for (const bool forward : {true, false}) {
+                        SCOPED_TRACE(grid + (typing ? ", typing in a cell" : ", on a cell") +
+                                     (forward ? ", Ctrl+Tab" : ", Ctrl+Shift+Tab"));
+                        if (!alive || !EnterGrid(*g, typing)) {
+                            if (!typing) passedBy += " " + name + "." + grid + " (takes no focus)";
+                            continue;
+                        }
+                        if (forward)
+                            Key(Qt::Key_Tab, Qt::ControlModifier);
+                        else
+                            Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+                        if (!alive) {
+                            ADD_FAILURE() << "the key closed the window";
+                            break;
+                        }
+                        EXPECT_FALSE(FocusInside(*g)) << "the focus stays in the grid";
+                        EXPECT_EQ(FocusWindow(), &window)
+                            << "the focus left the window: " << FocusName();
+                        if (!FocusInside(*g) && FocusWindow() == &window)
+                            gridsLeft.insert(name + "." + grid);
+                    }
+            }
+        });
     // The entry grids the clerks type documents into are among those left.
     for (const char* entry :
          {"frmPurchaseOrder.GrdDetails", "frmPurchase.GrdDetails", "frmFloorSale.GrdDetails",

@@ -51,42 +51,44 @@ TEST(ListKeys, EnterOrCtrlEnterDoesWhatTheDoubleClickDoesInEveryGrid) {
     ListShop shop("list_keys_every_grid");
     std::set<std::string> tried;
     std::string passedBy;
-    ForEveryRegisteredWindow(shop, passedBy, [&](const std::string& name, ui::Window& window,
-                                                 const QPointer<ui::Window>& alive) {
-        for (ui::DataGrid* g : window.findChildren<ui::DataGrid*>()) {
-            if (!alive) break;
-            const std::string grid = name + "." + g->objectName().toStdString();
-            if (!g->DblClick) continue;
-            ShowPagesOf(*g);
-            if (!g->isVisibleTo(&window) || !g->isEnabled() || !(g->focusPolicy() & Qt::TabFocus)) {
-                passedBy += " " + grid + " (hidden)";
-                continue;
+    ForEveryRegisteredWindow(
+        shop, passedBy,
+        [&](const std::string& name, ui::Window& window, const QPointer<ui::Window>& alive) {
+            for (ui::DataGrid* g : window.findChildren<ui::DataGrid*>()) {
+                if (!alive) break;
+                const std::string grid = name + "." + g->objectName().toStdString();
+                if (!g->DblClick) continue;
+                ShowPagesOf(*g);
+                if (!g->isVisibleTo(&window) || !g->isEnabled() ||
+                    !(g->focusPolicy() & Qt::TabFocus)) {
+                    passedBy += " " + grid + " (hidden)";
+                    continue;
+                }
+                // The double-click's own work is another test's: here, that the
+                // key reaches it.
+                auto runs = std::make_shared<int>(0);
+                g->DblClick = [runs] { ++*runs; };
+                struct Try {
+                    const char* how;
+                    bool typing;
+                    Qt::KeyboardModifiers mods;
+                    bool runsIt;
+                };
+                const Try tries[] = {
+                    {"Enter on a row", false, Qt::NoModifier, !g->AllowUpdate()},
+                    {"Ctrl+Enter on a row", false, Qt::ControlModifier, true},
+                    {"Ctrl+Enter in a cell being typed", true, Qt::ControlModifier, true},
+                };
+                for (const Try& t : tries) {
+                    SCOPED_TRACE(grid + ", " + t.how);
+                    if (!alive || !OnARow(*g, t.typing)) continue;
+                    *runs = 0;
+                    Key(Qt::Key_Return, t.mods);
+                    EXPECT_EQ(*runs, t.runsIt ? 1 : 0);
+                    if (*runs == 1) tried.insert(grid);
+                }
             }
-            // The double-click's own work is another test's: here, that the
-            // key reaches it.
-            auto runs = std::make_shared<int>(0);
-            g->DblClick = [runs] { ++*runs; };
-            struct Try {
-                const char* how;
-                bool typing;
-                Qt::KeyboardModifiers mods;
-                bool runsIt;
-            };
-            const Try tries[] = {
-                {"Enter on a row", false, Qt::NoModifier, !g->AllowUpdate()},
-                {"Ctrl+Enter on a row", false, Qt::ControlModifier, true},
-                {"Ctrl+Enter in a cell being typed", true, Qt::ControlModifier, true},
-            };
-            for (const Try& t : tries) {
-                SCOPED_TRACE(grid + ", " + t.how);
-                if (!alive || !OnARow(*g, t.typing)) continue;
-                *runs = 0;
-                Key(Qt::Key_Return, t.mods);
-                EXPECT_EQ(*runs, t.runsIt ? 1 : 0);
-                if (*runs == 1) tried.insert(grid);
-            }
-        }
-    });
+        });
     // The lists a clerk picks rows from, and the voucher grid whose
     // double-click chooses what the search looks for, are among them.
     for (const char* list :
