@@ -135,7 +135,7 @@ void frmBranch::GridBranch_DblClick() {
 void frmBranch::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(BranchName.Text());
     if (!RequiredFilled({{&BranchName, name, "Enter the branch's name."},
-                         {&CompanyId, CompanyId.Text(), "Choose the company."}}))
+                         {&CompanyId, ChosenKey(CompanyId, "CompanyID"), "Choose the company."}}))
         return;
     if (!WholeNumbersOnly({{&BranchId, "Branch"}})) return;
     if (!CodeAboveZero({&BranchId, "Branch"})) return;

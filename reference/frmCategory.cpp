@@ -115,8 +115,9 @@ void frmCategory::GrdCategory_DblClick() {
 
 void frmCategory::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(Description.Text());
-    if (!RequiredFilled({{&DepartmentId, DepartmentId.Text(), "Choose the department."},
-                         {&Description, name, "Enter the category's name."}}))
+    if (!RequiredFilled(
+            {{&DepartmentId, ChosenKey(DepartmentId, "DepartmentId"), "Choose the department."},
+             {&Description, name, "Enter the category's name."}}))
         return;
     // A code that reads as 0 would store a category no section can be saved
     // under.

@@ -115,7 +115,9 @@ void frmOption2::grid_DblClick() {
 
 void frmOption2::cmdSave_Click() {
     const std::string description = sql::TrimBlanksAndTabs(Description.Text());
-    if (!RequiredFilled({{&Category, Category.Text(), "Choose the category."},
+    const std::string chosen =
+        Category.Cols() > 0 ? ChosenKey(Category, Category.ColumnName(0)) : "";
+    if (!RequiredFilled({{&Category, chosen, "Choose the category."},
                          {&Description, description, "Enter the description."}}))
         return;
     const std::string k = ChildKeyColumn(), p = ParentKeyColumn();

@@ -140,8 +140,8 @@ void frmSections::btnSave_Click() {
     // it would be stored where no list shows it. The operator is told, as
     // the category editor tells.
     if (!RequiredFilled(
-            {{&DepartmentId, department == "0" ? "" : department, "Choose the department."},
-             {&CategoryID, category == "0" ? "" : category, "Choose the category."}}))
+            {{&DepartmentId, ChosenKey(DepartmentId, "DepartmentId"), "Choose the department."},
+             {&CategoryID, ChosenKey(CategoryID, "CategoryID"), "Choose the category."}}))
         return;
     if (!WholeNumbersOnly({{&SectionID, "Section"}})) return;
     // An empty code box is a new section, numbered within its department

@@ -200,6 +200,11 @@ std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn) {
     return NumberText(combo.Value(keyColumn));
 }
 
+std::string ChosenKey(const ui::DataCombo& combo, std::string_view keyColumn) {
+    const std::string key = ComboKey(combo, keyColumn);
+    return key == "0" ? std::string() : key;
+}
+
 // ---- EditorWindow ----
 
 EditorWindow::EditorWindow(core::Session& session, QWidget* parent)

@@ -141,6 +141,10 @@ void SetComboRow(ui::DataCombo& combo, std::string_view keyColumn, std::string k
                  std::string text);
 // The key a lookup combo holds, as SQL text (0 when nothing is chosen).
 std::string ComboKey(const ui::DataCombo& combo, std::string_view keyColumn);
+// The key of the row chosen in a lookup combo, "" when its text names no
+// listed row (a typed text that matches none reads as key 0), so a save can
+// ask for the choice instead of storing the row under no parent.
+std::string ChosenKey(const ui::DataCombo& combo, std::string_view keyColumn);
 
 // Whether the table has the column (a column a set-up script adds may be
 // missing on an older database).

@@ -314,14 +314,17 @@ TEST_F(CategoryTest, NewEmptiesTheBoxesAndKeepsTheListsFilter) {
 TEST_F(CategoryTest, DepartmentAndNameAreRequired) {
     struct Case {
         const char* department;
+        const char* typed;  // typed into the department box, naming no department
         const char* name;
         const char* said;  // the box the message names
-    } cases[] = {{"", "Veg", "Information Missing\nChoose the department."},
-                 {"Fresh", " ", "Information Missing\nEnter the category's name."}};
+    } cases[] = {{"", "", "Veg", "Information Missing\nChoose the department."},
+                 {"", "Fre", "Veg", "Information Missing\nChoose the department."},
+                 {"Fresh", "", " ", "Information Missing\nEnter the category's name."}};
     for (const Case& c : cases) {
         prompt.Clear();
         auto w = Open();
         if (*c.department) ChooseDepartment(*w, c.department);
+        if (*c.typed) w->DepartmentId.SetText(c.typed);
         w->Description.SetText(c.name);
         w->btnSave_Click();
         ASSERT_EQ(prompt.Count(), 1);

@@ -300,14 +300,19 @@ TEST_F(Option2Test, SameDescriptionReplacesWithinItsParentOnly) {
 }
 
 TEST_F(Option2Test, MissingParentOrDescriptionSaysSo) {
-    auto w = OpenCurrency();
-    w->SetCaption("::..CURRENCY INFORMATION..::");
-    w->Description.SetText("Rupee");
-    w->cmdSave_Click();
-    ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text, "Information Missing\nChoose the category.");
-    EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
-    EXPECT_EQ(prompt.Last().title, "::..CURRENCY INFORMATION..::");
+    // A parent text typed that names no listed row is no parent either.
+    for (const char* typed : {"", "Pak"}) {
+        prompt.Clear();
+        auto w = OpenCurrency();
+        w->SetCaption("::..CURRENCY INFORMATION..::");
+        if (*typed) w->Category.SetText(typed);
+        w->Description.SetText("Rupee");
+        w->cmdSave_Click();
+        ASSERT_EQ(prompt.Count(), 1) << typed;
+        EXPECT_EQ(prompt.Last().text, "Information Missing\nChoose the category.");
+        EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
+        EXPECT_EQ(prompt.Last().title, "::..CURRENCY INFORMATION..::");
+    }
     EXPECT_EQ(One("select count(*) from Currency"), "0");
 }
 

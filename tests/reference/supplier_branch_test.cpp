@@ -317,9 +317,11 @@ TEST_F(BranchTest, NameAndCompanyAreRequired) {
     struct Case {
         const char* name;
         const char* company;
-        const char* said;  // the box the message names
-    } cases[] = {{"", "Brivalto Mart", "Information Missing\nEnter the branch's name."},
-                 {"Gulberg", "", "Information Missing\nChoose the company."}};
+        const char* typed;  // typed into the company box, naming no company
+        const char* said;   // the box the message names
+    } cases[] = {{"", "Brivalto Mart", "", "Information Missing\nEnter the branch's name."},
+                 {"Gulberg", "", "", "Information Missing\nChoose the company."},
+                 {"Gulberg", "", "Briv", "Information Missing\nChoose the company."}};
     for (const Case& c : cases) {
         prompt.Clear();
         auto w = Open();
@@ -327,6 +329,7 @@ TEST_F(BranchTest, NameAndCompanyAreRequired) {
         if (*c.company) {
             ASSERT_TRUE(w->CompanyId.ChooseRowWhere("CompanyName", c.company));
         }
+        if (*c.typed) w->CompanyId.SetText(c.typed);
         w->btnSave_Click();
         ASSERT_EQ(prompt.Count(), 1);
         EXPECT_EQ(prompt.Last().text, c.said);
