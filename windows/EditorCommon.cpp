@@ -251,7 +251,7 @@ rules::records::Snapshot EditorWindow::Picked(const std::string& table,
 }
 
 RowSave EditorWindow::Replacing(std::string table, std::string keyCondition,
-                               std::vector<std::string> keep) const {
+                                std::vector<std::string> keep) const {
     RowSave save;
     save.stored = Picked(table, keyCondition);
     save.table = std::move(table);
