@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "core/report/PageView.h"
 #include "core/report/Pages.h"
@@ -85,14 +86,17 @@ void ReportViewer::ViewReport() {
     SetUpPage(*printer_);
     // Set in pages of the preview printer's size; printing and the PDF scale
     // those pages rather than setting the whole report again.
-    paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
     // A table that does not fit across a portrait page even in small type
-    // is set again across a landscape one before any of its texts wraps.
-    if (paged_->Overflows() && !landscape_) {
-        landscape_ = true;
-        SetUpPage(*printer_);
-        paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
-    }
+    // is set across a landscape one before any of its texts wraps.
+    std::function<QSizeF()> landscape;
+    if (!landscape_)
+        landscape = [this] {
+            landscape_ = true;
+            SetUpPage(*printer_);
+            return QSizeF(printer_->width(), printer_->height());
+        };
+    paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()),
+                                           landscape);
     lines_ = TextLines(laid);
     foundEnd_ = 0;
     foundLine_.clear();
