@@ -186,7 +186,7 @@ QString ReportViewer::ExportFolder() const {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-void ReportViewer::PaintPages(QPrinter& printer) {
+void ReportViewer::PrintTo(QPrinter& printer) {
     if (!paged_) return;
     const QSizeF page = paged_->PageSize();
     const int count = paged_->PageCount();
@@ -206,10 +206,6 @@ void ReportViewer::PaintPages(QPrinter& printer) {
         paged_->Paint(p, n);
         p.restore();
     }
-}
-
-void ReportViewer::PrintTo(QPrinter& printer) {
-    PaintPages(printer);
 }
 
 void ReportViewer::PrintReport() {
@@ -233,7 +229,7 @@ bool ReportViewer::ExportPdf(const QString& path) {
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(path);
     SetUpPage(pdf);
-    PaintPages(pdf);
+    PrintTo(pdf);
     return QFileInfo(path).size() > 0;
 }
 
