@@ -576,7 +576,7 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
     // What a double-click on a row does is never for the mouse only: Ctrl+Enter
     // does it in every grid, Enter too in a list that takes no typing (in
     // an entry grid Enter is the walk along the line).
-    if (IsCtrlEnter(*e) && RunDoubleClick()) {
+    if (RunDoubleClickKey(*this, DblClick, *e)) {
         e->accept();
         return;
     }
