@@ -18,7 +18,7 @@
 namespace sql {
 class Connection;
 class Recordset;
-}
+}  // namespace sql
 
 namespace rules::records {
 
