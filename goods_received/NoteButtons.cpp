@@ -53,10 +53,7 @@ rules::goods_received::GrnDocument frmPurchase::NoteOnScreen() const {
     h.type = type_;
     h.grnNo = NoteNumber();
     h.ownDocument = OwnsNote(h.grnNo);
-    // A note taken back is held by this window alone; any other saved note
-    // is replaced only as the window read it.
-    if (h.ownDocument && hold_ != rules::goods_received::NoteHold::TakenBack)
-        h.stored = own_.Stored();
+    h.stored = StoredNoteShown(h.grnNo);
     h.book = G.Text();
     h.grnDate = GrnDate.Value();
     h.poDate = PoDate.Value();
@@ -372,9 +369,10 @@ void frmPurchase::GrnNo_RowChosen() {
 
 // ---- Edit and Delete ----
 
-rules::records::Snapshot frmPurchase::StoredNoteShown(long long number) const {
-    if (hold_ == rules::goods_received::NoteHold::TakenBack || !OwnsNote(std::to_string(number)))
-        return {};
+rules::records::Snapshot frmPurchase::StoredNoteShown(std::string_view number) const {
+    // A note taken back is held by this window alone; any other saved note
+    // is replaced or set aside only as the window read it.
+    if (hold_ == rules::goods_received::NoteHold::TakenBack || !OwnsNote(number)) return {};
     return own_.Stored();
 }
 
@@ -407,7 +405,7 @@ void frmPurchase::btnEdit_Click() {
         try {
             done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
                                                        rules::goods_received::doctype::kSetAside,
-                                                       StoredNoteShown(n));
+                                                       StoredNoteShown(N));
         } catch (const rules::records::RecordChanged&) {
             if (HoldsTypedChanges()) throw;
             const std::optional<rules::goods_received::OpenedNote> note =
@@ -420,7 +418,7 @@ void frmPurchase::btnEdit_Click() {
                        " was changed on another computer and is shown as stored now.\n";
             done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
                                                        rules::goods_received::doctype::kSetAside,
-                                                       StoredNoteShown(n));
+                                                       StoredNoteShown(N));
         }
     } catch (const std::exception& e) {
         Prompt().Message(reloaded + "The " + Word() + " was not taken back: " + e.what(),
@@ -457,7 +455,7 @@ void frmPurchase::btnDelete_Click() {
     try {
         done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
                                                    rules::goods_received::doctype::kDeleted,
-                                                   StoredNoteShown(n));
+                                                   StoredNoteShown(N));
     } catch (const std::exception& e) {
         Prompt().Message("The " + Word() + " was not deleted: " + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());

@@ -301,9 +301,9 @@ class frmPurchase : public core::SessionWindow {
     void ShowErrorNotes(int which);
     // The boxes and grid show an opened note (or one taken back).
     void ShowNote(const rules::goods_received::OpenedNote& note);
-    // The saved note `number` as this window read it, for Edit and Delete:
-    // none for a note it did not open or save, or took back itself.
-    rules::records::Snapshot StoredNoteShown(long long number) const;
+    // The saved note `number` as this window read it, for Save, Edit and
+    // Delete: none for a note it did not open or save, or took back itself.
+    rules::records::Snapshot StoredNoteShown(std::string_view number) const;
     // The note this window took back by Edit and has not saved again.
     std::optional<std::string> editedNote_;
     void BuildGridColumns();

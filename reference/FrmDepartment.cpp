@@ -116,7 +116,11 @@ void FrmDepartment::btnSave_Click() {
     const RowSaved saved = SaveRow(
         Session(), {"Department", "DepartmentId", "", "Department"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
-            RowSave save;
+            // The margin is computed and written by the margin
+            // analysis, and the group name has no box here: a save
+            // keeps what the stored row holds.
+            RowSave save =
+                Replacing("Department", "DepartmentID=" + code, {"Margin", "Departments"});
             save.insertSql =
                 std::string("INSERT INTO Department ") +
                 "(DepartmentId, DepartmentName, Status,BranchId,Margin,DDiscount,types) " +
@@ -124,13 +128,6 @@ void FrmDepartment::btnSave_Click() {
                 NumberText(Margin.Text()) + "," + NumberText(DDiscount.Text()) + "," +
                 NumberText(types.Text()) + ")";
             save.deleteSql = "Delete from Department where DepartmentID=" + code;
-            // The margin is computed and written by the margin
-            // analysis, and the group name has no box here: a save
-            // keeps what the stored row holds.
-            save.table = "Department";
-            save.keyCondition = "DepartmentID=" + code;
-            save.keep = {"Margin", "Departments"};
-            save.stored = Picked(save.table, save.keyCondition);
             return save;
         });
     TellSaved(saved);

@@ -145,9 +145,8 @@ void frmBranch::btnSave_Click() {
     const RowSaved saved =
         SaveRow(Session(), {"Branch", "BranchId", "", "Branch"},
                 typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
-                    RowSave save;
+                    RowSave save = Replacing("Branch", "BranchID=" + key);
                     save.deleteSql = "delete from branch where branchid=" + key;
-                    save.stored = Picked("Branch", "BranchID=" + key);
                     save.insertSql =
                         std::string(
                             "INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, "

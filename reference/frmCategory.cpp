@@ -129,14 +129,13 @@ void frmCategory::btnSave_Click() {
     const RowSaved saved = SaveRow(
         Session(), {"Category", "CategoryId", "DepartmentID=" + department, "Category"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
-            RowSave save;
+            RowSave save =
+                Replacing("Category", "CategoryID=" + code + " and DepartmentID=" + department);
             save.insertSql = std::string("INSERT INTO Category ") +
                              "(CategoryID, CategoryName, DepartmentID) " + " VALUES     (" + code +
                              "," + sql::Quote(name) + "," + department + ") ";
             save.deleteSql =
                 "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
-            save.stored =
-                Picked("Category", "CategoryID=" + code + " and DepartmentID=" + department);
             return save;
         });
     CategoryId.SetText(saved.key);

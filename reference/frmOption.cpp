@@ -115,12 +115,11 @@ void frmOption::cmdSave_Click() {
     const RowSaved saved =
         SaveRow(Session(), {table_, key_, "", "Code"}, isNew ? std::string() : NumberText(typed),
                 isNew ? offered_ : std::string(), [&](const std::string& code) {
-                    RowSave save;
+                    RowSave save = Replacing(table_, key_ + "=" + code);
                     // Each text is unique in its table: saving it under a code
                     // removes the other rows that carry it, so a rename onto an
                     // existing text merges. A new row never removes one.
                     save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
-                    save.stored = Picked(table_, key_ + "=" + code);
                     if (!textColumn.empty()) {
                         save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
                         save.clashSql = "select " + key_ + " from " + table_ + " where " +

@@ -128,11 +128,10 @@ void frmOption2::cmdSave_Click() {
     const RowSaved saved = SaveRow(
         Session(), {table_, k, "", "Code"}, typed.empty() ? std::string() : NumberText(typed), "",
         [&](const std::string& code) {
-            RowSave save;
+            RowSave save = Replacing(table_, k + "=" + code);
             save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code +
                              " or ( Description=" + sql::Quote(description) + " and " + p + "=" +
                              parent + ")";
-            save.stored = Picked(table_, k + "=" + code);
             save.clashSql = "select " + k + " from " + table_ +
                             " where Description=" + sql::Quote(description) + " and " + p + "=" +
                             parent;

@@ -152,10 +152,9 @@ void frmSections::btnSave_Click() {
         {"Sections", "SectionID", "DepartmentID= " + department + " and CategoryID = " + category,
          "Section"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
-            RowSave save;
+            RowSave save = Replacing("Sections", SectionKey(department, category, code));
             save.deleteSql = " DELETE FROM Sections  WHERE   DepartmentID = " + department +
                              " AND CategoryID =" + category + " AND SectionID =" + code;
-            save.stored = Picked("Sections", SectionKey(department, category, code));
             save.insertSql = std::string("INSERT INTO Sections ") +
                              "                      (DepartmentID, CategoryID, SectionID, "
                              "SectionName) " +

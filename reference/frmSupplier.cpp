@@ -162,7 +162,9 @@ void frmSupplier::btnSave_Click() {
     const RowSaved saved =
         SaveRow(Session(), {"Supplier", "SupplierId", "", "Supplier"},
                 typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
-                    RowSave save;
+                    // The supplier's type is set by other parts of the program; it stays.
+                    RowSave save = Replacing("Supplier", "SupplierID=" + key);
+                    if (hasTypes) save.keep = {"STypes"};
                     save.deleteSql = "delete from Supplier where SupplierId=" + key;
                     save.insertSql =
                         std::string(" INSERT INTO Supplier ") +
@@ -176,11 +178,6 @@ void frmSupplier::btnSave_Click() {
                         core::SqlDateLiteral(SDate.Value()) + "," + NumberText(CreditLimit.Text()) +
                         "," + NumberText(PaymentBal.Text()) + "," + n(ZipCode) + "," + n(EMail) +
                         "," + n(WebSite) + ")";
-                    // The supplier's type is set by other parts of the program; it stays.
-                    save.table = "Supplier";
-                    save.keyCondition = "SupplierID=" + key;
-                    if (hasTypes) save.keep = {"STypes"};
-                    save.stored = Picked(save.table, save.keyCondition);
                     return save;
                 });
     TellSaved(saved);

@@ -290,7 +290,9 @@ void frmUser::btnSave_Click() {
     const RowSaved saved = SaveRow(
         Session(), {"UserMaster", "UserID", "", "User"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& id) {
-            RowSave save;
+            // The designation and the joining date have no box that writes them: the
+            // new row keeps what the stored one holds.
+            RowSave save = Replacing("UserMaster", "UserId=" + id, {"Designation", "JoinDate"});
             save.deleteSql = "Delete from userMaster where userid=" + id;
             save.insertSql =
                 std::string("INSERT INTO UserMaster ") +
@@ -302,12 +304,6 @@ void frmUser::btnSave_Click() {
                 "," + std::to_string(Inventory.Value()) + "," + "1" + "," + "1" + "," +
                 std::to_string(Admin.Value()) + "," + std::to_string(Accounts.Value()) + "," +
                 std::to_string(BarCode.Value()) + "," + sql::Quote(*counters) + ")";
-            // The designation and the joining date have no box that writes them: the
-            // new row keeps what the stored one holds.
-            save.table = "UserMaster";
-            save.keyCondition = "UserId=" + id;
-            save.keep = {"Designation", "JoinDate"};
-            save.stored = Picked(save.table, save.keyCondition);
             return save;
         });
     TellSaved(saved);

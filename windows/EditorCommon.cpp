@@ -250,6 +250,16 @@ rules::records::Snapshot EditorWindow::Picked(const std::string& table,
     return picked_;
 }
 
+RowSave EditorWindow::Replacing(std::string table, std::string keyCondition,
+                                std::vector<std::string> keep) const {
+    RowSave save;
+    save.stored = Picked(table, keyCondition);
+    save.table = std::move(table);
+    save.keyCondition = std::move(keyCondition);
+    save.keep = std::move(keep);
+    return save;
+}
+
 bool EditorWindow::RequiredFilled(std::initializer_list<Required> boxes) {
     for (const Required& r : boxes) {
         if (!sql::TrimBlanksAndTabs(r.text).empty()) continue;

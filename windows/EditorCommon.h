@@ -93,7 +93,8 @@ struct RowSave {
     // a new one, so nothing is saved then.
     std::string clashSql;
     std::string text;
-    // The row the editor picked from its list (EditorWindow::Picked): when
+    // The row the editor picked from its list (EditorWindow::Picked, which
+    // EditorWindow::Replacing fills in with `table` and `keyCondition`): when
     // another computer changed or deleted that row since, nothing is written
     // (rules::records::RecordChanged, which the button shows).
     rules::records::Snapshot stored;
@@ -237,6 +238,11 @@ class EditorWindow : public core::SessionWindow {
                                     const std::string& keyCondition) const;
     // New and a save: no row of the list is picked any more.
     void DropPicked() { picked_ = {}; }
+    // The start of a save's statements for the row `keyCondition` finds in
+    // `table`: it is compared with the row as picked (Picked), and the new
+    // row takes over the stored row's columns `keep` (RowSave::keep).
+    RowSave Replacing(std::string table, std::string keyCondition,
+                      std::vector<std::string> keep = {}) const;
 
   private:
     bool resetting_ = false;
