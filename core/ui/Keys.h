@@ -55,8 +55,7 @@ bool IsCtrlEnter(const QKeyEvent& e);
 // What a double-click on a control does is never for the mouse only:
 // Ctrl+Enter does it too, in a grid and in a box. Runs `dblClick` for a
 // Ctrl+Enter key press; true when there is one and it ran.
-bool RunDoubleClickKey(QWidget& control, const std::function<void()>& dblClick,
-                       const QKeyEvent& e);
+bool RunDoubleClickKey(QWidget& control, const std::function<void()>& dblClick, const QKeyEvent& e);
 
 // Sends a key press and release for a key code to a widget, as the keyboard
 // would. Letters are typed lower-case unless shift is given.
