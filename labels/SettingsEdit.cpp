@@ -7,6 +7,7 @@
 
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Shown.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "labels/LabelText.h"
@@ -156,10 +157,10 @@ SettingRow SaveSetting(sql::Connection& c, const SettingEdit& edit,
             throw LabelError("Row " + key.Text() +
                              " of the label settings is no longer stored (deleted on another "
                              "computer): nothing was saved.");
-        const std::string now = stored.Text(name);
-        if (now != edit.shown)
+        // Compared as the grid compares a cell with the stored row.
+        if (!sql::ShownAs(stored[name], edit.shown))
             throw LabelError("The label setting " + name + " of row " + key.Text() +
-                             " was changed on another computer to \"" + now +
+                             " was changed on another computer to \"" + stored.Text(name) +
                              "\" after this grid showed \"" + edit.shown +
                              "\": nothing was saved. Type it again to change it.");
         if (naming)

@@ -51,7 +51,7 @@ bool Snapshot::Carried(const std::string& column) const {
     return false;
 }
 
-std::string Snapshot::Fingerprint(sql::Connection& c, bool& any) const {
+std::string Snapshot::Fingerprint(sql::Connection& c, bool& any, sql::Recordset* first) const {
     any = false;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const std::string& q : queries_) {
@@ -77,6 +77,7 @@ std::string Snapshot::Fingerprint(sql::Connection& c, bool& any) const {
             hash.addData(QByteArrayView(r.data(), static_cast<qsizetype>(r.size())));
             hash.addData(QByteArrayView("\n", 1));
         }
+        if (first && &q == &queries_.front()) *first = std::move(rs);
     }
     const QByteArray h = hash.result();
     return std::string(h.constData(), static_cast<size_t>(h.size()));
@@ -84,12 +85,11 @@ std::string Snapshot::Fingerprint(sql::Connection& c, bool& any) const {
 
 void Snapshot::Take(sql::Connection& c) {
     bool any = false;
-    fingerprint_ = Fingerprint(c, any);
+    sql::Recordset rs;
+    fingerprint_ = Fingerprint(c, any, &rs);
     existed_ = any;
     taken_ = true;
     row_.clear();
-    if (queries_.empty()) return;
-    sql::Recordset rs = c.Execute(queries_.front());
     if (rs.RecordCount() != 1) return;
     for (int i = 0; i < rs.FieldCount(); ++i)
         if (!Carried(rs.FieldName(i))) row_.emplace_back(rs.FieldName(i), rs.Field(i));

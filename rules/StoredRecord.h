@@ -17,7 +17,8 @@
 
 namespace sql {
 class Connection;
-}
+class Recordset;
+}  // namespace sql
 
 namespace rules::records {
 
@@ -66,7 +67,8 @@ class Snapshot {
     std::string ListOlderText() const;
 
   private:
-    std::string Fingerprint(sql::Connection& c, bool& any) const;
+    // `first`, when given, receives the rows the first query read.
+    std::string Fingerprint(sql::Connection& c, bool& any, sql::Recordset* first = nullptr) const;
 
     bool Carried(const std::string& column) const;
 
