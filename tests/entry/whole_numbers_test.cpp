@@ -40,6 +40,7 @@ class WholeNumbersTest : public entryshop::EntryShopTest {
         shop.AddCustomer(101, "Karim Stores").AddCustomer(102, "Bilal Traders");
         AddItem(101, "Tea", 20, 25, "-", "12");
         Exec("insert into BARCODEUSER (Userid, users) values (1, 'Asif')");
+        Exec("insert into Company values (1, 'Brivalto Mart')");
     }
     void TearDown() override {
         open.clear();
@@ -291,7 +292,7 @@ TEST_F(WholeNumbersTest, AFractionInAnyWholeNumberCellOrBoxIsRefusedNamingIt) {
          [](auto& t) {
              auto& w = t.template Editor<reference::frmBranch>();
              w.BranchName.SetText("North");
-             w.CompanyId.SetText("1");
+             EXPECT_TRUE(w.CompanyId.ChooseRowWhere("CompanyName", "Brivalto Mart"));
              w.BranchId.SetText("2.5");
              w.btnSave.Press();
          },
