@@ -404,15 +404,35 @@ std::unique_ptr<QTextDocument> NewDocument() {
     return d;
 }
 
+// The columns of each table block of the layout across a page `width` wide
+// (text blocks get none); whether one of them overflows.
+std::vector<Edges> TableEdges(const Layout& layout, qreal width, bool& overflows) {
+    std::vector<Edges> out(layout.blocks.size());
+    overflows = false;
+    for (size_t i = 0; i < layout.blocks.size(); ++i) {
+        const Block& b = layout.blocks[i];
+        if (b.kind == Block::Kind::Text) continue;
+        out[i] = ColumnEdges(b, width - 2 * kMargin - 12 * b.depth);
+        overflows = overflows || out[i].overflows;
+    }
+    return out;
+}
+
 }  // namespace
 
-PagedReport::PagedReport(const Layout& layout, QSizeF page)
-    : page_(page), pageNumbers_(layout.pageNumbers) {
-    const qreal width = page.width() - 2 * kMargin;
+PagedReport::PagedReport(const Layout& layout, QSizeF page, const std::function<QSizeF()>& wider)
+    : pageNumbers_(layout.pageNumbers) {
+    std::vector<Edges> columns = TableEdges(layout, page.width(), overflows_);
+    if (overflows_ && wider) {
+        page = wider();
+        columns = TableEdges(layout, page.width(), overflows_);
+    }
+    page_ = page;
     doc_ = NewDocument();
     Writer body(*doc_);
     bool any = false;
-    for (const auto& b : layout.blocks) {
+    for (size_t i = 0; i < layout.blocks.size(); ++i) {
+        const Block& b = layout.blocks[i];
         const int indent = 12 * b.depth;
         if (b.kind == Block::Kind::Text) {
             body.Text(b.text, indent);
@@ -421,8 +441,7 @@ PagedReport::PagedReport(const Layout& layout, QSizeF page)
         }
         Head h;
         h.firstBlock = any ? body.BlockNumber() + 1 : 0;
-        const Edges edges = ColumnEdges(b, width - indent);
-        overflows_ = overflows_ || edges.overflows;
+        const Edges& edges = columns[i];
         for (const auto& l : b.head) body.Row(l, edges, b.key, indent);
         for (const auto& l : b.body) body.Row(l, edges, b.key, indent);
         any = any || !b.head.empty() || !b.body.empty();

@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,11 @@ namespace report {
 class PagedReport {
   public:
     // page: the printable area of one page, in the document's pixels.
-    PagedReport(const Layout& layout, QSizeF page);
+    // wider: where a table needs more than that page's width even in its
+    // smallest type, the size of a wider page to set the report on instead
+    // (asked only then); the columns are fitted to it before any row is
+    // set, so no row is laid out twice.
+    PagedReport(const Layout& layout, QSizeF page, const std::function<QSizeF()>& wider = {});
 
     int PageCount() const;
     // Paints page n (1-based) with its top-left corner at the painter's

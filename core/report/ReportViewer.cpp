@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "core/report/PageView.h"
 #include "core/report/Pages.h"
@@ -85,14 +86,17 @@ void ReportViewer::ViewReport() {
     SetUpPage(*printer_);
     // Set in pages of the preview printer's size; printing and the PDF scale
     // those pages rather than setting the whole report again.
-    paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
     // A table that does not fit across a portrait page even in small type
-    // is set again across a landscape one before any of its texts wraps.
-    if (paged_->Overflows() && !landscape_) {
-        landscape_ = true;
-        SetUpPage(*printer_);
-        paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()));
-    }
+    // is set across a landscape one before any of its texts wraps.
+    std::function<QSizeF()> landscape;
+    if (!landscape_)
+        landscape = [this] {
+            landscape_ = true;
+            SetUpPage(*printer_);
+            return QSizeF(printer_->width(), printer_->height());
+        };
+    paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()),
+                                           landscape);
     lines_ = TextLines(laid);
     foundEnd_ = 0;
     foundLine_.clear();
@@ -182,7 +186,7 @@ QString ReportViewer::ExportFolder() const {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-void ReportViewer::PaintPages(QPrinter& printer) {
+void ReportViewer::PrintTo(QPrinter& printer) {
     if (!paged_) return;
     const QSizeF page = paged_->PageSize();
     const int count = paged_->PageCount();
@@ -202,10 +206,6 @@ void ReportViewer::PaintPages(QPrinter& printer) {
         paged_->Paint(p, n);
         p.restore();
     }
-}
-
-void ReportViewer::PrintTo(QPrinter& printer) {
-    PaintPages(printer);
 }
 
 void ReportViewer::PrintReport() {
@@ -229,7 +229,7 @@ bool ReportViewer::ExportPdf(const QString& path) {
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(path);
     SetUpPage(pdf);
-    PaintPages(pdf);
+    PrintTo(pdf);
     return QFileInfo(path).size() > 0;
 }
 

@@ -56,7 +56,9 @@ class ReportViewer : public QWidget {
     QString ExportFolder() const;
     void SetExportFolder(const QString& folder) { exportFolder_ = folder; }
 
-    // Prints on a printer as set up; PrintReport() asks with the print dialog.
+    // Draws the pages on a printer as set up (a real one, a PDF) with
+    // "Page n of m" under each page, as the screen draws them (PageView);
+    // PrintReport() asks with the print dialog.
     void PrintTo(QPrinter& printer);
     void PrintReport();
     // Writes the report as a PDF file; false when the file cannot be written.
@@ -76,10 +78,6 @@ class ReportViewer : public QWidget {
     int FoundPage() const { return foundPage_; }
 
   private:
-    // Draws the document's pages on a printer (a real one, a PDF) with
-    // "Page n of m" under each page; the screen draws them the same way
-    // (PageView).
-    void PaintPages(QPrinter& printer);
     void SetUpPage(QPrinter& printer) const;
     void GoToPage(int page);
     void UpdatePageCounter();

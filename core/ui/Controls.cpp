@@ -35,12 +35,6 @@ void NameControl(QObject* o, const char* name) {
 }
 }  // namespace
 
-bool RunDoubleClickKey(QWidget& box, FocusEvents& events, const QKeyEvent& e) {
-    if (!events.DblClick || !IsCtrlEnter(e)) return false;
-    RunHandler(&box, events.DblClick);
-    return true;
-}
-
 // ---- TextBox ----
 
 TextBox::TextBox(QWidget* parent, const char* name) : QLineEdit(parent) {
@@ -54,7 +48,7 @@ void TextBox::SetNumber(double v) {
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e) {
-    if (RunDoubleClickKey(*this, *this, *e)) {
+    if (RunDoubleClickKey(*this, DblClick, *e)) {
         e->accept();
         return;
     }
@@ -123,7 +117,7 @@ MemoBox::MemoBox(QWidget* parent, const char* name) : QPlainTextEdit(parent) {
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* e) {
-    if (RunDoubleClickKey(*this, *this, *e)) {
+    if (RunDoubleClickKey(*this, DblClick, *e)) {
         e->accept();
         return;
     }
@@ -353,7 +347,7 @@ void DateBox::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    if (RunDoubleClickKey(*this, *this, *e)) {
+    if (RunDoubleClickKey(*this, DblClick, *e)) {
         e->accept();
         return;
     }

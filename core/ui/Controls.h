@@ -39,11 +39,6 @@ struct FocusEvents {
     std::function<void()> DblClick;
 };
 
-// What a double-click on a box does is never for the mouse only: Ctrl+Enter
-// in the box does it too (as in a grid). Runs the box's DblClick for a
-// Ctrl+Enter key press; true when the box has one and it ran.
-bool RunDoubleClickKey(QWidget& box, FocusEvents& events, const QKeyEvent& e);
-
 // A plain or formatted text box.
 class TextBox : public QLineEdit, public KeyEvents, public FocusEvents {
     Q_OBJECT

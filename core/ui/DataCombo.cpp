@@ -334,7 +334,7 @@ void DataCombo::showPopup() {
 }
 
 void DataCombo::keyPressEvent(QKeyEvent* e) {
-    if (RunDoubleClickKey(*this, *this, *e)) {
+    if (RunDoubleClickKey(*this, DblClick, *e)) {
         e->accept();
         return;
     }
@@ -383,7 +383,7 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::KeyPress && !hasFocus()) {
             // Keys reaching the text part directly go through the box's events.
             auto* ke = static_cast<QKeyEvent*>(event);
-            if (RunDoubleClickKey(*this, *this, *ke)) return true;
+            if (RunDoubleClickKey(*this, DblClick, *ke)) return true;
             const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
             if (o.consumed) return true;
             if (o.replaced) {

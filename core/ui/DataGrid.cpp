@@ -546,12 +546,17 @@ bool DataGrid::PressCurrentCellButton() {
     return true;
 }
 
+void DataGrid::ConfirmEditor() {
+    QWidget* ed = editor_;
+    if (!ed) return;
+    commitData(ed);
+    // The commit's handlers may have moved the current cell, which closes
+    // the editor already.
+    if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
+}
+
 bool DataGrid::LeaveGrid(bool forward) {
-    if (QWidget* ed = editor_) {
-        commitData(ed);
-        // The commit's handlers may have closed the editor already.
-        if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
-    }
+    ConfirmEditor();
     return FocusOutOf(*this, forward);
 }
 
@@ -571,7 +576,7 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
     // What a double-click on a row does is never for the mouse only: Ctrl+Enter
     // does it in every grid, Enter too in a list that takes no typing (in
     // an entry grid Enter is the walk along the line).
-    if (IsCtrlEnter(*e) && RunDoubleClick()) {
+    if (RunDoubleClickKey(*this, DblClick, *e)) {
         e->accept();
         return;
     }
@@ -609,9 +614,7 @@ bool DataGrid::EditorEvent(QObject* watched, QEvent* event) {
         const int code = KeyCodeOf(*ke);
         if (IsCtrlEnter(*ke) && DblClick) {
             // The typed text is kept first, as Enter keeps it.
-            QWidget* ed = editor_;
-            commitData(ed);
-            if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
+            ConfirmEditor();
             if (state() != QAbstractItemView::EditingState) setFocus();
             RunDoubleClick();
             return true;
@@ -621,11 +624,7 @@ bool DataGrid::EditorEvent(QObject* watched, QEvent* event) {
                                 code == kKeyDown;
         if (leavesCell) {
             // The handlers read the typed text from the cell: confirm it first.
-            QWidget* ed = editor_;
-            commitData(ed);
-            // The commit's handlers may have moved the current cell, which
-            // closes the editor already.
-            if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
+            ConfirmEditor();
             const KeyOutcome o = DispatchKeyPress(*this, *this, *ke);
             if (!o.consumed && code == kKeyF4 &&
                 !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&

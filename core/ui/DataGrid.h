@@ -198,6 +198,9 @@ class DataGrid : public QTableView, public KeyEvents {
     // the button is pressed (CellAction). False for another cell.
     bool PressCurrentCellButton();
     void EditorCreated(QWidget* editor);
+    // Confirms the text typed into the open cell editor, as Enter or Tab
+    // does, and closes the editor; nothing without one.
+    void ConfirmEditor();
     // A key in a cell editor, before the editor and the delegate see it; true
     // when the grid took it.
     bool EditorEvent(QObject* watched, QEvent* event);

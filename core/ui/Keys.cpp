@@ -132,6 +132,13 @@ bool IsCtrlEnter(const QKeyEvent& e) {
            !(e.modifiers() & Qt::AltModifier);
 }
 
+bool RunDoubleClickKey(QWidget& control, const std::function<void()>& dblClick,
+                       const QKeyEvent& e) {
+    if (!dblClick || !IsCtrlEnter(e)) return false;
+    RunHandler(&control, dblClick);
+    return true;
+}
+
 namespace {
 
 Qt::Key QtKeyOf(int code) {

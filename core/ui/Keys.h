@@ -52,6 +52,10 @@ int ShiftOf(const QKeyEvent& e);
 // Ctrl+Enter (without Alt): the keyboard's double-click, in a grid and in a
 // box whose double-click does something.
 bool IsCtrlEnter(const QKeyEvent& e);
+// What a double-click on a control does is never for the mouse only:
+// Ctrl+Enter does it too, in a grid and in a box. Runs `dblClick` for a
+// Ctrl+Enter key press; true when there is one and it ran.
+bool RunDoubleClickKey(QWidget& control, const std::function<void()>& dblClick, const QKeyEvent& e);
 
 // Sends a key press and release for a key code to a widget, as the keyboard
 // would. Letters are typed lower-case unless shift is given.
