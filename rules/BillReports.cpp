@@ -68,11 +68,8 @@ std::string TimeOfDayFilter(const QTime& from, const QTime& to) {
 // A date range whose From is after its To holds no bill: refused, saying
 // so, rather than shown as an empty report.
 std::string DateRangeRefusal(const BillReportBoxes& b) {
-    if (b.allDates || b.from <= b.to) return {};
-    return "The date \"From\" " + core::ScreenDate(b.from) + " is after \"To\" " +
-           core::ScreenDate(b.to) +
-           ": no bill can fall between them. Put the earlier day in \"From\", or tick \"All "
-           "Date\".";
+    if (b.allDates) return {};
+    return rules::documents::FromAfterToRefusal(b.from, b.to, "bill", "All Date");
 }
 
 // The same for a range of numbers ("Bill From", "Value From").

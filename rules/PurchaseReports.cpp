@@ -132,11 +132,8 @@ std::vector<std::string> PurchaseReportListRows(bool administrator) {
 }
 
 std::string GrnDateRefusal(const GrnDateBoxes& b, const DateBoxUse& use) {
-    if (b.allDates || (use.afterToday && b.afterToday) || b.from <= b.to) return {};
-    return "The date \"From\" " + core::ScreenDate(b.from) + " is after \"To\" " +
-           core::ScreenDate(b.to) +
-           ": no document can fall between them. Put the earlier day in "
-           "\"From\", or tick \"All \".";
+    if (b.allDates || (use.afterToday && b.afterToday)) return {};
+    return rules::documents::FromAfterToRefusal(b.from, b.to, "document", "All ");
 }
 
 std::string GrnDateFilter(const GrnDateBoxes& b, const QDate& today, const DateBoxUse& use) {

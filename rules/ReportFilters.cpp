@@ -85,6 +85,15 @@ CodeList ReadCodeList(std::string_view text, std::string_view boxName, EmptyList
 
 // ---- The date texts ----
 
+std::string FromAfterToRefusal(const QDate& from, const QDate& to, std::string_view what,
+                               std::string_view allBox) {
+    if (from <= to) return {};
+    return "The date \"From\" " + core::ScreenDate(from) + " is after \"To\" " +
+           core::ScreenDate(to) + ": no " + std::string(what) +
+           " can fall between them. Put the earlier day in \"From\", or tick \"" +
+           std::string(allBox) + "\".";
+}
+
 std::string ReportDateRange(const QDate& from, const QDate& to) {
     return "From: " + report::FormatDate(from, "DDDD/DD/MMMM/YYYY") +
            " To: " + report::FormatDate(to, "DDDD/DD/MMMM/YYYY");

@@ -79,6 +79,12 @@ struct CodeList {
 };
 CodeList ReadCodeList(std::string_view text, std::string_view boxName, EmptyList empty);
 
+// Why a date range holds nothing: its From is after its To ("" when not).
+// `what` names what cannot fall between the days ("bill", "document"),
+// `allBox` the tick that sets the range aside ("All Date").
+std::string FromAfterToRefusal(const QDate& from, const QDate& to, std::string_view what,
+                               std::string_view allBox);
+
 // ---- The date texts printed on the reports (English names) ----
 
 // "From: Tuesday/05/July/2011 To: Sunday/10/July/2011"
