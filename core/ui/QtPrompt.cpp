@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace ui {
 
@@ -82,10 +83,30 @@ void ShowAsPlainText(QMessageBox& box) {
     box.setTextFormat(Qt::PlainText);
 }
 
+// A box takes the keyboard while it is open. Once it closes, the window it
+// was shown over is made the active one again: else, where the platform
+// leaves no window active, the keys still reach the control that had them
+// but its window's access keys (Alt+N) do not, and the letter is typed into
+// the box instead.
+class GiveBackActivation {
+  public:
+    GiveBackActivation() : window_(QApplication::activeWindow()) {}
+    GiveBackActivation(const GiveBackActivation&) = delete;
+    GiveBackActivation& operator=(const GiveBackActivation&) = delete;
+    ~GiveBackActivation() {
+        if (window_ && window_->isVisible() && QApplication::activeWindow() != window_)
+            window_->activateWindow();
+    }
+
+  private:
+    QPointer<QWidget> window_;
+};
+
 }  // namespace
 
 Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon,
                          const std::string& title) {
+    GiveBackActivation back;
     QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
                     QString::fromStdString(text), StandardButtonsOf(buttons),
                     QApplication::activeWindow());
@@ -94,6 +115,7 @@ Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon,
 }
 
 Answer QtPrompt::AskDestructive(const std::string& text, Icon icon, const std::string& title) {
+    GiveBackActivation back;
     QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
                     QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
@@ -105,6 +127,7 @@ Answer QtPrompt::AskDestructive(const std::string& text, Icon icon, const std::s
 
 void QtPrompt::MessageWithDetails(const std::string& text, const std::string& details, Icon icon,
                                   const std::string& title) {
+    GiveBackActivation back;
     QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? programTitle_ : title),
                     QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
     ShowAsPlainText(box);
@@ -114,6 +137,7 @@ void QtPrompt::MessageWithDetails(const std::string& text, const std::string& de
 
 std::string QtPrompt::Input(const std::string& text, const std::string& title,
                             const std::string& defaultText) {
+    GiveBackActivation back;
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QString::fromStdString(title.empty() ? programTitle_ : title));
     dialog.setInputMode(QInputDialog::TextInput);

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -90,6 +92,36 @@ TEST(QtPrompt, EveryBoxShowsItsTextAsItStands) {
         ASSERT_TRUE(found);
         EXPECT_EQ(shown.toStdString(), text);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After a box closes, the window it was shown over is the active one again,
+// so its buttons' access keys work at once instead of the letter being typed
+// into the box that had the keyboard.
+TEST(QtPrompt, AfterABoxTheWindowBehindTakesItsAccessKeysAgain) {
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    auto* button = new QPushButton(QStringLiteral("&New"), &window);
+    button->move(0, 40);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    ui::QtPrompt prompt;
+    BoxReader reader;
+    reader.ReadNext();
+    prompt.Message("Supplier: \"Gold\" is not in the list.");
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_N,
+                    Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed == 1; }, 1000));
+    EXPECT_EQ(box->text(), QString());
 }
 
 }  // namespace
