@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -157,6 +158,24 @@ TEST_F(BackupWindowTest, ABackupAndARestoreBringTheDataBack) {
     auto c = sql::DataSources(shop.settings.DataSourceConfig()).Make(core::MainProperties(other));
     c->Open();
     EXPECT_EQ(c->Execute("select count(*) from ITEMS").Field(0).Number(), left);
+}
+
+// Enter (either key) on the focused Backup button presses it, as Space does:
+// the keyboard walks to the button with Enter and goes on pressing Enter.
+TEST_F(BackupWindowTest, EnterOnTheFocusedBackupButtonRunsTheBackup) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "keypad Enter");
+        fs::remove_all(shop.settings.BackupFolder());
+        fs::create_directories(shop.settings.BackupFolder());
+        w->show();
+        w->activateWindow();
+        w->btnBackup->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->btnBackup, key);
+        ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+        const std::string file =
+            st::JoinPath(shop.settings.BackupFolder(), st::BackupFileName("Brivalto", now.date()));
+        EXPECT_TRUE(fs::is_regular_file(file));
+    }
 }
 
 TEST_F(BackupWindowTest, ASecondBackupOfTheDayReplacesTheFirst) {
