@@ -159,6 +159,8 @@ void frmBranch::btnSave_Click() {
                     return save;
                 });
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     ResetForm();
 }

@@ -141,6 +141,8 @@ void frmCategory::btnSave_Click() {
         });
     CategoryId.SetText(saved.key);
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     FillDepartments();
     FillCategoryGrid();

@@ -163,6 +163,8 @@ void frmSections::btnSave_Click() {
             return save;
         });
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     btnNew_Click();
 }

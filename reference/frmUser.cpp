@@ -307,6 +307,8 @@ void frmUser::btnSave_Click() {
             return save;
         });
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     ResetForm();
     FillYears();
