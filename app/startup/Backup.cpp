@@ -133,7 +133,8 @@ std::string NewBackupPath(const std::string& folder, const std::string& database
     std::error_code ec;
     if (!filesOnServer && !fs::exists(fs::symlink_status(JoinPath(folder, day), ec)))
         return JoinPath(folder, day);
-    const std::string timed = day + "-" + when.time().toString(QStringLiteral("HHmmss")).toStdString();
+    const std::string timed =
+        day + "-" + when.time().toString(QStringLiteral("HHmmss")).toStdString();
     if (filesOnServer) return JoinPath(folder, timed);
     std::string name = timed;
     for (int n = 2; fs::exists(fs::symlink_status(JoinPath(folder, name), ec)); ++n)

@@ -145,9 +145,9 @@ void frmBackup::btnBackup_Click() {
         }
     }
     if (!error.empty()) return Fail("The backup was not made.\n\n" + error);
-    Prompt().Message("The database \"" + txtDatabase->Text() + "\" was backed up to " + lastBackup_ +
-                         ".",
-                     ui::Buttons::Ok, ui::Icon::Information);
+    Prompt().Message(
+        "The database \"" + txtDatabase->Text() + "\" was backed up to " + lastBackup_ + ".",
+        ui::Buttons::Ok, ui::Icon::Information);
 }
 
 void frmBackup::btnRestore_Click() {

@@ -115,7 +115,8 @@ class BackupWindowTest : public ::testing::Test {
         ASSERT_EQ(shop.prompt.shown.size(), before + 1) << "a backup that succeeded said nothing";
         const ui::Shown done = shop.prompt.shown.back();
         EXPECT_EQ(done.icon, ui::Icon::Information) << done.text;
-        EXPECT_NE(done.text.find("was backed up to " + w->LastBackupFile() + "."), std::string::npos)
+        EXPECT_NE(done.text.find("was backed up to " + w->LastBackupFile() + "."),
+                  std::string::npos)
             << done.text;
         shop.prompt.shown.pop_back();
     }
