@@ -24,6 +24,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "fixtures/DamagedDb.h"
+#include "fixtures/FullDisk.h"
 #include "fixtures/ProgramObservers.h"
 
 namespace {
@@ -258,6 +259,26 @@ TEST_F(BackupWindowTest, AFolderWithAQuoteOrBlanksIsUsedAsItStands) {
     PressBackup();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_TRUE(fs::is_regular_file(folder + "/" + st::BackupFileName("Brivalto", now.date())));
+}
+
+// A backup folder on a disk without room: the backup says which disk is full
+// and what to do, and leaves no half-written file.
+TEST_F(BackupWindowTest, ABackupOntoAFullDiskNamesTheDisk) {
+    const std::string folder = shop.folder.File("small disk");
+    fs::create_directories(folder);
+    w->txtBackUpPath->SetText(folder);
+    {
+        fixtures::FullDisk disk(folder, 8 * 1024);
+        PressBackup();
+    }
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    const std::string text = shop.prompt.Last().text;
+    EXPECT_NE(text.find("The backup was not made."), std::string::npos) << text;
+    EXPECT_NE(text.find("the disk that holds " + folder + " is full: make room on it"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(w->LastBackupFile(), "");
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST_F(BackupWindowTest, AMissingBackupFolderIsReportedNotACrash) {
