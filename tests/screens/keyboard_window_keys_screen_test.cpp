@@ -40,7 +40,8 @@ class WindowKeyWalk {
         std::vector<Place> places;
         for (QWidget* w : OneOfEachKind(stops)) {
             const QPointer<QWidget> box(w);
-            places.push_back({w->metaObject()->className(), [box] { return box && FocusOn(*box); }});
+            places.push_back(
+                {w->metaObject()->className(), [box] { return box && FocusOn(*box); }});
         }
         // And typing in a cell of the first grid that takes typing.
         std::vector<QPointer<ui::DataGrid>> grids;
@@ -60,8 +61,9 @@ class WindowKeyWalk {
                 SCOPED_TRACE(pressed);
                 BringForward(*alive);
                 if (!place.focus()) continue;
-                Press(*alive, [&] { Keys(keys); }, how + " > " + pressed,
-                      how + " > " + KeysText(keys), depth);
+                Press(
+                    *alive, [&] { Keys(keys); }, how + " > " + pressed,
+                    how + " > " + KeysText(keys), depth);
                 if (!alive) {
                     ADD_FAILURE() << "the key closed its window";
                     return;
@@ -75,7 +77,8 @@ class WindowKeyWalk {
             BringForward(*alive);
             if (!box || !FocusOn(*box)) continue;
             const std::string pressed = how + " > F2 in " + box->objectName().toStdString();
-            Press(*alive, [] { Key(Qt::Key_F2); }, pressed, pressed, depth);
+            Press(
+                *alive, [] { Key(Qt::Key_F2); }, pressed, pressed, depth);
         }
     }
 
