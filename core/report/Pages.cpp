@@ -729,8 +729,7 @@ const QTextDocument& PagedReport::PageDocument(int n) const {
     Writer w(*doc, false);
     const PageStart& s = pages_[n - 1];
     size_t end = items_;
-    if (static_cast<size_t>(n) < pages_.size())
-        end = pages_[n].line + (pages_[n].sub > 0 ? 1 : 0);
+    if (static_cast<size_t>(n) < pages_.size()) end = pages_[n].line + (pages_[n].sub > 0 ? 1 : 0);
     for (size_t k = s.line; k < end; ++k) {
         const size_t b = BlockOf(k);
         const Block& B = fit_->layout.blocks[b];

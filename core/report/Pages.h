@@ -86,9 +86,9 @@ class PagedReport {
 
   private:
     struct PageStart {
-        size_t line = 0;     // the report line the page starts in
-        int sub = 0;         // its visual line the page starts with
-        qreal bottom = 0;    // where the page's last line ends
+        size_t line = 0;        // the report line the page starts in
+        int sub = 0;            // its visual line the page starts with
+        qreal bottom = 0;       // where the page's last line ends
         bool cutAtEnd = false;  // its last report line runs on to the next page
     };
     struct Table;
@@ -102,7 +102,7 @@ class PagedReport {
     std::vector<size_t> blockStart_;  // the first report line of each block
     size_t items_ = 0;
     qreal band_ = 0;
-    qreal height_ = 0;  // a page's body
+    qreal height_ = 0;                            // a page's body
     std::vector<std::unique_ptr<Table>> tables_;  // by block; null for texts
     std::unique_ptr<LineHeights> heights_;
 

@@ -95,8 +95,8 @@ void ReportViewer::ViewReport() {
             SetUpPage(*printer_);
             return QSizeF(printer_->width(), printer_->height());
         };
-    paged_ = std::make_unique<PagedReport>(std::move(laid),
-                                           QSizeF(printer_->width(), printer_->height()), landscape);
+    paged_ = std::make_unique<PagedReport>(
+        std::move(laid), QSizeF(printer_->width(), printer_->height()), landscape);
     lines_.reset();
     whole_.reset();
     foundAt_ = 0;

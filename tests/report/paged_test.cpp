@@ -38,16 +38,19 @@ std::string MoneyText(double v) {
 // month, 13-digit bar codes, names in Latin and Arabic script, figures up to
 // nine digits; the sums each counter's total must show.
 struct LongBillLines {
-    sql::Recordset rows{{"CounterID", "BillDate", "BillNo", "BarCode", "Description", "Qty",
-                         "Price", "Total"}};
+    sql::Recordset rows{
+        {"CounterID", "BillDate", "BillNo", "BarCode", "Description", "Qty", "Price", "Total"}};
     std::map<int, double> counterTotal;
     double grand = 0;
 };
 
 LongBillLines MakeBillLines(int count, bool longNames) {
     static const char* const names[] = {
-        "Basmati rice 5kg", "\u0632\u064a\u062a \u0632\u064a\u062a\u0648\u0646 1 \u0644\u062a\u0631",
-        "Olive oil 1l", "\u062e\u0628\u0632 \u0639\u0631\u0628\u064a", "Brown loaf",
+        "Basmati rice 5kg",
+        "\u0632\u064a\u062a \u0632\u064a\u062a\u0648\u0646 1 \u0644\u062a\u0631",
+        "Olive oil 1l",
+        "\u062e\u0628\u0632 \u0639\u0631\u0628\u064a",
+        "Brown loaf",
         "\u0634\u0627\u064a \u0623\u062e\u0636\u0631 Green tea 100g"};
     LongBillLines b;
     const int perCounter = (count + 4) / 5;
@@ -59,8 +62,9 @@ LongBillLines MakeBillLines(int count, bool longNames) {
         std::snprintf(date, sizeof date, "2026-%02d-%02d 00:00:00", month, day);
         std::string name = names[i % 6];
         if (longNames && i % 7 == 0)
-            name += " with a long description that runs on over several words \u0641\u064a "
-                    "\u0627\u0644\u0633\u0648\u0642";
+            name +=
+                " with a long description that runs on over several words \u0641\u064a "
+                "\u0627\u0644\u0633\u0648\u0642";
         const double qty = 1 + i % 4;
         const double price = i % 53 == 0 ? 123456789.25 : 10.5 + i % 900;
         const double total = qty * price;
@@ -159,10 +163,9 @@ TEST_P(LongReportPages, AreThePagesOfTheWholeDocument) {
             found = true;
             const QStringList shown = paged.PageLines(paged.PageOfLine(k));
             const QString figure = QString::fromStdString(MoneyText(total));
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                                    [&](const QString& l) {
-                                        return l.startsWith(label) && l.contains(figure);
-                                    }))
+            EXPECT_TRUE(std::any_of(
+                shown.begin(), shown.end(),
+                [&](const QString& l) { return l.startsWith(label) && l.contains(figure); }))
                 << label.toStdString() << " " << figure.toStdString() << " on page "
                 << paged.PageOfLine(k);
         }
@@ -170,7 +173,8 @@ TEST_P(LongReportPages, AreThePagesOfTheWholeDocument) {
     }
     const QStringList last = paged.PageLines(paged.PageCount());
     EXPECT_TRUE(std::any_of(last.begin(), last.end(), [&](const QString& l) {
-        return l.startsWith("Grand Total") && l.contains(QString::fromStdString(MoneyText(lines.grand)));
+        return l.startsWith("Grand Total") &&
+               l.contains(QString::fromStdString(MoneyText(lines.grand)));
     }));
 }
 
@@ -179,19 +183,21 @@ const std::string kLongTitle =
     "day and the counter totals under each counter, printed for the office \u0641\u064a "
     "\u0627\u0644\u0645\u0643\u062a\u0628 and for the owner, who reads it at the end of the month";
 
-INSTANTIATE_TEST_SUITE_P(
-    Listings, LongReportPages,
-    ::testing::Values(
-        ListingCase{"landscape", 3000, true, false, false, 1, "Bill Detail Report", true, false},
-        ListingCase{"each day on a page of its own", 2500, false, true, false, 1, kLongTitle, true, false},
-        ListingCase{"names that wrap on a narrow page", 1500, false, false, true, 0.55, kLongTitle,
-             true, true},
-        ListingCase{"a year of lines", 200000, true, false, true, 1, "Bill Detail Report", false, false}),
-    [](const ::testing::TestParamInfo<ListingCase>& param) {
-        std::string n = param.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Listings, LongReportPages,
+                         ::testing::Values(ListingCase{"landscape", 3000, true, false, false, 1,
+                                                       "Bill Detail Report", true, false},
+                                           ListingCase{"each day on a page of its own", 2500, false,
+                                                       true, false, 1, kLongTitle, true, false},
+                                           ListingCase{"names that wrap on a narrow page", 1500,
+                                                       false, false, true, 0.55, kLongTitle, true,
+                                                       true},
+                                           ListingCase{"a year of lines", 200000, true, false, true,
+                                                       1, "Bill Detail Report", false, false}),
+                         [](const ::testing::TestParamInfo<ListingCase>& param) {
+                             std::string n = param.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 }  // namespace
