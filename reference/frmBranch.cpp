@@ -143,7 +143,7 @@ void frmBranch::btnSave_Click() {
     // An empty code box is a new branch, numbered inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(BranchId.Text());
     const RowSaved saved =
-        SaveRow(Session(), {"Branch", "BranchId", "", "Branch"},
+        SaveEdited({"Branch", "BranchId", "", "Branch"},
                 typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
                     RowSave save = Replacing("Branch", "BranchID=" + key);
                     save.deleteSql = "delete from branch where branchid=" + key;
@@ -158,6 +158,7 @@ void frmBranch::btnSave_Click() {
                         "," + q(Active.Text()) + "," + ComboKey(CompanyId, "CompanyID") + ") ";
                     return save;
                 });
+    if (saved.declined) return;
     TellSaved(saved);
     DropPicked();
     ResetForm();

@@ -113,7 +113,7 @@ void frmOption::cmdSave_Click() {
     // The list's second column is the table's text column.
     const std::string textColumn = grid.Cols() >= 2 ? grid.ColumnName(1) : std::string();
     const RowSaved saved =
-        SaveRow(Session(), {table_, key_, "", "Code"}, isNew ? std::string() : NumberText(typed),
+        SaveEdited({table_, key_, "", "Code"}, isNew ? std::string() : NumberText(typed),
                 isNew ? offered_ : std::string(), [&](const std::string& code) {
                     RowSave save = Replacing(table_, key_ + "=" + code);
                     // Each text is unique in its table: saving it under a code
@@ -130,6 +130,7 @@ void frmOption::cmdSave_Click() {
                                      sql::Quote(description) + ")";
                     return save;
                 });
+    if (saved.declined) return;
     TellSaved(saved);
     DropPicked();
     if (!saved.saved) return;

@@ -127,8 +127,7 @@ void frmOption2::cmdSave_Click() {
     // replaces a row of the same text and parent, which a save of a picked
     // row merges into itself.
     const std::string typed = sql::TrimBlanksAndTabs(IntCode.Text());
-    const RowSaved saved = SaveRow(
-        Session(), {table_, k, "", "Code"}, typed.empty() ? std::string() : NumberText(typed), "",
+    const RowSaved saved = SaveEdited({table_, k, "", "Code"}, typed.empty() ? std::string() : NumberText(typed), "",
         [&](const std::string& code) {
             RowSave save = Replacing(table_, k + "=" + code);
             save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code +
@@ -143,6 +142,7 @@ void frmOption2::cmdSave_Click() {
                              " ) ";
             return save;
         });
+    if (saved.declined) return;
     TellSaved(saved);
     DropPicked();
     if (!saved.saved) return;

@@ -160,7 +160,7 @@ void frmSupplier::btnSave_Click() {
     // An empty code box is a new supplier, numbered inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(SupplierId.Text());
     const RowSaved saved =
-        SaveRow(Session(), {"Supplier", "SupplierId", "", "Supplier"},
+        SaveEdited({"Supplier", "SupplierId", "", "Supplier"},
                 typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
                     // The supplier's type is set by other parts of the program; it stays.
                     RowSave save = Replacing("Supplier", "SupplierID=" + key);
@@ -180,6 +180,7 @@ void frmSupplier::btnSave_Click() {
                         "," + n(WebSite) + ")";
                     return save;
                 });
+    if (saved.declined) return;
     TellSaved(saved);
     DropPicked();
     ResetForm();

@@ -287,8 +287,7 @@ void frmUser::btnSave_Click() {
     }
     // An empty code box is a new user, numbered inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(UserId.Text());
-    const RowSaved saved = SaveRow(
-        Session(), {"UserMaster", "UserID", "", "User"},
+    const RowSaved saved = SaveEdited({"UserMaster", "UserID", "", "User"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& id) {
             // The designation and the joining date have no box that writes them: the
             // new row keeps what the stored one holds.
@@ -306,6 +305,7 @@ void frmUser::btnSave_Click() {
                 std::to_string(BarCode.Value()) + "," + sql::Quote(*counters) + ")";
             return save;
         });
+    if (saved.declined) return;
     TellSaved(saved);
     DropPicked();
     ResetForm();
