@@ -112,9 +112,17 @@ void PageView::ApplyZoom() {
             std::max<qreal>(0.05, viewport()->width() / (paper_.width() + 2 * kGap));
         factor_ = scale / screen;
     }
+    // The place on the page at the top of the view stays there: the scroll
+    // bar counts screen pixels, so a new scale alone would show another page
+    // under the same counter.
     const int keep = current_;
+    const QPointF top = mapToScene(QPoint(0, 0));
     moving_ = true;
     setTransform(QTransform::fromScale(factor_ * screen, factor_ * screen));
+    if (!items_.empty()) {
+        QScrollBar* down = verticalScrollBar();
+        down->setValue(down->value() + mapFromScene(top).y());
+    }
     moving_ = false;
     current_ = keep;
 }

@@ -95,9 +95,11 @@ void ReportViewer::ViewReport() {
             SetUpPage(*printer_);
             return QSizeF(printer_->width(), printer_->height());
         };
-    paged_ = std::make_unique<PagedReport>(laid, QSizeF(printer_->width(), printer_->height()),
-                                           landscape);
-    lines_ = TextLines(laid);
+    paged_ = std::make_unique<PagedReport>(
+        std::move(laid), QSizeF(printer_->width(), printer_->height()), landscape);
+    lines_.reset();
+    whole_.reset();
+    foundAt_ = 0;
     foundEnd_ = 0;
     foundLine_.clear();
     foundPage_ = 0;
@@ -112,24 +114,39 @@ void ReportViewer::ViewReport() {
 }
 
 bool ReportViewer::SearchText(const QString& text) {
-    QTextDocument* doc = Document();
-    if (!doc || text.isEmpty()) return false;
-    QTextCursor found = doc->find(text, foundEnd_);
-    if (found.isNull() && foundEnd_ > 0) found = doc->find(text, 0);
-    if (found.isNull()) {
-        foundLine_.clear();
-        foundPage_ = 0;
-        return false;
+    if (!paged_ || text.isEmpty()) return false;
+    const size_t total = paged_->LinesCounted();
+    // from where the last search found its text, then from the top again
+    for (const bool again : {false, true}) {
+        if (again && foundAt_ == 0 && foundEnd_ == 0) break;
+        const size_t from = again ? 0 : foundAt_;
+        for (size_t line = from; line < total; ++line) {
+            const QString shown = paged_->LineText(line);
+            const int start = !again && line == foundAt_ ? foundEnd_ : 0;
+            const int at = shown.indexOf(text, start, Qt::CaseInsensitive);
+            if (at < 0) continue;
+            foundAt_ = line;
+            foundEnd_ = at + static_cast<int>(text.size());
+            foundLine_ = shown;
+            foundPage_ = paged_->PageOfLine(line);
+            GoToPage(foundPage_);
+            return true;
+        }
     }
-    foundEnd_ = found.selectionEnd();
-    foundLine_ = found.block().text();
-    foundPage_ = paged_->PageOfPosition(found.selectionStart());
-    GoToPage(foundPage_);
-    return true;
+    foundLine_.clear();
+    foundPage_ = 0;
+    return false;
 }
 
 QTextDocument* ReportViewer::Document() const {
-    return paged_ ? paged_->Document() : nullptr;
+    if (!paged_) return nullptr;
+    if (!whole_) whole_ = paged_->WholeDocument();
+    return whole_.get();
+}
+
+const std::vector<std::string>& ReportViewer::ShownLines() const {
+    if (!lines_) lines_ = paged_ ? TextLines(paged_->Laid()) : std::vector<std::string>{};
+    return *lines_;
 }
 
 void ReportViewer::SetZoom(int percent) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ class ReportViewer : public QWidget {
 
     // What is shown: the laid-out lines (as the text renderer gives them) and
     // the document behind the preview (null before the first report).
-    const std::vector<std::string>& ShownLines() const { return lines_; }
+    // The lines are joined when first asked for, the document set whole
+    // (one long document, in pages) when first asked for.
+    const std::vector<std::string>& ShownLines() const;
     QTextDocument* Document() const;
     int PageCount() const;
 
@@ -84,7 +87,8 @@ class ReportViewer : public QWidget {
 
     std::shared_ptr<Design> source_;
     std::unique_ptr<PagedReport> paged_;
-    std::vector<std::string> lines_;
+    mutable std::optional<std::vector<std::string>> lines_;
+    mutable std::unique_ptr<QTextDocument> whole_;
     std::unique_ptr<QPrinter> printer_;
     PageView* preview_ = nullptr;
     QToolBar* bar_ = nullptr;
@@ -93,7 +97,8 @@ class ReportViewer : public QWidget {
     QString exportFolder_;
     int zoom_ = 0;
     bool landscape_ = false;
-    int foundEnd_ = 0;  // where the next search starts
+    size_t foundAt_ = 0;  // the line and place in it where the next search starts
+    int foundEnd_ = 0;
     QString foundLine_;
     int foundPage_ = 0;
 };

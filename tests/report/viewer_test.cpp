@@ -804,6 +804,43 @@ TEST_F(ShowReportTest, ThePageCounterFollowsTheButtons) {
     }
 }
 
+// The page at the top of the view, as the operator sees it: the sheet under
+// a point just inside the view's top edge.
+int PageAtTop(report::ReportViewer& v) {
+    QGraphicsView* view = v.Preview();
+    const QPoint probe(view->viewport()->width() / 2, 24);
+    for (QGraphicsItem* item : view->items(probe))
+        if (item->data(0).toInt() > 0) return item->data(0).toInt();
+    return 0;
+}
+
+// A zoom keeps the page shown: at page 5 a zoom to 200% showed page 3 and
+// one to 50% page 9, while the counter still said 5 and Next went to 6.
+TEST_F(ShowReportTest, AZoomKeepsThePageShown) {
+    AddItems(700);
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    frmPrint* window = reports->OpenViewer();
+    window->resize(900, 700);
+    QCoreApplication::processEvents();
+    ReportViewer& v = Viewer();
+    ASSERT_GE(v.PageCount(), 9);
+    for (const int zoom : {200, 50, 125, 0, 75}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        v.FirstPage();
+        for (int i = 0; i < 4; ++i) v.NextPage();
+        ASSERT_EQ(PageAtTop(v), 5);
+        v.SetZoom(zoom);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(PageAtTop(v), 5);
+        EXPECT_EQ(v.CurrentPage(), 5);
+        EXPECT_EQ(CounterShown(v), QStringLiteral("5 / %1").arg(v.PageCount()));
+        v.NextPage();
+        EXPECT_EQ(PageAtTop(v), 6);
+        EXPECT_EQ(v.CurrentPage(), 6);
+        v.SetZoom(100);
+    }
+}
+
 // A text search goes from the place it last found its text onwards, shows
 // the page that holds it, and starts from the top again past the end.
 TEST_F(ShowReportTest, ASearchFindsTheTextAndShowsItsPage) {
