@@ -100,13 +100,15 @@ std::vector<std::pair<std::string, std::string>> frmItemManager::BookBoxes() con
 std::vector<frmItemManager::NewBox> frmItemManager::NewBoxes() {
     std::vector<NewBox> out;
     auto number = [&](const char* column, ui::TextBox& box) {
-        out.push_back({column, [&box] { return box.Text(); },
-                       [&box](const sql::Value& v) { box.SetNumber(v.IsNull() ? 0 : v.Number()); }});
+        out.push_back(
+            {column, [&box] { return box.Text(); },
+             [&box](const sql::Value& v) { box.SetNumber(v.IsNull() ? 0 : v.Number()); }});
     };
     auto text = [&](const char* column, auto& box) {
         out.push_back({column, [&box] { return box.Text(); },
                        [&box](const sql::Value& v) {
-                           box.SetText(v.IsNull() ? std::string() : sql::TrimBlanksAndTabs(v.Text()));
+                           box.SetText(v.IsNull() ? std::string()
+                                                  : sql::TrimBlanksAndTabs(v.Text()));
                        }});
     };
     number("COST", Cost);
@@ -143,8 +145,8 @@ bool frmItemManager::MayReplaceTyped(rules::items::ItemRecord& r) {
     rules::records::Snapshot stored = rules::items::StoredItem(barcode);
     stored.Take(Main());
     if (!stored.Existed()) return true;
-    const sql::Recordset row =
-        Main().Execute("select * from ITEMS where BARCODE=?", {sql::Value(static_cast<std::int64_t>(barcode))});
+    const sql::Recordset row = Main().Execute("select * from ITEMS where BARCODE=?",
+                                              {sql::Value(static_cast<std::int64_t>(barcode))});
     const std::string name = sql::TrimBlanksAndTabs(row.Text("Description"));
     if (Prompt().AskDestructive(
             "Bar Code " + std::to_string(barcode) + " is the stored item \"" + name +

@@ -147,7 +147,8 @@ void frmSections::btnSave_Click() {
     // An empty code box is a new section, numbered within its department
     // and category inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(SectionID.Text());
-    const RowSaved saved = SaveEdited({"Sections", "SectionID", "DepartmentID= " + department + " and CategoryID = " + category,
+    const RowSaved saved = SaveEdited(
+        {"Sections", "SectionID", "DepartmentID= " + department + " and CategoryID = " + category,
          "Section"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
             RowSave save = Replacing("Sections", SectionKey(department, category, code));
@@ -170,10 +171,11 @@ void frmSections::btnDelete_Click() {
     const std::string key =
         SectionKey(DepartmentKey(), CategoryKey(), NumberText(SectionID.Text()));
     const std::string name = sql::TrimBlanksAndTabs(SectionName.Text());
-    DeleteRow(Session(), DeleteStatement(), Picked("Sections", key),
-              {"select count(*) from ITEMS where " + key,
-               "Section " + NumberText(SectionID.Text()) + (name.empty() ? "" : " \"" + name + "\""),
-               "Move its items to another section in the item window first."});
+    DeleteRow(
+        Session(), DeleteStatement(), Picked("Sections", key),
+        {"select count(*) from ITEMS where " + key,
+         "Section " + NumberText(SectionID.Text()) + (name.empty() ? "" : " \"" + name + "\""),
+         "Move its items to another section in the item window first."});
     btnNew_Click();
 }
 

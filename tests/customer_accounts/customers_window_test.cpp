@@ -225,7 +225,9 @@ TEST_F(CustomerWindowTest, ASavedCustomerKeepsAnotherComputersChangeAndItsTrueBa
         w->btnSave_Click();
         EXPECT_EQ(Rows(customer), (Strings{"Karim Stores|042-999|100|40|60"}));
         EXPECT_TRUE(std::any_of(prompt.shown.begin(), prompt.shown.end(), [](const ui::Shown& m) {
-            return m.text.find("Customer 101 was changed in another window or on another computer") != std::string::npos;
+            return m.text.find(
+                       "Customer 101 was changed in another window or on another computer") !=
+                   std::string::npos;
         })) << (prompt.Count() ? prompt.Last().text : "");
     }
     {
@@ -282,7 +284,8 @@ TEST_F(CustomerWindowTest, APickFromAListOlderThanTheStoredCustomerReadsTheListA
     Pick("101");
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text,
-              "Customer 101 was changed in another window or on another computer after this window's list was read: "
+              "Customer 101 was changed in another window or on another computer after this "
+              "window's list was read: "
               "the list is read again. Pick it again.");
     EXPECT_EQ(w->SupplierId.Text(), "");
     EXPECT_EQ(w->PHONE.Text(), "");
@@ -451,8 +454,7 @@ namespace {
 // save asks first (default No), naming the customer; No leaves it stored as
 // it was and keeps the typing.
 TEST_F(CustomerWindowTest, ATypedCodeOfAStoredCustomerIsAskedAboutFirst) {
-    const std::string customer =
-        "select SupplierName, Phone from Customer where SupplierID = 102";
+    const std::string customer = "select SupplierName, Phone from Customer where SupplierID = 102";
     for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
         w->ResetForm();
         w->SupplierId.setFocus();

@@ -391,7 +391,8 @@ TEST_F(GrnNoteWindowTest, EditReloadsANoteChangedOnAnotherComputerUnlessTypedOve
                         << row << " " << ::testing::PrintToString(rows);
                 EXPECT_EQ(std::find(rows.begin(), rows.end(), "N|1|200|6|6"), rows.end());
             } else {
-                EXPECT_TRUE(Shown("Note 4000001 was changed in another window or on another computer"))
+                EXPECT_TRUE(
+                    Shown("Note 4000001 was changed in another window or on another computer"))
                     << (prompt.Count() ? prompt.Last().text : "");
                 EXPECT_FALSE(Shown("was taken back for editing"));
                 EXPECT_EQ(Rows(stored), after);

@@ -300,8 +300,9 @@ TEST_F(ItemSaveTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     EXPECT_EQ(Rows(item), (Strings{"Basmati Rice 5 kg|1500"}));
     EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 
     // The list still shows 1,416: picking the item there reads the list
@@ -313,8 +314,9 @@ TEST_F(ItemSaveTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     const int c = w->ItemGrid.FindColumn("BARCODE");
     w->ItemGrid.ChooseCell(0, c);
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
     EXPECT_EQ(w->BarCode.Text(), "");
     ASSERT_TRUE(Load(1001));
@@ -543,9 +545,9 @@ TEST_F(ItemSaveTest, AnOrderOfTheItemSavedInAnotherWindowRefusesNothing) {
     w->btnSave.Press();
     EXPECT_EQ(One("select Price from ITEMS where BARCODE=1001"), "1700");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find(
-                  "Item 1001 was changed in another window or on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 }
 

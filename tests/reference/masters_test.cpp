@@ -185,7 +185,8 @@ TEST_F(DepartmentTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     w->btnSave.Press();
     EXPECT_EQ(Rows(stored), (std::vector<std::string>{"Fruit|5|2"}));
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Department 4 was changed in another window or on another computer"),
+    EXPECT_NE(prompt.Last().text.find(
+                  "Department 4 was changed in another window or on another computer"),
               std::string::npos)
         << prompt.Last().text;
     EXPECT_TRUE(w->IsLoaded());
@@ -197,7 +198,8 @@ TEST_F(DepartmentTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
     w->GrdDepartment_DblClick();
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Department 4 was changed in another window or on another computer"),
+    EXPECT_NE(prompt.Last().text.find(
+                  "Department 4 was changed in another window or on another computer"),
               std::string::npos);
     EXPECT_EQ(w->DepartmentId.Text(), "");
     ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
@@ -497,8 +499,9 @@ TEST_F(SectionsTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
     EXPECT_EQ(One("select CategoryName from Category where DepartmentID=1 and CategoryID=2"),
               "Black Tea");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Category 2 was changed in another window or on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Category 2 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 }
 
@@ -627,8 +630,9 @@ namespace {
 // written over nor deleted without a word.
 TEST_F(CategoryTest, ItsOwnSaveIsWhatItsNextSaveAndDeleteCompareWith) {
     fixtures::Shop(*db).AddCategory(1, "Rice", 1).AddCategory(2, "Tea", 1);
-    const std::string stored = "select CategoryName from Category where DepartmentID=1 and "
-                               "CategoryID=1";
+    const std::string stored =
+        "select CategoryName from Category where DepartmentID=1 and "
+        "CategoryID=1";
     auto w = Open();
     ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Rice"));
     w->GrdCategory_DblClick();
@@ -676,8 +680,9 @@ TEST_F(CategoryTest, ItsOwnSaveIsWhatItsNextSaveAndDeleteCompareWith) {
 // not open: asked first, default No, naming it; No leaves it as stored.
 TEST_F(CategoryTest, ATypedCodeOfAStoredCategoryIsAskedAboutFirst) {
     fixtures::Shop(*db).AddCategory(1, "Rice", 1).AddCategory(1, "Veg", 2);
-    const std::string stored = "select CategoryName from Category where DepartmentID=1 and "
-                               "CategoryID=1";
+    const std::string stored =
+        "select CategoryName from Category where DepartmentID=1 and "
+        "CategoryID=1";
     for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
         auto w = Open();
         ChooseDepartment(*w, "Grocery");

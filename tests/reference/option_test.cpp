@@ -251,7 +251,8 @@ TEST_F(OptionTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
         EXPECT_EQ(Rows("select Userid, users from BARCODEUSER"),
                   std::vector<std::string>{"4|Asif Ali"});
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_NE(prompt.Last().text.find("BARCODEUSER 4 was changed in another window or on another computer"),
+        EXPECT_NE(prompt.Last().text.find(
+                      "BARCODEUSER 4 was changed in another window or on another computer"),
                   std::string::npos)
             << prompt.Last().text;
     }
@@ -347,8 +348,9 @@ TEST_F(Option2Test, ASaveAfterAnotherComputersDeleteWritesNothing) {
     w->cmdSave.Press();
     EXPECT_EQ(Rows("select CurrencyID from Currency"), std::vector<std::string>{"1"});
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Currency 2 was deleted in another window or on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Currency 2 was deleted in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 }
 

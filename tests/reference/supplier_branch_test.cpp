@@ -105,8 +105,9 @@ TEST_F(SupplierTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     EXPECT_EQ(Rows(Stored()), after);
     EXPECT_EQ(One("select Phone from Supplier where SupplierID=3"), "042-777");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Supplier 3 was changed in another window or on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Supplier 3 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 }
 
@@ -267,7 +268,8 @@ TEST_F(BranchTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
         (save ? w->btnSave : w->btnDelete).Press();
         EXPECT_EQ(One("select BranchID, BranchName, NickName from Branch"), "2|Gulberg III|NULL");
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_NE(prompt.Last().text.find("Branch 2 was changed in another window or on another computer"),
+        EXPECT_NE(prompt.Last().text.find(
+                      "Branch 2 was changed in another window or on another computer"),
                   std::string::npos)
             << prompt.Last().text;
     }

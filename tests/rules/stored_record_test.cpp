@@ -59,10 +59,12 @@ TEST_F(StoredRecordTest, WhatCountsAsAChangeOfTheRecordAsRead) {
         AddItem(10, "Basmati Rice 5 kg", 1416.1, 1600);
         AddItem(30, "Sugar 1 kg", 98.35, 120);
         Exec("update ITEMS set [Row]=1, PurchaseQty=0, SaleQty=0, Packing='12' where BARCODE=10");
-        Exec("insert into PODetail (PoNo, Types, BarCode, Qty, Cost) values (4000001, 1, 10, 5, "
-             "1416.1)");
-        Exec("insert into PODetail (PoNo, Types, BarCode, Qty, Cost) values (4000001, 1, 30, 12, "
-             "98.35)");
+        Exec(
+            "insert into PODetail (PoNo, Types, BarCode, Qty, Cost) values (4000001, 1, 10, 5, "
+            "1416.1)");
+        Exec(
+            "insert into PODetail (PoNo, Types, BarCode, Qty, Cost) values (4000001, 1, 30, 12, "
+            "98.35)");
         rules::records::Snapshot order(
             "Order 4000001", {"select BarCode, Qty, Cost from PODetail where PoNo=4000001"});
         rules::records::Snapshot item = rules::items::StoredItem(10);
