@@ -267,9 +267,8 @@ int main(int argc, char** argv) {
         }
         const std::string name = "bill listing (1 All Bill Report), " + what;
         char buf[512];
-        std::snprintf(buf, sizeof buf,
-                      "first page %.2f s, shell's first row %.3f s: ratio %s", bench::Median(programFirst),
-                      bench::Median(shellFirst), first.Text().c_str());
+        std::snprintf(buf, sizeof buf, "first page %.2f s, shell's first row %.3f s: ratio %s",
+                      bench::Median(programFirst), bench::Median(shellFirst), first.Text().c_str());
         bench::PrintFigure("report_listing", name, last.rows, buf);
         std::snprintf(buf, sizeof buf, "full count %.2f s (%d pages), shell -list %.2f s: ratio %s",
                       bench::Median(programAll), last.pages, bench::Median(shellAll),

@@ -14,14 +14,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTest>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextDocument>
 #include <cmath>
 #include <filesystem>
@@ -991,8 +991,8 @@ TEST_F(ShowReportTest, ACancelledExportLeavesNoFile) {
     old.write("an earlier export");
     old.close();
     int printed = 0;
-    auto cancelAtPage3 = QObject::connect(
-        &v, &ReportViewer::Progress, &v, [&](const QString& what, long long done) {
+    auto cancelAtPage3 =
+        QObject::connect(&v, &ReportViewer::Progress, &v, [&](const QString& what, long long done) {
             if (what != "Printing pages") return;
             printed = static_cast<int>(done);
             if (done == 3) v.Cancel();
@@ -1017,6 +1017,7 @@ TEST_F(ShowReportTest, ACancelledExportLeavesNoFile) {
     QProcess p;
     p.start("pdfinfo", {path});
     ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
-                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(v.PageCount()))));
+    EXPECT_TRUE(
+        QString::fromUtf8(p.readAllStandardOutput())
+            .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(v.PageCount()))));
 }
