@@ -62,7 +62,8 @@ class frmSetting : public QDialog {
     std::function<void(int sent, std::string& text)> beforeSend;
 
   private:
-    ui::CommandButton* AddButton(const char* control, int row, int column, void (frmSetting::*handler)());
+    ui::CommandButton* AddButton(const char* control, int row, int column,
+                                 void (frmSetting::*handler)());
     void RunButton(const char* control);
 
     core::Session& session_;

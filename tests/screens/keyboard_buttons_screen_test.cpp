@@ -79,8 +79,9 @@ QWidget* BoxBefore(QWidget& window, QWidget& button) {
         if (w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&window) ||
             !w->isEnabled())
             continue;
-        const bool box = (qobject_cast<ui::TextBox*>(w) && !qobject_cast<ui::TextBox*>(w)->isReadOnly()) ||
-                         qobject_cast<ui::DateBox*>(w) || qobject_cast<ui::DataCombo*>(w);
+        const bool box =
+            (qobject_cast<ui::TextBox*>(w) && !qobject_cast<ui::TextBox*>(w)->isReadOnly()) ||
+            qobject_cast<ui::DateBox*>(w) || qobject_cast<ui::DataCombo*>(w);
         return box ? w : nullptr;
     }
     return nullptr;
@@ -155,13 +156,13 @@ TEST(Buttons, EnterOnAFocusedButtonPressesItInEveryWindow) {
           "FrmDepartment.btnSave", "frmItemManager.btnNew", "frmItemManager.btnRateList",
           "FrmBillReport.BtnPrint", "FrmDailyReport.BtnPrint", "frmSetting.btnParties",
           "frmCustomers.btnSave", "frmBackup.btnBackup", "TableLists.btnMargin"})
-        EXPECT_TRUE(pressed.count(button)) << button << " was not pressed by Enter; pressed:" << all;
+        EXPECT_TRUE(pressed.count(button))
+            << button << " was not pressed by Enter; pressed:" << all;
     std::string boxes;
     for (const std::string& b : walked) boxes += " " + b;
-    for (const char* box :
-         {"frmBackup.txtBackUpPath", "frmCustomers.WebSite", "frmSupplier.WebSite",
-          "frmFloorSale.PoDate", "frmPurchaseOrder.SPDate", "FrmDailyReport.dbBillDate",
-          "TableLists.TDate", "frmUser.dbYear"})
+    for (const char* box : {"frmBackup.txtBackUpPath", "frmCustomers.WebSite",
+                            "frmSupplier.WebSite", "frmFloorSale.PoDate", "frmPurchaseOrder.SPDate",
+                            "FrmDailyReport.dbBillDate", "TableLists.TDate", "frmUser.dbYear"})
         EXPECT_TRUE(walked.count(box)) << box << " was not walked from; walked:" << boxes;
     if (qEnvironmentVariableIsSet("BACKOFFICE_WALK_LIST"))
         std::cout << "pressed:" << all << "\nwalked:" << boxes << "\n";
