@@ -74,9 +74,6 @@ frmBackup::frmBackup(core::Session& session, QWidget* parent)
     btnBackup = new ui::CommandButton(this, "btnBackup", QStringLiteral("Backup"));
     btnRestore = new ui::CommandButton(this, "btnRestore", QStringLiteral("Restore"));
     BtnClose = new ui::CommandButton(this, "BtnClose", QStringLiteral("Close"));
-    // Enter on a focused button presses it, as Space does: the keyboard
-    // walks here with Enter and goes on with Enter.
-    for (auto* b : {btnBackup, btnRestore, BtnClose}) b->setAutoDefault(true);
     txtBackUpPath->setMinimumWidth(320);
 
     auto* grid = new QGridLayout(this);
