@@ -88,7 +88,7 @@ bool OutOfRoom(sqlite3* db, int rc) {
 // What went wrong with a database file, in the operator's words; `db` (when
 // given) tells a disk without room from other input and output errors.
 std::string FileProblem(int rc, const std::string& file, sqlite3* db = nullptr) {
-    if (OutOfRoom(db, rc)) return "the disk that holds " + file + " is full";
+    if (OutOfRoom(db, rc)) return FullDiskText(file);
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
             return "the file " + file + " is not a database";
@@ -96,8 +96,6 @@ std::string FileProblem(int rc, const std::string& file, sqlite3* db = nullptr) 
             return "the database file " + file + " is damaged";
         case SQLITE_READONLY:
             return "the database file " + file + " is read-only";
-        case SQLITE_FULL:
-            return "the disk that holds " + file + " is full";
         case SQLITE_CANTOPEN:
             return "the file " + file + " cannot be opened";
         case SQLITE_PERM:
@@ -152,8 +150,11 @@ void SqliteConnection::Fail(int rc, const std::string& context) const {
     int ext = LastErrorIs(rc) ? sqlite3_extended_errcode(db_) : rc;
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
         throw DbError(msg, kDuplicateKeyError);
-    if ((ext & 0xff) == SQLITE_IOERR && LastErrorIs(rc) && OutOfRoom(db_, ext))
-        msg = FileProblem(ext, path_, db_) + " (" + msg + ")";
+    // A full disk is named, with what to do, whatever step met it (a
+    // statement, the commit): SQLite says "database or disk is full" or, with
+    // a few KiB left, "disk I/O error".
+    if (OutOfRoom(LastErrorIs(rc) ? db_ : nullptr, ext))
+        throw DbError(FileProblem(ext, path_, db_) + " (" + msg + ")", kDiskFullError);
     if (!context.empty()) msg += " (" + context + ")";
     throw DbError(msg);
 }
