@@ -307,7 +307,8 @@ TEST_F(OrderLabels, AfterEveryRunTheSettingsGridShowsTheTable) {
     prompt.Clear();
     EXPECT_FALSE(g.EditCell(0, g.ColumnAt("X1"), "58"));
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("changed in another window or on another computer"), std::string::npos)
+    EXPECT_NE(prompt.Last().text.find("changed in another window or on another computer"),
+              std::string::npos)
         << prompt.Last().text;
     EXPECT_EQ(One("select X1 from TscSetting"), "63");
 

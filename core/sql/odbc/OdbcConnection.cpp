@@ -578,8 +578,7 @@ Connection::LockLook OdbcConnection::LookAtLock(const std::string& name) {
     // The applock's state: whether an exclusive hold could be granted now,
     // asked without taking one. The server keeps no count of holds, nor the
     // holder's words.
-    Recordset r = impl_->Direct("SELECT APPLOCK_TEST(N'public', " +
-                                QuoteN("backoffice " + name) +
+    Recordset r = impl_->Direct("SELECT APPLOCK_TEST(N'public', " + QuoteN("backoffice " + name) +
                                 ", N'Exclusive', N'Session') AS Free");
     LockLook out;
     out.held = !r.Eof() && r.Field(0).Int() == 0;
