@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/GridDates.h"
+#include "core/ItemRules.h"
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
@@ -104,8 +105,6 @@ frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
     btnSuppliers.Click = [this] { btnSuppliers_Click(); };
     btnSaveAll.Click = [this] { btnSaveAll_Click(); };
     WireClose(btnClose, true);
-    // Enter on the focused Save button presses it.
-    btnSave.setAutoDefault(true);
     // "&Delete" has no handler: the window never deletes a customer.
     btnDelete.setToolTip("Customers are not deleted here");
     // The payment balance follows the vouchers (debit less credit): the save
@@ -308,7 +307,9 @@ void frmCustomers::btnSave_Click() {
         return;
     rules::accounts::CustomerSaveResult r;
     try {
-        r = rules::accounts::Save(Main(), Entry());
+        rules::accounts::CustomerEntry e = Entry();
+        if (!MayReplaceTyped(e)) return;
+        r = rules::accounts::Save(Main(), e);
     } catch (const std::exception& e) {
         // The boxes keep what was typed; nothing was written.
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical);
@@ -319,6 +320,31 @@ void frmCustomers::btnSave_Click() {
         return;
     }
     ResetForm();
+}
+
+bool frmCustomers::MayReplaceTyped(rules::accounts::CustomerEntry& e) {
+    const std::string typed = TrimBlanksAndTabs(e.code);
+    if (e.stored.Taken() || typed.empty() || !core::IsNumberText(typed)) return true;
+    const long long code = static_cast<long long>(sql::LeadingNumber(typed));
+    rules::records::Snapshot stored = rules::accounts::StoredCustomer(code);
+    stored.Take(Main());
+    if (!stored.Existed()) return true;
+    const std::string name = TrimBlanksAndTabs(core::GetScalar(
+        Session(), "select SupplierName from Customer where SupplierID=" + std::to_string(code)));
+    const std::string named = "Customer " + std::to_string(code) + " \"" + name + "\"";
+    if (Prompt().AskDestructive(named +
+                                    " is stored already, and this window did not open it.\nSaving "
+                                    "replaces it with what this window shows.\n\nReplace " +
+                                    named +
+                                    "?\n(No saves nothing: pick the customer from the list to "
+                                    "change it, or empty the code box for a new customer.)",
+                                ui::Icon::Question, Caption()) != ui::Answer::Yes) {
+        SupplierId.setFocus();
+        return false;
+    }
+    picked_ = stored;
+    e.stored = std::move(stored);
+    return true;
 }
 
 void frmCustomers::SupplierGrid_DblClick() {

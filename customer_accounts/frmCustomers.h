@@ -120,6 +120,10 @@ class frmCustomers : public reference::EditorWindow {
     std::string keptEntry_;
     // The picked customer as the window read it when it was picked.
     rules::records::Snapshot picked_;
+    // A code typed over the boxes that names a stored customer the window
+    // did not pick: the operator is asked (default No), naming the
+    // customer, before the save replaces it. False: nothing is to be saved.
+    bool MayReplaceTyped(rules::accounts::CustomerEntry& e);
 };
 
 }  // namespace customer_accounts

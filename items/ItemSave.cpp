@@ -45,8 +45,14 @@ rules::items::ItemRecord frmItemManager::EditorRecord() {
     r.person = Names.Text();
     // The loaded item is replaced only as the editor read it.
     if (loaded_.Taken() &&
-        loaded_.Name() == "Item " + sql::NumberLiteral(sql::LeadingNumber(r.barCode)))
+        loaded_.Name() == "Item " + sql::NumberLiteral(sql::LeadingNumber(r.barCode))) {
         r.stored = loaded_;
+        // The pack and the order figures are the documents' unless the
+        // operator changed their boxes.
+        const auto now = BookBoxes();
+        for (size_t i = 0; i < now.size() && i < bookShown_.size(); ++i)
+            if (now[i] == bookShown_[i]) r.carried.push_back(now[i].first);
+    }
     // A group box must hold an entry of its list, or the item would be saved
     // in no group and be missing from every list.
     const std::tuple<ui::DataCombo*, const char*, const char*, std::string*, double*> groups[] = {
@@ -83,6 +89,86 @@ rules::items::ItemRecord frmItemManager::EditorRecord() {
     r.stocked = Stocked.Number();
     r.stockDate = StockDate.Value();
     return r;
+}
+
+std::vector<std::pair<std::string, std::string>> frmItemManager::BookBoxes() const {
+    return {{"Packing", sql::TrimBlanksAndTabs(PackingUnit.Text())},
+            {"PurchaseQty", PurchaseQty.Text()},
+            {"SaleQty", SaleQty.Text()}};
+}
+
+std::vector<frmItemManager::NewBox> frmItemManager::NewBoxes() {
+    std::vector<NewBox> out;
+    auto number = [&](const char* column, ui::TextBox& box) {
+        out.push_back(
+            {column, [&box] { return box.Text(); },
+             [&box](const sql::Value& v) { box.SetNumber(v.IsNull() ? 0 : v.Number()); }});
+    };
+    auto text = [&](const char* column, auto& box) {
+        out.push_back({column, [&box] { return box.Text(); },
+                       [&box](const sql::Value& v) {
+                           box.SetText(v.IsNull() ? std::string()
+                                                  : sql::TrimBlanksAndTabs(v.Text()));
+                       }});
+    };
+    number("COST", Cost);
+    number("Price", Price);
+    number("Less", Less);
+    number("NetCost", NetCost);
+    number("CRate", CRate);
+    number("Percents", txtPercents);
+    number("DisRange", DisRange);
+    number("iDiscount", IDiscount);
+    number("PurchaseQty", PurchaseQty);
+    number("SaleQty", SaleQty);
+    number("OpeningQty", OpeningQty);
+    number("CurrentQty", CurrentQty);
+    number("ReOrderQty", ReOrderQty);
+    number("MaxQty", MaxQty);
+    number("MinQty", MinQty);
+    number("Stocked", Stocked);
+    text("UAN", UAN);
+    text("LongDescription", LongDescription);
+    text("Packing", PackingUnit);
+    out.push_back({"StockDate", [this] { return StockDate.IsoText(); },
+                   [this](const sql::Value& v) {
+                       const QDate d = core::StoredDate(v);
+                       if (d.isValid()) StockDate.SetValue(d);
+                   }});
+    return out;
+}
+
+bool frmItemManager::MayReplaceTyped(rules::items::ItemRecord& r) {
+    if (r.stored.Taken() || sql::TrimBlanksAndTabs(r.barCode).empty()) return true;
+    const long long barcode = std::llround(sql::LeadingNumber(r.barCode));
+    if (provisional_ && *provisional_ == barcode) return true;
+    rules::records::Snapshot stored = rules::items::StoredItem(barcode);
+    stored.Take(Main());
+    if (!stored.Existed()) return true;
+    const sql::Recordset row = Main().Execute("select * from ITEMS where BARCODE=?",
+                                              {sql::Value(static_cast<std::int64_t>(barcode))});
+    const std::string name = sql::TrimBlanksAndTabs(row.Text("Description"));
+    if (Prompt().AskDestructive(
+            "Bar Code " + std::to_string(barcode) + " is the stored item \"" + name +
+                "\", which this window did not open.\nSaving replaces it with what this window "
+                "shows; what you did not type keeps its stored value.\n\nReplace item " +
+                std::to_string(barcode) + " \"" + name +
+                "\"?\n(No saves nothing: pick the item from the list to change it, or empty the "
+                "Bar Code box for a new item.)",
+            ui::Icon::Question, Caption()) != ui::Answer::Yes) {
+        BarCode.setFocus();
+        return false;
+    }
+    // New's defaults are no values of the stored item: the boxes still
+    // holding them show the stored ones, and the save writes those.
+    std::vector<NewBox> boxes = NewBoxes();
+    for (size_t i = 0; i < boxes.size() && i < newDefaults_.size(); ++i)
+        if (boxes[i].text() == newDefaults_[i]) boxes[i].show(row.Field(boxes[i].column));
+    loaded_ = stored;
+    newDefaults_.clear();
+    bookShown_ = BookBoxes();
+    r = EditorRecord();
+    return true;
 }
 
 void frmItemManager::ShowSaved(const rules::items::ItemSaveResult& saved) {
@@ -188,7 +274,11 @@ void frmItemManager::btnSave_Click() {
     run.provisional = provisional_;
     rules::items::ItemSaveResult saved;
     try {
-        saved = rules::items::Save(Main(), EditorRecord(), run);
+        rules::items::ItemRecord record = EditorRecord();
+        busy.Release();
+        // A series never replaces an item: it numbers every item afresh.
+        if (run.last <= 1 && !MayReplaceTyped(record)) return;
+        saved = rules::items::Save(Main(), record, run);
     } catch (const std::exception& e) {
         busy.Release();
         Prompt().Message(std::string("The item was not saved:\n") + e.what(), ui::Buttons::Ok,
@@ -196,7 +286,10 @@ void frmItemManager::btnSave_Click() {
         return;
     }
     busy.Release();
-    if (saved.stored.Taken()) loaded_ = saved.stored;
+    if (saved.stored.Taken()) {
+        loaded_ = saved.stored;
+        newDefaults_.clear();
+    }
     // The editor shows what the save did only now that its transaction ended.
     ShowSaved(saved);
     if (saved.stop) {
@@ -209,6 +302,7 @@ void frmItemManager::btnSave_Click() {
     txtTBar.SetText("1");
     txtFBar.SetText("1");
     RefreshList();
+    bookShown_ = BookBoxes();
     KeepEditor();
     btnNew.setFocus();
 }

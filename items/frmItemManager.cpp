@@ -502,6 +502,10 @@ void frmItemManager::btnNew_Click() {
     ui::FillCombo(SectionId, c, kSectionsNew);
     txtFBar.SetText("1");
     txtTBar.SetText("1");
+    loaded_ = {};
+    bookShown_.clear();
+    newDefaults_.clear();
+    for (const NewBox& b : NewBoxes()) newDefaults_.push_back(b.text());
     KeepEditor();
     UAN.setFocus();
 }
@@ -740,6 +744,7 @@ void frmItemManager::LoadCurrentItem() {
         return;
     }
     loaded_ = std::move(loaded);
+    newDefaults_.clear();
     IDiscount.SetNumber(number("iDiscount"));
     DDiscount.SetNumber(number("dDiscount"));
     txtPercents.SetNumber(number("Percents"));
@@ -793,6 +798,7 @@ void frmItemManager::LoadCurrentItem() {
         if (d.isValid()) StockDate.SetValue(d);
     });
     Stocked.SetNumber(number("Stocked"));
+    bookShown_ = BookBoxes();
 
     const std::string barcode = Num(BarCode);
     RunIgnoringErrors([&] {

@@ -320,6 +320,28 @@ class frmItemManager : public core::SessionWindow {
     // of that item compares with it.
     rules::records::Snapshot loaded_;
 
+    // The boxes whose columns other work rewrites (the pack, the order
+    // figures), by column, as the editor loaded or saved them: a save
+    // carries the stored value of each the operator left alone.
+    std::vector<std::pair<std::string, std::string>> BookBoxes() const;
+    std::vector<std::pair<std::string, std::string>> bookShown_;
+    // Every box New fills (or empties) and the column of ITEMS it feeds:
+    // reading the box's text, and showing a stored value in it.
+    struct NewBox {
+        const char* column;
+        std::function<std::string()> text;
+        std::function<void(const sql::Value&)> show;
+    };
+    std::vector<NewBox> NewBoxes();
+    // The texts of those boxes as New left them; empty once an item is
+    // loaded.
+    std::vector<std::string> newDefaults_;
+    // A barcode typed over the editor (not the item it loaded) that names a
+    // stored item: the operator is asked (default No), naming the item,
+    // before the save replaces it; Yes shows the stored values in the boxes
+    // the operator left as New set them. False: nothing is to be saved.
+    bool MayReplaceTyped(rules::items::ItemRecord& r);
+
     // The editor's boxes as the last New, loaded item or save left them:
     // closing asks before typed changes are lost.
     std::string EditorSnapshot() const;

@@ -113,8 +113,8 @@ void FrmDepartment::btnSave_Click() {
     if (!CodeAboveZero({&DepartmentId, "Department"})) return;
     // An empty code box is a new department, numbered inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(DepartmentId.Text());
-    const RowSaved saved = SaveRow(
-        Session(), {"Department", "DepartmentId", "", "Department"},
+    const RowSaved saved = SaveEdited(
+        {"Department", "DepartmentId", "", "Department"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
             // The margin is computed and written by the margin
             // analysis, and the group name has no box here: a save
@@ -130,6 +130,7 @@ void FrmDepartment::btnSave_Click() {
             save.deleteSql = "Delete from Department where DepartmentID=" + code;
             return save;
         });
+    if (saved.declined) return;
     TellSaved(saved);
     // Nothing saved: the typing stays for the operator to mend.
     if (!saved.saved) return;

@@ -142,22 +142,23 @@ void frmBranch::btnSave_Click() {
     auto q = [](const std::string& text) { return sql::Quote(sql::TrimBlanksAndTabs(text)); };
     // An empty code box is a new branch, numbered inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(BranchId.Text());
-    const RowSaved saved =
-        SaveRow(Session(), {"Branch", "BranchId", "", "Branch"},
-                typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
-                    RowSave save = Replacing("Branch", "BranchID=" + key);
-                    save.deleteSql = "delete from branch where branchid=" + key;
-                    save.insertSql =
-                        std::string(
-                            "INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, "
-                            "Fax, Email, "
-                            "ContactPerson, Mobile, Active, CompanyID)") +
-                        " values ( " + key + "," + q(name) + "," + q(NickName.Text()) + "," +
-                        q(Address.Text()) + "," + q(PHONE.Text()) + "," + q(FAX.Text()) + "," +
-                        q(EMail.Text()) + "," + q(ContactPerson.Text()) + "," + q(Mobile.Text()) +
-                        "," + q(Active.Text()) + "," + ComboKey(CompanyId, "CompanyID") + ") ";
-                    return save;
-                });
+    const RowSaved saved = SaveEdited(
+        {"Branch", "BranchId", "", "Branch"}, typed.empty() ? std::string() : NumberText(typed), "",
+        [&](const std::string& key) {
+            RowSave save = Replacing("Branch", "BranchID=" + key);
+            save.deleteSql = "delete from branch where branchid=" + key;
+            save.insertSql =
+                std::string(
+                    "INSERT INTO Branch  (BranchID, BranchName, NickName, Address, Phone, "
+                    "Fax, Email, "
+                    "ContactPerson, Mobile, Active, CompanyID)") +
+                " values ( " + key + "," + q(name) + "," + q(NickName.Text()) + "," +
+                q(Address.Text()) + "," + q(PHONE.Text()) + "," + q(FAX.Text()) + "," +
+                q(EMail.Text()) + "," + q(ContactPerson.Text()) + "," + q(Mobile.Text()) + "," +
+                q(Active.Text()) + "," + ComboKey(CompanyId, "CompanyID") + ") ";
+            return save;
+        });
+    if (saved.declined) return;
     TellSaved(saved);
     // Nothing saved: the typing stays for the operator to mend.
     if (!saved.saved) return;

@@ -127,8 +127,8 @@ void frmCategory::btnSave_Click() {
     // An empty code box is a new category, numbered within its department
     // inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(CategoryId.Text());
-    const RowSaved saved = SaveRow(
-        Session(), {"Category", "CategoryId", "DepartmentID=" + department, "Category"},
+    const RowSaved saved = SaveEdited(
+        {"Category", "CategoryId", "DepartmentID=" + department, "Category"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
             RowSave save =
                 Replacing("Category", "CategoryID=" + code + " and DepartmentID=" + department);
@@ -140,10 +140,12 @@ void frmCategory::btnSave_Click() {
             return save;
         });
     CategoryId.SetText(saved.key);
+    if (saved.declined) return;
     TellSaved(saved);
     // Nothing saved: the typing stays for the operator to mend.
     if (!saved.saved) return;
-    DropPicked();
+    // The boxes go on showing the saved category: the window keeps it as
+    // saved (SaveEdited), so that its next save or delete compares with it.
     FillDepartments();
     FillCategoryGrid();
     btnNew.setFocus();
@@ -152,7 +154,12 @@ void frmCategory::btnSave_Click() {
 void frmCategory::btnDelete_Click() {
     const std::string key =
         "CategoryID=" + NumberText(CategoryId.Text()) + " and DepartmentID=" + DepartmentKey();
-    DeleteRow(Session(), "Delete from Category where " + key, Picked("Category", key));
+    const std::string name = sql::TrimBlanksAndTabs(Description.Text());
+    DeleteRow(
+        Session(), "Delete from Category where " + key, Picked("Category", key),
+        {"select count(*) from ITEMS where " + key,
+         "Category " + NumberText(CategoryId.Text()) + (name.empty() ? "" : " \"" + name + "\""),
+         "Move its items to another category in the item window first."});
     btnNew_Click();
 }
 

@@ -113,23 +113,24 @@ void frmOption::cmdSave_Click() {
     // The list's second column is the table's text column.
     const std::string textColumn = grid.Cols() >= 2 ? grid.ColumnName(1) : std::string();
     const RowSaved saved =
-        SaveRow(Session(), {table_, key_, "", "Code"}, isNew ? std::string() : NumberText(typed),
-                isNew ? offered_ : std::string(), [&](const std::string& code) {
-                    RowSave save = Replacing(table_, key_ + "=" + code);
-                    // Each text is unique in its table: saving it under a code
-                    // removes the other rows that carry it, so a rename onto an
-                    // existing text merges. A new row never removes one.
-                    save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
-                    if (!textColumn.empty()) {
-                        save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
-                        save.clashSql = "select " + key_ + " from " + table_ + " where " +
-                                        textColumn + " =" + sql::Quote(description);
-                        save.text = "\"" + description + "\"";
-                    }
-                    save.insertSql = "Insert into " + table_ + " values(" + code + "," +
-                                     sql::Quote(description) + ")";
-                    return save;
-                });
+        SaveEdited({table_, key_, "", "Code"}, isNew ? std::string() : NumberText(typed),
+                   isNew ? offered_ : std::string(), [&](const std::string& code) {
+                       RowSave save = Replacing(table_, key_ + "=" + code);
+                       // Each text is unique in its table: saving it under a code
+                       // removes the other rows that carry it, so a rename onto an
+                       // existing text merges. A new row never removes one.
+                       save.deleteSql = "delete from " + table_ + "  where " + key_ + " = " + code;
+                       if (!textColumn.empty()) {
+                           save.deleteSql += " or " + textColumn + " =" + sql::Quote(description);
+                           save.clashSql = "select " + key_ + " from " + table_ + " where " +
+                                           textColumn + " =" + sql::Quote(description);
+                           save.text = "\"" + description + "\"";
+                       }
+                       save.insertSql = "Insert into " + table_ + " values(" + code + "," +
+                                        sql::Quote(description) + ")";
+                       return save;
+                   });
+    if (saved.declined) return;
     TellSaved(saved);
     DropPicked();
     if (!saved.saved) return;

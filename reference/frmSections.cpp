@@ -147,8 +147,7 @@ void frmSections::btnSave_Click() {
     // An empty code box is a new section, numbered within its department
     // and category inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(SectionID.Text());
-    const RowSaved saved = SaveRow(
-        Session(),
+    const RowSaved saved = SaveEdited(
         {"Sections", "SectionID", "DepartmentID= " + department + " and CategoryID = " + category,
          "Section"},
         typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& code) {
@@ -162,6 +161,7 @@ void frmSections::btnSave_Click() {
                              sql::Quote(name) + ")";
             return save;
         });
+    if (saved.declined) return;
     TellSaved(saved);
     // Nothing saved: the typing stays for the operator to mend.
     if (!saved.saved) return;
@@ -170,9 +170,14 @@ void frmSections::btnSave_Click() {
 }
 
 void frmSections::btnDelete_Click() {
-    DeleteRow(Session(), DeleteStatement(),
-              Picked("Sections",
-                     SectionKey(DepartmentKey(), CategoryKey(), NumberText(SectionID.Text()))));
+    const std::string key =
+        SectionKey(DepartmentKey(), CategoryKey(), NumberText(SectionID.Text()));
+    const std::string name = sql::TrimBlanksAndTabs(SectionName.Text());
+    DeleteRow(
+        Session(), DeleteStatement(), Picked("Sections", key),
+        {"select count(*) from ITEMS where " + key,
+         "Section " + NumberText(SectionID.Text()) + (name.empty() ? "" : " \"" + name + "\""),
+         "Move its items to another section in the item window first."});
     btnNew_Click();
 }
 

@@ -160,27 +160,28 @@ void frmSupplier::btnSave_Click() {
     const bool hasTypes = HasColumn(Main(), "Supplier", "STypes");
     // An empty code box is a new supplier, numbered inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(SupplierId.Text());
-    const RowSaved saved =
-        SaveRow(Session(), {"Supplier", "SupplierId", "", "Supplier"},
-                typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
-                    // The supplier's type is set by other parts of the program; it stays.
-                    RowSave save = Replacing("Supplier", "SupplierID=" + key);
-                    if (hasTypes) save.keep = {"STypes"};
-                    save.deleteSql = "delete from Supplier where SupplierId=" + key;
-                    save.insertSql =
-                        std::string(" INSERT INTO Supplier ") +
-                        "(MainHeads, PartyName,SupplierID, SupplierName, ContactPerson, Address, "
-                        "Phone, Mobile, Fax, Country, City, "
-                        "SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) " +
-                        " VALUES (N'-',N'-'," + key + "," + sql::Quote(name) + "," +
-                        n(ContactPerson) + "," + n(Address) + "," + n(PHONE) + "," + n(Mobile) +
-                        "," + n(FAX) + "," + sql::QuoteN(sql::TrimBlanksAndTabs(Country.Text())) +
-                        "," + sql::QuoteN(sql::TrimBlanksAndTabs(City.Text())) + "," +
-                        core::SqlDateLiteral(SDate.Value()) + "," + NumberText(CreditLimit.Text()) +
-                        "," + NumberText(PaymentBal.Text()) + "," + n(ZipCode) + "," + n(EMail) +
-                        "," + n(WebSite) + ")";
-                    return save;
-                });
+    const RowSaved saved = SaveEdited(
+        {"Supplier", "SupplierId", "", "Supplier"},
+        typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& key) {
+            // The supplier's type is set by other parts of the program; it stays.
+            RowSave save = Replacing("Supplier", "SupplierID=" + key);
+            if (hasTypes) save.keep = {"STypes"};
+            save.deleteSql = "delete from Supplier where SupplierId=" + key;
+            save.insertSql =
+                std::string(" INSERT INTO Supplier ") +
+                "(MainHeads, PartyName,SupplierID, SupplierName, ContactPerson, Address, "
+                "Phone, Mobile, Fax, Country, City, "
+                "SDate, CreditLimit, PaymentBal, ZipCode, Email, WebSite) " +
+                " VALUES (N'-',N'-'," + key + "," + sql::Quote(name) + "," + n(ContactPerson) +
+                "," + n(Address) + "," + n(PHONE) + "," + n(Mobile) + "," + n(FAX) + "," +
+                sql::QuoteN(sql::TrimBlanksAndTabs(Country.Text())) + "," +
+                sql::QuoteN(sql::TrimBlanksAndTabs(City.Text())) + "," +
+                core::SqlDateLiteral(SDate.Value()) + "," + NumberText(CreditLimit.Text()) + "," +
+                NumberText(PaymentBal.Text()) + "," + n(ZipCode) + "," + n(EMail) + "," +
+                n(WebSite) + ")";
+            return save;
+        });
+    if (saved.declined) return;
     TellSaved(saved);
     // Nothing saved: the typing stays for the operator to mend.
     if (!saved.saved) return;

@@ -287,9 +287,9 @@ void frmUser::btnSave_Click() {
     }
     // An empty code box is a new user, numbered inside the save.
     const std::string typed = sql::TrimBlanksAndTabs(UserId.Text());
-    const RowSaved saved = SaveRow(
-        Session(), {"UserMaster", "UserID", "", "User"},
-        typed.empty() ? std::string() : NumberText(typed), "", [&](const std::string& id) {
+    const RowSaved saved = SaveEdited(
+        {"UserMaster", "UserID", "", "User"}, typed.empty() ? std::string() : NumberText(typed), "",
+        [&](const std::string& id) {
             // The designation and the joining date have no box that writes them: the
             // new row keeps what the stored one holds.
             RowSave save = Replacing("UserMaster", "UserId=" + id, {"Designation", "JoinDate"});
@@ -306,6 +306,7 @@ void frmUser::btnSave_Click() {
                 std::to_string(BarCode.Value()) + "," + sql::Quote(*counters) + ")";
             return save;
         });
+    if (saved.declined) return;
     TellSaved(saved);
     // Nothing saved: the typing stays for the operator to mend.
     if (!saved.saved) return;

@@ -137,9 +137,11 @@ std::string RefusalOf(sql::Connection& c, const CustomerEntry& e) {
 
 rules::records::Snapshot StoredCustomer(long long code) {
     const std::string k = std::to_string(code);
-    return rules::records::Snapshot("Customer " + k,
-                                    {"select * from Customer where SupplierID=" + k},
-                                    {"Dr", "Cr", "PaymentBal", "Balance"});
+    rules::records::Snapshot s("Customer " + k, {"select * from Customer where SupplierID=" + k},
+                               {"Dr", "Cr", "PaymentBal", "Balance"});
+    s.SetNextSteps("Pick the customer from the list again to see it as stored.",
+                   "Empty the code box and save to enter it again as a new customer.");
+    return s;
 }
 
 CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e) {

@@ -196,6 +196,15 @@ ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRu
                 oldPrice = old.Number("Price");
                 for (const char* col : kItemSaveKeptColumns)
                     if (old.HasField(col)) kept.emplace_back(col, old.Field(col));
+                // The line position is the documents'; the other columns the
+                // record names are kept as stored where the operator left
+                // their boxes alone.
+                if (!series) {
+                    std::vector<std::string> carry{"Row"};
+                    carry.insert(carry.end(), r.carried.begin(), r.carried.end());
+                    for (const std::string& col : carry)
+                        if (old.HasField(col)) kept.emplace_back(col, old.Field(col));
+                }
             }
             c.Execute("Delete from ITEMS where barcode=?", {sql::Value(barcode)});
         }
@@ -324,6 +333,7 @@ ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRu
 }
 
 rules::records::Snapshot StoredItem(long long barcode) {
+    std::vector<std::string> book(std::begin(kItemBookColumns), std::end(kItemBookColumns));
     return rules::records::Snapshot(
         "Item " + std::to_string(barcode),
         {"select PurchaseQty, SaleQty, Less, Percents, DisRange, Row, iDiscount, wOpeningQty, "
@@ -331,7 +341,8 @@ rules::records::Snapshot StoredItem(long long barcode) {
          "UAN, Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price, "
          "OpeningQty, CurrentQty, ReOrderQty, MaxQty, MinQty, ItemDate, StockDate, Stocked from "
          "ITEMS where BARCODE=" +
-         std::to_string(barcode)});
+         std::to_string(barcode)},
+        std::move(book));
 }
 
 }  // namespace rules::items

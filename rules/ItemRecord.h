@@ -60,6 +60,11 @@ struct ItemRecord {
     // (StoredItem); not taken for a new item. The save refuses when another
     // computer changed or deleted that item since.
     rules::records::Snapshot stored;
+    // Columns of ITEMS that a save of a stored item writes as they are
+    // stored rather than from this record: the boxes the operator left as
+    // they were (the order figures and the pack, which order and floor saves
+    // and the order analysis rewrite). Row is always carried.
+    std::vector<std::string> carried;
     double purchaseQty = 0, saleQty = 0, less = 0, percents = 0, disRange = 0, iDiscount = 0,
            dDiscount = 0, netCost = 0, cRate = 0, cost = 0, price = 0, markPrice = 0,
            openingQty = 0, currentQty = 0, reOrderQty = 0, maxQty = 0, minQty = 0, stocked = 0;
@@ -101,8 +106,18 @@ struct ItemSaveResult {
     rules::records::Snapshot stored;
 };
 
-// The columns of item `barcode` that the editor writes (every one but those
-// a save keeps as stored), named "Item 1001" to the operator; not yet read.
+// The columns other work keeps in an item row, which the item save carries
+// as stored and its comparison leaves out: the line position (Row), the pack
+// and the order figures that every order or floor line save and the order
+// analysis rewrite, and the date of the last change (the save writes
+// today). Row is always carried; the others unless the operator changed
+// their box (ItemRecord::carried).
+inline constexpr const char* kItemBookColumns[] = {"Row", "Packing", "PurchaseQty", "SaleQty",
+                                                   "ItemDate"};
+
+// The columns of item `barcode` that the editor shows and writes (every one
+// but the bookkeeping above and those a save keeps as stored), named "Item
+// 1001" to the operator; not yet read.
 rules::records::Snapshot StoredItem(long long barcode);
 
 // The item save, in one transaction that takes the write lock before it

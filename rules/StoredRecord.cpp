@@ -106,7 +106,8 @@ std::vector<std::string> Snapshot::ColumnsNotAsShown(const ShownText& shown) con
 
 std::string Snapshot::ListOlderText() const {
     return name_ +
-           " was changed on another computer after this window's list was read: the list is "
+           " was changed in another window or on another computer after this window's list was "
+           "read: the list is "
            "read again. Pick it again.";
 }
 
@@ -115,8 +116,15 @@ std::string Snapshot::ChangedSince(sql::Connection& c) const {
     bool any = false;
     if (Fingerprint(c, any) == fingerprint_) return {};
     if (existed_ && !any)
-        return name_ + " was deleted on another computer after this window opened it.";
-    return name_ + " was changed on another computer after this window opened it: open it again.";
+        return name_ +
+               " was deleted in another window or on another computer after this window opened "
+               "it: nothing was written. " +
+               (deletedNext_.empty() ? std::string("Press New to enter it again.") : deletedNext_);
+    return name_ +
+           " was changed in another window or on another computer after this window opened it: "
+           "nothing was written. " +
+           (changedNext_.empty() ? std::string("Open it again to see it as stored.")
+                                 : changedNext_);
 }
 
 void Check(sql::Connection& c, const Snapshot& s) {

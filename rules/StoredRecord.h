@@ -43,6 +43,15 @@ class Snapshot {
     // Whether the record had any row when it was read.
     bool Existed() const { return existed_; }
 
+    // What the clerk can do next when a save or delete is refused because
+    // the record was changed, or deleted, since it was read; each window
+    // that has a better way than the default ("Open it again ..." and
+    // "Press New ...") names it here.
+    void SetNextSteps(std::string changed, std::string deleted) {
+        changedNext_ = std::move(changed);
+        deletedNext_ = std::move(deleted);
+    }
+
     // Reads the rows now: when the window opens the record, and again inside
     // the save that wrote it (so that the window's own save is what its next
     // save compares with).
@@ -75,6 +84,7 @@ class Snapshot {
     std::string name_;
     std::vector<std::string> queries_;
     std::vector<std::string> carried_;
+    std::string changedNext_, deletedNext_;
     std::string fingerprint_;
     bool taken_ = false;
     bool existed_ = false;
@@ -82,8 +92,9 @@ class Snapshot {
 };
 
 // Thrown by Check: the save's transaction rolls back and the window shows the
-// text, which names the record ("Item 1001 was changed on another computer
-// after this window opened it: open it again.").
+// text, which names the record and what the clerk can do next ("Item 1001
+// was changed in another window or on another computer after this window
+// opened it: ...").
 class RecordChanged : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QString>
 #include <cctype>
 #include <stdexcept>
 
@@ -109,6 +110,23 @@ void ReplaceRow(core::Session& session, sql::Connection& c, const RowSave& save)
     }
 }
 
+// What an editor's refusal tells the clerk to do next.
+constexpr const char* kPickAgain = "Pick it from the list again to see it as stored.";
+constexpr const char* kEnterAgain = "Press New to enter it again.";
+
+std::string PickedQuery(const std::string& table, const std::string& keyCondition) {
+    return "select * from " + table + " where " + keyCondition;
+}
+
+// The row `save` wrote, read again inside the save's transaction.
+rules::records::Snapshot SavedRow(sql::Connection& c, const RowSave& save, std::string name) {
+    if (save.table.empty() || save.keyCondition.empty()) return {};
+    rules::records::Snapshot s(std::move(name), {PickedQuery(save.table, save.keyCondition)});
+    s.SetNextSteps(kPickAgain, kEnterAgain);
+    s.Take(c);
+    return s;
+}
+
 bool KeyHeld(sql::Connection& c, const RowNumbering& n, const std::string& key) {
     return !c.Execute("select " + n.column + " from " + n.table + " where " + n.column + " = " +
                       key + (n.parent.empty() ? "" : " and " + n.parent))
@@ -129,6 +147,8 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
         const RowSave save = statements(key);
         rules::records::Check(c, save.stored);
         ReplaceRow(session, c, save);
+        out.stored = SavedRow(
+            c, save, save.stored.Taken() ? save.stored.Name() : numbering.noun + " " + key);
         t.Commit();
         out.saved = true;
         out.key = key;
@@ -165,6 +185,7 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
     }
     session.SqlText = save.insertSql;
     c.Execute(save.insertSql);
+    out.stored = SavedRow(c, save, numbering.noun + " " + out.key);
     t.Commit();
     out.saved = true;
     if (offered.empty())
@@ -178,10 +199,18 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
 }
 
 void DeleteRow(core::Session& session, const std::string& deleteSql,
-               const rules::records::Snapshot& stored) {
+               const rules::records::Snapshot& stored, const RowInUse& inUse) {
     sql::Connection& c = core::MainConnectionOf(session);
     sql::Transaction t(c);
     rules::records::Check(c, stored);
+    if (!inUse.countSql.empty()) {
+        const double n = c.Execute(inUse.countSql).Field(0).Number();
+        if (n > 0)
+            throw std::runtime_error(
+                inUse.what + " is used by " + sql::FormatNumber(n) + (n == 1 ? " item" : " items") +
+                ": nothing was deleted, since " + (n == 1 ? "it" : "they") +
+                " would drop out of every item list and report. " + inUse.then);
+    }
     c.Execute(deleteSql);
     t.Commit();
 }
@@ -230,17 +259,10 @@ std::string EditorWindow::NextKey(std::string_view table, std::string_view colum
         core::NextId(Session(), sql::TrimBlanksAndTabs(table), sql::TrimBlanksAndTabs(column)));
 }
 
-namespace {
-
-std::string PickedQuery(const std::string& table, const std::string& keyCondition) {
-    return "select * from " + table + " where " + keyCondition;
-}
-
-}  // namespace
-
 bool EditorWindow::TakePicked(std::string name, const std::string& table,
                               const std::string& keyCondition, const ui::DataGrid& list) {
     rules::records::Snapshot read(std::move(name), {PickedQuery(table, keyCondition)});
+    read.SetNextSteps(kPickAgain, kEnterAgain);
     read.Take(Main());
     const int row = list.Row();
     if (row >= 0 && row < list.Rows() &&
@@ -264,6 +286,55 @@ rules::records::Snapshot EditorWindow::Picked(const std::string& table,
         picked_.Queries().front() != PickedQuery(table, keyCondition))
         return {};
     return picked_;
+}
+
+RowSaved EditorWindow::SaveEdited(
+    const RowNumbering& numbering, const std::string& key, const std::string& offered,
+    const std::function<RowSave(const std::string& key)>& statements) {
+    if (!key.empty()) {
+        const RowSave probe = statements(key);
+        if (!probe.stored.Taken() && !probe.table.empty() && !probe.keyCondition.empty()) {
+            const std::string name = numbering.noun + " " + key;
+            rules::records::Snapshot now(name, {PickedQuery(probe.table, probe.keyCondition)});
+            now.SetNextSteps(kPickAgain, kEnterAgain);
+            now.Take(Main());
+            if (now.Existed()) {
+                // The stored row's name (or, failing one, its first text)
+                // names it to the operator.
+                std::string text, other;
+                const sql::Recordset row = Main().Execute(now.Queries().front());
+                for (int i = 0; i < row.FieldCount() && text.empty(); ++i) {
+                    if (row.Field(i).kind() != sql::Value::Kind::Text) continue;
+                    const std::string t = sql::TrimBlanksAndTabs(row.Field(i).Text());
+                    if (t.empty() || t == "-") continue;
+                    const QString column = QString::fromStdString(row.FieldName(i));
+                    if (column.contains("Name", Qt::CaseInsensitive) ||
+                        column.compare("Description", Qt::CaseInsensitive) == 0)
+                        text = t;
+                    else if (other.empty())
+                        other = t;
+                }
+                if (text.empty()) text = other;
+                const std::string named = name + (text.empty() ? "" : " \"" + text + "\"");
+                if (Prompt().AskDestructive(
+                        named +
+                            " is stored already, and this window did not open it.\nSaving "
+                            "replaces it with what this window shows.\n\nReplace " +
+                            named +
+                            "?\n(No saves nothing: pick it from the list to change it, or empty "
+                            "the code box for a new one.)",
+                        ui::Icon::Question, Caption()) != ui::Answer::Yes) {
+                    RowSaved declined;
+                    declined.declined = true;
+                    return declined;
+                }
+                picked_ = std::move(now);
+            }
+        }
+    }
+    RowSaved saved = SaveRow(Session(), numbering, key, offered, statements);
+    if (saved.saved && saved.stored.Taken()) picked_ = saved.stored;
+    return saved;
 }
 
 RowSave EditorWindow::Replacing(std::string table, std::string keyCondition,

@@ -116,6 +116,12 @@ struct RowSaved {
     bool saved = false;
     std::string key;   // the number the row was saved under (as SQL text)
     std::string told;  // what the operator is to be told ("" nothing)
+    // The operator said No to replacing a stored row the window did not
+    // open (EditorWindow::SaveEdited): nothing was saved, the boxes stay.
+    bool declined = false;
+    // The row as the save left it, read inside its transaction: what the
+    // window's next save or delete of it compares with.
+    rules::records::Snapshot stored;
 };
 
 // Saves a row. `key` is the number of the row the window replaces (its code
@@ -127,10 +133,21 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
                  const std::string& offered,
                  const std::function<RowSave(const std::string& key)>& statements);
 
+// Rows of other tables that need the row a delete would remove: `countSql`
+// counts them inside the delete's transaction; when it finds any, nothing is
+// deleted and the operator is told `what` (`what` + " is used by 23
+// items"), and `then`, what to do first.
+struct RowInUse {
+    std::string countSql;
+    std::string what;
+    std::string then;
+};
+
 // Runs an editor's delete of a row in one transaction, after the same
-// comparison with the row as the editor picked it (`stored`).
+// comparison with the row as the editor picked it (`stored`); refused while
+// `inUse` finds rows that need it.
 void DeleteRow(core::Session& session, const std::string& deleteSql,
-               const rules::records::Snapshot& stored);
+               const rules::records::Snapshot& stored, const RowInUse& inUse = {});
 
 // The text of a column in the grid's current row, trimmed; "" when the grid
 // has no row or no such column.
@@ -248,8 +265,17 @@ class EditorWindow : public core::SessionWindow {
     // is another row, and compares with nothing.
     rules::records::Snapshot Picked(const std::string& table,
                                     const std::string& keyCondition) const;
-    // New and a save: no row of the list is picked any more.
+    // New, a delete, or a save that empties the boxes: no row of the list is
+    // picked any more.
     void DropPicked() { picked_ = {}; }
+    // SaveRow for the row the boxes show. A code typed over the boxes that
+    // names a stored row the window did not pick is asked about first
+    // (default No), naming the row; No saves nothing. After the save the
+    // window keeps the row as saved, so that its next save or delete
+    // compares with it.
+    RowSaved SaveEdited(const RowNumbering& numbering, const std::string& key,
+                        const std::string& offered,
+                        const std::function<RowSave(const std::string& key)>& statements);
     // The start of a save's statements for the row `keyCondition` finds in
     // `table`: it is compared with the row as picked (Picked), and the new
     // row takes over the stored row's columns `keep` (RowSave::keep).

@@ -5,7 +5,12 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <algorithm>
+#include <map>
 #include <numeric>
+#include <optional>
+#include <tuple>
 
 namespace report {
 
@@ -95,12 +100,15 @@ struct Edges {
 // from the left margin whatever script its first text is in.
 class Writer {
   public:
-    explicit Writer(QTextDocument& doc) : doc_(doc), cursor_(&doc) {}
+    // paginated: the document is set in pages, so a line that starts a
+    // page breaks before it (a page set on its own starts with it anyway).
+    explicit Writer(QTextDocument& doc, bool paginated = true)
+        : doc_(doc), cursor_(&doc), paginated_(paginated) {}
 
     void Text(const Line& l, int indent = 0) {
         const Cell& c = l.cells.front();
         QTextBlockFormat bf;
-        if (l.newPage) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (l.newPage && paginated_) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         bf.setAlignment(AlignOf(c.align));
         bf.setLeftMargin(indent);
         if (l.style == Style::Title) bf.setBottomMargin(4);
@@ -128,6 +136,7 @@ class Writer {
 
     QTextDocument& doc_;
     QTextCursor cursor_;
+    bool paginated_ = true;
     bool first_ = true;
 };
 
@@ -167,7 +176,7 @@ void Writer::Row(const Line& l, const Edges& edges, const std::vector<bool>& key
     }
     QTextBlockFormat bf;
     bf.setLeftMargin(indent);
-    if (l.newPage) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (l.newPage && paginated_) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     QList<QTextOption::Tab> tabs;
     QString text;
     QFont font = FontFor(l, edges.scale);
@@ -286,6 +295,35 @@ qreal Narrowing(qreal scale) {
     return std::max(r, scale) * 1.03;
 }
 
+// The widest of many texts in one font, laid out only where a text may be
+// wider than the widest so far: a text of plain ASCII letters is no wider
+// than the sum of its letters' own widths (a little over, for kerning), so
+// the many that cannot pass the widest are not laid out. (A report of many
+// thousand rows measures each of its figures and names.)
+class Widest {
+  public:
+    explicit Widest(const QFont& f) : fm_(f) {
+        for (int c = 32; c < 127; ++c) letter_[c] = fm_.horizontalAdvance(QChar(c));
+    }
+    // The width of t where it may be wider than `widest`, else `widest`.
+    qreal Max(const std::string& t, qreal widest) {
+        qreal bound = 0;
+        for (const unsigned char ch : t) {
+            if (ch < 32 || ch >= 127) {
+                bound = -1;
+                break;
+            }
+            bound += letter_[ch];
+        }
+        if (bound >= 0 && bound * 1.02 + 1 <= widest) return widest;
+        return std::max(widest, fm_.horizontalAdvance(QString::fromStdString(t)));
+    }
+
+  private:
+    QFontMetricsF fm_;
+    qreal letter_[127] = {};
+};
+
 Edges ColumnEdges(const Block& b, qreal avail) {
     const size_t n = b.widths.size();
     const int total = std::max(1, std::accumulate(b.widths.begin(), b.widths.end(), 0));
@@ -293,16 +331,17 @@ Edges ColumnEdges(const Block& b, qreal avail) {
     auto key = [&](size_t i) { return !whole(i) && i < b.key.size() && b.key[i]; };
     std::vector<qreal> share(n, 0), need(n, 0), least(n, 0);
     for (size_t i = 0; i < n; ++i) share[i] = avail * b.widths[i] / total;
+    std::map<std::pair<Style, bool>, Widest> fonts;  // by the lines' type (FontFor)
     auto measure = [&](const Line& l) {
         if (l.cells.size() == 1 && l.cells.front().span > 1) return;  // a text across the row
-        const QFontMetricsF fm(FontFor(l));
+        const QFont font = FontFor(l);
+        Widest& widest = fonts.try_emplace({l.style, font.bold()}, font).first->second;
         size_t col = 0;
         for (const Cell& c : l.cells) {
             if (col >= n) break;
             if (c.span <= 1 && (whole(col) || (key(col) && l.kind != LineKind::Captions)) &&
                 !c.text.empty())
-                need[col] = std::max(need[col],
-                                     fm.horizontalAdvance(QString::fromStdString(c.text)) + kPad);
+                need[col] = widest.Max(c.text, need[col] - kPad) + kPad;
             col += static_cast<size_t>(std::max(1, c.span));
         }
     };
@@ -418,89 +457,387 @@ std::vector<Edges> TableEdges(const Layout& layout, qreal width, bool& overflows
     return out;
 }
 
+// Where a table's lines print: the first and last page it is on, and its
+// head, painted again on the pages it runs on to.
+struct PagedTable {
+    int firstPage = 0;
+    int lastPage = 0;
+    std::unique_ptr<QTextDocument> head;
+};
+
+// The font a line prints in, as a small number: its style and whether it is
+// bold (FontFor).
+int FontClass(const Line& l) {
+    const bool bold = l.kind == LineKind::Captions || l.kind == LineKind::GroupHeader ||
+                      l.kind == LineKind::GroupFooter || l.kind == LineKind::Totals ||
+                      l.kind == LineKind::CrossTotals;
+    return static_cast<int>(l.style) * 2 + (bold ? 1 : 0);
+}
+
+// The scripts a line's texts are in beyond plain ASCII (empty for ASCII):
+// a script the report's font lacks is drawn in another font, whose line may
+// be higher.
+QString ScriptsOf(const Line& l) {
+    bool ascii = true;
+    for (const Cell& c : l.cells)
+        for (const char ch : c.text)
+            if (static_cast<unsigned char>(ch) >= 0x80) ascii = false;
+    if (ascii) return {};
+    QString scripts;
+    for (const Cell& c : l.cells)
+        for (const QChar ch : QString::fromStdString(c.text)) {
+            if (ch.unicode() < 0x80) continue;
+            const QChar s(static_cast<ushort>(ch.script() + 1));
+            if (!scripts.contains(s)) scripts += s;
+        }
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
 }  // namespace
 
-PagedReport::PagedReport(const Layout& layout, QSizeF page, const std::function<QSizeF()>& wider)
-    : pageNumbers_(layout.pageNumbers) {
-    std::vector<Edges> columns = TableEdges(layout, page.width(), overflows_);
-    if (overflows_ && wider) {
-        page = wider();
-        columns = TableEdges(layout, page.width(), overflows_);
+struct PagedReport::Fitted {
+    Layout layout;
+    QSizeF page;
+    bool overflows = false;
+    std::vector<Edges> edges;  // by block
+};
+
+struct PagedReport::Table : PagedTable {};
+
+// The heights of the lines a report line takes, found by setting lines in
+// documents of their own: once for each kind of single line (its type and
+// scripts), and for each line that may take more than one.
+class LineHeights {
+  public:
+    LineHeights(const PagedReport::Fitted& f) : f_(f) {}
+
+    // The visual lines of line i of block b and the space under it.
+    void Of(size_t b, size_t i, std::vector<qreal>& lines, qreal& after) {
+        lines.clear();
+        after = 0;
+        const Block& B = f_.layout.blocks[b];
+        const int indent = 12 * B.depth;
+        if (B.kind == Block::Kind::Text) return TextLine(B.text, indent, lines, after);
+        const Line& l = i < B.head.size() ? B.head[i] : B.body[i - B.head.size()];
+        if (l.cells.size() == 1 && l.cells.front().span > 1)
+            return TextLine(l, indent + (l.kind == LineKind::GroupHeader ? 10 * (l.level - 1) : 0),
+                            lines, after);
+        const Edges& e = f_.edges[b];
+        const size_t ncols = e.left.size() - 1;
+        size_t cols = 0;
+        for (const Cell& c : l.cells) cols += static_cast<size_t>(std::max(1, c.span));
+        bool single = !e.overflows && cols <= ncols;
+        if (single && e.scale != 1) {
+            // the texts that say which row it is were given their room in
+            // the report's own type: in a smaller one they fit but for
+            // the hinting, which is measured here
+            const QFontMetricsF fm(FontFor(l, e.scale));
+            size_t col = 0;
+            for (const Cell& c : l.cells) {
+                const size_t span = static_cast<size_t>(std::max(1, c.span));
+                if (span == 1 && col < B.key.size() && B.key[col] && c.align == Align::Left &&
+                    !c.text.empty() && l.kind != LineKind::Captions &&
+                    fm.horizontalAdvance(QString::fromStdString(c.text)) >
+                        e.left[col + 1] - e.left[col] - kPad)
+                    single = false;
+                col += span;
+            }
+        }
+        if (!single) return Measured(b, l, lines, after);
+        lines.push_back(Single(false, FontClass(l), e.scale, l, b));
     }
-    page_ = page;
-    doc_ = NewDocument();
-    Writer body(*doc_);
-    bool any = false;
-    for (size_t i = 0; i < layout.blocks.size(); ++i) {
-        const Block& b = layout.blocks[i];
-        const int indent = 12 * b.depth;
-        if (b.kind == Block::Kind::Text) {
-            body.Text(b.text, indent);
-            any = true;
+
+  private:
+    void TextLine(const Line& l, int indent, std::vector<qreal>& lines, qreal& after) {
+        after = l.style == Style::Title ? 4 : 0;
+        const QString t = Isolated(QString::fromStdString(l.cells.front().text));
+        const qreal room = f_.page.width() - 2 * kMargin - indent;
+        if (QFontMetricsF(FontFor(l)).horizontalAdvance(t) < room - 1) {
+            lines.push_back(Single(true, FontClass(l), 1, l, std::nullopt, indent));
+            return;
+        }
+        Set([&](Writer& w) { w.Text(l, indent); }, lines);
+    }
+
+    // The height of a line that is one line in its document, by its kind.
+    qreal Single(bool text, int font, qreal scale, const Line& l, std::optional<size_t> b,
+                 int indent = 0) {
+        const auto key = std::make_tuple(text, font, qRound(scale * 100), ScriptsOf(l));
+        auto it = heights_.find(key);
+        if (it != heights_.end()) return it->second;
+        std::vector<qreal> lines;
+        if (text)
+            Set([&](Writer& w) { w.Text(l, indent); }, lines);
+        else
+            Set(
+                [&](Writer& w) {
+                    const Block& B = f_.layout.blocks[*b];
+                    w.Row(l, f_.edges[*b], B.key, 12 * B.depth);
+                },
+                lines);
+        const qreal h = lines.empty() ? 0 : lines.front();
+        heights_.emplace(key, h);
+        return h;
+    }
+
+    void Measured(size_t b, const Line& l, std::vector<qreal>& lines, qreal& after) {
+        const Block& B = f_.layout.blocks[b];
+        after = 0;
+        Set([&](Writer& w) { w.Row(l, f_.edges[b], B.key, 12 * B.depth); }, lines);
+    }
+
+    // Sets what `write` writes in a document of the page's width, not in
+    // pages, and gives the height of each of its lines.
+    void Set(const std::function<void(Writer&)>& write, std::vector<qreal>& lines) {
+        auto doc = NewDocument();
+        doc->setTextWidth(f_.page.width());
+        Writer w(*doc, false);
+        write(w);
+        doc->documentLayout()->documentSize();  // lays it out
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            QTextLayout* tl = block.layout();
+            for (int j = 0; j < tl->lineCount(); ++j) lines.push_back(tl->lineAt(j).height());
+        }
+    }
+
+    const PagedReport::Fitted& f_;
+    std::map<std::tuple<bool, int, int, QString>, qreal> heights_;
+};
+
+std::shared_ptr<PagedReport::Fitted> PagedReport::Fit(Layout layout, QSizeF page,
+                                                      const std::function<QSizeF()>& wider) {
+    auto f = std::make_shared<Fitted>();
+    f->edges = TableEdges(layout, page.width(), f->overflows);
+    if (f->overflows && wider) {
+        page = wider();
+        f->edges = TableEdges(layout, page.width(), f->overflows);
+    }
+    f->page = page;
+    f->layout = std::move(layout);
+    return f;
+}
+
+PagedReport::PagedReport(Layout layout, QSizeF page, const std::function<QSizeF()>& wider)
+    : PagedReport(Fit(std::move(layout), page, wider)) {
+    while (!Count(100000)) {
+    }
+}
+
+PagedReport::PagedReport(std::shared_ptr<Fitted> fitted) : fit_(std::move(fitted)) {
+    const Layout& layout = fit_->layout;
+    for (size_t b = 0; b < layout.blocks.size(); ++b) {
+        const Block& B = layout.blocks[b];
+        blockStart_.push_back(items_);
+        if (B.kind == Block::Kind::Text) {
+            ++items_;
+            tables_.push_back(nullptr);
             continue;
         }
-        Head h;
-        h.firstBlock = any ? body.BlockNumber() + 1 : 0;
-        const Edges& edges = columns[i];
-        for (const auto& l : b.head) body.Row(l, edges, b.key, indent);
-        for (const auto& l : b.body) body.Row(l, edges, b.key, indent);
-        any = any || !b.head.empty() || !b.body.empty();
-        h.lastBlock = body.BlockNumber();
-        if (!b.head.empty()) {
-            h.doc = NewDocument();
-            h.doc->setTextWidth(page.width());
-            Writer head(*h.doc);
-            for (const auto& l : b.head) head.Row(l, edges, b.key, indent);
-            band_ = std::max(band_, h.doc->size().height());
+        items_ += B.head.size() + B.body.size();
+        auto t = std::make_unique<Table>();
+        if (!B.head.empty()) {
+            t->head = NewDocument();
+            t->head->setTextWidth(fit_->page.width());
+            Writer head(*t->head);
+            for (const auto& l : B.head) head.Row(l, fit_->edges[b], B.key, 12 * B.depth);
+            band_ = std::max(band_, t->head->size().height());
         }
-        heads_.push_back(std::move(h));
+        tables_.push_back(std::move(t));
     }
-    doc_->setPageSize(QSizeF(page.width(), std::max<qreal>(100, page.height() - band_ - kFooter)));
+    height_ = std::max<qreal>(100, fit_->page.height() - band_ - kFooter);
+    heights_ = std::make_unique<LineHeights>(*fit_);
+    pages_.push_back({});
+    y_ = kMargin;
+    counted_ = items_ == 0;
+}
+
+PagedReport::~PagedReport() = default;
+
+QSizeF PagedReport::PageSize() const {
+    return fit_->page;
+}
+
+bool PagedReport::Overflows() const {
+    return fit_->overflows;
+}
+
+const Layout& PagedReport::Laid() const {
+    return fit_->layout;
 }
 
 int PagedReport::PageCount() const {
-    return doc_->pageCount();
+    return static_cast<int>(counted_ ? pages_.size() : pages_.size() - 1);
 }
 
-int PagedReport::PageOf(int block) const {
-    QTextBlock b = doc_->findBlockByNumber(block);
-    if (!b.isValid()) return 0;
-    qreal top = doc_->documentLayout()->blockBoundingRect(b).top();
-    return static_cast<int>(top / doc_->pageSize().height()) + 1;
+size_t PagedReport::BlockOf(size_t line) const {
+    return static_cast<size_t>(std::upper_bound(blockStart_.begin(), blockStart_.end(), line) -
+                               blockStart_.begin()) -
+           1;
 }
 
-int PagedReport::PageOfPosition(int position) const {
-    return PageOf(doc_->findBlock(position).blockNumber());
+const Line& PagedReport::LineAt(size_t line) const {
+    const Block& B = fit_->layout.blocks[BlockOf(line)];
+    if (B.kind == Block::Kind::Text) return B.text;
+    const size_t i = line - blockStart_[BlockOf(line)];
+    return i < B.head.size() ? B.head[i] : B.body[i - B.head.size()];
+}
+
+void PagedReport::StartPage(size_t line, int sub) {
+    pages_.back().bottom = y_;
+    pages_.back().cutAtEnd = sub > 0;
+    PageStart s;
+    s.line = line;
+    s.sub = sub;
+    pages_.push_back(s);
+    y_ = kMargin;
+}
+
+// Places the lines as the document's layout places them in pages: a line
+// that would run past the page's foot goes to the top of the next page, a
+// line that starts a page does so, and the space under a line (a title's)
+// comes before the next.
+bool PagedReport::Count(size_t lines) {
+    std::vector<qreal> heights;
+    qreal after = 0;
+    const qreal foot = height_ - kMargin;
+    for (; lines > 0 && next_ < items_; --lines, ++next_) {
+        const size_t b = BlockOf(next_);
+        const size_t i = next_ - blockStart_[b];
+        const Line& l = LineAt(next_);
+        if (l.newPage) StartPage(next_, 0);
+        y_ += after_;
+        heights_->Of(b, i, heights, after);
+        const int first = static_cast<int>(pages_.size());
+        for (size_t j = 0; j < heights.size(); ++j) {
+            // a line higher than the page stays on the page it starts
+            if (y_ + heights[j] > foot && y_ > kMargin) StartPage(next_, static_cast<int>(j));
+            y_ += heights[j];
+        }
+        after_ = after;
+        if (PagedTable* t = tables_[b].get()) {
+            if (i == 0) t->firstPage = first;
+            t->lastPage = static_cast<int>(pages_.size());
+        }
+    }
+    if (next_ >= items_) {
+        pages_.back().bottom = y_;
+        counted_ = true;
+    }
+    return counted_;
+}
+
+int PagedReport::PageOfLine(size_t line) const {
+    if (line >= next_) return 0;
+    auto it = std::upper_bound(pages_.begin(), pages_.end(), line,
+                               [](size_t l, const PageStart& s) { return l < s.line; });
+    int page = static_cast<int>(it - pages_.begin());  // the last page starting at or before
+    if (page > 1 && pages_[page - 1].line == line && pages_[page - 1].sub > 0) --page;
+    return page;
+}
+
+QString PagedReport::LineText(size_t line) const {
+    const Line& l = LineAt(line);
+    QString t;
+    for (size_t i = 0; i < l.cells.size(); ++i) {
+        if (i > 0) t += '\t';
+        t += QString::fromStdString(l.cells[i].text);
+    }
+    return t;
+}
+
+// Page n set as a document of its own: the report lines from the one it
+// starts in to the one it ends in, whole.
+const QTextDocument& PagedReport::PageDocument(int n) const {
+    for (auto it = set_.begin(); it != set_.end(); ++it)
+        if (it->first == n) {
+            set_.splice(set_.begin(), set_, it);
+            return *set_.front().second;
+        }
+    auto doc = NewDocument();
+    doc->setTextWidth(fit_->page.width());
+    Writer w(*doc, false);
+    const PageStart& s = pages_[n - 1];
+    size_t end = items_;
+    if (static_cast<size_t>(n) < pages_.size()) end = pages_[n].line + (pages_[n].sub > 0 ? 1 : 0);
+    for (size_t k = s.line; k < end; ++k) {
+        const size_t b = BlockOf(k);
+        const Block& B = fit_->layout.blocks[b];
+        const int indent = 12 * B.depth;
+        if (B.kind == Block::Kind::Text)
+            w.Text(B.text, indent);
+        else
+            w.Row(LineAt(k), fit_->edges[b], B.key, indent);
+    }
+    doc->documentLayout()->documentSize();
+    set_.emplace_front(n, std::move(doc));
+    while (set_.size() > 4) set_.pop_back();
+    return *set_.front().second;
+}
+
+// The height of the visual lines of a page's first report line that the
+// page before holds.
+qreal PagedReport::Skipped(const PageStart& s) const {
+    qreal skipped = 0;
+    if (s.sub > 0) {
+        std::vector<qreal> heights;
+        qreal after = 0;
+        const size_t b = BlockOf(s.line);
+        heights_->Of(b, s.line - blockStart_[b], heights, after);
+        for (int j = 0; j < s.sub && j < static_cast<int>(heights.size()); ++j)
+            skipped += heights[j];
+    }
+    return skipped;
+}
+
+QStringList PagedReport::PageLines(int n) const {
+    QStringList out;
+    if (n < 1 || n > PageCount()) return out;
+    const PageStart& s = pages_[n - 1];
+    const qreal skipped = Skipped(s);
+    const qreal bottom = s.cutAtEnd ? s.bottom : height_;
+    const QTextDocument& doc = PageDocument(n);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* tl = b.layout();
+        if (tl->lineCount() == 0) continue;
+        const qreal y = tl->position().y() + tl->lineAt(0).y() - skipped;
+        if (y >= kMargin - 0.5 && y < bottom) out << b.text();
+    }
+    return out;
 }
 
 void PagedReport::Paint(QPainter& p, int n) const {
-    const QSizeF body = doc_->pageSize();
+    if (n < 1 || n > PageCount()) return;
     p.save();
     // a table that began on an earlier page gets its head again
-    for (const auto& h : heads_) {
-        if (!h.doc) continue;
-        int first = PageOf(h.firstBlock), last = PageOf(h.lastBlock);
-        if (first < n && n <= last) {
+    for (const auto& t : tables_) {
+        if (!t || !t->head) continue;
+        if (t->firstPage < n && n <= t->lastPage) {
             QAbstractTextDocumentLayout::PaintContext ctx;
             ctx.palette.setColor(QPalette::Text, Qt::black);
-            ctx.clip = QRectF(QPointF(0, 0), h.doc->size());
-            h.doc->documentLayout()->draw(&p, ctx);
+            ctx.clip = QRectF(QPointF(0, 0), t->head->size());
+            t->head->documentLayout()->draw(&p, ctx);
             break;
         }
     }
     p.restore();
 
+    const PageStart& s = pages_[n - 1];
+    const QTextDocument& doc = PageDocument(n);
+    const qreal skipped = Skipped(s);
     p.save();
-    const QRectF area(0, (n - 1) * body.height(), body.width(), body.height());
-    p.translate(0, band_ - area.top());
+    const qreal top = s.sub > 0 ? kMargin : 0;
+    const qreal bottom = s.cutAtEnd ? s.bottom : height_;
+    const QRectF area(0, skipped + top, fit_->page.width(), bottom - top);
+    p.translate(0, band_ - skipped);
     p.setClipRect(area);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = area;
     ctx.palette.setColor(QPalette::Text, Qt::black);
-    doc_->documentLayout()->draw(&p, ctx);
+    doc.documentLayout()->draw(&p, ctx);
     p.restore();
 
-    if (!pageNumbers_) return;
+    if (!fit_->layout.pageNumbers) return;
     p.save();
     // in the painter's own units: a point size would follow the device's
     // resolution on top of the painter's scale
@@ -508,10 +845,29 @@ void PagedReport::Paint(QPainter& p, int n) const {
     small.setPixelSize(10);
     p.setFont(small);
     p.setPen(Qt::black);
-    p.drawText(QRectF(0, band_ + body.height(), body.width() - kMargin, kFooter),
-               Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("Page %1 of %2").arg(n).arg(PageCount()));
+    const QString of =
+        counted_ ? QString::number(PageCount()) : QStringLiteral("\u2026");  // still counting
+    p.drawText(QRectF(0, band_ + height_, fit_->page.width() - kMargin, kFooter),
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Page %1 of %2").arg(n).arg(of));
     p.restore();
+}
+
+std::unique_ptr<QTextDocument> PagedReport::WholeDocument() const {
+    auto doc = NewDocument();
+    Writer body(*doc);
+    const Layout& layout = fit_->layout;
+    for (size_t i = 0; i < layout.blocks.size(); ++i) {
+        const Block& b = layout.blocks[i];
+        const int indent = 12 * b.depth;
+        if (b.kind == Block::Kind::Text) {
+            body.Text(b.text, indent);
+            continue;
+        }
+        for (const auto& l : b.head) body.Row(l, fit_->edges[i], b.key, indent);
+        for (const auto& l : b.body) body.Row(l, fit_->edges[i], b.key, indent);
+    }
+    doc->setPageSize(QSizeF(fit_->page.width(), height_));
+    return doc;
 }
 
 }  // namespace report

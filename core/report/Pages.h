@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QSizeF>
+#include <QString>
+#include <QStringList>
 #include <QTextDocument>
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -12,52 +15,106 @@ class QPainter;
 
 namespace report {
 
+class LineHeights;
+
 // A laid-out report set in pages for the viewer, the printer and PDF files.
 // Table rows are single lines with tab stops at the columns (long texts are
 // cut to their column, except the ones that say which row it is: the other
 // columns give way to them, then the table's type gets smaller, and at last
-// they wrap onto lines of their own), which keeps a report of many thousand rows quick to
-// page; a table that runs on over a page break gets its head (page-header
-// texts and captions) again at the top of the next page, and every page its
-// number under it.
+// they wrap onto lines of their own); a table that runs on over a page break
+// gets its head (page-header texts and captions) again at the top of the next
+// page, and every page its number under it.
+//
+// A report of any length is kept as its laid-out lines and an index of where
+// each page starts: a line's height follows from its type (and the scripts
+// it holds), so which lines a page holds is counted, not laid out. A page is
+// set as a document of its own only when it is painted, and the last few so
+// set are kept for the next paint.
 class PagedReport {
   public:
-    // page: the printable area of one page, in the document's pixels.
-    // wider: where a table needs more than that page's width even in its
-    // smallest type, the size of a wider page to set the report on instead
-    // (asked only then); the columns are fitted to it before any row is
-    // set, so no row is laid out twice.
-    PagedReport(const Layout& layout, QSizeF page, const std::function<QSizeF()>& wider = {});
+    // The columns of a laid-out report across a page, fitted before any page
+    // is set. page: the printable area of one page, in the document's
+    // pixels. wider: where a table needs more than that page's width even in
+    // its smallest type, the size of a wider page to set the report on
+    // instead (asked only then). Measures every row's texts that print
+    // whole, so it may run off the window's thread: it makes no QObject.
+    struct Fitted;
+    static std::shared_ptr<Fitted> Fit(Layout layout, QSizeF page,
+                                       const std::function<QSizeF()>& wider = {});
 
+    explicit PagedReport(std::shared_ptr<Fitted> fitted);
+    // Fit and count at once.
+    PagedReport(Layout layout, QSizeF page, const std::function<QSizeF()>& wider = {});
+    ~PagedReport();
+
+    // Counts on through up to `lines` more lines of the report; true when
+    // every page is counted.
+    bool Count(size_t lines);
+    bool Counted() const { return counted_; }
+    size_t LinesCounted() const { return next_; }
+    size_t LineTotal() const { return items_; }
+
+    // The pages counted so far (every page, once Counted): a page is counted
+    // when the line after its last is placed.
     int PageCount() const;
     // Paints page n (1-based) with its top-left corner at the painter's
     // origin, in the document's pixels: the painter scales to the device.
+    // Before the count is done its number reads "Page n of ...".
     void Paint(QPainter& p, int n) const;
     // The size Paint covers.
-    QSizeF PageSize() const { return page_; }
+    QSizeF PageSize() const;
     // Whether a table needs more than the page's width even in its smallest
     // type (its texts that say which row it is wrap): a wider page would
     // hold it on single lines.
-    bool Overflows() const { return overflows_; }
+    bool Overflows() const;
+    const Layout& Laid() const;
 
-    QTextDocument* Document() const { return doc_.get(); }
-    // The page (1-based) that shows a character position of the document.
-    int PageOfPosition(int position) const;
+    // The report's lines in order (a table's head where it first prints,
+    // then its body), as the pages hold them: a row's cells joined by tabs.
+    QString LineText(size_t line) const;
+    // The page (1-based) that shows the first line of a report line; 0
+    // before it is counted.
+    int PageOfLine(size_t line) const;
+
+    // The lines page n shows, as its document holds them (a row's cells
+    // as printed, after tabs), from the top of the page down.
+    QStringList PageLines(int n) const;
+
+    // The whole report in one document, paginated (for reading the report
+    // as plain text; its pages are the pages counted here).
+    std::unique_ptr<QTextDocument> WholeDocument() const;
 
   private:
-    struct Head {
-        int firstBlock = 0;  // the table's first and last blocks in the document
-        int lastBlock = 0;
-        std::unique_ptr<QTextDocument> doc;  // its head, painted on the pages it runs on to
+    struct PageStart {
+        size_t line = 0;        // the report line the page starts in
+        int sub = 0;            // its visual line the page starts with
+        qreal bottom = 0;       // where the page's last line ends
+        bool cutAtEnd = false;  // its last report line runs on to the next page
     };
-    int PageOf(int block) const;
+    struct Table;
+    size_t BlockOf(size_t line) const;
+    const Line& LineAt(size_t line) const;
+    void StartPage(size_t line, int sub);
+    const QTextDocument& PageDocument(int n) const;
+    qreal Skipped(const PageStart& s) const;
 
-    QSizeF page_;
+    std::shared_ptr<Fitted> fit_;
+    std::vector<size_t> blockStart_;  // the first report line of each block
+    size_t items_ = 0;
     qreal band_ = 0;
-    bool pageNumbers_ = true;  // room at the top of each page for a repeated head
-    bool overflows_ = false;
-    std::unique_ptr<QTextDocument> doc_;
-    std::vector<Head> heads_;
+    qreal height_ = 0;                            // a page's body
+    std::vector<std::unique_ptr<Table>> tables_;  // by block; null for texts
+    std::unique_ptr<LineHeights> heights_;
+
+    // the count
+    std::vector<PageStart> pages_;
+    size_t next_ = 0;  // the next report line to place
+    qreal y_ = 0;      // where it goes on the last page
+    qreal after_ = 0;  // the space the line before leaves under it
+    bool counted_ = false;
+
+    // the pages set last, newest first
+    mutable std::list<std::pair<int, std::unique_ptr<QTextDocument>>> set_;
 };
 
 }  // namespace report

@@ -52,7 +52,7 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     for (const Binding& b : bindings) {
         auto* shortcut = new QShortcut(b.keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        const auto run = [this, b] { WindowKey(b.tabKey, b.forward, b.keys); };
+        const auto run = [this, b] { WindowKey(b.tabKey, b.forward); };
         connect(shortcut, &QShortcut::activated, this, run);
         // Shift+Tab comes as Backtab or as Tab with Shift, depending on the
         // keyboard; where one key matches both, it is the same key.
@@ -60,25 +60,29 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     }
 }
 
-void Window::WindowKey(bool tabKey, bool forward, const QKeySequence& keys) {
+void Window::WindowKey(bool tabKey, bool forward) {
     QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == this || isAncestorOf(focus))) {
-        if (tabKey)
-            for (QWidget* w = focus; w && w != this; w = w->parentWidget())
-                if (auto* grid = qobject_cast<DataGrid*>(w)) {
-                    if (grid->LeaveGrid(forward)) return;
-                    break;
-                }
-        if (SwitchPage(focus, forward)) return;
-    }
-    // Not this window's key: it goes on as it came (Ctrl+Tab in the main
-    // window's area then switches windows).
-    QWidget* to = focus ? focus : this;
-    const QKeyCombination k = keys[0];
-    QKeyEvent press(QEvent::KeyPress, k.key(), k.keyboardModifiers());
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, k.key(), k.keyboardModifiers());
-    QApplication::sendEvent(to, &release);
+    if (!focus || !(focus == this || isAncestorOf(focus))) return;
+    if (tabKey)
+        for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+            if (auto* grid = qobject_cast<DataGrid*>(w)) {
+                if (grid->LeaveGrid(forward)) return;
+                break;
+            }
+    if (SwitchPage(focus, forward)) return;
+    // Ctrl+Tab and Ctrl+Shift+Tab in a window with no grid to leave and no
+    // page to turn: the next or previous window of the main window's area,
+    // as the area's own key does. Asked of the area, never by sending the
+    // key on: a key sent to a control goes through the shortcuts again and
+    // comes back here. Ctrl+PgDn and Ctrl+PgUp then do nothing.
+    if (!tabKey) return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) return;
+    if (forward)
+        area->activateNextSubWindow();
+    else
+        area->activatePreviousSubWindow();
 }
 
 bool Window::SwitchPage(QWidget* focus, bool forward) {

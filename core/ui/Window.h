@@ -97,9 +97,9 @@ class Window : public QWidget {
 
   private:
     // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp: out of a grid, else
-    // to the next or previous page; a key the window has no use for goes on
-    // to the focused control as it came.
-    void WindowKey(bool tabKey, bool forward, const QKeySequence& keys);
+    // to the next or previous page; else Ctrl+Tab and Ctrl+Shift+Tab go to
+    // the next or previous window of the main window's area. Never sent on.
+    void WindowKey(bool tabKey, bool forward);
     bool SwitchPage(QWidget* focus, bool forward);
 
     CommandButton* cancel_ = nullptr;

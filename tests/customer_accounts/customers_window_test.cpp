@@ -225,7 +225,9 @@ TEST_F(CustomerWindowTest, ASavedCustomerKeepsAnotherComputersChangeAndItsTrueBa
         w->btnSave_Click();
         EXPECT_EQ(Rows(customer), (Strings{"Karim Stores|042-999|100|40|60"}));
         EXPECT_TRUE(std::any_of(prompt.shown.begin(), prompt.shown.end(), [](const ui::Shown& m) {
-            return m.text.find("Customer 101 was changed on another computer") != std::string::npos;
+            return m.text.find(
+                       "Customer 101 was changed in another window or on another computer") !=
+                   std::string::npos;
         })) << (prompt.Count() ? prompt.Last().text : "");
     }
     {
@@ -282,7 +284,8 @@ TEST_F(CustomerWindowTest, APickFromAListOlderThanTheStoredCustomerReadsTheListA
     Pick("101");
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text,
-              "Customer 101 was changed on another computer after this window's list was read: "
+              "Customer 101 was changed in another window or on another computer after this "
+              "window's list was read: "
               "the list is read again. Pick it again.");
     EXPECT_EQ(w->SupplierId.Text(), "");
     EXPECT_EQ(w->PHONE.Text(), "");
@@ -441,6 +444,40 @@ TEST_F(CustomerWindowTest, AnUntouchedOrPickedCustomerClosesWithoutAQuestion) {
     fixtures::Settle();
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_FALSE(w->IsLoaded());
+}
+
+}  // namespace
+
+namespace {
+
+// A code typed into the emptied window that a stored customer holds: the
+// save asks first (default No), naming the customer; No leaves it stored as
+// it was and keeps the typing.
+TEST_F(CustomerWindowTest, ATypedCodeOfAStoredCustomerIsAskedAboutFirst) {
+    const std::string customer = "select SupplierName, Phone from Customer where SupplierID = 102";
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        w->ResetForm();
+        w->SupplierId.setFocus();
+        QTest::keyClicks(&w->SupplierId, "102");
+        w->SupplierName.setFocus();
+        QTest::keyClicks(&w->SupplierName, "Nadia Foods");
+        w->PHONE.setFocus();
+        QTest::keyClicks(&w->PHONE, "042-5");
+        prompt.Clear();
+        prompt.answers = {answer};
+        w->btnSave.Press();
+        ASSERT_GE(prompt.Count(), 1);
+        EXPECT_TRUE(prompt.shown[0].defaultNo);
+        EXPECT_NE(prompt.shown[0].text.find("Customer 102 \"Bilal Traders\" is stored already"),
+                  std::string::npos)
+            << prompt.shown[0].text;
+        if (answer == ui::Answer::No) {
+            EXPECT_EQ(Rows(customer), (Strings{"Bilal Traders|042-1"}));
+            EXPECT_EQ(w->SupplierName.Text(), "Nadia Foods");
+        } else {
+            EXPECT_EQ(Rows(customer), (Strings{"Nadia Foods|042-5"}));
+        }
+    }
 }
 
 }  // namespace

@@ -408,14 +408,14 @@ TEST_F(FloorOpenTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
          {"delete from PoMaster where PoNo=4000001 and Types=5",
           "delete from PODetail where PoNo=4000001 and Types=5",
           "delete from StockDetail where SrNo=4000001 and Types=5"},
-         "Document 4000001 was deleted on another computer"},
+         "Document 4000001 was deleted in another window or on another computer"},
         {"corrected a line's quantity",
          {"update PODetail set Qty=8, Unit=8 where PoNo=4000001 and Types=5 and R=1"},
-         "Document 4000001 was changed on another computer"},
+         "Document 4000001 was changed in another window or on another computer"},
         {"changed the remarks",
          {"update PoMaster set Remarks='checked' where PoNo=4000001 and "
           "Types=5"},
-         "Document 4000001 was changed on another computer"},
+         "Document 4000001 was changed in another window or on another computer"},
     };
     for (const Other& o : others) {
         for (const bool save : {true, false}) {

@@ -111,7 +111,8 @@ TEST_F(GrnDatesTest, AReceivedOrderKeepsItsDatesThroughSaveOpenAndSaveAgain) {
     // back and saved it, saves nothing over it: still the same.
     prompt.Clear();
     w->btnSave_Click();
-    ASSERT_TRUE(Shown("Note 4000001 was changed on another computer")) << prompt.Last().text;
+    ASSERT_TRUE(Shown("Note 4000001 was changed in another window or on another computer"))
+        << prompt.Last().text;
     EXPECT_EQ(Written(), first);
 }
 

@@ -313,7 +313,7 @@ TEST_F(GrnNoteWindowTest, DeleteOrSaveAfterAnotherComputersChangeWritesNothing) 
         prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
         ((*b).*c.act)();
         EXPECT_EQ(Rows(stored), after);
-        EXPECT_TRUE(Shown("Note 4000001 was changed on another computer"));
+        EXPECT_TRUE(Shown("Note 4000001 was changed in another window or on another computer"));
         EXPECT_FALSE(Shown("Record Saved Successfully"));
         EXPECT_FALSE(Shown("was deleted."));
         prompt.answers = {ui::Answer::Yes};
@@ -391,7 +391,8 @@ TEST_F(GrnNoteWindowTest, EditReloadsANoteChangedOnAnotherComputerUnlessTypedOve
                         << row << " " << ::testing::PrintToString(rows);
                 EXPECT_EQ(std::find(rows.begin(), rows.end(), "N|1|200|6|6"), rows.end());
             } else {
-                EXPECT_TRUE(Shown("Note 4000001 was changed on another computer"))
+                EXPECT_TRUE(
+                    Shown("Note 4000001 was changed in another window or on another computer"))
                     << (prompt.Count() ? prompt.Last().text : "");
                 EXPECT_FALSE(Shown("was taken back for editing"));
                 EXPECT_EQ(Rows(stored), after);

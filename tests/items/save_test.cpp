@@ -10,6 +10,7 @@
 #include "core/sql/Quote.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/ShopDb.h"
+#include "rules/DocumentLines.h"
 #include "rules/ItemRecord.h"
 
 namespace {
@@ -299,8 +300,9 @@ TEST_F(ItemSaveTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     EXPECT_EQ(Rows(item), (Strings{"Basmati Rice 5 kg|1500"}));
     EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Item 1001 was changed on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 
     // The list still shows 1,416: picking the item there reads the list
@@ -312,8 +314,9 @@ TEST_F(ItemSaveTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     const int c = w->ItemGrid.FindColumn("BARCODE");
     w->ItemGrid.ChooseCell(0, c);
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Item 1001 was changed on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
     EXPECT_EQ(w->BarCode.Text(), "");
     ASSERT_TRUE(Load(1001));
@@ -332,8 +335,8 @@ TEST_F(ItemSaveTest, ASaveAfterAnotherComputersChangeWritesNothing) {
 TEST_F(ItemSaveTest, ASaveKeepsTheColumnsTheWindowDoesNotEdit) {
     AddItem(30, "Sugar 1 kg", 100, 120);
     Exec(
-        "update ITEMS set OpenCost=95, Closing=5, Damage=2, Balance=3, fCurrentQty=4 where "
-        "BARCODE=30");
+        "update ITEMS set OpenCost=95, Closing=5, Damage=2, Balance=3, fCurrentQty=4, Row=6 "
+        "where BARCODE=30");
     ASSERT_TRUE(Load(30));
     Choose(w->Names, "Asif");
     w->Price.SetText("125");
@@ -341,7 +344,7 @@ TEST_F(ItemSaveTest, ASaveKeepsTheColumnsTheWindowDoesNotEdit) {
     EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
     EXPECT_EQ(One("select Price, OpenCost, Closing, Damage, Balance, fCurrentQty, [Row] from ITEMS "
                   "where BARCODE=30"),
-              "125|95|5|2|3|4|1");
+              "125|95|5|2|3|4|6");
 }
 
 TEST_F(ItemSaveTest, ARefusedInsertLeavesTheOldRowAndItsKeptColumns) {
@@ -438,6 +441,114 @@ TEST_F(ItemSaveTest, AGroupOfAnotherDepartmentOrCategoryIsRefusedNamingTheBox) {
                       "1");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// New, then a barcode typed into Bar Code that a stored item holds: the
+// save asks first (default No), naming the item. No leaves the stored row as
+// it was; Yes writes what the operator typed, and the boxes the operator
+// left as New set them (net cost 1, cost 0, ...) keep the stored values.
+TEST_F(ItemSaveTest, NewWithAStoredBarcodeAsksFirstAndNeverWritesNewsDefaults) {
+    fixtures::ItemRow stored;
+    stored.barcode = 8964000123457LL;
+    stored.description = "Basmati Rice 5 kg";
+    stored.longDescription = "Grocery-Rice-Basmati-Basmati Rice 5 kg";
+    stored.cost = 1416;
+    stored.price = 1600;
+    stored.netCost = 1462.5;
+    stored.less = 0;
+    stored.discount = 2;
+    stored.cRate = 0;
+    stored.stocked = 1;
+    stored.openingQty = 40;
+    stored.uan = "6001234567890";
+    fixtures::Shop(*db).AddItem(stored);
+    const std::string row =
+        "select Description, COST, Price, NetCost, iDiscount, CRate, OpeningQty, UAN from ITEMS "
+        "where BARCODE=8964000123457";
+    const std::string before = One(row);
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        SCOPED_TRACE(answer == ui::Answer::Yes ? "Yes" : "No");
+        w->btnNew_Click();
+        Choose(w->Names, "Asif");
+        Choose(w->DepartmentId, "Grocery");
+        Choose(w->CategoryId, "Rice");
+        Choose(w->SectionId, "Basmati");
+        w->BarCode.setFocus();
+        QTest::keyClicks(&w->BarCode, "8964000123457");
+        w->Description.setFocus();
+        w->Description.SetText("چاول باسمتی");  // Urdu: the key simulator types ASCII only
+        w->Price.setFocus();
+        w->Price.SetText("");
+        QTest::keyClicks(&w->Price, "1650");
+        prompt.Clear();
+        prompt.answers = {answer};
+        w->btnSave.Press();
+        ASSERT_GE(prompt.Count(), 1);
+        EXPECT_TRUE(prompt.shown[0].defaultNo);
+        EXPECT_NE(prompt.shown[0].text.find("Bar Code 8964000123457 is the stored item \"Basmati "
+                                            "Rice 5 kg\""),
+                  std::string::npos)
+            << prompt.shown[0].text;
+        if (answer == ui::Answer::No) {
+            EXPECT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(One(row), before);
+            EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
+            EXPECT_EQ(w->Description.Text(), "چاول باسمتی");  // what was typed stays
+        } else {
+            EXPECT_EQ(One(row), "چاول باسمتی|1416|1650|1462.5|2|0|40|6001234567890");
+            EXPECT_EQ(w->NetCost.Text(), "1462.5");
+            EXPECT_EQ(w->Cost.Text(), "1416");
+        }
+    }
+}
+
+// An order saved in another window of this same program rewrites the
+// item's line position and pack: the item window's save of that item is
+// not refused for it, and keeps what the order wrote; a change the window
+// shows (the price) still refuses, naming another window or computer.
+TEST_F(ItemSaveTest, AnOrderOfTheItemSavedInAnotherWindowRefusesNothing) {
+    AddItem(1001, "Basmati Rice 5 kg", 1416, 1600);
+    Exec("update ITEMS set Packing='12', [Row]=1, PurchaseQty=0 where BARCODE=1001");
+    w->btnNew_Click();  // the editor opens for typing
+    ASSERT_TRUE(Load(1001));
+    // The order window's save of two lines, the item on the second.
+    rules::documents::SaveNotes notes;
+    const rules::documents::ItemChangeContext who{QDate(2026, 12, 7), "Manager", true};
+    rules::documents::DocumentLine line;
+    line.position = 1;
+    line.barcode = 1001;
+    line.r = 2;
+    line.packing = "6";
+    rules::documents::ApplyLineItemChanges(*session.MainConnection, line, who, notes);
+    Exec("update ITEMS set PurchaseQty=24, SaleQty=10 where BARCODE=1001");  // the order analysis
+
+    Choose(w->Names, "Bilal");
+    w->Description.setFocus();
+    QTest::keyClicks(&w->Description, " Extra");
+    prompt.Clear();
+    w->btnSave.Press();
+    ASSERT_EQ(prompt.Count(), 1);  // only the description change is told
+    EXPECT_EQ(prompt.Last().text.rfind("Old Description ", 0), 0u) << prompt.Last().text;
+    EXPECT_EQ(One("select Description, Packing, [Row], PurchaseQty, SaleQty from ITEMS where "
+                  "BARCODE=1001"),
+              "Basmati Rice 5 kg Extra|6|2|24|10");
+
+    // Its own save is what the next compares with; a price set elsewhere
+    // is a change of what the window shows.
+    Exec("update ITEMS set Price=1700 where BARCODE=1001");
+    w->Price.SetText("1650");
+    prompt.Clear();
+    w->btnSave.Press();
+    EXPECT_EQ(One("select Price from ITEMS where BARCODE=1001"), "1700");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(
+        prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
+        std::string::npos)
+        << prompt.Last().text;
 }
 
 }  // namespace

@@ -155,13 +155,13 @@ TEST_F(OrderSaveTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
         {"deleted the order",
          {"delete from PoMaster where PoNo=4000001 and Types=1",
           "delete from PODetail where PoNo=4000001 and Types=1"},
-         "Order 4000001 was deleted on another computer"},
+         "Order 4000001 was deleted in another window or on another computer"},
         {"corrected a line's quantity",
          {"update PODetail set Qty=30, Unit=6 where PoNo=4000001 and Types=1 and BarCode=100"},
-         "Order 4000001 was changed on another computer"},
+         "Order 4000001 was changed in another window or on another computer"},
         {"changed the remarks",
          {"update PoMaster set Remarks='phoned' where PoNo=4000001 and Types=1"},
-         "Order 4000001 was changed on another computer"},
+         "Order 4000001 was changed in another window or on another computer"},
     };
     for (const Other& o : others) {
         for (const bool save : {true, false}) {

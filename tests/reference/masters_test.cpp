@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
@@ -184,7 +185,8 @@ TEST_F(DepartmentTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     w->btnSave.Press();
     EXPECT_EQ(Rows(stored), (std::vector<std::string>{"Fruit|5|2"}));
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Department 4 was changed on another computer"),
+    EXPECT_NE(prompt.Last().text.find(
+                  "Department 4 was changed in another window or on another computer"),
               std::string::npos)
         << prompt.Last().text;
     EXPECT_TRUE(w->IsLoaded());
@@ -196,7 +198,8 @@ TEST_F(DepartmentTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
     w->GrdDepartment_DblClick();
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Department 4 was changed on another computer"),
+    EXPECT_NE(prompt.Last().text.find(
+                  "Department 4 was changed in another window or on another computer"),
               std::string::npos);
     EXPECT_EQ(w->DepartmentId.Text(), "");
     ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
@@ -496,8 +499,9 @@ TEST_F(SectionsTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
     EXPECT_EQ(One("select CategoryName from Category where DepartmentID=1 and CategoryID=2"),
               "Black Tea");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Category 2 was changed on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Category 2 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 }
 
@@ -616,6 +620,143 @@ TEST_F(CategoryTest, TheCategoryNameBoxTakesItsColumnsLength) {
     const size_t open = declared.find('(');
     ASSERT_NE(open, std::string::npos) << declared;
     EXPECT_EQ(w->Description.maxLength(), std::stoi(declared.substr(open + 1)));
+}
+
+}  // namespace
+
+namespace {
+
+// Two office computers: OFFICE1 is this window, OFFICE2 the other
+// connection. After OFFICE1's own save the window compares its next save
+// and delete with what it saved, so OFFICE2's rename in between is never
+// written over nor deleted without a word.
+TEST_F(CategoryTest, ItsOwnSaveIsWhatItsNextSaveAndDeleteCompareWith) {
+    fixtures::Shop(*db).AddCategory(1, "Rice", 1).AddCategory(2, "Tea", 1);
+    const std::string stored =
+        "select CategoryName from Category where DepartmentID=1 and "
+        "CategoryID=1";
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Rice"));
+    w->GrdCategory_DblClick();
+    w->Description.SetText("");
+    w->Description.setFocus();
+    QTest::keyClicks(&w->Description, "Rice and Flour");
+    w->btnSave.Press();
+    ASSERT_EQ(One(stored), "Rice and Flour");
+    auto office2 = fixtures::OpenAgain(*db);
+    office2->Execute(
+        "update Category set CategoryName=N'أرز ودقيق' where DepartmentID=1 and CategoryID=1");
+
+    w->Description.setFocus();
+    QTest::keyClicks(&w->Description, " Mill");
+    prompt.Clear();
+    w->btnSave.Press();
+    EXPECT_EQ(One(stored), "أرز ودقيق");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Category 1 was changed in another window or on another "
+                                      "computer"),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_NE(prompt.Last().text.find("Pick it from the list again"), std::string::npos)
+        << prompt.Last().text;
+
+    prompt.Clear();
+    w->btnDelete.Press();
+    EXPECT_EQ(One(stored), "أرز ودقيق");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Category 1 was changed"), std::string::npos)
+        << prompt.Last().text;
+
+    // Picked again, as the message says: now its delete goes through.
+    w->btnNew.Press();
+    QTest::keyClick(&w->Description, Qt::Key_Return);  // the whole list again
+    ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "أرز ودقيق"));
+    w->GrdCategory_DblClick();
+    prompt.Clear();
+    w->btnDelete.Press();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(One("select count(*) from Category where DepartmentID=1"), "1");
+}
+
+// A code typed over the boxes that names a stored category the window did
+// not open: asked first, default No, naming it; No leaves it as stored.
+TEST_F(CategoryTest, ATypedCodeOfAStoredCategoryIsAskedAboutFirst) {
+    fixtures::Shop(*db).AddCategory(1, "Rice", 1).AddCategory(1, "Veg", 2);
+    const std::string stored =
+        "select CategoryName from Category where DepartmentID=1 and "
+        "CategoryID=1";
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        auto w = Open();
+        ChooseDepartment(*w, "Grocery");
+        w->CategoryId.setFocus();
+        QTest::keyClicks(&w->CategoryId, "1");
+        w->Description.setFocus();
+        QTest::keyClicks(&w->Description, "Tea");
+        prompt.Clear();
+        prompt.answers = {answer};
+        w->btnSave.Press();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_TRUE(prompt.shown[0].defaultNo);
+        EXPECT_NE(prompt.shown[0].text.find("Category 1 \"Rice\" is stored already"),
+                  std::string::npos)
+            << prompt.shown[0].text;
+        EXPECT_EQ(One(stored), answer == ui::Answer::Yes ? "Tea" : "Rice");
+        EXPECT_EQ(w->Description.Text(), "Tea");  // No keeps what was typed
+        EXPECT_EQ(One("select CategoryName from Category where DepartmentID=2"), "Veg");
+    }
+}
+
+// A category or section that items use is not deleted: its items would
+// drop out of every list (ItemView joins all three groups).
+TEST_F(CategoryTest, AGroupThatItemsUseIsNotDeleted) {
+    fixtures::Shop shop(*db);
+    shop.AddCategory(1, "Rice and Flour", 1).AddCategory(2, "Tea", 1).AddCategory(1, "Veg", 2);
+    shop.AddSection(1, 1, 1, "Basmati").AddSection(1, 2, 1, "Green");
+    for (long long b = 1; b <= 3; ++b) shop.AddItem(b, "Rice " + std::to_string(b), 10, 12);
+    fixtures::ItemRow carrot;
+    carrot.barcode = 4;
+    carrot.description = "Carrot";
+    carrot.department = 2;
+    shop.AddItem(carrot);
+    const std::string itemView = "select count(*) from ItemView";
+    const std::string listed = One(itemView);
+
+    auto w = Open();
+    ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Rice and Flour"));
+    w->GrdCategory_DblClick();
+    prompt.Clear();
+    w->btnDelete.Press();
+    EXPECT_EQ(One("select count(*) from Category where DepartmentID=1 and CategoryID=1"), "1");
+    EXPECT_EQ(One(itemView), listed);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Category 1 \"Rice and Flour\" is used by 3 items: "
+                                      "nothing was deleted"),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_NE(prompt.Last().text.find("Move its items to another category"), std::string::npos);
+
+    // A category no item uses goes.
+    w->btnNew.Press();
+    QTest::keyClick(&w->Description, Qt::Key_Return);  // the whole list again
+    ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Tea"));
+    w->GrdCategory_DblClick();
+    prompt.Clear();
+    w->btnDelete.Press();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(One("select count(*) from Category where DepartmentID=1 and CategoryID=2"), "0");
+
+    auto sections = std::make_unique<reference::frmSections>(session);
+    sections->Load();
+    ASSERT_TRUE(GoToRow(sections->SectionGrid, "SectionName", "Basmati"));
+    sections->SectionGrid_DblClick();
+    prompt.Clear();
+    sections->btnDelete.Press();
+    EXPECT_EQ(One("select count(*) from Sections where SectionName='Basmati'"), "1");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Section 1 \"Basmati\" is used by 3 items"),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(One(itemView), listed);
 }
 
 }  // namespace

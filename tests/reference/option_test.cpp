@@ -189,7 +189,11 @@ TEST_F(OptionTest, ARefusedSaveByTheButtonIsReportedAndTheWindowGoesOn) {
     w->IntCode.SetText("4");
     w->txtDescription.SetText("Beta");
     w->cmdSave.Press();
-    ASSERT_EQ(prompt.Count(), 1);
+    // City 4 was typed, not picked: the operator is asked first (and says Yes).
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_TRUE(prompt.shown[0].defaultNo);
+    EXPECT_NE(prompt.shown[0].text.find("Code 4 \"Alpha\" is stored already"), std::string::npos)
+        << prompt.shown[0].text;
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Critical);
     EXPECT_NE(prompt.Last().text.find("insert refused"), std::string::npos) << prompt.Last().text;
     EXPECT_EQ(Rows("select CityID, City from City"), std::vector<std::string>{"4|Alpha"});
@@ -255,7 +259,8 @@ TEST_F(OptionTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
         EXPECT_EQ(Rows("select Userid, users from BARCODEUSER"),
                   std::vector<std::string>{"4|Asif Ali"});
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_NE(prompt.Last().text.find("BARCODEUSER 4 was changed on another computer"),
+        EXPECT_NE(prompt.Last().text.find(
+                      "BARCODEUSER 4 was changed in another window or on another computer"),
                   std::string::npos)
             << prompt.Last().text;
     }
@@ -351,8 +356,9 @@ TEST_F(Option2Test, ASaveAfterAnotherComputersDeleteWritesNothing) {
     w->cmdSave.Press();
     EXPECT_EQ(Rows("select CurrencyID from Currency"), std::vector<std::string>{"1"});
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Currency 2 was deleted on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Currency 2 was deleted in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 }
 

@@ -137,8 +137,9 @@ TEST_F(SupplierTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     EXPECT_EQ(Rows(Stored()), after);
     EXPECT_EQ(One("select Phone from Supplier where SupplierID=3"), "042-777");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("Supplier 3 was changed on another computer"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("Supplier 3 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 }
 
@@ -233,9 +234,13 @@ TEST(SupplierWithoutTypes, ASaveWorksWithoutTheTypeColumn) {
     w.SupplierId.SetText("1");
     w.SupplierName.SetText("Alpha Foods Ltd");
     w.btnSave_Click();
-    // no refusal: only the new supplier's number is told, at the first save
-    ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text, "The new row is saved as Supplier 1.");
+    // no refusal: the new supplier's number is told at the first save; the
+    // code typed over the emptied boxes is asked about (and confirmed)
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(prompt.shown[0].text, "The new row is saved as Supplier 1.");
+    EXPECT_NE(prompt.Last().text.find("Supplier 1 \"Alpha Foods\" is stored already"),
+              std::string::npos)
+        << prompt.Last().text;
     sql::Recordset rs =
         session.MainConnection->Execute("select SupplierID, SupplierName from Supplier");
     ASSERT_FALSE(rs.Eof());
@@ -295,7 +300,8 @@ TEST_F(BranchTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
         (save ? w->btnSave : w->btnDelete).Press();
         EXPECT_EQ(One("select BranchID, BranchName, NickName from Branch"), "2|Gulberg III|NULL");
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_NE(prompt.Last().text.find("Branch 2 was changed on another computer"),
+        EXPECT_NE(prompt.Last().text.find(
+                      "Branch 2 was changed in another window or on another computer"),
                   std::string::npos)
             << prompt.Last().text;
     }

@@ -268,7 +268,9 @@ TEST_F(UserTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     w->btnSave.Press();
     EXPECT_EQ(One("select UserPassword, Inventory from UserMaster where UserId=7"), "pw|0");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("User 7 was changed on another computer"), std::string::npos)
+    EXPECT_NE(
+        prompt.Last().text.find("User 7 was changed in another window or on another computer"),
+        std::string::npos)
         << prompt.Last().text;
 }
 

@@ -197,8 +197,8 @@ TEST_F(ItemSaveRuleTest, ASeriesNumbersNewItemsAndEmptiesTheEditor) {
 TEST_F(ItemSaveRuleTest, AnExistingItemKeepsItsOtherColumnsAndIsLogged) {
     AddItem(30, "Sugar 1 kg", 100, 120);
     Exec(
-        "update ITEMS set OpenCost=95, Closing=5, Damage=2, Balance=3, fCurrentQty=4 where "
-        "BARCODE=30");
+        "update ITEMS set OpenCost=95, Closing=5, Damage=2, Balance=3, fCurrentQty=4, [Row]=3 "
+        "where BARCODE=30");
     struct Case {
         std::string description, longDescription;
         double price;
@@ -231,7 +231,7 @@ TEST_F(ItemSaveRuleTest, AnExistingItemKeepsItsOtherColumnsAndIsLogged) {
         EXPECT_EQ(Rows("select Description, Price, OpenCost, Closing, Damage, Balance, "
                        "fCurrentQty, [Row], ItemDate from ITEMS where BARCODE=30"),
                   (Texts{c.description + "|" + sql::NumberLiteral(c.price) +
-                         "|95|5|2|3|4|1|2024-11-05"}));
+                         "|95|5|2|3|4|3|2024-11-05"}));  // the line position kept
     }
 }
 

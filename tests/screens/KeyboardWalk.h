@@ -5,13 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/ui/DataGrid.h"
 #include "core/ui/Window.h"
@@ -57,11 +67,90 @@ inline void ShowPagesOf(QWidget& control) {
     Settle();
 }
 
+// The keyboard on a control, as Tab leaves it there (its pages shown first).
+inline bool FocusOn(QWidget& box) {
+    ShowPagesOf(box);
+    if (!box.isVisible() || !box.isEnabled()) return false;
+    box.setFocus(Qt::TabFocusReason);
+    Settle();
+    return FocusInside(box);
+}
+
+// The controls the keyboard can stand on in the window, on whichever page:
+// enabled, shown once their page is, reached by Tab. The parts of a control
+// (the text part of a drop-down or a date box, a list's scroll bars) count
+// as the control. Turns the window's pages on the way.
+inline std::vector<QWidget*> TabStopsOf(ui::Window& window) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        bool part = false;
+        for (QWidget* up = w->parentWidget(); up && up != &window && !part; up = up->parentWidget())
+            part = qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractSpinBox*>(up) ||
+                   qobject_cast<QAbstractItemView*>(up) || dynamic_cast<ui::Window*>(up);
+        if (part) continue;
+        ShowPagesOf(*w);
+        if (w->isVisibleTo(&window) && w->isEnabled()) stops.push_back(w);
+    }
+    return stops;
+}
+
+// The first of each kind (class) of control among them.
+inline std::vector<QWidget*> OneOfEachKind(const std::vector<QWidget*>& controls) {
+    std::vector<QWidget*> out;
+    std::set<std::string> kinds;
+    for (QWidget* w : controls)
+        if (kinds.insert(w->metaObject()->className()).second) out.push_back(w);
+    return out;
+}
+
+// The keys a window takes wherever the keyboard stands in it: Ctrl+Tab,
+// Ctrl+Shift+Tab, Ctrl+PgDn, Ctrl+PgUp, its label keys and its other keys.
+inline std::vector<QKeySequence> WindowKeysOf(const ui::Window& window) {
+    std::vector<QKeySequence> keys;
+    for (QShortcut* s : window.findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        if (s->isEnabled() && !s->key().isEmpty()) keys.push_back(s->key());
+    return keys;
+}
+
+inline std::string KeysText(const QKeySequence& keys) {
+    return keys.toString(QKeySequence::PortableText).toStdString();
+}
+
+// The program's windows open now: the main window's children and the
+// windows of their own.
+inline std::set<QWidget*> OpenWindows(const core::frmMain& main) {
+    std::set<QWidget*> open;
+    for (QWidget* w : main.ChildWindows()) open.insert(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<ui::Window*>(w) && w->isVisible()) open.insert(w);
+    return open;
+}
+
+// Puts the window forward: its frame the active one of the main window's
+// area, or the active window when it is one of its own.
+inline void BringForward(QWidget& window) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    if (sub && sub->mdiArea()) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        window.raise();
+        window.activateWindow();
+    }
+    Settle();
+}
+
 inline void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* to = KeyTarget();
     ASSERT_NE(to, nullptr) << "no control takes the key";
     QTest::keyClick(to, key, mods);
     Settle();
+}
+
+// A key with its modifiers, as a key sequence names it.
+inline void Keys(const QKeySequence& keys) {
+    const QKeyCombination k = keys[0];
+    Key(k.key(), k.keyboardModifiers());
 }
 
 inline void Type(const QString& text) {

@@ -70,15 +70,6 @@ struct BoxShop : EveryWindowScreen {
     void Exec(const std::string& statement) const { session.MainConnection->Execute(statement); }
 };
 
-// The keyboard on a box, as Tab leaves it there.
-bool FocusOn(QWidget& box) {
-    ShowPagesOf(box);
-    if (!box.isVisible() || !box.isEnabled()) return false;
-    box.setFocus(Qt::TabFocusReason);
-    Settle();
-    return FocusInside(box);
-}
-
 // Every box of every window whose double-click does something: Ctrl+Enter in
 // the box does it, once; in a drop-down box also while its list is down.
 TEST(BoxKeys, CtrlEnterDoesWhatTheDoubleClickDoesInEveryBox) {
