@@ -51,9 +51,9 @@ struct Level {
 
 struct Nest {
     const char* name;
-    const char* menuItem;           // opens the first window
+    const char* menuItem;                      // opens the first window
     std::function<void(OpenerShop&)> prepare;  // in the first window, before the first open
-    std::vector<Level> levels;      // the first window's, the second's, ...
+    std::vector<Level> levels;                 // the first window's, the second's, ...
     // The keys that close the window in front, from the deepest up to the
     // second window.
     std::vector<std::function<void()>> closes;
@@ -167,9 +167,10 @@ TEST(Openers, AClosingWindowGivesTheKeyboardBackToTheWindowAndBoxThatOpenedIt) {
     };
     for (const Others others : {Others::None, Others::Before, Others::BeforeAndAfter})
         for (const Nest& nest : nests) {
-            SCOPED_TRACE(std::string(nest.name) + (others == Others::None     ? ", alone"
-                                                   : others == Others::Before ? ", others before"
-                                                                              : ", others before and after"));
+            SCOPED_TRACE(std::string(nest.name) + (others == Others::None ? ", alone"
+                                                   : others == Others::Before
+                                                       ? ", others before"
+                                                       : ", others before and after"));
             shop.prompt.Clear();
             if (others != Others::None) {
                 ChooseMenuItem(*shop.main, "mnuItemManager");
@@ -198,8 +199,8 @@ TEST(Openers, AClosingWindowGivesTheKeyboardBackToTheWindowAndBoxThatOpenedIt) {
                 level.open();
                 QWidget* opened = shop.Front();
                 ASSERT_NE(opened, windows.back().data())
-                    << "no window opened from " << level.box << "; said: "
-                    << (shop.prompt.Count() ? shop.prompt.Last().text : "nothing");
+                    << "no window opened from " << level.box
+                    << "; said: " << (shop.prompt.Count() ? shop.prompt.Last().text : "nothing");
                 windows.emplace_back(opened);
                 if (others == Others::BeforeAndAfter && i == 0) {
                     // Another window opened while the second is in front,
@@ -218,7 +219,8 @@ TEST(Openers, AClosingWindowGivesTheKeyboardBackToTheWindowAndBoxThatOpenedIt) {
                 SCOPED_TRACE("closing " + NameOf(windows[back + 1]));
                 nest.closes[c]();
                 Settle();
-                EXPECT_EQ(NameOf(shop.Front()), NameOf(windows[back])) << "another window is in front";
+                EXPECT_EQ(NameOf(shop.Front()), NameOf(windows[back]))
+                    << "another window is in front";
                 EXPECT_EQ(shop.Front(), windows[back].data());
                 EXPECT_TRUE(windows[back] && FocusInside(*windows[back]))
                     << "the keyboard is in " << NameOf(FocusWindow()) << "." << FocusName();
