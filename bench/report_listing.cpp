@@ -158,8 +158,8 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
         s.pages = viewer.PageCount();
         s.added = PeakKiB() - before;
     }
+    // what the program gives back itself when the viewer closes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    malloc_trim(0);
     s.after = RssKiB() - before;
     return s;
 }

@@ -26,6 +26,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <exception>
 #include <functional>
 #include <thread>
@@ -41,6 +44,15 @@ const int kZooms[] = {50, 75, 95, 100, 125, 150, 200};
 // Lines counted before the first page shows, and in each slice after.
 const size_t kFirstSlice = 4000;
 const size_t kSlice = 40000;
+
+// The memory a report's lines and pages took goes back to the system: the
+// allocator keeps what is freed for the process otherwise (and the thread
+// that laid the report out had heaps of its own).
+void GiveMemoryBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 }  // namespace
 
 // A report laid out and fitted to its pages off the window's thread. The
@@ -104,6 +116,12 @@ ReportViewer::~ReportViewer() {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
     }
+    preview_->SetPages(nullptr, {}, {}, 96);
+    paged_.reset();
+    lines_.reset();
+    whole_.reset();
+    source_.reset();
+    GiveMemoryBack();
 }
 
 void ReportViewer::SetUpPage(QPrinter& printer) const {
@@ -140,9 +158,11 @@ void ReportViewer::HideProgress() {
 // Nothing shown: no pages, no lines, no search.
 void ReportViewer::Clear() {
     preview_->SetPages(nullptr, {}, {}, 96);
+    const bool held = paged_ || lines_ || whole_;
     paged_.reset();
     lines_.reset();
     whole_.reset();
+    if (held) GiveMemoryBack();
     foundAt_ = 0;
     foundEnd_ = 0;
     foundLine_.clear();
