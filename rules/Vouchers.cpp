@@ -345,8 +345,9 @@ std::string RefusalOf(sql::Connection& c, const VoucherSave& s) {
 rules::records::Snapshot StoredVoucher(long long number) {
     const std::string n = std::to_string(number);
     rules::records::Snapshot s("Voucher " + n, {"select * from Vouchers where VCode=" + n});
-    s.SetNextSteps("Find voucher " + n + " with the search to see it as stored, then change it there.",
-                   "Empty this row's VCode to save it as a new voucher, or clear the row.");
+    s.SetNextSteps(
+        "Find voucher " + n + " with the search to see it as stored, then change it there.",
+        "Empty this row's VCode to save it as a new voucher, or clear the row.");
     return s;
 }
 

@@ -14,17 +14,17 @@
 
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/PostShop.h"
 #include "fixtures/ScriptedPrompt.h"
-#include "fixtures/ShopDb.h"
-#include "core/sql/sqlite/SqliteConnection.h"
-#include "rules/PostingLock.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/TypedKeys.h"
+#include "rules/PostingLock.h"
 
 namespace {
 

@@ -207,9 +207,10 @@ TEST_F(OrderSaveTest, AnOrderDeletedElsewhereIsRefusedWithANextStepThatWorks) {
     w->GrdDetails.SetCellText(0, "Unit", "9");
     prompt.Clear();
     w->btnSave_Click();
-    EXPECT_TRUE(Shown("Order 4000001 was deleted in another window or on another computer after "
-                      "this window opened it: nothing was written. Save again to store what this "
-                      "window shows as a new order, or press New to drop it."))
+    EXPECT_TRUE(
+        Shown("Order 4000001 was deleted in another window or on another computer after "
+              "this window opened it: nothing was written. Save again to store what this "
+              "window shows as a new order, or press New to drop it."))
         << (prompt.Count() ? prompt.Last().text : "");
     EXPECT_EQ(One("select count(*) from PODetail"), "0");
     prompt.Clear();

@@ -846,7 +846,7 @@ TEST_F(VoucherSaveTest, AVoucherVoidedElsewhereIsRefusedWithANextStepThatWorks) 
     ASSERT_EQ(r.saved.size(), 1u);
     EXPECT_NE(std::to_string(r.saved[0].number), number);
     EXPECT_EQ(Scalar("select Amount, BILLNO from Vouchers where VCode=" +
-                  std::to_string(r.saved[0].number)),
+                     std::to_string(r.saved[0].number)),
               "80|0");
     EXPECT_EQ(Scalar("select BILLNO from Vouchers where VCode=" + number), "-1");
 }
