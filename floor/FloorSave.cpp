@@ -91,6 +91,13 @@ void frmFloorSale::btnSave_Click() {
         ui::BusyCursor busy;
         try {
             result = rules::floor::Save(core::MainConnectionOf(s), doc);
+        } catch (const rules::records::RecordChanged& e) {
+            // A document deleted meanwhile is this window's no longer: the
+            // next save stores what the window shows anew.
+            if (e.deleted) own_.Deleted(doc.proposedNumber);
+            Prompt().Message(std::string("The document was not saved: ") + e.what(),
+                             ui::Buttons::Ok, ui::Icon::Critical, Caption());
+            return;
         } catch (const std::exception& e) {
             // Nothing of the save stays: the window keeps what the operator typed.
             Prompt().Message(std::string("The document was not saved: ") + e.what(),

@@ -112,6 +112,13 @@ void frmPurchaseOrder::btnSave_Click() {
     rules::orders::OrderSaveResult result;
     try {
         result = rules::orders::Save(core::MainConnectionOf(s), doc);
+    } catch (const rules::records::RecordChanged& e) {
+        // An order deleted meanwhile is this window's no longer: the next
+        // save stores what the window shows anew, as the message says.
+        if (e.deleted) own_.Deleted(doc.proposedNumber);
+        Prompt().Message(std::string("The order was not saved: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
     } catch (const std::exception& e) {
         // Nothing of the save stays: the window keeps what the operator typed.
         Prompt().Message(std::string("The order was not saved: ") + e.what(), ui::Buttons::Ok,
@@ -181,6 +188,11 @@ void frmPurchaseOrder::BtnDelete_Click() {
         removed += c.Execute("delete from PoDetail where PoNo=" + no + " and Types=" + T)
                        .RecordsAffected();
         t.Commit();
+    } catch (const rules::records::RecordChanged& e) {
+        if (e.deleted) own_.Deleted(no);
+        Prompt().Message(std::string("Nothing was deleted: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
     } catch (const std::exception& e) {
         Prompt().Message(std::string("Nothing was deleted: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
