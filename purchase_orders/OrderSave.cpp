@@ -84,8 +84,8 @@ void frmPurchaseOrder::btnSave_Click() {
                                                core::NumericColumnOf(db, "PoMaster", "Total"));
         // The supplier's bill number is kept as typed: never cut.
         if (refused.empty() && NetGrid.Rows() > 0) {
-            const QString bill = QString::fromStdString(
-                sql::TrimBlanksAndTabs(NetGrid.CellText(0, "Billno")));
+            const QString bill =
+                QString::fromStdString(sql::TrimBlanksAndTabs(NetGrid.CellText(0, "Billno")));
             const int most = core::ColumnTextLength(db, "PoMaster", "Billno");
             if (most > 0 && bill.size() > most)
                 refused = "Billno: " + std::to_string(bill.size()) +

@@ -30,11 +30,10 @@ TEST_F(TypedNumbersTest, ATypedNumberReadsWholeAndFitsItsColumn) {
     } cases[] = {
         {"10", "PODetail", "Qty", ""},
         {"  7.5 ", "PODetail", "Qty", ""},
-        {"", "PODetail", "Qty", ""},       // a blank box reads as 0
+        {"", "PODetail", "Qty", ""},  // a blank box reads as 0
         {"12abc", "PODetail", "Qty", "without grouping commas, letters or other text."},
         {"-2.5", "PODetail", "Qty", ""},
-        {"1,500.50", "PODetail", "Cost",
-         "without grouping commas, letters or other text."},
+        {"1,500.50", "PODetail", "Cost", "without grouping commas, letters or other text."},
         {"x1", "ITEMS", "Less", "without grouping commas, letters or other text."},
         {"2 3", "PODetail", "Qty", "without grouping commas, letters or other text."},
         {"abc", nullptr, nullptr, "without grouping commas, letters or other text."},

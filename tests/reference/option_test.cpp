@@ -67,8 +67,9 @@ TEST_F(OptionTest, CodeBoxDecidesTheSavedCode) {
     struct Case {
         const char* typed;
         int expected;  // 0: refused, naming the box, and nothing saved
-    } cases[] = {{"", 8},    {"0", 8},     {"  ", 8},  {"abc", 0},        {"5", 5},
-                 {"12", 12}, {"4 x", 0},   {"1e3", 0}, {"99999999999", 0}, {"2147483647", 2147483647}};
+    } cases[] = {
+        {"", 8},    {"0", 8},   {"  ", 8},  {"abc", 0},         {"5", 5},
+        {"12", 12}, {"4 x", 0}, {"1e3", 0}, {"99999999999", 0}, {"2147483647", 2147483647}};
     for (const Case& c : cases) {
         Exec("delete from City");
         Exec("insert into City values (3, 'Old'), (7, 'Other')");

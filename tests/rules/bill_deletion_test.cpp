@@ -173,8 +173,7 @@ TEST_F(BillDeletionTest, NoCounterDoesNothingAndAnUnreachableCounterIsSaid) {
             *session.MainConnection, *fixtures::CountersOf(session), r,
             [](const std::string&) { return true; }, counting);
         EXPECT_EQ(o.kind, Kind::Refused);
-        EXPECT_EQ(o.message.rfind(std::string("Counter: \"") + counter + "\"", 0), 0u)
-            << o.message;
+        EXPECT_EQ(o.message.rfind(std::string("Counter: \"") + counter + "\"", 0), 0u) << o.message;
         EXPECT_NE(o.message.find("Nothing was deleted."), std::string::npos) << o.message;
     }
     EXPECT_EQ(opened, 0);

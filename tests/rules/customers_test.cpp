@@ -164,7 +164,8 @@ TEST_F(CustomerRulesTest, NoNextCodeAfterTheLargest) {
               "The next customer code would be 2147483648, more than a code can be (the largest "
               "is 2147483647): nothing was saved. Type a free code in the Customer box.");
     EXPECT_EQ(Everything(), before);
-    const rules::accounts::CustomerSaveResult typed = rules::accounts::Save(*db, Entry("777", "Noor"));
+    const rules::accounts::CustomerSaveResult typed =
+        rules::accounts::Save(*db, Entry("777", "Noor"));
     EXPECT_EQ(typed.refusal, "");
     EXPECT_EQ(typed.code, 777);
 }

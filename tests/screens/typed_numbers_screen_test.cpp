@@ -40,7 +40,7 @@ enum class Holds { Code, Big, Decimal };
 // end of the refusal.
 struct Typed {
     const char* text;
-    const char* code;     // stored, or "!" + the refusal's end
+    const char* code;  // stored, or "!" + the refusal's end
     const char* big;
     const char* decimal;
 };
@@ -83,7 +83,8 @@ void TypeIntoBox(QWidget& box, const std::string& text) {
     if (auto* edit = box.findChild<QLineEdit*>()) target = edit;
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
     Settle();
-    ASSERT_TRUE(QApplication::focusWidget() == target || box.isAncestorOf(QApplication::focusWidget()))
+    ASSERT_TRUE(QApplication::focusWidget() == target ||
+                box.isAncestorOf(QApplication::focusWidget()))
         << box.objectName().toStdString() << " takes no click";
     TypeKeys(text);
 }
@@ -237,7 +238,9 @@ TEST(TypedNumbersScreen, EveryNumberTypedIntoTheOrderWindowIsStoredExactlyOrRefu
              return Scalar(s, "select Qty / 2 from PODetail where Types=1 and PoNo=" + o.Number());
          }},
         {"Row 1, Ctn", Holds::Decimal, cell("Ctn"), lines,
-         [&] { return Scalar(s, "select Ctn from PODetail where Types=1 and PoNo=" + o.Number()); }},
+         [&] {
+             return Scalar(s, "select Ctn from PODetail where Types=1 and PoNo=" + o.Number());
+         }},
         {"BookNo", Holds::Code, totals("BookNo"), headers, header("Bookno")},
         {"BillPages", Holds::Code, totals("BillPages"), headers, header("BillPages")},
     };
@@ -284,7 +287,9 @@ TEST(TypedNumbersScreen, EveryNumberTypedIntoTheFloorWindowIsStoredExactlyOrRefu
              save();
          },
          headers,
-         [&] { return Scalar(s, "select GrnNo from PoMaster where Types=5 and PoNo=" + number()); }},
+         [&] {
+             return Scalar(s, "select GrnNo from PoMaster where Types=5 and PoNo=" + number());
+         }},
         {"Row 1, Ctn", Holds::Decimal,
          [&](const std::string& text) {
              fresh();
@@ -359,8 +364,8 @@ TEST(TypedNumbersScreen, EveryCodeTypedIntoTheEditorsIsStoredExactlyOrRefused) {
          },
          [&] { return Scalar(s, "select count(*) from City"); },
          [&] {
-             return Scalar(s,
-                           "select CityID from City where City='City " + std::to_string(named) + "'");
+             return Scalar(
+                 s, "select CityID from City where City='City " + std::to_string(named) + "'");
          }},
     };
     for (const Place& p : places) CheckPlace(screen, p);
