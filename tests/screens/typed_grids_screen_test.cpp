@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/sql/Rounding.h"
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
 #include "fixtures/GridOperator.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"

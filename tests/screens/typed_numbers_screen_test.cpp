@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
 #include "fixtures/GridOperator.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
