@@ -53,6 +53,12 @@ rules::floor::FloorDocument frmFloorSale::DocumentOnWindow() {
 void frmFloorSale::btnSave_Click() {
     auto& s = Session();
     UpdateTotal();
+    // A date box holding typing that is no date: the save never goes on
+    // with the date the box held before.
+    if (const std::string why = ui::TypedDatesRefusal(*this); !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     // Every typed number reads whole and fits its column before anything
     // is written: no typed line is left out or stored as another number.
     std::string refused = ui::ListEntryRefusal(SupplierId, "Supplier", "SupplierID");
@@ -117,6 +123,8 @@ void frmFloorSale::btnSave_Click() {
         if (listCode > 0) g.SetCellText(l.position, "Change", std::to_string(listCode));
     }
     if (result.number.moved) PoNo.SetText(result.number.number);
+    // The save posted the lines: the grid shows the stock after it.
+    for (const rules::floor::FloorLine& l : doc.lines) core::ShowLineStock(s, g, l.position, l.barcode);
     SetOwnDocument(result.number.number, result.stored);
     KeepLines();
     if (result.keptWritten == 0) unshown_ = {};

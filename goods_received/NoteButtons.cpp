@@ -61,6 +61,7 @@ rules::goods_received::GrnDocument frmPurchase::NoteOnScreen() const {
     h.supplierId = NoteSupplierId();
     h.supplierName = sql::TrimBlanksAndTabs(SupplierID.Text());
     h.billNo = Billno.Text();
+    h.billPages = BillPages.Text();
     h.fileNo = FileNo.Text();
     h.remarks = Remarks.Text();
     h.discount = Discount.Text();
@@ -151,6 +152,12 @@ void frmPurchase::btnSave_Click() {
             Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;
         }
+    // A date box holding typing that is no date: the save never goes on
+    // with the date the box held before.
+    if (const std::string why = ui::TypedDatesRefusal(*this); !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     NetProfit.SetText("0");
     UpdateTotal();
     if (const std::string why = core::DateCellRefusal(GrdDetails, "Expirey", "ExpireDate");

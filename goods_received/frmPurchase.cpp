@@ -155,7 +155,10 @@ frmPurchase::frmPurchase(core::Session& session, QWidget* parent)
     lblNetProfit.SetCaption("Net Profit");
     lblMargin.SetCaption("Net Profit");
     lblRemarks.SetCaption("Remarks:");
-    NetProfit.setReadOnly(true);
+    // The totals are worked out from the lines at every save: the boxes
+    // show them and take no typing the save would replace.
+    for (ui::TextBox* b : {&TotalItems, &TotalQty, &FreeQty, &Total, &Pdisc, &NetTotal, &NetProfit})
+        b->setReadOnly(true);
     TotalItems.setToolTip("Double Click or Ctrl+Enter: check the note beside its print");
 
     QFont head("Times New Roman");

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdlib>
+#include <tuple>
 
 #include "core/Errors.h"
 #include "core/Session.h"
@@ -121,6 +122,17 @@ void CheckPositions(const core::Session& s, bool tsc, LabelKind kind, bool art) 
                               DecimalText(value) + ") " + why +
                               " Correct this computer's row of the label settings (TscSetting).");
     };
+    // A TSC printer is told the label's size: a row without it would send
+    // "SIZE  mm, mm".
+    if (tsc)
+        for (const auto& [name, meaning, size] :
+             {std::tuple{"X0", "the label's width", &s.LabelX0},
+              std::tuple{"Y0", "the label's height", &s.LabelY0}})
+            if (size->IsNull() || !(size->Number() > 0))
+                throw LabelRunRefused(std::string("No labels were printed: the label setting ") +
+                                      name + " (" + meaning + ") of this computer's row is " +
+                                      (size->IsNull() ? "empty" : "0") +
+                                      ". Type it in the label settings (TscSetting).");
     for (int i = 0; i < 3; ++i) {
         const double x = xs[i]->Number();
         const std::string name = "X" + std::to_string(i + 1);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/sql/Connection.h"
@@ -89,6 +90,18 @@ std::optional<std::string> OtherRowOf(sql::Connection& c, const std::string& com
     return std::nullopt;
 }
 
+// A row without its size gives a TSC printer "SIZE  mm, mm": the size is
+// typed before the rest of the row (the computer's name may come first).
+void RequireSize(const Column& edited, const std::function<bool(const char*)>& empty) {
+    const std::string name = edited.name;
+    if (name == "X0" || name == "Y0" || name == "ComputerName") return;
+    for (const char* size : {"X0", "Y0"})
+        if (empty(size))
+            throw LabelError(Cell(*ColumnNamed(size)) +
+                             " of this row is empty: a label needs its size, so type it before " +
+                             name + ". Nothing was saved.");
+}
+
 }  // namespace
 
 std::string SettingRefusal(std::string_view column, const std::string& text) {
@@ -144,6 +157,7 @@ SettingRow SaveSetting(sql::Connection& c, const SettingEdit& edit,
             throw LabelError("Computer \"" + computer +
                              "\" already has a row of label settings (number " + *other +
                              "): change that row. Nothing was saved.");
+        RequireSize(col, [](const char*) { return true; });
         if (naming)
             c.Execute("insert into TscSetting (ComputerName) values (?)", {sql::Value(computer)});
         else
@@ -167,6 +181,9 @@ SettingRow SaveSetting(sql::Connection& c, const SettingEdit& edit,
                                      "\": nothing was saved. The grid shows the stored value "
                                      "now: type it again to change it.",
                                  RowOf(stored));
+        RequireSize(col, [&stored](const char* size) {
+            return stored.IsNull(size) || sql::TrimBlanks(stored.Text(size)).empty();
+        });
         if (naming)
             if (std::optional<std::string> other = OtherRowOf(c, edit.text, key))
                 throw LabelError("Computer \"" + edit.text +

@@ -154,6 +154,14 @@ std::string NumbersRefusal(sql::Connection& c, const GrnDocument& d,
          {std::tuple{&h.book, "Book No", &all[0]}, std::tuple{&h.discount, "Less", &all[1]}})
         if (std::string why = core::TypedNumberRefusal(field, *text, *column); !why.empty())
             return why;
+    // The pages are kept where the shop's set-up gave the notes the column;
+    // a count either way.
+    if (std::string why = core::TypedNumberRefusal(
+            "Pages", h.billPages,
+            core::NumericColumnOf(c, "Purchase", "BillPages")
+                .value_or(*core::NumericColumnOfDeclared("int")));
+        !why.empty())
+        return why;
     const std::vector<std::optional<core::NumericColumn>> columns(all.begin() + 2, all.end());
     // Every cell is checked on its number as read; the field's name and the
     // refusal's text are built only for the cell refused.
@@ -321,6 +329,11 @@ GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today)
                                      {noteNo, sql::Value(T)});
         r.serial = s.Eof() ? 0 : static_cast<long long>(s.Number("SrNo"));
     }
+    // The supplier's bill's pages, as the order keeps its own.
+    if (core::NumericColumnOf(c, "Purchase", "BillPages"))
+        c.Execute("update Purchase set BillPages=? where GrnNo=? and Types=?",
+                  {sql::Value(static_cast<std::int64_t>(sql::LeadingNumber(h.billPages))), noteNo,
+                   sql::Value(T)});
 
     // The expiry is the last value: a line without one is saved with the
     // no-expiry day, which stands in the text like the note's day; a line

@@ -309,6 +309,10 @@ void DocumentEntryWindow::ddDate_KeyPress(int& keyAscii) {
 void DocumentEntryWindow::ShowDocumentHeader(const rules::documents::DocumentHeader& h) {
     ui::BoundCombo& supplier = *controls_.supplier;
     const std::string name = sql::TrimWhite(h.supplierName);
+    // Before New the supplier list is not read yet: the document's supplier
+    // is shown all the same, in the columns the list will have.
+    if (supplier.FindColumn("SupplierID") < 0 || supplier.FindColumn("SupplierName") < 0)
+        supplier.SetColumns({"SupplierID", "SupplierName"});
     supplier.ClearValues();
     supplier.SetText(name);
     supplier.SetValue("SupplierID", std::to_string(h.supplierId));

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/QueryRoutines.h"
+#include "core/ui/ScreenDate.h"
 #include "core/Session.h"
 #include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
@@ -109,24 +110,32 @@ bool FillLineFromItem(Session& s, ui::DataGrid& g, const LineFillRules& rules, u
                   GetScalar(s, "Select sum(wQty) as wQty from wStocks where barcode=" + b));
         g.SetText("FQty", GetScalar(s, "Select sum(fQty) as fQty from wStocks where barcode=" + b));
     }
+    ShowLineStock(s, g, g.Row(), walk.barcode);
+    if (g.Number("Qty") == 0) g.SetText("Qty", "1");
+    return true;
+}
+
+void ShowLineStock(Session& s, ui::DataGrid& g, int row, long long barcode) {
     try {
-        s.SharedRs2 = MainConnectionOf(s).Execute("Select * from StockView  where BarCode=" + b);
+        s.SharedRs2 = MainConnectionOf(s).Execute("Select * from StockView  where BarCode=" +
+                                                  std::to_string(barcode));
         if (!s.SharedRs2.Eof()) {
             const double w = s.SharedRs2.Number("wQty"), f = s.SharedRs2.Number("fQty"),
                          d = s.SharedRs2.Number("dQty"), t = s.SharedRs2.Number("tQty");
-            g.SetText("wStock", Num(w));
-            g.SetText("FQty", Num(f));
-            g.SetText("dStock", Num(d));
-            g.SetText("Theft", Num(t));
-            g.SetText("tStock", Num(f + w + d + t));
+            auto set = [&](const char* col, double v) {
+                if (g.FindColumn(col) >= 0) g.SetCellText(row, col, Num(v));
+            };
+            set("wStock", w);
+            set("FQty", f);
+            set("dStock", d);
+            set("Theft", t);
+            set("tStock", f + w + d + t);
         }
     } catch (const std::exception&) {
         // The stock columns are for the operator's information: a failing
         // stock read leaves them as they were.
         s.SharedRs2 = sql::Recordset();
     }
-    if (g.Number("Qty") == 0) g.SetText("Qty", "1");
-    return true;
 }
 
 void ShowDateDropDown(QWidget& window, ui::DataGrid& g, ui::DateBox& box, std::string_view col) {
@@ -209,8 +218,7 @@ std::string DateCellRefusal(const ui::DataGrid& g, std::string_view col, std::st
         if (sql::TrimBlanksAndTabs(g.CellText(i, "BarCode")).empty()) continue;
         const std::string text = sql::TrimBlanksAndTabs(g.CellText(i, c));
         if (text.empty() || ReadScreenDate(text)) continue;
-        return "The " + std::string(caption) + " of line " + std::to_string(i + 1) + ", \"" + text +
-               "\", is no date (DD/MM/YYYY): nothing was saved.";
+        return ui::NotADate("Row " + std::to_string(i + 1) + ", " + std::string(caption), text);
     }
     return {};
 }

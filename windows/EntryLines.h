@@ -57,10 +57,15 @@ void DateDropDownKey(int& keyAscii, ui::DataGrid& g, ui::DateBox& box, std::stri
 
 // A grid's date column is read once, by the screen's rule (ReadScreenDate):
 // what the operator is told about the first line with a barcode whose cell
-// of `col` holds a text that is no date ("The Expiry of line 2, \"04/25/2027\",
-// is no date (DD/MM/YYYY): nothing was saved."), `caption` naming the
+// of `col` holds a text that is no date ("Row 2, Expiry: 04/25/2027 is not a
+// date. Type a day the month has, its month and year."), `caption` naming the
 // column as the grid shows it; empty when every such cell is empty or a date.
 std::string DateCellRefusal(const ui::DataGrid& g, std::string_view col, std::string_view caption);
+
+// The stock of an item as the stock view has it now, into the row's stock
+// columns (those the grid has): after a line is filled, and after a save
+// posted the lines.
+void ShowLineStock(Session& s, ui::DataGrid& g, int row, long long barcode);
 
 // The lines of an entry grid that have a barcode; `listCode`, the code of
 // the window's "Change" list, replaces every line's own Change when above 0.

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QTime>
 #include <QTimer>
+#include <QValidator>
 #include <cmath>
 #include <stdexcept>
 
@@ -282,12 +283,23 @@ std::string DateBox::FieldName() const {
 
 void DateBox::ShowTyped() {
     const QSignalBlocker quiet(lineEdit());
+    // The date edit's own validator would "mend" a text that is no date
+    // (31/04 into 30/04): the typing is shown as it was typed.
+    const QValidator* validator = lineEdit()->validator();
+    lineEdit()->setValidator(nullptr);
     lineEdit()->setText(typed_ ? *typed_ : date().toString(displayFormat()));
+    lineEdit()->setValidator(validator);
     lineEdit()->setCursorPosition(static_cast<int>(lineEdit()->text().size()));
 }
 
+bool DateBox::WholeTextSelected() const {
+    const QLineEdit* e = lineEdit();
+    return !e->text().isEmpty() && e->selectedText().size() == e->text().size();
+}
+
 void DateBox::Type(QChar c) {
-    if (!typed_) typed_ = QString();
+    // A refused text stays selected in the box: typing takes its place.
+    if (!typed_ || WholeTextSelected()) typed_ = QString();
     QString& t = *typed_;
     // The separators come by themselves after the day and the month typed
     // as two digits each, as the box shows its dates: "04032026" is
@@ -310,30 +322,40 @@ std::optional<QDate> DateBox::TypedDate() const {
     return std::nullopt;
 }
 
+std::string DateBox::Refusal() const {
+    if (!typed_) return {};
+    const QString text = typed_->trimmed();
+    if (text.isEmpty() || TypedDate()) return {};
+    const std::string shown = text.toStdString();
+    if (ReadScreenDate(shown))
+        return FieldName() + ": " + shown + " is outside the dates this box takes (" +
+               minimumDate().toString(displayFormat()).toStdString() + " to " +
+               maximumDate().toString(displayFormat()).toStdString() + ").";
+    return NotADate(FieldName(), shown);
+}
+
 bool DateBox::TakeTyped() {
     if (!typed_) return true;
     const std::optional<QDate> typedDate = TypedDate();
     const QString text = typed_->trimmed();
-    typed_.reset();
     // Nothing typed: the box shows its date again.
     if (text.isEmpty()) {
+        typed_.reset();
         ShowTyped();
         return true;
     }
     if (typedDate) {
+        typed_.reset();
         if (*typedDate != date()) setDate(*typedDate);  // reported as chosen by the operator
         ShowTyped();
         return true;
     }
-    const std::optional<QDate> d = ReadScreenDate(text.toStdString());
+    // Refused: the box keeps what was typed, selected to be typed over or
+    // mended, never a third date made of the typed day and the month it
+    // held.
     ShowTyped();
-    const std::string shown = text.toStdString();
-    const std::string why =
-        d ? FieldName() + ": \"" + shown + "\" is outside the dates this box takes (" +
-                minimumDate().toString(displayFormat()).toStdString() + " to " +
-                maximumDate().toString(displayFormat()).toStdString() + ")."
-          : FieldName() + ": \"" + shown + "\" is no date. Type the date as DD/MM/YYYY.";
-    TellAbout(*this, why);
+    TellAbout(*this, Refusal());
+    lineEdit()->selectAll();
     return false;
 }
 
@@ -379,6 +401,12 @@ void DateBox::keyPressEvent(QKeyEvent* e) {
     }
     switch (e->key()) {
         case Qt::Key_Backspace:
+            if (typed_ && WholeTextSelected()) {
+                typed_ = QString();
+                ShowTyped();
+                e->accept();
+                return;
+            }
             if (!typed_) typed_ = lineEdit()->text();
             typed_->chop(1);
             ShowTyped();
@@ -419,8 +447,10 @@ void DateBox::keyPressEvent(QKeyEvent* e) {
 
 void DateBox::focusInEvent(QFocusEvent* e) {
     QDateEdit::focusInEvent(e);
-    // What the operator types takes the place of the whole date.
-    if (!typed_) selectAll();
+    // What the operator types takes the place of the whole date, or of a
+    // refused typing the box still shows.
+    if (typed_) ShowTyped();
+    selectAll();
     RunHandler(this, GotFocus);
 }
 void DateBox::focusOutEvent(QFocusEvent* e) {
@@ -439,6 +469,18 @@ void DateBox::focusOutEvent(QFocusEvent* e) {
             });
         }
     }
+    if (typed_) {
+        // The date edit reads its text as it loses the focus: it reads the
+        // box's date, never the refused typing, which is shown again after.
+        {
+            const QSignalBlocker quiet(lineEdit());
+            lineEdit()->setText(date().toString(displayFormat()));
+        }
+        QDateEdit::focusOutEvent(e);
+        ShowTyped();
+        RunHandler(this, LostFocus);
+        return;
+    }
     QDateEdit::focusOutEvent(e);
     RunHandler(this, LostFocus);
 }
@@ -448,6 +490,12 @@ void DateBox::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 bool DateBox::focusNextPrevChild(bool next) {
     return QWidget::focusNextPrevChild(next);
+}
+
+std::string TypedDatesRefusal(const QWidget& window) {
+    for (const DateBox* box : window.findChildren<DateBox*>())
+        if (std::string why = box->Refusal(); !why.empty()) return why;
+    return {};
 }
 
 // ---- TabControl ----

@@ -217,6 +217,11 @@ class DateBox : public QDateEdit, public KeyEvents, public FocusEvents {
     std::string IsoText() const { return date().toString(Qt::ISODate).toStdString(); }
     // Takes a date as the operator does, reporting DateChosen.
     void ChooseDate(const QDate& d);
+    // Why the typed text cannot be the box's date, naming the box ("Po.Date:
+    // 31/04/2026 is not a date. ..."); empty when nothing is typed or the
+    // typed text is a date the box takes. A refused text stays in the box
+    // until it is mended or dropped (Esc), so a save asks this first.
+    std::string Refusal() const;
 
     std::function<void()> DateChosen;
     std::function<void()> Change;
@@ -239,11 +244,18 @@ class DateBox : public QDateEdit, public KeyEvents, public FocusEvents {
     bool TakeTyped();
     void ShowTyped();
     void Type(QChar c);
+    bool WholeTextSelected() const;
 
     bool programmatic_ = false;
     std::optional<QString> typed_;
     std::string fieldName_;
 };
+
+// The refusal of the first date box inside the window that holds typing
+// that is no date (DateBox::Refusal); empty when every box holds a date.
+// A save asks this before it reads any date, so that it never goes on with
+// the date the box held before the typing.
+std::string TypedDatesRefusal(const QWidget& window);
 
 // An index tab control. Tab() is the index of the shown tab.
 class TabControl : public QTabWidget {

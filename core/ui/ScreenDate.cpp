@@ -168,4 +168,9 @@ std::optional<QDate> ReadScreenDate(std::string_view text) {
     return QDate(c->year, c->month, c->day);
 }
 
+std::string NotADate(const std::string& field, std::string_view typed) {
+    return field + ": " + std::string(typed) +
+           " is not a date. Type a day the month has, its month and year.";
+}
+
 }  // namespace ui

@@ -104,16 +104,26 @@ TEST_F(FloorLabels, TheSettingsGridTypesThisComputersRow) {
         fixtures::TypeKeys(g, text);
         fixtures::PressKey(g, Qt::Key_Return);
     };
+    // the size first: a position before it is refused, naming X0
     type(0, "Y1", "30");
-    type(0, "X1", "60");
-    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
-    EXPECT_EQ(Rows("select ComputerName, X1, Y1 from TscSetting"),
-              std::vector<std::string>{"FLOOR-1|60|30"});
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("label setting X0"), std::string::npos) << prompt.Last().text;
+    EXPECT_TRUE(Rows("select * from TscSetting").empty());
+    prompt.Clear();
+    type(0, "X0", "104");
     type(0, "Y0", "x");
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("label setting Y0"), std::string::npos) << prompt.Last().text;
     EXPECT_EQ(Rows("select Y0 from TscSetting"), std::vector<std::string>{"NULL"});
     EXPECT_EQ(g.CellText(0, "Y0"), "");
+    prompt.Clear();
+    type(0, "Y0", "25");
+    type(0, "Y1", "30");
+    type(0, "X1", "60");
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select ComputerName, X1, Y1 from TscSetting"),
+              std::vector<std::string>{"FLOOR-1|60|30"});
+    EXPECT_EQ(g.CellText(0, "Y0"), "25");
     w->close();
 }
 

@@ -508,3 +508,25 @@ TEST_F(FloorPrintTest, NothingPrintableStopsSilentlyAfterTheCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document picked from the day's list before New was ever pressed opens
+// as it does after New: its supplier named, its lines in the grid, no
+// message.
+TEST_F(FloorOpenTest, ADocumentPickedBeforeNewOpens) {
+    session.OrderFormMode = kSaleToFloor;
+    auto win = std::make_unique<frmFloorSale>(session);
+    win->Load();
+    prompt.Clear();
+    win->PoDate.SetValue(QDate(2024, 5, 6));
+    win->PoDate_DateChosen();
+    ASSERT_TRUE(win->PoNo.ChooseRowWhere("PoNo", "7000001"));
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(win->SupplierId.Text(), One("select SupplierName from Supplier where SupplierID=7"));
+    EXPECT_EQ(win->SupplierId.Value("SupplierID"), "7");
+    EXPECT_EQ(Cell(*win, 0, "BarCode"), "200");
+    EXPECT_EQ(Cell(*win, 0, "Unit"), "6");
+}
+
+}  // namespace

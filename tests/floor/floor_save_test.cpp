@@ -533,3 +533,28 @@ TEST_F(FloorSaveTest, ASaveKilledAtRandomMomentsLeavesOneWholeVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a save posted the lines, the grid's stock columns show the stock as
+// it stands after the save, not as it stood when the lines were typed.
+TEST_F(FloorSaveTest, TheGridShowsTheStockAfterTheSave) {
+    auto win = Document(kSaleToFloor);
+    auto& g = win->GrdDetails;
+    const auto stock = [&](const char* column) {
+        const Rows_ r = Rows(std::string("select ") + column + " from StockView where BarCode=101");
+        return r.empty() ? std::string("0") : r.front();
+    };
+    const std::string before = stock("fQty");
+    win->btnSave_Click();
+    ASSERT_TRUE(Shown("Record is saved"));
+    const std::string after = stock("fQty");
+    EXPECT_NE(after, before);
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(g.CellText(row, "FQty"), after);
+        EXPECT_EQ(g.CellText(row, "wStock"), stock("wQty"));
+    }
+}
+
+}  // namespace

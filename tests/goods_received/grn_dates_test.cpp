@@ -128,7 +128,7 @@ TEST_F(GrnDatesTest, AnExpiryCellThatIsNoDateIsRefusedByName) {
         Edit(*w, 2, "Expirey", text);
         prompt.Clear();
         w->btnSave_Click();
-        EXPECT_TRUE(Shown("ExpireDate of line 3")) << prompt.Last().text;
+        EXPECT_TRUE(Shown("Row 3, ExpireDate: ")) << prompt.Last().text;
         EXPECT_TRUE(Shown(text)) << prompt.Last().text;
         EXPECT_FALSE(Shown("Record Saved"));
         EXPECT_TRUE(Rows("select * from Purchase").empty());
@@ -165,10 +165,19 @@ TEST_F(GrnDatesTest, ANoteDateTypedThatIsNoDateIsRefusedByTheBox) {
         typed::Into(w->GrnDate, text);
         ui::PressKey(w->GrnDate, ui::kKeyEnter);
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_EQ(prompt.Last().text.rfind("Grn Date: \"", 0), 0u) << prompt.Last().text;
-        EXPECT_TRUE(Shown("is no date")) << prompt.Last().text;
+        EXPECT_EQ(prompt.Last().text.rfind("Grn Date: ", 0), 0u) << prompt.Last().text;
+        EXPECT_TRUE(Shown("is not a date")) << prompt.Last().text;
+        // the box keeps its date and shows the typing, to be mended
         EXPECT_EQ(w->GrnDate.Value(), QDate(2026, 3, 5));
         EXPECT_EQ(w->GrnDate.Text(), "05/03/2026");
+        EXPECT_NE(w->GrnDate.text().toStdString(), "05/03/2026");
+        // a save goes no further while it does
+        prompt.Clear();
+        w->btnSave_Click();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind("Grn Date: ", 0), 0u) << prompt.Last().text;
+        EXPECT_TRUE(Rows("select * from Purchase").empty());
+        ui::PressKey(w->GrnDate, ui::kKeyEscape);
     }
     prompt.Clear();
     w->btnSave_Click();

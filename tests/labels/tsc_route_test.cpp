@@ -215,5 +215,33 @@ TEST_F(TscRun, AllAndABlankLineNumberThroughTheWholeRun) {
     EXPECT_EQ(reftest::Column(grid, "BarQty"), (std::vector<std::string>{"-", "-"}));
 }
 
+// A row without the label's size (made cell by cell before the save held
+// it to its size) is refused at the run, naming the cell: the printer is
+// never sent "SIZE  mm, mm" and no line is marked printed.
+TEST_F(TscRun, ARowWithoutItsSizeIsRefusedNamingTheCell) {
+    for (const char* size : {"X0", "Y0"}) {
+        SCOPED_TRACE(size);
+        session.MainConnection->Execute("delete from TscSetting");
+        AddSetting(kComputer, "tsc ttp-244 plus", 20, 300, 580, 100, "Tahoma");
+        session.MainConnection->Execute(std::string("update TscSetting set ") + size + " = null");
+        grid.RemoveAll();
+        AddLine("1", "55", "tea", "1", "", "9");
+        labels::RunOptions o;
+        o.all = true;
+        labels::TscRecorder rec;
+        try {
+            labels::RunOrderLabels(session, grid, o, labels::LabelKind::Price, &rec);
+            ADD_FAILURE() << "the run went on";
+        } catch (const labels::LabelRunRefused& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          std::string("No labels were printed: the label setting ") + size, 0),
+                      0u)
+                << e.what();
+        }
+        EXPECT_TRUE(rec.calls.empty());
+        EXPECT_EQ(reftest::Column(grid, "BarQty"), (std::vector<std::string>{""}));
+    }
+}
+
 }  // namespace
 }  // namespace labeltest

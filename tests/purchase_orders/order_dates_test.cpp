@@ -107,12 +107,46 @@ TEST_F(OrderDatesTest, AnExpiryCellThatIsNoDateIsRefusedByName) {
         Edit("Expirey", text);
         prompt.Clear();
         w->btnSave_Click();
-        EXPECT_TRUE(Shown("Expiry of line 2")) << prompt.Last().text;
+        EXPECT_TRUE(Shown("Row 2, Expiry: ")) << prompt.Last().text;
         EXPECT_TRUE(Shown(text)) << prompt.Last().text;
         EXPECT_FALSE(Shown("Record is saved"));
         EXPECT_TRUE(Rows("select * from PoMaster").empty());
         EXPECT_TRUE(Rows("select * from PODetail").empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// 31/04/2026 typed into the order's date, which holds 14/12/2026: refused at
+// Enter, the typing stays in the box, and Save goes no further while it does
+// (never saving 14/12/2026, nor 31/12/2026). Mended, the order is saved
+// with the typed date.
+TEST_F(OrderDatesTest, ASaveNeverGoesOnWhileTheDateBoxHoldsNoDate) {
+    PickSupplier(*w, "Acme");
+    w->PoDate.SetValue(QDate(2026, 12, 14));
+    EnterCode("100", 0);
+    Edit("Unit", "5");
+    typed::Into(w->PoDate, "31/04/2026");
+    ui::PressKey(w->PoDate, ui::kKeyEnter);
+    ASSERT_GT(prompt.Count(), 0);
+    EXPECT_EQ(prompt.Last().text,
+              "Po.Date: 31/04/2026 is not a date. Type a day the month has, its month and year.");
+    EXPECT_EQ(w->PoDate.text(), QStringLiteral("31/04/2026"));
+    prompt.Clear();
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Po.Date: 31/04/2026 is not a date. Type a day the month has, its month and year.");
+    EXPECT_TRUE(Written().empty());
+    typed::Into(w->PoDate, "30042026");
+    ui::PressKey(w->PoDate, ui::kKeyEnter);
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("Record is saved")) << prompt.Last().text;
+    EXPECT_EQ(Rows("select PoDate from PoMaster where Types=1"),
+              std::vector<std::string>{"2026-04-30"});
 }
 
 }  // namespace

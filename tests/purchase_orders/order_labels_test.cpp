@@ -219,15 +219,31 @@ TEST_F(OrderLabels, TheSettingsGridAddsAndChangesThisComputersRowWithTheKeys) {
     auto& g = w->BarCode3;
     ASSERT_EQ(g.Rows(), 0);
     ASSERT_TRUE(g.AllowUpdate());
+    // A row starts with its size: a position first is refused, naming X0.
     TypeSetting(0, "X1", "60");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text.rfind("The label setting X0 (the label's width) of this row is "
+                                       "empty",
+                                       0),
+              0u)
+        << prompt.Last().text;
+    EXPECT_EQ(Stored(), std::vector<std::string>{});
+    prompt.Clear();
+    TypeSetting(0, "X0", "104");
     EXPECT_EQ(Stored(),
-              (std::vector<std::string>{"1|NULL|NULL|60|NULL|NULL|NULL|TILL-OFFICE|NULL|NULL"}));
+              (std::vector<std::string>{"1|104|NULL|NULL|NULL|NULL|NULL|TILL-OFFICE|NULL|NULL"}));
     ASSERT_EQ(g.Rows(), 1);
     EXPECT_EQ(g.CellText(0, "SrNO"), "1");
     EXPECT_EQ(g.CellText(0, "ComputerName"), "TILL-OFFICE");
+    // ... and its height before the rest.
+    TypeSetting(0, "X1", "60");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text.rfind("The label setting Y0 (the label's height)", 0), 0u)
+        << prompt.Last().text;
+    prompt.Clear();
     for (const auto& [column, text] :
-         std::vector<std::pair<std::string, std::string>>{{"X0", "104"},
-                                                          {"Y0", "25"},
+         std::vector<std::pair<std::string, std::string>>{{"Y0", "25"},
+                                                          {"X1", "60"},
                                                           {"Y1", "30.5"},
                                                           {"X2", "327"},
                                                           {"X3", "599"},

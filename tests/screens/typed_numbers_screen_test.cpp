@@ -26,10 +26,13 @@
 #include "reference/frmOption.h"
 #include "reference/frmSupplier.h"
 #include "screens/DemoScreen.h"
+#include "screens/TypedEntry.h"
 
 namespace typed_numbers_screen {
 
 using screens::Settle;
+using screens::TypeIntoBox;
+using screens::TypeIntoCell;
 
 // What a place keeps: codes and counts the program keeps as int (the
 // vouchers and the tills do), document numbers kept as bigint, and
@@ -40,7 +43,7 @@ enum class Holds { Code, Big, Decimal };
 // end of the refusal.
 struct Typed {
     const char* text;
-    const char* code;  // stored, or "!" + the refusal's end
+    const char* code;     // stored, or "!" + the refusal's end
     const char* big;
     const char* decimal;
 };
@@ -65,49 +68,6 @@ const Typed kTyped[] = {
 
 std::string Expected(const Typed& t, Holds h) {
     return h == Holds::Code ? t.code : h == Holds::Big ? t.big : t.decimal;
-}
-
-// The keys of a text into the focused control, its old text replaced.
-void TypeKeys(const std::string& text) {
-    QWidget* to = QApplication::focusWidget();
-    ASSERT_NE(to, nullptr);
-    QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(to, Qt::Key_Delete);
-    for (const char c : text) QTest::keyClick(QApplication::focusWidget(), c);
-    Settle();
-}
-
-// A click into a box, then the keys.
-void TypeIntoBox(QWidget& box, const std::string& text) {
-    QWidget* target = &box;
-    if (auto* edit = box.findChild<QLineEdit*>()) target = edit;
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
-    Settle();
-    ASSERT_TRUE(QApplication::focusWidget() == target ||
-                box.isAncestorOf(QApplication::focusWidget()))
-        << box.objectName().toStdString() << " takes no click";
-    TypeKeys(text);
-}
-
-// A click on a cell, the keys (the first opens the cell's editor), Enter.
-// A click on the cell that is already current opens its editor once the
-// double-click time is over, as on the desktop: the keys wait for it.
-void TypeIntoCell(ui::DataGrid& g, int row, const char* col, const std::string& text) {
-    const QModelIndex cell = g.model()->index(row, g.ColumnAt(col));
-    const bool current = g.currentIndex() == cell;
-    fixtures::ClickCell(g, row, col);
-    const auto editing = [&g] {
-        QWidget* f = QApplication::focusWidget();
-        return f && f != &g && g.isAncestorOf(f);
-    };
-    if (current && !editing()) {
-        ASSERT_TRUE(QTest::qWaitFor(editing)) << col << " takes no typing";
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    }
-    for (const char c : text) QTest::keyClick(fixtures::FocusOr(g), c);
-    Settle();
-    fixtures::PressKey(g, Qt::Key_Return);
 }
 
 // One place a number is typed into: how a fresh record gets the text (the
@@ -238,9 +198,7 @@ TEST(TypedNumbersScreen, EveryNumberTypedIntoTheOrderWindowIsStoredExactlyOrRefu
              return Scalar(s, "select Qty / 2 from PODetail where Types=1 and PoNo=" + o.Number());
          }},
         {"Row 1, Ctn", Holds::Decimal, cell("Ctn"), lines,
-         [&] {
-             return Scalar(s, "select Ctn from PODetail where Types=1 and PoNo=" + o.Number());
-         }},
+         [&] { return Scalar(s, "select Ctn from PODetail where Types=1 and PoNo=" + o.Number()); }},
         {"BookNo", Holds::Code, totals("BookNo"), headers, header("Bookno")},
         {"BillPages", Holds::Code, totals("BillPages"), headers, header("BillPages")},
     };
@@ -287,9 +245,7 @@ TEST(TypedNumbersScreen, EveryNumberTypedIntoTheFloorWindowIsStoredExactlyOrRefu
              save();
          },
          headers,
-         [&] {
-             return Scalar(s, "select GrnNo from PoMaster where Types=5 and PoNo=" + number());
-         }},
+         [&] { return Scalar(s, "select GrnNo from PoMaster where Types=5 and PoNo=" + number()); }},
         {"Row 1, Ctn", Holds::Decimal,
          [&](const std::string& text) {
              fresh();
@@ -364,8 +320,8 @@ TEST(TypedNumbersScreen, EveryCodeTypedIntoTheEditorsIsStoredExactlyOrRefused) {
          },
          [&] { return Scalar(s, "select count(*) from City"); },
          [&] {
-             return Scalar(
-                 s, "select CityID from City where City='City " + std::to_string(named) + "'");
+             return Scalar(s,
+                           "select CityID from City where City='City " + std::to_string(named) + "'");
          }},
     };
     for (const Place& p : places) CheckPlace(screen, p);

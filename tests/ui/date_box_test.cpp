@@ -1,6 +1,7 @@
 // A date box takes what the operator types as a text, read once by the
 // screen's rule at Enter or when the focus leaves: a text that is no date is
-// refused, naming the box, and the box keeps its date. Typed with real key
+// refused, naming the box; the box keeps its date and shows what was typed,
+// and a save asks the window's boxes first. Typed with real key
 // presses, so that the box's own key handling runs.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -100,13 +102,14 @@ TEST_F(DateBoxTest, EnterTakesATypedDateOrRefusesItByName) {
             ASSERT_EQ(prompt.Count(), 1);
             EXPECT_EQ(prompt.Last().icon, ui::Icon::Exclamation);
             EXPECT_EQ(prompt.Last().text.rfind("Invoice Date: ", 0), 0u) << prompt.Last().text;
-            EXPECT_NE(
-                prompt.Last().text.find(std::string("\"") + (c.shown ? c.shown : c.typed) + "\""),
-                std::string::npos)
+            const std::string shown = c.shown ? c.shown : c.typed;
+            EXPECT_NE(prompt.Last().text.find(": " + shown + " is "), std::string::npos)
                 << prompt.Last().text;
-            // The box keeps its date, shows it, and Enter goes no further.
+            // The box keeps its date and shows the typing to be mended; a
+            // save is refused while it does. Enter goes no further.
             EXPECT_EQ(w->BillDate.Value(), kHeld);
-            EXPECT_EQ(w->BillDate.text(), QStringLiteral("10/01/2026"));
+            EXPECT_EQ(w->BillDate.text(), QString::fromStdString(shown));
+            EXPECT_EQ(ui::TypedDatesRefusal(*w), prompt.Last().text);
             EXPECT_EQ(w->chosen, 0);
             EXPECT_TRUE(w->BillDate.hasFocus());
         }
@@ -118,21 +121,25 @@ TEST_F(DateBoxTest, TheRefusalSaysWhatTheBoxTakes) {
     ui::PressKey(w->BillDate, ui::kKeyEnter);
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text,
-              "Invoice Date: \"31/02/2026\" is no date. Type the date as DD/MM/YYYY.");
+              "Invoice Date: 31/02/2026 is not a date. Type a day the month has, its month and "
+              "year.");
     EXPECT_EQ(prompt.Last().title, "Dates");
     prompt.Clear();
     typed::Into(w->BillDate, "05/03/1600");
     ui::PressKey(w->BillDate, ui::kKeyEnter);
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text,
-              "Invoice Date: \"05/03/1600\" is outside the dates this box takes (14/09/1752 to "
+              "Invoice Date: 05/03/1600 is outside the dates this box takes (14/09/1752 to "
               "31/12/9999).");
+    // Esc drops the refused typing, so the box may be left quietly.
+    ui::PressKey(w->BillDate, ui::kKeyEscape);
     // A box without a label is named by its own name, in words.
     prompt.Clear();
     typed::Into(w->DueDate, "30/02/2026");
     ui::PressKey(w->DueDate, ui::kKeyEnter);
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text.rfind("Due Date: \"30/02/2026\"", 0), 0u) << prompt.Last().text;
+    EXPECT_EQ(prompt.Last().text.rfind("Due Date: 30/02/2026 is not a date", 0), 0u)
+        << prompt.Last().text;
 }
 
 // Leaving the box reads the typing as Enter does; a refused text brings the
@@ -150,11 +157,40 @@ TEST_F(DateBoxTest, LeavingTheBoxTakesOrRefusesTheTyping) {
     QApplication::processEvents();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text,
-              "Invoice Date: \"06/13/2026\" is no date. Type the date as DD/MM/YYYY.");
+              "Invoice Date: 06/13/2026 is not a date. Type a day the month has, its month and "
+              "year.");
     EXPECT_EQ(w->BillDate.Value(), QDate(2026, 4, 6));
-    EXPECT_EQ(w->BillDate.text(), QStringLiteral("06/04/2026"));
+    EXPECT_EQ(w->BillDate.text(), QStringLiteral("06/13/2026"));
     EXPECT_TRUE(w->BillDate.hasFocus());
     EXPECT_EQ(w->chosen, 1);
+}
+
+// 31/04/2026 in a box holding 14/12/2026: refused at Enter, and the box
+// neither takes the typed day on the month it held (31/12/2026) nor lets a
+// save go on with 14/12/2026. Typing over the selected text mends it.
+TEST_F(DateBoxTest, ARefusedDateKeepsTheTypingUntilItIsMended) {
+    w->BillDate.SetValue(QDate(2026, 12, 14));
+    typed::Into(w->BillDate, "31/04/2026");
+    ui::PressKey(w->BillDate, ui::kKeyEnter);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Invoice Date: 31/04/2026 is not a date. Type a day the month has, its month and "
+              "year.");
+    EXPECT_EQ(w->BillDate.text(), QStringLiteral("31/04/2026"));
+    // leaving the box: refused again, and the typing still stands
+    w->txtNext.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(w->BillDate.text(), QStringLiteral("31/04/2026"));
+    EXPECT_EQ(w->BillDate.date(), QDate(2026, 12, 14));
+    EXPECT_EQ(w->chosen, 0);
+    EXPECT_EQ(ui::TypedDatesRefusal(*w), prompt.Last().text);
+    // the focus came back with the typing selected: the keys type it over
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->BillDate.hasFocus(); }));
+    typed::Text(w->BillDate, "30042026");
+    EXPECT_EQ(w->BillDate.text(), QStringLiteral("30/04/2026"));
+    ui::PressKey(w->BillDate, ui::kKeyEnter);
+    EXPECT_EQ(w->BillDate.Value(), QDate(2026, 4, 30));
+    EXPECT_EQ(ui::TypedDatesRefusal(*w), "");
 }
 
 // Backspace corrects the typing; Esc drops it and the box shows its date.
@@ -235,7 +271,9 @@ TEST(DateBoxCaption, TheRefusalNamesTheLabelTheOperatorSees) {
         ASSERT_EQ(prompt.Count(), 1);
         EXPECT_EQ(
             prompt.Last().text,
-            std::string(c.caption) + ": \"31/02/2026\" is no date. Type the date as DD/MM/YYYY.");
+            std::string(c.caption) +
+                ": 31/02/2026 is not a date. Type a day the month has, its month and year.");
+        ui::PressKey(*c.box, ui::kKeyEscape);
     }
 }
 
