@@ -171,6 +171,34 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     const double oldCost = old.Number("COST"), oldPrice = old.Number("Price");
     c->Execute("update ITEMS set " + std::string(e->column) + "=" + value + ", ItemDate=" + today +
                " where BARCODE=" + key);
+    // The item window's rule for an item's groups: its category is one of
+    // its department's, its section one of that category's, or the item
+    // drops out of every list (ItemView joins all three). Nothing is
+    // written otherwise.
+    if (ui::SameName(e->grid, "Departmentid") || ui::SameName(e->grid, "Categoryid") ||
+        ui::SameName(e->grid, "Sectionid")) {
+        sql::Recordset g = c->Execute(
+            "select DepartmentID, CategoryID, SectionID from ITEMS where BARCODE=" + key);
+        const std::string d = sql::NumberLiteral(g.Field(0).Number()),
+                          k = sql::NumberLiteral(g.Field(1).Number()),
+                          s = sql::NumberLiteral(g.Field(2).Number());
+        const std::string place = "Row " + std::to_string(row + 1) + ", " + ColumnCaption(col);
+        if (c->Execute("select count(*) from Category where DepartmentID=" + d +
+                       " and CategoryID=" + k)
+                .Field(0)
+                .Number() == 0)
+            throw std::runtime_error(place + ": the item's category " + k +
+                                     " is not a category of department " + d +
+                                     ". Nothing was written: choose one of its categories.");
+        if (c->Execute("select count(*) from Sections where DepartmentID=" + d +
+                       " and CategoryID=" + k + " and SectionID=" + s)
+                .Field(0)
+                .Number() == 0)
+            throw std::runtime_error(place + ": the item's section " + s +
+                                     " is not a section of department " + d + " / category " + k +
+                                     ". Nothing was written: choose one of the sections under "
+                                     "that department and category.");
+    }
     // A price, cost or description change is logged as the item save logs it.
     double cost = oldCost, price = oldPrice;
     std::string description = oldDescription;

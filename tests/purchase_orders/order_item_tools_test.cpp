@@ -402,6 +402,42 @@ TEST_F(OrderItemGridTest, OnlyAnAdministratorChangesACost) {
     EXPECT_EQ(One("select count(*) from ITEMS where ItemDate='" + Today() + "'"), "1");
 }
 
+// The bulk grid holds an item's groups to the item window's rule: a
+// section that is none of the item's department and category (another
+// department's, or one that does not exist) is refused, naming the row and
+// cell, and nothing is written; a section of its own category is stored.
+TEST_F(OrderItemGridTest, AGroupEditKeepsTheItemInAGroupOfItsDepartment) {
+    w->btnCost_Click();
+    const std::string groups = "select DepartmentID, CategoryID, SectionID from ITEMS where "
+                               "BARCODE=13";
+    const Strings before = Rows(groups);
+    ASSERT_EQ(before.size(), 1u);
+    const std::string d = One("select DepartmentID from ITEMS where BARCODE=13");
+    const std::string k = One("select CategoryID from ITEMS where BARCODE=13");
+    Exec("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (" + d +
+         ", " + k + ", 7, 'Loose')");
+    Exec("insert into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (" + d +
+         " + 1, " + k + ", 8, 'Elsewhere')");
+    for (const char* section : {"99", "8"}) {
+        SCOPED_TRACE(section);
+        prompt.Clear();
+        EXPECT_FALSE(w->ItemGrid.EditCell(RowOf("13"), Col("Sectionid"), section));
+        ASSERT_GT(prompt.Count(), 0);
+        EXPECT_EQ(prompt.Last().text.rfind("Row " + std::to_string(RowOf("13") + 1) + ", ", 0),
+                  0u)
+            << prompt.Last().text;
+        EXPECT_NE(prompt.Last().text.find("is not a section of department"), std::string::npos)
+            << prompt.Last().text;
+        EXPECT_EQ(Rows(groups), before);
+    }
+    EXPECT_FALSE(w->ItemGrid.EditCell(RowOf("13"), Col("Departmentid"), "99"));
+    EXPECT_EQ(Rows(groups), before);
+    prompt.Clear();
+    ASSERT_TRUE(w->ItemGrid.EditCell(RowOf("13"), Col("Sectionid"), "7"));
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(One("select SectionID from ITEMS where BARCODE=13"), "7");
+}
+
 // ---- The item clean-up ----
 
 TEST_F(OrderItemToolsTest, TheCleanUpAsksFirstAndCanBeRunTwice) {
