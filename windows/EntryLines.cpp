@@ -180,11 +180,13 @@ std::string GridNumbersRefusal(sql::Connection& c, const ui::DataGrid& g) {
         {"Unit", "Unit"},
         {"Qty", "Qty"},
         {"FreeQty", "FreeQty"},
+        {"wQty", "wQty"},
         {"B", "Bar"},
         {"Cost", "Cost"},
         {"OldCost", "OldCost"},
         {"Sale", "Price"},
         {"Discount", "Discount"},
+        {"Change", "Change"},
     };
     struct Checked {
         int col;
@@ -193,7 +195,10 @@ std::string GridNumbersRefusal(sql::Connection& c, const ui::DataGrid& g) {
     std::vector<Checked> checked;
     for (const Stored& n : kNumbers)
         if (const int col = g.FindColumn(n.name); col >= 0)
-            checked.push_back({col, NumericColumnOf(c, "PODetail", n.column)});
+            checked.push_back({col, std::string_view(n.name) == "Change"
+                                        // a code of the price-change list
+                                        ? NumericColumnOfDeclared("int")
+                                        : NumericColumnOf(c, "PODetail", n.column)});
     const int barcode = g.FindColumn("BarCode");
     if (barcode < 0) return {};
     for (int i = 0; i < g.Rows(); ++i) {

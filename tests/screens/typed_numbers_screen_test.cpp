@@ -199,6 +199,8 @@ TEST(TypedNumbersScreen, EveryNumberTypedIntoTheOrderWindowIsStoredExactlyOrRefu
          }},
         {"Row 1, Ctn", Holds::Decimal, cell("Ctn"), lines,
          [&] { return Scalar(s, "select Ctn from PODetail where Types=1 and PoNo=" + o.Number()); }},
+        {"Row 1, w Qty", Holds::Decimal, cell("wQty"), lines,
+         [&] { return Scalar(s, "select wQty from PODetail where Types=1 and PoNo=" + o.Number()); }},
         {"BookNo", Holds::Code, totals("BookNo"), headers, header("Bookno")},
         {"BillPages", Holds::Code, totals("BillPages"), headers, header("BillPages")},
     };
