@@ -2,6 +2,8 @@
 // (the start-up statements on the back-office database), shows the log-on
 // window and, after a successful log-on, the main window.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <memory>
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
         std::fputs(core::startup::ProgramUsage(), stdout);
         return 0;
     }
+    // Databases, backups and the data folder hold users' passwords: every
+    // folder and file the program makes is the owner's alone.
+    ::umask(077);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("backoffice");
     // The program ends through its own ending call (a refused log-on, Close,

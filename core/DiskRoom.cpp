@@ -35,10 +35,10 @@ std::string ThisComputersFullDisk(const Session& session) {
     return ThisComputersFullDisk(session.settings);
 }
 
-std::string ThisComputersFullDisk(const Settings* settings) {
+std::string ThisComputersFullDisk(const Settings* settings, bool databaseSaidFull) {
     if (!settings) return {};
     const std::string folder = settings->DataFolder();
-    if (folder.empty() || !DiskOfFolderIsFull(folder)) return {};
+    if (folder.empty() || (!databaseSaidFull && !DiskOfFolderIsFull(folder))) return {};
     return "this computer's disk is full (" + folder + ")";
 }
 

@@ -21,7 +21,9 @@ bool DiskOfFolderIsFull(const std::string& folder);
 // session's data folder is full; "" when it has room or there are no
 // settings.
 std::string ThisComputersFullDisk(const Session& session);
-// The same for the data folder of these settings (none: "").
-std::string ThisComputersFullDisk(const Settings* settings);
+// The same for the data folder of these settings (none: ""); with
+// `databaseSaidFull` (a write to a database of the data folder failed for
+// want of room) the disk counts as full whatever room it shows now.
+std::string ThisComputersFullDisk(const Settings* settings, bool databaseSaidFull = false);
 
 }  // namespace core

@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
+#include "core/sql/DataSources.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
@@ -295,9 +296,13 @@ std::string GridLayoutPath(const Session& session, std::string_view fileName) {
 
 bool SaveGridLayoutQuietly(const ui::DataGrid& grid, const std::string& path) {
     try {
+        // The data folder is the owner's alone (it holds the shop's
+        // passwords): what is made in it is too.
         const QFileInfo file(QString::fromStdString(path));
-        if (!QDir().mkpath(file.absolutePath())) return false;
-        return grid.SaveLayout(path);
+        if (!sql::MakePrivateFolder(file.absolutePath().toStdString())) return false;
+        const bool saved = grid.SaveLayout(path);
+        sql::KeepPrivate(path);
+        return saved;
     } catch (const std::exception&) {
         return false;
     }

@@ -133,8 +133,9 @@ std::string DocumentItemsQuery(double number, int type, std::string_view order);
 // Where a window keeps the column layout of its grid: a file of the user's
 // data folder (the settings' data folder, else the user's application data).
 std::string GridLayoutPath(const Session& session, std::string_view fileName);
-// Writes a grid's layout there, making the folder when missing. A failure is
-// only reported by the result: the list the layout belongs to stands.
+// Writes a grid's layout there, making the folder when missing; folder and
+// file are the owner's alone. A failure is only reported by the result: the
+// list the layout belongs to stands.
 bool SaveGridLayoutQuietly(const ui::DataGrid& grid, const std::string& path);
 
 // ---- The item clean-up ----

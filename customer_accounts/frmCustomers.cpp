@@ -105,8 +105,6 @@ frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
     btnSuppliers.Click = [this] { btnSuppliers_Click(); };
     btnSaveAll.Click = [this] { btnSaveAll_Click(); };
     WireClose(btnClose, true);
-    // Enter on the focused Save button presses it.
-    btnSave.setAutoDefault(true);
     // "&Delete" has no handler: the window never deletes a customer.
     btnDelete.setToolTip("Customers are not deleted here");
     // The payment balance follows the vouchers (debit less credit): the save

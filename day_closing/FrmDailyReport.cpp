@@ -38,9 +38,7 @@ constexpr int kWidth = 983;
 constexpr int kHeight = 617;
 
 ui::CommandButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new ui::CommandButton(parent, name, QString::fromUtf8(caption));
-    b->setAutoDefault(false);
-    return b;
+    return new ui::CommandButton(parent, name, QString::fromUtf8(caption));
 }
 
 QListWidget* HiddenList(QWidget* parent, const char* name) {

@@ -13,11 +13,15 @@ void frmFloorSale::btnBarCoe_Click() {
     const labels::RunOptions options{false, ChkP.Value() != 0, ChkPu.Value() != 0,
                                      Ch5.Value() != 0};
     std::string note;
+    // The run marks the counts it printed: no typed change of saved lines.
+    const bool saved = LinesAsKept();
     {
         ui::BusyCursor busy;
         try {
             note = labels::RunFloorLabels(Session(), GrdDetails, options).note;
+            if (saved) KeepLines();
         } catch (const std::exception& e) {
+            if (saved) KeepLines();
             Prompt().Message(core::DescribeError(e));
         }
         txtZebra.SetText("");

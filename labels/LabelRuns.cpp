@@ -1,6 +1,5 @@
 #include "labels/LabelRuns.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/sql/Connection.h"
+#include "core/sql/DataSources.h"
 #include "core/ui/DataGrid.h"
 #include "labels/Delivery.h"
 #include "labels/LabelSettings.h"
@@ -77,17 +77,25 @@ class MarkedCounts {
 };
 
 // Where the label files of a run go: the label folder of the settings (made
-// when missing), else the working folder. The printer's name starts the
-// file's name; it cannot lead out of the folder.
+// when missing, the owner's alone as every folder the program makes), else
+// the working folder. The printer's name starts the file's name; it cannot
+// lead out of the folder.
 std::string LabelFilePath(const core::Session& session, const std::string& name) {
     std::string plain = name;
     for (char& c : plain)
         if (c == '/' || c == '\\' || c == '\0') c = '_';
     const std::string folder = session.settings ? session.settings->LabelFolder() : std::string();
     if (folder.empty()) return plain;
-    if (!QDir().mkpath(QString::fromStdString(folder)))
+    if (!sql::MakePrivateFolder(folder))
         throw LabelError("No labels were written: the label folder " + folder + " cannot be made.");
     return folder + "/" + plain;
+}
+
+// A label file of the run, replaced whole; like every file the program makes,
+// the owner's alone (a stricter mode the operator gave it stays).
+void WriteLabelFile(const std::string& path, const QByteArray& bytes) {
+    WriteFileReplacing(path, bytes);
+    sql::KeepPrivate(path);
 }
 
 // How far left of and below its setting each route draws a label's fields,
@@ -143,8 +151,8 @@ void WriteZplFiles(const core::Session& session, sql::Connection& c,
     sql::Transaction t(c);
     c.Execute("Delete from Barcode");
     for (const QueueRow& row : rows) c.Execute(BarcodeRowSql(row));
-    WriteFileReplacing(txt, ZplCommandFile(labels));
-    WriteFileReplacing(bat, ZplBatchFile(copyTarget));
+    WriteLabelFile(txt, ZplCommandFile(labels));
+    WriteLabelFile(bat, ZplBatchFile(copyTarget));
     t.Commit();
 }
 
@@ -287,7 +295,7 @@ RunResult RunFloorLabels(core::Session& session, ui::DataGrid& grid, const RunOp
         labels.push_back(ZplFloorLabel(rows[i], static_cast<int>(i % 3) + 1));
 
     const std::string path = LabelFilePath(session, kFloorLabelFile);
-    WriteFileReplacing(path, ZplCommandFile(labels));
+    WriteLabelFile(path, ZplCommandFile(labels));
 
     const std::string command =
         session.settings ? session.settings->Value(kFloorCommandSetting) : std::string();

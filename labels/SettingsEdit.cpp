@@ -159,10 +159,14 @@ SettingRow SaveSetting(sql::Connection& c, const SettingEdit& edit,
                              "computer): nothing was saved.");
         // Compared as the grid compares a cell with the stored row.
         if (!sql::ShownAs(stored[name], edit.shown))
-            throw LabelError("The label setting " + name + " of row " + key.Text() +
-                             " was changed on another computer to \"" + stored.Text(name) +
-                             "\" after this grid showed \"" + edit.shown +
-                             "\": nothing was saved. Type it again to change it.");
+            throw SettingChanged("The label setting " + name + " of row " + key.Text() +
+                                     " was changed in another window or on another computer "
+                                     "to \"" +
+                                     stored.Text(name) + "\" after this grid showed \"" +
+                                     edit.shown +
+                                     "\": nothing was saved. The grid shows the stored value "
+                                     "now: type it again to change it.",
+                                 RowOf(stored));
         if (naming)
             if (std::optional<std::string> other = OtherRowOf(c, edit.text, key))
                 throw LabelError("Computer \"" + edit.text +

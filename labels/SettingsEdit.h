@@ -3,6 +3,7 @@
 // and floor windows: one cell at a time, each checked against what a label
 // run can use and written at once. A row belongs to one computer, and no
 // computer gets a second row (a run would take the last one read).
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,9 +43,18 @@ using SettingRow = std::vector<std::pair<std::string, std::string>>;
 // Throws LabelError, writing nothing, when the value is refused
 // (SettingRefusal), when the computer named already has another row (names
 // compared as a run compares them: case ignored), when the row is no longer
-// stored, or when its cell no longer holds what the grid showed (changed on
-// another computer meanwhile).
+// stored; throws SettingChanged when its cell no longer holds what the grid
+// showed (changed in another window or on another computer meanwhile).
 SettingRow SaveSetting(sql::Connection& c, const SettingEdit& edit,
                        const std::string& computerName);
+
+// What SaveSetting throws when the cell no longer holds what the grid showed:
+// the row as stored now, which the grid then shows.
+class SettingChanged : public std::runtime_error {
+  public:
+    SettingChanged(const std::string& why, SettingRow row)
+        : std::runtime_error(why), stored(std::move(row)) {}
+    SettingRow stored;
+};
 
 }  // namespace labels

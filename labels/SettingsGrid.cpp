@@ -12,8 +12,12 @@ void EditSettingsIn(ui::BoundGrid& grid, core::Session& session) {
     grid.SetAllowAddNew(true);
     grid.WriteEdit = [&session](const std::string& key, const std::string& column,
                                 const std::string& shown, const std::string& text) {
-        return SaveSetting(core::MainConnectionOf(session), SettingEdit{key, column, shown, text},
-                           ComputerName(session));
+        try {
+            return SaveSetting(core::MainConnectionOf(session),
+                               SettingEdit{key, column, shown, text}, ComputerName(session));
+        } catch (const SettingChanged& e) {
+            throw ui::BoundGrid::RefusedAsStored(e.what(), e.stored);
+        }
     };
 }
 

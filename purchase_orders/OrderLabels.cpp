@@ -17,10 +17,13 @@ void RunPriceOrBarcode(frmPurchaseOrder& w, labels::LabelKind kind) {
     const labels::RunOptions options{w.chkAll.Value() != 0, w.ChkP.Value() != 0,
                                      w.ChkPu.Value() != 0, w.Ch5.Value() != 0};
     std::string note;
+    // The run marks the counts it printed: no typed change of saved lines.
+    const bool saved = w.LinesAsKept();
     {
         ui::BusyCursor busy;
         try {
             note = labels::RunOrderLabels(w.Session(), w.GrdDetails, options, kind).note;
+            if (saved) w.KeepLines();
         } catch (const labels::LabelRunRefused& e) {
             // Nothing was done: the options stay for the next attempt. The
             // settings were read all the same.
@@ -29,6 +32,7 @@ void RunPriceOrBarcode(frmPurchaseOrder& w, labels::LabelKind kind) {
             return;
         } catch (const std::exception& e) {
             note.clear();
+            if (saved) w.KeepLines();
             w.Prompt().Message(core::DescribeError(e));
         }
         w.ShowLabelSettings();

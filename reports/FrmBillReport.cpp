@@ -190,7 +190,6 @@ FrmBillReport::FrmBillReport(core::Session& session, QWidget* parent)
     btnClose = new ui::CommandButton(lower, "btnClose", QStringLiteral("&Close"));
     btnDelete = new ui::CommandButton(lower, "btnDelete", QStringLiteral("Delete"));
     btnDelete->setToolTip(QStringLiteral("Marks the bill of \"Bill From\" deleted"));
-    for (ui::CommandButton* b : {BtnPrint, btnClose, btnDelete}) b->setAutoDefault(false);
     auto* lh = new QHBoxLayout(lower);
     lh->addWidget(chkDiscount);
     lh->addWidget(optStock);

@@ -35,9 +35,7 @@ ui::CheckBox* TickBox(QWidget* parent, const char* name, const char* caption, bo
 }
 
 ui::CommandButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new ui::CommandButton(parent, name, QString::fromUtf8(caption));
-    b->setAutoDefault(false);
-    return b;
+    return new ui::CommandButton(parent, name, QString::fromUtf8(caption));
 }
 
 // A grid row's value in a column, "" when the grid has no such column.

@@ -451,6 +451,8 @@ class OfficeWriteWatch : public sql::ForwardingConnection {
   public:
     using sql::ForwardingConnection::ForwardingConnection;
     bool Failed() const { return failed_; }
+    // Whether a failure said the database's disk had no room.
+    bool SaidFull() const { return full_; }
 
     sql::Recordset Execute(std::string_view sqlText) override {
         return Noted([&] { return ForwardingConnection::Execute(sqlText); });
@@ -478,19 +480,25 @@ class OfficeWriteWatch : public sql::ForwardingConnection {
     auto Noted(F f) -> decltype(f()) {
         try {
             return f();
+        } catch (const sql::DbError& e) {
+            failed_ = true;
+            full_ = full_ || e.Number() == sql::kDiskFullError;
+            throw;
         } catch (...) {
             failed_ = true;
             throw;
         }
     }
     bool failed_ = false;
+    bool full_ = false;
 };
 
 // This computer's full disk, when the office database lives on it (the
 // embedded backend keeps it in the data folder) and the office failed.
-std::string OfficeDiskFull(const core::CounterAccess& s, sql::Connection& main, bool officeFailed) {
+std::string OfficeDiskFull(const core::CounterAccess& s, sql::Connection& main, bool officeFailed,
+                           bool saidFull) {
     if (!officeFailed || main.BackupFilesOnServer()) return {};
-    return core::ThisComputersFullDisk(s.settings);
+    return core::ThisComputersFullDisk(s.settings, saidFull);
 }
 
 // The walk of a Post or a Clear Bill, once the posting lock is held: every
@@ -511,7 +519,7 @@ void WalkTransferCounters(OfficeWriteWatch& main, sql::Connection& office, core:
         core::WalkCountersListing(s, counterList, options, open, transfer, hooks, result.counters);
     result.blankList = walk.blankList;
     result.cancelled = walk.cancelled;
-    result.officeNotWritten = OfficeDiskFull(s, office, main.Failed());
+    result.officeNotWritten = OfficeDiskFull(s, office, main.Failed(), main.SaidFull());
 }
 
 }  // namespace
@@ -668,8 +676,9 @@ PostResult PostBills(sql::Connection& office, core::CounterAccess& s, std::strin
     // The till checks after the transfer copy the counters' cash checks again.
     try {
         main.Execute(" delete  FROM         SaleCheckTable ");
-    } catch (const sql::DbError&) {
-        result.officeNotWritten = OfficeDiskFull(s, office, true);
+    } catch (const sql::DbError& e) {
+        result.officeNotWritten =
+            OfficeDiskFull(s, office, true, e.Number() == sql::kDiskFullError);
         if (result.officeNotWritten.empty()) throw;
         return result;  // no counter was visited
     }

@@ -390,7 +390,8 @@ std::string CounterReport::Text() const {
         if (FullSuccess()) t << kSuccessText << "\n\n";
         t << "Back office: " << DiscountedText(backOfficeDiscounted) << "\n";
     } else if (FullSuccess()) {
-        return kSuccessText;
+        // The shop's own success line, then what each counter took.
+        t << kSuccessText << "\n\n";
     }
     for (const CounterOutcome& o : counters) {
         t << "Counter " << o.counter << " (" << o.host << "): ";

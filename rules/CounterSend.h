@@ -65,9 +65,9 @@ struct CounterReport {
 
     // Every counter updated, no pack left out, no back-office failure.
     bool FullSuccess() const;
-    // " Sucessfully Updated Items" for a full success; else a line per
-    // counter (reached and updated with its row counts, not reached with the
-    // reason, failed with the error), then the packs left out. The
+    // A line per counter (reached and updated with its row counts, not
+    // reached with the reason, failed with the error), then the packs left
+    // out; a full success puts " Sucessfully Updated Items" first. The
     // department discount's text says what it changed: the success line when
     // every counter was updated, then the back office's line and one per
     // counter with the items changed there.

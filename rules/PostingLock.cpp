@@ -33,23 +33,17 @@ std::string PostingLockRefusal(std::string_view holder, std::string_view nothing
            " again when it has finished.";
 }
 
-namespace {
-
-// Who holds the posting lock now ("another computer" when it does not say),
-// or "" when it is free.
-std::string PostingHolderNow(sql::Connection& office) {
-    const PostingLock probe(office, "", "a report");
-    if (probe.Held()) return {};
-    return probe.Holder().empty() ? std::string("another computer") : probe.Holder();
-}
-
-}  // namespace
-
 std::string ReadWatchingPosting(sql::Connection& office, const std::function<void()>& read) {
-    std::string holder = PostingHolderNow(office);
+    // Looks that take nothing: a Post, UnPost or Shift Open started on
+    // another computer at the moment of a look is never refused for it.
+    const sql::Connection::LockLook before = office.LookAtLock(kPostingLockName);
     read();
-    if (holder.empty()) holder = PostingHolderNow(office);
-    if (holder.empty()) return {};
+    const sql::Connection::LockLook after = office.LookAtLock(kPostingLockName);
+    // Held before or after, or taken and given back in between (the count
+    // moved): the figures may miss bills, or count bills taken back.
+    if (!before.held && !after.held && before.turns == after.turns) return {};
+    const std::string& said = before.held ? before.holder : after.holder;
+    const std::string holder = said.empty() ? std::string("another computer") : said;
     return "Not final: another computer was working on the counters' bills (" + holder +
            ") while this sheet was made; bills it had not finished are missing from these "
            "figures or counted in them.";

@@ -50,12 +50,12 @@ std::string PostingLockRefusal(std::string_view holder, std::string_view nothing
 
 // Runs `read`, the reading of a report over the posted bills, and returns
 // what its sheet must say when another computer held the posting lock before
-// or after the reading (its figures may then lack bills still being posted,
-// or taken back): "Not final: another computer was working on the counters'
-// bills (OFFICE1 (user Ali), running Post) while this sheet was made; bills
-// it had not finished are missing from these figures or counted in them."
-// "" when the lock was free both times. Finding out takes the lock for a
-// moment.
+// or after the reading, or took it and gave it back in between (its figures
+// may then lack bills still being posted, or count bills taken back): "Not
+// final: another computer was working on the counters' bills (OFFICE1 (user
+// Ali), running Post) while this sheet was made; bills it had not finished
+// are missing from these figures or counted in them." "" otherwise. The looks
+// take nothing, so no Post is ever refused for them.
 std::string ReadWatchingPosting(sql::Connection& office, const std::function<void()>& read);
 
 // The same as the watch a report run's reading goes under (core::RunReport):

@@ -68,6 +68,10 @@ void DocumentEntryWindow::KeepLines() {
     keptLines_ = LinesSnapshot(*controls_.grid);
 }
 
+bool DocumentEntryWindow::LinesAsKept() const {
+    return LinesSnapshot(*controls_.grid) == keptLines_;
+}
+
 bool DocumentEntryWindow::MayClearEntry() {
     return MayClearLines(Prompt(), *controls_.grid, keptLines_, Caption());
 }

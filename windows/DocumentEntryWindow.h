@@ -149,6 +149,10 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     bool LookupItem();
     // The entry grid's lines now match what was saved, opened or listed.
     void KeepLines();
+    // Whether they still do: a label run's own marks on lines that were
+    // saved as shown (the label counts it printed) are no typed change, so
+    // the run keeps them as saved when this was true before it.
+    bool LinesAsKept() const;
     // Whether New may empty the entry grid: asks (No the default) when it
     // holds lines that are not saved.
     bool MayClearEntry();

@@ -222,9 +222,6 @@ TableLists::TableLists(core::Session& session, QWidget* parent)
 
     // Enter in a box moves on along this order; a button takes Enter as a
     // press, so Enter from the table box runs the margin report at the end.
-    for (ui::CommandButton* b :
-         {&btnTables, &btnDesign, &btnDisplay, &btnClose, &Command2, &btnMargin, &Command1})
-        b->setAutoDefault(true);
     QWidget::setTabOrder(&TableFind, &Grd);
     QWidget::setTabOrder(&Grd, &GrdField);
     QWidget::setTabOrder(&GrdField, &btnTables);

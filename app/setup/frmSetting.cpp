@@ -1,7 +1,6 @@
 #include "app/setup/frmSetting.h"
 
 #include <QGridLayout>
-#include <QPushButton>
 #include <exception>
 #include <optional>
 
@@ -39,15 +38,14 @@ frmSetting::frmSetting(core::Session& session, QWidget* parent)
     btn13 = AddButton("btn13", 7, 1, &frmSetting::btn13_Click);
 }
 
-QPushButton* frmSetting::AddButton(const char* control, int row, int column,
-                                   void (frmSetting::*handler)()) {
+ui::CommandButton* frmSetting::AddButton(const char* control, int row, int column,
+                                         void (frmSetting::*handler)()) {
     const Script* script = FindScript(control);
-    auto* b = new QPushButton(QString::fromStdString(script ? script->caption : control), this);
-    b->setObjectName(QString::fromLatin1(control));
-    b->setAutoDefault(false);
+    auto* b = new ui::CommandButton(this, control,
+                                    QString::fromStdString(script ? script->caption : control));
     b->setMinimumWidth(120);
     static_cast<QGridLayout*>(layout())->addWidget(b, row, column);
-    connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    b->Click = [this, handler] { (this->*handler)(); };
     return b;
 }
 

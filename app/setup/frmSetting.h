@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/setup/SetupScripts.h"
+#include "core/ui/Controls.h"
 
-class QPushButton;
 class QWidget;
 
 namespace core {
@@ -17,27 +17,28 @@ namespace core::setup {
 
 // The Setting window: one button per set-up and repair script. A window of
 // its own (not a child of the main window), one shared instance per main
-// window, opened only for an administrator.
+// window, opened only for an administrator. Enter or Space on a focused
+// button runs its script.
 class frmSetting : public QDialog {
     Q_OBJECT
   public:
     explicit frmSetting(core::Session& session, QWidget* parent = nullptr);
 
     // Left column.
-    QPushButton* btnParties = nullptr;   // "Settings"
-    QPushButton* btnSetting = nullptr;   // "Setting2"
-    QPushButton* btnSetting3 = nullptr;  // "Setting3"
-    QPushButton* btnSetting4 = nullptr;  // "4"
-    QPushButton* btnSetting5 = nullptr;  // "5"
+    ui::CommandButton* btnParties = nullptr;   // "Settings"
+    ui::CommandButton* btnSetting = nullptr;   // "Setting2"
+    ui::CommandButton* btnSetting3 = nullptr;  // "Setting3"
+    ui::CommandButton* btnSetting4 = nullptr;  // "4"
+    ui::CommandButton* btnSetting5 = nullptr;  // "5"
     // Right column.
-    QPushButton* btn6 = nullptr;      // "6"
-    QPushButton* setting7 = nullptr;  // "7"
-    QPushButton* btn8 = nullptr;      // "8"
-    QPushButton* btn9 = nullptr;      // "9"
-    QPushButton* btn10 = nullptr;     // "10"
-    QPushButton* btn11 = nullptr;     // "11"
-    QPushButton* btn12 = nullptr;     // "12"
-    QPushButton* btn13 = nullptr;     // "13"
+    ui::CommandButton* btn6 = nullptr;      // "6"
+    ui::CommandButton* setting7 = nullptr;  // "7"
+    ui::CommandButton* btn8 = nullptr;      // "8"
+    ui::CommandButton* btn9 = nullptr;      // "9"
+    ui::CommandButton* btn10 = nullptr;     // "10"
+    ui::CommandButton* btn11 = nullptr;     // "11"
+    ui::CommandButton* btn12 = nullptr;     // "12"
+    ui::CommandButton* btn13 = nullptr;     // "13"
 
     void btnParties_Click();
     void btnSetting_Click();
@@ -61,7 +62,8 @@ class frmSetting : public QDialog {
     std::function<void(int sent, std::string& text)> beforeSend;
 
   private:
-    QPushButton* AddButton(const char* control, int row, int column, void (frmSetting::*handler)());
+    ui::CommandButton* AddButton(const char* control, int row, int column,
+                                 void (frmSetting::*handler)());
     void RunButton(const char* control);
 
     core::Session& session_;

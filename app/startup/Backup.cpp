@@ -127,6 +127,21 @@ std::string NewSafetyBackupPath(const std::string& folder, const std::string& da
     }
 }
 
+std::string NewBackupPath(const std::string& folder, const std::string& database,
+                          const QDateTime& when, bool filesOnServer) {
+    const std::string day = BackupFileName(database, when.date());
+    std::error_code ec;
+    if (!filesOnServer && !fs::exists(fs::symlink_status(JoinPath(folder, day), ec)))
+        return JoinPath(folder, day);
+    const std::string timed =
+        day + "-" + when.time().toString(QStringLiteral("HHmmss")).toStdString();
+    if (filesOnServer) return JoinPath(folder, timed);
+    std::string name = timed;
+    for (int n = 2; fs::exists(fs::symlink_status(JoinPath(folder, name), ec)); ++n)
+        name = timed + "-" + std::to_string(n);
+    return JoinPath(folder, name);
+}
+
 std::string JoinPath(const std::string& folder, const std::string& file) {
     return folder + "/" + file;
 }
@@ -148,8 +163,8 @@ std::string UseStatement(const std::string& database) {
 }
 
 std::string RunFullBackup(Session& session, const std::string& database, const std::string& folder,
-                          const QDate& date) {
-    if (database == session.DbName) return RunFullBackup(session, folder, date);
+                          const QDateTime& when) {
+    if (database == session.DbName) return RunFullBackup(session, folder, when);
     if (database.empty()) throw BackupError("Type the name of the database to back up.");
     // The name is checked as a database of the back-office server's folder:
     // no path, no database outside it.
@@ -170,9 +185,10 @@ std::string RunFullBackup(Session& session, const std::string& database, const s
     if (!dir.isDir()) throw BackupError("The backup folder \"" + folder + "\" is not a folder.");
     if (!session.MainConnection || !session.MainConnection->IsOpen())
         throw BackupError("There is no connection to the database \"" + session.DbName + "\".");
-    session.MainConnection->Execute(FullBackupStatement(database, folder, date));
-    const std::string written = JoinPath(folder, BackupFileName(database, date));
-    KeepBackupPrivate(written);
+    const bool onServer = session.MainConnection->BackupFilesOnServer();
+    const std::string written = NewBackupPath(folder, database, when, onServer);
+    session.MainConnection->Execute(BackupStatement(database, written));
+    if (!onServer) KeepBackupPrivate(written);
     return written;
 }
 
@@ -270,7 +286,7 @@ void KeepBackupPrivate(const std::string& file) {
     sql::KeepPrivate(file);
 }
 
-std::string RunFullBackup(Session& session, const std::string& folder, const QDate& date) {
+std::string RunFullBackup(Session& session, const std::string& folder, const QDateTime& when) {
     if (folder.empty()) throw BackupError("No backup folder is set.");
     const QFileInfo dir(QString::fromStdString(folder));
     if (!dir.exists()) throw BackupError("The backup folder \"" + folder + "\" does not exist.");
@@ -279,9 +295,10 @@ std::string RunFullBackup(Session& session, const std::string& folder, const QDa
         throw BackupError("There is no connection to the database \"" + session.DbName + "\".");
     // A damaged database must not replace the day's good backup.
     CheckShopDatabase(*session.MainConnection, "The database \"" + session.DbName + "\"");
-    session.MainConnection->Execute(FullBackupStatement(session.DbName, folder, date));
-    const std::string file = JoinPath(folder, BackupFileName(session.DbName, date));
-    KeepBackupPrivate(file);
+    const bool onServer = session.MainConnection->BackupFilesOnServer();
+    const std::string file = NewBackupPath(folder, session.DbName, when, onServer);
+    session.MainConnection->Execute(BackupStatement(session.DbName, file));
+    if (!onServer) KeepBackupPrivate(file);
     return file;
 }
 

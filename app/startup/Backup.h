@@ -72,18 +72,27 @@ int RemoveLeftoverCopies(const std::string& folder);
 // Writes a backup or safety file the owner's alone (see sql::KeepPrivate).
 void KeepBackupPrivate(const std::string& file);
 
-// The working database's full backup of the day into `folder`, on the
-// session's back-office connection; returns the file written. The folder must
-// exist: a missing one is a BackupError naming it. A damaged database is a
-// BackupError, and the day's backup file is then left as it was. Errors of
-// the database reach the caller as sql::DbError.
+// Where a new full backup of `database` made at `when` goes in `folder`: the
+// day's name (BackupFileName) while no file has it, else the day's name with
+// the time ("Brivalto-14-Dec-2026-133605", then "-2", "-3", ...): a backup
+// never replaces an earlier one, so the copy from before the day's work stays.
+// Files on a database server's own computer cannot be looked for here: their
+// name always carries the time.
+std::string NewBackupPath(const std::string& folder, const std::string& database,
+                          const QDateTime& when, bool filesOnServer = false);
+
+// The working database's full backup into a new file of `folder`
+// (NewBackupPath), on the session's back-office connection; returns the file
+// written. The folder must exist: a missing one is a BackupError naming it.
+// A damaged database is a BackupError, and nothing is written. Errors of the
+// database reach the caller as sql::DbError.
 std::string RunFullBackup(Session& session, const std::string& folder,
-                          const QDate& date = ui::Today());
+                          const QDateTime& when = sql::Now());
 // The same for another database of the data folder on the back-office
 // server, named as typed: a name that is no plain database name, or a
 // database that is not there, is a BackupError before anything is sent.
 std::string RunFullBackup(Session& session, const std::string& database, const std::string& folder,
-                          const QDate& date);
+                          const QDateTime& when);
 
 // The steps of a restore before the database is replaced, shared by the
 // backup window and the command-line tool.

@@ -74,9 +74,6 @@ frmBackup::frmBackup(core::Session& session, QWidget* parent)
     btnBackup = new ui::CommandButton(this, "btnBackup", QStringLiteral("Backup"));
     btnRestore = new ui::CommandButton(this, "btnRestore", QStringLiteral("Restore"));
     BtnClose = new ui::CommandButton(this, "BtnClose", QStringLiteral("Close"));
-    // Enter on a focused button presses it, as Space does: the keyboard
-    // walks here with Enter and goes on with Enter.
-    for (auto* b : {btnBackup, btnRestore, BtnClose}) b->setAutoDefault(true);
     txtBackUpPath->setMinimumWidth(320);
 
     auto* grid = new QGridLayout(this);
@@ -138,13 +135,16 @@ void frmBackup::btnBackup_Click() {
         ui::BusyCursor hourglass;
         try {
             // The folder as it stands, blanks kept.
-            lastBackup_ = RunFullBackup(s, txtDatabase->Text(), folder, Now().date());
+            lastBackup_ = RunFullBackup(s, txtDatabase->Text(), folder, Now());
         } catch (const std::exception& e) {
             lastBackup_.clear();
             error = DescribeError(e);
         }
     }
-    if (!error.empty()) Fail("The backup was not made.\n\n" + error);
+    if (!error.empty()) return Fail("The backup was not made.\n\n" + error);
+    Prompt().Message(
+        "The database \"" + txtDatabase->Text() + "\" was backed up to " + lastBackup_ + ".",
+        ui::Buttons::Ok, ui::Icon::Information);
 }
 
 void frmBackup::btnRestore_Click() {
@@ -229,6 +229,11 @@ void frmBackup::btnRestore_Click() {
     }
     if (!error.empty()) return Fail(error);
     if (!notice.empty()) Prompt().Message(notice, ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (!restored_) return;
+    std::string done = "The database \"" + d + "\" was restored from " + path + ".";
+    if (!lastSafety_.empty())
+        done += "\n\nThe database as it stood before is kept in " + lastSafety_ + ".";
+    Prompt().Message(done, ui::Buttons::Ok, ui::Icon::Information);
 }
 
 void frmBackup::BtnClose_Click() {

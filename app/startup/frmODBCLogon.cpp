@@ -46,9 +46,7 @@ frmODBCLogon::frmODBCLogon(core::Session& session, QWidget* parent)
     Password->setEchoMode(QLineEdit::Password);
     cmdOk = new ui::CommandButton(this, "cmdOk", QStringLiteral("OK"));
     cmdOk->setToolTip(QStringLiteral("Click to Connect"));
-    cmdOk->setAutoDefault(false);
     cmdClose = new ui::CommandButton(this, "cmdClose", QStringLiteral("Close"));
-    cmdClose->setAutoDefault(false);
 
     // The list: the user's number (hidden) and name. No password column.
     UserNames->SetColumns({"UserId", "UserName"});

@@ -69,24 +69,38 @@ void PageView::SetPages(const PagedReport* pages, QSizeF paper, QRectF printable
     items_.clear();
     pages_ = pages;
     paper_ = paper;
+    printable_ = printable;
     dpi_ = dpi > 0 ? dpi : 96;
-    const int count = pages ? pages->PageCount() : 0;
-    for (int n = 1; n <= count; ++n) {
-        auto* item = new PageItem(*pages, n, paper, printable);
-        item->setData(0, n);
-        item->setPos(0, (n - 1) * (paper.height() + kGap));
-        scene_->addItem(item);
-        items_.push_back(item);
-    }
-    setSceneRect(count == 0 ? QRectF()
-                            : QRectF(-kGap, -kGap, paper.width() + 2 * kGap,
-                                     count * (paper.height() + kGap) + kGap));
-    current_ = count > 0 ? 1 : 0;
+    AddItems();
+    current_ = items_.empty() ? 0 : 1;
     ApplyZoom();
     moving_ = true;
     horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
     moving_ = false;
+}
+
+void PageView::AddItems() {
+    const int count = pages_ ? pages_->PageCount() : 0;
+    for (int n = static_cast<int>(items_.size()) + 1; n <= count; ++n) {
+        auto* item = new PageItem(*pages_, n, paper_, printable_);
+        item->setData(0, n);
+        item->setPos(0, (n - 1) * (paper_.height() + kGap));
+        scene_->addItem(item);
+        items_.push_back(item);
+    }
+    setSceneRect(count == 0 ? QRectF()
+                            : QRectF(-kGap, -kGap, paper_.width() + 2 * kGap,
+                                     count * (paper_.height() + kGap) + kGap));
+}
+
+void PageView::PagesAdded() {
+    const bool first = items_.empty();
+    moving_ = true;
+    AddItems();
+    moving_ = false;
+    if (first && !items_.empty()) current_ = 1;
+    scene_->update();
 }
 
 int PageView::PageCount() const {

@@ -31,6 +31,9 @@ class PageView : public QGraphicsView {
     // are; both in the pages' own units, of which dpi make an inch. Shows
     // the first page from its top.
     void SetPages(const PagedReport* pages, QSizeF paper, QRectF printable, qreal dpi);
+    // The pages counted since (they go under the ones shown), and the
+    // pages painted again (their number says "of" how many, once known).
+    void PagesAdded();
 
     void FitToWidth();
     // factor: 1 shows the sheet at its real size.
@@ -55,12 +58,14 @@ class PageView : public QGraphicsView {
 
   private:
     void ApplyZoom();
+    void AddItems();
     int MostShownPage() const;
 
     QGraphicsScene* scene_ = nullptr;    // a child of the view
     std::vector<QGraphicsItem*> items_;  // owned by the scene, page 1 first
     const PagedReport* pages_ = nullptr;
     QSizeF paper_;
+    QRectF printable_;
     qreal dpi_ = 96;
     Zoom mode_ = Zoom::FitToWidth;
     qreal factor_ = 1;

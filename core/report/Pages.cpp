@@ -296,6 +296,35 @@ qreal Narrowing(qreal scale) {
     return std::max(r, scale) * 1.03;
 }
 
+// The widest of many texts in one font, laid out only where a text may be
+// wider than the widest so far: a text of plain ASCII letters is no wider
+// than the sum of its letters' own widths (a little over, for kerning), so
+// the many that cannot pass the widest are not laid out. (A report of many
+// thousand rows measures each of its figures and names.)
+class Widest {
+  public:
+    explicit Widest(const QFont& f) : fm_(f) {
+        for (int c = 32; c < 127; ++c) letter_[c] = fm_.horizontalAdvance(QChar(c));
+    }
+    // The width of t where it may be wider than `widest`, else `widest`.
+    qreal Max(const std::string& t, qreal widest) {
+        qreal bound = 0;
+        for (const unsigned char ch : t) {
+            if (ch < 32 || ch >= 127) {
+                bound = -1;
+                break;
+            }
+            bound += letter_[ch];
+        }
+        if (bound >= 0 && bound * 1.02 + 1 <= widest) return widest;
+        return std::max(widest, fm_.horizontalAdvance(QString::fromStdString(t)));
+    }
+
+  private:
+    QFontMetricsF fm_;
+    qreal letter_[127] = {};
+};
+
 Edges ColumnEdges(const Block& b, qreal avail) {
     const size_t n = b.widths.size();
     const int total = std::max(1, std::accumulate(b.widths.begin(), b.widths.end(), 0));
@@ -307,11 +336,13 @@ Edges ColumnEdges(const Block& b, qreal avail) {
     // without it, the other texts get it where the page has room. A
     // footer's label is no column's text: it runs on over the empty cells
     // after it (Writer::Row), so it widens nothing.
+    std::map<std::pair<Style, bool>, Widest> fonts;  // by the lines' type (FontFor)
     auto measure = [&](const Line& l) {
         if (l.cells.size() == 1 && l.cells.front().span > 1) return;  // a text across the row
         const bool summary = l.kind == LineKind::GroupFooter || l.kind == LineKind::Totals ||
                              l.kind == LineKind::CrossTotals;
-        const QFontMetricsF fm(FontFor(l));
+        const QFont font = FontFor(l);
+        Widest& widest = fonts.try_emplace({l.style, font.bold()}, font).first->second;
         size_t col = 0;
         for (size_t k = 0; k < l.cells.size(); ++k) {
             const Cell& c = l.cells[k];
@@ -320,8 +351,7 @@ Edges ColumnEdges(const Block& b, qreal avail) {
                                (k + 1 >= l.cells.size() || l.cells[k + 1].text.empty());
             if (c.span <= 1 && (whole(col) || l.kind != LineKind::Captions) && !label &&
                 !c.text.empty())
-                need[col] = std::max(need[col],
-                                     fm.horizontalAdvance(QString::fromStdString(c.text)) + kPad);
+                need[col] = widest.Max(c.text, need[col] - kPad) + kPad;
             col += static_cast<size_t>(std::max(1, c.span));
         }
     };

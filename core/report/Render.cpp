@@ -48,7 +48,8 @@ class PageBreaks {
 
 class Layouter {
   public:
-    Layouter(const Design& d, int depth, Layout& out) : d_(d), depth_(depth), out_(out) {}
+    Layouter(const Design& d, int depth, Layout& out, LayWatch* watch = nullptr)
+        : d_(d), depth_(depth), out_(out), watch_(watch) {}
 
     void Run() {
         static const sql::Recordset kEmpty;
@@ -127,7 +128,7 @@ class Layouter {
     void Subreports(Place place) {
         for (const auto& s : d_.Subreports()) {
             if (s.place != place || d_.IsSuppressed(s.name) || !s.design) continue;
-            Layouter(*s.design, depth_ + 1, out_).Run();
+            Layouter(*s.design, depth_ + 1, out_, watch_).Run();
         }
     }
 
@@ -168,6 +169,7 @@ class Layouter {
     const Design& d_;
     int depth_;
     Layout& out_;
+    LayWatch* watch_ = nullptr;
     const sql::Recordset* rs_ = nullptr;
     bool hasData_ = false;
     bool hasMain_ = true;
@@ -308,6 +310,10 @@ void Layouter::Body(std::vector<Line>& body, const TableColumns& t, std::vector<
     const std::vector<sql::Value>* previous = nullptr;
     const auto& order = grouping.Order();
     for (size_t k = 0; k < order.size(); ++k) {
+        if (watch_ && k % 1024 == 0) {
+            if (watch_->stop) throw LayStopped();
+            if (depth_ == 0) watch_->rows = static_cast<long long>(k);
+        }
         const size_t row = order[k];
         const size_t level = grouping.BreakLevel(k);
         if (level < levels.size()) {
@@ -510,11 +516,11 @@ const char* AlignAttr(Align a) {
 
 }  // namespace
 
-Layout Lay(const Design& design) {
+Layout Lay(const Design& design, LayWatch* watch) {
     Layout out;
     out.landscape = design.IsLandscape();
     out.pageNumbers = !design.IsSectionSuppressed("PageFooter");
-    Layouter(design, 0, out).Run();
+    Layouter(design, 0, out, watch).Run();
     return out;
 }
 

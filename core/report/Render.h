@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTextDocument>
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,9 +62,19 @@ struct Layout {
     bool pageNumbers = true;  // the page footer
 };
 
+// What laying a long report out tells while it runs (on another thread), and
+// a way to stop it: Lay then throws LayStopped.
+struct LayWatch {
+    std::atomic<long long> rows{0};  // rows of the main table laid out so far
+    std::atomic<bool> stop{false};
+};
+struct LayStopped : std::exception {
+    const char* what() const noexcept override { return "laying the report out was stopped"; }
+};
+
 // Lays the design out over its rows. DesignError when a field the design
 // prints is missing from the rows it was given.
-Layout Lay(const Design& design);
+Layout Lay(const Design& design, LayWatch* watch = nullptr);
 
 // Plain text, one line per printed line: the cells of a table row joined by
 // " | " (trailing empty cells left off), texts as they stand, no blank lines.

@@ -3,25 +3,35 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <exception>
 #include <functional>
+#include <thread>
 
 #include "core/report/PageView.h"
 #include "core/report/Pages.h"
@@ -31,7 +41,32 @@ namespace report {
 
 namespace {
 const int kZooms[] = {50, 75, 95, 100, 125, 150, 200};
+// Lines counted before the first page shows, and in each slice after.
+const size_t kFirstSlice = 4000;
+const size_t kSlice = 40000;
+
+// The memory a report's lines and pages took goes back to the system: the
+// allocator keeps what is freed for the process otherwise (and the thread
+// that laid the report out had heaps of its own).
+void GiveMemoryBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
+}  // namespace
+
+// A report laid out and fitted to its pages off the window's thread. The
+// thread holds the job (and the design) until it ends; the window takes
+// what it made when `done` is set.
+struct ReportViewer::Job {
+    LayWatch watch;
+    long long rows = 0;
+    std::atomic<bool> done{false};
+    std::shared_ptr<PagedReport::Fitted> fitted;  // when laid out
+    std::exception_ptr error;                     // when it failed
+    bool landscape = false;                       // set on a landscape page
+    std::thread thread;
+};
 
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
@@ -58,6 +93,12 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     bar_->addWidget(zoomBox_);
     connect(zoomBox_, &QComboBox::activated, this,
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
+    progress_ = new QProgressBar(this);
+    progress_->setMinimumWidth(260);
+    progressAction_ = bar_->addWidget(progress_);
+    cancelAction_ = bar_->addAction("Cancel", this, [this] { Cancel(); });
+    progressAction_->setVisible(false);
+    cancelAction_->setVisible(false);
     layout->addWidget(bar_);
 
     preview_ = new PageView(this);
@@ -65,9 +106,23 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     connect(preview_, &PageView::CurrentPageChanged, this, [this] { UpdatePageCounter(); });
     UpdatePageCounter();
     layout->addWidget(preview_, 1);
+
+    ticker_ = new QTimer(this);
+    connect(ticker_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-ReportViewer::~ReportViewer() = default;
+ReportViewer::~ReportViewer() {
+    if (job_) {
+        job_->watch.stop = true;
+        if (job_->thread.joinable()) job_->thread.join();
+    }
+    preview_->SetPages(nullptr, {}, {}, 96);
+    paged_.reset();
+    lines_.reset();
+    whole_.reset();
+    source_.reset();
+    GiveMemoryBack();
+}
 
 void ReportViewer::SetUpPage(QPrinter& printer) const {
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -79,38 +134,189 @@ void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
     source_ = std::move(design);
 }
 
-void ReportViewer::ViewReport() {
-    Layout laid;
-    if (source_) laid = Lay(*source_);
-    landscape_ = laid.landscape;
-    SetUpPage(*printer_);
-    // Set in pages of the preview printer's size; printing and the PDF scale
-    // those pages rather than setting the whole report again.
-    // A table that does not fit across a portrait page even in small type
-    // is set across a landscape one before any of its texts wraps.
-    std::function<QSizeF()> landscape;
-    if (!landscape_)
-        landscape = [this] {
-            landscape_ = true;
-            SetUpPage(*printer_);
-            return QSizeF(printer_->width(), printer_->height());
-        };
-    paged_ = std::make_unique<PagedReport>(
-        std::move(laid), QSizeF(printer_->width(), printer_->height()), landscape);
+bool ReportViewer::Busy() const {
+    return job_ != nullptr || printing_ || (paged_ && !paged_->Counted());
+}
+
+void ReportViewer::ShowProgress(const QString& what, long long done, long long total) {
+    // the bar counts in thousands past what an int holds
+    const int scale = total > 1000000000 ? 1000 : 1;
+    progress_->setRange(0, static_cast<int>(std::max<long long>(1, total / scale)));
+    progress_->setValue(static_cast<int>(std::min(done, total) / scale));
+    const QLocale english(QLocale::English);
+    progress_->setFormat(what + ": " + english.toString(done) + " of " + english.toString(total));
+    progressAction_->setVisible(true);
+    cancelAction_->setVisible(true);
+    emit Progress(what, done, total);
+}
+
+void ReportViewer::HideProgress() {
+    progressAction_->setVisible(false);
+    cancelAction_->setVisible(false);
+}
+
+// Nothing shown: no pages, no lines, no search.
+void ReportViewer::Clear() {
+    preview_->SetPages(nullptr, {}, {}, 96);
+    const bool held = paged_ || lines_ || whole_;
+    paged_.reset();
     lines_.reset();
     whole_.reset();
+    if (held) GiveMemoryBack();
     foundAt_ = 0;
     foundEnd_ = 0;
     foundLine_.clear();
     foundPage_ = 0;
-    // The screen shows the same pages, on sheets of the printer's paper, from
-    // the top of the first (a report shown after the operator had scrolled
-    // through the last one does not open where that one was left).
+    UpdatePageCounter();
+}
+
+// Stops the work under way for a report that is not to be shown.
+void ReportViewer::StopWork() {
+    ticker_->stop();
+    if (job_) {
+        job_->watch.stop = true;
+        if (job_->thread.joinable()) job_->thread.join();
+        job_.reset();
+    }
+    stopPrinting_ = printing_;
+    HideProgress();
+}
+
+void ReportViewer::Cancel() {
+    if (printing_) {
+        stopPrinting_ = true;
+        return;
+    }
+    if (!job_ && !(paged_ && !paged_->Counted())) return;
+    StopWork();
+    Clear();
+    emit Cancelled();
+}
+
+void ReportViewer::ViewReport() {
+    StopWork();
+    landscape_ = source_ && source_->IsLandscape();
+    SetUpPage(*printer_);
+    const QSizeF page(printer_->width(), printer_->height());
+    // A table that does not fit across a portrait page even in small type
+    // is set across a landscape one before any of its texts wraps.
+    QSizeF wide = page;
+    if (!landscape_) {
+        QPrinter other(QPrinter::ScreenResolution);
+        landscape_ = true;
+        SetUpPage(other);
+        landscape_ = false;
+        wide = QSizeF(other.width(), other.height());
+    }
+    const long long rows = source_ && source_->Data() ? source_->Data()->RecordCount() : 0;
+    if (rows < backgroundFrom_) {
+        Layout laid;
+        // a design that does not fit its rows leaves the report shown as it was
+        if (source_) laid = Lay(*source_);
+        Clear();
+        std::function<QSizeF()> wider;
+        if (!landscape_)
+            wider = [this, wide] {
+                landscape_ = true;
+                return wide;
+            };
+        auto fitted = PagedReport::Fit(std::move(laid), page, wider);
+        SetUpPage(*printer_);
+        Begin(std::move(fitted));
+        while (!paged_->Counted()) paged_->Count(kSlice);
+        Tick();
+        return;
+    }
+    // Off the window's thread: the window stays usable, the bar tells how
+    // far it is.
+    Clear();
+    auto job = std::make_shared<Job>();
+    job->rows = rows;
+    const bool portrait = !landscape_;
+    job->thread = std::thread([job, design = source_, page, wide, portrait] {
+        try {
+            Layout laid = Lay(*design, &job->watch);
+            std::function<QSizeF()> wider;
+            if (portrait)
+                wider = [job, wide] {
+                    job->landscape = true;
+                    return wide;
+                };
+            job->fitted = PagedReport::Fit(std::move(laid), page, wider);
+        } catch (const LayStopped&) {
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        job->done = true;
+    });
+    job_ = job;
+    ShowProgress("Reading rows", 0, rows);
+    if (job_) ticker_->start(30);
+}
+
+// The report fitted to its pages: the pages counted so far are shown, from
+// the top of the first (a report shown after the operator had scrolled
+// through the last one does not open where that one was left).
+void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
+    paged_ = std::make_shared<PagedReport>(std::move(fitted));
+    paged_->Count(kFirstSlice);
     const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
     preview_->SetPages(paged_.get(), paper.size(),
                        printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
                        printer_->resolution());
     UpdatePageCounter();
+}
+
+// One step of the work under way: the rows laid out so far, or the next
+// slice of the count.
+void ReportViewer::Tick() {
+    if (job_) {
+        if (!job_->done) {
+            ShowProgress("Reading rows", job_->watch.rows, job_->rows);
+            return;
+        }
+        std::shared_ptr<Job> job = std::move(job_);
+        job_.reset();
+        if (job->thread.joinable()) job->thread.join();
+        if (job->error || !job->fitted) {
+            ticker_->stop();
+            HideProgress();
+            Clear();
+            if (job->error) {
+                QString why = "The report could not be laid out.";
+                try {
+                    std::rethrow_exception(job->error);
+                } catch (const std::exception& e) {
+                    why = QString::fromStdString(e.what());
+                }
+                QMessageBox box(QMessageBox::Warning, "Report", why, QMessageBox::Ok, this);
+                box.setTextFormat(Qt::PlainText);
+                box.exec();
+            }
+            emit Cancelled();
+            return;
+        }
+        landscape_ = job->landscape || landscape_;
+        SetUpPage(*printer_);
+        Begin(std::move(job->fitted));
+        ticker_->start(0);
+    }
+    if (!paged_) return;
+    if (!paged_->Counted()) {
+        paged_->Count(kSlice);
+        preview_->PagesAdded();
+        UpdatePageCounter();
+        if (!paged_->Counted()) {
+            ShowProgress("Setting pages", static_cast<long long>(paged_->LinesCounted()),
+                         static_cast<long long>(paged_->LineTotal()));
+            return;
+        }
+    }
+    ticker_->stop();
+    HideProgress();
+    preview_->PagesAdded();
+    UpdatePageCounter();
+    emit Shown();
 }
 
 bool ReportViewer::SearchText(const QString& text) {
@@ -123,7 +329,7 @@ bool ReportViewer::SearchText(const QString& text) {
         for (size_t line = from; line < total; ++line) {
             const QString shown = paged_->LineText(line);
             const int start = !again && line == foundAt_ ? foundEnd_ : 0;
-            const int at = shown.indexOf(text, start, Qt::CaseInsensitive);
+            const int at = static_cast<int>(shown.indexOf(text, start, Qt::CaseInsensitive));
             if (at < 0) continue;
             foundAt_ = line;
             foundEnd_ = at + static_cast<int>(text.size());
@@ -167,11 +373,17 @@ int ReportViewer::PageCount() const {
     return paged_ ? paged_->PageCount() : 0;
 }
 
+bool ReportViewer::Counted() const {
+    return paged_ && paged_->Counted();
+}
+
 int ReportViewer::CurrentPage() const {
     return PageCount() == 0 ? 0 : std::clamp(preview_->CurrentPage(), 1, PageCount());
 }
 
 QString ReportViewer::PageCounterText() const {
+    if (paged_ && !paged_->Counted())
+        return QStringLiteral(" %1 / \u2026 ").arg(std::max(1, CurrentPage()));
     return QStringLiteral(" %1 / %2 ").arg(CurrentPage()).arg(PageCount());
 }
 
@@ -203,26 +415,46 @@ QString ReportViewer::ExportFolder() const {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-void ReportViewer::PrintTo(QPrinter& printer) {
-    if (!paged_) return;
-    const QSizeF page = paged_->PageSize();
-    const int count = paged_->PageCount();
+bool ReportViewer::PrintTo(QPrinter& printer) {
+    if (!paged_ || printing_) return false;
+    printCancelled_ = false;
+    // the pages under way are counted first: each says "of" how many
+    std::shared_ptr<PagedReport> pages = paged_;
+    while (!pages->Counted()) pages->Count(kSlice);
+    const QSizeF page = pages->PageSize();
+    const int count = pages->PageCount();
     int from = 1, to = count;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
         to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
     }
     QPainter p(&printer);
-    if (!p.isActive()) return;
+    if (!p.isActive()) return false;
+    printing_ = true;
+    stopPrinting_ = false;
     // the pages were set for the preview printer: scale to this one
     const qreal scale = std::min(printer.width() / page.width(), printer.height() / page.height());
     for (int n = from; n <= to; ++n) {
         if (n > from) printer.newPage();
         p.save();
         p.scale(scale, scale);
-        paged_->Paint(p, n);
+        pages->Paint(p, n);
         p.restore();
+        // the window keeps answering, and Cancel can end the run
+        ShowProgress("Printing pages", n - from + 1, to - from + 1);
+        QCoreApplication::processEvents();
+        if (stopPrinting_) break;
     }
+    const bool whole = !stopPrinting_;
+    if (!whole) printer.abort();
+    p.end();
+    printing_ = false;
+    stopPrinting_ = false;
+    HideProgress();
+    printCancelled_ = !whole;
+    // the count under way (if any) goes on
+    if (paged_ && !ticker_->isActive() && (job_ || !paged_->Counted())) ticker_->start(0);
+    return whole;
 }
 
 void ReportViewer::PrintReport() {
@@ -237,17 +469,33 @@ void ReportViewer::PrintReport() {
 
 bool ReportViewer::ExportPdf(const QString& path) {
     if (!paged_ || path.isEmpty()) return false;
+    // Written beside the file under another name and renamed when whole:
+    // a cancelled or failed export leaves neither.
+    const QFileInfo target(path);
+    const QString part = target.dir().filePath("." + target.fileName() + ".part");
     {
         // QPrinter says nothing when it cannot write; find out first.
-        QFile probe(path);
+        QFile probe(part);
         if (!probe.open(QIODevice::WriteOnly)) return false;
     }
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(path);
-    SetUpPage(pdf);
-    PrintTo(pdf);
-    return QFileInfo(path).size() > 0;
+    bool whole = false;
+    {
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(part);
+        SetUpPage(pdf);
+        whole = PrintTo(pdf);
+    }
+    if (!whole || QFileInfo(part).size() == 0) {
+        QFile::remove(part);
+        return false;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 void ReportViewer::ExportReport() {
@@ -256,7 +504,9 @@ void ReportViewer::ExportReport() {
         source_ ? QString::fromStdString(source_->Name()) + ".pdf" : QString("report.pdf");
     QString path = QFileDialog::getSaveFileName(this, "Export", QDir(ExportFolder()).filePath(name),
                                                 "PDF (*.pdf)");
-    if (!path.isEmpty() && !ExportPdf(path)) {
+    if (!path.isEmpty() && !ExportPdf(path) && !QFileInfo::exists(path)) {
+        // a cancelled export says nothing more
+        if (printCancelled_) return;
         QMessageBox box(QMessageBox::Warning, "Export",
                         "The report could not be written to " + path, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);  // the path as typed

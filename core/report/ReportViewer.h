@@ -7,20 +7,31 @@
 #include <vector>
 
 #include "core/report/Design.h"
+#include "core/report/Pages.h"
 
 class QPrinter;
 class QTextDocument;
 class QComboBox;
 class QLabel;
+class QProgressBar;
+class QTimer;
 class QToolBar;
+class QAction;
 
 namespace report {
 
-class PagedReport;
 class PageView;
 
 // The report viewer: a paged preview of one report with its own toolbar
 // (pages, zoom, print, export to PDF).
+//
+// A long report is laid out off the window's thread and its pages are
+// counted in slices between the window's events: the first page shows as
+// soon as it is counted ("1 / ..." until the count is done), a progress bar
+// tells the rows laid out and the lines set, and Cancel (or a new report)
+// stops the work and shows nothing half-made. Printing and the PDF export
+// go page by page with the same bar and Cancel; a cancelled export leaves
+// no file.
 class ReportViewer : public QWidget {
     Q_OBJECT
   public:
@@ -30,23 +41,36 @@ class ReportViewer : public QWidget {
     // The report to show; it replaces the one shown before at ViewReport.
     void SetReportSource(std::shared_ptr<Design> design);
     const std::shared_ptr<Design>& ReportSource() const { return source_; }
-    // Lays the report out and shows it.
+    // Lays the report out and shows it: at once for a report of fewer rows
+    // than BackgroundFrom(), else off the window's thread (it returns at
+    // once; Shown or Cancelled follows).
     void ViewReport();
+    long long BackgroundFrom() const { return backgroundFrom_; }
+    void SetBackgroundFrom(long long rows) { backgroundFrom_ = rows; }
+
+    // Whether a report is being laid out, counted or printed.
+    bool Busy() const;
+    // Stops what is under way: a report being laid out or counted is not
+    // shown (Cancelled), a print run or export ends where it is (an export
+    // leaves no file).
+    void Cancel();
 
     // Zoom in percent; 0 returns to the viewer's own (page width).
     void SetZoom(int percent);
     int Zoom() const { return zoom_; }
 
     // What is shown: the laid-out lines (as the text renderer gives them) and
-    // the document behind the preview (null before the first report).
-    // The lines are joined when first asked for, the document set whole
-    // (one long document, in pages) when first asked for.
+    // the whole report in one document (null before the first report). Both
+    // are made when first asked for: the pages need neither.
     const std::vector<std::string>& ShownLines() const;
     QTextDocument* Document() const;
+    // The pages counted so far (all of them once the count is done).
     int PageCount() const;
+    bool Counted() const;
 
     // The pages, as the toolbar's buttons move through them; the counter
-    // shows "current / count" ("0 / 0" for a report without pages).
+    // shows "current / count" ("0 / 0" for a report without pages,
+    // "current / ..." while the pages are being counted).
     void FirstPage();
     void PreviousPage();
     void NextPage();
@@ -60,11 +84,13 @@ class ReportViewer : public QWidget {
     void SetExportFolder(const QString& folder) { exportFolder_ = folder; }
 
     // Draws the pages on a printer as set up (a real one, a PDF) with
-    // "Page n of m" under each page, as the screen draws them (PageView);
+    // "Page n of m" under each page, as the screen draws them (PageView),
+    // one page after another with the progress bar; false when cancelled.
     // PrintReport() asks with the print dialog.
-    void PrintTo(QPrinter& printer);
+    bool PrintTo(QPrinter& printer);
     void PrintReport();
-    // Writes the report as a PDF file; false when the file cannot be written.
+    // Writes the report as a PDF file; false when the file cannot be
+    // written or the export is cancelled (no file is left then).
     bool ExportPdf(const QString& path);
     void ExportReport();
 
@@ -75,18 +101,35 @@ class ReportViewer : public QWidget {
     // last search found it and from the top again past the end, and shows
     // the page that holds it. False when the report does not hold it.
     bool SearchText(const QString& text);
-    // The line of the report where the last search found its text; empty
-    // when it found none or a new report is shown.
+    // The line of the report where the last search found its text (its
+    // cells joined by tabs); empty when it found none or a new report is
+    // shown.
     QString FoundLine() const { return foundLine_; }
     int FoundPage() const { return foundPage_; }
 
+  signals:
+    // Work under way: what ("Reading rows", "Setting pages", "Printing
+    // pages"), how far, out of how many.
+    void Progress(const QString& what, long long done, long long total);
+    // Every page of the report is counted and shown.
+    void Shown();
+    // The report being laid out or counted was cancelled: nothing is shown.
+    void Cancelled();
+
   private:
+    struct Job;
     void SetUpPage(QPrinter& printer) const;
     void GoToPage(int page);
     void UpdatePageCounter();
+    void Clear();
+    void Begin(std::shared_ptr<PagedReport::Fitted> fitted);
+    void Tick();
+    void StopWork();
+    void ShowProgress(const QString& what, long long done, long long total);
+    void HideProgress();
 
     std::shared_ptr<Design> source_;
-    std::unique_ptr<PagedReport> paged_;
+    std::shared_ptr<PagedReport> paged_;
     mutable std::optional<std::vector<std::string>> lines_;
     mutable std::unique_ptr<QTextDocument> whole_;
     std::unique_ptr<QPrinter> printer_;
@@ -94,6 +137,15 @@ class ReportViewer : public QWidget {
     QToolBar* bar_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     QLabel* pageLabel_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QAction* progressAction_ = nullptr;
+    QAction* cancelAction_ = nullptr;
+    QTimer* ticker_ = nullptr;
+    std::shared_ptr<Job> job_;  // a report being laid out off the thread
+    bool printing_ = false;
+    bool stopPrinting_ = false;
+    bool printCancelled_ = false;  // the last print run or export
+    long long backgroundFrom_ = 20000;
     QString exportFolder_;
     int zoom_ = 0;
     bool landscape_ = false;

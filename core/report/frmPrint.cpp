@@ -12,6 +12,13 @@ frmPrint::frmPrint(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     CRV = new ReportViewer(this);
     CRV->setObjectName("CRV");
+    // A report cancelled while it was laid out or counted leaves no window.
+    connect(CRV, &ReportViewer::Cancelled, this, [this] {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
+    });
     resize(900, 650);
 }
 

@@ -199,6 +199,23 @@ class Connection {
         (void)holder;
         return {std::make_unique<Hold>(), {}};
     }
+    // A look at such a lock that takes nothing, so that no holder is ever
+    // refused for it: whether a holder has it now, what the last holder
+    // said, and how many times it was taken and given back (every holder
+    // adds one as it takes the lock and one as it gives it back; a backend
+    // that keeps no such count gives 0). A reader that finds the same count
+    // before and after its reading, and the lock free both times, read while
+    // no holder worked; one that started and ended in between changed the
+    // count.
+    struct LockLook {
+        bool held = false;
+        std::string holder;
+        unsigned long long turns = 0;
+    };
+    virtual LockLook LookAtLock(const std::string& name) {
+        (void)name;
+        return {};
+    }
 
     // A long run of commits (Post's chunks of bills) whose changes reach the
     // database file once, when the hold ends, instead of at every commit

@@ -67,6 +67,7 @@ class ForwardingConnection : public Connection {
     LockTry TryLock(const std::string& name, const std::string& holder) override {
         return inner_->TryLock(name, holder);
     }
+    LockLook LookAtLock(const std::string& name) override { return inner_->LookAtLock(name); }
     std::unique_ptr<Hold> OneFileWriteAtEnd() override { return inner_->OneFileWriteAtEnd(); }
 
   private:

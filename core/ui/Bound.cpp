@@ -162,8 +162,15 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
         const int key = ColumnAt(keyColumn_);
         if (col == key) return false;
         const bool stored = row < Rows();
-        written_ = WriteEdit(stored ? CellText(row, key) : std::string(), ColumnName(col),
-                             stored ? CellText(row, col) : std::string(), text);
+        try {
+            written_ = WriteEdit(stored ? CellText(row, key) : std::string(), ColumnName(col),
+                                 stored ? CellText(row, col) : std::string(), text);
+        } catch (const RefusedAsStored& e) {
+            if (stored)
+                for (const auto& [name, value] : e.stored)
+                    if (const int c = FindColumn(name); c >= 0) SetCellText(row, c, value);
+            throw;
+        }
         return true;
     }
     if (!source_ || !source_->Connection())

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,15 @@ class BoundGrid : public DataGrid {
     std::function<StoredRow(const std::string& key, const std::string& column,
                             const std::string& shown, const std::string& text)>
         WriteEdit;
+    // Thrown by WriteEdit when the stored row is no longer what the grid
+    // showed: the grid's row shows `stored` before the refusal is reported,
+    // so that the cell typed again starts from what is stored.
+    class RefusedAsStored : public std::runtime_error {
+      public:
+        RefusedAsStored(const std::string& why, StoredRow row)
+            : std::runtime_error(why), stored(std::move(row)) {}
+        StoredRow stored;
+    };
 
     // Reloads from the data control's last rows (Refresh does this).
     void Reload();

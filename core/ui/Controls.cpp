@@ -225,8 +225,21 @@ void Label::mouseDoubleClickEvent(QMouseEvent* e) {
 CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption)
     : QPushButton(caption, parent) {
     NameControl(this, name);
+    // No button is a default that Enter in a box would press: Enter in a box
+    // walks on, and a button takes Enter only when it has the keyboard.
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { RunHandler(this, Click); });
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* e) {
+    // Enter on the focused button presses it, as Space does.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        e->accept();
+        if (!e->isAutoRepeat()) click();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
 }
 
 // ---- DateBox ----

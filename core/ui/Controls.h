@@ -165,6 +165,8 @@ class Label : public QLabel {
 };
 
 // A command button. A window marks one as its cancel button (Esc presses it).
+// Enter and Space press the button that has the keyboard; no button is a
+// default one that Enter in another control would press.
 class CommandButton : public QPushButton {
     Q_OBJECT
   public:
@@ -177,6 +179,9 @@ class CommandButton : public QPushButton {
     // Presses the button as the operator would (nothing when disabled).
     void Press() { click(); }
     std::function<void()> Click;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A date box showing dd/MM/yyyy with a calendar drop-down. ClearForm sets it

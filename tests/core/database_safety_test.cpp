@@ -14,6 +14,7 @@
 #include "core/SchemaScripts.h"
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/FullDisk.h"
 #include "fixtures/SmallDisk.h"
 #include "fixtures/SteppedChild.h"
 
@@ -337,6 +338,27 @@ TEST_F(DatabaseSafety, AnOpenFailureSaysWhatFailedOnWhichFile) {
     }
 }
 
+// Opens the shop database `shop` and writes to it; false when that failed,
+// in which case the operator was told that the disk is full, naming the
+// file and what to do.
+bool WritesOrSaysTheDiskIsFull(const std::string& shop) {
+    sql::SqliteConnection c(Props("Shop"), shop);
+    try {
+        c.Open();
+        sql::Transaction tx(c);
+        c.Execute("insert into T select Code + 100 from T");
+        tx.Commit();
+        return true;
+    } catch (const sql::DbError& e) {
+        const std::string m = e.Description();
+        EXPECT_NE(m.find("the disk that holds " + shop + " is full: make room on it"),
+                  std::string::npos)
+            << m;
+        EXPECT_EQ(m.find("cannot be used"), std::string::npos) << m;
+        return false;
+    }
+}
+
 // A nearly full disk fails the open or the first write at one size with
 // "database or disk is full", at another with "disk I/O error" (no room for
 // the log's shared index): whatever the room left, the operator is told that
@@ -361,20 +383,39 @@ TEST_F(DatabaseSafety, ANearlyFullDiskIsNamedAtEverySize) {
             const std::string shop = disk.File("shop.sqlite");
             fs::copy_file(source, shop);
             ASSERT_TRUE(disk.FillLeaving(kib));
-            sql::SqliteConnection c(Props("Shop"), shop);
-            try {
-                c.Open();
-                sql::Transaction tx(c);
-                c.Execute("insert into T select Code + 100 from T");
-                tx.Commit();
-            } catch (const sql::DbError& e) {
-                ++failed;
-                const std::string m = e.Description();
-                EXPECT_NE(m.find("is full"), std::string::npos) << m;
-                EXPECT_EQ(m.find("cannot be used"), std::string::npos) << m;
-            }
+            failed += !WritesOrSaysTheDiskIsFull(shop);
         }
     EXPECT_GT(failed, 0) << "the disk was never full";
+}
+
+// The same on any machine: a disk that refuses a write past its room
+// (SQLITE_FULL at the commit, the statement or the open), at every room from
+// none to more than the write needs.
+TEST_F(DatabaseSafety, AWriteRefusedForWantOfRoomNamesTheDiskAtEveryRoom) {
+    Build(40);
+    const std::string inWal = (dir / "wal.sqlite").string();
+    fs::copy_file(file, inWal);
+    {
+        sql::SqliteConnection c({}, inWal);
+        c.Open();
+        c.Close();
+    }
+    int failed = 0, wrote = 0;
+    for (unsigned kib = 0; kib <= 96; kib += 4)
+        for (const std::string& source : {file, inWal}) {
+            SCOPED_TRACE(std::to_string(kib) + " KiB of room, " + source);
+            const fs::path folder = dir / ("room" + std::to_string(kib));
+            fs::create_directories(folder);
+            const std::string shop = (folder / fs::path(source).filename()).string();
+            fs::copy_file(source, shop);
+            fixtures::FullDisk disk(folder.string(), std::int64_t(kib) * 1024);
+            if (WritesOrSaysTheDiskIsFull(shop))
+                ++wrote;
+            else
+                ++failed;
+        }
+    EXPECT_GT(failed, 0) << "the disk was never full";
+    EXPECT_GT(wrote, 0) << "the disk never had room enough";
 }
 
 // A database made again (the demo shop with --force) while programs start on

@@ -2,6 +2,7 @@
 // menu, rows typed with real keys through the key walk, the date check, the
 // party look-ups, Save, the search, the lists and the layout file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -817,9 +818,18 @@ TEST_F(VoucherWindowTest, TheCaptionEditorAndTheLayoutFile) {
     w->ColCap.SetText("Details");
     w->ColCap_DblClick();
     EXPECT_EQ(g.ColumnCaption(6), "Details");
+    // The layout folder and file are made the owner's alone whatever the
+    // umask: they are made in the data folder, which holds the passwords.
+    const mode_t umaskBefore = ::umask(022);
     w->lblSetting_Click();
+    ::umask(umaskBefore);
     const std::string path = core::GridLayoutPath(session, "VoucherList.grd");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(fs::path(path).parent_path()).permissions() & fs::perms::all,
+              fs::perms::owner_all);
     // the next activation loads it
     g.SetColumnCaption(6, "changed");
     w->Form_Activate();

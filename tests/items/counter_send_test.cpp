@@ -262,7 +262,13 @@ TEST_F(CounterSendTest, WithoutAnyPackFaultTheRunEndsWithTheShopsMessage) {
     rules::items::CounterReport r = rules::items::SendItemList(
         *session.MainConnection, *fixtures::CountersOf(session), "12", "1", kToday);
     EXPECT_TRUE(r.FullSuccess());
-    EXPECT_EQ(r.Text(), " Sucessfully Updated Items");
+    // The shop's message first, then what each counter took: the four items
+    // of the day's list, the two customers, the two users and the two
+    // departments the counters list.
+    EXPECT_EQ(r.Text(),
+              " Sucessfully Updated Items\n\n"
+              "Counter 1 (Counter1): updated, 4 items, 2 customers, 2 users, 2 departments.\n"
+              "Counter 2 (Counter2): updated, 4 items, 2 customers, 2 users, 2 departments.");
     EXPECT_EQ(Snapshot(1), Snapshot(2));
 }
 

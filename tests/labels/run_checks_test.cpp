@@ -1,6 +1,8 @@
 // What a run prints and where: the TSPL bytes of each kind of label, control
 // characters in texts, runs with nothing to print, the label folder, the
 // position settings and the lines whose barcode the symbol cuts.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -164,6 +166,27 @@ TEST_F(ZplRun, TheFilesGoToTheLabelFolder) {
     EXPECT_EQ(Slurp(folder.File("labels/.._ZEBRAzebra.bat")),
               "Copy zebra.txt Arial\r\ndel  zebra.txt\r\ndel  zebra.bat\r\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.File("ZEBRAzebra.txt"))));
+}
+
+// The label folder and its files are made the owner's alone, whatever the
+// umask the program runs under: the data folder holds the shop's passwords.
+TEST_F(ZplRun, TheLabelFolderAndItsFilesAreTheOwnersAlone) {
+    const mode_t umaskBefore = ::umask(022);
+    settings->Set(labels::kFloorCommandSetting, "/bin/true");
+    AddSetting(kComputer, "ZEBRA", 70, 342, 614, 30);
+    AddLine("1", "4021", "Sugar", "1", "1", "85");
+    labels::RunOrderLabels(session, grid, {}, labels::LabelKind::Price);
+    grid.SetCellText(0, "BarQty", "1");
+    labels::RunFloorLabels(session, grid, {});
+    ::umask(umaskBefore);
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return static_cast<unsigned>(st.st_mode & 0777);
+    };
+    EXPECT_EQ(mode(folder.File("labels")), 0700u);
+    for (const char* file : {"labels/ZEBRAzebra.txt", "labels/ZEBRAzebra.bat", "labels/dorvel.txt"})
+        EXPECT_EQ(mode(folder.File(file)), 0600u) << file;
 }
 
 // The ZPL symbol holds the last ten characters: the run names the lines.

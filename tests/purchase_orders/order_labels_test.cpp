@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
 #include "purchase_orders/OrderTestShop.h"
 
@@ -306,7 +307,8 @@ TEST_F(OrderLabels, AfterEveryRunTheSettingsGridShowsTheTable) {
     prompt.Clear();
     EXPECT_FALSE(g.EditCell(0, g.ColumnAt("X1"), "58"));
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_NE(prompt.Last().text.find("changed on another computer"), std::string::npos)
+    EXPECT_NE(prompt.Last().text.find("changed in another window or on another computer"),
+              std::string::npos)
         << prompt.Last().text;
     EXPECT_EQ(One("select X1 from TscSetting"), "63");
 
@@ -324,6 +326,53 @@ TEST_F(OrderLabels, AfterEveryRunTheSettingsGridShowsTheTable) {
     w->btnPriceSs.Click();
     EXPECT_NE(prompt.Last().text.find("X1"), std::string::npos) << prompt.Last().text;
     EXPECT_EQ(g.CellText(0, "X1"), "4");
+}
+
+// Two windows on one row of label settings: this one's edit of a cell the
+// other changed meanwhile is refused, and the grid then shows the stored
+// value, so that typing the cell again is stored. And a label run's own
+// marks on the saved lines (the counts it printed) are no typed change:
+// Close after Save and a run asks nothing.
+TEST_F(OrderLabels, ARefusedSettingShowsTheStoredValueAndARunsMarksAreNoTypedChange) {
+    settings->Set("Labels/Folder", folder.Path().string());
+    Setting("");
+    ShowSettingsPage();
+    w->adobar3.Refresh();
+    auto& g = w->BarCode3;
+    ASSERT_EQ(g.Rows(), 1);
+    auto office2 = fixtures::OpenAgain(*db);
+    office2->Execute("update TscSetting set X2=340");
+    prompt.Clear();
+    TypeSetting(0, "X2", "330");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("The label setting X2 of row 1 was changed in another "
+                                      "window or on another computer to \"340\""),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(g.CellText(0, "X2"), "340");
+    EXPECT_EQ(One("select X2 from TscSetting"), "340");
+    prompt.Clear();
+    TypeSetting(0, "X2", "330");
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(One("select X2 from TscSetting"), "330");
+
+    AddItem(4021, "Salt", 15, 20, "-", "1");
+    PickSupplier(*w, "Acme");
+    w->GrdDetails.RemoveAll();
+    Line("1", "4021", "2");
+    w->GrdDetails.SetCellText(0, "Cost", "15");
+    w->GrdDetails.SetCellText(0, "Packing", "1");
+    prompt.Clear();
+    w->btnSave_Click();
+    ASSERT_EQ(One("select count(*) from PODetail where BarCode=4021"), "1")
+        << (prompt.Count() ? prompt.Last().text : "");
+    w->btnBarCoe.Click();
+    ASSERT_EQ(w->GrdDetails.CellText(0, "BarQty"), "-");
+    prompt.Clear();
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    for (const ui::Shown& m : prompt.shown)
+        EXPECT_EQ(m.text.find("not saved"), std::string::npos) << m.text;
 }
 
 }  // namespace

@@ -14,11 +14,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextDocument>
 #include <cmath>
 #include <filesystem>
@@ -889,3 +892,132 @@ TEST(ReportViewerAlone, WithoutPagesTheCounterShowsNoPageAndExportStartsInTheDoc
 }
 
 }  // namespace
+
+namespace {
+
+// Item lines "Line 1" .. "Line n" in memory: a report long enough to be set
+// off the window's thread and counted in several slices.
+sql::Recordset ManyItems(int n) {
+    sql::Recordset rs({"Item", "Price"});
+    for (int i = 1; i <= n; ++i) rs.AddRow({"Line " + std::to_string(i), 123456789.0 + i});
+    return rs;
+}
+
+}  // namespace
+
+// A long report is laid out off the window's thread and counted in slices:
+// the first page shows while the pages are counted ("1 / ..."), and the
+// pages in the end are the pages the report has when it is set at once.
+TEST_F(ShowReportTest, ALongReportShowsItsFirstPageWhileItsPagesAreCounted) {
+    const sql::Recordset rows = ManyItems(60000);
+    ReportViewer& v = *reports->Viewer()->CRV;
+    v.SetBackgroundFrom(1000);
+    QSignalSpy shown(&v, &ReportViewer::Shown);
+    int firstShown = 0;
+    QString counterWhileCounting;
+    long long readTotal = 0;
+    QObject::connect(&v, &ReportViewer::Progress,
+                     [&](const QString& what, long long, long long total) {
+                         if (what == "Reading rows") readTotal = total;
+                         if (what == "Setting pages" && firstShown == 0) {
+                             firstShown = v.PageCount();
+                             counterWhileCounting = CounterShown(v);
+                         }
+                     });
+    ShowReport(s, reports->New("TestItemList"), rows);
+    EXPECT_FALSE(v.Counted());  // the call returned before the report was laid out
+    ASSERT_TRUE(shown.wait(120000));
+    EXPECT_EQ(readTotal, 60000);
+    EXPECT_GE(firstShown, 1);
+    EXPECT_EQ(counterWhileCounting, QStringLiteral("1 / \u2026"));
+    ASSERT_TRUE(v.Counted());
+
+    ReportViewer atOnce;
+    atOnce.SetBackgroundFrom(1000000);
+    ShowReportIn(atOnce, s, reports->New("TestItemList"), rows);
+    ASSERT_TRUE(atOnce.Counted());
+    EXPECT_EQ(v.PageCount(), atOnce.PageCount());
+    EXPECT_GT(firstShown, 0);
+    EXPECT_LT(firstShown, v.PageCount());
+    EXPECT_EQ(CounterShown(v), QStringLiteral("1 / %1").arg(v.PageCount()));
+    v.LastPage();
+    EXPECT_EQ(v.CurrentPage(), v.PageCount());
+    EXPECT_TRUE(v.SearchText("Line 59999"));
+    EXPECT_EQ(v.FoundPage(), atOnce.PageCount());
+}
+
+// Cancel while the rows are laid out or the pages counted: no report window
+// is left, nothing half-made was shown, and the next report shows.
+TEST_F(ShowReportTest, CancelWhileAReportIsReadOrCountedLeavesNoViewer) {
+    const sql::Recordset rows = ManyItems(60000);
+    for (const QString phase : {"Reading rows", "Setting pages"}) {
+        SCOPED_TRACE(phase.toStdString());
+        QPointer<frmPrint> window = reports->Viewer();
+        ReportViewer& v = *window->CRV;
+        v.SetBackgroundFrom(1000);
+        bool cancelled = false;
+        int pagesWhenCancelled = -1;
+        QObject::connect(&v, &ReportViewer::Cancelled, [&] {
+            cancelled = true;
+            pagesWhenCancelled = v.PageCount();
+        });
+        QObject::connect(&v, &ReportViewer::Progress, &v, [&](const QString& what) {
+            if (what == phase) v.Cancel();
+        });
+        ShowReport(s, reports->New("TestItemList"), rows);
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled, 120000);
+        EXPECT_EQ(pagesWhenCancelled, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(reports->OpenViewer(), nullptr);
+    }
+    // the program goes on: the next report shows in a new window
+    ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}});
+    ASSERT_NE(reports->OpenViewer(), nullptr);
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Grand Total |  | 1,520.25"));
+}
+
+// A PDF export cancelled part way leaves no file (nor a part of one), and a
+// file written before stays as it was; the report stays shown.
+TEST_F(ShowReportTest, ACancelledExportLeavesNoFile) {
+    AddItems(700);
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    ReportViewer& v = Viewer();
+    ASSERT_GE(v.PageCount(), 9);
+    const QString path = QString::fromStdString((dir / "items.pdf").string());
+    const QString before = QString::fromStdString((dir / "before.pdf").string());
+    QFile old(before);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier export");
+    old.close();
+    int printed = 0;
+    auto cancelAtPage3 =
+        QObject::connect(&v, &ReportViewer::Progress, &v, [&](const QString& what, long long done) {
+            if (what != "Printing pages") return;
+            printed = static_cast<int>(done);
+            if (done == 3) v.Cancel();
+        });
+    for (const QString& target : {path, before}) {
+        printed = 0;
+        EXPECT_FALSE(v.ExportPdf(target));
+        EXPECT_EQ(printed, 3);
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an earlier export"));
+    old.close();
+    EXPECT_EQ(QDir(QString::fromStdString(dir.string()))
+                  .entryList({"*.pdf*"}, QDir::Files | QDir::Hidden),
+              QStringList({"before.pdf"}));
+    EXPECT_GE(v.PageCount(), 9);
+
+    // not cancelled: the whole file
+    QObject::disconnect(cancelAtPage3);
+    ASSERT_TRUE(v.ExportPdf(path));
+    QProcess p;
+    p.start("pdfinfo", {path});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(
+        QString::fromUtf8(p.readAllStandardOutput())
+            .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(v.PageCount()))));
+}

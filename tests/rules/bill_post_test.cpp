@@ -19,9 +19,11 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/FullDisk.h"
 #include "fixtures/PostShop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/SmallDisk.h"
+#include "fixtures/TempFolder.h"
 #include "rules/BillPost.h"
 
 namespace {
@@ -762,16 +764,16 @@ TEST_F(TwoPostsTest, ASecondStationIsToldWhoIsPostingAndChangesNothing) {
 // The office database and the counter's till on this computer's disk, and
 // the disk full: Post says first that the office cannot be written (the
 // counters are not to blame) and posts nothing; with room again it posts
-// every bill once.
-TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
-    fixtures::SmallDisk disk(16 * 1024);
-    if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+// every bill once. `data` is the data folder on the disk; `fill` and `free`
+// take its room and give it back.
+void PostOntoAFullDisk(const std::string& data, const std::function<void()>& fill,
+                       const std::function<void()>& free) {
     core::Session session;
-    core::Settings settings = core::Settings::Defaults(disk.File("data"));
+    core::Settings settings = core::Settings::Defaults(data);
     session.settings = &settings;
     settings.ApplyTo(session);
-    std::filesystem::create_directories(disk.File("data"));
-    const std::string officeFile = disk.File("data/office.sqlite");
+    std::filesystem::create_directories(data);
+    const std::string officeFile = data + "/office.sqlite";
     {
         auto made = fixtures::NewShopDatabase("fulldisk_office");
         fixtures::Raw(*made, "VACUUM INTO '" + officeFile + "'");
@@ -801,18 +803,18 @@ TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
         till->Close();
     }
 
-    disk.Fill();
+    fill();
     const rules::day_closing::PostResult full = rules::day_closing::PostBills(
         *session.MainConnection, *fixtures::CountersOf(session), "1", kDay);
     EXPECT_FALSE(full.AllPosted());
-    EXPECT_EQ(full.officeNotWritten, "this computer's disk is full (" + disk.File("data") + ")");
+    EXPECT_EQ(full.officeNotWritten, "this computer's disk is full (" + data + ")");
     EXPECT_EQ(full.Text().rfind("The office database cannot be written: this computer's disk is "
                                 "full (" +
-                                    disk.File("data") + "): free room on it, then Post again.",
+                                    data + "): free room on it, then Post again.",
                                 0),
               0u)
         << full.Text();
-    disk.Free();
+    free();
     EXPECT_EQ(RowsOf(office, "select count(*) from BillMaster"), Rows{"0"});
     EXPECT_EQ(RowsOf(office, "select count(*) from SaleCheckTable"), Rows{"1"});
 
@@ -824,6 +826,27 @@ TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
     EXPECT_EQ(RowsOf(office, "select CounterID, BillNo, Types from BillMaster order by BillNo"),
               (Rows{"1|1|1", "1|2|0"}));
     EXPECT_EQ(RowsOf(office, "select count(*) from BillDetail"), Rows{"3"});
+}
+
+// A real small disk, filled: the program sees the disk's own room.
+TEST(PostOnAFullDisk, TheOfficeThatCannotBeWrittenLeadsTheReport) {
+    fixtures::SmallDisk disk(16 * 1024);
+    if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+    PostOntoAFullDisk(
+        disk.File("data"), [&] { disk.Fill(); }, [&] { disk.Free(); });
+}
+
+// A disk whose room the database meets only when it writes (a quota, another
+// program filling it meanwhile): the disk shows room, but the office's
+// write fails as full. Runs on any machine.
+TEST(PostOnAFullDisk, AWriteRefusedForWantOfRoomLeadsTheReportToo) {
+    fixtures::TempFolder folder("fulldisk_post");
+    const std::string data = folder.File("data");
+    constexpr std::int64_t kRoomy = std::int64_t(1) << 40;
+    fixtures::FullDisk disk(data, kRoomy);
+    PostOntoAFullDisk(
+        data, [&] { disk.SetRoom(0); }, [&] { disk.SetRoom(kRoomy); });
+    EXPECT_TRUE(disk.Refused());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "rules/BillPost.h"
 #include "rules/ClosingStock.h"
 #include "rules/CounterUpgrade.h"
+#include "rules/DailySaleReports.h"
 #include "rules/PackConversion.h"
 #include "rules/PostingLock.h"
 #include "rules/Shifts.h"
@@ -360,6 +361,106 @@ TEST_F(PostingLockTest, AReportReadWhileAnotherComputerPostsIsToldWho) {
     during.reset();
     EXPECT_EQ(reads, 3);
     EXPECT_TRUE(rules::day_closing::PostingLock(b, "", "Post").Held());
+}
+
+}  // namespace
+
+namespace {
+
+// The office connection a report reads through, which lets another computer
+// act at one moment of the reading: at the report's look at the posting lock
+// (`atLook`), or once `afterStatements` statements of the reading have run.
+class ReadingWatch : public sql::ForwardingConnection {
+  public:
+    explicit ReadingWatch(sql::Connection& inner) : ForwardingConnection(inner) {}
+    std::function<void()> atLook;
+    std::function<void()> afterStatements;
+    int statements = 0, after = 1;
+
+    LockTry TryLock(const std::string& name, const std::string& holder) override {
+        LockTry t = ForwardingConnection::TryLock(name, holder);
+        Fire(atLook);
+        return t;
+    }
+    LockLook LookAtLock(const std::string& name) override {
+        LockLook l = ForwardingConnection::LookAtLock(name);
+        Fire(atLook);
+        return l;
+    }
+    sql::Recordset Execute(std::string_view sqlText) override {
+        sql::Recordset r = ForwardingConnection::Execute(sqlText);
+        if (++statements == after) Fire(afterStatements);
+        return r;
+    }
+    sql::Recordset Execute(std::string_view sqlText, const std::vector<sql::Value>& p) override {
+        sql::Recordset r = ForwardingConnection::Execute(sqlText, p);
+        if (++statements == after) Fire(afterStatements);
+        return r;
+    }
+
+  private:
+    static void Fire(std::function<void()>& f) {
+        if (!f) return;
+        std::function<void()> once = std::move(f);
+        f = nullptr;
+        once();
+    }
+};
+
+// A report's look at the posting lock takes nothing: a Post that another
+// computer starts at the very moment of the look goes on, and the sheet
+// still names it.
+TEST_F(PostingLockTest, AReportsLookNeverRefusesAPostStartedAtThatMoment) {
+    sql::Connection& b = *second.MainConnection;
+    ReadingWatch report(Main());
+    std::unique_ptr<rules::day_closing::PostingLock> post;
+    report.atLook = [&] {
+        post = std::make_unique<rules::day_closing::PostingLock>(b, core::LockHolderText(second),
+                                                                 "Post");
+    };
+    const std::string notice = rules::day_closing::ReadWatchingPosting(report, [] {});
+    ASSERT_TRUE(post);
+    EXPECT_TRUE(post->Held()) << post->Refusal("posted", "Post");
+    EXPECT_NE(notice.find("(OFFICE1 (user Sara), running Post)"), std::string::npos) << notice;
+    post.reset();
+    // A whole Post at the moment of the look: nothing refused.
+    report.atLook = [&] {
+        const rules::day_closing::PostResult r =
+            rules::day_closing::PostBills(b, *fixtures::CountersOf(second), "12", kDay);
+        EXPECT_FALSE(r.busy) << r.Text();
+    };
+    rules::day_closing::ReadWatchingPosting(report, [] {});
+    EXPECT_FALSE(report.atLook);  // it ran
+    EXPECT_TRUE(rules::day_closing::PostingLock(b, "", "Post").Held());
+}
+
+// A Post that starts and ends while a report reads (the day sheet reads its
+// figures and its bill counts in separate statements) leaves the lock free
+// at both of the report's looks; the sheet is still marked not final.
+TEST_F(PostingLockTest, APostThatStartsAndEndsInsideAReportsReadingMarksItNotFinal) {
+    const std::string notice =
+        "Not final: another computer was working on the counters' bills (OFFICE1 (user Sara), "
+        "running Post) while this sheet was made; bills it had not finished are missing from "
+        "these figures or counted in them.";
+    sql::Connection& b = *second.MainConnection;
+    auto post = [&] {
+        const rules::day_closing::PostResult r =
+            rules::day_closing::PostBills(b, *fixtures::CountersOf(second), "12", kDay);
+        EXPECT_FALSE(r.busy) << r.Text();
+    };
+    EXPECT_EQ(rules::day_closing::ReadWatchingPosting(Main(), post), notice);
+    EXPECT_EQ(rules::day_closing::ReadWatchingPosting(Main(), [] {}), "");
+
+    for (rules::day_closing::SaleSheetKind kind :
+         {rules::day_closing::SaleSheetKind::Sale,
+          rules::day_closing::SaleSheetKind::ByDepartment}) {
+        ReadingWatch report(Main());
+        report.afterStatements = post;  // after the sheet's first statement
+        const rules::day_closing::SaleSheet sheet =
+            rules::day_closing::BuildSaleSheet(report, kind, {kDay, kDay});
+        EXPECT_FALSE(report.afterStatements);  // the Post ran inside the reading
+        EXPECT_EQ(sheet.notice, notice);
+    }
 }
 
 }  // namespace

@@ -20,9 +20,11 @@
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
+#include "core/sql/Trim.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "fixtures/DamagedDb.h"
+#include "fixtures/FullDisk.h"
 #include "fixtures/ProgramObservers.h"
 
 namespace {
@@ -83,6 +85,8 @@ class BackupWindowTest : public ::testing::Test {
 
     // Presses Restore and answers its question with `answer`; the question is
     // taken out of what was shown, so that the test reads the outcome alone.
+    // A restore that succeeds says so, naming the file restored and where the
+    // safety copy went; that message is checked and taken out too.
     void PressRestore(ui::Answer answer = ui::Answer::Yes) {
         const std::size_t before = shop.prompt.shown.size();
         shop.prompt.answers = {answer};
@@ -90,6 +94,32 @@ class BackupWindowTest : public ::testing::Test {
         shop.prompt.answers.clear();
         if (shop.prompt.shown.size() > before && shop.prompt.shown[before].defaultNo)
             shop.prompt.shown.erase(shop.prompt.shown.begin() + static_cast<long>(before));
+        if (!w->LastRestoreDone()) return;
+        ASSERT_GT(shop.prompt.shown.size(), before) << "a restore that succeeded said nothing";
+        const ui::Shown done = shop.prompt.shown.back();
+        EXPECT_EQ(done.icon, ui::Icon::Information) << done.text;
+        EXPECT_NE(done.text.find("was restored from " +
+                                 st::JoinPath(w->txtRestorePath->Text(),
+                                              sql::TrimBlanks(w->txtRestore->Text()))),
+                  std::string::npos)
+            << done.text;
+        EXPECT_NE(done.text.find(w->LastSafetyFile()), std::string::npos) << done.text;
+        shop.prompt.shown.pop_back();
+    }
+
+    // Presses Backup; a backup that succeeds says which file it wrote: that
+    // message is checked and taken out, so that the test reads the rest.
+    void PressBackup() {
+        const std::size_t before = shop.prompt.shown.size();
+        w->btnBackup->Press();
+        if (w->LastBackupFile().empty()) return;
+        ASSERT_EQ(shop.prompt.shown.size(), before + 1) << "a backup that succeeded said nothing";
+        const ui::Shown done = shop.prompt.shown.back();
+        EXPECT_EQ(done.icon, ui::Icon::Information) << done.text;
+        EXPECT_NE(done.text.find("was backed up to " + w->LastBackupFile() + "."),
+                  std::string::npos)
+            << done.text;
+        shop.prompt.shown.pop_back();
     }
 
     // The window as a user who is no administrator opens it.
@@ -123,7 +153,7 @@ TEST_F(BackupWindowTest, LoadsWithTheWorkingDatabaseTodayAndTheFoldersOfTheSetti
 TEST_F(BackupWindowTest, ABackupAndARestoreBringTheDataBack) {
     const double items = Items();
     ASSERT_GT(items, 0);
-    w->btnBackup->Press();
+    PressBackup();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     const std::string file = st::BackupFileName("Brivalto", now.date());
     EXPECT_EQ(w->LastBackupFile(), st::JoinPath(shop.settings.BackupFolder(), file));
@@ -170,30 +200,14 @@ TEST_F(BackupWindowTest, EnterOnTheFocusedBackupButtonRunsTheBackup) {
         w->show();
         w->activateWindow();
         w->btnBackup->setFocus(Qt::TabFocusReason);
+        shop.prompt.Clear();
         QTest::keyClick(w->btnBackup, key);
-        ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+        ASSERT_EQ(shop.prompt.Count(), 1) << shop.prompt.Last().text;
+        EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Information) << shop.prompt.Last().text;
         const std::string file =
             st::JoinPath(shop.settings.BackupFolder(), st::BackupFileName("Brivalto", now.date()));
         EXPECT_TRUE(fs::is_regular_file(file));
     }
-}
-
-TEST_F(BackupWindowTest, ASecondBackupOfTheDayReplacesTheFirst) {
-    w->btnBackup->Press();
-    shop.session.MainConnection->Execute("DELETE FROM ITEMS");
-    w->btnBackup->Press();
-    ASSERT_EQ(shop.prompt.Count(), 0);
-    std::size_t files = 0;
-    for (const auto& e : fs::directory_iterator(shop.settings.BackupFolder()))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, 1u);
-    fs::copy_file(w->LastBackupFile(), shop.dataFolder + "/localhost/Second.sqlite");
-    core::Session other;
-    other.DbServerName = "localhost";
-    other.DbName = "Second";
-    auto c = sql::DataSources(shop.settings.DataSourceConfig()).Make(core::MainProperties(other));
-    c->Open();
-    EXPECT_EQ(c->Execute("select count(*) from ITEMS").Field(0).Number(), 0);
 }
 
 // The database box takes another database of the data folder for a backup;
@@ -201,7 +215,7 @@ TEST_F(BackupWindowTest, ASecondBackupOfTheDayReplacesTheFirst) {
 TEST_F(BackupWindowTest, TheBackupTakesTheDatabaseNamedInTheBox) {
     EXPECT_FALSE(w->txtDatabase->isReadOnly());
     w->txtDatabase->SetText("2009Accounts2010");
-    w->btnBackup->Press();
+    PressBackup();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_EQ(fs::path(w->LastBackupFile()).filename().string(),
               st::BackupFileName("2009Accounts2010", now.date()));
@@ -216,7 +230,7 @@ TEST_F(BackupWindowTest, TheBackupTakesTheDatabaseNamedInTheBox) {
           Refused{"", "Type the name"}}) {
         shop.prompt.Clear();
         w->txtDatabase->SetText(r.name);
-        w->btnBackup->Press();
+        PressBackup();
         ASSERT_EQ(shop.prompt.Count(), 1) << r.name;
         EXPECT_NE(shop.prompt.Last().text.find(r.says), std::string::npos)
             << shop.prompt.Last().text;
@@ -226,7 +240,7 @@ TEST_F(BackupWindowTest, TheBackupTakesTheDatabaseNamedInTheBox) {
 
 // The restore works on the working database whatever the box says.
 TEST_F(BackupWindowTest, RestoreStaysOnTheWorkingDatabase) {
-    w->btnBackup->Press();
+    PressBackup();
     ASSERT_TRUE(fs::is_regular_file(w->LastBackupFile()));
     fs::copy_file(w->LastBackupFile(), shop.settings.RestoreFolder() + "/good");
     w->txtDatabase->SetText("2009Accounts2010");
@@ -242,14 +256,34 @@ TEST_F(BackupWindowTest, AFolderWithAQuoteOrBlanksIsUsedAsItStands) {
     const std::string folder = shop.folder.File("it's a folder ");
     fs::create_directories(folder);
     w->txtBackUpPath->SetText(folder);
-    w->btnBackup->Press();
+    PressBackup();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_TRUE(fs::is_regular_file(folder + "/" + st::BackupFileName("Brivalto", now.date())));
 }
 
+// A backup folder on a disk without room: the backup says which disk is full
+// and what to do, and leaves no half-written file.
+TEST_F(BackupWindowTest, ABackupOntoAFullDiskNamesTheDisk) {
+    const std::string folder = shop.folder.File("small disk");
+    fs::create_directories(folder);
+    w->txtBackUpPath->SetText(folder);
+    {
+        fixtures::FullDisk disk(folder, 8 * 1024);
+        PressBackup();
+    }
+    ASSERT_EQ(shop.prompt.Count(), 1);
+    const std::string text = shop.prompt.Last().text;
+    EXPECT_NE(text.find("The backup was not made."), std::string::npos) << text;
+    EXPECT_NE(text.find("the disk that holds " + folder + " is full: make room on it"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(w->LastBackupFile(), "");
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(BackupWindowTest, AMissingBackupFolderIsReportedNotACrash) {
     w->txtBackUpPath->SetText(shop.folder.File("gone"));
-    w->btnBackup->Press();
+    PressBackup();
     ASSERT_EQ(shop.prompt.Count(), 1);
     EXPECT_NE(shop.prompt.Last().text.find("gone\" does not exist"), std::string::npos)
         << shop.prompt.Last().text;
@@ -265,7 +299,7 @@ struct RefusedRestore {
 };
 
 TEST_F(BackupWindowTest, ARestoreThatCannotFindItsFileTouchesNothing) {
-    w->btnBackup->Press();
+    PressBackup();
     fs::copy_file(w->LastBackupFile(), shop.settings.RestoreFolder() + "/good");
     const RefusedRestore cases[] = {
         {"", "", "Type the name"},
@@ -328,11 +362,42 @@ double ItemsIn(TestShop& shop, const std::string& backup, const std::string& as)
     return c->Execute("select count(*) from ITEMS").Field(0).Number();
 }
 
+// The morning's backup holds the shop from before the day's work: a later
+// backup of the same day goes to a file of its own, named with its time, and
+// never replaces it (nor a second one made in the same second).
+TEST_F(BackupWindowTest, ASecondBackupOfTheDayKeepsTheFirst) {
+    const double items = Items();
+    PressBackup();
+    const std::string morning = w->LastBackupFile();
+    EXPECT_EQ(fs::path(morning).filename().string(), "Brivalto-5-Mar-2011");
+    shop.session.MainConnection->Execute("DELETE FROM ITEMS WHERE DepartmentID <> 1");
+    const double left = Items();
+    ASSERT_LT(left, items);
+    now = QDateTime(QDate(2011, 3, 5), QTime(9, 7, 3));
+    PressBackup();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    const std::string second = w->LastBackupFile();
+    EXPECT_EQ(fs::path(second).filename().string(), "Brivalto-5-Mar-2011-090703");
+    shop.session.MainConnection->Execute("DELETE FROM ITEMS");
+    PressBackup();
+    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    const std::string third = w->LastBackupFile();
+    EXPECT_EQ(fs::path(third).filename().string(), "Brivalto-5-Mar-2011-090703-2");
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(shop.settings.BackupFolder()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 3u);
+    EXPECT_EQ(ItemsIn(shop, morning, "Morning"), items);
+    EXPECT_EQ(ItemsIn(shop, second, "Second"), left);
+    EXPECT_EQ(ItemsIn(shop, third, "Third"), 0);
+    for (const std::string& f : {morning, second, third}) EXPECT_EQ(Mode(f), 0600u) << f;
+}
+
 // The day's safety copy can itself be restored: the restore's own safety
 // copy goes to a new file and the one being restored stays as it was.
 TEST_F(BackupWindowTest, TheSafetyBackupCanBeRestoredAndIsNeverOverwritten) {
     const double items = Items();
-    w->btnBackup->Press();
+    PressBackup();
     shop.session.MainConnection->Execute("DELETE FROM ITEMS WHERE DepartmentID <> 1");
     const double left = Items();
     w->txtRestorePath->SetText(shop.settings.BackupFolder());
@@ -368,7 +433,7 @@ struct NoShop {
 // Only a sound shop database replaces the working one; anything else is
 // refused before a safety copy or anything else is written.
 TEST_F(BackupWindowTest, WhatIsNoSoundShopDatabaseIsRefusedBeforeAnythingIsWritten) {
-    w->btnBackup->Press();
+    PressBackup();
     const std::string restore = shop.settings.RestoreFolder();
     fs::copy_file(w->LastBackupFile(), restore + "/damaged");
     fixtures::DamageTable(restore + "/damaged", "ITEMS");
@@ -413,7 +478,7 @@ TEST_F(BackupWindowTest, WhatIsNoSoundShopDatabaseIsRefusedBeforeAnythingIsWritt
 // the operator is told where, and the restore goes on.
 TEST_F(BackupWindowTest, ADamagedDatabaseIsKeptAsItStoodAndTheRestoreGoesOn) {
     const double items = Items();
-    w->btnBackup->Press();
+    PressBackup();
     shop.session.MainConnection->Close();
     fixtures::DamageTable(shop.shopFile, "ITEMS");
     shop.Connect();
@@ -438,14 +503,14 @@ TEST_F(BackupWindowTest, ADamagedDatabaseIsKeptAsItStoodAndTheRestoreGoesOn) {
 
 // A damaged database is not backed up: the day's backup stays as it was.
 TEST_F(BackupWindowTest, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysBackup) {
-    w->btnBackup->Press();
+    PressBackup();
     const std::string file = w->LastBackupFile();
     const std::string good = Bytes(file);
     shop.session.MainConnection->Close();
     fixtures::DamageTable(shop.shopFile, "ITEMS");
     shop.Connect();
     shop.prompt.Clear();
-    w->btnBackup->Press();
+    PressBackup();
     ASSERT_EQ(shop.prompt.Count(), 1);
     EXPECT_NE(shop.prompt.Last().text.find("was not made"), std::string::npos)
         << shop.prompt.Last().text;
@@ -457,23 +522,27 @@ TEST_F(BackupWindowTest, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysBackup) {
 
 // Backups and safety copies hold the users' passwords: the owner's alone.
 TEST_F(BackupWindowTest, BackupsAndSafetyCopiesAreTheOwnersAlone) {
-    w->btnBackup->Press();
+    PressBackup();
     EXPECT_EQ(Mode(w->LastBackupFile()), 0600u);
     w->txtRestorePath->SetText(shop.settings.BackupFolder());
     w->txtRestore->SetText(st::BackupFileName("Brivalto", now.date()));
     PressRestore();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_EQ(Mode(w->LastSafetyFile()), 0600u);
-    // A backup file the operator made stricter stays so.
-    ::chmod(w->LastBackupFile().c_str(), 0400);
-    w->btnBackup->Press();
-    EXPECT_EQ(Mode(w->LastBackupFile()), 0400u);
+    // A backup file the operator made stricter stays so; the next backup of
+    // the day goes to a file of its own.
+    const std::string first = w->LastBackupFile();
+    ::chmod(first.c_str(), 0400);
+    PressBackup();
+    EXPECT_NE(w->LastBackupFile(), first);
+    EXPECT_EQ(Mode(first), 0400u);
+    EXPECT_EQ(Mode(w->LastBackupFile()), 0600u);
 }
 
 // Leftovers of a copy whose process was killed go at the next restore; the
 // copy of a process that still runs stays.
 TEST_F(BackupWindowTest, ARestoreRemovesTheLeftoversOfAKilledCopy) {
-    w->btnBackup->Press();
+    PressBackup();
     const std::string restore = shop.settings.RestoreFolder();
     const std::string data = shop.dataFolder + "/localhost";
     const std::string dead = std::to_string(99999999);  // above any process number
@@ -519,7 +588,7 @@ TEST_F(BackupWindowTest, AFailedRestoreIsShownAndTheConnectionComesBack) {
 // A restore hands out the rights the backup holds and drops the day's work: a
 // clerk is refused before anything is read or written.
 TEST_F(BackupWindowTest, AClerksRestoreIsRefusedAndTouchesNothing) {
-    w->btnBackup->Press();
+    PressBackup();
     fs::copy_file(w->LastBackupFile(), shop.settings.RestoreFolder() + "/good");
     shop.session.MainConnection->Execute("DELETE FROM ITEMS WHERE DepartmentID <> 1");
     const double items = Items();
@@ -541,7 +610,7 @@ TEST_F(BackupWindowTest, AClerksRestoreIsRefusedAndTouchesNothing) {
 // An administrator is asked first, naming the file and the database it
 // replaces, with No as the default: No leaves everything as it was.
 TEST_F(BackupWindowTest, AnAdministratorIsAskedBeforeTheDatabaseIsReplaced) {
-    w->btnBackup->Press();
+    PressBackup();
     const std::string backup = shop.settings.RestoreFolder() + "/good";
     fs::copy_file(w->LastBackupFile(), backup);
     shop.session.MainConnection->Execute("DELETE FROM ITEMS WHERE DepartmentID <> 1");
@@ -564,8 +633,10 @@ TEST_F(BackupWindowTest, AnAdministratorIsAskedBeforeTheDatabaseIsReplaced) {
     shop.prompt.Clear();
     shop.prompt.answers = {ui::Answer::Yes};
     w->btnRestore->Press();
-    ASSERT_EQ(shop.prompt.Count(), 1) << shop.prompt.Last().text;  // the question alone
-    EXPECT_TRUE(shop.prompt.Last().defaultNo);
+    // The question, then what was done.
+    ASSERT_EQ(shop.prompt.Count(), 2) << shop.prompt.Last().text;
+    EXPECT_TRUE(shop.prompt.shown[0].defaultNo);
+    EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Information) << shop.prompt.Last().text;
     EXPECT_TRUE(w->LastRestoreDone());
     EXPECT_GT(Items(), left);
 }
@@ -582,7 +653,7 @@ TEST_F(BackupWindowTest, AClerksBackupIntoATypedFolderIsRefused) {
         SCOPED_TRACE(typed);
         shop.prompt.Clear();
         w->txtBackUpPath->SetText(typed);
-        w->btnBackup->Press();
+        PressBackup();
         ASSERT_EQ(shop.prompt.Count(), 1);
         EXPECT_NE(shop.prompt.Last().text.find("\"Path\" box"), std::string::npos)
             << shop.prompt.Last().text;
@@ -594,7 +665,7 @@ TEST_F(BackupWindowTest, AClerksBackupIntoATypedFolderIsRefused) {
     // The backup folder itself, however written, takes the backup.
     shop.prompt.Clear();
     w->txtBackUpPath->SetText(shop.settings.BackupFolder() + "/");
-    w->btnBackup->Press();
+    PressBackup();
     ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
     EXPECT_TRUE(fs::is_regular_file(st::JoinPath(shop.settings.BackupFolder(), file)));
 }
@@ -603,7 +674,7 @@ TEST_F(BackupWindowTest, AClerksBackupIntoATypedFolderIsRefused) {
 // into the restore folder of the settings, not the folder the backup is read
 // from.
 TEST_F(BackupWindowTest, TheSafetyCopyGoesIntoTheRestoreFolderOfTheSettings) {
-    w->btnBackup->Press();
+    PressBackup();
     const std::string stick = shop.folder.File("usb stick");
     fs::create_directories(stick);
     fs::copy_file(w->LastBackupFile(), stick + "/good");

@@ -41,7 +41,8 @@ TEST(OdbcBackupWindow, ABackupAndARestoreBringTheDataBack) {
     const auto before = items();
     ASSERT_GT(before, 0);
     w.btnBackup->Press();
-    ASSERT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+    ASSERT_EQ(shop.prompt.Count(), 1) << shop.prompt.Last().text;
+    EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Information) << shop.prompt.Last().text;
     const std::string file = st::BackupFileName("Brivalto", now.date());
     ASSERT_TRUE(fs::is_regular_file(st::JoinPath(shop.settings.BackupFolder(), file)));
 
@@ -50,9 +51,12 @@ TEST(OdbcBackupWindow, ABackupAndARestoreBringTheDataBack) {
 
     w.txtRestorePath->SetText(shop.settings.BackupFolder());
     w.txtRestore->SetText(file);
+    shop.prompt.Clear();
     w.btnRestore->Press();
-    ASSERT_EQ(shop.prompt.Count(), 1) << shop.prompt.Last().text;
-    EXPECT_TRUE(shop.prompt.Last().defaultNo);  // the question, answered Yes
+    ASSERT_EQ(shop.prompt.Count(), 2) << shop.prompt.Last().text;
+    EXPECT_TRUE(shop.prompt.shown[0].defaultNo);  // the question, answered Yes
+    EXPECT_NE(shop.prompt.Last().text.find("was restored from"), std::string::npos)
+        << shop.prompt.Last().text;
     EXPECT_TRUE(w.LastRestoreDone());
     EXPECT_FALSE(ending.Ended());
     ASSERT_TRUE(shop.session.MainConnection && shop.session.MainConnection->IsOpen());

@@ -16,6 +16,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/ui/Program.h"
+#include "fixtures/FullDisk.h"
 #include "fixtures/ProgramObservers.h"
 
 namespace {
@@ -438,6 +439,38 @@ TEST(StartUp, AFailingStatementIsShownAndTheProgramEndsBeforeTheLogOn) {
     EXPECT_EQ(shop.prompt.Last().icon, ui::Icon::Critical);
     // The statements before the failing one ran.
     EXPECT_EQ(shop.Number("select count(*) from sysobjects where name='SaleCheckTable'"), 1);
+}
+
+// A disk with little room left: at every room the start either reaches the
+// log-on or ends saying which disk is full and what to do, never with
+// SQLite's bare words ("database or disk is full (commit)").
+TEST(StartUp, ADiskWithoutRoomIsNamedWithWhatToDo) {
+    int ended = 0, started = 0;
+    for (unsigned kib : {0u, 4u, 8u, 16u, 32u, 40u, 64u, 128u, 256u, 1024u, 4096u, 16384u}) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB of room");
+        TestShop shop("fulldisk" + std::to_string(kib));
+        Started r;
+        {
+            fixtures::FullDisk disk(shop.dataFolder, std::int64_t(kib) * 1024);
+            r = Start(shop);
+            shop.session.MainConnection.reset();
+        }
+        if (r.outcome == st::StartOutcome::LogOnShown) {
+            ++started;
+            EXPECT_EQ(shop.prompt.Count(), 0) << shop.prompt.Last().text;
+            continue;
+        }
+        ++ended;
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(r.logOnShown, 0);
+        ASSERT_EQ(shop.prompt.Count(), 1);
+        const std::string text = shop.prompt.Last().text;
+        EXPECT_NE(text.find("the disk that holds " + shop.shopFile + " is full: make room on it"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_GT(ended, 0) << "the disk never ran out of room";
+    EXPECT_GT(started, 0) << "the disk never had room enough";
 }
 
 TEST(StartUp, ADatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramEnds) {

@@ -116,8 +116,7 @@ TEST(QtPrompt, AfterABoxTheWindowBehindTakesItsAccessKeysAgain) {
     BoxReader reader;
     reader.ReadNext();
     prompt.Message("Supplier: \"Gold\" is not in the list.");
-    QTest::qWait(50);
-    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 1000));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_N,
                     Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pressed == 1; }, 1000));

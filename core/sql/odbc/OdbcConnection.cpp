@@ -572,6 +572,19 @@ Connection::LockTry OdbcConnection::TryLock(const std::string& name, const std::
             {}};
 }
 
+Connection::LockLook OdbcConnection::LookAtLock(const std::string& name) {
+    if (!IsOpen()) throw DbError("Operation is not allowed when the object is closed.");
+    if (impl_->sqlite) return Connection::LookAtLock(name);
+    // The applock's state: whether an exclusive hold could be granted now,
+    // asked without taking one. The server keeps no count of holds, nor the
+    // holder's words.
+    Recordset r = impl_->Direct("SELECT APPLOCK_TEST(N'public', " + QuoteN("backoffice " + name) +
+                                ", N'Exclusive', N'Session') AS Free");
+    LockLook out;
+    out.held = !r.Eof() && r.Field(0).Int() == 0;
+    return out;
+}
+
 bool OdbcConnection::BackupFilesOnServer() const {
     // The SQLite driver's "server" is this computer: its backups are files
     // here, as on the embedded backend.

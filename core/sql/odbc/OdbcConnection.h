@@ -89,6 +89,7 @@ class OdbcConnection : public Connection {
     // it held gives no words. The SQLite driver has no such locks: its try
     // is given a hold that keeps nothing.
     LockTry TryLock(const std::string& name, const std::string& holder) override;
+    LockLook LookAtLock(const std::string& name) override;
 
     const OdbcOptions& Options() const { return options_; }
     // The server's product as the driver names it ("Microsoft SQL Server",

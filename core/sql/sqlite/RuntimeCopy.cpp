@@ -121,6 +121,12 @@ void BackupInto(sqlite3* source, const std::string& tmp) {
     if (rc != SQLITE_DONE || finish != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(out);
         if (rc != SQLITE_DONE) msg = sqlite3_errstr(rc);
+        // A full disk is named, with what to do, before SQLite's words.
+        const int why = sqlite3_system_errno(out);
+        if ((rc & 0xff) == SQLITE_FULL || (finish & 0xff) == SQLITE_FULL ||
+            sqlite3_errcode(out) == SQLITE_FULL ||
+            (sqlite3_errcode(out) == SQLITE_IOERR && (why == ENOSPC || why == EDQUOT)))
+            msg = FullDiskText(Directory(tmp)) + " (" + msg + ")";
         sqlite3_close(out);
         throw DbError("Cannot copy the database: " + msg);
     }
@@ -169,6 +175,11 @@ std::string Canonical(const std::string& p) {
 }
 
 }  // namespace
+
+std::string FullDiskText(const std::string& path) {
+    return "the disk that holds " + path +
+           " is full: make room on it (move or delete files it does not need) and try again";
+}
 
 void CopyDatabase(sqlite3* source, const std::string& destinationPath) {
     if (!source) throw DbError("Cannot copy the database: no connection.");

@@ -115,6 +115,10 @@ void InstallSqlServerRuntime(sqlite3* db, const RuntimeOptions& options);
 // written keeps them (they only repeat the layer's work).
 void DropStoredFormTriggers(sqlite3* db);
 
+// What the operator is told when the disk that holds `path` (a database, a
+// copy) has no room left: the disk, named by the file, and what to do.
+std::string FullDiskText(const std::string& path);
+
 // Copies a database file with SQLite's backup API (BACKUP DATABASE ... TO DISK
 // and the restore's copy back); the destination is written whole or left as it
 // was. Throws DbError. The source file of CopyDatabaseFile must be an SQLite

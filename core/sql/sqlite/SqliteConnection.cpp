@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
@@ -87,7 +88,7 @@ bool OutOfRoom(sqlite3* db, int rc) {
 // What went wrong with a database file, in the operator's words; `db` (when
 // given) tells a disk without room from other input and output errors.
 std::string FileProblem(int rc, const std::string& file, sqlite3* db = nullptr) {
-    if (OutOfRoom(db, rc)) return "the disk that holds " + file + " is full";
+    if (OutOfRoom(db, rc)) return FullDiskText(file);
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
             return "the file " + file + " is not a database";
@@ -95,8 +96,6 @@ std::string FileProblem(int rc, const std::string& file, sqlite3* db = nullptr) 
             return "the database file " + file + " is damaged";
         case SQLITE_READONLY:
             return "the database file " + file + " is read-only";
-        case SQLITE_FULL:
-            return "the disk that holds " + file + " is full";
         case SQLITE_CANTOPEN:
             return "the file " + file + " cannot be opened";
         case SQLITE_PERM:
@@ -151,8 +150,11 @@ void SqliteConnection::Fail(int rc, const std::string& context) const {
     int ext = LastErrorIs(rc) ? sqlite3_extended_errcode(db_) : rc;
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
         throw DbError(msg, kDuplicateKeyError);
-    if ((ext & 0xff) == SQLITE_IOERR && LastErrorIs(rc) && OutOfRoom(db_, ext))
-        msg = FileProblem(ext, path_, db_) + " (" + msg + ")";
+    // A full disk is named, with what to do, whatever step met it (a
+    // statement, the commit): SQLite says "database or disk is full" or, with
+    // a few KiB left, "disk I/O error".
+    if (OutOfRoom(LastErrorIs(rc) ? db_ : nullptr, ext))
+        throw DbError(FileProblem(ext, path_, db_) + " (" + msg + ")", kDiskFullError);
     if (!context.empty()) msg += " (" + context + ")";
     throw DbError(msg);
 }
@@ -603,16 +605,68 @@ std::string PrintablePart(const char* data, size_t size) {
     return QString::fromUcs4(kept.constData(), kept.size()).trimmed().toStdString();
 }
 
+// A lock file holds "<turns>\n<holder's words>": the count of takes and
+// gives-back (odd while a holder works) and what the last holder said.
+struct LockFileText {
+    unsigned long long turns = 0;
+    std::string holder;
+};
+
+LockFileText ReadLockFile(int fd) {
+    char buffer[512];
+    const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+    LockFileText out;
+    if (n <= 0) return out;
+    const std::string_view text(buffer, static_cast<size_t>(n));
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    std::string_view words = text;
+    if (digits > 0 && digits < text.size() && text[digits] == '\n') {
+        for (size_t i = 0; i < digits; ++i) out.turns = out.turns * 10 + (text[i] - '0');
+        words = text.substr(digits + 1);
+    }
+    out.holder = PrintablePart(words.data(), words.size());
+    return out;
+}
+
+void WriteLockFile(int fd, unsigned long long turns, const std::string& holder) {
+    const std::string text = std::to_string(turns) + "\n" + holder;
+    if (ftruncate(fd, 0) == 0) {
+        const ssize_t written = pwrite(fd, text.data(), text.size(), 0);
+        (void)written;  // a hold without its words still holds
+    }
+}
+
+// The lock is a write lock of the open file description on the whole file
+// (an OFD lock): it conflicts between connections of one process as between
+// processes, ends with the process however it ends, and can be looked at
+// without being taken (F_OFD_GETLK).
+struct flock WholeFile(short type) {
+    struct flock f {};
+    f.l_type = type;
+    f.l_whence = SEEK_SET;
+    f.l_start = 0;
+    f.l_len = 0;
+    return f;
+}
+
 class FileHold : public Connection::Hold {
   public:
-    explicit FileHold(int fd) : fd_(fd) {}
+    FileHold(int fd, unsigned long long turns, std::string holder)
+        : fd_(fd), turns_(turns), holder_(std::move(holder)) {}
     ~FileHold() override {
-        flock(fd_, LOCK_UN);
+        // Given back: the count goes on, so that a reader who looked before
+        // the take and after this sees a change.
+        WriteLockFile(fd_, turns_ + 1, holder_);
+        struct flock f = WholeFile(F_UNLCK);
+        (void)fcntl(fd_, F_OFD_SETLK, &f);
         ::close(fd_);
     }
 
   private:
     int fd_;
+    unsigned long long turns_;
+    std::string holder_;
 };
 
 }  // namespace
@@ -679,25 +733,38 @@ Connection::LockTry SqliteConnection::TryLock(const std::string& name, const std
     }
     // A lock file made before it was kept to this account.
     if ((st.st_mode & 077) != 0) (void)fchmod(fd, 0600);
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // The holder's words replace those of the one before.
-        if (ftruncate(fd, 0) == 0) {
-            const ssize_t written = pwrite(fd, holder.data(), holder.size(), 0);
-            (void)written;  // a hold without its words still holds
-        }
-        return {std::make_unique<FileHold>(fd), {}};
+    struct flock take = WholeFile(F_WRLCK);
+    if (fcntl(fd, F_OFD_SETLK, &take) == 0) {
+        // The holder's words replace those of the one before; the count
+        // turns odd (a holder that ended without giving it back left it odd).
+        unsigned long long turns = ReadLockFile(fd).turns + 1;
+        if (turns % 2 == 0) ++turns;
+        WriteLockFile(fd, turns, holder);
+        return {std::make_unique<FileHold>(fd, turns, holder), {}};
     }
     const int why = errno;
     std::string said;
-    if (why == EWOULDBLOCK) {
-        char buffer[512];
-        const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
-        if (n > 0) said = PrintablePart(buffer, static_cast<size_t>(n));
-    }
+    if (why == EAGAIN || why == EACCES) said = ReadLockFile(fd).holder;
     ::close(fd);
-    if (why != EWOULDBLOCK)
+    if (why != EAGAIN && why != EACCES)
         throw DbError("The lock file " + file + " cannot be locked: " + std::strerror(why));
     return {nullptr, said};
+}
+
+Connection::LockLook SqliteConnection::LookAtLock(const std::string& name) {
+    const std::string file = path_ + "-" + name + ".lock";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return {};  // never taken: free
+    LockLook out;
+    // A shared probe that takes nothing: whether a read lock could be had,
+    // that is whether some holder has the write lock now.
+    struct flock probe = WholeFile(F_RDLCK);
+    if (fcntl(fd, F_OFD_GETLK, &probe) == 0) out.held = probe.l_type != F_UNLCK;
+    const LockFileText text = ReadLockFile(fd);
+    ::close(fd);
+    out.turns = text.turns;
+    out.holder = text.holder;
+    return out;
 }
 
 }  // namespace sql

@@ -63,9 +63,12 @@ class SqliteConnection : public Connection {
     void ReplaceWithDatabaseFile(const std::string& source,
                                  const std::function<void()>& whileHeld = {});
     // The lock is a file beside the database ("<file>-<name>.lock") locked
-    // with flock, which the system lets go when the holder's process ends;
-    // the file holds the holder's words.
+    // with an open-file-description lock, which the system lets go when the
+    // holder's process ends; the file holds the count of takes and
+    // gives-back and the last holder's words. LookAtLock tests the lock
+    // without taking it.
     LockTry TryLock(const std::string& name, const std::string& holder) override;
+    LockLook LookAtLock(const std::string& name) override;
     // Turns SQLite's automatic checkpoint off while the hold lives, and
     // checkpoints once (without waiting for readers) when it ends.
     std::unique_ptr<Hold> OneFileWriteAtEnd() override;
