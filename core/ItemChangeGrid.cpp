@@ -164,7 +164,8 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     // since the list was read is not written over unseen.
     if (!sql::ShownAs(old.Field("Shown"), CellText(row, col)))
         throw std::runtime_error("Item " + barcode +
-                                 " was changed on another computer after this list was read: its " +
+                                 " was changed in another window or on another computer after this list "
+                                 "was read: its " +
                                  ColumnCaption(col) + " is now " + old.Text("Shown") +
                                  ". Nothing was written: read the list again.");
     const std::string oldDescription = old.Text("Description");
