@@ -59,9 +59,8 @@ void frmFloorSale::btnSave_Click() {
     try {
         auto& db = core::MainConnectionOf(s);
         if (refused.empty()) refused = core::GridNumbersRefusal(db, GrdDetails);
-        // A number that is no number is the save's own refusal; a fraction
-        // is refused here, not cut off.
-        if (refused.empty() && sql::ReadsWhole(PoNo.Text()))
+        // The number as typed, whole: "1,500" is not saved as number 1.
+        if (refused.empty())
             refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
                                                core::NumericColumnOf(db, "PoMaster", "PoNo"));
         for (const auto& [box, field, column] :
