@@ -24,6 +24,7 @@
 #include "core/report/Reports.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
+#include "core/ui/OpenerFocus.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/Window.h"
@@ -84,6 +85,9 @@ frmMain::frmMain(Session& session, const WindowRegistry& registry, QWidget* pare
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
+    // A child window that closes gives the keyboard back to the window and
+    // the box it was opened from, not to the first window of the area.
+    ui::ReturnKeyboardToOpeners(*mdi_);
     // Ctrl+F4 closes the active child window (asking first where it holds
     // typed work). A child's frame takes the platform's own close key,
     // which on some desktops is another one; where it is Ctrl+F4 already,
@@ -302,6 +306,9 @@ void frmMain::ShowMain() {
 QWidget* frmMain::ShowChild(QWidget* window) {
     if (!window) return nullptr;
     QMdiSubWindow* sub = Frame(window);
+    // Shown or brought forward from the window that holds the keyboard: it
+    // gets it back when this one closes.
+    ui::NoteOpener(*window);
     QPointer<QWidget> alive(window);
     if (!ShowLoaded(window)) return nullptr;
     if (!alive) return nullptr;

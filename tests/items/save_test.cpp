@@ -474,9 +474,11 @@ TEST_F(ItemSaveTest, NewWithAStoredBarcodeAsksFirstAndNeverWritesNewsDefaults) {
         SCOPED_TRACE(answer == ui::Answer::Yes ? "Yes" : "No");
         w->btnNew_Click();
         Choose(w->Names, "Asif");
-        Choose(w->DepartmentId, "Grocery");
-        Choose(w->CategoryId, "Rice");
-        Choose(w->SectionId, "Basmati");
+        if (answer == ui::Answer::No) {  // Yes: the groups left unchosen keep the stored ones
+            Choose(w->DepartmentId, "Grocery");
+            Choose(w->CategoryId, "Rice");
+            Choose(w->SectionId, "Basmati");
+        }
         w->BarCode.setFocus();
         QTest::keyClicks(&w->BarCode, "8964000123457");
         w->Description.setFocus();
@@ -499,7 +501,12 @@ TEST_F(ItemSaveTest, NewWithAStoredBarcodeAsksFirstAndNeverWritesNewsDefaults) {
             EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
             EXPECT_EQ(w->Description.Text(), "چاول باسمتی");  // what was typed stays
         } else {
+            EXPECT_EQ(prompt.Count(), 2);  // the description's change is told
             EXPECT_EQ(One(row), "چاول باسمتی|1416|1650|1462.5|2|0|40|6001234567890");
+            EXPECT_EQ(One("select DepartmentID, CategoryID, SectionID from ITEMS where "
+                          "BARCODE=8964000123457"),
+                      "1|1|1");
+            EXPECT_EQ(w->DepartmentId.Text(), "Grocery");
             EXPECT_EQ(w->NetCost.Text(), "1462.5");
             EXPECT_EQ(w->Cost.Text(), "1416");
         }
@@ -549,6 +556,38 @@ TEST_F(ItemSaveTest, AnOrderOfTheItemSavedInAnotherWindowRefusesNothing) {
         prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
         std::string::npos)
         << prompt.Last().text;
+}
+
+}  // namespace
+
+namespace {
+
+// An item the editor loaded, deleted in another window or on another
+// computer: the save is refused naming the item and the next step, and
+// that step (Save again) stores what the editor shows.
+TEST_F(ItemSaveTest, AnItemDeletedElsewhereIsRefusedWithANextStepThatWorks) {
+    AddItem(1001, "Basmati Rice 5 kg", 1416, 1600);
+    w->btnNew_Click();
+    ASSERT_TRUE(Load(1001));
+    auto office2 = fixtures::OpenAgain(*db);
+    office2->Execute("delete from ITEMS where BARCODE=1001");
+    Choose(w->Names, "Bilal");
+    w->Price.SetText("1650");
+    prompt.Clear();
+    w->btnSave.Press();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Item 1001 was deleted in another window or on another "
+                                      "computer after this window opened it: nothing was "
+                                      "written. Save again to store what this window shows as "
+                                      "that item anew, or press New to drop it."),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(One("select count(*) from ITEMS"), "0");
+    prompt.Clear();
+    w->btnSave.Press();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(One("select Description, COST, Price from ITEMS where BARCODE=1001"),
+              "Basmati Rice 5 kg|1416|1650");
 }
 
 }  // namespace

@@ -182,6 +182,17 @@ inline void AccessKey(Qt::Key letter) {
     Settle();
 }
 
+// Picks a row of the focused drop-down's list as the keyboard does: F4
+// drops it down, Ctrl+Home goes to its first row, Down walks to the row,
+// Enter takes it.
+inline void PickListRow(int row) {
+    Key(Qt::Key_F4);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "F4 drops the list down";
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < row; ++i) Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+}
+
 // Runs the main window's menu item of that name, as choosing it in the menu
 // with the arrow keys and Enter does, and puts the main window forward.
 inline void ChooseMenuItem(QWidget& main, const char* name) {

@@ -77,16 +77,6 @@ struct KeyboardShop : EveryWindowScreen {
     }
 };
 
-// F4 drops a list down, Ctrl+Home goes to its first row, Down walks to the
-// row and Enter chooses it.
-void PickListRow(int row) {
-    Key(Qt::Key_F4);
-    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "F4 drops the list down";
-    Key(Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < row; ++i) Key(Qt::Key_Down);
-    Key(Qt::Key_Return);
-}
-
 void TypeThenEnter(const QString& text) {
     Type(text);
     Key(Qt::Key_Return);
