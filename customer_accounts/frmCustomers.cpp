@@ -436,9 +436,10 @@ void frmCustomers::SupplierName_DblClick() {
     sql::Recordset rows = Main().Execute(" Select * from Customer order by  SupplierID ");
     Session().SharedRs = rows;
     if (rows.RecordCount() == 0) {
-        Prompt().Message("The shop has no customer yet: the customer balances have nothing to "
-                         "list.",
-                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+        Prompt().Message(
+            "The shop has no customer yet: the customer balances have nothing to "
+            "list.",
+            ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
     report::ShowOptions o;

@@ -304,8 +304,8 @@ void frmFloorSale::btnDelete_Click() {
 void frmFloorSale::BtnPrint_Click() {
     auto& s = Session();
     if (sql::TrimWhite(PoNo.Text()).empty()) {
-        Prompt().Message("No document is chosen: open one in \"Po .NO.\" first.",
-                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        Prompt().Message("No document is chosen: open one in \"Po .NO.\" first.", ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
         return;
     }
     cmdCheck_Click();

@@ -18,9 +18,10 @@ void frmPurchaseOrder::btnPartyPurchase_Click() {
     // A blank supplier box runs nothing; the operator is told what to choose.
     const std::string supplier = sql::TrimBlanks(SupplierID.Text());
     if (supplier.empty()) {
-        Prompt().Message("Choose a supplier first: \"::\" compares one supplier's notes with "
-                         "the bills its accounts hold.",
-                         ui::Buttons::Ok, ui::Icon::Information, Caption());
+        Prompt().Message(
+            "Choose a supplier first: \"::\" compares one supplier's notes with "
+            "the bills its accounts hold.",
+            ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
     auto& s = Session();

@@ -334,8 +334,7 @@ int frmPurchaseReportDetail::ChosenCode() const {
 
 void frmPurchaseReportDetail::cmdPrint_Click() {
     const int code = ChosenCode();
-    if (const std::string why =
-            rules::reports::PrintChoiceRefusal(code, Session().UserAdmin == 1);
+    if (const std::string why = rules::reports::PrintChoiceRefusal(code, Session().UserAdmin == 1);
         !why.empty()) {
         Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;

@@ -168,8 +168,7 @@ AccountReport OlderTrialSummary(sql::Connection& c, const ReportSelection& s) {
 PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s) {
     PartyLedger l;
     if (TrimBlanksAndTabs(s.partyCode).empty()) {
-        l.refusal =
-            "Choose a party in \"Party Accounts\": the ledger lists one party's vouchers.";
+        l.refusal = "Choose a party in \"Party Accounts\": the ledger lists one party's vouchers.";
         return l;
     }
     const std::string code = std::to_string(CodeOf(s.partyCode));

@@ -301,8 +301,7 @@ std::string OpeningNote(sql::Connection& main, const std::set<long long>& fromCl
         } else {
             std::string some;
             for (const std::string& d : l.closing) some += (some.empty() ? "" : ", ") + d;
-            one += " (its department" + std::string(l.closing.size() > 1 ? "s " : " ") + some +
-                   ")";
+            one += " (its department" + std::string(l.closing.size() > 1 ? "s " : " ") + some + ")";
         }
         names += (names.empty() ? "" : "; ") + one;
     }
@@ -494,13 +493,13 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
     tx.Commit();
     out.run = SheetRun("The department wise purchase and sale report", kPurchaseSaleTitle, b,
                        !b.allItems, stockNote);
-    out.run.empty = std::string("No department ") +
-                    (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
-                    "had goods received, opening or closing stock or sales " +
-                    (b.allDates ? std::string("up to today")
-                                : "from " + core::FormatDate(b.from, 1) + " to " +
-                                      core::FormatDate(b.to, 1)) +
-                    ": the department wise purchase and sale report has no line.";
+    out.run.empty =
+        std::string("No department ") +
+        (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
+        "had goods received, opening or closing stock or sales " +
+        (b.allDates ? std::string("up to today")
+                    : "from " + core::FormatDate(b.from, 1) + " to " + core::FormatDate(b.to, 1)) +
+        ": the department wise purchase and sale report has no line.";
     out.run.query = saleQuery;  // left in SqlText
     return out;
 }

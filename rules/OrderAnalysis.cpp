@@ -410,9 +410,10 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
             }
             p.heading = "Minus Stock";
             p.empty = list.Empty()
-                          ? std::string("No item's floor stock is below zero (the dot "
-                                        "departments left out): the Minus Stock list has "
-                                        "nothing to list.")
+                          ? std::string(
+                                "No item's floor stock is below zero (the dot "
+                                "departments left out): the Minus Stock list has "
+                                "nothing to list.")
                           : "No item of department(s) " + list.sql +
                                 " has its floor stock below zero (the dot departments left "
                                 "out): the Minus Stock list has nothing to list.";
@@ -432,9 +433,9 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
 void NameDepartments(sql::Connection& c, StockListPlan& plan) {
     if (plan.departments.empty()) return;
     std::vector<std::string> names;
-    sql::Recordset rs = c.Execute(
-        "Select DepartmentID, DepartmentName from Department where DepartmentID in (" +
-        plan.departments + ") order by DepartmentID");
+    sql::Recordset rs =
+        c.Execute("Select DepartmentID, DepartmentName from Department where DepartmentID in (" +
+                  plan.departments + ") order by DepartmentID");
     for (; !rs.Eof(); rs.MoveNext())
         names.push_back(sql::TrimWhite(rs.Text("DepartmentID")) + " " +
                         sql::TrimWhite(rs.Text("DepartmentName")));

@@ -161,10 +161,10 @@ struct StockListPlan {
     bool nothing = false;  // the selector's blank row: nothing to do
     std::string refresh;
     std::string items;
-    std::string heading;       // what the list lists: the order, the department(s)
-    std::string empty;         // what is told, instead of a sheet, when no item is listed
-    std::string departments;   // the department numbers listed, as SQL takes them
-    std::string listName;      // the selector's name of a department list
+    std::string heading;      // what the list lists: the order, the department(s)
+    std::string empty;        // what is told, instead of a sheet, when no item is listed
+    std::string departments;  // the department numbers listed, as SQL takes them
+    std::string listName;     // the selector's name of a department list
     bool fillsEntryGrid = false;
 };
 StockListPlan PlanStockList(int code, const SaleStockBoxes& b);

@@ -299,9 +299,9 @@ TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     prompt.answers = {ui::Answer::Yes};
     w->dbStock_RowChosen();
     ASSERT_EQ(prompt.Count(), 3);
-    EXPECT_EQ(prompt.Last().text.rfind("No item of department(s) 1 has its floor stock below zero",
-                                       0),
-              0u)
+    EXPECT_EQ(
+        prompt.Last().text.rfind("No item of department(s) 1 has its floor stock below zero", 0),
+        0u)
         << prompt.Last().text;
     EXPECT_EQ(g.Rows() == 0 || g.CellText(0, "BarCode").empty(), true);
     EXPECT_EQ(Shown(), "");

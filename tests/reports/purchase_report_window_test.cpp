@@ -182,8 +182,7 @@ TEST_F(PurchaseReportWindowTest, LoadsAsDesignedForAnAdministrator) {
     // each says why
     Print(8);
     ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.Last().text.rfind("\"Grn Difference Report\" has no sheet of its own", 0),
-              0u);
+    EXPECT_EQ(prompt.Last().text.rfind("\"Grn Difference Report\" has no sheet of its own", 0), 0u);
     w->ReportList->SetText("");
     QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
     w->ReportList->SetText(" Day Wise Cross ");

@@ -473,8 +473,9 @@ TEST_F(StockListsTest, ThePoListRefreshesTheOrdersItemsWithoutADateLimit) {
 
 TEST_F(StockListsTest, ThePoListAsksForAnOrderAndRefusesANonNumber) {
     boxes.poNo = "  ";
-    EXPECT_EQ(rules::orders::PlanStockList(1, boxes).refusal.rfind("Choose an order in \"Po No\"", 0),
-              0u);
+    EXPECT_EQ(
+        rules::orders::PlanStockList(1, boxes).refusal.rfind("Choose an order in \"Po No\"", 0),
+        0u);
     boxes.poNo = "12) or (1=1";
     const rules::orders::StockListPlan p = rules::orders::PlanStockList(1, boxes);
     EXPECT_FALSE(p.refusal.empty());

@@ -62,9 +62,9 @@ void TypeInto(QWidget& box, const std::string& text) {
 
 TEST(EmptyChoiceScreen, EveryPrintWithNothingToListSaysWhatAndWhy) {
     screens::DemoScreen screen(
-        "empty_choices", {reference::RegisterWindows, items::RegisterWindows,
-                          goods_received::RegisterWindows, purchase_orders::RegisterWindows,
-                          reports::RegisterWindows});
+        "empty_choices",
+        {reference::RegisterWindows, items::RegisterWindows, goods_received::RegisterWindows,
+         purchase_orders::RegisterWindows, reports::RegisterWindows});
     auto& session = screen.session;
     session.reports = std::make_unique<report::Reports>();
     items::DeclareItemDesigns(*session.reports);
@@ -108,8 +108,8 @@ TEST(EmptyChoiceScreen, EveryPrintWithNothingToListSaysWhatAndWhy) {
         {"report 3 with the window's defaults and every supplier and department", purchase,
          [&] {
              ChooseByKeys(*purchase->ReportList, "Condition", "3");
-             for (QWidget* all : {static_cast<QWidget*>(purchase->AllU),
-                                  static_cast<QWidget*>(purchase->AllD)}) {
+             for (QWidget* all :
+                  {static_cast<QWidget*>(purchase->AllU), static_cast<QWidget*>(purchase->AllD)}) {
                  ASSERT_TRUE(screens::FocusOn(*all));
                  Key(Qt::Key_Space);
              }
@@ -141,8 +141,7 @@ TEST(EmptyChoiceScreen, EveryPrintWithNothingToListSaysWhatAndWhy) {
          "Choose an order in \"Po No\" first"},
         {"All Items", order, [&] { ChooseByKeys(order->dbStock, "Stock", "All Items"); },
          "\"All Items\" has no stock list of its own"},
-        {"Minus Profit", order,
-         [&] { ChooseByKeys(order->dbSaleReport, "Stock", "Minus Profit"); },
+        {"Minus Profit", order, [&] { ChooseByKeys(order->dbSaleReport, "Stock", "Minus Profit"); },
          rules::orders::kMinusProfitNote},
     };
     for (const Case& c : cases) {

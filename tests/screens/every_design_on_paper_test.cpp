@@ -218,10 +218,12 @@ TEST(EveryDesignOnPaper, EveryTextWholeWhereThePageHasRoom) {
         const char* what;
         Texts texts;
     } fillings[] = {
-        {"shop names", {"Royal Dairies Milk 1L Pouch", "Royal Dairies Distribution Company (Pvt) Ltd",
-                        "(12x2+6)+1", 999.99, 1234}},
-        {"Arabic names", {"حليب المراعي كامل الدسم لتر", "شركة الأغذية المتحدة للتجارة والتوزيع",
-                          "(24x1+12)+2", 999.99, 1234}},
+        {"shop names",
+         {"Royal Dairies Milk 1L Pouch", "Royal Dairies Distribution Company (Pvt) Ltd",
+          "(12x2+6)+1", 999.99, 1234}},
+        {"Arabic names",
+         {"حليب المراعي كامل الدسم لتر", "شركة الأغذية المتحدة للتجارة والتوزيع", "(24x1+12)+2",
+          999.99, 1234}},
     };
     for (const auto& filling : fillings)
         for (const std::string& name : reports.Names()) {
@@ -240,8 +242,8 @@ TEST(EveryDesignOnPaper, EveryTextWholeWhereThePageHasRoom) {
                     !f.design->ColumnShown(c))
                     continue;
                 for (int r = 0; r < 2; ++r) {
-                    const QString value =
-                        QString::fromStdString(f.fields[Lower(c.field)].At(r, filling.texts).Text());
+                    const QString value = QString::fromStdString(
+                        f.fields[Lower(c.field)].At(r, filling.texts).Text());
                     EXPECT_TRUE(shown.contains(value))
                         << c.field << " (" << c.caption << "): " << value.toStdString()
                         << " is not whole on the page\n"
@@ -252,14 +254,14 @@ TEST(EveryDesignOnPaper, EveryTextWholeWhereThePageHasRoom) {
             // The order and floor documents' print, read back from its PDF.
             const QString pdf = QString::fromStdString(folder.File(name + ".pdf"));
             ASSERT_TRUE(viewer.ExportPdf(pdf));
-            fixtures::KeepForLooking(pdf, (std::string("80-document-") +
-                                           (filling.texts.name[0] == 'R' ? "latin" : "arabic") +
-                                           ".pdf")
-                                              .c_str());
+            fixtures::KeepForLooking(pdf,
+                                     (std::string("80-document-") +
+                                      (filling.texts.name[0] == 'R' ? "latin" : "arabic") + ".pdf")
+                                         .c_str());
             const QString text = fixtures::PdfLayoutText(pdf);
             EXPECT_TRUE(text.contains(QString::fromStdString(filling.texts.other)))
-                    << filling.texts.other << " is cut in the PDF\n"
-                    << text.toStdString();
+                << filling.texts.other << " is cut in the PDF\n"
+                << text.toStdString();
         }
 }
 
