@@ -124,7 +124,8 @@ void frmFloorSale::btnSave_Click() {
     }
     if (result.number.moved) PoNo.SetText(result.number.number);
     // The save posted the lines: the grid shows the stock after it.
-    for (const rules::floor::FloorLine& l : doc.lines) core::ShowLineStock(s, g, l.position, l.barcode);
+    for (const rules::floor::FloorLine& l : doc.lines)
+        core::ShowLineStock(s, g, l.position, l.barcode);
     SetOwnDocument(result.number.number, result.stored);
     KeepLines();
     if (result.keptWritten == 0) unshown_ = {};

@@ -156,10 +156,10 @@ std::string NumbersRefusal(sql::Connection& c, const GrnDocument& d,
             return why;
     // The pages are kept where the shop's set-up gave the notes the column;
     // a count either way.
-    if (std::string why = core::TypedNumberRefusal(
-            "Pages", h.billPages,
-            core::NumericColumnOf(c, "Purchase", "BillPages")
-                .value_or(*core::NumericColumnOfDeclared("int")));
+    if (std::string why =
+            core::TypedNumberRefusal("Pages", h.billPages,
+                                     core::NumericColumnOf(c, "Purchase", "BillPages")
+                                         .value_or(*core::NumericColumnOfDeclared("int")));
         !why.empty())
         return why;
     const std::vector<std::optional<core::NumericColumn>> columns(all.begin() + 2, all.end());

@@ -59,8 +59,8 @@ struct GrnHeader {
     std::string supplierName;
     std::string billNo, fileNo, remarks;
     std::string billPages;  // "Pages": the supplier's bill's pages, a whole number
-    std::string discount;  // the document discount, an amount ("Less")
-    std::string userName;  // stored with the note
+    std::string discount;   // the document discount, an amount ("Less")
+    std::string userName;   // stored with the note
     // The operator agreed to receive the order although another note
     // already receives it (`NoteReceivingOrder`).
     bool receiveAgain = false;

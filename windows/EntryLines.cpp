@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "core/QueryRoutines.h"
-#include "core/ui/ScreenDate.h"
 #include "core/Session.h"
 #include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
@@ -21,6 +20,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/Keys.h"
 #include "core/ui/Prompt.h"
+#include "core/ui/ScreenDate.h"
 #include "core/ui/WindowRoutines.h"
 #include "windows/EntryGrid.h"
 

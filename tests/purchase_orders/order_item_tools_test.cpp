@@ -408,8 +408,9 @@ TEST_F(OrderItemGridTest, OnlyAnAdministratorChangesACost) {
 // cell, and nothing is written; a section of its own category is stored.
 TEST_F(OrderItemGridTest, AGroupEditKeepsTheItemInAGroupOfItsDepartment) {
     w->btnCost_Click();
-    const std::string groups = "select DepartmentID, CategoryID, SectionID from ITEMS where "
-                               "BARCODE=13";
+    const std::string groups =
+        "select DepartmentID, CategoryID, SectionID from ITEMS where "
+        "BARCODE=13";
     const Strings before = Rows(groups);
     ASSERT_EQ(before.size(), 1u);
     const std::string d = One("select DepartmentID from ITEMS where BARCODE=13");
@@ -423,8 +424,7 @@ TEST_F(OrderItemGridTest, AGroupEditKeepsTheItemInAGroupOfItsDepartment) {
         prompt.Clear();
         EXPECT_FALSE(w->ItemGrid.EditCell(RowOf("13"), Col("Sectionid"), section));
         ASSERT_GT(prompt.Count(), 0);
-        EXPECT_EQ(prompt.Last().text.rfind("Row " + std::to_string(RowOf("13") + 1) + ", ", 0),
-                  0u)
+        EXPECT_EQ(prompt.Last().text.rfind("Row " + std::to_string(RowOf("13") + 1) + ", ", 0), 0u)
             << prompt.Last().text;
         EXPECT_NE(prompt.Last().text.find("is not a section of department"), std::string::npos)
             << prompt.Last().text;

@@ -31,7 +31,8 @@ inline void TypeIntoBox(QWidget& box, const std::string& text) {
     if (auto* edit = box.findChild<QLineEdit*>()) target = edit;
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
     Settle();
-    ASSERT_TRUE(QApplication::focusWidget() == target || box.isAncestorOf(QApplication::focusWidget()))
+    ASSERT_TRUE(QApplication::focusWidget() == target ||
+                box.isAncestorOf(QApplication::focusWidget()))
         << box.objectName().toStdString() << " takes no click";
     TypeKeys(text);
 }

@@ -125,9 +125,9 @@ TEST(TypedGridsScreen, TheOrderTotalsRowTakesTheNetAmountAndTheBill) {
     const std::string no = sql::TrimBlanksAndTabs(o.w->PoNo.Text());
     std::string stored;
     for (const char* c : {"Total", "Discount", "GrandTotal", "Bookno", "Billno", "BillPages"})
-        stored += Scalar(s, std::string("select ") + c + " from PoMaster where Types=1 and PoNo=" +
-                                no) +
-                  "|";
+        stored +=
+            Scalar(s, std::string("select ") + c + " from PoMaster where Types=1 and PoNo=" + no) +
+            "|";
     EXPECT_EQ(stored, "183.6|3.6|180|57|INV-12/B|3|");
 
     // A net amount that is no number is refused, naming its cell.

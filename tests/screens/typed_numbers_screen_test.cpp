@@ -43,7 +43,7 @@ enum class Holds { Code, Big, Decimal };
 // end of the refusal.
 struct Typed {
     const char* text;
-    const char* code;     // stored, or "!" + the refusal's end
+    const char* code;  // stored, or "!" + the refusal's end
     const char* big;
     const char* decimal;
 };
@@ -198,9 +198,13 @@ TEST(TypedNumbersScreen, EveryNumberTypedIntoTheOrderWindowIsStoredExactlyOrRefu
              return Scalar(s, "select Qty / 2 from PODetail where Types=1 and PoNo=" + o.Number());
          }},
         {"Row 1, Ctn", Holds::Decimal, cell("Ctn"), lines,
-         [&] { return Scalar(s, "select Ctn from PODetail where Types=1 and PoNo=" + o.Number()); }},
+         [&] {
+             return Scalar(s, "select Ctn from PODetail where Types=1 and PoNo=" + o.Number());
+         }},
         {"Row 1, w Qty", Holds::Decimal, cell("wQty"), lines,
-         [&] { return Scalar(s, "select wQty from PODetail where Types=1 and PoNo=" + o.Number()); }},
+         [&] {
+             return Scalar(s, "select wQty from PODetail where Types=1 and PoNo=" + o.Number());
+         }},
         {"BookNo", Holds::Code, totals("BookNo"), headers, header("Bookno")},
         {"BillPages", Holds::Code, totals("BillPages"), headers, header("BillPages")},
     };
@@ -247,7 +251,9 @@ TEST(TypedNumbersScreen, EveryNumberTypedIntoTheFloorWindowIsStoredExactlyOrRefu
              save();
          },
          headers,
-         [&] { return Scalar(s, "select GrnNo from PoMaster where Types=5 and PoNo=" + number()); }},
+         [&] {
+             return Scalar(s, "select GrnNo from PoMaster where Types=5 and PoNo=" + number());
+         }},
         {"Row 1, Ctn", Holds::Decimal,
          [&](const std::string& text) {
              fresh();
@@ -322,8 +328,8 @@ TEST(TypedNumbersScreen, EveryCodeTypedIntoTheEditorsIsStoredExactlyOrRefused) {
          },
          [&] { return Scalar(s, "select count(*) from City"); },
          [&] {
-             return Scalar(s,
-                           "select CityID from City where City='City " + std::to_string(named) + "'");
+             return Scalar(
+                 s, "select CityID from City where City='City " + std::to_string(named) + "'");
          }},
     };
     for (const Place& p : places) CheckPlace(screen, p);

@@ -269,10 +269,9 @@ TEST(DateBoxCaption, TheRefusalNamesTheLabelTheOperatorSees) {
         typed::Into(*c.box, "31/02/2026");
         ui::PressKey(*c.box, ui::kKeyEnter);
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_EQ(
-            prompt.Last().text,
-            std::string(c.caption) +
-                ": 31/02/2026 is not a date. Type a day the month has, its month and year.");
+        EXPECT_EQ(prompt.Last().text,
+                  std::string(c.caption) +
+                      ": 31/02/2026 is not a date. Type a day the month has, its month and year.");
         ui::PressKey(*c.box, ui::kKeyEscape);
     }
 }
