@@ -141,7 +141,7 @@ TEST(BoxKeys, CtrlEnterDoesWhatTheDoubleClickDoesInEveryBox) {
 
 // Each box's (and label's) own action, run by its key with the keyboard in
 // the window: the window it opens, the list or box it fills.
-struct Case {
+struct BoxKeyCase {
     const char* what;
     const char* window;  // the registry's name
     const char* box;     // the box the keyboard is in; "" for a window key
@@ -191,7 +191,7 @@ std::string AnItem(BoxShop& shop) {
 
 // A bar code typed some times over by the repeat box: the entry grid gets
 // that many lines of it.
-void RepeatBarcode(Case& c, const char* window) {
+void RepeatBarcode(BoxKeyCase& c, const char* window) {
     c.window = window;
     c.box = "BarNo";
     c.before = [](BoxShop& shop, ui::Window& w) {
@@ -208,7 +208,7 @@ void RepeatBarcode(Case& c, const char* window) {
 }
 
 // The number box's list becomes the documents of the date in the header.
-void DocumentsOfTheDay(Case& c, const char* window, int type) {
+void DocumentsOfTheDay(BoxKeyCase& c, const char* window, int type) {
     c.window = window;
     c.box = "PoNo";
     c.before = [type](BoxShop& shop, ui::Window& w) {
@@ -237,7 +237,7 @@ void DocumentsOfTheDay(Case& c, const char* window, int type) {
 }
 
 // An item report of the item window, with its rows.
-void ItemReport(Case& c, const char* box, std::string rowsQuery) {
+void ItemReport(BoxKeyCase& c, const char* box, std::string rowsQuery) {
     c.window = "frmItemManager";
     c.box = box;
     c.before = [](BoxShop& shop, ui::Window&) { shop.session.SharedRs = sql::Recordset(); };
@@ -248,7 +248,7 @@ void ItemReport(Case& c, const char* box, std::string rowsQuery) {
 }
 
 // The item window's bulk list (ChangeItem) shows the expected barcodes.
-void BulkList(Case& c, const char* box, std::function<void(BoxShop&, ui::Window&)> ready,
+void BulkList(BoxKeyCase& c, const char* box, std::function<void(BoxShop&, ui::Window&)> ready,
               std::function<std::string(BoxShop&)> barcodesQuery) {
     c.window = "frmItemManager";
     c.box = box;
@@ -276,7 +276,7 @@ QDate LastNoteDay(BoxShop& shop) {
         "yyyy-MM-dd");
 }
 
-void NoteFinder(Case& c, const char* box, std::function<void(BoxShop&)> ready,
+void NoteFinder(BoxKeyCase& c, const char* box, std::function<void(BoxShop&)> ready,
                 std::string notesWhere) {
     c.window = "frmPurchase";
     c.box = box;
@@ -304,16 +304,16 @@ void NoteFinder(Case& c, const char* box, std::function<void(BoxShop&)> ready,
     };
 }
 
-std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    auto add = [&cases](const char* what) -> Case& {
+std::vector<BoxKeyCase> Cases() {
+    std::vector<BoxKeyCase> cases;
+    auto add = [&cases](const char* what) -> BoxKeyCase& {
         cases.push_back({what, "", "", Qt::Key_Return, Qt::ControlModifier, {}, {}});
         return cases.back();
     };
     RepeatBarcode(add("floor: BarNo repeats the bar code"), "frmFloorSale");
     RepeatBarcode(add("order: BarNo repeats the bar code"), "frmPurchaseOrder");
     {
-        Case& c = add("order: SupplierID lists the fixed supplier's ordered items");
+        BoxKeyCase& c = add("order: SupplierID lists the fixed supplier's ordered items");
         c.window = "frmPurchaseOrder";
         c.box = "SupplierID";
         c.before = [](BoxShop& shop, ui::Window&) {
@@ -335,7 +335,7 @@ std::vector<Case> Cases() {
     DocumentsOfTheDay(add("floor: PoNo lists the day's documents"), "frmFloorSale",
                       rules::floor::kSaleToFloor);
     {
-        Case& c = add("customers: the customer's name shows the party balances");
+        BoxKeyCase& c = add("customers: the customer's name shows the party balances");
         c.window = "frmCustomers";
         c.box = "SupplierName";
         c.before = [](BoxShop& shop, ui::Window&) {
@@ -350,7 +350,7 @@ std::vector<Case> Cases() {
         };
     }
     {
-        Case& c = add("vouchers: ColCap captions the chosen column");
+        BoxKeyCase& c = add("vouchers: ColCap captions the chosen column");
         c.window = "frmVouchers";
         c.box = "ColCap";
         c.before = [](BoxShop&, ui::Window& w) {
@@ -390,7 +390,7 @@ std::vector<Case> Cases() {
         },
         [](BoxShop&) { return std::string("select BARCODE from ITEMS where Less > 0"); });
     {
-        Case& c = add("items: BarCode moves its text to Description");
+        BoxKeyCase& c = add("items: BarCode moves its text to Description");
         c.window = "frmItemManager";
         c.box = "BarCode";
         c.before = [](BoxShop&, ui::Window& w) {
@@ -403,7 +403,7 @@ std::vector<Case> Cases() {
         };
     }
     {
-        Case& c = add("items: Description's number goes to UAN");
+        BoxKeyCase& c = add("items: Description's number goes to UAN");
         c.window = "frmItemManager";
         c.box = "Description";
         c.before = [](BoxShop&, ui::Window& w) {
@@ -415,7 +415,7 @@ std::vector<Case> Cases() {
         };
     }
     {
-        Case& c = add("items: txtPercents runs the tidy-up");
+        BoxKeyCase& c = add("items: txtPercents runs the tidy-up");
         c.window = "frmItemManager";
         c.box = "txtPercents";
         c.before = [](BoxShop& shop, ui::Window&) { shop.prompt.Clear(); };
@@ -428,7 +428,7 @@ std::vector<Case> Cases() {
         };
     }
     {
-        Case& c = add("goods received: TotalItems opens the checking window");
+        BoxKeyCase& c = add("goods received: TotalItems opens the checking window");
         c.window = "frmPurchase";
         c.box = "TotalItems";
         c.before = [](BoxShop& shop, ui::Window&) {
@@ -451,7 +451,7 @@ std::vector<Case> Cases() {
         },
         "FileNo='0'");
     {
-        Case& c = add("day closing: CounterList checks the counters");
+        BoxKeyCase& c = add("day closing: CounterList checks the counters");
         c.window = "FrmDailyReport";
         c.box = "CounterList";
         c.before = [](BoxShop& shop, ui::Window& w) {
@@ -466,7 +466,7 @@ std::vector<Case> Cases() {
         };
     }
     {
-        Case& c = add("goods received: Shift+F12 shows the check panel (the label \".\")");
+        BoxKeyCase& c = add("goods received: Shift+F12 shows the check panel (the label \".\")");
         c.window = "frmPurchase";
         c.box = "";
         c.key = Qt::Key_F12;
@@ -483,8 +483,8 @@ std::vector<Case> Cases() {
     // The labels that act on a single click: their key runs the same
     // handler, from wherever the keyboard is in the window.
     auto windowKey = [&add](const char* what, const char* window, Qt::Key key,
-                            Qt::KeyboardModifiers mods) -> Case& {
-        Case& c = add(what);
+                            Qt::KeyboardModifiers mods) -> BoxKeyCase& {
+        BoxKeyCase& c = add(what);
         c.window = window;
         c.box = "";
         c.key = key;
@@ -492,7 +492,7 @@ std::vector<Case> Cases() {
         return c;
     };
     {
-        Case& c = windowKey("vouchers: F12 keeps the grid's columns (the label \"Setting\")",
+        BoxKeyCase& c = windowKey("vouchers: F12 keeps the grid's columns (the label \"Setting\")",
                             "frmVouchers", Qt::Key_F12, Qt::NoModifier);
         c.before = [](BoxShop& shop, ui::Window& w) {
             QFile::remove(
@@ -516,7 +516,7 @@ std::vector<Case> Cases() {
     }
     {
         // An item of the demo orders, received, with its notes' lines.
-        Case& c = windowKey("items: Shift+F12 shows the item's goods received (the label Cost)",
+        BoxKeyCase& c = windowKey("items: Shift+F12 shows the item's goods received (the label Cost)",
                             "frmItemManager", Qt::Key_F12, Qt::ShiftModifier);
         c.before = [](BoxShop& shop, ui::Window& w) {
             {
@@ -552,7 +552,7 @@ std::vector<Case> Cases() {
         };
     }
     {
-        Case& c = windowKey("items: F11 shows the item's sales (the label Sale)", "frmItemManager",
+        BoxKeyCase& c = windowKey("items: F11 shows the item's sales (the label Sale)", "frmItemManager",
                             Qt::Key_F11, Qt::NoModifier);
         c.before = [](BoxShop& shop, ui::Window& w) {
             // Two bills of the item (a cash and a credit bill) and one of
@@ -597,7 +597,7 @@ std::vector<Case> Cases() {
     // The day closing's UnPost button: an administrator's, shown by F12 as
     // by a click on "Counter"; to anyone else neither shows it.
     for (const int admin : {1, 0}) {
-        Case& c = windowKey(admin ? "day closing: F12 shows UnPost to an administrator"
+        BoxKeyCase& c = windowKey(admin ? "day closing: F12 shows UnPost to an administrator"
                                   : "day closing: F12 shows UnPost to no one else",
                             "FrmDailyReport", Qt::Key_F12, Qt::NoModifier);
         c.before = [admin](BoxShop& shop, ui::Window& w) {
@@ -627,7 +627,7 @@ std::vector<Case> Cases() {
         };
     }
     {
-        Case& c = windowKey("day closing: Shift+F12 opens the closing tools (the label on Tab 2)",
+        BoxKeyCase& c = windowKey("day closing: Shift+F12 opens the closing tools (the label on Tab 2)",
                             "FrmDailyReport", Qt::Key_F12, Qt::ShiftModifier);
         c.before = [](BoxShop&, ui::Window& w) {
             EXPECT_FALSE(w.ControlAs<ui::CommandButton>("btnPacking2")->isEnabled());
@@ -642,7 +642,7 @@ std::vector<Case> Cases() {
         };
     }
     {
-        Case& c = windowKey("day closing: F11 reads the posted sale from the master tables",
+        BoxKeyCase& c = windowKey("day closing: F11 reads the posted sale from the master tables",
                             "FrmDailyReport", Qt::Key_F11, Qt::NoModifier);
         c.before = [](BoxShop& shop, ui::Window&) { shop.session.MasterSaleMode = 0; };
         c.after = [](BoxShop& shop, ui::Window&) {
@@ -655,7 +655,7 @@ std::vector<Case> Cases() {
 
 TEST(BoxKeys, EachBoxAndLabelActionRunsByItsKey) {
     BoxShop shop("box_keys_actions");
-    for (Case& c : Cases()) {
+    for (BoxKeyCase& c : Cases()) {
         SCOPED_TRACE(c.what);
         shop.prompt.Clear();
         shop.prompt.answers = {ui::Answer::No, ui::Answer::No, ui::Answer::No};
