@@ -198,7 +198,9 @@ void frmMain::BuildMenus() {
         &frmMain::mnuPurchaseSaleFloor_Click);
     top(mnuDamageFloor, "mnuDamageFloor", "Damage Stock Floor", &frmMain::mnuDamageFloor_Click);
 
-    mnuAccounts = bar->addMenu("&Accounts");
+    // Hidden, and so without an access key: a hidden menu would still take
+    // Alt+A from the windows' buttons.
+    mnuAccounts = bar->addMenu("Accounts");
     mnuAccounts->setObjectName("mnuAccounts");
     mnuAccounts->menuAction()->setVisible(false);
     item(mnuAccounts, mnuBranch, "mnuBranch", "Branch", &frmMain::mnuBranch_Click);

@@ -30,7 +30,41 @@ QWidget* FirstTabStopOf(QWidget& window) {
     return nullptr;
 }
 
+namespace {
+
+// An Alt+letter that no access key took (its button disabled or hidden, or
+// no button has it) would reach the control with the keyboard and type its
+// letter there: in the program's windows it does nothing instead.
+class UnusedAccessKeys : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::AltModifier)
+            return false;
+        const int key = k->key();
+        if (!(key >= Qt::Key_A && key <= Qt::Key_Z) && !(key >= Qt::Key_0 && key <= Qt::Key_9))
+            return false;
+        for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget())
+            if (qobject_cast<Window*>(w)) return true;
+        return false;
+    }
+};
+
+void SwallowUnusedAccessKeys() {
+    static bool installed = false;
+    if (installed || !qApp) return;
+    qApp->installEventFilter(new UnusedAccessKeys(qApp));
+    installed = true;
+}
+
+}  // namespace
+
 Window::Window(QWidget* parent) : QWidget(parent) {
+    SwallowUnusedAccessKeys();
     // The same keys in every window: Ctrl+Tab and Ctrl+Shift+Tab take the
     // keyboard out of a grid (where Tab walks the cells) to the control after
     // or before it; elsewhere they and Ctrl+PgDn / Ctrl+PgUp turn the
