@@ -94,8 +94,22 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     }
 }
 
+bool Window::ConfirmTypedCell() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) return true;
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+        if (auto* grid = qobject_cast<DataGrid*>(w)) return grid->ConfirmTyping();
+    return true;
+}
+
 void Window::WindowKey(bool tabKey, bool forward) {
     QWidget* focus = QApplication::focusWidget();
+    if (!focus || !(focus == this || isAncestorOf(focus))) return;
+    // The page turned or the grid left sees the cell as typed.
+    bool confirmed = true;
+    RunHandler(this, [&] { confirmed = ConfirmTypedCell(); });
+    if (!confirmed) return;
+    focus = QApplication::focusWidget();
     if (!focus || !(focus == this || isAncestorOf(focus))) return;
     if (tabKey)
         for (QWidget* w = focus; w && w != this; w = w->parentWidget())
@@ -149,8 +163,11 @@ bool Window::SwitchPage(QWidget* focus, bool forward) {
 void Window::AddWindowKey(const QKeySequence& keys, std::function<void()> action) {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this,
-            [this, action = std::move(action)] { RunHandler(this, action); });
+    connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+        RunHandler(this, [&] {
+            if (ConfirmTypedCell()) action();
+        });
+    });
 }
 
 void Window::AddLabelKey(Label& label, const QKeySequence& keys, std::string_view what) {
