@@ -152,7 +152,8 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
             loop.quit();
         });
         QObject::connect(&viewer, &report::ReportViewer::Cancelled, &loop, &QEventLoop::quit);
-        viewer.SetReportSource(design);
+        // the viewer holds the design from here, as when a window shows a run
+        viewer.SetReportSource(std::move(design));
         viewer.ViewReport();
         if (!viewer.Counted()) loop.exec();
         s.pages = viewer.PageCount();

@@ -11,11 +11,12 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Value.h"
 #include "core/ui/ScreenDate.h"
 
 namespace core {
 
-std::int32_t NextId(Session& session, std::string_view table, std::string_view column) {
+std::int64_t NextId(Session& session, std::string_view table, std::string_view column) {
     session.SqlText = "select Max(" + std::string(column) + ") from " + std::string(table);
     sql::Recordset rs = MainConnectionOf(session).Execute(session.SqlText);
     const sql::Value& v = rs.Field(0);
@@ -23,10 +24,11 @@ std::int32_t NextId(Session& session, std::string_view table, std::string_view c
     double n = v.IsNumber() ? v.Number() : sql::LeadingNumber(v.Text());
     // Whole numbers round halves to the even neighbour.
     double next = std::nearbyint(n + 1);
-    if (!(next >= std::numeric_limits<std::int32_t>::min() &&
-          next <= std::numeric_limits<std::int32_t>::max()))
-        throw sql::DbError("Overflow");
-    return static_cast<std::int32_t>(next);
+    // 2^63 is the first double past the 64-bit range.
+    if (!(next >= -9223372036854775808.0 && next < 9223372036854775808.0))
+        throw sql::DbError("The next number after the highest " + std::string(column) + " (" +
+                           sql::FormatNumber(n) + ") is more than a whole number can be.");
+    return static_cast<std::int64_t>(next);
 }
 
 std::string GetScalar(Session& session, std::string_view sqlText) {

@@ -25,8 +25,8 @@ struct Session;
 // barcode<91127 "). Runs "select Max(<column>) from <table>", leaving that
 // text in session.SqlText. A text column counts by the number its highest
 // value begins with ("007" gives 8, "abc" gives 1). Errors of the query reach
-// the caller (DbError); a result beyond the 32-bit range is an overflow error.
-std::int32_t NextId(Session& session, std::string_view table, std::string_view column);
+// the caller (DbError), and so does a result beyond the 64-bit range.
+std::int64_t NextId(Session& session, std::string_view table, std::string_view column);
 
 // The first field of the first row as text ("5", "7.5", "Soap", a date as
 // "2011-03-04"); "0" when the query fails, returns no row or a null value. No

@@ -51,6 +51,14 @@ bool DigitsAlone(std::string_view s) {
     return true;
 }
 
+// The whole text is the number (an optional sign, digits, at most one
+// point), or blank, which reads as 0. "1,500", "7abc", "1e3" and "abc" are
+// no numbers: reading their leading digits would store another value.
+bool WholeTextIsNumber(std::string_view text) {
+    const std::string_view t = sql::TrimBlanksAndTabsView(text);
+    return t.empty() || IsNumberText(t);
+}
+
 NumericColumn Whole(double largest, std::string text) {
     return {largest, std::move(text), 0, 0};
 }
@@ -146,7 +154,7 @@ TypedNumber ReadTypedNumber(std::string_view text) {
         std::from_chars(text.data(), text.data() + text.size(), v);
         return {static_cast<double>(v), true};
     }
-    return {sql::LeadingNumber(text), sql::ReadsWhole(text)};
+    return {sql::LeadingNumber(text), WholeTextIsNumber(text)};
 }
 
 bool ColumnHolds(const NumericColumn& column, double value) {
@@ -168,10 +176,10 @@ bool FractionOfWhole(const NumericColumn& column, double value) {
 
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column) {
-    if (!sql::ReadsWhole(text))
+    if (!WholeTextIsNumber(text))
         return field + ": \"" + std::string(sql::TrimBlanksAndTabsView(text)) +
                "\" is not a number this box can take. Type the number alone, without grouping "
-               "commas or other text between its digits.";
+               "commas, letters or other text.";
     if (!column) return {};
     const double value = sql::LeadingNumber(text);
     if (ColumnHolds(*column, value)) return {};
@@ -185,12 +193,12 @@ std::string TypedNumberRefusal(const std::string& field, std::string_view text,
 
 std::string NumberAloneRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column) {
-    const std::string_view t = sql::TrimBlanksAndTabsView(text);
-    if (!t.empty() && !IsNumberText(t))
-        return field + ": \"" + std::string(t) +
-               "\" is not a number this box can take. Type the number alone, without grouping "
-               "commas, letters or other text.";
     return TypedNumberRefusal(field, text, column);
+}
+
+std::string CodeRefusal(const std::string& field, std::string_view text) {
+    static const std::optional<NumericColumn> codes = NumericColumnOfDeclared("int");
+    return TypedNumberRefusal(field, text, codes);
 }
 
 std::optional<DateColumn> DateColumnOf(sql::Connection& c, std::string_view table,

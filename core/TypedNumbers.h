@@ -61,17 +61,23 @@ void LimitToColumns(sql::Connection& c, std::string_view table,
                     std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
 
 // Why a typed number cannot be stored, naming the field ("Qty", or "row 3,
-// A.Qty" for a grid): empty when its text reads whole and the column holds
-// it (no column: only the reading is checked). A fraction typed for a
-// whole-number column is refused, not cut off.
+// A.Qty" for a grid): empty when the text is blank (0) or the whole text is
+// a number (an optional sign, digits, at most one point) that the column
+// holds (no column: only the reading is checked). Text beside the digits
+// ("7abc", "1,500", "1e3", " 1,5") is a slip, not a smaller number, and a
+// fraction typed for a whole-number column is refused, not cut off.
 std::string TypedNumberRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column);
 
-// The same for a box or cell that takes a number alone, as money and codes
-// are: blank (0), or an optional sign and digits with at most one point.
-// Text after the digits is a slip, not a smaller number ("12abc", "10O" for
-// 100, "101x"), and an exponent ("1e309") is no amount typed: all refused,
-// like "1,250".
+// The largest code a box may give a row (a supplier, customer, department,
+// category, user...): the vouchers and the tills keep codes as int, so a
+// larger code would make a row no other part of the program can use.
+constexpr long long kLargestCode = 2147483647;
+// Why a typed code cannot be stored, naming the field: the number rule
+// above, a whole number, and at most kLargestCode.
+std::string CodeRefusal(const std::string& field, std::string_view text);
+
+// The same rule under the name the money and code boxes have used.
 std::string NumberAloneRefusal(const std::string& field, std::string_view text,
                                const std::optional<NumericColumn>& column);
 
@@ -90,9 +96,9 @@ std::string DateRefusal(const std::string& field, const QDate& date,
                         const std::optional<DateColumn>& column);
 
 // A typed text as the number box reads it, in one pass for the common case:
-// its number (sql::LeadingNumber) and whether it reads whole
-// (sql::ReadsWhole). A save that reads every cell of many lines reads each
-// with this once.
+// its number (sql::LeadingNumber) and whether the whole text is that number
+// (the rule of TypedNumberRefusal). A save that reads every cell of many
+// lines reads each with this once.
 struct TypedNumber {
     double value = 0;
     bool readsWhole = true;

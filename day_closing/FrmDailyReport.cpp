@@ -663,6 +663,7 @@ void FrmDailyReport::btnUnPost_Click() {
     if (Prompt().AskDestructive(rules::day_closing::UnpostQuestion(
             list, rules::day_closing::ShiftName(shift), day)) != ui::Answer::Yes)
         return;
+    const std::string before = Caption();
     SetCaption(std::string(6, ' ') + "UnPosting Bills");
     rules::day_closing::UnpostResult r;
     {
@@ -674,10 +675,13 @@ void FrmDailyReport::btnUnPost_Click() {
                                                 shift, day, hooks);
         } catch (...) {
             EndWalk();
+            SetCaption(before);
             throw;
         }
         EndWalk();
     }
+    // Nothing was taken back: the caption says no more that it is.
+    if (r.blankList || !r.busy.empty()) SetCaption(before);
     if (r.blankList) return;
     ReportWalk(r.Text(), r.AllDone(), false);
 }

@@ -11,12 +11,14 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
+#include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
+#include "core/ui/TypedText.h"
 #include "floor/FloorOpen.h"
 #include "floor/frmFloorSale.h"
 #include "windows/EntryGrid.h"
@@ -159,6 +161,13 @@ void frmFloorSale::Description_KeyStroke(int& keyCode, int /*shift*/) {
         auto cell = [&](const char* c) {
             return RateGrid.Rows() > 0 ? RateGrid.CellText(0, c) : std::string();
         };
+        // A bound that is no number searches for nothing the clerk meant.
+        for (const char* c : {"FSale", "TSale", "FCost", "TCost"})
+            if (const std::string why = core::TypedNumberRefusal(c, cell(c), std::nullopt);
+                !why.empty()) {
+                Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+                return;
+            }
         RangeFilter =
             PriceRangeCondition(col, cell("FSale"), cell("TSale"), cell("FCost"), cell("TCost"));
         WordFilter = core::DescriptionWordConditions(Description.Text());
@@ -211,21 +220,43 @@ void frmFloorSale::PoRefresh_Click() {
 }
 
 void frmFloorSale::GridTotal_Click() {
-    if (PoNo.Text().empty()) return;
+    if (sql::TrimWhite(PoNo.Text()).empty()) return;
     auto& s = Session();
+    // The document number and each range as typed, whole: a text that is no
+    // number is refused, naming its place, rather than read by its leading
+    // digits.
+    if (const std::string why =
+            core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(), std::nullopt);
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     const double number = sql::LeadingNumber(PoNo.Text());
     Grid.Refresh();
+    std::string refused;
     for (int r = 0; r < Grid.Rows(); ++r) {
         Grid.SetRow(r);
         const std::string from = sql::TrimWhite(Grid.CellText(r, "From"));
         const std::string to = sql::TrimWhite(Grid.CellText(r, "To"));
+        std::string why;
+        for (const auto& [caption, text] : {std::pair{"From", &from}, std::pair{"To", &to}})
+            if (why.empty())
+                why = core::TypedNumberRefusal("Row " + std::to_string(r + 1) + ", " + caption,
+                                               *text, std::nullopt);
         std::string total = "0";
-        if (!from.empty() && !to.empty())
+        if (!why.empty()) {
+            // no total rather than the total of another range
+            total.clear();
+            if (refused.empty()) refused = why;
+        } else if (!from.empty() && !to.empty()) {
             total =
                 core::GetScalar(s, LineRangeTotalQuery(number, docType_, sql::LeadingNumber(from),
                                                        sql::LeadingNumber(to)));
+        }
         Grid.SetCellText(r, "Total", total);
     }
+    if (!refused.empty())
+        Prompt().Message(refused, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
 }
 
 void frmFloorSale::Command3_Click() {

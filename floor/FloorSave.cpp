@@ -59,9 +59,8 @@ void frmFloorSale::btnSave_Click() {
     try {
         auto& db = core::MainConnectionOf(s);
         if (refused.empty()) refused = core::GridNumbersRefusal(db, GrdDetails);
-        // A number that is no number is the save's own refusal; a fraction
-        // is refused here, not cut off.
-        if (refused.empty() && sql::ReadsWhole(PoNo.Text()))
+        // The number as typed, whole: "1,500" is not saved as number 1.
+        if (refused.empty())
             refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
                                                core::NumericColumnOf(db, "PoMaster", "PoNo"));
         for (const auto& [box, field, column] :
@@ -92,6 +91,13 @@ void frmFloorSale::btnSave_Click() {
         ui::BusyCursor busy;
         try {
             result = rules::floor::Save(core::MainConnectionOf(s), doc);
+        } catch (const rules::records::RecordChanged& e) {
+            // A document deleted meanwhile is this window's no longer: the
+            // next save stores what the window shows anew.
+            if (e.deleted) own_.Deleted(doc.proposedNumber);
+            Prompt().Message(std::string("The document was not saved: ") + e.what(),
+                             ui::Buttons::Ok, ui::Icon::Critical, Caption());
+            return;
         } catch (const std::exception& e) {
             // Nothing of the save stays: the window keeps what the operator typed.
             Prompt().Message(std::string("The document was not saved: ") + e.what(),

@@ -196,8 +196,17 @@ void frmFloorSale::BuildGridColumns() {
              {"BarQty", 100}, {"FQty", 118}, {"wStock", 140}, {"DStock", 112}})
         g.SetColumnWidth(g.ColumnAt(c), width);
     g.SetColumnWidth(g.ColumnAt("Department"), 110);
+    // One row of typed price and cost bounds for the supplier-item search.
     RateGrid.SetColumns({"FSale", "TSale", "FCost", "TCost"});
+    RateGrid.SetAllowUpdate(true);
+    RateGrid.SetAllowAddNew(false);
+    RateGrid.AddItem("");
+    // The page check's ranges, one typed row per printed page; the check
+    // writes Total.
     Grid.SetColumns({"Page", "From", "To", "Total"});
+    Grid.SetAllowUpdate(true);
+    Grid.SetAllowAddNew(true);
+    Grid.SetColumnLocked(Grid.ColumnAt("Total"), true);
     const std::vector<std::string> checkColumns = {
         "BarCode", "Description", "Qty",        "FreeQty",    "AcceptQty",
         "R",       "Cost",        "Sale",       "Total",      "Discount",

@@ -164,6 +164,25 @@ bool frmItemManager::MayReplaceTyped(rules::items::ItemRecord& r) {
     std::vector<NewBox> boxes = NewBoxes();
     for (size_t i = 0; i < boxes.size() && i < newDefaults_.size(); ++i)
         if (boxes[i].text() == newDefaults_[i]) boxes[i].show(row.Field(boxes[i].column));
+    // So do the groups the operator did not choose.
+    const std::string d = sql::NumberLiteral(row.Number("DepartmentID")),
+                      k = sql::NumberLiteral(row.Number("CategoryID")),
+                      n = sql::NumberLiteral(row.Number("SectionID"));
+    const std::tuple<ui::DataCombo*, const char*, std::string, std::string> groups[] = {
+        {&DepartmentId, "DepartmentID", d,
+         "select DepartmentName from Department where DepartmentID=" + d},
+        {&CategoryId, "CategoryID", k,
+         "select CategoryName from Category where DepartmentID=" + d + " and CategoryID=" + k},
+        {&SectionId, "SectionID", n,
+         "select SectionName from Sections where DepartmentID=" + d + " and CategoryID=" + k +
+             " and SectionID=" + n},
+    };
+    for (const auto& [combo, key, code, nameSql] : groups) {
+        if (!sql::TrimBlanksAndTabs(combo->Text()).empty()) continue;
+        const sql::Recordset named = Main().Execute(nameSql);
+        if (named.Eof()) continue;
+        reference::SetComboRow(*combo, key, code, sql::TrimBlanksAndTabs(named.Field(0).Text()));
+    }
     loaded_ = stored;
     newDefaults_.clear();
     bookShown_ = BookBoxes();

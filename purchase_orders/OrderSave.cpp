@@ -1,5 +1,7 @@
 #include "purchase_orders/OrderSave.h"
 
+#include <QString>
+
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
@@ -70,9 +72,8 @@ void frmPurchaseOrder::btnSave_Click() {
                                                NetGrid.CellText(0, name),
                                                core::NumericColumnOf(db, "PoMaster", name));
         }
-        // A number that is no number is the save's own refusal; a fraction
-        // is refused here, not cut off.
-        if (refused.empty() && sql::ReadsWhole(PoNo.Text()))
+        // The number as typed, whole: "1,500" is not saved as number 1.
+        if (refused.empty())
             refused = core::TypedNumberRefusal(ui::CaptionOfBox(PoNo), PoNo.Text(),
                                                core::NumericColumnOf(db, "PoMaster", "PoNo"));
         if (refused.empty())
@@ -81,6 +82,15 @@ void frmPurchaseOrder::btnSave_Click() {
         if (refused.empty() && NetGrid.Rows() > 0)
             refused = core::TypedNumberRefusal("Total", NetGrid.CellText(0, "Total"),
                                                core::NumericColumnOf(db, "PoMaster", "Total"));
+        // The supplier's bill number is kept as typed: never cut.
+        if (refused.empty() && NetGrid.Rows() > 0) {
+            const QString bill =
+                QString::fromStdString(sql::TrimBlanksAndTabs(NetGrid.CellText(0, "Billno")));
+            const int most = core::ColumnTextLength(db, "PoMaster", "Billno");
+            if (most > 0 && bill.size() > most)
+                refused = "Billno: " + std::to_string(bill.size()) +
+                          " characters; it holds at most " + std::to_string(most) + ".";
+        }
     } catch (const std::exception& e) {
         refused = std::string("The order was not saved: ") + e.what();
     }
@@ -102,6 +112,13 @@ void frmPurchaseOrder::btnSave_Click() {
     rules::orders::OrderSaveResult result;
     try {
         result = rules::orders::Save(core::MainConnectionOf(s), doc);
+    } catch (const rules::records::RecordChanged& e) {
+        // An order deleted meanwhile is this window's no longer: the next
+        // save stores what the window shows anew, as the message says.
+        if (e.deleted) own_.Deleted(doc.proposedNumber);
+        Prompt().Message(std::string("The order was not saved: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
     } catch (const std::exception& e) {
         // Nothing of the save stays: the window keeps what the operator typed.
         Prompt().Message(std::string("The order was not saved: ") + e.what(), ui::Buttons::Ok,
@@ -171,6 +188,11 @@ void frmPurchaseOrder::BtnDelete_Click() {
         removed += c.Execute("delete from PoDetail where PoNo=" + no + " and Types=" + T)
                        .RecordsAffected();
         t.Commit();
+    } catch (const rules::records::RecordChanged& e) {
+        if (e.deleted) own_.Deleted(no);
+        Prompt().Message(std::string("Nothing was deleted: ") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
     } catch (const std::exception& e) {
         Prompt().Message(std::string("Nothing was deleted: ") + e.what(), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());

@@ -246,13 +246,21 @@ void frmPurchaseOrder::BuildGridColumns() {
                                         QString::fromStdString(GrdDetails.ColumnCaption(c))) +
                                         20));
     }
+    // The totals row takes the net amount, the book, the bill number and its
+    // pages as typed; the sums stay locked.
     SetUpColumns(NetGrid, kNetColumns);
+    NetGrid.SetAllowUpdate(true);
     NetGrid.SetAllowAddNew(false);
+    NetGrid.AddItem("");
     for (const char* c : {"Total", "GTotal", "Diffrence", "Discount"})
         NetGrid.SetColumnWidth(NetGrid.ColumnAt(c), 100);
+    // One row of typed cost bounds for the supplier-item search.
     RateGrid.SetColumns({"FSale", "TSale", "FCost", "TCost"});
     RateGrid.SetColumnVisible(0, false);
     RateGrid.SetColumnVisible(1, false);
+    RateGrid.SetAllowUpdate(true);
+    RateGrid.SetAllowAddNew(false);
+    RateGrid.AddItem("");
     Grid.SetColumns({"Page", "From", "To", "Total"});
     Grid.SetAllowUpdate(true);
     Grid.SetAllowAddNew(true);
@@ -566,9 +574,18 @@ void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {
         if (rc >= 0 && RateGrid.Rows() > 0 &&
             (sql::SameName(RateGrid.ColumnName(rc), "FCost") ||
              sql::SameName(RateGrid.ColumnName(rc), "TCost")) &&
-            !sql::TrimBlanksAndTabs(RateGrid.Text("FCost")).empty())
+            !sql::TrimBlanksAndTabs(RateGrid.Text("FCost")).empty()) {
+            // A bound that is no number searches for nothing the clerk meant.
+            for (const char* c : {"FCost", "TCost"})
+                if (const std::string why =
+                        core::TypedNumberRefusal(c, RateGrid.Text(c), std::nullopt);
+                    !why.empty()) {
+                    Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+                    return;
+                }
             price = " and Price between  " + Num(RateGrid.Number("FCost")) + " and " +
                     Num(RateGrid.Number("TCost"));
+        }
         searchWords_ = core::DescriptionWordConditions(Description.Text());
         sqlText = columns + " SupplierID=" + sql::Quote(supplier) + " " + searchWords_ + price +
                   " order by Description";
@@ -635,7 +652,14 @@ void frmPurchaseOrder::NetGrid_CellChosen() {
 }
 
 void frmPurchaseOrder::NetGrid_DblClick() {
-    if (NetGrid.Rows() == 0 || NetGrid.CellNumber(0, "Diffrence") == 0) return;
+    if (NetGrid.Rows() == 0) return;
+    if (const std::string why =
+            core::TypedNumberRefusal("Diffrence", NetGrid.CellText(0, "Diffrence"), std::nullopt);
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    if (NetGrid.CellNumber(0, "Diffrence") == 0) return;
     const double total = NetGrid.CellNumber(0, "Total");
     const double discount = core::RoundHalfEven(total - NetGrid.CellNumber(0, "Diffrence"), 2);
     NetGrid.SetCellText(0, "Discount", Num(discount));

@@ -108,7 +108,7 @@ void FrmDepartment::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(Description.Text());
     if (!RequiredFilled({{&Description, name, "Enter the department's name."}})) return;
     if (!WholeNumbersOnly({{&DepartmentId, "Department"}, {&types, "Sale Report Position"}}) ||
-        !NumbersReadWhole({{&DDiscount, "Discount"}}))
+        !NumbersFit("Department", {{&DDiscount, "Discount", "DDiscount"}}))
         return;
     if (!CodeAboveZero({&DepartmentId, "Department"})) return;
     // An empty code box is a new department, numbered inside the save.
@@ -132,6 +132,8 @@ void FrmDepartment::btnSave_Click() {
         });
     if (saved.declined) return;
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     Unload();
 }

@@ -160,6 +160,8 @@ void frmBranch::btnSave_Click() {
         });
     if (saved.declined) return;
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     ResetForm();
 }

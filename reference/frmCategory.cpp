@@ -142,6 +142,8 @@ void frmCategory::btnSave_Click() {
     CategoryId.SetText(saved.key);
     if (saved.declined) return;
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     // The boxes go on showing the saved category: the window keeps it as
     // saved (SaveEdited), so that its next save or delete compares with it.
     FillDepartments();

@@ -163,6 +163,8 @@ void frmSections::btnSave_Click() {
         });
     if (saved.declined) return;
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     btnNew_Click();
 }

@@ -151,7 +151,8 @@ void frmSupplier::btnSave_Click() {
     const std::string name = sql::TrimBlanksAndTabs(SupplierName.Text());
     if (!RequiredFilled({{&SupplierName, name, "Enter the supplier's name."}})) return;
     if (!WholeNumbersOnly({{&SupplierId, "Supplier"}}) ||
-        !NumbersReadWhole({{&CreditLimit, "Credit Limit"}, {&PaymentBal, "Payment Bal"}}))
+        !NumbersFit("Supplier", {{&CreditLimit, "Credit Limit", "CreditLimit"},
+                                 {&PaymentBal, "Payment Bal", "PaymentBal"}}))
         return;
     if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
     auto n = [](const ui::TextBox& box) { return sql::QuoteN(sql::TrimBlanksAndTabs(box.Text())); };
@@ -182,6 +183,8 @@ void frmSupplier::btnSave_Click() {
         });
     if (saved.declined) return;
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     ResetForm();
 }

@@ -308,6 +308,8 @@ void frmUser::btnSave_Click() {
         });
     if (saved.declined) return;
     TellSaved(saved);
+    // Nothing saved: the typing stays for the operator to mend.
+    if (!saved.saved) return;
     DropPicked();
     ResetForm();
     FillYears();

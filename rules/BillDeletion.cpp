@@ -7,6 +7,7 @@
 #include "core/Connections.h"
 #include "core/Errors.h"
 #include "core/QueryRoutines.h"
+#include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
@@ -163,7 +164,14 @@ DeletionOutcome DeleteBillFromReport(sql::Connection& office, core::CounterAcces
     DeletionOutcome out;
     const std::string counterText = sql::TrimBlanksAndTabs(request.counter);
     const double counter = sql::LeadingNumber(counterText);
-    if (counterText.empty() || counter == 0) return out;  // Silent
+    if (counterText.empty()) return out;  // Silent
+    // "1.5" or "1abc" names no counter: never counter 1.
+    if (const std::string why = core::CodeRefusal("Counter", counterText); !why.empty()) {
+        out.kind = DeletionOutcome::Kind::Refused;
+        out.message = why + " Nothing was deleted.";
+        return out;
+    }
+    if (counter == 0) return out;  // Silent
 
     const rules::documents::BoxNumber number =
         rules::documents::ReadBoxNumber(request.billNumber, "Bill From");

@@ -99,9 +99,13 @@ std::string RefusalOf(sql::Connection& c, const CustomerEntry& e) {
     const std::string code = TrimBlanksAndTabs(e.code);
     if (!code.empty()) {
         const double n = sql::LeadingNumber(code);
-        if (!core::IsNumberText(code) || n < 1 || n != std::floor(n) || n > 9e15)
+        if (!core::IsNumberText(code) || n < 1 || n != std::floor(n))
             faults.push_back("Customer code: \"" + code +
                              "\" is no customer code. Leave it empty for a new customer.");
+        else if (n > static_cast<double>(core::kLargestCode))
+            faults.push_back("Customer code: " + code +
+                             " is more than this field can hold. The largest is " +
+                             std::to_string(core::kLargestCode) + ".");
     }
     for (auto [text, field, column] : {std::tuple<const std::string*, const char*, const char*>{
                                            &e.creditLimit, "Credit Limit", "CreditLimit"},
@@ -154,6 +158,15 @@ CustomerSaveResult Save(sql::Connection& c, const CustomerEntry& e) {
     const std::string typed = TrimBlanksAndTabs(e.code);
     const long long code =
         typed.empty() ? NextCode(c) : static_cast<long long>(sql::LeadingNumber(typed));
+    // After a stored code at the top of the range no next one is left that
+    // the vouchers could use.
+    if (code > core::kLargestCode) {
+        r.refusal = "The next customer code would be " + std::to_string(code) +
+                    ", more than a code can be (the largest is " +
+                    std::to_string(core::kLargestCode) +
+                    "): nothing was saved. Type a free code in the Customer box.";
+        return r;
+    }
     const std::string k = std::to_string(code);
     // The voucher totals stay as the vouchers made them, and the main head
     // and the account's area as they were set: the window has no box for

@@ -50,11 +50,17 @@ rules::records::Snapshot StoredDocument(int type, long long number) {
         " where PoNo=" + std::to_string(number) + " and Types=" + std::to_string(type);
     // An order's received mark is kept by the goods received against it, and
     // the order's save carries it over as stored.
-    return rules::records::Snapshot(
-        word + " " + std::to_string(number),
-        {"select * from PoMaster" + where, "select * from PoDetail" + where},
-        type == order::kPurchaseOrder ? std::vector<std::string>{"GrnNo"}
-                                      : std::vector<std::string>{});
+    rules::records::Snapshot s(word + " " + std::to_string(number),
+                               {"select * from PoMaster" + where, "select * from PoDetail" + where},
+                               type == order::kPurchaseOrder ? std::vector<std::string>{"GrnNo"}
+                                                             : std::vector<std::string>{});
+    // After a refused save the window no longer claims a deleted document:
+    // its next save stores what it shows anew.
+    const std::string noun = type == order::kPurchaseOrder ? "order" : "document";
+    s.SetNextSteps("Open it again from the list to see it as stored, then change it there.",
+                   "Save again to store what this window shows as a new " + noun +
+                       ", or press New to drop it.");
+    return s;
 }
 
 SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long long supplierId,

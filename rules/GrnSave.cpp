@@ -449,9 +449,12 @@ GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today)
 rules::records::Snapshot StoredNote(int type, long long number) {
     const std::string where =
         " where GrnNo=" + std::to_string(number) + " and Types=" + std::to_string(type);
-    return rules::records::Snapshot(
+    rules::records::Snapshot s(
         "Note " + std::to_string(number),
         {"select * from Purchase" + where, "select * from PurchaseDetail" + where});
+    s.SetNextSteps("Open it again from the list to see it as stored, then change it there.",
+                   "Press New and enter it again if it is still wanted.");
+    return s;
 }
 
 std::string NetCostNote(const GrnSaveResult& r) {

@@ -6,6 +6,7 @@
 #include "core/ItemTools.h"
 #include "core/PrivateTable.h"
 #include "core/QueryRoutines.h"
+#include "core/TypedNumbers.h"
 #include "core/report/Format.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
@@ -51,7 +52,7 @@ std::string CodesFilter(std::string_view column, const std::vector<long long>& c
 
 BoxNumber ReadBoxNumber(std::string_view text, std::string_view boxName) {
     BoxNumber out;
-    if (!sql::ReadsWhole(text)) {
+    if (!core::ReadTypedNumber(text).readsWhole) {
         out.refusal = "\"" + std::string(boxName) + "\" must hold a number; it holds \"" +
                       sql::TrimWhite(text) + "\".";
         return out;

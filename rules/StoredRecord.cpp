@@ -112,10 +112,17 @@ std::string Snapshot::ListOlderText() const {
 }
 
 std::string Snapshot::ChangedSince(sql::Connection& c) const {
+    bool deleted = false;
+    return ChangedSince(c, deleted);
+}
+
+std::string Snapshot::ChangedSince(sql::Connection& c, bool& deleted) const {
+    deleted = false;
     if (!taken_) return {};
     bool any = false;
     if (Fingerprint(c, any) == fingerprint_) return {};
-    if (existed_ && !any)
+    deleted = existed_ && !any;
+    if (deleted)
         return name_ +
                " was deleted in another window or on another computer after this window opened "
                "it: nothing was written. " +
@@ -128,7 +135,9 @@ std::string Snapshot::ChangedSince(sql::Connection& c) const {
 }
 
 void Check(sql::Connection& c, const Snapshot& s) {
-    if (std::string why = s.ChangedSince(c); !why.empty()) throw RecordChanged(why);
+    bool deleted = false;
+    if (std::string why = s.ChangedSince(c, deleted); !why.empty())
+        throw RecordChanged(why, deleted);
 }
 
 }  // namespace rules::records

@@ -62,6 +62,8 @@ class Snapshot {
     // save's transaction, whose write lock keeps the rows as compared until
     // it commits. A snapshot never taken refuses nothing.
     std::string ChangedSince(sql::Connection& c) const;
+    // The same, and whether the record is gone rather than changed.
+    std::string ChangedSince(sql::Connection& c, bool& deleted) const;
 
     // A window that shows the record from a list read earlier: the columns
     // of the record's row (its first query, when it read one row) whose
@@ -97,7 +99,11 @@ class Snapshot {
 // opened it: ...").
 class RecordChanged : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit RecordChanged(const std::string& why, bool deletedSince = false)
+        : std::runtime_error(why), deleted(deletedSince) {}
+    // The record is no longer stored at all (the window may then store
+    // what it shows anew).
+    bool deleted = false;
 };
 
 // Throws RecordChanged when ChangedSince refuses.

@@ -344,7 +344,11 @@ std::string RefusalOf(sql::Connection& c, const VoucherSave& s) {
 
 rules::records::Snapshot StoredVoucher(long long number) {
     const std::string n = std::to_string(number);
-    return rules::records::Snapshot("Voucher " + n, {"select * from Vouchers where VCode=" + n});
+    rules::records::Snapshot s("Voucher " + n, {"select * from Vouchers where VCode=" + n});
+    s.SetNextSteps(
+        "Find voucher " + n + " with the search to see it as stored, then change it there.",
+        "Empty this row's VCode to save it as a new voucher, or clear the row.");
+    return s;
 }
 
 VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s) {
@@ -384,12 +388,25 @@ VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s) {
             continue;
         }
         // A voucher this window read is replaced only as it read it.
-        if (const auto it = s.stored.find(Whole(l.number)); it != s.stored.end())
-            if (std::string why = it->second.ChangedSince(c); !why.empty()) {
+        if (const auto it = s.stored.find(Whole(l.number)); it != s.stored.end()) {
+            bool deleted = false;
+            if (std::string why = it->second.ChangedSince(c, deleted); !why.empty()) {
+                // A void voucher is no longer found by the search, and is
+                // never changed: the row can only become a new voucher.
+                const std::string k = std::to_string(Whole(l.number));
+                if (!deleted && !c.Execute("select VCode from Vouchers where VCode=" + k +
+                                           " and BILLNO=" + std::to_string(kVoidBillNo))
+                                     .Eof())
+                    why = "Voucher " + k +
+                          " was voided in another window or on another computer after this "
+                          "window opened it: nothing was written. A void voucher is listed only "
+                          "under \"Delete Records History\" and is not changed any more: empty "
+                          "this row's VCode to save it as a new voucher, or clear the row.";
                 r.refusal = RowName(s, i) + ": " + why;
                 r.saved.clear();
                 return r;
             }
+        }
         try {
             long long n = Whole(l.number);
             const std::int32_t number =

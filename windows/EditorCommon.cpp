@@ -154,13 +154,24 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
         out.key = key;
         return out;
     }
-    out.key =
-        !offered.empty() && !KeyHeld(c, numbering, offered)
-            ? offered
-            : std::to_string(core::NextId(
-                  session,
-                  numbering.table + (numbering.parent.empty() ? "" : " where " + numbering.parent),
-                  numbering.column));
+    if (!offered.empty() && !KeyHeld(c, numbering, offered)) {
+        out.key = offered;
+    } else {
+        const std::int64_t next = core::NextId(
+            session,
+            numbering.table + (numbering.parent.empty() ? "" : " where " + numbering.parent),
+            numbering.column);
+        // A stored code at the top of the range leaves no next one that the
+        // rest of the program could use: the operator types a free one.
+        if (next > core::kLargestCode) {
+            out.told = "The next " + numbering.noun + " would be " + std::to_string(next) +
+                       ", more than a code can be (the largest is " +
+                       std::to_string(core::kLargestCode) +
+                       "): nothing was saved. Type a free code in the box.";
+            return out;  // the transaction is rolled back
+        }
+        out.key = std::to_string(next);
+    }
     const RowSave save = statements(out.key);
     if (!save.clashSql.empty()) {
         const sql::Recordset clash = c.Execute(save.clashSql);
@@ -373,36 +384,34 @@ void EditorWindow::ClearBoxes() {
     resetting_ = false;
 }
 
+bool EditorWindow::Refused(const std::string& why, const ui::TextBox* box) {
+    if (why.empty()) return false;
+    Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+    const_cast<ui::TextBox*>(box)->setFocus();
+    return true;
+}
+
 bool EditorWindow::NumbersReadWhole(std::initializer_list<Field> boxes) {
-    for (const Field& f : boxes) {
-        if (!ui::DropsDigits(f.first->Text())) continue;
-        Prompt().Message(
-            std::string(f.second) + ": \"" + f.first->Text() +
-                "\" is not a number this box can take. Type the number alone, without grouping "
-                "commas or other text between its digits.",
-            ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
-        const_cast<ui::TextBox*>(f.first)->setFocus();
-        return false;
-    }
+    for (const Field& f : boxes)
+        if (Refused(core::TypedNumberRefusal(f.second, f.first->Text(), std::nullopt), f.first))
+            return false;
+    return true;
+}
+
+bool EditorWindow::NumbersFit(std::string_view table, std::initializer_list<ColumnField> boxes) {
+    for (const ColumnField& f : boxes)
+        if (Refused(core::TypedNumberRefusal(f.caption, f.box->Text(),
+                                             core::NumericColumnOf(Main(), table, f.column)),
+                    f.box))
+            return false;
     return true;
 }
 
 bool EditorWindow::WholeNumbersOnly(std::initializer_list<Field> boxes) {
-    // Codes are stored as int or bigint; the widest holds every code.
-    static const std::optional<core::NumericColumn> whole = core::NumericColumnOfDeclared("bigint");
-    if (!NumbersReadWhole(boxes)) return false;
-    for (const Field& f : boxes) {
-        // The box's reading rule stays ("x" reads as 0); only a fraction,
-        // which the column would cut off, is refused besides.
-        if (!core::FractionOfWhole(*whole, ui::NumberOf(f.first->Text()))) continue;
-        const std::string why = std::string(f.second) + ": \"" +
-                                sql::TrimBlanksAndTabs(f.first->Text()) +
-                                "\" is not a whole number, and this field holds whole numbers "
-                                "only. Type it without a fraction.";
-        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
-        const_cast<ui::TextBox*>(f.first)->setFocus();
-        return false;
-    }
+    // Codes and positions: whole numbers that every part of the program
+    // keeping them holds.
+    for (const Field& f : boxes)
+        if (Refused(core::CodeRefusal(f.second, f.first->Text()), f.first)) return false;
     return true;
 }
 

@@ -227,14 +227,22 @@ class EditorWindow : public core::SessionWindow {
 
     // A box and the name the operator knows its field by.
     using Field = std::pair<const ui::TextBox*, const char*>;
-    // Boxes whose numbers go into numeric columns: true when each text reads
-    // whole as its number. A text holding digits the reading would drop
-    // ("1,500.50", "x1") is refused with the field's name and false, so that
-    // the save stops before anything is written.
+    // Boxes whose numbers go into numeric columns: true when each text is
+    // blank or a number as a whole (core::TypedNumberRefusal). Else the first
+    // that is not ("1,500.50", "7abc", "1e3") is refused naming its field,
+    // takes the focus, and the result is false, so that the save stops before
+    // anything is written.
     bool NumbersReadWhole(std::initializer_list<Field> boxes);
-    // The same for boxes that feed whole-number columns (codes, positions):
-    // a fraction ("3.5") is refused too, naming the field, rather than cut
-    // off by the column.
+    // The same, each box also held against the range of its column of
+    // `table`, so that the database never answers with an overflow.
+    struct ColumnField {
+        const ui::TextBox* box;
+        const char* caption;
+        const char* column;
+    };
+    bool NumbersFit(std::string_view table, std::initializer_list<ColumnField> boxes);
+    // The same for boxes that feed codes and positions: a whole number up to
+    // core::kLargestCode, naming the largest when it is more.
     bool WholeNumbersOnly(std::initializer_list<Field> boxes);
     // A code box whose text is not empty must read as a code above 0; else
     // the operator is told, naming the field, and the result is false.
@@ -275,6 +283,8 @@ class EditorWindow : public core::SessionWindow {
                       std::vector<std::string> keep = {}) const;
 
   private:
+    // Shows a refusal and puts the focus on its box; false when there is none.
+    bool Refused(const std::string& why, const ui::TextBox* box);
     bool resetting_ = false;
     rules::records::Snapshot picked_;
 };

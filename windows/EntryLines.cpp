@@ -164,6 +164,9 @@ std::string GridNumbersRefusal(sql::Connection& c, const ui::DataGrid& g) {
     };
     static const Stored kNumbers[] = {
         {"R", "R"},
+        // the pack is kept as the line's text, but multiplies the cartons
+        // into Qty
+        {"Packing", "Qty"},
         {"Ctn", "Ctn"},
         {"Unit", "Unit"},
         {"Qty", "Qty"},

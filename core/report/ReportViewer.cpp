@@ -62,6 +62,7 @@ struct ReportViewer::Job {
     LayWatch watch;
     long long rows = 0;
     std::atomic<bool> done{false};
+    std::atomic<bool> fitting{false};             // laid out: the columns are fitted
     std::shared_ptr<PagedReport::Fitted> fitted;  // when laid out
     std::exception_ptr error;                     // when it failed
     bool landscape = false;                       // set on a landscape page
@@ -236,6 +237,7 @@ void ReportViewer::ViewReport() {
     job->thread = std::thread([job, design = source_, page, wide, portrait] {
         try {
             Layout laid = Lay(*design, &job->watch);
+            job->fitting = true;
             std::function<QSizeF()> wider;
             if (portrait)
                 wider = [job, wide] {
@@ -272,7 +274,10 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
 void ReportViewer::Tick() {
     if (job_) {
         if (!job_->done) {
-            ShowProgress("Reading rows", job_->watch.rows, job_->rows);
+            if (job_->fitting)
+                ShowProgress("Fitting the columns", job_->rows, job_->rows);
+            else
+                ShowProgress("Reading rows", job_->watch.rows, job_->rows);
             return;
         }
         std::shared_ptr<Job> job = std::move(job_);

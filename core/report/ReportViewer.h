@@ -108,7 +108,8 @@ class ReportViewer : public QWidget {
     int FoundPage() const { return foundPage_; }
 
   signals:
-    // Work under way: what ("Reading rows", "Setting pages", "Printing
+    // Work under way: what ("Reading rows", "Fitting the columns", "Setting
+    // pages", "Printing
     // pages"), how far, out of how many.
     void Progress(const QString& what, long long done, long long total);
     // Every page of the report is counted and shown.

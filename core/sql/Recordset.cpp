@@ -12,7 +12,16 @@ Recordset::Recordset(std::vector<std::string> names, std::vector<std::string> de
 
 void Recordset::AddRow(std::vector<Value> row) {
     row.resize(names_.size());
-    rows_.push_back(std::move(row));
+    if (!rows_)
+        rows_ = std::make_shared<std::vector<std::vector<Value>>>();
+    else if (rows_.use_count() > 1)
+        rows_ = std::make_shared<std::vector<std::vector<Value>>>(*rows_);
+    rows_->push_back(std::move(row));
+}
+
+const std::vector<std::vector<Value>>& Recordset::Rows() const {
+    static const std::vector<std::vector<Value>> none;
+    return rows_ ? *rows_ : none;
 }
 
 const std::string& Recordset::FieldName(int index) const {
@@ -41,7 +50,7 @@ const std::vector<Value>& Recordset::CurrentRow() const {
         throw DbError(
             "Either BOF or EOF is True, or the current record has been deleted. Requested "
             "operation requires a current record.");
-    return rows_[pos_];
+    return (*rows_)[pos_];
 }
 
 const Value& Recordset::Field(int index) const {

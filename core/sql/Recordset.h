@@ -10,7 +10,9 @@
 namespace sql {
 
 // The rows of one query, read whole, with a current-row cursor in the manner of
-// the program's recordsets. Field names are looked up ignoring case.
+// the program's recordsets. Field names are looked up ignoring case. Copies
+// share their rows (a report's rows and SharedRs are one set): a row added to
+// a copy is added to its own rows only.
 class Recordset {
   public:
     Recordset() = default;
@@ -43,7 +45,7 @@ class Recordset {
     void MovePrevious() {
         if (pos_ >= 0) --pos_;
     }
-    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    int RecordCount() const { return rows_ ? static_cast<int>(rows_->size()) : 0; }
     int AbsolutePosition() const { return pos_; }
     void Move(int position) { pos_ = position; }
     long long RecordsAffected() const { return recordsAffected_; }
@@ -59,14 +61,14 @@ class Recordset {
     double Number(std::string_view name) const { return Field(name).Number(); }
 
     // All rows, for fast list filling.
-    const std::vector<std::vector<Value>>& Rows() const { return rows_; }
+    const std::vector<std::vector<Value>>& Rows() const;
 
   private:
     const std::vector<Value>& CurrentRow() const;
 
     std::vector<std::string> names_;
     std::vector<std::string> types_;
-    std::vector<std::vector<Value>> rows_;
+    std::shared_ptr<std::vector<std::vector<Value>>> rows_;  // null: none
     int pos_ = 0;
     long long recordsAffected_ = -1;
 };

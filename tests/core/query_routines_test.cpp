@@ -68,9 +68,27 @@ TEST_F(QueryRoutinesTest, NextIdRoundsToAWholeNumber) {
     Run("insert into Items (BarCode, Price) values (1, 12.5), (2, 11.4)");
     // 13.5 rounds to the even neighbour.
     EXPECT_EQ(core::NextId(session_, "Items", "Price"), 14);
-    Run("delete from Items");
+}
+
+// A code above the 32-bit range (a supplier saved as 99999999999) leaves a
+// next number; only past the 64-bit range is there none, and the error says
+// which column and number.
+TEST_F(QueryRoutinesTest, NextIdNumbersPastThe32BitRange) {
     Run("insert into Items (Price) values (2147483647)");
-    EXPECT_THROW(core::NextId(session_, "Items", "Price"), sql::DbError);
+    EXPECT_EQ(core::NextId(session_, "Items", "Price"), 2147483648LL);
+    Run("delete from Items");
+    Run("insert into Items (Price) values (99999999999)");
+    EXPECT_EQ(core::NextId(session_, "Items", "Price"), 100000000000LL);
+    Run("delete from Items");
+    Run("insert into Items (Price) values (1e19)");
+    try {
+        core::NextId(session_, "Items", "Price");
+        ADD_FAILURE() << "no error past the 64-bit range";
+    } catch (const sql::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("highest Price (10000000000000000000)"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(QueryRoutinesTest, NextIdPassesErrorsOn) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "core/ItemRules.h"
 #include "core/TypedNumbers.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "fixtures/ShopDb.h"
 
@@ -28,15 +30,31 @@ TEST_F(TypedNumbersTest, ATypedNumberReadsWholeAndFitsItsColumn) {
     } cases[] = {
         {"10", "PODetail", "Qty", ""},
         {"  7.5 ", "PODetail", "Qty", ""},
-        {"", "PODetail", "Qty", ""},       // a blank box reads as 0
-        {"12abc", "PODetail", "Qty", ""},  // the leading number, nothing dropped
+        {"", "PODetail", "Qty", ""},  // a blank box reads as 0
+        {"12abc", "PODetail", "Qty", "without grouping commas, letters or other text."},
         {"-2.5", "PODetail", "Qty", ""},
-        {"1,500.50", "PODetail", "Cost",
-         "without grouping commas or other text between its digits."},
-        {"x1", "ITEMS", "Less", "without grouping commas or other text between its digits."},
-        {"2 3", "PODetail", "Qty", "without grouping commas or other text between its digits."},
-        {"abc", nullptr, nullptr, "without grouping commas or other text between its digits."},
+        {"1,500.50", "PODetail", "Cost", "without grouping commas, letters or other text."},
+        {"x1", "ITEMS", "Less", "without grouping commas, letters or other text."},
+        {"2 3", "PODetail", "Qty", "without grouping commas, letters or other text."},
+        {"abc", nullptr, nullptr, "without grouping commas, letters or other text."},
         // numeric(18, 3)
+        // the typed texts a clerk slips into, each refused whole, never read
+        // by its leading digits
+        {"1,500", "PoMaster", "PoNo", "without grouping commas, letters or other text."},
+        {"7abc", "PoMaster", "PoNo", "without grouping commas, letters or other text."},
+        {"3abc", "PODetail", "Ctn", "without grouping commas, letters or other text."},
+        {"abc", "PODetail", "Qty", "without grouping commas, letters or other text."},
+        {"1e3", "PoMaster", "PayDays", "without grouping commas, letters or other text."},
+        {" 1,5", "PODetail", "Qty", "without grouping commas, letters or other text."},
+        {"750 ml", "PODetail", "Qty", "without grouping commas, letters or other text."},
+        {"1.5", "PoMaster", "PayDays",
+         "is not a whole number, and this field holds whole numbers only. Type it without a "
+         "fraction."},
+        {"99999999999", "PoMaster", "PayDays",
+         "is more than this field can hold. The largest is 2147483647."},
+        {"99999999999", "PoMaster", "PoNo", ""},
+        {"+3", "PoMaster", "PayDays", ""},
+        {".5", "PODetail", "Qty", ""},
         {"999999999999999.5", "PODetail", "Qty", ""},
         {"999999999999999", "PODetail", "Qty", ""},
         {"-999999999999999", "PODetail", "Qty", ""},
@@ -54,8 +72,9 @@ TEST_F(TypedNumbersTest, ATypedNumberReadsWholeAndFitsItsColumn) {
         {"922337203685477", "PODetail", "Cost", ""},
         {"922337203685478", "PODetail", "Cost",
          "is more than this field can hold. The largest is 922337203685477.5807."},
-        // no column: any size reads
-        {"1e300", nullptr, nullptr, ""},
+        // no column: any size reads, but an exponent is no number typed
+        {"123456789012345678901234567890", nullptr, nullptr, ""},
+        {"1e300", nullptr, nullptr, "without grouping commas, letters or other text."},
         // a text column holds no number range: only the reading counts
         {"99999999999999999999", "PoMaster", "Remarks", ""},
     };
@@ -74,8 +93,8 @@ TEST_F(TypedNumbersTest, ATypedNumberReadsWholeAndFitsItsColumn) {
     }
 }
 
-// The one-pass reading gives what the two general readings give, for digits
-// alone and for everything else.
+// The one-pass reading gives the leading number, and says the text reads
+// whole only when the whole text is that number (or blank).
 TEST(TypedNumberReading, ReadsAsLeadingNumberAndReadsWholeDo) {
     for (const char* text : {"",
                              "0",
@@ -104,10 +123,14 @@ TEST(TypedNumberReading, ReadsAsLeadingNumberAndReadsWholeDo) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
         const core::TypedNumber read = core::ReadTypedNumber(text);
         EXPECT_EQ(read.value, sql::LeadingNumber(text));
-        EXPECT_EQ(read.readsWhole, sql::ReadsWhole(text));
+        const std::string trimmed = sql::TrimBlanksAndTabs(text);
+        EXPECT_EQ(read.readsWhole, trimmed.empty() || core::IsNumberText(trimmed));
     }
     EXPECT_EQ(core::ReadTypedNumber("123456789012345").value, 123456789012345.0);
     EXPECT_FALSE(core::ReadTypedNumber("1,500").readsWhole);
+    EXPECT_FALSE(core::ReadTypedNumber("12abc").readsWhole);
+    EXPECT_FALSE(core::ReadTypedNumber("1e3").readsWhole);
+    EXPECT_TRUE(core::ReadTypedNumber(" -2.5 ").readsWhole);
 }
 
 TEST_F(TypedNumbersTest, SeveralColumnsAreReadAtOnceInTheOrderAsked) {

@@ -14,6 +14,7 @@
 
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
@@ -21,7 +22,9 @@
 #include "fixtures/PostShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/TypedKeys.h"
+#include "rules/PostingLock.h"
 
 namespace {
 
@@ -515,6 +518,36 @@ TEST_F(DailyTransferTest, UnPostIsForAdministratorsAfterAConfirmation) {
     ASSERT_EQ(prompt.shown.size(), 2u);
     EXPECT_NE(prompt.shown[1].text.find("2 bills unposted on the counter; 2 bills and 2 lines "
                                         "deleted in the office"),
+              std::string::npos)
+        << prompt.shown[1].text;
+}
+
+}  // namespace
+
+namespace {
+
+// An UnPost refused because another computer holds the posting lock: the
+// caption does not go on saying "UnPosting Bills", and the message names the
+// holder and says to UnPost again when it has finished.
+TEST_F(DailyTransferTest, ARefusedUnPostLeavesTheCaptionAsItWas) {
+    Day();
+    w->CounterList->SetText("1");
+    w->cmdEndDay_Click();
+    ASSERT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"3"});
+    session.UserAdmin = 1;
+    w->lblUnPost_Click();
+    const std::string before = w->Caption();
+    auto office2 = fixtures::OpenAgain(dynamic_cast<sql::SqliteConnection&>(Main()));
+    const rules::day_closing::PostingLock post(*office2, "OFFICE2 (user Sara)", "Post");
+    ASSERT_TRUE(post.Held());
+    prompt.Clear();
+    prompt.answers = {ui::Answer::Yes};
+    QTest::mouseClick(w->btnUnPost, Qt::LeftButton);
+    EXPECT_EQ(w->Caption(), before);
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"3"});
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_NE(prompt.shown[1].text.find("(OFFICE2 (user Sara), running Post): nothing was taken "
+                                        "back here. UnPost again when it has finished."),
               std::string::npos)
         << prompt.shown[1].text;
 }

@@ -234,7 +234,12 @@ TEST_F(FloorToolsTest, LineRangeTotalsReadTheSavedLines) {
     w->GridTotal_Click();
     Strings totals;
     for (int r = 0; r < w->Grid.Rows(); ++r) totals.push_back(w->Grid.CellText(r, "Total"));
-    EXPECT_EQ(totals, (Strings{"35", "135", "0", "35"}));
+    // a bound that is no number ("1'") gives no total, and is named
+    EXPECT_EQ(totals, (Strings{"35", "135", "0", ""}));
+    ASSERT_GT(prompt.Count(), 0);
+    EXPECT_EQ(prompt.Last().text.rfind("Row 4, From: \"1'\" is not a number this box can take.", 0),
+              0u)
+        << prompt.Last().text;
     // No number: nothing is worked out.
     w->PoNo.SetText("");
     w->Grid.SetCellText(0, "Total", "x");

@@ -474,9 +474,11 @@ TEST_F(ItemSaveTest, NewWithAStoredBarcodeAsksFirstAndNeverWritesNewsDefaults) {
         SCOPED_TRACE(answer == ui::Answer::Yes ? "Yes" : "No");
         w->btnNew_Click();
         Choose(w->Names, "Asif");
-        Choose(w->DepartmentId, "Grocery");
-        Choose(w->CategoryId, "Rice");
-        Choose(w->SectionId, "Basmati");
+        if (answer == ui::Answer::No) {  // Yes: the groups left unchosen keep the stored ones
+            Choose(w->DepartmentId, "Grocery");
+            Choose(w->CategoryId, "Rice");
+            Choose(w->SectionId, "Basmati");
+        }
         w->BarCode.setFocus();
         QTest::keyClicks(&w->BarCode, "8964000123457");
         w->Description.setFocus();
@@ -499,7 +501,12 @@ TEST_F(ItemSaveTest, NewWithAStoredBarcodeAsksFirstAndNeverWritesNewsDefaults) {
             EXPECT_EQ(One("select count(*) from ChangeRate"), "0");
             EXPECT_EQ(w->Description.Text(), "چاول باسمتی");  // what was typed stays
         } else {
+            EXPECT_EQ(prompt.Count(), 2);  // the description's change is told
             EXPECT_EQ(One(row), "چاول باسمتی|1416|1650|1462.5|2|0|40|6001234567890");
+            EXPECT_EQ(One("select DepartmentID, CategoryID, SectionID from ITEMS where "
+                          "BARCODE=8964000123457"),
+                      "1|1|1");
+            EXPECT_EQ(w->DepartmentId.Text(), "Grocery");
             EXPECT_EQ(w->NetCost.Text(), "1462.5");
             EXPECT_EQ(w->Cost.Text(), "1416");
         }

@@ -195,6 +195,31 @@ TEST_F(OrderSaveTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
     }
 }
 
+// The refusal after the other computer deleted the order names the order
+// and what the clerk can do next; doing it works: Save again stores what the
+// window shows as the order anew.
+TEST_F(OrderSaveTest, AnOrderDeletedElsewhereIsRefusedWithANextStepThatWorks) {
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown("Record is saved"));
+    auto office2 = fixtures::OpenAgain(*db);
+    office2->Execute("delete from PoMaster where PoNo=4000001 and Types=1");
+    office2->Execute("delete from PODetail where PoNo=4000001 and Types=1");
+    w->GrdDetails.SetCellText(0, "Unit", "9");
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(
+        Shown("Order 4000001 was deleted in another window or on another computer after "
+              "this window opened it: nothing was written. Save again to store what this "
+              "window shows as a new order, or press New to drop it."))
+        << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(One("select count(*) from PODetail"), "0");
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_TRUE(Shown("Record is saved")) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select PoNo, BarCode, Unit from PODetail order by R"),
+              (std::vector<std::string>{"4000001|100|9", "4000001|200|0"}));
+}
+
 TEST_F(OrderSaveTest, TheCheckAfterASaveRemovesThePreviousVersion) {
     w->chkAuto.SetValue(1);
     w->btnSave_Click();

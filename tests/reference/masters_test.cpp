@@ -36,7 +36,7 @@ TEST_F(DepartmentTest, NewDepartmentsTakeTheNextCodeAndTheTypedValues) {
         const char* position;
         const char* stored;  // DepartmentID|Status|BranchID|Margin|DDiscount|Types
     } cases[] = {
-        {"", "", "1|1|1|0|0|0"}, {"5", "3", "1|1|1|0|5|3"}, {"2.5 %", "x", "1|1|1|0|2.5|0"}};
+        {"", "", "1|1|1|0|0|0"}, {"5", "3", "1|1|1|0|5|3"}, {"2.5", " 4 ", "1|1|1|0|2.5|4"}};
     for (const Case& c : cases) {
         Exec("delete from Department");
         auto w = Open();
@@ -548,8 +548,9 @@ TEST_F(SectionsTest, QuotedNamesFilterAndSave) {
 
 // ---- number and text boxes of every editor ----
 
-// A number the reading rule would cut is refused with the field's name before
-// anything is written; a text the rule reads whole keeps the rule.
+// A text that is not a number as a whole is refused with the field's name
+// before anything is written, never read by its leading digits; a number,
+// or a blank box (0), is stored as typed.
 TEST_F(DepartmentTest, NumbersTheRuleWouldCutAreRefusedAndOthersRead) {
     struct Case {
         const char* discount;
@@ -558,7 +559,8 @@ TEST_F(DepartmentTest, NumbersTheRuleWouldCutAreRefusedAndOthersRead) {
     int n = 0;
     for (const Case& c :
          {Case{"1,500.50", nullptr}, Case{"x1", nullptr}, Case{"2 5", nullptr},
-          Case{"2.5 %", "2.5"}, Case{"750 ml", "750"}, Case{"", "0"}, Case{"abc", "0"}}) {
+          Case{"2.5 %", nullptr}, Case{"750 ml", nullptr}, Case{"1e3", nullptr},
+          Case{"abc", nullptr}, Case{"", "0"}, Case{"2.5", "2.5"}, Case{" 750 ", "750"}}) {
         auto w = Open();
         const std::string name = "Dept " + std::to_string(++n);
         w->Description.SetText(name);

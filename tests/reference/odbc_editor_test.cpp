@@ -25,7 +25,7 @@ TEST(OdbcReferenceEditor, ADepartmentSaveWritesItsRowThroughTheDriver) {
     auto w = std::make_unique<reference::FrmDepartment>(session);
     w->Load();
     w->Description.SetText("  Grocery ");
-    w->DDiscount.SetText("2.5 %");
+    w->DDiscount.SetText("2.5");
     w->types.SetText("3");
     w->btnSave_Click();
     EXPECT_FALSE(w->IsLoaded()) << "a save closes the window";

@@ -66,13 +66,22 @@ INSTANTIATE_TEST_SUITE_P(Tables, EveryCodeTable,
 TEST_F(OptionTest, CodeBoxDecidesTheSavedCode) {
     struct Case {
         const char* typed;
-        int expected;
-    } cases[] = {{"", 8}, {"0", 8}, {"  ", 8}, {"abc", 8}, {"5", 5}, {"12", 12}, {"4 x", 4}};
+        int expected;  // 0: refused, naming the box, and nothing saved
+    } cases[] = {
+        {"", 8},    {"0", 8},   {"  ", 8},  {"abc", 0},         {"5", 5},
+        {"12", 12}, {"4 x", 0}, {"1e3", 0}, {"99999999999", 0}, {"2147483647", 2147483647}};
     for (const Case& c : cases) {
         Exec("delete from City");
         Exec("insert into City values (3, 'Old'), (7, 'Other')");
         auto w = Open("City", "CityID");
+        prompt.Clear();
         Save(*w, c.typed, "New");
+        if (c.expected == 0) {
+            ASSERT_GT(prompt.Count(), 0) << c.typed;
+            EXPECT_EQ(prompt.Last().text.rfind("Code: ", 0), 0u) << prompt.Last().text;
+            EXPECT_EQ(One("select count(*) from City"), "2") << c.typed;
+            continue;
+        }
         EXPECT_EQ(One("select CityID from City where City = 'New'"), std::to_string(c.expected))
             << c.typed;
         EXPECT_EQ(One("select count(*) from City"), "3") << c.typed;

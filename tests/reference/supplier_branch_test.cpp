@@ -53,6 +53,38 @@ class SupplierTest : public reftest::ShopTest {
     }
 };
 
+// A supplier code no other part of the program could keep is refused, naming
+// the largest; a shop that already holds one (saved before the check) gets
+// no next number past it, but a free code typed is saved.
+TEST_F(SupplierTest, ACodeAboveTheLargestIsRefusedAndNeverNumberedPast) {
+    auto w = Open();
+    w->SupplierName.SetText("Gamma Foods");
+    w->SupplierId.SetText("99999999999");
+    prompt.Clear();
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Supplier: 99999999999 is more than this field can hold. The largest is "
+              "2147483647.");
+    EXPECT_EQ(One("select count(*) from Supplier"), "0");
+
+    AddSupplier(0, "Old Code");
+    Exec("update Supplier set SupplierID = 99999999999");
+    w = Open();
+    w->SupplierName.SetText("Delta Foods");
+    prompt.Clear();
+    w->btnSave_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The next Supplier would be 100000000000, more than a code can be (the largest is "
+              "2147483647): nothing was saved. Type a free code in the box.");
+    EXPECT_EQ(One("select count(*) from Supplier"), "1");
+    w->SupplierId.SetText("12");
+    prompt.Clear();
+    w->btnSave_Click();
+    EXPECT_EQ(One("select SupplierName from Supplier where SupplierID = 12"), "Delta Foods");
+}
+
 TEST_F(SupplierTest, ANewSupplierTakesTheHighestCodePlusOne) {
     AddSupplier(3, "Alpha Foods");
     AddSupplier(17, "Beta Traders");

@@ -155,7 +155,7 @@ TEST_F(BillDeletionTest, NoCounterDoesNothingAndAnUnreachableCounterIsSaid) {
         ++opened;
         return core::OpenTillConnectionWithReason(s);
     };
-    for (const char* counter : {"", "  ", "0", "abc"}) {
+    for (const char* counter : {"", "  ", "0"}) {
         SCOPED_TRACE(counter);
         rules::reports::DeletionRequest r{counter, "57", kDay, SaleType::Cash};
         const DeletionOutcome o = rules::reports::DeleteBillFromReport(
@@ -163,6 +163,18 @@ TEST_F(BillDeletionTest, NoCounterDoesNothingAndAnUnreachableCounterIsSaid) {
             [](const std::string&) { return true; }, counting);
         EXPECT_EQ(o.kind, Kind::Silent);
         EXPECT_EQ(o.message, "");
+    }
+    // A counter that is no whole number is refused, as the report's Print
+    // refuses it: never counter 1 for "1.5" or "1abc".
+    for (const char* counter : {"abc", "1.5", "1abc", "1,5"}) {
+        SCOPED_TRACE(counter);
+        rules::reports::DeletionRequest r{counter, "57", kDay, SaleType::Cash};
+        const DeletionOutcome o = rules::reports::DeleteBillFromReport(
+            *session.MainConnection, *fixtures::CountersOf(session), r,
+            [](const std::string&) { return true; }, counting);
+        EXPECT_EQ(o.kind, Kind::Refused);
+        EXPECT_EQ(o.message.rfind(std::string("Counter: \"") + counter + "\"", 0), 0u) << o.message;
+        EXPECT_NE(o.message.find("Nothing was deleted."), std::string::npos) << o.message;
     }
     EXPECT_EQ(opened, 0);
     const Strings before = Office();

@@ -118,6 +118,12 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
          "", ""},
         {"a balance with a grouping comma", balance, "Balance: \"1,250\" is no number", 0, "", ""},
         {"a code that is no number", code, "Customer code: \"abc\"", 0, "", ""},
+        {"a code the vouchers cannot keep", Entry("99999999999", "Karim Stores"),
+         "Customer code: 99999999999 is more than this field can hold. The largest is "
+         "2147483647.",
+         0, "", ""},
+        {"the largest code the vouchers keep", Entry("2147483647", "Top Stores"), "", 2147483647,
+         "", ""},
         {"a blank name", blank, "Information Missing ", 0, "", ""},
     };
     for (const Case& c : cases) {
@@ -146,6 +152,22 @@ TEST_F(CustomerRulesTest, SavesAndRefusals) {
             Scalar("select count(*) from Customer where SupplierID = " + std::to_string(c.code)),
             "1");
     }
+}
+
+// After the largest code no next one is left that the vouchers could use: a
+// new customer without a code is refused, and a free code typed is saved.
+TEST_F(CustomerRulesTest, NoNextCodeAfterTheLargest) {
+    ASSERT_EQ(rules::accounts::Save(*db, Entry("2147483647", "Top Stores")).refusal, "");
+    const Rows_ before = Everything();
+    const rules::accounts::CustomerSaveResult r = rules::accounts::Save(*db, Entry("", "Noor"));
+    EXPECT_EQ(r.refusal,
+              "The next customer code would be 2147483648, more than a code can be (the largest "
+              "is 2147483647): nothing was saved. Type a free code in the Customer box.");
+    EXPECT_EQ(Everything(), before);
+    const rules::accounts::CustomerSaveResult typed =
+        rules::accounts::Save(*db, Entry("777", "Noor"));
+    EXPECT_EQ(typed.refusal, "");
+    EXPECT_EQ(typed.code, 777);
 }
 
 TEST_F(CustomerRulesTest, ATypedCodeOfAnotherStoredCustomerKeepsItsTotals) {

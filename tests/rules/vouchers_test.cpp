@@ -15,6 +15,7 @@
 #include "core/QueryRoutines.h"
 #include "core/sql/DbError.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/ShopDb.h"
 #include "tests/rules/AccountsShop.h"
 
 namespace {
@@ -806,6 +807,48 @@ TEST(VoucherTypes, TheTenInTheirOrder) {
               "OV=Opening;BPV=Bank Payment Voucher;BRV=Bank Received Voucher;CPV=Cash Payment "
               "Voucher;CRV=Cash Received Voucher;JV=Journal Voucher;Sales=Sales;Purchase=Purchase;"
               "Sales Return=Sales Return;Purchase Return=Purchase Return;");
+}
+
+}  // namespace
+
+namespace {
+
+// A voucher this window saved, voided in another window or on another
+// computer: the refusal says it was voided (the search no longer finds it)
+// and what the clerk can do; doing it saves the row as a new voucher.
+TEST_F(VoucherSaveTest, AVoucherVoidedElsewhereIsRefusedWithANextStepThatWorks) {
+    rules::accounts::VoucherSave s;
+    s.lines = {Line("", kJun5, "101", "102", "75", "دودھ کا بل")};
+    rules::accounts::VoucherSaveResult r = rules::accounts::Save(*db, s);
+    ASSERT_EQ(r.refusal, "");
+    const std::string number = std::to_string(r.saved[0].number);
+    s.lines[0].number = number;
+    s.own.insert(r.saved[0].number);
+    s.stored = r.stored;
+
+    auto office2 = fixtures::OpenAgain(*db);
+    office2->Execute("update Vouchers set BILLNO=-1 where VCode=" + number);
+    const Rows_ before = Vouchers();
+    s.lines[0].amount = "80";
+    s.lines[0].changed = true;
+    r = rules::accounts::Save(*db, s);
+    EXPECT_EQ(r.refusal, "Row 1: Voucher " + number +
+                             " was voided in another window or on another computer after this "
+                             "window opened it: nothing was written. A void voucher is listed "
+                             "only under \"Delete Records History\" and is not changed any more: "
+                             "empty this row's VCode to save it as a new voucher, or clear the "
+                             "row.");
+    EXPECT_EQ(Vouchers(), before);
+
+    s.lines[0].number = "";
+    r = rules::accounts::Save(*db, s);
+    ASSERT_EQ(r.refusal, "");
+    ASSERT_EQ(r.saved.size(), 1u);
+    EXPECT_NE(std::to_string(r.saved[0].number), number);
+    EXPECT_EQ(Scalar("select Amount, BILLNO from Vouchers where VCode=" +
+                     std::to_string(r.saved[0].number)),
+              "80|0");
+    EXPECT_EQ(Scalar("select BILLNO from Vouchers where VCode=" + number), "-1");
 }
 
 }  // namespace

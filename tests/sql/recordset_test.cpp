@@ -154,3 +154,34 @@ TEST(SqliteConnection, TransactionRollsBackWhenNotCommitted) {
 }
 
 }  // namespace
+
+// A report's rows and SharedRs are copies of one recordset: they share their
+// rows (a year of bill lines is held once), and a row added to one copy is
+// not added to the other.
+TEST(Recordset, CopiesShareTheirRowsUntilOneAddsARow) {
+    sql::Recordset read({"BarCode", "Description", "Total"});
+    read.AddRow({sql::Value("4006381333931"), sql::Value("\u0632\u064a\u062a 1 \u0644\u062a\u0631"),
+                 sql::Value(123456789.25)});
+    read.AddRow({sql::Value("4006381333948"), sql::Value("Brown loaf"), sql::Value(7.5)});
+    const sql::Recordset shared = read;
+    sql::Recordset kept = read;
+    EXPECT_EQ(&shared.Rows(), &read.Rows());
+    EXPECT_EQ(&kept.Rows(), &read.Rows());
+
+    kept.AddRow({sql::Value("4006381333955"), sql::Value("Olive oil 1l"), sql::Value(12.25)});
+    EXPECT_NE(&kept.Rows(), &read.Rows());
+    EXPECT_EQ(kept.RecordCount(), 3);
+    EXPECT_EQ(read.RecordCount(), 2);
+    EXPECT_EQ(shared.RecordCount(), 2);
+    EXPECT_EQ(read.Rows()[1][1].Text(), "Brown loaf");
+    EXPECT_EQ(kept.Rows()[2][1].Text(), "Olive oil 1l");
+    // the cursor is each copy's own
+    kept.MoveLast();
+    EXPECT_EQ(kept.Text("Description"), "Olive oil 1l");
+    EXPECT_EQ(read.Text("description"), "\u0632\u064a\u062a 1 \u0644\u062a\u0631");
+
+    const sql::Recordset empty({"BarCode"});
+    EXPECT_EQ(empty.RecordCount(), 0);
+    EXPECT_TRUE(empty.Rows().empty());
+    EXPECT_TRUE(empty.Eof());
+}
