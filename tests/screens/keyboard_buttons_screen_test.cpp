@@ -252,16 +252,17 @@ void AccessKeysOfEveryPage(const std::string& name, QWidget& window, std::set<st
                     others[letter] = "the tab " + t->tabText(i).toStdString();
         for (const auto& [letter, buttons] : enabled) {
             ui::CommandButton* b = buttons.front();
-            const std::string button = b->objectName().toStdString() + " \"" +
-                                       b->text().toStdString() + "\"";
+            const std::string button =
+                b->objectName().toStdString() + " \"" + b->text().toStdString() + "\"";
             SCOPED_TRACE(button);
-            EXPECT_EQ(buttons.size(), 1u)
-                << "Alt+" << QKeySequence(letter).toString().toStdString() << " is on "
-                << buttons.size() << " buttons";
-            EXPECT_FALSE(others.count(letter)) << "Alt+" << QKeySequence(letter).toString().toStdString()
-                                               << " is " << others[letter] << " too";
-            EXPECT_FALSE(menus.count(letter)) << "Alt+" << QKeySequence(letter).toString().toStdString()
-                                              << " is the menu " << menus[letter] << " too";
+            EXPECT_EQ(buttons.size(), 1u) << "Alt+" << QKeySequence(letter).toString().toStdString()
+                                          << " is on " << buttons.size() << " buttons";
+            EXPECT_FALSE(others.count(letter))
+                << "Alt+" << QKeySequence(letter).toString().toStdString() << " is "
+                << others[letter] << " too";
+            EXPECT_FALSE(menus.count(letter))
+                << "Alt+" << QKeySequence(letter).toString().toStdString() << " is the menu "
+                << menus[letter] << " too";
             if (start && !FocusInside(*start)) ui::GiveFocus(*start);
             Settle();
             const int before = counted.AllPresses();
@@ -278,7 +279,8 @@ void AccessKeysOfEveryPage(const std::string& name, QWidget& window, std::set<st
             ui::TextBox* box = SomeTextBox(window);
             if (!box || !FocusOn(*box)) continue;
             const std::string button = buttons.front()->objectName().toStdString();
-            SCOPED_TRACE(button + " (disabled), the keyboard in " + box->objectName().toStdString());
+            SCOPED_TRACE(button + " (disabled), the keyboard in " +
+                         box->objectName().toStdString());
             const std::string text = box->Text();
             const int before = counted.AllPresses();
             AccessKey(static_cast<Qt::Key>(letter));
@@ -311,7 +313,8 @@ TEST(Buttons, EachAccessKeyPressesItsOneButtonOnEveryPage) {
     for (const char* button :
          {"frmVouchers.cmdSummary", "frmVouchers.btnOK", "frmVouchers.btnClr",
           "frmVouchers.cmdClose", "frmPurchase.btnSave", "frmItemManager.btnNew"})
-        EXPECT_TRUE(pressed.count(button)) << button << " was not pressed by its key; pressed:" << all;
+        EXPECT_TRUE(pressed.count(button))
+            << button << " was not pressed by its key; pressed:" << all;
     std::string none;
     for (const std::string& b : refused) none += " " + b;
     for (const char* button : {"frmPurchase.btnEdit", "frmPurchase.btnDelete"})

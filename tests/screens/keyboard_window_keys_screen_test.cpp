@@ -243,8 +243,8 @@ TEST(WindowKeys, AWindowKeyConfirmsTheCellBeingTypedBeforeItActs) {
                 const QPointer<ui::DataGrid> g(grid);
                 for (const QKeySequence& keys : WindowKeysOf(window)) {
                     if (!alive || !g) return;
-                    const std::string what = name + "." + g->objectName().toStdString() + ", " +
-                                             KeysText(keys);
+                    const std::string what =
+                        name + "." + g->objectName().toStdString() + ", " + KeysText(keys);
                     SCOPED_TRACE(what);
                     BringForward(window);
                     if (!FocusOn(*g) || !EnterGrid(*g, true)) break;
@@ -263,8 +263,7 @@ TEST(WindowKeys, AWindowKeyConfirmsTheCellBeingTypedBeforeItActs) {
                     EXPECT_FALSE(look.seen.typing) << "the action ran with the cell still open";
                     EXPECT_EQ(look.seen.cell, g->CellText(row, col))
                         << "the action saw the cell as it was before the typing";
-                    acted.insert(name + "." + g->objectName().toStdString() + " " +
-                                 KeysText(keys));
+                    acted.insert(name + "." + g->objectName().toStdString() + " " + KeysText(keys));
                     // Back to the window as it was, for the next key.
                     for (QWidget* other : shop.main->ChildWindows())
                         if (other != &window)
@@ -275,9 +274,9 @@ TEST(WindowKeys, AWindowKeyConfirmsTheCellBeingTypedBeforeItActs) {
         });
     std::string all;
     for (const std::string& a : acted) all += " " + a;
-    for (const char* must : {"frmVouchers.Grd F12", "frmVouchers.Grd Ctrl+PgDown",
-                             "frmItemManager.RateGrid F11", "frmItemManager.RateGrid Ctrl+PgUp",
-                             "frmPurchaseOrder.Grid Ctrl+PgDown"})
+    for (const char* must :
+         {"frmVouchers.Grd F12", "frmVouchers.Grd Ctrl+PgDown", "frmItemManager.RateGrid F11",
+          "frmItemManager.RateGrid Ctrl+PgUp", "frmPurchaseOrder.Grid Ctrl+PgDown"})
         EXPECT_TRUE(acted.count(must)) << must << " was not tried; tried:" << all;
     if (qEnvironmentVariableIsSet("BACKOFFICE_WALK_LIST")) std::cout << "acted:" << all << "\n";
     shop.main.reset();
