@@ -178,33 +178,39 @@ void Window::AddLabelKey(Label& label, const QKeySequence& keys, std::string_vie
     QPointer<Label> target(&label);
     AddWindowKey(keys, [this, target] {
         if (!target || !target->isEnabled()) return;
-        // The pages the label is on, innermost first; any other hidden
-        // parent hides the label from the mouse too.
-        std::vector<std::pair<QTabWidget*, QWidget*>> pages;
-        for (QWidget* w = target; w && w != this; w = w->parentWidget()) {
-            QWidget* stack = w->parentWidget();
-            auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-            const int index = tabs ? tabs->indexOf(w) : -1;
-            if (index >= 0) {
-                if (!tabs->isTabEnabled(index) || !tabs->isTabVisible(index)) return;
-                pages.emplace_back(tabs, w);
-            } else if (w->isHidden()) {
-                return;
-            }
-        }
-        QWidget* turned = nullptr;
-        for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-            if (it->first->currentWidget() != it->second) {
-                it->first->setCurrentWidget(it->second);
-                turned = it->second;
-            }
-        if (turned) {
-            QWidget* first = FirstTabStopOf(*turned);
-            if (first) GiveFocus(*first);
-        }
+        // As for the mouse: a label on a page that cannot be shown, or under
+        // another hidden parent, does nothing.
+        if (!BringPageForward(*target, true)) return;
         const std::function<void()> action = target->Click ? target->Click : target->DblClick;
         if (action) action();
     });
+}
+
+bool Window::BringPageForward(QWidget& control, bool keyboardToPage) {
+    // The pages the control is on, innermost first.
+    std::vector<std::pair<QTabWidget*, QWidget*>> pages;
+    for (QWidget* w = &control; w && w != this; w = w->parentWidget()) {
+        QWidget* stack = w->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        const int index = tabs ? tabs->indexOf(w) : -1;
+        if (index >= 0) {
+            if (!tabs->isTabEnabled(index) || !tabs->isTabVisible(index)) return false;
+            pages.emplace_back(tabs, w);
+        } else if (w->isHidden()) {
+            return false;
+        }
+    }
+    const QPointer<QWidget> focus(QApplication::focusWidget());
+    QWidget* turned = nullptr;
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+        if (it->first->currentWidget() != it->second) {
+            it->first->setCurrentWidget(it->second);
+            turned = it->second;
+        }
+    const bool focusLeftBehind = focus && isAncestorOf(focus) && !focus->isVisible();
+    if (turned && (keyboardToPage || focusLeftBehind))
+        if (QWidget* first = FirstTabStopOf(*turned)) GiveFocus(*first);
+    return true;
 }
 
 void Window::FocusFirstBox() {

@@ -76,6 +76,13 @@ class Window : public QWidget {
     // what").
     void AddLabelKey(Label& label, const QKeySequence& keys, std::string_view what);
 
+    // Brings forward the pages the control stands on (a list filled by an
+    // action of another page). The keyboard goes to the first box of the
+    // page brought forward when keyboardToPage, or when the control holding
+    // it was left on a page behind. False when a page of the control cannot
+    // be shown (disabled or hidden tab, hidden parent).
+    bool BringPageForward(QWidget& control, bool keyboardToPage = false);
+
     // Esc presses this button.
     void SetCancelButton(CommandButton* button) { cancel_ = button; }
     CommandButton* CancelButton() const { return cancel_; }
