@@ -158,7 +158,8 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     ChkPu.setText("Pu");
     Ch5.setText("Rs.5");
     GridTotal.SetCaption("Check");
-    btnArt.SetCaption("&Art Code");
+    // Alt+T: Alt+A is the (hidden) Accounts menu's, which still holds it.
+    btnArt.SetCaption("Ar&t Code");
     cmdPriceDup.SetCaption("Price-Duplicates");
     chkDate.setText("Datewise");
     Command3.SetCaption("Command3");

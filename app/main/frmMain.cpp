@@ -198,9 +198,7 @@ void frmMain::BuildMenus() {
         &frmMain::mnuPurchaseSaleFloor_Click);
     top(mnuDamageFloor, "mnuDamageFloor", "Damage Stock Floor", &frmMain::mnuDamageFloor_Click);
 
-    // Hidden, and so without an access key: a hidden menu would still take
-    // Alt+A from the windows' buttons.
-    mnuAccounts = bar->addMenu("Accounts");
+    mnuAccounts = bar->addMenu("&Accounts");
     mnuAccounts->setObjectName("mnuAccounts");
     mnuAccounts->menuAction()->setVisible(false);
     item(mnuAccounts, mnuBranch, "mnuBranch", "Branch", &frmMain::mnuBranch_Click);
