@@ -472,7 +472,13 @@ void frmPurchaseOrder::SupplierID_RowChosen() {
 
 void frmPurchaseOrder::SupplierID_KeyStroke(int& keyCode, int /*shift*/) {
     if (keyCode == ui::kKeyF2) {
-        reference::OpenSupplierEditor(*this);
+        // The supplier list reads itself again when the editor closes.
+        reference::WhenEditorCloses(reference::OpenSupplierEditor(*this), SupplierID,
+                                    [this] {
+                                        const std::string shown = SupplierID.Text();
+                                        adoSupplier.Refresh();
+                                        if (SupplierID.Text() != shown) SupplierID.SetText(shown);
+                                    });
     } else if (keyCode == ui::kKeyF3) {
         adoSupplier.Refresh();
     }
