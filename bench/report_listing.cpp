@@ -79,8 +79,13 @@ struct Side {
 };
 
 // The shell run as a child: the time to the first byte it writes and to its
-// end, and its peak memory.
-Side RunShell(const std::vector<std::string>& args) {
+// end, and its peak memory. The peak is taken by /usr/bin/time, whose own
+// child the shell is: a child forked from this program would count the
+// program's pages it started with (the program holds a report by then).
+Side RunShell(std::vector<std::string> args) {
+    const std::string peakFile =
+        (fs::temp_directory_path() / ("bench_listing_peak_" + std::to_string(getpid()))).string();
+    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
     int out[2];
     if (pipe(out) != 0) return {};
     const auto t0 = std::chrono::steady_clock::now();
@@ -110,7 +115,11 @@ Side RunShell(const std::vector<std::string>& args) {
     rusage ru{};
     wait4(pid, &status, 0, &ru);
     s.all = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    s.added = ru.ru_maxrss;
+    std::ifstream peak(peakFile);  // its last word: a failing run says so first
+    for (std::string word; peak >> word;)
+        if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
+            s.added = std::atoll(word.c_str());
+    fs::remove(peakFile);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::fprintf(stderr, "the shell failed (%d)\n", status);
     return s;
@@ -184,8 +193,9 @@ std::string OfficeFile(const std::string& self) {
     const fs::path dir = fs::path(paths[0]).parent_path();
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind("monthlistings-", 0) == 0 && name.find("-1y.sqlite") != std::string::npos &&
-            name.find(".new") == std::string::npos)
+        const std::string end = "-1y.sqlite";  // not its -wal or -shm file, nor a .new one
+        if (name.rfind("monthlistings-", 0) == 0 && name.size() > end.size() &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0)
             return e.path().string();
     }
     std::fprintf(stderr, "run bench_month_listings once first: it builds the office file\n");

@@ -436,7 +436,13 @@ void frmCustomers::SupplierName_DblClick() {
     ui::BusyCursor busy;
     sql::Recordset rows = Main().Execute(" Select * from Customer order by  SupplierID ");
     Session().SharedRs = rows;
-    if (rows.RecordCount() == 0) return;
+    if (rows.RecordCount() == 0) {
+        Prompt().Message(
+            "The shop has no customer yet: the customer balances have nothing to "
+            "list.",
+            ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
     report::ShowOptions o;
     o.zoom = 95;
     report::ShowReport(Session(), Session().reports->New("PartyBalanceReport"), rows,
