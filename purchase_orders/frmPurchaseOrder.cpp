@@ -473,12 +473,11 @@ void frmPurchaseOrder::SupplierID_RowChosen() {
 void frmPurchaseOrder::SupplierID_KeyStroke(int& keyCode, int /*shift*/) {
     if (keyCode == ui::kKeyF2) {
         // The supplier list reads itself again when the editor closes.
-        reference::WhenEditorCloses(reference::OpenSupplierEditor(*this), SupplierID,
-                                    [this] {
-                                        const std::string shown = SupplierID.Text();
-                                        adoSupplier.Refresh();
-                                        if (SupplierID.Text() != shown) SupplierID.SetText(shown);
-                                    });
+        reference::WhenEditorCloses(reference::OpenSupplierEditor(*this), SupplierID, [this] {
+            const std::string shown = SupplierID.Text();
+            adoSupplier.Refresh();
+            if (SupplierID.Text() != shown) SupplierID.SetText(shown);
+        });
     } else if (keyCode == ui::kKeyF3) {
         adoSupplier.Refresh();
     }

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "items/ItemsRegistration.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "items/ItemsRegistration.h"
 #include "items/frmItemManager.h"
 #include "reference/LookupKeys.h"
 #include "screens/DemoScreen.h"
@@ -170,7 +170,8 @@ TEST(KeyboardItemScreen, TheRateListComesForwardWhenFilled) {
     w->BarCode.SetText(barcode);
     const auto listed = [w, &barcode] {
         for (int r = 0; r < w->ChangeItem.Rows(); ++r)
-            if (sql::TrimBlanksAndTabs(w->ChangeItem.CellText(r, "BarCode")) == barcode) return true;
+            if (sql::TrimBlanksAndTabs(w->ChangeItem.CellText(r, "BarCode")) == barcode)
+                return true;
         return false;
     };
     struct Case {
