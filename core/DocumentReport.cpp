@@ -16,8 +16,7 @@ void PoReport(report::Design& d) {
     using namespace report;
     TextObject number;
     number.name = "PoNo";
-    number.place = Place::ReportHeader;
-    number.prefix = "Order No. ";
+    number.place = Place::ReportHeader;  // "Order No. 17", "Document No. 7000001"
     TextObject errors;
     errors.name = "Errors";
     errors.place = Place::ReportFooter;

@@ -163,10 +163,12 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     // The list shows the value the edit replaces; another computer's change
     // since the list was read is not written over unseen.
     if (!sql::ShownAs(old.Field("Shown"), CellText(row, col)))
-        throw std::runtime_error("Item " + barcode +
-                                 " was changed on another computer after this list was read: its " +
-                                 ColumnCaption(col) + " is now " + old.Text("Shown") +
-                                 ". Nothing was written: read the list again.");
+        throw std::runtime_error(
+            "Item " + barcode +
+            " was changed in another window or on another computer after this list "
+            "was read: its " +
+            ColumnCaption(col) + " is now " + old.Text("Shown") +
+            ". Nothing was written: read the list again.");
     const std::string oldDescription = old.Text("Description");
     const double oldCost = old.Number("COST"), oldPrice = old.Number("Price");
     c->Execute("update ITEMS set " + std::string(e->column) + "=" + value + ", ItemDate=" + today +

@@ -41,6 +41,12 @@ std::shared_ptr<report::Design> DesignOf(Session& s, const ReportRun& run) {
 }
 
 bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design) {
+    // A sheet of headings and 0.00 totals looks like a report of nothing
+    // sold or bought; say instead what was asked and why nothing came.
+    if (!run.empty.empty() && s.SharedRs.RecordCount() == 0) {
+        Tell(s, run.empty);
+        return false;
+    }
     report::ShowOptions options;
     options.zoom = run.zoom;
     options.suppress = run.hidden;

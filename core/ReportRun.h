@@ -30,6 +30,10 @@ struct ReportRun {
     // A line above everything on the sheet, for this run only (a report over
     // the posted bills read while another computer was posting says so).
     std::string notice;
+    // What the operator is told instead of a sheet without a line: what the
+    // run listed and why nothing came of it. Left empty, such a sheet is
+    // shown (its headings and the design's own empty text).
+    std::string empty;
 };
 
 // Runs `read`, the reading of a run's rows, and returns the line its sheet
@@ -39,7 +43,9 @@ using ReadingWatch = std::function<std::string(const std::function<void()>& read
 // Shows the run through the report window (the report-showing sequence):
 // a new instance of the design with its saved data discarded, SqlText :=
 // the query, the rows into SharedRs, the texts, the report window in front.
-// Returns whether it was shown; a failure has been told.
+// Returns whether it was shown; a failure has been told. No row and a run
+// that says what its emptiness means (ReportRun::empty): no sheet, the
+// operator is told that.
 bool RunReport(Session& s, const ReportRun& run);
 
 // The same, its query read under `watch`: the line the watch returns goes

@@ -64,8 +64,9 @@ constexpr std::pair<const char*, const char*> kCustomerColumns[] = {
 frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
     : EditorWindow(session, parent), list_(AdoSupplier) {
     setObjectName(QStringLiteral("frmCustomers"));
-    // Shown only as the title of its "Information Missing " message.
-    SetCaption("adoPartyTypes");
+    // Named in the Window menu and on its messages as the operator knows
+    // it, apart from the supplier editor.
+    SetCaption("Customers");
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     SupplierName.setFont(ArabicCapableFont(SupplierName.font(), "Jameel Noori Nastaleeq"));
     SupplierGrid.setFont(ArabicCapableFont(SupplierGrid.font()));
@@ -435,7 +436,13 @@ void frmCustomers::SupplierName_DblClick() {
     ui::BusyCursor busy;
     sql::Recordset rows = Main().Execute(" Select * from Customer order by  SupplierID ");
     Session().SharedRs = rows;
-    if (rows.RecordCount() == 0) return;
+    if (rows.RecordCount() == 0) {
+        Prompt().Message(
+            "The shop has no customer yet: the customer balances have nothing to "
+            "list.",
+            ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
     report::ShowOptions o;
     o.zoom = 95;
     report::ShowReport(Session(), Session().reports->New("PartyBalanceReport"), rows,

@@ -833,6 +833,10 @@ rules::accounts::ReportSelection frmVouchers::Selection() const {
 }
 
 void frmVouchers::ShowSummary(const rules::accounts::AccountReport& r, const char* design) {
+    if (r.rows.RecordCount() == 0) {
+        Prompt().Message(r.empty, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
     report::ShowReport(Session(), Session().reports->New(design), r.rows,
                        {{"ShopName", Session().ShopName}, {"Title", r.title}});
 }
@@ -870,6 +874,10 @@ void frmVouchers::PrintR_Click() {
     ui::BusyCursor busy;
     const rules::accounts::PartyLedger l =
         rules::accounts::PartyLedgerRows(core::MainConnectionOf(Session()), s);
+    if (!l.refusal.empty()) {
+        Prompt().Message(l.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
     auto design = Session().reports->New("VoucherRpt");
     report::TextValues texts = {{"ShopName", Session().ShopName},
                                 {"PartyCode", dbParty.Text()},
@@ -890,7 +898,13 @@ void frmVouchers::Profit_Click() {
     ui::BusyCursor busy;
     const rules::accounts::AccountReport r =
         rules::accounts::ProfitExpenseSummary(core::MainConnectionOf(Session()), s);
+    if (!r.refusal.empty())
+        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (!r.run) return;
+    if (r.rows.RecordCount() == 0) {
+        Prompt().Message(r.empty, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
     report::TextValues texts = {{"ShopName", Session().ShopName}, {"Title", r.title}};
     if (s.withDate) texts.push_back({"DateRange", rules::accounts::ProfitExpenseDates(s)});
     report::ShowReport(Session(), Session().reports->New("ExpenseSumRpt"), r.rows, texts);

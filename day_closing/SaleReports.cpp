@@ -174,9 +174,15 @@ void FrmDailyReport::ShowDayWiseSaleCrossReport() {
 }
 
 void FrmDailyReport::BtnPrint_Click() {
-    if (sql::TrimBlanksAndTabs(ReportList->Text()).empty()) return;
-    // A text that names no row of the list has no condition: nothing starts.
-    switch (static_cast<int>(ReportList->ValueNumber("Condition"))) {
+    // No report chosen, or a text that names no row of the list: say so.
+    const int code = sql::TrimBlanksAndTabs(ReportList->Text()).empty()
+                         ? 0
+                         : static_cast<int>(ReportList->ValueNumber("Condition"));
+    if (const std::string why = rules::day_closing::ReportChoiceRefusal(code); !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
+    switch (code) {
         case rules::day_closing::kSaleReport:
             ShowSaleReport();
             break;

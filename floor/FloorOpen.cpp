@@ -303,7 +303,11 @@ void frmFloorSale::btnDelete_Click() {
 
 void frmFloorSale::BtnPrint_Click() {
     auto& s = Session();
-    if (PoNo.Text().empty()) return;
+    if (sql::TrimWhite(PoNo.Text()).empty()) {
+        Prompt().Message("No document is chosen: open one in \"Po .NO.\" first.", ui::Buttons::Ok,
+                         ui::Icon::Exclamation, Caption());
+        return;
+    }
     cmdCheck_Click();
     const std::string n = Whole(sql::LeadingNumber(PoNo.Text()));
     try {
@@ -311,8 +315,15 @@ void frmFloorSale::BtnPrint_Click() {
         // The lines' totals as the window works them out.
         s.SharedRs = rules::documents::WithLineTotals(
             core::MainConnectionOf(s).Execute(PrintQuery(docType_, n)));
-        // Nothing printable: the print stops without a word, as it always has.
-        if (s.SharedRs.Eof()) return;
+        // Nothing printable: say so, rather than leave the operator waiting
+        // for a sheet that never comes.
+        if (s.SharedRs.Eof()) {
+            Prompt().Message("Document " + n +
+                                 " has nothing to print: it has no line with both a cost and "
+                                 "a quantity.",
+                             ui::Buttons::Ok, ui::Icon::Information, Caption());
+            return;
+        }
         if (!s.reports) throw std::runtime_error("The report designs are not loaded.");
         auto design = s.reports->New("PoReport");
         report::ShowOptions options;
@@ -321,6 +332,8 @@ void frmFloorSale::BtnPrint_Click() {
                                     {"ShopAddress", s.ShopAddress},
                                     {"ShopPhone", s.ShopPhone},
                                     {"Title", PrintedTitle(docType_)},
+                                    // the number the window's "Po .NO." box shows
+                                    {"PoNo", "Document No. " + n},
                                     {"Errors", sql::TrimWhite(txtError.Text())}};
         // The document's date, discount and net as saved under its lines.
         if (const auto saved =

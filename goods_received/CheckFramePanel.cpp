@@ -3,6 +3,7 @@
 #include <QGridLayout>
 
 #include "core/Connections.h"
+#include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/SessionWindow.h"
 #include "core/ShowReport.h"
@@ -97,6 +98,13 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     });
     if (!ran || r.state != rules::goods_received::ReconcileOutcome::State::Done) return;
     s.SharedRs = r.rows;
+    if (r.rows.RecordCount() == 0) {
+        window_.Prompt().Message("No goods-received note and no accounts entry from " +
+                                     core::FormatDate(from, 1) + " to " + core::FormatDate(to, 1) +
+                                     ": the list has nothing to show.",
+                                 ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
     if (!s.reports) return;
     report::ShowOptions o;
     o.bringToFront = false;

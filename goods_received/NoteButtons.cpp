@@ -414,8 +414,10 @@ void frmPurchase::btnEdit_Click() {
             ShowNote(*note);
             SetOwnNote(N, rules::goods_received::NoteHold::Opened, note->header.stored);
             KeepLines();
-            reloaded = Word(true) + " " + N +
-                       " was changed on another computer and is shown as stored now.\n";
+            reloaded =
+                Word(true) + " " + N +
+                " was changed in another window or on another computer and is shown as stored "
+                "now.\n";
             done = rules::goods_received::SetAsideNote(core::MainConnectionOf(s), type_, n,
                                                        rules::goods_received::doctype::kSetAside,
                                                        StoredNoteShown(N));

@@ -90,11 +90,17 @@ void frmItemManager::BillQuery_KeyUp(int& keyCode, int) {
     }
 }
 
-void frmItemManager::ShowItemReport(const std::string& sqlText) {
-    ui::BusyCursor busy;
+void frmItemManager::ShowItemReport(const std::string& sqlText, const std::string& empty) {
     core::Session& s = Session();
-    s.SharedRs = Main().Execute(sqlText);
-    if (s.SharedRs.Eof()) return;
+    {
+        ui::BusyCursor busy;
+        s.SharedRs = Main().Execute(sqlText);
+    }
+    if (s.SharedRs.Eof()) {
+        Prompt().Message(empty, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
+    ui::BusyCursor busy;
     report::ShowOptions o;
     o.zoom = 95;
     report::ShowReport(s, s.reports->New("ItemReports"), s.SharedRs,
@@ -111,18 +117,23 @@ void frmItemManager::Cost_DblClick() {
     ShowItemReport(
         " SELECT     *  FROM         ItemView  WHERE     (BARCODE NOT IN                        "
         "    (SELECT     barcode                               FROM         PoDetail     WHERE "
-        "    types = 1)) Order by Description ");
+        "    types = 1)) Order by Description ",
+        "Every item is on some purchase-order line: the list of items never ordered has "
+        "nothing to list.");
 }
 
 void frmItemManager::NetCost_DblClick() {
     // The items on no goods-received line.
     ShowItemReport(
         " SELECT     *  FROM         ItemView  WHERE     (BARCODE NOT IN   (SELECT     barcode  "
-        "FROM   PurchaseDetail WHERE   types = 1)) Order by Description ");
+        "FROM   PurchaseDetail WHERE   types = 1)) Order by Description ",
+        "Every item is on some goods-received line: the list of items never received has "
+        "nothing to list.");
 }
 
 void frmItemManager::UAN_DblClick() {
-    ShowItemReport(" Select * from ItemView order by Description ");
+    ShowItemReport(" Select * from ItemView order by Description ",
+                   "The shop has no item yet: the item list has nothing to list.");
 }
 
 void frmItemManager::DuplicateUanList() {

@@ -298,6 +298,14 @@ void frmItemManager::btnSave_Click() {
         // A series never replaces an item: it numbers every item afresh.
         if (run.last <= 1 && !MayReplaceTyped(record)) return;
         saved = rules::items::Save(Main(), record, run);
+    } catch (const rules::records::RecordChanged& e) {
+        // An item deleted meanwhile is compared with no more: the next save
+        // stores what the editor shows anew, as the message says.
+        if (e.deleted) loaded_ = {};
+        busy.Release();
+        Prompt().Message(std::string("The item was not saved:\n") + e.what(), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
     } catch (const std::exception& e) {
         busy.Release();
         Prompt().Message(std::string("The item was not saved:\n") + e.what(), ui::Buttons::Ok,

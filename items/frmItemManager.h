@@ -262,7 +262,8 @@ class frmItemManager : public core::SessionWindow {
     void NetCost_DblClick();
     void UAN_DblClick();
     // The items of a query as the item report; nothing when no item qualifies.
-    void ShowItemReport(const std::string& sqlText);
+    // empty: what the operator is told when the query lists no item.
+    void ShowItemReport(const std::string& sqlText, const std::string& empty);
     void DuplicateUanList();
 
     // ---- rate list and bulk-change grid (RateList.cpp) ----

@@ -15,9 +15,15 @@
 namespace purchase_orders {
 
 void frmPurchaseOrder::btnPartyPurchase_Click() {
-    // A blank supplier box runs nothing and says nothing.
+    // A blank supplier box runs nothing; the operator is told what to choose.
     const std::string supplier = sql::TrimBlanks(SupplierID.Text());
-    if (supplier.empty()) return;
+    if (supplier.empty()) {
+        Prompt().Message(
+            "Choose a supplier first: \"::\" compares one supplier's notes with "
+            "the bills its accounts hold.",
+            ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
     auto& s = Session();
     try {
         ui::BusyCursor busy;
@@ -29,6 +35,13 @@ void frmPurchaseOrder::btnPartyPurchase_Click() {
             });
         if (!ran || r.state != rules::stock::PartyBillsOutcome::State::Done) return;
         s.SharedRs = r.rows;
+        if (r.rows.RecordCount() == 0) {
+            Prompt().Message(supplier +
+                                 " has no goods-received note and no bill in the accounts: the "
+                                 "comparison has nothing to list.",
+                             ui::Buttons::Ok, ui::Icon::Information, Caption());
+            return;
+        }
         if (!s.reports) return;
         // The report window gets the comparison where it is: it is not
         // brought forward, and the operator stays on the order.

@@ -59,7 +59,7 @@ void frmPurchaseOrder::BtnPrint_Click() {
     report::TextValues texts = {{"ShopName", s.ShopName},
                                 {"ShopAddress", s.ShopAddress},
                                 {"ShopPhone", s.ShopPhone},
-                                {"PoNo", printed},
+                                {"PoNo", "Order No. " + printed},
                                 {"Errors", sql::TrimWhite(txtError.Text())}};
     // The order's date, discount and net as saved under its lines.
     if (const auto saved = core::OrderTotals(core::MainConnectionOf(s), docType_,

@@ -207,7 +207,10 @@ void frmPurchaseOrder::dbStock_RowChosen() {
         case rules::orders::kMinusStock:
             btnMinusStock_Click();
             break;
-        default:  // a blank row, "All Items"
+        case rules::orders::kAllItemsStock:
+            RunStockList(rules::orders::kAllItemsStock);  // says what to choose instead
+            break;
+        default:  // the blank row
             break;
     }
 }
@@ -326,7 +329,10 @@ void frmPurchaseOrder::ShowBillProfitReport(short code) {
     }
 }
 
-void frmPurchaseOrder::btnMinusProfit_Click() {}
+void frmPurchaseOrder::btnMinusProfit_Click() {
+    Prompt().Message(rules::orders::kMinusProfitNote, ui::Buttons::Ok, ui::Icon::Information,
+                     Caption());
+}
 
 void frmPurchaseOrder::btnDepartmentProfit_Click() {
     ShowAnalysis(rules::orders::DepartmentProfitReport(SaleStockOnWindow()));
@@ -336,8 +342,7 @@ void frmPurchaseOrder::btnDepartmentProfit_Click() {
 
 void frmPurchaseOrder::RunStockList(int code) {
     auto& s = Session();
-    const rules::orders::StockListPlan plan =
-        rules::orders::PlanStockList(code, SaleStockOnWindow());
+    rules::orders::StockListPlan plan = rules::orders::PlanStockList(code, SaleStockOnWindow());
     if (plan.nothing) return;
     if (!plan.refusal.empty()) {
         Prompt().Message(plan.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
@@ -349,6 +354,7 @@ void frmPurchaseOrder::RunStockList(int code) {
     ui::BusyCursor busy;
     sql::Connection& c = core::MainConnectionOf(s);
     try {
+        rules::orders::NameDepartments(c, plan);
         rules::orders::RefreshPurchaseSaleQty(c, plan.refresh);
         if (plan.fillsEntryGrid) {
             sql::Recordset items = c.Execute(plan.items);
@@ -362,7 +368,7 @@ void frmPurchaseOrder::RunStockList(int code) {
                          ui::Icon::Critical, Caption());
         return;
     }
-    if (s.SharedRs.Eof()) return;
+    // No item: RunReport says what the list listed instead of a sheet.
     core::RunReport(
         s, rules::orders::StockListReport(plan, s.ShopName, rules::orders::UnpostedSalesNote(c)),
         s.SharedRs);

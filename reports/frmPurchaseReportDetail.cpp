@@ -333,8 +333,13 @@ int frmPurchaseReportDetail::ChosenCode() const {
 }
 
 void frmPurchaseReportDetail::cmdPrint_Click() {
-    if (Session().UserAdmin != 1) return;
-    switch (ChosenCode()) {
+    const int code = ChosenCode();
+    if (const std::string why = rules::reports::PrintChoiceRefusal(code, Session().UserAdmin == 1);
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
+    }
+    switch (code) {
         case rules::reports::kDailyGrnList:
             ShowDailyGrnList();
             break;
@@ -362,7 +367,7 @@ void frmPurchaseReportDetail::cmdPrint_Click() {
         case rules::reports::kDepartmentProfit:
             ShowDepartmentProfit();
             break;
-        default:  // 8, the GRN difference, prints nothing; no row, nothing
+        default:  // refused above
             break;
     }
 }

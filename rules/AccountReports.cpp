@@ -122,6 +122,10 @@ AccountReport Summary(sql::Connection& c, const ReportSelection& s, bool older) 
                   " Where Area=" + sql::QuoteN(a));
     }
     r.rows = c.Execute("Select * from balance2 order by Area,Account,Acode");
+    r.empty = "No account of \"" + TrimBlanksAndTabs(r.title) + "\"" +
+              (s.allAccounts ? std::string() : " for the chosen party") +
+              " has a balance (its debit equals its credit, or it stands in no voucher): the "
+              "summary has nothing to list.";
     return r;
 }
 
@@ -163,6 +167,10 @@ AccountReport OlderTrialSummary(sql::Connection& c, const ReportSelection& s) {
 
 PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s) {
     PartyLedger l;
+    if (TrimBlanksAndTabs(s.partyCode).empty()) {
+        l.refusal = "Choose a party in \"Party Accounts\": the ledger lists one party's vouchers.";
+        return l;
+    }
     const std::string code = std::to_string(CodeOf(s.partyCode));
     std::string types;
     if (const ReportOption* o = FindReportOption(s.option);
@@ -218,12 +226,20 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s) {
 
 AccountReport ProfitExpenseSummary(sql::Connection& c, const ReportSelection& s) {
     AccountReport r;
-    if (TrimBlanksAndTabs(s.option).empty()) return r;
     const ReportOption* o = FindReportOption(s.option);
-    if (!o) return r;
+    if (TrimBlanksAndTabs(s.option).empty() || !o) {
+        r.refusal =
+            "Choose a report in \"Options\": the profit and expense summary has nothing to "
+            "list without one.";
+        return r;
+    }
     r.run = true;
     r.title = o->summry;
     const std::string area = " and Area in (" + sql::QuoteN(s.area) + ")";
+    r.empty = "No account of the area \"" + TrimBlanksAndTabs(s.area) + "\" stands in a voucher" +
+              (s.withDate ? " from " + ProfitExpenseDates(s) : std::string()) +
+              ": the profit and expense summary has nothing to list." +
+              (TrimBlanksAndTabs(s.area).empty() ? " Choose the area in \"Area\"." : "");
     const std::string dates = DateRange("vdates", s);
 
     core::PrivateTable work(c, "balance2");

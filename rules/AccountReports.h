@@ -59,6 +59,7 @@ struct AccountReport {
     std::string refusal;  // why not, when a box left empty leaves nothing to list
     std::string title;
     sql::Recordset rows;
+    std::string empty;  // what is told, instead of a sheet, when rows has none
 };
 
 // The trial summary: every party of the chosen areas (and party) gets its
@@ -83,6 +84,7 @@ AccountReport OlderTrialSummary(sql::Connection& c, const ReportSelection& s);
 // (debit minus credit of the live vouchers before the From date). A party
 // without a voucher row gets the one row "Previous Balance".
 struct PartyLedger {
+    std::string refusal;  // no party chosen: nothing was read
     double openingBalance = 0;
     int voucherRows = 0;
     sql::Recordset rows;

@@ -292,7 +292,8 @@ BuiltReport ReportOfCode(int code, const BillReportBoxes& boxes, const std::stri
         return SaleSummary(code, boxes, shopName);
     if (code == kPurchaseSummary || code == kPurchaseReturnSummary)
         return PurchaseSummary(code, boxes);
-    return {};
+    return RefusedReport(
+        "Choose a report in \"PrintType\": Print has nothing to print without one.");
 }
 
 std::string ItemsOfDepartmentQuery(bool allDepartments, const std::string& departmentText,

@@ -85,7 +85,8 @@ BuiltReport BillListing(int code, const BillReportBoxes& boxes);
 BuiltReport SaleSummary(int code, const BillReportBoxes& boxes, const std::string& shopName);
 // Codes 6 and 7: the items bought or returned to suppliers (TransDetail).
 BuiltReport PurchaseSummary(int code, const BillReportBoxes& boxes);
-// The print dispatcher: the report of a code of the report list.
+// The print dispatcher: the report of a code of the report list; no code
+// (the list left blank) is refused, naming the list.
 BuiltReport ReportOfCode(int code, const BillReportBoxes& boxes, const std::string& shopName);
 
 // The title of listings 3 and 4, of the bills cleared at the counters (the

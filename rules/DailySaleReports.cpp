@@ -250,6 +250,11 @@ void ReadSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes&
 
 }  // namespace
 
+std::string ReportChoiceRefusal(int code) {
+    if (code == kSaleReport || code == kDayWiseSaleCrossReport || code == kBlankReport) return {};
+    return "Choose a report in \"Reports List\": Print has nothing to print without one.";
+}
+
 SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes) {
     SaleSheet out;
     out.refusal = RefusalOfDates(boxes);

@@ -99,5 +99,8 @@ DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBo
 
 // The conditions of the window's report list.
 enum ReportListCode { kSaleReport = 1, kDayWiseSaleCrossReport = 2, kBlankReport = 3 };
+// Why Print prints nothing for the list's code (none chosen, or a text that
+// names no row); "" for a report of the list.
+std::string ReportChoiceRefusal(int code);
 
 }  // namespace rules::day_closing

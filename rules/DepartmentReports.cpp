@@ -263,24 +263,51 @@ void SetDateRange(core::ReportRun& run, const DepartmentBoxes& b) {
 }
 
 // The sheet's note on where its opening stock comes from, true of the
-// departments it lists: last month's closing value where one replaced the
-// opening documents, the period's opening documents elsewhere; none (the
-// design's own) when every department's opening is last month's closing.
-std::string OpeningNote(sql::Connection& main, const std::set<std::string>& fromClosing) {
-    std::vector<std::string> closing;
-    size_t listed = 0;
+// lines it prints (each a department group, or a department under its own
+// name): last month's closing value where one replaced the opening
+// documents, the period's opening documents elsewhere; none (the design's
+// own) when every line's opening is last month's closing. A line whose
+// departments differ names those that took last month's closing.
+// fromClosing: the departments (by number) whose opening is last month's
+// closing. Read after the group names are set.
+std::string OpeningNote(sql::Connection& main, const std::set<long long>& fromClosing) {
+    struct Line {
+        std::vector<std::string> closing;  // its departments opened from last month's closing
+        size_t departments = 0;
+    };
+    std::map<std::string, Line> lines;
+    std::vector<std::string> order;
     sql::Recordset rs = main.Execute(
-        "Select DepartmentName from DepartmentNetPurchaseSale order by DepartmentName");
+        "Select n.DepartmentID, n.DepartmentName as Line, d.DepartmentName from "
+        "DepartmentNetPurchaseSale n left join Department d on d.DepartmentID = n.DepartmentID "
+        "order by n.Types, n.DepartmentName, d.DepartmentName");
     for (; !rs.Eof(); rs.MoveNext()) {
-        ++listed;
-        const std::string name = sql::TrimBlanks(rs.Text("DepartmentName"));
-        if (fromClosing.count(name)) closing.push_back(name);
+        std::string name = sql::TrimBlanks(rs.Text("Line"));
+        if (name.empty()) name = "(no group name)";
+        auto [it, fresh] = lines.try_emplace(name);
+        if (fresh) order.push_back(name);
+        ++it->second.departments;
+        if (fromClosing.count(IdOf(rs, "DepartmentID")))
+            it->second.closing.push_back(sql::TrimBlanks(rs.Text("DepartmentName")));
     }
-    if (listed > 0 && closing.size() == listed) return {};
-    if (closing.empty())
-        return "Opening is the period's opening stock documents; closing stock counts negative.";
     std::string names;
-    for (const std::string& n : closing) names += (names.empty() ? "" : ", ") + n;
+    size_t whole = 0;
+    for (const std::string& name : order) {
+        const Line& l = lines[name];
+        if (l.closing.empty()) continue;
+        std::string one = name;
+        if (l.closing.size() == l.departments) {
+            ++whole;
+        } else {
+            std::string some;
+            for (const std::string& d : l.closing) some += (some.empty() ? "" : ", ") + d;
+            one += " (its department" + std::string(l.closing.size() > 1 ? "s " : " ") + some + ")";
+        }
+        names += (names.empty() ? "" : "; ") + one;
+    }
+    if (!order.empty() && whole == order.size()) return {};
+    if (names.empty())
+        return "Opening is the period's opening stock documents; closing stock counts negative.";
     return "Opening is last month's closing stock for " + names +
            ", the period's opening stock documents for the others; closing stock counts "
            "negative.";
@@ -357,6 +384,11 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
     DepartmentReport out;
     out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
+    if (b.dashDepartments &&
+        main.Execute("Select DepartmentID from Department where departmentname like '-%'").Eof()) {
+        out.refusal = kNoDashDepartment;
+        return out;
+    }
 
     sql::Transaction tx(main);
     main.Execute(" Delete from DepartmentNetPurchaseSale ");
@@ -376,7 +408,7 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
     FillDocuments(main, 4, f, {"CreditSale", "Opening"}, true);
     // A closing value of the month before the period replaces the opening
     // documents.
-    std::set<std::string> openedFromClosing;
+    std::set<long long> openedFromClosing;
     {
         sql::Recordset rs = main.Execute(
             " SELECT     MonthClosing, Departmentid, DepartmentName, Amount as TotalAmount FROM  "
@@ -386,7 +418,7 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
         for (; !rs.Eof(); rs.MoveNext()) {
             SetByName(main, {"CreditSale", "Opening"}, NumberOf(rs, "TotalAmount"),
                       rs.Text("DepartmentName"));
-            openedFromClosing.insert(sql::TrimBlanks(rs.Text("DepartmentName")));
+            openedFromClosing.insert(IdOf(rs, "Departmentid"));
         }
     }
     FillDocuments(main, 5, f, {"ReturnSale", "Closing"}, false);
@@ -423,7 +455,6 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
         }
     }
     Prune(main);
-    const std::string stockNote = OpeningNote(main, openedFromClosing);
     CostOfGoods(main, f);
     {
         sql::Recordset rs = main.Execute(
@@ -445,6 +476,7 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
     }
     SheetMargins(main, f);
     GroupNames(main, f);
+    const std::string stockNote = OpeningNote(main, openedFromClosing);
     out.rows = GroupLines(main);
     // The margins to write back: each department's own percentage, for the
     // rows whose (group) name ends with "-". Only the departments of the
@@ -461,6 +493,13 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
     tx.Commit();
     out.run = SheetRun("The department wise purchase and sale report", kPurchaseSaleTitle, b,
                        !b.allItems, stockNote);
+    out.run.empty =
+        std::string("No department ") +
+        (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
+        "had goods received, opening or closing stock or sales " +
+        (b.allDates ? std::string("up to today")
+                    : "from " + core::FormatDate(b.from, 1) + " to " + core::FormatDate(b.to, 1)) +
+        ": the department wise purchase and sale report has no line.";
     out.run.query = saleQuery;  // left in SqlText
     return out;
 }

@@ -73,6 +73,13 @@ struct MarginWrite {
 
 // A report built and read: the run to show (design, texts, hidden objects,
 // the query left in SqlText) with its rows, or the refusal that stops it.
+// Report 3 with the untitled tick beside the department list's "All" on,
+// in a shop without such a department.
+inline constexpr const char* kNoDashDepartment =
+    "No department's name starts with \"-\": untick the box beside \"All\" of \"Dept ID\" to "
+    "list every department (ticked, the sheet lists only the departments whose name starts "
+    "with \"-\").";
+
 struct DepartmentReport {
     core::ReportRun run;
     sql::Recordset rows;

@@ -334,7 +334,7 @@ ItemSaveResult Save(sql::Connection& c, const ItemRecord& item, const ItemSaveRu
 
 rules::records::Snapshot StoredItem(long long barcode) {
     std::vector<std::string> book(std::begin(kItemBookColumns), std::end(kItemBookColumns));
-    return rules::records::Snapshot(
+    rules::records::Snapshot s(
         "Item " + std::to_string(barcode),
         {"select PurchaseQty, SaleQty, Less, Percents, DisRange, Row, iDiscount, wOpeningQty, "
          "wCurrentQty, wDamage, wBalance, wCtn, Ctn, NetCost, Packing, CRate, ItemCode, BARCODE, "
@@ -343,6 +343,10 @@ rules::records::Snapshot StoredItem(long long barcode) {
          "ITEMS where BARCODE=" +
          std::to_string(barcode)},
         std::move(book));
+    s.SetNextSteps("Pick it from the item list again to see it as stored, then change it there.",
+                   "Save again to store what this window shows as that item anew, or press New "
+                   "to drop it.");
+    return s;
 }
 
 }  // namespace rules::items

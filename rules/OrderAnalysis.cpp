@@ -69,6 +69,24 @@ std::string DateCondition(const SaleStockBoxes& b) {
     return " and sDate between '" + Day(b.from) + "' and '" + Day(b.to) + "'";
 }
 
+// A stock list's heading for its departments: their numbers and names
+// ("Departments: 3 Grocery, 5 Dairy"), the numbers alone before the names
+// are read.
+std::string DepartmentsText(const std::string& numbers, const std::vector<std::string>& names) {
+    std::string listed;
+    if (names.empty()) {
+        listed = numbers;
+    } else {
+        for (const std::string& n : names) listed += (listed.empty() ? "" : ", ") + n;
+    }
+    const bool one = names.size() == 1 || (names.empty() && numbers.find(',') == std::string::npos);
+    return (one ? "Department " : "Departments ") + listed;
+}
+
+std::string StockEmptyNote(const std::string& heading, const std::string& list) {
+    return heading + " has no item: the " + list + " stock list has nothing to list.";
+}
+
 std::string MarginDepartmentCondition(const DepartmentList& list) {
     return list.Empty() ? std::string() : " and Departmentid in (" + list.sql + ") ";
 }
@@ -188,7 +206,7 @@ OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b
 BuiltAnalysis SaleBillsByDepartment(int code, const SaleStockBoxes& b) {
     if (code != kSaleDepartmentItemWise && code != kSaleBillWiseDepartment) return {};
     const DepartmentList list = ReadDepartments(b.departmentList);
-    if (list.Empty() && list.refusal.empty()) return Refused(kPrinterError);
+    if (list.Empty() && list.refusal.empty()) return Refused(kChooseDepartments);
     if (!list.refusal.empty()) return Refused(list.refusal);
     BuiltAnalysis out;
     core::ReportRun& run = out.run;
@@ -296,7 +314,9 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
         case kPoStock: {
             const std::string typed = sql::TrimWhite(b.poNo);
             if (typed.empty()) {
-                p.nothing = true;
+                p.refusal =
+                    "Choose an order in \"Po No\" first: the Po Item stock list lists the items "
+                    "on the order's lines.";
                 return p;
             }
             if (!core::IsNumberText(typed)) {
@@ -311,14 +331,22 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
                 "PoDetail where types=1 and pono=" +
                 n + ") order by Row ";
             p.heading = supplier + "  " + n;
+            p.empty = "Order " + n +
+                      " has no line: the Po Item stock list has no item to list. Save the "
+                      "order's lines first, or choose another order in \"Po No\".";
             return p;
         }
         case kPartyStock: {
-            if (sql::TrimWhite(b.departmentText).empty()) {
-                p.nothing = true;
+            // The department is the combo's; without one, the one number in
+            // "Departments" (the window's department pick).
+            std::string d = sql::TrimWhite(b.departmentId);
+            if (sql::TrimWhite(b.departmentText).empty()) d = sql::TrimWhite(b.departmentList);
+            if (d.empty()) {
+                p.refusal =
+                    "Put one department's number in \"Departments\" (double-click it in the "
+                    "department list): the Party stock list lists one department's items.";
                 return p;
             }
-            const std::string d = sql::TrimWhite(b.departmentId);
             if (!core::IsNumberText(d)) {
                 p.refusal = "The department \"" + d + "\" is not a department number.";
                 return p;
@@ -329,7 +357,10 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
                         DateCondition(b) + tail;
             p.items = " Select * from SupplierWiseStock as ItemView where  Departmentid =" + n +
                       "  order by DepartmentName,Barcode ";
-            p.heading = supplier;
+            p.departments = n;
+            p.listName = "Party";
+            p.heading = DepartmentsText(n, {});
+            p.empty = StockEmptyNote(p.heading, p.listName);
             return p;
         }
         case kDepartmentStock: {
@@ -339,7 +370,10 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
                 return p;
             }
             if (list.Empty()) {
-                p.nothing = true;
+                p.refusal =
+                    "Put the departments' numbers in \"Departments\" (double-click one in the "
+                    "department list, or type 3,5): the Department Wise stock list lists their "
+                    "items.";
                 return p;
             }
             p.refresh = std::string(kQtyGrouping) +
@@ -347,7 +381,10 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
                         DateCondition(b) + tail;
             p.items =
                 " Select * from ItemView where  Departmentid in (" + list.sql + ")  order by Row ";
-            p.heading = supplier;
+            p.departments = list.sql;
+            p.listName = "Department Wise";
+            p.heading = DepartmentsText(list.sql, {});
+            p.empty = StockEmptyNote(p.heading, p.listName);
             return p;
         }
         case kMinusStock: {
@@ -372,17 +409,45 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
                 p.fillsEntryGrid = true;
             }
             p.heading = "Minus Stock";
+            p.empty = list.Empty()
+                          ? std::string(
+                                "No item's floor stock is below zero (the dot "
+                                "departments left out): the Minus Stock list has "
+                                "nothing to list.")
+                          : "No item of department(s) " + list.sql +
+                                " has its floor stock below zero (the dot departments left "
+                                "out): the Minus Stock list has nothing to list.";
             return p;
         }
-        default:
+        case kAllItemsStock:
+            p.refusal =
+                "\"All Items\" has no stock list of its own: choose \"Department Wise\" with "
+                "the departments in \"Departments\", or \"Minus Stock\".";
+            return p;
+        default:  // the blank row
             p.nothing = true;
             return p;
     }
 }
 
+void NameDepartments(sql::Connection& c, StockListPlan& plan) {
+    if (plan.departments.empty()) return;
+    std::vector<std::string> names;
+    sql::Recordset rs =
+        c.Execute("Select DepartmentID, DepartmentName from Department where DepartmentID in (" +
+                  plan.departments + ") order by DepartmentID");
+    for (; !rs.Eof(); rs.MoveNext())
+        names.push_back(sql::TrimWhite(rs.Text("DepartmentID")) + " " +
+                        sql::TrimWhite(rs.Text("DepartmentName")));
+    if (names.empty()) return;
+    plan.heading = DepartmentsText(plan.departments, names);
+    plan.empty = StockEmptyNote(plan.heading, plan.listName);
+}
+
 core::ReportRun StockListReport(const StockListPlan& plan, const std::string& shopName,
                                 const std::string& stockNote) {
     core::ReportRun run;
+    run.empty = plan.empty;
     run.what = "The stock list";
     run.design = "ItemReports";
     run.query = plan.items;

@@ -45,7 +45,13 @@ const std::vector<SelectorRow>& PurchaseHistoryRows();
 const std::vector<SelectorRow>& SaleReportRows();
 
 // The codes of the three selectors.
-enum StockListCode { kPoStock = 1, kPartyStock = 2, kDepartmentStock = 3, kMinusStock = 4 };
+enum StockListCode {
+    kPoStock = 1,
+    kPartyStock = 2,
+    kDepartmentStock = 3,
+    kMinusStock = 4,
+    kAllItemsStock = 5
+};
 enum PurchaseHistoryCode { kPoItemHistory = 1, kPartyHistory = 2, kDepartmentHistory = 3 };
 enum SaleReportCode {
     kSaleDepartmentItemWise = 1,
@@ -106,12 +112,19 @@ struct BuiltAnalysis {
     bool Empty() const { return run.query.empty() && refusal.empty(); }
 };
 
-// What the bill listings (codes 1 and 2) say when they cannot print.
-inline constexpr const char* kPrinterError = "Printer Erorr";
+// What "Minus Profit" (code 6), which has no report of its own, tells.
+inline constexpr const char* kMinusProfitNote =
+    "\"Minus Profit\" has no report of its own: \"Bill Detail Report (Profit)\" lists the "
+    "bills' profit, a loss with a minus sign.";
+
+// What the bill listings (codes 1 and 2) say without a department list.
+inline constexpr const char* kChooseDepartments =
+    "Put the departments' numbers in \"Departments\" (double-click one in the department "
+    "list, or type 3,5): the sale listing lists the bill lines of those departments.";
 
 // Codes 1 and 2: the sold bill lines of the period and the listed
 // departments, in AllBillReport (1) or AllBillReportClear (2). An empty
-// department list is refused with kPrinterError.
+// department list is refused with kChooseDepartments.
 BuiltAnalysis SaleBillsByDepartment(int code, const SaleStockBoxes& b);
 // Code 3: the item sale summary of the period (every department when the
 // list is empty).
@@ -144,14 +157,20 @@ std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& c, const Sale
 // then the items statement; list 4 with a department list first fills the
 // entry grid with the items.
 struct StockListPlan {
-    std::string refusal;   // shown; nothing runs
-    bool nothing = false;  // a missing input: the list ends silently
+    std::string refusal;   // shown; nothing runs (a box the list needs left blank)
+    bool nothing = false;  // the selector's blank row: nothing to do
     std::string refresh;
     std::string items;
-    std::string heading;
+    std::string heading;      // what the list lists: the order, the department(s)
+    std::string empty;        // what is told, instead of a sheet, when no item is listed
+    std::string departments;  // the department numbers listed, as SQL takes them
+    std::string listName;     // the selector's name of a department list
     bool fillsEntryGrid = false;
 };
 StockListPlan PlanStockList(int code, const SaleStockBoxes& b);
+// The heading and the empty note of a department list with the departments'
+// names as the shop keeps them ("Departments 3 Grocery, 5 Dairy").
+void NameDepartments(sql::Connection& c, StockListPlan& plan);
 // The report of a list's items (ItemReports): the shop's name, the title
 // "Stock List" with the list's heading under it, the day it was printed,
 // the column headings, and `stockNote` (UnpostedSalesNote) when not empty.

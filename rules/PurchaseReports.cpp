@@ -131,6 +131,17 @@ std::vector<std::string> PurchaseReportListRows(bool administrator) {
     return rows;
 }
 
+std::string PrintChoiceRefusal(int code, bool administrator) {
+    if (!administrator)
+        return "Only an administrator prints the purchase reports: log on as one to print.";
+    if (code == kGrnDifference)
+        return "\"Grn Difference Report\" has no sheet of its own: choose another report in "
+               "\"Reports List\".";
+    if (code < kDailyGrnList || code > kDepartmentProfit)
+        return "Choose a report in \"Reports List\": Print has nothing to print without one.";
+    return {};
+}
+
 std::string GrnDateRefusal(const GrnDateBoxes& b, const DateBoxUse& use) {
     if (b.allDates || (use.afterToday && b.afterToday)) return {};
     return rules::documents::FromAfterToRefusal(b.from, b.to, "document", "All ");

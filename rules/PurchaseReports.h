@@ -41,6 +41,10 @@ enum PurchaseReportCode {
 // The rows of the report list, "caption\tcode", in the order the list shows
 // them; " Grn Difference Report " (8) only for an administrator.
 std::vector<std::string> PurchaseReportListRows(bool administrator);
+// Why Print prints nothing for the list's choice: none chosen, the GRN
+// difference (which has no sheet), an operator who is no administrator;
+// "" when the choice prints.
+std::string PrintChoiceRefusal(int code, bool administrator);
 
 // What the window's boxes hold.
 struct PurchaseReportBoxes {

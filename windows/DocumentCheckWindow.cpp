@@ -117,6 +117,13 @@ int ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& doc
         const int n = static_cast<int>(rows.size());
         if (n > 0) v.tabs.SetTabCaption(kPriceTab, "Price= " + std::to_string(n));
         s.SharedRs = lines;
+        if (n == 0) {
+            v.prompt.Message("No goods-received line of " + FormatDate(documentDate, 1) +
+                                 " was received below its cost: the below-cost list has nothing "
+                                 "to show.",
+                             ui::Buttons::Ok, ui::Icon::Information, v.caption);
+            return n;
+        }
         if (design) {
             report::ShowOptions o;
             o.zoom = 95;

@@ -192,7 +192,8 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
         out.told = "The new row is saved as " + numbering.noun + " " + out.key + ".";
     else if (out.key != offered)
         out.told = numbering.noun + " " + offered +
-                   " was given to another row on another computer meanwhile: the new row is "
+                   " was given to another row in another window or on another computer meanwhile: "
+                   "the new row is "
                    "saved as " +
                    numbering.noun + " " + out.key + ".";
     return out;

@@ -269,8 +269,9 @@ const qreal kSmallestWrapped = 0.6;
 // The columns' edges across `avail`. Each column takes its share of the
 // width by its width in characters; a column whose values print whole
 // (dates, figures) and one that says which row it is (Block::key) take at
-// least the room of their widest value, from the shares of the other texts,
-// which are cut (down to a few letters). Where that is not enough the
+// least the room of their widest value, from the shares of the other texts;
+// those get their widest value too where the page has room, and are cut
+// (down to a few letters) only where it has not. Where that is not enough the
 // table's type gets smaller, down to kSmallest; where even that is not
 // enough the figures keep their room, and the texts that say which row it
 // is share what is left and wrap.
@@ -331,15 +332,24 @@ Edges ColumnEdges(const Block& b, qreal avail) {
     auto key = [&](size_t i) { return !whole(i) && i < b.key.size() && b.key[i]; };
     std::vector<qreal> share(n, 0), need(n, 0), least(n, 0);
     for (size_t i = 0; i < n; ++i) share[i] = avail * b.widths[i] / total;
+    // Every column's widest text: the whole and key columns cannot do
+    // without it, the other texts get it where the page has room. A
+    // footer's label is no column's text: it runs on over the empty cells
+    // after it (Writer::Row), so it widens nothing.
     std::map<std::pair<Style, bool>, Widest> fonts;  // by the lines' type (FontFor)
     auto measure = [&](const Line& l) {
         if (l.cells.size() == 1 && l.cells.front().span > 1) return;  // a text across the row
+        const bool summary = l.kind == LineKind::GroupFooter || l.kind == LineKind::Totals ||
+                             l.kind == LineKind::CrossTotals;
         const QFont font = FontFor(l);
         Widest& widest = fonts.try_emplace({l.style, font.bold()}, font).first->second;
         size_t col = 0;
-        for (const Cell& c : l.cells) {
+        for (size_t k = 0; k < l.cells.size(); ++k) {
+            const Cell& c = l.cells[k];
             if (col >= n) break;
-            if (c.span <= 1 && (whole(col) || (key(col) && l.kind != LineKind::Captions)) &&
+            const bool label = summary && c.align == Align::Left &&
+                               (k + 1 >= l.cells.size() || l.cells[k + 1].text.empty());
+            if (c.span <= 1 && (whole(col) || l.kind != LineKind::Captions) && !label &&
                 !c.text.empty())
                 need[col] = widest.Max(c.text, need[col] - kPad) + kPad;
             col += static_cast<size_t>(std::max(1, c.span));
@@ -388,30 +398,34 @@ Edges ColumnEdges(const Block& b, qreal avail) {
     // the report's own type, the space between columns stays as it is, and
     // a smaller type is not quite in proportion (hinting): a little over.
     const qreal narrowing = Narrowing(s);
-    auto at = [&](size_t i) { return s >= 1 ? least[i] : (least[i] - kPad) * narrowing + kPad; };
+    auto inType = [&](qreal w) { return s >= 1 || w <= 0 ? w : (w - kPad) * narrowing + kPad; };
+    auto at = [&](size_t i) { return inType(least[i]); };
 
     std::vector<qreal> room(n, 0);
     if (!e.overflows) {
-        // Each column its share, at least what it cannot do without. What
-        // that takes beyond the page comes first from the room the whole
-        // and key columns have beyond their need (nothing is cut), then from
-        // the other texts, down to their few letters.
+        // Each column its share, at least its widest text. What that takes
+        // beyond the page comes first from the room any column has beyond
+        // its widest text (nothing is cut), then from the texts that may be
+        // cut, down to their few letters.
         auto fixedColumn = [&](size_t i) { return whole(i) || key(i); };
+        std::vector<qreal> want(n, 0);
         qreal over = -avail;
         for (size_t i = 0; i < n; ++i) {
-            room[i] = fixedColumn(i) ? std::max(share[i], at(i)) : share[i];
+            want[i] = std::max(at(i), fixedColumn(i) ? 0 : inType(need[i]));
+            room[i] = std::max(share[i], want[i]);
             over += room[i];
         }
         for (const bool cut : {false, true}) {
             if (over <= 0) break;
+            auto floorOf = [&](size_t i) { return cut ? at(i) : want[i]; };
             qreal spare = 0;
             for (size_t i = 0; i < n; ++i)
-                if (fixedColumn(i) != cut) spare += std::max<qreal>(0, room[i] - at(i));
+                if (!cut || !fixedColumn(i)) spare += std::max<qreal>(0, room[i] - floorOf(i));
             if (spare <= 0) continue;
             const qreal part = std::min<qreal>(1, over / spare);
             for (size_t i = 0; i < n; ++i)
-                if (fixedColumn(i) != cut) {
-                    const qreal give = std::max<qreal>(0, room[i] - at(i)) * part;
+                if (!cut || !fixedColumn(i)) {
+                    const qreal give = std::max<qreal>(0, room[i] - floorOf(i)) * part;
                     room[i] -= give;
                     over -= give;
                 }

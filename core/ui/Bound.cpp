@@ -213,14 +213,18 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
                       Bracketed(keyColumn_) + " = ?",
                   {keyValue});
     if (stored.Eof())
-        throw std::runtime_error("Row " + keyValue.Text() + " of " + table_ +
-                                 " was deleted on another computer after this list was read: "
-                                 "nothing was written.");
+        throw std::runtime_error(
+            "Row " + keyValue.Text() + " of " + table_ +
+            " was deleted in another window or on another computer after this list "
+            "was read: "
+            "nothing was written.");
     if (!sql::ShownAs(stored.Field(0), CellText(row, col)))
-        throw std::runtime_error("Row " + keyValue.Text() + " of " + table_ +
-                                 " was changed on another computer after this list was read: its " +
-                                 ColumnCaption(col) + " is now " + stored.Field(0).Text() +
-                                 ". Nothing was written: read the list again.");
+        throw std::runtime_error(
+            "Row " + keyValue.Text() + " of " + table_ +
+            " was changed in another window or on another computer after this list "
+            "was read: its " +
+            ColumnCaption(col) + " is now " + stored.Field(0).Text() +
+            ". Nothing was written: read the list again.");
     c.Execute("UPDATE " + Bracketed(table_) + " SET " + Bracketed(column) + " = ? WHERE " +
                   Bracketed(keyColumn_) + " = ?",
               {value, keyValue});

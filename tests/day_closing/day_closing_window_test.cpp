@@ -302,13 +302,19 @@ TEST_F(DailyReportTest, ADoubleClickOnTheFirstWorkListRemovesTheEntry) {
     EXPECT_EQ(w->List1->item(0)->text(), "b");
 }
 
-TEST_F(DailyReportTest, PrintStartsNothingWithoutAChosenReport) {
-    w->ReportList->SetText("");
-    w->BtnPrint_Click();  // nothing while the report list is empty
-    // a text that names no row of the list has no condition
-    w->ReportList->SetText("Sale");
-    w->BtnPrint_Click();
-    EXPECT_TRUE(prompt.shown.empty());
+TEST_F(DailyReportTest, PrintWithoutAChosenReportSaysWhatToChoose) {
+    // the report list empty, then a text that names no row of the list: no
+    // report starts, and each time the operator is told what to choose
+    for (const char* typed : {"", "Sale"}) {
+        SCOPED_TRACE(typed);
+        prompt.Clear();
+        w->ReportList->SetText(typed);
+        w->BtnPrint_Click();
+        ASSERT_EQ(prompt.shown.size(), 1u);
+        EXPECT_EQ(prompt.Last().text,
+                  "Choose a report in \"Reports List\": Print has nothing to print without one.");
+        EXPECT_TRUE(!session.reports || session.reports->OpenViewer() == nullptr);
+    }
 }
 
 // ---- The transfers and the shifts ----

@@ -107,9 +107,11 @@ class SaleReportsWindowTest : public dayclosingtest::DayClosingShop {
 
 TEST_F(SaleReportsWindowTest, PrintShowsTheSaleReportInTheReportWindow) {
     w->ReportList->SetText("");
-    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);  // nothing while the list is empty
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);  // no report while the list is empty
     EXPECT_EQ(session.reports->OpenViewer(), nullptr);
-    EXPECT_TRUE(prompt.shown.empty());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text.rfind("Choose a report in \"Reports List\"", 0), 0u);
+    prompt.Clear();
 
     Print(" Sale Report ");
     EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;

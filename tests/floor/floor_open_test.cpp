@@ -485,26 +485,34 @@ TEST_F(FloorPrintTest, PrintsThePrintableLinesWithTheShopAndTheCheck) {
                              "Brown Rice", "Basmati Rice", "180.00", "80.00", "260.00", "Price= 1"})
         EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
     EXPECT_LT(text.indexOf("Brown Rice"), text.indexOf("Basmati Rice")) << text.toStdString();
-    // A floor document is headed as one; it has no order number.
+    // A floor document is headed as one, with its own number (the one the
+    // window's "Po .NO." box shows), never as an order.
     EXPECT_TRUE(text.contains("Sale To Floor")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Document No. 7000001")) << text.toStdString();
     EXPECT_FALSE(text.contains("Purchase Order")) << text.toStdString();
     EXPECT_FALSE(text.contains("Order No.")) << text.toStdString();
 }
 
-TEST_F(FloorPrintTest, NothingPrintableStopsSilentlyAfterTheCheck) {
+TEST_F(FloorPrintTest, NothingPrintableSaysSoAfterTheCheck) {
     Exec("update PODetail set Cost=0 where PoNo=7000001");
     Open(*w, "7000001");
     prompt.Clear();
     w->txtError.SetText("stale");
     w->BtnPrint_Click();
     EXPECT_EQ(session.reports->OpenViewer(), nullptr);
-    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Document 7000001 has nothing to print: it has no line with both a cost and a "
+              "quantity.");
     EXPECT_NE(w->txtError.Text(), "stale");  // the check ran
-    // An empty number box does nothing at all.
+    // An empty number box: no check, and the operator is told why.
     w->PoNo.SetText("");
     w->txtError.SetText("stale");
     w->BtnPrint_Click();
     EXPECT_EQ(w->txtError.Text(), "stale");
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(prompt.Last().text, "No document is chosen: open one in \"Po .NO.\" first.");
+    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
 }
 
 }  // namespace

@@ -368,9 +368,9 @@ TEST_F(GrnNoteWindowTest, EditReloadsANoteChangedOnAnotherComputerUnlessTypedOve
             prompt.answers = {ui::Answer::Yes};
             b->btnEdit_Click();
             if (typed == Typed::Nothing) {
-                EXPECT_TRUE(
-                    Shown("Note 4000001 was changed on another computer and is shown as "
-                          "stored now."))
+                EXPECT_TRUE(Shown(
+                    "Note 4000001 was changed in another window or on another computer and is "
+                    "shown as stored now."))
                     << (prompt.Count() ? prompt.Last().text : "");
                 EXPECT_TRUE(Shown("was taken back for editing"));
                 EXPECT_EQ(b->GrdDetails.CellText(1, "Qty"), "8");

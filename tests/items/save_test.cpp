@@ -559,3 +559,35 @@ TEST_F(ItemSaveTest, AnOrderOfTheItemSavedInAnotherWindowRefusesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An item the editor loaded, deleted in another window or on another
+// computer: the save is refused naming the item and the next step, and
+// that step (Save again) stores what the editor shows.
+TEST_F(ItemSaveTest, AnItemDeletedElsewhereIsRefusedWithANextStepThatWorks) {
+    AddItem(1001, "Basmati Rice 5 kg", 1416, 1600);
+    w->btnNew_Click();
+    ASSERT_TRUE(Load(1001));
+    auto office2 = fixtures::OpenAgain(*db);
+    office2->Execute("delete from ITEMS where BARCODE=1001");
+    Choose(w->Names, "Bilal");
+    w->Price.SetText("1650");
+    prompt.Clear();
+    w->btnSave.Press();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("Item 1001 was deleted in another window or on another "
+                                      "computer after this window opened it: nothing was "
+                                      "written. Save again to store what this window shows as "
+                                      "that item anew, or press New to drop it."),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_EQ(One("select count(*) from ITEMS"), "0");
+    prompt.Clear();
+    w->btnSave.Press();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(One("select Description, COST, Price from ITEMS where BARCODE=1001"),
+              "Basmati Rice 5 kg|1416|1650");
+}
+
+}  // namespace

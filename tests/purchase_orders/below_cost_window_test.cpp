@@ -81,12 +81,16 @@ TEST_F(BelowCostWindows, TheOrderWindowListsTheMonthAndShowsGrnErrors) {
     EXPECT_EQ(w->PurchaseTab.TabCaption(kPriceTab), "Price= 4");
     EXPECT_NE(viewer->CRV->ReportSource(), firstDesign);
 
-    // Nothing found: the grid empties, the caption stays, the report shows no line.
+    // Nothing found: the grid empties, the caption stays, and instead of a
+    // sheet without a line the operator is told what was looked for.
     w->PoDate.SetValue(QDate(2012, 3, 3));
     w->cmdPriceDup_Click();
     EXPECT_EQ(w->PriceGrid.Rows(), 0);
     EXPECT_EQ(w->PurchaseTab.TabCaption(kPriceTab), "Price= 4");
-    EXPECT_TRUE(prompt.shown.empty());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text,
+              "No goods-received line of 03/03/2012 was received below its cost: the below-cost "
+              "list has nothing to show.");
 }
 
 // The same document date and user box give the same rows in both windows.

@@ -123,16 +123,20 @@ TEST_F(SaleStockPageTest, TheSelectorsAreEmptyUntilNewAndNewDoesNotDoubleThem) {
     EXPECT_EQ(GridRows(w->DepartGrid), (Strings{"|1|Grocery|1", "50|2|Dairy|2"}));
 }
 
-TEST_F(SaleStockPageTest, BlankRowsAllItemsAndMinusProfitRunNothing) {
-    // choosing a row runs its operation
+TEST_F(SaleStockPageTest, BlankRowsRunNothingAllItemsAndMinusProfitSayWhatToChoose) {
+    // choosing a row runs its operation; a blank row has none
     w->dbSaleReport.ChooseRow(0);
     w->dbSaleReport.ChooseRow(3);
-    Choose(w->dbSaleReport, "Minus Profit");
-    Choose(w->dbStock, "All Items");
     w->dbStock.ChooseRow(0);
     w->dbPurchaseHistory.ChooseRow(0);
-    Choose(w->dbStock, "All Items");
     EXPECT_EQ(prompt.Count(), 0);
+    // the two rows with no report of their own say so
+    Choose(w->dbSaleReport, "Minus Profit");
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, rules::orders::kMinusProfitNote);
+    Choose(w->dbStock, "All Items");
+    ASSERT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(prompt.Last().text.rfind("\"All Items\" has no stock list of its own", 0), 0u);
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(w->dbStock.Text(), "All Items");
 }
@@ -153,7 +157,9 @@ TEST_F(SaleStockPageTest, TheListingsNeedADepartmentListAndShowTheSoldBills) {
     SetPeriod();
     Choose(w->dbSaleReport, "Sale (Department Item Wise )");
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text, "Printer Erorr");
+    EXPECT_NE(prompt.Last().text.find("Put the departments' numbers in \"Departments\""),
+              std::string::npos)
+        << prompt.Last().text;
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
     EXPECT_EQ(Shown(), "");
     w->DepartmentList.SetText("1'; delete from ITEMS; --");
@@ -288,17 +294,22 @@ TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     EXPECT_EQ(g.CellText(0, "BarCode"), "1001");
     EXPECT_EQ(One("select SaleQty from ITEMS where BARCODE=1002"), "NULL");
     // Yes: department 1 has no minus item, the grid empties all the same and
-    // nothing is shown; every minus item is refreshed
+    // no sheet is shown, the operator is told why; every minus item is
+    // refreshed
     prompt.answers = {ui::Answer::Yes};
     w->dbStock_RowChosen();
-    EXPECT_EQ(prompt.Count(), 2);
+    ASSERT_EQ(prompt.Count(), 3);
+    EXPECT_EQ(
+        prompt.Last().text.rfind("No item of department(s) 1 has its floor stock below zero", 0),
+        0u)
+        << prompt.Last().text;
     EXPECT_EQ(g.Rows() == 0 || g.CellText(0, "BarCode").empty(), true);
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(One("select SaleQty from ITEMS where BARCODE=1002"), "3");
     // department 2 fills the grid and shows the list
     w->DepartmentList.SetText("2");
     w->dbStock_RowChosen();
-    EXPECT_EQ(prompt.Count(), 2);
+    EXPECT_EQ(prompt.Count(), 3);
     EXPECT_EQ(g.CellText(0, "R"), "1");
     EXPECT_EQ(g.CellText(0, "BarCode"), "1002");
     EXPECT_EQ(Shown(), "ItemReports");
@@ -334,6 +345,8 @@ TEST_F(SaleStockPageTest, TheStockListHasTheReportHeadingAndSaysWhatSoldLeavesOu
     };
     EXPECT_TRUE(has("Date: 06/07/2011"));
     EXPECT_TRUE(has("the bills of 05/07/2011 are not in it until Post Stock has run"));
+    // Headed with the departments it lists, not with the order's supplier.
+    EXPECT_TRUE(has("Departments 1 Grocery, 2 Dairy"));
 
     // Posted: nothing is left out, and the list says nothing of it.
     Exec("delete from BillDate");

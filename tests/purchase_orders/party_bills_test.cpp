@@ -220,12 +220,15 @@ TEST_F(PartyBills, TheOrderWindowsButtonShowsTheComparison) {
     w.BtnNew_Click();
     sql::Connection* mainBefore = session.MainConnection.get();
 
-    // nothing chosen: nothing runs, nothing is said
+    // nothing chosen: nothing runs, and the operator is told what to choose
     Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
     w.btnPartyPurchase_Click();
     EXPECT_EQ(MixCount(), 1);
     EXPECT_FALSE(session.reports->OpenViewer());
     EXPECT_FALSE(session.AccountsConnection);  // not even opened
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text.rfind("Choose a supplier first", 0), 0u) << prompt.Last().text;
+    prompt.Clear();
 
     ASSERT_TRUE(w.SupplierID.ChooseRowWhere("SupplierName", "Acme Traders"));
     w.btnPartyPurchase.click();

@@ -96,8 +96,8 @@ TEST_F(NewRowNumbersTest, TwoCodeTableEditorsOfferingOneCodeKeepBothRows) {
               (Texts{"4|Ali", "5|\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa7"}));
     EXPECT_EQ(Told(prompt), Texts{});  // A's row took the code A was shown
     EXPECT_EQ(Told(bPrompt),
-              Texts{"Code 4 was given to another row on another computer meanwhile: the new row "
-                    "is saved as Code 5."});
+              Texts{"Code 4 was given to another row in another window or on another computer "
+                    "meanwhile: the new row is saved as Code 5."});
     // each window offers the next free code as it was after its own save
     EXPECT_EQ(onA.IntCode.Text(), "5");
     EXPECT_EQ(onB.IntCode.Text(), "6");

@@ -182,11 +182,13 @@ TEST_F(BillReportWindowTest, AShiftOrUserTypedThatNamesNoRowIsRefusedNamingItsBo
     }
 }
 
-TEST_F(BillReportWindowTest, TheBlankRowShowsNothing) {
+TEST_F(BillReportWindowTest, TheBlankRowShowsNothingAndSaysWhatToChoose) {
     w->dbPrint->ChooseRow(0);
-    w->BtnPrint_Click();
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     EXPECT_EQ(session.reports->OpenViewer(), nullptr);
-    EXPECT_EQ(prompt.Count(), 0);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Choose a report in \"PrintType\": Print has nothing to print without one.");
 }
 
 TEST_F(BillReportWindowTest, ATypedItemListThatIsNoListIsRefusedAndReachesNoQuery) {

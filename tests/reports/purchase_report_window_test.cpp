@@ -179,14 +179,21 @@ TEST_F(PurchaseReportWindowTest, LoadsAsDesignedForAnAdministrator) {
 
     // report 8 is offered and prints nothing; nor does an empty list text,
     // or a typed one that names no row
+    // each says why
     Print(8);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text.rfind("\"Grn Difference Report\" has no sheet of its own", 0), 0u);
     w->ReportList->SetText("");
     QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
     w->ReportList->SetText(" Day Wise Cross ");
     QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
     EXPECT_EQ(w->ChosenCode(), 0);
     EXPECT_EQ(session.reports->OpenViewer(), nullptr);
-    EXPECT_TRUE(prompt.shown.empty());
+    ASSERT_EQ(prompt.shown.size(), 3u);
+    for (size_t i = 1; i < 3; ++i)
+        EXPECT_EQ(prompt.shown[i].text,
+                  "Choose a report in \"Reports List\": Print has nothing to print without one.");
+    prompt.Clear();
     // the whole caption typed names its row
     w->ReportList->SetText(" Day Wise Cross Report ");
     EXPECT_EQ(w->ChosenCode(), 2);
@@ -206,7 +213,10 @@ TEST_F(PurchaseReportWindowTest, AClerkSeesNineRowsAndPrintsOnlyTheMartAndBakery
 
     Print(2);
     EXPECT_EQ(session.reports->OpenViewer(), nullptr);
-    EXPECT_TRUE(prompt.shown.empty());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text,
+              "Only an administrator prints the purchase reports: log on as one to print.");
+    prompt.Clear();
 
     // Esc in a list box presses the mart and bakery Print
     w->txtDept->setFocus();

@@ -320,9 +320,11 @@ TEST_F(PartyLedgerTest, APartyWithoutVouchersGetsThePreviousBalanceRow) {
               (Rows_{"Previous Balance|-|0|0|0|-70|0"}));
     EXPECT_EQ(Fields(l.rows, {"VDate"}).front().substr(0, 2), "20");
 
-    // no party chosen: code 0, the one row with 0
+    // no party chosen: no ledger of a code 0 full of zeros, but the box to fill
     const rules::accounts::PartyLedger none = rules::accounts::PartyLedgerRows(*db, Of("", false));
-    EXPECT_EQ(Fields(none.rows, {"Narration", "PBal"}), (Rows_{"Previous Balance|0"}));
+    EXPECT_EQ(none.refusal,
+              "Choose a party in \"Party Accounts\": the ledger lists one party's vouchers.");
+    EXPECT_EQ(none.rows.RecordCount(), 0);
     // the database's work table is left as it was
     EXPECT_EQ(Scalar("select count(*) from TempVoucher"), "0");
 }
@@ -388,7 +390,10 @@ TEST_F(ProfitExpenseTest, TotalsOfTheAreaAccountsKeptApartByCode) {
         EXPECT_EQ(r.title, c.title);
         EXPECT_EQ(Fields(r.rows, {"Account", "Area", "Dr", "Cr", "Acode"}), c.rows);
     }
-    EXPECT_FALSE(rules::accounts::ProfitExpenseSummary(*db, Of(" ", "Expenses")).run);
+    const rules::accounts::AccountReport noOption =
+        rules::accounts::ProfitExpenseSummary(*db, Of(" ", "Expenses"));
+    EXPECT_FALSE(noOption.run);
+    EXPECT_EQ(noOption.refusal.rfind("Choose a report in \"Options\"", 0), 0u) << noOption.refusal;
     EXPECT_EQ(rules::accounts::ProfitExpenseDates(Of("All", "Expenses", true)),
               "01/04/2011 To 30/04/2011");
     EXPECT_EQ(Scalar("select count(*) from balance2"), "0");

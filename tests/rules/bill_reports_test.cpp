@@ -373,8 +373,13 @@ TEST_F(BillReportsTest, TheDesignsAndTheDiscountFields) {
     EXPECT_TRUE(rules::reports::BillListing(4, boxes).run.hidden.empty());
     boxes.discount = true;
     EXPECT_TRUE(rules::reports::BillListing(2, boxes).run.hidden.empty());
-    for (int code : {0, 9, -1})
-        EXPECT_TRUE(rules::reports::ReportOfCode(code, boxes, "Shop").Empty());
+    // No report chosen (or a code the list does not hold): Print says so
+    // rather than end without a word.
+    for (int code : {0, 9, -1}) {
+        const BuiltReport r = rules::reports::ReportOfCode(code, boxes, "Shop");
+        EXPECT_TRUE(r.run.query.empty()) << code;
+        EXPECT_NE(r.refusal.find("Choose a report in \"PrintType\""), std::string::npos) << code;
+    }
 }
 
 TEST_F(BillReportsTest, TheSaleSummariesSumTheItemsSoldWhoseQuantityIsAboveZero) {

@@ -214,11 +214,13 @@ TEST_F(DepartmentReports, PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargin
     EXPECT_EQ(r.run.texts[0].second, "Department Wise Purchase - Sale Report 1");
     EXPECT_EQ(r.run.texts[1].second, "From: Tuesday/01/March/2011 To: Thursday/10/March/2011");
     // Only Grocery's opening is February's closing; Dairy's is its documents.
+    // The note names the line the paper prints (the group "Food-") and, as
+    // the line's departments differ, the department it is true of.
     EXPECT_EQ(r.run.texts[2], (std::pair<std::string, std::string>{
                                   "StockHeading",
-                                  "Opening is last month's closing stock for Grocery, the "
-                                  "period's opening stock documents for the others; closing "
-                                  "stock counts negative."}));
+                                  "Opening is last month's closing stock for Food- (its "
+                                  "department Grocery), the period's opening stock documents "
+                                  "for the others; closing stock counts negative."}));
     // The margins are written only when the window says the sheet is shown.
     EXPECT_EQ(Scalar("select Margin from Department where DepartmentID=1"), "10");
     rules::reports::WriteBackMargins(*db, r.margins);
@@ -244,10 +246,37 @@ TEST_F(DepartmentReports, TheOpeningNoteIsTrueOfTheDepartmentsListed) {
     Closing("022011", 3, "Kid's Toys", 0);
     Closing("022011", 4, "Tools", 10);
     EXPECT_EQ(note(), "(the design's own)");
+    // Both departments of the group "Food-" from February's closing: the
+    // note names the line alone.
+    Exec("delete from ClosingTable where MonthClosing='022011' and DepartmentID <> 2");
+    Closing("022011", 1, "Grocery", 250);
+    EXPECT_EQ(note(),
+              "Opening is last month's closing stock for Food-, the period's opening stock "
+              "documents for the others; closing stock counts negative.");
     // None: the opening documents only.
     Exec("delete from ClosingTable where MonthClosing='022011'");
     EXPECT_EQ(note(),
               "Opening is the period's opening stock documents; closing stock counts negative.");
+}
+
+// The untitled tick with no department whose name starts with "-": no sheet
+// of zeros, but what the tick does and how to list every department; a
+// "-" department of its own makes the tick list it.
+TEST_F(DepartmentReports, TheDashTickWithoutADashDepartmentSaysWhatToUntick) {
+    DepartmentBoxes b = Boxes();
+    b.dashDepartments = true;
+    const DepartmentReport none = rules::reports::PurchaseSaleSheet(*db, b, filters);
+    EXPECT_EQ(none.refusal, rules::reports::kNoDashDepartment);
+    EXPECT_EQ(none.rows.RecordCount(), 0);
+    Exec("update Department set DepartmentName='-Misc' where DepartmentID=5");
+    const DepartmentReport dash = rules::reports::PurchaseSaleSheet(*db, b, filters);
+    EXPECT_FALSE(dash.Refused()) << dash.refusal;
+    // "-Misc" had nothing in March: the sheet would have no line, and says so
+    EXPECT_EQ(dash.rows.RecordCount(), 0);
+    EXPECT_EQ(dash.run.empty,
+              "No department whose name starts with \"-\" had goods received, opening or "
+              "closing stock or sales from 01/03/2011 to 10/03/2011: the department wise "
+              "purchase and sale report has no line.");
 }
 
 TEST_F(DepartmentReports, AllDatesDeleteBillShortFormAndLists) {

@@ -256,7 +256,8 @@ class SaleReportsTest : public OrderAnalysisTest {
 TEST_F(SaleReportsTest, TheListingsNeedADepartmentList) {
     for (int code : {1, 2}) {
         boxes.departmentList = "";
-        EXPECT_EQ(rules::orders::SaleBillsByDepartment(code, boxes).refusal, "Printer Erorr");
+        EXPECT_EQ(rules::orders::SaleBillsByDepartment(code, boxes).refusal,
+                  rules::orders::kChooseDepartments);
         boxes.departmentList = "2;drop table ITEMS";
         const rules::orders::BuiltAnalysis bad = rules::orders::SaleBillsByDepartment(code, boxes);
         EXPECT_NE(bad.refusal.find("Department list"), std::string::npos) << bad.refusal;
@@ -470,9 +471,11 @@ TEST_F(StockListsTest, ThePoListRefreshesTheOrdersItemsWithoutADateLimit) {
     EXPECT_EQ(run.texts[2], (std::pair<std::string, std::string>{"ListName", "Acme  12"}));
 }
 
-TEST_F(StockListsTest, ThePoListEndsOnABlankBoxAndRefusesANonNumber) {
+TEST_F(StockListsTest, ThePoListAsksForAnOrderAndRefusesANonNumber) {
     boxes.poNo = "  ";
-    EXPECT_TRUE(rules::orders::PlanStockList(1, boxes).nothing);
+    EXPECT_EQ(
+        rules::orders::PlanStockList(1, boxes).refusal.rfind("Choose an order in \"Po No\"", 0),
+        0u);
     boxes.poNo = "12) or (1=1";
     const rules::orders::StockListPlan p = rules::orders::PlanStockList(1, boxes);
     EXPECT_FALSE(p.refusal.empty());
@@ -497,7 +500,9 @@ TEST_F(StockListsTest, TheDepartmentListKeepsTheRefreshToThePeriodWhenDatewise) 
 
 TEST_F(StockListsTest, TheDepartmentListIsReadAsNumbers) {
     boxes.departmentList = "";
-    EXPECT_TRUE(rules::orders::PlanStockList(3, boxes).nothing);
+    EXPECT_EQ(rules::orders::PlanStockList(3, boxes).refusal.rfind(
+                  "Put the departments' numbers in \"Departments\"", 0),
+              0u);
     boxes.departmentList = "1) or (1=1";
     EXPECT_FALSE(rules::orders::PlanStockList(3, boxes).refusal.empty());
     EXPECT_FALSE(rules::orders::PlanStockList(4, boxes).refusal.empty());
@@ -519,8 +524,16 @@ TEST_F(StockListsTest, TheMinusListRefreshesEveryMinusItemOutsideTheDotDepartmen
     EXPECT_EQ(Texts(db->Execute(all.items), {"BARCODE"}), (Strings{"1005"}));
 }
 
-TEST_F(StockListsTest, ThePartyListEndsWithoutADepartment) {
-    EXPECT_TRUE(rules::orders::PlanStockList(2, boxes).nothing);
+TEST_F(StockListsTest, ThePartyListAsksForADepartmentOrTakesTheListedOne) {
+    EXPECT_EQ(rules::orders::PlanStockList(2, boxes).refusal.rfind(
+                  "Put one department's number in \"Departments\"", 0),
+              0u);
+    // without the combo, the one department of the list
+    boxes.departmentList = "2";
+    const rules::orders::StockListPlan listed = rules::orders::PlanStockList(2, boxes);
+    EXPECT_TRUE(listed.refusal.empty()) << listed.refusal;
+    EXPECT_NE(listed.items.find("Departmentid =2"), std::string::npos) << listed.items;
+    boxes.departmentList.clear();
     boxes.departmentText = "Dairy";
     boxes.departmentId = "2";
     const rules::orders::StockListPlan p = rules::orders::PlanStockList(2, boxes);

@@ -46,24 +46,35 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The texts a filling puts in the name and the other text fields.
+struct Texts {
+    std::string name = kLongName;
+    std::string party = kLongName;  // suppliers' and customers' names
+    std::string other = "Cartons of twelve";
+    double figure = 999999999.99;
+    int number = 123456789;
+};
+
 // What a field holds at its widest, row by row (two rows, so that the
 // barcodes and numbers differ).
 struct Widest {
-    enum Kind { Figure, Date, Barcode, Number, Name, Other } kind = Other;
-    sql::Value At(int row) const {
+    enum Kind { Figure, Date, Barcode, Number, Name, Party, Other } kind = Other;
+    sql::Value At(int row, const Texts& texts = {}) const {
         switch (kind) {
             case Figure:
-                return sql::Value(999999999.99 - row);
+                return sql::Value(texts.figure - row);
             case Date:
                 return sql::Value::Date(row ? "2026-03-09 23:59:00" : "2026-03-08 00:01:00");
             case Barcode:
                 return sql::Value(row ? "8960001000127" : "8960001000110");
             case Number:
-                return sql::Value(row ? "123456788" : "123456789");
+                return sql::Value(std::to_string(texts.number - row));
             case Name:
-                return sql::Value(std::string(kLongName) + (row ? " 2" : " 1"));
+                return sql::Value(texts.name + (row ? " 2" : " 1"));
+            case Party:
+                return sql::Value(texts.party + (row ? " 2" : " 1"));
             case Other:
-                return sql::Value("Cartons of twelve");
+                return sql::Value(texts.other);
         }
         return {};
     }
@@ -80,6 +91,9 @@ void Fields(const report::Design& d, std::map<std::string, Widest>& out) {
         const std::string l = Lower(field);
         if (!report::IdentifiesRow(field)) return Widest::Other;
         if (l.find("barcode") != std::string::npos) return Widest::Barcode;
+        if ((l.find("supplier") != std::string::npos || l.find("customer") != std::string::npos) &&
+            l.find("name") != std::string::npos)
+            return Widest::Party;
         if (l.find("name") != std::string::npos || l.find("description") != std::string::npos ||
             l.find("account") != std::string::npos || l.find("item") != std::string::npos)
             return Widest::Name;
@@ -168,6 +182,87 @@ TEST(EveryDesignOnPaper, NoColumnThatSaysWhichRowItIsIsCut) {
         for (const fixtures::PdfWord& w : fixtures::PdfWords(pdf))
             EXPECT_LE(w.xMax, w.pageWidth) << w.text.toStdString() << " runs off page " << w.page;
     }
+}
+
+// A design filled with the texts given, two rows, and shown.
+struct Filled {
+    std::shared_ptr<report::Design> design;
+    std::map<std::string, Widest> fields;
+};
+
+Filled Fill(report::Reports& reports, const std::string& name, const Texts& texts) {
+    Filled f;
+    f.design = reports.New(name);
+    Fields(*f.design, f.fields);
+    std::vector<std::string> columns;
+    for (const auto& [field, w] : f.fields) columns.push_back(field);
+    auto rows = std::make_shared<sql::Recordset>(columns);
+    for (int r = 0; r < 2; ++r) {
+        std::vector<sql::Value> row;
+        for (const auto& [field, w] : f.fields) row.push_back(w.At(r, texts));
+        rows->AddRow(std::move(row));
+    }
+    Feed(*f.design, rows);
+    return f;
+}
+
+// Every text column of every design, filled with a shop's names, pack
+// texts and figures, prints whole where the page has room for them,
+// whatever its group footers' labels say ("Total <supplier>" runs on over
+// the empty cells after it and widens no column).
+TEST(EveryDesignOnPaper, EveryTextWholeWhereThePageHasRoom) {
+    report::Reports reports;
+    DeclareEveryDesign(reports);
+    fixtures::TempFolder folder("texts");
+    const struct {
+        const char* what;
+        Texts texts;
+    } fillings[] = {
+        {"shop names",
+         {"Royal Dairies Milk 1L Pouch", "Royal Dairies Distribution Company (Pvt) Ltd",
+          "(12x2+6)+1", 999.99, 1234}},
+        {"Arabic names",
+         {"حليب المراعي كامل الدسم لتر", "شركة الأغذية المتحدة للتجارة والتوزيع", "(24x1+12)+2",
+          999.99, 1234}},
+    };
+    for (const auto& filling : fillings)
+        for (const std::string& name : reports.Names()) {
+            SCOPED_TRACE(name + " with " + filling.what);
+            // Twelve columns: at these values their widest texts need more
+            // than a portrait page, so only the figures, dates and the texts
+            // that say which row it is are sure to print whole.
+            if (name == "ItemPurchaseReport") continue;
+            Filled f = Fill(reports, name, filling.texts);
+            report::ReportViewer viewer;
+            viewer.SetReportSource(f.design);
+            viewer.ViewReport();
+            const QString shown = viewer.Document()->toPlainText();
+            for (const auto& c : f.design->ColumnList()) {
+                if (c.align == report::Align::Right || !c.datePattern.empty() ||
+                    !f.design->ColumnShown(c))
+                    continue;
+                for (int r = 0; r < 2; ++r) {
+                    const QString value = QString::fromStdString(
+                        f.fields[Lower(c.field)].At(r, filling.texts).Text());
+                    EXPECT_TRUE(shown.contains(value))
+                        << c.field << " (" << c.caption << "): " << value.toStdString()
+                        << " is not whole on the page\n"
+                        << shown.toStdString();
+                }
+            }
+            if (name != "PoReport") continue;
+            // The order and floor documents' print, read back from its PDF.
+            const QString pdf = QString::fromStdString(folder.File(name + ".pdf"));
+            ASSERT_TRUE(viewer.ExportPdf(pdf));
+            fixtures::KeepForLooking(pdf,
+                                     (std::string("80-document-") +
+                                      (filling.texts.name[0] == 'R' ? "latin" : "arabic") + ".pdf")
+                                         .c_str());
+            const QString text = fixtures::PdfLayoutText(pdf);
+            EXPECT_TRUE(text.contains(QString::fromStdString(filling.texts.other)))
+                << filling.texts.other << " is cut in the PDF\n"
+                << text.toStdString();
+        }
 }
 
 }  // namespace
