@@ -150,8 +150,8 @@ class OpenerKeeper : public QObject {
     // children (its type is then no longer QMdiArea).
     QMdiArea* Area() const { return qobject_cast<QMdiArea*>(areaObject_); }
 
-    QMdiArea* area_;        // compared with frames' areas only
-    QObject* areaObject_;   // the same object, as it stays to the end
+    QMdiArea* area_;       // compared with frames' areas only
+    QObject* areaObject_;  // the same object, as it stays to the end
     QWidget* viewport_;
     std::map<const QObject*, std::vector<Opener>> openers_;
     QPointer<QWidget> lastFocus_;
