@@ -64,8 +64,9 @@ constexpr std::pair<const char*, const char*> kCustomerColumns[] = {
 frmCustomers::frmCustomers(core::Session& session, QWidget* parent)
     : EditorWindow(session, parent), list_(AdoSupplier) {
     setObjectName(QStringLiteral("frmCustomers"));
-    // Shown only as the title of its "Information Missing " message.
-    SetCaption("adoPartyTypes");
+    // Named in the Window menu and on its messages as the operator knows
+    // it, apart from the supplier editor.
+    SetCaption("Customers");
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     SupplierName.setFont(ArabicCapableFont(SupplierName.font(), "Jameel Noori Nastaleeq"));
     SupplierGrid.setFont(ArabicCapableFont(SupplierGrid.font()));

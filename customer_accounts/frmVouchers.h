@@ -81,7 +81,9 @@ class frmVouchers : public core::SessionWindow {
     ui::DataCombo dbParty{this, "dbParty"};
     ui::CheckBox AllAccount{this, "AllAccount", "All"};
     ui::Label lblSummaryNote{this, "lblSummaryNote"};
-    ui::CommandButton cmdSummary{this, "cmdSummary", "&Summry"};
+    // The page's access keys are its own: Alt+S and Alt+C are the Save and
+    // Clear above the pages.
+    ui::CommandButton cmdSummary{this, "cmdSummary", "S&ummry"};
     ui::CommandButton PrintR{this, "PrintR", "&Print"};
     ui::CommandButton Profit{this, "Profit", "Profit"};
     ui::CommandButton Command2{this, "Command2", "&Print"};  // never shown
@@ -90,7 +92,7 @@ class frmVouchers : public core::SessionWindow {
     ui::Label lblColName{this, "lblColName"};
     ui::Label lblcolNo{this, "lblcolNo"};
     ui::TextBox ColCap{this, "ColCap"};
-    ui::CommandButton cmdClose{this, "cmdClose", "&Close"};
+    ui::CommandButton cmdClose{this, "cmdClose", "Cl&ose"};
 
     // ---- Window ----
     void Form_Load() override;

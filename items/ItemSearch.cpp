@@ -23,6 +23,9 @@ namespace items {
 void frmItemManager::ShowBulk(const std::string& sqlText) {
     adoItems.SetRecordSource(sqlText);
     adoItems.Refresh();
+    // The list is filled from other pages (Rate List, Ctrl+Enter in Price):
+    // it comes forward.
+    BringPageForward(ChangeItem);
 }
 
 namespace {
@@ -79,11 +82,14 @@ bool frmItemManager::ShowTypedItems(const std::string& sqlText) {
     listTyped_ = true;
     adoItem.Recordset() = sql::Recordset();
     ItemGrid.SetCurrentCell(0, -1);
+    BringPageForward(ItemGrid);
     return true;
 }
 
 bool frmItemManager::ShowTypedBulk(const std::string& sqlText) {
-    return RunTyped(adoItems, sqlText, *this);
+    if (!RunTyped(adoItems, sqlText, *this)) return false;
+    BringPageForward(ChangeItem);
+    return true;
 }
 
 void frmItemManager::RateGrid_KeyStroke(int& keyCode, int shift) {

@@ -705,6 +705,9 @@ void frmItemManager::ShowItems(const std::string& sqlText) {
     // No cell is current in a new list, so the operator's first click on any
     // row, the first one too, loads that item.
     ItemGrid.SetCurrentCell(0, -1);
+    // A search's list comes forward from a page behind; the empty list of a
+    // reset does not.
+    if (sqlText != kEmptyList) BringPageForward(ItemGrid);
 }
 
 void frmItemManager::ItemGrid_CellChosen(int, int) {

@@ -158,7 +158,8 @@ frmPurchaseOrder::frmPurchaseOrder(core::Session& session, QWidget* parent)
     ChkPu.setText("Pu");
     Ch5.setText("Rs.5");
     GridTotal.SetCaption("Check");
-    btnArt.SetCaption("&Art Code");
+    // Alt+T: Alt+A is the (hidden) Accounts menu's, which still holds it.
+    btnArt.SetCaption("Ar&t Code");
     cmdPriceDup.SetCaption("Price-Duplicates");
     chkDate.setText("Datewise");
     Command3.SetCaption("Command3");
@@ -471,7 +472,12 @@ void frmPurchaseOrder::SupplierID_RowChosen() {
 
 void frmPurchaseOrder::SupplierID_KeyStroke(int& keyCode, int /*shift*/) {
     if (keyCode == ui::kKeyF2) {
-        reference::OpenSupplierEditor(*this);
+        // The supplier list reads itself again when the editor closes.
+        reference::WhenEditorCloses(reference::OpenSupplierEditor(*this), SupplierID, [this] {
+            const std::string shown = SupplierID.Text();
+            adoSupplier.Refresh();
+            if (SupplierID.Text() != shown) SupplierID.SetText(shown);
+        });
     } else if (keyCode == ui::kKeyF3) {
         adoSupplier.Refresh();
     }

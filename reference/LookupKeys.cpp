@@ -1,6 +1,8 @@
 #include "reference/LookupKeys.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <functional>
 
 #include "core/Session.h"
 #include "core/SessionWindow.h"
@@ -100,23 +102,48 @@ LookupInfo InfoOf(LookupCombo which) {
 
 }  // namespace
 
+namespace {
+
+// F3's reading of a lookup combo's list again, keeping what the box shows.
+void RefillLookup(const LookupInfo& info, ui::DataCombo& combo, core::Session& session) {
+    const std::string shown = combo.Text();
+    if (auto* bound = dynamic_cast<ui::BoundCombo*>(&combo); bound && bound->DataSource()) {
+        bound->DataSource()->Refresh();
+    } else if (session.MainConnection) {
+        ui::FillCombo(combo, *session.MainConnection, info.refill);
+    }
+    if (combo.Text() != shown) combo.SetText(shown);
+}
+
+}  // namespace
+
+void WhenEditorCloses(QWidget* editor, QObject& list, std::function<void()> reread) {
+    if (!editor) return;
+    // Every editor window goes once it is closed; the list may have gone
+    // first, and then nothing is read.
+    QObject::connect(editor, &QObject::destroyed, &list,
+                     [reread = std::move(reread)] { reread(); });
+}
+
 bool LookupComboKeyStroke(LookupCombo which, ui::DataCombo& combo, QWidget& owner, int keyCode) {
     if (keyCode != ui::kKeyF2 && keyCode != ui::kKeyF3) return false;
     const LookupInfo info = InfoOf(which);
     core::Session* session = core::SessionOf(owner);
     if (!session) return true;
     if (keyCode == ui::kKeyF2) {
-        if (info.editor)
-            ShowEditor(owner, info.editor);
-        else
-            OpenCodeTableEditor(owner, *session, info.table, info.keyColumn);
+        QWidget* editor = info.editor
+                              ? ShowEditor(owner, info.editor)
+                              : OpenCodeTableEditor(owner, *session, info.table, info.keyColumn);
+        // The list reads itself again when the editor closes, so that a row
+        // saved there is in it without F3.
+        const QPointer<QWidget> window(&owner);
+        WhenEditorCloses(editor, combo, [info, &combo, window] {
+            if (core::Session* s = window ? core::SessionOf(*window) : nullptr)
+                RefillLookup(info, combo, *s);
+        });
         return true;
     }
-    if (auto* bound = dynamic_cast<ui::BoundCombo*>(&combo); bound && bound->DataSource()) {
-        bound->DataSource()->Refresh();
-    } else if (session->MainConnection) {
-        ui::FillCombo(combo, *session->MainConnection, info.refill);
-    }
+    RefillLookup(info, combo, *session);
     return true;
 }
 

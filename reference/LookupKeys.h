@@ -5,8 +5,10 @@
 // the editor of the combo's table, F3 refills the combo so that rows added
 // there appear).
 
+#include <functional>
 #include <string>
 
+class QObject;
 class QWidget;
 
 namespace core {
@@ -39,9 +41,14 @@ enum class LookupCombo {
     Country,         // ... on Country
 };
 
+// Runs `reread` once the editor window that F2 opened from a list closes,
+// while `list` lives: the list reads itself again, with what was saved there.
+void WhenEditorCloses(QWidget* editor, QObject& list, std::function<void()> reread);
+
 // The KeyStroke of a lookup combo: F2 opens its editor, F3 refills the combo
-// (a combo bound to a data control refreshes that control). Returns true when
-// the key was one of them; other keys are left alone.
+// (a combo bound to a data control refreshes that control); after F2 the
+// combo refills itself when the editor closes. Returns true when the key was
+// one of them; other keys are left alone.
 bool LookupComboKeyStroke(LookupCombo which, ui::DataCombo& combo, QWidget& owner, int keyCode);
 
 // F2 in the order window's supplier box: the supplier editor.

@@ -19,7 +19,9 @@ const char* const kAllSuppliers = " Select * from Supplier order by SupplierName
 
 frmSupplier::frmSupplier(core::Session& session, QWidget* parent)
     : EditorWindow(session, parent), list_(AdoSupplier) {
-    SetCaption("adoPartyTypes");
+    // Named in the Window menu and on its messages as its frame names it,
+    // apart from the customer window.
+    SetCaption("Supplier Information");
     auto* outer = new QVBoxLayout(this);
     auto* Frame1 = new QGroupBox("Supplier Information", this);
     Frame1->setObjectName("Frame1");

@@ -555,6 +555,11 @@ void DataGrid::ConfirmEditor() {
     if (editor_ == ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
 }
 
+bool DataGrid::ConfirmTyping() {
+    ConfirmEditor();
+    return !editor_;
+}
+
 bool DataGrid::LeaveGrid(bool forward) {
     ConfirmEditor();
     return FocusOutOf(*this, forward);

@@ -138,6 +138,10 @@ class DataGrid : public QTableView, public KeyEvents {
     void PressCellButton(int row, int col);
     // Runs the InitColumns event (after the columns were set up).
     void FireInitColumns();
+    // Confirms the cell being typed, as Enter or Tab would: the edit goes
+    // through the same checks and CellEdited follows. True when no cell is
+    // being typed after it; false when the grid kept the cell open.
+    bool ConfirmTyping();
     // The way out of the grid (Ctrl+Tab, Ctrl+Shift+Tab, which the window
     // routes here): a typed cell is confirmed as Tab would confirm it, then
     // the focus goes to the next control after the grid, or the one before

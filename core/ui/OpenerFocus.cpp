@@ -26,7 +26,8 @@ QMdiSubWindow* FrameOf(QWidget* w) {
 // The openers of the area's child windows, and the giving back.
 class OpenerKeeper : public QObject {
   public:
-    explicit OpenerKeeper(QMdiArea& area) : QObject(&area), area_(&area) {
+    explicit OpenerKeeper(QMdiArea& area)
+        : QObject(&area), area_(&area), areaObject_(&area), viewport_(area.viewport()) {
         setObjectName(QStringLiteral("OpenerKeeper"));
         // The control of the area's windows that held the keyboard last: a
         // report on its way to the screen may take the keyboard from its
@@ -57,15 +58,20 @@ class OpenerKeeper : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == area_->viewport()) {
+        // The area's own children (this keeper among them) go after the
+        // area has stopped being one: nothing is judged then.
+        QMdiArea* area = Area();
+        if (!area) return false;
+        if (watched == viewport_) {
             QObject* child = e->type() == QEvent::ChildPolished || e->type() == QEvent::ChildRemoved
                                  ? static_cast<QChildEvent*>(e)->child()
                                  : nullptr;
             if (e->type() == QEvent::ChildPolished)
                 if (auto* sub = qobject_cast<QMdiSubWindow*>(child)) sub->installEventFilter(this);
             if (e->type() == QEvent::ChildRemoved) {
-                // A frame leaves the area as it closes (or goes with it).
-                auto* key = static_cast<QWidget*>(child);
+                // A frame leaves the area as it closes (or goes with it),
+                // maybe from its own destructor: known by its address only.
+                const QObject* key = child;
                 if (closingActive_.data() == key) {
                     closingActive_ = nullptr;
                     Leaving(key, qobject_cast<QMdiSubWindow*>(child));
@@ -84,9 +90,9 @@ class OpenerKeeper : public QObject {
         } else if (e->type() == QEvent::Close) {
             // The area makes another window the active one before the
             // closing one hides.
-            closingActive_ = area_->activeSubWindow() == sub ? sub : nullptr;
+            closingActive_ = area->activeSubWindow() == sub ? sub : nullptr;
         } else if (e->type() == QEvent::Hide) {
-            const bool wasActive = area_->activeSubWindow() == sub || closingActive_ == sub;
+            const bool wasActive = area->activeSubWindow() == sub || closingActive_ == sub;
             if (closingActive_ == sub) closingActive_ = nullptr;
             if (wasActive) Leaving(sub, sub);
         }
@@ -103,11 +109,12 @@ class OpenerKeeper : public QObject {
     // being destroyed). Judged once the area has made its own choice: a
     // window shown again at once (maximised) has not gone, and a window
     // opened meanwhile (the closing one's last act) keeps the keyboard.
-    void Leaving(const QWidget* key, QMdiSubWindow* frame) {
-        if (!openers_.count(key) || !pending_.insert(key).second) return;
+    void Leaving(const QObject* key, QMdiSubWindow* frame) {
+        QMdiArea* area = Area();
+        if (!area || !openers_.count(key) || !pending_.insert(key).second) return;
         const QPointer<QMdiSubWindow> gone(frame);
         std::set<const QMdiSubWindow*> open{frame};
-        for (const QMdiSubWindow* sub : area_->subWindowList())
+        for (const QMdiSubWindow* sub : area->subWindowList())
             if (sub->isVisible()) open.insert(sub);
         QTimer::singleShot(0, this, [this, gone, key, open = std::move(open)] {
             pending_.erase(key);
@@ -116,17 +123,21 @@ class OpenerKeeper : public QObject {
             if (it == openers_.end()) return;
             const std::vector<Opener> chain = std::move(it->second);
             openers_.erase(it);
-            const QMdiSubWindow* now = area_->activeSubWindow();
+            QMdiArea* areaNow = Area();
+            if (!areaNow) return;
+            const QMdiSubWindow* now = areaNow->activeSubWindow();
             if (!now || open.count(now)) GiveBack(chain);
         });
     }
 
     void GiveBack(const std::vector<Opener>& chain) {
+        QMdiArea* area = Area();
+        if (!area) return;
         for (const Opener& o : chain) {
             QMdiSubWindow* frame = o.frame;
             if (!frame || !frame->isVisible() || frame->mdiArea() != area_) continue;
             if (frame->isMinimized()) frame->showNormal();
-            area_->setActiveSubWindow(frame);
+            area->setActiveSubWindow(frame);
             QWidget* control = o.control;
             if (control && frame->isAncestorOf(control) && control->isVisibleTo(frame) &&
                 control->isEnabled())
@@ -135,11 +146,17 @@ class OpenerKeeper : public QObject {
         }
     }
 
-    QMdiArea* area_;
-    std::map<const QWidget*, std::vector<Opener>> openers_;
+    // The area while it is one: null once its destruction has reached its
+    // children (its type is then no longer QMdiArea).
+    QMdiArea* Area() const { return qobject_cast<QMdiArea*>(areaObject_); }
+
+    QMdiArea* area_;       // compared with frames' areas only
+    QObject* areaObject_;  // the same object, as it stays to the end
+    QWidget* viewport_;
+    std::map<const QObject*, std::vector<Opener>> openers_;
     QPointer<QWidget> lastFocus_;
     QPointer<QMdiSubWindow> closingActive_;
-    std::set<const QWidget*> pending_;  // frames whose leaving is being judged
+    std::set<const QObject*> pending_;  // frames whose leaving is being judged
 };
 
 OpenerKeeper* KeeperOf(QMdiArea& area) {

@@ -30,7 +30,41 @@ QWidget* FirstTabStopOf(QWidget& window) {
     return nullptr;
 }
 
+namespace {
+
+// An Alt+letter that no access key took (its button disabled or hidden, or
+// no button has it) would reach the control with the keyboard and type its
+// letter there: in the program's windows it does nothing instead.
+class UnusedAccessKeys : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::AltModifier)
+            return false;
+        const int key = k->key();
+        if (!(key >= Qt::Key_A && key <= Qt::Key_Z) && !(key >= Qt::Key_0 && key <= Qt::Key_9))
+            return false;
+        for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget())
+            if (qobject_cast<Window*>(w)) return true;
+        return false;
+    }
+};
+
+void SwallowUnusedAccessKeys() {
+    static bool installed = false;
+    if (installed || !qApp) return;
+    qApp->installEventFilter(new UnusedAccessKeys(qApp));
+    installed = true;
+}
+
+}  // namespace
+
 Window::Window(QWidget* parent) : QWidget(parent) {
+    SwallowUnusedAccessKeys();
     // The same keys in every window: Ctrl+Tab and Ctrl+Shift+Tab take the
     // keyboard out of a grid (where Tab walks the cells) to the control after
     // or before it; elsewhere they and Ctrl+PgDn / Ctrl+PgUp turn the
@@ -60,8 +94,22 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     }
 }
 
+bool Window::ConfirmTypedCell() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) return true;
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+        if (auto* grid = qobject_cast<DataGrid*>(w)) return grid->ConfirmTyping();
+    return true;
+}
+
 void Window::WindowKey(bool tabKey, bool forward) {
     QWidget* focus = QApplication::focusWidget();
+    if (!focus || !(focus == this || isAncestorOf(focus))) return;
+    // The page turned or the grid left sees the cell as typed.
+    bool confirmed = true;
+    RunHandler(this, [&] { confirmed = ConfirmTypedCell(); });
+    if (!confirmed) return;
+    focus = QApplication::focusWidget();
     if (!focus || !(focus == this || isAncestorOf(focus))) return;
     if (tabKey)
         for (QWidget* w = focus; w && w != this; w = w->parentWidget())
@@ -115,8 +163,11 @@ bool Window::SwitchPage(QWidget* focus, bool forward) {
 void Window::AddWindowKey(const QKeySequence& keys, std::function<void()> action) {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this,
-            [this, action = std::move(action)] { RunHandler(this, action); });
+    connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+        RunHandler(this, [&] {
+            if (ConfirmTypedCell()) action();
+        });
+    });
 }
 
 void Window::AddLabelKey(Label& label, const QKeySequence& keys, std::string_view what) {
@@ -127,33 +178,39 @@ void Window::AddLabelKey(Label& label, const QKeySequence& keys, std::string_vie
     QPointer<Label> target(&label);
     AddWindowKey(keys, [this, target] {
         if (!target || !target->isEnabled()) return;
-        // The pages the label is on, innermost first; any other hidden
-        // parent hides the label from the mouse too.
-        std::vector<std::pair<QTabWidget*, QWidget*>> pages;
-        for (QWidget* w = target; w && w != this; w = w->parentWidget()) {
-            QWidget* stack = w->parentWidget();
-            auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-            const int index = tabs ? tabs->indexOf(w) : -1;
-            if (index >= 0) {
-                if (!tabs->isTabEnabled(index) || !tabs->isTabVisible(index)) return;
-                pages.emplace_back(tabs, w);
-            } else if (w->isHidden()) {
-                return;
-            }
-        }
-        QWidget* turned = nullptr;
-        for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-            if (it->first->currentWidget() != it->second) {
-                it->first->setCurrentWidget(it->second);
-                turned = it->second;
-            }
-        if (turned) {
-            QWidget* first = FirstTabStopOf(*turned);
-            if (first) GiveFocus(*first);
-        }
+        // As for the mouse: a label on a page that cannot be shown, or under
+        // another hidden parent, does nothing.
+        if (!BringPageForward(*target, true)) return;
         const std::function<void()> action = target->Click ? target->Click : target->DblClick;
         if (action) action();
     });
+}
+
+bool Window::BringPageForward(QWidget& control, bool keyboardToPage) {
+    // The pages the control is on, innermost first.
+    std::vector<std::pair<QTabWidget*, QWidget*>> pages;
+    for (QWidget* w = &control; w && w != this; w = w->parentWidget()) {
+        QWidget* stack = w->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        const int index = tabs ? tabs->indexOf(w) : -1;
+        if (index >= 0) {
+            if (!tabs->isTabEnabled(index) || !tabs->isTabVisible(index)) return false;
+            pages.emplace_back(tabs, w);
+        } else if (w->isHidden()) {
+            return false;
+        }
+    }
+    const QPointer<QWidget> focus(QApplication::focusWidget());
+    QWidget* turned = nullptr;
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+        if (it->first->currentWidget() != it->second) {
+            it->first->setCurrentWidget(it->second);
+            turned = it->second;
+        }
+    const bool focusLeftBehind = focus && isAncestorOf(focus) && !focus->isVisible();
+    if (turned && (keyboardToPage || focusLeftBehind))
+        if (QWidget* first = FirstTabStopOf(*turned)) GiveFocus(*first);
+    return true;
 }
 
 void Window::FocusFirstBox() {

@@ -61,7 +61,9 @@ class Window : public QWidget {
     void FocusFirstBox();
 
     // A key of the window's own (F12), working wherever the keyboard is in
-    // the window; errors of the action are reported as a handler's.
+    // the window; errors of the action are reported as a handler's. A cell
+    // being typed is confirmed first, so that the action sees the grid as
+    // typed; when the grid keeps the cell open, the key does nothing.
     void AddWindowKey(const QKeySequence& keys, std::function<void()> action);
 
     // A label's action on a key of the window (a label cannot take the
@@ -73,6 +75,13 @@ class Window : public QWidget {
     // label's tool tip, naming the mouse's way and the key ("Click or F12:
     // what").
     void AddLabelKey(Label& label, const QKeySequence& keys, std::string_view what);
+
+    // Brings forward the pages the control stands on (a list filled by an
+    // action of another page). The keyboard goes to the first box of the
+    // page brought forward when keyboardToPage, or when the control holding
+    // it was left on a page behind. False when a page of the control cannot
+    // be shown (disabled or hidden tab, hidden parent).
+    bool BringPageForward(QWidget& control, bool keyboardToPage = false);
 
     // Esc presses this button.
     void SetCancelButton(CommandButton* button) { cancel_ = button; }
@@ -101,6 +110,9 @@ class Window : public QWidget {
     // the next or previous window of the main window's area. Never sent on.
     void WindowKey(bool tabKey, bool forward);
     bool SwitchPage(QWidget* focus, bool forward);
+    // Confirms the cell being typed in the grid holding the keyboard, before
+    // a window key acts; false when the grid kept it open.
+    bool ConfirmTypedCell();
 
     CommandButton* cancel_ = nullptr;
     QWidget* firstFocus_ = nullptr;

@@ -103,7 +103,7 @@ class CustomerWindowTest : public reftest::ShopTest {
 };
 
 TEST_F(CustomerWindowTest, TheWindowAsItOpens) {
-    EXPECT_EQ(w->Caption(), "adoPartyTypes");
+    EXPECT_EQ(w->Caption(), "Customers");
     EXPECT_EQ(reftest::Column(w->SupplierGrid, "SupplierName"),
               (Strings{"Bilal Traders", "Karim Stores"}));
     EXPECT_EQ(w->SupplierGrid.ColumnCaption(0), "Custoemr Ac#");
@@ -136,7 +136,7 @@ TEST_F(CustomerWindowTest, ANewCustomerTypedWithKeysAndSaved) {
     w->btnSave.Press();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.shown.back().text, "Information Missing\nEnter the customer's name.");
-    EXPECT_EQ(prompt.shown.back().title, "adoPartyTypes");
+    EXPECT_EQ(prompt.shown.back().title, "Customers");
     EXPECT_EQ(Rows("select count(*) from Customer"), (Strings{"2"}));
 
     w->SupplierName.setFocus();

@@ -186,7 +186,7 @@ TEST_F(SupplierTest, AMissingNameSaysSoUnderTheWindowsCaption) {
     w->btnSave_Click();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text, "Information Missing\nEnter the supplier's name.");
-    EXPECT_EQ(prompt.Last().title, "adoPartyTypes");
+    EXPECT_EQ(prompt.Last().title, "Supplier Information");
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Information);
     EXPECT_EQ(One("select count(*) from Supplier"), "0");
 }

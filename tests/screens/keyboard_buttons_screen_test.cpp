@@ -1,11 +1,17 @@
 // The buttons of every window as a keyboard-only clerk presses them: Enter
 // on the focused button presses it (as Space does), while Enter in a box
-// beside it walks on and presses none.
+// beside it walks on and presses none; on every page, each access key
+// presses its one button, and a disabled button's key does nothing.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QMenuBar>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -19,6 +25,7 @@
 #include "app/startup/frmBackup.h"
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
+#include "core/ui/Keys.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
 
@@ -166,6 +173,154 @@ TEST(Buttons, EnterOnAFocusedButtonPressesItInEveryWindow) {
         EXPECT_TRUE(walked.count(box)) << box << " was not walked from; walked:" << boxes;
     if (qEnvironmentVariableIsSet("BACKOFFICE_WALK_LIST"))
         std::cout << "pressed:" << all << "\nwalked:" << boxes << "\n";
+    shop.main.reset();
+    Settle();
+}
+
+// The letter of a caption's access key ("&Save": S), 0 when it has none.
+int AccessLetter(const QString& caption) {
+    const QKeySequence k = QKeySequence::mnemonic(caption);
+    const int key = k.isEmpty() ? 0 : k[0].key();
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) ? key
+                                                                                            : 0;
+}
+
+// Every way the pages of the window can stand that shows each page once:
+// for each page control, each of its pages in turn.
+std::vector<std::function<std::string()>> PageViews(QWidget& window) {
+    std::vector<std::function<std::string()>> views{[] { return std::string("as it opens"); }};
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QPointer<QTabWidget> t(tabs);
+            views.push_back([t, i]() -> std::string {
+                if (!t || !t->isTabEnabled(i) || !t->isTabVisible(i)) return {};
+                ShowPagesOf(*t);
+                t->setCurrentIndex(i);
+                Settle();
+                if (!t->isVisible()) return {};
+                // The keyboard on the page, as the page keys leave it.
+                QWidget* first = t->widget(i) ? ui::FirstTabStopOf(*t->widget(i)) : nullptr;
+                ui::GiveFocus(first ? *first : static_cast<QWidget&>(*t->tabBar()));
+                Settle();
+                return t->objectName().toStdString() + " page " + t->tabText(i).toStdString();
+            });
+        }
+    return views;
+}
+
+// The first enabled text box shown in the window, to type into.
+ui::TextBox* SomeTextBox(QWidget& window) {
+    for (ui::TextBox* box : window.findChildren<ui::TextBox*>())
+        if (box->isVisible() && box->isEnabled() && !box->isReadOnly()) return box;
+    return nullptr;
+}
+
+// On each page of the window: every shown, enabled button with an access key
+// is pressed by it, once, and no other button is; the key of a disabled
+// button presses nothing and types nothing into the box holding the keyboard.
+void AccessKeysOfEveryPage(const std::string& name, QWidget& window, std::set<std::string>& pressed,
+                           std::set<std::string>& refused) {
+    const QPointer<QWidget> alive(&window);
+    CountedButtons counted(window);
+    // The main window's menus have access keys of their own, hidden ones too.
+    std::map<int, std::string> menus;
+    if (auto* bar = window.window()->findChild<QMenuBar*>())
+        for (QAction* menu : bar->actions())
+            if (const int letter = AccessLetter(menu->text()))
+                menus[letter] = menu->text().toStdString();
+    for (const auto& view : PageViews(window)) {
+        if (!alive) return;
+        const std::string page = view();
+        if (page.empty()) continue;
+        SCOPED_TRACE(name + ", " + page);
+        const QPointer<QWidget> start(QApplication::focusWidget());
+        std::map<int, std::vector<ui::CommandButton*>> enabled;
+        std::map<int, std::vector<ui::CommandButton*>> disabled;
+        for (ui::CommandButton* b : counted.Buttons())
+            if (const int letter = AccessLetter(b->text()); letter && b->isVisible())
+                (b->isEnabled() ? enabled : disabled)[letter].push_back(b);
+        // The other holders of access keys shown: tick boxes, option
+        // buttons, the tabs of the pages.
+        std::map<int, std::string> others;
+        for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+            if (const int letter = AccessLetter(b->text());
+                letter && !qobject_cast<ui::CommandButton*>(b) && b->isVisible() && b->isEnabled())
+                others[letter] = b->objectName().toStdString();
+        for (QTabWidget* t : window.findChildren<QTabWidget*>())
+            for (int i = 0; t->isVisible() && i < t->count(); ++i)
+                if (const int letter = AccessLetter(t->tabText(i)); letter && t->isTabEnabled(i))
+                    others[letter] = "the tab " + t->tabText(i).toStdString();
+        for (const auto& [letter, buttons] : enabled) {
+            ui::CommandButton* b = buttons.front();
+            const std::string button =
+                b->objectName().toStdString() + " \"" + b->text().toStdString() + "\"";
+            SCOPED_TRACE(button);
+            EXPECT_EQ(buttons.size(), 1u) << "Alt+" << QKeySequence(letter).toString().toStdString()
+                                          << " is on " << buttons.size() << " buttons";
+            EXPECT_FALSE(others.count(letter))
+                << "Alt+" << QKeySequence(letter).toString().toStdString() << " is "
+                << others[letter] << " too";
+            EXPECT_FALSE(menus.count(letter))
+                << "Alt+" << QKeySequence(letter).toString().toStdString() << " is the menu "
+                << menus[letter] << " too";
+            if (start && !FocusInside(*start)) ui::GiveFocus(*start);
+            Settle();
+            const int before = counted.AllPresses();
+            const int own = counted.Presses(b);
+            AccessKey(static_cast<Qt::Key>(letter));
+            ASSERT_TRUE(alive) << "the access key closed the window";
+            EXPECT_EQ(counted.AllPresses(), before + 1) << "the key pressed no button, or two";
+            EXPECT_EQ(counted.Presses(b), own + 1) << "the key did not press its button";
+            if (counted.Presses(b) == own + 1 && counted.AllPresses() == before + 1)
+                pressed.insert(name + "." + b->objectName().toStdString());
+        }
+        for (const auto& [letter, buttons] : disabled) {
+            if (enabled.count(letter)) continue;
+            ui::TextBox* box = SomeTextBox(window);
+            if (!box || !FocusOn(*box)) continue;
+            const std::string button = buttons.front()->objectName().toStdString();
+            SCOPED_TRACE(button + " (disabled), the keyboard in " +
+                         box->objectName().toStdString());
+            const std::string text = box->Text();
+            const int before = counted.AllPresses();
+            AccessKey(static_cast<Qt::Key>(letter));
+            ASSERT_TRUE(alive);
+            EXPECT_EQ(box->Text(), text) << "the key of a disabled button typed into the box";
+            EXPECT_EQ(counted.AllPresses(), before) << "the key of a disabled button pressed one";
+            if (box->Text() == text && counted.AllPresses() == before)
+                refused.insert(name + "." + button);
+        }
+    }
+}
+
+TEST(Buttons, EachAccessKeyPressesItsOneButtonOnEveryPage) {
+    ButtonShop shop("buttons_access_keys");
+    std::set<std::string> pressed;
+    std::set<std::string> refused;
+    std::string passedBy;
+    // As the administrator, and as a clerk, who finds more buttons disabled.
+    for (const int admin : {1, 0}) {
+        SCOPED_TRACE(admin ? "the administrator" : "a clerk");
+        shop.session.UserAdmin = admin;
+        ForEveryRegisteredWindow(
+            shop, passedBy,
+            [&](const std::string& name, ui::Window& window, const QPointer<ui::Window>& alive) {
+                if (alive) AccessKeysOfEveryPage(name, window, pressed, refused);
+            });
+    }
+    std::string all;
+    for (const std::string& b : pressed) all += " " + b;
+    for (const char* button :
+         {"frmVouchers.cmdSummary", "frmVouchers.btnOK", "frmVouchers.btnClr",
+          "frmVouchers.cmdClose", "frmPurchase.btnSave", "frmItemManager.btnNew"})
+        EXPECT_TRUE(pressed.count(button))
+            << button << " was not pressed by its key; pressed:" << all;
+    std::string none;
+    for (const std::string& b : refused) none += " " + b;
+    for (const char* button : {"frmPurchase.btnEdit", "frmPurchase.btnDelete"})
+        EXPECT_TRUE(refused.count(button)) << button << " was not tried disabled; tried:" << none;
+    if (qEnvironmentVariableIsSet("BACKOFFICE_WALK_LIST"))
+        std::cout << "pressed:" << all << "\nrefused:" << none << "\n";
     shop.main.reset();
     Settle();
 }

@@ -308,4 +308,70 @@ TEST(KeyboardEditors, TheDoubleClickWindowsOpenByF12) {
     Settle();
 }
 
+// Every list with an editor behind F2: a row saved in the editor is in the
+// list once the editor closes, without F3.
+TEST(KeyboardEditors, AListReadsItselfAgainWhenItsEditorCloses) {
+    EditorShop shop("kb_f2_reread");
+    auto& main = *shop.main;
+    auto itemWindow = [&main] {
+        ChooseMenuItem(main, "mnuItemManager");
+        AccessKey(Qt::Key_N);
+    };
+    auto menu = [&main](const char* menuItem) {
+        return [&main, menuItem] { ChooseMenuItem(main, menuItem); };
+    };
+    auto supplierWindow = [&main] { main.ShowShared("frmSupplier"); };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        const char* box;
+        const char* typed;  // the new row's name, typed in the editor's name box
+    };
+    const Case cases[] = {
+        {"the customer window's City", menu("mnuCustomers"), "City", "Gujranwala"},
+        {"the customer window's Types", menu("mnuCustomers"), "Country", "Wholesale 12"},
+        {"the supplier window's City", supplierWindow, "City", "Sialkot"},
+        {"the supplier window's Country", supplierWindow, "Country", "Oman"},
+        {"the order window's Supplier", menu("mnuPurchaseOrder"), "SupplierID", "Al Noor Traders"},
+        {"the item window's Department", itemWindow, "DepartmentId", "Dry Fruits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        shop.prompt.Clear();
+        c.open();
+        Settle();
+        ui::Window* window = FocusWindow();
+        ASSERT_NE(window, nullptr);
+        const QPointer<ui::DataCombo> box(dynamic_cast<ui::DataCombo*>(window->Control(c.box)));
+        ASSERT_NE(box.data(), nullptr) << c.box;
+        const auto inList = [box](const std::string& text) {
+            for (int r = 0; box && r < box->Rows(); ++r)
+                for (int col = 0; col < box->Cols(); ++col)
+                    if (box->CellText(r, col) == text) return true;
+            return false;
+        };
+        ASSERT_FALSE(inList(c.typed));
+        // Reached as Tab reaches it (Types drops its list down then).
+        box->setFocus(Qt::TabFocusReason);
+        Settle();
+        if (QApplication::activePopupWidget()) Key(Qt::Key_Escape);
+        ASSERT_TRUE(FocusInside(*box));
+        Key(Qt::Key_F2);
+        ui::Window* editor = FocusWindow();
+        ASSERT_NE(editor, window) << "no editor took the keyboard";
+        Type(QString::fromUtf8(c.typed));
+        shop.prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
+        AccessKey(Qt::Key_S);
+        // The department editor closes itself after its save; the others
+        // close by Alt+C.
+        if (FocusWindow() == editor) AccessKey(Qt::Key_C);
+        Settle();
+        EXPECT_EQ(FocusWindow(), window) << "the editor did not close";
+        EXPECT_TRUE(inList(c.typed)) << "the list does not hold the row saved in its editor";
+        CloseAllChildren(shop);
+    }
+    shop.main.reset();
+    Settle();
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "core/sql/Trim.h"
+#include "core/sql/Value.h"
 #include "items/ItemsRegistration.h"
 #include "items/frmItemManager.h"
 #include "reference/LookupKeys.h"
@@ -147,6 +149,67 @@ TEST(KeyboardItemScreen, EscAsksFromEveryBoxOfTheEnterWalk) {
         EXPECT_EQ(FocusName(), box);
         Key(Qt::Key_Return);
     }
+    screen.main.reset();
+    Settle();
+}
+
+// The rate list filled by Ctrl+Enter in Price or by the Rate List button
+// shows: its page comes forward, from whichever page was shown; the keyboard
+// stays in Price, and leaves the Rate List button's page for the list's.
+TEST(KeyboardItemScreen, TheRateListComesForwardWhenFilled) {
+    DemoScreen screen("kb_item_rate_list", {reference::RegisterWindows, items::RegisterWindows});
+    ActivateMain(*screen.main);
+    sql::Recordset item = screen.session.MainConnection->Execute(
+        "select BarCode from ITEMS where BarCode > 100 order by BarCode");
+    ASSERT_FALSE(item.Eof());
+    const std::string barcode = sql::FormatNumber(item.Number("BarCode"));
+    ChooseMenuItem(*screen.main, "mnuItemManager");
+    auto* w = screen.Child<items::frmItemManager>();
+    ASSERT_NE(w, nullptr);
+    AccessKey(Qt::Key_N);
+    w->BarCode.SetText(barcode);
+    const auto listed = [w, &barcode] {
+        for (int r = 0; r < w->ChangeItem.Rows(); ++r)
+            if (sql::TrimBlanksAndTabs(w->ChangeItem.CellText(r, "BarCode")) == barcode)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> press;
+        const char* focus;  // where the keyboard is after it
+        bool adds;          // the key adds the item to the rate list
+    };
+    const Case cases[] = {
+        {"Ctrl+Enter in Price",
+         [w] {
+             ASSERT_TRUE(FocusOn(w->Price));
+             Key(Qt::Key_Return, Qt::ControlModifier);
+         },
+         "Price", true},
+        {"Enter on Rate List",
+         [w] {
+             ASSERT_TRUE(FocusOn(w->btnRateList));
+             Key(Qt::Key_Return);
+         },
+         "ChangeItem", false},
+    };
+    for (const Case& c : cases)
+        for (QWidget* shown : {w->pageItems, w->pageHistory, w->pageNewBar}) {
+            SCOPED_TRACE(std::string(c.how) + ", from the page " +
+                         w->TabList.tabText(w->TabList.indexOf(shown)).toStdString());
+            screen.session.MainConnection->Execute(
+                c.adds ? std::string("delete from LessTable")
+                       : "delete from LessTable; insert into LessTable values(" + barcode + ")");
+            w->TabList.setCurrentWidget(shown);
+            Settle();
+            c.press();
+            EXPECT_TRUE(listed()) << "the item is not in the rate list";
+            EXPECT_EQ(w->TabList.currentWidget(), w->pageChangeItems)
+                << "shown: " << w->TabList.tabText(w->TabList.currentIndex()).toStdString();
+            EXPECT_EQ(FocusName(), c.focus);
+        }
+    screen.prompt.answers = {ui::Answer::No, ui::Answer::No};
     screen.main.reset();
     Settle();
 }

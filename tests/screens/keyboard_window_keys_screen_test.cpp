@@ -1,17 +1,24 @@
 // The keys a window takes wherever the keyboard is in it (Ctrl+Tab,
 // Ctrl+Shift+Tab, Ctrl+PgDn, Ctrl+PgUp, the label keys): each does its work
 // or nothing, in every window and in every window opened from one by a key,
-// with the keyboard in every kind of control, and the program goes on.
+// with the keyboard in every kind of control, and the program goes on; and
+// pressed while a cell is being typed, each confirms the cell before it
+// acts.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <functional>
 #include <iostream>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "core/ui/Controls.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
 
@@ -159,6 +166,119 @@ TEST(WindowKeys, EveryWindowKeyInEveryWindowDoesItsWorkOrNothing) {
         for (const std::string& p : walk.pressedKeys) std::cout << "\n  " << p;
         std::cout << "\n";
     }
+    shop.main.reset();
+    Settle();
+}
+
+// Whether a cell editor of the grid is open.
+bool CellBeingTyped(const ui::DataGrid& grid) {
+    for (const QWidget* w : grid.viewport()->findChildren<QWidget*>())
+        if (w->isVisible()) return true;
+    return false;
+}
+
+// What the grid looked like when a window key's action ran: whether its
+// cell was still being typed, and the text of the typed cell.
+struct SeenByAction {
+    int runs = 0;
+    bool typing = false;
+    std::string cell;
+};
+
+// Every label action and page change of the window records what it sees of
+// the grid instead of doing its work, while this lives.
+class ActionsSeeGrid {
+  public:
+    ActionsSeeGrid(ui::Window& window, ui::DataGrid& grid, int row, int col) {
+        const QPointer<ui::DataGrid> g(&grid);
+        look_ = [this, g, row, col] {
+            ++seen.runs;
+            if (!g) return;
+            seen.typing = CellBeingTyped(*g);
+            seen.cell = g->CellText(row, col);
+        };
+        for (ui::Label* l : window.findChildren<ui::Label*>()) {
+            labels_.emplace_back(l, l->Click, l->DblClick);
+            if (l->Click) l->Click = look_;
+            if (l->DblClick) l->DblClick = look_;
+        }
+        for (ui::TabControl* t : window.findChildren<ui::TabControl*>()) {
+            tabs_.emplace_back(t, t->TabChosen);
+            t->TabChosen = [this](int) { look_(); };
+        }
+    }
+    ~ActionsSeeGrid() {
+        for (auto& [l, click, dblClick] : labels_)
+            if (l) {
+                l->Click = click;
+                l->DblClick = dblClick;
+            }
+        for (auto& [t, chosen] : tabs_)
+            if (t) t->TabChosen = chosen;
+    }
+    SeenByAction seen;
+
+  private:
+    std::function<void()> look_;
+    std::vector<std::tuple<QPointer<ui::Label>, std::function<void()>, std::function<void()>>>
+        labels_;
+    std::vector<std::pair<QPointer<ui::TabControl>, std::function<void(int)>>> tabs_;
+};
+
+// A window key pressed while a cell is being typed: the label keys and the
+// page keys of every window with a grid that takes typing act on the grid
+// with the typed cell confirmed, as the keys inside the cell (Enter, Tab, the
+// F-keys) do.
+TEST(WindowKeys, AWindowKeyConfirmsTheCellBeingTypedBeforeItActs) {
+    EveryWindowScreen shop("window_keys_typed_cell", EveryWindowScreen::Reports::Yes);
+    std::set<std::string> acted;  // window.grid: keys whose action saw the grid
+    std::string passedBy;
+    ForEveryRegisteredWindow(
+        shop, passedBy,
+        [&](const std::string& name, ui::Window& window, const QPointer<ui::Window>& alive) {
+            if (name == "frmItemManager") AccessKey(Qt::Key_N);
+            for (QWidget* stop : TabStopsOf(window)) {
+                auto* grid = qobject_cast<ui::DataGrid*>(stop);
+                if (!grid || !grid->AllowUpdate()) continue;
+                const QPointer<ui::DataGrid> g(grid);
+                for (const QKeySequence& keys : WindowKeysOf(window)) {
+                    if (!alive || !g) return;
+                    const std::string what =
+                        name + "." + g->objectName().toStdString() + ", " + KeysText(keys);
+                    SCOPED_TRACE(what);
+                    BringForward(window);
+                    if (!FocusOn(*g) || !EnterGrid(*g, true)) break;
+                    const int row = g->currentIndex().row();
+                    const int col = g->currentIndex().column();
+                    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                    if (!editor) break;
+                    editor->selectAll();
+                    Type("7");
+                    ActionsSeeGrid look(window, *g, row, col);
+                    shop.prompt.answers.assign(12, ui::Answer::No);
+                    Keys(keys);
+                    if (QApplication::activePopupWidget()) Key(Qt::Key_Escape);
+                    if (!alive || !g) return;
+                    if (look.seen.runs == 0) continue;
+                    EXPECT_FALSE(look.seen.typing) << "the action ran with the cell still open";
+                    EXPECT_EQ(look.seen.cell, g->CellText(row, col))
+                        << "the action saw the cell as it was before the typing";
+                    acted.insert(name + "." + g->objectName().toStdString() + " " + KeysText(keys));
+                    // Back to the window as it was, for the next key.
+                    for (QWidget* other : shop.main->ChildWindows())
+                        if (other != &window)
+                            if (auto* w = dynamic_cast<ui::Window*>(other)) w->Unload();
+                    Settle();
+                }
+            }
+        });
+    std::string all;
+    for (const std::string& a : acted) all += " " + a;
+    for (const char* must :
+         {"frmVouchers.Grd F12", "frmVouchers.Grd Ctrl+PgDown", "frmItemManager.RateGrid F11",
+          "frmItemManager.RateGrid Ctrl+PgUp", "frmPurchaseOrder.Grid Ctrl+PgDown"})
+        EXPECT_TRUE(acted.count(must)) << must << " was not tried; tried:" << all;
+    if (qEnvironmentVariableIsSet("BACKOFFICE_WALK_LIST")) std::cout << "acted:" << all << "\n";
     shop.main.reset();
     Settle();
 }
