@@ -493,7 +493,7 @@ std::vector<BoxKeyCase> Cases() {
     };
     {
         BoxKeyCase& c = windowKey("vouchers: F12 keeps the grid's columns (the label \"Setting\")",
-                            "frmVouchers", Qt::Key_F12, Qt::NoModifier);
+                                  "frmVouchers", Qt::Key_F12, Qt::NoModifier);
         c.before = [](BoxShop& shop, ui::Window& w) {
             QFile::remove(
                 QString::fromStdString(core::GridLayoutPath(shop.session, "VoucherList.grd")));
@@ -516,8 +516,9 @@ std::vector<BoxKeyCase> Cases() {
     }
     {
         // An item of the demo orders, received, with its notes' lines.
-        BoxKeyCase& c = windowKey("items: Shift+F12 shows the item's goods received (the label Cost)",
-                            "frmItemManager", Qt::Key_F12, Qt::ShiftModifier);
+        BoxKeyCase& c =
+            windowKey("items: Shift+F12 shows the item's goods received (the label Cost)",
+                      "frmItemManager", Qt::Key_F12, Qt::ShiftModifier);
         c.before = [](BoxShop& shop, ui::Window& w) {
             {
                 auto accounts = sql::DataSources(shop.settings.DataSourceConfig())
@@ -552,8 +553,8 @@ std::vector<BoxKeyCase> Cases() {
         };
     }
     {
-        BoxKeyCase& c = windowKey("items: F11 shows the item's sales (the label Sale)", "frmItemManager",
-                            Qt::Key_F11, Qt::NoModifier);
+        BoxKeyCase& c = windowKey("items: F11 shows the item's sales (the label Sale)",
+                                  "frmItemManager", Qt::Key_F11, Qt::NoModifier);
         c.before = [](BoxShop& shop, ui::Window& w) {
             // Two bills of the item (a cash and a credit bill) and one of
             // another item, on a day whose day and month differ.
@@ -598,8 +599,8 @@ std::vector<BoxKeyCase> Cases() {
     // by a click on "Counter"; to anyone else neither shows it.
     for (const int admin : {1, 0}) {
         BoxKeyCase& c = windowKey(admin ? "day closing: F12 shows UnPost to an administrator"
-                                  : "day closing: F12 shows UnPost to no one else",
-                            "FrmDailyReport", Qt::Key_F12, Qt::NoModifier);
+                                        : "day closing: F12 shows UnPost to no one else",
+                                  "FrmDailyReport", Qt::Key_F12, Qt::NoModifier);
         c.before = [admin](BoxShop& shop, ui::Window& w) {
             EXPECT_FALSE(w.ControlAs<ui::CommandButton>("btnUnPost")->isVisible());
             shop.session.UserAdmin = admin;
@@ -627,8 +628,9 @@ std::vector<BoxKeyCase> Cases() {
         };
     }
     {
-        BoxKeyCase& c = windowKey("day closing: Shift+F12 opens the closing tools (the label on Tab 2)",
-                            "FrmDailyReport", Qt::Key_F12, Qt::ShiftModifier);
+        BoxKeyCase& c =
+            windowKey("day closing: Shift+F12 opens the closing tools (the label on Tab 2)",
+                      "FrmDailyReport", Qt::Key_F12, Qt::ShiftModifier);
         c.before = [](BoxShop&, ui::Window& w) {
             EXPECT_FALSE(w.ControlAs<ui::CommandButton>("btnPacking2")->isEnabled());
         };
@@ -643,7 +645,7 @@ std::vector<BoxKeyCase> Cases() {
     }
     {
         BoxKeyCase& c = windowKey("day closing: F11 reads the posted sale from the master tables",
-                            "FrmDailyReport", Qt::Key_F11, Qt::NoModifier);
+                                  "FrmDailyReport", Qt::Key_F11, Qt::NoModifier);
         c.before = [](BoxShop& shop, ui::Window&) { shop.session.MasterSaleMode = 0; };
         c.after = [](BoxShop& shop, ui::Window&) {
             EXPECT_EQ(shop.session.MasterSaleMode, 1);
