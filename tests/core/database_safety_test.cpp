@@ -52,6 +52,18 @@ class DatabaseSafety : public ::testing::Test {
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir);
     }
+    // The shop's database of 40 rows as a new database is made
+    // (self-contained, `file`) and as the program leaves it (in WAL mode,
+    // the path returned).
+    std::string BuildBothKinds() {
+        Build(40);
+        const std::string inWal = (dir / "wal.sqlite").string();
+        fs::copy_file(file, inWal);
+        sql::SqliteConnection c({}, inWal);
+        c.Open();
+        c.Close();
+        return inWal;
+    }
     void Build(int rows) {
         core::BuildDatabaseFile(file, {}, [&](sql::Connection& c) {
             c.Execute("CREATE TABLE T (Code int NULL)");
@@ -364,16 +376,7 @@ bool WritesOrSaysTheDiskIsFull(const std::string& shop) {
 // the log's shared index): whatever the room left, the operator is told that
 // the disk is full, naming the file.
 TEST_F(DatabaseSafety, ANearlyFullDiskIsNamedAtEverySize) {
-    Build(40);
-    // The shop's database as the program leaves it (in WAL mode), and as a
-    // new database is made (self-contained).
-    const std::string inWal = (dir / "wal.sqlite").string();
-    fs::copy_file(file, inWal);
-    {
-        sql::SqliteConnection c({}, inWal);
-        c.Open();
-        c.Close();
-    }
+    const std::string inWal = BuildBothKinds();
     int failed = 0;
     for (unsigned kib = 0; kib <= 96; kib += 4)
         for (const std::string& source : {file, inWal}) {
@@ -392,14 +395,7 @@ TEST_F(DatabaseSafety, ANearlyFullDiskIsNamedAtEverySize) {
 // (SQLITE_FULL at the commit, the statement or the open), at every room from
 // none to more than the write needs.
 TEST_F(DatabaseSafety, AWriteRefusedForWantOfRoomNamesTheDiskAtEveryRoom) {
-    Build(40);
-    const std::string inWal = (dir / "wal.sqlite").string();
-    fs::copy_file(file, inWal);
-    {
-        sql::SqliteConnection c({}, inWal);
-        c.Open();
-        c.Close();
-    }
+    const std::string inWal = BuildBothKinds();
     int failed = 0, wrote = 0;
     for (unsigned kib = 0; kib <= 96; kib += 4)
         for (const std::string& source : {file, inWal}) {
