@@ -306,6 +306,7 @@ rules::accounts::CustomerEntry frmCustomers::Entry() const {
 void frmCustomers::btnSave_Click() {
     if (!RequiredFilled({{&SupplierName, SupplierName.Text(), "Enter the customer's name."}}))
         return;
+    if (TypedDatesRefused()) return;
     rules::accounts::CustomerSaveResult r;
     try {
         rules::accounts::CustomerEntry e = Entry();

@@ -53,12 +53,7 @@ rules::floor::FloorDocument frmFloorSale::DocumentOnWindow() {
 void frmFloorSale::btnSave_Click() {
     auto& s = Session();
     UpdateTotal();
-    // A date box holding typing that is no date: the save never goes on
-    // with the date the box held before.
-    if (const std::string why = ui::TypedDatesRefusal(*this); !why.empty()) {
-        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
-        return;
-    }
+    if (TypedDatesRefused()) return;
     // Every typed number reads whole and fits its column before anything
     // is written: no typed line is left out or stored as another number.
     std::string refused = ui::ListEntryRefusal(SupplierId, "Supplier", "SupplierID");

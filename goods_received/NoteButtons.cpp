@@ -152,12 +152,7 @@ void frmPurchase::btnSave_Click() {
             Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
             return;
         }
-    // A date box holding typing that is no date: the save never goes on
-    // with the date the box held before.
-    if (const std::string why = ui::TypedDatesRefusal(*this); !why.empty()) {
-        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
-        return;
-    }
+    if (TypedDatesRefused()) return;
     NetProfit.SetText("0");
     UpdateTotal();
     if (const std::string why = core::DateCellRefusal(GrdDetails, "Expirey", "ExpireDate");

@@ -60,12 +60,7 @@ void frmPurchaseOrder::btnSave_Click() {
     auto& g = GrdDetails;
     const int listCode = static_cast<int>(sql::LeadingNumber(dbChange.Value("Code")));
 
-    // A date box holding typing that is no date: the save never goes on
-    // with the date the box held before.
-    if (const std::string why = ui::TypedDatesRefusal(*this); !why.empty()) {
-        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
-        return;
-    }
+    if (TypedDatesRefused()) return;
     // Every typed number reads whole and fits its column before anything
     // is written: no typed line is left out or stored as another number.
     std::string refused = ui::ListEntryRefusal(SupplierID, "Supplier", "SupplierID");

@@ -157,6 +157,7 @@ void frmSupplier::btnSave_Click() {
                                  {&PaymentBal, "Payment Bal", "PaymentBal"}}))
         return;
     if (!CodeAboveZero({&SupplierId, "Supplier"})) return;
+    if (TypedDatesRefused()) return;
     auto n = [](const ui::TextBox& box) { return sql::QuoteN(sql::TrimBlanksAndTabs(box.Text())); };
     // (A database the set-up script has not reached has no such column.)
     const bool hasTypes = HasColumn(Main(), "Supplier", "STypes");

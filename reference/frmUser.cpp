@@ -268,6 +268,7 @@ void frmUser::btnSave_Click() {
         return;
     if (!WholeNumbersOnly({{&UserId, "User"}})) return;
     if (!CodeAboveZero({&UserId, "User"})) return;
+    if (TypedDatesRefused()) return;
     const std::optional<std::string> counters = CounterDigits(CounterID.Text());
     if (!counters) {
         Prompt().Message("Computers: \"" + CounterID.Text() +

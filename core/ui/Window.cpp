@@ -225,6 +225,13 @@ ui::Prompt& Window::Prompt() const {
     return own ? *own : DesktopPrompt();
 }
 
+bool Window::TypedDatesRefused() const {
+    const std::string why = TypedDatesRefusal(*this);
+    if (why.empty()) return false;
+    Prompt().Message(why, Buttons::Ok, Icon::Exclamation, Caption());
+    return true;
+}
+
 void Window::SetCaption(std::string_view caption) {
     setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
 }

@@ -32,6 +32,11 @@ class Window : public QWidget {
     std::string Caption() const { return windowTitle().toStdString(); }
     void SetCaption(std::string_view caption);
 
+    // Says why, and returns true, when a date box of the window holds typing
+    // that is no date (TypedDatesRefusal): a save stops there rather than
+    // going on with the date the box held before the typing.
+    bool TypedDatesRefused() const;
+
     // Loads the window once (runs Form_Load); showing it loads it first.
     void Load();
     bool IsLoaded() const { return loaded_; }
