@@ -12,6 +12,7 @@
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
 #include "screens/DemoScreen.h"
+#include "screens/GrnOnOrder.h"
 #include "screens/TypedEntry.h"
 
 namespace grn_pages_screen {
@@ -21,20 +22,8 @@ using screens::Settle;
 TEST(GrnPagesScreen, ThePagesAreKeptAndTheTotalsTakeNoTyping) {
     screens::DemoScreen screen("grn_pages", {goods_received::RegisterWindows});
     auto& s = screen.session;
-    ASSERT_TRUE(fixtures::ShowActive(*screen.main));
-    screen.main->mnuPurchaseGrn_Click();
-    auto* w = screen.Child<goods_received::frmPurchase>();
+    auto* w = screens::OpenNoteOnFirstOrder(screen);
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    Settle();
-    w->btnUnPostPo_Click();
-    sql::Recordset head = s.MainConnection->Execute(
-        "select m.PoNo, s.SupplierName from PoMaster m join Supplier s on s.SupplierID = "
-        "m.SupplierID where m.Types = 1 order by m.PoNo");
-    ASSERT_FALSE(head.Eof());
-    ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", head.Text("SupplierName")));
-    ASSERT_TRUE(w->PoNo.ChooseRowWhere("PoNo", head.Text("PoNo")));
-    Settle();
     auto& g = w->GrdDetails;
     ASSERT_GE(g.Rows(), 1);
     screens::TypeIntoCell(g, 0, "AcceptQty", "3");

@@ -23,6 +23,7 @@
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "reference/LookupKeys.h"
 #include "screens/DemoScreen.h"
+#include "screens/GrnOnOrder.h"
 
 namespace {
 
@@ -133,20 +134,8 @@ TEST(NumbersScreen, AnOrderLineOf255Times3AndAGroupedCostRefused) {
 TEST(NumbersScreen, AReceivedLineOf255Times3AndAGroupedCostRefused) {
     screens::DemoScreen screen("numbers_grn", {goods_received::RegisterWindows});
     auto& session = screen.session;
-    ASSERT_TRUE(fixtures::ShowActive(*screen.main));
-    screen.main->mnuPurchaseGrn_Click();
-    auto* w = screen.Child<goods_received::frmPurchase>();
+    auto* w = screens::OpenNoteOnFirstOrder(screen);
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    Settle();
-    w->btnUnPostPo_Click();
-    sql::Recordset head = session.MainConnection->Execute(
-        "select m.PoNo, s.SupplierName from PoMaster m join Supplier s on s.SupplierID = "
-        "m.SupplierID where m.Types = 1 order by m.PoNo");
-    ASSERT_FALSE(head.Eof());
-    ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", head.Text("SupplierName")));
-    ASSERT_TRUE(w->PoNo.ChooseRowWhere("PoNo", head.Text("PoNo")));
-    Settle();
     auto& g = w->GrdDetails;
     ASSERT_GE(g.Rows(), 2);
     auto type = [&](int row, const char* col, const char* text) {
