@@ -39,6 +39,7 @@
 
 #include "bench/BenchRounds.h"
 #include "bench/ShopCache.h"
+#include "core/ShowReport.h"
 #include "core/report/PageView.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
@@ -140,7 +141,9 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
         for (const auto& [name, text] : run.texts) design->SetText(name, text);
         for (const auto& name : run.hidden) design->Suppress(name);
         for (const auto& name : run.hiddenSections) design->SuppressSection(name);
-        design->SetDataSource(std::make_shared<const sql::Recordset>(db.Execute(run.query)));
+        // the rows as the program fetches a report's rows
+        design->SetDataSource(
+            std::make_shared<const sql::Recordset>(report::FetchRows(db, run.query, *design)));
         s.rows = design->Data()->RecordCount();
         report::ReportViewer viewer;
         viewer.resize(1366, 700);

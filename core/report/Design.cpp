@@ -269,6 +269,31 @@ bool Design::IsSectionSuppressed(const std::string& section) const {
     return it != sections_.end() && it->second;
 }
 
+std::vector<std::string> Design::FieldsRead() const {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& field) {
+        if (field.empty()) return;
+        for (const std::string& f : out)
+            if (Key(f) == Key(field)) return;
+        out.push_back(field);
+    };
+    for (const auto& c : columns_) add(c.field);
+    for (const auto& g : groups_) {
+        add(g.field);
+        for (const auto& t : g.totals) add(t.field);
+    }
+    for (const auto& t : totals_) add(t.field);
+    for (const auto& x : crossTabs_) {
+        add(x.rowField);
+        add(x.columnField);
+        add(x.valueField);
+    }
+    for (const auto& sub : subreports_)
+        if (sub.sameRows && sub.design)
+            for (const std::string& f : sub.design->FieldsRead()) add(f);
+    return out;
+}
+
 void Design::DiscardSavedData() {
     rows_.reset();
 }

@@ -210,6 +210,11 @@ class Design {
     bool HasData() const { return rows_ != nullptr; }
     const std::shared_ptr<const sql::Recordset>& Data() const { return rows_; }
     const std::string& StoredQueryText() const { return storedQuery_; }
+    // The fields of its rows that the design reads: those of its columns
+    // (shown or not: a site may show one after the rows came), group levels,
+    // summaries and cross-tabs, and of the subreports fed the same rows;
+    // each once, in the order first named. Empty when it reads none.
+    std::vector<std::string> FieldsRead() const;
 
     Design& Subreport(const std::string& name);
     const std::vector<report::Subreport>& Subreports() const { return subreports_; }
