@@ -158,8 +158,8 @@ class Layouter {
     Block TableBlock(const TableColumns& t) const;
     void Body(report::Body& body, const TableColumns& t, std::vector<GroupLevel>& levels,
               const Grouping& grouping, SummarySet& totals) const;
-    void OpenGroup(report::Body& body, const TableColumns& t, size_t gi, GroupLevel& g,
-                   size_t row, PageBreaks& breaks) const;
+    void OpenGroup(report::Body& body, const TableColumns& t, size_t gi, GroupLevel& g, size_t row,
+                   PageBreaks& breaks) const;
     void CloseGroup(report::Body& body, const TableColumns& t, size_t gi,
                     const GroupLevel& g) const;
     std::string GroupValueText(const GroupLevel& g, size_t row) const;
