@@ -201,6 +201,11 @@ Design& Design::Landscape(bool on) {
     return *this;
 }
 
+Design& Design::HoldEveryField(bool on) {
+    everyField_ = on;
+    return *this;
+}
+
 void Design::SetText(const std::string& object, std::string text) {
     for (auto& t : texts_) {
         if (Key(t.name) == Key(object)) {
@@ -271,6 +276,7 @@ bool Design::IsSectionSuppressed(const std::string& section) const {
 
 std::vector<std::string> Design::FieldsRead() const {
     std::vector<std::string> out;
+    if (everyField_) return out;
     auto add = [&](const std::string& field) {
         if (field.empty()) return;
         for (const std::string& f : out)
@@ -289,8 +295,10 @@ std::vector<std::string> Design::FieldsRead() const {
         add(x.valueField);
     }
     for (const auto& sub : subreports_)
-        if (sub.sameRows && sub.design)
+        if (sub.sameRows && sub.design) {
+            if (sub.design->HoldsEveryField()) return {};
             for (const std::string& f : sub.design->FieldsRead()) add(f);
+        }
     return out;
 }
 

@@ -303,10 +303,11 @@ TEST_F(ShowReportTest, SubreportGetsTheSameRows) {
 // A report shown over a query holds only the fields its design and its
 // same-rows subreports read, and prints what it printed over all of them.
 TEST_F(ShowReportTest, HoldsOnlyTheFieldsItsDesignReads) {
+    const std::string query =
+        "SELECT BARCODE, 'unread' AS Note, Description, Price, DepartmentName FROM ItemView "
+        "ORDER BY DepartmentName DESC, Description";
     auto d = reports->New("TestDepartmentItems");
-    ShowReport(s, d,
-               "SELECT BARCODE, 'unread' AS Note, Description, Price, DepartmentName FROM ItemView "
-               "ORDER BY DepartmentName DESC, Description");
+    ShowReport(s, d, query);
     // the groups in their own order, the subreport in the query's
     const Lines expected = {"Item",
                             "Department: Dairy",
@@ -329,6 +330,20 @@ TEST_F(ShowReportTest, HoldsOnlyTheFieldsItsDesignReads) {
         EXPECT_EQ(rows->RecordCount(), 3);
     }
     EXPECT_EQ(d->Subreport("TestCodes").Data(), d->Data());
+
+    // A design whose rows are read beyond what it prints, or whose same-rows
+    // subreport's are, holds every field; it prints the same.
+    for (const bool sub : {false, true}) {
+        SCOPED_TRACE(sub);
+        auto every = reports->New("TestDepartmentItems");
+        (sub ? every->Subreport("TestCodes") : *every).HoldEveryField();
+        ShowReport(s, every, query);
+        EXPECT_EQ(Viewer().ShownLines(), expected);
+        EXPECT_EQ(s.SharedRs.FieldCount(), 5);
+        EXPECT_EQ(every->Data()->FieldCount(), 5);
+        s.SharedRs.MoveFirst();
+        EXPECT_EQ(s.SharedRs.Text("Note"), "unread");
+    }
 }
 
 TEST_F(ShowReportTest, BarCodeReportPrintsFromItsOwnData) {
