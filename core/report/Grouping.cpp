@@ -9,7 +9,7 @@ namespace report {
 
 namespace {
 
-int Compare(const SortKey& a, const SortKey& b) {
+int Compare(std::uint32_t a, std::uint32_t b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -30,19 +30,26 @@ SortKey MakeKey(const sql::Value& v) {
 }
 
 Grouping::Grouping(const std::vector<Group>& groups, const std::vector<int>& fields,
-                   const std::vector<std::vector<sql::Value>>& rows)
-    : groups_(groups), keys_(groups.size()), order_(rows.size()) {
-    const size_t nrows = rows.size();
+                   const sql::Recordset& rows)
+    : groups_(groups), keys_(groups.size()), order_(static_cast<size_t>(rows.RecordCount())) {
+    const size_t nrows = order_.size();
     for (size_t gi = 0; gi < groups.size(); ++gi) {
-        keys_[gi].reserve(nrows);
-        for (size_t r = 0; r < nrows; ++r) keys_[gi].push_back(MakeKey(rows[r][fields[gi]]));
-        if (groups[gi].order == Order::Original) {
-            // ranked by the first appearance of each value
-            std::map<SortKey, double> seen;
-            for (auto& k : keys_[gi]) {
-                auto [it, added] = seen.emplace(k, static_cast<double>(seen.size()));
-                k = SortKey{1, it->second, {}};
-            }
+        // Each distinct value once, with the rows that hold it ranked after:
+        // in the value order, or by the first appearance of each value.
+        const bool original = groups[gi].order == Order::Original;
+        std::map<SortKey, std::uint32_t> seen;
+        std::vector<std::uint32_t>& k = keys_[gi];
+        k.reserve(nrows);
+        for (size_t r = 0; r < nrows; ++r) {
+            auto [it, added] = seen.emplace(MakeKey(rows.At(static_cast<int>(r), fields[gi])),
+                                            static_cast<std::uint32_t>(seen.size()));
+            k.push_back(it->second);
+        }
+        if (!original) {
+            std::vector<std::uint32_t> rank(seen.size());
+            std::uint32_t n = 0;
+            for (const auto& [key, first] : seen) rank[first] = n++;
+            for (auto& v : k) v = rank[v];
         }
     }
     std::iota(order_.begin(), order_.end(), 0);

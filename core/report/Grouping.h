@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/report/Design.h"
+#include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
 
 // The group levels of a laid-out table: the order its rows print in and where
@@ -35,7 +37,7 @@ class Grouping {
   public:
     // fields: the rows' field of each level, outermost first.
     Grouping(const std::vector<Group>& groups, const std::vector<int>& fields,
-             const std::vector<std::vector<sql::Value>>& rows);
+             const sql::Recordset& rows);
 
     const std::vector<size_t>& Order() const { return order_; }
     size_t Levels() const { return keys_.size(); }
@@ -48,9 +50,10 @@ class Grouping {
     int CompareRows(size_t a, size_t b) const;
 
     const std::vector<Group>& groups_;
-    // Each row's group values as plain keys, level by level: the sort and the
-    // group breaks compare them many times.
-    std::vector<std::vector<SortKey>> keys_;
+    // Each row's group value as its rank among the level's values (equal
+    // values, equal ranks), level by level: the sort and the group breaks
+    // compare them many times, and a rank takes four bytes a row.
+    std::vector<std::vector<std::uint32_t>> keys_;
     std::vector<size_t> order_;
 };
 

@@ -7,10 +7,14 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 namespace report {
 
@@ -299,12 +303,16 @@ qreal Narrowing(qreal scale) {
 // The widest of many texts in one font, laid out only where a text may be
 // wider than the widest so far: a text of plain ASCII letters is no wider
 // than the sum of its letters' own widths (a little over, for kerning), so
-// the many that cannot pass the widest are not laid out. (A report of many
-// thousand rows measures each of its figures and names.)
+// the many that cannot pass the widest are not laid out. Of the rest, a text
+// is laid out once: in a font whose digits are all as wide and kern with
+// nothing, texts that differ only in their digits are as wide, so figures,
+// barcodes and dates are laid out once for each way they are written. (A
+// report of many thousand rows measures each of its figures and names.)
 class Widest {
   public:
     explicit Widest(const QFont& f) : fm_(f) {
         for (int c = 32; c < 127; ++c) letter_[c] = fm_.horizontalAdvance(QChar(c));
+        plainDigits_ = PlainDigits();
     }
     // The width of t where it may be wider than `widest`, else `widest`.
     qreal Max(const std::string& t, qreal widest) {
@@ -317,15 +325,67 @@ class Widest {
             bound += letter_[ch];
         }
         if (bound >= 0 && bound * 1.02 + 1 <= widest) return widest;
-        return std::max(widest, fm_.horizontalAdvance(QString::fromStdString(t)));
+        std::string key = t;
+        if (bound >= 0 && plainDigits_)
+            for (char& ch : key)
+                if (ch >= '1' && ch <= '9') ch = '0';
+        auto it = seen_.find(key);
+        if (it == seen_.end()) {
+            if (seen_.size() >= 100000) seen_.clear();  // a bound on what is kept
+            it = seen_.emplace(std::move(key), fm_.horizontalAdvance(QString::fromStdString(t)))
+                     .first;
+        }
+        return std::max(widest, it->second);
     }
 
   private:
+    // Whether every digit is as wide as the others and as wide beside any
+    // ASCII letter as alone (no kerning pair holds a digit).
+    bool PlainDigits() const {
+        for (int d = '1'; d <= '9'; ++d)
+            if (letter_[d] != letter_['0']) return false;
+        for (int d = '0'; d <= '9'; ++d)
+            for (int c = 32; c < 127; ++c) {
+                const qreal alone = letter_[c] + letter_[d];
+                const QChar cc(c), dd(d);
+                if (std::abs(fm_.horizontalAdvance(QString(cc) + dd) - alone) > 1e-6 ||
+                    std::abs(fm_.horizontalAdvance(QString(dd) + cc) - alone) > 1e-6)
+                    return false;
+            }
+        return true;
+    }
+
     QFontMetricsF fm_;
     qreal letter_[127] = {};
+    bool plainDigits_ = false;
+    std::unordered_map<std::string, qreal> seen_;
 };
 
-Edges ColumnEdges(const Block& b, qreal avail) {
+// The scripts of a line (ScriptsOf) as a small number: the lines of a long
+// table keep which scripts each holds, not their texts.
+class ScriptIds {
+  public:
+    std::uint16_t Of(const QString& scripts) {
+        if (scripts.isEmpty()) return 0;
+        auto it = ids_.find(scripts);
+        if (it != ids_.end()) return it->second;
+        names_.push_back(scripts);
+        const auto id = static_cast<std::uint16_t>(std::min<size_t>(names_.size() - 1, 0xFFFF));
+        ids_.emplace(scripts, id);
+        return id;
+    }
+    const QString& Name(std::uint16_t id) const { return names_[id]; }
+
+  private:
+    std::map<QString, std::uint16_t> ids_;
+    std::vector<QString> names_{QString()};
+};
+
+QString ScriptsOf(const Line& l);
+
+// bodyScripts: where to keep the scripts of each body line (ScriptIds).
+Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyScripts = nullptr,
+                  ScriptIds* ids = nullptr) {
     const size_t n = b.widths.size();
     const int total = std::max(1, std::accumulate(b.widths.begin(), b.widths.end(), 0));
     auto whole = [&](size_t i) { return i < b.whole.size() && b.whole[i]; };
@@ -356,7 +416,12 @@ Edges ColumnEdges(const Block& b, qreal avail) {
         }
     };
     for (const Line& l : b.head) measure(l);
-    for (const Line& l : b.body) measure(l);
+    if (bodyScripts) bodyScripts->assign(b.body.size(), 0);
+    for (size_t i = 0; i < b.body.size(); ++i) {
+        const Line l = b.body[i];
+        measure(l);
+        if (bodyScripts) (*bodyScripts)[i] = ids->Of(ScriptsOf(l));
+    }
     const qreal letters = QFontMetricsF(BaseFont()).averageCharWidth() * 3 + kPad;
     for (size_t i = 0; i < n; ++i)
         least[i] = whole(i) || key(i) ? need[i] : std::min(share[i], letters);
@@ -384,7 +449,7 @@ Edges ColumnEdges(const Block& b, qreal avail) {
                 col += static_cast<size_t>(std::max(1, c.span));
             }
         };
-        for (const Line& l : b.body) words(l);
+        for (const Line l : b.body) words(l);
         qreal wrapped = 0;
         for (size_t i = 0; i < n; ++i) wrapped += key(i) ? word[i] : least[i];
         e.scale = 1;
@@ -459,13 +524,15 @@ std::unique_ptr<QTextDocument> NewDocument() {
 
 // The columns of each table block of the layout across a page `width` wide
 // (text blocks get none); whether one of them overflows.
-std::vector<Edges> TableEdges(const Layout& layout, qreal width, bool& overflows) {
+std::vector<Edges> TableEdges(const Layout& layout, qreal width, bool& overflows,
+                              std::vector<std::vector<std::uint16_t>>& scripts, ScriptIds& ids) {
     std::vector<Edges> out(layout.blocks.size());
+    scripts.assign(layout.blocks.size(), {});
     overflows = false;
     for (size_t i = 0; i < layout.blocks.size(); ++i) {
         const Block& b = layout.blocks[i];
         if (b.kind == Block::Kind::Text) continue;
-        out[i] = ColumnEdges(b, width - 2 * kMargin - 12 * b.depth);
+        out[i] = ColumnEdges(b, width - 2 * kMargin - 12 * b.depth, &scripts[i], &ids);
         overflows = overflows || out[i].overflows;
     }
     return out;
@@ -515,6 +582,9 @@ struct PagedReport::Fitted {
     QSizeF page;
     bool overflows = false;
     std::vector<Edges> edges;  // by block
+    // by block, by body line: the scripts its texts are in (ScriptIds)
+    std::vector<std::vector<std::uint16_t>> scripts;
+    ScriptIds ids;
 };
 
 struct PagedReport::Table : PagedTable {};
@@ -533,11 +603,21 @@ class LineHeights {
         const Block& B = f_.layout.blocks[b];
         const int indent = 12 * B.depth;
         if (B.kind == Block::Kind::Text) return TextLine(B.text, indent, lines, after);
-        const Line& l = i < B.head.size() ? B.head[i] : B.body[i - B.head.size()];
+        const Edges& e = f_.edges[b];
+        if (i >= B.head.size() && B.body.IsDetail(i - B.head.size()) && !e.overflows &&
+            e.scale == 1 && B.body.Details()->cols.size() <= e.left.size() - 1) {
+            // a detail line in the table's own type is one line, as high as
+            // its scripts make it: set only the first of each kind
+            const size_t k = i - B.head.size();
+            const std::uint16_t id = f_.scripts[b][k];
+            lines.push_back(Single(
+                false, 0, 1, f_.ids.Name(id), [&] { return B.body[k]; }, b));
+            return;
+        }
+        const Line l = i < B.head.size() ? B.head[i] : B.body[i - B.head.size()];
         if (l.cells.size() == 1 && l.cells.front().span > 1)
             return TextLine(l, indent + (l.kind == LineKind::GroupHeader ? 10 * (l.level - 1) : 0),
                             lines, after);
-        const Edges& e = f_.edges[b];
         const size_t ncols = e.left.size() - 1;
         size_t cols = 0;
         for (const Cell& c : l.cells) cols += static_cast<size_t>(std::max(1, c.span));
@@ -559,7 +639,8 @@ class LineHeights {
             }
         }
         if (!single) return Measured(b, l, lines, after);
-        lines.push_back(Single(false, FontClass(l), e.scale, l, b));
+        lines.push_back(Single(
+            false, FontClass(l), e.scale, ScriptsOf(l), [&] { return l; }, b));
     }
 
   private:
@@ -568,18 +649,21 @@ class LineHeights {
         const QString t = Isolated(QString::fromStdString(l.cells.front().text));
         const qreal room = f_.page.width() - 2 * kMargin - indent;
         if (QFontMetricsF(FontFor(l)).horizontalAdvance(t) < room - 1) {
-            lines.push_back(Single(true, FontClass(l), 1, l, std::nullopt, indent));
+            lines.push_back(Single(
+                true, FontClass(l), 1, ScriptsOf(l), [&] { return l; }, std::nullopt, indent));
             return;
         }
         Set([&](Writer& w) { w.Text(l, indent); }, lines);
     }
 
     // The height of a line that is one line in its document, by its kind.
-    qreal Single(bool text, int font, qreal scale, const Line& l, std::optional<size_t> b,
-                 int indent = 0) {
-        const auto key = std::make_tuple(text, font, qRound(scale * 100), ScriptsOf(l));
+    // line: the line itself, asked for only when its kind is new.
+    qreal Single(bool text, int font, qreal scale, const QString& scripts,
+                 const std::function<Line()>& line, std::optional<size_t> b, int indent = 0) {
+        const auto key = std::make_tuple(text, font, qRound(scale * 100), scripts);
         auto it = heights_.find(key);
         if (it != heights_.end()) return it->second;
+        const Line l = line();
         std::vector<qreal> lines;
         if (text)
             Set([&](Writer& w) { w.Text(l, indent); }, lines);
@@ -622,10 +706,10 @@ class LineHeights {
 std::shared_ptr<PagedReport::Fitted> PagedReport::Fit(Layout layout, QSizeF page,
                                                       const std::function<QSizeF()>& wider) {
     auto f = std::make_shared<Fitted>();
-    f->edges = TableEdges(layout, page.width(), f->overflows);
+    f->edges = TableEdges(layout, page.width(), f->overflows, f->scripts, f->ids);
     if (f->overflows && wider) {
         page = wider();
-        f->edges = TableEdges(layout, page.width(), f->overflows);
+        f->edges = TableEdges(layout, page.width(), f->overflows, f->scripts, f->ids);
     }
     f->page = page;
     f->layout = std::move(layout);
@@ -690,11 +774,18 @@ size_t PagedReport::BlockOf(size_t line) const {
            1;
 }
 
-const Line& PagedReport::LineAt(size_t line) const {
+Line PagedReport::LineAt(size_t line) const {
     const Block& B = fit_->layout.blocks[BlockOf(line)];
     if (B.kind == Block::Kind::Text) return B.text;
     const size_t i = line - blockStart_[BlockOf(line)];
     return i < B.head.size() ? B.head[i] : B.body[i - B.head.size()];
+}
+
+bool PagedReport::NewPageAt(size_t line) const {
+    const Block& B = fit_->layout.blocks[BlockOf(line)];
+    if (B.kind == Block::Kind::Text) return B.text.newPage;
+    const size_t i = line - blockStart_[BlockOf(line)];
+    return i < B.head.size() ? B.head[i].newPage : B.body.NewPage(i - B.head.size());
 }
 
 void PagedReport::StartPage(size_t line, int sub) {
@@ -718,8 +809,7 @@ bool PagedReport::Count(size_t lines) {
     for (; lines > 0 && next_ < items_; --lines, ++next_) {
         const size_t b = BlockOf(next_);
         const size_t i = next_ - blockStart_[b];
-        const Line& l = LineAt(next_);
-        if (l.newPage) StartPage(next_, 0);
+        if (NewPageAt(next_)) StartPage(next_, 0);
         y_ += after_;
         heights_->Of(b, i, heights, after);
         const int first = static_cast<int>(pages_.size());
@@ -751,7 +841,7 @@ int PagedReport::PageOfLine(size_t line) const {
 }
 
 QString PagedReport::LineText(size_t line) const {
-    const Line& l = LineAt(line);
+    const Line l = LineAt(line);
     QString t;
     for (size_t i = 0; i < l.cells.size(); ++i) {
         if (i > 0) t += '\t';

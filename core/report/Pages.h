@@ -93,7 +93,8 @@ class PagedReport {
     };
     struct Table;
     size_t BlockOf(size_t line) const;
-    const Line& LineAt(size_t line) const;
+    Line LineAt(size_t line) const;
+    bool NewPageAt(size_t line) const;
     void StartPage(size_t line, int sub);
     const QTextDocument& PageDocument(int n) const;
     qreal Skipped(const PageStart& s) const;

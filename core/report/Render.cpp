@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "core/report/Grouping.h"
@@ -99,9 +100,10 @@ class Layouter {
         return i;
     }
 
-    const sql::Value* At(size_t row, int field) const {
-        if (field < 0) return nullptr;
-        return &rs_->Rows()[row][field];
+    // Field `field` of a row (a view of its text); null for no field.
+    std::optional<sql::Value> At(size_t row, int field) const {
+        if (field < 0) return std::nullopt;
+        return rs_->At(static_cast<int>(row), field);
     }
 
     std::string TextOf(const TextObject& t) const {
@@ -154,15 +156,14 @@ class Layouter {
     SummarySet BindSummaries(const std::vector<Summary>& sums, const TableColumns& t) const;
     std::vector<GroupLevel> BindGroups(const TableColumns& t) const;
     Block TableBlock(const TableColumns& t) const;
-    void Body(std::vector<Line>& body, const TableColumns& t, std::vector<GroupLevel>& levels,
+    void Body(report::Body& body, const TableColumns& t, std::vector<GroupLevel>& levels,
               const Grouping& grouping, SummarySet& totals) const;
-    void OpenGroup(std::vector<Line>& body, const TableColumns& t, size_t gi, GroupLevel& g,
-                   size_t row, PageBreaks& breaks) const;
-    void CloseGroup(std::vector<Line>& body, const TableColumns& t, size_t gi,
+    void OpenGroup(report::Body& body, const TableColumns& t, size_t gi, GroupLevel& g, size_t row,
+                   PageBreaks& breaks) const;
+    void CloseGroup(report::Body& body, const TableColumns& t, size_t gi,
                     const GroupLevel& g) const;
     std::string GroupValueText(const GroupLevel& g, size_t row) const;
-    Line DetailLine(const TableColumns& t, const std::vector<sql::Value>& values,
-                    const std::vector<sql::Value>* previous, bool newPage) const;
+    std::shared_ptr<const DetailSource> Details(const TableColumns& t) const;
 
     void CrossTabs(Place place);
 
@@ -187,7 +188,8 @@ void Layouter::MainTable() {
     Block table = TableBlock(t);
     std::vector<int> groupFields;
     for (const auto& g : levels) groupFields.push_back(g.field);
-    const Grouping grouping(d_.Groups(), groupFields, rs_->Rows());
+    const Grouping grouping(d_.Groups(), groupFields, *rs_);
+    table.body.SetDetails(Details(t));
     Body(table.body, t, levels, grouping, totals);
 
     if (!totals.bound.empty() && !d_.IsSectionSuppressed("ReportFooter"))
@@ -301,13 +303,13 @@ Block Layouter::TableBlock(const TableColumns& t) const {
 // groups it ends (innermost first) and the headers of those it starts
 // (outermost first); every row counts in its groups' summaries and the
 // report totals, and prints as a detail line.
-void Layouter::Body(std::vector<Line>& body, const TableColumns& t, std::vector<GroupLevel>& levels,
+void Layouter::Body(report::Body& body, const TableColumns& t, std::vector<GroupLevel>& levels,
                     const Grouping& grouping, SummarySet& totals) const {
     const bool details = !d_.IsSectionSuppressed("Details") && !t.cols.empty();
     PageBreaks breaks;
     // Repeats are blanked within a run of rows of the same innermost group:
-    // the values of the row before, while the run goes on.
-    const std::vector<sql::Value>* previous = nullptr;
+    // the row before, while the run goes on.
+    long long previous = -1;
     const auto& order = grouping.Order();
     for (size_t k = 0; k < order.size(); ++k) {
         if (watch_ && k % 1024 == 0) {
@@ -321,23 +323,22 @@ void Layouter::Body(std::vector<Line>& body, const TableColumns& t, std::vector<
                 for (size_t gi = levels.size(); gi-- > level;) CloseGroup(body, t, gi, levels[gi]);
                 breaks.GroupsStart(levels, level);
             }
-            previous = nullptr;
+            previous = -1;
             for (size_t gi = level; gi < levels.size(); ++gi)
                 OpenGroup(body, t, gi, levels[gi], row, breaks);
         }
 
-        const auto& values = rs_->Rows()[row];
-        for (auto& g : levels) g.sums.Add(values);
-        totals.Add(values);
+        for (auto& g : levels) g.sums.Add(*rs_, row);
+        totals.Add(*rs_, row);
 
-        if (details) body.push_back(DetailLine(t, values, previous, breaks.Take()));
-        previous = &values;
+        if (details) body.PushDetail(static_cast<long long>(row), previous, breaks.Take());
+        previous = static_cast<long long>(row);
     }
     if (!order.empty())
         for (size_t gi = levels.size(); gi-- > 0;) CloseGroup(body, t, gi, levels[gi]);
 }
 
-void Layouter::OpenGroup(std::vector<Line>& body, const TableColumns& t, size_t gi, GroupLevel& g,
+void Layouter::OpenGroup(report::Body& body, const TableColumns& t, size_t gi, GroupLevel& g,
                          size_t row, PageBreaks& breaks) const {
     g.sums.Reset();
     g.firstRow = row;
@@ -351,7 +352,7 @@ void Layouter::OpenGroup(std::vector<Line>& body, const TableColumns& t, size_t 
     body.push_back(std::move(l));
 }
 
-void Layouter::CloseGroup(std::vector<Line>& body, const TableColumns& t, size_t gi,
+void Layouter::CloseGroup(report::Body& body, const TableColumns& t, size_t gi,
                           const GroupLevel& g) const {
     if (!g.footerShown) return;
     std::string label = g.group->footerCaption;
@@ -361,29 +362,21 @@ void Layouter::CloseGroup(std::vector<Line>& body, const TableColumns& t, size_t
 }
 
 std::string Layouter::GroupValueText(const GroupLevel& g, size_t row) const {
-    const sql::Value* v = At(row, g.field);
+    const std::optional<sql::Value> v = At(row, g.field);
     return v ? FormatValue(*v, NumberFormat{}, g.group->datePattern) : std::string();
 }
 
-// previous: the values of the row before in the same run, which a column
-// that blanks repeats compares with; null at the start of a run.
-Line Layouter::DetailLine(const TableColumns& t, const std::vector<sql::Value>& values,
-                          const std::vector<sql::Value>* previous, bool newPage) const {
-    Line l;
-    l.kind = LineKind::Detail;
-    l.newPage = newPage;
-    l.cells.reserve(t.cols.size());
+// The columns' fields and formats, for setting detail lines when they are
+// asked for; the rows shared, not copied.
+std::shared_ptr<const DetailSource> Layouter::Details(const TableColumns& t) const {
+    auto d = std::make_shared<DetailSource>();
+    if (hasData_) d->rows = *rs_;
     for (size_t i = 0; i < t.cols.size(); ++i) {
         const Column& c = *t.cols[i];
-        const int field = t.fields[i];
-        const sql::Value* v = field < 0 ? nullptr : &values[field];
-        std::string text;
-        if (v && !(c.blankZero && v->IsNumber() && v->Number() == 0) &&
-            !(c.suppressRepeats && previous && CompareValues(*v, (*previous)[field]) == 0))
-            text = FormatValue(*v, c.number, c.datePattern);
-        l.cells.push_back({std::move(text), c.align, 1});
+        d->cols.push_back(
+            {t.fields[i], c.align, c.number, c.datePattern, c.blankZero, c.suppressRepeats});
     }
-    return l;
+    return d;
 }
 
 void Layouter::CrossTabs(Place place) {
@@ -392,15 +385,15 @@ void Layouter::CrossTabs(Place place) {
         int rf = Field(x.rowField, "cross-tab row");
         int cf = Field(x.columnField, "cross-tab column");
         int vf = Field(x.valueField, "cross-tab value");
-        const size_t nrows = hasData_ ? rs_->Rows().size() : 0;
+        const size_t nrows = hasData_ ? static_cast<size_t>(rs_->RecordCount()) : 0;
 
         // Dates count by the day.
-        auto key = [](const sql::Value* v) {
+        auto key = [](const std::optional<sql::Value>& v) {
             if (v && v->IsDate()) {
                 std::string s = v->DateText();
                 return sql::Value::Date(s.substr(0, 10) + " 00:00:00");
             }
-            return v ? *v : sql::Value();
+            return v ? sql::Value(*v) : sql::Value();  // a copy holds its own text
         };
         auto less = [](const sql::Value& a, const sql::Value& b) {
             return CompareValues(a, b) < 0;
@@ -423,7 +416,8 @@ void Layouter::CrossTabs(Place place) {
         Acc grand;
         for (size_t r = 0; r < nrows; ++r) {
             size_t i = rowIx[rowKeys[r]], j = colIx[colKeys[r]];
-            const sql::Value* v = At(r, vf);
+            const std::optional<sql::Value> value = At(r, vf);
+            const sql::Value* v = value ? &*value : nullptr;
             cell[i * C + j].Add(v);
             filled[i * C + j] = true;
             rowTot[i].Add(v);
@@ -515,6 +509,49 @@ const char* AlignAttr(Align a) {
 }
 
 }  // namespace
+
+Line DetailSource::Detail(long long row, long long previous, bool newPage) const {
+    Line l;
+    l.kind = LineKind::Detail;
+    l.newPage = newPage;
+    l.cells.reserve(cols.size());
+    for (const Col& c : cols) {
+        std::string text;
+        if (c.field >= 0) {
+            const sql::Value v = rows.At(static_cast<int>(row), c.field);
+            if (!(c.blankZero && v.IsNumber() && v.Number() == 0) &&
+                !(c.suppressRepeats && previous >= 0 &&
+                  CompareValues(v, rows.At(static_cast<int>(previous), c.field)) == 0))
+                text = FormatValue(v, c.number, c.datePattern);
+        }
+        l.cells.push_back({std::move(text), c.align, 1});
+    }
+    return l;
+}
+
+Line Body::operator[](size_t i) const {
+    const Entry& e = entries_[i];
+    if (e.previous == kHeld) return held_[e.row];
+    const std::uint32_t before = e.previous & 0x7FFFFFFFu;
+    return details_->Detail(e.row, static_cast<long long>(before) - 1,
+                            (e.previous & 0x80000000u) != 0);
+}
+
+bool Body::NewPage(size_t i) const {
+    const Entry& e = entries_[i];
+    if (e.previous == kHeld) return held_[e.row].newPage;
+    return (e.previous & 0x80000000u) != 0;
+}
+
+void Body::push_back(Line l) {
+    entries_.push_back({static_cast<std::uint32_t>(held_.size()), kHeld});
+    held_.push_back(std::move(l));
+}
+
+void Body::PushDetail(long long row, long long previous, bool newPage) {
+    entries_.push_back({static_cast<std::uint32_t>(row),
+                        static_cast<std::uint32_t>(previous + 1) | (newPage ? 0x80000000u : 0u)});
+}
 
 Layout Lay(const Design& design, LayWatch* watch) {
     Layout out;

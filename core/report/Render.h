@@ -2,12 +2,14 @@
 
 #include <QTextDocument>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/report/Design.h"
+#include "core/sql/Recordset.h"
 
 namespace report {
 
@@ -40,6 +42,79 @@ struct Line {
     std::vector<Cell> cells;
 };
 
+// How a table's detail lines are set from the rows: the columns' fields and
+// formats, and the rows themselves (a copy that shares them). A detail line is
+// set when it is asked for, so a report of a million rows holds its rows once
+// and a few bytes a line, not every cell's text.
+struct DetailSource {
+    struct Col {
+        int field = -1;  // in the rows; -1: no rows
+        Align align = Align::Left;
+        NumberFormat number;
+        std::string datePattern;
+        bool blankZero = false;
+        bool suppressRepeats = false;
+    };
+    sql::Recordset rows;
+    std::vector<Col> cols;
+
+    // The detail line of `row`; `previous`: the row before it in its run
+    // (which a column that blanks repeats compares with), or -1.
+    Line Detail(long long row, long long previous, bool newPage) const;
+};
+
+// The lines of a table's body in printing order: group headings, footers and
+// totals held as lines, detail lines as the row each prints.
+class Body {
+  public:
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    // Line i, set from its row when it is a detail line.
+    Line operator[](size_t i) const;
+    // Whether line i is a detail line, and which row it prints.
+    bool IsDetail(size_t i) const { return entries_[i].previous != kHeld; }
+    long long RowOf(size_t i) const { return IsDetail(i) ? entries_[i].row : -1; }
+    bool NewPage(size_t i) const;
+
+    void push_back(Line l);
+    void PushDetail(long long row, long long previous, bool newPage);
+    void SetDetails(std::shared_ptr<const DetailSource> d) { details_ = std::move(d); }
+    const std::shared_ptr<const DetailSource>& Details() const { return details_; }
+
+    class const_iterator {
+      public:
+        using value_type = Line;
+        using difference_type = std::ptrdiff_t;
+        const_iterator(const Body* b, size_t i) : b_(b), i_(i) {}
+        Line operator*() const { return (*b_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
+      private:
+        const Body* b_;
+        size_t i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+  private:
+    static constexpr std::uint32_t kHeld = 0xFFFFFFFFu;
+    // A detail line: its row and the row before it in its run plus one (0:
+    // none), the top bit of that saying it starts a page. A held line: its
+    // index in held_, previous == kHeld.
+    struct Entry {
+        std::uint32_t row;
+        std::uint32_t previous;
+    };
+    std::vector<Entry> entries_;
+    std::vector<Line> held_;
+    std::shared_ptr<const DetailSource> details_;
+};
+
 struct Block {
     enum class Kind { Text, Table } kind = Kind::Text;
     int depth = 0;            // 1 inside a subreport, and so on
@@ -53,7 +128,7 @@ struct Block {
     // give way, then the type gets smaller, then the text wraps.
     std::vector<bool> key;
     std::vector<Line> head;  // repeated on every page
-    std::vector<Line> body;
+    Body body;
 };
 
 struct Layout {

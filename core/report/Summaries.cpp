@@ -50,9 +50,15 @@ std::string DefaultLabel(const Summary& s) {
     return {};
 }
 
-void SummarySet::Add(const std::vector<sql::Value>& row) {
-    for (size_t i = 0; i < bound.size(); ++i)
-        acc[i].Add(bound[i].field < 0 ? nullptr : &row[bound[i].field]);
+void SummarySet::Add(const sql::Recordset& rows, size_t row) {
+    for (size_t i = 0; i < bound.size(); ++i) {
+        if (bound[i].field < 0) {
+            acc[i].Add(nullptr);
+            continue;
+        }
+        const sql::Value v = rows.At(static_cast<int>(row), bound[i].field);
+        acc[i].Add(&v);
+    }
 }
 
 Line SummaryLine(LineKind kind, int level, const std::string& label, const TableColumns& t,

@@ -6,6 +6,7 @@
 #include "core/report/Design.h"
 #include "core/report/Format.h"
 #include "core/report/Render.h"
+#include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
 
 // The summaries of a laid-out table (group footers, report totals) and of a
@@ -55,8 +56,8 @@ struct SummarySet {
     std::vector<Acc> acc;
 
     void Reset() { acc.assign(bound.size(), Acc{}); }
-    // Adds one row (its values, in the rows' field order).
-    void Add(const std::vector<sql::Value>& row);
+    // Adds one row of the rows.
+    void Add(const sql::Recordset& rows, size_t row);
 };
 
 // A summary line (a group footer, the report totals): each summary under its

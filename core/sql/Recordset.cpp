@@ -24,6 +24,18 @@ const std::vector<std::vector<Value>>& Recordset::Rows() const {
     return rows_ ? *rows_ : none;
 }
 
+Value Recordset::At(int row, int field) const {
+    const Value& v = (*rows_)[static_cast<size_t>(row)][static_cast<size_t>(field)];
+    switch (v.kind()) {
+        case Value::Kind::Text:
+        case Value::Kind::Date:
+        case Value::Kind::Blob:
+            return Value::View(v.StringView(), v.kind());
+        default:
+            return v;
+    }
+}
+
 const std::string& Recordset::FieldName(int index) const {
     if (index < 0 || index >= FieldCount())
         throw DbError(

@@ -63,6 +63,12 @@ class Recordset {
     // All rows, for fast list filling.
     const std::vector<std::vector<Value>>& Rows() const;
 
+    // Field `field` of row `row` (0-based), the cursor left where it is: a
+    // number as it is; a text, date or blob referring to the characters the
+    // rows hold (Value::View), valid while any copy of this recordset
+    // lives. For walking many rows without copying their texts.
+    Value At(int row, int field) const;
+
   private:
     const std::vector<Value>& CurrentRow() const;
 
