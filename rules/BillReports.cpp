@@ -152,7 +152,8 @@ Filter SummaryItems(const BillReportBoxes& b, std::string& refusal) {
 // row matches: what was looked for, over which days, and which report has
 // nothing to list.
 std::string NothingToList(const char* what, const BillReportBoxes& b, const char* report) {
-    return std::string("No ") + what + " " + rules::documents::PeriodWords(b.from, b.to, b.allDates) +
+    return std::string("No ") + what + " " +
+           rules::documents::PeriodWords(b.from, b.to, b.allDates) +
            " matches the boxes as they stand: the " + report + " has nothing to list.";
 }
 
@@ -248,8 +249,8 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
     core::ReportRun& run = out.run;
     const bool profit = code == kProfitOfSaleSummary;
     run.what = profit ? "The profit of sale summary" : "The sale summary";
-    run.empty = NothingToList("sale of an item", b,
-                              profit ? "profit of sale summary" : "sale summary");
+    run.empty =
+        NothingToList("sale of an item", b, profit ? "profit of sale summary" : "sale summary");
     run.design = kSummaryDesign;
     run.query = rules::documents::FilterQuery(
         profit ? "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Profit) AS "
@@ -283,15 +284,16 @@ BuiltReport PurchaseSummary(int code, const BillReportBoxes& b) {
     run.what = returns ? "The purchase return summary" : "The purchase summary";
     const char* const summary = returns ? "purchase return summary" : "purchase summary";
     if (!b.allDepartments && sql::TrimBlanksAndTabs(b.departmentId).empty())
-        run.empty = std::string("No department is chosen in \"Department\": choose one, or tick "
-                                "\"All Department\"; the ") +
+        run.empty = std::string(
+                        "No department is chosen in \"Department\": choose one, or tick "
+                        "\"All Department\"; the ") +
                     summary + " has nothing to list.";
     else
-        run.empty = NothingToList(returns ? (b.stocked ? "return of a stocked item to a supplier"
-                                                       : "return of an item to a supplier")
-                                          : (b.stocked ? "goods-received line of a stocked item"
-                                                       : "goods-received line"),
-                                  b, summary);
+        run.empty = NothingToList(
+            returns ? (b.stocked ? "return of a stocked item to a supplier"
+                                 : "return of an item to a supplier")
+                    : (b.stocked ? "goods-received line of a stocked item" : "goods-received line"),
+            b, summary);
     run.design = kSummaryDesign;
     run.query = rules::documents::FilterQuery(
         " SELECT DepartmentName,BarCode,Description, SUM(Qty) AS TotalQty,Sum(Total) as "

@@ -498,11 +498,10 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
     tx.Commit();
     out.run = SheetRun("The department wise purchase and sale report", kPurchaseSaleTitle, b,
                        !b.allItems, stockNote);
-    out.run.empty =
-        std::string("No department ") +
-        (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
-        "had goods received, opening or closing stock or sales " +
-        SheetPeriodWords(b) + ": the department wise purchase and sale report has no line.";
+    out.run.empty = std::string("No department ") +
+                    (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
+                    "had goods received, opening or closing stock or sales " + SheetPeriodWords(b) +
+                    ": the department wise purchase and sale report has no line.";
     out.run.query = saleQuery;  // left in SqlText
     return out;
 }
@@ -548,8 +547,8 @@ static DepartmentReport ProfitSheetRead(sql::Connection& main, const DepartmentB
     out.rows = main.Execute(SheetRowsQuery(f));
     tx.Commit();
     out.run = SheetRun("The profit report", kProfitTitle, b, !b.allItems, kDocumentStockNote);
-    out.run.empty = "No department of the list had goods received or sales " +
-                    SheetPeriodWords(b) + ": the profit report has no line.";
+    out.run.empty = "No department of the list had goods received or sales " + SheetPeriodWords(b) +
+                    ": the profit report has no line.";
     out.run.query = saleQuery;  // left in SqlText
     return out;
 }

@@ -93,9 +93,8 @@ PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, Purcha
     f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
     r.run.what = what;
-    r.run.empty = NothingToList(
-        everyType ? "stock document line" : "goods-received line",
-        rules::documents::PeriodWords(b.from, b.to, b.allDates), report);
+    r.run.empty = NothingToList(everyType ? "stock document line" : "goods-received line",
+                                rules::documents::PeriodWords(b.from, b.to, b.allDates), report);
     r.run.design = kCrossWeekReport;
     r.run.shared = true;
     // The shared design keeps what the last report set there: this run sets
@@ -311,8 +310,8 @@ PurchaseReport DepartmentDetail(sql::Connection& main, const PurchaseReportBoxes
     f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
     r.run.what = "The department detail report";
-    r.run.empty = NothingToList("goods-received note", GrnPeriodWords(b, use),
-                                "department detail report");
+    r.run.empty =
+        NothingToList("goods-received note", GrnPeriodWords(b, use), "department detail report");
     r.run.design = "DepartmentWiseReport";
     r.run.query =
         " SELECT DepartmentName, GrnNo, Grn, PoDate, GrnDate, BillNo, FileNo, SUM(NetTotal) AS "
@@ -363,8 +362,8 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
     f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
     r.run.what = "The purchase report";
-    r.run.empty = NothingToList("goods-received line", GrnPeriodWords(b, DateBoxUse{}),
-                                "purchase report");
+    r.run.empty =
+        NothingToList("goods-received line", GrnPeriodWords(b, DateBoxUse{}), "purchase report");
     r.run.design = "PurchaseDetailReport2";
     r.run.shared = true;
     if (b.itemOrder)
