@@ -63,6 +63,23 @@ class BillReportWindowTest : public dayclosingtest::DayClosingShop {
         Bill(Main(), 1, 57, kDay, 1, 1, 300);
         Bill(Main(), 1, 58, kDay, 6, 1, 150);
         Bill(*tills.Open(1), 1, 57, kDay, 1, 1, 300);
+        // what listings 3 and 4 and summaries 6 and 7 list: the office's
+        // copy of bill 20 cleared at counter 1, a goods-received note and a
+        // return to the supplier, each of a line of item 100, all of the day
+        Bill(Main(), 1, 20, kDay, 1, 1, 200, false);
+        Main().Execute("insert into BillMasterClear select * from BillMaster where BillNo = 20");
+        Main().Execute("delete from BillMaster where BillNo = 20");
+        Cleared(Main(), 1, 20, 1, 1, 2, 100);
+        for (const int types : {1, 0})
+            Main().Execute(
+                "insert into Purchase (GrnNo, Types, GrnDate, SupplierId) values (?, ?, "
+                "'07/05/2011', 4)",
+                {700 + types, types});
+        for (const int types : {1, 0})
+            Main().Execute(
+                "insert into PurchaseDetail (GrnNo, types, BarCode, AcceptQty, FreeQty, "
+                "DNetTotal) values (?, ?, 100, 3, 0, 90)",
+                {700 + types, types});
         w = std::make_unique<FrmBillReport>(session);
         w->Show();
         w->FDate->SetValue(kDay);
@@ -156,6 +173,8 @@ TEST_F(BillReportWindowTest, AShiftOrUserTypedThatNamesNoRowIsRefusedNamingItsBo
         const char* typed;
         const char* box;
     };
+    // a bill of the evening shift too, so that each row chosen lists a bill
+    Bill(Main(), 1, 59, kDay, 1, 2, 80);
     for (const Case& c : {Case{w->UserList, w->AllU, 1, "Nobody", "User Name: \"Nobody\""},
                           Case{w->ShiftID, w->AllS, 1, "Night", "Shift: \"Night\""}}) {
         SCOPED_TRACE(c.box);
