@@ -39,6 +39,7 @@
 
 #include "bench/BenchRounds.h"
 #include "bench/ShopCache.h"
+#include "core/ShowReport.h"
 #include "core/report/PageView.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
@@ -76,6 +77,7 @@ struct Side {
     long long after = 0;  // KiB: after the viewer closed, less before
     int pages = 0;
     long long rows = 0;
+    long long rowBytes = 0;  // the bytes the report's rows take (Recordset::RowBytes)
 };
 
 // The shell run as a child: the time to the first byte it writes and to its
@@ -140,8 +142,11 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
         for (const auto& [name, text] : run.texts) design->SetText(name, text);
         for (const auto& name : run.hidden) design->Suppress(name);
         for (const auto& name : run.hiddenSections) design->SuppressSection(name);
-        design->SetDataSource(std::make_shared<const sql::Recordset>(db.Execute(run.query)));
+        // the rows as the program fetches a report's rows
+        design->SetDataSource(
+            std::make_shared<const sql::Recordset>(report::FetchRows(db, run.query, *design)));
         s.rows = design->Data()->RecordCount();
+        s.rowBytes = static_cast<long long>(design->Data()->RowBytes());
         report::ReportViewer viewer;
         viewer.resize(1366, 700);
         viewer.show();
@@ -293,6 +298,10 @@ int main(int argc, char** argv) {
         bench::PrintFigure("report_listing", name, last.rows, buf);
         std::snprintf(buf, sizeof buf, "memory after the viewer closed: %.0f MiB over before",
                       bench::Median(after));
+        bench::PrintFigure("report_listing", name, last.rows, buf);
+        std::snprintf(buf, sizeof buf, "rows held: %.1f MiB, %.1f bytes a row",
+                      last.rowBytes / 1048576.0,
+                      last.rows > 0 ? static_cast<double>(last.rowBytes) / last.rows : 0.0);
         bench::PrintFigure("report_listing", name, last.rows, buf);
     }
     return 0;

@@ -52,11 +52,16 @@ void Fetch(core::Session& s, const std::shared_ptr<Design>& design, const std::s
     if (!design) throw std::logic_error("ShowReport without a design");
     if (o.keepQuery) s.SqlText = query;
     design->DiscardSavedData();
-    s.SharedRs = core::MainConnectionOf(s).Execute(query);
+    s.SharedRs = FetchRows(core::MainConnectionOf(s), query, *design);
     Feed(*design, std::make_shared<const sql::Recordset>(s.SharedRs));
 }
 
 }  // namespace
+
+sql::Recordset FetchRows(sql::Connection& db, const std::string& query, const Design& design) {
+    const std::unique_ptr<sql::RowStream> rows = db.Stream(query);
+    return sql::Recordset::Packed(*rows, design.FieldsRead());
+}
 
 void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
                 const TextValues& texts, const ShowOptions& options) {

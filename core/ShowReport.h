@@ -11,6 +11,10 @@ namespace core {
 struct Session;
 }
 
+namespace sql {
+class Connection;
+}
+
 namespace report {
 
 class ReportViewer;
@@ -28,11 +32,19 @@ struct ShowOptions {
     std::string notice;
 };
 
+// The rows of `query` as a report shown over them holds them: read forward
+// and packed (sql::Recordset::Packed), keeping only the fields the design
+// and its same-rows subreports read (Design::FieldsRead; every field when
+// they name none). What every report fetched by query gets, so that a long
+// listing is held in bytes, not Values.
+sql::Recordset FetchRows(sql::Connection& db, const std::string& query, const Design& design);
+
 // The one way a report is shown (over the session: the window layer and the
 // report engine do not know it):
 //  1. SqlText := query (unless keepQuery is off);
 //  2./3. the design's saved data is discarded;
-//  4. the query runs on MainConnection into SharedRs;
+//  4. the query runs on MainConnection into SharedRs (FetchRows: only the
+//     fields the design reads);
 //  5. the design gets the rows of SharedRs (its same-rows subreports too);
 //  6. its text objects are set, and the objects to hide hidden;
 //  7./8. it becomes the report window's report and is laid out;
