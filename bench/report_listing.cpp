@@ -140,8 +140,6 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
         for (const auto& [name, text] : run.texts) design->SetText(name, text);
         for (const auto& name : run.hidden) design->Suppress(name);
         for (const auto& name : run.hiddenSections) design->SuppressSection(name);
-        design->SetDataSource(std::make_shared<const sql::Recordset>(db.Execute(run.query)));
-        s.rows = design->Data()->RecordCount();
         report::ReportViewer viewer;
         viewer.resize(1366, 700);
         viewer.show();
@@ -161,10 +159,15 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
             loop.quit();
         });
         QObject::connect(&viewer, &report::ReportViewer::Cancelled, &loop, &QEventLoop::quit);
-        // the viewer holds the design from here, as when a window shows a run
-        viewer.SetReportSource(std::move(design));
-        viewer.ViewReport();
+        // the rows read as a window's report reads them: through a reader
+        // of their own, off the window's thread
+        auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows, bool) {
+            design->SetDataSource(rows);
+            s.rows = rows->RecordCount();
+        };
+        viewer.ViewQuery(design, db.NewReader(), run.query, feed);
         if (!viewer.Counted()) loop.exec();
+        design.reset();
         s.pages = viewer.PageCount();
         s.added = PeakKiB() - before;
     }

@@ -22,10 +22,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -67,6 +71,31 @@ struct ReportViewer::Job {
     std::exception_ptr error;                     // when it failed
     bool landscape = false;                       // set on a landscape page
     std::thread thread;
+};
+
+// A report's rows read off the window's thread through a connection of
+// their own. The window may stop the read (Interrupt) while the thread is in
+// a statement; the thread lets go of the connection under the lock.
+struct ReportViewer::Read {
+    std::mutex lock;
+    std::condition_variable ended;
+    std::shared_ptr<sql::Connection> reader;
+    std::string query;
+    std::atomic<long long> rows{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::shared_ptr<const sql::Recordset> read;
+    std::exception_ptr error;
+    std::thread thread;
+
+    void Stop() {
+        stop = true;
+        std::lock_guard<std::mutex> hold(lock);
+        if (reader) reader->Interrupt();
+    }
+    void Join() {
+        if (thread.joinable()) thread.join();
+    }
 };
 
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
@@ -113,6 +142,10 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
 }
 
 ReportViewer::~ReportViewer() {
+    if (read_) {
+        read_->Stop();
+        read_->Join();
+    }
     if (job_) {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
@@ -136,16 +169,24 @@ void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
 }
 
 bool ReportViewer::Busy() const {
-    return job_ != nullptr || printing_ || (paged_ && !paged_->Counted());
+    return read_ != nullptr || job_ != nullptr || printing_ || (paged_ && !paged_->Counted());
 }
 
 void ReportViewer::ShowProgress(const QString& what, long long done, long long total) {
-    // the bar counts in thousands past what an int holds
-    const int scale = total > 1000000000 ? 1000 : 1;
-    progress_->setRange(0, static_cast<int>(std::max<long long>(1, total / scale)));
-    progress_->setValue(static_cast<int>(std::min(done, total) / scale));
     const QLocale english(QLocale::English);
-    progress_->setFormat(what + ": " + english.toString(done) + " of " + english.toString(total));
+    if (total <= 0) {
+        // how much there is is not known yet (the database is still
+        // sorting, or the rows are still coming): a moving bar
+        progress_->setRange(0, 0);
+        progress_->setFormat(done > 0 ? what + ": " + english.toString(done) : what);
+    } else {
+        // the bar counts in thousands past what an int holds
+        const int scale = total > 1000000000 ? 1000 : 1;
+        progress_->setRange(0, static_cast<int>(std::max<long long>(1, total / scale)));
+        progress_->setValue(static_cast<int>(std::min(done, total) / scale));
+        progress_->setFormat(what + ": " + english.toString(done) + " of " +
+                             english.toString(total));
+    }
     progressAction_->setVisible(true);
     cancelAction_->setVisible(true);
     emit Progress(what, done, total);
@@ -174,6 +215,13 @@ void ReportViewer::Clear() {
 // Stops the work under way for a report that is not to be shown.
 void ReportViewer::StopWork() {
     ticker_->stop();
+    if (read_) {
+        read_->Stop();
+        read_->Join();
+        read_.reset();
+    }
+    feed_ = nullptr;
+    reading_.reset();
     if (job_) {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
@@ -188,7 +236,7 @@ void ReportViewer::Cancel() {
         stopPrinting_ = true;
         return;
     }
-    if (!job_ && !(paged_ && !paged_->Counted())) return;
+    if (!read_ && !job_ && !(paged_ && !paged_->Counted())) return;
     StopWork();
     Clear();
     emit Cancelled();
@@ -256,6 +304,94 @@ void ReportViewer::ViewReport() {
     if (job_) ticker_->start(30);
 }
 
+void ReportViewer::ViewQuery(std::shared_ptr<Design> design,
+                             std::shared_ptr<sql::Connection> reader, std::string query,
+                             RowsFeed feed) {
+    StopWork();
+    auto read = std::make_shared<Read>();
+    read->reader = std::move(reader);
+    read->query = std::move(query);
+    read->thread = std::thread([read] {
+        try {
+            auto rows = std::make_shared<const sql::Recordset>(read->reader->Execute(read->query));
+            read->rows = rows->RecordCount();
+            read->read = std::move(rows);
+        } catch (...) {
+            if (!read->stop) read->error = std::current_exception();
+        }
+        {
+            // the connection goes here, on the thread that used it
+            std::lock_guard<std::mutex> hold(read->lock);
+            read->reader.reset();
+            read->done = true;
+        }
+        read->ended.notify_all();
+    });
+    read_ = read;
+    feed_ = std::move(feed);
+    reading_ = std::move(design);
+    // A short read is waited for, so that the report is shown when this
+    // returns; the window repaints while it waits past a moment.
+    QElapsedTimer waited;
+    waited.start();
+    while (!read->done && read->rows < backgroundFrom_ && waited.elapsed() < readWait_) {
+        {
+            std::unique_lock<std::mutex> hold(read->lock);
+            read->ended.wait_for(hold, std::chrono::milliseconds(20), [&] { return read->done.load(); });
+        }
+        if (!read->done && waited.elapsed() >= 200)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (read->done) {
+        read->Join();
+        read_.reset();
+        RowsFeed give = std::move(feed_);
+        feed_ = nullptr;
+        std::shared_ptr<Design> shown = std::move(reading_);
+        reading_.reset();
+        if (read->error) std::rethrow_exception(read->error);
+        if (give) give(read->read, true);
+        SetReportSource(std::move(shown));
+        ViewReport();
+        return;
+    }
+    ShowProgress("Reading rows", 0, 0);
+    ticker_->start(30);
+}
+
+// The rows of a read that went on in the background are in: they go to the
+// design and the report is laid out as ViewReport does; a failed read is
+// told and nothing is shown.
+void ReportViewer::ReadDone() {
+    std::shared_ptr<Read> read = std::move(read_);
+    read_.reset();
+    read->Join();
+    RowsFeed give = std::move(feed_);
+    feed_ = nullptr;
+    std::shared_ptr<Design> shown = std::move(reading_);
+    reading_.reset();
+    if (read->error) {
+        ticker_->stop();
+        HideProgress();
+        Clear();
+        QString why = "The report's rows could not be read.";
+        try {
+            std::rethrow_exception(read->error);
+        } catch (const std::exception& e) {
+            why = QString::fromStdString(e.what());
+        }
+        QMessageBox box(QMessageBox::Warning, "Report", why, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        emit Cancelled();
+        return;
+    }
+    if (give) give(read->read, false);
+    read.reset();
+    SetReportSource(std::move(shown));
+    ViewReport();
+}
+
 // The report fitted to its pages: the pages counted so far are shown, from
 // the top of the first (a report shown after the operator had scrolled
 // through the last one does not open where that one was left).
@@ -272,6 +408,15 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
 // One step of the work under way: the rows laid out so far, or the next
 // slice of the count.
 void ReportViewer::Tick() {
+    if (read_) {
+        if (!read_->done) {
+            ShowProgress("Reading rows", read_->rows, 0);
+            return;
+        }
+        ticker_->stop();
+        ReadDone();
+        return;
+    }
     if (job_) {
         if (!job_->done) {
             if (job_->fitting)

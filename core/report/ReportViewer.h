@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "core/report/Design.h"
 #include "core/report/Pages.h"
+#include "core/sql/Connection.h"
 
 class QPrinter;
 class QTextDocument;
@@ -47,6 +49,26 @@ class ReportViewer : public QWidget {
     void ViewReport();
     long long BackgroundFrom() const { return backgroundFrom_; }
     void SetBackgroundFrom(long long rows) { backgroundFrom_ = rows; }
+
+    // The report of `design` over the rows `query` reads through `reader` (a
+    // connection of its own that only reads: Connection::NewReader), read
+    // off the window's thread; once they are in, `feed` (on the window's
+    // thread) gives them to the design, with `whole` true when they were
+    // read before this call returned, the design becomes the report source,
+    // and the report is laid out and shown as ViewReport does. Until then
+    // the report shown before stays (and stays, with its source, when the
+    // read fails).
+    // Returns once the report is shown, or, for a read that goes on past
+    // BackgroundFrom() rows or ReadWait() milliseconds, with the bar telling
+    // the rows read and Cancel stopping the read itself; the window keeps
+    // repainting meanwhile. A read that fails before this returns throws its
+    // error here (sql::DbError); one that fails later is told in a message.
+    using RowsFeed =
+        std::function<void(const std::shared_ptr<const sql::Recordset>& rows, bool whole)>;
+    void ViewQuery(std::shared_ptr<Design> design, std::shared_ptr<sql::Connection> reader,
+                   std::string query, RowsFeed feed);
+    int ReadWait() const { return readWait_; }
+    void SetReadWait(int milliseconds) { readWait_ = milliseconds; }
 
     // Whether a report is being laid out, counted or printed.
     bool Busy() const;
@@ -119,6 +141,8 @@ class ReportViewer : public QWidget {
 
   private:
     struct Job;
+    struct Read;
+    void ReadDone();
     void SetUpPage(QPrinter& printer) const;
     void GoToPage(int page);
     void UpdatePageCounter();
@@ -142,7 +166,11 @@ class ReportViewer : public QWidget {
     QAction* progressAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
     QTimer* ticker_ = nullptr;
-    std::shared_ptr<Job> job_;  // a report being laid out off the thread
+    std::shared_ptr<Job> job_;    // a report being laid out off the thread
+    std::shared_ptr<Read> read_;  // its rows being read off the thread
+    RowsFeed feed_;
+    std::shared_ptr<Design> reading_;  // the design whose rows are being read
+    int readWait_ = 1000;
     bool printing_ = false;
     bool stopPrinting_ = false;
     bool printCancelled_ = false;  // the last print run or export
