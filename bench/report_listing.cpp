@@ -39,6 +39,7 @@
 
 #include "bench/BenchRounds.h"
 #include "bench/ShopCache.h"
+#include "core/ShowReport.h"
 #include "core/report/PageView.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
@@ -76,6 +77,7 @@ struct Side {
     long long after = 0;  // KiB: after the viewer closed, less before
     int pages = 0;
     long long rows = 0;
+    long long rowBytes = 0;  // the bytes the report's rows take (Recordset::RowBytes)
 };
 
 // The shell run as a child: the time to the first byte it writes and to its
@@ -159,13 +161,16 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
             loop.quit();
         });
         QObject::connect(&viewer, &report::ReportViewer::Cancelled, &loop, &QEventLoop::quit);
-        // the rows read as a window's report reads them: through a reader
-        // of their own, off the window's thread
-        auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows, bool) {
+        // the rows read as the program reads a report's rows: off the
+        // window's thread through a connection of their own, packed
+        std::shared_ptr<report::RowsRead> read = report::StartReadingRows(db, run.query, *design);
+        auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows) {
             design->SetDataSource(rows);
             s.rows = rows->RecordCount();
+            s.rowBytes = static_cast<long long>(rows->RowBytes());
+            return true;
         };
-        viewer.ViewQuery(design, db.NewReader(), run.query, feed);
+        viewer.ViewRead(design, std::move(read), feed);
         if (!viewer.Counted()) loop.exec();
         design.reset();
         s.pages = viewer.PageCount();
@@ -296,6 +301,10 @@ int main(int argc, char** argv) {
         bench::PrintFigure("report_listing", name, last.rows, buf);
         std::snprintf(buf, sizeof buf, "memory after the viewer closed: %.0f MiB over before",
                       bench::Median(after));
+        bench::PrintFigure("report_listing", name, last.rows, buf);
+        std::snprintf(buf, sizeof buf, "rows held: %.1f MiB, %.1f bytes a row",
+                      last.rowBytes / 1048576.0,
+                      last.rows > 0 ? static_cast<double>(last.rowBytes) / last.rows : 0.0);
         bench::PrintFigure("report_listing", name, last.rows, buf);
     }
     return 0;

@@ -80,7 +80,8 @@ bool RunReport(Session& s, const ReportRun& run, const ReadingWatch& watch) {
     ReportRun shown = run;
     try {
         s.SqlText = run.query;
-        std::string notice = watch([&] { s.SharedRs = MainConnectionOf(s).Execute(run.query); });
+        std::string notice =
+            watch([&] { s.SharedRs = report::FetchRows(MainConnectionOf(s), run.query, *design); });
         if (!notice.empty()) shown.notice = std::move(notice);
     } catch (const std::exception& e) {
         Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");

@@ -42,7 +42,8 @@ using ReadingWatch = std::function<std::string(const std::function<void()>& read
 
 // Shows the run through the report window (the report-showing sequence):
 // a new instance of the design with its saved data discarded, SqlText :=
-// the query, the rows into SharedRs, the texts, the report window in front.
+// the query, the rows into SharedRs (report::FetchRows: packed, only the
+// fields the design reads), the texts, the report window in front.
 // Returns whether it was shown; a failure has been told. No row and a run
 // that says what its emptiness means (ReportRun::empty): no sheet, the
 // operator is told that.

@@ -143,6 +143,10 @@ void FrmDailyReport::ShowDayWiseSaleCrossReport() {
         cross = rules::day_closing::BuildDayWiseSaleCross(core::MainConnectionOf(s), boxes);
         if (!cross.Refused()) {
             s.SqlText = cross.query;
+            if (cross.rows.RecordCount() == 0) {
+                Prompt().Message(cross.empty, ui::Buttons::Ok, ui::Icon::Information, Caption());
+                return;
+            }
             if (!s.reports) return;
             ShowOptions o;
             o.keepQuery = false;

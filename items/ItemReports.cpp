@@ -43,8 +43,10 @@ void AllBillReportClear(Design& d) {
     BillLines(d, "Bill Detail Report");
 }
 
-// One item's goods-received lines, oldest first.
+// One item's goods-received lines, oldest first. A handful of rows, read
+// after the run by their barcode (SharedRs), so they keep every field.
 void ItemPurchaseReport(Design& d) {
+    d.HoldEveryField();
     d.Text("ShopName", Place::ReportHeader, {}, Style::Title)
         .Text("Title", Place::ReportHeader, "Item Purchase History", Style::Heading)
         .Columns({Day("GrnDate", "Date"), Txt("GrnNo", "GRN", 7), Txt("G", "Book", 7),

@@ -287,6 +287,7 @@ void frmPurchaseOrder::BtnSale_Click() {
     print.design = "AllBillReport";
     print.shared = true;
     print.notice = day.notice;
+    print.empty = day.printEmpty;
     core::RunReport(s, print, day.print);
 }
 

@@ -148,6 +148,15 @@ Filter SummaryItems(const BillReportBoxes& b, std::string& refusal) {
     return f;
 }
 
+// What a listing or a summary says instead of a sheet of headings when no
+// row matches: what was looked for, over which days, and which report has
+// nothing to list.
+std::string NothingToList(const char* what, const BillReportBoxes& b, const char* report) {
+    return std::string("No ") + what + " " +
+           rules::documents::PeriodWords(b.from, b.to, b.allDates) +
+           " matches the boxes as they stand: the " + report + " has nothing to list.";
+}
+
 // The summaries print the period they cover; none when "All Date" is ticked.
 std::string SummaryPeriod(const BillReportBoxes& b) {
     return b.allDates ? std::string() : rules::documents::SummaryDateRange(b.from, b.to);
@@ -194,6 +203,7 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
         // range applies, the order is fixed, the Discount box does not act.
         if (!f.refusal.empty()) return RefusedReport(f.refusal);
         run.what = "The cleared bill listing";
+        run.empty = NothingToList("cleared bill", b, "cleared bill listing");
         run.texts = {{"Title", kClearedListingTitle}};
         run.query = rules::documents::FilterQuery(
             " Select * from BillReportClear WHERE BILLNo IS NOT NULL  ",
@@ -203,6 +213,7 @@ BuiltReport BillListing(int code, const BillReportBoxes& b) {
     }
     if (!f.refusal.empty()) return RefusedReport(f.refusal);
     run.what = "The bill listing";
+    run.empty = NothingToList("bill", b, "bill listing");
     const std::vector<Filter> filters = {
         f.value, f.date,       f.time, f.counter, f.user,
         f.shift, f.department, f.item, f.bills,   {SaleTypeFragment(b.saleType, b.allSale)}};
@@ -238,6 +249,8 @@ BuiltReport SaleSummary(int code, const BillReportBoxes& b, const std::string& s
     core::ReportRun& run = out.run;
     const bool profit = code == kProfitOfSaleSummary;
     run.what = profit ? "The profit of sale summary" : "The sale summary";
+    run.empty =
+        NothingToList("sale of an item", b, profit ? "profit of sale summary" : "sale summary");
     run.design = kSummaryDesign;
     run.query = rules::documents::FilterQuery(
         profit ? "SELECT DepartmentName,BarCode, Description, SUM(Qty) AS TotalQty, SUM(Profit) AS "
@@ -269,6 +282,18 @@ BuiltReport PurchaseSummary(int code, const BillReportBoxes& b) {
     BuiltReport out;
     core::ReportRun& run = out.run;
     run.what = returns ? "The purchase return summary" : "The purchase summary";
+    const char* const summary = returns ? "purchase return summary" : "purchase summary";
+    if (!b.allDepartments && sql::TrimBlanksAndTabs(b.departmentId).empty())
+        run.empty = std::string(
+                        "No department is chosen in \"Department\": choose one, or tick "
+                        "\"All Department\"; the ") +
+                    summary + " has nothing to list.";
+    else
+        run.empty = NothingToList(
+            returns ? (b.stocked ? "return of a stocked item to a supplier"
+                                 : "return of an item to a supplier")
+                    : (b.stocked ? "goods-received line of a stocked item" : "goods-received line"),
+            b, summary);
     run.design = kSummaryDesign;
     run.query = rules::documents::FilterQuery(
         " SELECT DepartmentName,BarCode,Description, SUM(Qty) AS TotalQty,Sum(Total) as "

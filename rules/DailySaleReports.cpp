@@ -300,6 +300,9 @@ DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBo
     out.query = DayWiseSaleCrossQuery(boxes);
     out.notice = ReadWatchingPosting(main, [&] { out.rows = main.Execute(out.query); });
     out.title = kDayWiseSaleCrossTitle;
+    out.empty = "No posted bill line " +
+                rules::documents::PeriodWords(boxes.from, boxes.to, boxes.allDates) +
+                ": the day wise sale cross report has nothing to list.";
     out.monthHeading = rules::documents::MonthHeading(boxes.from);
     if (!boxes.allDates) out.dateRange = rules::documents::ReportDateRange(boxes.from, boxes.to);
     return out;

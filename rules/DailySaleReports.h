@@ -88,6 +88,9 @@ struct DayWiseSaleCross {
     std::string monthHeading;  // the From date's "YYYY-MMMM"
     std::string dateRange;     // empty with "All " ticked
     std::string notice;        // as SaleSheet::notice
+    // What is told instead of the report when the period has no posted bill
+    // line: a cross of no day and no department is no report of the days.
+    std::string empty;
     bool Refused() const { return !refusal.empty(); }
 };
 

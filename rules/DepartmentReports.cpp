@@ -313,6 +313,11 @@ std::string OpeningNote(sql::Connection& main, const std::set<long long>& fromCl
            "negative.";
 }
 
+// The days a department sheet's message names.
+std::string SheetPeriodWords(const DepartmentBoxes& b) {
+    return rules::documents::PeriodWords(b.from, b.to, b.allDates, "up to today");
+}
+
 // stockNote: the sheet's note on its stock columns; none keeps the design's
 // own (report 3's, whose opening is last month's closing).
 core::ReportRun SheetRun(const char* what, const char* title, const DepartmentBoxes& b,
@@ -493,13 +498,10 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
     tx.Commit();
     out.run = SheetRun("The department wise purchase and sale report", kPurchaseSaleTitle, b,
                        !b.allItems, stockNote);
-    out.run.empty =
-        std::string("No department ") +
-        (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
-        "had goods received, opening or closing stock or sales " +
-        (b.allDates ? std::string("up to today")
-                    : "from " + core::FormatDate(b.from, 1) + " to " + core::FormatDate(b.to, 1)) +
-        ": the department wise purchase and sale report has no line.";
+    out.run.empty = std::string("No department ") +
+                    (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
+                    "had goods received, opening or closing stock or sales " + SheetPeriodWords(b) +
+                    ": the department wise purchase and sale report has no line.";
     out.run.query = saleQuery;  // left in SqlText
     return out;
 }
@@ -545,6 +547,8 @@ static DepartmentReport ProfitSheetRead(sql::Connection& main, const DepartmentB
     out.rows = main.Execute(SheetRowsQuery(f));
     tx.Commit();
     out.run = SheetRun("The profit report", kProfitTitle, b, !b.allItems, kDocumentStockNote);
+    out.run.empty = "No department of the list had goods received or sales " + SheetPeriodWords(b) +
+                    ": the profit report has no line.";
     out.run.query = saleQuery;  // left in SqlText
     return out;
 }
@@ -610,6 +614,12 @@ static DepartmentReport MarginSheetRead(sql::Connection& main, const DepartmentB
     out.rows = GroupLines(main);
     tx.Commit();
     out.run.what = "The margin report";
+    out.run.empty =
+        rebuild ? "No department of the list had goods received or sales " + SheetPeriodWords(b) +
+                      ": the margin report has no line."
+                : "The margin table as the last margin report left it holds no line "
+                  "(\"ProfitTable\" is filled, so the table is read as it stands): empty "
+                  "\"ProfitTable\" to build it for the period; the margin report has no line.";
     out.run.design = kMarginDesign;
     out.run.texts.push_back({"Title", kMarginTitle});
     SetDateRange(out.run, b);
@@ -668,6 +678,9 @@ DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& 
                                   double salePercent) {
     DepartmentReport out;
     out.run = SheetRun("The percentage report", kPercentageTitle, b, false, kDocumentStockNote);
+    out.run.empty =
+        "The table \"Calculate Percentage\" fills holds no department line: press \"Calculate "
+        "Percentage\" for the period first; the percentage report has nothing to list.";
     const std::string rowsQuery = SheetRowsQuery(f);
     sql::Transaction tx(main);
     {

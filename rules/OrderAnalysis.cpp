@@ -87,6 +87,24 @@ std::string StockEmptyNote(const std::string& heading, const std::string& list) 
     return heading + " has no item: the " + list + " stock list has nothing to list.";
 }
 
+// The departments a sale report's message names: "of department 3", "of
+// the departments 3,5", "of any department" for an empty list.
+std::string DepartmentsWords(const DepartmentList& list) {
+    if (list.Empty()) return "of any department";
+    return (list.sql.find(',') == std::string::npos ? "of department " : "of the departments ") +
+           list.sql;
+}
+
+// The period of the page's From and To boxes in a message.
+std::string PeriodWords(const SaleStockBoxes& b) {
+    return rules::documents::PeriodWords(b.from, b.to, false);
+}
+
+// The order of the header's number box in a message: "order 17".
+std::string OrderWords(const SaleStockBoxes& b) {
+    return "order " + Num(OrderNumber(b.poNo));
+}
+
 std::string MarginDepartmentCondition(const DepartmentList& list) {
     return list.Empty() ? std::string() : " and Departmentid in (" + list.sql + ") ";
 }
@@ -158,6 +176,9 @@ OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b) {
         day +
         "' and barcode in (select Distinct barcode from bars2) GROUP BY BarCode, Description, Row "
         "order by Row";
+    out.printEmpty = "No posted bill line of an item of " + OrderWords(b) + " on " +
+                     core::ScreenDate(b.saleDay) +
+                     ": the day's bill listing of the order's items has nothing to list.";
     if (b.printSale)
         out.printQuery =
             " Select * from BillReport WHERE BILLNo IS NOT NULL   and Billdate='" + day +
@@ -181,6 +202,8 @@ OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b
     if (sql::TrimWhite(b.poNo).empty()) return out;
     core::ReportRun& run = out.run;
     run.what = "The summary of the order's items sold";
+    run.empty = "No item of " + OrderWords(b) + " was sold on " + core::ScreenDate(b.saleDay) +
+                ": the summary of the order's items sold has nothing to list.";
     run.design = "SummrySalesRpt";
     run.texts = {{"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "}};
     run.zoom = 95;
@@ -211,6 +234,8 @@ BuiltAnalysis SaleBillsByDepartment(int code, const SaleStockBoxes& b) {
     BuiltAnalysis out;
     core::ReportRun& run = out.run;
     run.what = "The sale listing of the departments";
+    run.empty = "No posted bill line " + DepartmentsWords(list) + " " + PeriodWords(b) +
+                ": the sale listing of the departments has nothing to list.";
     out.overBills = true;
     run.design = code == kSaleBillWiseDepartment ? "AllBillReportClear" : "AllBillReport";
     run.shown = {"Discounts"};
@@ -227,6 +252,8 @@ BuiltAnalysis SummarySale(const SaleStockBoxes& b, const std::string& shopName) 
     BuiltAnalysis out;
     core::ReportRun& run = out.run;
     run.what = "The item sale summary";
+    run.empty = "No item " + DepartmentsWords(list) + " was sold " + PeriodWords(b) +
+                ": the item sale summary has nothing to list.";
     out.overBills = true;
     run.design = "SummrySalesRpt";
     run.texts = {{"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "},
@@ -251,6 +278,8 @@ BuiltAnalysis BillProfitReport(const SaleStockBoxes& b) {
     BuiltAnalysis out;
     core::ReportRun& run = out.run;
     run.what = "The bill profit report";
+    run.empty = "No posted bill line " + DepartmentsWords(list) + " " + PeriodWords(b) +
+                ": the bill profit report has nothing to list.";
     out.overBills = true;
     run.design = "BillDetailProfit";
     run.hiddenSections = {"DetailSection1", "GroupHeaderSection1"};
@@ -265,6 +294,8 @@ BuiltAnalysis DepartmentProfitReport(const SaleStockBoxes& b) {
     BuiltAnalysis out;
     core::ReportRun& run = out.run;
     run.what = "The department profit report";
+    run.empty = "No item's profit is recorded " + PeriodWords(b) +
+                ": the department profit report has nothing to list.";
     run.design = "DepartmentProfit";
     run.zoom = 95;
     run.query =
@@ -507,6 +538,8 @@ BuiltAnalysis PurchaseHistory(int code, const SaleStockBoxes& b) {
         case kPoItemHistory:
             if (b.poNo.empty()) return Refused("enter Pono");
             run.what = "The purchase history of the order's items";
+            run.empty = "No goods-received line holds an item of " + OrderWords(b) +
+                        ": the purchase history of the order's items has nothing to list.";
             run.query =
                 "SELECT * from PurchaseReport where types=1 and barcode in (SELECT  Barcode FROM   "
                 " Podetail where types=1 and pono=" +
@@ -516,6 +549,9 @@ BuiltAnalysis PurchaseHistory(int code, const SaleStockBoxes& b) {
             const std::string supplier = sql::TrimWhite(b.supplier);
             if (supplier.empty()) return Refused("Select Supplier");
             run.what = "The purchase history of the supplier";
+            run.empty = supplier +
+                        " has no goods-received line: the purchase history of the supplier has "
+                        "nothing to list.";
             run.query = "SELECT * from PurchaseReport where types=1 and SupplierName=" +
                         sql::QuoteN(supplier) + " Order by GrnDate,Grnno ";
             return out;
@@ -523,6 +559,9 @@ BuiltAnalysis PurchaseHistory(int code, const SaleStockBoxes& b) {
         case kDepartmentHistory:
             if (b.departmentList.empty()) return Refused("Enter Department");
             run.what = "The purchase history of the department's items";
+            run.empty = "No goods-received line holds an item of department " +
+                        Num(sql::LeadingNumber(b.departmentList)) +
+                        ": the purchase history of the department's items has nothing to list.";
             run.query =
                 "SELECT * from PurchaseReport where types=1 and barcode in (SELECT  Barcode FROM   "
                 " items where Departmentid=" +

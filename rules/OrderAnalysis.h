@@ -82,7 +82,8 @@ struct OrderDay {
     bool ran = false;  // false: the order number box is blank, nothing was done
     std::string salesQuery, purchaseQuery, printQuery;
     sql::Recordset sales, purchase;
-    sql::Recordset print;  // read only when "Pring" is ticked
+    sql::Recordset print;    // read only when "Pring" is ticked
+    std::string printEmpty;  // what is told instead of a print without a line
     // The print's notice: the day's bills were read while another computer
     // was posting (rules/PostingLock.h ReadWatchingPosting); "" otherwise.
     std::string notice;

@@ -59,9 +59,32 @@ const char* TypesOf(const PurchaseReportBoxes& b) {
     return b.returns ? "0" : "1";
 }
 
+// The days a goods-received report's message names, as its date condition
+// reads the boxes (the same order of precedence as GrnDateFilter).
+std::string GrnPeriodWords(const PurchaseReportBoxes& b, const DateBoxUse& use) {
+    if (use.afterToday && b.afterToday) return "dated after today";
+    if (b.allDates) return "up to today";
+    const std::string range = rules::documents::PeriodWords(b.from, b.to, false);
+    if (use.entryDate && b.entryDate) return "entered " + range;
+    if (use.invoice && b.invoice) return "with an invoice dated " + range;
+    return range;
+}
+
+// What a report says instead of a sheet of headings when no document
+// matches: what was looked for, over which days, which report is empty.
+std::string NothingToList(const std::string& what, const std::string& period, const char* report) {
+    return "No " + what + " " + period + " matches the boxes as they stand: the " + report +
+           " has nothing to list.";
+}
+
+// The documents of the chosen type, as the messages name them.
+std::string NotesOf(const PurchaseReportBoxes& b) {
+    return b.returns ? "purchase return" : "goods-received note";
+}
+
 // Reports 2 and the month-wise cross: goods received per department and day.
 PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, PurchaseFilters& f,
-                     const char* base, const char* what) {
+                     const char* base, const char* what, const char* report, bool everyType) {
     const ListFragment departments = DepartmentListFilter(b);
     if (!departments.refusal.empty()) return Refused(departments.refusal);
     f.DateFilter = b.allDates
@@ -70,6 +93,8 @@ PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, Purcha
     f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
     r.run.what = what;
+    r.run.empty = NothingToList(everyType ? "stock document line" : "goods-received line",
+                                rules::documents::PeriodWords(b.from, b.to, b.allDates), report);
     r.run.design = kCrossWeekReport;
     r.run.shared = true;
     // The shared design keeps what the last report set there: this run sets
@@ -105,6 +130,8 @@ PurchaseReport SupplierWise(sql::Connection& main, const PurchaseReportBoxes& b,
                          ")";
     PurchaseReport r;
     r.run.what = cross ? "The supplier wise cross report" : "The supplier wise GRN report";
+    r.run.empty = NothingToList(NotesOf(b), GrnPeriodWords(b, use),
+                                cross ? "supplier wise cross report" : "supplier wise GRN report");
     r.run.design = cross ? "CrossSupplierWisePurchaseReport" : "SupplierWisePurchaseReport";
     r.run.query = std::string("Select * from PurchaseMaster Where Types=") + TypesOf(b) + " " +
                   f.DateFilter + f.SupplierFilter + f.GrnSetFilter +
@@ -212,6 +239,7 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
 
     PurchaseReport r;
     r.run.what = "The daily GRN list";
+    r.run.empty = NothingToList(NotesOf(b), GrnPeriodWords(b, use), "daily GRN list");
     r.run.design = "PurchaseMasterReport";
     r.grnList = "-1";
     const std::string head = std::string("Select * from PurchaseMaster Where Types=") + TypesOf(b) +
@@ -256,7 +284,7 @@ PurchaseReport DayWiseCross(sql::Connection& main, const PurchaseReportBoxes& b,
     return Cross(main, b, f,
                  "SELECT   DepartmentName, GrnDate AS BillDate, NetTotal AS Total    FROM  "
                  "DepartmentPurChase  DepartmentView Where types=1 ",
-                 "The day wise cross report");
+                 "The day wise cross report", "day wise cross report", false);
 }
 
 PurchaseReport MonthWiseCross(sql::Connection& main, const PurchaseReportBoxes& b,
@@ -264,7 +292,7 @@ PurchaseReport MonthWiseCross(sql::Connection& main, const PurchaseReportBoxes& 
     return Cross(main, b, f,
                  "SELECT   DepartmentName, GrnDate AS BillDate, NetTotal AS Total    FROM  "
                  "DepartmentPurChase  DepartmentView Where 1=1 ",
-                 "The month wise cross report");
+                 "The month wise cross report", "month wise cross report", true);
 }
 
 PurchaseReport DepartmentDetail(sql::Connection& main, const PurchaseReportBoxes& b,
@@ -282,6 +310,8 @@ PurchaseReport DepartmentDetail(sql::Connection& main, const PurchaseReportBoxes
     f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
     r.run.what = "The department detail report";
+    r.run.empty =
+        NothingToList("goods-received note", GrnPeriodWords(b, use), "department detail report");
     r.run.design = "DepartmentWiseReport";
     r.run.query =
         " SELECT DepartmentName, GrnNo, Grn, PoDate, GrnDate, BillNo, FileNo, SUM(NetTotal) AS "
@@ -332,6 +362,8 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
     f.DepartmentFilter = departments.fragment;
     PurchaseReport r;
     r.run.what = "The purchase report";
+    r.run.empty =
+        NothingToList("goods-received line", GrnPeriodWords(b, DateBoxUse{}), "purchase report");
     r.run.design = "PurchaseDetailReport2";
     r.run.shared = true;
     if (b.itemOrder)
@@ -351,6 +383,10 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
     const std::string F = Day(b.from), T = Day(b.to);
     PurchaseReport r;
     r.run.what = "The mart and bakery difference report";
+    r.run.empty = "No sale of department " + std::to_string(kBakeryDepartment) +
+                  " (the bakery) and no goods received into it " +
+                  rules::documents::PeriodWords(b.from, b.to, false) +
+                  ": the mart and bakery difference report has nothing to list.";
     r.run.design = kMartBakeryDesign;
     r.run.shared = true;
     f.DateFilter = " and ( billdate between  '" + F + "' and  '" + T + "' ) ";

@@ -95,6 +95,11 @@ std::string FromAfterToRefusal(const QDate& from, const QDate& to, std::string_v
            std::string(allBox) + "\".";
 }
 
+std::string PeriodWords(const QDate& from, const QDate& to, bool allDates, std::string_view all) {
+    if (allDates) return std::string(all);
+    return "from " + core::ScreenDate(from) + " to " + core::ScreenDate(to);
+}
+
 std::string ReportDateRange(const QDate& from, const QDate& to) {
     return "From: " + report::FormatDate(from, "DDDD/DD/MMMM/YYYY") +
            " To: " + report::FormatDate(to, "DDDD/DD/MMMM/YYYY");

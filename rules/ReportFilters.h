@@ -85,6 +85,12 @@ CodeList ReadCodeList(std::string_view text, std::string_view boxName, EmptyList
 std::string FromAfterToRefusal(const QDate& from, const QDate& to, std::string_view what,
                                std::string_view allBox);
 
+// The period a report's "nothing to list" message names, the days as the
+// window shows them: "from 03/04/2026 to 05/04/2026", or `all` when the
+// window's "All" tick sets the range aside.
+std::string PeriodWords(const QDate& from, const QDate& to, bool allDates,
+                        std::string_view all = "of any date");
+
 // ---- The date texts printed on the reports (English names) ----
 
 // "From: Tuesday/05/July/2011 To: Sunday/10/July/2011"

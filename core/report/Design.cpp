@@ -201,6 +201,11 @@ Design& Design::Landscape(bool on) {
     return *this;
 }
 
+Design& Design::HoldEveryField(bool on) {
+    everyField_ = on;
+    return *this;
+}
+
 void Design::SetText(const std::string& object, std::string text) {
     for (auto& t : texts_) {
         if (Key(t.name) == Key(object)) {
@@ -267,6 +272,34 @@ void Design::SuppressSection(const std::string& section, bool on) {
 bool Design::IsSectionSuppressed(const std::string& section) const {
     auto it = sections_.find(SectionKey(section));
     return it != sections_.end() && it->second;
+}
+
+std::vector<std::string> Design::FieldsRead() const {
+    std::vector<std::string> out;
+    if (everyField_) return out;
+    auto add = [&](const std::string& field) {
+        if (field.empty()) return;
+        for (const std::string& f : out)
+            if (Key(f) == Key(field)) return;
+        out.push_back(field);
+    };
+    for (const auto& c : columns_) add(c.field);
+    for (const auto& g : groups_) {
+        add(g.field);
+        for (const auto& t : g.totals) add(t.field);
+    }
+    for (const auto& t : totals_) add(t.field);
+    for (const auto& x : crossTabs_) {
+        add(x.rowField);
+        add(x.columnField);
+        add(x.valueField);
+    }
+    for (const auto& sub : subreports_)
+        if (sub.sameRows && sub.design) {
+            if (sub.design->HoldsEveryField()) return {};
+            for (const std::string& f : sub.design->FieldsRead()) add(f);
+        }
+    return out;
 }
 
 void Design::DiscardSavedData() {

@@ -185,6 +185,11 @@ class Design {
     // Rows the design fetches itself when it is shown without data handed over.
     Design& StoredQuery(std::string sql);
     Design& Landscape(bool on = true);
+    // Its rows keep every field of the query, not only those it prints: for
+    // a design whose rows are read beyond what it prints (SharedRs after
+    // the run, checked field by field).
+    Design& HoldEveryField(bool on = true);
+    bool HoldsEveryField() const { return everyField_; }
 
     // --- using an instance ---
     // The text of a text object; DesignError when the design has no such object.
@@ -210,6 +215,12 @@ class Design {
     bool HasData() const { return rows_ != nullptr; }
     const std::shared_ptr<const sql::Recordset>& Data() const { return rows_; }
     const std::string& StoredQueryText() const { return storedQuery_; }
+    // The fields of its rows that the design reads: those of its columns
+    // (shown or not: a site may show one after the rows came), group levels,
+    // summaries and cross-tabs, and of the subreports fed the same rows;
+    // each once, in the order first named. Empty when it reads none, or
+    // holds every field (HoldEveryField).
+    std::vector<std::string> FieldsRead() const;
 
     Design& Subreport(const std::string& name);
     const std::vector<report::Subreport>& Subreports() const { return subreports_; }
@@ -254,6 +265,7 @@ class Design {
     std::vector<report::Subreport> subreports_;
     std::string storedQuery_;
     bool landscape_ = false;
+    bool everyField_ = false;
     QDate printDate_;
     std::string notice_;
 

@@ -73,30 +73,60 @@ struct ReportViewer::Job {
     std::thread thread;
 };
 
-// A report's rows read off the window's thread through a connection of
-// their own. The window may stop the read (Interrupt) while the thread is in
-// a statement; the thread lets go of the connection under the lock.
-struct ReportViewer::Read {
-    std::mutex lock;
-    std::condition_variable ended;
-    std::shared_ptr<sql::Connection> reader;
-    std::string query;
-    std::atomic<long long> rows{0};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
-    std::shared_ptr<const sql::Recordset> read;
-    std::exception_ptr error;
-    std::thread thread;
+std::shared_ptr<RowsRead> RowsRead::Start(std::shared_ptr<sql::Connection> reader, Fetch fetch,
+                                          long long rows, int waitMs) {
+    std::shared_ptr<RowsRead> read(new RowsRead);
+    read->reader_ = std::move(reader);
+    RowsRead* r = read.get();  // the thread ends before the object (Stop)
+    read->thread_ = std::thread([r, fetch = std::move(fetch)] {
+        try {
+            r->read_ =
+                std::make_shared<const sql::Recordset>(fetch(*r->reader_, &r->rows_, &r->stop_));
+            r->rows_ = r->read_->RecordCount();
+        } catch (...) {
+            if (!r->stop_) r->error_ = std::current_exception();
+        }
+        {
+            // the connection goes here, on the thread that used it
+            std::lock_guard<std::mutex> hold(r->lock_);
+            r->reader_.reset();
+            r->done_ = true;
+        }
+        r->ended_.notify_all();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!read->done_ && read->rows_ < rows && waited.elapsed() < waitMs) {
+        {
+            std::unique_lock<std::mutex> hold(read->lock_);
+            read->ended_.wait_for(hold, std::chrono::milliseconds(20),
+                                  [&] { return read->done_.load(); });
+        }
+        if (!read->done_ && waited.elapsed() >= 200)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (read->done_ && read->thread_.joinable()) read->thread_.join();
+    return read;
+}
 
-    void Stop() {
-        stop = true;
-        std::lock_guard<std::mutex> hold(lock);
-        if (reader) reader->Interrupt();
+RowsRead::~RowsRead() {
+    Stop();
+}
+
+void RowsRead::Stop() {
+    if (!done_) {
+        stop_ = true;
+        std::lock_guard<std::mutex> hold(lock_);
+        if (reader_) reader_->Interrupt();
     }
-    void Join() {
-        if (thread.joinable()) thread.join();
-    }
-};
+    if (thread_.joinable()) thread_.join();
+}
+
+std::shared_ptr<const sql::Recordset> RowsRead::Rows() {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    return read_;
+}
 
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
@@ -142,10 +172,7 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
 }
 
 ReportViewer::~ReportViewer() {
-    if (read_) {
-        read_->Stop();
-        read_->Join();
-    }
+    if (read_) read_->Stop();
     if (job_) {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
@@ -217,7 +244,6 @@ void ReportViewer::StopWork() {
     ticker_->stop();
     if (read_) {
         read_->Stop();
-        read_->Join();
         read_.reset();
     }
     feed_ = nullptr;
@@ -304,90 +330,51 @@ void ReportViewer::ViewReport() {
     if (job_) ticker_->start(30);
 }
 
-void ReportViewer::ViewQuery(std::shared_ptr<Design> design,
-                             std::shared_ptr<sql::Connection> reader, std::string query,
-                             RowsFeed feed) {
+void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read,
+                            RowsFeed feed) {
     StopWork();
-    auto read = std::make_shared<Read>();
-    read->reader = std::move(reader);
-    read->query = std::move(query);
-    read->thread = std::thread([read] {
-        try {
-            auto rows = std::make_shared<const sql::Recordset>(read->reader->Execute(read->query));
-            read->rows = rows->RecordCount();
-            read->read = std::move(rows);
-        } catch (...) {
-            if (!read->stop) read->error = std::current_exception();
-        }
-        {
-            // the connection goes here, on the thread that used it
-            std::lock_guard<std::mutex> hold(read->lock);
-            read->reader.reset();
-            read->done = true;
-        }
-        read->ended.notify_all();
-    });
-    read_ = read;
+    read_ = std::move(read);
     feed_ = std::move(feed);
     reading_ = std::move(design);
-    // A short read is waited for, so that the report is shown when this
-    // returns; the window repaints while it waits past a moment.
-    QElapsedTimer waited;
-    waited.start();
-    while (!read->done && read->rows < backgroundFrom_ && waited.elapsed() < readWait_) {
-        {
-            std::unique_lock<std::mutex> hold(read->lock);
-            read->ended.wait_for(hold, std::chrono::milliseconds(20), [&] { return read->done.load(); });
-        }
-        if (!read->done && waited.elapsed() >= 200)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (read->done) {
-        read->Join();
-        read_.reset();
-        RowsFeed give = std::move(feed_);
-        feed_ = nullptr;
-        std::shared_ptr<Design> shown = std::move(reading_);
-        reading_.reset();
-        if (read->error) std::rethrow_exception(read->error);
-        if (give) give(read->read, true);
-        SetReportSource(std::move(shown));
-        ViewReport();
+    if (read_->Done()) {
+        ReadDone();
         return;
     }
-    ShowProgress("Reading rows", 0, 0);
+    ShowProgress("Reading rows", read_->RowsSoFar(), 0);
     ticker_->start(30);
 }
 
-// The rows of a read that went on in the background are in: they go to the
-// design and the report is laid out as ViewReport does; a failed read is
-// told and nothing is shown.
+// The rows are in: they go to the design and the report is laid out as
+// ViewReport does; a failed read is told and nothing is shown.
 void ReportViewer::ReadDone() {
-    std::shared_ptr<Read> read = std::move(read_);
+    std::shared_ptr<RowsRead> read = std::move(read_);
     read_.reset();
-    read->Join();
     RowsFeed give = std::move(feed_);
     feed_ = nullptr;
     std::shared_ptr<Design> shown = std::move(reading_);
     reading_.reset();
-    if (read->error) {
+    std::shared_ptr<const sql::Recordset> rows;
+    QString why;
+    try {
+        rows = read->Rows();
+    } catch (const std::exception& e) {
+        why = QString::fromStdString(e.what());
+    } catch (...) {
+        why = "The report's rows could not be read.";
+    }
+    read.reset();
+    if (!why.isEmpty() || !rows || (give && !give(rows))) {
         ticker_->stop();
         HideProgress();
         Clear();
-        QString why = "The report's rows could not be read.";
-        try {
-            std::rethrow_exception(read->error);
-        } catch (const std::exception& e) {
-            why = QString::fromStdString(e.what());
+        if (!why.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, "Report", why, QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
         }
-        QMessageBox box(QMessageBox::Warning, "Report", why, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
         emit Cancelled();
         return;
     }
-    if (give) give(read->read, false);
-    read.reset();
     SetReportSource(std::move(shown));
     ViewReport();
 }
@@ -409,8 +396,8 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
 // slice of the count.
 void ReportViewer::Tick() {
     if (read_) {
-        if (!read_->done) {
-            ShowProgress("Reading rows", read_->rows, 0);
+        if (!read_->Done()) {
+            ShowProgress("Reading rows", read_->RowsSoFar(), 0);
             return;
         }
         ticker_->stop();

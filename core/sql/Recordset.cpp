@@ -1,5 +1,6 @@
 #include "core/sql/Recordset.h"
 
+#include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
 
@@ -10,8 +11,58 @@ Recordset::Recordset(std::vector<std::string> names, std::vector<std::string> de
     types_.resize(names_.size());
 }
 
+Recordset Recordset::Packed(RowStream& rows, const std::vector<std::string>& keep,
+                            std::atomic<long long>* read, const std::atomic<bool>* stop) {
+    std::vector<int> from;  // the kept fields' places in the rows
+    std::vector<std::string> names;
+    for (int i = 0; i < rows.FieldCount(); ++i) {
+        const std::string& name = rows.FieldName(i);
+        bool kept = keep.empty();
+        for (const std::string& k : keep) kept = kept || SameName(name, k);
+        if (!kept) continue;
+        from.push_back(i);
+        names.push_back(name);
+    }
+    Recordset out(std::move(names));
+    auto packed = std::make_shared<PackedRows>(static_cast<int>(from.size()));
+    long long n = 0;
+    while (true) {
+        if (n % 1024 == 0) {
+            if (read) read->store(n);
+            if (stop && stop->load()) throw ReadStopped();
+        }
+        if (!rows.Next()) break;
+        packed->Add(
+            [&](int i) -> const Value& { return rows.Field(from[static_cast<size_t>(i)]); });
+        ++n;
+    }
+    packed->Finish();
+    if (read) read->store(n);
+    out.packed_ = std::move(packed);
+    return out;
+}
+
+std::size_t Recordset::RowBytes() const {
+    if (packed_) return packed_->Bytes();
+    std::size_t bytes = 0;
+    for (const auto& row : Rows()) {
+        bytes += sizeof row + row.size() * sizeof(Value);
+        for (const Value& v : row)
+            if (v.kind() >= Value::Kind::Text && v.StringView().size() > 14)
+                bytes += v.StringView().size();
+    }
+    return bytes;
+}
+
 void Recordset::AddRow(std::vector<Value> row) {
     row.resize(names_.size());
+    if (packed_) {
+        // rare: a packed recordset turns plain for good
+        rows_ = std::make_shared<std::vector<std::vector<Value>>>(packed_->Plain());
+        packed_.reset();
+        current_.clear();
+        currentRow_ = -1;
+    }
     if (!rows_)
         rows_ = std::make_shared<std::vector<std::vector<Value>>>();
     else if (rows_.use_count() > 1)
@@ -21,10 +72,12 @@ void Recordset::AddRow(std::vector<Value> row) {
 
 const std::vector<std::vector<Value>>& Recordset::Rows() const {
     static const std::vector<std::vector<Value>> none;
+    if (packed_) return packed_->Plain();
     return rows_ ? *rows_ : none;
 }
 
 Value Recordset::At(int row, int field) const {
+    if (packed_) return packed_->At(row, field);
     const Value& v = (*rows_)[static_cast<size_t>(row)][static_cast<size_t>(field)];
     switch (v.kind()) {
         case Value::Kind::Text:
@@ -62,6 +115,14 @@ const std::vector<Value>& Recordset::CurrentRow() const {
         throw DbError(
             "Either BOF or EOF is True, or the current record has been deleted. Requested "
             "operation requires a current record.");
+    if (packed_) {
+        if (currentRow_ != pos_) {
+            currentRow_ = -1;
+            packed_->Row(pos_, current_);
+            currentRow_ = pos_;
+        }
+        return current_;
+    }
     return (*rows_)[pos_];
 }
 

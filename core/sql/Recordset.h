@@ -1,22 +1,53 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/sql/PackedRows.h"
 #include "core/sql/Value.h"
 
 namespace sql {
+
+class RowStream;
+
+// Thrown by Recordset::Packed when its stop flag is raised: the reading was
+// abandoned and no rows are kept.
+class ReadStopped : public std::runtime_error {
+  public:
+    ReadStopped() : std::runtime_error("The reading of the rows was stopped.") {}
+};
 
 // The rows of one query, read whole, with a current-row cursor in the manner of
 // the program's recordsets. Field names are looked up ignoring case. Copies
 // share their rows (a report's rows and SharedRs are one set): a row added to
 // a copy is added to its own rows only.
+//
+// A recordset is plain (a vector of Values a row) or packed (PackedRows: the
+// rows as bytes, for a report's long results). Both answer the whole
+// interface alike; a packed one is read fastest through At(), and Rows()
+// makes its plain rows once, on the first call.
 class Recordset {
   public:
     Recordset() = default;
     Recordset(std::vector<std::string> names, std::vector<std::string> declTypes = {});
+
+    // The rows of `rows` from where it stands to its end, packed, keeping
+    // only the fields named in `keep` (names matched ignoring case; a name
+    // the rows lack is passed over; empty keeps every field) in the rows'
+    // own order. Every 1024 rows the rows read so far go into `*read` and
+    // `*stop` is looked at: once it is set, the reading ends with
+    // ReadStopped. The field types are not known ("").
+    static Recordset Packed(RowStream& rows, const std::vector<std::string>& keep = {},
+                            std::atomic<long long>* read = nullptr,
+                            const std::atomic<bool>* stop = nullptr);
+    bool IsPacked() const { return packed_ != nullptr; }
+    // The bytes the rows take: a plain row its vector, 16 bytes a value and
+    // the texts held on the heap; packed rows their bytes and index.
+    std::size_t RowBytes() const;
 
     // Building (the layer).
     void AddRow(std::vector<Value> row);
@@ -45,13 +76,16 @@ class Recordset {
     void MovePrevious() {
         if (pos_ >= 0) --pos_;
     }
-    int RecordCount() const { return rows_ ? static_cast<int>(rows_->size()) : 0; }
+    int RecordCount() const {
+        return packed_ ? packed_->Count() : rows_ ? static_cast<int>(rows_->size()) : 0;
+    }
     int AbsolutePosition() const { return pos_; }
     void Move(int position) { pos_ = position; }
     long long RecordsAffected() const { return recordsAffected_; }
 
     // Fields of the current row. Reading at EOF or BOF, or an unknown name,
-    // throws DbError with the provider's message.
+    // throws DbError with the provider's message. Of packed rows, a value is
+    // valid until the cursor moves.
     const Value& Field(int index) const;
     const Value& Field(std::string_view name) const;
     const Value& operator[](std::string_view name) const { return Field(name); }
@@ -60,7 +94,8 @@ class Recordset {
     std::string Text(std::string_view name) const { return Field(name).Text(); }
     double Number(std::string_view name) const { return Field(name).Number(); }
 
-    // All rows, for fast list filling.
+    // All rows, for fast list filling. Of packed rows, made once on the first
+    // call and kept with them (as much memory again as plain rows take).
     const std::vector<std::vector<Value>>& Rows() const;
 
     // Field `field` of row `row` (0-based), the cursor left where it is: a
@@ -75,6 +110,9 @@ class Recordset {
     std::vector<std::string> names_;
     std::vector<std::string> types_;
     std::shared_ptr<std::vector<std::vector<Value>>> rows_;  // null: none
+    std::shared_ptr<const PackedRows> packed_;               // set: the rows are these
+    mutable std::vector<Value> current_;                     // a packed row, decoded
+    mutable int currentRow_ = -1;                            // which one
     int pos_ = 0;
     long long recordsAffected_ = -1;
 };

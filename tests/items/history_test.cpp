@@ -125,9 +125,14 @@ TEST_F(ItemHistoryTest, PurchaseHistoryListsTheItemsGoodsReceived) {
     EXPECT_TRUE(AnyContains(lines, "Punjab Mills"));
     EXPECT_TRUE(AnyContains(lines, "780.00"));
     EXPECT_EQ(session.reports->OpenViewer()->CRV->Zoom(), 125);
-    // An item without goods received: an empty report, still shown.
-    ASSERT_TRUE(core::ShowItemPurchaseHistory(session, 103));
-    EXPECT_FALSE(AnyContains(Shown(), "Punjab Mills"));
+    EXPECT_TRUE(prompt.shown.empty());
+    // An item without goods received: no sheet of headings, the operator is
+    // told why, and the report window keeps what it showed.
+    EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 103));
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text,
+              "Item 103 is on no goods-received note: its purchase history has nothing to list.");
+    EXPECT_EQ(Shown(), lines);
 }
 
 TEST_F(ItemHistoryTest, AFailureSaysWhatFailed) {

@@ -271,6 +271,15 @@ TEST_F(OrderEntryTest, ADoubleClickShowsTheItemsHistoryByColumn) {
         "insert into PurchaseDetail (GrnNo, BarCode, Qty, FreeQty, AcceptQty, Cost, Price, "
         "Total, Discount, DNetTotal, types) values (7, 100, 40, 0, 40, 39.5, 60, 1580, 0, "
         "1580, 1)");
+    // and a posted bill of it, which the sale histories list
+    Exec(
+        "insert into BillMaster (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, "
+        "Total, Cash, Less, Types, UserID, Shiftid, CardNo, post) values (3, '2024-02-03', "
+        "'2024-02-03 10:00:00', 'Ali', 1, 'Morning', 120, 120, 0, 1, 2, 1, '', 0)");
+    Exec(
+        "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+        "UserID, shiftid, CounterID, Post, iDiscount) values ('2024-02-03', 3, 100, 2, 60, 39.5, "
+        "'0', 1, 2, 1, 1, 0, 0)");
     EnterCode("100", 0);
     struct Case {
         const char* col;

@@ -363,9 +363,18 @@ TEST_F(SaleStockPageTest, ThePurchaseHistoriesSayWhatIsMissing) {
     Strings said;
     for (const ui::Shown& s : prompt.shown) said.push_back(s.text);
     EXPECT_EQ(said, (Strings{"enter Pono", "Select Supplier", "Enter Department"}));
+    // Department 1 (the list's first) has goods received: its history shows.
+    Exec(
+        "insert into Purchase (GrnNo, GrnDate, SupplierId, Types, G) values (7, '2011-07-04', 4, "
+        "1, 7)");
+    Exec(
+        "insert into PurchaseDetail (GrnNo, BarCode, AcceptQty, FreeQty, DNetTotal, types) values "
+        "(7, 1001, 6, 0, 48, 1)");
+    prompt.Clear();
     w->DepartmentList.SetText("1,2");
     w->dbPurchaseHistory_RowChosen();
     EXPECT_EQ(Shown(), "ItemPurchaseReport");
+    EXPECT_EQ(prompt.Count(), 0);
 }
 
 // ---- Inside the main window ----

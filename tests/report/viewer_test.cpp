@@ -65,6 +65,16 @@ void TestWithSub(Design& d) {
     d.Columns({Txt("BillNo", "Bill")}).AddSubreport("TestSub", sub);
 }
 
+// Reads its rows' fields only through a group level, a summary, a column and
+// a same-rows subreport's column.
+void TestDepartmentItems(Design& d) {
+    auto codes = std::make_shared<Design>("TestCodes");
+    codes->Columns({Txt("BARCODE", "Bar Code", 14)});
+    d.Columns({Txt("Description", "Item", 20)})
+        .GroupBy(By("DepartmentName", "Department: ", {Sum("Price")}))
+        .AddSubreport("TestCodes", codes);
+}
+
 bool HasLine(const Lines& lines, const std::string& l) {
     return std::find(lines.begin(), lines.end(), l) != lines.end();
 }
@@ -110,6 +120,7 @@ class ShowReportTest : public ::testing::Test {
         reports->Declare("TestBillList", TestBillList);
         reports->Declare("TestItemList", TestItemList);
         reports->Declare("TestWithSub", TestWithSub);
+        reports->Declare("TestDepartmentItems", TestDepartmentItems);
     }
     void TearDown() override {
         s.reports.reset();
@@ -309,7 +320,6 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
 // A read that fails after ShowReport has returned says why and shows nothing.
 TEST_F(ShowReportTest, ALongReadThatFailsSaysWhyAndShowsNothing) {
     ReportViewer viewer;
-    viewer.SetReadWait(0);
     auto design = reports->New("TestItemList");
     QSignalSpy cancelled(&viewer, &ReportViewer::Cancelled);
     QString told;
@@ -322,8 +332,14 @@ TEST_F(ShowReportTest, ALongReadThatFailsSaysWhyAndShowsNothing) {
         }
     });
     answer.start(5);
-    viewer.ViewQuery(design, s.MainConnection->NewReader(),
-                     "SELECT Item, abs(-9223372036854775807 - 1) AS Price FROM Items", {});
+    // read in the background from the start (no wait)
+    auto read = RowsRead::Start(
+        s.MainConnection->NewReader(),
+        [](sql::Connection& c, std::atomic<long long>*, const std::atomic<bool>*) {
+            return c.Execute("SELECT Item, abs(-9223372036854775807 - 1) AS Price FROM Items");
+        },
+        RowsRead::kShortRows, 0);
+    viewer.ViewRead(design, read, {});
     QTRY_COMPARE(cancelled.count(), 1);
     EXPECT_TRUE(told.contains("overflow")) << told.toStdString();
     EXPECT_FALSE(viewer.Busy());
@@ -381,6 +397,52 @@ TEST_F(ShowReportTest, SubreportGetsTheSameRows) {
     EXPECT_EQ(d->Subreport("TestSub").Data(), d->Data());
     EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Brown loaf | 7.50"));
     EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Sub total | 1,520.25"));
+}
+
+// A report shown over a query holds only the fields its design and its
+// same-rows subreports read, and prints what it printed over all of them.
+TEST_F(ShowReportTest, HoldsOnlyTheFieldsItsDesignReads) {
+    const std::string query =
+        "SELECT BARCODE, 'unread' AS Note, Description, Price, DepartmentName FROM ItemView "
+        "ORDER BY DepartmentName DESC, Description";
+    auto d = reports->New("TestDepartmentItems");
+    ShowReport(s, d, query);
+    // the groups in their own order, the subreport in the query's
+    const Lines expected = {"Item",
+                            "Department: Dairy",
+                            "Milk 1l",
+                            "Total Dairy | Total Price 95.5",
+                            "Department: Grocery",
+                            "Rice 1kg",
+                            "Tea 500g",
+                            "Total Grocery | Total Price 760",
+                            "Bar Code",
+                            "4000000000017",
+                            "4000000000031",
+                            "4000000000024"};
+    EXPECT_EQ(Viewer().ShownLines(), expected);
+    const sql::Recordset* held = d->Data().get();
+    for (const sql::Recordset* rows : {static_cast<const sql::Recordset*>(&s.SharedRs), held}) {
+        ASSERT_EQ(rows->FieldCount(), 4);
+        EXPECT_FALSE(rows->HasField("Note"));
+        EXPECT_EQ(rows->FieldName(0), "BARCODE");
+        EXPECT_EQ(rows->RecordCount(), 3);
+    }
+    EXPECT_EQ(d->Subreport("TestCodes").Data(), d->Data());
+
+    // A design whose rows are read beyond what it prints, or whose same-rows
+    // subreport's are, holds every field; it prints the same.
+    for (const bool sub : {false, true}) {
+        SCOPED_TRACE(sub);
+        auto every = reports->New("TestDepartmentItems");
+        (sub ? every->Subreport("TestCodes") : *every).HoldEveryField();
+        ShowReport(s, every, query);
+        EXPECT_EQ(Viewer().ShownLines(), expected);
+        EXPECT_EQ(s.SharedRs.FieldCount(), 5);
+        EXPECT_EQ(every->Data()->FieldCount(), 5);
+        s.SharedRs.MoveFirst();
+        EXPECT_EQ(s.SharedRs.Text("Note"), "unread");
+    }
 }
 
 TEST_F(ShowReportTest, BarCodeReportPrintsFromItsOwnData) {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,23 @@ class BillReportWindowTest : public dayclosingtest::DayClosingShop {
         Bill(Main(), 1, 57, kDay, 1, 1, 300);
         Bill(Main(), 1, 58, kDay, 6, 1, 150);
         Bill(*tills.Open(1), 1, 57, kDay, 1, 1, 300);
+        // what listings 3 and 4 and summaries 6 and 7 list: the office's
+        // copy of bill 20 cleared at counter 1, a goods-received note and a
+        // return to the supplier, each of a line of item 100, all of the day
+        Bill(Main(), 1, 20, kDay, 1, 1, 200, false);
+        Main().Execute("insert into BillMasterClear select * from BillMaster where BillNo = 20");
+        Main().Execute("delete from BillMaster where BillNo = 20");
+        Cleared(Main(), 1, 20, 1, 1, 2, 100);
+        for (const int types : {1, 0})
+            Main().Execute(
+                "insert into Purchase (GrnNo, Types, GrnDate, SupplierId) values (?, ?, "
+                "'07/05/2011', 4)",
+                {700 + types, types});
+        for (const int types : {1, 0})
+            Main().Execute(
+                "insert into PurchaseDetail (GrnNo, types, BarCode, AcceptQty, FreeQty, "
+                "DNetTotal) values (?, ?, 100, 3, 0, 90)",
+                {700 + types, types});
         w = std::make_unique<FrmBillReport>(session);
         w->Show();
         w->FDate->SetValue(kDay);
@@ -155,6 +173,8 @@ TEST_F(BillReportWindowTest, AShiftOrUserTypedThatNamesNoRowIsRefusedNamingItsBo
         const char* typed;
         const char* box;
     };
+    // a bill of the evening shift too, so that each row chosen lists a bill
+    Bill(Main(), 1, 59, kDay, 1, 2, 80);
     for (const Case& c : {Case{w->UserList, w->AllU, 1, "Nobody", "User Name: \"Nobody\""},
                           Case{w->ShiftID, w->AllS, 1, "Night", "Shift: \"Night\""}}) {
         SCOPED_TRACE(c.box);
@@ -264,6 +284,70 @@ TEST_F(BillReportWindowTest, DeleteAsksWithNoAsDefaultAndTellsWhatEachDatabaseDi
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().icon, ui::Icon::Exclamation);
     EXPECT_NE(prompt.Last().text.find("Counter 3 cannot be reached"), std::string::npos);
+}
+
+// A listing holds its lines as packed bytes of the twelve fields it prints,
+// not a Value for each of the view's 26: a month of bill lines is 170,000
+// of them. Its sheet prints the lines as the rows give them.
+TEST_F(BillReportWindowTest, AListingHoldsItsLinesInFewBytes) {
+    fixtures::Shop shop(Main());
+    struct Item {
+        long long barcode;
+        const char* description;
+        int department;
+        double price;
+    };
+    const Item items[] = {
+        {4006381333931,
+         "\u0632\u064a\u062a \u0632\u064a\u062a\u0648\u0646 \u0645\u0645\u062a\u0627\u0632 1 "
+         "\u0644\u062a\u0631",
+         1, 12.35},
+        {4006381333948, "Brown loaf", 1, 7.5},
+        {4006381333955, "\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c", 2, 123456789.25},
+        {4006381333962, "Basmati rice 5kg", 1, 1500.5}};
+    for (const Item& i : items) {
+        fixtures::ItemRow row = fixtures::BareItem(i.barcode, i.description, i.department);
+        row.stocked = 1;
+        shop.AddItem(row);
+    }
+    // bills 100 to 159 of the day on counters 1 to 3, three lines each
+    int lines = 2;  // the fixture's bills 57 and 58
+    for (int bill = 100; bill < 160; ++bill) {
+        const int counter = 1 + bill % 3;
+        Bill(Main(), counter, bill, kDay, 1, 1, 0, false);
+        for (int k = 0; k < 3; ++k) {
+            const Item& item = items[(bill + k) % 4];
+            Main().Execute(
+                "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+                "Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+                "(?, ?, ?, ?, ?, 1, '--', 1, 7, 1, ?, 0, ?, ?, ?)",
+                {sql::Value::Date("2011-07-05 00:00:00"), bill,
+                 sql::Value(static_cast<std::int64_t>(item.barcode)), k == 1 ? 1.125 : 2.0,
+                 item.price, counter, item.price, k == 2 ? 5 : 0, item.department});
+            ++lines;
+        }
+    }
+    Choose(1);
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    ASSERT_EQ(prompt.Count(), 0);
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    const sql::Recordset& rows = *v->CRV->ReportSource()->Data();
+    ASSERT_EQ(rows.RecordCount(), lines);
+    EXPECT_EQ(rows.FieldCount(), 12);
+    EXPECT_LT(rows.RowBytes(), 100u * static_cast<size_t>(lines));
+    const Strings shown = Shown();
+    for (const char* line :
+         {"05/07/2011 | 100 | Ali | 4006381333955 | \u062d\u0644\u064a\u0628 "
+          "\u0637\u0627\u0632\u062c | 2.000 | "
+          "123,456,789.25 | 246,913,578.50 | 5.00 | 12,345,678.92 | 234,567,899.58",
+          "05/07/2011 | 100 | Ali | 4006381333948 | Brown loaf | 1.125 | 7.50 | 8.44 |  | 0.00 | "
+          "8.44",
+          "05/07/2011 | 100 | Ali | 4006381333931 | \u0632\u064a\u062a "
+          "\u0632\u064a\u062a\u0648\u0646 "
+          "\u0645\u0645\u062a\u0627\u0632 1 \u0644\u062a\u0631 | 2.000 | 12.35 | 24.70 |  | 0.00 | "
+          "24.70"})
+        EXPECT_TRUE(std::find(shown.begin(), shown.end(), line) != shown.end()) << line;
 }
 
 // Two office computers on one shop: while the other holds the posting lock

@@ -15,17 +15,20 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main/CoreWindows.h"
 #include "app/main/frmMain.h"
 #include "app/startup/Main.h"
 #include "core/Connections.h"
 #include "core/DocumentReport.h"
+#include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
 #include "core/sql/DataSources.h"
+#include "core/ui/Clock.h"
 #include "core/ui/Window.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/AccountsRegistration.h"
@@ -137,6 +140,53 @@ struct EveryWindowScreen : DemoScreen {
         ActivateMain(*main);
     }
 };
+
+// ---- Office records the demo shop lacks ----
+// Its bills are still on the counters and it has no goods received: a test
+// that prints a sheet of them writes the day's records first. Each line is
+// one of the items given, at their own cost and price.
+
+// Bill `billNo` of counter 1 (types 1, cash, or 0 a return), posted to the
+// office, or (cleared) cleared at the counter.
+inline void AddOfficeBill(sql::Connection& c, const QDate& day, int billNo,
+                          const std::vector<long long>& items, bool cleared = false,
+                          int types = 1) {
+    const std::string d = core::SqlDateLiteral(day), n = std::to_string(billNo),
+                      t = std::to_string(types), suffix = cleared ? "Clear" : "";
+    c.Execute("insert into BillMaster" + suffix +
+              " (BillNo, BillDate, BillTime, UserName, CounterID, ShiftName, Total, Cash, Less, "
+              "Types, UserID, Shiftid, post) values (" +
+              n + ", " + d + ", " + d + ", 'Demo', 1, 'Morning', 0, 0, 0, " + t + ", 1, 1, 0)");
+    for (const long long item : items)
+        c.Execute("insert into BillDetail" + suffix +
+                  " (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, "
+                  "shiftid, CounterID, Post, iDiscount) select " +
+                  d + ", " + n + ", BARCODE, 2, Price, COST, '0', " + t +
+                  ", 1, 1, 1, 0, 0 from ITEMS where BARCODE = " + std::to_string(item));
+}
+
+// Goods-received note `grnNo` of `day` (types 1; 0 a return to the
+// supplier) from the supplier (0: the demo's first).
+inline void AddGoodsReceived(sql::Connection& c, const QDate& day, long long grnNo,
+                             const std::vector<long long>& items, int types = 1,
+                             long long supplier = 0) {
+    const std::string d = core::SqlDateLiteral(day), n = std::to_string(grnNo),
+                      t = std::to_string(types);
+    c.Execute(
+        "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, G, PoDate, EntryDate, Total, "
+        "Discount, NetTotal) select " +
+        n + ", " + t + ", " + d + ", " +
+        (supplier ? std::to_string(supplier) : std::string("min(SupplierID)")) + ", " + n + ", " +
+        d + ", " + d + ", 0, 0, 0 from Supplier");
+    int line = 0;
+    for (const long long item : items)
+        c.Execute(
+            "insert into PurchaseDetail (GrnNo, types, GrnDate, R, BarCode, Qty, AcceptQty, "
+            "FreeQty, Cost, Total, DNetTotal) select " +
+            n + ", " + t + ", " + d + ", " + std::to_string(++line) +
+            ", BARCODE, 10, 10, 0, COST, COST * 10, COST * 10 from ITEMS where BARCODE = " +
+            std::to_string(item));
+}
 
 // Closes a window the test opened (a program window unloads first, saying
 // No to whatever it asks) and any child window left open by what the test

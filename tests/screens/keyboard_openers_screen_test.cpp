@@ -78,6 +78,8 @@ TEST(Openers, AClosingWindowGivesTheKeyboardBackToTheWindowAndBoxThatOpenedIt) {
     OpenerShop shop("openers");
     const QString item = QString::fromStdString(shop.AnItem());
     ASSERT_FALSE(item.isEmpty());
+    // a bill of today posted, which the bill report's first listing shows
+    AddOfficeBill(*shop.session.MainConnection, ui::Today(), 1, {1001, 1002});
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         return [k, m] { Key(k, m); };
     };

@@ -358,6 +358,8 @@ TEST(KeyboardWindows, EscInTheCustomerTypesListThenAtTheWindow) {
 
 TEST(KeyboardWindows, BillReportFromItsDatesToAShownReport) {
     KeyboardShop shop("kb_bills");
+    // a bill of today posted, which the first listing shows
+    AddOfficeBill(*shop.session.MainConnection, ui::Today(), 1, {1001, 1002});
     shop.main->ShowShared("FrmBillReport");
     Settle();
     auto* w = shop.Child<reports::FrmBillReport>();
@@ -405,6 +407,8 @@ TEST(KeyboardWindows, BillReportFromItsDatesToAShownReport) {
 
 TEST(KeyboardWindows, PurchaseReportFromItsDatesToAShownReport) {
     KeyboardShop shop("kb_purchases");
+    // a goods-received note of today, which the daily GRN list shows
+    AddGoodsReceived(*shop.session.MainConnection, ui::Today(), 1000001, {1001, 1002});
     ChooseMenuItem(*shop.main, "mnuItemReport");
     auto* w = shop.Child<reports::frmPurchaseReportDetail>();
     ASSERT_NE(w, nullptr);

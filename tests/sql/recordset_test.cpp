@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
+#include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Value.h"
@@ -184,4 +188,245 @@ TEST(Recordset, CopiesShareTheirRowsUntilOneAddsARow) {
     EXPECT_EQ(empty.RecordCount(), 0);
     EXPECT_TRUE(empty.Rows().empty());
     EXPECT_TRUE(empty.Eof());
+}
+
+namespace {
+
+// Values of every kind a report's rows carry, and the edges of their packing:
+// integers at the byte boundaries, reals that are and are not short decimals,
+// texts either side of the 14 bytes a Value holds in place.
+std::vector<sql::Value> EveryKind() {
+    const std::string arabic =
+        "\u0632\u064a\u062a \u0632\u064a\u062a\u0648\u0646 1 \u0644\u062a\u0631";
+    const std::string blob("\x00\x01\xff\x7f", 4);
+    return {sql::Value(),
+            sql::Value(0),
+            sql::Value(-1),
+            sql::Value(std::int64_t{127}),
+            sql::Value(std::int64_t{-129}),
+            sql::Value(std::int64_t{1} << 31),
+            sql::Value(-(std::int64_t{1} << 53)),
+            sql::Value(INT64_MAX),
+            sql::Value(INT64_MIN),
+            sql::Value(std::int64_t{4006381333931}),
+            sql::Value(0.0),
+            sql::Value(-0.0),
+            sql::Value(1.0),
+            sql::Value(-7.0),
+            sql::Value(123456789.125),
+            sql::Value(987654321.5),
+            sql::Value(12.35),
+            sql::Value(-0.125),
+            sql::Value(0.1 + 0.2),
+            sql::Value(1.0 / 3),
+            sql::Value(1e300),
+            sql::Value(5e-324),
+            sql::Value(9007199254740993.0),
+            sql::Value(""),
+            sql::Value(std::string(14, 'x')),
+            sql::Value(std::string(15, 'y')),
+            sql::Value(std::string(300, 'z')),
+            sql::Value(arabic),
+            sql::Value("4006381333931"),
+            sql::Value::Date("2024-03-07 00:00:00"),
+            sql::Value::Date("2024-11-05 13:04:59"),
+            sql::Value(blob, sql::Value::Kind::Blob)};
+}
+
+// Equal as held: the same kind, the same integer, the same double to the bit
+// (-0.0 is not 0.0), the same bytes.
+::testing::AssertionResult SameValue(const sql::Value& a, const sql::Value& b) {
+    if (a.kind() != b.kind())
+        return ::testing::AssertionFailure()
+               << "kind " << static_cast<int>(a.kind()) << " vs " << static_cast<int>(b.kind());
+    if (a.kind() == sql::Value::Kind::Real) {
+        const double x = a.AsReal(), y = b.AsReal();
+        if (std::memcmp(&x, &y, sizeof x) != 0)
+            return ::testing::AssertionFailure() << std::hexfloat << x << " vs " << y;
+        return ::testing::AssertionSuccess();
+    }
+    if (!(a == b)) return ::testing::AssertionFailure() << a.Text() << " vs " << b.Text();
+    return ::testing::AssertionSuccess();
+}
+
+// The rows of `plain` read forward, as a report reads its query.
+sql::Recordset PackedCopy(const sql::Recordset& plain, const std::vector<std::string>& keep = {},
+                          std::atomic<long long>* read = nullptr,
+                          const std::atomic<bool>* stop = nullptr) {
+    sql::RecordsetStream rows(plain);
+    return sql::Recordset::Packed(rows, keep, read, stop);
+}
+
+}  // namespace
+
+// Each value packed and read back through every way a recordset is read is
+// the value that went in: a row per value, a second field the value's row
+// number, so that a misread length shows in the next field.
+TEST(PackedRecordset, GivesBackEveryValueAsItCame) {
+    const std::vector<sql::Value> values = EveryKind();
+    sql::Recordset plain({"Value", "Line"});
+    for (size_t i = 0; i < values.size(); ++i)
+        plain.AddRow({values[i], sql::Value(static_cast<std::int64_t>(i))});
+    // the same values side by side in one row too
+    sql::Recordset wide(std::vector<std::string>(values.size(), "F"));
+    wide.AddRow(values);
+
+    const sql::Recordset packed = PackedCopy(plain);
+    ASSERT_TRUE(packed.IsPacked());
+    ASSERT_EQ(packed.RecordCount(), static_cast<int>(values.size()));
+    ASSERT_EQ(packed.FieldCount(), 2);
+    sql::Recordset cursor = packed;
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int r = static_cast<int>(i);
+        EXPECT_TRUE(SameValue(packed.At(r, 0), values[i]));
+        EXPECT_TRUE(SameValue(packed.At(r, 1), sql::Value(static_cast<std::int64_t>(i))));
+        cursor.Move(r);
+        EXPECT_TRUE(SameValue(cursor.Field(0), values[i]));
+        EXPECT_TRUE(SameValue(cursor["value"], values[i]));
+        EXPECT_EQ(cursor.Text("Value"), values[i].Text());
+        EXPECT_EQ(cursor.IsNull("Value"), values[i].IsNull());
+        EXPECT_EQ(cursor.Number("LINE"), static_cast<double>(i));
+        EXPECT_TRUE(SameValue(packed.Rows()[i][0], values[i]));
+    }
+
+    const sql::Recordset packedWide = PackedCopy(wide);
+    ASSERT_EQ(packedWide.RecordCount(), 1);
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(SameValue(packedWide.At(0, static_cast<int>(i)), values[i]));
+        EXPECT_TRUE(SameValue(packedWide.Field(static_cast<int>(i)), values[i]));
+    }
+    // A field held whole by the rows stays readable after the cursor's copy goes.
+    const std::string_view held = packed.At(26, 0).StringView();
+    EXPECT_EQ(held, std::string(300, 'z'));
+}
+
+// A query read through the layer packs what Execute reads: dates as dates,
+// whole reals as reals, the cursor walking the rows.
+TEST(PackedRecordset, ReadsAQueryAsExecuteDoes) {
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "Shop";
+    sql::SqliteConnection c(p, TempDb("packed.sqlite").string(), true);
+    c.Open();
+    c.Execute(
+        "CREATE TABLE Lines (BillDate DATETIME, BarCode TEXT, Description TEXT, Qty REAL, "
+        "Price REAL, BillNo INTEGER)");
+    c.Execute("INSERT INTO Lines VALUES (?, ?, ?, ?, ?, ?)",
+              {sql::Value::Date("2024-03-07 00:00:00"), sql::Value("4006381333931"),
+               sql::Value("\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c 1 \u0644\u062a\u0631"),
+               sql::Value(2.0), sql::Value(123456789.125), sql::Value(57)});
+    c.Execute("INSERT INTO Lines VALUES (?, ?, ?, ?, ?, ?)",
+              {sql::Value::Date("2024-11-05 13:04:59"), sql::Value("0000000000017"),
+               sql::Value("Brown loaf"), sql::Value(0.1 + 0.2), sql::Value(7.5), sql::Value()});
+    const std::string query = "SELECT * FROM Lines ORDER BY BillDate";
+    const sql::Recordset plain = c.Execute(query);
+    const auto rows = c.Stream(query);
+    sql::Recordset packed = sql::Recordset::Packed(*rows);
+    ASSERT_EQ(packed.RecordCount(), 2);
+    ASSERT_EQ(packed.FieldCount(), plain.FieldCount());
+    int r = 0;
+    for (packed.MoveFirst(); !packed.Eof(); packed.MoveNext(), ++r)
+        for (int f = 0; f < plain.FieldCount(); ++f) {
+            SCOPED_TRACE(plain.FieldName(f) + " of row " + std::to_string(r));
+            EXPECT_EQ(packed.FieldName(f), plain.FieldName(f));
+            EXPECT_TRUE(SameValue(packed.Field(f), plain.Rows()[r][f]));
+        }
+    EXPECT_EQ(r, 2);
+}
+
+// A report keeps only the fields its design reads: named in any case, in the
+// query's order; a name the query lacks is passed over, and none named keeps
+// them all.
+TEST(PackedRecordset, KeepsOnlyTheFieldsNamed) {
+    sql::Recordset plain({"BillDate", "BarCode", "Description", "Qty", "Total", "CounterID"});
+    plain.AddRow({sql::Value::Date("2024-03-07 00:00:00"), sql::Value("4006381333931"),
+                  sql::Value("\u0632\u064a\u062a 1 \u0644\u062a\u0631"), sql::Value(2.0),
+                  sql::Value(123456789.125), sql::Value(1)});
+    plain.AddRow({sql::Value::Date("2024-11-05 13:04:59"), sql::Value("4006381333948"),
+                  sql::Value("Brown loaf"), sql::Value(3.0), sql::Value(22.5), sql::Value(2)});
+
+    const sql::Recordset kept =
+        PackedCopy(plain, {"total", "BARCODE", "NoSuchField", "description"});
+    ASSERT_EQ(kept.FieldCount(), 3);
+    EXPECT_EQ(kept.FieldName(0), "BarCode");
+    EXPECT_EQ(kept.FieldName(1), "Description");
+    EXPECT_EQ(kept.FieldName(2), "Total");
+    EXPECT_FALSE(kept.HasField("BillDate"));
+    EXPECT_FALSE(kept.HasField("NoSuchField"));
+    ASSERT_EQ(kept.RecordCount(), 2);
+    EXPECT_EQ(kept.Text("barcode"), "4006381333931");
+    EXPECT_EQ(kept.At(1, 1).Text(), "Brown loaf");
+    EXPECT_TRUE(SameValue(kept.At(0, 2), sql::Value(123456789.125)));
+    EXPECT_TRUE(SameValue(kept.At(1, 2), sql::Value(22.5)));
+    EXPECT_EQ(kept.Rows()[0].size(), 3u);
+
+    const sql::Recordset all = PackedCopy(plain);
+    ASSERT_EQ(all.FieldCount(), 6);
+    for (int r = 0; r < 2; ++r)
+        for (int f = 0; f < 6; ++f) EXPECT_TRUE(SameValue(all.At(r, f), plain.Rows()[r][f]));
+}
+
+// Copies of packed rows share them (the rows, their plain form, the bytes a
+// view points at); a row added to a copy turns that copy plain, the others
+// keep theirs.
+TEST(PackedRecordset, CopiesShareTheirRowsUntilOneAddsARow) {
+    sql::Recordset plain({"BarCode", "Description", "Total"});
+    plain.AddRow(
+        {sql::Value("4006381333931"), sql::Value(std::string(40, 'd')), sql::Value(123456789.25)});
+    plain.AddRow({sql::Value("4006381333948"), sql::Value("Brown loaf"), sql::Value(7.5)});
+    const sql::Recordset read = PackedCopy(plain);
+    const sql::Recordset shared = read;
+    sql::Recordset kept = read;
+    EXPECT_EQ(shared.At(0, 1).StringView().data(), read.At(0, 1).StringView().data());
+    EXPECT_EQ(&shared.Rows(), &read.Rows());
+    EXPECT_EQ(&kept.Rows(), &read.Rows());
+
+    kept.AddRow({sql::Value("4006381333955"), sql::Value("Olive oil 1l"), sql::Value(12.25)});
+    EXPECT_FALSE(kept.IsPacked());
+    EXPECT_TRUE(read.IsPacked());
+    EXPECT_NE(&kept.Rows(), &read.Rows());
+    EXPECT_EQ(kept.RecordCount(), 3);
+    EXPECT_EQ(read.RecordCount(), 2);
+    EXPECT_EQ(shared.RecordCount(), 2);
+    EXPECT_EQ(kept.Rows()[0][1].Text(), std::string(40, 'd'));
+    EXPECT_EQ(kept.Rows()[2][1].Text(), "Olive oil 1l");
+    kept.MoveLast();
+    EXPECT_EQ(kept.Text("Description"), "Olive oil 1l");
+    EXPECT_EQ(read.Text("description"), std::string(40, 'd'));
+}
+
+// The rows read so far are told as the reading goes and at its end; a stop
+// ends the reading with ReadStopped at the next look.
+TEST(PackedRecordset, TellsItsProgressAndStopsWhenAsked) {
+    sql::Recordset plain({"Line", "Description"});
+    for (int i = 0; i < 5000; ++i)
+        plain.AddRow({sql::Value(i), sql::Value("Line " + std::to_string(i))});
+
+    std::atomic<long long> read{-1};
+    std::atomic<bool> stop{false};
+    const sql::Recordset all = PackedCopy(plain, {}, &read, &stop);
+    EXPECT_EQ(read.load(), 5000);
+    EXPECT_EQ(all.RecordCount(), 5000);
+    EXPECT_EQ(all.At(4999, 1).Text(), "Line 4999");
+
+    // A stream that raises the stop flag once 1,500 rows are read, as a
+    // Cancel pressed meanwhile does.
+    class Stopping : public sql::RecordsetStream {
+      public:
+        Stopping(sql::Recordset rs, std::atomic<bool>& stop)
+            : RecordsetStream(std::move(rs)), stop_(stop) {}
+        bool Next() override {
+            if (++n_ == 1500) stop_ = true;
+            return RecordsetStream::Next();
+        }
+
+      private:
+        std::atomic<bool>& stop_;
+        int n_ = 0;
+    };
+    read = -1;
+    Stopping rows(plain, stop);
+    EXPECT_THROW(sql::Recordset::Packed(rows, {}, &read, &stop), sql::ReadStopped);
+    EXPECT_EQ(read.load(), 2048);  // the look after the stop
 }

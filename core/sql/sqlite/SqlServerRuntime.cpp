@@ -604,7 +604,7 @@ void FnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (FindObject(sqlite3_context_db_handle(ctx), name, stored, type)) ResultText(ctx, stored);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+bool PropertyIs(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -621,13 +621,13 @@ void FnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!FindObject(sqlite3_context_db_handle(ctx), ArgText(argv[0]), stored, type)) return;
     std::string_view prop = ArgText(argv[1]);
     bool table = type == "table";
-    if (EqualsNoCase(prop, "IsUserTable") || EqualsNoCase(prop, "IsTable")) {
+    if (PropertyIs(prop, "IsUserTable") || PropertyIs(prop, "IsTable")) {
         sqlite3_result_int(ctx, table ? 1 : 0);
-    } else if (EqualsNoCase(prop, "IsView")) {
+    } else if (PropertyIs(prop, "IsView")) {
         sqlite3_result_int(ctx, table ? 0 : 1);
-    } else if (EqualsNoCase(prop, "IsSystemTable") || EqualsNoCase(prop, "IsProcedure") ||
-               EqualsNoCase(prop, "IsTrigger") || EqualsNoCase(prop, "IsScalarFunction") ||
-               EqualsNoCase(prop, "IsTableFunction") || EqualsNoCase(prop, "IsMSShipped")) {
+    } else if (PropertyIs(prop, "IsSystemTable") || PropertyIs(prop, "IsProcedure") ||
+               PropertyIs(prop, "IsTrigger") || PropertyIs(prop, "IsScalarFunction") ||
+               PropertyIs(prop, "IsTableFunction") || PropertyIs(prop, "IsMSShipped")) {
         sqlite3_result_int(ctx, 0);
     }
     // any other property: NULL, as SQL Server answers an unknown one
