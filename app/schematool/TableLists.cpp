@@ -394,9 +394,21 @@ void TableLists::btnMargin_Click() {
     auto design = s.reports->New("MarginReport");
     const std::string range = "From: " + report::FormatDate(Fdate.Value(), "mmmm/yyyy") +
                               " To: " + report::FormatDate(TDate.Value(), "mmmm/yyyy");
+    // A table without a row would print the headings and 0.00 totals, as a
+    // period of nothing bought or sold: say instead that it is empty.
+    sql::Recordset rows = core::MainConnectionOf(s).Execute(query);
+    if (rows.Eof()) {
+        Prompt().Message("The table \"" + table +
+                             "\" holds no row: the margin report has nothing to list. Fill it "
+                             "with the margin report of the purchase reports first.",
+                         ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
+    s.SharedRs = rows;
+    design->DiscardSavedData();
     report::ShowOptions options;
     options.keepQuery = false;  // the report's query does not go into SqlText here
-    report::ShowReport(s, design, query, {{"Title", kMarginTitle}, {"DateRange", range}}, options);
+    report::ShowReport(s, design, rows, {{"Title", kMarginTitle}, {"DateRange", range}}, options);
 }
 
 void TableLists::Command2_Click() {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -421,6 +422,34 @@ TEST_F(MarginReport, RendersWithItsTitleAndTheMonthRange) {
         << ::testing::PrintToString(lines);  // the purchase total
     EXPECT_EQ(session.SqlText, "kept");
     EXPECT_EQ(session.SharedRs.RecordCount(), 2);
+}
+
+TEST_F(MarginReport, AnEmptyTableSaysSoInsteadOfASheetOfHeadings) {
+    session.MainConnection->Execute(
+        "CREATE TABLE [Margin Empty] (DepartmentID int, DepartmentName varchar(50), CashSale "
+        "money, CreditSale money, ReturnSale money, CrBiills money, NetSale money, TNetSale "
+        "money, PerDay money, Types int)");
+    TableLists& w = Window();
+    w.show();
+    for (const char* table : {"Margin Empty", "Margin Work"}) {
+        SCOPED_TRACE(table);
+        prompt.Clear();
+        w.TableName.setFocus();
+        w.TableName.selectAll();
+        QTest::keyClicks(&w.TableName, table);
+        QTest::mouseClick(&w.btnMargin, Qt::LeftButton);
+        if (std::string(table) == "Margin Empty") {
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(prompt.Last().text,
+                      "The table \"Margin Empty\" holds no row: the margin report has nothing to "
+                      "list. Fill it with the margin report of the purchase reports first.");
+            EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+        } else {
+            EXPECT_EQ(prompt.Count(), 0);
+            ASSERT_NE(session.reports->OpenViewer(), nullptr);
+            EXPECT_TRUE(Contains(Shown(), "Grocery"));
+        }
+    }
 }
 
 TEST_F(MarginReport, ANameThatIsNoTableOrViewIsRefused) {
