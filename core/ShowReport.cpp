@@ -65,8 +65,8 @@ void Present(core::Session& s, const std::shared_ptr<Design>& design, const Text
 // design unless `accept` refuses them.
 ReportViewer::RowsFeed FeedWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
                                     std::function<bool(const sql::Recordset&)> accept) {
-    return [&s, design, accept = std::move(accept)](
-               const std::shared_ptr<const sql::Recordset>& rows) {
+    return [&s, design,
+            accept = std::move(accept)](const std::shared_ptr<const sql::Recordset>& rows) {
         if (accept && !accept(*rows)) return false;
         s.SharedRs = sql::Recordset();
         Feed(*design, rows);
@@ -121,11 +121,13 @@ std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::strin
 
 void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
                         std::shared_ptr<RowsRead> read, const TextValues& texts,
-                        const ShowOptions& options, std::function<bool(const sql::Recordset&)> accept) {
+                        const ShowOptions& options,
+                        std::function<bool(const sql::Recordset&)> accept) {
     if (!design) throw std::logic_error("ShowReport without a design");
     Present(s, design, texts, options,
             [&s, design, read, accept = std::move(accept)](ReportViewer& viewer) mutable {
-                viewer.ViewRead(design, std::move(read), FeedWhenRead(s, design, std::move(accept)));
+                viewer.ViewRead(design, std::move(read),
+                                FeedWhenRead(s, design, std::move(accept)));
             });
 }
 

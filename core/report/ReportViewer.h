@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/report/Design.h"
@@ -199,7 +199,7 @@ class ReportViewer : public QWidget {
     QAction* progressAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
     QTimer* ticker_ = nullptr;
-    std::shared_ptr<Job> job_;    // a report being laid out off the thread
+    std::shared_ptr<Job> job_;        // a report being laid out off the thread
     std::shared_ptr<RowsRead> read_;  // its rows being read off the thread
     RowsFeed feed_;
     std::shared_ptr<Design> reading_;  // the design whose rows are being read

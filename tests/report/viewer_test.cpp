@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -24,8 +26,6 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
-#include <QMessageBox>
-#include <QApplication>
 #include <cmath>
 #include <filesystem>
 
@@ -354,7 +354,8 @@ TEST_F(ShowReportTest, AReportSeesWhatTheProgramsConnectionSees) {
     {
         sql::Transaction t(*s.MainConnection);
         s.MainConnection->Execute("INSERT INTO Items VALUES ('\u0643\u0639\u0643', 3.25)");
-        s.MainConnection->Execute("UPDATE Items SET Item = 'Plum cake 1kg' WHERE Item = 'Plum cake'");
+        s.MainConnection->Execute(
+            "UPDATE Items SET Item = 'Plum cake 1kg' WHERE Item = 'Plum cake'");
         ShowReport(s, reports->New("TestItemList"), kItemQuery);
         EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake 1kg | 4.75"));
         EXPECT_EQ(s.SharedRs.RecordCount(), 3);

@@ -8,9 +8,9 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string_view>
