@@ -142,11 +142,6 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
         for (const auto& [name, text] : run.texts) design->SetText(name, text);
         for (const auto& name : run.hidden) design->Suppress(name);
         for (const auto& name : run.hiddenSections) design->SuppressSection(name);
-        // the rows as the program fetches a report's rows
-        design->SetDataSource(
-            std::make_shared<const sql::Recordset>(report::FetchRows(db, run.query, *design)));
-        s.rows = design->Data()->RecordCount();
-        s.rowBytes = static_cast<long long>(design->Data()->RowBytes());
         report::ReportViewer viewer;
         viewer.resize(1366, 700);
         viewer.show();
@@ -166,10 +161,18 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
             loop.quit();
         });
         QObject::connect(&viewer, &report::ReportViewer::Cancelled, &loop, &QEventLoop::quit);
-        // the viewer holds the design from here, as when a window shows a run
-        viewer.SetReportSource(std::move(design));
-        viewer.ViewReport();
+        // the rows read as the program reads a report's rows: off the
+        // window's thread through a connection of their own, packed
+        std::shared_ptr<report::RowsRead> read = report::StartReadingRows(db, run.query, *design);
+        auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows) {
+            design->SetDataSource(rows);
+            s.rows = rows->RecordCount();
+            s.rowBytes = static_cast<long long>(rows->RowBytes());
+            return true;
+        };
+        viewer.ViewRead(design, std::move(read), feed);
         if (!viewer.Counted()) loop.exec();
+        design.reset();
         s.pages = viewer.PageCount();
         s.added = PeakKiB() - before;
     }

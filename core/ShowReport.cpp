@@ -1,5 +1,8 @@
 #include "core/ShowReport.h"
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "core/Session.h"
@@ -27,23 +30,48 @@ void Feed(Design& d, const std::shared_ptr<const sql::Recordset>& rows) {
     }
 }
 
-// Steps 6 to 9 into a viewer.
+// Steps 6 to 9 into a viewer; `read`, when given, shows the report once
+// its rows are read, in place of ViewReport.
 void Into(ReportViewer& viewer, const std::shared_ptr<Design>& design, const TextValues& texts,
-          const ShowOptions& o) {
+          const ShowOptions& o, const std::function<void(ReportViewer&)>& read = {}) {
     for (const auto& [name, text] : texts) design->SetText(name, text);
     for (const auto& name : o.suppress) design->Suppress(name);
     design->SetNotice(o.notice);
-    viewer.SetReportSource(design);
-    viewer.ViewReport();
+    if (read) {
+        read(viewer);
+    } else {
+        viewer.SetReportSource(design);
+        viewer.ViewReport();
+    }
     if (o.zoom > 0) viewer.SetZoom(o.zoom);
 }
 
 // Steps 6 to 10 in the report window.
 void Present(core::Session& s, const std::shared_ptr<Design>& design, const TextValues& texts,
-             const ShowOptions& o) {
+             const ShowOptions& o, const std::function<void(ReportViewer&)>& read = {}) {
     Reports& reports = ReportsOf(s);
-    Into(*reports.Viewer()->CRV, design, texts, o);
+    frmPrint* window = reports.Viewer();
+    if (read && o.bringToFront) {
+        // in front first: the read shows its bar there
+        reports.BringToFront();
+        Into(*window->CRV, design, texts, o, read);
+        return;
+    }
+    Into(*window->CRV, design, texts, o, read);
     if (o.bringToFront) reports.BringToFront();
+}
+
+// The rows of a read that went on in the background, for the viewer: to the
+// design unless `accept` refuses them.
+ReportViewer::RowsFeed FeedWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
+                                    std::function<bool(const sql::Recordset&)> accept) {
+    return [&s, design,
+            accept = std::move(accept)](const std::shared_ptr<const sql::Recordset>& rows) {
+        if (accept && !accept(*rows)) return false;
+        s.SharedRs = sql::Recordset();
+        Feed(*design, rows);
+        return true;
+    };
 }
 
 // Steps 1 to 5.
@@ -56,7 +84,52 @@ void Fetch(core::Session& s, const std::shared_ptr<Design>& design, const std::s
     Feed(*design, std::make_shared<const sql::Recordset>(s.SharedRs));
 }
 
+// Steps 1 to 5 with the rows read off the window's thread where the database
+// allows: a short read is in when this returns (the rows in SharedRs, as
+// Fetch leaves them); a long one is returned, not Done.
+std::shared_ptr<RowsRead> FetchOrStart(core::Session& s, const std::shared_ptr<Design>& design,
+                                       const std::string& query, const ShowOptions& o) {
+    if (!design) throw std::logic_error("ShowReport without a design");
+    if (o.keepQuery) s.SqlText = query;
+    design->DiscardSavedData();
+    std::shared_ptr<RowsRead> read = StartReadingRows(core::MainConnectionOf(s), query, *design);
+    if (!read) {
+        Fetch(s, design, query, o);
+        return nullptr;
+    }
+    if (!read->Done()) return read;
+    s.SharedRs = *read->Rows();
+    Feed(*design, std::make_shared<const sql::Recordset>(s.SharedRs));
+    return nullptr;
+}
+
 }  // namespace
+
+std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::string& query,
+                                           const Design& design) {
+    std::shared_ptr<sql::Connection> reader = db.NewReader();
+    if (!reader) return nullptr;
+    return RowsRead::Start(
+        std::move(reader),
+        [query, keep = design.FieldsRead()](sql::Connection& c, std::atomic<long long>* read,
+                                            const std::atomic<bool>* stop) {
+            const std::unique_ptr<sql::RowStream> rows = c.Stream(query);
+            return sql::Recordset::Packed(*rows, keep, read, stop);
+        },
+        RowsRead::kShortRows, RowsRead::kShortWait);
+}
+
+void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
+                        std::shared_ptr<RowsRead> read, const TextValues& texts,
+                        const ShowOptions& options,
+                        std::function<bool(const sql::Recordset&)> accept) {
+    if (!design) throw std::logic_error("ShowReport without a design");
+    Present(s, design, texts, options,
+            [&s, design, read, accept = std::move(accept)](ReportViewer& viewer) mutable {
+                viewer.ViewRead(design, std::move(read),
+                                FeedWhenRead(s, design, std::move(accept)));
+            });
+}
 
 sql::Recordset FetchRows(sql::Connection& db, const std::string& query, const Design& design) {
     const std::unique_ptr<sql::RowStream> rows = db.Stream(query);
@@ -66,7 +139,10 @@ sql::Recordset FetchRows(sql::Connection& db, const std::string& query, const De
 void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
                 const TextValues& texts, const ShowOptions& options) {
     ReportsOf(s);  // no window to show it in: fail before the query runs
-    Fetch(s, design, query, options);
+    if (std::shared_ptr<RowsRead> read = FetchOrStart(s, design, query, options)) {
+        ShowReportWhenRead(s, design, std::move(read), texts, options);
+        return;
+    }
     Present(s, design, texts, options);
 }
 
@@ -79,7 +155,12 @@ void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const s
 
 void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
                   const std::string& query, const TextValues& texts, const ShowOptions& options) {
-    Fetch(s, design, query, options);
+    if (std::shared_ptr<RowsRead> read = FetchOrStart(s, design, query, options)) {
+        Into(viewer, design, texts, options, [&s, design, read](ReportViewer& v) mutable {
+            v.ViewRead(design, std::move(read), FeedWhenRead(s, design, {}));
+        });
+        return;
+    }
     Into(viewer, design, texts, options);
 }
 

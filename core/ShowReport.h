@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@ class Connection;
 namespace report {
 
 class ReportViewer;
+class RowsRead;
 
 // Text objects to set, by object name: {{"ShopName", s.ShopName}, ...}.
 using TextValues = std::vector<std::pair<std::string, std::string>>;
@@ -38,6 +40,23 @@ struct ShowOptions {
 // they name none). What every report fetched by query gets, so that a long
 // listing is held in bytes, not Values.
 sql::Recordset FetchRows(sql::Connection& db, const std::string& query, const Design& design);
+
+// The same rows read off the window's thread through a connection of their
+// own (Connection::NewReader, RowsRead), waiting for a short read; null when
+// the database gives no such connection (the caller then fetches them
+// itself).
+std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::string& query,
+                                           const Design& design);
+
+// Shows the report of `design` over rows still being read (StartReadingRows
+// gave a read that is not Done): the report window comes to the front with
+// the bar, and the rows, once in, go to the design (SharedRs is left empty:
+// it would keep every row of a long report after its window is closed) and
+// the report is shown, unless `accept` refuses them: then the window closes.
+void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
+                        std::shared_ptr<RowsRead> read, const TextValues& texts = {},
+                        const ShowOptions& options = {},
+                        std::function<bool(const sql::Recordset&)> accept = {});
 
 // The one way a report is shown (over the session: the window layer and the
 // report engine do not know it):

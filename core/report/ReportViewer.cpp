@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,6 +27,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -68,6 +72,61 @@ struct ReportViewer::Job {
     bool landscape = false;                       // set on a landscape page
     std::thread thread;
 };
+
+std::shared_ptr<RowsRead> RowsRead::Start(std::shared_ptr<sql::Connection> reader, Fetch fetch,
+                                          long long rows, int waitMs) {
+    std::shared_ptr<RowsRead> read(new RowsRead);
+    read->reader_ = std::move(reader);
+    RowsRead* r = read.get();  // the thread ends before the object (Stop)
+    read->thread_ = std::thread([r, fetch = std::move(fetch)] {
+        try {
+            r->read_ =
+                std::make_shared<const sql::Recordset>(fetch(*r->reader_, &r->rows_, &r->stop_));
+            r->rows_ = r->read_->RecordCount();
+        } catch (...) {
+            if (!r->stop_) r->error_ = std::current_exception();
+        }
+        {
+            // the connection goes here, on the thread that used it
+            std::lock_guard<std::mutex> hold(r->lock_);
+            r->reader_.reset();
+            r->done_ = true;
+        }
+        r->ended_.notify_all();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!read->done_ && read->rows_ < rows && waited.elapsed() < waitMs) {
+        {
+            std::unique_lock<std::mutex> hold(read->lock_);
+            read->ended_.wait_for(hold, std::chrono::milliseconds(20),
+                                  [&] { return read->done_.load(); });
+        }
+        if (!read->done_ && waited.elapsed() >= 200)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (read->done_ && read->thread_.joinable()) read->thread_.join();
+    return read;
+}
+
+RowsRead::~RowsRead() {
+    Stop();
+}
+
+void RowsRead::Stop() {
+    if (!done_) {
+        stop_ = true;
+        std::lock_guard<std::mutex> hold(lock_);
+        if (reader_) reader_->Interrupt();
+    }
+    if (thread_.joinable()) thread_.join();
+}
+
+std::shared_ptr<const sql::Recordset> RowsRead::Rows() {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    return read_;
+}
 
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
@@ -113,6 +172,7 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
 }
 
 ReportViewer::~ReportViewer() {
+    if (read_) read_->Stop();
     if (job_) {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
@@ -136,16 +196,24 @@ void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
 }
 
 bool ReportViewer::Busy() const {
-    return job_ != nullptr || printing_ || (paged_ && !paged_->Counted());
+    return read_ != nullptr || job_ != nullptr || printing_ || (paged_ && !paged_->Counted());
 }
 
 void ReportViewer::ShowProgress(const QString& what, long long done, long long total) {
-    // the bar counts in thousands past what an int holds
-    const int scale = total > 1000000000 ? 1000 : 1;
-    progress_->setRange(0, static_cast<int>(std::max<long long>(1, total / scale)));
-    progress_->setValue(static_cast<int>(std::min(done, total) / scale));
     const QLocale english(QLocale::English);
-    progress_->setFormat(what + ": " + english.toString(done) + " of " + english.toString(total));
+    if (total <= 0) {
+        // how much there is is not known yet (the database is still
+        // sorting, or the rows are still coming): a moving bar
+        progress_->setRange(0, 0);
+        progress_->setFormat(done > 0 ? what + ": " + english.toString(done) : what);
+    } else {
+        // the bar counts in thousands past what an int holds
+        const int scale = total > 1000000000 ? 1000 : 1;
+        progress_->setRange(0, static_cast<int>(std::max<long long>(1, total / scale)));
+        progress_->setValue(static_cast<int>(std::min(done, total) / scale));
+        progress_->setFormat(what + ": " + english.toString(done) + " of " +
+                             english.toString(total));
+    }
     progressAction_->setVisible(true);
     cancelAction_->setVisible(true);
     emit Progress(what, done, total);
@@ -174,6 +242,12 @@ void ReportViewer::Clear() {
 // Stops the work under way for a report that is not to be shown.
 void ReportViewer::StopWork() {
     ticker_->stop();
+    if (read_) {
+        read_->Stop();
+        read_.reset();
+    }
+    feed_ = nullptr;
+    reading_.reset();
     if (job_) {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
@@ -188,7 +262,7 @@ void ReportViewer::Cancel() {
         stopPrinting_ = true;
         return;
     }
-    if (!job_ && !(paged_ && !paged_->Counted())) return;
+    if (!read_ && !job_ && !(paged_ && !paged_->Counted())) return;
     StopWork();
     Clear();
     emit Cancelled();
@@ -256,6 +330,55 @@ void ReportViewer::ViewReport() {
     if (job_) ticker_->start(30);
 }
 
+void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read,
+                            RowsFeed feed) {
+    StopWork();
+    read_ = std::move(read);
+    feed_ = std::move(feed);
+    reading_ = std::move(design);
+    if (read_->Done()) {
+        ReadDone();
+        return;
+    }
+    ShowProgress("Reading rows", read_->RowsSoFar(), 0);
+    ticker_->start(30);
+}
+
+// The rows are in: they go to the design and the report is laid out as
+// ViewReport does; a failed read is told and nothing is shown.
+void ReportViewer::ReadDone() {
+    std::shared_ptr<RowsRead> read = std::move(read_);
+    read_.reset();
+    RowsFeed give = std::move(feed_);
+    feed_ = nullptr;
+    std::shared_ptr<Design> shown = std::move(reading_);
+    reading_.reset();
+    std::shared_ptr<const sql::Recordset> rows;
+    QString why;
+    try {
+        rows = read->Rows();
+    } catch (const std::exception& e) {
+        why = QString::fromStdString(e.what());
+    } catch (...) {
+        why = "The report's rows could not be read.";
+    }
+    read.reset();
+    if (!why.isEmpty() || !rows || (give && !give(rows))) {
+        ticker_->stop();
+        HideProgress();
+        Clear();
+        if (!why.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, "Report", why, QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
+        emit Cancelled();
+        return;
+    }
+    SetReportSource(std::move(shown));
+    ViewReport();
+}
+
 // The report fitted to its pages: the pages counted so far are shown, from
 // the top of the first (a report shown after the operator had scrolled
 // through the last one does not open where that one was left).
@@ -272,6 +395,15 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
 // One step of the work under way: the rows laid out so far, or the next
 // slice of the count.
 void ReportViewer::Tick() {
+    if (read_) {
+        if (!read_->Done()) {
+            ShowProgress("Reading rows", read_->RowsSoFar(), 0);
+            return;
+        }
+        ticker_->stop();
+        ReadDone();
+        return;
+    }
     if (job_) {
         if (!job_->done) {
             if (job_->fitting)

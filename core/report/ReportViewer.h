@@ -1,13 +1,20 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/report/Design.h"
 #include "core/report/Pages.h"
+#include "core/sql/Connection.h"
 
 class QPrinter;
 class QTextDocument;
@@ -21,6 +28,45 @@ class QAction;
 namespace report {
 
 class PageView;
+
+// A report's rows read by `fetch` through a connection of their own
+// (Connection::NewReader) on a thread of their own.
+class RowsRead {
+  public:
+    using Fetch = std::function<sql::Recordset(
+        sql::Connection& reader, std::atomic<long long>* read, const std::atomic<bool>* stop)>;
+    // Starts the read and waits for a short one: returns once the rows are
+    // in (Done), or once `rows` rows have been read or `waitMs` milliseconds
+    // have passed; the window repaints while it waits past a moment.
+    static std::shared_ptr<RowsRead> Start(std::shared_ptr<sql::Connection> reader, Fetch fetch,
+                                           long long rows, int waitMs);
+    // What the program waits for: as many rows as a report laid out on the
+    // window's thread (ReportViewer::BackgroundFrom), or a second.
+    static constexpr long long kShortRows = 20000;
+    static constexpr int kShortWait = 1000;
+    ~RowsRead();
+    RowsRead(const RowsRead&) = delete;
+    RowsRead& operator=(const RowsRead&) = delete;
+
+    bool Done() const { return done_; }
+    long long RowsSoFar() const { return rows_; }
+    // Once done: the rows; a read that failed throws its error.
+    std::shared_ptr<const sql::Recordset> Rows();
+    // Stops the read (the query itself) and waits for its thread.
+    void Stop();
+
+  private:
+    RowsRead() = default;
+    std::mutex lock_;
+    std::condition_variable ended_;
+    std::shared_ptr<sql::Connection> reader_;
+    std::atomic<long long> rows_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::shared_ptr<const sql::Recordset> read_;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
 
 // The report viewer: a paged preview of one report with its own toolbar
 // (pages, zoom, print, export to PDF).
@@ -47,6 +93,16 @@ class ReportViewer : public QWidget {
     void ViewReport();
     long long BackgroundFrom() const { return backgroundFrom_; }
     void SetBackgroundFrom(long long rows) { backgroundFrom_ = rows; }
+
+    // The report of `design` over rows being read off the window's thread
+    // (RowsRead): the report shown before stays until they are in; then
+    // `feed` (on the window's thread) gives them to the design (or says,
+    // false, that nothing is to be shown: the viewer is then Cancelled), the
+    // design becomes the report source, and the report is laid out and
+    // shown as ViewReport does. Meanwhile the bar tells the rows read and
+    // Cancel stops the read itself; a read that fails is told in a message.
+    using RowsFeed = std::function<bool(const std::shared_ptr<const sql::Recordset>& rows)>;
+    void ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read, RowsFeed feed);
 
     // Whether a report is being laid out, counted or printed.
     bool Busy() const;
@@ -119,6 +175,7 @@ class ReportViewer : public QWidget {
 
   private:
     struct Job;
+    void ReadDone();
     void SetUpPage(QPrinter& printer) const;
     void GoToPage(int page);
     void UpdatePageCounter();
@@ -142,7 +199,11 @@ class ReportViewer : public QWidget {
     QAction* progressAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
     QTimer* ticker_ = nullptr;
-    std::shared_ptr<Job> job_;  // a report being laid out off the thread
+    std::shared_ptr<Job> job_;        // a report being laid out off the thread
+    std::shared_ptr<RowsRead> read_;  // its rows being read off the thread
+    RowsFeed feed_;
+    std::shared_ptr<Design> reading_;  // the design whose rows are being read
+    int readWait_ = 1000;
     bool printing_ = false;
     bool stopPrinting_ = false;
     bool printCancelled_ = false;  // the last print run or export

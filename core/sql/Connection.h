@@ -226,6 +226,17 @@ class Connection {
     // connection does. Other backends give a hold that does nothing.
     virtual std::unique_ptr<Hold> OneFileWriteAtEnd() { return std::make_unique<Hold>(); }
 
+    // A connection of its own to the same database, open, that only reads,
+    // for reading a long report's rows on another thread while this one
+    // goes on being used; it sees what this one sees (so none is given
+    // while this one is inside a transaction, or holds tables or other
+    // objects of its own, or has other databases attached). Null when none
+    // can be given: the caller then reads through this connection.
+    virtual std::unique_ptr<Connection> NewReader() { return nullptr; }
+    // Stops the statement running on this connection as soon as it can
+    // (it fails); callable from another thread than the one running it.
+    virtual void Interrupt() {}
+
   protected:
     ConnectionProperties props_;
 };

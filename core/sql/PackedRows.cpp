@@ -189,12 +189,14 @@ void PackedRows::Append(const std::vector<unsigned char>& bytes) {
         std::size_t size =
             blocks_.empty() ? kFirstBlock : std::min(blockSize_.back() * 2, kLargestBlock);
         size = std::max(size, n);  // a row longer than a block has one of its own
-        blocks_.push_back(std::make_unique<unsigned char[]>(size));
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
         blockSize_.push_back(size);
         tail_ = 0;
     }
     const std::size_t at = static_cast<std::size_t>(count_) & ((std::size_t{1} << kIndexShift) - 1);
-    if (at == 0) index_.push_back(std::make_unique<std::uint32_t[]>(std::size_t{1} << kIndexShift));
+    if (at == 0)
+        index_.push_back(
+            std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{1} << kIndexShift));
     index_.back()[at] = static_cast<std::uint32_t>(((blocks_.size() - 1) << kOffsetBits) |
                                                    static_cast<std::uint32_t>(tail_));
     if (n) std::memcpy(blocks_.back().get() + tail_, bytes.data(), n);
@@ -205,7 +207,7 @@ void PackedRows::Append(const std::vector<unsigned char>& bytes) {
 
 void PackedRows::Finish() {
     if (!blocks_.empty() && tail_ < blockSize_.back()) {
-        auto fit = std::make_unique<unsigned char[]>(std::max<std::size_t>(tail_, 1));
+        auto fit = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(tail_, 1));
         if (tail_) std::memcpy(fit.get(), blocks_.back().get(), tail_);
         blocks_.back() = std::move(fit);
         blockSize_.back() = tail_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -23,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <cmath>
 #include <filesystem>
 
@@ -269,6 +272,103 @@ TEST_F(ShowReportTest, FailingQueryLeavesTheViewerAsItWas) {
                  sql::DbError);
     EXPECT_EQ(Viewer().ReportSource(), items);
     EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
+}
+
+// A query that runs until it is stopped: SQLite counts without end.
+const std::string kEndlessQuery =
+    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+    "SELECT count(*) AS Item, 0 AS Price FROM n";
+
+// A read that goes on in the background leaves the window to its events:
+// ShowReport returns with the bar running, the window's timers fire, and
+// Cancel (or Esc) stops the query itself and leaves no report window. Were
+// the rows read on the window's thread, ShowReport would never return here.
+TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Cancel");
+        QSignalSpy progress(reports->Viewer()->CRV, &ReportViewer::Progress);
+        int ticks = 0;
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start(10);
+        ShowReport(s, reports->New("TestItemList"), kEndlessQuery);
+        ASSERT_NE(reports->OpenViewer(), nullptr);
+        ReportViewer& viewer = Viewer();
+        EXPECT_TRUE(viewer.Busy());
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.last().at(0).toString(), "Reading rows");
+        // the window answers while the database works
+        const int before = ticks;
+        QTRY_VERIFY(ticks > before + 2);
+        EXPECT_TRUE(viewer.Busy());
+        QPointer<frmPrint> window = reports->OpenViewer();
+        QSignalSpy cancelled(&viewer, &ReportViewer::Cancelled);
+        if (byEscape)
+            QTest::keyClick(window.data(), Qt::Key_Escape);
+        else
+            viewer.Cancel();
+        if (!byEscape) {
+            EXPECT_EQ(cancelled.count(), 1);
+        }
+        QTRY_VERIFY(window.isNull());
+        EXPECT_EQ(reports->OpenViewer(), nullptr);
+    }
+    // the connection the program works on is free and unchanged
+    EXPECT_EQ(s.MainConnection->Execute(kItemQuery).RecordCount(), 2);
+}
+
+// A read that fails after ShowReport has returned says why and shows nothing.
+TEST_F(ShowReportTest, ALongReadThatFailsSaysWhyAndShowsNothing) {
+    ReportViewer viewer;
+    auto design = reports->New("TestItemList");
+    QSignalSpy cancelled(&viewer, &ReportViewer::Cancelled);
+    QString told;
+    // the message box the failure opens, read and answered
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->close();
+        }
+    });
+    answer.start(5);
+    // read in the background from the start (no wait)
+    auto read = RowsRead::Start(
+        s.MainConnection->NewReader(),
+        [](sql::Connection& c, std::atomic<long long>*, const std::atomic<bool>*) {
+            return c.Execute("SELECT Item, abs(-9223372036854775807 - 1) AS Price FROM Items");
+        },
+        RowsRead::kShortRows, 0);
+    viewer.ViewRead(design, read, {});
+    QTRY_COMPARE(cancelled.count(), 1);
+    EXPECT_TRUE(told.contains("overflow")) << told.toStdString();
+    EXPECT_FALSE(viewer.Busy());
+    EXPECT_EQ(viewer.PageCount(), 0);
+    EXPECT_EQ(viewer.ReportSource(), nullptr);
+}
+
+// Rows changed in a transaction not yet committed, or kept in a table of the
+// connection's own, are what the report shows: those reads stay on the
+// program's own connection.
+TEST_F(ShowReportTest, AReportSeesWhatTheProgramsConnectionSees) {
+    {
+        sql::Transaction t(*s.MainConnection);
+        s.MainConnection->Execute("INSERT INTO Items VALUES ('\u0643\u0639\u0643', 3.25)");
+        s.MainConnection->Execute(
+            "UPDATE Items SET Item = 'Plum cake 1kg' WHERE Item = 'Plum cake'");
+        ShowReport(s, reports->New("TestItemList"), kItemQuery);
+        EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake 1kg | 4.75"));
+        EXPECT_EQ(s.SharedRs.RecordCount(), 3);
+    }
+    s.MainConnection->BeginPrivateTable("Items");
+    s.MainConnection->Execute("INSERT INTO Items VALUES ('Only here', 1)");
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    EXPECT_EQ(Viewer().ShownLines().size(), 3u) << "the private table's one row";
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Only here | 1.00"));
+    s.MainConnection->EndPrivateTable("Items");
+    ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
+    EXPECT_EQ(s.SharedRs.RecordCount(), 2);
 }
 
 TEST_F(ShowReportTest, DesignKeepsItsRowsWhenSharedRsMovesOn) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/sql/DbError.h"
@@ -218,6 +223,79 @@ TEST_F(StreamTest, FailuresComeAsDbErrors) {
     EXPECT_THROW(rs->Field(0), sql::DbError);
     rs.reset();
     EXPECT_EQ(db_->Execute("SELECT count(*) FROM T").Field(0).Int(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader is a connection of its own that sees what the program's
+// connection sees and writes nothing; where it would see something else (a
+// transaction not yet committed, a table of the connection's own, another
+// database attached) there is none, and the caller reads through its own.
+TEST_F(StreamTest, AReaderSeesWhatTheConnectionSeesOrThereIsNone) {
+    {
+        auto reader = db_->NewReader();
+        ASSERT_NE(reader, nullptr);
+        sql::Recordset mine = db_->Execute("SELECT Id, Name, Price, Made FROM T ORDER BY Id");
+        sql::Recordset its = reader->Execute("SELECT Id, Name, Price, Made FROM T ORDER BY Id");
+        ASSERT_EQ(its.RecordCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            for (int f = 0; f < 4; ++f) EXPECT_EQ(its.At(r, f), mine.At(r, f)) << r << "," << f;
+        EXPECT_THROW(reader->Execute("DELETE FROM T"), sql::DbError);
+        EXPECT_EQ(db_->Execute("SELECT count(*) AS n FROM T").Number("n"), 3);
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> begin, end;
+    };
+    const std::vector<Case> cases = {
+        {"a transaction", [&] { db_->BeginTrans(); }, [&] { db_->RollbackTrans(); }},
+        {"a private table", [&] { db_->BeginPrivateTable("T"); },
+         [&] { db_->EndPrivateTable("T"); }},
+        {"a temporary table", [&] { db_->Execute("CREATE TABLE #Work (x int)"); },
+         [&] { db_->Execute("DROP TABLE #Work"); }},
+        // (the program's own text cannot attach one: only a tool could)
+        {"an attached database",
+         [&] {
+             sqlite3_exec(db_->Handle(), ("ATTACH DATABASE '" + path_ + ".other' AS other").c_str(),
+                          nullptr, nullptr, nullptr);
+         },
+         [&] { sqlite3_exec(db_->Handle(), "DETACH DATABASE other", nullptr, nullptr, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.begin();
+        EXPECT_EQ(db_->NewReader(), nullptr);
+        c.end();
+        EXPECT_NE(db_->NewReader(), nullptr);
+    }
+}
+
+// Interrupt stops a statement running on another thread.
+TEST_F(StreamTest, InterruptStopsAReadOnAnotherThread) {
+    auto reader = db_->NewReader();
+    ASSERT_NE(reader, nullptr);
+    std::atomic<bool> started{false}, failed{false};
+    std::thread t([&] {
+        started = true;
+        try {
+            reader->Execute(
+                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                "SELECT count(*) FROM n");
+        } catch (const sql::DbError&) {
+            failed = true;
+        }
+    });
+    while (!started) std::this_thread::yield();
+    // until the statement has begun: an interrupt before it is forgotten
+    while (t.joinable() && !failed) {
+        reader->Interrupt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (failed) break;
+    }
+    t.join();
+    EXPECT_TRUE(failed);
 }
 
 }  // namespace

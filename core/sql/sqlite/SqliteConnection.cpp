@@ -8,9 +8,11 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string_view>
 
 #include "core/sql/DbError.h"
@@ -253,6 +255,47 @@ void SqliteConnection::Open() {
     impl_->cache.Clear();
     impl_->catalog.privates.clear();
     impl_->SchemaChanged();
+}
+
+namespace {
+// The first column of each row of a reading statement.
+std::set<std::string> Texts(sqlite3* db, const char* sql) {
+    std::set<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (const unsigned char* t = sqlite3_column_text(st, 0))
+                out.insert(reinterpret_cast<const char*>(t));
+    sqlite3_finalize(st);
+    return out;
+}
+const char* const kTempObjects = "SELECT type || ' ' || name FROM temp.sqlite_master";
+const char* const kAttached =
+    "SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp')";
+}  // namespace
+
+std::unique_ptr<Connection> SqliteConnection::NewReader() {
+    if (!db_ || depth_ > 0 || !impl_->catalog.privates.empty()) return nullptr;
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (!file || !*file || !Texts(db_, kAttached).empty()) return nullptr;  // in memory
+    auto reader = std::make_unique<SqliteConnection>(props_, path_);
+    reader->SetCacheKiB(2 * 1024);
+    try {
+        reader->Open();
+    } catch (const DbError&) {
+        return nullptr;
+    }
+    // Whatever this connection made for itself (a TEMP table of a run) the
+    // reader would not see.
+    const std::set<std::string> here = Texts(db_, kTempObjects),
+                                there = Texts(reader->db_, kTempObjects);
+    if (!std::includes(there.begin(), there.end(), here.begin(), here.end())) return nullptr;
+    sqlite3_exec(reader->db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    return reader;
+}
+
+void SqliteConnection::Interrupt() {
+    if (db_) sqlite3_interrupt(db_);
 }
 
 void SqliteConnection::Close() {

@@ -72,6 +72,10 @@ class SqliteConnection : public Connection {
     // Turns SQLite's automatic checkpoint off while the hold lives, and
     // checkpoints once (without waiting for readers) when it ends.
     std::unique_ptr<Hold> OneFileWriteAtEnd() override;
+    // A connection to the same file with a small page cache (a report's
+    // read needs no more than SQLite's own default) that refuses to write.
+    std::unique_ptr<Connection> NewReader() override;
+    void Interrupt() override;
 
     const std::string& FilePath() const { return path_; }
 
