@@ -618,8 +618,8 @@ static DepartmentReport MarginSheetRead(sql::Connection& main, const DepartmentB
         rebuild ? "No department of the list had goods received or sales " + SheetPeriodWords(b) +
                       ": the margin report has no line."
                 : "The margin table as the last margin report left it holds no line "
-                  "(\"ProfitTable\" is filled, so the table is read as it stands): empty "
-                  "\"ProfitTable\" to build it for the period; the margin report has no line.";
+                  "(\"Profit Table\" is filled, so the table is read as it stands): empty "
+                  "\"Profit Table\" to build it for the period; the margin report has no line.";
     out.run.design = kMarginDesign;
     out.run.texts.push_back({"Title", kMarginTitle});
     SetDateRange(out.run, b);

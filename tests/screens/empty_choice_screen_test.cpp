@@ -364,6 +364,17 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
          "No department of the list had goods received or sales " + period +
              ": the profit report has no line.",
          "DepartmentNetPurchaseRpt"},
+        {"purchase report 9 over the table as the last run left it", purchase,
+         [&] {
+             TypeInto(*purchase->ProfitTable, "keep");
+             purchaseCode("9")();
+             screens::BringForward(*purchase);  // from the sheet, when one is shown
+             TypeInto(*purchase->ProfitTable, "");
+         },
+         "The margin table as the last margin report left it holds no line (\"Profit Table\" is "
+         "filled, so the table is read as it stands): empty \"Profit Table\" to build it for the "
+         "period; the margin report has no line.",
+         "MarginReport"},
         {"the mart and bakery difference", purchase, [&] { Click(*purchase->btnOther); },
          "No sale of department 13 (the bakery) and no goods received into it " + period +
              ": the mart and bakery difference report has nothing to list.",
