@@ -91,7 +91,8 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
     }
     if (!read || read->Done()) {
         if (looks)
-            if (std::string notice = looks->End(); !notice.empty()) shown.notice = std::move(notice);
+            if (std::string notice = looks->End(); !notice.empty())
+                shown.notice = std::move(notice);
         return Show(s, shown, design);
     }
     // A long read: the report window shows its bar; once the rows are in,
@@ -101,18 +102,17 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
     options.suppress = run.hidden;
     options.notice = run.notice;
     try {
-        report::ShowReportWhenRead(
-            s, design, std::move(read), run.texts, options,
-            [&s, run, looks, design](const sql::Recordset& rows) {
-                if (!run.empty.empty() && rows.RecordCount() == 0) {
-                    Tell(s, run.empty);
-                    return false;
-                }
-                if (looks)
-                    if (std::string notice = looks->End(); !notice.empty())
-                        design->SetNotice(notice);
-                return true;
-            });
+        report::ShowReportWhenRead(s, design, std::move(read), run.texts, options,
+                                   [&s, run, looks, design](const sql::Recordset& rows) {
+                                       if (!run.empty.empty() && rows.RecordCount() == 0) {
+                                           Tell(s, run.empty);
+                                           return false;
+                                       }
+                                       if (looks)
+                                           if (std::string notice = looks->End(); !notice.empty())
+                                               design->SetNotice(notice);
+                                       return true;
+                                   });
     } catch (const std::exception& e) {
         Tell(s,
              run.what + " cannot be shown: the report window failed (" + DescribeError(e) + ").");
