@@ -112,8 +112,9 @@ std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::strin
     return RowsRead::Start(
         std::move(reader),
         [query, keep = design.FieldsRead()](sql::Connection& c, std::atomic<long long>* read,
-                                            const std::atomic<bool>* stop) {
-            const std::unique_ptr<sql::RowStream> rows = c.Stream(query);
+                                            const std::atomic<bool>* stop,
+                                            const RowsRead::Watch& watch) {
+            const std::unique_ptr<sql::RowStream> rows = watch(c.Stream(query));
             return sql::Recordset::Packed(*rows, keep, read, stop);
         },
         RowsRead::ShortRead::Rows(), RowsRead::ShortRead::WaitMs());

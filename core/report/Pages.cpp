@@ -781,6 +781,20 @@ Line PagedReport::LineAt(size_t line) const {
     return i < B.head.size() ? B.head[i] : B.body[i - B.head.size()];
 }
 
+LineKind PagedReport::KindOf(size_t line) const {
+    const Block& B = fit_->layout.blocks[BlockOf(line)];
+    if (B.kind == Block::Kind::Text) return B.text.kind;
+    const size_t i = line - blockStart_[BlockOf(line)];
+    if (i < B.head.size()) return B.head[i].kind;
+    return B.body.IsDetail(i - B.head.size()) ? LineKind::Detail : B.body[i - B.head.size()].kind;
+}
+
+size_t PagedReport::LinesOnPage(int n) const {
+    if (n < 1) return 0;
+    if (static_cast<size_t>(n) >= pages_.size()) return next_;
+    return pages_[n].line + (pages_[n].sub > 0 ? 1 : 0);
+}
+
 bool PagedReport::NewPageAt(size_t line) const {
     const Block& B = fit_->layout.blocks[BlockOf(line)];
     if (B.kind == Block::Kind::Text) return B.text.newPage;

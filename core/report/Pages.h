@@ -72,6 +72,11 @@ class PagedReport {
     // The report's lines in order (a table's head where it first prints,
     // then its body), as the pages hold them: a row's cells joined by tabs.
     QString LineText(size_t line) const;
+    // The kind of a report line.
+    LineKind KindOf(size_t line) const;
+    // The report lines pages 1 to n show, whole or in part (n counted).
+    size_t LinesOnPage(int n) const;
+
     // The page (1-based) that shows the first line of a report line; 0
     // before it is counted.
     int PageOfLine(size_t line) const;

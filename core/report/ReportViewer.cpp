@@ -73,15 +73,74 @@ struct ReportViewer::Job {
     std::thread thread;
 };
 
+namespace {
+
+// A stream read through as it is, keeping a copy of its first rows (every
+// field) and handing them over once there are `count` of them, or at its
+// end when there are fewer.
+class FirstRowsStream : public sql::RowStream {
+  public:
+    FirstRowsStream(std::unique_ptr<sql::RowStream> rows, int count,
+                    std::function<void(sql::Recordset)> give)
+        : rows_(std::move(rows)), count_(count), give_(std::move(give)) {}
+    int FieldCount() const override { return rows_->FieldCount(); }
+    const std::string& FieldName(int index) const override { return rows_->FieldName(index); }
+    bool Next() override {
+        const bool more = rows_->Next();
+        if (!give_) return more;
+        if (more) {
+            if (!started_) {
+                std::vector<std::string> names;
+                for (int f = 0; f < FieldCount(); ++f) names.push_back(FieldName(f));
+                first_ = sql::Recordset(std::move(names));
+                started_ = true;
+            }
+            std::vector<sql::Value> row;
+            row.reserve(static_cast<size_t>(FieldCount()));
+            for (int f = 0; f < FieldCount(); ++f) row.push_back(rows_->Field(f));
+            first_.AddRow(std::move(row));
+        }
+        if (!more || first_.RecordCount() >= count_) {
+            if (started_) give_(std::move(first_));
+            give_ = nullptr;
+        }
+        return more;
+    }
+    const sql::Value& Field(int index) const override { return rows_->Field(index); }
+    long long RecordsAffected() const override { return rows_->RecordsAffected(); }
+
+  private:
+    std::unique_ptr<sql::RowStream> rows_;
+    int count_;
+    std::function<void(sql::Recordset)> give_;
+    sql::Recordset first_;
+    bool started_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<const sql::Recordset> RowsRead::FirstRows() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return first_;
+}
+
 std::shared_ptr<RowsRead> RowsRead::Start(std::shared_ptr<sql::Connection> reader, Fetch fetch,
                                           long long rows, int waitMs) {
     std::shared_ptr<RowsRead> read(new RowsRead);
     read->reader_ = std::move(reader);
     RowsRead* r = read.get();  // the thread ends before the object (Stop)
     read->thread_ = std::thread([r, fetch = std::move(fetch)] {
+        const Watch watch = [r](std::unique_ptr<sql::RowStream> stream) {
+            return std::make_unique<FirstRowsStream>(
+                std::move(stream), kFirstRows, [r](sql::Recordset first) {
+                    auto held = std::make_shared<const sql::Recordset>(std::move(first));
+                    std::lock_guard<std::mutex> hold(r->lock_);
+                    r->first_ = std::move(held);
+                });
+        };
         try {
-            r->read_ =
-                std::make_shared<const sql::Recordset>(fetch(*r->reader_, &r->rows_, &r->stop_));
+            r->read_ = std::make_shared<const sql::Recordset>(
+                fetch(*r->reader_, &r->rows_, &r->stop_, watch));
             r->rows_ = r->read_->RecordCount();
         } catch (...) {
             if (!r->stop_) r->error_ = std::current_exception();
@@ -246,6 +305,7 @@ void ReportViewer::HideProgress() {
 
 // Nothing shown: no pages, no lines, no search.
 void ReportViewer::Clear() {
+    firstShown_ = false;
     preview_->SetPages(nullptr, {}, {}, 96);
     const bool held = paged_ || lines_ || whole_;
     paged_.reset();
@@ -323,8 +383,8 @@ void ReportViewer::ViewReport() {
         return;
     }
     // Off the window's thread: the window stays usable, the bar tells how
-    // far it is.
-    Clear();
+    // far it is. A first page shown from the first rows stays meanwhile.
+    if (!firstShown_) Clear();
     auto job = std::make_shared<Job>();
     job->rows = rows;
     const bool portrait = !landscape_;
@@ -353,6 +413,8 @@ void ReportViewer::ViewReport() {
 void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read,
                             RowsFeed feed) {
     StopWork();
+    firstTried_ = false;
+    firstShown_ = false;
     read_ = std::move(read);
     feed_ = std::move(feed);
     reading_ = std::move(design);
@@ -362,6 +424,61 @@ void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<Rows
     }
     ShowProgress("Reading rows", read_->RowsSoFar(), 0);
     ticker_->start(30);
+}
+
+// The first page from the first rows, while the rest are read: shown only
+// where it is the report's own first page whatever the rest holds. The
+// groups keep the order their values come in (a sorted group's first value
+// may come last), the page holds rows of one run of the innermost group and
+// no footer or total (which would sum only the rows read so far), and the
+// design has no subreport or cross-tab. The columns are fitted to the rows
+// read so far: the report's own first page, fitted to every row, takes its
+// place once they are in. The counter says "1 / ..." meanwhile.
+void ReportViewer::ShowFirstPage(const std::shared_ptr<const sql::Recordset>& first) {
+    if (!reading_ || !reading_->Subreports().empty() || !reading_->CrossTabs().empty()) return;
+    for (const Group& g : reading_->Groups())
+        if (g.order != Order::Original) return;
+    Layout laid;
+    const std::shared_ptr<const sql::Recordset> held = reading_->Data();
+    try {
+        reading_->SetDataSource(first);
+        laid = Lay(*reading_);
+    } catch (const std::exception&) {
+        reading_->SetDataSource(held);
+        return;
+    }
+    reading_->SetDataSource(held);
+    const bool landscape = reading_->IsLandscape();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    auto paged = std::make_shared<PagedReport>(
+        PagedReport::Fit(std::move(laid), QSizeF(printer.width(), printer.height())));
+    if (paged->Overflows()) return;  // it may go onto a wider page
+    while (paged->PageCount() < 1 && !paged->Counted()) paged->Count(64);
+    // the rows read so far end on page 1: the page may not be whole
+    if (paged->PageCount() < 1 || paged->Counted()) return;
+    bool detail = false;
+    for (size_t line = 0; line < paged->LinesOnPage(1); ++line) {
+        const LineKind kind = paged->KindOf(line);
+        if (kind == LineKind::GroupFooter || kind == LineKind::Totals ||
+            kind == LineKind::CrossRow || kind == LineKind::CrossTotals)
+            return;
+        if (kind == LineKind::GroupHeader && detail) return;
+        detail = detail || kind == LineKind::Detail;
+    }
+    landscape_ = landscape;
+    SetUpPage(*printer_);
+    paged_ = std::move(paged);
+    lines_.reset();
+    whole_.reset();
+    const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
+    preview_->SetPages(paged_.get(), paper.size(),
+                       printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
+                       printer_->resolution());
+    firstShown_ = true;
+    UpdatePageCounter();
 }
 
 // The rows are in: they go to the design and the report is laid out as
@@ -403,6 +520,9 @@ void ReportViewer::ReadDone() {
 // the top of the first (a report shown after the operator had scrolled
 // through the last one does not open where that one was left).
 void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
+    firstShown_ = false;
+    lines_.reset();
+    whole_.reset();
     paged_ = std::make_shared<PagedReport>(std::move(fitted));
     paged_->Count(kFirstSlice);
     const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
@@ -417,6 +537,11 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
 void ReportViewer::Tick() {
     if (read_) {
         if (!read_->Done()) {
+            if (!firstTried_)
+                if (std::shared_ptr<const sql::Recordset> first = read_->FirstRows()) {
+                    firstTried_ = true;
+                    ShowFirstPage(first);
+                }
             ShowProgress("Reading rows", read_->RowsSoFar(), 0);
             return;
         }

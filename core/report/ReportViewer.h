@@ -33,8 +33,12 @@ class PageView;
 // (Connection::NewReader) on a thread of their own.
 class RowsRead {
   public:
-    using Fetch = std::function<sql::Recordset(
-        sql::Connection& reader, std::atomic<long long>* read, const std::atomic<bool>* stop)>;
+    // watch: what the fetch reads its rows through, so that the first of
+    // them are seen as they come (FirstRows).
+    using Watch = std::function<std::unique_ptr<sql::RowStream>(std::unique_ptr<sql::RowStream>)>;
+    using Fetch =
+        std::function<sql::Recordset(sql::Connection& reader, std::atomic<long long>* read,
+                                     const std::atomic<bool>* stop, const Watch& watch)>;
     // Starts the read and waits for a short one: returns once the rows are
     // in (Done), or once `rows` rows have been read or `waitMs` milliseconds
     // have passed; the window repaints while it waits past a moment.
@@ -59,6 +63,11 @@ class RowsRead {
 
     bool Done() const { return done_; }
     long long RowsSoFar() const { return rows_; }
+    // The first rows, every field of each, as soon as kFirstRows of them
+    // are read (or all, when fewer); null before (or when the fetch read
+    // through no watch).
+    std::shared_ptr<const sql::Recordset> FirstRows();
+    static constexpr int kFirstRows = 2000;
     // Once done: the rows; a read that failed throws its error.
     std::shared_ptr<const sql::Recordset> Rows();
     // Stops the read (the query itself) and waits for its thread.
@@ -73,6 +82,7 @@ class RowsRead {
     std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
     std::shared_ptr<const sql::Recordset> read_;
+    std::shared_ptr<const sql::Recordset> first_;  // under lock_
     std::exception_ptr error_;
     std::thread thread_;
 };
@@ -161,6 +171,8 @@ class ReportViewer : public QWidget {
 
     // The pages on the screen.
     PageView* Preview() const { return preview_; }
+    // The lines page n shows (PagedReport::PageLines), from the top down.
+    QStringList PageLines(int n) const { return paged_ ? paged_->PageLines(n) : QStringList(); }
 
     // Finds a text in the shown report (case ignored), after the place the
     // last search found it and from the top again past the end, and shows
@@ -185,6 +197,7 @@ class ReportViewer : public QWidget {
   private:
     struct Job;
     void ReadDone();
+    void ShowFirstPage(const std::shared_ptr<const sql::Recordset>& first);
     void SetUpPage(QPrinter& printer) const;
     void GoToPage(int page);
     void UpdatePageCounter();
@@ -212,6 +225,10 @@ class ReportViewer : public QWidget {
     std::shared_ptr<RowsRead> read_;  // its rows being read off the thread
     RowsFeed feed_;
     std::shared_ptr<Design> reading_;  // the design whose rows are being read
+    // the first page shown from the first rows while the rest are read
+    // (tried once a read)
+    bool firstTried_ = false;
+    bool firstShown_ = false;
     int readWait_ = 1000;
     bool printing_ = false;
     bool stopPrinting_ = false;

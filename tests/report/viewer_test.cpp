@@ -317,6 +317,82 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
     EXPECT_EQ(s.MainConnection->Execute(kItemQuery).RecordCount(), 2);
 }
 
+// A long listing shows its first page from its first rows while the rest
+// are read, and that page is the listing's own first page: once every row
+// is in, page 1 holds the same lines. Where the first rows cannot say what
+// page 1 holds (a group sorted by its values, whose first value may come
+// last; a group that ends on page 1, whose total needs every row) no page
+// shows before the rows are in.
+TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
+    // 30,000 lines of five counters in turn; days 1 to 12 of March, the
+    // day not the month; Arabic names; 13-digit barcodes; 9-digit figures
+    {
+        sql::Transaction t(*s.MainConnection);
+        s.MainConnection->Execute(
+            "CREATE TABLE Lines (Counter INTEGER, BillDate TEXT, BarCode TEXT, Item TEXT, "
+            "Amount REAL)");
+        for (int i = 0; i < 30000; ++i)
+            s.MainConnection->Execute(
+                "INSERT INTO Lines VALUES (?, ?, ?, ?, ?)",
+                {sql::Value(1 + i % 5), sql::Value::Date("2024-03-" + std::string(i % 12 < 9 ? "0" : "") +
+                                                         std::to_string(1 + i % 12) + " 00:00:00"),
+                 sql::Value(std::to_string(4006381300000LL + i)),
+                 sql::Value(i % 3 ? "Item " + std::to_string(i)
+                                  : "\u062d\u0644\u064a\u0628 " + std::to_string(i)),
+                 sql::Value(123456789.25 + i)});
+        t.Commit();
+    }
+    // the rows come at once, then the query goes on a while without a row
+    const std::string query =
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 4000000) "
+        "SELECT Counter, BillDate, BarCode, Item, Amount FROM Lines UNION ALL "
+        "SELECT 0, NULL, NULL, NULL, 0 FROM n WHERE x < 0";
+    struct Case {
+        const char* what;
+        Order order;
+        bool tinyGroups;  // a group per line: a footer on page 1
+        bool early;       // a first page before the rows are in
+    };
+    for (const Case c : {Case{"groups as they come", Order::Original, false, true},
+                         Case{"groups sorted by value", Order::Ascending, false, false},
+                         Case{"a group ends on page 1", Order::Original, true, false}}) {
+        SCOPED_TRACE(c.what);
+        auto d = std::make_shared<Design>("Lines");
+        d->Text("Title", Place::ReportHeader, "Bill lines", Style::Title)
+            .Columns({Day("BillDate", "Date"), Txt("BarCode", "Bar Code", 14),
+                      Txt("Item", "Item", 24), Num("Amount", "Amount", 14)})
+            .GroupBy(By(c.tinyGroups ? "BarCode" : "Counter", "Counter: ", {Sum("Amount")},
+                        "Total", c.order))
+            .Totals({Sum("Amount")})
+            .Landscape();
+        report::RowsRead::ShortRead background(0, 0);
+        ReportViewer viewer;
+        viewer.resize(1000, 700);
+        viewer.show();
+        QStringList early;
+        QObject::connect(&viewer, &ReportViewer::Progress, &viewer,
+                         [&](const QString& what, long long, long long) {
+                             if (what == "Reading rows" && early.isEmpty() &&
+                                 viewer.PageCount() >= 1) {
+                                 early = viewer.PageLines(1);
+                                 EXPECT_EQ(viewer.PageCounterText(), " 1 / \u2026 ");
+                             }
+                         });
+        QSignalSpy shown(&viewer, &ReportViewer::Shown);
+        ShowReportIn(viewer, s, d, query);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
+        EXPECT_EQ(viewer.ReportSource(), d);
+        EXPECT_GT(viewer.PageCount(), 100);
+        if (c.early) {
+            ASSERT_FALSE(early.isEmpty());
+            EXPECT_EQ(early, viewer.PageLines(1));
+            EXPECT_TRUE(early.join("\n").contains("123,456,789.25")) << early.join("\n").toStdString();
+        } else {
+            EXPECT_TRUE(early.isEmpty()) << early.join("\n").toStdString();
+        }
+    }
+}
+
 // A read that fails after ShowReport has returned says why and shows nothing.
 TEST_F(ShowReportTest, ALongReadThatFailsSaysWhyAndShowsNothing) {
     ReportViewer viewer;
@@ -335,7 +411,8 @@ TEST_F(ShowReportTest, ALongReadThatFailsSaysWhyAndShowsNothing) {
     // read in the background from the start (no wait)
     auto read = RowsRead::Start(
         s.MainConnection->NewReader(),
-        [](sql::Connection& c, std::atomic<long long>*, const std::atomic<bool>*) {
+        [](sql::Connection& c, std::atomic<long long>*, const std::atomic<bool>*,
+           const RowsRead::Watch&) {
             return c.Execute("SELECT Item, abs(-9223372036854775807 - 1) AS Price FROM Items");
         },
         RowsRead::kShortRows, 0);
