@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/ui/Program.h"
@@ -68,10 +69,56 @@ bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design
 }  // namespace
 
 bool RunReport(Session& s, const ReportRun& run) {
-    return RunReport(s, run, [](const std::function<void()>& read) {
-        read();
-        return std::string();
-    });
+    return RunReport(s, run, std::shared_ptr<ReadingLooks>());
+}
+
+bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> looks) {
+    const std::shared_ptr<report::Design> design = DesignOf(s, run);
+    if (!design) return false;
+    ReportRun shown = run;
+    std::shared_ptr<report::RowsRead> read;
+    try {
+        s.SqlText = run.query;
+        if (looks) looks->Begin();
+        read = report::StartReadingRows(MainConnectionOf(s), run.query, *design);
+        if (!read)
+            s.SharedRs = report::FetchRows(MainConnectionOf(s), run.query, *design);
+        else if (read->Done())
+            s.SharedRs = *read->Rows();
+    } catch (const std::exception& e) {
+        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
+        return false;
+    }
+    if (!read || read->Done()) {
+        if (looks)
+            if (std::string notice = looks->End(); !notice.empty())
+                shown.notice = std::move(notice);
+        return Show(s, shown, design);
+    }
+    // A long read: the report window shows its bar; once the rows are in,
+    // an empty result is said instead of a sheet, and the looks end.
+    report::ShowOptions options;
+    options.zoom = run.zoom;
+    options.suppress = run.hidden;
+    options.notice = run.notice;
+    try {
+        report::ShowReportWhenRead(s, design, std::move(read), run.texts, options,
+                                   [&s, run, looks, design](const sql::Recordset& rows) {
+                                       if (!run.empty.empty() && rows.RecordCount() == 0) {
+                                           Tell(s, run.empty);
+                                           return false;
+                                       }
+                                       if (looks)
+                                           if (std::string notice = looks->End(); !notice.empty())
+                                               design->SetNotice(notice);
+                                       return true;
+                                   });
+    } catch (const std::exception& e) {
+        Tell(s,
+             run.what + " cannot be shown: the report window failed (" + DescribeError(e) + ").");
+        return false;
+    }
+    return true;
 }
 
 bool RunReport(Session& s, const ReportRun& run, const ReadingWatch& watch) {

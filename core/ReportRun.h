@@ -5,6 +5,7 @@
 // step fails, tells the operator which one (the design, the query, the
 // report window) with the error, and the window stays usable.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,16 @@ struct ReportRun {
 // must carry ("" for none): the rules' watch over the posting lock, say.
 using ReadingWatch = std::function<std::string(const std::function<void()>& read)>;
 
+// The same watch as two looks, for a read that may go on after RunReport
+// has returned: Begin as the read starts, End once its rows are in, giving
+// the line.
+class ReadingLooks {
+  public:
+    virtual ~ReadingLooks() = default;
+    virtual void Begin() = 0;
+    virtual std::string End() = 0;
+};
+
 // Shows the run through the report window (the report-showing sequence):
 // a new instance of the design with its saved data discarded, SqlText :=
 // the query, the rows into SharedRs (report::FetchRows: packed, only the
@@ -47,7 +58,14 @@ using ReadingWatch = std::function<std::string(const std::function<void()>& read
 // Returns whether it was shown; a failure has been told. No row and a run
 // that says what its emptiness means (ReportRun::empty): no sheet, the
 // operator is told that.
+// Where the database allows, the rows are read off the window's thread
+// (report::StartReadingRows): a long read goes on with the report window's
+// bar and Cancel after this returns, and what is said of an empty result
+// is said when the rows are in.
 bool RunReport(Session& s, const ReportRun& run);
+// The same under two looks (a watch over the posting lock, say), the line
+// the last one gives above the sheet.
+bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> looks);
 
 // The same, its query read under `watch`: the line the watch returns goes
 // above the sheet.

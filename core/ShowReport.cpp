@@ -116,7 +116,7 @@ std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::strin
             const std::unique_ptr<sql::RowStream> rows = c.Stream(query);
             return sql::Recordset::Packed(*rows, keep, read, stop);
         },
-        RowsRead::kShortRows, RowsRead::kShortWait);
+        RowsRead::ShortRead::Rows(), RowsRead::ShortRead::WaitMs());
 }
 
 void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,

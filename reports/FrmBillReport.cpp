@@ -322,7 +322,7 @@ void FrmBillReport::BtnPrint_Click() {
     ui::BusyCursor busy;
     if (built.overBills)
         core::RunReport(Session(), built.run,
-                        rules::day_closing::WatchingPosting(core::MainConnectionOf(Session())));
+                        rules::day_closing::PostingLooks(core::MainConnectionOf(Session())));
     else
         core::RunReport(Session(), built.run);
 }

@@ -33,25 +33,48 @@ std::string PostingLockRefusal(std::string_view holder, std::string_view nothing
            " again when it has finished.";
 }
 
+namespace {
+
+// Looks that take nothing: a Post, UnPost or Shift Open started on another
+// computer at the moment of a look is never refused for it.
+class Looks : public core::ReadingLooks {
+  public:
+    explicit Looks(sql::Connection& office) : office_(office) {}
+    void Begin() override { before_ = office_.LookAtLock(kPostingLockName); }
+    std::string End() override {
+        const sql::Connection::LockLook after = office_.LookAtLock(kPostingLockName);
+        // Held before or after, or taken and given back in between (the
+        // count moved): the figures may miss bills, or count bills taken
+        // back.
+        if (!before_.held && !after.held && before_.turns == after.turns) return {};
+        const std::string& said = before_.held ? before_.holder : after.holder;
+        const std::string holder = said.empty() ? std::string("another computer") : said;
+        return "Not final: another computer was working on the counters' bills (" + holder +
+               ") while this sheet was made; bills it had not finished are missing from these "
+               "figures or counted in them.";
+    }
+
+  private:
+    sql::Connection& office_;
+    sql::Connection::LockLook before_;
+};
+
+}  // namespace
+
 std::string ReadWatchingPosting(sql::Connection& office, const std::function<void()>& read) {
-    // Looks that take nothing: a Post, UnPost or Shift Open started on
-    // another computer at the moment of a look is never refused for it.
-    const sql::Connection::LockLook before = office.LookAtLock(kPostingLockName);
+    Looks looks(office);
+    looks.Begin();
     read();
-    const sql::Connection::LockLook after = office.LookAtLock(kPostingLockName);
-    // Held before or after, or taken and given back in between (the count
-    // moved): the figures may miss bills, or count bills taken back.
-    if (!before.held && !after.held && before.turns == after.turns) return {};
-    const std::string& said = before.held ? before.holder : after.holder;
-    const std::string holder = said.empty() ? std::string("another computer") : said;
-    return "Not final: another computer was working on the counters' bills (" + holder +
-           ") while this sheet was made; bills it had not finished are missing from these "
-           "figures or counted in them.";
+    return looks.End();
 }
 
 core::ReadingWatch WatchingPosting(sql::Connection& office) {
     return
         [&office](const std::function<void()>& read) { return ReadWatchingPosting(office, read); };
+}
+
+std::shared_ptr<core::ReadingLooks> PostingLooks(sql::Connection& office) {
+    return std::make_shared<Looks>(office);
 }
 
 }  // namespace rules::day_closing

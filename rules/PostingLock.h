@@ -61,5 +61,7 @@ std::string ReadWatchingPosting(sql::Connection& office, const std::function<voi
 // The same as the watch a report run's reading goes under (core::RunReport):
 // for the report windows whose runs read the posted or cleared bills.
 core::ReadingWatch WatchingPosting(sql::Connection& office);
+// The same watch as two looks, for a read that goes on in the background.
+std::shared_ptr<core::ReadingLooks> PostingLooks(sql::Connection& office);
 
 }  // namespace rules::day_closing

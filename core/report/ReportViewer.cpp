@@ -109,6 +109,26 @@ std::shared_ptr<RowsRead> RowsRead::Start(std::shared_ptr<sql::Connection> reade
     return read;
 }
 
+namespace {
+std::atomic<long long> shortRows{RowsRead::kShortRows};
+std::atomic<int> shortWait{RowsRead::kShortWait};
+}  // namespace
+
+RowsRead::ShortRead::ShortRead(long long rows, int waitMs) {
+    shortRows = rows;
+    shortWait = waitMs;
+}
+RowsRead::ShortRead::~ShortRead() {
+    shortRows = kShortRows;
+    shortWait = kShortWait;
+}
+long long RowsRead::ShortRead::Rows() {
+    return shortRows;
+}
+int RowsRead::ShortRead::WaitMs() {
+    return shortWait;
+}
+
 RowsRead::~RowsRead() {
     Stop();
 }

@@ -44,6 +44,15 @@ class RowsRead {
     // window's thread (ReportViewer::BackgroundFrom), or a second.
     static constexpr long long kShortRows = 20000;
     static constexpr int kShortWait = 1000;
+    // The read the program waits for (StartReadingRows) while one lives: a
+    // test makes every read a long one with {0, 0}.
+    class ShortRead {
+      public:
+        ShortRead(long long rows, int waitMs);
+        ~ShortRead();
+        static long long Rows();
+        static int WaitMs();
+    };
     ~RowsRead();
     RowsRead(const RowsRead&) = delete;
     RowsRead& operator=(const RowsRead&) = delete;

@@ -375,4 +375,43 @@ TEST_F(BillReportWindowTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsS
                                                      [this] { return Shown(); });
 }
 
+// A listing whose rows are still being read when Print returns (a long
+// one: here every read is made one) is shown once they are in, saying what
+// a listing read at once says: the "Not final" line while another computer
+// posts, and, instead of a sheet of headings, what it found nothing of.
+TEST_F(BillReportWindowTest, AListingReadInTheBackgroundSaysTheSameOnceItsRowsAreIn) {
+    report::RowsRead::ShortRead background(0, 0);
+    auto other = fixtures::OpenAgain(static_cast<sql::SqliteConnection&>(Main()));
+    sql::Connection::LockTry lock = other->TryLock("posting", "OFFICE2 (user Sara), running Post");
+    ASSERT_TRUE(lock.hold);
+    Choose(1);
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    QTRY_VERIFY(v->CRV->Counted());
+    Strings lines = Shown();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(),
+              "Not final: another computer was working on the counters' bills (OFFICE2 (user "
+              "Sara), running Post) while this sheet was made; bills it had not finished are "
+              "missing from these figures or counted in them.");
+    EXPECT_TRUE(AnyContains(lines, "Basmati rice"));
+    lock.hold.reset();
+    // the sheet shown stays until the new one's rows are in
+    const std::shared_ptr<report::Design> first = v->CRV->ReportSource();
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    QTRY_VERIFY(v->CRV->ReportSource() != first && v->CRV->Counted());
+    EXPECT_FALSE(AnyContains(Shown(), "Not final"));
+    EXPECT_TRUE(AnyContains(Shown(), "Basmati rice"));
+    EXPECT_EQ(prompt.Count(), 0);
+
+    // a day without a bill: the message, and no report window
+    w->FDate->SetValue(QDate(2011, 5, 8));
+    w->TDate->SetValue(QDate(2011, 5, 8));
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    QTRY_COMPARE(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("No bill"), std::string::npos) << prompt.Last().text;
+    QTRY_COMPARE(session.reports->OpenViewer(), nullptr);
+}
+
 }  // namespace
