@@ -679,8 +679,9 @@ DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& 
     DepartmentReport out;
     out.run = SheetRun("The percentage report", kPercentageTitle, b, false, kDocumentStockNote);
     out.run.empty =
-        "The table \"Calculate Percentage\" fills holds no department line: press \"Calculate "
-        "Percentage\" for the period first; the percentage report has nothing to list.";
+        "No department line is in the table that \"Calculate Percentage\" fills: press "
+        "\"Calculate Percentage\" for the period first; the percentage report has nothing to "
+        "list.";
     const std::string rowsQuery = SheetRowsQuery(f);
     sql::Transaction tx(main);
     {

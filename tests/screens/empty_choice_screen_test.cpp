@@ -375,6 +375,12 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
          "filled, so the table is read as it stands): empty \"Profit Table\" to build it for the "
          "period; the margin report has no line.",
          "MarginReport"},
+        {"the percentage report over the table as the last run left it", purchase,
+         [&] { Click(*purchase->btnPercentReport); },
+         "No department line is in the table that \"Calculate Percentage\" fills: press "
+         "\"Calculate Percentage\" for the period first; the percentage report has nothing to "
+         "list.",
+         "DepartmentNetPurchaseRpt"},
         {"the mart and bakery difference", purchase, [&] { Click(*purchase->btnOther); },
          "No sale of department 13 (the bakery) and no goods received into it " + period +
              ": the mart and bakery difference report has nothing to list.",
