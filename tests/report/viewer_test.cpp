@@ -334,8 +334,9 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
         for (int i = 0; i < 30000; ++i)
             s.MainConnection->Execute(
                 "INSERT INTO Lines VALUES (?, ?, ?, ?, ?)",
-                {sql::Value(1 + i % 5), sql::Value::Date("2024-03-" + std::string(i % 12 < 9 ? "0" : "") +
-                                                         std::to_string(1 + i % 12) + " 00:00:00"),
+                {sql::Value(1 + i % 5),
+                 sql::Value::Date("2024-03-" + std::string(i % 12 < 9 ? "0" : "") +
+                                  std::to_string(1 + i % 12) + " 00:00:00"),
                  sql::Value(std::to_string(4006381300000LL + i)),
                  sql::Value(i % 3 ? "Item " + std::to_string(i)
                                   : "\u062d\u0644\u064a\u0628 " + std::to_string(i)),
@@ -361,8 +362,8 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
         d->Text("Title", Place::ReportHeader, "Bill lines", Style::Title)
             .Columns({Day("BillDate", "Date"), Txt("BarCode", "Bar Code", 14),
                       Txt("Item", "Item", 24), Num("Amount", "Amount", 14)})
-            .GroupBy(By(c.tinyGroups ? "BarCode" : "Counter", "Counter: ", {Sum("Amount")},
-                        "Total", c.order))
+            .GroupBy(By(c.tinyGroups ? "BarCode" : "Counter", "Counter: ", {Sum("Amount")}, "Total",
+                        c.order))
             .Totals({Sum("Amount")})
             .Landscape();
         report::RowsRead::ShortRead background(0, 0);
@@ -370,14 +371,14 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
         viewer.resize(1000, 700);
         viewer.show();
         QStringList early;
-        QObject::connect(&viewer, &ReportViewer::Progress, &viewer,
-                         [&](const QString& what, long long, long long) {
-                             if (what == "Reading rows" && early.isEmpty() &&
-                                 viewer.PageCount() >= 1) {
-                                 early = viewer.PageLines(1);
-                                 EXPECT_EQ(viewer.PageCounterText(), " 1 / \u2026 ");
-                             }
-                         });
+        QObject::connect(
+            &viewer, &ReportViewer::Progress, &viewer,
+            [&](const QString& what, long long, long long) {
+                if (what == "Reading rows" && early.isEmpty() && viewer.PageCount() >= 1) {
+                    early = viewer.PageLines(1);
+                    EXPECT_EQ(viewer.PageCounterText(), " 1 / \u2026 ");
+                }
+            });
         QSignalSpy shown(&viewer, &ReportViewer::Shown);
         ShowReportIn(viewer, s, d, query);
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
@@ -386,7 +387,8 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
         if (c.early) {
             ASSERT_FALSE(early.isEmpty());
             EXPECT_EQ(early, viewer.PageLines(1));
-            EXPECT_TRUE(early.join("\n").contains("123,456,789.25")) << early.join("\n").toStdString();
+            EXPECT_TRUE(early.join("\n").contains("123,456,789.25"))
+                << early.join("\n").toStdString();
         } else {
             EXPECT_TRUE(early.isEmpty()) << early.join("\n").toStdString();
         }
