@@ -385,7 +385,7 @@ QString ScriptsOf(const Line& l);
 
 // bodyScripts: where to keep the scripts of each body line (ScriptIds).
 Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyScripts = nullptr,
-                  ScriptIds* ids = nullptr) {
+                  ScriptIds* ids = nullptr, const std::atomic<bool>* stop = nullptr) {
     const size_t n = b.widths.size();
     const int total = std::max(1, std::accumulate(b.widths.begin(), b.widths.end(), 0));
     auto whole = [&](size_t i) { return i < b.whole.size() && b.whole[i]; };
@@ -418,6 +418,7 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
     for (const Line& l : b.head) measure(l);
     if (bodyScripts) bodyScripts->assign(b.body.size(), 0);
     for (size_t i = 0; i < b.body.size(); ++i) {
+        if (stop && i % 4096 == 0 && *stop) throw LayStopped();
         const Line l = b.body[i];
         measure(l);
         if (bodyScripts) (*bodyScripts)[i] = ids->Of(ScriptsOf(l));
@@ -449,7 +450,10 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
                 col += static_cast<size_t>(std::max(1, c.span));
             }
         };
-        for (const Line l : b.body) words(l);
+        for (size_t i = 0; i < b.body.size(); ++i) {
+            if (stop && i % 4096 == 0 && *stop) throw LayStopped();
+            words(b.body[i]);
+        }
         qreal wrapped = 0;
         for (size_t i = 0; i < n; ++i) wrapped += key(i) ? word[i] : least[i];
         e.scale = 1;
@@ -525,14 +529,15 @@ std::unique_ptr<QTextDocument> NewDocument() {
 // The columns of each table block of the layout across a page `width` wide
 // (text blocks get none); whether one of them overflows.
 std::vector<Edges> TableEdges(const Layout& layout, qreal width, bool& overflows,
-                              std::vector<std::vector<std::uint16_t>>& scripts, ScriptIds& ids) {
+                              std::vector<std::vector<std::uint16_t>>& scripts, ScriptIds& ids,
+                              const std::atomic<bool>* stop) {
     std::vector<Edges> out(layout.blocks.size());
     scripts.assign(layout.blocks.size(), {});
     overflows = false;
     for (size_t i = 0; i < layout.blocks.size(); ++i) {
         const Block& b = layout.blocks[i];
         if (b.kind == Block::Kind::Text) continue;
-        out[i] = ColumnEdges(b, width - 2 * kMargin - 12 * b.depth, &scripts[i], &ids);
+        out[i] = ColumnEdges(b, width - 2 * kMargin - 12 * b.depth, &scripts[i], &ids, stop);
         overflows = overflows || out[i].overflows;
     }
     return out;
@@ -704,12 +709,13 @@ class LineHeights {
 };
 
 std::shared_ptr<PagedReport::Fitted> PagedReport::Fit(Layout layout, QSizeF page,
-                                                      const std::function<QSizeF()>& wider) {
+                                                      const std::function<QSizeF()>& wider,
+                                                      const std::atomic<bool>* stop) {
     auto f = std::make_shared<Fitted>();
-    f->edges = TableEdges(layout, page.width(), f->overflows, f->scripts, f->ids);
+    f->edges = TableEdges(layout, page.width(), f->overflows, f->scripts, f->ids, stop);
     if (f->overflows && wider) {
         page = wider();
-        f->edges = TableEdges(layout, page.width(), f->overflows, f->scripts, f->ids);
+        f->edges = TableEdges(layout, page.width(), f->overflows, f->scripts, f->ids, stop);
     }
     f->page = page;
     f->layout = std::move(layout);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextDocument>
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -38,9 +39,11 @@ class PagedReport {
     // its smallest type, the size of a wider page to set the report on
     // instead (asked only then). Measures every row's texts that print
     // whole, so it may run off the window's thread: it makes no QObject.
+    // stop: once set, the fitting ends with LayStopped.
     struct Fitted;
     static std::shared_ptr<Fitted> Fit(Layout layout, QSizeF page,
-                                       const std::function<QSizeF()>& wider = {});
+                                       const std::function<QSizeF()>& wider = {},
+                                       const std::atomic<bool>* stop = nullptr);
 
     explicit PagedReport(std::shared_ptr<Fitted> fitted);
     // Fit and count at once.

@@ -232,6 +232,11 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     bar_->addWidget(zoomBox_);
     connect(zoomBox_, &QComboBox::activated, this,
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
+    // what the work is and how far, where the bar cannot say it (a bar
+    // that only moves while the total is not known)
+    progressText_ = new QLabel(this);
+    progressTextAction_ = bar_->addWidget(progressText_);
+    progressTextAction_->setVisible(false);
     progress_ = new QProgressBar(this);
     progress_->setMinimumWidth(260);
     progressAction_ = bar_->addWidget(progress_);
@@ -282,10 +287,14 @@ void ReportViewer::ShowProgress(const QString& what, long long done, long long t
     const QLocale english(QLocale::English);
     if (total <= 0) {
         // how much there is is not known yet (the database is still
-        // sorting, or the rows are still coming): a moving bar
+        // sorting, or the rows are still coming): a moving bar, the words
+        // beside it
         progress_->setRange(0, 0);
         progress_->setFormat(done > 0 ? what + ": " + english.toString(done) : what);
+        progressText_->setText(" " + progress_->format() + " ");
+        progressTextAction_->setVisible(true);
     } else {
+        progressTextAction_->setVisible(false);
         // the bar counts in thousands past what an int holds
         const int scale = total > 1000000000 ? 1000 : 1;
         progress_->setRange(0, static_cast<int>(std::max<long long>(1, total / scale)));
@@ -300,6 +309,7 @@ void ReportViewer::ShowProgress(const QString& what, long long done, long long t
 
 void ReportViewer::HideProgress() {
     progressAction_->setVisible(false);
+    progressTextAction_->setVisible(false);
     cancelAction_->setVisible(false);
 }
 
@@ -398,7 +408,7 @@ void ReportViewer::ViewReport() {
                     job->landscape = true;
                     return wide;
                 };
-            job->fitted = PagedReport::Fit(std::move(laid), page, wider);
+            job->fitted = PagedReport::Fit(std::move(laid), page, wider, &job->watch.stop);
         } catch (const LayStopped&) {
         } catch (...) {
             job->error = std::current_exception();

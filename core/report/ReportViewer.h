@@ -218,6 +218,8 @@ class ReportViewer : public QWidget {
     QComboBox* zoomBox_ = nullptr;
     QLabel* pageLabel_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    QAction* progressTextAction_ = nullptr;
     QAction* progressAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
     QTimer* ticker_ = nullptr;

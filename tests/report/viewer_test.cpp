@@ -297,10 +297,14 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
         EXPECT_TRUE(viewer.Busy());
         ASSERT_FALSE(progress.isEmpty());
         EXPECT_EQ(progress.last().at(0).toString(), "Reading rows");
-        // the window answers while the database works
+        // the window answers while the database works, and says what it does
         const int before = ticks;
         QTRY_VERIFY(ticks > before + 2);
         EXPECT_TRUE(viewer.Busy());
+        bool said = false;
+        for (const QLabel* l : viewer.findChildren<QLabel*>())
+            said = said || (l->isVisible() && l->text().contains("Reading rows"));
+        EXPECT_TRUE(said);
         QPointer<frmPrint> window = reports->OpenViewer();
         QSignalSpy cancelled(&viewer, &ReportViewer::Cancelled);
         if (byEscape)
