@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "core/TypedNumbers.h"
 #include "core/ItemRules.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -102,6 +103,26 @@ long long RepeatCountOf(std::string_view boxText) {
     if (!(n > 0)) return 0;
     if (n >= 9e18) return std::numeric_limits<long long>::max();
     return static_cast<long long>(n);
+}
+
+namespace {
+// A barcode is a whole number.
+std::string BarcodeRefusal(const char* field, std::string_view text) {
+    static const std::optional<NumericColumn> whole = NumericColumnOfDeclared("bigint");
+    return TypedNumberRefusal(field, text, whole);
+}
+}  // namespace
+
+std::string RepeatBoxesRefusal(std::string_view count, std::string_view barcode) {
+    // the count may have a fraction: it is rounded (RepeatCountOf)
+    if (std::string why = TypedNumberRefusal("Lines", count, std::nullopt); !why.empty())
+        return why;
+    return BarcodeRefusal("Bar Code", barcode);
+}
+
+std::string BarcodeRangeRefusal(std::string_view from, std::string_view to) {
+    if (std::string why = BarcodeRefusal("From Bar Code", from); !why.empty()) return why;
+    return BarcodeRefusal("To Bar Code", to);
 }
 
 std::string RepeatRefusedMessage(long long count) {

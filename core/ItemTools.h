@@ -57,6 +57,14 @@ inline constexpr long long kMaxRepeatCount = 32767;
 // whole number (halves to the even one); 0 for none or a negative number.
 long long RepeatCountOf(std::string_view boxText);
 std::string RepeatRefusedMessage(long long count);
+// Why the list tools' boxes make no lines: a count or barcode typed with
+// text beside its digits ("3x", "1,500", "4006381333931a"), or a barcode
+// with a fraction, is a slip, not another number, and is named; empty when
+// each box is blank or holds its number alone (a count's fraction is
+// rounded). The repeat tool's two boxes, and the barcode range's From and
+// To.
+std::string RepeatBoxesRefusal(std::string_view count, std::string_view barcode);
+std::string BarcodeRangeRefusal(std::string_view from, std::string_view to);
 void FillRepeatedBarcode(ui::DataGrid& grid, long long count, double barcode);
 
 // The lines of an entry grid as one text (rows with a barcode, every cell;

@@ -505,6 +505,11 @@ void frmFloorSale::GrdDetails_LostFocus() {
 void frmFloorSale::BarNo_DblClick() {
     // The floor window's lists replace the grid's lines without asking, and
     // so does the bulk fill.
+    if (const std::string why = core::RepeatBoxesRefusal(BarNo.Text(), txtBarCode.Text());
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     const long long count = core::RepeatCountOf(BarNo.Text());
     if (count > core::kMaxRepeatCount) {
         Prompt().Message(core::RepeatRefusedMessage(count), ui::Buttons::Ok, ui::Icon::Information,

@@ -89,6 +89,11 @@ QWidget* frmPurchaseOrder::ChangeItemsTools() {
 }
 
 void frmPurchaseOrder::BarNo_DblClick() {
+    if (const std::string why = core::RepeatBoxesRefusal(BarNo.Text(), txtBarCode.Text());
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     const long long count = core::RepeatCountOf(BarNo.Text());
     if (count > core::kMaxRepeatCount) {
         Prompt().Message(core::RepeatRefusedMessage(count), ui::Buttons::Ok, ui::Icon::Exclamation,
@@ -101,6 +106,11 @@ void frmPurchaseOrder::BarNo_DblClick() {
 }
 
 void frmPurchaseOrder::btnChangeBarcode_Click() {
+    if (const std::string why = core::BarcodeRangeRefusal(cFbarcode.Text(), cTBarcode.Text());
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     ListItems(core::BarcodeRangeQuery(sql::LeadingNumber(cFbarcode.Text()),
                                       sql::LeadingNumber(cTBarcode.Text())),
               false, false);

@@ -81,12 +81,20 @@ TEST_F(OrderItemToolsTest, BarcodeRepeatMakesCountLinesOfOneBarcode) {
             }
         }
     }
-    for (const char* none : {"", "0", "-2", "abc"}) {
+    for (const char* none : {"", "0", "-2"}) {
         w->BarNo.SetText(none);
         w->BarNo_DblClick();
         EXPECT_EQ(g.Rows(), 0) << none;
     }
     EXPECT_EQ(prompt.Count(), 0);  // listed lines are replaced without a question
+    // a count that is no number is a slip: said, and the lines stay
+    w->BarNo.SetText("2");
+    w->BarNo_DblClick();
+    w->BarNo.SetText("abc");
+    w->BarNo_DblClick();
+    EXPECT_EQ(g.Rows(), 2);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text.rfind("Lines: \"abc\"", 0), 0u) << prompt.Last().text;
 }
 
 TEST_F(OrderItemToolsTest, ARepeatCountAboveTheMaximumIsRefused) {
