@@ -12,10 +12,10 @@
 #include <map>
 #include <memory>
 
-#include "core/TypedNumbers.h"
 #include "core/ItemRules.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/Quote.h"

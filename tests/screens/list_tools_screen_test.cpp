@@ -37,12 +37,9 @@ struct Typed {
 };
 
 const std::vector<Typed> kRepeats = {
-    {"3x", "4006381333931", "Lines"},
-    {"1,500", "4006381333931", "Lines"},
-    {"2", "4006381333931.5", "Bar Code"},
-    {"abc", "4006381333931", "Lines"},
-    {"2", "4006381333931a", "Bar Code"},
-    {"2", "40063,81333931", "Bar Code"},
+    {"3x", "4006381333931", "Lines"},     {"1,500", "4006381333931", "Lines"},
+    {"2", "4006381333931.5", "Bar Code"}, {"abc", "4006381333931", "Lines"},
+    {"2", "4006381333931a", "Bar Code"},  {"2", "40063,81333931", "Bar Code"},
     {"2", "4006381333931", nullptr},
 };
 
@@ -84,9 +81,9 @@ TEST(ListToolsScreen, OrderWindowTakesOnlyWholeNumbersTypedAlone) {
         std::string from, to;
         const char* named;
     };
-    for (const Range& r : {Range{"1x", "99999999999999", "From Bar Code"},
-                           Range{"1", "9,999", "To Bar Code"},
-                           Range{"1", "99999999999999", nullptr}}) {
+    for (const Range& r :
+         {Range{"1x", "99999999999999", "From Bar Code"}, Range{"1", "9,999", "To Bar Code"},
+          Range{"1", "99999999999999", nullptr}}) {
         SCOPED_TRACE(r.from + " .. " + r.to);
         screen.prompt.Clear();
         w->GrdDetails.RemoveAll();
