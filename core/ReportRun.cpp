@@ -41,6 +41,16 @@ std::shared_ptr<report::Design> DesignOf(Session& s, const ReportRun& run) {
     }
 }
 
+// How the run is shown: its zoom, the objects it hides, its line above the
+// sheet.
+report::ShowOptions OptionsOf(const ReportRun& run) {
+    report::ShowOptions options;
+    options.zoom = run.zoom;
+    options.suppress = run.hidden;
+    options.notice = run.notice;
+    return options;
+}
+
 bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design) {
     // A sheet of headings and 0.00 totals looks like a report of nothing
     // sold or bought; say instead what was asked and why nothing came.
@@ -48,12 +58,8 @@ bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design
         Tell(s, run.empty);
         return false;
     }
-    report::ShowOptions options;
-    options.zoom = run.zoom;
-    options.suppress = run.hidden;
-    options.notice = run.notice;
     try {
-        report::ShowReport(s, design, s.SharedRs, run.texts, options);
+        report::ShowReport(s, design, s.SharedRs, run.texts, OptionsOf(run));
     } catch (const report::DesignError& e) {
         Tell(s, run.what + " cannot be shown: the report design " + run.design + " failed (" +
                     e.what() + ").");
@@ -97,12 +103,8 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
     }
     // A long read: the report window shows its bar; once the rows are in,
     // an empty result is said instead of a sheet, and the looks end.
-    report::ShowOptions options;
-    options.zoom = run.zoom;
-    options.suppress = run.hidden;
-    options.notice = run.notice;
     try {
-        report::ShowReportWhenRead(s, design, std::move(read), run.texts, options,
+        report::ShowReportWhenRead(s, design, std::move(read), run.texts, OptionsOf(run),
                                    [&s, run, looks, design](const sql::Recordset& rows) {
                                        if (!run.empty.empty() && rows.RecordCount() == 0) {
                                            Tell(s, run.empty);
