@@ -32,9 +32,14 @@ class OpenerKeeper : public QObject {
         // The control of the area's windows that held the keyboard last: a
         // report on its way to the screen may take the keyboard from its
         // opener for a moment before its window shows.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             QMdiSubWindow* frame = FrameOf(now);
-            if (frame && frame->mdiArea() == area_) lastFocus_ = now;
+            if (!frame || frame->mdiArea() != area_) return;
+            // A control hidden with the keyboard on it hands it to the next
+            // one of its window: the operator is still where they were.
+            if (old && !old->isVisible() && FrameOf(old) == frame) return;
+            if (frame != FrameOf(lastFocus_)) focusBefore_ = lastFocus_;
+            lastFocus_ = now;
         });
         // A frame is watched from its first show on: it is polished, with
         // its parent told, just before.
@@ -45,6 +50,10 @@ class OpenerKeeper : public QObject {
     void Note(QMdiSubWindow& child) {
         QWidget* focus = QApplication::focusWidget();
         if (!focus) focus = lastFocus_;
+        // A window shown maximised over maximised ones is made the active
+        // one, keyboard and all, before it is shown: its opener held the
+        // keyboard just before, unless one was noted for it already.
+        if (FrameOf(focus) == &child && !openers_.count(&child)) focus = focusBefore_;
         QMdiSubWindow* from = FrameOf(focus);
         if (!from || from == &child || from->mdiArea() != area_) return;
         // The opener first, then whoever opened it, and so on up.
@@ -155,6 +164,7 @@ class OpenerKeeper : public QObject {
     QWidget* viewport_;
     std::map<const QObject*, std::vector<Opener>> openers_;
     QPointer<QWidget> lastFocus_;
+    QPointer<QWidget> focusBefore_;  // the last control of another window than lastFocus_'s
     QPointer<QMdiSubWindow> closingActive_;
     std::set<const QObject*> pending_;  // frames whose leaving is being judged
 };

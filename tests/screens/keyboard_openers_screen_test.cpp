@@ -10,10 +10,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
 #include "core/sql/Value.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
@@ -59,7 +64,7 @@ struct Nest {
     std::vector<std::function<void()>> closes;
 };
 
-enum class Others { None, Before, BeforeAndAfter };
+enum class Others { None, Before, BeforeAndAfter, Maximised };
 
 void CloseEveryChild(OpenerShop& shop) {
     for (int round = 0; round < 3; ++round)
@@ -167,12 +172,15 @@ TEST(Openers, AClosingWindowGivesTheKeyboardBackToTheWindowAndBoxThatOpenedIt) {
          {{"City", key(Qt::Key_F2)}, {nullptr, nullptr}},
          {access(Qt::Key_C)}},
     };
-    for (const Others others : {Others::None, Others::Before, Others::BeforeAndAfter})
+    for (const Others others :
+         {Others::None, Others::Before, Others::BeforeAndAfter, Others::Maximised})
         for (const Nest& nest : nests) {
-            SCOPED_TRACE(std::string(nest.name) + (others == Others::None ? ", alone"
-                                                   : others == Others::Before
-                                                       ? ", others before"
-                                                       : ", others before and after"));
+            SCOPED_TRACE(std::string(nest.name) +
+                         (others == Others::None     ? ", alone"
+                          : others == Others::Before ? ", others before"
+                          : others == Others::BeforeAndAfter
+                              ? ", others before and after"
+                              : ", every window maximised, others before"));
             shop.prompt.Clear();
             if (others != Others::None) {
                 ChooseMenuItem(*shop.main, "mnuItemManager");
@@ -181,6 +189,14 @@ TEST(Openers, AClosingWindowGivesTheKeyboardBackToTheWindowAndBoxThatOpenedIt) {
             ChooseMenuItem(*shop.main, nest.menuItem);
             QPointer<QWidget> first = shop.Front();
             ASSERT_NE(first.data(), nullptr);
+            // As the report window leaves the area after the first report:
+            // each window opened next is shown maximised too.
+            if (others == Others::Maximised) {
+                auto* frame = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+                ASSERT_NE(frame, nullptr);
+                frame->showMaximized();
+                Settle();
+            }
             if (nest.prepare) nest.prepare(shop);
             if (others == Others::BeforeAndAfter) {
                 ChooseMenuItem(*shop.main, "mnuPurchaseSaleFloor");
@@ -204,6 +220,10 @@ TEST(Openers, AClosingWindowGivesTheKeyboardBackToTheWindowAndBoxThatOpenedIt) {
                     << "no window opened from " << level.box
                     << "; said: " << (shop.prompt.Count() ? shop.prompt.Last().text : "nothing");
                 windows.emplace_back(opened);
+                if (others == Others::Maximised) {
+                    auto* frame = qobject_cast<QMdiSubWindow*>(opened->parentWidget());
+                    EXPECT_TRUE(frame && frame->isMaximized()) << NameOf(opened);
+                }
                 if (others == Others::BeforeAndAfter && i == 0) {
                     // Another window opened while the second is in front,
                     // then the second brought forward again.
@@ -230,6 +250,79 @@ TEST(Openers, AClosingWindowGivesTheKeyboardBackToTheWindowAndBoxThatOpenedIt) {
             }
             CloseEveryChild(shop);
         }
+    shop.main.reset();
+    Settle();
+}
+
+// The report window opens maximised, and every window shown after it in the
+// area is maximised too. A long listing printed from the bill report
+// window, read and closed with Esc, then printed again and cancelled while
+// its rows are read, each time gives the keyboard back to the bill report
+// window's Print, not to the goods-received window opened before it.
+TEST(Openers, AReportClosedOrCancelledGivesTheKeyboardBackToItsPrint) {
+    OpenerShop shop("openers_cancel");
+    sql::Connection& office = *shop.session.MainConnection;
+    AddOfficeBill(office, ui::Today(), 1, {1001, 1002});
+    // a bill of 131,072 lines: its rows are still being read when Print returns
+    const std::string columns =
+        "BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, "
+        "CounterID, Post, iDiscount";
+    for (int i = 0; i < 16; ++i)
+        office.Execute("insert into BillDetail (" + columns + ") select " + columns +
+                       " from BillDetail");
+    ChooseMenuItem(*shop.main, "mnuPurchaseGrn");
+    QPointer<QWidget> grn = shop.Front();
+    ASSERT_NE(grn.data(), nullptr);
+    Key(Qt::Key_F12);
+    QPointer<QWidget> bills = shop.Front();
+    ASSERT_NE(bills.data(), grn.data());
+    auto* billWindow = dynamic_cast<ui::Window*>(bills.data());
+    ASSERT_NE(billWindow, nullptr);
+    QWidget* printType = billWindow->Control("dbPrint");
+    ASSERT_NE(printType, nullptr);
+    ASSERT_TRUE(FocusOn(*printType));
+    PickListRow(1);
+    auto* print = qobject_cast<QAbstractButton*>(billWindow->Control("BtnPrint"));
+    ASSERT_NE(print, nullptr);
+    // Every read a long one: the rows come in the background, and the
+    // report window stands with its bar and Cancel when Print returns.
+    report::RowsRead::ShortRead background(0, 0);
+    const auto printed = [&]() -> report::frmPrint* {
+        EXPECT_TRUE(FocusOn(*print));
+        QTest::mouseClick(print, Qt::LeftButton);
+        return shop.session.reports->OpenViewer();
+    };
+    const auto backAtPrint = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(shop.session.reports->OpenViewer(), nullptr);
+        EXPECT_EQ(NameOf(shop.Front()), NameOf(bills));
+        EXPECT_TRUE(bills && FocusInside(*bills))
+            << "the keyboard is in " << NameOf(FocusWindow()) << "." << FocusName();
+        EXPECT_EQ(FocusName(), "BtnPrint");
+    };
+
+    report::frmPrint* viewer = printed();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->CRV->Counted(); }, 60000));
+    Key(Qt::Key_Escape);
+    Settle();
+    backAtPrint("Esc on the whole report");
+    auto* frame = qobject_cast<QMdiSubWindow*>(bills->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+
+    viewer = printed();
+    ASSERT_NE(viewer, nullptr);
+    QToolButton* cancel = nullptr;
+    for (QToolButton* b : viewer->findChildren<QToolButton*>())
+        if (b->text() == "Cancel") cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }));
+    ASSERT_FALSE(viewer->CRV->Counted()) << "the rows were in before Cancel could be pressed";
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    Settle();
+    backAtPrint("Cancel while the rows are read");
+    CloseEveryChild(shop);
     shop.main.reset();
     Settle();
 }
