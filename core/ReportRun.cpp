@@ -123,22 +123,6 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
     return true;
 }
 
-bool RunReport(Session& s, const ReportRun& run, const ReadingWatch& watch) {
-    const std::shared_ptr<report::Design> design = DesignOf(s, run);
-    if (!design) return false;
-    ReportRun shown = run;
-    try {
-        s.SqlText = run.query;
-        std::string notice =
-            watch([&] { s.SharedRs = report::FetchRows(MainConnectionOf(s), run.query, *design); });
-        if (!notice.empty()) shown.notice = std::move(notice);
-    } catch (const std::exception& e) {
-        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
-        return false;
-    }
-    return Show(s, shown, design);
-}
-
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {
     const std::shared_ptr<report::Design> design = DesignOf(s, run);
     if (!design) return false;

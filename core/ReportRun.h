@@ -4,7 +4,6 @@
 // The rules that build a report return one; RunReport shows it and, when a
 // step fails, tells the operator which one (the design, the query, the
 // report window) with the error, and the window stays usable.
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,13 +36,10 @@ struct ReportRun {
     std::string empty;
 };
 
-// Runs `read`, the reading of a run's rows, and returns the line its sheet
-// must carry ("" for none): the rules' watch over the posting lock, say.
-using ReadingWatch = std::function<std::string(const std::function<void()>& read)>;
-
-// The same watch as two looks, for a read that may go on after RunReport
-// has returned: Begin as the read starts, End once its rows are in, giving
-// the line.
+// A watch over the reading of a run's rows, in two looks, for a read that
+// may go on after RunReport has returned: Begin as the read starts, End
+// once its rows are in, giving the line its sheet must carry ("" for
+// none): the rules' watch over the posting lock, say.
 class ReadingLooks {
   public:
     virtual ~ReadingLooks() = default;
@@ -66,10 +62,6 @@ bool RunReport(Session& s, const ReportRun& run);
 // The same under two looks (a watch over the posting lock, say), the line
 // the last one gives above the sheet.
 bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> looks);
-
-// The same, its query read under `watch`: the line the watch returns goes
-// above the sheet.
-bool RunReport(Session& s, const ReportRun& run, const ReadingWatch& watch);
 
 // The same for rows the rules have read already (a work table filled and
 // read, several statements in turn): SharedRs := the rows, SqlText := the

@@ -10,9 +10,8 @@
 #include <string>
 
 #include "core/QueryRoutines.h"
+#include "core/ReportRun.h"
 #include "core/Session.h"
-#include "core/ShowReport.h"
-#include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
@@ -91,25 +90,22 @@ void frmItemManager::BillQuery_KeyUp(int& keyCode, int) {
 }
 
 void frmItemManager::ShowItemReport(const std::string& sqlText, const std::string& empty) {
-    core::Session& s = Session();
-    {
-        ui::BusyCursor busy;
-        s.SharedRs = Main().Execute(sqlText);
-    }
-    if (s.SharedRs.Eof()) {
-        Prompt().Message(empty, ui::Buttons::Ok, ui::Icon::Information, Caption());
-        return;
-    }
+    // A shop's whole item list is hundreds of thousands of rows: RunReport
+    // reads them off the window's thread, keeping only the fields the
+    // design prints, with the report window's bar and Cancel.
+    core::ReportRun run;
+    run.what = "The item list";
+    run.design = "ItemReports";
+    run.query = sqlText;
+    run.texts = {{"ShopName", Session().ShopName},
+                 {"Heading1", "BarCode"},
+                 {"Heading2", "Description"},
+                 {"Heading3", "Cost"},
+                 {"Heading4", "Sale"}};
+    run.zoom = 95;
+    run.empty = empty;
     ui::BusyCursor busy;
-    report::ShowOptions o;
-    o.zoom = 95;
-    report::ShowReport(s, s.reports->New("ItemReports"), s.SharedRs,
-                       {{"ShopName", s.ShopName},
-                        {"Heading1", "BarCode"},
-                        {"Heading2", "Description"},
-                        {"Heading3", "Cost"},
-                        {"Heading4", "Sale"}},
-                       o);
+    core::RunReport(Session(), run);
 }
 
 void frmItemManager::Cost_DblClick() {

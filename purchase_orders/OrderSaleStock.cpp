@@ -185,9 +185,8 @@ bool frmPurchaseOrder::ShowAnalysis(const rules::orders::BuiltAnalysis& built) {
     }
     if (built.Empty()) return false;
     if (built.overBills)
-        return core::RunReport(
-            Session(), built.run,
-            rules::day_closing::WatchingPosting(core::MainConnectionOf(Session())));
+        return core::RunReport(Session(), built.run,
+                               rules::day_closing::PostingLooks(core::MainConnectionOf(Session())));
     return core::RunReport(Session(), built.run);
 }
 
@@ -362,17 +361,16 @@ void frmPurchaseOrder::RunStockList(int code) {
             core::FillEntryGrid(GrdDetails, items, core::ListDescription::Item);
             KeepLines();
         }
-        s.SqlText = plan.items;
-        s.SharedRs = c.Execute(plan.items);
     } catch (const std::exception& e) {
         Prompt().Message("The stock list failed: " + core::DescribeError(e), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
         return;
     }
-    // No item: RunReport says what the list listed instead of a sheet.
+    // The items are read off the window's thread (a department of a big
+    // shop holds tens of thousands); no item: RunReport says what the list
+    // listed instead of a sheet.
     core::RunReport(
-        s, rules::orders::StockListReport(plan, s.ShopName, rules::orders::UnpostedSalesNote(c)),
-        s.SharedRs);
+        s, rules::orders::StockListReport(plan, s.ShopName, rules::orders::UnpostedSalesNote(c)));
 }
 
 void frmPurchaseOrder::PoStockList_Click() {

@@ -68,11 +68,6 @@ std::string ReadWatchingPosting(sql::Connection& office, const std::function<voi
     return looks.End();
 }
 
-core::ReadingWatch WatchingPosting(sql::Connection& office) {
-    return
-        [&office](const std::function<void()>& read) { return ReadWatchingPosting(office, read); };
-}
-
 std::shared_ptr<core::ReadingLooks> PostingLooks(sql::Connection& office) {
     return std::make_shared<Looks>(office);
 }

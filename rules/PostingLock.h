@@ -58,10 +58,9 @@ std::string PostingLockRefusal(std::string_view holder, std::string_view nothing
 // take nothing, so no Post is ever refused for them.
 std::string ReadWatchingPosting(sql::Connection& office, const std::function<void()>& read);
 
-// The same as the watch a report run's reading goes under (core::RunReport):
-// for the report windows whose runs read the posted or cleared bills.
-core::ReadingWatch WatchingPosting(sql::Connection& office);
-// The same watch as two looks, for a read that goes on in the background.
+// The same watch as two looks, for a report run's reading (core::RunReport),
+// which may go on in the background: for the report windows whose runs read
+// the posted or cleared bills.
 std::shared_ptr<core::ReadingLooks> PostingLooks(sql::Connection& office);
 
 }  // namespace rules::day_closing

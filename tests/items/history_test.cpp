@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/ItemHistory.h"
 #include "core/ItemTools.h"
 #include "core/report/Render.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Keys.h"
@@ -181,6 +183,28 @@ TEST_F(ItemHistoryTest, AnItemReportWithoutItemsShowsNothing) {
     Exec("insert into PODetail (PoNo, Types, BarCode) select 1, 1, BARCODE from ITEMS");
     w->Cost_DblClick();
     EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+}
+
+// A shop's whole item list is read in the background: the double-click
+// returns with the report window standing and the rows still coming (no
+// copy of them kept beside the report's own), and once they are in the
+// list holds every item.
+TEST_F(ItemHistoryTest, TheWholeItemListOfABigShopIsReadInTheBackground) {
+    const std::string columns =
+        "Description, DepartmentID, CategoryID, SectionID, COST, Price, LongDescription, NetCost";
+    for (int i = 0; i < 14; ++i)  // the three items, 49,152 of them
+        Exec("insert into ITEMS (BARCODE, " + columns +
+             ") select BARCODE + (select max(BARCODE) from ITEMS), " + columns + " from ITEMS");
+    report::RowsRead::ShortRead background(0, 0);
+    w->UAN_DblClick();
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the click returned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }, 120000));
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(v->CRV->ReportSource()->Data()->RecordCount(), 49152);
+    EXPECT_TRUE(AnyContains(v->CRV->ShownLines(), "Items 49,152"));
+    EXPECT_EQ(v->CRV->Zoom(), 95);
 }
 
 TEST_F(ItemHistoryTest, TheItemListExportsToPdf) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/SessionWindow.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Clock.h"
@@ -280,6 +281,39 @@ TEST_F(SaleStockPageTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSays
     });
 }
 
+// A sale listing of many lines is read in the background, as the bill
+// report window's are: the choice returns with the report window standing
+// and its rows still coming (nothing kept beside the report's own), and the
+// sheet, once they are in, still says "Not final" while another computer
+// posts, and lists every line.
+TEST_F(SaleStockPageTest, ALongSaleListingIsReadInTheBackgroundAndStillSaysNotFinal) {
+    SetPeriod();
+    w->DepartmentList.SetText("1,2");
+    const std::string columns =
+        "BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, UserID, shiftid, "
+        "CounterID, Post, iDiscount";
+    for (int i = 0; i < 15; ++i)  // the two bills' lines, 65,536 of them
+        Exec("insert into BillDetail (" + columns + ") select " + columns + " from BillDetail");
+    report::RowsRead::ShortRead background(0, 0);
+    auto other = fixtures::OpenAgain(*db);
+    sql::Connection::LockTry lock = other->TryLock("posting", "OFFICE2 (user Sara), running Post");
+    ASSERT_TRUE(lock.hold);
+    Choose(w->dbSaleReport, "Sale (Department Item Wise )");
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the choice returned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }, 120000));
+    EXPECT_EQ(prompt.Count(), 0);
+    const Strings lines = v->CRV->ShownLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("Not final: another computer was working on the counters' bills "
+                                  "(OFFICE2 (user Sara), running Post)",
+                                  0),
+              0u)
+        << lines.front();
+    EXPECT_EQ(v->CRV->ReportSource()->Data()->RecordCount(), 65536);
+}
+
 TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     Exec(
         "insert into StockDetail (sDate, SrNo, BarCode, wQty, fQty, Post, Types) values "
@@ -353,6 +387,28 @@ TEST_F(SaleStockPageTest, TheStockListHasTheReportHeadingAndSaysWhatSoldLeavesOu
     w->dbStock_RowChosen();
     for (const std::string& l : session.reports->OpenViewer()->CRV->ShownLines())
         EXPECT_EQ(l.find("Post Stock"), std::string::npos) << l;
+}
+
+// A department of a big shop holds tens of thousands of items: its stock
+// list is read in the background, the choice returning with the report
+// window standing, and once the rows are in it lists every item.
+TEST_F(SaleStockPageTest, ABigDepartmentsStockListIsReadInTheBackground) {
+    const std::string columns =
+        "Description, LongDescription, DepartmentID, CategoryID, SectionID, COST, Price";
+    for (int i = 0; i < 15; ++i)  // department 1's one item, 32,768 of them
+        Exec("insert into ITEMS (BARCODE, " + columns +
+             ") select BARCODE + (select max(BARCODE) from ITEMS), " + columns +
+             " from ITEMS where DepartmentID = 1");
+    report::RowsRead::ShortRead background(0, 0);
+    w->DepartmentList.SetText("1");
+    Choose(w->dbStock, "Department Wise");
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the choice returned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }, 120000));
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(Shown(), "ItemReports");
+    EXPECT_EQ(v->CRV->ReportSource()->Data()->RecordCount(), 32768);
 }
 
 TEST_F(SaleStockPageTest, ThePurchaseHistoriesSayWhatIsMissing) {
