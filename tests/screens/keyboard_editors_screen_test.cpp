@@ -55,6 +55,21 @@ struct EditorShop : DemoScreen {
         Settle();
         EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     }
+
+    // The ways the cases open their window: the item window with New, a
+    // menu item's window, the supplier editor.
+    std::function<void()> ItemWindow() {
+        return [this] {
+            ChooseMenuItem(*main, "mnuItemManager");
+            AccessKey(Qt::Key_N);
+        };
+    }
+    std::function<void()> Menu(const char* menuItem) {
+        return [this, menuItem] { ChooseMenuItem(*main, menuItem); };
+    }
+    std::function<void()> SupplierWindow() {
+        return [this] { main->ShowShared("frmSupplier"); };
+    }
 };
 
 // The control nearest to the left of a box on its row, in the window.
@@ -100,9 +115,7 @@ TEST(KeyboardEditors, EachEditorOpensByItsKeyWithTheKeyboardInItsNameBox) {
             Key(key);
         };
     };
-    auto menu = [&](const char* menuItem) {
-        return [&main, menuItem] { ChooseMenuItem(main, menuItem); };
-    };
+    const auto menu = [&shop](const char* menuItem) { return shop.Menu(menuItem); };
     struct Case {
         const char* how;
         std::function<void()> open;
@@ -157,7 +170,6 @@ TEST(KeyboardEditors, EachEditorOpensByItsKeyWithTheKeyboardInItsNameBox) {
 // keyboard reaches it, as the customer window's Types does) or folded.
 TEST(KeyboardEditors, F2OpensTheEditorWhetherTheListIsDownOrNot) {
     EditorShop shop("kb_f2_list_down");
-    auto& main = *shop.main;
     // Every code table has a row, so that every list has something to drop.
     for (const char* fill :
          {"insert into City (CityID, City) select 901, 'Multan' where not exists "
@@ -165,14 +177,9 @@ TEST(KeyboardEditors, F2OpensTheEditorWhetherTheListIsDownOrNot) {
           "insert into Country (CountryID, Country) select 901, 'Wholesale' where not exists "
           "(select 1 from Country)"})
         shop.session.MainConnection->Execute(fill);
-    auto itemWindow = [&main] {
-        ChooseMenuItem(main, "mnuItemManager");
-        AccessKey(Qt::Key_N);
-    };
-    auto menu = [&main](const char* menuItem) {
-        return [&main, menuItem] { ChooseMenuItem(main, menuItem); };
-    };
-    auto supplierWindow = [&main] { main.ShowShared("frmSupplier"); };
+    const auto itemWindow = shop.ItemWindow();
+    const auto menu = [&shop](const char* menuItem) { return shop.Menu(menuItem); };
+    const auto supplierWindow = shop.SupplierWindow();
     struct Case {
         const char* how;
         std::function<void()> open;
@@ -312,15 +319,9 @@ TEST(KeyboardEditors, TheDoubleClickWindowsOpenByF12) {
 // list once the editor closes, without F3.
 TEST(KeyboardEditors, AListReadsItselfAgainWhenItsEditorCloses) {
     EditorShop shop("kb_f2_reread");
-    auto& main = *shop.main;
-    auto itemWindow = [&main] {
-        ChooseMenuItem(main, "mnuItemManager");
-        AccessKey(Qt::Key_N);
-    };
-    auto menu = [&main](const char* menuItem) {
-        return [&main, menuItem] { ChooseMenuItem(main, menuItem); };
-    };
-    auto supplierWindow = [&main] { main.ShowShared("frmSupplier"); };
+    const auto itemWindow = shop.ItemWindow();
+    const auto menu = [&shop](const char* menuItem) { return shop.Menu(menuItem); };
+    const auto supplierWindow = shop.SupplierWindow();
     struct Case {
         const char* how;
         std::function<void()> open;
