@@ -261,7 +261,7 @@ TEST_F(OptionTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
                   std::vector<std::string>{"4|Asif Ali"});
         ASSERT_EQ(prompt.Count(), 1);
         EXPECT_NE(prompt.Last().text.find(
-                      "BARCODEUSER 4 was changed in another window or on another computer"),
+                      "Code 4 \"Asif\" was changed in another window or on another computer"),
                   std::string::npos)
             << prompt.Last().text;
     }
