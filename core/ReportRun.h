@@ -22,6 +22,7 @@ struct ReportRun {
     std::string design;   // the design's name, a new instance per run
     bool shared = false;  // the design's one shared instance instead
     std::string query;    // run on MainConnection into SharedRs; left in SqlText
+    bool keepQuery = true;  // off: SqlText keeps what it held
     std::vector<std::pair<std::string, std::string>> texts;  // text objects to set
     std::vector<std::string> shown;                          // objects to show
     std::vector<std::string> hidden;                         // objects to hide
