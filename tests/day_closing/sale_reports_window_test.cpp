@@ -250,8 +250,10 @@ TEST_F(SaleReportsWindowTest, TheCrossReportIsReadOffTheWindowsThreadWithTheSame
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }));
-    // read by the report window, which keeps the rows with the report and
-    // leaves SharedRs empty (a read at once leaves them there)
+    // read by the report window: packed, kept with the report, SharedRs
+    // left empty
+    ASSERT_NE(v->CRV->ReportSource()->Data(), nullptr);
+    EXPECT_TRUE(v->CRV->ReportSource()->Data()->IsPacked());
     EXPECT_EQ(session.SharedRs.RecordCount(), 0);
     EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;
     // 3 July: Grocery 120 - 20 (a return), Dairy 30, O'Brien Bar 9, the
