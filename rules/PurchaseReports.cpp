@@ -393,8 +393,7 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
                       "bakery: the report has nothing to list.";
     else
         r.run.empty = "No sale of department " + number + " (" +
-                      sql::TrimWhite(named.Field(0).Text()) +
-                      ") and no goods received into it " +
+                      sql::TrimWhite(named.Field(0).Text()) + ") and no goods received into it " +
                       rules::documents::PeriodWords(b.from, b.to, false) +
                       ": the mart and bakery difference report has nothing to list.";
     r.run.design = kMartBakeryDesign;

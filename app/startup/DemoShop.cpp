@@ -28,9 +28,9 @@
 #include "core/sql/Rounding.h"
 #include "core/sql/Value.h"
 #include "core/ui/Clock.h"
-#include "rules/PurchaseReports.h"
 #include "rules/CounterUpgrade.h"
 #include "rules/DocumentNumbers.h"
+#include "rules/PurchaseReports.h"
 
 namespace core::startup {
 

@@ -24,8 +24,8 @@ bool LongText(std::string_view field) {
     for (std::string_view end : {"no", "code", "id"})
         if (f.size() >= end.size() && f.compare(f.size() - end.size(), end.size(), end) == 0)
             return false;
-    for (const char* part : {"description", "name", "account", "item", "narration", "address",
-                             "party"})
+    for (const char* part :
+         {"description", "name", "account", "item", "narration", "address", "party"})
         if (f.find(part) != std::string::npos) return true;
     return false;
 }

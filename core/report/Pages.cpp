@@ -277,8 +277,7 @@ void Writer::Row(const Line& line, const Edges& edges, int indent) {
         size_t next = i + 1;
         if (c.align == Align::Left && !t.isEmpty())
             while (endCol < ncols && fm.horizontalAdvance(t) > left[endCol] - left[col] - kPad &&
-                   (next >= cells.size() ||
-                    (cells[next].text.empty() && cells[next].span <= 1))) {
+                   (next >= cells.size() || (cells[next].text.empty() && cells[next].span <= 1))) {
                 ++endCol;
                 ++next;
             }
@@ -574,14 +573,14 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
     std::vector<qreal> least = need;
     const qreal shortRoom = QFontMetricsF(BaseFont()).averageCharWidth() * kShortLetters + kPad;
     for (size_t i = 0; i < n; ++i)
-        if (!whole(i) && !e.wrapping[i]) least[i] = std::min(need[i], std::max(share[i], shortRoom));
+        if (!whole(i) && !e.wrapping[i])
+            least[i] = std::min(need[i], std::max(share[i], shortRoom));
     std::optional<qreal> scale = largest(least, kSmallest);
     if (!scale) {
         longestWords();
         const qreal reads = QFontMetricsF(BaseFont()).averageCharWidth() * kLongLetters + kPad;
         for (size_t i = 0; i < n; ++i)
-            if (wraps(i))
-                least[i] = std::min(need[i], std::max({word[i], caption[i], reads}));
+            if (wraps(i)) least[i] = std::min(need[i], std::max({word[i], caption[i], reads}));
         scale = largest(least, kSmallest);
         e.wraps = scale.has_value();
     }
@@ -721,8 +720,8 @@ class LineHeights {
         const int indent = 12 * B.depth;
         if (B.kind == Block::Kind::Text) return TextLine(B.text, indent, lines, after);
         const Edges& e = f_.edges[b];
-        if (i >= B.head.size() && B.body.IsDetail(i - B.head.size()) && !e.overflows &&
-            !e.wraps && e.scale == 1 && B.body.Details()->cols.size() <= e.left.size() - 1) {
+        if (i >= B.head.size() && B.body.IsDetail(i - B.head.size()) && !e.overflows && !e.wraps &&
+            e.scale == 1 && B.body.Details()->cols.size() <= e.left.size() - 1) {
             // a detail line in the table's own type is one line, as high as
             // its scripts make it: set only the first of each kind
             const size_t k = i - B.head.size();
@@ -749,8 +748,7 @@ class LineHeights {
             for (const Cell& c : l.cells) {
                 const size_t span = static_cast<size_t>(std::max(1, c.span));
                 if (span == 1 && col < e.wrapping.size() && e.wrapping[col] &&
-                    c.align == Align::Left &&
-                    !c.text.empty() && l.kind != LineKind::Captions &&
+                    c.align == Align::Left && !c.text.empty() && l.kind != LineKind::Captions &&
                     fm.horizontalAdvance(QString::fromStdString(c.text)) >
                         e.left[col + 1] - e.left[col] - kPad)
                     single = false;

@@ -529,8 +529,9 @@ TEST_F(CliShopTest, ABackupReplacesAFileOnlyWhenAskedTo) {
     ASSERT_EQ(Cli({"sql", "delete from Department where DepartmentID = 77"}).code, 0);
     Result replaced = Cli({"backup", "--replace", text});
     ASSERT_EQ(replaced.code, 0) << replaced.err;
-    ASSERT_EQ(Cli({"sql", "insert into Department (DepartmentID, DepartmentName) values (77, "
-                          "'Back')"})
+    ASSERT_EQ(Cli({"sql",
+                   "insert into Department (DepartmentID, DepartmentName) values (77, "
+                   "'Back')"})
                   .code,
               0);
     ASSERT_EQ(Cli({"restore", text}).code, 0);

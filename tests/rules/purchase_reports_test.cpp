@@ -496,7 +496,8 @@ TEST_F(MartBakeryTest, TheEmptyMessageNamesDepartment13AsTheShopHasIt) {
         const char* setUp;
         std::string says;
     } cases[] = {
-        {"named in Arabic script", "update Department set DepartmentName=N'مخبز الحي ' where DepartmentID=13",
+        {"named in Arabic script",
+         "update Department set DepartmentName=N'مخبز الحي ' where DepartmentID=13",
          "No sale of department 13 (مخبز الحي) and no goods received into it"},
         {"named otherwise", "update Department set DepartmentName='Sweets' where DepartmentID=13",
          "No sale of department 13 (Sweets) and no goods received into it"},

@@ -19,10 +19,10 @@
 #include "core/DocumentReport.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/sql/Connection.h"
-#include "core/sql/DataSources.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/sql/Connection.h"
+#include "core/sql/DataSources.h"
 #include "core/sql/Recordset.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "day_closing/CounterReport.h"
@@ -167,7 +167,8 @@ void ExpectWholeOnPaper(const QString& pdf, const report::Design& d) {
         if (d.ColumnShown(c)) shown.push_back(&c);
     if (!d.IsSectionSuppressed("PageHeader"))
         for (const report::Column* c : shown) {
-            const std::string caption = c->captionText.empty() ? c->caption : d.GetText(c->captionText);
+            const std::string caption =
+                c->captionText.empty() ? c->caption : d.GetText(c->captionText);
             for (const QString& w : QString::fromStdString(caption).split(' ', Qt::SkipEmptyParts))
                 EXPECT_TRUE(has(w)) << "the caption " << caption << " is not whole\n"
                                     << fixtures::PdfLayoutText(pdf).toStdString();
@@ -195,14 +196,14 @@ void ExpectWholeOnPaper(const QString& pdf, const report::Design& d) {
             if (first.text != expected.front()) continue;
             oneLine = std::all_of(expected.begin(), expected.end(), [&](const QString& e) {
                 return std::any_of(words.begin(), words.end(), [&](const fixtures::PdfWord& w) {
-                    return w.page == first.page && std::abs(w.yMin - first.yMin) < 2 &&
-                           w.text == e;
+                    return w.page == first.page && std::abs(w.yMin - first.yMin) < 2 && w.text == e;
                 });
             });
             if (oneLine) break;
         }
-        EXPECT_TRUE(oneLine) << "row " << r + 1 << " is not whole on one line: "
-                             << expected.join(" | ").toStdString() << "\n"
+        EXPECT_TRUE(oneLine) << "row " << r + 1
+                             << " is not whole on one line: " << expected.join(" | ").toStdString()
+                             << "\n"
                              << fixtures::PdfLayoutText(pdf).toStdString();
     }
 }
@@ -328,8 +329,8 @@ TEST(EveryDesignOnPaper, EveryTextWholeWhereThePageHasRoom) {
                         c.wraps ? value.split(' ', Qt::SkipEmptyParts) : QStringList{value};
                     for (const QString& part : parts)
                         EXPECT_TRUE(shown.contains(part))
-                            << c.field << " (" << c.caption << "): " << part.toStdString()
-                            << " of " << value.toStdString() << " is not whole on the page\n"
+                            << c.field << " (" << c.caption << "): " << part.toStdString() << " of "
+                            << value.toStdString() << " is not whole on the page\n"
                             << shown.toStdString();
                 }
             }
@@ -390,8 +391,9 @@ TEST(EveryDesignOnPaper, TheDemoShopsOwnOrderPrintsWhole) {
     auto connection =
         sql::DataSources(settings.DataSourceConfig()).Make(core::MainProperties(session));
     connection->Open();
-    const sql::Recordset lines = rules::documents::WithLineTotals(connection->Execute(
-        " Select * from PoReport Where not  Cost*Qty=0 and   types=1 and PoNo=4000001  Order by R "));
+    const sql::Recordset lines = rules::documents::WithLineTotals(
+        connection->Execute(" Select * from PoReport Where not  Cost*Qty=0 and   types=1 and "
+                            "PoNo=4000001  Order by R "));
     ASSERT_EQ(lines.RecordCount(), 7);
     ASSERT_EQ(lines.At(0, lines.FieldIndex("SupplierName")).Text(), "Royal Dairies");
 
@@ -445,9 +447,8 @@ TEST(EveryDesignOnPaper, AStockListsClosingCountPrintsWhole) {
     ASSERT_TRUE(viewer.ExportPdf(pdf));
     ExpectWholeOnPaper(pdf, *design);
     const std::vector<fixtures::PdfWord> words = fixtures::PdfWords(pdf);
-    const auto items = std::find_if(words.begin(), words.end(), [](const fixtures::PdfWord& w) {
-        return w.text == "Items";
-    });
+    const auto items = std::find_if(words.begin(), words.end(),
+                                    [](const fixtures::PdfWord& w) { return w.text == "Items"; });
     ASSERT_NE(items, words.end()) << fixtures::PdfLayoutText(pdf).toStdString();
     EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const fixtures::PdfWord& w) {
         return w.text == "112" && w.page == items->page && std::abs(w.yMin - items->yMin) < 2 &&
