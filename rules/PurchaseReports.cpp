@@ -385,10 +385,19 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
     const std::string F = Day(b.from), T = Day(b.to);
     PurchaseReport r;
     r.run.what = "The mart and bakery difference report";
-    r.run.empty = "No sale of department " + std::to_string(kBakeryDepartment) +
-                  " (the bakery) and no goods received into it " +
-                  rules::documents::PeriodWords(b.from, b.to, false) +
-                  ": the mart and bakery difference report has nothing to list.";
+    // The bakery is named as the shop's own data names department 13.
+    const std::string number = std::to_string(kBakeryDepartment);
+    sql::Recordset named =
+        main.Execute("select DepartmentName from Department where DepartmentID = " + number);
+    if (named.Eof())
+        r.run.empty = "This shop has no department " + number +
+                      ", the department the mart and bakery difference report reads as the "
+                      "bakery: the report has nothing to list.";
+    else
+        r.run.empty = "No sale of department " + number + " (" +
+                      sql::TrimWhite(named.Field(0).Text()) + ") and no goods received into it " +
+                      rules::documents::PeriodWords(b.from, b.to, false) +
+                      ": the mart and bakery difference report has nothing to list.";
     r.run.design = kMartBakeryDesign;
     r.run.shared = true;
     f.DateFilter = " and ( billdate between  '" + F + "' and  '" + T + "' ) ";

@@ -488,6 +488,32 @@ TEST_F(MartBakeryTest, SetsTheMartSaleBesideTheBakerysFiguresDayByDay) {
               Columns(rules::reports::RowsOf(*db, r), kFields));
 }
 
+// The report's empty message names department 13 as the shop's own data
+// names it, or says the shop has no such department.
+TEST_F(MartBakeryTest, TheEmptyMessageNamesDepartment13AsTheShopHasIt) {
+    const struct {
+        const char* what;
+        const char* setUp;
+        std::string says;
+    } cases[] = {
+        {"named in Arabic script",
+         "update Department set DepartmentName=N'مخبز الحي ' where DepartmentID=13",
+         "No sale of department 13 (مخبز الحي) and no goods received into it"},
+        {"named otherwise", "update Department set DepartmentName='Sweets' where DepartmentID=13",
+         "No sale of department 13 (Sweets) and no goods received into it"},
+        {"missing", "delete from Department where DepartmentID=13",
+         "This shop has no department 13, the department the mart and bakery difference report "
+         "reads as the bakery: the report has nothing to list."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(c.setUp);
+        const PurchaseReport r = rules::reports::MartBakeryDifference(*db, b, f);
+        EXPECT_EQ(r.run.empty.rfind(c.says, 0), 0u) << r.run.empty;
+        EXPECT_EQ(r.run.empty.find("(the bakery)"), std::string::npos) << r.run.empty;
+    }
+}
+
 TEST_F(MartBakeryTest, EachKindOfBakeryEntryFillsItsColumn) {
     Exec("create table BakeryEntries (GrnDate smalldatetime, NetTotal money, Types int)");
     Exec("drop view BackeryPurchase");

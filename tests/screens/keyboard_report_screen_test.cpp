@@ -46,11 +46,8 @@ TEST(KeyboardReportScreen, EscClosesTheReportWindow) {
     reports::DeclareReportDesigns(*session.reports);
     session.reports->SetHost(report::MdiHost(screen.main->mdiArea()));
     ActivateMain(*screen.main);
-    // The bakery the difference report reads (department 13) received goods
-    // today.
-    session.MainConnection->Execute(
-        "insert into Department (DepartmentID, DepartmentName, Types, BranchID, Departments) "
-        "values (13, N'مخبز', 3, 1, N'مخبز')");
+    // The bakery the difference report reads (the demo's department 13)
+    // received goods today.
     session.MainConnection->Execute("update ITEMS set DepartmentID = 13 where BARCODE = 1004");
     AddGoodsReceived(*session.MainConnection, ui::Today(), 1000001, {1004});
     // The purchase report window: Esc presses its second Print button, which
