@@ -285,10 +285,10 @@ int main(int argc, char** argv) {
     bench::PrintHeader();
     // The reports, each with the run the window hands the report window.
     struct Case {
-        std::string what;   // BENCH_LISTING_ONLY's word
-        std::string name;   // as printed
+        std::string what;  // BENCH_LISTING_ONLY's word
+        std::string name;  // as printed
         core::ReportRun run;
-        bool onThread;      // read as before, on the window's thread
+        bool onThread;  // read as before, on the window's thread
     };
     std::vector<Case> cases;
     for (const bool year : {false, true}) {
@@ -296,11 +296,10 @@ int main(int argc, char** argv) {
         b.from = QDate(2024, 3, 1);
         b.to = QDate(2024, 3, 31);
         b.allDates = year;
-        cases.push_back({year ? "year" : "month",
-                         std::string("bill listing (1 All Bill Report), ") +
-                             (year ? "year" : "month"),
-                         rules::reports::BillListing(rules::reports::kAllBillReport, b).run,
-                         false});
+        cases.push_back(
+            {year ? "year" : "month",
+             std::string("bill listing (1 All Bill Report), ") + (year ? "year" : "month"),
+             rules::reports::BillListing(rules::reports::kAllBillReport, b).run, false});
     }
     {
         rules::day_closing::SaleReportBoxes b;
@@ -312,9 +311,8 @@ int main(int argc, char** argv) {
         run.design = "CrossWeekReport";
         run.shared = true;
         run.query = cross.query;
-        run.texts = {{"DateRange", cross.dateRange},
-                     {"Title", cross.title},
-                     {"Period", cross.monthHeading}};
+        run.texts = {
+            {"DateRange", cross.dateRange}, {"Title", cross.title}, {"Period", cross.monthHeading}};
         for (const bool before : {true, false})
             cases.push_back({"salecross",
                              std::string("Day Wise Sale Cross Report, year, ") +
@@ -332,8 +330,8 @@ int main(int argc, char** argv) {
         const core::ReportRun list = rules::reports::DailyGrnList(db, b, f).run;
         for (const bool before : {true, false}) {
             const std::string when = before ? "before (on the window's thread)" : "now";
-            cases.push_back({"grncross", "Day Wise Cross Report (purchases), year, " + when,
-                             cross, before});
+            cases.push_back(
+                {"grncross", "Day Wise Cross Report (purchases), year, " + when, cross, before});
             cases.push_back({"grnlist", "Daily Grn List, year, " + when, list, before});
         }
     }
@@ -379,12 +377,14 @@ int main(int argc, char** argv) {
                       "first page %.2f s, shell's first row %.3f s: ratio %s; shell -list all "
                       "rows %.2f s: ratio %s",
                       bench::Median(programFirst), bench::Median(shellFirst), first.Text().c_str(),
-                      bench::Median(shellAll), [&] {
+                      bench::Median(shellAll),
+                      [&] {
                           Ratios r;
                           for (size_t i = 0; i < programFirst.size(); ++i)
                               r.Add(programFirst[i], shellAll[i]);
                           return r.Text();
-                      }().c_str());
+                      }()
+                          .c_str());
         bench::PrintFigure("report_listing", name, last.rows, buf);
         std::snprintf(buf, sizeof buf, "full count %.2f s (%d pages), shell -list %.2f s: ratio %s",
                       bench::Median(programAll), last.pages, bench::Median(shellAll),

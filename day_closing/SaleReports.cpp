@@ -155,9 +155,8 @@ void FrmDailyReport::ShowDayWiseSaleCrossReport() {
     run.design = kCrossDesign;
     run.shared = true;
     run.query = cross.query;
-    run.texts = {{"DateRange", cross.dateRange},
-                 {"Title", cross.title},
-                 {"Period", cross.monthHeading}};
+    run.texts = {
+        {"DateRange", cross.dateRange}, {"Title", cross.title}, {"Period", cross.monthHeading}};
     run.empty = cross.empty;
     ui::BusyCursor busy;
     core::RunReport(s, run, rules::day_closing::PostingLooks(core::MainConnectionOf(s)));

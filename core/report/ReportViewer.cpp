@@ -1,5 +1,6 @@
 #include "core/report/ReportViewer.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
@@ -11,11 +12,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QTabBar>
-#include <QAbstractButton>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -25,6 +24,7 @@
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -57,8 +57,7 @@ namespace {
 // where it was), by its access key, and pressed by Enter as well as Space.
 class BarButton : public QToolButton {
   public:
-    BarButton(const QString& caption, const QString& tip, QWidget* parent)
-        : QToolButton(parent) {
+    BarButton(const QString& caption, const QString& tip, QWidget* parent) : QToolButton(parent) {
         setText(caption);
         setToolTip(tip);
         setAutoRaise(true);

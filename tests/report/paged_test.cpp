@@ -202,21 +202,21 @@ const std::string kLongTitle =
     "day and the counter totals under each counter, printed for the office \u0641\u064a "
     "\u0627\u0644\u0645\u0643\u062a\u0628 and for the owner, who reads it at the end of the month";
 
-INSTANTIATE_TEST_SUITE_P(Listings, LongReportPages,
-                         ::testing::Values(ListingCase{"landscape", 3000, true, false, false, 1,
-                                                       "Bill Detail Report", true, false, false},
-                                           ListingCase{"each day on a page of its own", 2500, false,
-                                                       true, false, 1, kLongTitle, true, false, false},
-                                           ListingCase{"names that wrap on a narrow page", 1500,
-                                                       false, false, true, 0.55, kLongTitle, true,
-                                                       true, false},
-                                           ListingCase{"a year of lines", 200000, true, false, true,
-                                                       1, "Bill Detail Report", false, false, true}),
-                         [](const ::testing::TestParamInfo<ListingCase>& param) {
-                             std::string n = param.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Listings, LongReportPages,
+    ::testing::Values(ListingCase{"landscape", 3000, true, false, false, 1, "Bill Detail Report",
+                                  true, false, false},
+                      ListingCase{"each day on a page of its own", 2500, false, true, false, 1,
+                                  kLongTitle, true, false, false},
+                      ListingCase{"names that wrap on a narrow page", 1500, false, false, true,
+                                  0.55, kLongTitle, true, true, false},
+                      ListingCase{"a year of lines", 200000, true, false, true, 1,
+                                  "Bill Detail Report", false, false, true}),
+    [](const ::testing::TestParamInfo<ListingCase>& param) {
+        std::string n = param.param.what;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
 
 }  // namespace

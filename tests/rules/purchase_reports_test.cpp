@@ -236,7 +236,8 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
     // a note with lines in two listed departments is listed once
     b.departments = "1,2";
     r = rules::reports::DailyGrnList(*db, b, f);
-    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"GrnNo"}), (Strings{"4000006", "4000001", "7000001"}));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"GrnNo"}),
+              (Strings{"4000006", "4000001", "7000001"}));
     // the GRN numbers went into the run's own copy, never the shop's table
     EXPECT_EQ(Scalar("select count(*) from tempgrns"), "0");
 
@@ -372,7 +373,8 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
     b.allSuppliers = false;
     b.suppliers = "4";
     PurchaseReport r = rules::reports::DepartmentDetail(*db, b, f);
-    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"DepartmentName", "GrnNo", "Grn", "NetTotal", "SupplierName"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r),
+                      {"DepartmentName", "GrnNo", "Grn", "NetTotal", "SupplierName"}),
               (Strings{"Dairy|4000001|11|50|Acme", "Grocery|4000006|18|10|Acme",
                        "Grocery|4000001|11|100|Acme"}));
     // only the purchases: supplier 4's return, opening and closing documents
@@ -392,7 +394,8 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
 
 TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     PurchaseReport grn = rules::reports::SupplierWiseGrn(*db, b, f);
-    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, grn), {"GrnNo"}), (Strings{"4000001", "4000006", "7000001", "7000002"}));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, grn), {"GrnNo"}),
+              (Strings{"4000001", "4000006", "7000001", "7000002"}));
     EXPECT_EQ(grn.run.design, "SupplierWisePurchaseReport");
     PurchaseReport cross = rules::reports::SupplierWiseCross(*db, b, f);
     EXPECT_EQ(Columns(rules::reports::RowsOf(*db, cross), {"GrnNo"}),
@@ -484,7 +487,8 @@ TEST_F(MartBakeryTest, SetsTheMartSaleBesideTheBakerysFiguresDayByDay) {
     // the run's rows were its own: the shop's table is as it was
     EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
     // a second run gives the same rows
-    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, rules::reports::MartBakeryDifference(*db, b, f)), kFields),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, rules::reports::MartBakeryDifference(*db, b, f)),
+                      kFields),
               Columns(rules::reports::RowsOf(*db, r), kFields));
 }
 
@@ -523,8 +527,9 @@ TEST_F(MartBakeryTest, EachKindOfBakeryEntryFillsItsColumn) {
                             "'05/09/2026', 1.5, 6"})
         Exec(std::string("insert into BakeryEntries values (") + row + ")");
     const PurchaseReport r = rules::reports::MartBakeryDifference(*db, b, f);
-    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), kFields), (Strings{"2026-05-03|120.5|13|0|4|0",
-                                                 "2026-05-05|80|0|3|0|8", "2026-05-09|0|2|0|0|0"}));
+    EXPECT_EQ(
+        Columns(rules::reports::RowsOf(*db, r), kFields),
+        (Strings{"2026-05-03|120.5|13|0|4|0", "2026-05-05|80|0|3|0|8", "2026-05-09|0|2|0|0|0"}));
 }
 
 TEST_F(MartBakeryTest, AFailingRunWritesNothingAndThrowsTheDatabasesMessage) {
@@ -532,7 +537,8 @@ TEST_F(MartBakeryTest, AFailingRunWritesNothingAndThrowsTheDatabasesMessage) {
     EXPECT_THROW(rules::reports::MartBakeryDifference(*db, b, f), sql::DbError);
     EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
     // the connection goes on serving reports
-    EXPECT_EQ(rules::reports::RowsOf(*db, rules::reports::DayWiseCross(*db, b, f)).RecordCount(), 6);
+    EXPECT_EQ(rules::reports::RowsOf(*db, rules::reports::DayWiseCross(*db, b, f)).RecordCount(),
+              6);
 }
 
 // ---- The report list and the window's lists ----

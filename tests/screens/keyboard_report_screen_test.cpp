@@ -24,6 +24,7 @@
 #include "core/report/PageView.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "fixtures/TempFolder.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "items/ItemReports.h"
 #include "reports/FrmBillReport.h"
@@ -31,7 +32,6 @@
 #include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
-#include "fixtures/TempFolder.h"
 
 namespace {
 
@@ -105,15 +105,12 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
         Qt::KeyboardModifiers mods;
         int page;
     };
-    for (const Step& step : {Step{Qt::Key_End, Qt::NoModifier, pages},
-                             Step{Qt::Key_PageUp, Qt::NoModifier, pages - 1},
-                             Step{Qt::Key_Home, Qt::NoModifier, 1},
-                             Step{Qt::Key_PageDown, Qt::NoModifier, 2},
-                             Step{Qt::Key_PageDown, Qt::NoModifier, 3},
-                             Step{Qt::Key_End, Qt::ControlModifier, pages},
-                             Step{Qt::Key_PageDown, Qt::NoModifier, pages},
-                             Step{Qt::Key_Home, Qt::ControlModifier, 1},
-                             Step{Qt::Key_PageUp, Qt::NoModifier, 1}}) {
+    for (const Step& step :
+         {Step{Qt::Key_End, Qt::NoModifier, pages}, Step{Qt::Key_PageUp, Qt::NoModifier, pages - 1},
+          Step{Qt::Key_Home, Qt::NoModifier, 1}, Step{Qt::Key_PageDown, Qt::NoModifier, 2},
+          Step{Qt::Key_PageDown, Qt::NoModifier, 3}, Step{Qt::Key_End, Qt::ControlModifier, pages},
+          Step{Qt::Key_PageDown, Qt::NoModifier, pages}, Step{Qt::Key_Home, Qt::ControlModifier, 1},
+          Step{Qt::Key_PageUp, Qt::NoModifier, 1}}) {
         SCOPED_TRACE(QKeySequence(step.key | step.mods).toString().toStdString());
         Key(step.key, step.mods);
         EXPECT_EQ(v.CurrentPage(), step.page);
@@ -144,8 +141,7 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
     }
     // Alt+Z puts the keyboard in the zoom; Down there picks the next zoom.
     AccessKey(Qt::Key_Z);
-    EXPECT_EQ(qobject_cast<QComboBox*>(QApplication::focusWidget()),
-              v.findChild<QComboBox*>());
+    EXPECT_EQ(qobject_cast<QComboBox*>(QApplication::focusWidget()), v.findChild<QComboBox*>());
 
     // Back in the pages, Tab walks the toolbar from Print: Tab to Export and
     // Enter ask where to write the file; its name typed and Enter write it.
@@ -162,8 +158,8 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
 
     fixtures::TempFolder folder("kb_report_export");
     v.SetExportFolder(QString::fromStdString(folder.Path().string()));
-    const QString written = QDir(QString::fromStdString(folder.Path().string()))
-                                .filePath("walked.pdf");
+    const QString written =
+        QDir(QString::fromStdString(folder.Path().string())).filePath("walked.pdf");
     bool asked = false;
     QTimer::singleShot(0, [&] {
         if (!QTest::qWaitFor(
