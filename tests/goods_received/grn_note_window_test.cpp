@@ -11,6 +11,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/GridOperator.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/SteppedChild.h"
 #include "goods_received/GrnPrint.h"
@@ -919,6 +920,34 @@ TEST_F(GrnNoteWindowTest, TheFloorQtyShownIsTheSplitTheSaveStores) {
     ASSERT_EQ(other->GrdDetails.Rows(), 2);
     EXPECT_EQ(other->GrdDetails.CellText(0, "FQty"), "6");
     EXPECT_EQ(other->GrdDetails.CellText(1, "FQty"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// The tabs' access keys: each reaches its own tab (the list and the prices
+// once shared Alt+I), also after the counts are written into the captions.
+TEST_F(GrnNoteWindowTest, EachTabsAccessKeyReachesItsTab) {
+    w->show();
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(fixtures::FocusOr(*w), key, Qt::AltModifier);
+        fixtures::Settle();
+        return w->PurchaseTab.currentIndex();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "after the counts" : "as opened");
+        EXPECT_EQ(press(Qt::Key_L), 1);
+        EXPECT_EQ(press(Qt::Key_I), 2);
+        EXPECT_EQ(press(Qt::Key_U), 3);
+        EXPECT_EQ(press(Qt::Key_G), 0);
+        if (round == 0) {
+            Fill();
+            w->btnSave_Click();
+            ASSERT_EQ(w->PurchaseTab.TabCaption(2), "Pr&ice= 0");
+        }
+    }
 }
 
 }  // namespace

@@ -431,3 +431,24 @@ TEST_F(OrderSaveTest, ATypedQuantityIsRoundedAsStoredBeforeTheLinesArithmetic) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page check names the row whose bounds are no line numbers.
+TEST_F(OrderSaveTest, ThePageCheckNamesTheRowItCannotTotal) {
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown("Record is saved"));
+    auto& pages = w->Grid;
+    pages.RemoveAll();
+    pages.AddItem("1\t1\t1\t");
+    pages.AddItem("2\tx\t3\t");
+    prompt.Clear();
+    w->GridTotal_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Row 2: a page's From and To must be line numbers (From \"x\", To \"3\").");
+    EXPECT_EQ(pages.CellText(1, "Total"), "");
+    EXPECT_NE(pages.CellText(0, "Total"), "");
+}
+
+}  // namespace
