@@ -879,6 +879,20 @@ void frmPurchase::GrdDetails_CellEdited(int col) {
     auto& g = GrdDetails;
     if (col >= 0 && col < g.Cols() && g.Rows() > 0) {
         const std::string& name = g.ColumnName(col);
+        // A typed number as its PurchaseDetail column keeps it, so that the
+        // line and the note's totals use what the save stores.
+        for (const auto& [cell, column] : {std::pair{"Qty", "Qty"},
+                                           {"FreeQty", "FreeQty"},
+                                           {"AcceptQty", "AcceptQty"},
+                                           {"RejectQty", "RejectQty"},
+                                           {"wQty", "wQty"},
+                                           {"Cost", "Cost"},
+                                           {"Sale", "Price"},
+                                           {"Total", "Total"},
+                                           {"Discount", "Discount"}})
+            if (name == cell)
+                core::RoundToColumn(core::MainConnectionOf(Session()), g, g.Row(), col,
+                                    "PurchaseDetail", column);
         auto n = [&](const char* c) { return g.Number(c); };
         if (name == "AcceptQty" || name == "FreeQty" || name == "wQty") ShowFloorQty(g.Row());
         if (name == "Discount" || name == "AcceptQty" || name == "Cost") {

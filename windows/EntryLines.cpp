@@ -193,24 +193,28 @@ constexpr Stored kNumbers[] = {
 
 }  // namespace
 
-bool RoundToStored(sql::Connection& c, ui::DataGrid& g, int row, int col) {
+bool RoundToColumn(sql::Connection& c, ui::DataGrid& g, int row, int col, std::string_view table,
+                   std::string_view column) {
     if (row < 0 || row >= g.Rows() || col < 0 || col >= g.Cols()) return false;
-    const std::string& name = g.ColumnName(col);
-    // The pack is the line's text; the price-change code is a code.
-    if (name == "Packing" || name == "Change") return false;
-    const Stored* stored = nullptr;
-    for (const Stored& n : kNumbers)
-        if (name == n.name) stored = &n;
-    if (!stored) return false;
     const std::string typed = sql::TrimBlanksAndTabs(g.CellText(row, col));
     if (!IsNumberText(typed)) return false;  // the save refuses it, naming it
-    const std::optional<NumericColumn> column = NumericColumnOf(c, "PODetail", stored->column);
-    if (!column) return false;
+    const std::optional<NumericColumn> stored = NumericColumnOf(c, table, column);
+    if (!stored) return false;
     const double value = sql::LeadingNumber(typed);
-    const double kept = sql::RoundHalfAwayFromZero(value, column->scale);
+    const double kept = sql::RoundHalfAwayFromZero(value, stored->scale);
     if (kept == value) return false;
     g.SetCellText(row, col, sql::FormatNumber(kept));
     return true;
+}
+
+bool RoundToStored(sql::Connection& c, ui::DataGrid& g, int row, int col) {
+    if (col < 0 || col >= g.Cols()) return false;
+    const std::string& name = g.ColumnName(col);
+    // The pack is the line's text; the price-change code is a code.
+    if (name == "Packing" || name == "Change") return false;
+    for (const Stored& n : kNumbers)
+        if (name == n.name) return RoundToColumn(c, g, row, col, "PODetail", n.column);
+    return false;
 }
 
 std::string GridNumbersRefusal(sql::Connection& c, const ui::DataGrid& g) {

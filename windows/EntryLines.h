@@ -87,6 +87,9 @@ std::string GridNumbersRefusal(sql::Connection& c, const ui::DataGrid& g);
 // line's arithmetic and the totals use what the save stores. Other texts
 // stay as typed (the save refuses them). True when the cell changed.
 bool RoundToStored(sql::Connection& c, ui::DataGrid& g, int row, int col);
+// The same for a cell stored in `column` of `table`.
+bool RoundToColumn(sql::Connection& c, ui::DataGrid& g, int row, int col, std::string_view table,
+                   std::string_view column);
 
 // ---- Document lists ----
 

@@ -215,6 +215,12 @@ TEST_F(GrnWindowTest, EditsRecomputeTheLine) {
          "4.5",
          "10|4.5|45|4.5|40.5"},
         {"negative quantity", {{"Cost", "4.5"}}, "AcceptQty", "-10", "-10|4.5|-45||-45"},
+        // The quantity as its column keeps it, before the line is worked out.
+        {"a quantity to three places",
+         {{"Cost", "2"}},
+         "AcceptQty",
+         "1.23456",
+         "1.235|2|2.47||2.47"},
         {"total over a quantity",
          {{"AcceptQty", "8"}, {"GTotal", "7"}},
          "Total",
