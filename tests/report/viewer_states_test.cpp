@@ -570,3 +570,54 @@ TEST_F(ReportWindowTest, AFileOrPrinterThatRefusesIsSaid) {
 }
 
 }  // namespace viewer_states
+
+namespace viewer_states {
+
+// A day-by-department cross-tab over many lines: its pass through the rows
+// tells the bar how far it is, counting only up, and Cancel stops it in the
+// middle (nothing is shown).
+TEST(CrossTabPass, TheBarCountsItAndCancelStopsIt) {
+    sql::Recordset rows({"Department", "BillDate", "Amount"});
+    const char* departments[] = {"Grocery", "Dairy", "\u0645\u062e\u0628\u0632", "Produce"};
+    for (int i = 0; i < 400000; ++i)
+        rows.AddRow({sql::Value(departments[i % 4]),
+                     sql::Value::Date("2024-03-" + std::string(i % 12 < 9 ? "0" : "") +
+                                      std::to_string(1 + i % 12) + " 00:00:00"),
+                     sql::Value(1.25 + i % 100)});
+    auto design = std::make_shared<Design>("DayByDepartment");
+    CrossTab x;
+    x.rowField = "Department";
+    x.columnField = "BillDate";
+    x.valueField = "Amount";
+    design->Cross(x);
+    design->SetDataSource(rows);
+
+    ReportViewer viewer;
+    viewer.SetBackgroundFrom(1000);
+    std::vector<long long> told;
+    long long total = 0;
+    QObject::connect(&viewer, &ReportViewer::Progress, &viewer,
+                     [&](const QString& what, long long done, long long of) {
+                         if (what != "Reading rows") return;
+                         told.push_back(done);
+                         total = of;
+                         // well into the pass: the operator cancels
+                         if (done > 0 && done < of) viewer.Cancel();
+                     });
+    QSignalSpy cancelled(&viewer, &ReportViewer::Cancelled);
+    QSignalSpy shown(&viewer, &ReportViewer::Shown);
+    viewer.SetReportSource(design);
+    viewer.ViewReport();
+    QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !shown.isEmpty(), 120000);
+    ASSERT_EQ(cancelled.count(), 1) << "the pass ended before a Cancel could stop it";
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(viewer.PageCount(), 0);
+    EXPECT_EQ(viewer.CurrentState(), ReportViewer::State::Empty);
+    // two passes through the rows, the count going only up
+    EXPECT_EQ(total, 2 * 400000LL);
+    ASSERT_FALSE(told.empty());
+    EXPECT_GT(told.back(), 0);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+}
+
+}  // namespace viewer_states
