@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTime>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,6 +58,23 @@ int main(int argc, char** argv) {
     // The program ends through its own ending call (a refused log-on, Close,
     // Exit), not when the log-on window gives way to the main window.
     app.setQuitOnLastWindowClosed(false);
+
+    // BACKOFFICE_HEARTBEAT set: every pause of the window's thread over
+    // 100 ms (no event handled meanwhile) is written to the standard error
+    // output, to see that long work leaves the windows answering.
+    QElapsedTimer beat;
+    QTimer heartbeat;
+    if (qEnvironmentVariableIsSet("BACKOFFICE_HEARTBEAT")) {
+        beat.start();
+        QObject::connect(&heartbeat, &QTimer::timeout, [&beat] {
+            const qint64 gap = beat.restart();
+            if (gap > 100)
+                std::fprintf(stderr, "heartbeat: %s the window did not answer for %lld ms\n",
+                             QTime::currentTime().toString("HH:mm:ss.zzz").toUtf8().constData(),
+                             static_cast<long long>(gap));
+        });
+        heartbeat.start(20);
+    }
 
     ui::QtPrompt prompt;
     // An error out of a handler of a window without a prompt of its own goes

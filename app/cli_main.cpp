@@ -75,8 +75,11 @@ const char* kUsage =
     "  settings\n"
     "      Shows the settings file and every setting in effect (passwords only\n"
     "      as set or empty).\n"
-    "  backup <file>\n"
-    "      Full backup of the shop database into <file> (replaced when it exists).\n"
+    "  backup [--replace] <file>\n"
+    "      Full backup of the shop database into <file>. A file that exists is\n"
+    "      refused, so that no earlier backup is lost, unless --replace is given\n"
+    "      (on a database server, where this tool cannot see the server's files,\n"
+    "      --replace is needed for any file).\n"
     "  restore <file>\n"
     "      Replaces the shop database by the backup in <file>, which must be a\n"
     "      sound shop database, after a safety backup of the current database\n"
@@ -112,13 +115,14 @@ struct CommandError : std::runtime_error {
 // The arguments of one command: its options and the rest in order.
 struct CommandArgs {
     bool force = false;
+    bool replace = false;
     bool baseOnly = false;
     std::string schema, server, catalog;
     std::vector<std::string> positional;
 };
 
 CommandArgs ParseCommandArgs(const std::vector<std::string>& args, bool allowForceSchema,
-                             bool allowServerCatalog) {
+                             bool allowServerCatalog, bool allowReplace = false) {
     CommandArgs c;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -136,6 +140,8 @@ CommandArgs ParseCommandArgs(const std::vector<std::string>& args, bool allowFor
             c.baseOnly = true;
         } else if (!optionsEnded && allowForceSchema && a == "--schema") {
             c.schema = value("--schema");
+        } else if (!optionsEnded && allowReplace && a == "--replace") {
+            c.replace = true;
         } else if (!optionsEnded && allowServerCatalog && a == "--server") {
             c.server = value("--server");
         } else if (!optionsEnded && allowServerCatalog && a == "--catalog") {
@@ -559,7 +565,7 @@ struct Cli {
     }
 
     int Backup(const std::vector<std::string>& args) {
-        CommandArgs a = ParseCommandArgs(args, false, false);
+        CommandArgs a = ParseCommandArgs(args, false, false, true);
         if (a.positional.size() != 1) throw UsageError("backup needs the backup file's name.");
         auto conn = OpenOrFail(core::MainProperties(session));
         // On a database server the file is a path of the server's computer,
@@ -569,6 +575,17 @@ struct Cli {
         QFileInfo fi(QString::fromStdString(file));
         if (!onServer && !fi.dir().exists())
             throw CommandError("The folder " + fi.path().toStdString() + " does not exist.");
+        // An earlier backup is never lost by a mistyped name: replacing a
+        // file is asked for by name.
+        if (!a.replace && onServer)
+            throw CommandError("The backup file " + file +
+                               " is on the database server, where this tool cannot see whether "
+                               "it exists. Give --replace to back up into it all the same "
+                               "(a file of that name is replaced). No backup was made.");
+        if (!a.replace && (fi.exists() || fi.isSymLink()))
+            throw CommandError("The file " + file +
+                               " exists already. Name a new file, or give --replace to replace "
+                               "it. No backup was made.");
         namespace st = core::startup;
         try {
             // A damaged database must not replace a good backup.

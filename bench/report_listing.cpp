@@ -13,9 +13,19 @@
 //     before) against the shell's peak with -column (which keeps every row)
 //     and with -list (which keeps none);
 //   - the program's memory after the viewer closes, less what it held before.
+// Beside the bill listing, over the same file and year (2024), the reports
+// that read their rows through the report window as well: the day-closing
+// window's "Day Wise Sale Cross Report", the purchase report window's
+// "Day Wise Cross Report" (report 2) and "Daily Grn List" (report 1, every
+// department). Each of these runs twice: as the program shows it now (the
+// rows read off the window's thread, packed) and as it did before (the rows
+// read whole, as plain values, on the window's thread, then shown), and
+// each run says how long the window's thread went without handling an
+// event (a 10 ms timer on it: the longest gap between two of its ticks).
 // Program and shell run in alternating rounds; each ratio is given as its
 // median with the smallest and largest round. BENCH_ROUNDS sets the rounds
-// (default 3), BENCH_LISTING_ONLY=month or year one of the two.
+// (default 3), BENCH_LISTING_ONLY=month, year, salecross, grncross or
+// grnlist one of them.
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -29,6 +39,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +56,10 @@
 #include "core/report/Reports.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "items/ItemReports.h"
+#include "reports/ReportDesigns.h"
 #include "rules/BillReports.h"
+#include "rules/DailySaleReports.h"
+#include "rules/PurchaseReports.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +92,7 @@ struct Side {
     int pages = 0;
     long long rows = 0;
     long long rowBytes = 0;  // the bytes the report's rows take (Recordset::RowBytes)
+    double gap = 0;          // ms: the longest the window's thread went without an event
 };
 
 // The shell run as a child: the time to the first byte it writes and to its
@@ -130,15 +145,26 @@ Side RunShell(std::vector<std::string> args) {
 // The program: the listing's query through the layer, the design fed its
 // rows, shown in a viewer as the report window shows it, until every page
 // is counted; then the viewer closed and the rows let go.
-Side RunProgram(sql::Connection& db, report::Reports& reports, const core::ReportRun& run) {
+// onThread: as a report was shown before its rows were read off the
+// window's thread: read whole (plain values) on it, then shown.
+Side RunProgram(sql::Connection& db, report::Reports& reports, const core::ReportRun& run,
+                bool onThread = false) {
     malloc_trim(0);
     const long long before = RssKiB();
     ResetPeak();
     Side s;
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer beat;
+    beat.start();
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        s.gap = std::max(s.gap, beat.nsecsElapsed() * 1e-6);
+        beat.restart();
+    });
+    heartbeat.start(10);
     {
-        auto design = reports.New(run.design);
+        auto design = run.shared ? reports.Shared(run.design) : reports.New(run.design);
         for (const auto& [name, text] : run.texts) design->SetText(name, text);
         for (const auto& name : run.hidden) design->Suppress(name);
         for (const auto& name : run.hiddenSections) design->SuppressSection(name);
@@ -163,19 +189,32 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
         QObject::connect(&viewer, &report::ReportViewer::Cancelled, &loop, &QEventLoop::quit);
         // the rows read as the program reads a report's rows: off the
         // window's thread through a connection of their own, packed
-        std::shared_ptr<report::RowsRead> read = report::StartReadingRows(db, run.query, *design);
-        auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows) {
+        if (onThread) {
+            auto rows = std::make_shared<const sql::Recordset>(db.Execute(run.query));
             design->SetDataSource(rows);
             s.rows = rows->RecordCount();
             s.rowBytes = static_cast<long long>(rows->RowBytes());
-            return true;
-        };
-        viewer.ViewRead(design, std::move(read), feed);
+            viewer.SetReportSource(design);
+            viewer.ViewReport();
+        } else {
+            std::shared_ptr<report::RowsRead> read =
+                report::StartReadingRows(db, run.query, *design);
+            auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows) {
+                design->SetDataSource(rows);
+                s.rows = rows->RecordCount();
+                s.rowBytes = static_cast<long long>(rows->RowBytes());
+                return true;
+            };
+            viewer.ViewRead(design, std::move(read), feed);
+        }
         if (!viewer.Counted()) loop.exec();
+        // the shared design lets its rows go as the next report replaces them
+        design->SetDataSource(std::shared_ptr<const sql::Recordset>());
         design.reset();
         s.pages = viewer.PageCount();
         s.added = PeakKiB() - before;
     }
+    heartbeat.stop();
     // what the program gives back itself when the viewer closes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     s.after = RssKiB() - before;
@@ -239,37 +278,84 @@ int main(int argc, char** argv) {
     db.Open();
     report::Reports reports;
     items::DeclareItemDesigns(reports);
+    reports::DeclarePurchaseDesigns(reports);
     const char* only = std::getenv("BENCH_LISTING_ONLY");
     const int rounds = bench::Rounds(3);
 
     bench::PrintHeader();
+    // The reports, each with the run the window hands the report window.
+    struct Case {
+        std::string what;  // BENCH_LISTING_ONLY's word
+        std::string name;  // as printed
+        core::ReportRun run;
+        bool onThread;  // read as before, on the window's thread
+    };
+    std::vector<Case> cases;
     for (const bool year : {false, true}) {
-        const std::string what = year ? "year" : "month";
-        if (only && what != only) continue;
         rules::reports::BillReportBoxes b;
         b.from = QDate(2024, 3, 1);
         b.to = QDate(2024, 3, 31);
         b.allDates = year;
-        const core::ReportRun run =
-            rules::reports::BillListing(rules::reports::kAllBillReport, b).run;
+        cases.push_back(
+            {year ? "year" : "month",
+             std::string("bill listing (1 All Bill Report), ") + (year ? "year" : "month"),
+             rules::reports::BillListing(rules::reports::kAllBillReport, b).run, false});
+    }
+    {
+        rules::day_closing::SaleReportBoxes b;
+        b.from = QDate(2024, 1, 1);
+        b.to = QDate(2024, 12, 31);
+        const rules::day_closing::DayWiseSaleCross cross =
+            rules::day_closing::PlanDayWiseSaleCross(b);
+        core::ReportRun run;
+        run.design = "CrossWeekReport";
+        run.shared = true;
+        run.query = cross.query;
+        run.texts = {
+            {"DateRange", cross.dateRange}, {"Title", cross.title}, {"Period", cross.monthHeading}};
+        for (const bool before : {true, false})
+            cases.push_back({"salecross",
+                             std::string("Day Wise Sale Cross Report, year, ") +
+                                 (before ? "before (on the window's thread)" : "now"),
+                             run, before});
+    }
+    {
+        rules::reports::PurchaseReportBoxes b;
+        b.from = QDate(2024, 1, 1);
+        b.to = QDate(2024, 12, 31);
+        b.allSuppliers = true;
+        b.allDepartments = true;
+        rules::reports::PurchaseFilters f;
+        const core::ReportRun cross = rules::reports::DayWiseCross(db, b, f).run;
+        const core::ReportRun list = rules::reports::DailyGrnList(db, b, f).run;
+        for (const bool before : {true, false}) {
+            const std::string when = before ? "before (on the window's thread)" : "now";
+            cases.push_back(
+                {"grncross", "Day Wise Cross Report (purchases), year, " + when, cross, before});
+            cases.push_back({"grnlist", "Daily Grn List, year, " + when, list, before});
+        }
+    }
+    for (const Case& k : cases) {
+        if (only && k.what != only) continue;
+        const core::ReportRun& run = k.run;
         const std::string sql = Translated(db, run.query);
         const std::string load = ".load " + std::string(BACKOFFICE_SQLITE_EXTENSION);
         const std::vector<std::string> list = {"sqlite3", "-list", "-cmd", load, file, sql};
         const std::vector<std::string> column = {"sqlite3", "-column", "-cmd", load, file, sql};
         Ratios first, all, memory;
         std::vector<double> programFirst, programAll, shellFirst, shellAll;
-        std::vector<double> added, after, shellList, shellColumn;
+        std::vector<double> added, after, shellList, shellColumn, gaps;
         Side last;
         for (int r = 0; r < rounds; ++r) {
             Side p, l, c;
             if (r % 2 == 0) {
-                p = RunProgram(db, reports, run);
+                p = RunProgram(db, reports, run, k.onThread);
                 l = RunShell(list);
                 c = RunShell(column);
             } else {
                 c = RunShell(column);
                 l = RunShell(list);
-                p = RunProgram(db, reports, run);
+                p = RunProgram(db, reports, run, k.onThread);
             }
             first.Add(p.first, l.first);
             all.Add(p.all, l.all);
@@ -282,12 +368,23 @@ int main(int argc, char** argv) {
             after.push_back(p.after / 1024.0);
             shellList.push_back(l.added / 1024.0);
             shellColumn.push_back(c.added / 1024.0);
+            gaps.push_back(p.gap);
             last = p;
         }
-        const std::string name = "bill listing (1 All Bill Report), " + what;
+        const std::string& name = k.name;
         char buf[512];
-        std::snprintf(buf, sizeof buf, "first page %.2f s, shell's first row %.3f s: ratio %s",
-                      bench::Median(programFirst), bench::Median(shellFirst), first.Text().c_str());
+        std::snprintf(buf, sizeof buf,
+                      "first page %.2f s, shell's first row %.3f s: ratio %s; shell -list all "
+                      "rows %.2f s: ratio %s",
+                      bench::Median(programFirst), bench::Median(shellFirst), first.Text().c_str(),
+                      bench::Median(shellAll),
+                      [&] {
+                          Ratios r;
+                          for (size_t i = 0; i < programFirst.size(); ++i)
+                              r.Add(programFirst[i], shellAll[i]);
+                          return r.Text();
+                      }()
+                          .c_str());
         bench::PrintFigure("report_listing", name, last.rows, buf);
         std::snprintf(buf, sizeof buf, "full count %.2f s (%d pages), shell -list %.2f s: ratio %s",
                       bench::Median(programAll), last.pages, bench::Median(shellAll),
@@ -305,6 +402,11 @@ int main(int argc, char** argv) {
         std::snprintf(buf, sizeof buf, "rows held: %.1f MiB, %.1f bytes a row",
                       last.rowBytes / 1048576.0,
                       last.rows > 0 ? static_cast<double>(last.rowBytes) / last.rows : 0.0);
+        bench::PrintFigure("report_listing", name, last.rows, buf);
+        std::snprintf(buf, sizeof buf,
+                      "the window's thread without an event: longest %.0f ms (%.0f..%.0f)",
+                      bench::Median(gaps), *std::min_element(gaps.begin(), gaps.end()),
+                      *std::max_element(gaps.begin(), gaps.end()));
         bench::PrintFigure("report_listing", name, last.rows, buf);
     }
     return 0;

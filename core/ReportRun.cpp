@@ -84,7 +84,7 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
     ReportRun shown = run;
     std::shared_ptr<report::RowsRead> read;
     try {
-        s.SqlText = run.query;
+        if (run.keepQuery) s.SqlText = run.query;
         if (looks) looks->Begin();
         read = report::StartReadingRows(MainConnectionOf(s), run.query, *design);
         if (!read)
@@ -133,7 +133,7 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {
     const std::shared_ptr<report::Design> design = DesignOf(s, run);
     if (!design) return false;
-    if (!run.query.empty()) s.SqlText = run.query;
+    if (!run.query.empty() && run.keepQuery) s.SqlText = run.query;
     s.SharedRs = rows;
     return Show(s, run, design);
 }

@@ -18,10 +18,11 @@ namespace core {
 struct Session;
 
 struct ReportRun {
-    std::string what;     // the report in the messages: "The sale summary"
-    std::string design;   // the design's name, a new instance per run
-    bool shared = false;  // the design's one shared instance instead
-    std::string query;    // run on MainConnection into SharedRs; left in SqlText
+    std::string what;       // the report in the messages: "The sale summary"
+    std::string design;     // the design's name, a new instance per run
+    bool shared = false;    // the design's one shared instance instead
+    std::string query;      // run on MainConnection into SharedRs; left in SqlText
+    bool keepQuery = true;  // off: SqlText keeps what it held
     std::vector<std::pair<std::string, std::string>> texts;  // text objects to set
     std::vector<std::string> shown;                          // objects to show
     std::vector<std::string> hidden;                         // objects to hide

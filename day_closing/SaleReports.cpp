@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/Errors.h"
+#include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
@@ -14,6 +15,7 @@
 #include "core/ui/Prompt.h"
 #include "day_closing/FrmDailyReport.h"
 #include "rules/DailySaleReports.h"
+#include "rules/PostingLock.h"
 
 namespace day_closing {
 
@@ -136,45 +138,28 @@ constexpr const char* kCrossDesign = "CrossWeekReport";
 
 void FrmDailyReport::ShowDayWiseSaleCrossReport() {
     core::Session& s = Session();
-    const rules::day_closing::SaleReportBoxes boxes = SaleBoxes();
-    rules::day_closing::DayWiseSaleCross cross;
-    try {
-        ui::BusyCursor busy;
-        cross = rules::day_closing::BuildDayWiseSaleCross(core::MainConnectionOf(s), boxes);
-        if (!cross.Refused()) {
-            s.SqlText = cross.query;
-            if (cross.rows.RecordCount() == 0) {
-                Prompt().Message(cross.empty, ui::Buttons::Ok, ui::Icon::Information, Caption());
-                return;
-            }
-            if (!s.reports) return;
-            ShowOptions o;
-            o.keepQuery = false;
-            // A failure while the report is laid out and shown reads the rows
-            // once more and tries again; a second failure is told.
-            for (int pass = 0;; ++pass) {
-                o.notice = cross.notice;
-                try {
-                    // The date range is emptied with "All " ticked: the design
-                    // is shared with the purchase cross report, whose range
-                    // would not be this report's.
-                    ShowReport(s, s.reports->Shared(kCrossDesign), cross.rows,
-                               {{"DateRange", cross.dateRange},
-                                {"Title", cross.title},
-                                {"Period", cross.monthHeading}},
-                               o);
-                    return;
-                } catch (const std::exception&) {
-                    if (pass > 0) throw;
-                }
-                cross = BuildDayWiseSaleCross(core::MainConnectionOf(s), boxes);
-            }
-        }
-    } catch (const std::exception& e) {
-        TellReportFailure(e);
+    const rules::day_closing::DayWiseSaleCross cross =
+        rules::day_closing::PlanDayWiseSaleCross(SaleBoxes());
+    if (cross.Refused()) {
+        Prompt().Message(cross.refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    Prompt().Message(cross.refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (!s.reports) return;
+    // A year of posted lines takes seconds to read and to cross: the report
+    // window reads them off the window's thread with its bar and Cancel,
+    // watching the posting lock meanwhile. The date range is emptied with
+    // "All " ticked: the design is shared with the purchase cross report,
+    // whose range would not be this report's.
+    core::ReportRun run;
+    run.what = "The day wise sale cross report";
+    run.design = kCrossDesign;
+    run.shared = true;
+    run.query = cross.query;
+    run.texts = {
+        {"DateRange", cross.dateRange}, {"Title", cross.title}, {"Period", cross.monthHeading}};
+    run.empty = cross.empty;
+    ui::BusyCursor busy;
+    core::RunReport(s, run, rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
 }
 
 void FrmDailyReport::BtnPrint_Click() {

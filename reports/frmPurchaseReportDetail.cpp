@@ -451,7 +451,10 @@ void frmPurchaseReportDetail::Present(
     }
     if (report.grnList) txtGrn->SetText(*report.grnList);
     ui::BusyCursor busy;
-    core::RunReport(Session(), report.run, report.rows);
+    if (report.rowsOfQuery)
+        core::RunReport(Session(), report.run);
+    else
+        core::RunReport(Session(), report.run, report.rows);
 }
 
 void frmPurchaseReportDetail::ShowDailyGrnList() {

@@ -293,18 +293,24 @@ std::string DayWiseSaleCrossQuery(const SaleReportBoxes& boxes) {
            "Department.Types,k.Profit Order by BillDate,Dtypes,Total Desc,DepartmentName ";
 }
 
-DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBoxes& boxes) {
+DayWiseSaleCross PlanDayWiseSaleCross(const SaleReportBoxes& boxes) {
     DayWiseSaleCross out;
     out.refusal = RefusalOfDates(boxes);
     if (out.Refused()) return out;
     out.query = DayWiseSaleCrossQuery(boxes);
-    out.notice = ReadWatchingPosting(main, [&] { out.rows = main.Execute(out.query); });
     out.title = kDayWiseSaleCrossTitle;
     out.empty = "No posted bill line " +
                 rules::documents::PeriodWords(boxes.from, boxes.to, boxes.allDates) +
                 ": the day wise sale cross report has nothing to list.";
     out.monthHeading = rules::documents::MonthHeading(boxes.from);
     if (!boxes.allDates) out.dateRange = rules::documents::ReportDateRange(boxes.from, boxes.to);
+    return out;
+}
+
+DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBoxes& boxes) {
+    DayWiseSaleCross out = PlanDayWiseSaleCross(boxes);
+    if (out.Refused()) return out;
+    out.notice = ReadWatchingPosting(main, [&] { out.rows = main.Execute(out.query); });
     return out;
 }
 

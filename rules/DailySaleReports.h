@@ -99,6 +99,10 @@ inline constexpr const char* kDayWiseSaleCrossTitle = " Day Wise Department Wise
 // The report's query for the boxes.
 std::string DayWiseSaleCrossQuery(const SaleReportBoxes& boxes);
 DayWiseSaleCross BuildDayWiseSaleCross(sql::Connection& main, const SaleReportBoxes& boxes);
+// The same without its rows (and so without the notice): what the window
+// hands the report window, which reads the query's rows off its thread
+// under the posting watch (PostingLooks).
+DayWiseSaleCross PlanDayWiseSaleCross(const SaleReportBoxes& boxes);
 
 // The conditions of the window's report list.
 enum ReportListCode { kSaleReport = 1, kDayWiseSaleCrossReport = 2, kBlankReport = 3 };

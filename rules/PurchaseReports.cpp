@@ -103,8 +103,10 @@ PurchaseReport Cross(sql::Connection& main, const PurchaseReportBoxes& b, Purcha
                    {"Period", rules::documents::MonthHeading(b.from)},
                    {"DateRange",
                     b.allDates ? std::string() : rules::documents::ReportDateRange(b.from, b.to)}};
-    r.rows = main.Execute(std::string(base) + f.DateFilter + f.DepartmentFilter +
-                          " Order by Total Desc ");
+    // Not left in SqlText: the report's query is the one it had.
+    r.run.query = std::string(base) + f.DateFilter + f.DepartmentFilter + " Order by Total Desc ";
+    r.run.keepQuery = false;
+    r.rowsOfQuery = true;
     return r;
 }
 
@@ -136,7 +138,7 @@ PurchaseReport SupplierWise(sql::Connection& main, const PurchaseReportBoxes& b,
     r.run.query = std::string("Select * from PurchaseMaster Where Types=") + TypesOf(b) + " " +
                   f.DateFilter + f.SupplierFilter + f.GrnSetFilter +
                   (cross ? " Order by grnDate" : " order by g ");
-    r.rows = main.Execute(r.run.query);
+    r.rowsOfQuery = true;
     return r;
 }
 
@@ -247,7 +249,7 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
     const char* const tail = " Order by grnDate";
     if (b.allDepartments) {
         r.run.query = head + tail;
-        r.rows = main.Execute(r.run.query);
+        r.rowsOfQuery = true;
         return r;
     }
     if (b.returns) {
@@ -257,7 +259,7 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
             *r.grnList += "," + sql::NumberLiteral(found.Field("g").Number());
         f.GrnSetFilter = " and g in (" + *r.grnList + ")";
         r.run.query = head + f.GrnSetFilter + tail;
-        r.rows = main.Execute(r.run.query);
+        r.rowsOfQuery = true;
         return r;
     }
     // The GRN numbers of the listed departments' lines go into the run's
@@ -319,7 +321,7 @@ PurchaseReport DepartmentDetail(sql::Connection& main, const PurchaseReportBoxes
         f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
         " GROUP BY DepartmentName,grnno, Grn, PoDate, GrnDate, BillNo, FileNo, UserName, "
         "SupplierName, DepartmentName,PoNO  ORDER BY DepartmentName,GrnDate,grnno ";
-    r.rows = main.Execute(r.run.query);
+    r.rowsOfQuery = true;
     return r;
 }
 
@@ -374,7 +376,7 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
         r.run.query = " SELECT     *   FROM         PurchaseDetailView where types=1  " +
                       f.DateFilter + f.SupplierFilter + f.ItemFilter + f.DepartmentFilter +
                       " Order by GrnDate,G,R ";
-    r.rows = main.Execute(r.run.query);
+    r.rowsOfQuery = true;
     return r;
 }
 
@@ -383,10 +385,19 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
     const std::string F = Day(b.from), T = Day(b.to);
     PurchaseReport r;
     r.run.what = "The mart and bakery difference report";
-    r.run.empty = "No sale of department " + std::to_string(kBakeryDepartment) +
-                  " (the bakery) and no goods received into it " +
-                  rules::documents::PeriodWords(b.from, b.to, false) +
-                  ": the mart and bakery difference report has nothing to list.";
+    // The bakery is named as the shop's own data names department 13.
+    const std::string number = std::to_string(kBakeryDepartment);
+    sql::Recordset named =
+        main.Execute("select DepartmentName from Department where DepartmentID = " + number);
+    if (named.Eof())
+        r.run.empty = "This shop has no department " + number +
+                      ", the department the mart and bakery difference report reads as the "
+                      "bakery: the report has nothing to list.";
+    else
+        r.run.empty = "No sale of department " + number + " (" +
+                      sql::TrimWhite(named.Field(0).Text()) + ") and no goods received into it " +
+                      rules::documents::PeriodWords(b.from, b.to, false) +
+                      ": the mart and bakery difference report has nothing to list.";
     r.run.design = kMartBakeryDesign;
     r.run.shared = true;
     f.DateFilter = " and ( billdate between  '" + F + "' and  '" + T + "' ) ";
@@ -450,6 +461,10 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
             " SELECT     *    FROM         MartBackeryDiffrence   ORDER BY sDate ");
     });
     return r;
+}
+
+sql::Recordset RowsOf(sql::Connection& main, const PurchaseReport& r) {
+    return r.rowsOfQuery ? main.Execute(r.run.query) : r.rows;
 }
 
 }  // namespace rules::reports

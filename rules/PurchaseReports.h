@@ -79,7 +79,13 @@ struct PurchaseFilters {
 // the daily list leaves in the "Department" tab's GRN box.
 struct PurchaseReport {
     core::ReportRun run;
+    // The rows a report built from work of its own (a work table filled,
+    // a list of numbers read first) shows.
     sql::Recordset rows;
+    // Or none: the rows are those of the run's query, read where the report
+    // is shown (core::RunReport: off the window's thread, with the report
+    // window's bar and Cancel, where the database gives a reader).
+    bool rowsOfQuery = false;
     std::string refusal;
     std::optional<std::string> grnList;
     bool Refused() const { return !refusal.empty(); }
@@ -162,6 +168,10 @@ PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& 
 // The mart and bakery difference, day by day over the From-To range.
 PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportBoxes& b,
                                     PurchaseFilters& f);
+
+// The rows the report shows, read here (what the report window reads off
+// its thread): its query's, or those its own work left.
+sql::Recordset RowsOf(sql::Connection& main, const PurchaseReport& r);
 
 // The bakery department: its bills are the mart's sale of bakery goods (the
 // view BackeryPurchase holds the same number).

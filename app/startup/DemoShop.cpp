@@ -30,6 +30,7 @@
 #include "core/ui/Clock.h"
 #include "rules/CounterUpgrade.h"
 #include "rules/DocumentNumbers.h"
+#include "rules/PurchaseReports.h"
 
 namespace core::startup {
 
@@ -326,7 +327,10 @@ Filled FillShop(sql::Connection& c, const DemoOptions& o, const QDate& today) {
     std::vector<Slot> places;
     for (size_t di = 0; di < departments.size(); ++di) {
         const DepartmentDef& d = departments[di];
-        const int depId = static_cast<int>(di) + 1;
+        // The bakery is department 13: the mart and bakery difference
+        // report reads that department as the bakery.
+        const int depId = std::string(d.name) == "Bakery" ? rules::reports::kBakeryDepartment
+                                                          : static_cast<int>(di) + 1;
         c.Execute(
             "INSERT INTO Department (DepartmentID, DepartmentName, Status, BranchID, Margin, "
             "DDiscount, Types, Departments) "

@@ -18,9 +18,22 @@ bool IdentifiesRow(std::string_view field) {
     return f == "r" || f == "grn";
 }
 
+bool LongText(std::string_view field) {
+    std::string f(field);
+    for (char& ch : f) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (std::string_view end : {"no", "code", "id"})
+        if (f.size() >= end.size() && f.compare(f.size() - end.size(), end.size(), end) == 0)
+            return false;
+    for (const char* part :
+         {"description", "name", "account", "item", "narration", "address", "party"})
+        if (f.find(part) != std::string::npos) return true;
+    return false;
+}
+
 Column Txt(std::string field, std::string caption, int width) {
     Column c;
     c.identifies = IdentifiesRow(field);
+    c.wraps = LongText(field);
     c.field = std::move(field);
     c.caption = std::move(caption);
     c.width = width;

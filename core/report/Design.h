@@ -66,12 +66,22 @@ struct Column {
     // description): its values print whole on paper; the other columns give
     // way first. Txt sets it from the field's name (IdentifiesRow).
     bool identifies = false;
+    // A long text of words (a description, a name, a narration): where the
+    // page is short of room it wraps onto more lines, and so gives its room
+    // before a short text (a pack, a book number, a count) is cut. Txt sets
+    // it from the field's name (LongText).
+    bool wraps = false;
 };
 
 // Whether a text field names the row it is on: a barcode, a description, a
 // name, an account or an item, a number ("...No", "...Code", "...ID"), the
 // line number "R".
 bool IdentifiesRow(std::string_view field);
+
+// Whether a text field holds words that may wrap: a description, a name,
+// an account, an item, a narration, an address; not a number or a code
+// ("...No", "...Code", "...ID").
+bool LongText(std::string_view field);
 
 // Compact column makers for designs.
 Column Txt(std::string field, std::string caption, int width = 20);

@@ -92,6 +92,13 @@ QString Isolated(const QString& t) {
 struct Edges {
     std::vector<qreal> left;
     qreal scale = 1;
+    // By column: its texts wrap under it where they are wider than its room
+    // (the long texts of words and the texts that say which row it is);
+    // the other texts are cut there.
+    std::vector<bool> wrapping;
+    // A long text has less room than its widest value: some rows take more
+    // than one line.
+    bool wraps = false;
     // Even in the smallest type, the columns that print whole and the ones
     // that say which row it is need more than the page's width: the texts of
     // the latter wrap onto a line of their own.
@@ -123,7 +130,7 @@ class Writer {
     }
 
     // edges: the columns' edges and the table's type (ColumnEdges).
-    void Row(const Line& l, const Edges& edges, const std::vector<bool>& key, int indent);
+    void Row(const Line& l, const Edges& edges, int indent);
 
     int BlockNumber() const { return cursor_.block().blockNumber(); }
 
@@ -171,8 +178,71 @@ QStringList Wrapped(const QString& t, qreal room, const QFontMetricsF& fm) {
     return out;
 }
 
-void Writer::Row(const Line& l, const Edges& edges, const std::vector<bool>& key, int indent) {
+// A summary line whose last text (a count with its label: "Items 112")
+// is wider than the column it stands in, and has no empty cells after it
+// to run on over, runs on to the left over the empty cells before it
+// instead, ending where its column ends: whole, and clear of the figures
+// of the columns before. Any other line as it stands.
+Line RunOnLeft(const Line& l, const std::vector<qreal>& left, const QFontMetricsF& fm) {
+    if (l.kind != LineKind::GroupFooter && l.kind != LineKind::Totals) return l;
+    const size_t ncols = left.size() - 1;
+    size_t last = l.cells.size();
+    for (size_t i = 0; i < l.cells.size(); ++i) {
+        if (l.cells[i].span != 1) return l;
+        if (!l.cells[i].text.empty()) last = i;
+    }
+    if (last == l.cells.size() || last == 0 || last >= ncols) return l;
+    const Cell& c = l.cells[last];
+    if (c.align != Align::Left) return l;
+    const qreal width = fm.horizontalAdvance(QString::fromStdString(c.text));
+    const size_t end = std::min(ncols, l.cells.size());  // the empty cells after it, too
+    if (width <= left[end] - left[last] - kPad) return l;
+    // the text before it (a label runs on over the empty cells after it)
+    size_t before = last - 1;
+    while (before > 0 && l.cells[before].text.empty()) --before;
+    const QString label = QString::fromStdString(l.cells[before].text);
+    const qreal taken = label.isEmpty() ? left[before] : left[before] + fm.horizontalAdvance(label);
+    size_t from = last;
+    while (from > before + 1 && width > left[end] - left[from] - kPad) --from;
+    if (width > left[end] - left[from] - kPad || left[end] - kPad - width < taken + kPad)
+        return l;  // no room before it either: it stays as it is
+    Line out = l;
+    out.cells.resize(from);
+    out.cells.push_back({c.text, Align::Right, static_cast<int>(end - from)});
+    return out;
+}
+
+// Whether a line's summary texts (a footer's label, a count with its
+// label) fit the room they take, running on over the empty cells after
+// them as Writer::Row sets them: one that does not wraps there.
+bool SummaryTextsFit(const Line& l, const std::vector<qreal>& left, const QFontMetricsF& fm) {
+    if (l.kind != LineKind::GroupFooter && l.kind != LineKind::Totals) return true;
+    const Line moved = RunOnLeft(l, left, fm);
+    const std::vector<Cell>& cells = moved.cells;
+    const size_t ncols = left.size() - 1;
+    size_t col = 0;
+    for (size_t i = 0; i < cells.size() && col < ncols; ++i) {
+        const Cell& c = cells[i];
+        size_t endCol = std::min(ncols, col + static_cast<size_t>(std::max(1, c.span)));
+        size_t next = i + 1;
+        if (c.align == Align::Left && !c.text.empty()) {
+            const qreal width = fm.horizontalAdvance(QString::fromStdString(c.text));
+            while (endCol < ncols && width > left[endCol] - left[col] - kPad &&
+                   (next >= cells.size() || (cells[next].text.empty() && cells[next].span <= 1))) {
+                ++endCol;
+                ++next;
+            }
+            if (width > left[endCol] - left[col] - kPad) return false;
+        }
+        col = endCol;
+        i = next - 1;
+    }
+    return true;
+}
+
+void Writer::Row(const Line& line, const Edges& edges, int indent) {
     const std::vector<qreal>& left = edges.left;
+    const Line& l = line;
     if (l.cells.size() == 1 && l.cells.front().span > 1) {
         Line text = l;
         Text(text, indent + (l.kind == LineKind::GroupHeader ? 10 * (l.level - 1) : 0));
@@ -186,12 +256,14 @@ void Writer::Row(const Line& l, const Edges& edges, const std::vector<bool>& key
     QFont font = FontFor(l, edges.scale);
     QFontMetricsF fm(font);
     const size_t ncols = left.size() - 1;
+    const Line moved = RunOnLeft(line, left, fm);
+    const std::vector<Cell>& cells = moved.cells;
     // The rest of the wrapped texts, by the column they start in: the lines
     // under the row carry them.
     std::vector<std::pair<size_t, QStringList>> rest;
     size_t col = 0;  // the column the next cell starts in
-    for (size_t i = 0; i < l.cells.size(); ++i) {
-        const Cell& c = l.cells[i];
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
         QString t = QString::fromStdString(c.text);
         if (col >= ncols) {
             text += '\t';  // cells past the columns follow at the default stops
@@ -205,18 +277,19 @@ void Writer::Row(const Line& l, const Edges& edges, const std::vector<bool>& key
         size_t next = i + 1;
         if (c.align == Align::Left && !t.isEmpty())
             while (endCol < ncols && fm.horizontalAdvance(t) > left[endCol] - left[col] - kPad &&
-                   (next >= l.cells.size() ||
-                    (l.cells[next].text.empty() && l.cells[next].span <= 1))) {
+                   (next >= cells.size() || (cells[next].text.empty() && cells[next].span <= 1))) {
                 ++endCol;
                 ++next;
             }
         qreal room = left[endCol] - left[col] - kPad;
-        // Only texts are cut, and never one that says which row it is: that
-        // one wraps. A figure too wide prints whole, out of line rather than
-        // wrong.
+        // Only texts are cut, and never a long text of words, one that says
+        // which row it is or a footer's label (which names its group):
+        // those wrap. A figure too wide prints whole, out of line rather
+        // than wrong.
         if (c.align == Align::Left && !t.isEmpty() && fm.horizontalAdvance(t) > room) {
-            const bool whole =
-                l.kind != LineKind::Captions && c.span <= 1 && col < key.size() && key[col];
+            const bool summary = l.kind == LineKind::GroupFooter || l.kind == LineKind::Totals;
+            const bool whole = summary || (l.kind != LineKind::Captions && c.span <= 1 &&
+                                           col < edges.wrapping.size() && edges.wrapping[col]);
             if (whole) {
                 QStringList pieces = Wrapped(t, room, fm);
                 t = pieces.takeFirst();
@@ -269,16 +342,14 @@ void Writer::Row(const Line& l, const Edges& edges, const std::vector<bool>& key
 // smallest where the texts that say which row it is wrap.
 const qreal kSmallest = 0.7;
 const qreal kSmallestWrapped = 0.6;
+// The least a long text of words wraps to, in average letters (where its
+// longest word is not wider): narrower, a description reads a word a line.
+const int kLongLetters = 16;
+// The room a short text that does not say which row it is keeps, in average
+// letters (where its share of the width is less): a pack text, a book
+// number, a count fit whole.
+const int kShortLetters = 24;
 
-// The columns' edges across `avail`. Each column takes its share of the
-// width by its width in characters; a column whose values print whole
-// (dates, figures) and one that says which row it is (Block::key) take at
-// least the room of their widest value, from the shares of the other texts;
-// those get their widest value too where the page has room, and are cut
-// (down to a few letters) only where it has not. Where that is not enough the
-// table's type gets smaller, down to kSmallest; where even that is not
-// enough the figures keep their room, and the texts that say which row it
-// is share what is left and wrap.
 // How much narrower a text prints in type `scale` times the report's own:
 // at small sizes the glyphs' widths do not shrink quite in proportion
 // (they are hinted to whole pixels), so this is measured, not assumed.
@@ -384,18 +455,36 @@ class ScriptIds {
 QString ScriptsOf(const Line& l);
 
 // bodyScripts: where to keep the scripts of each body line (ScriptIds).
+// The columns' edges across `avail`. Each column takes its share of the
+// width by its width in characters, and at least the room of its widest
+// value and its caption; what that takes beyond the page comes first from
+// the room columns have beyond their widest value. Where that is not enough:
+// - the table's type gets smaller, down to kSmallest, with every text
+//   whole on its line;
+// - then the long texts of words (descriptions, names: Block::wraps) give
+//   their room and wrap under their column, down to a width that still
+//   reads (kLongLetters, or their longest word), in type as large as that
+//   leaves;
+// - and only where even that is not enough (the page is too narrow: the
+//   table "overflows", and the viewer sets it on a wider page) do the long
+//   texts wrap down to their longest word, in type down to
+//   kSmallestWrapped, and then the short texts that do not say which row
+//   it is (a pack) get cut.
+// The figures and dates, and the texts that say which row it is, are
+// never cut: a figure keeps its line whole, a text that says which row it is
+// wraps (only in the last case).
 Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyScripts = nullptr,
                   ScriptIds* ids = nullptr, const std::atomic<bool>* stop = nullptr) {
     const size_t n = b.widths.size();
     const int total = std::max(1, std::accumulate(b.widths.begin(), b.widths.end(), 0));
     auto whole = [&](size_t i) { return i < b.whole.size() && b.whole[i]; };
     auto key = [&](size_t i) { return !whole(i) && i < b.key.size() && b.key[i]; };
-    std::vector<qreal> share(n, 0), need(n, 0), least(n, 0);
+    auto wraps = [&](size_t i) { return !whole(i) && i < b.wraps.size() && b.wraps[i]; };
+    std::vector<qreal> share(n, 0), need(n, 0), caption(n, 0);
     for (size_t i = 0; i < n; ++i) share[i] = avail * b.widths[i] / total;
-    // Every column's widest text: the whole and key columns cannot do
-    // without it, the other texts get it where the page has room. A
-    // footer's label is no column's text: it runs on over the empty cells
-    // after it (Writer::Row), so it widens nothing.
+    // Every column's widest text and caption. A footer's label is no
+    // column's text: it runs on over the empty cells after it
+    // (Writer::Row), so it widens nothing.
     std::map<std::pair<Style, bool>, Widest> fonts;  // by the lines' type (FontFor)
     auto measure = [&](const Line& l) {
         if (l.cells.size() == 1 && l.cells.front().span > 1) return;  // a text across the row
@@ -409,9 +498,11 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
             if (col >= n) break;
             const bool label = summary && c.align == Align::Left &&
                                (k + 1 >= l.cells.size() || l.cells[k + 1].text.empty());
-            if (c.span <= 1 && (whole(col) || l.kind != LineKind::Captions) && !label &&
-                !c.text.empty())
+            if (c.span <= 1 && !label && !c.text.empty()) {
                 need[col] = widest.Max(c.text, need[col] - kPad) + kPad;
+                if (l.kind == LineKind::Captions)
+                    caption[col] = widest.Max(c.text, caption[col] - kPad) + kPad;
+            }
             col += static_cast<size_t>(std::max(1, c.span));
         }
     };
@@ -423,19 +514,37 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
         measure(l);
         if (bodyScripts) (*bodyScripts)[i] = ids->Of(ScriptsOf(l));
     }
-    const qreal letters = QFontMetricsF(BaseFont()).averageCharWidth() * 3 + kPad;
-    for (size_t i = 0; i < n; ++i)
-        least[i] = whole(i) || key(i) ? need[i] : std::min(share[i], letters);
 
-    // The type size: the largest (in steps) at which what cannot be cut fits.
     Edges e;
-    const qreal fixed = std::accumulate(least.begin(), least.end(), qreal(0));
-    while (e.scale > kSmallest + 1e-9 && fixed * Narrowing(e.scale) > avail) e.scale -= 0.05;
-    e.overflows = fixed * Narrowing(e.scale) > avail + 0.5;
-    if (e.overflows) {
-        // The texts that say which row it is wrap at their blanks: each
-        // needs the room of its longest word, in type as small as that takes.
-        std::vector<qreal> word(n, 0);
+    e.wrapping.resize(n);
+    for (size_t i = 0; i < n; ++i) e.wrapping[i] = key(i) || wraps(i);
+    // A column's room in type `s` times the report's own: the widths were
+    // measured in the report's own type, the space between columns stays as
+    // it is, and a smaller type is not quite in proportion (hinting): a
+    // little over.
+    std::map<int, qreal> narrowings;
+    auto inType = [&](qreal w, qreal s) {
+        if (s >= 1 || w <= 0) return w;
+        auto it = narrowings.find(qRound(s * 100));
+        if (it == narrowings.end()) it = narrowings.emplace(qRound(s * 100), Narrowing(s)).first;
+        return (w - kPad) * it->second + kPad;
+    };
+    auto fitsIn = [&](const std::vector<qreal>& least, qreal s) {
+        qreal sum = 0;
+        for (size_t i = 0; i < n; ++i) sum += inType(least[i], s);
+        return sum <= avail + 0.5;
+    };
+    // The largest type (in steps, down to `smallest`) at which `least` fits.
+    auto largest = [&](const std::vector<qreal>& least, qreal smallest) -> std::optional<qreal> {
+        for (qreal s = 1; s > smallest - 1e-9; s -= 0.05)
+            if (fitsIn(least, s)) return s;
+        return std::nullopt;
+    };
+    // The longest word of each long text (and of each text that says which
+    // row it is), read only when a text has to wrap.
+    std::vector<qreal> word;
+    auto longestWords = [&] {
+        word.assign(n, 0);
         auto words = [&](const Line& l) {
             if (l.kind == LineKind::Captions) return;
             if (l.cells.size() == 1 && l.cells.front().span > 1) return;
@@ -443,7 +552,7 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
             size_t col = 0;
             for (const Cell& c : l.cells) {
                 if (col >= n) break;
-                if (c.span <= 1 && key(col) && !c.text.empty())
+                if (c.span <= 1 && e.wrapping[col] && !c.text.empty())
                     for (const QString& w :
                          QString::fromStdString(c.text).split(' ', Qt::SkipEmptyParts))
                         word[col] = std::max(word[col], fm.horizontalAdvance(w) + kPad);
@@ -454,64 +563,66 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
             if (stop && i % 4096 == 0 && *stop) throw LayStopped();
             words(b.body[i]);
         }
-        qreal wrapped = 0;
-        for (size_t i = 0; i < n; ++i) wrapped += key(i) ? word[i] : least[i];
-        e.scale = 1;
-        while (e.scale > kSmallestWrapped + 1e-9 && wrapped * Narrowing(e.scale) > avail)
-            e.scale -= 0.05;
-        for (size_t i = 0; i < n; ++i)
-            if (key(i)) least[i] = word[i];
-    }
-    const qreal s = e.scale;
-    // A column's least room in the table's type: the widths were measured in
-    // the report's own type, the space between columns stays as it is, and
-    // a smaller type is not quite in proportion (hinting): a little over.
-    const qreal narrowing = Narrowing(s);
-    auto inType = [&](qreal w) { return s >= 1 || w <= 0 ? w : (w - kPad) * narrowing + kPad; };
-    auto at = [&](size_t i) { return inType(least[i]); };
+    };
 
-    std::vector<qreal> room(n, 0);
-    if (!e.overflows) {
-        // Each column its share, at least its widest text. What that takes
-        // beyond the page comes first from the room any column has beyond
-        // its widest text (nothing is cut), then from the texts that may be
-        // cut, down to their few letters.
-        auto fixedColumn = [&](size_t i) { return whole(i) || key(i); };
-        std::vector<qreal> want(n, 0);
-        qreal over = -avail;
-        for (size_t i = 0; i < n; ++i) {
-            want[i] = std::max(at(i), fixedColumn(i) ? 0 : inType(need[i]));
-            room[i] = std::max(share[i], want[i]);
-            over += room[i];
-        }
-        for (const bool cut : {false, true}) {
-            if (over <= 0) break;
-            auto floorOf = [&](size_t i) { return cut ? at(i) : want[i]; };
-            qreal spare = 0;
-            for (size_t i = 0; i < n; ++i)
-                if (!cut || !fixedColumn(i)) spare += std::max<qreal>(0, room[i] - floorOf(i));
-            if (spare <= 0) continue;
-            const qreal part = std::min<qreal>(1, over / spare);
-            for (size_t i = 0; i < n; ++i)
-                if (!cut || !fixedColumn(i)) {
-                    const qreal give = std::max<qreal>(0, room[i] - floorOf(i)) * part;
-                    room[i] -= give;
-                    over -= give;
-                }
-        }
-    } else {
-        // The figures keep their room; the texts that say which row it is
-        // get their longest word and share the rest by their widths, and
-        // wrap; the other texts get a few letters.
-        qreal left = avail;
-        int keyWidths = 0;
-        for (size_t i = 0; i < n; ++i) {
-            room[i] = at(i);
-            left -= room[i];
-            if (key(i)) keyWidths += b.widths[i];
-        }
+    // What each column cannot do without, and the type that allows it. A
+    // short text that does not say which row it is keeps up to
+    // kShortLetters (a pack text, a book number whole); beyond that (a
+    // remark of a hundred letters) it is cut rather than sending the
+    // table onto a wider page.
+    std::vector<qreal> least = need;
+    const qreal shortRoom = QFontMetricsF(BaseFont()).averageCharWidth() * kShortLetters + kPad;
+    for (size_t i = 0; i < n; ++i)
+        if (!whole(i) && !e.wrapping[i])
+            least[i] = std::min(need[i], std::max(share[i], shortRoom));
+    std::optional<qreal> scale = largest(least, kSmallest);
+    if (!scale) {
+        longestWords();
+        const qreal reads = QFontMetricsF(BaseFont()).averageCharWidth() * kLongLetters + kPad;
         for (size_t i = 0; i < n; ++i)
-            if (key(i)) room[i] += std::max<qreal>(0, left) * b.widths[i] / std::max(1, keyWidths);
+            if (wraps(i)) least[i] = std::min(need[i], std::max({word[i], caption[i], reads}));
+        scale = largest(least, kSmallest);
+        e.wraps = scale.has_value();
+    }
+    if (!scale) {
+        e.overflows = e.wraps = true;
+        for (size_t i = 0; i < n; ++i)
+            if (e.wrapping[i]) least[i] = std::min(need[i], std::max(word[i], kPad));
+        scale = largest(least, kSmallestWrapped);
+        if (!scale) {
+            // the short texts that do not say which row it is give way last
+            const qreal letters = QFontMetricsF(BaseFont()).averageCharWidth() * 3 + kPad;
+            for (size_t i = 0; i < n; ++i)
+                if (!whole(i) && !e.wrapping[i]) least[i] = std::min(share[i], letters);
+            scale = largest(least, kSmallestWrapped);
+        }
+    }
+    e.scale = scale.value_or(kSmallestWrapped);
+    const qreal s = e.scale;
+
+    // Each column its share, at least its widest text. What that takes
+    // beyond the page comes first from the room any column has beyond its
+    // widest text (nothing wraps or is cut), then from the columns that
+    // give way, down to their least.
+    std::vector<qreal> room(n, 0), want(n, 0);
+    qreal over = -avail;
+    for (size_t i = 0; i < n; ++i) {
+        want[i] = inType(need[i], s);
+        room[i] = std::max(share[i], want[i]);
+        over += room[i];
+    }
+    for (const bool giving : {false, true}) {
+        if (over <= 0) break;
+        auto floorOf = [&](size_t i) { return giving ? inType(least[i], s) : want[i]; };
+        qreal spare = 0;
+        for (size_t i = 0; i < n; ++i) spare += std::max<qreal>(0, room[i] - floorOf(i));
+        if (spare <= 0) continue;
+        const qreal part = std::min<qreal>(1, over / spare);
+        for (size_t i = 0; i < n; ++i) {
+            const qreal give = std::max<qreal>(0, room[i] - floorOf(i)) * part;
+            room[i] -= give;
+            over -= give;
+        }
     }
     e.left.assign(n + 1, 0);
     for (size_t i = 0; i < n; ++i) e.left[i + 1] = e.left[i] + room[i];
@@ -609,7 +720,7 @@ class LineHeights {
         const int indent = 12 * B.depth;
         if (B.kind == Block::Kind::Text) return TextLine(B.text, indent, lines, after);
         const Edges& e = f_.edges[b];
-        if (i >= B.head.size() && B.body.IsDetail(i - B.head.size()) && !e.overflows &&
+        if (i >= B.head.size() && B.body.IsDetail(i - B.head.size()) && !e.overflows && !e.wraps &&
             e.scale == 1 && B.body.Details()->cols.size() <= e.left.size() - 1) {
             // a detail line in the table's own type is one line, as high as
             // its scripts make it: set only the first of each kind
@@ -627,22 +738,25 @@ class LineHeights {
         size_t cols = 0;
         for (const Cell& c : l.cells) cols += static_cast<size_t>(std::max(1, c.span));
         bool single = !e.overflows && cols <= ncols;
-        if (single && e.scale != 1) {
-            // the texts that say which row it is were given their room in
-            // the report's own type: in a smaller one they fit but for
-            // the hinting, which is measured here
+        if (single && (e.scale != 1 || e.wraps)) {
+            // the texts that wrap were given their room in the report's own
+            // type: in a smaller one they fit but for the hinting, which is
+            // measured here; and a long text may have less room than it
+            // takes
             const QFontMetricsF fm(FontFor(l, e.scale));
             size_t col = 0;
             for (const Cell& c : l.cells) {
                 const size_t span = static_cast<size_t>(std::max(1, c.span));
-                if (span == 1 && col < B.key.size() && B.key[col] && c.align == Align::Left &&
-                    !c.text.empty() && l.kind != LineKind::Captions &&
+                if (span == 1 && col < e.wrapping.size() && e.wrapping[col] &&
+                    c.align == Align::Left && !c.text.empty() && l.kind != LineKind::Captions &&
                     fm.horizontalAdvance(QString::fromStdString(c.text)) >
                         e.left[col + 1] - e.left[col] - kPad)
                     single = false;
                 col += span;
             }
         }
+        if (single && !SummaryTextsFit(l, e.left, QFontMetricsF(FontFor(l, e.scale))))
+            single = false;
         if (!single) return Measured(b, l, lines, after);
         lines.push_back(Single(
             false, FontClass(l), e.scale, ScriptsOf(l), [&] { return l; }, b));
@@ -676,7 +790,7 @@ class LineHeights {
             Set(
                 [&](Writer& w) {
                     const Block& B = f_.layout.blocks[*b];
-                    w.Row(l, f_.edges[*b], B.key, 12 * B.depth);
+                    w.Row(l, f_.edges[*b], 12 * B.depth);
                 },
                 lines);
         const qreal h = lines.empty() ? 0 : lines.front();
@@ -687,7 +801,7 @@ class LineHeights {
     void Measured(size_t b, const Line& l, std::vector<qreal>& lines, qreal& after) {
         const Block& B = f_.layout.blocks[b];
         after = 0;
-        Set([&](Writer& w) { w.Row(l, f_.edges[b], B.key, 12 * B.depth); }, lines);
+        Set([&](Writer& w) { w.Row(l, f_.edges[b], 12 * B.depth); }, lines);
     }
 
     // Sets what `write` writes in a document of the page's width, not in
@@ -744,7 +858,7 @@ PagedReport::PagedReport(std::shared_ptr<Fitted> fitted) : fit_(std::move(fitted
             t->head = NewDocument();
             t->head->setTextWidth(fit_->page.width());
             Writer head(*t->head);
-            for (const auto& l : B.head) head.Row(l, fit_->edges[b], B.key, 12 * B.depth);
+            for (const auto& l : B.head) head.Row(l, fit_->edges[b], 12 * B.depth);
             band_ = std::max(band_, t->head->size().height());
         }
         tables_.push_back(std::move(t));
@@ -891,7 +1005,7 @@ const QTextDocument& PagedReport::PageDocument(int n) const {
         if (B.kind == Block::Kind::Text)
             w.Text(B.text, indent);
         else
-            w.Row(LineAt(k), fit_->edges[b], B.key, indent);
+            w.Row(LineAt(k), fit_->edges[b], indent);
     }
     doc->documentLayout()->documentSize();
     set_.emplace_front(n, std::move(doc));
@@ -987,8 +1101,8 @@ std::unique_ptr<QTextDocument> PagedReport::WholeDocument() const {
             body.Text(b.text, indent);
             continue;
         }
-        for (const auto& l : b.head) body.Row(l, fit_->edges[i], b.key, indent);
-        for (const auto& l : b.body) body.Row(l, fit_->edges[i], b.key, indent);
+        for (const auto& l : b.head) body.Row(l, fit_->edges[i], indent);
+        for (const auto& l : b.body) body.Row(l, fit_->edges[i], indent);
     }
     doc->setPageSize(QSizeF(fit_->page.width(), height_));
     return doc;

@@ -290,6 +290,7 @@ Block Layouter::TableBlock(const TableColumns& t) const {
         table.widths.push_back(std::max(1, c->width));
         table.whole.push_back(c->align == Align::Right || !c->datePattern.empty());
         table.key.push_back(c->identifies && !table.whole.back());
+        table.wraps.push_back(c->wraps && !table.whole.back());
     }
     if (table.widths.empty()) table.widths.push_back(40);
     if (d_.IsSectionSuppressed("PageHeader")) return table;

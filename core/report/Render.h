@@ -127,6 +127,10 @@ struct Block {
     // a cross-tab's row labels): never cut on the pages; the other texts
     // give way, then the type gets smaller, then the text wraps.
     std::vector<bool> key;
+    // Kind::Table: the long texts of words (Column::wraps): where the page
+    // is short of room they wrap under their column before a short text is
+    // cut.
+    std::vector<bool> wraps;
     std::vector<Line> head;  // repeated on every page
     Body body;
 };

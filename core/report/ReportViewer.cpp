@@ -1,5 +1,6 @@
 #include "core/report/ReportViewer.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
@@ -9,8 +10,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,18 +25,22 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -54,6 +62,30 @@
 namespace report {
 
 namespace {
+
+// A toolbar button the keyboard reaches: by Tab (a click leaves the keyboard
+// where it was), by its access key, and pressed by Enter as well as Space.
+class BarButton : public QToolButton {
+  public:
+    BarButton(const QString& caption, const QString& tip, QWidget* parent) : QToolButton(parent) {
+        setText(caption);
+        setToolTip(tip);
+        setAutoRaise(true);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            !(e->modifiers() & ~Qt::KeypadModifier)) {
+            e->accept();
+            click();
+            return;
+        }
+        QToolButton::keyPressEvent(e);
+    }
+};
+
 const int kZooms[] = {50, 75, 95, 100, 125, 150, 200};
 // Lines counted before the first page shows, and in each slice after.
 const size_t kFirstSlice = 4000;
@@ -390,20 +422,40 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The pages first in the window's Tab order: the keyboard is on them
+    // when the report window opens, and Tab goes on to the toolbar.
+    preview_ = new PageView(this);
     bar_ = new QToolBar(this);
-    printAction_ = bar_->addAction("Print", this, [this] { PrintReport(); });
-    exportAction_ = bar_->addAction("Export", this, [this] { ExportReport(); });
+    // The buttons are reached by Tab and by their access keys as well as by
+    // the mouse (a toolbar's own buttons take no keyboard). The letters
+    // leave out the main window's menus (Accounts, Window, Help): the report
+    // window is one of its children.
+    const auto button = [this](const QString& caption, const QString& tip, auto run) {
+        auto* b = new BarButton(caption, tip, bar_);
+        keyed_.push_back({b, caption});
+        connect(b, &QToolButton::clicked, this, run);
+        return bar_->addWidget(b);
+    };
+    printAction_ = button("&Print", "Print the report (Alt+P)", [this] { PrintReport(); });
+    exportAction_ =
+        button("&Export", "Write the report as a PDF file (Alt+E)", [this] { ExportReport(); });
     bar_->addSeparator();
-    bar_->addAction("|<", this, [this] { FirstPage(); });
-    bar_->addAction("<", this, [this] { PreviousPage(); });
-    bar_->addAction(">", this, [this] { NextPage(); });
-    bar_->addAction(">|", this, [this] { LastPage(); });
+    button("|< &First", "The first page (Alt+F, Home, Ctrl+Home)", [this] { FirstPage(); });
+    button("< Pre&vious", "The previous page (Alt+V, PgUp)", [this] { PreviousPage(); });
+    button("&Next >", "The next page (Alt+N, PgDn)", [this] { NextPage(); });
+    button("&Last >|", "The last page (Alt+L, End, Ctrl+End)", [this] { LastPage(); });
     pageLabel_ = new QLabel(this);
     bar_->addWidget(pageLabel_);
     bar_->addSeparator();
     zoomBox_ = new QComboBox(this);
+    zoomBox_->setFocusPolicy(Qt::StrongFocus);
+    zoomBox_->setToolTip("Zoom (Alt+Z)");
     zoomBox_->addItem("Page Width", 0);
     for (int z : kZooms) zoomBox_->addItem(QString::number(z) + "%", z);
+    auto* zoomLabel = new QLabel("&Zoom ", this);
+    zoomLabel->setBuddy(zoomBox_);
+    keyed_.push_back({zoomLabel, zoomLabel->text()});
+    bar_->addWidget(zoomLabel);
     bar_->addWidget(zoomBox_);
     connect(zoomBox_, &QComboBox::activated, this,
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
@@ -415,12 +467,11 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     progress_ = new QProgressBar(this);
     progress_->setMinimumWidth(260);
     progressAction_ = bar_->addWidget(progress_);
-    cancelAction_ = bar_->addAction("Cancel", this, [this] { Cancel(); });
+    cancelAction_ = button("&Cancel", "Stop the work under way (Alt+C)", [this] { Cancel(); });
     progressAction_->setVisible(false);
     cancelAction_->setVisible(false);
     layout->addWidget(bar_);
 
-    preview_ = new PageView(this);
     // The buttons update the counter themselves; a scroll the view reports.
     connect(preview_, &PageView::CurrentPageChanged, this, [this] { UpdatePageCounter(); });
     UpdatePageCounter();
@@ -428,6 +479,27 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
 
     ticker_ = new QTimer(this);
     connect(ticker_, &QTimer::timeout, this, [this] { Tick(); });
+
+    // The page keys move through the pages wherever the keyboard is in the
+    // viewer (the view itself would only scroll by a screenful).
+    const struct {
+        QKeySequence keys;
+        void (ReportViewer::*move)();
+    } pageKeys[] = {
+        {QKeySequence(Qt::Key_Home), &ReportViewer::FirstPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), &ReportViewer::FirstPage},
+        {QKeySequence(Qt::Key_End), &ReportViewer::LastPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), &ReportViewer::LastPage},
+        {QKeySequence(Qt::Key_PageUp), &ReportViewer::PreviousPage},
+        {QKeySequence(Qt::Key_PageDown), &ReportViewer::NextPage},
+    };
+    for (const auto& k : pageKeys) {
+        auto* shortcut = new QShortcut(k.keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, k.move);
+    }
+    preview_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(preview_);
     SetState(State::Empty);
 }
 
@@ -445,6 +517,51 @@ ReportViewer::~ReportViewer() {
     whole_.reset();
     source_.reset();
     GiveMemoryBack();
+}
+
+namespace {
+// The letter of a caption's access key ("&Print": P), 0 when it has none.
+int AccessLetter(const QString& caption) {
+    const QKeySequence k = QKeySequence::mnemonic(caption);
+    return k.isEmpty() ? 0 : static_cast<int>(k[0].key());
+}
+}  // namespace
+
+// A viewer in a window of its own holds every letter; one inside another
+// window (a checking or day-closing window) leaves the letters that window's
+// own buttons, pages and boxes already use, and the letters of the main
+// window's menus are never used: the same Alt+letter on two controls of a
+// window presses neither.
+void ReportViewer::PlaceAccessKeys() {
+    QWidget* scope = this;
+    while (scope->parentWidget() && !qobject_cast<QMdiSubWindow*>(scope) && !scope->isWindow())
+        scope = scope->parentWidget();
+    std::set<int> taken;
+    const auto mine = [this](QWidget* w) { return w == this || isAncestorOf(w); };
+    for (QAbstractButton* b : scope->findChildren<QAbstractButton*>())
+        if (!mine(b)) taken.insert(AccessLetter(b->text()));
+    for (QLabel* l : scope->findChildren<QLabel*>())
+        if (!mine(l) && l->buddy()) taken.insert(AccessLetter(l->text()));
+    for (QTabBar* t : scope->findChildren<QTabBar*>())
+        for (int i = 0; !mine(t) && i < t->count(); ++i) taken.insert(AccessLetter(t->tabText(i)));
+    if (QWidget* top = window())
+        for (QMenuBar* bar : top->findChildren<QMenuBar*>())
+            for (QAction* menu : bar->actions()) taken.insert(AccessLetter(menu->text()));
+    for (const auto& [widget, caption] : keyed_) {
+        const bool free = !taken.count(AccessLetter(caption));
+        QString shown = caption;
+        if (!free) shown.remove('&');
+        if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
+            if (b->text() != shown) b->setText(shown);
+        } else if (auto* l = qobject_cast<QLabel*>(widget)) {
+            if (l->text() != shown) l->setText(shown);
+        }
+    }
+}
+
+void ReportViewer::showEvent(QShowEvent* e) {
+    PlaceAccessKeys();
+    QWidget::showEvent(e);
 }
 
 void ReportViewer::SetState(State state) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/report/Design.h"
@@ -250,11 +251,15 @@ class ReportViewer : public QWidget {
     // The report being laid out or counted was cancelled: nothing is shown.
     void Cancelled();
 
+  protected:
+    void showEvent(QShowEvent* e) override;
+
   private:
     struct Job;
     struct Output;
     void SetState(State state);
     void StartLayout();
+    void PlaceAccessKeys();
     void ReadDone();
     void JobDone();
     void ShowFirstPage(const std::shared_ptr<const sql::Recordset>& first);
@@ -298,6 +303,8 @@ class ReportViewer : public QWidget {
     QAction* cancelAction_ = nullptr;
     QTimer* ticker_ = nullptr;
     bool ticking_ = false;            // inside Tick
+    // the controls with an access key, and their captions with it
+    std::vector<std::pair<QWidget*, QString>> keyed_;
     std::shared_ptr<Job> job_;        // a report being laid out off the thread
     std::shared_ptr<RowsRead> read_;  // its rows being read off the thread
     RowsFeed feed_;

@@ -503,6 +503,46 @@ TEST_F(CliShopTest, BackupAndRestoreGoThroughTheDatabaseLayer) {
     EXPECT_EQ(Cli({"backup", Dir("no/such/folder/x.bak")}).code, 1);
 }
 
+// A backup never replaces a file that exists (an earlier backup, or any
+// other file under a mistyped name) unless --replace asks for it: without
+// it the file stays as it was and the tool says why and what to do.
+TEST_F(CliShopTest, ABackupReplacesAFileOnlyWhenAskedTo) {
+    const QString earlier = Dir("backups/monday.bak");
+    ASSERT_EQ(Cli({"backup", earlier}).code, 0);
+    ASSERT_EQ(Cli({"sql", "delete from Department where DepartmentID = 77"}).code, 0);
+    const QString text = Dir("backups/notes.txt");
+    std::ofstream(text.toStdString()) << "notes\n";  // six bytes
+    for (const QString& file : {earlier, text}) {
+        const std::string before = Bytes(file.toStdString());
+        Result b = Cli({"backup", file});
+        EXPECT_EQ(b.code, 1) << file.toStdString();
+        EXPECT_NE(b.err.find("exists already"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("--replace"), std::string::npos) << b.err;
+        EXPECT_EQ(b.out, "");
+        EXPECT_TRUE(Bytes(file.toStdString()) == before) << file.toStdString() << " changed";
+    }
+    // the earlier backup still brings back what it held
+    ASSERT_EQ(Cli({"restore", earlier}).code, 0);
+    EXPECT_EQ(Departments(), kOne);
+
+    // asked for by name, the file is replaced by today's database
+    ASSERT_EQ(Cli({"sql", "delete from Department where DepartmentID = 77"}).code, 0);
+    Result replaced = Cli({"backup", "--replace", text});
+    ASSERT_EQ(replaced.code, 0) << replaced.err;
+    ASSERT_EQ(Cli({"sql",
+                   "insert into Department (DepartmentID, DepartmentName) values (77, "
+                   "'Back')"})
+                  .code,
+              0);
+    ASSERT_EQ(Cli({"restore", text}).code, 0);
+    EXPECT_EQ(Departments(), kNone);
+
+    // the usage names the option and no longer promises to replace
+    Result help = Cli({"--help"});
+    EXPECT_NE(help.out.find("backup [--replace] <file>"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("replaced when it exists"), std::string::npos) << help.out;
+}
+
 // The desktop program's --help prints the usage and ends, without a window
 // system and without starting anything.
 TEST(DesktopProgram, HelpPrintsTheUsageAndEnds) {
@@ -583,9 +623,10 @@ TEST_F(CliShopTest, ADamagedDatabaseIsKeptAsItStoodAndTheRestoreGoesOn) {
     ASSERT_EQ(Cli({"backup", backup}).code, 0);
     fixtures::DamageTable(ShopFile(), "ITEMS");
 
-    // A backup of it says so, and leaves the good backup as it was.
+    // A backup of it says so, and leaves the good backup as it was, even
+    // when asked to replace it.
     const std::string good = Bytes(backup.toStdString());
-    Result b = Cli({"backup", backup});
+    Result b = Cli({"backup", "--replace", backup});
     EXPECT_EQ(b.code, 1);
     EXPECT_NE(b.err.find("damaged"), std::string::npos) << b.err;
     EXPECT_TRUE(Bytes(backup.toStdString()) == good) << "the good backup changed";
@@ -622,7 +663,7 @@ TEST_F(CliShopTest, DatabasesBackupsAndTheirFoldersAreTheOwnersAlone) {
           backup, Restore() + "/" + safety[0].toStdString()})
         EXPECT_EQ(Mode(file), 0600u) << file;
     ::chmod(backup.c_str(), 0400);
-    ASSERT_EQ(Cli({"backup", QString::fromStdString(backup)}).code, 0);
+    ASSERT_EQ(Cli({"backup", "--replace", QString::fromStdString(backup)}).code, 0);
     EXPECT_EQ(Mode(backup), 0400u);
 }
 

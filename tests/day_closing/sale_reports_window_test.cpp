@@ -23,6 +23,7 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "reports/ReportDesigns.h"
+#include "rules/DailySaleReports.h"
 
 namespace {
 
@@ -226,6 +227,51 @@ TEST_F(SaleReportsWindowTest, TheCrossReportSpansTwoMonthsDayByDepartment) {
                      }))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(w->CRVS->ShownLines().empty());
+}
+
+// The cross of a long period is read and crossed off the window's thread
+// (here every read is made a long one), and the sheet, once the rows are
+// in, carries the sums done by hand; SqlText holds the query as a read at
+// once leaves it. Before, Print read every row on the window's thread, the
+// window frozen meanwhile.
+TEST_F(SaleReportsWindowTest, TheCrossReportIsReadOffTheWindowsThreadWithTheSameSums) {
+    fixtures::ItemRow item = fixtures::BareItem(206, "x", 6);
+    item.itemCode = "--";
+    item.cost = item.price = 1;
+    fixtures::Shop(Main())
+        .AddDepartment({.id = 6, .name = "مخبز", .types = 2, .group = "Food", .branch = 1})
+        .AddItem(item);
+    Line("07/03/2011", 1, 206, 12.5);
+    Line("07/03/2011", 1, 206, 7.25);
+    Line("07/09/2011", 1, 206, 5);
+    report::RowsRead::ShortRead background(0, 0);
+    session.SqlText.clear();
+    Print(" Day Wise Sale Cross Report ");
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }));
+    // read by the report window: packed, kept with the report, SharedRs
+    // left empty
+    ASSERT_NE(v->CRV->ReportSource()->Data(), nullptr);
+    EXPECT_TRUE(v->CRV->ReportSource()->Data()->IsPacked());
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;
+    // 3 July: Grocery 120 - 20 (a return), Dairy 30, O'Brien Bar 9, the
+    // Arabic-named bakery 12.50 + 7.25; 9 July: Bakery 45, the other 5
+    EXPECT_EQ(Shown(), (Lines{
+                           " Day Wise Department Wise Sale Report ",
+                           "2011-July",
+                           "From: Saturday/02/July/2011 To: Sunday/10/July/2011",
+                           "Department | 03 Sun | 09 Sat | Total",
+                           "Bakery |  | 45.00 | 45.00",
+                           "Dairy | 30.00 |  | 30.00",
+                           "Grocery | 100.00 |  | 100.00",
+                           "O'Brien Bar | 9.00 |  | 9.00",
+                           "مخبز | 19.75 | 5.00 | 24.75",
+                           "Total | 158.75 | 50.00 | 208.75",
+                       }))
+        << ::testing::PrintToString(Shown());
+    EXPECT_EQ(session.SqlText, rules::day_closing::DayWiseSaleCrossQuery(w->SaleBoxes()));
 }
 
 TEST_F(SaleReportsWindowTest, TheCrossReportWithAllDatesShowsNoRangeOfAnEarlierRun) {

@@ -18,6 +18,7 @@
 #include "core/report/Design.h"
 #include "core/report/Pages.h"
 #include "core/report/Render.h"
+#include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 
 using namespace report;
@@ -132,6 +133,7 @@ struct ListingCase {
     std::string title;
     bool everyPage;  // compare every page, else the first, one in the middle and the last
     bool wraps;      // the descriptions wrap under their column
+    bool packed;     // the rows held packed, as a report read by query holds them
 };
 
 class LongReportPages : public ::testing::TestWithParam<ListingCase> {};
@@ -139,7 +141,13 @@ class LongReportPages : public ::testing::TestWithParam<ListingCase> {};
 TEST_P(LongReportPages, AreThePagesOfTheWholeDocument) {
     const ListingCase& c = GetParam();
     const LongBillLines lines = MakeBillLines(c.rows, c.longNames);
-    const auto design = Listing(lines.rows, c.landscape, c.dayPerPage, c.title);
+    sql::Recordset data = lines.rows;
+    if (c.packed) {
+        sql::RecordsetStream stream(lines.rows);
+        data = sql::Recordset::Packed(stream);
+        ASSERT_TRUE(data.IsPacked());
+    }
+    const auto design = Listing(data, c.landscape, c.dayPerPage, c.title);
     PagedReport paged(Lay(*design), A4Printable(c.landscape, c.narrower));
     ASSERT_TRUE(paged.Counted());
     EXPECT_EQ(paged.Overflows(), c.wraps);
@@ -153,6 +161,17 @@ TEST_P(LongReportPages, AreThePagesOfTheWholeDocument) {
     else
         pages = {1, paged.PageCount() / 2, paged.PageCount()};
     for (const int n : pages) EXPECT_EQ(paged.PageLines(n), expected[n - 1]) << "page " << n;
+    if (c.packed) {
+        // The same pages from the rows as they were made: a packed row read
+        // back from another row's place (past the first of the index's
+        // blocks, say) shows here, where the whole document, made from the
+        // same packed rows, would show the same wrong line.
+        PagedReport plain(Lay(*Listing(lines.rows, c.landscape, c.dayPerPage, c.title)),
+                          A4Printable(c.landscape, c.narrower));
+        ASSERT_EQ(plain.PageCount(), paged.PageCount());
+        for (const int n : pages)
+            EXPECT_EQ(paged.PageLines(n), plain.PageLines(n)) << "packed, page " << n;
+    }
 
     // each counter's total stands on the page that holds it, as summed here
     for (const auto& [counter, total] : lines.counterTotal) {
@@ -183,21 +202,21 @@ const std::string kLongTitle =
     "day and the counter totals under each counter, printed for the office \u0641\u064a "
     "\u0627\u0644\u0645\u0643\u062a\u0628 and for the owner, who reads it at the end of the month";
 
-INSTANTIATE_TEST_SUITE_P(Listings, LongReportPages,
-                         ::testing::Values(ListingCase{"landscape", 3000, true, false, false, 1,
-                                                       "Bill Detail Report", true, false},
-                                           ListingCase{"each day on a page of its own", 2500, false,
-                                                       true, false, 1, kLongTitle, true, false},
-                                           ListingCase{"names that wrap on a narrow page", 1500,
-                                                       false, false, true, 0.55, kLongTitle, true,
-                                                       true},
-                                           ListingCase{"a year of lines", 200000, true, false, true,
-                                                       1, "Bill Detail Report", false, false}),
-                         [](const ::testing::TestParamInfo<ListingCase>& param) {
-                             std::string n = param.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Listings, LongReportPages,
+    ::testing::Values(ListingCase{"landscape", 3000, true, false, false, 1, "Bill Detail Report",
+                                  true, false, false},
+                      ListingCase{"each day on a page of its own", 2500, false, true, false, 1,
+                                  kLongTitle, true, false, false},
+                      ListingCase{"names that wrap on a narrow page", 1500, false, false, true,
+                                  0.55, kLongTitle, true, true, false},
+                      ListingCase{"a year of lines", 200000, true, false, true, 1,
+                                  "Bill Detail Report", false, false, true}),
+    [](const ::testing::TestParamInfo<ListingCase>& param) {
+        std::string n = param.param.what;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
 
 }  // namespace

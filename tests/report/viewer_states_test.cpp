@@ -140,11 +140,10 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << Name(c.at) << " x " << Name(c.act);
 }
 
-// The toolbar button of an action, by its caption (an access key's & aside).
+// The toolbar button of a caption (an access key's & aside), when shown.
 QWidget* Button(ReportViewer& v, const QString& caption) {
-    for (QToolBar* bar : v.findChildren<QToolBar*>())
-        for (QAction* a : bar->actions())
-            if (a->text().remove('&') == caption && a->isVisible()) return bar->widgetForAction(a);
+    for (QToolButton* b : v.findChildren<QToolButton*>())
+        if (b->text().remove('&') == caption && b->isVisible()) return b;
     return nullptr;
 }
 
@@ -363,9 +362,11 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
                 ShowReport(s, reports->Shared("PriceList"), kSlowQuery);
                 break;
             case Act::Pages:
-                QTest::mouseClick(Button(*v, ">"), Qt::LeftButton);
-                QTest::mouseClick(Button(*v, ">|"), Qt::LeftButton);
-                QTest::mouseClick(Button(*v, "|<"), Qt::LeftButton);
+                QTest::mouseClick(Button(*v, "Next >"), Qt::LeftButton);
+                QTest::mouseClick(Button(*v, "Last >|"), Qt::LeftButton);
+                QTest::mouseClick(Button(*v, "|< First"), Qt::LeftButton);
+                QTest::keyClick(v->Preview(), Qt::Key_PageDown);
+                QTest::keyClick(v->Preview(), Qt::Key_End);
                 break;
         }
     };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Session.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Connection.h"
@@ -285,6 +286,60 @@ TEST_F(PurchaseReportWindowTest, TheDayWiseCrossPrintsTotalsAndSetsEveryTextOfTh
     Print(2);
     EXPECT_EQ(shared->GetText("DateRange"), "");
     EXPECT_FALSE(AnyPurchaseLine(Shown(), "From:"));
+}
+
+// The reports that are one query read their rows off the window's thread
+// (here every read is made a long one), and once the rows are in the sheet
+// is the one a read at once gives, to the cent of the sums done by hand;
+// the cross report leaves SqlText as it was, the GRN list leaves its query
+// there; an empty period is told instead of a sheet. Before, Print read
+// them on the window's thread, the window frozen meanwhile.
+TEST_F(PurchaseReportWindowTest, TheQueryReportsReadTheirRowsOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    // a second department line on 3 May, in Arabic script, and a note of
+    // 12 May (a day that is no month's number twice)
+    Main().Execute("update ITEMS set Description = N'أرز' where BarCode = 1001");
+    Note(4000003, "05/03/2026", 4, {{1001, 20.25}, {1002, 4.75}});
+    w->AllD->setChecked(true);
+    w->AllU->setChecked(true);
+    w->TDate->SetValue(QDate(2026, 5, 12));
+    session.SqlText = "what the last report left";
+    Print(2);
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }));
+    // read by the report window, which keeps the rows with the report and
+    // leaves SharedRs empty (a read at once leaves them there)
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    // 3 May: Grocery 100 + 20.25, Dairy 50 + 4.75; 4 May: Grocery 30;
+    // 6 May: Bakery 25.50
+    EXPECT_EQ(Shown(), (Strings{" Day Wise Department Wise Purchase Report ", "2026-May",
+                                "From: Friday/01/May/2026 To: Tuesday/12/May/2026",
+                                "Department | 03 Sun | 04 Mon | 06 Wed | Total",
+                                "Bakery |  |  | 25.50 | 25.50", "Dairy | 54.75 |  |  | 54.75",
+                                "Grocery | 120.25 | 30.00 |  | 150.25",
+                                "Total | 175.00 | 30.00 | 25.50 | 230.50"}));
+    EXPECT_EQ(session.SqlText, "what the last report left");
+
+    Print(1);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return v->CRV->Counted() && AnyPurchaseLine(Shown(), "4000003"); }));
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    for (const char* grn : {"4000001", "4000003", "7000001", "7000002"})
+        EXPECT_TRUE(AnyPurchaseLine(Shown(), grn)) << grn;
+    EXPECT_EQ(session.SqlText.rfind("Select * from PurchaseMaster Where Types=1 ", 0), 0u)
+        << session.SqlText;
+
+    // nothing received in the period: said, and no sheet
+    w->Fdate->SetValue(QDate(2026, 4, 1));
+    w->TDate->SetValue(QDate(2026, 4, 2));
+    Print(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.shown.size() == 1; }));
+    EXPECT_NE(prompt.Last().text.find("daily GRN list has nothing to list"), std::string::npos)
+        << prompt.Last().text;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.reports->OpenViewer() == nullptr; }));
 }
 
 TEST_F(PurchaseReportWindowTest, TheMonthWiseCrossRunsThroughItsHandler) {

@@ -189,7 +189,7 @@ TEST_F(PurchaseReportsTest, TheLastDateBoxThatAppliesWins) {
         b.to = c.to;
         const PurchaseReport r = c.report(*db, b, f);
         ASSERT_FALSE(r.Refused()) << r.refusal;
-        EXPECT_EQ(DistinctNotes(r.rows), c.grns);
+        EXPECT_EQ(DistinctNotes(rules::reports::RowsOf(*db, r)), c.grns);
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(PurchaseReportsTest, DailyListTakesTheDocumentsOfTheDateBoxes) {
         b.afterToday = c.wrong;
         const PurchaseReport r = rules::reports::DailyGrnList(*db, b, f);
         ASSERT_FALSE(r.Refused()) << r.refusal;
-        EXPECT_EQ(Columns(r.rows, {"GrnNo"}), c.grns);
+        EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"GrnNo"}), c.grns);
         EXPECT_EQ(r.run.design, "PurchaseMasterReport");
         EXPECT_FALSE(r.run.shared);
         EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
@@ -228,7 +228,7 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
     b.departments = " 2 ";
     PurchaseReport r = rules::reports::DailyGrnList(*db, b, f);
     ASSERT_FALSE(r.Refused()) << r.refusal;
-    EXPECT_EQ(Columns(r.rows, {"GrnNo", "SupplierName", "NetTotal"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"GrnNo", "SupplierName", "NetTotal"}),
               (Strings{"4000001|Acme|150"}));
     // the department list stays for the percentage report
     EXPECT_EQ(LeftForThePercentageReport(), (Strings{"2|Dairy"}));
@@ -236,7 +236,8 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
     // a note with lines in two listed departments is listed once
     b.departments = "1,2";
     r = rules::reports::DailyGrnList(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"4000006", "4000001", "7000001"}));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"GrnNo"}),
+              (Strings{"4000006", "4000001", "7000001"}));
     // the GRN numbers went into the run's own copy, never the shop's table
     EXPECT_EQ(Scalar("select count(*) from tempgrns"), "0");
 
@@ -244,25 +245,25 @@ TEST_F(PurchaseReportsTest, DailyListOfPurchasesKeepsTheDocumentsWithALineInTheD
     b.allSuppliers = false;
     b.suppliers = "7";
     r = rules::reports::DailyGrnList(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"7000001"}));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"GrnNo"}), (Strings{"7000001"}));
 }
 
 TEST_F(PurchaseReportsTest, DailyListOfReturnsGathersTheirNumbersAfterMinusOne) {
     b.returns = true;
     PurchaseReport r = rules::reports::DailyGrnList(*db, b, f);  // every department
-    EXPECT_EQ(Columns(r.rows, {"GrnNo", "Types"}), (Strings{"4000002|0"}));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"GrnNo", "Types"}), (Strings{"4000002|0"}));
     EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
 
     b.allDepartments = false;
     b.departments = "2";
     r = rules::reports::DailyGrnList(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"GrnNo"}), (Strings{"4000002"}));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"GrnNo"}), (Strings{"4000002"}));
     EXPECT_EQ(r.grnList, std::optional<std::string>("-1,4000002"));
 
     // no return line in the department: "-1" alone, and no document
     b.departments = "1";
     r = rules::reports::DailyGrnList(*db, b, f);
-    EXPECT_EQ(r.rows.RecordCount(), 0);
+    EXPECT_EQ(rules::reports::RowsOf(*db, r).RecordCount(), 0);
     EXPECT_EQ(r.grnList, std::optional<std::string>("-1"));
 }
 
@@ -317,7 +318,7 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
                 EXPECT_FALSE(r.Refused()) << r.refusal;
             } else {
                 EXPECT_NE(r.refusal.find(c.box), std::string::npos) << r.refusal;
-                EXPECT_EQ(r.rows.FieldCount(), 0);  // nothing ran
+                EXPECT_EQ(rules::reports::RowsOf(*db, r).FieldCount(), 0);  // nothing ran
                 EXPECT_EQ(LeftForThePercentageReport(), dairy);
             }
         }
@@ -330,12 +331,12 @@ TEST_F(PurchaseReportsTest, ListsThatAreNoListsAreRefusedNamingTheBox) {
 TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) {
     PurchaseReport r = rules::reports::DayWiseCross(*db, b, f);
     ASSERT_FALSE(r.Refused()) << r.refusal;
-    EXPECT_EQ(Columns(r.rows, {"DepartmentName", "BillDate", "Total"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"DepartmentName", "BillDate", "Total"}),
               (Strings{"Grocery|2026-05-03|100", "Bakery|2026-05-06|69.7", "Dairy|2026-05-03|50",
                        "Grocery|2026-05-04|30", "Grocery|2026-05-02|10"}));
     EXPECT_EQ(r.run.design, "CrossWeekReport");
     EXPECT_TRUE(r.run.shared);
-    EXPECT_EQ(r.run.query, "");  // not left in SqlText
+    EXPECT_FALSE(r.run.keepQuery);  // not left in SqlText
     EXPECT_EQ(r.run.texts, (std::vector<std::pair<std::string, std::string>>{
                                {"Title", " Day Wise Department Wise Purchase Report "},
                                {"Period", "2026-May"},
@@ -350,7 +351,7 @@ TEST_F(PurchaseReportsTest, DayWiseCrossSumsThePurchasesOfEachDepartmentAndDay) 
     b.allDepartments = false;
     b.departments = "1";
     r = rules::reports::DayWiseCross(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"BillDate", "Total"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"BillDate", "Total"}),
               (Strings{"2026-05-03|100", "2026-05-04|30", "2026-05-02|10", "2026-05-11|5"}));
     EXPECT_EQ(r.run.texts.back(), (std::pair<std::string, std::string>{"DateRange", ""}));
 }
@@ -359,7 +360,7 @@ TEST_F(PurchaseReportsTest, MonthWiseCrossCountsEveryDocumentType) {
     b.allDepartments = false;
     b.departments = "1,2";
     const PurchaseReport r = rules::reports::MonthWiseCross(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"DepartmentName", "BillDate", "Total"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"DepartmentName", "BillDate", "Total"}),
               (Strings{"Grocery|2026-05-03|100", "Dairy|2026-05-03|50", "Dairy|2026-05-06|40",
                        "Grocery|2026-05-04|30", "Dairy|2026-05-04|20", "Grocery|2026-05-02|10",
                        "Grocery|2026-05-06|-15"}));
@@ -372,7 +373,8 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
     b.allSuppliers = false;
     b.suppliers = "4";
     PurchaseReport r = rules::reports::DepartmentDetail(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"DepartmentName", "GrnNo", "Grn", "NetTotal", "SupplierName"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r),
+                      {"DepartmentName", "GrnNo", "Grn", "NetTotal", "SupplierName"}),
               (Strings{"Dairy|4000001|11|50|Acme", "Grocery|4000006|18|10|Acme",
                        "Grocery|4000001|11|100|Acme"}));
     // only the purchases: supplier 4's return, opening and closing documents
@@ -384,7 +386,7 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
     b.returns = true;
     b.allSuppliers = true;
     r = rules::reports::DepartmentDetail(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"DepartmentName", "GrnNo"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"DepartmentName", "GrnNo"}),
               (Strings{"Bakery|7000002", "Dairy|4000001", "Grocery|4000001"}));
 }
 
@@ -392,10 +394,11 @@ TEST_F(PurchaseReportsTest, DepartmentDetailListsANoteOncePerDepartment) {
 
 TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     PurchaseReport grn = rules::reports::SupplierWiseGrn(*db, b, f);
-    EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000001", "4000006", "7000001", "7000002"}));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, grn), {"GrnNo"}),
+              (Strings{"4000001", "4000006", "7000001", "7000002"}));
     EXPECT_EQ(grn.run.design, "SupplierWisePurchaseReport");
     PurchaseReport cross = rules::reports::SupplierWiseCross(*db, b, f);
-    EXPECT_EQ(Columns(cross.rows, {"GrnNo"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, cross), {"GrnNo"}),
               (Strings{"4000006", "4000001", "7000001", "7000002"}));
     EXPECT_EQ(cross.run.design, "CrossSupplierWisePurchaseReport");
     // every department: the percentage report lists each row of its table
@@ -407,12 +410,12 @@ TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
     b.allDepartments = false;
     b.departments = "2";
     grn = rules::reports::SupplierWiseGrn(*db, b, f);
-    EXPECT_EQ(Columns(grn.rows, {"GrnNo"}), (Strings{"4000002"}));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, grn), {"GrnNo"}), (Strings{"4000002"}));
     EXPECT_EQ(LeftForThePercentageReport(), (Strings{"2|Dairy"}));
     // an empty report still leaves its list for the next one
     b.departments = "1";
     cross = rules::reports::SupplierWiseCross(*db, b, f);
-    EXPECT_EQ(cross.rows.RecordCount(), 0);
+    EXPECT_EQ(rules::reports::RowsOf(*db, cross).RecordCount(), 0);
     EXPECT_EQ(LeftForThePercentageReport(), (Strings{"1|Grocery"}));
 }
 
@@ -421,7 +424,7 @@ TEST_F(PurchaseReportsTest, SupplierWiseListsOrderByNumberAndByDate) {
 TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
     b.returns = true;  // still the purchase lines
     PurchaseReport r = rules::reports::PurchaseDetail(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"Grnno", "R", "BarCode", "total"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"Grnno", "R", "BarCode", "total"}),
               (Strings{"4000006|1|1001|10", "4000001|1|1001|100", "4000001|2|1002|50",
                        "7000001|1|1001|30", "7000002|1|1013|60.4", "7000002|2|1013|9.3"}));
     EXPECT_EQ(r.run.design, "PurchaseDetailReport2");
@@ -431,7 +434,7 @@ TEST_F(PurchaseReportsTest, PurchaseDetailListsTheLinesOfPurchases) {
     b.item = "1001";
     b.itemOrder = true;
     r = rules::reports::PurchaseDetail(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, {"Grnno", "BarCode"}),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), {"Grnno", "BarCode"}),
               (Strings{"4000006|1001", "4000001|1001", "7000001|1001"}));
 }
 
@@ -475,7 +478,7 @@ TEST_F(MartBakeryTest, SetsTheMartSaleBesideTheBakerysFiguresDayByDay) {
     b.suppliers = "";
     const PurchaseReport r = rules::reports::MartBakeryDifference(*db, b, f);
     ASSERT_FALSE(r.Refused()) << r.refusal;
-    EXPECT_EQ(Columns(r.rows, kFields),
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, r), kFields),
               (Strings{"2026-05-03|120.5|0|26|0|0", "2026-05-05|80|0|0|0|0",
                        "2026-05-06|0|0|70|0|0"}));  // a bakery-only day has its row
     EXPECT_EQ(r.run.design, "MartBackeryDiffrence");
@@ -484,8 +487,35 @@ TEST_F(MartBakeryTest, SetsTheMartSaleBesideTheBakerysFiguresDayByDay) {
     // the run's rows were its own: the shop's table is as it was
     EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
     // a second run gives the same rows
-    EXPECT_EQ(Columns(rules::reports::MartBakeryDifference(*db, b, f).rows, kFields),
-              Columns(r.rows, kFields));
+    EXPECT_EQ(Columns(rules::reports::RowsOf(*db, rules::reports::MartBakeryDifference(*db, b, f)),
+                      kFields),
+              Columns(rules::reports::RowsOf(*db, r), kFields));
+}
+
+// The report's empty message names department 13 as the shop's own data
+// names it, or says the shop has no such department.
+TEST_F(MartBakeryTest, TheEmptyMessageNamesDepartment13AsTheShopHasIt) {
+    const struct {
+        const char* what;
+        const char* setUp;
+        std::string says;
+    } cases[] = {
+        {"named in Arabic script",
+         "update Department set DepartmentName=N'مخبز الحي ' where DepartmentID=13",
+         "No sale of department 13 (مخبز الحي) and no goods received into it"},
+        {"named otherwise", "update Department set DepartmentName='Sweets' where DepartmentID=13",
+         "No sale of department 13 (Sweets) and no goods received into it"},
+        {"missing", "delete from Department where DepartmentID=13",
+         "This shop has no department 13, the department the mart and bakery difference report "
+         "reads as the bakery: the report has nothing to list."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(c.setUp);
+        const PurchaseReport r = rules::reports::MartBakeryDifference(*db, b, f);
+        EXPECT_EQ(r.run.empty.rfind(c.says, 0), 0u) << r.run.empty;
+        EXPECT_EQ(r.run.empty.find("(the bakery)"), std::string::npos) << r.run.empty;
+    }
 }
 
 TEST_F(MartBakeryTest, EachKindOfBakeryEntryFillsItsColumn) {
@@ -497,8 +527,9 @@ TEST_F(MartBakeryTest, EachKindOfBakeryEntryFillsItsColumn) {
                             "'05/09/2026', 1.5, 6"})
         Exec(std::string("insert into BakeryEntries values (") + row + ")");
     const PurchaseReport r = rules::reports::MartBakeryDifference(*db, b, f);
-    EXPECT_EQ(Columns(r.rows, kFields), (Strings{"2026-05-03|120.5|13|0|4|0",
-                                                 "2026-05-05|80|0|3|0|8", "2026-05-09|0|2|0|0|0"}));
+    EXPECT_EQ(
+        Columns(rules::reports::RowsOf(*db, r), kFields),
+        (Strings{"2026-05-03|120.5|13|0|4|0", "2026-05-05|80|0|3|0|8", "2026-05-09|0|2|0|0|0"}));
 }
 
 TEST_F(MartBakeryTest, AFailingRunWritesNothingAndThrowsTheDatabasesMessage) {
@@ -506,7 +537,8 @@ TEST_F(MartBakeryTest, AFailingRunWritesNothingAndThrowsTheDatabasesMessage) {
     EXPECT_THROW(rules::reports::MartBakeryDifference(*db, b, f), sql::DbError);
     EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
     // the connection goes on serving reports
-    EXPECT_EQ(rules::reports::DayWiseCross(*db, b, f).rows.RecordCount(), 6);
+    EXPECT_EQ(rules::reports::RowsOf(*db, rules::reports::DayWiseCross(*db, b, f)).RecordCount(),
+              6);
 }
 
 // ---- The report list and the window's lists ----

@@ -213,8 +213,9 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
         return r.Eof() ? std::string() : r.Field(0).Text();
     };
     // The first demo order, its first item and its supplier; an item of
-    // department 1 given an Arabic name; the bakery department the
-    // difference report reads (13), with an item of its own.
+    // department 1 given an Arabic name; the demo's bakery, the department
+    // the difference report reads (13), given an Arabic name, and one of
+    // its items.
     const std::string order = one("select min(PoNo) from PoMaster where Types = 1");
     const std::string ordered =
         one("select BarCode from PODetail where Types = 1 and PoNo = " + order + " order by R");
@@ -226,15 +227,12 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
             "BARCODE not in (select BarCode from PODetail where PoNo = " +
             order + ")");
     const std::string bakery =
-        one("select max(BARCODE) from ITEMS where DepartmentID = 3 and BARCODE > 1000");
+        one("select max(BARCODE) from ITEMS where DepartmentID = 13 and BARCODE > 1000");
     ASSERT_FALSE(order.empty() || ordered.empty() || supplier.empty() || grocery.empty() ||
                  bakery.empty());
     ASSERT_NE(grocery, ordered);
     office.Execute("update ITEMS set Description = N'أرز بسمتي ٥ كغ' where BARCODE = " + grocery);
-    office.Execute(
-        "insert into Department (DepartmentID, DepartmentName, Types, BranchID, Departments) "
-        "values (13, N'مخبز', 3, 1, N'مخبز')");
-    office.Execute("update ITEMS set DepartmentID = 13 where BARCODE = " + bakery);
+    office.Execute("update Department set DepartmentName = N'مخبز' where DepartmentID = 13");
 
     screens::ChooseMenuItem(*screen.main, "mnuItemReport");
     auto* purchase = screen.Child<reports::frmPurchaseReportDetail>();
@@ -382,7 +380,7 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
          "list.",
          "DepartmentNetPurchaseRpt"},
         {"the mart and bakery difference", purchase, [&] { Click(*purchase->btnOther); },
-         "No sale of department 13 (the bakery) and no goods received into it " + period +
+         "No sale of department 13 (مخبز) and no goods received into it " + period +
              ": the mart and bakery difference report has nothing to list.",
          "MartBackeryDiffrence"},
         {"order window, sale report 1", orders,

@@ -315,7 +315,7 @@ TEST(Openers, AReportClosedOrCancelledGivesTheKeyboardBackToItsPrint) {
     ASSERT_NE(viewer, nullptr);
     QToolButton* cancel = nullptr;
     for (QToolButton* b : viewer->findChildren<QToolButton*>())
-        if (b->text() == "Cancel") cancel = b;
+        if (b->text() == "&Cancel") cancel = b;
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }));
     ASSERT_FALSE(viewer->CRV->Counted()) << "the rows were in before Cancel could be pressed";
