@@ -33,6 +33,7 @@
 
 #include "core/Session.h"
 #include "core/ShowReport.h"
+#include "core/report/PageView.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -247,7 +248,7 @@ class ReportWindowTest : public ::testing::Test {
         reports->Declare("PriceList", PriceList);
         reports->Declare("ShortList", ShortList);
         area = std::make_unique<QMdiArea>();
-        area->resize(1000, 700);
+        area->resize(2400, 1000);
         area->show();
         reports->SetHost(MdiHost(area.get()));
         // Ctrl+F4 closes the active child, as in the main window
@@ -378,6 +379,8 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
         // the key goes to the main window once it is the active one again
         // (after the file dialog)
         if (c.act == Act::CtrlF4 && QApplication::activeWindow() != area.get()) return;
+        // the bar's Cancel, once the toolbar shows it
+        if (c.act == Act::Cancel && !Button(*v, "Cancel")) return;
         act();
     });
     ShowReport(s, reports->Shared("PriceList"), kSlowQuery);
