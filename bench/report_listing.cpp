@@ -25,7 +25,8 @@
 // Program and shell run in alternating rounds; each ratio is given as its
 // median with the smallest and largest round. BENCH_ROUNDS sets the rounds
 // (default 3), BENCH_LISTING_ONLY=month, year, salecross, grncross or
-// grnlist one of them.
+// grnlist one of them; BENCH_OFFICE_FILE another shop file whose year
+// starts on BENCH_YEAR_FROM.
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -270,7 +271,13 @@ std::string Translated(sql::SqliteConnection& db, const std::string& query) {
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::string file = OfficeFile(argv[0]);
+    // BENCH_OFFICE_FILE: another shop file (a copy of a shop's own, say),
+    // its year starting on BENCH_YEAR_FROM (yyyy-mm-dd).
+    const char* other = std::getenv("BENCH_OFFICE_FILE");
+    const std::string file = other ? std::string(other) : OfficeFile(argv[0]);
+    const char* yearFrom = std::getenv("BENCH_YEAR_FROM");
+    const QDate from = yearFrom ? QDate::fromString(yearFrom, Qt::ISODate) : QDate(2024, 1, 1);
+    const QDate to = from.addYears(1).addDays(-1);
     if (file.empty()) return 1;
     sql::ConnectionProperties props;
     props.InitialCatalog = "Shop";
@@ -293,8 +300,8 @@ int main(int argc, char** argv) {
     std::vector<Case> cases;
     for (const bool year : {false, true}) {
         rules::reports::BillReportBoxes b;
-        b.from = QDate(2024, 3, 1);
-        b.to = QDate(2024, 3, 31);
+        b.from = from.addMonths(2);
+        b.to = from.addMonths(3).addDays(-1);
         b.allDates = year;
         cases.push_back(
             {year ? "year" : "month",
@@ -303,8 +310,8 @@ int main(int argc, char** argv) {
     }
     {
         rules::day_closing::SaleReportBoxes b;
-        b.from = QDate(2024, 1, 1);
-        b.to = QDate(2024, 12, 31);
+        b.from = from;
+        b.to = to;
         const rules::day_closing::DayWiseSaleCross cross =
             rules::day_closing::PlanDayWiseSaleCross(b);
         core::ReportRun run;
@@ -321,8 +328,8 @@ int main(int argc, char** argv) {
     }
     {
         rules::reports::PurchaseReportBoxes b;
-        b.from = QDate(2024, 1, 1);
-        b.to = QDate(2024, 12, 31);
+        b.from = from;
+        b.to = to;
         b.allSuppliers = true;
         b.allDepartments = true;
         rules::reports::PurchaseFilters f;
@@ -336,7 +343,7 @@ int main(int argc, char** argv) {
         }
     }
     for (const Case& k : cases) {
-        if (only && k.what != only) continue;
+        if (only && std::string(only).find(k.what) == std::string::npos) continue;
         const core::ReportRun& run = k.run;
         const std::string sql = Translated(db, run.query);
         const std::string load = ".load " + std::string(BACKOFFICE_SQLITE_EXTENSION);
