@@ -21,10 +21,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -44,15 +44,15 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/report/PageView.h"
 #include "core/report/Pages.h"
@@ -276,8 +276,8 @@ class PartFile : public QIODevice {
                     .arg(target.fileName())
                     .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QChar('0'));
             part_ = target.dir().absoluteFilePath(name);
-            fd_ = ::open(QFile::encodeName(part_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                         0666);
+            fd_ = ::open(QFile::encodeName(part_).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && errno != EEXIST) {
                 errno_ = errno;
                 part_.clear();
@@ -344,7 +344,8 @@ class PartFile : public QIODevice {
         qint64 done = 0;
         while (done < len) {
             qint64 chunk = len - done;
-            if (limit >= 0 && written_ + chunk > limit) chunk = std::max<qint64>(0, limit - written_);
+            if (limit >= 0 && written_ + chunk > limit)
+                chunk = std::max<qint64>(0, limit - written_);
             if (chunk == 0) {
                 errno_ = ENOSPC;
                 return -1;
@@ -374,7 +375,8 @@ class PartFile : public QIODevice {
 // uses where the disk is full.
 QString NotWritten(const QString& file, int error) {
     if (error == ENOSPC || error == EDQUOT)
-        return QString::fromStdString(sql::FullDiskText(QFileInfo(file).absolutePath().toStdString()));
+        return QString::fromStdString(
+            sql::FullDiskText(QFileInfo(file).absolutePath().toStdString()));
     return file + " could not be written (" + QString::fromLocal8Bit(std::strerror(error)) + ")";
 }
 
@@ -679,8 +681,8 @@ void ReportViewer::StopAll() {
 }
 
 void ReportViewer::StopRunOf(const Design& design) {
-    const bool ours = (reading_ && reading_.get() == &design) ||
-                      (source_ && source_.get() == &design && Busy());
+    const bool ours =
+        (reading_ && reading_.get() == &design) || (source_ && source_.get() == &design && Busy());
     if (!ours) return;
     if (out_) StopOutput("the report was run again");
     StopWork();
@@ -1215,7 +1217,8 @@ bool ReportViewer::StartOutput() {
         if (o.file && o.file->Failed())
             StopOutput(NotWritten(o.path, o.file->Errno()));
         else
-            StopOutput(o.pdf ? o.path + " could not be written" : QString("the printer refused it"));
+            StopOutput(o.pdf ? o.path + " could not be written"
+                             : QString("the printer refused it"));
         return false;
     }
     // the pages were set for the preview printer: scale to this one
@@ -1355,8 +1358,8 @@ bool ReportViewer::ExportPdf(const QString& path) {
     out->path = path;
     out->file = std::make_unique<PartFile>(path);
     if (!out->file->Create()) {
-        problem_ = "The export to " + path + " was stopped: " +
-                   NotWritten(path, out->file->Errno()) + ".";
+        problem_ =
+            "The export to " + path + " was stopped: " + NotWritten(path, out->file->Errno()) + ".";
         return false;
     }
     out->pdf = PdfOn(out->file.get());

@@ -302,7 +302,7 @@ class ReportViewer : public QWidget {
     QAction* progressAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
     QTimer* ticker_ = nullptr;
-    bool ticking_ = false;            // inside Tick
+    bool ticking_ = false;  // inside Tick
     // the controls with an access key, and their captions with it
     std::vector<std::pair<QWidget*, QString>> keyed_;
     std::shared_ptr<Job> job_;        // a report being laid out off the thread

@@ -74,7 +74,6 @@ const std::string kSlowQuery =
     "UNION ALL SELECT NULL, 0 FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
     "SELECT x + 1 FROM n WHERE x < 1500000) SELECT x FROM n) WHERE x < 0";
 
-
 const char* Name(At a) {
     switch (a) {
         case At::Reading:
@@ -227,13 +226,17 @@ class ReportWindowTest : public ::testing::Test {
     virtual int Lines() const { return 5000; }
     void SetUp() override {
         dir = QString::fromStdString(
-            (fixtures::TestRoot() / ("bo_states_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()))).string());
+            (fixtures::TestRoot() /
+             ("bo_states_" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+              std::to_string(::getpid())))
+                .string());
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
         sql::ConnectionProperties p;
         p.InitialCatalog = "Shop";
-        auto c = std::make_unique<sql::SqliteConnection>(p, (dir + "/Shop.sqlite").toStdString(),
-                                                         true);
+        auto c =
+            std::make_unique<sql::SqliteConnection>(p, (dir + "/Shop.sqlite").toStdString(), true);
         c->Open();
         c->Execute(
             "CREATE TABLE Items (Item TEXT, Price REAL);"
@@ -509,9 +512,9 @@ TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile
         long long room;  // bytes written before the writes fail
         bool earlierFile;
     };
-    for (const Refusal r : {Refusal{"at once, over a file", 0, true},
-                            Refusal{"part way, over a file", 60000, true},
-                            Refusal{"part way, a new file", 60000, false}}) {
+    for (const Refusal r :
+         {Refusal{"at once, over a file", 0, true}, Refusal{"part way, over a file", 60000, true},
+          Refusal{"part way, a new file", 60000, false}}) {
         SCOPED_TRACE(r.what);
         const QString target = r.earlierFile ? earlier : dir + "/new.pdf";
         Operator op;
@@ -521,11 +524,11 @@ TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile
             QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!op.told.isEmpty(), 60000);
         }
-        EXPECT_EQ(op.told.front(), "The export to " + target + " was stopped: the disk that holds " +
-                                       dir +
-                                       " is full: make room on it (move or delete files it does "
-                                       "not need) and try again." +
-                                       (r.earlierFile ? " " + target + " was left as it was." : ""));
+        EXPECT_EQ(op.told.front(),
+                  "The export to " + target + " was stopped: the disk that holds " + dir +
+                      " is full: make room on it (move or delete files it does "
+                      "not need) and try again." +
+                      (r.earlierFile ? " " + target + " was left as it was." : ""));
         EXPECT_EQ(v->CurrentState(), ReportViewer::State::Shown);
         EXPECT_TRUE(Parts().isEmpty()) << Parts().join(", ").toStdString();
         if (r.earlierFile)
@@ -559,8 +562,8 @@ TEST_F(ReportWindowTest, AFileOrPrinterThatRefusesIsSaid) {
     const QString folder = dir + "/a folder.pdf";
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_FALSE(v.ExportPdf(folder));
-    EXPECT_TRUE(v.OutputProblem().startsWith("The export to " + folder + " was stopped: " +
-                                             folder + " could not be written ("))
+    EXPECT_TRUE(v.OutputProblem().startsWith("The export to " + folder + " was stopped: " + folder +
+                                             " could not be written ("))
         << v.OutputProblem().toStdString();
     EXPECT_TRUE(QFileInfo(folder).isDir());
     QPrinter printer(QPrinter::HighResolution);
