@@ -126,9 +126,10 @@ void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
                         std::function<bool(const sql::Recordset&)> accept) {
     if (!design) throw std::logic_error("ShowReport without a design");
     Present(s, design, texts, options,
-            [&s, design, read, accept = std::move(accept)](ReportViewer& viewer) mutable {
-                viewer.ViewRead(design, std::move(read),
-                                FeedWhenRead(s, design, std::move(accept)));
+            [&s, design, read, accept = std::move(accept),
+             soFar = options.noticeSoFar](ReportViewer& viewer) mutable {
+                viewer.ViewRead(design, std::move(read), FeedWhenRead(s, design, std::move(accept)),
+                                soFar);
             });
 }
 
@@ -157,9 +158,10 @@ void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const s
 void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
                   const std::string& query, const TextValues& texts, const ShowOptions& options) {
     if (std::shared_ptr<RowsRead> read = FetchOrStart(s, design, query, options)) {
-        Into(viewer, design, texts, options, [&s, design, read](ReportViewer& v) mutable {
-            v.ViewRead(design, std::move(read), FeedWhenRead(s, design, {}));
-        });
+        Into(viewer, design, texts, options,
+             [&s, design, read, soFar = options.noticeSoFar](ReportViewer& v) mutable {
+                 v.ViewRead(design, std::move(read), FeedWhenRead(s, design, {}), soFar);
+             });
         return;
     }
     Into(viewer, design, texts, options);
