@@ -327,6 +327,10 @@ void FrmDailyReport::Form_Activate() {
     ui::MoveFormToOrigin(*this);
 }
 
+void FrmDailyReport::Form_Unload(int& cancel) {
+    if (walking_) cancel = 1;
+}
+
 void FrmDailyReport::btnClose_Click() {
     if (walking_) return;
     Unload();

@@ -109,6 +109,10 @@ class FrmDailyReport : public core::SessionWindow {
     // ---- Handlers ----
     void Form_Load() override;
     void Form_Activate() override;
+    // Refused while a counter walk runs: the walk lets the window's events
+    // run between counters and goes on using the window, so Esc, Ctrl+F4
+    // and the main window's closing wait for its end (Stop ends it sooner).
+    void Form_Unload(int& cancel) override;
     void btnClose_Click();
     void CounterList_DblClick();
     void DeptID_Change();

@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -196,6 +202,99 @@ TEST_F(DailyReportTest, StopEndsAWalkBeforeTheNextCounter) {
     w->EndWalk();
     EXPECT_TRUE(w->cmdStop->isHidden());
     EXPECT_FALSE(w->Walking());
+}
+
+// A walk runs the window's events between counters. Esc, Ctrl+F4, the
+// frame's close and the main window closing every child, all pressed while
+// the till checks walk the counters of a window placed as the main window
+// places it (deleted once closed): the window stays until the walk ends,
+// the walk finishes its counters, and the window closes afterwards.
+TEST_F(DailyReportTest, AClosePressedDuringAWalkWaitsForItsEnd) {
+    FillDay();
+    w.reset();
+    QMdiArea area;
+    area.resize(1400, 900);
+    // Ctrl+F4 closes the active child, as in the main window
+    if (!QKeySequence::keyBindings(QKeySequence::Close)
+             .contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
+        auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), &area);
+        closeChild->setContext(Qt::WindowShortcut);
+        QObject::connect(closeChild, &QShortcut::activated, &area,
+                         &QMdiArea::closeActiveSubWindow);
+    }
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    enum class Close { Escape, CtrlF4, Frame, AllWindows };
+    for (Close how : {Close::Escape, Close::CtrlF4, Close::Frame, Close::AllWindows}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        prompt.Clear();
+        auto* window = new FrmDailyReport(session);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QMdiSubWindow> sub = area.addSubWindow(window);
+        QPointer<FrmDailyReport> alive(window);
+        window->Show();
+        window->TDate->SetValue(kDay);
+        window->CounterList->SetText("12");
+        bool pressed = false, walkingThen = false;
+        // pressed at the first counter, from within the walk's own events
+        QTimer::singleShot(0, window, [&] {
+            pressed = true;
+            walkingThen = window->Walking();
+            switch (how) {
+                case Close::Escape:
+                    QTest::keyClick(window->CounterList, Qt::Key_Escape);
+                    break;
+                case Close::CtrlF4:
+                    QTest::keyClick(window->CounterList, Qt::Key_F4, Qt::ControlModifier);
+                    break;
+                case Close::Frame:
+                    sub->close();
+                    break;
+                case Close::AllWindows:
+                    area.closeAllSubWindows();
+                    break;
+            }
+        });
+        QTest::mouseClick(window->TillChecks, Qt::LeftButton);
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(walkingThen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(alive) << "the window went during the walk";
+        EXPECT_TRUE(window->IsLoaded());
+        EXPECT_FALSE(window->Walking());
+        // both counters were checked: the walk went on to its end
+        EXPECT_EQ(GridRows(*window->Grid),
+                  (Rows{"1|Morning|5000|200|4800|250|300|5350|", "2|Evening|0|0|0|0|700|700|",
+                        "All|Day|5000|200|4800|250|1000|6050|"}));
+        ASSERT_EQ(prompt.shown.size(), 1u);
+        EXPECT_NE(prompt.shown[0].text.find("Counter 2 (Counter2): checked"), std::string::npos)
+            << prompt.shown[0].text;
+        // once the walk is over the same key closes it
+        QTest::keyClick(window->CounterList, Qt::Key_F4, Qt::ControlModifier);
+        QTRY_VERIFY(!alive);
+        if (sub) delete sub.data();
+    }
+}
+
+// Stop still ends a walk after a close was refused: the walk stops before
+// the next counter and the window stays.
+TEST_F(DailyReportTest, StopStillEndsAWalkWhoseCloseWasRefused) {
+    FillDay();
+    w->TDate->SetValue(kDay);
+    w->CounterList->SetText("12");
+    QTimer::singleShot(0, w.get(), [&] {
+        EXPECT_FALSE(w->close());
+        QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->TillChecks, Qt::LeftButton);
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_FALSE(w->Walking());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("The checks were stopped before the next counter."),
+              std::string::npos)
+        << prompt.shown[0].text;
 }
 
 TEST_F(DailyReportTest, TheSaleCheckListsFollowTheDateBoxesAtTheClick) {
