@@ -32,6 +32,10 @@ struct ShowOptions {
     std::vector<std::string> suppress;  // objects to hide on this run
     // A line above everything on the sheet, for this run only (Design::SetNotice).
     std::string notice;
+    // The rows of a read that went on in the background go into SharedRs
+    // too, where a report's handler must leave them there; otherwise
+    // SharedRs is left empty (ShowReportWhenRead).
+    bool keepRows = false;
 };
 
 // The rows of `query` as a report shown over them holds them: read forward
@@ -52,7 +56,8 @@ std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::strin
 // gave a read that is not Done): the report window comes to the front with
 // the bar, and the rows, once in, go to the design (SharedRs is left empty:
 // it would keep every row of a long report after its window is closed) and
-// the report is shown, unless `accept` refuses them: then the window closes.
+// the report is shown, unless `accept` refuses them: then the window closes
+// (SharedRs gets them only with ShowOptions::keepRows).
 void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
                         std::shared_ptr<RowsRead> read, const TextValues& texts = {},
                         const ShowOptions& options = {},
