@@ -115,7 +115,7 @@ std::string BarcodeRefusal(const char* field, std::string_view text) {
 
 std::string RepeatBoxesRefusal(std::string_view count, std::string_view barcode) {
     // the count may have a fraction: it is rounded (RepeatCountOf)
-    if (std::string why = TypedNumberRefusal("Lines", count, std::nullopt); !why.empty())
+    if (std::string why = TypedNumberRefusal("Repeat", count, std::nullopt); !why.empty())
         return why;
     return BarcodeRefusal("Bar Code", barcode);
 }

@@ -104,7 +104,15 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
     // A long read: the report window shows its bar; once the rows are in,
     // an empty result is said instead of a sheet, and the looks end.
     try {
-        report::ShowReportWhenRead(s, design, std::move(read), run.texts, OptionsOf(run),
+        report::ShowOptions options = OptionsOf(run);
+        // the early page carries the line the sheet will, as far as the
+        // looks can tell it yet (once held or taken, the lock stays told)
+        if (looks)
+            options.noticeSoFar = [looks, run] {
+                std::string notice = looks->End();
+                return notice.empty() ? run.notice : notice;
+            };
+        report::ShowReportWhenRead(s, design, std::move(read), run.texts, options,
                                    [&s, run, looks, design](const sql::Recordset& rows) {
                                        if (!run.empty.empty() && rows.RecordCount() == 0) {
                                            Tell(s, run.empty);

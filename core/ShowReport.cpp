@@ -128,9 +128,10 @@ void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
     if (!design) throw std::logic_error("ShowReport without a design");
     Present(s, design, texts, options,
             [&s, design, read, accept = std::move(accept),
-             keepRows = options.keepRows](ReportViewer& viewer) mutable {
+             keepRows = options.keepRows,
+             soFar = options.noticeSoFar](ReportViewer& viewer) mutable {
                 viewer.ViewRead(design, std::move(read),
-                                FeedWhenRead(s, design, std::move(accept), keepRows));
+                                FeedWhenRead(s, design, std::move(accept), keepRows), soFar);
             });
 }
 
@@ -159,9 +160,10 @@ void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const s
 void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
                   const std::string& query, const TextValues& texts, const ShowOptions& options) {
     if (std::shared_ptr<RowsRead> read = FetchOrStart(s, design, query, options)) {
-        Into(viewer, design, texts, options, [&s, design, read](ReportViewer& v) mutable {
-            v.ViewRead(design, std::move(read), FeedWhenRead(s, design, {}));
-        });
+        Into(viewer, design, texts, options,
+             [&s, design, read, soFar = options.noticeSoFar](ReportViewer& v) mutable {
+                 v.ViewRead(design, std::move(read), FeedWhenRead(s, design, {}), soFar);
+             });
         return;
     }
     Into(viewer, design, texts, options);

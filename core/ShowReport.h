@@ -32,6 +32,9 @@ struct ShowOptions {
     std::vector<std::string> suppress;  // objects to hide on this run
     // A line above everything on the sheet, for this run only (Design::SetNotice).
     std::string notice;
+    // While the rows are read off the window's thread: that line as far as
+    // it can be told so far ("" for none), for the first look at page 1.
+    std::function<std::string()> noticeSoFar;
     // The rows of a read that went on in the background go into SharedRs
     // too, where a report's handler must leave them there; otherwise
     // SharedRs is left empty (ShowReportWhenRead).

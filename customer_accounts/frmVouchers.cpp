@@ -555,7 +555,15 @@ void frmVouchers::RemoveCurrentRow() {
     const int row = Grd.Row();
     if (row < 0 || row >= Grd.Rows()) return;  // the line where a new row begins
     const std::string number = Trim(Grd.CellText(row, "VCode"));
-    if (!number.empty()) {
+    // A voucher voided or deleted since the row was read is changed no
+    // more: its row leaves the grid, the stored voucher stays as it is.
+    const bool live = !number.empty() && core::IsNumberText(number) &&
+                      !core::MainConnectionOf(Session())
+                           .Execute("select VCode from Vouchers where VCode=" +
+                                    sql::NumberLiteral(ui::NumberOf(number)) + " and not BILLNO=" +
+                                    std::to_string(rules::accounts::kVoidBillNo))
+                           .Eof();
+    if (live) {
         Prompt().Message("Row " + std::to_string(row + 1) + " holds voucher " + number +
                              ", which is saved, so it stays in the grid. To void it, type -1 "
                              "in its " +

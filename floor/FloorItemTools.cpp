@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
@@ -162,7 +163,14 @@ void frmFloorSale::Description_KeyStroke(int& keyCode, int /*shift*/) {
             return RateGrid.Rows() > 0 ? RateGrid.CellText(0, c) : std::string();
         };
         // A bound that is no number searches for nothing the clerk meant.
-        for (const char* c : {"FSale", "TSale", "FCost", "TCost"})
+        // Only the pair the search reads is checked (the current cell's): a
+        // stale bound of the other pair stops no search.
+        const bool costPair = col == 2 || col == 3;
+        const std::vector<const char*> read =
+            col < 0 ? std::vector<const char*>{}
+                    : (costPair ? std::vector<const char*>{"FCost", "TCost"}
+                                : std::vector<const char*>{"FSale", "TSale"});
+        for (const char* c : read)
             if (const std::string why = core::TypedNumberRefusal(c, cell(c), std::nullopt);
                 !why.empty()) {
                 Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());

@@ -300,6 +300,7 @@ void frmPurchase::ShowNote(const rules::goods_received::OpenedNote& note) {
         g.SetCellText(i, "Expirey", core::ScreenDate(l.expirey));
         g.SetCellText(i, "Department", o.department);
         g.SetCellText(i, "Row", o.r);
+        ShowFloorQty(i);
     }
     g.SetRedraw(true);
     g.Refresh();
@@ -511,10 +512,11 @@ void frmPurchase::CheckPoTesting() {
     const rules::goods_received::NoteCheck check = rules::goods_received::CheckNote(
         core::MainConnectionOf(Session()), type_, NumberIn(GrnNo.Text()));
     Fill(PriceGrid, check.price);
-    PurchaseTab.SetTabCaption(kPriceTab, "Price= " + std::to_string(check.price.size()));
+    // The counts keep the tabs' access keys.
+    PurchaseTab.SetTabCaption(kPriceTab, "Pr&ice= " + std::to_string(check.price.size()));
     Fill(DuplicateGrid, check.duplicate);
     PurchaseTab.SetTabCaption(kDuplicateTab,
-                              "Duplicate= " + std::to_string(check.duplicate.size()));
+                              "D&uplicate= " + std::to_string(check.duplicate.size()));
 }
 
 void frmPurchase::ShowMonthPriceLines() {
@@ -534,7 +536,7 @@ void frmPurchase::ShowDuplicateGrnLines() {
     const rules::goods_received::GridRows rows = rules::goods_received::DuplicateNoteLines(
         core::MainConnectionOf(Session()), type_, NumberIn(GrnNo.Text()));
     Fill(DuplicateGrid, rows);
-    PurchaseTab.SetTabCaption(kDuplicateTab, "Duplicate= " + std::to_string(rows.size()));
+    PurchaseTab.SetTabCaption(kDuplicateTab, "D&uplicate= " + std::to_string(rows.size()));
 }
 
 void frmPurchase::PurchaseTab_TabChosen() {

@@ -263,6 +263,8 @@ void frmPurchase::BuildGridColumns() {
     GrdDetails.SetColumnWidth(colExpirey, 96);
     // Lines come from an order or a saved note; the operator corrects them.
     GrdDetails.SetAllowUpdate(true);
+    // The floor's part is what the warehouse does not take: never typed.
+    GrdDetails.SetColumnLocked(colFQty, true);
     GrdDetails.SetAllowAddNew(false);
 }
 
@@ -352,7 +354,8 @@ void frmPurchase::BuildLayout() {
         return l;
     };
     page("&Grns Detail", {&GrdDetails});
-    page("GrnL&ist", {&GrnGrid});
+    // Each tab's access key its own: the list Alt+L, the prices Alt+I.
+    page("Grn&List", {&GrnGrid});
     page("Pr&ice", {&PriceGrid});
     page("D&uplicate", {&DuplicateGrid});
     page("MonthPrice", {&MonthPrice, &chkEql});
@@ -876,7 +879,22 @@ void frmPurchase::GrdDetails_CellEdited(int col) {
     auto& g = GrdDetails;
     if (col >= 0 && col < g.Cols() && g.Rows() > 0) {
         const std::string& name = g.ColumnName(col);
+        // A typed number as its PurchaseDetail column keeps it, so that the
+        // line and the note's totals use what the save stores.
+        for (const auto& [cell, column] : {std::pair{"Qty", "Qty"},
+                                           {"FreeQty", "FreeQty"},
+                                           {"AcceptQty", "AcceptQty"},
+                                           {"RejectQty", "RejectQty"},
+                                           {"wQty", "wQty"},
+                                           {"Cost", "Cost"},
+                                           {"Sale", "Price"},
+                                           {"Total", "Total"},
+                                           {"Discount", "Discount"}})
+            if (name == cell)
+                core::RoundToColumn(core::MainConnectionOf(Session()), g, g.Row(), col,
+                                    "PurchaseDetail", column);
         auto n = [&](const char* c) { return g.Number(c); };
+        if (name == "AcceptQty" || name == "FreeQty" || name == "wQty") ShowFloorQty(g.Row());
         if (name == "Discount" || name == "AcceptQty" || name == "Cost") {
             const double total = n("Cost") * n("AcceptQty");
             g.SetText("Total", Num(total));
@@ -887,6 +905,16 @@ void frmPurchase::GrdDetails_CellEdited(int col) {
         }
     }
     UpdateTotal();
+}
+
+void frmPurchase::ShowFloorQty(int row) {
+    auto& g = GrdDetails;
+    if (row < 0 || row >= g.Rows()) return;
+    // As the save splits the line in the stock ledger: what is accepted and
+    // free, less the warehouse's part.
+    g.SetCellText(row, colFQty,
+                  Num(g.CellNumber(row, "AcceptQty") + g.CellNumber(row, "FreeQty") -
+                      g.CellNumber(row, "wQty")));
 }
 
 void frmPurchase::GrdDetails_RowsChanged() {

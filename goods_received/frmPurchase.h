@@ -160,7 +160,7 @@ class frmPurchase : public core::SessionWindow {
     ui::DataGrid GrdDetails{this, "GrdDetails"};
     ui::DateBox ddDate{this, "ddDate"};
 
-    // "GrnL&ist"
+    // "Grn&List"
     ui::BoundGrid GrnGrid{this, "GrnGrid"};
     // "Pr&ice"
     ui::DataGrid PriceGrid{this, "PriceGrid"};
@@ -248,6 +248,8 @@ class frmPurchase : public core::SessionWindow {
     void GrdDetails_CellChosen();
     void GrdDetails_KeyStroke(int& keyCode, int shift);
     void GrdDetails_CellEdited(int col);
+    // The line's Floor Qty as the save stores it: A.Qty + Free Qty - W H Qty.
+    void ShowFloorQty(int row);
     void GrdDetails_RowsChanged();
     void ddDate_DateChosen();
     void Discount_GotFocus();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -66,6 +67,12 @@ void frmItemManager::btnLessItems_Click() {
 }
 
 void frmItemManager::btnChangeBarcode_Click() {
+    // The bounds read whole, as the order window's: "1001a" is no barcode.
+    if (const std::string why = core::BarcodeRangeRefusal(cFbarcode.Text(), cTBarcode.Text());
+        !why.empty()) {
+        Prompt().Message(why, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     try {
         ShowBulk(std::string(kBulkSelection) +
                  " where barcode>=" + sql::NumberLiteral(cFbarcode.Number()) +

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -743,7 +744,21 @@ void frmItemManager::LoadCurrentItem() {
              })
              .empty()) {
         Prompt().Message(loaded.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
+        const std::string picked = text("BarCode");
+        const int col = ItemGrid.Col();
         RunIgnoringErrors([&] { RefreshList(); });
+        // The list read again leaves no row current, and the grid would make
+        // its first row current (loading that item) as the keyboard comes
+        // back from the message: the picked item is shown instead, as the
+        // list now has it, its row current.
+        if (rereading_) return;
+        const QScopedValueRollback<bool> again(rereading_, true);
+        for (int r = 0; r < ItemGrid.Rows(); ++r)
+            if (sql::TrimBlanksAndTabs(ItemGrid.CellText(r, "BarCode")) == picked) {
+                ItemGrid.SetCurrentCell(r, col >= 0 ? col : 0);
+                LoadCurrentItem();
+                return;
+            }
         return;
     }
     loaded_ = std::move(loaded);

@@ -320,6 +320,7 @@ class frmItemManager : public core::SessionWindow {
     // The item the editor loaded or saved last, as it read it: the next save
     // of that item compares with it.
     rules::records::Snapshot loaded_;
+    bool rereading_ = false;  // the picked item is loaded again from the list read again
 
     // The boxes whose columns other work rewrites (the pack, the order
     // figures), by column, as the editor loaded or saved them: a save

@@ -684,15 +684,20 @@ void frmPurchaseOrder::GridTotal_Click() {
     }
     Grid.MoveFirst();
     Grid.Refresh();
-    bool refused = false;
+    std::string refused;
     for (int r = 0; r < Grid.Rows(); ++r) {
         const std::string from = sql::TrimBlanksAndTabs(Grid.CellText(r, "From"));
         const std::string to = sql::TrimBlanksAndTabs(Grid.CellText(r, "To"));
         if (from.empty() && to.empty() && sql::TrimBlanksAndTabs(Grid.CellText(r, "Page")).empty())
             continue;
         if (!core::IsNumberText(from) || !core::IsNumberText(to)) {
+            // no total rather than the total of another range; the first such
+            // row is named
             Grid.SetCellText(r, "Total", "");
-            refused = true;
+            if (refused.empty())
+                refused = "Row " + std::to_string(r + 1) +
+                          ": a page's From and To must be line numbers (From \"" + from +
+                          "\", To \"" + to + "\").";
             continue;
         }
         Grid.SetCellText(
@@ -703,9 +708,8 @@ void frmPurchaseOrder::GridTotal_Click() {
                                            " and R between " + Num(sql::LeadingNumber(from)) +
                                            " and " + Num(sql::LeadingNumber(to))));
     }
-    if (refused)
-        Prompt().Message("A page's From and To must be line numbers.", ui::Buttons::Ok,
-                         ui::Icon::Information, Caption());
+    if (!refused.empty())
+        Prompt().Message(refused, ui::Buttons::Ok, ui::Icon::Information, Caption());
 }
 
 }  // namespace purchase_orders

@@ -170,8 +170,13 @@ void frmBranch::btnDelete_Click() {
     // An empty code box names no branch: nothing is deleted.
     if (sql::TrimBlanksAndTabs(BranchId.Text()).empty()) return;
     const std::string key = NumberText(BranchId.Text());
-    DeleteRow(Session(), "delete from branch where branchid=" + key,
-              Picked("Branch", "BranchID=" + key));
+    const std::string name = sql::TrimBlanksAndTabs(BranchName.Text());
+    DeleteRow(
+        Session(), "delete from branch where branchid=" + key, Picked("Branch", "BranchID=" + key),
+        {},
+        {"select DepartmentName from Department where BranchID=" + key + " order by DepartmentName",
+         "Branch " + key + (name.empty() ? "" : " \"" + name + "\""), "department", "departments",
+         "Move its departments to another branch in the department window first."});
     ResetForm();
 }
 

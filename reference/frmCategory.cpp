@@ -139,8 +139,10 @@ void frmCategory::btnSave_Click() {
                 "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
             return save;
         });
-    CategoryId.SetText(saved.key);
+    // No to replacing a stored category saves nothing: every box keeps what
+    // was typed.
     if (saved.declined) return;
+    CategoryId.SetText(saved.key);
     TellSaved(saved);
     // Nothing saved: the typing stays for the operator to mend.
     if (!saved.saved) return;
@@ -155,11 +157,13 @@ void frmCategory::btnDelete_Click() {
     const std::string key =
         "CategoryID=" + NumberText(CategoryId.Text()) + " and DepartmentID=" + DepartmentKey();
     const std::string name = sql::TrimBlanksAndTabs(Description.Text());
-    DeleteRow(
-        Session(), "Delete from Category where " + key, Picked("Category", key),
-        {"select count(*) from ITEMS where " + key,
-         "Category " + NumberText(CategoryId.Text()) + (name.empty() ? "" : " \"" + name + "\""),
-         "Move its items to another category in the item window first."});
+    const std::string named =
+        "Category " + NumberText(CategoryId.Text()) + (name.empty() ? "" : " \"" + name + "\"");
+    DeleteRow(Session(), "Delete from Category where " + key, Picked("Category", key),
+              {"select count(*) from ITEMS where " + key, named,
+               "Move its items to another category in the item window first."},
+              {"select SectionName from Sections where " + key + " order by SectionID", named,
+               "section", "sections", "Delete its sections in the section window first."});
     btnNew_Click();
 }
 

@@ -7,6 +7,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
+#include "core/sql/Names.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/ui/Prompt.h"
@@ -76,7 +77,11 @@ void frmOption::grid_InitColumns() {
 void frmOption::PickRow() {
     if (grid.Rows() == 0 || grid.Cols() < 2) return;
     const std::string code = NumberText(grid.CellText(grid.Row(), 0));
-    if (!TakePicked(table_ + " " + code, table_, key_ + "=" + code, grid)) {
+    // Named as the operator knows the row: its code and its text, never the
+    // table's name.
+    const std::string text = sql::TrimBlanksAndTabs(grid.CellText(grid.Row(), 1));
+    if (!TakePicked("Code " + code + (text.empty() ? "" : " \"" + text + "\""), table_,
+                    key_ + "=" + code, grid)) {
         FillList();
         return;
     }
@@ -103,6 +108,15 @@ void frmOption::txtDescription_KeyPress(int& keyAscii) {
 void frmOption::cmdSave_Click() {
     if (!WholeNumbersOnly({{&IntCode, "Code"}})) return;
     const std::string typed = sql::TrimBlanksAndTabs(IntCode.Text());
+    // A code below 0 would be stored, and the next code offered after it.
+    if (IntCode.Number() < 0) {
+        Prompt().Message("Code: \"" + typed +
+                             "\" is no code. A code is a number from 1 up; 0 or an empty "
+                             "code box saves a new row.",
+                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        IntCode.setFocus();
+        return;
+    }
     // An empty code, 0 or the code the window offered is a new row: it is
     // numbered inside the save, and never replaces a row another computer
     // saved under the offered code meanwhile.
@@ -140,6 +154,16 @@ void frmOption::cmdSave_Click() {
     FillList();
 }
 
+RowOwns frmOption::OwnedRows(const std::string& code) const {
+    // A country keeps its currencies under its code; the other code tables
+    // are kept by name where they are used, or not at all.
+    if (!sql::SameName(table_, "Country")) return {};
+    const std::string description = sql::TrimBlanksAndTabs(txtDescription.Text());
+    return {"select Description from Currency where Countryid=" + code + " order by Description",
+            "Country " + code + (description.empty() ? "" : " \"" + description + "\""), "currency",
+            "currencies", "Delete them in the currency window first."};
+}
+
 void frmOption::cmdDelete_Click() {
     if (sql::TrimBlanksAndTabs(txtDescription.Text()).empty() ||
         sql::TrimBlanksAndTabs(IntCode.Text()).empty())
@@ -149,7 +173,7 @@ void frmOption::cmdDelete_Click() {
                         "select count(*) from " + table_ + "  where " + key_ + " = " + code) == "0")
         return;
     DeleteRow(Session(), " delete from " + table_ + "  where " + key_ + " = " + code,
-              Picked(table_, key_ + "=" + code));
+              Picked(table_, key_ + "=" + code), {}, OwnedRows(code));
     DropPicked();
     Prompt().Message("Record Deleted", ui::Buttons::Ok);
     FillList();

@@ -43,6 +43,9 @@ class frmOption : public EditorWindow {
     // Shows the next free code in the code box, as the number a new row is
     // offered.
     void OfferNextCode();
+    // The rows of other tables kept under the code (none for most tables):
+    // a delete is refused while there are any.
+    RowOwns OwnedRows(const std::string& code) const;
 
     std::string table_, key_;
     std::string offered_;  // the code the window itself put in the code box

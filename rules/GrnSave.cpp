@@ -201,8 +201,10 @@ std::string RefusalOf(const GrnDocument& d) {
 
 std::string RefusalOf(sql::Connection& c, const GrnDocument& d) {
     const std::vector<LineRead> lines = ReadLines(d);
-    if (std::string why = Refusal(d, lines); !why.empty()) return why;
-    return NumbersRefusal(c, d, lines);
+    // A typed slip is named first, where it stands: a cell that is no number
+    // reads as 0, and the totals' rules would blame the note instead.
+    if (std::string why = NumbersRefusal(c, d, lines); !why.empty()) return why;
+    return Refusal(d, lines);
 }
 
 std::string NoteReceivingOrder(sql::Connection& c, long long order, long long except) {
@@ -253,9 +255,9 @@ std::string ChangeRefusalOf(NoteHold hold, bool administrator, int type, std::st
 
 GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today) {
     const std::vector<LineRead> lines = ReadLines(d);
-    if (std::string why = Refusal(d, lines); !why.empty()) throw std::invalid_argument(why);
     if (std::string why = NumbersRefusal(c, d, lines); !why.empty())
         throw std::invalid_argument(why);
+    if (std::string why = Refusal(d, lines); !why.empty()) throw std::invalid_argument(why);
     const GrnHeader& h = d.header;
     const int T = h.type;
     const std::string Ttext = std::to_string(T);

@@ -89,13 +89,14 @@ GrnTotals RecountTotals(const GrnDocument& d);
 // line with an amount or quantity but no barcode, no line with a quantity.
 std::string RefusalOf(const GrnDocument& d);
 
-// Every reason the document cannot be saved, or empty: the reasons above
-// first, then why a typed number of it cannot be stored: a cell or
-// box whose text does not read whole as a number ("ten", "1,500.50"), a
-// number above what its column holds, a barcode that is no whole number
-// within the barcode column's range. Names the box, or the row and column of
-// the grid. Every line with anything typed is checked, so no typed line is
-// left out of the save unsaid.
+// Every reason the document cannot be saved, or empty. First why a typed
+// number of it cannot be stored: a cell or box whose text does not read
+// whole as a number ("ten", "1,500.50"), a number above what its column
+// holds, a barcode that is no whole number within the barcode column's
+// range; named by the box, or the row and column of the grid (such a cell
+// reads as 0, and the reasons above would blame the note instead). Every
+// line with anything typed is checked, so no typed line is left out of the
+// save unsaid. Then the reasons above.
 std::string RefusalOf(sql::Connection& c, const GrnDocument& d);
 
 // How a window holds the saved note whose number it shows.

@@ -347,7 +347,8 @@ rules::records::Snapshot StoredVoucher(long long number) {
     rules::records::Snapshot s("Voucher " + n, {"select * from Vouchers where VCode=" + n});
     s.SetNextSteps(
         "Find voucher " + n + " with the search to see it as stored, then change it there.",
-        "Empty this row's VCode to save it as a new voucher, or clear the row.");
+        "Remove this row from the grid with Ctrl+Delete, and type it again as a new voucher if "
+        "it is still wanted.");
     return s;
 }
 
@@ -400,8 +401,9 @@ VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s) {
                     why = "Voucher " + k +
                           " was voided in another window or on another computer after this "
                           "window opened it: nothing was written. A void voucher is listed only "
-                          "under \"Delete Records History\" and is not changed any more: empty "
-                          "this row's VCode to save it as a new voucher, or clear the row.";
+                          "under \"Delete Records History\" and is not changed any more: remove "
+                          "this row from the grid with Ctrl+Delete, and type it again as a new "
+                          "voucher if it is still wanted.";
                 r.refusal = RowName(s, i) + ": " + why;
                 r.saved.clear();
                 return r;

@@ -269,6 +269,7 @@ void DocumentEntryWindow::GrdDetails_CellAction() {
 void DocumentEntryWindow::GrdDetails_CellEdited(int col) {
     ui::DataGrid& g = *controls_.grid;
     if (col < 0 || col >= g.Cols()) return;
+    RoundToStored(MainConnectionOf(Session()), g, g.Row(), col);
     auto n = [&](const char* c) { return g.Number(c); };
     rules::documents::EntryLineNumbers line;
     line.packing = n("Packing");

@@ -200,7 +200,7 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
 }
 
 void DeleteRow(core::Session& session, const std::string& deleteSql,
-               const rules::records::Snapshot& stored, const RowInUse& inUse) {
+               const rules::records::Snapshot& stored, const RowInUse& inUse, const RowOwns& owns) {
     sql::Connection& c = core::MainConnectionOf(session);
     sql::Transaction t(c);
     rules::records::Check(c, stored);
@@ -211,6 +211,25 @@ void DeleteRow(core::Session& session, const std::string& deleteSql,
                 inUse.what + " is used by " + sql::FormatNumber(n) + (n == 1 ? " item" : " items") +
                 ": nothing was deleted, since " + (n == 1 ? "it" : "they") +
                 " would drop out of every item list and report. " + inUse.then);
+    }
+    if (!owns.namesSql.empty()) {
+        std::vector<std::string> names;
+        for (sql::Recordset rs = c.Execute(owns.namesSql); !rs.Eof(); rs.MoveNext())
+            names.push_back("\"" + sql::TrimBlanksAndTabs(rs.Field(0).Text()) + "\"");
+        if (!names.empty()) {
+            // A long list is named by its first rows and a count.
+            constexpr size_t kNamed = 10;
+            std::string list;
+            for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+                list += (i ? ", " : "") + names[i];
+            if (names.size() > kNamed)
+                list += " and " + std::to_string(names.size() - kNamed) + " more";
+            throw std::runtime_error(owns.what + " has " + std::to_string(names.size()) + " " +
+                                     (names.size() == 1 ? owns.noun : owns.nouns) + " (" + list +
+                                     "): nothing was deleted, since the next one saved under " +
+                                     "its number would take " +
+                                     (names.size() == 1 ? "it" : "them") + " over. " + owns.then);
+        }
     }
     c.Execute(deleteSql);
     t.Commit();

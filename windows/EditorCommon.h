@@ -143,11 +143,25 @@ struct RowInUse {
     std::string then;
 };
 
+// Rows of a lower group kept under the row's number (a category's
+// sections): `namesSql` lists their names inside the delete's transaction.
+// While there are any, nothing is deleted and the operator is told their
+// names (`what` + " has 2 sections: ..."), and `then`: the next row saved
+// under the freed number would take them over unseen.
+struct RowOwns {
+    std::string namesSql;
+    std::string what;
+    std::string noun;  // "section" (one), "sections" (more)
+    std::string nouns;
+    std::string then;
+};
+
 // Runs an editor's delete of a row in one transaction, after the same
 // comparison with the row as the editor picked it (`stored`); refused while
-// `inUse` finds rows that need it.
+// `inUse` finds rows that need it, or `owns` rows kept under it.
 void DeleteRow(core::Session& session, const std::string& deleteSql,
-               const rules::records::Snapshot& stored, const RowInUse& inUse = {});
+               const rules::records::Snapshot& stored, const RowInUse& inUse = {},
+               const RowOwns& owns = {});
 
 // The text of a column in the grid's current row, trimmed; "" when the grid
 // has no row or no such column.

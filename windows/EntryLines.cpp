@@ -12,6 +12,7 @@
 #include "core/TypedNumbers.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Names.h"
+#include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/Bound.h"
@@ -165,29 +166,58 @@ void DateDropDownKey(int& keyAscii, ui::DataGrid& g, ui::DateBox& box, std::stri
     g.setFocus();
 }
 
+namespace {
+
+// The entry grids' number columns and where each is stored.
+struct Stored {
+    const char* name;
+    const char* column;
+};
+constexpr Stored kNumbers[] = {
+    {"R", "R"},
+    // the pack is kept as the line's text, but multiplies the cartons
+    // into Qty
+    {"Packing", "Qty"},
+    {"Ctn", "Ctn"},
+    {"Unit", "Unit"},
+    {"Qty", "Qty"},
+    {"FreeQty", "FreeQty"},
+    {"wQty", "wQty"},
+    {"B", "Bar"},
+    {"Cost", "Cost"},
+    {"OldCost", "OldCost"},
+    {"Sale", "Price"},
+    {"Discount", "Discount"},
+    {"Change", "Change"},
+};
+
+}  // namespace
+
+bool RoundToColumn(sql::Connection& c, ui::DataGrid& g, int row, int col, std::string_view table,
+                   std::string_view column) {
+    if (row < 0 || row >= g.Rows() || col < 0 || col >= g.Cols()) return false;
+    const std::string typed = sql::TrimBlanksAndTabs(g.CellText(row, col));
+    if (!IsNumberText(typed)) return false;  // the save refuses it, naming it
+    const std::optional<NumericColumn> stored = NumericColumnOf(c, table, column);
+    if (!stored) return false;
+    const double value = sql::LeadingNumber(typed);
+    const double kept = sql::RoundHalfAwayFromZero(value, stored->scale);
+    if (kept == value) return false;
+    g.SetCellText(row, col, sql::FormatNumber(kept));
+    return true;
+}
+
+bool RoundToStored(sql::Connection& c, ui::DataGrid& g, int row, int col) {
+    if (col < 0 || col >= g.Cols()) return false;
+    const std::string& name = g.ColumnName(col);
+    // The pack is the line's text; the price-change code is a code.
+    if (name == "Packing" || name == "Change") return false;
+    for (const Stored& n : kNumbers)
+        if (name == n.name) return RoundToColumn(c, g, row, col, "PODetail", n.column);
+    return false;
+}
+
 std::string GridNumbersRefusal(sql::Connection& c, const ui::DataGrid& g) {
-    // The grid's number columns and where each is stored.
-    struct Stored {
-        const char* name;
-        const char* column;
-    };
-    static const Stored kNumbers[] = {
-        {"R", "R"},
-        // the pack is kept as the line's text, but multiplies the cartons
-        // into Qty
-        {"Packing", "Qty"},
-        {"Ctn", "Ctn"},
-        {"Unit", "Unit"},
-        {"Qty", "Qty"},
-        {"FreeQty", "FreeQty"},
-        {"wQty", "wQty"},
-        {"B", "Bar"},
-        {"Cost", "Cost"},
-        {"OldCost", "OldCost"},
-        {"Sale", "Price"},
-        {"Discount", "Discount"},
-        {"Change", "Change"},
-    };
     struct Checked {
         int col;
         std::optional<NumericColumn> stored;

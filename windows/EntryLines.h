@@ -82,6 +82,15 @@ std::vector<rules::documents::DocumentLine> LinesOfGrid(const ui::DataGrid& g, i
 // (a line whose barcode is cleared is no line: clearing it removes it).
 std::string GridNumbersRefusal(sql::Connection& c, const ui::DataGrid& g);
 
+// A number typed into an order or floor grid's cell, rounded to the decimals
+// its PODetail column keeps (Ctn 1.23456 is stored 1.235), so that the
+// line's arithmetic and the totals use what the save stores. Other texts
+// stay as typed (the save refuses them). True when the cell changed.
+bool RoundToStored(sql::Connection& c, ui::DataGrid& g, int row, int col);
+// The same for a cell stored in `column` of `table`.
+bool RoundToColumn(sql::Connection& c, ui::DataGrid& g, int row, int col, std::string_view table,
+                   std::string_view column);
+
 // ---- Document lists ----
 
 // Shows in a document number box's list the header view's columns that the

@@ -327,6 +327,13 @@ void Design::SetDataSource(std::shared_ptr<const sql::Recordset> rows) {
     rows_ = std::move(rows);
 }
 
+std::shared_ptr<Design> Design::Snapshot() const {
+    auto copy = std::make_shared<Design>(*this);
+    for (auto& sub : copy->subreports_)
+        if (sub.design) sub.design = sub.design->Snapshot();
+    return copy;
+}
+
 Design& Design::Subreport(const std::string& name) {
     for (auto& s : subreports_)
         if (Key(s.name) == Key(name)) return *s.design;

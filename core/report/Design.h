@@ -235,6 +235,12 @@ class Design {
     Design& Subreport(const std::string& name);
     const std::vector<report::Subreport>& Subreports() const { return subreports_; }
 
+    // A copy of the instance as it stands (its texts, flags and rows, its
+    // subreports copied too): what a run lays out off the window's thread,
+    // so that the instance itself (a shared one) may be given new texts or
+    // rows meanwhile without touching what that thread reads.
+    std::shared_ptr<Design> Snapshot() const;
+
     // The day print-date texts show; today when unset.
     void SetPrintDate(QDate d) { printDate_ = d; }
 

@@ -67,6 +67,18 @@ class Layouter {
                 x.place == Place::ReportFooter ? "ReportFooter" : "ReportHeader");
             crossShown = crossShown || (placeShown && !d_.IsSuppressed(x.name));
         }
+        if (depth_ == 0 && watch_) {
+            // the passes through the rows: the main table's, and two of
+            // each cross-tab shown
+            long long passes = hasMain_ ? 1 : 0;
+            for (const auto& x : d_.CrossTabs())
+                if (!d_.IsSuppressed(x.name) &&
+                    !d_.IsSectionSuppressed(x.place == Place::ReportFooter ? "ReportFooter"
+                                                                           : "ReportHeader"))
+                    passes += 2;
+            watch_->rows = 0;
+            watch_->total = passes * static_cast<long long>(rs_->RecordCount());
+        }
         if (depth_ == 0 && !d_.Notice().empty()) {
             Block b;
             b.kind = Block::Kind::Text;
@@ -167,6 +179,17 @@ class Layouter {
 
     void CrossTabs(Place place);
 
+    // Where a pass through the rows is (row k of it): a stop asked for ends
+    // the layout here, and the watch is told how far it is.
+    void Passed(size_t k) const {
+        if (!watch_) return;
+        if (watch_->stop) throw LayStopped();
+        if (depth_ == 0) watch_->rows = passed_ + static_cast<long long>(k);
+    }
+    void PassDone(size_t rows) const {
+        if (watch_ && depth_ == 0) watch_->rows = passed_ += static_cast<long long>(rows);
+    }
+
     const Design& d_;
     int depth_;
     Layout& out_;
@@ -174,6 +197,7 @@ class Layouter {
     const sql::Recordset* rs_ = nullptr;
     bool hasData_ = false;
     bool hasMain_ = true;
+    mutable long long passed_ = 0;  // rows of the passes done (the watch's count)
 };
 
 // The columns, group levels and summaries are bound to the rows first, so a
@@ -313,10 +337,7 @@ void Layouter::Body(report::Body& body, const TableColumns& t, std::vector<Group
     long long previous = -1;
     const auto& order = grouping.Order();
     for (size_t k = 0; k < order.size(); ++k) {
-        if (watch_ && k % 1024 == 0) {
-            if (watch_->stop) throw LayStopped();
-            if (depth_ == 0) watch_->rows = static_cast<long long>(k);
-        }
+        if (watch_ && k % 1024 == 0) Passed(k);
         const size_t row = order[k];
         const size_t level = grouping.BreakLevel(k);
         if (level < levels.size()) {
@@ -337,6 +358,7 @@ void Layouter::Body(report::Body& body, const TableColumns& t, std::vector<Group
     }
     if (!order.empty())
         for (size_t gi = levels.size(); gi-- > 0;) CloseGroup(body, t, gi, levels[gi]);
+    PassDone(order.size());
 }
 
 void Layouter::OpenGroup(report::Body& body, const TableColumns& t, size_t gi, GroupLevel& g,
@@ -402,11 +424,13 @@ void Layouter::CrossTabs(Place place) {
         std::map<sql::Value, size_t, decltype(less)> rowIx(less), colIx(less);
         std::vector<sql::Value> rowKeys(nrows), colKeys(nrows);
         for (size_t r = 0; r < nrows; ++r) {
+            if (r % 4096 == 0) Passed(r);
             rowKeys[r] = key(At(r, rf));
             colKeys[r] = key(At(r, cf));
             rowIx.emplace(rowKeys[r], 0);
             colIx.emplace(colKeys[r], 0);
         }
+        PassDone(nrows);
         size_t n = 0;
         for (auto& [k, i] : rowIx) i = n++;
         n = 0;
@@ -416,6 +440,7 @@ void Layouter::CrossTabs(Place place) {
         std::vector<bool> filled(R * C, false);
         Acc grand;
         for (size_t r = 0; r < nrows; ++r) {
+            if (r % 4096 == 0) Passed(r);
             size_t i = rowIx[rowKeys[r]], j = colIx[colKeys[r]];
             const std::optional<sql::Value> value = At(r, vf);
             const sql::Value* v = value ? &*value : nullptr;
@@ -425,6 +450,7 @@ void Layouter::CrossTabs(Place place) {
             colTot[j].Add(v);
             grand.Add(v);
         }
+        PassDone(nrows);
         BoundSummary b;
         Summary s;
         s.field = x.valueField;

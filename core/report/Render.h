@@ -144,7 +144,11 @@ struct Layout {
 // What laying a long report out tells while it runs (on another thread), and
 // a way to stop it: Lay then throws LayStopped.
 struct LayWatch {
-    std::atomic<long long> rows{0};  // rows of the main table laid out so far
+    // The rows gone through so far, over every pass through them (the main
+    // table's, each cross-tab's), of `total`, which Lay sets as it starts:
+    // the count only goes up.
+    std::atomic<long long> rows{0};
+    std::atomic<long long> total{0};
     std::atomic<bool> stop{false};
 };
 struct LayStopped : std::exception {

@@ -19,9 +19,12 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -41,6 +44,12 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -48,6 +57,7 @@
 #include "core/report/PageView.h"
 #include "core/report/Pages.h"
 #include "core/report/Render.h"
+#include "core/sql/sqlite/SqlServerRuntime.h"
 
 namespace report {
 
@@ -239,6 +249,173 @@ std::shared_ptr<const sql::Recordset> RowsRead::Rows() {
     return read_;
 }
 
+namespace {
+
+// While a FailingWrites lives: the bytes a PDF file takes before its writes
+// fail (-1: no limit).
+std::atomic<long long> failWritesAfter{-1};
+
+// A PDF file being written: a file of its own beside the one asked for,
+// under a name no other export uses, whose every write and whose close are
+// checked. It is removed unless Keep() moved it over the file asked for.
+class PartFile : public QIODevice {
+  public:
+    explicit PartFile(const QString& target) : target_(target) {}
+    ~PartFile() override {
+        if (fd_ >= 0) ::close(fd_);
+        if (!part_.isEmpty() && !kept_) ::unlink(QFile::encodeName(part_).constData());
+    }
+
+    // Makes the part file; false (Error() says why) when the folder takes none.
+    bool Create() {
+        const QFileInfo target(target_);
+        const QByteArray dir = QFile::encodeName(target.absolutePath());
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            const QString name =
+                QStringLiteral(".%1.%2.part")
+                    .arg(target.fileName())
+                    .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QChar('0'));
+            part_ = target.dir().absoluteFilePath(name);
+            fd_ = ::open(QFile::encodeName(part_).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) {
+                errno_ = errno;
+                part_.clear();
+                return false;
+            }
+        }
+        if (fd_ < 0) {
+            errno_ = EEXIST;
+            part_.clear();
+            return false;
+        }
+        (void)dir;
+        return open(QIODevice::WriteOnly);
+    }
+
+    const QString& Part() const { return part_; }
+    bool Failed() const { return errno_ != 0; }
+    int Errno() const { return errno_; }
+
+    // Flushes the file to the disk and closes it; false when a write or the
+    // close failed.
+    bool Finish() {
+        if (fd_ >= 0) {
+            if (errno_ == 0 && ::fsync(fd_) != 0) errno_ = errno;
+            if (::close(fd_) != 0 && errno_ == 0) errno_ = errno;
+            fd_ = -1;
+        }
+        QIODevice::close();
+        if (errno_ == 0) {
+            // the file holds every byte written
+            struct stat st {};
+            if (::stat(QFile::encodeName(part_).constData(), &st) != 0)
+                errno_ = errno;
+            else if (st.st_size != written_)
+                errno_ = EIO;
+        }
+        return errno_ == 0;
+    }
+
+    // The whole part file takes the place of the file asked for, in one
+    // step (an earlier file is replaced, never removed first).
+    bool Keep() {
+        if (::rename(QFile::encodeName(part_).constData(),
+                     QFile::encodeName(target_).constData()) != 0) {
+            errno_ = errno;
+            return false;
+        }
+        kept_ = true;
+        // the new name reaches the disk too
+        const int dir = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        if (fd_ < 0 || errno_ != 0) return -1;
+        const long long limit = failWritesAfter;
+        qint64 done = 0;
+        while (done < len) {
+            qint64 chunk = len - done;
+            if (limit >= 0 && written_ + chunk > limit)
+                chunk = std::max<qint64>(0, limit - written_);
+            if (chunk == 0) {
+                errno_ = ENOSPC;
+                return -1;
+            }
+            const ssize_t n = ::write(fd_, data + done, static_cast<size_t>(chunk));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                errno_ = errno;
+                return -1;
+            }
+            done += n;
+            written_ += n;
+        }
+        return done;
+    }
+
+  private:
+    QString target_;
+    QString part_;
+    int fd_ = -1;
+    int errno_ = 0;
+    qint64 written_ = 0;
+    bool kept_ = false;
+};
+
+// Why a file could not be written, in the words the database's full disk
+// uses where the disk is full.
+QString NotWritten(const QString& file, int error) {
+    if (error == ENOSPC || error == EDQUOT)
+        return QString::fromStdString(
+            sql::FullDiskText(QFileInfo(file).absolutePath().toStdString()));
+    return file + " could not be written (" + QString::fromLocal8Bit(std::strerror(error)) + ")";
+}
+
+}  // namespace
+
+ReportViewer::FailingWrites::FailingWrites(long long bytes) {
+    failWritesAfter = bytes;
+}
+ReportViewer::FailingWrites::~FailingWrites() {
+    failWritesAfter = -1;
+}
+
+// A print run or an export: where it goes, and how far it is.
+struct ReportViewer::Output {
+    QString path;                       // an export's file
+    std::unique_ptr<PartFile> file;     // an export's part file
+    std::unique_ptr<QPdfWriter> pdf;    // an export
+    std::unique_ptr<QPrinter> printer;  // a print run of the toolbar
+    QPrinter* external = nullptr;       // a printer PrintTo was given
+    std::unique_ptr<QPainter> painter;
+    std::shared_ptr<PagedReport> pages;
+    int from = 1, to = 0, next = 1;
+    qreal scale = 1;
+    bool cancelled = false;
+    bool quiet = false;  // done for a caller (PrintTo, ExportPdf), who is told
+
+    QPagedPaintDevice* Device() const {
+        if (pdf) return pdf.get();
+        return external ? external : printer.get();
+    }
+    QPrinter* Printer() const { return external ? external : printer.get(); }
+    // "The export to <file>" / "The print run on <printer>"
+    QString What() const {
+        if (!path.isEmpty()) return "The export to " + path;
+        const QString name = Printer() ? Printer()->printerName() : QString();
+        return name.isEmpty() ? QString("The print run") : "The print run on " + name;
+    }
+};
+
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     SetUpPage(*printer_);
@@ -261,8 +438,9 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
         connect(b, &QToolButton::clicked, this, run);
         return bar_->addWidget(b);
     };
-    button("&Print", "Print the report (Alt+P)", [this] { PrintReport(); });
-    button("&Export", "Write the report as a PDF file (Alt+E)", [this] { ExportReport(); });
+    printAction_ = button("&Print", "Print the report (Alt+P)", [this] { PrintReport(); });
+    exportAction_ =
+        button("&Export", "Write the report as a PDF file (Alt+E)", [this] { ExportReport(); });
     bar_->addSeparator();
     button("|< &First", "The first page (Alt+F, Home, Ctrl+Home)", [this] { FirstPage(); });
     button("< Pre&vious", "The previous page (Alt+V, PgUp)", [this] { PreviousPage(); });
@@ -324,9 +502,12 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     }
     preview_->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(preview_);
+    SetState(State::Empty);
 }
 
 ReportViewer::~ReportViewer() {
+    // a print run or export under way ends first (an export leaves no file)
+    StopOutput({});
     if (read_) read_->Stop();
     if (job_) {
         job_->watch.stop = true;
@@ -385,10 +566,17 @@ void ReportViewer::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
 }
 
-void ReportViewer::SetUpPage(QPrinter& printer) const {
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+void ReportViewer::SetState(State state) {
+    state_ = state;
+    // nothing to print without a report, whether shown or under way
+    printAction_->setEnabled(state != State::Empty);
+    exportAction_->setEnabled(state != State::Empty);
+}
+
+void ReportViewer::SetUpPage(QPagedPaintDevice& device) const {
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
+    device.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
 }
 
 void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
@@ -396,7 +584,7 @@ void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
 }
 
 bool ReportViewer::Busy() const {
-    return read_ != nullptr || job_ != nullptr || printing_ || (paged_ && !paged_->Counted());
+    return state_ != State::Empty && state_ != State::Shown;
 }
 
 void ReportViewer::ShowProgress(const QString& what, long long done, long long total) {
@@ -431,7 +619,6 @@ void ReportViewer::HideProgress() {
 
 // Nothing shown: no pages, no lines, no search.
 void ReportViewer::Clear() {
-    firstShown_ = false;
     preview_->SetPages(nullptr, {}, {}, 96);
     const bool held = paged_ || lines_ || whole_;
     paged_.reset();
@@ -445,7 +632,8 @@ void ReportViewer::Clear() {
     UpdatePageCounter();
 }
 
-// Stops the work under way for a report that is not to be shown.
+// Stops the report's work under way (the read, the layout, the count); a
+// print run or export is left to the caller.
 void ReportViewer::StopWork() {
     ticker_->stop();
     if (read_) {
@@ -453,28 +641,65 @@ void ReportViewer::StopWork() {
         read_.reset();
     }
     feed_ = nullptr;
+    noticeSoFar_ = nullptr;
     reading_.reset();
     if (job_) {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
         job_.reset();
     }
-    stopPrinting_ = printing_;
     HideProgress();
 }
 
 void ReportViewer::Cancel() {
-    if (printing_) {
-        stopPrinting_ = true;
+    if (out_) {
+        // the print run or export the operator asked for last; the report
+        // goes on
+        if (state_ == State::Printing) {
+            out_->cancelled = true;
+            if (!ticking_) StopOutput({});
+        } else {
+            StopOutput({});
+            if (!ticker_->isActive()) ticker_->start(30);
+        }
         return;
     }
-    if (!read_ && !job_ && !(paged_ && !paged_->Counted())) return;
+    if (state_ == State::Empty || state_ == State::Shown) return;
     StopWork();
     Clear();
+    SetState(State::Empty);
     emit Cancelled();
 }
 
+void ReportViewer::StopAll() {
+    StopOutput({});
+    StopWork();
+    if (state_ != State::Shown) {
+        Clear();
+        SetState(State::Empty);
+    }
+}
+
+void ReportViewer::StopRunOf(const Design& design) {
+    const bool ours =
+        (reading_ && reading_.get() == &design) || (source_ && source_.get() == &design && Busy());
+    if (!ours) return;
+    if (out_) StopOutput("the report was run again");
+    StopWork();
+    if (paged_ && paged_->Counted() && state_ != State::EarlyPage) {
+        SetState(State::Shown);
+    } else {
+        Clear();
+        SetState(State::Empty);
+    }
+}
+
 void ReportViewer::ViewReport() {
+    if (out_) StopOutput("the report was run again");
+    StartLayout();
+}
+
+void ReportViewer::StartLayout() {
     StopWork();
     landscape_ = source_ && source_->IsLandscape();
     SetUpPage(*printer_);
@@ -505,16 +730,19 @@ void ReportViewer::ViewReport() {
         SetUpPage(*printer_);
         Begin(std::move(fitted));
         while (!paged_->Counted()) paged_->Count(kSlice);
-        Tick();
+        AllCounted();
         return;
     }
     // Off the window's thread: the window stays usable, the bar tells how
     // far it is. A first page shown from the first rows stays meanwhile.
-    if (!firstShown_) Clear();
+    // The thread lays out a copy of the design, which holds the rows: the
+    // design itself (a shared instance) may take the next run's texts and
+    // rows meanwhile.
+    if (state_ != State::EarlyPage) Clear();
     auto job = std::make_shared<Job>();
     job->rows = rows;
     const bool portrait = !landscape_;
-    job->thread = std::thread([job, design = source_, page, wide, portrait] {
+    job->thread = std::thread([job, design = source_->Snapshot(), page, wide, portrait] {
         try {
             Layout laid = Lay(*design, &job->watch);
             job->fitting = true;
@@ -532,18 +760,25 @@ void ReportViewer::ViewReport() {
         job->done = true;
     });
     job_ = job;
+    SetState(State::Fitting);
     ShowProgress("Reading rows", 0, rows);
     if (job_) ticker_->start(30);
 }
 
+const char* const ReportViewer::kFirstLook =
+    "A first look at page 1 from the first rows, while the rest are read: the report's own "
+    "pages follow.";
+
 void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read,
-                            RowsFeed feed) {
+                            RowsFeed feed, std::function<std::string()> noticeSoFar) {
+    if (out_) StopOutput("the report was run again");
     StopWork();
     firstTried_ = false;
-    firstShown_ = false;
     read_ = std::move(read);
     feed_ = std::move(feed);
+    noticeSoFar_ = std::move(noticeSoFar);
     reading_ = std::move(design);
+    SetState(State::Reading);
     if (read_->Done()) {
         ReadDone();
         return;
@@ -565,15 +800,23 @@ void ReportViewer::ShowFirstPage(const std::shared_ptr<const sql::Recordset>& fi
     for (const Group& g : reading_->Groups())
         if (g.order != Order::Original) return;
     Layout laid;
-    const std::shared_ptr<const sql::Recordset> held = reading_->Data();
     try {
-        reading_->SetDataSource(first);
-        laid = Lay(*reading_);
+        std::shared_ptr<Design> look = reading_->Snapshot();
+        look->SetDataSource(first);
+        if (noticeSoFar_)
+            if (std::string notice = noticeSoFar_(); !notice.empty())
+                look->SetNotice(std::move(notice));
+        laid = Lay(*look);
     } catch (const std::exception&) {
-        reading_->SetDataSource(held);
         return;
     }
-    reading_->SetDataSource(held);
+    // it says what it is, above everything
+    Block said;
+    said.kind = Block::Kind::Text;
+    said.text.kind = LineKind::Text;
+    said.text.style = Style::Heading;
+    said.text.cells.push_back({kFirstLook, Align::Left, 1});
+    laid.blocks.insert(laid.blocks.begin(), std::move(said));
     const bool landscape = reading_->IsLandscape();
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -603,7 +846,7 @@ void ReportViewer::ShowFirstPage(const std::shared_ptr<const sql::Recordset>& fi
     preview_->SetPages(paged_.get(), paper.size(),
                        printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
                        printer_->resolution());
-    firstShown_ = true;
+    SetState(State::EarlyPage);
     UpdatePageCounter();
 }
 
@@ -614,6 +857,7 @@ void ReportViewer::ReadDone() {
     read_.reset();
     RowsFeed give = std::move(feed_);
     feed_ = nullptr;
+    noticeSoFar_ = nullptr;
     std::shared_ptr<Design> shown = std::move(reading_);
     reading_.reset();
     std::shared_ptr<const sql::Recordset> rows;
@@ -626,27 +870,29 @@ void ReportViewer::ReadDone() {
         why = "The report's rows could not be read.";
     }
     read.reset();
-    if (!why.isEmpty() || !rows || (give && !give(rows))) {
+    // the feed may ask the operator (an empty report is said): the window's
+    // events run meanwhile, and may close the viewer
+    QPointer<ReportViewer> self(this);
+    const bool fed = why.isEmpty() && rows && (!give || give(rows));
+    if (!self) return;
+    if (!fed) {
         ticker_->stop();
         HideProgress();
         Clear();
-        if (!why.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, "Report", why, QMessageBox::Ok, this);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-        }
+        SetState(State::Empty);
+        if (out_) StopOutput("the report has nothing to print");
+        if (!why.isEmpty() && !Warn(why)) return;
         emit Cancelled();
         return;
     }
     SetReportSource(std::move(shown));
-    ViewReport();
+    StartLayout();
 }
 
 // The report fitted to its pages: the pages counted so far are shown, from
 // the top of the first (a report shown after the operator had scrolled
 // through the last one does not open where that one was left).
 void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
-    firstShown_ = false;
     lines_.reset();
     whole_.reset();
     paged_ = std::make_shared<PagedReport>(std::move(fitted));
@@ -655,12 +901,76 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
     preview_->SetPages(paged_.get(), paper.size(),
                        printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
                        printer_->resolution());
+    SetState(State::Counting);
     UpdatePageCounter();
 }
 
-// One step of the work under way: the rows laid out so far, or the next
-// slice of the count.
+// The layout off the window's thread ended: its pages are counted from here,
+// or, where it failed, that is told and nothing is shown.
+void ReportViewer::JobDone() {
+    std::shared_ptr<Job> job = std::move(job_);
+    job_.reset();
+    if (job->thread.joinable()) job->thread.join();
+    if (job->error || !job->fitted) {
+        ticker_->stop();
+        HideProgress();
+        Clear();
+        SetState(State::Empty);
+        if (out_) StopOutput("the report could not be laid out");
+        QPointer<ReportViewer> self(this);
+        if (job->error) {
+            QString why = "The report could not be laid out.";
+            try {
+                std::rethrow_exception(job->error);
+            } catch (const std::exception& e) {
+                why = QString::fromStdString(e.what());
+            } catch (...) {
+            }
+            if (!Warn(why)) return;
+        }
+        emit Cancelled();
+        return;
+    }
+    landscape_ = job->landscape || landscape_;
+    SetUpPage(*printer_);
+    Begin(std::move(job->fitted));
+    ticker_->start(0);
+}
+
+// One step of the work under way: the rows read or laid out so far, the
+// next slice of the count, or the next pages of a print run or export. A
+// print run or export waiting for the report starts once every page is
+// counted.
 void ReportViewer::Tick() {
+    if (ticking_) return;
+    ticking_ = true;
+    QPointer<ReportViewer> self(this);
+    struct Done {
+        QPointer<ReportViewer>& self;
+        ~Done() {
+            if (self) self->ticking_ = false;
+        }
+    } done{self};
+
+    if (state_ == State::Printing) {
+        if (!out_) {
+            SetState(State::Shown);
+            return;
+        }
+        // as many pages as a moment takes, then the window's events
+        QElapsedTimer slice;
+        slice.start();
+        while (out_ && !out_->cancelled && out_->next <= out_->to && slice.elapsed() < 50)
+            if (!PrintPages(1)) break;
+        if (!out_) return;
+        if (out_->cancelled) {
+            StopOutput({});
+            return;
+        }
+        if (out_->next <= out_->to) return;
+        EndOutput();
+        return;
+    }
     if (read_) {
         if (!read_->Done()) {
             if (!firstTried_)
@@ -677,37 +987,16 @@ void ReportViewer::Tick() {
     }
     if (job_) {
         if (!job_->done) {
+            // the fit says not how far it is: a moving bar, not a full one
             if (job_->fitting)
-                ShowProgress("Fitting the columns", job_->rows, job_->rows);
+                ShowProgress("Fitting the columns", 0, 0);
             else
-                ShowProgress("Reading rows", job_->watch.rows, job_->rows);
+                ShowProgress("Reading rows", job_->watch.rows,
+                             std::max<long long>(job_->watch.total, job_->rows));
             return;
         }
-        std::shared_ptr<Job> job = std::move(job_);
-        job_.reset();
-        if (job->thread.joinable()) job->thread.join();
-        if (job->error || !job->fitted) {
-            ticker_->stop();
-            HideProgress();
-            Clear();
-            if (job->error) {
-                QString why = "The report could not be laid out.";
-                try {
-                    std::rethrow_exception(job->error);
-                } catch (const std::exception& e) {
-                    why = QString::fromStdString(e.what());
-                }
-                QMessageBox box(QMessageBox::Warning, "Report", why, QMessageBox::Ok, this);
-                box.setTextFormat(Qt::PlainText);
-                box.exec();
-            }
-            emit Cancelled();
-            return;
-        }
-        landscape_ = job->landscape || landscape_;
-        SetUpPage(*printer_);
-        Begin(std::move(job->fitted));
-        ticker_->start(0);
+        JobDone();
+        if (!self || !paged_) return;
     }
     if (!paged_) return;
     if (!paged_->Counted()) {
@@ -720,11 +1009,21 @@ void ReportViewer::Tick() {
             return;
         }
     }
+    AllCounted();
+}
+
+// Every page is counted: the report is shown whole, and a print run or
+// export that waited for it starts.
+void ReportViewer::AllCounted() {
     ticker_->stop();
     HideProgress();
     preview_->PagesAdded();
     UpdatePageCounter();
+    SetState(State::Shown);
+    QPointer<ReportViewer> self(this);
     emit Shown();
+    if (!self) return;
+    if (out_ && state_ == State::Shown && StartOutput()) ticker_->start(0);
 }
 
 bool ReportViewer::SearchText(const QString& text) {
@@ -823,103 +1122,290 @@ QString ReportViewer::ExportFolder() const {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-bool ReportViewer::PrintTo(QPrinter& printer) {
-    if (!paged_ || printing_) return false;
-    printCancelled_ = false;
-    // the pages under way are counted first: each says "of" how many
-    std::shared_ptr<PagedReport> pages = paged_;
-    while (!pages->Counted()) pages->Count(kSlice);
-    const QSizeF page = pages->PageSize();
-    const int count = pages->PageCount();
-    int from = 1, to = count;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(1, printer.fromPage());
-        to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
+// A report that cannot be shown says why, and waits for the answer; false
+// when the viewer went meanwhile (the box goes with it).
+bool ReportViewer::Warn(const QString& why) {
+    QPointer<ReportViewer> self(this);
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Warning, "Report", why, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->exec();
+    if (!self) return false;
+    delete box.data();
+    return true;
+}
+
+// A message that does not wait for its answer: it stays in front of the
+// window while the program goes on (and outlives a report window that
+// closes meanwhile).
+void ReportViewer::Say(const QString& title, const QString& text) {
+    QWidget* over = window();
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok,
+                                over && over != this ? over : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);  // paths as typed
+    box->setObjectName("ReportViewerMessage");
+    box->open();
+}
+
+// The report's work that remains, done here and now (the rows read, laid
+// out, every page counted), without the window's events; true when there
+// are pages to print.
+bool ReportViewer::WaitForPages() {
+    while (state_ != State::Shown && state_ != State::Empty && state_ != State::Printing) {
+        if (read_ && !read_->Done()) {
+            try {
+                read_->Rows();  // waits for the read to end
+            } catch (...) {
+            }
+        }
+        if (job_ && !job_->done && job_->thread.joinable()) job_->thread.join();
+        QPointer<ReportViewer> self(this);
+        Tick();
+        if (!self) return false;
     }
-    QPainter p(&printer);
-    if (!p.isActive()) return false;
-    printing_ = true;
-    stopPrinting_ = false;
+    return state_ == State::Shown && paged_;
+}
+
+// A print run or export asked for by the operator: it starts at once where
+// every page of the report is counted, else once they are (the bar tells
+// the work it waits for, and Cancel ends the wait). One under way before
+// stops.
+void ReportViewer::Request(std::unique_ptr<Output> out) {
+    if (out_) StopOutput("another print run or export was started");
+    problem_.clear();
+    out_ = std::move(out);
+    if (state_ == State::Shown) {
+        if (StartOutput()) ticker_->start(0);
+        return;
+    }
+    if (state_ == State::Empty) {
+        StopOutput("there is no report to print");
+        return;
+    }
+    if (!ticker_->isActive()) ticker_->start(30);
+}
+
+// The report's pages go to the output from here: the range asked for, on
+// pages set as the report's own. False (said) when the printer or file
+// refuses to start.
+bool ReportViewer::StartOutput() {
+    Output& o = *out_;
+    o.pages = paged_;
+    const int count = o.pages->PageCount();
+    o.from = 1;
+    o.to = count;
+    QPrinter* printer = o.Printer();
+    if (printer && printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        o.from = std::max(1, printer->fromPage());
+        o.to = std::min(count, printer->toPage() > 0 ? printer->toPage() : count);
+    }
+    o.next = o.from;
+    QPagedPaintDevice* device = o.Device();
+    if (o.pdf || o.printer) {
+        // the page as the report is set: its size and the side it lies on
+        SetUpPage(*device);
+    }
+    if (o.from > o.to) {
+        StopOutput("the pages asked for are not in the report (it has " + QString::number(count) +
+                   ")");
+        return false;
+    }
+    o.painter = std::make_unique<QPainter>();
+    if (!o.painter->begin(device)) {
+        o.painter.reset();
+        if (o.file && o.file->Failed())
+            StopOutput(NotWritten(o.path, o.file->Errno()));
+        else
+            StopOutput(o.pdf ? o.path + " could not be written"
+                             : QString("the printer refused it"));
+        return false;
+    }
     // the pages were set for the preview printer: scale to this one
-    const qreal scale = std::min(printer.width() / page.width(), printer.height() / page.height());
-    for (int n = from; n <= to; ++n) {
-        if (n > from) printer.newPage();
-        p.save();
-        p.scale(scale, scale);
-        pages->Paint(p, n);
-        p.restore();
-        // the window keeps answering, and Cancel can end the run
-        ShowProgress("Printing pages", n - from + 1, to - from + 1);
-        QCoreApplication::processEvents();
-        if (stopPrinting_) break;
-    }
-    const bool whole = !stopPrinting_;
-    if (!whole) printer.abort();
-    p.end();
-    printing_ = false;
-    stopPrinting_ = false;
-    HideProgress();
-    printCancelled_ = !whole;
-    // the count under way (if any) goes on
-    if (paged_ && !ticker_->isActive() && (job_ || !paged_->Counted())) ticker_->start(0);
-    return whole;
+    const QSizeF page = o.pages->PageSize();
+    o.scale = std::min(device->width() / page.width(), device->height() / page.height());
+    SetState(State::Printing);
+    return true;
 }
 
-void ReportViewer::PrintReport() {
-    if (!paged_) return;
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPage(printer);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, PageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
-}
-
-bool ReportViewer::ExportPdf(const QString& path) {
-    if (!paged_ || path.isEmpty()) return false;
-    // Written beside the file under another name and renamed when whole:
-    // a cancelled or failed export leaves neither.
-    const QFileInfo target(path);
-    const QString part = target.dir().filePath("." + target.fileName() + ".part");
-    {
-        // QPrinter says nothing when it cannot write; find out first.
-        QFile probe(part);
-        if (!probe.open(QIODevice::WriteOnly)) return false;
-    }
-    bool whole = false;
-    {
-        QPrinter pdf(QPrinter::HighResolution);
-        pdf.setOutputFormat(QPrinter::PdfFormat);
-        pdf.setOutputFileName(part);
-        SetUpPage(pdf);
-        whole = PrintTo(pdf);
-    }
-    if (!whole || QFileInfo(part).size() == 0) {
-        QFile::remove(part);
-        return false;
-    }
-    QFile::remove(path);
-    if (!QFile::rename(part, path)) {
-        QFile::remove(part);
-        return false;
+// The next `pages` pages; false when the output has failed (said, and
+// stopped).
+bool ReportViewer::PrintPages(int pages) {
+    Output& o = *out_;
+    for (int i = 0; i < pages && o.next <= o.to; ++i) {
+        const int n = o.next;
+        if (n > o.from && !o.Device()->newPage()) {
+            StopOutput(o.file && o.file->Failed() ? NotWritten(o.path, o.file->Errno())
+                                                  : QString("a new page could not be started"));
+            return false;
+        }
+        o.painter->save();
+        o.painter->scale(o.scale, o.scale);
+        o.pages->Paint(*o.painter, n);
+        o.painter->restore();
+        ++o.next;
+        if (o.file && o.file->Failed()) {
+            StopOutput(NotWritten(o.path, o.file->Errno()));
+            return false;
+        }
+        // the bar tells each page; a Cancel in answer ends the run
+        QPointer<ReportViewer> self(this);
+        ShowProgress("Printing pages", n - o.from + 1, o.to - o.from + 1);
+        if (!self || !out_) return false;
     }
     return true;
 }
 
-void ReportViewer::ExportReport() {
-    if (!paged_) return;
-    QString name =
-        source_ ? QString::fromStdString(source_->Name()) + ".pdf" : QString("report.pdf");
-    QString path = QFileDialog::getSaveFileName(this, "Export", QDir(ExportFolder()).filePath(name),
-                                                "PDF (*.pdf)");
-    if (!path.isEmpty() && !ExportPdf(path) && !QFileInfo::exists(path)) {
-        // a cancelled export says nothing more
-        if (printCancelled_) return;
-        QMessageBox box(QMessageBox::Warning, "Export",
-                        "The report could not be written to " + path, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);  // the path as typed
-        box.exec();
+// Every page printed: the printer takes the job, or the export's part file,
+// whole, replaces the file. False (said) when that fails.
+bool ReportViewer::EndOutput() {
+    Output& o = *out_;
+    bool whole = o.painter->end();
+    o.painter.reset();
+    QString why;
+    if (o.pdf) {
+        o.pdf.reset();  // writes the file's end
+        if (!o.file->Finish() || !whole) {
+            why = NotWritten(o.path, o.file->Errno() ? o.file->Errno() : EIO);
+        } else if (!o.file->Keep()) {
+            why = NotWritten(o.path, o.file->Errno());
+        }
+    } else if (!whole || o.Printer()->printerState() == QPrinter::Error) {
+        why = "the printer refused it";
     }
+    if (!why.isEmpty()) {
+        StopOutput(why);
+        return false;
+    }
+    out_.reset();
+    HideProgress();
+    SetState(State::Shown);
+    return true;
+}
+
+// Ends the print run or export under way or waiting, where it is: no part
+// file is left and an earlier file stays as it was. `why`, when given, is
+// said (and kept in OutputProblem); a stop the operator asked for says
+// nothing.
+void ReportViewer::StopOutput(const QString& why) {
+    if (!out_) return;
+    std::unique_ptr<Output> o = std::move(out_);
+    if (o->painter) {
+        if (o->Printer() && o->path.isEmpty()) o->Printer()->abort();
+        o->painter->end();
+        o->painter.reset();
+    }
+    const QString what = o->What();
+    const bool pdf = !o->path.isEmpty();
+    const QString path = o->path;
+    const bool quiet = o->quiet;
+    o->pdf.reset();
+    o->file.reset();  // removes the part file
+    o.reset();
+    if (state_ == State::Printing) {
+        HideProgress();
+        SetState(State::Shown);
+    }
+    if (why.isEmpty()) {
+        problem_.clear();
+        return;
+    }
+    QString text = what + " was stopped: " + why + ".";
+    if (pdf && QFileInfo::exists(path)) text += " " + path + " was left as it was.";
+    problem_ = text;
+    if (!quiet) Say(pdf ? "Export" : "Print", text);
+}
+
+// A print run or export done here and now (PrintTo, ExportPdf): the report's
+// pages are waited for, then printed one after another without the window's
+// events.
+bool ReportViewer::RunOutput(std::unique_ptr<Output> out) {
+    problem_.clear();
+    if (out_ || !WaitForPages()) return false;
+    out_ = std::move(out);
+    if (!StartOutput()) return false;
+    while (out_ && !out_->cancelled && out_->next <= out_->to)
+        if (!PrintPages(1)) return false;
+    if (!out_) return false;
+    if (out_->cancelled) {
+        StopOutput({});
+        return false;
+    }
+    return EndOutput();
+}
+
+bool ReportViewer::PrintTo(QPrinter& printer) {
+    if (out_) return false;
+    auto out = std::make_unique<Output>();
+    out->external = &printer;
+    out->quiet = true;
+    return RunOutput(std::move(out));
+}
+
+namespace {
+// The PDF writer of an export, on its part file.
+std::unique_ptr<QPdfWriter> PdfOn(QIODevice* file) {
+    auto pdf = std::make_unique<QPdfWriter>(file);
+    pdf->setResolution(1200);
+    pdf->setCreator("Back Office");
+    return pdf;
+}
+}  // namespace
+
+bool ReportViewer::ExportPdf(const QString& path) {
+    if (path.isEmpty() || out_) return false;
+    auto out = std::make_unique<Output>();
+    out->path = path;
+    out->file = std::make_unique<PartFile>(path);
+    if (!out->file->Create()) {
+        problem_ =
+            "The export to " + path + " was stopped: " + NotWritten(path, out->file->Errno()) + ".";
+        return false;
+    }
+    out->pdf = PdfOn(out->file.get());
+    out->quiet = true;
+    const bool whole = RunOutput(std::move(out));
+    return whole;
+}
+
+void ReportViewer::PrintReport() {
+    if (state_ == State::Empty) return;
+    auto out = std::make_unique<Output>();
+    out->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    SetUpPage(*out->printer);
+    // The dialog runs the window's events: the viewer may close meanwhile,
+    // and takes the dialog with it.
+    QPointer<ReportViewer> self(this);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(out->printer.get(), this);
+    dialog->setMinMax(1, state_ == State::Shown || state_ == State::Printing ? PageCount() : 9999);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange);
+    const int answer = dialog->exec();
+    if (!self) return;
+    delete dialog.data();
+    if (answer != QDialog::Accepted || state_ == State::Empty) return;
+    Request(std::move(out));
+}
+
+void ReportViewer::ExportReport() {
+    if (state_ == State::Empty) return;
+    const QString name =
+        source_ || reading_
+            ? QString::fromStdString((reading_ ? reading_ : source_)->Name()) + ".pdf"
+            : QString("report.pdf");
+    QPointer<ReportViewer> self(this);
+    const QString path = QFileDialog::getSaveFileName(
+        this, "Export", QDir(ExportFolder()).filePath(name), "PDF (*.pdf)");
+    if (!self || path.isEmpty() || state_ == State::Empty) return;
+    auto out = std::make_unique<Output>();
+    out->path = path;
+    out->file = std::make_unique<PartFile>(path);
+    if (!out->file->Create()) {
+        problem_ = "The report was not exported: " + NotWritten(path, out->file->Errno()) + ".";
+        Say("Export", problem_);
+        return;
+    }
+    out->pdf = PdfOn(out->file.get());
+    Request(std::move(out));
 }
 
 }  // namespace report

@@ -18,6 +18,7 @@
 #include "core/sql/Connection.h"
 
 class QPrinter;
+class QPagedPaintDevice;
 class QTextDocument;
 class QComboBox;
 class QLabel;
@@ -91,25 +92,45 @@ class RowsRead {
 // The report viewer: a paged preview of one report with its own toolbar
 // (pages, zoom, print, export to PDF).
 //
-// A long report is laid out off the window's thread and its pages are
-// counted in slices between the window's events: the first page shows as
-// soon as it is counted ("1 / ..." until the count is done), a progress bar
-// tells the rows laid out and the lines set, and Cancel (or a new report)
-// stops the work and shows nothing half-made. Printing and the PDF export
-// go page by page with the same bar and Cancel; a cancelled export leaves
-// no file.
+// A long report is read, laid out and fitted off the window's thread and its
+// pages are counted in slices between the window's events: the first page
+// shows as soon as it is counted ("1 / ..." until the count is done), a
+// progress bar tells the pass under way and how far it is, and Cancel (or a
+// new report) stops the work and shows nothing half-made.
+//
+// What the viewer is doing is one state (State), which every action asks.
+// Print and Export never run the window's events inside a loop of their
+// own: the pages are painted a slice at a time between the window's events,
+// as they are counted, so a key or a close in the middle finds the viewer
+// whole. Pressed while the report is still read, fitted or counted, they
+// wait (the bar and Cancel stay) and then print the report's own pages. An
+// export writes a part file of its own beside the file, checks every write
+// and the close, and replaces the file only by renaming a whole part file
+// over it; one that stops leaves no part file and says why.
 class ReportViewer : public QWidget {
     Q_OBJECT
   public:
     explicit ReportViewer(QWidget* parent = nullptr);
     ~ReportViewer() override;
 
+    enum class State {
+        Empty,      // no report
+        Reading,    // the rows are read (the report shown before stays)
+        EarlyPage,  // the rows are read; a first look at page 1 is shown
+        Fitting,    // the report is laid out and fitted to its pages
+        Counting,   // its pages are counted; those counted so far are shown
+        Shown,      // every page is counted and shown
+        Printing,   // its pages go to a printer or a PDF file
+    };
+    State CurrentState() const { return state_; }
+
     // The report to show; it replaces the one shown before at ViewReport.
     void SetReportSource(std::shared_ptr<Design> design);
     const std::shared_ptr<Design>& ReportSource() const { return source_; }
     // Lays the report out and shows it: at once for a report of fewer rows
     // than BackgroundFrom(), else off the window's thread (it returns at
-    // once; Shown or Cancelled follows).
+    // once; Shown or Cancelled follows). A print run or export of the report
+    // shown before stops (and says so).
     void ViewReport();
     long long BackgroundFrom() const { return backgroundFrom_; }
     void SetBackgroundFrom(long long rows) { backgroundFrom_ = rows; }
@@ -121,15 +142,30 @@ class ReportViewer : public QWidget {
     // design becomes the report source, and the report is laid out and
     // shown as ViewReport does. Meanwhile the bar tells the rows read and
     // Cancel stops the read itself; a read that fails is told in a message.
+    // A first look at page 1 from the first rows may show meanwhile: it says
+    // plainly that it is one, and carries the design's line above the sheet
+    // (Design::Notice), or the one `noticeSoFar` gives as far as it can be
+    // told yet.
     using RowsFeed = std::function<bool(const std::shared_ptr<const sql::Recordset>& rows)>;
-    void ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read, RowsFeed feed);
+    void ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read, RowsFeed feed,
+                  std::function<std::string()> noticeSoFar = {});
+    // The line a first look at page 1 starts with.
+    static const char* const kFirstLook;
 
-    // Whether a report is being laid out, counted or printed.
+    // A run about to give `design` (a shared instance) new texts or rows:
+    // the work of the run under way on it stops first (a print or export
+    // waiting for it says so); what is shown stays where it is whole.
+    void StopRunOf(const Design& design);
+
+    // Whether a report is being read, laid out, counted or printed.
     bool Busy() const;
-    // Stops what is under way: a report being laid out or counted is not
-    // shown (Cancelled), a print run or export ends where it is (an export
-    // leaves no file).
+    // Stops what is under way: a print run or export ends where it is (an
+    // export leaves no file; the report stays); else a report being read,
+    // laid out or counted is not shown (Cancelled).
     void Cancel();
+    // Stops everything at once, print run or export and the report's work
+    // (the window that holds the viewer is closing).
+    void StopAll();
 
     // Zoom in percent; 0 returns to the viewer's own (page width).
     void SetZoom(int percent);
@@ -159,16 +195,36 @@ class ReportViewer : public QWidget {
     QString ExportFolder() const;
     void SetExportFolder(const QString& folder) { exportFolder_ = folder; }
 
-    // Draws the pages on a printer as set up (a real one, a PDF) with
-    // "Page n of m" under each page, as the screen draws them (PageView),
-    // one page after another with the progress bar; false when cancelled.
-    // PrintReport() asks with the print dialog.
+    // Draws the report's pages on a printer as set up (a real one, a PDF)
+    // with "Page n of m" under each page, as the screen draws them
+    // (PageView), and returns when done: the rows still read, laid out or
+    // counted are waited for first; the bar tells each page, and Cancel
+    // (from a Progress handler) ends the run. False when cancelled, when the
+    // printer refuses, or while a print run of the toolbar is under way.
     bool PrintTo(QPrinter& printer);
-    void PrintReport();
-    // Writes the report as a PDF file; false when the file cannot be
-    // written or the export is cancelled (no file is left then).
+    // Writes the report as a PDF file the same way: a part file beside it,
+    // renamed over it when whole; false when the file cannot be written or
+    // the export is cancelled (the earlier file is left as it was, no part
+    // file is left). OutputProblem() says why.
     bool ExportPdf(const QString& path);
+    // The toolbar's Print and Export: ask for the printer (and pages) or the
+    // file, then print between the window's events; what stops them is said
+    // in a message.
+    void PrintReport();
     void ExportReport();
+    // What the last print run or export that did not end whole said ("" when
+    // it ended whole or the operator cancelled it).
+    const QString& OutputProblem() const { return problem_; }
+
+    // While one lives, every PDF file the viewers write refuses its writes
+    // past `bytes` bytes as a full disk does (a test's disk without room).
+    class FailingWrites {
+      public:
+        explicit FailingWrites(long long bytes);
+        ~FailingWrites();
+        FailingWrites(const FailingWrites&) = delete;
+        FailingWrites& operator=(const FailingWrites&) = delete;
+    };
 
     // The pages on the screen.
     PageView* Preview() const { return preview_; }
@@ -200,19 +256,35 @@ class ReportViewer : public QWidget {
 
   private:
     struct Job;
+    struct Output;
+    void SetState(State state);
+    void StartLayout();
     void PlaceAccessKeys();
     void ReadDone();
+    void JobDone();
     void ShowFirstPage(const std::shared_ptr<const sql::Recordset>& first);
-    void SetUpPage(QPrinter& printer) const;
+    void SetUpPage(QPagedPaintDevice& device) const;
     void GoToPage(int page);
     void UpdatePageCounter();
     void Clear();
     void Begin(std::shared_ptr<PagedReport::Fitted> fitted);
     void Tick();
+    void AllCounted();
     void StopWork();
+    bool WaitForPages();
     void ShowProgress(const QString& what, long long done, long long total);
     void HideProgress();
+    // print runs and exports
+    void Request(std::unique_ptr<Output> out);
+    bool StartOutput();
+    bool PrintPages(int pages);
+    bool EndOutput();
+    void StopOutput(const QString& why);
+    bool RunOutput(std::unique_ptr<Output> out);
+    void Say(const QString& title, const QString& text);
+    bool Warn(const QString& why);
 
+    State state_ = State::Empty;
     std::shared_ptr<Design> source_;
     std::shared_ptr<PagedReport> paged_;
     mutable std::optional<std::vector<std::string>> lines_;
@@ -220,6 +292,8 @@ class ReportViewer : public QWidget {
     std::unique_ptr<QPrinter> printer_;
     PageView* preview_ = nullptr;
     QToolBar* bar_ = nullptr;
+    QAction* printAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     QLabel* pageLabel_ = nullptr;
     QProgressBar* progress_ = nullptr;
@@ -228,20 +302,17 @@ class ReportViewer : public QWidget {
     QAction* progressAction_ = nullptr;
     QAction* cancelAction_ = nullptr;
     QTimer* ticker_ = nullptr;
+    bool ticking_ = false;  // inside Tick
     // the controls with an access key, and their captions with it
     std::vector<std::pair<QWidget*, QString>> keyed_;
     std::shared_ptr<Job> job_;        // a report being laid out off the thread
     std::shared_ptr<RowsRead> read_;  // its rows being read off the thread
     RowsFeed feed_;
+    std::function<std::string()> noticeSoFar_;
     std::shared_ptr<Design> reading_;  // the design whose rows are being read
-    // the first page shown from the first rows while the rest are read
-    // (tried once a read)
-    bool firstTried_ = false;
-    bool firstShown_ = false;
-    int readWait_ = 1000;
-    bool printing_ = false;
-    bool stopPrinting_ = false;
-    bool printCancelled_ = false;  // the last print run or export
+    bool firstTried_ = false;          // a first look at page 1 was tried this read
+    std::unique_ptr<Output> out_;      // a print run or export, waiting or under way
+    QString problem_;
     long long backgroundFrom_ = 20000;
     QString exportFolder_;
     int zoom_ = 0;

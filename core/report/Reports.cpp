@@ -69,7 +69,13 @@ std::shared_ptr<Design> Reports::New(const std::string& name) const {
 
 std::shared_ptr<Design> Reports::Shared(const std::string& name) {
     auto it = shared_.find(name);
-    if (it != shared_.end()) return it->second;
+    if (it != shared_.end()) {
+        // Asked for to be given a run's texts and rows: a run of the report
+        // window still reading, laying out or printing this instance stops
+        // first.
+        if (viewer_) viewer_->CRV->StopRunOf(*it->second);
+        return it->second;
+    }
     auto d = New(name);
     shared_.emplace(name, d);
     return d;

@@ -55,6 +55,8 @@ class Reports {
     // A new instance per run; DesignError for an undeclared name.
     std::shared_ptr<Design> New(const std::string& name) const;
     // The design's one shared instance, which keeps its texts between runs.
+    // It is asked for by a run about to change it: the report window's run
+    // of it under way, if any, stops first (ReportViewer::StopRunOf).
     std::shared_ptr<Design> Shared(const std::string& name);
 
     void SetHost(ViewerHost host) { host_ = std::move(host); }

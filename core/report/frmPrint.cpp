@@ -1,5 +1,6 @@
 #include "core/report/frmPrint.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
@@ -49,6 +50,11 @@ void frmPrint::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void frmPrint::closeEvent(QCloseEvent* e) {
+    CRV->StopAll();
+    QWidget::closeEvent(e);
 }
 
 }  // namespace report

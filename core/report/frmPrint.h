@@ -23,6 +23,10 @@ class frmPrint : public QWidget {
     void resizeEvent(QResizeEvent* e) override;
     // Esc closes the viewer, as it closes a viewer everywhere.
     void keyPressEvent(QKeyEvent* e) override;
+    // However the window closes (Esc, Ctrl+F4, its frame, the main window),
+    // a print run or export under way stops first (an export leaves no
+    // file, an earlier one stays) and the report's work ends.
+    void closeEvent(QCloseEvent* e) override;
 };
 
 }  // namespace report

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTime>
 #include <QTimer>
@@ -354,7 +355,12 @@ bool DateBox::TakeTyped() {
     // mended, never a third date made of the typed day and the month it
     // held.
     ShowTyped();
-    TellAbout(*this, Refusal());
+    {
+        // The message box takes the keyboard from the box: that is no
+        // leaving of the box, which would tell the same refusal again.
+        const QScopedValueRollback<bool> telling(telling_, true);
+        TellAbout(*this, Refusal());
+    }
     lineEdit()->selectAll();
     return false;
 }
@@ -364,8 +370,13 @@ bool DateBox::event(QEvent* e) {
     // text is read first, and a refused one stops the shortcut.
     if (e->type() == QEvent::ShortcutOverride && typed_) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        const bool shortcut = (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) ||
-                              (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
+        // Alt or Ctrl pressed alone is no shortcut yet: the key with it is.
+        const bool modifierAlone = k->key() == Qt::Key_Alt || k->key() == Qt::Key_Control ||
+                                   k->key() == Qt::Key_Shift || k->key() == Qt::Key_Meta ||
+                                   k->key() == Qt::Key_AltGr;
+        const bool shortcut =
+            !modifierAlone && ((k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) ||
+                               (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35));
         if (shortcut && !TakeTyped()) {
             e->accept();
             return true;
@@ -454,7 +465,12 @@ void DateBox::focusInEvent(QFocusEvent* e) {
     RunHandler(this, GotFocus);
 }
 void DateBox::focusOutEvent(QFocusEvent* e) {
-    if (typed_) {
+    // The box's own refusal on the screen, or another window made active
+    // over a refused typing: the keyboard comes back to the box with its
+    // typing as it was, and the refusal is told once.
+    const bool stays =
+        telling_ || (e->reason() == Qt::ActiveWindowFocusReason && typed_ && !Refusal().empty());
+    if (typed_ && !stays) {
         if (e->reason() == Qt::PopupFocusReason) {
             // the calendar opens: the date is chosen there
             typed_.reset();

@@ -247,6 +247,7 @@ class DateBox : public QDateEdit, public KeyEvents, public FocusEvents {
     bool WholeTextSelected() const;
 
     bool programmatic_ = false;
+    bool telling_ = false;  // the refusal of the typed text is on the screen
     std::optional<QString> typed_;
     std::string fieldName_;
 };

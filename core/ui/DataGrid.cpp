@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimerEvent>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -578,6 +579,9 @@ bool DataGrid::RunDoubleClick() {
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* e) {
+    // A key after a click on the current cell: the key opens the editor
+    // (when it is one that types), the click's late editor no longer comes.
+    clickEdit_.stop();
     // What a double-click on a row does is never for the mouse only: Ctrl+Enter
     // does it in every grid, Enter too in a list that takes no typing (in
     // an entry grid Enter is the walk along the line).
@@ -666,7 +670,49 @@ void DataGrid::EditorFocusOut() {
     if (LostFocus) RunHandler(this, LostFocus);
 }
 
+void DataGrid::mousePressEvent(QMouseEvent* e) {
+    clickEdit_.stop();
+    QTableView::mousePressEvent(e);
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // The view would wait for a double click with a timer of its own,
+        // and refuse every key typed meanwhile: the grid waits instead, and
+        // a key ends the wait.
+        if (!(editTriggers() & trigger) || !index.isValid() ||
+            !(model_->flags(index) & Qt::ItemIsEditable) ||
+            state() == QAbstractItemView::EditingState)
+            return false;
+        clickEditCell_ = index;
+        clickEdit_.start(QApplication::doubleClickInterval(), this);
+        return true;
+    }
+    if (trigger == QAbstractItemView::DoubleClicked || trigger == QAbstractItemView::AnyKeyPressed)
+        clickEdit_.stop();
+    return QTableView::edit(index, trigger, event);
+}
+
+void DataGrid::timerEvent(QTimerEvent* e) {
+    if (e->timerId() != clickEdit_.timerId()) {
+        QTableView::timerEvent(e);
+        return;
+    }
+    clickEdit_.stop();
+    const QModelIndex cell = clickEditCell_;
+    clickEditCell_ = QPersistentModelIndex();
+    if (cell.isValid() && cell == currentIndex() && state() != QAbstractItemView::EditingState &&
+        hasFocus())
+        edit(cell);
+}
+
+void DataGrid::keyboardSearch(const QString& search) {
+    if (AllowUpdate()) return;
+    QTableView::keyboardSearch(search);
+}
+
 void DataGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    clickEdit_.stop();
     QTableView::mouseDoubleClickEvent(e);
     if (DblClick) RunHandler(this, DblClick);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QFont>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTableView>
 #include <array>
@@ -179,9 +181,20 @@ class DataGrid : public QTableView, public KeyEvents {
     std::function<void()> LostFocus;
     std::function<void(int col)> ColumnPicked;
 
+    using QTableView::edit;
+
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    // A click on the current cell opens its editor once the double-click
+    // time is over, unless a key or a second click comes first: a typed key
+    // opens the editor itself, so no key is ever lost to the wait.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Typing into a grid that takes typing goes into cells, never into a
+    // search of the rows that moves the current cell.
+    void keyboardSearch(const QString& search) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -241,6 +254,10 @@ class DataGrid : public QTableView, public KeyEvents {
     std::unique_ptr<QFont> advancesFor_;
     const QKeyEvent* forwarded_ = nullptr;
     QPointer<QWidget> editor_;
+    // The editor a click on the current cell opens after the double-click
+    // time, and the cell it is for.
+    QBasicTimer clickEdit_;
+    QPersistentModelIndex clickEditCell_;
     std::vector<std::pair<std::string, QPointer<DataCombo>>> dropDowns_;
 };
 

@@ -326,6 +326,43 @@ TEST_F(VoucherWindowTest, CtrlDeleteRemovesTheCurrentUnsavedRowOnly) {
         << prompt.Last().text;
 }
 
+// A saved voucher voided on another computer: the save's refusal names a
+// step the window takes, Ctrl+Delete on the row, and after it the grid saves.
+TEST_F(VoucherWindowTest, AVoucherVoidedElsewhereLeavesTheGridByCtrlDelete) {
+    w->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = G();
+    TypeRow(0, {"5", "6", "2011", "Tea", "101", "102", "30"});
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    ASSERT_EQ(g.CellText(0, "VCode"), "4");
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("update Vouchers set BILLNO=-1 where VCode=4");
+    fixtures::DoubleClickCell(g, 0, "Amount");
+    fixtures::TypeKeys(g, "35");
+    fixtures::PressKey(g, Qt::Key_Return);
+    prompt.Clear();
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("remove this row from the grid with Ctrl+Delete"),
+              std::string::npos)
+        << prompt.Last().text;
+    // The step named: the row goes, the void voucher stays as it is.
+    fixtures::ClickCell(g, 0, "Narration");
+    prompt.Clear();
+    QTest::keyClick(fixtures::FocusOr(g), Qt::Key_Delete, Qt::ControlModifier);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(reftest::Column(g, "VCode"), Strings{});
+    QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select VCode, Amount, BILLNO from Vouchers where VCode > 3"),
+              (Strings{"4|30|-1"}));
+}
+
 TEST_F(VoucherWindowTest, EscLeavesTheCellAndNeverClosesTheWindow) {
     w->resize(1280, 700);
     ASSERT_TRUE(fixtures::ShowActive(*w));

@@ -184,6 +184,8 @@ TEST_F(FloorToolsTest, TheSupplierItemSearchByWordsRangeAndKey) {
          ui::kKeyF4,
          {"Acme:103", "Acme:102", "Acme:101"}},
         {"sale range", "", 1, "10\t20", ui::kKeyF4, {"Acme:102"}},
+        // A slip left in the sale pair stops no search by the cost pair.
+        {"cost range beside a stale sale bound", "", 2, "1O\t20\t30\t40", ui::kKeyF4, {"Acme:101"}},
         {"a quote in a word", "O'Tea", 0, "\t\t\t", ui::kKeyF4, {}},
         {"all of the supplier",
          "ignored",

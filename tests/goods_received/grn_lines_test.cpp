@@ -215,6 +215,12 @@ TEST_F(GrnWindowTest, EditsRecomputeTheLine) {
          "4.5",
          "10|4.5|45|4.5|40.5"},
         {"negative quantity", {{"Cost", "4.5"}}, "AcceptQty", "-10", "-10|4.5|-45||-45"},
+        // The quantity as its column keeps it, before the line is worked out.
+        {"a quantity to three places",
+         {{"Cost", "2"}},
+         "AcceptQty",
+         "1.23456",
+         "1.235|2|2.47||2.47"},
         {"total over a quantity",
          {{"AcceptQty", "8"}, {"GTotal", "7"}},
          "Total",
@@ -258,8 +264,15 @@ TEST_F(GrnWindowTest, EditsRecomputeTheLine) {
         g.AddRow(std::move(row));
         Edit(*w, 0, c.col, c.typed);
         EXPECT_EQ(Cells(*w, 0, {"AcceptQty", "Cost", "Total", "Discount", "GTotal"}), c.expected);
-        // The floor quantity follows only an order's loading.
-        EXPECT_EQ(g.CellText(0, "FQty"), "");
+        // The floor quantity follows the quantities it is made of: the
+        // accepted and free less the warehouse's, as the save splits them.
+        const std::string col = c.col;
+        if (col == "AcceptQty" || col == "FreeQty" || col == "wQty")
+            EXPECT_EQ(g.CellText(0, "FQty"),
+                      sql::FormatNumber(g.CellNumber(0, "AcceptQty") + g.CellNumber(0, "FreeQty") -
+                                        g.CellNumber(0, "wQty")));
+        else
+            EXPECT_EQ(g.CellText(0, "FQty"), "");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/GridOperator.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/SteppedChild.h"
 #include "goods_received/GrnPrint.h"
@@ -85,7 +86,7 @@ TEST_F(GrnNoteWindowTest, SaveOpenEditAndDeleteThroughTheWindow) {
     EXPECT_EQ(w->GrdDetails.CellText(0, "Expirey"), "01/01/1900");
     EXPECT_EQ(w->NetProfit.Text(), "290");
     EXPECT_FALSE(w->GrnNo.isEnabled());
-    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Price= 0");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Pr&ice= 0");
 
     // A new window opens the note from its picker, as saved.
     auto other = NewWindow(goods_received::kGoodsReceived);
@@ -663,15 +664,15 @@ TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
     Fill();
     w->GrdDetails.SetCellText(1, "Sale", "25");  // 200 now sells below its cost of 30
     w->btnSave_Click();
-    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Price= 1");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Pr&ice= 1");
     EXPECT_EQ(w->PriceGrid.CellText(0, "BarCode"), "200");
-    EXPECT_EQ(w->PurchaseTab.TabCaption(3), "Duplicate= 0");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(3), "D&uplicate= 0");
 
     // A change of tab lists the month's below-cost lines under MonthPrice;
     // the check's count stays on its own tab.
     w->PurchaseTab_TabChosen();
     EXPECT_EQ(w->PurchaseTab.TabCaption(4), "MonthPrice= 1");
-    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Price= 1");
+    EXPECT_EQ(w->PurchaseTab.TabCaption(2), "Pr&ice= 1");
     ASSERT_EQ(w->MonthPrice.Rows(), 1);
     EXPECT_EQ(w->MonthPrice.ColumnCaption(w->MonthPrice.ColumnAt("Qty")), "Grnno");
 
@@ -884,6 +885,69 @@ TEST_F(GrnRightsTest, ANoteTakenBackIsAnAdministratorsToFinish) {
     ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
     EXPECT_EQ(Rows("select Types, UserName from Purchase order by Types"),
               (std::vector<std::string>{"1|Sana", "12|Manager"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The Floor Qty shown is the split the save stores: A.Qty + Free Qty - W H
+// Qty, recomputed as W H Qty is typed and shown again when the note opens;
+// the Floor Qty cell itself takes no typing.
+TEST_F(GrnNoteWindowTest, TheFloorQtyShownIsTheSplitTheSaveStores) {
+    Fill();
+    auto& g = w->GrdDetails;
+    // Line 2: 6 accepted, 2 free, nothing in the warehouse yet.
+    ASSERT_TRUE(g.EditCell(1, g.ColumnAt("wQty"), "1"));
+    EXPECT_EQ(g.CellText(1, "FQty"), "7");
+    ASSERT_TRUE(g.EditCell(1, g.ColumnAt("wQty"), "6"));
+    EXPECT_EQ(g.CellText(1, "FQty"), "2");
+    ASSERT_TRUE(g.EditCell(1, g.ColumnAt("FreeQty"), "0"));
+    EXPECT_EQ(g.CellText(1, "FQty"), "0");
+    // Typed into Floor Qty: refused, the split stays.
+    EXPECT_FALSE(g.EditCell(1, g.ColumnAt("FQty"), "6"));
+    EXPECT_EQ(g.CellText(1, "FQty"), "0");
+    prompt.Clear();
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown(" Record Saved Successfully ")) << prompt.Last().text;
+    EXPECT_EQ(Rows("select BarCode, wQty, fQty from StockDetail order by BarCode"),
+              (std::vector<std::string>{"100|4|6", "200|6|0"}));
+    EXPECT_EQ(g.CellText(1, "FQty"), "0");
+
+    // Opened again in another window: the same split.
+    auto other = NewWindow(goods_received::kGoodsReceived);
+    ASSERT_TRUE(other->GrnNo.ChooseRowWhere("GrnNo", "4000001"));
+    ASSERT_EQ(other->GrdDetails.Rows(), 2);
+    EXPECT_EQ(other->GrdDetails.CellText(0, "FQty"), "6");
+    EXPECT_EQ(other->GrdDetails.CellText(1, "FQty"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// The tabs' access keys: each reaches its own tab (the list and the prices
+// once shared Alt+I), also after the counts are written into the captions.
+TEST_F(GrnNoteWindowTest, EachTabsAccessKeyReachesItsTab) {
+    w->show();
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(fixtures::FocusOr(*w), key, Qt::AltModifier);
+        fixtures::Settle();
+        return w->PurchaseTab.currentIndex();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "after the counts" : "as opened");
+        EXPECT_EQ(press(Qt::Key_L), 1);
+        EXPECT_EQ(press(Qt::Key_I), 2);
+        EXPECT_EQ(press(Qt::Key_U), 3);
+        EXPECT_EQ(press(Qt::Key_G), 0);
+        if (round == 0) {
+            Fill();
+            w->btnSave_Click();
+            ASSERT_EQ(w->PurchaseTab.TabCaption(2), "Pr&ice= 0");
+        }
+    }
 }
 
 }  // namespace

@@ -394,6 +394,16 @@ TEST_F(GrnSaveTest, TypedNumbersAreHeldAgainstTheirOwnColumns) {
          "Row 3, W H Qty: 1000000000000000 is more than"},
         {"a word for a number", [](GrnDocument& d) { d.lines[0].acceptQty = "ten"; },
          "Row 1, A.Qty: \"ten\" is not a number this box can take"},
+        // The note's only amount typed as a word: named where it stands,
+        // never taken for a note whose net total is 0.
+        {"the one line's quantity a word",
+         [](GrnDocument& d) {
+             d.lines.resize(1);
+             d.lines[0].acceptQty = "abc";
+             d.lines[0].total = "";
+             d.lines[0].freeQty = "";
+         },
+         "Row 1, A.Qty: \"abc\" is not a number this box can take"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

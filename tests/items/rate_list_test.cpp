@@ -80,6 +80,14 @@ TEST_F(RateListTest, TheListsOfTheBulkGrid) {
     w->cTBarcode.SetText("101");
     w->btnChangeBarcode_Click();
     EXPECT_EQ(Bulk(), Strings{});
+    // A bound with text beside its digits is a slip, named, not read as 102.
+    w->cFbarcode.SetText("102a");
+    w->cTBarcode.SetText("103");
+    prompt.Clear();
+    w->btnChangeBarcode_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text.rfind("From Bar Code", 0), 0u) << prompt.Last().text;
+    EXPECT_EQ(Bulk(), Strings{});
     w->Less_DblClick();
     EXPECT_EQ(Bulk(), (Strings{"102"}));
     w->btnRateList_Click();

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "ItemTestShop.h"
 #include "core/sql/Quote.h"
+#include "core/ui/QtPrompt.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/ShopDb.h"
 #include "rules/DocumentLines.h"
@@ -306,7 +311,7 @@ TEST_F(ItemSaveTest, ASaveAfterAnotherComputersChangeWritesNothing) {
         << prompt.Last().text;
 
     // The list still shows 1,416: picking the item there reads the list
-    // again and loads nothing; the next pick shows 1,500, and saves.
+    // again and shows the item as stored now, 1,510; it saves.
     w->btnNew_Click();
     w->ShowItems("Select * from ItemView Order by BARCODE");
     other->Execute("update ITEMS set COST=1510 where BARCODE=1001");
@@ -318,7 +323,8 @@ TEST_F(ItemSaveTest, ASaveAfterAnotherComputersChangeWritesNothing) {
         prompt.Last().text.find("Item 1001 was changed in another window or on another computer"),
         std::string::npos)
         << prompt.Last().text;
-    EXPECT_EQ(w->BarCode.Text(), "");
+    EXPECT_EQ(w->BarCode.Text(), "1001");
+    EXPECT_EQ(w->Cost.Text(), "1510");
     ASSERT_TRUE(Load(1001));
     EXPECT_EQ(w->Cost.Text(), "1510");
     Choose(w->Names, "Bilal");
@@ -588,6 +594,53 @@ TEST_F(ItemSaveTest, AnItemDeletedElsewhereIsRefusedWithANextStepThatWorks) {
     EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
     EXPECT_EQ(One("select Description, COST, Price from ITEMS where BARCODE=1001"),
               "Basmati Rice 5 kg|1416|1650");
+}
+
+}  // namespace
+
+namespace {
+
+// A row clicked in the list whose item another computer changed since the
+// list was read: the program's own message box says so and the list is read
+// again; as the keyboard comes back from the box, the boxes show the picked
+// item as stored now, its row the current one, never the list's first item
+// (which a Save would then write over).
+TEST_F(ItemWindowTest, AStaleRowClickedShowsThePickedItemAsStoredNow) {
+    AddItem(1001, "Basmati Rice 5 kg", 1416, 1600);
+    AddItem(1002, "Brown Rice 1 kg", 300, 350);
+    AddItem(1003, "Sella Rice 2 kg", 500, 560);
+    w->show();
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    w->ShowItems("Select * from ItemView Order by BARCODE");
+    auto& g = w->ItemGrid;
+    ASSERT_EQ(g.Rows(), 3);
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("update ITEMS set COST=510 where BARCODE=1003");
+    // The box takes the keyboard while it is shown, as on the desktop.
+    ui::QtPrompt boxes;
+    session.prompt = &boxes;
+    std::vector<std::string> said;
+    QTimer answer;  // answers each box as it shows, while the test runs
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                said.push_back(box->text().toStdString());
+                box->buttons().front()->click();
+                return;
+            }
+    });
+    answer.start(0);
+    fixtures::ClickCell(g, 2, "Description");
+    fixtures::Settle();
+    answer.stop();
+    session.prompt = &prompt;
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find("Item 1003 was changed"), std::string::npos) << said.front();
+    ASSERT_TRUE(g.currentIndex().isValid());
+    EXPECT_EQ(g.CellText(g.currentIndex().row(), "BARCODE"), "1003");
+    EXPECT_EQ(w->BarCode.Text(), "1003");
+    EXPECT_EQ(w->Cost.Text(), "510");
+    EXPECT_EQ(w->Description.Text(), "Sella Rice 2 kg");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(OrderItemToolsTest, BarcodeRepeatMakesCountLinesOfOneBarcode) {
     w->BarNo_DblClick();
     EXPECT_EQ(g.Rows(), 2);
     ASSERT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(prompt.Last().text.rfind("Lines: \"abc\"", 0), 0u) << prompt.Last().text;
+    EXPECT_EQ(prompt.Last().text.rfind("Repeat: \"abc\"", 0), 0u) << prompt.Last().text;
 }
 
 TEST_F(OrderItemToolsTest, ARepeatCountAboveTheMaximumIsRefused) {

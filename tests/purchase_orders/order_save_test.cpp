@@ -411,3 +411,44 @@ TEST_F(OrderSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quantity typed with more decimals than its column keeps: the line's
+// arithmetic uses what the save stores, so the order's total is the sum of
+// the stored lines.
+TEST_F(OrderSaveTest, ATypedQuantityIsRoundedAsStoredBeforeTheLinesArithmetic) {
+    auto& g = w->GrdDetails;
+    ASSERT_TRUE(g.EditCell(0, g.ColumnAt("Ctn"), "1.23456"));
+    EXPECT_EQ(g.CellText(0, "Ctn"), "1.235");
+    prompt.Clear();
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown("Record is saved")) << prompt.Last().text;
+    const std::string stored = One("select Ctn from PODetail where Types=1 and R=1");
+    EXPECT_EQ(stored, "1.235");
+    EXPECT_EQ(One("select Total from PoMaster where Types=1"),
+              One("select sum(Qty*Cost) from PODetail where Types=1"));
+}
+
+}  // namespace
+
+namespace {
+
+// The page check names the row whose bounds are no line numbers.
+TEST_F(OrderSaveTest, ThePageCheckNamesTheRowItCannotTotal) {
+    w->btnSave_Click();
+    ASSERT_TRUE(Shown("Record is saved"));
+    auto& pages = w->Grid;
+    pages.RemoveAll();
+    pages.AddItem("1\t1\t1\t");
+    pages.AddItem("2\tx\t3\t");
+    prompt.Clear();
+    w->GridTotal_Click();
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Row 2: a page's From and To must be line numbers (From \"x\", To \"3\").");
+    EXPECT_EQ(pages.CellText(1, "Total"), "");
+    EXPECT_NE(pages.CellText(0, "Total"), "");
+}
+
+}  // namespace

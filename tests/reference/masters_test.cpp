@@ -735,7 +735,8 @@ TEST_F(CategoryTest, AGroupThatItemsUseIsNotDeleted) {
         << prompt.Last().text;
     EXPECT_NE(prompt.Last().text.find("Move its items to another category"), std::string::npos);
 
-    // A category no item uses goes.
+    // A category no item uses goes, once it has no sections either.
+    Exec("delete from Sections where SectionName='Green'");
     w->btnNew.Press();
     QTest::keyClick(&w->Description, Qt::Key_Return);  // the whole list again
     ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Tea"));

@@ -261,9 +261,26 @@ TEST_F(OptionTest, ASaveOrDeleteAfterAnotherComputersChangeWritesNothing) {
                   std::vector<std::string>{"4|Asif Ali"});
         ASSERT_EQ(prompt.Count(), 1);
         EXPECT_NE(prompt.Last().text.find(
-                      "BARCODEUSER 4 was changed in another window or on another computer"),
+                      "Code 4 \"Asif\" was changed in another window or on another computer"),
                   std::string::npos)
             << prompt.Last().text;
+    }
+}
+
+// A code below 0 was stored, and the code offered next followed it (-2): it
+// is refused, naming the box; 0 or an empty box stays a new row.
+TEST_F(OptionTest, ACodeBelowZeroIsRefused) {
+    for (const auto& [table, key] : {std::pair{"BARCODEUSER", "Userid"}, {"City", "CityID"}}) {
+        SCOPED_TRACE(table);
+        auto w = Open(table, key);
+        prompt.Clear();
+        Save(*w, "-3", "Noor");
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.rfind("Code: \"-3\" is no code", 0), 0u) << prompt.Last().text;
+        EXPECT_EQ(One(std::string("select count(*) from ") + table), "0");
+        prompt.Clear();
+        Save(*w, "0", "Noor");
+        EXPECT_EQ(One(std::string("select count(*) from ") + table + " where " + key + "=1"), "1");
     }
 }
 

@@ -321,12 +321,13 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
     EXPECT_EQ(s.MainConnection->Execute(kItemQuery).RecordCount(), 2);
 }
 
-// A long listing shows its first page from its first rows while the rest
-// are read, and that page is the listing's own first page: once every row
-// is in, page 1 holds the same lines. Where the first rows cannot say what
-// page 1 holds (a group sorted by its values, whose first value may come
-// last; a group that ends on page 1, whose total needs every row) no page
-// shows before the rows are in.
+// A long listing shows a first look at its page 1 from its first rows while
+// the rest are read: the page says plainly that it is one, and carries the
+// line above the sheet ("Not final") the report will; once every row is in,
+// the report's own page 1 (without that word) takes its place. Where the
+// first rows cannot say what page 1 holds (a group sorted by its values,
+// whose first value may come last; a group that ends on page 1, whose total
+// needs every row) no page shows before the rows are in.
 TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
     // 30,000 lines of five counters in turn; days 1 to 12 of March, the
     // day not the month; Arabic names; 13-digit barcodes; 9-digit figures
@@ -384,15 +385,25 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
                 }
             });
         QSignalSpy shown(&viewer, &ReportViewer::Shown);
-        ShowReportIn(viewer, s, d, query);
+        ShowOptions options;
+        options.notice = "Not final: another computer was working on the counters' bills";
+        options.noticeSoFar = [&] { return options.notice; };
+        ShowReportIn(viewer, s, d, query, {}, options);
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
         EXPECT_EQ(viewer.ReportSource(), d);
         EXPECT_GT(viewer.PageCount(), 100);
+        const QString final1 = viewer.PageLines(1).join("\n");
+        EXPECT_TRUE(final1.contains("Not final")) << final1.toStdString();
+        EXPECT_FALSE(final1.contains("first look")) << final1.toStdString();
         if (c.early) {
             ASSERT_FALSE(early.isEmpty());
-            EXPECT_EQ(early, viewer.PageLines(1));
-            EXPECT_TRUE(early.join("\n").contains("123,456,789.25"))
-                << early.join("\n").toStdString();
+            const QString look = early.join("\n");
+            EXPECT_TRUE(look.contains(ReportViewer::kFirstLook)) << look.toStdString();
+            EXPECT_TRUE(look.contains("Not final")) << look.toStdString();
+            EXPECT_TRUE(look.contains("123,456,789.25")) << look.toStdString();
+            // its rows are the report's first rows, in their order
+            EXPECT_TRUE(look.contains(viewer.PageLines(1).at(viewer.PageLines(1).size() / 2)))
+                << look.toStdString();
         } else {
             EXPECT_TRUE(early.isEmpty()) << early.join("\n").toStdString();
         }

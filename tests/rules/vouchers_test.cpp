@@ -836,8 +836,8 @@ TEST_F(VoucherSaveTest, AVoucherVoidedElsewhereIsRefusedWithANextStepThatWorks) 
                              " was voided in another window or on another computer after this "
                              "window opened it: nothing was written. A void voucher is listed "
                              "only under \"Delete Records History\" and is not changed any more: "
-                             "empty this row's VCode to save it as a new voucher, or clear the "
-                             "row.");
+                             "remove this row from the grid with Ctrl+Delete, and type it again "
+                             "as a new voucher if it is still wanted.");
     EXPECT_EQ(Vouchers(), before);
 
     s.lines[0].number = "";

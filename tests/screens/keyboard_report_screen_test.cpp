@@ -181,7 +181,8 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
     });
     Key(Qt::Key_Return);
     EXPECT_TRUE(asked) << "Enter on Export asked for no file";
-    ASSERT_TRUE(QFile::exists(written));
+    // the pages go to the file between the window's events
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, 60000));
     QProcess info;
     info.start("pdfinfo", {written});
     ASSERT_TRUE(info.waitForFinished(30000));

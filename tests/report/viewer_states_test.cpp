@@ -1,0 +1,630 @@
+// What a person may do in the report window while its report is read, laid
+// out, counted, shown or exported: every action in every state, by key
+// presses and clicks on the real window, checking the file written (read
+// back from its PDF) and that the program goes on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <functional>
+
+#include "core/Session.h"
+#include "core/ShowReport.h"
+#include "core/report/PageView.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/PdfText.h"
+#include "fixtures/TempFolder.h"
+
+using namespace report;
+
+namespace viewer_states {
+
+enum class At { Reading, EarlyPage, Fitting, Counting, Shown, Printing };
+enum class Act { Export, Print, Escape, CtrlF4, CloseFrame, Cancel, RunAgain, Pages };
+
+// Lines enough that every pass is one the bar tells (the rows read, laid
+// out, fitted, printed); the pages are set in slices past 44,000 lines. A
+// name in seven is in Arabic script.
+int LinesFor(At at) {
+    return at == At::Counting ? 50000 : 5000;
+}
+
+void PriceList(Design& d) {
+    d.Text("Title", Place::ReportHeader, "Price List", Style::Title)
+        .Columns({Txt("Item", "Item", 24), Num("Price", "Price", 16)})
+        .Totals({Sum("Price")});
+}
+
+void ShortList(Design& d) {
+    d.Text("Title", Place::ReportHeader, "Short List", Style::Title)
+        .Columns({Txt("Item", "Item", 24), Num("Price", "Price", 16)});
+}
+
+// The lines, slow to start (the database works a while before the first
+// row) and slow to end (and a while after the last): the rows are read in
+// states a person can act in.
+const std::string kSlowQuery =
+    "SELECT Item, Price FROM Items WHERE (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+    "SELECT x + 1 FROM n WHERE x < 1500000) SELECT count(*) FROM n) > 0 "
+    "UNION ALL SELECT NULL, 0 FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+    "SELECT x + 1 FROM n WHERE x < 1500000) SELECT x FROM n) WHERE x < 0";
+
+const char* Name(At a) {
+    switch (a) {
+        case At::Reading:
+            return "Reading";
+        case At::EarlyPage:
+            return "EarlyPage";
+        case At::Fitting:
+            return "Fitting";
+        case At::Counting:
+            return "Counting";
+        case At::Shown:
+            return "Shown";
+        case At::Printing:
+            return "Printing";
+    }
+    return "";
+}
+const char* Name(Act a) {
+    switch (a) {
+        case Act::Export:
+            return "Export";
+        case Act::Print:
+            return "Print";
+        case Act::Escape:
+            return "Escape";
+        case Act::CtrlF4:
+            return "CtrlF4";
+        case Act::CloseFrame:
+            return "CloseFrame";
+        case Act::Cancel:
+            return "Cancel";
+        case Act::RunAgain:
+            return "RunAgain";
+        case Act::Pages:
+            return "Pages";
+    }
+    return "";
+}
+
+ReportViewer::State StateOf(At a) {
+    switch (a) {
+        case At::Reading:
+            return ReportViewer::State::Reading;
+        case At::EarlyPage:
+            return ReportViewer::State::EarlyPage;
+        case At::Fitting:
+            return ReportViewer::State::Fitting;
+        case At::Counting:
+            return ReportViewer::State::Counting;
+        case At::Shown:
+            return ReportViewer::State::Shown;
+        case At::Printing:
+            return ReportViewer::State::Printing;
+    }
+    return ReportViewer::State::Empty;
+}
+
+struct Case {
+    At at;
+    Act act;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << Name(c.at) << " x " << Name(c.act);
+}
+
+// The toolbar button of a caption (an access key's & aside), when shown.
+QWidget* Button(ReportViewer& v, const QString& caption) {
+    for (QToolButton* b : v.findChildren<QToolButton*>())
+        if (b->text().remove('&') == caption && b->isVisible()) return b;
+    return nullptr;
+}
+
+// Answers the dialogs the toolbar opens as the operator does: the export's
+// file (typed, Return; Yes to replace), the print dialog's PDF printer and
+// file; the messages the viewer gives are kept and closed.
+class Operator {
+  public:
+    Operator() {
+        QObject::connect(&clock_, &QTimer::timeout, [this] { Look(); });
+        clock_.start(5);
+    }
+    QString file;  // what the next file or print dialog is given
+    QStringList told;
+    int dialogs = 0;
+
+  private:
+    // A press that may open a dialog of its own goes after this look: the
+    // look's timer does not fire again inside its own run.
+    void Later(QObject* on, std::function<void()> press) {
+        QTimer::singleShot(0, on, std::move(press));
+    }
+    void Look() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->objectName() == "ReportViewerMessage") {
+                told << box->text();
+                box->close();
+            }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            // the file dialog asks whether to replace the file
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                Later(yes, [yes] { QTest::mouseClick(yes, Qt::LeftButton); });
+                return;
+            }
+            told << box->text();
+            box->close();
+            return;
+        }
+        if (auto* fd = qobject_cast<QFileDialog*>(modal)) {
+            auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+            auto* buttons = fd->findChild<QDialogButtonBox*>();
+            if (!edit || !buttons) return;
+            // the name typed, then Return once the dialog takes it (it
+            // reads the folder first)
+            if (typedInto_ != fd) {
+                typedInto_ = fd;
+                ++dialogs;
+                fd->selectFile(file);
+                return;
+            }
+            for (QAbstractButton* b : buttons->buttons())
+                if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isEnabled()) {
+                    Later(b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+                    return;
+                }
+            return;
+        }
+        if (auto* pd = qobject_cast<QPrintDialog*>(modal)) {
+            auto* printers = pd->findChild<QComboBox*>("printers");
+            auto* name = pd->findChild<QLineEdit*>("filename");
+            if (!printers || !name) return;
+            ++dialogs;
+            // the PDF printer, the last of the list
+            printers->setCurrentIndex(printers->count() - 1);
+            name->setText(file);
+            Later(pd, [pd] { QTest::keyClick(pd, Qt::Key_Return); });
+            return;
+        }
+    }
+    QTimer clock_;
+    QPointer<QFileDialog> typedInto_;
+};
+
+// A shop of price lines and a main window's area the report window opens in.
+class ReportWindowTest : public ::testing::Test {
+  protected:
+    virtual int Lines() const { return 5000; }
+    void SetUp() override {
+        dir = QString::fromStdString(
+            (fixtures::TestRoot() /
+             ("bo_states_" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+              std::to_string(::getpid())))
+                .string());
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        sql::ConnectionProperties p;
+        p.InitialCatalog = "Shop";
+        auto c =
+            std::make_unique<sql::SqliteConnection>(p, (dir + "/Shop.sqlite").toStdString(), true);
+        c->Open();
+        c->Execute(
+            "CREATE TABLE Items (Item TEXT, Price REAL);"
+            "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+            std::to_string(Lines()) +
+            ") INSERT INTO Items SELECT CASE WHEN x % 7 = 0 THEN '\u062d\u0644\u064a\u0628 ' || x "
+            "ELSE 'Line ' || x END, x + 0.25 FROM n;");
+        sum = c->Execute("SELECT sum(Price) FROM Items").At(0, 0).Number();
+        s.MainConnection = std::move(c);
+        s.reports = std::make_unique<Reports>();
+        reports = s.reports.get();
+        reports->Declare("PriceList", PriceList);
+        reports->Declare("ShortList", ShortList);
+        area = std::make_unique<QMdiArea>();
+        area->resize(2400, 1000);
+        area->show();
+        reports->SetHost(MdiHost(area.get()));
+        // Ctrl+F4 closes the active child, as in the main window
+        if (!QKeySequence::keyBindings(QKeySequence::Close)
+                 .contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
+            auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), area.get());
+            closeChild->setContext(Qt::WindowShortcut);
+            QObject::connect(closeChild, &QShortcut::activated, area.get(),
+                             &QMdiArea::closeActiveSubWindow);
+        }
+        area->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+        earlier = dir + "/earlier.pdf";
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 an earlier export");
+        f.close();
+    }
+    void TearDown() override {
+        s.reports.reset();
+        area.reset();
+        s.MainConnection.reset();
+        QDir(dir).removeRecursively();
+    }
+
+    QString GrandTotal() const {
+        return "Grand Total " + QLocale(QLocale::English).toString(sum, 'f', 2);
+    }
+    // Files the exports left beside the ones asked for.
+    QStringList Parts() const {
+        return QDir(dir).entryList({"*.part"}, QDir::Files | QDir::Hidden);
+    }
+    QByteArray Earlier() const {
+        QFile f(earlier);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A PDF of the whole price list: its pages are the viewer's, page 1
+    // says its title, the last its grand total, equal to the sum in SQL.
+    void ExpectWhole(const QString& pdf, int pages) {
+        ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+        QStringList printed = fixtures::PdfLayoutText(pdf).split('\f', Qt::SkipEmptyParts);
+        printed.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
+        ASSERT_EQ(printed.size(), pages);
+        EXPECT_TRUE(printed.front().contains("Price List"));
+        EXPECT_FALSE(printed.front().contains("Short List"));
+        EXPECT_TRUE(printed.back().contains(QStringLiteral("Page %1 of %1").arg(pages)));
+        const QString last = printed.back().simplified();
+        EXPECT_TRUE(last.contains(GrandTotal())) << last.right(300).toStdString();
+    }
+
+    QString dir;
+    QString earlier;
+    double sum = 0;
+    core::Session s;
+    Reports* reports = nullptr;
+    std::unique_ptr<QMdiArea> area;
+};
+
+class ViewerStatesTest : public ReportWindowTest, public ::testing::WithParamInterface<Case> {
+  protected:
+    int Lines() const override { return LinesFor(GetParam().at); }
+};
+
+TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
+    const Case c = GetParam();
+    RowsRead::ShortRead background(0, 0);
+    Operator op;
+    const QString out = dir + "/out.pdf";
+    const QByteArray before = "%PDF-1.4 an earlier export";
+
+    // a report shown before, which nothing may print in the new one's place
+    ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
+    QPointer<frmPrint> window = reports->OpenViewer();
+    ASSERT_TRUE(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->CRV->CurrentState(), ReportViewer::State::Shown, 30000);
+    ReportViewer* v = window->CRV;
+    v->SetBackgroundFrom(1000);
+    QMdiSubWindow* frame = area->subWindowList().front();
+
+    bool acted = false;
+    int printingPages = 0;
+    auto act = [&] {
+        acted = true;
+        switch (c.act) {
+            case Act::Export:
+                op.file = out;
+                QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
+                break;
+            case Act::Print:
+                op.file = out;
+                QTest::mouseClick(Button(*v, "Print"), Qt::LeftButton);
+                break;
+            case Act::Escape:
+                QTest::keyClick(window.data(), Qt::Key_Escape);
+                break;
+            case Act::CtrlF4:
+                QTest::keyClick(window.data(), Qt::Key_F4, Qt::ControlModifier);
+                break;
+            case Act::CloseFrame:
+                frame->close();
+                break;
+            case Act::Cancel:
+                // shown whole, the report has no Cancel to press
+                if (QWidget* cancel = Button(*v, "Cancel"))
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                else
+                    EXPECT_EQ(c.at, At::Shown);
+                break;
+            case Act::RunAgain:
+                // the opener's Print, pressed again: the same shared design
+                ShowReport(s, reports->Shared("PriceList"), kSlowQuery);
+                break;
+            case Act::Pages:
+                QTest::mouseClick(Button(*v, "Next >"), Qt::LeftButton);
+                QTest::mouseClick(Button(*v, "Last >|"), Qt::LeftButton);
+                QTest::mouseClick(Button(*v, "|< First"), Qt::LeftButton);
+                QTest::keyClick(v->Preview(), Qt::Key_PageDown);
+                QTest::keyClick(v->Preview(), Qt::Key_End);
+                break;
+        }
+    };
+    // the action, in the state asked for, the moment the viewer is in it
+    QObject::connect(v, &ReportViewer::Progress, v, [&](const QString& what, long long done) {
+        if (what == "Printing pages") printingPages = static_cast<int>(done);
+        if (acted || !window || v->CurrentState() != StateOf(c.at)) return;
+        if (c.at == At::Printing && done < 2) return;
+        // the key goes to the main window once it is the active one again
+        // (after the file dialog)
+        if (c.act == Act::CtrlF4 && QApplication::activeWindow() != area.get()) return;
+        // the bar's Cancel, once the toolbar shows it
+        if (c.act == Act::Cancel && !Button(*v, "Cancel")) return;
+        act();
+    });
+    ShowReport(s, reports->Shared("PriceList"), kSlowQuery);
+    if (c.at == At::Shown || c.at == At::Printing) {
+        QTRY_VERIFY_WITH_TIMEOUT(!window || v->CurrentState() == ReportViewer::State::Shown,
+                                 120000);
+        ASSERT_TRUE(window);
+        if (c.at == At::Shown) {
+            act();
+        } else {
+            // an export over the earlier file, which is under way when the
+            // action comes
+            op.file = earlier;
+            QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
+            area->activateWindow();
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(acted, 120000);
+    // everything settles: the window is gone, or shows a report whole with
+    // no print run or export under way
+    QTRY_VERIFY_WITH_TIMEOUT(!window || v->CurrentState() == ReportViewer::State::Shown ||
+                                 v->CurrentState() == ReportViewer::State::Empty,
+                             120000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const bool closes = c.act == Act::Escape || c.act == Act::CtrlF4 || c.act == Act::CloseFrame ||
+                        (c.act == Act::Cancel && c.at != At::Shown && c.at != At::Printing);
+    EXPECT_EQ(window.isNull(), closes);
+    EXPECT_TRUE(Parts().isEmpty()) << Parts().join(", ").toStdString();
+
+    // an export under way that something else stopped says so, and leaves
+    // the earlier file as it was
+    const QString stopped = "The export to " + earlier + " was stopped: ";
+    const QString left = earlier + " was left as it was.";
+    switch (c.act) {
+        case Act::Export:
+        case Act::Print:
+            // the report's own pages, whole, whatever the state
+            ASSERT_TRUE(window);
+            EXPECT_EQ(op.dialogs, c.at == At::Printing ? 2 : 1);
+            ExpectWhole(out, v->PageCount());
+            if (c.at == At::Printing) {
+                EXPECT_EQ(Earlier(), before);
+                ASSERT_EQ(op.told.size(), 1);
+                EXPECT_EQ(op.told.front(),
+                          stopped + "another print run or export was started. " + left);
+            } else {
+                EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+            }
+            break;
+        case Act::RunAgain:
+            ASSERT_TRUE(window);
+            EXPECT_EQ(Earlier(), before);
+            if (c.at == At::Printing) {
+                ASSERT_EQ(op.told.size(), 1);
+                EXPECT_EQ(op.told.front(), stopped + "the report was run again. " + left);
+            } else {
+                EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+            }
+            break;
+        case Act::Pages:
+            EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+            // an export under way goes on to its end
+            if (c.at == At::Printing) {
+                ExpectWhole(earlier, v->PageCount());
+            } else {
+                EXPECT_EQ(Earlier(), before);
+            }
+            break;
+        default:
+            // nothing written, the earlier file as it was, nothing said (the
+            // operator stopped it)
+            EXPECT_FALSE(QFile::exists(out));
+            EXPECT_EQ(Earlier(), before);
+            EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+            if (c.at == At::Printing) {
+                EXPECT_GE(printingPages, 2);
+            }
+            break;
+    }
+    if (window) {
+        EXPECT_EQ(v->CurrentState(), ReportViewer::State::Shown);
+        EXPECT_TRUE(v->PageLines(1).join(" ").contains("Price List"));
+        EXPECT_TRUE(v->PageLines(v->PageCount()).join(" ").simplified().contains(GrandTotal()));
+    }
+
+    // the program goes on: the next report shows
+    ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
+    ASSERT_NE(reports->OpenViewer(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(reports->OpenViewer()->CRV->CurrentState(),
+                              ReportViewer::State::Shown, 30000);
+    EXPECT_TRUE(reports->OpenViewer()->CRV->PageLines(1).join(" ").contains("Short List"));
+}
+
+std::vector<Case> EveryCase() {
+    std::vector<Case> cases;
+    for (At at : {At::Reading, At::EarlyPage, At::Fitting, At::Counting, At::Shown, At::Printing})
+        for (Act act : {Act::Export, Act::Print, Act::Escape, Act::CtrlF4, Act::CloseFrame,
+                        Act::Cancel, Act::RunAgain, Act::Pages})
+            cases.push_back({at, act});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ViewerStatesTest, ::testing::ValuesIn(EveryCase()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return std::string(Name(i.param.at)) + "_" + Name(i.param.act);
+                         });
+
+}  // namespace viewer_states
+
+namespace viewer_states {
+
+// An export onto a disk that refuses its writes (at once, or part way
+// through) says which disk is full, leaves no part file, and leaves the
+// earlier file as it was; without an earlier file it leaves none. The
+// viewer writes through the same file layer whatever the disk: the refusal
+// is made for the test (ReportViewer::FailingWrites).
+TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile) {
+    ShowReport(s, reports->New("PriceList"), "SELECT Item, Price FROM Items");
+    QPointer<frmPrint> window = reports->OpenViewer();
+    ASSERT_TRUE(window);
+    ReportViewer* v = window->CRV;
+    QTRY_COMPARE_WITH_TIMEOUT(v->CurrentState(), ReportViewer::State::Shown, 30000);
+    struct Refusal {
+        const char* what;
+        long long room;  // bytes written before the writes fail
+        bool earlierFile;
+    };
+    for (const Refusal r :
+         {Refusal{"at once, over a file", 0, true}, Refusal{"part way, over a file", 60000, true},
+          Refusal{"part way, a new file", 60000, false}}) {
+        SCOPED_TRACE(r.what);
+        const QString target = r.earlierFile ? earlier : dir + "/new.pdf";
+        Operator op;
+        op.file = target;
+        {
+            ReportViewer::FailingWrites full(r.room);
+            QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!op.told.isEmpty(), 60000);
+        }
+        EXPECT_EQ(op.told.front(),
+                  "The export to " + target + " was stopped: the disk that holds " + dir +
+                      " is full: make room on it (move or delete files it does "
+                      "not need) and try again." +
+                      (r.earlierFile ? " " + target + " was left as it was." : ""));
+        EXPECT_EQ(v->CurrentState(), ReportViewer::State::Shown);
+        EXPECT_TRUE(Parts().isEmpty()) << Parts().join(", ").toStdString();
+        if (r.earlierFile)
+            EXPECT_EQ(Earlier(), QByteArray("%PDF-1.4 an earlier export"));
+        else
+            EXPECT_FALSE(QFile::exists(target));
+    }
+    // with room again, the same export is whole
+    Operator op;
+    op.file = earlier;
+    QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(op.dialogs == 1 && v->CurrentState() == ReportViewer::State::Shown,
+                             60000);
+    EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+    ExpectWhole(earlier, v->PageCount());
+    EXPECT_TRUE(Parts().isEmpty());
+}
+
+// The same through the calls a window makes itself: a file in a folder that
+// is not there, a file whose name is a folder's (the rename fails: the
+// folder stays), a printer that refuses (its file cannot be made). Each
+// says why and leaves nothing behind.
+TEST_F(ReportWindowTest, AFileOrPrinterThatRefusesIsSaid) {
+    ShowReport(s, reports->New("PriceList"), "SELECT Item, Price FROM Items WHERE rowid <= 500");
+    ReportViewer& v = *reports->OpenViewer()->CRV;
+    QTRY_COMPARE_WITH_TIMEOUT(v.CurrentState(), ReportViewer::State::Shown, 30000);
+    const QString missing = dir + "/no/such/x.pdf";
+    EXPECT_FALSE(v.ExportPdf(missing));
+    EXPECT_EQ(v.OutputProblem(), "The export to " + missing + " was stopped: " + missing +
+                                     " could not be written (No such file or directory).");
+    const QString folder = dir + "/a folder.pdf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(v.ExportPdf(folder));
+    EXPECT_TRUE(v.OutputProblem().startsWith("The export to " + folder + " was stopped: " + folder +
+                                             " could not be written ("))
+        << v.OutputProblem().toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(missing);
+    EXPECT_FALSE(v.PrintTo(printer));
+    EXPECT_TRUE(v.OutputProblem().contains("was stopped: the printer refused it"))
+        << v.OutputProblem().toStdString();
+    EXPECT_TRUE(Parts().isEmpty());
+    EXPECT_EQ(v.CurrentState(), ReportViewer::State::Shown);
+}
+
+}  // namespace viewer_states
+
+namespace viewer_states {
+
+// A day-by-department cross-tab over many lines: its pass through the rows
+// tells the bar how far it is, counting only up, and Cancel stops it in the
+// middle (nothing is shown).
+TEST(CrossTabPass, TheBarCountsItAndCancelStopsIt) {
+    sql::Recordset rows({"Department", "BillDate", "Amount"});
+    const char* departments[] = {"Grocery", "Dairy", "\u0645\u062e\u0628\u0632", "Produce"};
+    for (int i = 0; i < 400000; ++i)
+        rows.AddRow({sql::Value(departments[i % 4]),
+                     sql::Value::Date("2024-03-" + std::string(i % 12 < 9 ? "0" : "") +
+                                      std::to_string(1 + i % 12) + " 00:00:00"),
+                     sql::Value(1.25 + i % 100)});
+    auto design = std::make_shared<Design>("DayByDepartment");
+    CrossTab x;
+    x.rowField = "Department";
+    x.columnField = "BillDate";
+    x.valueField = "Amount";
+    design->Cross(x);
+    design->SetDataSource(rows);
+
+    ReportViewer viewer;
+    viewer.SetBackgroundFrom(1000);
+    std::vector<long long> told;
+    long long total = 0;
+    QObject::connect(&viewer, &ReportViewer::Progress, &viewer,
+                     [&](const QString& what, long long done, long long of) {
+                         if (what != "Reading rows") return;
+                         told.push_back(done);
+                         total = of;
+                         // well into the pass: the operator cancels
+                         if (done > 0 && done < of) viewer.Cancel();
+                     });
+    QSignalSpy cancelled(&viewer, &ReportViewer::Cancelled);
+    QSignalSpy shown(&viewer, &ReportViewer::Shown);
+    viewer.SetReportSource(design);
+    viewer.ViewReport();
+    QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !shown.isEmpty(), 120000);
+    ASSERT_EQ(cancelled.count(), 1) << "the pass ended before a Cancel could stop it";
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(viewer.PageCount(), 0);
+    EXPECT_EQ(viewer.CurrentState(), ReportViewer::State::Empty);
+    // two passes through the rows, the count going only up
+    EXPECT_EQ(total, 2 * 400000LL);
+    ASSERT_FALSE(told.empty());
+    EXPECT_GT(told.back(), 0);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+}
+
+}  // namespace viewer_states
