@@ -127,8 +127,7 @@ void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
                         std::function<bool(const sql::Recordset&)> accept) {
     if (!design) throw std::logic_error("ShowReport without a design");
     Present(s, design, texts, options,
-            [&s, design, read, accept = std::move(accept),
-             keepRows = options.keepRows,
+            [&s, design, read, accept = std::move(accept), keepRows = options.keepRows,
              soFar = options.noticeSoFar](ReportViewer& viewer) mutable {
                 viewer.ViewRead(design, std::move(read),
                                 FeedWhenRead(s, design, std::move(accept), keepRows), soFar);

@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <condition_variable>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 #include "core/Settings.h"
 #include "core/ShowReport.h"
@@ -287,8 +287,7 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     AddVoucher(19, "11/13/2011", "After", 110, 7, 5, "0");
     auto gate = std::make_shared<Gate>();
     w.reset();
-    session.MainConnection =
-        std::make_unique<GatedMain>(std::move(session.MainConnection), gate);
+    session.MainConnection = std::make_unique<GatedMain>(std::move(session.MainConnection), gate);
     w = std::make_unique<frmVouchers>(session);
     w->Load();
     ASSERT_TRUE(w->dbParty.ChooseRowWhere("PCode", "110"));
@@ -332,18 +331,16 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     EXPECT_EQ(prompt.Count(), 0);
     const Strings lines = Shown();
     auto has = [&](const std::string& part) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find(part) != std::string::npos;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     };
     EXPECT_TRUE(has("مخبز النور"));
     EXPECT_TRUE(has("Previous Balance: 149.75"));
-    for (const char* row :
-         {"03/05/2011 | 13 | Flour | Karim Stores | 30.10 | 0.00",
-          "03/05/2011 | 14 | Cash | Cash | 0.00 | 12.50",
-          "03/05/2011 | 15 | Sugar | Bilal Traders | 7.12 | 0.00",
-          "09/07/2011 | 16 | Return | Karim Stores | 0.00 | 40.00",
-          "09/07/2011 | 17 | Tea | Cash | 2.50 | 0.00", "39.72 | 52.50"})
+    for (const char* row : {"03/05/2011 | 13 | Flour | Karim Stores | 30.10 | 0.00",
+                            "03/05/2011 | 14 | Cash | Cash | 0.00 | 12.50",
+                            "03/05/2011 | 15 | Sugar | Bilal Traders | 7.12 | 0.00",
+                            "09/07/2011 | 16 | Return | Karim Stores | 0.00 | 40.00",
+                            "09/07/2011 | 17 | Tea | Cash | 2.50 | 0.00", "39.72 | 52.50"})
         EXPECT_TRUE(has(row)) << row;
     EXPECT_FALSE(has("Void"));
     EXPECT_FALSE(has("After"));

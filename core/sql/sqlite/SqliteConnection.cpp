@@ -334,8 +334,7 @@ std::unique_ptr<Connection> SqliteConnection::NewReader() {
 
 std::unique_ptr<Connection> SqliteConnection::NewWorker() {
     std::unique_ptr<SqliteConnection> worker = NewSibling();
-    if (worker)
-        sqlite3_set_authorizer(worker->db_, OnlyTemporaryChanges, nullptr);
+    if (worker) sqlite3_set_authorizer(worker->db_, OnlyTemporaryChanges, nullptr);
     return worker;
 }
 
