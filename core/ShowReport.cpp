@@ -64,11 +64,12 @@ void Present(core::Session& s, const std::shared_ptr<Design>& design, const Text
 // The rows of a read that went on in the background, for the viewer: to the
 // design unless `accept` refuses them.
 ReportViewer::RowsFeed FeedWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
-                                    std::function<bool(const sql::Recordset&)> accept) {
-    return [&s, design,
-            accept = std::move(accept)](const std::shared_ptr<const sql::Recordset>& rows) {
+                                    std::function<bool(const sql::Recordset&)> accept,
+                                    bool keepRows = false) {
+    return [&s, design, accept = std::move(accept),
+            keepRows](const std::shared_ptr<const sql::Recordset>& rows) {
         if (accept && !accept(*rows)) return false;
-        s.SharedRs = sql::Recordset();
+        s.SharedRs = keepRows ? *rows : sql::Recordset();
         Feed(*design, rows);
         return true;
     };
@@ -126,10 +127,10 @@ void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
                         std::function<bool(const sql::Recordset&)> accept) {
     if (!design) throw std::logic_error("ShowReport without a design");
     Present(s, design, texts, options,
-            [&s, design, read, accept = std::move(accept),
+            [&s, design, read, accept = std::move(accept), keepRows = options.keepRows,
              soFar = options.noticeSoFar](ReportViewer& viewer) mutable {
-                viewer.ViewRead(design, std::move(read), FeedWhenRead(s, design, std::move(accept)),
-                                soFar);
+                viewer.ViewRead(design, std::move(read),
+                                FeedWhenRead(s, design, std::move(accept), keepRows), soFar);
             });
 }
 

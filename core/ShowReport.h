@@ -35,6 +35,10 @@ struct ShowOptions {
     // While the rows are read off the window's thread: that line as far as
     // it can be told so far ("" for none), for the first look at page 1.
     std::function<std::string()> noticeSoFar;
+    // The rows of a read that went on in the background go into SharedRs
+    // too, where a report's handler must leave them there; otherwise
+    // SharedRs is left empty (ShowReportWhenRead).
+    bool keepRows = false;
 };
 
 // The rows of `query` as a report shown over them holds them: read forward
@@ -55,7 +59,8 @@ std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::strin
 // gave a read that is not Done): the report window comes to the front with
 // the bar, and the rows, once in, go to the design (SharedRs is left empty:
 // it would keep every row of a long report after its window is closed) and
-// the report is shown, unless `accept` refuses them: then the window closes.
+// the report is shown, unless `accept` refuses them: then the window closes
+// (SharedRs gets them only with ShowOptions::keepRows).
 void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
                         std::shared_ptr<RowsRead> read, const TextValues& texts = {},
                         const ShowOptions& options = {},

@@ -15,6 +15,7 @@
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
@@ -879,26 +880,74 @@ void frmVouchers::Command2_Click() {
 
 void frmVouchers::PrintR_Click() {
     const rules::accounts::ReportSelection s = Selection();
-    ui::BusyCursor busy;
-    const rules::accounts::PartyLedger l =
-        rules::accounts::PartyLedgerRows(core::MainConnectionOf(Session()), s);
-    if (!l.refusal.empty()) {
-        Prompt().Message(l.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    if (const std::string refusal = rules::accounts::PartyLedgerRefusal(s); !refusal.empty()) {
+        Prompt().Message(refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
-    auto design = Session().reports->New("VoucherRpt");
-    report::TextValues texts = {{"ShopName", Session().ShopName},
+    ui::BusyCursor busy;
+    core::Session& session = Session();
+    auto design = session.reports->New("VoucherRpt");
+    report::TextValues texts = {{"ShopName", session.ShopName},
                                 {"PartyCode", dbParty.Text()},
                                 {"PartyName", dbParty.Value("Pname")},
-                                {"Text5", ""},
-                                {"OpeningBalance", sql::FormatNumber(l.openingBalance)}};
+                                {"Text5", ""}};
     if (s.withDate) {
         texts.push_back({"FromDate", core::FormatDate(s.from, 1)});
         texts.push_back({"ToDate", core::FormatDate(s.to, 1)});
         for (const char* label : {"lblFrom", "lblTo", "FromDate", "ToDate"})
             design->Suppress(label, false);
     }
-    report::ShowReport(Session(), design, l.rows, texts);
+    auto shown = [&session, design](const rules::accounts::PartyLedger& l) {
+        session.SqlText = l.lastStatement;
+        design->SetText("OpeningBalance", sql::FormatNumber(l.openingBalance));
+    };
+    // A party of years of vouchers takes seconds to list: its work table is
+    // filled and read on a connection of its own, off the window's thread,
+    // with the report window's bar and Cancel. Where the database gives no
+    // such connection, here.
+    std::shared_ptr<sql::Connection> worker = core::MainConnectionOf(session).NewWorker();
+    if (!worker) {
+        const rules::accounts::PartyLedger l =
+            rules::accounts::PartyLedgerRows(core::MainConnectionOf(session), s);
+        shown(l);
+        session.SharedRs = l.rows;
+        report::ShowReport(session, design, l.rows, texts);
+        return;
+    }
+    // Written by the worker, read here once its rows are in.
+    auto ledger = std::make_shared<rules::accounts::PartyLedger>();
+    auto read = report::RowsRead::Start(
+        std::move(worker),
+        [s, ledger, keep = design->FieldsRead()](sql::Connection& c, std::atomic<long long>* rows,
+                                                 const std::atomic<bool>* stop,
+                                                 const report::RowsRead::Watch& watch) {
+            rules::accounts::RunWatch w;
+            w.stop = stop;
+            w.rows = rows;
+            w.read = [&](sql::Connection& on, const std::string& query) {
+                const std::unique_ptr<sql::RowStream> stream = watch(on.Stream(query));
+                return sql::Recordset::Packed(*stream, keep, rows, stop);
+            };
+            *ledger = rules::accounts::PartyLedgerRows(c, s, w);
+            return ledger->rows;
+        },
+        report::RowsRead::ShortRead::Rows(), report::RowsRead::ShortRead::WaitMs());
+    if (read->Done()) {
+        const sql::Recordset rows = *read->Rows();
+        ledger->rows = sql::Recordset();
+        shown(*ledger);
+        session.SharedRs = rows;
+        report::ShowReport(session, design, rows, texts);
+        return;
+    }
+    report::ShowOptions options;
+    options.keepRows = true;
+    report::ShowReportWhenRead(session, design, std::move(read), texts, options,
+                               [shown, ledger](const sql::Recordset&) {
+                                   shown(*ledger);
+                                   ledger->rows = sql::Recordset();  // the viewer holds them
+                                   return true;
+                               });
 }
 
 void frmVouchers::Profit_Click() {

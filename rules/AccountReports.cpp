@@ -165,12 +165,19 @@ AccountReport OlderTrialSummary(sql::Connection& c, const ReportSelection& s) {
     return Summary(c, s, true);
 }
 
-PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s) {
+std::string PartyLedgerRefusal(const ReportSelection& s) {
+    if (TrimBlanksAndTabs(s.partyCode).empty())
+        return "Choose a party in \"Party Accounts\": the ledger lists one party's vouchers.";
+    return {};
+}
+
+PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s, const RunWatch& watch) {
     PartyLedger l;
-    if (TrimBlanksAndTabs(s.partyCode).empty()) {
-        l.refusal = "Choose a party in \"Party Accounts\": the ledger lists one party's vouchers.";
-        return l;
-    }
+    l.refusal = PartyLedgerRefusal(s);
+    if (!l.refusal.empty()) return l;
+    auto step = [&] {
+        if (watch.stop && watch.stop->load()) throw sql::ReadStopped();
+    };
     const std::string code = std::to_string(CodeOf(s.partyCode));
     std::string types;
     if (const ReportOption* o = FindReportOption(s.option);
@@ -197,10 +204,12 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s) {
         return names[other] = rs.Eof() || rs.Field(0).IsNull() ? "0" : rs.Field(0).Text();
     };
     for (auto [side, other] : {std::pair<const char*, const char*>{"DR", "CR"}, {"CR", "DR"}}) {
-        sql::Recordset rs =
-            c.Execute("select * FROM Vouchers where not billno=-1 and 1=1 and  " +
-                      std::string(side) + " = " + code + dates + types + " Order By VDate");
+        l.lastStatement = "select * FROM Vouchers where not billno=-1 and 1=1 and  " +
+                          std::string(side) + " = " + code + dates + types + " Order By VDate";
+        step();
+        sql::Recordset rs = c.Execute(l.lastStatement);
         for (; !rs.Eof(); rs.MoveNext()) {
+            step();
             const sql::Value& o = rs.Field(other);
             const std::string& name = nameOf(o.IsNull() ? 0 : o.Int());
             const double amount = core::RoundHalfEven(rs.Field("Amount").Number(), 2);
@@ -211,16 +220,21 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s) {
                       sql::QuoteN(rs.Field("Narration").Text()) + ",0," +
                       std::to_string(rs.Field("VCode").Int()) + " )");
             ++l.voucherRows;
+            if (watch.rows) *watch.rows = l.voucherRows;
         }
     }
-    if (l.voucherRows == 0)
-        c.Execute(
+    step();
+    if (l.voucherRows == 0) {
+        l.lastStatement =
             " INSERT INTO TempVoucher     (vdate, Narration, DR, CR, R, vcode, PBal,PName)  VALUES "
             "(GETDATE(), N'Previous Balance', 0, 0, 0, 0," +
-            Lit(l.openingBalance) + ",N'-') ");
-    else
+            Lit(l.openingBalance) + ",N'-') ";
+        c.Execute(l.lastStatement);
+    } else {
         c.Execute("update tempVoucher set PBal=" + Lit(l.openingBalance));
-    l.rows = c.Execute("select * from tempvoucher Order by vdate,VCode");
+    }
+    const std::string rows = "select * from tempvoucher Order by vdate,VCode";
+    l.rows = watch.read ? watch.read(c, rows) : c.Execute(rows);
     return l;
 }
 

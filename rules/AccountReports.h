@@ -10,6 +10,8 @@
 // back at its end, so the trial summary's recalculation of the balances runs
 // and commits before it.
 #include <QDate>
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,8 +90,26 @@ struct PartyLedger {
     double openingBalance = 0;
     int voucherRows = 0;
     sql::Recordset rows;
+    // The last statement the ledger built: the "Previous Balance" insert,
+    // or the credit side's selection of vouchers (what SqlText ends holding).
+    std::string lastStatement;
 };
-PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s);
+// Why the ledger of the selection lists nothing ("" when it can run).
+std::string PartyLedgerRefusal(const ReportSelection& s);
+// A run watched from another thread (the report window's bar and Cancel):
+// `stop` is looked at before every row written (once it is set, the run
+// ends with sql::ReadStopped and its work table is dropped), `rows` holds
+// the rows written so far, and `read`, when given, reads the finished rows
+// in place of a plain read (packed, counted, with the same stop).
+struct RunWatch {
+    const std::atomic<bool>* stop = nullptr;
+    std::atomic<long long>* rows = nullptr;
+    std::function<sql::Recordset(sql::Connection&, const std::string& query)> read;
+};
+// The connection may be one of its own on another thread
+// (Connection::NewWorker): the work table is private to it.
+PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s,
+                            const RunWatch& watch = {});
 
 // The profit and expense summary: the debit and credit totals of each
 // account of the chosen area (within the date range when it applies), one

@@ -233,6 +233,11 @@ class Connection {
     // objects of its own, or has other databases attached). Null when none
     // can be given: the caller then reads through this connection.
     virtual std::unique_ptr<Connection> NewReader() { return nullptr; }
+    // The same, for work that fills a private table (BeginPrivateTable) of
+    // its own before it reads: it may make, fill and drop its private tables
+    // and nothing else; a change to the database itself is refused. Null
+    // when none can be given.
+    virtual std::unique_ptr<Connection> NewWorker() { return nullptr; }
     // Stops the statement running on this connection as soon as it can
     // (it fails); callable from another thread than the one running it.
     virtual void Interrupt() {}

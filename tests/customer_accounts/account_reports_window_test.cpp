@@ -5,14 +5,22 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "core/Settings.h"
 #include "core/ShowReport.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "core/sql/DbError.h"
+#include "core/sql/ForwardingConnection.h"
 #include "core/sql/Quote.h"
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountDesigns.h"
@@ -195,6 +203,155 @@ TEST_F(ReportPageTest, TheLedgerWithDatesExportedToPdf) {
     w->PrintR.Press();
     EXPECT_TRUE(AnyLine("Cash received"));
     EXPECT_FALSE(AnyLine("From :"));
+}
+
+// The program's connection whose workers (Connection::NewWorker) wait at
+// their first statement until the test lets them go, or until they are
+// interrupted (Cancel): a run that is long however small the shop.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    void Open() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+class GatedWorker : public sql::ForwardingConnection {
+  public:
+    GatedWorker(std::unique_ptr<sql::Connection> inner, std::shared_ptr<Gate> gate)
+        : ForwardingConnection(std::move(inner)), gate_(std::move(gate)) {}
+    sql::Recordset Execute(std::string_view text) override {
+        Wait();
+        return ForwardingConnection::Execute(text);
+    }
+    using ForwardingConnection::Execute;
+    std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
+        Wait();
+        return ForwardingConnection::Stream(text);
+    }
+    using ForwardingConnection::Stream;
+    void Interrupt() override {
+        {
+            std::lock_guard<std::mutex> hold(gate_->lock);
+            interrupted_ = true;
+        }
+        gate_->changed.notify_all();
+        Inner().Interrupt();
+    }
+
+  private:
+    void Wait() {
+        std::unique_lock<std::mutex> hold(gate_->lock);
+        gate_->changed.wait(hold, [&] { return gate_->open || interrupted_; });
+        if (interrupted_) throw sql::DbError("interrupted");
+    }
+    std::shared_ptr<Gate> gate_;
+    bool interrupted_ = false;
+};
+
+class GatedMain : public sql::ForwardingConnection {
+  public:
+    GatedMain(std::unique_ptr<sql::Connection> inner, std::shared_ptr<Gate> gate)
+        : ForwardingConnection(std::move(inner)), gate_(std::move(gate)) {}
+    std::unique_ptr<sql::Connection> NewWorker() override {
+        std::unique_ptr<sql::Connection> worker = Inner().NewWorker();
+        if (!worker) return nullptr;
+        return std::make_unique<GatedWorker>(std::move(worker), gate_);
+    }
+
+  private:
+    std::shared_ptr<Gate> gate_;
+};
+
+// A party's ledger as a long one is listed: its work table filled and read
+// off the window's thread, with the report window's bar and Cancel. Cancel
+// stops it and shows nothing; run again, the sheet carries the figures
+// summed by hand: opening 200.00 - 50.25 = 149.75; debits 30.10 + 7.12
+// (7.125 to the even digit) + 2.50 = 39.72; credits 12.50 + 40.00 = 52.50.
+TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel) {
+    report::RowsRead::ShortRead background(0, 0);
+    AddCustomer(110, "مخبز النور", "Retail Parties");
+    AddVoucher(11, "02/10/2011", "Opening", 110, 7, 200, "0");
+    AddVoucher(12, "02/11/2011", "Paid", 7, 110, 50.25, "0");
+    AddVoucher(15, "05/03/2011", "Sugar", 110, 102, 7.125, "0");
+    AddVoucher(13, "05/03/2011", "Flour", 110, 101, 30.10, "0");
+    AddVoucher(14, "05/03/2011", "Cash", 7, 110, 12.50, "0");
+    AddVoucher(17, "07/09/2011", "Tea", 110, 7, 2.5, "0");
+    AddVoucher(16, "07/09/2011", "Return", 101, 110, 40, "0");
+    AddVoucher(18, "11/12/2011", "Void", 110, 7, 99, "-1");
+    AddVoucher(19, "11/13/2011", "After", 110, 7, 5, "0");
+    auto gate = std::make_shared<Gate>();
+    w.reset();
+    session.MainConnection = std::make_unique<GatedMain>(std::move(session.MainConnection), gate);
+    w = std::make_unique<frmVouchers>(session);
+    w->Load();
+    ASSERT_TRUE(w->dbParty.ChooseRowWhere("PCode", "110"));
+    w->WithDate.click();
+    w->FDate.SetValue(QDate(2011, 3, 1));
+    w->TDate.SetValue(QDate(2011, 11, 12));
+    session.SqlText = "what the last report left";
+
+    w->PrintR.Press();
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    auto* bar = v->CRV->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    // (the worker waits at the gate: the window may take its events; shown
+    // wide enough for the whole toolbar)
+    v->resize(1200, 800);
+    v->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisibleTo(v->CRV); }));
+    EXPECT_TRUE(bar->format().startsWith("Reading rows")) << bar->format().toStdString();
+    QToolButton* cancel = nullptr;
+    for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+        if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    // stopped: the report window goes, with nothing shown
+    EXPECT_TRUE(!v || !v->CRV->Busy());
+    EXPECT_TRUE(!v || v->CRV->ShownLines().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v; }));
+    EXPECT_EQ(session.SqlText, "what the last report left");
+    EXPECT_EQ(prompt.Count(), 0);
+
+    w->PrintR.Press();
+    v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    EXPECT_TRUE(v->CRV->ShownLines().empty());
+    gate->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }));
+    EXPECT_EQ(prompt.Count(), 0);
+    const Strings lines = Shown();
+    auto has = [&](const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("مخبز النور"));
+    EXPECT_TRUE(has("Previous Balance: 149.75"));
+    for (const char* row : {"03/05/2011 | 13 | Flour | Karim Stores | 30.10 | 0.00",
+                            "03/05/2011 | 14 | Cash | Cash | 0.00 | 12.50",
+                            "03/05/2011 | 15 | Sugar | Bilal Traders | 7.12 | 0.00",
+                            "09/07/2011 | 16 | Return | Karim Stores | 0.00 | 40.00",
+                            "09/07/2011 | 17 | Tea | Cash | 2.50 | 0.00", "39.72 | 52.50"})
+        EXPECT_TRUE(has(row)) << row;
+    EXPECT_FALSE(has("Void"));
+    EXPECT_FALSE(has("After"));
+    EXPECT_FALSE(has("Opening"));
+    // what the handler leaves: the credit side's selection, and the rows
+    EXPECT_EQ(session.SqlText.rfind("select * FROM Vouchers where not billno=-1 and 1=1 and  CR = "
+                                    "110",
+                                    0),
+              0u)
+        << session.SqlText;
+    EXPECT_EQ(session.SharedRs.RecordCount(), 5);
 }
 
 TEST_F(ReportPageTest, TheProfitAndExpenseSummary) {

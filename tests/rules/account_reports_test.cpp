@@ -5,8 +5,10 @@
 
 #include <QDate>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
+#include "core/QueryRoutines.h"
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/AccountReports.h"
@@ -327,6 +329,120 @@ TEST_F(PartyLedgerTest, APartyWithoutVouchersGetsThePreviousBalanceRow) {
     EXPECT_EQ(none.rows.RecordCount(), 0);
     // the database's work table is left as it was
     EXPECT_EQ(Scalar("select count(*) from TempVoucher"), "0");
+}
+
+// A party named in Arabic with several vouchers a day, listed on a
+// connection of its own (as the report window's worker lists it) with a
+// stop flag and a count of the rows written. The figures by hand:
+// before 1 March, debited 200.00 and credited 50.25: opening 149.75;
+// between the dates, debits 30.10 + 7.12 (7.125 to the even digit) + 2.50
+// = 39.72 and credits 12.50 + 40.00 = 52.50: closing 136.97.
+class PartyLedgerWorkerTest : public PartyLedgerTest {
+  protected:
+    void SetUp() override {
+        PartyLedgerTest::SetUp();
+        AddCustomer(110, "مخبز النور");
+        AddCustomer(111, "دار السكر");
+        AddVoucher(11, QDate(2011, 2, 10), "Opening", 110, 7, 200);
+        AddVoucher(12, QDate(2011, 2, 11), "Paid", 7, 110, 50.25);
+        AddVoucher(15, QDate(2011, 5, 3), "Sugar", 110, 111, 7.125);
+        AddVoucher(13, QDate(2011, 5, 3), "Flour", 110, 101, 30.10);
+        AddVoucher(14, QDate(2011, 5, 3), "Cash", 7, 110, 12.50);
+        AddVoucher(17, QDate(2011, 7, 9), "Tea", 110, 7, 2.5);
+        AddVoucher(16, QDate(2011, 7, 9), "Return", 101, 110, 40);
+        AddVoucher(18, QDate(2011, 11, 12), "Void", 110, 7, 99, "-1");
+        AddVoucher(19, QDate(2011, 11, 13), "After", 110, 7, 5);
+    }
+    const ReportSelection between = Of("110", true, QDate(2011, 3, 1), QDate(2011, 11, 12));
+};
+
+TEST_F(PartyLedgerWorkerTest, TheRowsAndSumsOnAConnectionOfItsOwn) {
+    const std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<long long> written{0};
+    rules::accounts::RunWatch watch;
+    watch.stop = &stop;
+    watch.rows = &written;
+    int reads = 0;
+    watch.read = [&](sql::Connection& c, const std::string& query) {
+        ++reads;
+        return c.Execute(query);
+    };
+    const rules::accounts::PartyLedger l =
+        rules::accounts::PartyLedgerRows(*worker, between, watch);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(written.load(), 5);
+    EXPECT_EQ(l.voucherRows, 5);
+    EXPECT_EQ(l.openingBalance, 149.75);
+    const Rows_ expected = {
+        "2011-05-03|Flour|Karim Stores|30.1|0|0|149.75|13",
+        "2011-05-03|Cash|Cash|0|12.5|0|149.75|14",
+        "2011-05-03|Sugar|دار السكر|7.12|0|0|149.75|15",
+        "2011-07-09|Return|Karim Stores|0|40|0|149.75|16",
+        "2011-07-09|Tea|Cash|2.5|0|0|149.75|17",
+    };
+    const auto fields = {"VDate", "Narration", "PName", "DR", "CR", "R", "PBal", "vcode"};
+    EXPECT_EQ(Fields(l.rows, fields), expected);  // in date and number order
+    double dr = 0, cr = 0;
+    sql::Recordset rows = l.rows;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
+        dr += rows.Field("DR").Number();
+        cr += rows.Field("CR").Number();
+    }
+    EXPECT_NEAR(dr, 39.72, 1e-9);
+    EXPECT_NEAR(cr, 52.50, 1e-9);
+    EXPECT_NEAR(l.openingBalance + dr - cr, 136.97, 1e-9);
+    // the credit side's selection is the last statement built
+    EXPECT_EQ(l.lastStatement,
+              "select * FROM Vouchers where not billno=-1 and 1=1 and  CR = 110 and   (vdate "
+              "between " +
+                  core::SqlDateLiteral(QDate(2011, 3, 1)) + " and " +
+                  core::SqlDateLiteral(QDate(2011, 11, 12)) + ") Order By VDate");
+    // the same rows as on the program's own connection; neither touched
+    // the database's work table
+    const rules::accounts::PartyLedger here = rules::accounts::PartyLedgerRows(*db, between);
+    EXPECT_EQ(Fields(here.rows, fields), expected);
+    EXPECT_EQ(Scalar("select count(*) from TempVoucher"), "0");
+}
+
+TEST_F(PartyLedgerWorkerTest, AStopEndsTheRunBetweenRowsAndLeavesNoWorkTable) {
+    // stopped from another thread as the third row is written
+    struct StopAtThirdRow : sql::ForwardingConnection {
+        StopAtThirdRow(sql::Connection& inner, std::atomic<bool>& stop)
+            : ForwardingConnection(inner), stop_(stop) {}
+        sql::Recordset Execute(std::string_view text) override {
+            if (text.find("insert into tempvoucher") != std::string_view::npos && ++inserts_ == 3)
+                stop_ = true;
+            return ForwardingConnection::Execute(text);
+        }
+        using ForwardingConnection::Execute;
+        std::atomic<bool>& stop_;
+        int inserts_ = 0;
+    };
+    const std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<long long> written{0};
+    rules::accounts::RunWatch watch;
+    watch.stop = &stop;
+    watch.rows = &written;
+    bool read = false;
+    watch.read = [&](sql::Connection& c, const std::string& query) {
+        read = true;
+        return c.Execute(query);
+    };
+    StopAtThirdRow stopping(*worker, stop);
+    EXPECT_THROW(rules::accounts::PartyLedgerRows(stopping, between, watch), sql::ReadStopped);
+    EXPECT_EQ(written.load(), 3);
+    EXPECT_FALSE(read);
+    // its private copy went with the run: the database's own table is seen again
+    EXPECT_EQ(worker->Execute("select count(*) as n from TempVoucher").Number("n"), 0);
+    EXPECT_EQ(Scalar("select count(*) from TempVoucher"), "0");
+    // a stop raised before the run reads nothing
+    written = 0;
+    EXPECT_THROW(rules::accounts::PartyLedgerRows(*worker, between, watch), sql::ReadStopped);
+    EXPECT_EQ(written.load(), 0);
 }
 
 // ---- The profit and expense summary ----

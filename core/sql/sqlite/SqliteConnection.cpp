@@ -272,26 +272,70 @@ std::set<std::string> Texts(sqlite3* db, const char* sql) {
 const char* const kTempObjects = "SELECT type || ' ' || name FROM temp.sqlite_master";
 const char* const kAttached =
     "SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp')";
+
+// A worker changes its own temporary tables only: every other change is
+// refused as it is prepared. The catalog's own rows are written only by the
+// schema changes checked below (SQLite checks them as such first).
+int OnlyTemporaryChanges(void*, int action, const char* table, const char*, const char* database,
+                         const char*) {
+    switch (action) {
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            if (database && std::string_view(database) == "temp") return SQLITE_OK;
+            return table && sqlite3_strnicmp(table, "sqlite_", 7) == 0 ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_PRAGMA:
+            return table && sqlite3_stricmp(table, "writable_schema") == 0 ? SQLITE_DENY
+                                                                           : SQLITE_OK;
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VTABLE:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            return SQLITE_DENY;
+        default:
+            return SQLITE_OK;
+    }
+}
 }  // namespace
 
-std::unique_ptr<Connection> SqliteConnection::NewReader() {
+std::unique_ptr<SqliteConnection> SqliteConnection::NewSibling() {
     if (!db_ || depth_ > 0 || !impl_->catalog.privates.empty()) return nullptr;
     const char* file = sqlite3_db_filename(db_, "main");
     if (!file || !*file || !Texts(db_, kAttached).empty()) return nullptr;  // in memory
-    auto reader = std::make_unique<SqliteConnection>(props_, path_);
-    reader->SetCacheKiB(2 * 1024);
+    auto sibling = std::make_unique<SqliteConnection>(props_, path_);
+    sibling->SetCacheKiB(2 * 1024);
     try {
-        reader->Open();
+        sibling->Open();
     } catch (const DbError&) {
         return nullptr;
     }
     // Whatever this connection made for itself (a TEMP table of a run) the
-    // reader would not see.
+    // other would not see.
     const std::set<std::string> here = Texts(db_, kTempObjects),
-                                there = Texts(reader->db_, kTempObjects);
+                                there = Texts(sibling->db_, kTempObjects);
     if (!std::includes(there.begin(), there.end(), here.begin(), here.end())) return nullptr;
-    sqlite3_exec(reader->db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    return sibling;
+}
+
+std::unique_ptr<Connection> SqliteConnection::NewReader() {
+    std::unique_ptr<SqliteConnection> reader = NewSibling();
+    if (reader) sqlite3_exec(reader->db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
     return reader;
+}
+
+std::unique_ptr<Connection> SqliteConnection::NewWorker() {
+    std::unique_ptr<SqliteConnection> worker = NewSibling();
+    if (worker) sqlite3_set_authorizer(worker->db_, OnlyTemporaryChanges, nullptr);
+    return worker;
 }
 
 void SqliteConnection::Interrupt() {

@@ -75,6 +75,7 @@ class SqliteConnection : public Connection {
     // A connection to the same file with a small page cache (a report's
     // read needs no more than SQLite's own default) that refuses to write.
     std::unique_ptr<Connection> NewReader() override;
+    std::unique_ptr<Connection> NewWorker() override;
     void Interrupt() override;
 
     const std::string& FilePath() const { return path_; }
@@ -108,6 +109,8 @@ class SqliteConnection : public Connection {
     struct Impl;
 
   private:
+    // A connection of its own to the same file, open (NewReader, NewWorker).
+    std::unique_ptr<SqliteConnection> NewSibling();
     class Reader;
     friend class Reader;
     std::unique_ptr<RowStream> OpenStream(std::string_view sqlText,
