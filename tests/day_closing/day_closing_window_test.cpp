@@ -12,8 +12,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QShortcut>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,8 +219,7 @@ TEST_F(DailyReportTest, AClosePressedDuringAWalkWaitsForItsEnd) {
              .contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
         auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), &area);
         closeChild->setContext(Qt::WindowShortcut);
-        QObject::connect(closeChild, &QShortcut::activated, &area,
-                         &QMdiArea::closeActiveSubWindow);
+        QObject::connect(closeChild, &QShortcut::activated, &area, &QMdiArea::closeActiveSubWindow);
     }
     area.show();
     area.activateWindow();
