@@ -272,7 +272,8 @@ TEST_F(DailyReportTest, AClosePressedDuringAWalkWaitsForItsEnd) {
             << prompt.shown[0].text;
         // once the walk is over the same key closes it
         QTest::keyClick(window->CounterList, Qt::Key_F4, Qt::ControlModifier);
-        QTRY_VERIFY(!alive);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(alive);
         if (sub) delete sub.data();
     }
 }
