@@ -39,6 +39,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
+#include "tests/fixtures/Waits.h"
 
 using namespace report;
 
@@ -327,7 +328,8 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
     ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
     QPointer<frmPrint> window = reports->OpenViewer();
     ASSERT_TRUE(window);
-    QTRY_COMPARE_WITH_TIMEOUT(window->CRV->CurrentState(), ReportViewer::State::Shown, 30000);
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return (window->CRV->CurrentState()) == (ReportViewer::State::Shown); }, 30000));
     ReportViewer* v = window->CRV;
     v->SetBackgroundFrom(1000);
     QMdiSubWindow* frame = area->subWindowList().front();
@@ -388,8 +390,8 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
     });
     ShowReport(s, reports->Shared("PriceList"), kSlowQuery);
     if (c.at == At::Shown || c.at == At::Printing) {
-        QTRY_VERIFY_WITH_TIMEOUT(!window || v->CurrentState() == ReportViewer::State::Shown,
-                                 120000);
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] { return !window || v->CurrentState() == ReportViewer::State::Shown; }, 120000));
         ASSERT_TRUE(window);
         if (c.at == At::Shown) {
             act();
@@ -401,12 +403,15 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
             area->activateWindow();
         }
     }
-    QTRY_VERIFY_WITH_TIMEOUT(acted, 120000);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return acted; }, 120000));
     // everything settles: the window is gone, or shows a report whole with
     // no print run or export under way
-    QTRY_VERIFY_WITH_TIMEOUT(!window || v->CurrentState() == ReportViewer::State::Shown ||
-                                 v->CurrentState() == ReportViewer::State::Empty,
-                             120000);
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] {
+            return !window || v->CurrentState() == ReportViewer::State::Shown ||
+                   v->CurrentState() == ReportViewer::State::Empty;
+        },
+        120000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const bool closes = c.act == Act::Escape || c.act == Act::CtrlF4 || c.act == Act::CloseFrame ||
@@ -473,8 +478,11 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
     // the program goes on: the next report shows
     ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
     ASSERT_NE(reports->OpenViewer(), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(reports->OpenViewer()->CRV->CurrentState(),
-                              ReportViewer::State::Shown, 30000);
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] {
+            return (reports->OpenViewer()->CRV->CurrentState()) == (ReportViewer::State::Shown);
+        },
+        30000));
     EXPECT_TRUE(reports->OpenViewer()->CRV->PageLines(1).join(" ").contains("Short List"));
 }
 
@@ -506,7 +514,8 @@ TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile
     QPointer<frmPrint> window = reports->OpenViewer();
     ASSERT_TRUE(window);
     ReportViewer* v = window->CRV;
-    QTRY_COMPARE_WITH_TIMEOUT(v->CurrentState(), ReportViewer::State::Shown, 30000);
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return (v->CurrentState()) == (ReportViewer::State::Shown); }, 30000));
     struct Refusal {
         const char* what;
         long long room;  // bytes written before the writes fail
@@ -522,7 +531,7 @@ TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile
         {
             ReportViewer::FailingWrites full(r.room);
             QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!op.told.isEmpty(), 60000);
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return !op.told.isEmpty(); }, 60000));
         }
         EXPECT_EQ(op.told.front(),
                   "The export to " + target + " was stopped: the disk that holds " + dir +
@@ -540,8 +549,8 @@ TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile
     Operator op;
     op.file = earlier;
     QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(op.dialogs == 1 && v->CurrentState() == ReportViewer::State::Shown,
-                             60000);
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return op.dialogs == 1 && v->CurrentState() == ReportViewer::State::Shown; }, 60000));
     EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
     ExpectWhole(earlier, v->PageCount());
     EXPECT_TRUE(Parts().isEmpty());
@@ -554,7 +563,8 @@ TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile
 TEST_F(ReportWindowTest, AFileOrPrinterThatRefusesIsSaid) {
     ShowReport(s, reports->New("PriceList"), "SELECT Item, Price FROM Items WHERE rowid <= 500");
     ReportViewer& v = *reports->OpenViewer()->CRV;
-    QTRY_COMPARE_WITH_TIMEOUT(v.CurrentState(), ReportViewer::State::Shown, 30000);
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return (v.CurrentState()) == (ReportViewer::State::Shown); }, 30000));
     const QString missing = dir + "/no/such/x.pdf";
     EXPECT_FALSE(v.ExportPdf(missing));
     EXPECT_EQ(v.OutputProblem(), "The export to " + missing + " was stopped: " + missing +
@@ -615,7 +625,8 @@ TEST(CrossTabPass, TheBarCountsItAndCancelStopsIt) {
     QSignalSpy shown(&viewer, &ReportViewer::Shown);
     viewer.SetReportSource(design);
     viewer.ViewReport();
-    QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !shown.isEmpty(), 120000);
+    ASSERT_TRUE(
+        fixtures::WaitUntil([&] { return !cancelled.isEmpty() || !shown.isEmpty(); }, 120000));
     ASSERT_EQ(cancelled.count(), 1) << "the pass ended before a Cancel could stop it";
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(viewer.PageCount(), 0);

@@ -38,6 +38,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
+#include "tests/fixtures/Waits.h"
 
 using namespace report;
 using Lines = std::vector<std::string>;
@@ -299,7 +300,7 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
         EXPECT_EQ(progress.last().at(0).toString(), "Reading rows");
         // the window answers while the database works, and says what it does
         const int before = ticks;
-        QTRY_VERIFY(ticks > before + 2);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return ticks > before + 2; }, 5000));
         EXPECT_TRUE(viewer.Busy());
         bool said = false;
         for (const QLabel* l : viewer.findChildren<QLabel*>())
@@ -314,7 +315,7 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
         if (!byEscape) {
             EXPECT_EQ(cancelled.count(), 1);
         }
-        QTRY_VERIFY(window.isNull());
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return window.isNull(); }, 5000));
         EXPECT_EQ(reports->OpenViewer(), nullptr);
     }
     // the connection the program works on is free and unchanged
@@ -389,7 +390,7 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
         options.notice = "Not final: another computer was working on the counters' bills";
         options.noticeSoFar = [&] { return options.notice; };
         ShowReportIn(viewer, s, d, query, {}, options);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return (shown.count()) == (1); }, 60000));
         EXPECT_EQ(viewer.ReportSource(), d);
         EXPECT_GT(viewer.PageCount(), 100);
         const QString final1 = viewer.PageLines(1).join("\n");
@@ -434,7 +435,7 @@ TEST_F(ShowReportTest, ALongReadThatFailsSaysWhyAndShowsNothing) {
         },
         RowsRead::kShortRows, 0);
     viewer.ViewRead(design, read, {});
-    QTRY_COMPARE(cancelled.count(), 1);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return (cancelled.count()) == (1); }, 5000));
     EXPECT_TRUE(told.contains("overflow")) << told.toStdString();
     EXPECT_FALSE(viewer.Busy());
     EXPECT_EQ(viewer.PageCount(), 0);
@@ -1216,7 +1217,7 @@ TEST_F(ShowReportTest, CancelWhileAReportIsReadOrCountedLeavesNoViewer) {
             if (what == phase) v.Cancel();
         });
         ShowReport(s, reports->New("TestItemList"), rows);
-        QTRY_VERIFY_WITH_TIMEOUT(cancelled, 120000);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return cancelled; }, 120000));
         EXPECT_EQ(pagesWhenCancelled, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull());

@@ -26,6 +26,7 @@
 #include "items/ItemReports.h"
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -388,7 +389,7 @@ TEST_F(BillReportWindowTest, AListingReadInTheBackgroundSaysTheSameOnceItsRowsAr
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
-    QTRY_VERIFY(v->CRV->Counted());
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 5000));
     Strings lines = Shown();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(),
@@ -400,7 +401,8 @@ TEST_F(BillReportWindowTest, AListingReadInTheBackgroundSaysTheSameOnceItsRowsAr
     // the sheet shown stays until the new one's rows are in
     const std::shared_ptr<report::Design> first = v->CRV->ReportSource();
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
-    QTRY_VERIFY(v->CRV->ReportSource() != first && v->CRV->Counted());
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return v->CRV->ReportSource() != first && v->CRV->Counted(); }, 5000));
     EXPECT_FALSE(AnyContains(Shown(), "Not final"));
     EXPECT_TRUE(AnyContains(Shown(), "Basmati rice"));
     EXPECT_EQ(prompt.Count(), 0);
@@ -409,9 +411,10 @@ TEST_F(BillReportWindowTest, AListingReadInTheBackgroundSaysTheSameOnceItsRowsAr
     w->FDate->SetValue(QDate(2011, 5, 8));
     w->TDate->SetValue(QDate(2011, 5, 8));
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
-    QTRY_COMPARE(prompt.Count(), 1);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return (prompt.Count()) == (1); }, 5000));
     EXPECT_NE(prompt.Last().text.find("No bill"), std::string::npos) << prompt.Last().text;
-    QTRY_COMPARE(session.reports->OpenViewer(), nullptr);
+    ASSERT_TRUE(
+        fixtures::WaitUntil([&] { return (session.reports->OpenViewer()) == (nullptr); }, 5000));
 }
 
 }  // namespace
