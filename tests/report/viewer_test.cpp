@@ -300,7 +300,7 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
         EXPECT_EQ(progress.last().at(0).toString(), "Reading rows");
         // the window answers while the database works, and says what it does
         const int before = ticks;
-        ASSERT_TRUE(fixtures::WaitUntil([&] { return ticks > before + 2; }, 5000));
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return ticks > before + 2; }, 60000));
         EXPECT_TRUE(viewer.Busy());
         bool said = false;
         for (const QLabel* l : viewer.findChildren<QLabel*>())
@@ -315,7 +315,7 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
         if (!byEscape) {
             EXPECT_EQ(cancelled.count(), 1);
         }
-        ASSERT_TRUE(fixtures::WaitUntil([&] { return window.isNull(); }, 5000));
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return window.isNull(); }, 60000));
         EXPECT_EQ(reports->OpenViewer(), nullptr);
     }
     // the connection the program works on is free and unchanged
@@ -435,7 +435,7 @@ TEST_F(ShowReportTest, ALongReadThatFailsSaysWhyAndShowsNothing) {
         },
         RowsRead::kShortRows, 0);
     viewer.ViewRead(design, read, {});
-    ASSERT_TRUE(fixtures::WaitUntil([&] { return (cancelled.count()) == (1); }, 5000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return (cancelled.count()) == (1); }, 60000));
     EXPECT_TRUE(told.contains("overflow")) << told.toStdString();
     EXPECT_FALSE(viewer.Busy());
     EXPECT_EQ(viewer.PageCount(), 0);

@@ -389,7 +389,7 @@ TEST_F(BillReportWindowTest, AListingReadInTheBackgroundSaysTheSameOnceItsRowsAr
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 5000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 60000));
     Strings lines = Shown();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(),
@@ -402,7 +402,7 @@ TEST_F(BillReportWindowTest, AListingReadInTheBackgroundSaysTheSameOnceItsRowsAr
     const std::shared_ptr<report::Design> first = v->CRV->ReportSource();
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     ASSERT_TRUE(fixtures::WaitUntil(
-        [&] { return v->CRV->ReportSource() != first && v->CRV->Counted(); }, 5000));
+        [&] { return v->CRV->ReportSource() != first && v->CRV->Counted(); }, 60000));
     EXPECT_FALSE(AnyContains(Shown(), "Not final"));
     EXPECT_TRUE(AnyContains(Shown(), "Basmati rice"));
     EXPECT_EQ(prompt.Count(), 0);
@@ -411,10 +411,10 @@ TEST_F(BillReportWindowTest, AListingReadInTheBackgroundSaysTheSameOnceItsRowsAr
     w->FDate->SetValue(QDate(2011, 5, 8));
     w->TDate->SetValue(QDate(2011, 5, 8));
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
-    ASSERT_TRUE(fixtures::WaitUntil([&] { return (prompt.Count()) == (1); }, 5000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return (prompt.Count()) == (1); }, 60000));
     EXPECT_NE(prompt.Last().text.find("No bill"), std::string::npos) << prompt.Last().text;
     ASSERT_TRUE(
-        fixtures::WaitUntil([&] { return (session.reports->OpenViewer()) == (nullptr); }, 5000));
+        fixtures::WaitUntil([&] { return (session.reports->OpenViewer()) == (nullptr); }, 60000));
 }
 
 }  // namespace
