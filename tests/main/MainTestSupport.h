@@ -13,6 +13,7 @@
 #include "core/WindowRegistry.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowHost.h"
+#include "tests/fixtures/Waits.h"
 
 namespace maintest {
 
@@ -44,10 +45,7 @@ class TestWindow : public QWidget {
 // Runs pending events until the condition holds or a generous limit passes;
 // the tests then check the condition, never the time taken.
 inline bool WaitFor(const std::function<bool()>& done, int limitMs = 5000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return fixtures::WaitUntil(done, limitMs);
 }
 
 // Windows closed with delete-on-close go away when the event loop gets to
