@@ -1,6 +1,7 @@
 #include "core/ReportRun.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
+#include "core/sql/RunWatch.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 
@@ -72,39 +74,26 @@ bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design
     return true;
 }
 
-}  // namespace
-
-bool RunReport(Session& s, const ReportRun& run) {
-    return RunReport(s, run, std::shared_ptr<ReadingLooks>());
-}
-
-bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> looks) {
-    const std::shared_ptr<report::Design> design = DesignOf(s, run);
-    if (!design) return false;
-    ReportRun shown = run;
-    std::shared_ptr<report::RowsRead> read;
-    try {
-        if (run.keepQuery) s.SqlText = run.query;
-        if (looks) looks->Begin();
-        read = report::StartReadingRows(MainConnectionOf(s), run.query, *design);
-        if (!read)
-            s.SharedRs = report::FetchRows(MainConnectionOf(s), run.query, *design);
-        else if (read->Done())
-            s.SharedRs = *read->Rows();
-    } catch (const std::exception& e) {
-        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
-        return false;
-    }
+// The tail of a run whose rows are read (or made) by `read`, or were read
+// here already when it is null or Done: the looks end, `done` takes the
+// rows, then the sheet is shown; a long read shows the report window's bar
+// and the rest follows once its rows are in.
+bool ShowRead(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design,
+              std::shared_ptr<report::RowsRead> read, const std::shared_ptr<ReadingLooks>& looks,
+              const std::function<bool(const sql::Recordset&)>& done, bool keepRows) {
     if (!read || read->Done()) {
+        ReportRun shown = run;
         if (looks)
             if (std::string notice = looks->End(); !notice.empty())
                 shown.notice = std::move(notice);
+        if (done && !done(s.SharedRs)) return false;
         return Show(s, shown, design);
     }
     // A long read: the report window shows its bar; once the rows are in,
     // an empty result is said instead of a sheet, and the looks end.
     try {
         report::ShowOptions options = OptionsOf(run);
+        options.keepRows = keepRows;
         // the early page carries the line the sheet will, as far as the
         // looks can tell it yet (once held or taken, the lock stays told)
         if (looks)
@@ -113,7 +102,8 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
                 return notice.empty() ? run.notice : notice;
             };
         report::ShowReportWhenRead(s, design, std::move(read), run.texts, options,
-                                   [&s, run, looks, design](const sql::Recordset& rows) {
+                                   [&s, run, looks, design, done](const sql::Recordset& rows) {
+                                       if (done && !done(rows)) return false;
                                        if (!run.empty.empty() && rows.RecordCount() == 0) {
                                            Tell(s, run.empty);
                                            return false;
@@ -129,6 +119,59 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool RunReport(Session& s, const ReportRun& run) {
+    return RunReport(s, run, std::shared_ptr<ReadingLooks>());
+}
+
+bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> looks) {
+    const std::shared_ptr<report::Design> design = DesignOf(s, run);
+    if (!design) return false;
+    std::shared_ptr<report::RowsRead> read;
+    try {
+        if (run.keepQuery) s.SqlText = run.query;
+        if (looks) looks->Begin();
+        read = report::StartReadingRows(MainConnectionOf(s), run.query, *design);
+        if (!read)
+            s.SharedRs = report::FetchRows(MainConnectionOf(s), run.query, *design);
+        else if (read->Done())
+            s.SharedRs = *read->Rows();
+    } catch (const std::exception& e) {
+        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
+        return false;
+    }
+    return ShowRead(s, run, design, std::move(read), looks, {}, false);
+}
+
+bool RunReport(Session& s, const ReportRun& run, FillRows fill,
+               std::function<bool(const sql::Recordset&)> done,
+               std::shared_ptr<ReadingLooks> looks) {
+    const std::shared_ptr<report::Design> design = DesignOf(s, run);
+    if (!design) return false;
+    std::shared_ptr<report::RowsRead> read;
+    try {
+        if (looks) looks->Begin();
+        read = report::StartFillingRows(MainConnectionOf(s), fill, *design);
+        if (!read)
+            s.SharedRs = fill(MainConnectionOf(s), sql::RunWatch{});
+        else if (read->Done())
+            s.SharedRs = *read->Rows();
+    } catch (const std::exception& e) {
+        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
+        return false;
+    }
+    // SqlText changes once the rows are in: a run stopped part way leaves
+    // it as it was. The rows stay in SharedRs after a long run too: such a
+    // sheet is of sums, and what its handler leaves there is read after it.
+    auto finish = [&s, run, done = std::move(done)](const sql::Recordset& rows) {
+        if (done && !done(rows)) return false;
+        if (!run.query.empty() && run.keepQuery) s.SqlText = run.query;
+        return true;
+    };
+    return ShowRead(s, run, design, std::move(read), looks, finish, true);
 }
 
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {

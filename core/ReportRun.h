@@ -4,13 +4,16 @@
 // The rules that build a report return one; RunReport shows it and, when a
 // step fails, tells the operator which one (the design, the query, the
 // report window) with the error, and the window stays usable.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace sql {
+class Connection;
 class Recordset;
+struct RunWatch;
 }
 
 namespace core {
@@ -68,5 +71,24 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
 // read, several statements in turn): SharedRs := the rows, SqlText := the
 // query unless it is empty.
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows);
+
+// The same for rows the rules make with several statements (a work table
+// filled, then read: the sheets whose sums, balances or cross-tabs the rules
+// work out). `fill` makes them on the connection it is given, looking at
+// the watch's stop between statements and rows and reading its finished
+// rows through watch.Read. Where the database gives a connection that may
+// write only its own temporary tables (Connection::NewWorker), the fill runs
+// on one off the window's thread with the report window's bar and Cancel;
+// otherwise (a server database, or inside a transaction) on the program's
+// connection, here. Make any lasting change (a balance rewritten) before.
+// `done`, when given, runs on the window's thread once the rows are in,
+// before the sheet is shown (to take what the fill worked out besides its
+// rows; false: nothing is shown). Then as above: SqlText := run.query
+// unless empty or keepQuery is off, SharedRs := the rows, the empty text
+// said instead of a sheet of nothing. A fill that fails is told.
+using FillRows = std::function<sql::Recordset(sql::Connection& c, const sql::RunWatch& watch)>;
+bool RunReport(Session& s, const ReportRun& run, FillRows fill,
+               std::function<bool(const sql::Recordset&)> done = {},
+               std::shared_ptr<ReadingLooks> looks = {});
 
 }  // namespace core

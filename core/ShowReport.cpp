@@ -121,6 +121,27 @@ std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::strin
         RowsRead::ShortRead::Rows(), RowsRead::ShortRead::WaitMs());
 }
 
+std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill,
+                                           const Design& design) {
+    std::shared_ptr<sql::Connection> worker = db.NewWorker();
+    if (!worker) return nullptr;
+    return RowsRead::Start(
+        std::move(worker),
+        [fill = std::move(fill), keep = design.FieldsRead()](
+            sql::Connection& c, std::atomic<long long>* read, const std::atomic<bool>* stop,
+            const RowsRead::Watch& watch) {
+            sql::RunWatch w;
+            w.stop = stop;
+            w.rows = read;
+            w.read = [&](sql::Connection& on, const std::string& query) {
+                const std::unique_ptr<sql::RowStream> rows = watch(on.Stream(query));
+                return sql::Recordset::Packed(*rows, keep, read, stop);
+            };
+            return fill(c, w);
+        },
+        RowsRead::ShortRead::Rows(), RowsRead::ShortRead::WaitMs());
+}
+
 void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
                         std::shared_ptr<RowsRead> read, const TextValues& texts,
                         const ShowOptions& options,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/report/Design.h"
+#include "core/sql/RunWatch.h"
 
 namespace core {
 struct Session;
@@ -53,6 +54,18 @@ sql::Recordset FetchRows(sql::Connection& db, const std::string& query, const De
 // the database gives no such connection (the caller then fetches them
 // itself).
 std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::string& query,
+                                           const Design& design);
+
+// The rows a run of the rules makes with several statements (a work table
+// filled, then read), on the connection given, watched through `watch`.
+using FillRows = std::function<sql::Recordset(sql::Connection& c, const sql::RunWatch& watch)>;
+
+// The same for such a run: `fill` runs off the window's thread on a
+// connection of its own that may write only its own temporary tables
+// (Connection::NewWorker), its finished rows read as the design holds them
+// (watch.read), waiting for a short run; null when the database gives no
+// such connection (the caller then runs it on its own connection).
+std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill,
                                            const Design& design);
 
 // Shows the report of `design` over rows still being read (StartReadingRows

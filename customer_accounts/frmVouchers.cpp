@@ -905,8 +905,16 @@ void frmVouchers::PrintR_Click() {
     // filled and read on a connection of its own, off the window's thread,
     // with the report window's bar and Cancel. Where the database gives no
     // such connection, here.
-    std::shared_ptr<sql::Connection> worker = core::MainConnectionOf(session).NewWorker();
-    if (!worker) {
+    // Written by the worker, read here once its rows are in.
+    auto ledger = std::make_shared<rules::accounts::PartyLedger>();
+    std::shared_ptr<report::RowsRead> read = report::StartFillingRows(
+        core::MainConnectionOf(session),
+        [s, ledger](sql::Connection& c, const sql::RunWatch& w) {
+            *ledger = rules::accounts::PartyLedgerRows(c, s, w);
+            return ledger->rows;
+        },
+        *design);
+    if (!read) {
         const rules::accounts::PartyLedger l =
             rules::accounts::PartyLedgerRows(core::MainConnectionOf(session), s);
         shown(l);
@@ -914,24 +922,6 @@ void frmVouchers::PrintR_Click() {
         report::ShowReport(session, design, l.rows, texts);
         return;
     }
-    // Written by the worker, read here once its rows are in.
-    auto ledger = std::make_shared<rules::accounts::PartyLedger>();
-    auto read = report::RowsRead::Start(
-        std::move(worker),
-        [s, ledger, keep = design->FieldsRead()](sql::Connection& c, std::atomic<long long>* rows,
-                                                 const std::atomic<bool>* stop,
-                                                 const report::RowsRead::Watch& watch) {
-            rules::accounts::RunWatch w;
-            w.stop = stop;
-            w.rows = rows;
-            w.read = [&](sql::Connection& on, const std::string& query) {
-                const std::unique_ptr<sql::RowStream> stream = watch(on.Stream(query));
-                return sql::Recordset::Packed(*stream, keep, rows, stop);
-            };
-            *ledger = rules::accounts::PartyLedgerRows(c, s, w);
-            return ledger->rows;
-        },
-        report::RowsRead::ShortRead::Rows(), report::RowsRead::ShortRead::WaitMs());
     if (read->Done()) {
         const sql::Recordset rows = *read->Rows();
         ledger->rows = sql::Recordset();

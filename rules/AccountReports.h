@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 
 namespace sql {
 class Connection;
@@ -97,15 +98,9 @@ struct PartyLedger {
 // Why the ledger of the selection lists nothing ("" when it can run).
 std::string PartyLedgerRefusal(const ReportSelection& s);
 // A run watched from another thread (the report window's bar and Cancel):
-// `stop` is looked at before every row written (once it is set, the run
-// ends with sql::ReadStopped and its work table is dropped), `rows` holds
-// the rows written so far, and `read`, when given, reads the finished rows
-// in place of a plain read (packed, counted, with the same stop).
-struct RunWatch {
-    const std::atomic<bool>* stop = nullptr;
-    std::atomic<long long>* rows = nullptr;
-    std::function<sql::Recordset(sql::Connection&, const std::string& query)> read;
-};
+// its stop is looked at before every row written (once it is set, the run
+// ends with sql::ReadStopped and its work table is dropped).
+using RunWatch = sql::RunWatch;
 // The connection may be one of its own on another thread
 // (Connection::NewWorker): the work table is private to it.
 PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s,

@@ -28,7 +28,9 @@
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
+#include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/PageView.h"
@@ -320,6 +322,122 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
     }
     // the connection the program works on is free and unchanged
     EXPECT_EQ(s.MainConnection->Execute(kItemQuery).RecordCount(), 2);
+}
+
+// A sheet whose rows the rules make with several statements (a work table
+// filled, then read) is made off the window's thread on a connection of its
+// own, with the bar and Cancel; its figures are the same as when it is made
+// on the program's connection (inside a transaction, which no other
+// connection sees).
+TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<bool> offThread{false};
+    std::atomic<int> filled{0};
+    // per bill and item, the amounts summed into a work table of the run's own
+    auto fill = [&](sql::Connection& c, const sql::RunWatch& watch) {
+        ++filled;
+        offThread = std::this_thread::get_id() != windowThread;
+        c.Execute("CREATE TEMP TABLE Work (BillNo INTEGER, Item TEXT, Amount REAL)");
+        const sql::Recordset bills = c.Execute("SELECT BillNo, Item, Amount FROM Bills");
+        for (int i = 0; i < bills.RecordCount(); ++i) {
+            watch.Check();
+            const auto& r = bills.Rows()[static_cast<std::size_t>(i)];
+            c.Execute("INSERT INTO Work VALUES (?, ?, ?)", {r[0], r[1], r[2]});
+            watch.Count(i + 1);
+        }
+        sql::Recordset rows = watch.Read(
+            c, "SELECT BillNo, Item, sum(Amount) AS Amount FROM Work GROUP BY BillNo, Item "
+               "ORDER BY BillNo, Item");
+        c.Execute("DROP TABLE Work");
+        return rows;
+    };
+    s.MainConnection->Execute(
+        "INSERT INTO Bills VALUES (2, '\u062e\u0628\u0632 \u0639\u0631\u0628\u064a', 3.25),"
+        " (2, '\u062e\u0628\u0632 \u0639\u0631\u0628\u064a', 1.5)");
+    core::ReportRun run;
+    run.what = "The bill sheet";
+    run.design = "TestBillList";
+    run.query = "SELECT * FROM Work";
+    run.texts = {{"Title", "Bills"}};
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "on a worker");
+        s.SqlText.clear();
+        s.SharedRs = sql::Recordset();
+        std::optional<sql::Transaction> t;
+        if (inTransaction) t.emplace(*s.MainConnection);
+        report::RowsRead::ShortRead background(0, 0);
+        std::thread::id doneOn;
+        int doneRows = -1;
+        ASSERT_TRUE(core::RunReport(s, run, fill, [&](const sql::Recordset& rows) {
+            doneOn = std::this_thread::get_id();
+            doneRows = rows.RecordCount();
+            return true;
+        }));
+        ASSERT_NE(reports->OpenViewer(), nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !Viewer().Busy(); }, 60000));
+        EXPECT_EQ(offThread.load(), !inTransaction);
+        EXPECT_EQ(doneOn, windowThread);
+        EXPECT_EQ(doneRows, 4);
+        const Lines& lines = Viewer().ShownLines();
+        EXPECT_TRUE(AnyLineContains(lines, "1,512.75")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(AnyLineContains(lines, "4.75")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(AnyLineContains(lines, "12.25")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(AnyLineContains(lines, "1,525.00")) << ::testing::PrintToString(lines);
+        EXPECT_EQ(s.SharedRs.RecordCount(), 4);
+        EXPECT_EQ(s.SqlText, run.query);
+        // the program's connection has no work table left
+        EXPECT_EQ(s.MainConnection
+                      ->Execute("SELECT count(*) FROM sqlite_temp_master WHERE name = 'Work'")
+                      .Rows()[0][0]
+                      .AsInteger(),
+                  0);
+    }
+    EXPECT_EQ(filled.load(), 2);
+}
+
+// Cancel while the rules fill their work table stops the fill between rows:
+// nothing is shown, what it made is gone, SharedRs and SqlText stay.
+TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
+    std::atomic<bool> filling{false};
+    std::atomic<bool> stopped{false};
+    auto fill = [&](sql::Connection& c, const sql::RunWatch& watch) {
+        c.Execute("CREATE TEMP TABLE Work (n INTEGER)");
+        try {
+            for (long long n = 0;; ++n) {
+                watch.Check();
+                c.Execute("INSERT INTO Work VALUES (?)", {sql::Value(n)});
+                watch.Count(n + 1);
+                filling = true;
+            }
+        } catch (const sql::ReadStopped&) {
+            stopped = true;
+            c.Execute("DROP TABLE Work");
+            throw;
+        }
+        return sql::Recordset();
+    };
+    s.SqlText = "before";
+    s.SharedRs = s.MainConnection->Execute(kItemQuery);
+    core::ReportRun run;
+    run.what = "The endless sheet";
+    run.design = "TestItemList";
+    run.query = "SELECT n FROM Work";
+    report::RowsRead::ShortRead background(0, 0);
+    bool done = false;
+    ASSERT_TRUE(core::RunReport(s, run, fill, [&](const sql::Recordset&) { return done = true; }));
+    QPointer<frmPrint> window = reports->OpenViewer();
+    ASSERT_FALSE(window.isNull());
+    ReportViewer& viewer = Viewer();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return filling.load(); }, 60000));
+    EXPECT_TRUE(viewer.Busy());
+    QSignalSpy cancelled(&viewer, &ReportViewer::Cancelled);
+    viewer.Cancel();
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_TRUE(stopped.load());
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return window.isNull(); }, 60000));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(s.SqlText, "before");
+    EXPECT_EQ(s.SharedRs.RecordCount(), 2);
 }
 
 // A long listing shows a first look at its page 1 from its first rows while
