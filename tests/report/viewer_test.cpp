@@ -347,9 +347,10 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
             c.Execute("INSERT INTO Work VALUES (?, ?, ?)", {r[0], r[1], r[2]});
             watch.Count(i + 1);
         }
-        sql::Recordset rows = watch.Read(
-            c, "SELECT BillNo, Item, sum(Amount) AS Amount FROM Work GROUP BY BillNo, Item "
-               "ORDER BY BillNo, Item");
+        sql::Recordset rows =
+            watch.Read(c,
+                       "SELECT BillNo, Item, sum(Amount) AS Amount FROM Work GROUP BY BillNo, Item "
+                       "ORDER BY BillNo, Item");
         return rows;
     };
     // a failure is told in a box: read it and close it
