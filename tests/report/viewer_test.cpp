@@ -345,9 +345,10 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
             c.Execute("INSERT INTO Work VALUES (?, ?, ?)", {r[0], r[1], r[2]});
             watch.Count(i + 1);
         }
-        sql::Recordset rows = watch.Read(
-            c, "SELECT BillNo, Item, sum(Amount) AS Amount FROM Work GROUP BY BillNo, Item "
-               "ORDER BY BillNo, Item");
+        sql::Recordset rows =
+            watch.Read(c,
+                       "SELECT BillNo, Item, sum(Amount) AS Amount FROM Work GROUP BY BillNo, Item "
+                       "ORDER BY BillNo, Item");
         c.Execute("DROP TABLE Work");
         return rows;
     };
@@ -386,11 +387,11 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
         EXPECT_EQ(s.SharedRs.RecordCount(), 4);
         EXPECT_EQ(s.SqlText, run.query);
         // the program's connection has no work table left
-        EXPECT_EQ(s.MainConnection
-                      ->Execute("SELECT count(*) FROM sqlite_temp_master WHERE name = 'Work'")
-                      .Rows()[0][0]
-                      .AsInteger(),
-                  0);
+        EXPECT_EQ(
+            s.MainConnection->Execute("SELECT count(*) FROM sqlite_temp_master WHERE name = 'Work'")
+                .Rows()[0][0]
+                .AsInteger(),
+            0);
     }
     EXPECT_EQ(filled.load(), 2);
 }
@@ -403,7 +404,7 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
     auto fill = [&](sql::Connection& c, const sql::RunWatch& watch) {
         c.Execute("CREATE TEMP TABLE Work (n INTEGER)");
         try {
-            for (long long n = 0;; ++n) {
+            for (std::int64_t n = 0;; ++n) {
                 watch.Check();
                 c.Execute("INSERT INTO Work VALUES (?)", {sql::Value(n)});
                 watch.Count(n + 1);
