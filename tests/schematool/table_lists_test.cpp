@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main/CoreWindows.h"
@@ -20,6 +22,7 @@
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -30,6 +33,8 @@
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerThreads.h"
 
 namespace fs = std::filesystem;
 using core::schematool::TableLists;
@@ -422,6 +427,50 @@ TEST_F(MarginReport, RendersWithItsTitleAndTheMonthRange) {
         << ::testing::PrintToString(lines);  // the purchase total
     EXPECT_EQ(session.SqlText, "kept");
     EXPECT_EQ(session.SharedRs.RecordCount(), 2);
+}
+
+// The sheet's rows are read by a worker, off the window's thread, with the
+// report window's bar; a department named in Arabic among them. By hand:
+// purchases 200 + 150 + 75.25 = 425.25, sales 260 + 180 + 99.50 = 539.50,
+// target cost 230 + 160 + 80 = 470.00.
+TEST_F(MarginReport, TheSheetIsReadOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    session.MainConnection->Execute(
+        "INSERT INTO [Margin Work] VALUES (3, N'\u0623\u0644\u0628\u0627\u0646', 75.25, 4, 2, "
+        "99.5, 99.5, 80, 24.38, 1)");
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    TableLists& w = Window();
+    w.show();
+    w.TableName.setFocus();
+    w.TableName.selectAll();
+    QTest::keyClicks(&w.TableName, "Margin Work");
+    w.Fdate.SetValue(QDate(2011, 3, 4));
+    w.TDate.SetValue(QDate(2011, 12, 31));
+    session.SqlText = "kept";
+    log->Forget();
+    QTest::mouseClick(&w.btnMargin, Qt::LeftButton);
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_EQ(prompt.Count(), 0);
+    const auto read = log->Naming("as DepartmentNetSale");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read[0].onWorker);
+    EXPECT_NE(read[0].thread, std::this_thread::get_id());
+    const Lines& lines = Shown();
+    for (const char* line :
+         {"From: March/2011 To: December/2011", "Grocery | 200.00 | 20.00 | 10.00 | 260.00",
+          "\u0623\u0644\u0628\u0627\u0646 | 75.25 | 4.00 | 2.00 | 99.50 | 80.00 | 24.38",
+          "425.25 | 34.00 | 17.00 | 539.50 | 470.00"})
+        EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+    std::vector<std::string> shared;
+    sql::Recordset rows = session.SharedRs;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+        shared.push_back(rows.Field("DepartmentName").Text());
+    EXPECT_EQ(shared,
+              (std::vector<std::string>{"Dairy", "Grocery", "\u0623\u0644\u0628\u0627\u0646"}));
+    EXPECT_EQ(session.SqlText, "kept");
 }
 
 TEST_F(MarginReport, AnEmptyTableSaysSoInsteadOfASheetOfHeadings) {
