@@ -14,7 +14,7 @@ namespace sql {
 class Connection;
 class Recordset;
 struct RunWatch;
-}
+}  // namespace sql
 
 namespace core {
 
