@@ -337,19 +337,20 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
     auto fill = [&](sql::Connection& c, const sql::RunWatch& watch) {
         ++filled;
         offThread = std::this_thread::get_id() != windowThread;
-        c.Execute("CREATE TEMP TABLE Work (BillNo INTEGER, Item TEXT, Amount REAL)");
+        c.Execute(
+            "CREATE TABLE #Work (BillNo int NULL, Item nvarchar(50) NULL, Amount float NULL)");
         const sql::Recordset bills = c.Execute("SELECT BillNo, Item, Amount FROM Bills");
         for (int i = 0; i < bills.RecordCount(); ++i) {
             watch.Check();
             const auto& r = bills.Rows()[static_cast<std::size_t>(i)];
-            c.Execute("INSERT INTO Work VALUES (?, ?, ?)", {r[0], r[1], r[2]});
+            c.Execute("INSERT INTO #Work VALUES (?, ?, ?)", {r[0], r[1], r[2]});
             watch.Count(i + 1);
         }
-        sql::Recordset rows =
-            watch.Read(c,
-                       "SELECT BillNo, Item, sum(Amount) AS Amount FROM Work GROUP BY BillNo, Item "
-                       "ORDER BY BillNo, Item");
-        c.Execute("DROP TABLE Work");
+        sql::Recordset rows = watch.Read(
+            c,
+            "SELECT BillNo, Item, sum(Amount) AS Amount FROM #Work GROUP BY BillNo, Item "
+            "ORDER BY BillNo, Item");
+        c.Execute("DROP TABLE #Work");
         return rows;
     };
     s.MainConnection->Execute(
@@ -358,7 +359,7 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
     core::ReportRun run;
     run.what = "The bill sheet";
     run.design = "TestBillList";
-    run.query = "SELECT * FROM Work";
+    run.query = "SELECT * FROM #Work";
     run.texts = {{"Title", "Bills"}};
     for (const bool inTransaction : {false, true}) {
         SCOPED_TRACE(inTransaction ? "inside a transaction" : "on a worker");
@@ -387,11 +388,7 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
         EXPECT_EQ(s.SharedRs.RecordCount(), 4);
         EXPECT_EQ(s.SqlText, run.query);
         // the program's connection has no work table left
-        EXPECT_EQ(
-            s.MainConnection->Execute("SELECT count(*) FROM sqlite_temp_master WHERE name = 'Work'")
-                .Rows()[0][0]
-                .AsInteger(),
-            0);
+        EXPECT_THROW(s.MainConnection->Execute("SELECT count(*) FROM #Work"), sql::DbError);
     }
     EXPECT_EQ(filled.load(), 2);
 }
@@ -402,17 +399,17 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
     std::atomic<bool> filling{false};
     std::atomic<bool> stopped{false};
     auto fill = [&](sql::Connection& c, const sql::RunWatch& watch) {
-        c.Execute("CREATE TEMP TABLE Work (n INTEGER)");
+        c.Execute("CREATE TABLE #Work (n bigint NULL)");
         try {
             for (std::int64_t n = 0;; ++n) {
                 watch.Check();
-                c.Execute("INSERT INTO Work VALUES (?)", {sql::Value(n)});
+                c.Execute("INSERT INTO #Work VALUES (?)", {sql::Value(n)});
                 watch.Count(n + 1);
                 filling = true;
             }
         } catch (const sql::ReadStopped&) {
             stopped = true;
-            c.Execute("DROP TABLE Work");
+            c.Execute("DROP TABLE #Work");
             throw;
         }
         return sql::Recordset();
@@ -422,7 +419,7 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
     core::ReportRun run;
     run.what = "The endless sheet";
     run.design = "TestItemList";
-    run.query = "SELECT n FROM Work";
+    run.query = "SELECT n FROM #Work";
     report::RowsRead::ShortRead background(0, 0);
     bool done = false;
     ASSERT_TRUE(core::RunReport(s, run, fill, [&](const sql::Recordset&) { return done = true; }));
