@@ -12,6 +12,7 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -529,19 +530,49 @@ TEST_F(MarginReport, ANameThatIsNoTableOrViewIsRefused) {
               Lines{"1"});
 }
 
+// The list reads its own rows: SharedRs is not touched. A shop's whole
+// item list is read off the window's thread, on a connection of its own,
+// with the report window's bar; a short one may be in before the window
+// shows. Both give the same sheet: two departments, an item named in
+// Arabic, 3 items counted.
 TEST_F(MarginReport, BarcodeListIsShownFromItsOwnData) {
     session.MainConnection->Execute("DROP VIEW ItemView");
     session.MainConnection->Execute(
-        "CREATE VIEW ItemView AS SELECT Barcode AS BARCODE, Description, Price, 'Dairy' AS "
-        "DepartmentName FROM Items");
+        "CREATE VIEW ItemView AS SELECT Barcode AS BARCODE, Description, Price, CASE WHEN "
+        "Barcode < 2000 THEN 'Dairy' ELSE 'Bakery' END AS DepartmentName FROM Items");
     session.MainConnection->Execute("INSERT INTO Items VALUES (1001, 'Milk 1 l', 120)");
-    session.SharedRs = session.MainConnection->Execute("SELECT 7 AS Kept");
-    TableLists& w = Window();
-    w.Command2_Click();
-    ASSERT_NE(session.reports->OpenViewer(), nullptr);
-    EXPECT_TRUE(Contains(Shown(), "Bar Code List"));
-    EXPECT_TRUE(Contains(Shown(), "Milk 1 l"));
-    EXPECT_EQ(session.SharedRs.Field(0).Text(), "7");  // no data handed over
+    session.MainConnection->Execute("INSERT INTO Items VALUES (1002, N'\u0644\u0628\u0646', 95.5)");
+    session.MainConnection->Execute("INSERT INTO Items VALUES (2001, 'Rusk', 60)");
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "read in the background" : "a short read");
+        std::optional<report::RowsRead::ShortRead> longRead;
+        if (background) longRead.emplace(0, 0);
+        if (QPointer<report::frmPrint> open = session.reports->OpenViewer()) {
+            open->close();
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return open.isNull(); }));
+        }
+        session.SharedRs = session.MainConnection->Execute("SELECT 7 AS Kept");
+        log->Forget();
+        TableLists& w = Window();
+        w.Command2_Click();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+        const auto read = log->Naming("FROM ItemView");
+        ASSERT_EQ(read.size(), 1u);
+        if (background) {
+            EXPECT_TRUE(read[0].onWorker);
+            EXPECT_NE(read[0].thread, std::this_thread::get_id());
+        }
+        const Lines& lines = Shown();
+        for (const char* line :
+             {"Bar Code List", "Department: Bakery", "2001 | Rusk | 60.00", "Department: Dairy",
+              "1001 | Milk 1 l | 120.00", "1002 | \u0644\u0628\u0646 | 95.50", "All Departments"})
+            EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+        EXPECT_EQ(session.SharedRs.Field(0).Text(), "7");  // no data handed over
+    }
 }
 
 TEST_F(SchemaTool, Command1WritesTheDisplayListsLayout) {
