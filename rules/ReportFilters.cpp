@@ -149,7 +149,7 @@ sql::Recordset RefillWorkTable(sql::Connection& main, const std::string& table,
         sql::Transaction tx(main);
         main.Execute("delete from " + table + " ");
         if (fill) fill(main);
-        sql::Recordset rows = main.Execute(listQuery);
+        sql::Recordset rows = watch.Read(main, listQuery);
         tx.Commit();
         return rows;
     }

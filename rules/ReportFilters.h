@@ -124,10 +124,9 @@ std::optional<WorkTableKind> KindOfWorkTable(std::string_view table);
 
 // Runs a report over a work table: empties it (a kept table; a private copy
 // starts empty), runs `fill` on the connection, reads `listQuery` and returns
-// its rows. A failure throws sql::DbError after undoing what the fill wrote.
-// A name that is no work table throws std::invalid_argument. The rows are
-// read through `watch` (sql::RunWatch::Read); a private table may be filled
-// so on a worker connection (sql::Connection::NewWorker), a kept one not.
+// its rows (through the watch: a run off the window's thread reads them as
+// its report holds them). A failure throws sql::DbError after undoing what
+// the fill wrote. A name that is no work table throws std::invalid_argument.
 sql::Recordset RefillWorkTable(sql::Connection& main, const std::string& table,
                                const std::function<void(sql::Connection&)>& fill,
                                const std::string& listQuery, const sql::RunWatch& watch = {});

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/PrivateTable.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
@@ -337,7 +338,8 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
     auto fill = [&](sql::Connection& c, const sql::RunWatch& watch) {
         ++filled;
         offThread = std::this_thread::get_id() != windowThread;
-        c.Execute("CREATE TEMP TABLE Work (BillNo INTEGER, Item TEXT, Amount REAL)");
+        core::PrivateTable work(c, "Work");
+        c.Execute("CREATE TABLE Work (BillNo INTEGER, Item TEXT, Amount REAL)");
         const sql::Recordset bills = c.Execute("SELECT BillNo, Item, Amount FROM Bills");
         for (int i = 0; i < bills.RecordCount(); ++i) {
             watch.Check();
@@ -345,12 +347,22 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
             c.Execute("INSERT INTO Work VALUES (?, ?, ?)", {r[0], r[1], r[2]});
             watch.Count(i + 1);
         }
-        sql::Recordset rows = watch.Read(
-            c, "SELECT BillNo, Item, sum(Amount) AS Amount FROM Work GROUP BY BillNo, Item "
-               "ORDER BY BillNo, Item");
-        c.Execute("DROP TABLE Work");
+        sql::Recordset rows =
+            watch.Read(c,
+                       "SELECT BillNo, Item, sum(Amount) AS Amount FROM Work GROUP BY BillNo, Item "
+                       "ORDER BY BillNo, Item");
         return rows;
     };
+    // a failure is told in a box: read it and close it
+    QString told;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->close();
+        }
+    });
+    answer.start(5);
     s.MainConnection->Execute(
         "INSERT INTO Bills VALUES (2, '\u062e\u0628\u0632 \u0639\u0631\u0628\u064a', 3.25),"
         " (2, '\u062e\u0628\u0632 \u0639\u0631\u0628\u064a', 1.5)");
@@ -375,6 +387,7 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
         }));
         ASSERT_NE(reports->OpenViewer(), nullptr);
         ASSERT_TRUE(fixtures::WaitUntil([&] { return !Viewer().Busy(); }, 60000));
+        EXPECT_EQ(told.toStdString(), "");
         EXPECT_EQ(offThread.load(), !inTransaction);
         EXPECT_EQ(doneOn, windowThread);
         EXPECT_EQ(doneRows, 4);
@@ -386,11 +399,7 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
         EXPECT_EQ(s.SharedRs.RecordCount(), 4);
         EXPECT_EQ(s.SqlText, run.query);
         // the program's connection has no work table left
-        EXPECT_EQ(s.MainConnection
-                      ->Execute("SELECT count(*) FROM sqlite_temp_master WHERE name = 'Work'")
-                      .Rows()[0][0]
-                      .AsInteger(),
-                  0);
+        EXPECT_THROW(s.MainConnection->Execute("SELECT * FROM Work"), sql::DbError);
     }
     EXPECT_EQ(filled.load(), 2);
 }
@@ -401,9 +410,10 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
     std::atomic<bool> filling{false};
     std::atomic<bool> stopped{false};
     auto fill = [&](sql::Connection& c, const sql::RunWatch& watch) {
-        c.Execute("CREATE TEMP TABLE Work (n INTEGER)");
+        core::PrivateTable work(c, "Work");
+        c.Execute("CREATE TABLE Work (n INTEGER)");
         try {
-            for (long long n = 0;; ++n) {
+            for (std::int64_t n = 0;; ++n) {
                 watch.Check();
                 c.Execute("INSERT INTO Work VALUES (?)", {sql::Value(n)});
                 watch.Count(n + 1);
@@ -411,7 +421,6 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
             }
         } catch (const sql::ReadStopped&) {
             stopped = true;
-            c.Execute("DROP TABLE Work");
             throw;
         }
         return sql::Recordset();
