@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiSubWindow>
@@ -461,18 +462,27 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     bar_->addWidget(zoomBox_);
     connect(zoomBox_, &QComboBox::activated, this,
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
+    layout->addWidget(bar_);
+    // The work under way has a row of its own under the toolbar, so that
+    // Cancel and the bar show whole however narrow the window is (at the
+    // toolbar's end they went into its overflow menu).
+    work_ = new QWidget(this);
+    auto* workRow = new QHBoxLayout(work_);
+    workRow->setContentsMargins(6, 2, 6, 2);
     // what the work is and how far, where the bar cannot say it (a bar
     // that only moves while the total is not known)
-    progressText_ = new QLabel(this);
-    progressTextAction_ = bar_->addWidget(progressText_);
-    progressTextAction_->setVisible(false);
-    progress_ = new QProgressBar(this);
-    progress_->setMinimumWidth(260);
-    progressAction_ = bar_->addWidget(progress_);
-    cancelAction_ = button("&Cancel", "Stop the work under way (Alt+C)", [this] { Cancel(); });
-    progressAction_->setVisible(false);
-    cancelAction_->setVisible(false);
-    layout->addWidget(bar_);
+    progressText_ = new QLabel(work_);
+    progressText_->setVisible(false);
+    progress_ = new QProgressBar(work_);
+    progress_->setMinimumWidth(80);
+    auto* cancel = new BarButton("&Cancel", "Stop the work under way (Alt+C)", work_);
+    keyed_.push_back({cancel, cancel->text()});
+    connect(cancel, &QToolButton::clicked, this, [this] { Cancel(); });
+    workRow->addWidget(progressText_);
+    workRow->addWidget(progress_, 1);
+    workRow->addWidget(cancel);
+    work_->setVisible(false);
+    layout->addWidget(work_);
 
     // The buttons update the counter themselves; a scroll the view reports.
     connect(preview_, &PageView::CurrentPageChanged, this, [this] { UpdatePageCounter(); });
@@ -596,9 +606,9 @@ void ReportViewer::ShowProgress(const QString& what, long long done, long long t
         progress_->setRange(0, 0);
         progress_->setFormat(done > 0 ? what + ": " + english.toString(done) : what);
         progressText_->setText(" " + progress_->format() + " ");
-        progressTextAction_->setVisible(true);
+        progressText_->setVisible(true);
     } else {
-        progressTextAction_->setVisible(false);
+        progressText_->setVisible(false);
         // the bar counts in thousands past what an int holds
         const int scale = total > 1000000000 ? 1000 : 1;
         progress_->setRange(0, static_cast<int>(std::max<long long>(1, total / scale)));
@@ -606,15 +616,13 @@ void ReportViewer::ShowProgress(const QString& what, long long done, long long t
         progress_->setFormat(what + ": " + english.toString(done) + " of " +
                              english.toString(total));
     }
-    progressAction_->setVisible(true);
-    cancelAction_->setVisible(true);
+    work_->setVisible(true);
     emit Progress(what, done, total);
 }
 
 void ReportViewer::HideProgress() {
-    progressAction_->setVisible(false);
-    progressTextAction_->setVisible(false);
-    cancelAction_->setVisible(false);
+    work_->setVisible(false);
+    progressText_->setVisible(false);
 }
 
 // Nothing shown: no pages, no lines, no search.

@@ -47,9 +47,11 @@ class RowsRead {
     static std::shared_ptr<RowsRead> Start(std::shared_ptr<sql::Connection> reader, Fetch fetch,
                                            long long rows, int waitMs);
     // What the program waits for: as many rows as a report laid out on the
-    // window's thread (ReportViewer::BackgroundFrom), or a second.
+    // window's thread (ReportViewer::BackgroundFrom), or a fifth of a
+    // second: keys and clicks wait meanwhile, so a longer read goes on
+    // behind the report window's bar and Cancel.
     static constexpr long long kShortRows = 20000;
-    static constexpr int kShortWait = 1000;
+    static constexpr int kShortWait = 200;
     // The read the program waits for (StartReadingRows) while one lives: a
     // test makes every read a long one with {0, 0}.
     class ShortRead {
@@ -298,9 +300,7 @@ class ReportViewer : public QWidget {
     QLabel* pageLabel_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
-    QAction* progressTextAction_ = nullptr;
-    QAction* progressAction_ = nullptr;
-    QAction* cancelAction_ = nullptr;
+    QWidget* work_ = nullptr;  // the row of the work under way: its words, bar, Cancel
     QTimer* ticker_ = nullptr;
     bool ticking_ = false;  // inside Tick
     // the controls with an access key, and their captions with it
