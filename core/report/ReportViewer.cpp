@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QShortcut>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTextBlock>
@@ -418,9 +420,6 @@ struct ReportViewer::Output {
 };
 
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
-    printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-    SetUpPage(*printer_);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -589,6 +588,38 @@ void ReportViewer::SetUpPage(QPagedPaintDevice& device) const {
     device.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
 }
 
+// The same page (SetUpPage) without a device. The screen's pages are worked out from it
+// rather than from a printer: making the first printer loads the print
+// system's libraries, which took most of a second from a cold disk on the
+// window's thread the first time a report was shown.
+QPageLayout ReportViewer::PageOf(bool landscape) {
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+// The dots per inch of a page on the screen, as a printer of the screen's
+// resolution has them.
+int ReportViewer::ScreenDpi() {
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi)) return 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return qRound(screen->logicalDotsPerInchY());
+    return 100;
+}
+
+// The room a page gives the report on the screen, in its pixels.
+QSizeF ReportViewer::ScreenPage(bool landscape) {
+    return QSizeF(PageOf(landscape).paintRectPixels(ScreenDpi()).size());
+}
+
+// The counted pages go to the view, on pages of the report's orientation.
+void ReportViewer::ShowPagesOnView() {
+    const QPageLayout page = PageOf(landscape_);
+    const int dpi = ScreenDpi();
+    preview_->SetPages(paged_.get(), QSizeF(page.fullRectPixels(dpi).size()),
+                       QRectF(page.paintRectPixels(dpi)), dpi);
+}
+
 void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
     source_ = std::move(design);
 }
@@ -710,18 +741,10 @@ void ReportViewer::ViewReport() {
 void ReportViewer::StartLayout() {
     StopWork();
     landscape_ = source_ && source_->IsLandscape();
-    SetUpPage(*printer_);
-    const QSizeF page(printer_->width(), printer_->height());
+    const QSizeF page = ScreenPage(landscape_);
     // A table that does not fit across a portrait page even in small type
     // is set across a landscape one before any of its texts wraps.
-    QSizeF wide = page;
-    if (!landscape_) {
-        QPrinter other(QPrinter::ScreenResolution);
-        landscape_ = true;
-        SetUpPage(other);
-        landscape_ = false;
-        wide = QSizeF(other.width(), other.height());
-    }
+    const QSizeF wide = landscape_ ? page : ScreenPage(true);
     const long long rows = source_ && source_->Data() ? source_->Data()->RecordCount() : 0;
     if (rows < backgroundFrom_) {
         Layout laid;
@@ -735,7 +758,6 @@ void ReportViewer::StartLayout() {
                 return wide;
             };
         auto fitted = PagedReport::Fit(std::move(laid), page, wider);
-        SetUpPage(*printer_);
         Begin(std::move(fitted));
         while (!paged_->Counted()) paged_->Count(kSlice);
         AllCounted();
@@ -826,12 +848,8 @@ void ReportViewer::ShowFirstPage(const std::shared_ptr<const sql::Recordset>& fi
     said.text.cells.push_back({kFirstLook, Align::Left, 1});
     laid.blocks.insert(laid.blocks.begin(), std::move(said));
     const bool landscape = reading_->IsLandscape();
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    auto paged = std::make_shared<PagedReport>(
-        PagedReport::Fit(std::move(laid), QSizeF(printer.width(), printer.height())));
+    auto paged =
+        std::make_shared<PagedReport>(PagedReport::Fit(std::move(laid), ScreenPage(landscape)));
     if (paged->Overflows()) return;  // it may go onto a wider page
     while (paged->PageCount() < 1 && !paged->Counted()) paged->Count(64);
     // the rows read so far end on page 1: the page may not be whole
@@ -846,14 +864,10 @@ void ReportViewer::ShowFirstPage(const std::shared_ptr<const sql::Recordset>& fi
         detail = detail || kind == LineKind::Detail;
     }
     landscape_ = landscape;
-    SetUpPage(*printer_);
     paged_ = std::move(paged);
     lines_.reset();
     whole_.reset();
-    const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
-    preview_->SetPages(paged_.get(), paper.size(),
-                       printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
-                       printer_->resolution());
+    ShowPagesOnView();
     SetState(State::EarlyPage);
     UpdatePageCounter();
 }
@@ -905,10 +919,7 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
     whole_.reset();
     paged_ = std::make_shared<PagedReport>(std::move(fitted));
     paged_->Count(kFirstSlice);
-    const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
-    preview_->SetPages(paged_.get(), paper.size(),
-                       printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
-                       printer_->resolution());
+    ShowPagesOnView();
     SetState(State::Counting);
     UpdatePageCounter();
 }
@@ -940,7 +951,6 @@ void ReportViewer::JobDone() {
         return;
     }
     landscape_ = job->landscape || landscape_;
-    SetUpPage(*printer_);
     Begin(std::move(job->fitted));
     ticker_->start(0);
 }

@@ -18,6 +18,7 @@
 #include "core/sql/Connection.h"
 
 class QPrinter;
+class QPageLayout;
 class QPagedPaintDevice;
 class QTextDocument;
 class QComboBox;
@@ -266,6 +267,10 @@ class ReportViewer : public QWidget {
     void JobDone();
     void ShowFirstPage(const std::shared_ptr<const sql::Recordset>& first);
     void SetUpPage(QPagedPaintDevice& device) const;
+    static QPageLayout PageOf(bool landscape);
+    static int ScreenDpi();
+    static QSizeF ScreenPage(bool landscape);
+    void ShowPagesOnView();
     void GoToPage(int page);
     void UpdatePageCounter();
     void Clear();
@@ -291,7 +296,6 @@ class ReportViewer : public QWidget {
     std::shared_ptr<PagedReport> paged_;
     mutable std::optional<std::vector<std::string>> lines_;
     mutable std::unique_ptr<QTextDocument> whole_;
-    std::unique_ptr<QPrinter> printer_;
     PageView* preview_ = nullptr;
     QToolBar* bar_ = nullptr;
     QAction* printAction_ = nullptr;
