@@ -166,8 +166,10 @@ bool RunReport(Session& s, const ReportRun& run, FillRows fill,
     // SqlText changes once the rows are in: a run stopped part way leaves
     // it as it was. The rows stay in SharedRs after a long run too: such a
     // sheet is of sums, and what its handler leaves there is read after it.
-    auto finish = [&s, run, done = std::move(done)](const sql::Recordset& rows) {
+    auto finish = [&s, run, design, done = std::move(done)](const sql::Recordset& rows) {
         if (done && !done(rows)) return false;
+        if (run.textsOfRows)
+            for (const auto& [name, text] : *run.textsOfRows) design->SetText(name, text);
         if (!run.query.empty() && run.keepQuery) s.SqlText = run.query;
         return true;
     };

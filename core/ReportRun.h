@@ -38,6 +38,10 @@ struct ReportRun {
     // run listed and why nothing came of it. Left empty, such a sheet is
     // shown (its headings and the design's own empty text).
     std::string empty;
+    // Texts that only the making of the rows tells (a note on where a
+    // sheet's figures come from), for a run whose rows the rules make: its
+    // `done` fills them in, and they go on the sheet with the rows.
+    std::shared_ptr<std::vector<std::pair<std::string, std::string>>> textsOfRows;
 };
 
 // A watch over the reading of a run's rows, in two looks, for a read that
@@ -83,9 +87,10 @@ bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows);
 // connection, here. Make any lasting change (a balance rewritten) before.
 // `done`, when given, runs on the window's thread once the rows are in,
 // before the sheet is shown (to take what the fill worked out besides its
-// rows; false: nothing is shown). Then as above: SqlText := run.query
-// unless empty or keepQuery is off, SharedRs := the rows, the empty text
-// said instead of a sheet of nothing. A fill that fails is told.
+// rows, run.textsOfRows among it; false: nothing is shown). Then as above:
+// SqlText := run.query unless empty or keepQuery is off, SharedRs := the
+// rows, the empty text said instead of a sheet of nothing. A fill that
+// fails is told.
 using FillRows = std::function<sql::Recordset(sql::Connection& c, const sql::RunWatch& watch)>;
 bool RunReport(Session& s, const ReportRun& run, FillRows fill,
                std::function<bool(const sql::Recordset&)> done = {},

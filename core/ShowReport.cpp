@@ -200,9 +200,27 @@ void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& desi
                            const TextValues& texts, const ShowOptions& options) {
     if (!design) throw std::logic_error("ShowReport without a design");
     design->DiscardSavedData();
-    if (!design->StoredQueryText().empty())
-        Feed(*design, std::make_shared<const sql::Recordset>(
-                          core::MainConnectionOf(s).Execute(design->StoredQueryText())));
+    const std::string stored = design->StoredQueryText();
+    if (!stored.empty()) {
+        // A stored query may list every item of the shop: its rows are read
+        // off the window's thread where the database allows, with the report
+        // window's bar and Cancel. SharedRs is not touched either way.
+        std::shared_ptr<RowsRead> read =
+            StartReadingRows(core::MainConnectionOf(s), stored, *design);
+        if (read && !read->Done()) {
+            Present(s, design, texts, options, [design, read](ReportViewer& viewer) mutable {
+                viewer.ViewRead(design, std::move(read),
+                                [design](const std::shared_ptr<const sql::Recordset>& rows) {
+                                    Feed(*design, rows);
+                                    return true;
+                                });
+            });
+            return;
+        }
+        Feed(*design,
+             std::make_shared<const sql::Recordset>(
+                 read ? *read->Rows() : FetchRows(core::MainConnectionOf(s), stored, *design)));
+    }
     Present(s, design, texts, options);
 }
 

@@ -101,8 +101,9 @@ void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const s
                 const TextValues& texts = {}, const ShowOptions& options = {});
 
 // No data handed over: the design prints from its own data, the rows of its
-// stored query (run on MainConnection; SharedRs and SqlText are not touched),
-// or none when it has no stored query.
+// stored query (read as StartReadingRows reads, off the window's thread
+// where the database allows, else on MainConnection; SharedRs and SqlText
+// are not touched), or none when it has no stored query.
 void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& design,
                            const TextValues& texts = {}, const ShowOptions& options = {});
 

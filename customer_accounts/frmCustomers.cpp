@@ -13,6 +13,7 @@
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
+#include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/ShowReport.h"
@@ -20,9 +21,12 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Quote.h"
+#include "core/sql/RunWatch.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
 #include "customer_accounts/ArabicFont.h"
 #include "reference/LookupKeys.h"
@@ -435,19 +439,29 @@ void frmCustomers::NicGrid_DblClick() {
 
 void frmCustomers::SupplierName_DblClick() {
     ui::BusyCursor busy;
-    sql::Recordset rows = Main().Execute(" Select * from Customer order by  SupplierID ");
-    Session().SharedRs = rows;
-    if (rows.RecordCount() == 0) {
-        Prompt().Message(
-            "The shop has no customer yet: the customer balances have nothing to "
-            "list.",
-            ui::Buttons::Ok, ui::Icon::Information, Caption());
-        return;
-    }
-    report::ShowOptions o;
-    o.zoom = 95;
-    report::ShowReport(Session(), Session().reports->New("PartyBalanceReport"), rows,
-                       {{"ShopName", Session().ShopName}}, o);
+    core::Session& session = Session();
+    core::ReportRun run;
+    run.what = "The customer balances";
+    run.design = "PartyBalanceReport";
+    run.texts = {{"ShopName", session.ShopName}};
+    run.zoom = 95;
+    // SqlText keeps what it held. A shop of many customers is read on a
+    // connection of its own, off the window's thread, with the report
+    // window's bar and Cancel (here where the database gives none); the rows
+    // end in SharedRs.
+    core::RunReport(
+        session, run,
+        [](sql::Connection& c, const sql::RunWatch& w) {
+            return w.Read(c, " Select * from Customer order by  SupplierID ");
+        },
+        [&session, caption = Caption()](const sql::Recordset& rows) {
+            if (rows.RecordCount() > 0) return true;
+            session.SharedRs = rows;
+            ui::Prompt& p = session.prompt ? *session.prompt : ui::DesktopPrompt();
+            p.Message("The shop has no customer yet: the customer balances have nothing to list.",
+                      ui::Buttons::Ok, ui::Icon::Information, caption);
+            return false;
+        });
 }
 
 void frmCustomers::SupplierName_KeyStroke(int& keyCode, int) {

@@ -13,6 +13,7 @@
 
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
+#include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/ReportViewer.h"
@@ -25,6 +26,8 @@
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
 #include "customer_accounts/ArabicFont.h"
@@ -841,41 +844,56 @@ rules::accounts::ReportSelection frmVouchers::Selection() const {
     return s;
 }
 
-void frmVouchers::ShowSummary(const rules::accounts::AccountReport& r, const char* design) {
-    if (r.rows.RecordCount() == 0) {
-        Prompt().Message(r.empty, ui::Buttons::Ok, ui::Icon::Information, Caption());
-        return;
+void frmVouchers::ShowSummary(const char* what, const rules::accounts::AccountReport& r,
+                              const char* design, report::TextValues texts, core::FillRows fill) {
+    core::Session& session = Session();
+    core::ReportRun run;
+    run.what = what;
+    run.design = design;
+    run.texts = std::move(texts);
+    // SqlText keeps what it held: no one query makes these rows.
+    // A shop of years of vouchers takes seconds to sum: the work table is
+    // filled and read on a connection of its own, off the window's thread,
+    // with the report window's bar and Cancel (here where the database gives
+    // no such connection). A sheet of nothing is told instead, with the
+    // window's caption.
+    core::RunReport(session, run, std::move(fill),
+                    [&session, empty = r.empty, caption = Caption()](const sql::Recordset& rows) {
+                        if (rows.RecordCount() > 0) return true;
+                        ui::Prompt& p = session.prompt ? *session.prompt : ui::DesktopPrompt();
+                        p.Message(empty, ui::Buttons::Ok, ui::Icon::Information, caption);
+                        return false;
+                    });
+}
+
+void frmVouchers::RunTrialSummary(rules::accounts::SummaryForm form) {
+    if (AllAccount.Value()) {
+        dbParty.SetText("");
+        dbParty.ClearValues();
     }
-    report::ShowReport(Session(), Session().reports->New(design), r.rows,
-                       {{"ShopName", Session().ShopName}, {"Title", r.title}});
+    const rules::accounts::ReportSelection s = Selection();
+    ui::BusyCursor busy;
+    // The balances are rewritten here, on the program's connection, before
+    // the rows are made: the connection that makes them may not write them.
+    const rules::accounts::AccountReport r =
+        rules::accounts::PrepareTrialSummary(core::MainConnectionOf(Session()), s, form);
+    if (!r.refusal.empty())
+        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    if (!r.run) return;
+    ShowSummary("The trial summary", r,
+                form == rules::accounts::SummaryForm::Older ? "VoucherSumRpt5" : "VoucherSumRpt",
+                {{"ShopName", Session().ShopName}, {"Title", r.title}},
+                [s, form](sql::Connection& c, const sql::RunWatch& w) {
+                    return rules::accounts::TrialSummaryRows(c, s, form, w);
+                });
 }
 
 void frmVouchers::cmdSummary_Click() {
-    if (AllAccount.Value()) {
-        dbParty.SetText("");
-        dbParty.ClearValues();
-    }
-    const rules::accounts::ReportSelection s = Selection();
-    ui::BusyCursor busy;
-    const rules::accounts::AccountReport r =
-        rules::accounts::TrialSummary(core::MainConnectionOf(Session()), s);
-    if (!r.refusal.empty())
-        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
-    if (r.run) ShowSummary(r, "VoucherSumRpt");
+    RunTrialSummary(rules::accounts::SummaryForm::Current);
 }
 
 void frmVouchers::Command2_Click() {
-    if (AllAccount.Value()) {
-        dbParty.SetText("");
-        dbParty.ClearValues();
-    }
-    const rules::accounts::ReportSelection s = Selection();
-    ui::BusyCursor busy;
-    const rules::accounts::AccountReport r =
-        rules::accounts::OlderTrialSummary(core::MainConnectionOf(Session()), s);
-    if (!r.refusal.empty())
-        Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
-    if (r.run) ShowSummary(r, "VoucherSumRpt5");
+    RunTrialSummary(rules::accounts::SummaryForm::Older);
 }
 
 void frmVouchers::PrintR_Click() {
@@ -943,18 +961,16 @@ void frmVouchers::PrintR_Click() {
 void frmVouchers::Profit_Click() {
     const rules::accounts::ReportSelection s = Selection();
     ui::BusyCursor busy;
-    const rules::accounts::AccountReport r =
-        rules::accounts::ProfitExpenseSummary(core::MainConnectionOf(Session()), s);
+    const rules::accounts::AccountReport r = rules::accounts::PlanProfitExpenseSummary(s);
     if (!r.refusal.empty())
         Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (!r.run) return;
-    if (r.rows.RecordCount() == 0) {
-        Prompt().Message(r.empty, ui::Buttons::Ok, ui::Icon::Information, Caption());
-        return;
-    }
     report::TextValues texts = {{"ShopName", Session().ShopName}, {"Title", r.title}};
     if (s.withDate) texts.push_back({"DateRange", rules::accounts::ProfitExpenseDates(s)});
-    report::ShowReport(Session(), Session().reports->New("ExpenseSumRpt"), r.rows, texts);
+    ShowSummary("The profit and expense summary", r, "ExpenseSumRpt", std::move(texts),
+                [s](sql::Connection& c, const sql::RunWatch& w) {
+                    return rules::accounts::ProfitExpenseRows(c, s, w);
+                });
 }
 
 }  // namespace customer_accounts

@@ -4,6 +4,7 @@
 // the balances of their parties (rules/Vouchers.h does the work). One shared
 // window, opened by "Transections" > "Purchase List".
 #include <QFrame>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -168,7 +169,13 @@ class frmVouchers : public core::SessionWindow {
                     const char* nextColumn);
     void MarkGridClean();
     void WritePartyListLayout();
-    void ShowSummary(const rules::accounts::AccountReport& r, const char* design);
+    // The trial summary in either form: the balances rewritten here, then
+    // the sheet made (off the window's thread where it can be).
+    void RunTrialSummary(rules::accounts::SummaryForm form);
+    // A summary's sheet, its rows made by `fill` (ShowReport.h's FillRows).
+    void ShowSummary(const char* what, const rules::accounts::AccountReport& r, const char* design,
+                     std::vector<std::pair<std::string, std::string>> texts,
+                     std::function<sql::Recordset(sql::Connection&, const sql::RunWatch&)> fill);
     bool areaFromParty_ = false;
 
     // The cells of grid row `row`, joined: what tells a changed row.

@@ -6,14 +6,17 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 
 #include "core/Errors.h"
 #include "core/ItemTools.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
+#include "core/sql/RunWatch.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/BusyCursor.h"
@@ -266,6 +269,10 @@ void frmPurchaseOrder::lblSaleReport_DblClick() {
 
 void frmPurchaseOrder::BtnSale_Click() {
     auto& s = Session();
+    if (chkSale.isChecked()) {
+        PrintOrderDay();
+        return;
+    }
     rules::orders::OrderDay day;
     try {
         ui::BusyCursor busy;
@@ -278,32 +285,73 @@ void frmPurchaseOrder::BtnSale_Click() {
     if (!day.ran) return;
     AdoS.ShowRows(day.salesQuery, std::move(day.sales));
     AdoP.ShowRows(day.purchaseQuery, std::move(day.purchase));
-    if (!chkSale.isChecked()) return;
-    // The one shared bill listing, as the bill report window leaves it; the
-    // shared query text keeps what it held.
+}
+
+// "PoSale" with "Pring" ticked: the day's bill lines of the order's items
+// (a day of a big shop holds tens of thousands) are read with the two grids'
+// rows on a connection of their own off the window's thread, with the report
+// window's bar and Cancel; once they are in, the grids show theirs and the
+// shared bill listing the lines, as the bill report window leaves it (the
+// shared query text keeps what it held).
+void frmPurchaseOrder::PrintOrderDay() {
+    auto& s = Session();
+    auto day = std::make_shared<rules::orders::OrderDay>();
+    try {
+        ui::BusyCursor busy;
+        *day = rules::orders::PlanOrderDay(core::MainConnectionOf(s), SaleStockOnWindow());
+    } catch (const std::exception& e) {
+        Prompt().Message("PoSale failed: " + core::DescribeError(e), ui::Buttons::Ok,
+                         ui::Icon::Critical, Caption());
+        return;
+    }
+    if (!day->ran) return;
     core::ReportRun print;
     print.what = "The day's bill lines of the order's items";
     print.design = "AllBillReport";
     print.shared = true;
-    print.notice = day.notice;
-    print.empty = day.printEmpty;
-    core::RunReport(s, print, day.print);
+    print.empty = day->printEmpty;
+    // Written by the fill, read here once its rows are in.
+    auto fill = [day](sql::Connection& c, const sql::RunWatch& watch) {
+        rules::orders::ReadOrderDay(c, *day, watch);
+        return day->print;
+    };
+    QPointer<frmPurchaseOrder> window(this);
+    auto done = [window, day](const sql::Recordset&) {
+        if (window) {
+            window->AdoS.ShowRows(day->salesQuery, std::move(day->sales));
+            window->AdoP.ShowRows(day->purchaseQuery, std::move(day->purchase));
+        }
+        day->print = sql::Recordset();  // the report holds them
+        return true;
+    };
+    ui::BusyCursor busy;
+    core::RunReport(s, print, fill, done,
+                    rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
 }
 
+// "Summary PoSale": read as the print of "PoSale" is.
 void frmPurchaseOrder::btnSummary_Click() {
     auto& s = Session();
-    rules::orders::OrderDaySummary summary;
+    auto summary = std::make_shared<rules::orders::OrderDaySummary>();
     try {
         ui::BusyCursor busy;
-        summary =
-            rules::orders::OrderItemsDaySummary(core::MainConnectionOf(s), SaleStockOnWindow());
+        *summary =
+            rules::orders::PlanOrderDaySummary(core::MainConnectionOf(s), SaleStockOnWindow());
     } catch (const std::exception& e) {
         Prompt().Message("Summary PoSale failed: " + core::DescribeError(e), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());
         return;
     }
-    if (!summary.ran) return;
-    core::RunReport(s, summary.run, summary.rows);
+    if (!summary->ran) return;
+    auto fill = [summary](sql::Connection& c, const sql::RunWatch& watch) {
+        rules::orders::ReadOrderDaySummary(c, *summary, watch);
+        sql::Recordset rows = std::move(summary->rows);
+        summary->rows = sql::Recordset();
+        return rows;
+    };
+    const core::ReportRun run = summary->run;
+    ui::BusyCursor busy;
+    core::RunReport(s, run, fill, {}, rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
 }
 
 // ---- The sale and profit reports ----

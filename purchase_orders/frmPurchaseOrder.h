@@ -256,6 +256,7 @@ class frmPurchaseOrder : public core::DocumentEntryWindow {
     void Command4_Click();
     void lblSaleReport_DblClick();
     void BtnSale_Click();
+    void PrintOrderDay();
     void btnSummary_Click();
     void ShowSaleBillsByDepartment(short code);
     void SummarySale_Click();

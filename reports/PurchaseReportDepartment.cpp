@@ -6,19 +6,27 @@
 
 #include "reports/PurchaseReportDepartment.h"
 
+#include <QPointer>
 #include <exception>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/ItemRules.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
+#include "core/sql/Connection.h"
 #include "core/sql/Rounding.h"
+#include "core/sql/RunWatch.h"
 #include "core/sql/Value.h"
 #include "core/ui/BusyCursor.h"
+#include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "reports/frmPurchaseReportDetail.h"
 #include "rules/DepartmentReports.h"
+#include "rules/PostingLock.h"
 
 namespace reports {
 
@@ -96,43 +104,114 @@ rules::reports::PurchaseReport DepartmentMargin(sql::Connection& main,
     }));
 }
 
-// Report 3: the sheet, and once it is on screen the departments' margins.
-void frmPurchaseReportDetail::ShowDepartmentPurchaseSale() {
-    const std::string what = "The department wise purchase and sale report";
-    rules::reports::DepartmentReport report;
+// A department sheet over a year of a grown shop takes seconds: planned
+// here, its tables filled and read on a connection of their own off the
+// window's thread (the report window's bar and Cancel), or here where the
+// database gives none. Once its rows are in, its tables are written into the
+// shop's (a later margin or percentage report reads them) and, for report
+// 3, the departments' margins; a run stopped part way writes nothing.
+void frmPurchaseReportDetail::ShowDepartmentSheet(rules::reports::DepartmentSheet which) {
+    namespace rr = rules::reports;
+    core::Session& session = Session();
+    const rr::DepartmentBoxes boxes = DepartmentBoxesOf(Boxes());
+    rr::DepartmentFilters planned;
+    rr::DepartmentReport plan;
     try {
         ui::BusyCursor busy;
-        report = WithFilters(Filters(), [&](rules::reports::DepartmentFilters& d) {
-            return rules::reports::PurchaseSaleSheet(core::MainConnectionOf(Session()),
-                                                     DepartmentBoxesOf(Boxes()), d);
+        plan = WithFilters(Filters(), [&](rr::DepartmentFilters& d) {
+            rr::DepartmentReport p =
+                rr::PlanSheet(which, core::MainConnectionOf(session), boxes, d);
+            planned = d;
+            return p;
         });
     } catch (const std::exception& e) {
-        Prompt().Message(what + " cannot be shown: " + core::DescribeError(e), ui::Buttons::Ok,
-                         ui::Icon::Exclamation, Caption());
-        return;
-    }
-    if (report.Refused()) {
-        Prompt().Message(report.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
-        return;
-    }
-    {
-        ui::BusyCursor busy;
-        if (!core::RunReport(Session(), report.run, report.rows)) return;
-    }
-    try {
-        rules::reports::WriteBackMargins(core::MainConnectionOf(Session()), report.margins);
-    } catch (const std::exception& e) {
-        Prompt().Message("The departments' margins were not written: " + core::DescribeError(e),
+        const char* what = which == rr::DepartmentSheet::PurchaseSale
+                               ? "The department wise purchase and sale report"
+                           : which == rr::DepartmentSheet::Profit ? "The profit report"
+                                                                  : "The margin report";
+        Prompt().Message(std::string(what) + " cannot be shown: " + core::DescribeError(e),
                          ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
     }
+    if (plan.Refused()) {
+        Prompt().Message(plan.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
+    // Written by the fill, read here once its rows are in.
+    struct Made {
+        rr::DepartmentReport report;
+        rr::DepartmentFilters filters;
+    };
+    auto made = std::make_shared<Made>();
+    // The program's own connection (no worker to be had) fills the shop's
+    // tables itself, as before; compared, never used, by the fill.
+    const sql::Connection* program = &core::MainConnectionOf(session);
+    auto fill = [which, boxes, planned, made, program](sql::Connection& c,
+                                                       const sql::RunWatch& watch) {
+        rr::DepartmentFilters f = planned;
+        made->report = rr::MakeSheet(which, c, boxes, f, watch, &c != program);
+        made->filters = f;
+        return made->report.rows;
+    };
+    core::ReportRun run = plan.run;
+    run.textsOfRows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    QPointer<frmPurchaseReportDetail> window(this);
+    auto done = [&session, window, made, which, texts = run.textsOfRows,
+                 what = run.what](const sql::Recordset& rows) {
+        ui::Prompt& prompt = session.prompt ? *session.prompt : ui::DesktopPrompt();
+        const std::string caption = window ? window->Caption() : std::string();
+        rr::DepartmentReport& r = made->report;
+        if (r.Refused()) {
+            prompt.Message(r.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, caption);
+            return false;
+        }
+        if (window) {
+            rr::PurchaseFilters& f = window->Filters();
+            f.DateFilter = made->filters.DateFilter;
+            f.SupplierFilter = made->filters.SupplierFilter;
+            f.DepartmentFilter = made->filters.DepartmentFilter;
+        }
+        try {
+            rr::KeepTables(core::MainConnectionOf(session), r.tables);
+        } catch (const std::exception& e) {
+            prompt.Message(what + " cannot be shown: its table was not written (" +
+                               core::DescribeError(e) + ").",
+                           ui::Buttons::Ok, ui::Icon::Exclamation, caption);
+            return false;
+        }
+        *texts = r.run.texts;
+        // The margins of a sheet that lists a line (an empty one is told
+        // instead of shown).
+        if (which == rr::DepartmentSheet::PurchaseSale && rows.RecordCount() > 0) {
+            try {
+                rr::WriteBackMargins(core::MainConnectionOf(session), r.margins);
+            } catch (const std::exception& e) {
+                prompt.Message(
+                    "The departments' margins were not written: " + core::DescribeError(e),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, caption);
+            }
+        }
+        r.rows = sql::Recordset();  // the report holds them
+        return true;
+    };
+    std::shared_ptr<core::ReadingLooks> looks;
+    if (rr::SheetReadsBills(which, boxes))
+        looks = rules::day_closing::PostingLooks(core::MainConnectionOf(session));
+    ui::BusyCursor busy;
+    core::RunReport(session, run, fill, done, looks);
+}
+
+// Report 3: the sheet, and once its rows are in the departments' margins.
+void frmPurchaseReportDetail::ShowDepartmentPurchaseSale() {
+    ShowDepartmentSheet(rules::reports::DepartmentSheet::PurchaseSale);
 }
 
 void frmPurchaseReportDetail::ShowDepartmentProfit() {
-    Present("The profit report", DepartmentProfit);
+    ShowDepartmentSheet(rules::reports::DepartmentSheet::Profit);
 }
 
 void frmPurchaseReportDetail::ShowMarginReport() {
-    Present("The margin report", DepartmentMargin);
+    ShowDepartmentSheet(rules::reports::DepartmentSheet::Margin);
 }
 
 bool frmPurchaseReportDetail::Percent(double& sale, double& margin, double& result) {

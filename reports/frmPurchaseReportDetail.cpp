@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 #include "core/Errors.h"
 #include "core/ReportRun.h"
@@ -16,6 +17,7 @@
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
+#include "rules/PostingLock.h"
 
 namespace reports {
 
@@ -451,10 +453,16 @@ void frmPurchaseReportDetail::Present(
     }
     if (report.grnList) txtGrn->SetText(*report.grnList);
     ui::BusyCursor busy;
-    if (report.rowsOfQuery)
+    if (report.fill) {
+        std::shared_ptr<core::ReadingLooks> looks;
+        if (report.overBills)
+            looks = rules::day_closing::PostingLooks(core::MainConnectionOf(Session()));
+        core::RunReport(Session(), report.run, report.fill, {}, looks);
+    } else if (report.rowsOfQuery) {
         core::RunReport(Session(), report.run);
-    else
+    } else {
         core::RunReport(Session(), report.run, report.rows);
+    }
 }
 
 void frmPurchaseReportDetail::ShowDailyGrnList() {

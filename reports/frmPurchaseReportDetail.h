@@ -14,6 +14,9 @@
 namespace core {
 class WindowRegistry;
 }
+namespace rules::reports {
+enum class DepartmentSheet;
+}
 
 namespace reports {
 
@@ -136,6 +139,11 @@ class frmPurchaseReportDetail : public core::SessionWindow {
                      rules::reports::PurchaseFilters&)>& build);
 
   private:
+    // Reports 3, 10 and 9: planned here, made off the window's thread where
+    // the database allows (the report window's bar and Cancel), then their
+    // tables (and report 3's margins) written here once the rows are in.
+    void ShowDepartmentSheet(rules::reports::DepartmentSheet which);
+
     rules::reports::PurchaseFilters filters_;
 };
 

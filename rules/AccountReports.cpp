@@ -55,7 +55,26 @@ std::string DateRange(const char* column, const ReportSelection& s) {
            core::SqlDateLiteral(s.to) + ")";
 }
 
-AccountReport Summary(sql::Connection& c, const ReportSelection& s, bool older) {
+// The filter texts of a trial summary's statements.
+struct SummaryFilters {
+    std::string types, area, option, party;
+};
+
+SummaryFilters FiltersOf(const ReportOption& o, const ReportSelection& s, SummaryForm form) {
+    SummaryFilters f;
+    f.types = TrimBlanksAndTabs(o.vtypes);
+    f.area = o.area;
+    f.option = o.options;
+    if (form == SummaryForm::Current && (f.option == "Sale" || f.option == "Purchase"))
+        f.area = s.area.empty() ? std::string(" and Area in ('In Station','Out Station') ")
+                                : " and Area in (" + sql::QuoteN(s.area) + ")";
+    f.party = s.allAccounts ? std::string() : " and NCode = " + std::to_string(CodeOf(s.partyCode));
+    return f;
+}
+
+}  // namespace
+
+AccountReport PrepareTrialSummary(sql::Connection& c, const ReportSelection& s, SummaryForm form) {
     AccountReport r;
     // A box left empty would give an empty page: say which instead.
     const ReportOption* o = FindReportOption(s.option);
@@ -71,61 +90,77 @@ AccountReport Summary(sql::Connection& c, const ReportSelection& s, bool older) 
     }
     r.run = true;
     r.title = o->summry;
-    const std::string types = TrimBlanksAndTabs(o->vtypes);
-    std::string area = o->area;
-    const std::string option = o->options;
-    if (!older && (option == "Sale" || option == "Purchase"))
-        area = s.area.empty() ? std::string(" and Area in ('In Station','Out Station') ")
-                              : " and Area in (" + sql::QuoteN(s.area) + ")";
-    const std::string party =
-        s.allAccounts ? std::string() : " and NCode = " + std::to_string(CodeOf(s.partyCode));
+    r.empty = "No account of \"" + TrimBlanksAndTabs(r.title) + "\"" +
+              (s.allAccounts ? std::string() : " for the chosen party") +
+              " has a balance (its debit equals its credit, or it stands in no voucher): the "
+              "summary has nothing to list.";
+    const SummaryFilters f = FiltersOf(*o, s, form);
 
     // Every party the summary may list is recalculated and committed first:
-    // the guard of the work table below may be a transaction that is rolled
-    // back at its end.
+    // the guard of the work table the rows are made in may be a transaction
+    // that is rolled back at its end, and they may be made on another
+    // connection, which may not write the shop's tables.
     std::set<std::int32_t> codes;
     {
-        sql::Recordset rs = c.Execute("SELECT NCode from " + BalanceRows() + "  where " +
-                                      InVouchers(types) + area + party + " Order by Area,Account");
+        sql::Recordset rs =
+            c.Execute("SELECT NCode from " + BalanceRows() + "  where " + InVouchers(f.types) +
+                      f.area + f.party + " Order by Area,Account");
         for (; !rs.Eof(); rs.MoveNext())
             if (!rs.Field(0).IsNull()) codes.insert(static_cast<std::int32_t>(rs.Field(0).Int()));
     }
     if (!codes.empty()) RecalcPartyBalances(c, codes);
+    return r;
+}
 
+sql::Recordset TrialSummaryRows(sql::Connection& c, const ReportSelection& s, SummaryForm form,
+                                const RunWatch& watch) {
+    const ReportOption* o = FindReportOption(s.option);
+    if (!o) return sql::Recordset();
+    const SummaryFilters f = FiltersOf(*o, s, form);
+    watch.Check();
     core::PrivateTable work(c, "balance2");
     c.Execute("delete from balance2");
+    watch.Check();
     c.Execute(
         " INSERT INTO balance2 (Account, Area, Dr, Cr, Acode, Arcode, RCode) SELECT Account, Area, "
         "Dr, Cr, ACode, ArCode, ISNULL(RCode, '') from " +
-        BalanceRows() + " where   (NOT (Cr - Dr = 0)) and " + InVouchers(types) + party + area +
-        " order by Area,Account ");
-    if (older) {
+        BalanceRows() + " where   (NOT (Cr - Dr = 0)) and " + InVouchers(f.types) + f.party +
+        f.area + " order by Area,Account ");
+    watch.Check();
+    if (form == SummaryForm::Older) {
         c.Execute("update balance2 set area='Debtors' where area like '%station%' and dr-cr>0 ");
+        watch.Check();
         c.Execute("update balance2 set area='Creditors' where area like '%station%' and dr-cr<0 ");
-    } else if (option == "All") {
+    } else if (f.option == "All") {
         c.Execute("update balance2 set area=N'Debtors' where area like N'%Parties%' and dr-cr>0 ");
+        watch.Check();
         c.Execute(
             "update balance2 set area=N'Creditors' where area like N'%Parties%' and dr-cr<0 ");
     }
     // Each area carries its main account title, "0" when it has none.
     std::vector<std::string> areas;
     {
+        watch.Check();
         sql::Recordset rs =
             c.Execute("select distinct Area from balance2 where Area is not null order by Area");
         for (; !rs.Eof(); rs.MoveNext()) areas.push_back(rs.Field(0).Text());
     }
     for (const std::string& a : areas) {
+        watch.Check();
         sql::Recordset t =
             c.Execute("SELECT MainAccount FROM MainTitle where area=" + sql::QuoteN(a));
         const std::string title = t.Eof() || t.Field(0).IsNull() ? "0" : t.Field(0).Text();
         c.Execute("Update Balance2 Set RCode=" + sql::QuoteN(title) +
                   " Where Area=" + sql::QuoteN(a));
     }
-    r.rows = c.Execute("Select * from balance2 order by Area,Account,Acode");
-    r.empty = "No account of \"" + TrimBlanksAndTabs(r.title) + "\"" +
-              (s.allAccounts ? std::string() : " for the chosen party") +
-              " has a balance (its debit equals its credit, or it stands in no voucher): the "
-              "summary has nothing to list.";
+    return watch.Read(c, "Select * from balance2 order by Area,Account,Acode");
+}
+
+namespace {
+
+AccountReport Summary(sql::Connection& c, const ReportSelection& s, SummaryForm form) {
+    AccountReport r = PrepareTrialSummary(c, s, form);
+    if (r.run) r.rows = TrialSummaryRows(c, s, form);
     return r;
 }
 
@@ -158,11 +193,11 @@ std::string PartiesOfArea(const std::string& area, bool allAreas) {
 }
 
 AccountReport TrialSummary(sql::Connection& c, const ReportSelection& s) {
-    return Summary(c, s, false);
+    return Summary(c, s, SummaryForm::Current);
 }
 
 AccountReport OlderTrialSummary(sql::Connection& c, const ReportSelection& s) {
-    return Summary(c, s, true);
+    return Summary(c, s, SummaryForm::Older);
 }
 
 std::string PartyLedgerRefusal(const ReportSelection& s) {
@@ -175,9 +210,7 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s, const 
     PartyLedger l;
     l.refusal = PartyLedgerRefusal(s);
     if (!l.refusal.empty()) return l;
-    auto step = [&] {
-        if (watch.stop && watch.stop->load()) throw sql::ReadStopped();
-    };
+    auto step = [&] { watch.Check(); };
     const std::string code = std::to_string(CodeOf(s.partyCode));
     std::string types;
     if (const ReportOption* o = FindReportOption(s.option);
@@ -220,7 +253,7 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s, const 
                       sql::QuoteN(rs.Field("Narration").Text()) + ",0," +
                       std::to_string(rs.Field("VCode").Int()) + " )");
             ++l.voucherRows;
-            if (watch.rows) *watch.rows = l.voucherRows;
+            watch.Count(l.voucherRows);
         }
     }
     step();
@@ -234,11 +267,11 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s, const 
         c.Execute("update tempVoucher set PBal=" + Lit(l.openingBalance));
     }
     const std::string rows = "select * from tempvoucher Order by vdate,VCode";
-    l.rows = watch.read ? watch.read(c, rows) : c.Execute(rows);
+    l.rows = watch.Read(c, rows);
     return l;
 }
 
-AccountReport ProfitExpenseSummary(sql::Connection& c, const ReportSelection& s) {
+AccountReport PlanProfitExpenseSummary(const ReportSelection& s) {
     AccountReport r;
     const ReportOption* o = FindReportOption(s.option);
     if (TrimBlanksAndTabs(s.option).empty() || !o) {
@@ -249,24 +282,33 @@ AccountReport ProfitExpenseSummary(sql::Connection& c, const ReportSelection& s)
     }
     r.run = true;
     r.title = o->summry;
-    const std::string area = " and Area in (" + sql::QuoteN(s.area) + ")";
     r.empty = "No account of the area \"" + TrimBlanksAndTabs(s.area) + "\" stands in a voucher" +
               (s.withDate ? " from " + ProfitExpenseDates(s) : std::string()) +
               ": the profit and expense summary has nothing to list." +
               (TrimBlanksAndTabs(s.area).empty() ? " Choose the area in \"Area\"." : "");
+    return r;
+}
+
+sql::Recordset ProfitExpenseRows(sql::Connection& c, const ReportSelection& s,
+                                 const RunWatch& watch) {
+    const std::string area = " and Area in (" + sql::QuoteN(s.area) + ")";
     const std::string dates = DateRange("vdates", s);
 
+    watch.Check();
     core::PrivateTable work(c, "balance2");
     c.Execute("delete from balance2");
+    long long written = 0;
     for (auto [side, view] :
          {std::pair<const char*, const char*>{"Dr", "DrView"}, {"Cr", "CrView"}}) {
         const std::string code = std::string(side) + "Code";
+        watch.Check();
         sql::Recordset rs =
             c.Execute("SELECT Area, " + code + ", Account, SUM(" + side + ") AS " + side +
                       "  FROM " + view + "  where 1=1 " + area + dates + " GROUP BY Area, " + code +
                       ", Account Order by Area,Account");
         const char* otherSide = std::string(side) == "Dr" ? "Cr" : "Dr";
         for (; !rs.Eof(); rs.MoveNext()) {
+            watch.Check();
             // Each account by its code: two accounts of one name stay apart.
             const sql::Value& k = rs.Field(code);
             c.Execute(
@@ -274,11 +316,18 @@ AccountReport ProfitExpenseSummary(sql::Connection& c, const ReportSelection& s)
                 ", Acode, Arcode, RCode) VALUES     (" + sql::QuoteN(rs.Field("Account").Text()) +
                 ", " + sql::QuoteN(rs.Field("Area").Text()) + "," + Lit(rs.Field(side).Number()) +
                 ",0," + sql::QuoteN(k.IsNull() ? "0" : std::to_string(k.Int())) + ",0,N'0') ");
+            watch.Count(++written);
         }
     }
-    r.rows = c.Execute(
+    return watch.Read(
+        c,
         " SELECT     Account, Area, SUM(Dr) AS Dr, SUM(Cr) AS Cr, Acode    FROM         balance2  "
         "  GROUP BY Account, Area, Acode ORDER BY Area, Account, Acode ");
+}
+
+AccountReport ProfitExpenseSummary(sql::Connection& c, const ReportSelection& s) {
+    AccountReport r = PlanProfitExpenseSummary(s);
+    if (r.run) r.rows = ProfitExpenseRows(c, s);
     return r;
 }
 

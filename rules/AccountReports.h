@@ -80,6 +80,21 @@ AccountReport TrialSummary(sql::Connection& c, const ReportSelection& s);
 // "Debtors" and "Creditors" in place of the party areas.
 AccountReport OlderTrialSummary(sql::Connection& c, const ReportSelection& s);
 
+// The same in two steps, for a summary whose rows are made off the window's
+// thread. First, on the program's connection: the refusal, the title and the
+// empty text, and the balances of every party the summary may list
+// recalculated and committed (rows stays empty).
+enum class SummaryForm { Current, Older };
+AccountReport PrepareTrialSummary(sql::Connection& c, const ReportSelection& s, SummaryForm form);
+// Then the rows, on any connection that may write its own temporary tables
+// (Connection::NewWorker): the work table is private to the run, the stop is
+// looked at before each statement (a stop ends the run with sql::ReadStopped
+// and the work table is dropped), and the finished rows are read through
+// watch.Read. Writes nothing of the shop's.
+using RunWatch = sql::RunWatch;
+sql::Recordset TrialSummaryRows(sql::Connection& c, const ReportSelection& s, SummaryForm form,
+                                const RunWatch& watch = {});
+
 // The party ledger: every live voucher of the chosen party, one row per side
 // it stands on (VDate, Narration, PName = the other account's name or "0",
 // DR, CR, R, PBal, vcode), in date and number order; with the date range,
@@ -100,7 +115,6 @@ std::string PartyLedgerRefusal(const ReportSelection& s);
 // A run watched from another thread (the report window's bar and Cancel):
 // its stop is looked at before every row written (once it is set, the run
 // ends with sql::ReadStopped and its work table is dropped).
-using RunWatch = sql::RunWatch;
 // The connection may be one of its own on another thread
 // (Connection::NewWorker): the work table is private to it.
 PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s,
@@ -111,6 +125,13 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s,
 // row per account (Account, Area, Dr, Cr, Acode), accounts of one name kept
 // apart by code.
 AccountReport ProfitExpenseSummary(sql::Connection& c, const ReportSelection& s);
+// The same in two steps: the refusal, title and empty text (no statement
+// runs), then the rows on any connection that may write its own temporary
+// tables, watched as the trial summary's are (its bar counts the accounts
+// written).
+AccountReport PlanProfitExpenseSummary(const ReportSelection& s);
+sql::Recordset ProfitExpenseRows(sql::Connection& c, const ReportSelection& s,
+                                 const RunWatch& watch = {});
 // The date text of its design: "DD/MM/YYYY To DD/MM/YYYY".
 std::string ProfitExpenseDates(const ReportSelection& s);
 

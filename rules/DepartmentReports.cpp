@@ -2,17 +2,21 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
+#include "core/PrivateTable.h"
 #include "core/QueryRoutines.h"
 #include "core/sql/Clock.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Rounding.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "core/sql/WatchedConnection.h"
 #include "rules/PostingLock.h"
 #include "rules/PurchaseReports.h"
 #include "rules/ReportFilters.h"
@@ -94,6 +98,67 @@ std::string SetFilters(const DepartmentBoxes& b, bool honourInvoice, DepartmentF
     f.DepartmentFilter = departments.fragment;
     return {};
 }
+
+// ---- Where a run fills its tables ----
+
+// The work tables' columns a run writes (DepartmentNetPurchaseSale's
+// NetSale is worked out by the database).
+const char* ColumnsOf(const std::string& table) {
+    if (table == kTable)
+        return "DepartmentID, DepartmentName, CashSale, CreditSale, CrBiills, ReturnSale, PerDay, "
+               "TNetSale, Types, Discount";
+    return "DepartmentID, DepartmentName, Purchase, Opening, Sales, Closing, NetSale, Percents, "
+           "TPurchase, Types, Discount";
+}
+
+sql::Recordset TableRows(sql::Connection& c, const std::string& table) {
+    return c.Execute(std::string("Select ") + ColumnsOf(table) + " from " + table);
+}
+
+void InsertRows(sql::Connection& c, const std::string& table, const sql::Recordset& rows) {
+    std::string marks;
+    for (int i = 0; i < rows.FieldCount(); ++i) marks += i ? ",?" : "?";
+    const std::string insert =
+        "Insert into " + table + " (" + ColumnsOf(table) + ") values (" + marks + ")";
+    for (const std::vector<sql::Value>& row : rows.Rows()) c.Execute(insert, row);
+}
+
+// The work tables of one run: the shop's own, emptied, filled and read in
+// one write transaction (Keep commits it); or, for a run on a connection of
+// its own off the window's thread (which may write only tables of its own),
+// copies private to that connection that start with the shop's rows, whose
+// rows as the run leaves them Keep hands back for the program's connection
+// to write (KeepTables). A run that stops or fails leaves the shop's tables
+// as they were either way: the transaction is undone, or the copies go.
+class SheetTables {
+  public:
+    SheetTables(sql::Connection& c, bool own, std::initializer_list<const char*> tables) : c_(c) {
+        if (!own) {
+            tx_.emplace(c);
+            return;
+        }
+        for (const char* table : tables) {
+            const sql::Recordset rows = TableRows(c, table);
+            copies_.push_back(std::make_unique<core::PrivateTable>(c, table));
+            // a copy of its own starts empty; one that is the shop's table
+            // under a transaction holds its rows already
+            if (c.PrivateTablesKeepChanges()) InsertRows(c, table, rows);
+        }
+    }
+    void Keep(std::vector<KeptTable>& kept) {
+        if (tx_) {
+            tx_->Commit();
+            return;
+        }
+        for (const auto& copy : copies_)
+            kept.push_back({copy->Name(), TableRows(c_, copy->Name())});
+    }
+
+  private:
+    sql::Connection& c_;
+    std::optional<sql::Transaction> tx_;
+    std::vector<std::unique_ptr<core::PrivateTable>> copies_;
+};
 
 // ---- The fill's steps ----
 
@@ -382,20 +447,79 @@ DepartmentReport ReadOverBills(sql::Connection& main, Read read) {
     return out;
 }
 
+// ---- The sheets' runs ----
+
+// The sale query of reports 3 and 10, over the period's sale days: left in
+// SqlText.
+static std::string NetSaleQuery(const DepartmentBoxes& b, DepartmentFilters f) {
+    f.DateFilter = SalePeriod(b);
+    return SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount", f);
+}
+
+// The margin report's: the gross sale.
+static std::string GrossSaleQuery(const DepartmentBoxes& b, DepartmentFilters f) {
+    f.DateFilter = SalePeriod(b);
+    return SalesQuery("Sum(gTotal) as TotalAmount,sum(0) as Discount", f);
+}
+
+static core::ReportRun PurchaseSaleRun(const DepartmentBoxes& b, const DepartmentFilters& f,
+                                       const std::string& stockNote) {
+    core::ReportRun run = SheetRun("The department wise purchase and sale report",
+                                   kPurchaseSaleTitle, b, !b.allItems, stockNote);
+    run.empty = std::string("No department ") +
+                (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
+                "had goods received, opening or closing stock or sales " + SheetPeriodWords(b) +
+                ": the department wise purchase and sale report has no line.";
+    run.query = NetSaleQuery(b, f);  // left in SqlText
+    return run;
+}
+
+static core::ReportRun ProfitRun(const DepartmentBoxes& b, const DepartmentFilters& f) {
+    core::ReportRun run =
+        SheetRun("The profit report", kProfitTitle, b, !b.allItems, kDocumentStockNote);
+    run.empty = "No department of the list had goods received or sales " + SheetPeriodWords(b) +
+                ": the profit report has no line.";
+    run.query = NetSaleQuery(b, f);  // left in SqlText
+    return run;
+}
+
+static core::ReportRun MarginRun(const DepartmentBoxes& b, const DepartmentFilters& f) {
+    const bool rebuild = b.profitTable.empty();
+    core::ReportRun run;
+    run.what = "The margin report";
+    run.empty = rebuild
+                    ? "No department of the list had goods received or sales " +
+                          SheetPeriodWords(b) + ": the margin report has no line."
+                    : "The margin table as the last margin report left it holds no line "
+                      "(\"Profit Table\" is filled, so the table is read as it stands): empty "
+                      "\"Profit Table\" to build it for the period; the margin report has no line.";
+    run.design = kMarginDesign;
+    run.texts.push_back({"Title", kMarginTitle});
+    SetDateRange(run, b);
+    if (rebuild) run.query = GrossSaleQuery(b, f);  // left in SqlText
+    return run;
+}
+
+// Report 3's refusals of the boxes and the shop, before any table is touched.
+static std::string PurchaseSaleRefusal(sql::Connection& main, const DepartmentBoxes& b,
+                                       DepartmentFilters& f) {
+    if (std::string why = SetFilters(b, false, f); !why.empty()) return why;
+    if (b.dashDepartments &&
+        main.Execute("Select DepartmentID from Department where departmentname like '-%'").Eof())
+        return kNoDashDepartment;
+    return {};
+}
+
 // ---- Report 3 ----
 
+// own: the work tables are copies of the connection's own (SheetTables).
 static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const DepartmentBoxes& b,
-                                              DepartmentFilters& f) {
+                                              DepartmentFilters& f, bool own = false) {
     DepartmentReport out;
-    out.refusal = SetFilters(b, false, f);
+    out.refusal = PurchaseSaleRefusal(main, b, f);
     if (!out.refusal.empty()) return out;
-    if (b.dashDepartments &&
-        main.Execute("Select DepartmentID from Department where departmentname like '-%'").Eof()) {
-        out.refusal = kNoDashDepartment;
-        return out;
-    }
 
-    sql::Transaction tx(main);
+    SheetTables tables(main, own, {kTable, "DeptPurchaseSale"});
     main.Execute(" Delete from DepartmentNetPurchaseSale ");
     main.Execute(" Delete from DeptPurchaseSale ");
     // The departments of the sheet: with the untitled tick, those whose
@@ -495,14 +619,8 @@ static DepartmentReport PurchaseSaleSheetRead(sql::Connection& main, const Depar
         for (; !rs.Eof(); rs.MoveNext())
             out.margins.push_back({IdOf(rs, "DepartmentID"), NumberOf(rs, "Margin")});
     }
-    tx.Commit();
-    out.run = SheetRun("The department wise purchase and sale report", kPurchaseSaleTitle, b,
-                       !b.allItems, stockNote);
-    out.run.empty = std::string("No department ") +
-                    (b.dashDepartments ? "whose name starts with \"-\" " : "of the list ") +
-                    "had goods received, opening or closing stock or sales " + SheetPeriodWords(b) +
-                    ": the department wise purchase and sale report has no line.";
-    out.run.query = saleQuery;  // left in SqlText
+    tables.Keep(out.tables);
+    out.run = PurchaseSaleRun(b, f, stockNote);
     return out;
 }
 
@@ -517,12 +635,12 @@ void WriteBackMargins(sql::Connection& main, const std::vector<MarginWrite>& mar
 // ---- Report 10 ----
 
 static DepartmentReport ProfitSheetRead(sql::Connection& main, const DepartmentBoxes& b,
-                                        DepartmentFilters& f) {
+                                        DepartmentFilters& f, bool own = false) {
     DepartmentReport out;
     out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
 
-    sql::Transaction tx(main);
+    SheetTables tables(main, own, {kTable});
     FillPurchasesByDepartment(main, f, false);
     f.DateFilter = SalePeriod(b);
     const std::string saleQuery =
@@ -545,18 +663,15 @@ static DepartmentReport ProfitSheetRead(sql::Connection& main, const DepartmentB
     Prune(main);
     SheetMargins(main, f);
     out.rows = main.Execute(SheetRowsQuery(f));
-    tx.Commit();
-    out.run = SheetRun("The profit report", kProfitTitle, b, !b.allItems, kDocumentStockNote);
-    out.run.empty = "No department of the list had goods received or sales " + SheetPeriodWords(b) +
-                    ": the profit report has no line.";
-    out.run.query = saleQuery;  // left in SqlText
+    tables.Keep(out.tables);
+    out.run = ProfitRun(b, f);
     return out;
 }
 
 // ---- Report 9 ----
 
 static DepartmentReport MarginSheetRead(sql::Connection& main, const DepartmentBoxes& b,
-                                        DepartmentFilters& f) {
+                                        DepartmentFilters& f, bool own = false) {
     DepartmentReport out;
     const bool rebuild = b.profitTable.empty();
     if (rebuild) {
@@ -564,7 +679,7 @@ static DepartmentReport MarginSheetRead(sql::Connection& main, const DepartmentB
         if (!out.refusal.empty()) return out;
     }
 
-    sql::Transaction tx(main);
+    SheetTables tables(main, own, {kTable});
     if (rebuild) {
         FillPurchasesByDepartment(main, f, true);
         f.DateFilter = SalePeriod(b);
@@ -604,7 +719,7 @@ static DepartmentReport MarginSheetRead(sql::Connection& main, const DepartmentB
                               " % leaves no cost that reaches its sale of " +
                               sql::FormatNumber(sale) +
                               ". Give the department a margin above -100 % and print again.";
-                return out;  // the transaction undoes the run
+                return out;  // the run's tables are left as they were
             }
             main.Execute("Update DepartmentNetPurchaseSale set TNetSale=? where Departmentid=?",
                          {Amount(*cost), Id(id)});
@@ -612,17 +727,8 @@ static DepartmentReport MarginSheetRead(sql::Connection& main, const DepartmentB
     }
     GroupNames(main, f);
     out.rows = GroupLines(main);
-    tx.Commit();
-    out.run.what = "The margin report";
-    out.run.empty =
-        rebuild ? "No department of the list had goods received or sales " + SheetPeriodWords(b) +
-                      ": the margin report has no line."
-                : "The margin table as the last margin report left it holds no line "
-                  "(\"Profit Table\" is filled, so the table is read as it stands): empty "
-                  "\"Profit Table\" to build it for the period; the margin report has no line.";
-    out.run.design = kMarginDesign;
-    out.run.texts.push_back({"Title", kMarginTitle});
-    SetDateRange(out.run, b);
+    tables.Keep(out.tables);
+    out.run = MarginRun(b, f);
     return out;
 }
 
@@ -714,6 +820,54 @@ DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b,
                              DepartmentFilters& f) {
     if (!b.profitTable.empty()) return MarginSheetRead(main, b, f);
     return ReadOverBills(main, [&] { return MarginSheetRead(main, b, f); });
+}
+
+DepartmentReport PlanSheet(DepartmentSheet which, sql::Connection& main, const DepartmentBoxes& b,
+                           DepartmentFilters& f) {
+    DepartmentReport out;
+    switch (which) {
+        case DepartmentSheet::PurchaseSale:
+            out.refusal = PurchaseSaleRefusal(main, b, f);
+            if (!out.Refused()) out.run = PurchaseSaleRun(b, f, {});
+            break;
+        case DepartmentSheet::Profit:
+            out.refusal = SetFilters(b, false, f);
+            if (!out.Refused()) out.run = ProfitRun(b, f);
+            break;
+        case DepartmentSheet::Margin:
+            if (b.profitTable.empty()) out.refusal = SetFilters(b, true, f);
+            if (!out.Refused()) out.run = MarginRun(b, f);
+            break;
+    }
+    return out;
+}
+
+bool SheetReadsBills(DepartmentSheet which, const DepartmentBoxes& b) {
+    return which != DepartmentSheet::Margin || b.profitTable.empty();
+}
+
+DepartmentReport MakeSheet(DepartmentSheet which, sql::Connection& c, const DepartmentBoxes& b,
+                           DepartmentFilters& f, const sql::RunWatch& watch, bool ownTables) {
+    sql::WatchedConnection watched(c, watch);
+    switch (which) {
+        case DepartmentSheet::PurchaseSale:
+            return PurchaseSaleSheetRead(watched, b, f, ownTables);
+        case DepartmentSheet::Profit:
+            return ProfitSheetRead(watched, b, f, ownTables);
+        case DepartmentSheet::Margin:
+            return MarginSheetRead(watched, b, f, ownTables);
+    }
+    return {};
+}
+
+void KeepTables(sql::Connection& main, const std::vector<KeptTable>& tables) {
+    if (tables.empty()) return;
+    sql::Transaction tx(main);
+    for (const KeptTable& t : tables) {
+        main.Execute("Delete from " + t.name);
+        InsertRows(main, t.name, t.rows);
+    }
+    tx.Commit();
 }
 
 }  // namespace rules::reports

@@ -34,6 +34,7 @@
 
 #include "core/ReportRun.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 
 namespace sql {
 class Connection;
@@ -80,11 +81,19 @@ inline constexpr const char* kNoDashDepartment =
     "list every department (ticked, the sheet lists only the departments whose name starts "
     "with \"-\").";
 
+// A work table's rows as a run on a connection of its own left them in its
+// copy (MakeSheet), to be written into the shop's table (KeepTables).
+struct KeptTable {
+    std::string name;
+    sql::Recordset rows;
+};
+
 struct DepartmentReport {
     core::ReportRun run;
     sql::Recordset rows;
     std::string refusal;
     std::vector<MarginWrite> margins;  // report 3 only
+    std::vector<KeptTable> tables;     // MakeSheet's, with ownTables
     bool Refused() const { return !refusal.empty(); }
 };
 
@@ -164,6 +173,41 @@ DepartmentReport ProfitSheet(sql::Connection& main, const DepartmentBoxes& b, De
 // department whose target margin lets no cost reach its sale stops the run,
 // named in the refusal.
 DepartmentReport MarginSheet(sql::Connection& main, const DepartmentBoxes& b, DepartmentFilters& f);
+
+// ---- The sheets made off the window's thread ----
+//
+// The window starts a sheet in two steps: PlanSheet on its own connection
+// (the boxes' refusals, the filter texts rebuilt, the run to show), then
+// MakeSheet, which may run on a connection of its own off the window's
+// thread (Connection::NewWorker) with the report window's bar and Cancel;
+// once its rows are in, the window writes its tables (KeepTables) and, for
+// report 3, the margins. The figures are those of the sheets above: the same
+// statements in the same order.
+
+enum class DepartmentSheet { PurchaseSale, Profit, Margin };
+
+// The run of the sheet (design, texts, hidden objects, the query left in
+// SqlText, what an empty sheet says) or the refusal of the boxes, with the
+// filter texts rebuilt in `f` as the sheet's own run rebuilds them. Report
+// 3's note on its opening stock is told by the rows (MakeSheet's run).
+DepartmentReport PlanSheet(DepartmentSheet which, sql::Connection& main, const DepartmentBoxes& b,
+                           DepartmentFilters& f);
+// Whether the sheet reads the posted bills (to be read watching the posting
+// lock): all but the margin report that reuses its table as it stands.
+bool SheetReadsBills(DepartmentSheet which, const DepartmentBoxes& b);
+// Makes the sheet on `c`, looking at the watch's stop before every
+// statement (a stop throws sql::ReadStopped) and counting statements for
+// the bar. ownTables: the work tables are copies private to `c` that start
+// with the shop's rows (for a connection that may write only tables of its
+// own); their rows as the run leaves them come back in `tables`, and a run
+// that stops or fails leaves nothing. Otherwise the shop's tables are
+// filled in one write transaction, as the sheets above do. No posting watch:
+// the caller's.
+DepartmentReport MakeSheet(DepartmentSheet which, sql::Connection& c, const DepartmentBoxes& b,
+                           DepartmentFilters& f, const sql::RunWatch& watch, bool ownTables);
+// Writes a run's tables into the shop's (each emptied, then filled with the
+// run's rows), in one transaction.
+void KeepTables(sql::Connection& main, const std::vector<KeptTable>& tables);
 
 // ---- The percentage what-if ----
 

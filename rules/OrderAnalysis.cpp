@@ -2,11 +2,13 @@
 
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
+#include "core/PrivateTable.h"
 #include "core/QueryRoutines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "core/sql/WatchedConnection.h"
 #include "rules/PostingLock.h"
 #include "rules/ReportFilters.h"
 
@@ -160,9 +162,9 @@ void WriteBars2(sql::Connection& c, const std::vector<Bars2Row>& rows) {
         c.Execute("INSERT INTO BARS2 VALUES(" + Num(r.rno) + "," + Num(r.barcode) + ")");
 }
 
-OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b) {
+// The day's queries of "PoSale" and what an empty print says.
+static OrderDay OrderDayQueries(const SaleStockBoxes& b) {
     OrderDay out;
-    if (sql::TrimWhite(b.poNo).empty()) return out;
     const std::string day = Day(b.saleDay);
     // Bills of every type but the deleted ones (-1): office returns carry
     // their own negative quantities.
@@ -184,6 +186,12 @@ OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b) {
             " Select * from BillReport WHERE BILLNo IS NOT NULL   and Billdate='" + day +
             "' and Types in (1,2,3,0,4) and barcode in( select Distinct barcode from bars2 )  "
             "Order by BillTime,Counterid,BillDate,BillNo,UserName ";
+    return out;
+}
+
+OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b) {
+    if (sql::TrimWhite(b.poNo).empty()) return {};
+    OrderDay out = OrderDayQueries(b);
     const std::vector<Bars2Row> lines = OrderLines(c, OrderNumber(b.poNo));
     out.notice = day_closing::ReadWatchingPosting(c, [&] {
         sql::Transaction tx(c);
@@ -197,9 +205,9 @@ OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b) {
     return out;
 }
 
-OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b) {
+// The summary's run, before its rows are read.
+static OrderDaySummary OrderDaySummaryRun(const SaleStockBoxes& b) {
     OrderDaySummary out;
-    if (sql::TrimWhite(b.poNo).empty()) return out;
     core::ReportRun& run = out.run;
     run.what = "The summary of the order's items sold";
     run.empty = "No item of " + OrderWords(b) + " was sold on " + core::ScreenDate(b.saleDay) +
@@ -213,6 +221,13 @@ OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b
         Day(b.saleDay) +
         "') and BarCode in (select barcode from bars2) and Types >-1  GROUP BY DepartmentName, "
         "BarCode, Description HAVING      (SUM(Qty) > 0)  ORDER BY DepartmentName, Description";
+    return out;
+}
+
+OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b) {
+    if (sql::TrimWhite(b.poNo).empty()) return {};
+    OrderDaySummary out = OrderDaySummaryRun(b);
+    core::ReportRun& run = out.run;
     const std::vector<Bars2Row> lines = OrderLines(c, OrderNumber(b.poNo));
     run.notice = day_closing::ReadWatchingPosting(c, [&] {
         sql::Transaction tx(c);
@@ -222,6 +237,47 @@ OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b
     });
     out.ran = true;
     return out;
+}
+
+// The order's lines read and kept in BARS2 for what reads it after.
+static std::vector<Bars2Row> KeepOrderLines(sql::Connection& main, const SaleStockBoxes& b) {
+    std::vector<Bars2Row> lines = OrderLines(main, OrderNumber(b.poNo));
+    sql::Transaction tx(main);
+    WriteBars2(main, lines);
+    tx.Commit();
+    return lines;
+}
+
+OrderDay PlanOrderDay(sql::Connection& main, const SaleStockBoxes& b) {
+    if (sql::TrimWhite(b.poNo).empty()) return {};
+    OrderDay out = OrderDayQueries(b);
+    out.lines = KeepOrderLines(main, b);
+    out.ran = true;
+    return out;
+}
+
+void ReadOrderDay(sql::Connection& c, OrderDay& day, const sql::RunWatch& watch) {
+    sql::WatchedConnection watched(c, watch);
+    core::PrivateTable copy(watched, "BARS2");
+    WriteBars2(watched, day.lines);
+    day.sales = watched.Execute(day.salesQuery);
+    day.purchase = watched.Execute(day.purchaseQuery);
+    if (!day.printQuery.empty()) day.print = watch.Read(watched, day.printQuery);
+}
+
+OrderDaySummary PlanOrderDaySummary(sql::Connection& main, const SaleStockBoxes& b) {
+    if (sql::TrimWhite(b.poNo).empty()) return {};
+    OrderDaySummary out = OrderDaySummaryRun(b);
+    out.lines = KeepOrderLines(main, b);
+    out.ran = true;
+    return out;
+}
+
+void ReadOrderDaySummary(sql::Connection& c, OrderDaySummary& summary, const sql::RunWatch& watch) {
+    sql::WatchedConnection watched(c, watch);
+    core::PrivateTable copy(watched, "BARS2");
+    WriteBars2(watched, summary.lines);
+    summary.rows = watch.Read(watched, summary.run.query);
 }
 
 // ---- The sale and profit reports ----

@@ -12,6 +12,7 @@
 
 #include "core/ReportRun.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 
 namespace sql {
 class Connection;
@@ -87,17 +88,33 @@ struct OrderDay {
     // The print's notice: the day's bills were read while another computer
     // was posting (rules/PostingLock.h ReadWatchingPosting); "" otherwise.
     std::string notice;
+    std::vector<Bars2Row> lines;  // the order's lines (PlanOrderDay)
 };
 OrderDay OrderItemsOfDay(sql::Connection& c, const SaleStockBoxes& b);
 
 // "Summary PoSale": the day's sales of the order's items by department.
 struct OrderDaySummary {
     bool ran = false;
-    core::ReportRun run;  // SummrySalesRpt with its title, at zoom 95; the notice when
-                          // the bills were read while another computer posted
-    sql::Recordset rows;  // read in the run's own transaction
+    core::ReportRun run;          // SummrySalesRpt with its title, at zoom 95; the notice when
+                                  // the bills were read while another computer posted
+    sql::Recordset rows;          // read in the run's own transaction
+    std::vector<Bars2Row> lines;  // the order's lines (PlanOrderDay)
 };
 OrderDaySummary OrderItemsDaySummary(sql::Connection& c, const SaleStockBoxes& b);
+
+// The same two runs in two steps, for a window that reads their rows off
+// its thread. The plan, on the program's connection: the order's lines read
+// and written into BARS2 (one transaction: what reads BARS2 later finds the
+// order's barcodes), the queries set, nothing else read. Then the rows, on
+// a connection that may write only tables of its own (or on the program's):
+// BARS2 there is a copy of its own holding the order's lines, so another
+// station's run meanwhile changes none of them; every statement looks at the
+// watch's stop first, and the sheet's rows are read through the watch. No
+// posting watch: the caller's.
+OrderDay PlanOrderDay(sql::Connection& main, const SaleStockBoxes& b);
+void ReadOrderDay(sql::Connection& c, OrderDay& day, const sql::RunWatch& watch);
+OrderDaySummary PlanOrderDaySummary(sql::Connection& main, const SaleStockBoxes& b);
+void ReadOrderDaySummary(sql::Connection& c, OrderDaySummary& summary, const sql::RunWatch& watch);
 
 // ---- Reports built from the boxes ----
 

@@ -8,7 +8,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
-#include "rules/PostingLock.h"
+#include "core/sql/WatchedConnection.h"
 #include "rules/ReportFilters.h"
 
 namespace rules::reports {
@@ -269,15 +269,18 @@ PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
     const std::string lines = "Select distinct g,grndate from  PurchaseDetailView where Types=1  " +
                               f.DateFilter + f.SupplierFilter + f.DepartmentFilter +
                               " order by Grndate ";
-    r.rows = rules::documents::RefillWorkTable(
-        main, "tempgrns",
-        [&](sql::Connection& c) {
-            sql::Recordset found = c.Execute(lines);
-            for (; !found.Eof(); found.MoveNext())
-                c.Execute("insert into tempgrns values(" +
-                          sql::NumberLiteral(found.Field("g").Number()) + ")");
-        },
-        r.run.query);
+    r.fill = [lines, list = r.run.query](sql::Connection& on, const sql::RunWatch& watch) {
+        sql::WatchedConnection c(on, watch);
+        return rules::documents::RefillWorkTable(
+            c, "tempgrns",
+            [&](sql::Connection& w) {
+                sql::Recordset found = w.Execute(lines);
+                for (; !found.Eof(); found.MoveNext())
+                    w.Execute("insert into tempgrns values(" +
+                              sql::NumberLiteral(found.Field("g").Number()) + ")");
+            },
+            list, watch);
+    };
     return r;
 }
 
@@ -411,11 +414,15 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
         "SELECT  Grndate,   GrnDate, ROUND(SUM(NetTotal), 0) AS TotalAmount, Types FROM "
         "BackeryPurchase where 1=1 " +
         grnRange + " GROUP BY GrnDate,Types ";
-    // The mart's sale is read from the posted bills: watching the posting
-    // lock, the sheet says so when another computer posts meanwhile.
-    r.run.notice = day_closing::ReadWatchingPosting(main, [&] {
-        r.rows = rules::documents::RefillWorkTable(
-            main, "MartBackeryDiffrence",
+    // The mart's sale is read from the posted bills: read watching the
+    // posting lock, the sheet says so when another computer posts meanwhile.
+    r.overBills = true;
+    // what the report leaves for the next one
+    f.DateFilter = grnRange;
+    r.fill = [sales, bakery](sql::Connection& on, const sql::RunWatch& watch) {
+        sql::WatchedConnection watched(on, watch);
+        return rules::documents::RefillWorkTable(
+            watched, "MartBackeryDiffrence",
             [&](sql::Connection& c) {
                 auto addDay = [&](const std::string& day, double martSale) {
                     c.Execute(
@@ -429,7 +436,6 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
                     addDay(day, sold.Field("Total").Number());
                     days.insert(day);
                 }
-                f.DateFilter = grnRange;
                 sql::Recordset entries = c.Execute(bakery);
                 for (; !entries.Eof(); entries.MoveNext()) {
                     const char* set = nullptr;
@@ -458,12 +464,13 @@ PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportB
                               " Where sDate='" + day + "'");
                 }
             },
-            " SELECT     *    FROM         MartBackeryDiffrence   ORDER BY sDate ");
-    });
+            " SELECT     *    FROM         MartBackeryDiffrence   ORDER BY sDate ", watch);
+    };
     return r;
 }
 
 sql::Recordset RowsOf(sql::Connection& main, const PurchaseReport& r) {
+    if (r.fill) return r.fill(main, sql::RunWatch{});
     return r.rowsOfQuery ? main.Execute(r.run.query) : r.rows;
 }
 

@@ -86,6 +86,15 @@ struct PurchaseReport {
     // is shown (core::RunReport: off the window's thread, with the report
     // window's bar and Cancel, where the database gives a reader).
     bool rowsOfQuery = false;
+    // Or the rows are made by several statements (a work table filled, then
+    // read), on the connection given: off the window's thread where the
+    // database gives a connection that may write only tables of its own
+    // (core::RunReport). The fill holds copies of all it needs.
+    core::FillRows fill;
+    // The rows are read from the posted bills: the window reads them
+    // watching the posting lock, and the sheet says so when another
+    // computer posts meanwhile.
+    bool overBills = false;
     std::string refusal;
     std::optional<std::string> grnList;
     bool Refused() const { return !refusal.empty(); }
@@ -145,7 +154,8 @@ inline constexpr const char* kPurchaseItemListQuery =
 
 // Report 1: the goods-received headers (PurchaseMaster) of the purchases or
 // the returns; a department list keeps the documents with a line in one of
-// those departments.
+// those departments (the purchases' are made by the fill: their notes'
+// numbers gathered in a work table first).
 PurchaseReport DailyGrnList(sql::Connection& main, const PurchaseReportBoxes& b,
                             PurchaseFilters& f);
 // Report 2: the goods received per department and day, in CrossWeekReport.
@@ -165,12 +175,14 @@ PurchaseReport SupplierWiseCross(sql::Connection& main, const PurchaseReportBoxe
 // Report 7: the goods-received lines.
 PurchaseReport PurchaseDetail(sql::Connection& main, const PurchaseReportBoxes& b,
                               PurchaseFilters& f);
-// The mart and bakery difference, day by day over the From-To range.
+// The mart and bakery difference, day by day over the From-To range (its
+// rows made by the fill, over the posted bills).
 PurchaseReport MartBakeryDifference(sql::Connection& main, const PurchaseReportBoxes& b,
                                     PurchaseFilters& f);
 
 // The rows the report shows, read here (what the report window reads off
-// its thread): its query's, or those its own work left.
+// its thread): its query's, those its fill makes, or those its own work
+// left.
 sql::Recordset RowsOf(sql::Connection& main, const PurchaseReport& r);
 
 // The bakery department: its bills are the mart's sale of bakery goods (the

@@ -142,14 +142,14 @@ std::optional<WorkTableKind> KindOfWorkTable(std::string_view table) {
 
 sql::Recordset RefillWorkTable(sql::Connection& main, const std::string& table,
                                const std::function<void(sql::Connection&)>& fill,
-                               const std::string& listQuery) {
+                               const std::string& listQuery, const sql::RunWatch& watch) {
     const std::optional<WorkTableKind> kind = KindOfWorkTable(table);
     if (!kind) throw std::invalid_argument(table + " is no work table of the reports");
     if (*kind == WorkTableKind::Kept) {
         sql::Transaction tx(main);
         main.Execute("delete from " + table + " ");
         if (fill) fill(main);
-        sql::Recordset rows = main.Execute(listQuery);
+        sql::Recordset rows = watch.Read(main, listQuery);
         tx.Commit();
         return rows;
     }
@@ -159,7 +159,7 @@ sql::Recordset RefillWorkTable(sql::Connection& main, const std::string& table,
     // that stations running the same report do not wait for each other.
     core::PrivateTable copy(main, table);
     if (fill) fill(main);
-    return main.Execute(listQuery);
+    return watch.Read(main, listQuery);
 }
 
 }  // namespace rules::documents

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 
 namespace sql {
 class Connection;
@@ -123,10 +124,11 @@ std::optional<WorkTableKind> KindOfWorkTable(std::string_view table);
 
 // Runs a report over a work table: empties it (a kept table; a private copy
 // starts empty), runs `fill` on the connection, reads `listQuery` and returns
-// its rows. A failure throws sql::DbError after undoing what the fill wrote.
-// A name that is no work table throws std::invalid_argument.
+// its rows (through the watch: a run off the window's thread reads them as
+// its report holds them). A failure throws sql::DbError after undoing what
+// the fill wrote. A name that is no work table throws std::invalid_argument.
 sql::Recordset RefillWorkTable(sql::Connection& main, const std::string& table,
                                const std::function<void(sql::Connection&)>& fill,
-                               const std::string& listQuery);
+                               const std::string& listQuery, const sql::RunWatch& watch = {});
 
 }  // namespace rules::documents

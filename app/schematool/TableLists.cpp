@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/Connections.h"
+#include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/ShowReport.h"
@@ -21,9 +22,11 @@
 #include "core/sql/DbError.h"
 #include "core/sql/Names.h"
 #include "core/sql/Quote.h"
+#include "core/sql/RunWatch.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
+#include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
 #include "core/ui/WindowRoutines.h"
 
@@ -391,24 +394,31 @@ void TableLists::btnMargin_Click() {
     if (!s.reports) throw sql::DbError("There is no report window to show the report in.");
     const std::string query =
         "Select * from " + Bracketed(table) + "  as DepartmentNetSale   Order by DepartmentName";
-    auto design = s.reports->New("MarginReport");
     const std::string range = "From: " + report::FormatDate(Fdate.Value(), "mmmm/yyyy") +
                               " To: " + report::FormatDate(TDate.Value(), "mmmm/yyyy");
-    // A table without a row would print the headings and 0.00 totals, as a
-    // period of nothing bought or sold: say instead that it is empty.
-    sql::Recordset rows = core::MainConnectionOf(s).Execute(query);
-    if (rows.Eof()) {
-        Prompt().Message("The table \"" + table +
-                             "\" holds no row: the margin report has nothing to list. Fill it "
-                             "with the margin report of the purchase reports first.",
-                         ui::Buttons::Ok, ui::Icon::Information);
-        return;
-    }
-    s.SharedRs = rows;
-    design->DiscardSavedData();
-    report::ShowOptions options;
-    options.keepQuery = false;  // the report's query does not go into SqlText here
-    report::ShowReport(s, design, rows, {{"Title", kMarginTitle}, {"DateRange", range}}, options);
+    core::ReportRun run;
+    run.what = "The margin report";
+    run.design = "MarginReport";
+    run.texts = {{"Title", kMarginTitle}, {"DateRange", range}};
+    // The report's query does not go into SqlText here (run.query empty);
+    // the rows end in SharedRs. A long table is read on a connection of its
+    // own, off the window's thread, with the report window's bar and Cancel
+    // (here where the database gives none).
+    core::RunReport(
+        s, run, [query](sql::Connection& c, const sql::RunWatch& w) { return w.Read(c, query); },
+        [&s, table](const sql::Recordset& rows) {
+            if (rows.RecordCount() > 0) return true;
+            // A table without a row would print the headings and 0.00
+            // totals, as a period of nothing bought or sold: say instead that
+            // it is empty.
+            s.SharedRs = rows;
+            ui::Prompt& p = s.prompt ? *s.prompt : ui::DesktopPrompt();
+            p.Message("The table \"" + table +
+                          "\" holds no row: the margin report has nothing to list. Fill it "
+                          "with the margin report of the purchase reports first.",
+                      ui::Buttons::Ok, ui::Icon::Information);
+            return false;
+        });
 }
 
 void TableLists::Command2_Click() {

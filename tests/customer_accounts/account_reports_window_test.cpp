@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "core/Settings.h"
 #include "core/ShowReport.h"
@@ -28,6 +29,7 @@
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Waits.h"
 
 namespace {
 
@@ -208,16 +210,42 @@ TEST_F(ReportPageTest, TheLedgerWithDatesExportedToPdf) {
 // The program's connection whose workers (Connection::NewWorker) wait at
 // their first statement until the test lets them go, or until they are
 // interrupted (Cancel): a run that is long however small the shop.
+// It keeps every statement either connection ran, with the thread that ran
+// it.
 struct Gate {
     std::mutex lock;
     std::condition_variable changed;
     bool open = false;
+    struct Ran {
+        bool onWorker;
+        std::thread::id thread;
+        std::string text;
+    };
+    std::vector<Ran> ran;
     void Open() {
         {
             std::lock_guard<std::mutex> hold(lock);
             open = true;
         }
         changed.notify_all();
+    }
+    void Record(bool onWorker, std::string_view text) {
+        std::lock_guard<std::mutex> hold(lock);
+        ran.push_back({onWorker, std::this_thread::get_id(), std::string(text)});
+    }
+    // The statements that name `part` (case ignored).
+    std::vector<Ran> Naming(const std::string& part) {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<Ran> out;
+        for (const Ran& r : ran)
+            if (QString::fromStdString(r.text).contains(QString::fromStdString(part),
+                                                        Qt::CaseInsensitive))
+                out.push_back(r);
+        return out;
+    }
+    void Forget() {
+        std::lock_guard<std::mutex> hold(lock);
+        ran.clear();
     }
 };
 
@@ -226,11 +254,17 @@ class GatedWorker : public sql::ForwardingConnection {
     GatedWorker(std::unique_ptr<sql::Connection> inner, std::shared_ptr<Gate> gate)
         : ForwardingConnection(std::move(inner)), gate_(std::move(gate)) {}
     sql::Recordset Execute(std::string_view text) override {
+        gate_->Record(true, text);
         Wait();
         return ForwardingConnection::Execute(text);
     }
-    using ForwardingConnection::Execute;
+    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& values) override {
+        gate_->Record(true, text);
+        Wait();
+        return ForwardingConnection::Execute(text, values);
+    }
     std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
+        gate_->Record(true, text);
         Wait();
         return ForwardingConnection::Stream(text);
     }
@@ -263,6 +297,19 @@ class GatedMain : public sql::ForwardingConnection {
         if (!worker) return nullptr;
         return std::make_unique<GatedWorker>(std::move(worker), gate_);
     }
+    sql::Recordset Execute(std::string_view text) override {
+        gate_->Record(false, text);
+        return ForwardingConnection::Execute(text);
+    }
+    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& values) override {
+        gate_->Record(false, text);
+        return ForwardingConnection::Execute(text, values);
+    }
+    std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
+        gate_->Record(false, text);
+        return ForwardingConnection::Stream(text);
+    }
+    using ForwardingConnection::Stream;
 
   private:
     std::shared_ptr<Gate> gate_;
@@ -352,6 +399,230 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
               0u)
         << session.SqlText;
     EXPECT_EQ(session.SharedRs.RecordCount(), 5);
+}
+
+// The program's connection replaced by one whose workers wait at the gate
+// (and whose statements, and theirs, are kept), the window opened again on
+// it.
+std::shared_ptr<Gate> GateTheWorkers(core::Session& session, std::unique_ptr<frmVouchers>& w) {
+    auto gate = std::make_shared<Gate>();
+    w.reset();
+    session.MainConnection = std::make_unique<GatedMain>(std::move(session.MainConnection), gate);
+    w = std::make_unique<frmVouchers>(session);
+    w->Load();
+    return gate;
+}
+
+// The page's three summaries on a shop with a party named in Arabic and
+// several vouchers a day, each sheet made off the window's thread: the work
+// table is filled and read by a worker on a thread of its own, with the
+// report window's bar; the balances the trial summaries rewrite are
+// rewritten on the program's connection before. The figures by hand (live
+// vouchers; the void 30.00 counts nowhere):
+//   Karim Stores   debits 100 + 250 = 350.00, credits 40.00
+//   Bilal Traders  credits 250 + 12.50 = 262.50
+//   Noor Bakery    debits 80.00 (In Station)
+//   Office Rent    debits 30.00 (Expenses)
+//   Cash           debits 40 + 20 = 60.00, credits 100 + 80 + 30 + 45.25 + 3.10 = 258.35
+//   مخبز النور      debits 45.25 + 12.50 + 3.10 = 60.85, credits 20.00
+// so the party areas' debtors 350 + 60.85 = 410.85 against 40 + 20 = 60.00,
+// and every side 580.85. The profit and expense summary of "Retail Parties"
+// from 1 April to 3 May: Karim Stores 250.00 debit, مخبز النور 57.75 debit
+// and 20.00 credit, Bilal Traders 262.50 credit: 307.75 against 282.50.
+TEST_F(ReportPageTest, TheSummariesAreMadeOffTheWindowsThreadWithTheSameSums) {
+    report::RowsRead::ShortRead background(0, 0);
+    AddCustomer(110, "مخبز النور", "Retail Parties");
+    AddVoucher(11, "05/03/2011", "خبز", 110, 7, 45.25, "0");
+    AddVoucher(12, "05/03/2011", "Flour", 110, 102, 12.50, "0");
+    AddVoucher(13, "05/03/2011", "Cash paid", 7, 110, 20, "0");
+    AddVoucher(14, "07/09/2011", "Tea", 110, 7, 3.10, "0");
+    const std::shared_ptr<Gate> gate = GateTheWorkers(session, w);
+    gate->Open();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    struct Case {
+        const char* why;
+        std::function<void()> press;
+        Strings rows;   // SharedRs: Account|Area|Dr|Cr
+        Strings lines;  // on the sheet
+        Strings absent;
+        bool rewritesBalances;
+    };
+    const Case cases[] = {
+        {"trial summary, All",
+         [&] {
+             ChooseOption("All");
+             if (!w->AllAccount.isChecked()) w->AllAccount.click();
+             w->cmdSummary.Press();
+         },
+         {"Cash|Cash|60|258.35", "Bilal Traders|Creditors|0|262.5", "Karim Stores|Debtors|350|40",
+          "مخبز النور|Debtors|60.85|20", "Office Rent|Expenses|30|0",
+          "Noor Bakery|In Station|80|0"},
+         {"Trial All Summary", "Trade Debtors", "101 | Karim Stores | 350.00 | 40.00",
+          "110 | مخبز النور | 60.85 | 20.00", "410.85 | 60.00", "580.85 | 580.85"},
+         {"Retail Parties"},
+         true},
+        {"the older form, All",
+         [&] {
+             ChooseOption("All");
+             if (!w->AllAccount.isChecked()) w->AllAccount.click();
+             w->Command2_Click();
+         },
+         {"Cash|Cash|60|258.35", "Noor Bakery|Debtors|80|0", "Office Rent|Expenses|30|0",
+          "Bilal Traders|Retail Parties|0|262.5", "Karim Stores|Retail Parties|350|40",
+          "مخبز النور|Retail Parties|60.85|20"},
+         {"Trial All Summary", "Trade Debtors", "103 | Noor Bakery | 80.00 | 0.00",
+          "410.85 | 322.50", "580.85 | 580.85"},
+         {"In Station"},
+         true},
+        {"profit and expense, Retail Parties, 1 April to 3 May",
+         [&] {
+             ChooseOption("Profit Expense");
+             ASSERT_TRUE(w->dbArea.ChooseRowWhere("Area", "Retail Parties"));
+             if (!w->WithDate.isChecked()) w->WithDate.click();
+             w->FDate.SetValue(QDate(2011, 4, 1));
+             w->TDate.SetValue(QDate(2011, 5, 3));
+             w->Profit.Press();
+         },
+         {"Bilal Traders|Retail Parties|0|262.5", "Karim Stores|Retail Parties|250|0",
+          "مخبز النور|Retail Parties|57.75|20"},
+         {"Profit Expense", "01/04/2011 To 03/05/2011", "Karim Stores | 250.00 | 0.00",
+          "مخبز النور | 57.75 | 20.00", "307.75 | 282.50"},
+         {"Tea", "100.00", "Cash"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (QPointer<report::frmPrint> open = session.reports->OpenViewer()) {
+            open->close();
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return open.isNull(); }));
+        }
+        Exec("update Parties set Dr = 1, Cr = 2");
+        session.SqlText = "what the last report left";
+        session.SharedRs = sql::Recordset();
+        gate->Forget();
+        c.press();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        // the work table was filled and read by the worker, off the
+        // window's thread, never on the program's connection
+        const std::vector<Gate::Ran> work = gate->Naming("balance2");
+        ASSERT_FALSE(work.empty());
+        for (const Gate::Ran& r : work) {
+            EXPECT_TRUE(r.onWorker) << r.text;
+            EXPECT_NE(r.thread, windowThread) << r.text;
+        }
+        // the balances are rewritten on the program's connection, before
+        bool rewritten = false;
+        for (const Gate::Ran& r : gate->Naming("update Parties"))
+            rewritten = rewritten || (!r.onWorker && r.thread == windowThread);
+        EXPECT_EQ(rewritten, c.rewritesBalances);
+        if (c.rewritesBalances) {
+            EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '110'"),
+                      (Strings{"60.85|20"}));
+        }
+        // the sheet and what the handler leaves
+        const Strings lines = Shown();
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(AnyLine(line)) << line << "\n" << ::testing::PrintToString(lines);
+        for (const std::string& line : c.absent) EXPECT_FALSE(AnyLine(line)) << line;
+        Strings rows;
+        sql::Recordset shared = session.SharedRs;
+        for (shared.MoveFirst(); !shared.Eof(); shared.MoveNext())
+            rows.push_back(shared.Field("Account").Text() + "|" + shared.Field("Area").Text() +
+                           "|" + shared.Field("Dr").Text() + "|" + shared.Field("Cr").Text());
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        // the database's own work table is left as it was
+        EXPECT_EQ(Rows("select count(*) from balance2"), (Strings{"0"}));
+    }
+}
+
+// A summary whose rows come out empty once they are made off the window's
+// thread is told, with the window's caption, instead of a sheet of
+// headings; the report window goes. The party "ميزان" was debited and
+// credited 50.00 on two days: it has no balance to list.
+TEST_F(ReportPageTest, AnEmptySummaryIsToldOnceItsRowsAreIn) {
+    report::RowsRead::ShortRead background(0, 0);
+    AddCustomer(120, "ميزان", "Retail Parties");
+    AddVoucher(21, "05/03/2011", "In", 120, 7, 50, "0");
+    AddVoucher(22, "06/04/2011", "Out", 7, 120, 50, "0");
+    w.reset();
+    w = std::make_unique<frmVouchers>(session);
+    w->Load();
+    struct Case {
+        const char* why;
+        std::function<void()> press;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"trial summary of a party without a balance",
+         [&] {
+             ChooseOption("All");
+             if (w->AllAccount.isChecked()) w->AllAccount.click();
+             ASSERT_TRUE(w->dbParty.ChooseRowWhere("PCode", "120"));
+             w->cmdSummary.Press();
+         },
+         "No account of \"Trial All Summary\" for the chosen party has a balance (its debit "
+         "equals its credit, or it stands in no voucher): the summary has nothing to list."},
+        {"profit and expense of an area without a voucher",
+         [&] {
+             ChooseOption("Profit Expense");
+             w->dbArea.SetText("Bank");
+             w->Profit.Press();
+         },
+         "No account of the area \"Bank\" stands in a voucher: the profit and expense summary "
+         "has nothing to list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        prompt.Clear();
+        c.press();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 0 && v.isNull(); }));
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text, c.told);
+        EXPECT_EQ(prompt.Last().title, w->Caption());
+        EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    }
+}
+
+// Cancel while a trial summary's rows are made: the report window goes with
+// nothing shown and nothing told; the balances were rewritten before the
+// rows were started, and stay so; SqlText and SharedRs stay as they were.
+TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItsRowsAreMade) {
+    report::RowsRead::ShortRead background(0, 0);
+    const std::shared_ptr<Gate> gate = GateTheWorkers(session, w);
+    ChooseOption("All");
+    w->AllAccount.click();
+    Exec("update Parties set Dr = 1, Cr = 2");
+    session.SqlText = "what the last report left";
+    session.SharedRs = session.MainConnection->Execute("select PCode from Parties");
+    const int before = session.SharedRs.RecordCount();
+    w->cmdSummary.Press();
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '101'"), (Strings{"350|40"}));
+    v->resize(1200, 800);
+    v->show();
+    QToolButton* cancel = nullptr;
+    ASSERT_TRUE(fixtures::WaitUntil([&] {
+        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+        return cancel != nullptr;
+    }));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }));
+    EXPECT_EQ(prompt.Count(), 0);
+    EXPECT_EQ(session.SqlText, "what the last report left");
+    EXPECT_EQ(session.SharedRs.RecordCount(), before);
+    // nothing of the work table's ran on the program's connection
+    ASSERT_FALSE(gate->Naming("balance2").empty());
+    for (const Gate::Ran& r : gate->Naming("balance2")) EXPECT_TRUE(r.onWorker) << r.text;
+    EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '101'"), (Strings{"350|40"}));
+    EXPECT_EQ(Rows("select count(*) from balance2"), (Strings{"0"}));
 }
 
 TEST_F(ReportPageTest, TheProfitAndExpenseSummary) {

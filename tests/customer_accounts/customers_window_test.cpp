@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "app/main/frmMain.h"
 #include "core/Settings.h"
+#include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
@@ -30,6 +32,8 @@
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerThreads.h"
 #include "rules/Vouchers.h"
 
 namespace {
@@ -358,6 +362,54 @@ TEST_F(CustomerWindowTest, TheBalanceListAndTheMenu) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The balance list of a shop's customers is read by a worker, off the
+// window's thread, with the report window's bar; the sheet carries the
+// figures as stored, summed by hand: debits 100.00 + 0 + 250.75 = 350.75,
+// credits 40.00 + 0 + 100.50 = 140.50, balances 60.00 + 0 + 150.25 =
+// 210.25. SharedRs ends holding the customers by code; SqlText is left.
+TEST_F(CustomerWindowTest, TheBalanceListIsReadOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    AddCustomer(4711, "\u0646\u0648\u0631 \u0628\u06cc\u06a9\u0631\u0632", "35202-9");
+    Exec(
+        "update Customer set Dr = 250.75, Cr = 100.50, PaymentBal = 150.25, SDate = '03/04/2011' "
+        "where SupplierID = 4711");
+    w.reset();
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    w = std::make_unique<frmCustomers>(session);
+    w->Load();
+    w->show();
+    session.SqlText = "what the last report left";
+    log->Forget();
+    QTest::mouseDClick(&w->SupplierName, Qt::LeftButton);
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_EQ(prompt.Count(), 0);
+    const std::vector<fixtures::StatementLog::Ran> read = log->Naming("from Customer order by");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read[0].onWorker);
+    EXPECT_NE(read[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(v->CRV->Zoom(), 95);
+    const Strings lines = v->CRV->ShownLines();
+    auto has = [&](const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    for (const char* line :
+         {"101 | Karim Stores | Retail | 042-1 | 100.00 | 40.00 | 60.00",
+          "4711 | \u0646\u0648\u0631 \u0628\u06cc\u06a9\u0631\u0632 | Retail | 042-1 | 250.75 | "
+          "100.50 | 150.25",
+          "350.75 | 140.50 | 210.25"})
+        EXPECT_TRUE(has(line)) << line << "\n" << ::testing::PrintToString(lines);
+    Strings shared;
+    sql::Recordset rows = session.SharedRs;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+        shared.push_back(rows.Field("SupplierID").Text() + "|" + rows.Field("Dr").Text());
+    EXPECT_EQ(shared, (Strings{"101|100", "102|0", "4711|250.75"}));
+    EXPECT_EQ(session.SqlText, "what the last report left");
 }
 
 // Totals of fifteen digits print whole on the customer's own

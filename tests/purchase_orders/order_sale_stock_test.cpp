@@ -4,8 +4,13 @@
 // lines, and "Transfer" and the corner label inside the main window.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "core/SessionWindow.h"
 #include "core/report/ReportViewer.h"
@@ -15,6 +20,8 @@
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerGate.h"
 #include "items/ItemReports.h"
 #include "purchase_orders/OrderDesigns.h"
 #include "purchase_orders/OrderTestShop.h"
@@ -467,6 +474,106 @@ TEST_F(SaleStockInMainWindowTest, TransferAndTheCornerLabelShowOneDayClosingWind
     EXPECT_EQ(main->SharedWindow("FrmDailyReport"), shown);
     EXPECT_EQ(Open<Stub>().size(), 1u);
     EXPECT_EQ(prompt.Count(), 0);
+}
+
+// "PoSale" printed and "Summary PoSale" read the day's bills of the order's
+// items on a connection of their own off the window's thread (its workers
+// wait at a gate the test opens), with the report window's bar and Cancel.
+// BARS2 holds the order's barcodes as soon as the run starts (what reads it
+// after finds them); Cancel shows nothing and leaves the grids and SqlText
+// as they were; let go, the grids and the sheet have the day's figures.
+TEST_F(SaleStockPageTest, TheDaysBillsOfTheOrdersItemsAreReadOffTheWindowsThread) {
+    SetPeriod();
+    report::RowsRead::ShortRead background(0, 0);
+    // a second line of Milk on the day, an Arabic name for the rice, and a
+    // bill of another day that does not count
+    Exec("update ITEMS set Description=N'أرز' where BARCODE=1001");
+    Bill(3, 1002, 1.5, 5, 4);
+    Exec(
+        "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+        "UserID, shiftid, CounterID, Post, iDiscount) values ('2011-07-06', 4, 1001, 9, 10, 8, "
+        "'0', 1, 2, 1, 1, 0, 0)");
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    w = NewWindow();
+    SetPeriod();
+    w->PoNo.SetText("12");
+    w->chkSale.SetValue(1);
+    Exec("delete from BARS2");
+
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        std::string design;
+        Strings lines;  // on the sheet
+        long rows;      // in SharedRs
+        bool keepsQuery;
+    };
+    const Case cases[] = {
+        // bills 1, 2 and 3 of 5 July: rice 2 x 10, milk 4 x 5 and 1.5 x 5
+        {"PoSale printed", [&] { w->BtnSale_Click(); }, "AllBillReport", {"أرز", "Milk"}, 3, true},
+        // by department: milk 5.5 for 27.50, rice 2 for 20.00
+        {"Summary PoSale",
+         [&] { w->btnSummary_Click(); },
+         "SummrySalesRpt",
+         {"27.50", "20.00"},
+         2,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.SqlText = "what the last report left";
+        const Strings grid = GridRows(w->Sales);
+        c.press();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CRV->Busy());
+        EXPECT_EQ(Rows("select Rno, BarCode from BARS2 order by Rno"),
+                  (Strings{"1|1001", "2|1002"}));
+        auto* bar = v->CRV->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        v->resize(1200, 800);
+        v->show();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
+        QToolButton* cancel = nullptr;
+        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+        EXPECT_EQ(GridRows(w->Sales), grid);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        EXPECT_EQ(prompt.Count(), 0);
+
+        c.press();
+        v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CRV->Busy());
+        gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+        EXPECT_EQ(prompt.Count(), 0);
+        EXPECT_EQ(Shown(), c.design);
+        const Strings shown = v->CRV->ShownLines();
+        for (const std::string& part : c.lines)
+            EXPECT_TRUE(std::any_of(
+                shown.begin(), shown.end(),
+                [&](const std::string& l) { return l.find(part) != std::string::npos; }))
+                << part << "\n"
+                << ::testing::PrintToString(shown);
+        EXPECT_EQ(session.SharedRs.RecordCount(), c.rows);
+        if (c.keepsQuery) {
+            EXPECT_EQ(session.SqlText, "what the last report left");
+        } else {
+            EXPECT_EQ(session.SqlText.rfind("SELECT DepartmentName,BarCode", 0), 0u)
+                << session.SqlText;
+        }
+        gate->Close();
+    }
+    // "PoSale" filled the grids once its rows were in
+    EXPECT_EQ(GridRows(w->Sales), (Strings{"2|1002|Milk|5.5", "5|1001|أرز|2"}));
+    EXPECT_GE(gated->workers.load(), 4);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 // Percentage" with "Percentage Report" pressed twice.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "core/Session.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -21,6 +25,8 @@
 #include "fixtures/DepartmentShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerGate.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
 
@@ -217,6 +223,141 @@ TEST_F(DepartmentWindowTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsS
         {"report 7, purchase report", [&] { Print(7); }, false},
     };
     fixtures::ExpectSheetsTellAnotherComputerPosting(*db, prompt, sheets, [&] { return Shown(); });
+}
+
+// The department sheets over a year of a grown shop take seconds: each is
+// made on a connection of its own off the window's thread (here its workers
+// wait at a gate the test opens, so the run is long however small the shop),
+// with the report window's bar and Cancel. Cancel leaves everything as it
+// was: no sheet, SqlText, the shop's work tables and the margins untouched.
+// Run again, the sheet carries the sums done by hand, SqlText the sale query
+// and SharedRs the lines; the work tables hold what the run made (a margin
+// report over "Profit Table" reads them later) and report 3's margins are
+// written.
+TEST_F(DepartmentWindowTest, TheSheetsAreMadeOffTheWindowsThreadWithTheirBarAndCancel) {
+    report::RowsRead::ShortRead background(0, 0);
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    w = std::make_unique<frmPurchaseReportDetail>(session);
+    w->Show();
+    w->Fdate->SetValue(rulestest::kFrom);
+    w->TDate->SetValue(rulestest::kTo);
+    for (ui::CheckBox* all : {w->AllU, w->AllD})
+        QTest::mouseClick(all, Qt::LeftButton, {}, DepartmentTickPoint(*all));
+    QTest::mouseClick(w->chkD, Qt::LeftButton, {}, DepartmentTickPoint(*w->chkD));
+    // the tables as another station's run left them
+    Exec("insert into DepartmentNetPurchaseSale values (2, N'حليب', 12.5, 0, 40, 0, 0, 30, 1, 0)");
+    Exec(
+        "insert into DeptPurchaseSale (DepartmentID, DepartmentName, Purchase) values (9, 'Old', "
+        "1)");
+    auto tables = [&] {
+        Strings out = Rows(
+            "select DepartmentID, DepartmentName, CashSale, CreditSale, CrBiills, ReturnSale, "
+            "PerDay, TNetSale, Types, Discount from DepartmentNetPurchaseSale order by "
+            "DepartmentID");
+        for (const std::string& r : Rows("select DepartmentName, Purchase, Opening, Sales, "
+                                         "Closing, TPurchase, Percents from DeptPurchaseSale "
+                                         "order by DepartmentID"))
+            out.push_back("plain " + r);
+        return out;
+    };
+
+    struct Case {
+        const char* what;
+        int code;
+        const char* query;   // in the sale query SqlText ends with
+        Strings lines;       // the sheet's lines, summed by hand
+        Strings tablesMade;  // the work tables once the sheet is shown
+        Strings marginsMade;
+    };
+    // Grocery: bought 1000, opening 250 (February's closing), closing -300
+    // (March's), sold 11 x 100 = 1100 at a cost of 80 (profit 220); Dairy:
+    // bought 500, opening 100, closing -50, sold 6 x 110 = 660 at 100
+    // (profit 60); the toys: bought 300, nothing sold.
+    const Case cases[] = {
+        {"report 3",
+         3,
+         "Sum(Total) as TotalAmount,Sum(Discount) as Discount",
+         {"Food- | 1,500.00 | 350.00 | -350.00 | 1,500.00 | 1,760.00 | 260.00 | 17.33",
+          "Play | 300.00 | 0.00 | 0.00 | 300.00 | 0.00 | -300.00 | -100.00"},
+         {"1|Food-|1000|250|1100|-300|15.79|950|1|0", "2|Food-|500|100|660|-50|20|550|1|0",
+          "3|Play|300|0|0|0|-100|300|2|0", "plain Grocery|1000|250|1100|-300|950|15.79",
+          "plain Dairy|500|100|660|-50|550|20", "plain Kid's Toys|300|0|0|0|300|-100"},
+         {"1|15.79", "2|20", "3|12"}},
+        // the profit sheet: the stock columns are the period's documents,
+        // the cost what the bills record (1100 - 220, 660 - 60)
+        {"report 10",
+         10,
+         "Sum(Total) as TotalAmount,Sum(Discount) as Discount",
+         {"Dairy | 500.00 | 100.00 | -50.00 | 600.00 | 660.00 | 60.00 | 10.00",
+          "Grocery | 1,000.00 | 0.00 | 0.00 | 880.00 | 1,100.00 | 220.00 | 25.00",
+          "Kid's Toys | 300.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00"},
+         {"1|Grocery|1000|0|1100|0|25|880|1|0", "2|Dairy|500|100|660|-50|10|600|1|0",
+          "3|Kid's Toys|300|0|0|0|0|0|2|0", "plain Grocery|1000|250|1100|-300|950|15.79",
+          "plain Dairy|500|100|660|-50|550|20", "plain Kid's Toys|300|0|0|0|300|-100"},
+         {"1|15.79", "2|20", "3|12"}},
+        // the margin report at the margins report 3 wrote: 950 x 1.1579
+        // reaches 1100, 550 x 1.20 reaches 660; 1760 on 1500 is 17.33 %
+        {"report 9",
+         9,
+         "Sum(gTotal) as TotalAmount,sum(0) as Discount",
+         {"Food- | 1,500.00 | 100.00 | -50.00 | 1,760.00 | 1,500.00 | 17.33",
+          "Play | 300.00 | 0.00 | 0.00 | 0.00 | 2.00 | -100.00"},
+         {"1|Food-|1000|0|1100|0|15.79|950|1|0", "2|Food-|500|100|660|-50|20|550|1|0",
+          "3|Play|300|0|0|0|12|2|2|0", "plain Grocery|1000|250|1100|-300|950|15.79",
+          "plain Dairy|500|100|660|-50|550|20", "plain Kid's Toys|300|0|0|0|300|-100"},
+         {"1|15.79", "2|20", "3|12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Strings tablesBefore = tables();
+        const Strings margins = Rows("select DepartmentID, Margin from Department order by 1");
+        session.SqlText = "what the last report left";
+        Print(c.code);
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CRV->Busy());
+        auto* bar = v->CRV->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        v->resize(1200, 800);
+        v->show();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
+        EXPECT_TRUE(bar->format().startsWith("Reading rows")) << bar->format().toStdString();
+        QToolButton* cancel = nullptr;
+        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        EXPECT_EQ(tables(), tablesBefore);
+        EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by 1"), margins);
+        EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+
+        // again, let go
+        Print(c.code);
+        v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CRV->Busy());
+        EXPECT_TRUE(v->CRV->ShownLines().empty());
+        EXPECT_EQ(tables(), tablesBefore);
+        gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+        EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+        const Strings shown = Shown();
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(AnyDepartmentLine(shown, line)) << line << "\n"
+                                                        << ::testing::PrintToString(shown);
+        EXPECT_EQ(session.SqlText.rfind(" Select DepartmentName,", 0), 0u) << session.SqlText;
+        EXPECT_NE(session.SqlText.find(c.query), std::string::npos) << session.SqlText;
+        EXPECT_EQ(session.SharedRs.RecordCount(), static_cast<long>(c.lines.size()));
+        EXPECT_EQ(tables(), c.tablesMade);
+        EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by 1"), c.marginsMade);
+        gate->Close();
+    }
+    EXPECT_GE(gated->workers.load(), 2);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 // the window usable.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +27,8 @@
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerGate.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
 
@@ -452,6 +458,111 @@ TEST_F(PurchaseReportWindowTest, TheSupplierWiseCrossTotalsEachSupplierAndDay) {
                        "Total 06/05/2026 |  |  |  |  | 25.50 | 0.00 | 25.50",
                        "Grand Total |  |  |  |  | 205.50 | 0.00 | 205.50"}));
     EXPECT_EQ(w->txtGrn->Text(), "-1");
+}
+
+// The reports that fill a work table first (the mart and bakery difference,
+// the daily GRN list of some departments) fill and read it on a connection
+// of their own off the window's thread (its workers wait at a gate the test
+// opens), with the report window's bar and Cancel. Cancel shows nothing and
+// leaves SqlText and the shop's work tables as they were; let go, the sheet
+// has the lines summed by hand.
+TEST_F(PurchaseReportWindowTest,
+       TheWorkTableReportsAreMadeOffTheWindowsThreadWithTheirBarAndCancel) {
+    report::RowsRead::ShortRead background(0, 0);
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    w = std::make_unique<frmPurchaseReportDetail>(session);
+    w->Show();
+    w->Fdate->SetValue(QDate(2026, 5, 1));
+    // more of the bakery's goods sold by the mart: an Arabic name, 3 and 4 May
+    fixtures::Shop(Main()).AddItem(fixtures::BareItem(1014, "كعك", 13));
+    for (const char* line :
+         {"(2, '05/03/2026', 1, 1, 1014, 1, 9.75)", "(3, '05/04/2026', 1, 2, 1014, 3, 4.25)"})
+        Main().Execute(
+            std::string("insert into BillDetail (BillNo, BillDate, Types, CounterID, BarCode, "
+                        "Qty, Price) values ") +
+            line);
+    // a second note of 3 May with a Dairy line
+    Note(4000003, "05/03/2026", 4, {{1001, 20.25}, {1002, 4.75}});
+    w->AllU->setChecked(true);
+    w->AllD->setChecked(false);
+    w->txtDept->SetText("2");
+
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        Strings lines;    // on the sheet
+        Strings absent;   // not on it
+        bool keepsQuery;  // SqlText stays as it was
+    };
+    const Case cases[] = {
+        // 3 May: 2 x 60.25 + 9.75; 4 May: 3 x 4.25; 6 May: the bakery's
+        // note of 25.50, rounded to whole units
+        {"the mart and bakery difference",
+         [&] { QTest::mouseClick(w->btnOther, Qt::LeftButton); },
+         {"03/05/2026 | 130.25 | 0.00 | 0.00 | 0.00 | 0.00",
+          "04/05/2026 | 12.75 | 0.00 | 0.00 | 0.00 | 0.00",
+          "06/05/2026 | 0.00 | 0.00 | 0.00 | 0.00 | 26.00"},
+         {"05/05/2026"},
+         true},
+        // the notes with a Dairy line: 3 May's two; not 4 or 6 May's
+        {"the daily GRN list of Dairy",
+         [&] { Print(1); },
+         {"4000001", "4000003"},
+         {"7000001", "7000002"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.SqlText = "what the last report left";
+        c.start();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CRV->Busy());
+        auto* bar = v->CRV->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        v->resize(1200, 800);
+        v->show();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
+        EXPECT_TRUE(bar->format().startsWith("Reading rows")) << bar->format().toStdString();
+        QToolButton* cancel = nullptr;
+        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+
+        c.start();
+        v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CRV->Busy());
+        gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+        EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+        const Strings shown = Shown();
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(AnyPurchaseLine(shown, line)) << line << "\n"
+                                                      << ::testing::PrintToString(shown);
+        for (const std::string& line : c.absent) EXPECT_FALSE(AnyPurchaseLine(shown, line)) << line;
+        EXPECT_EQ(session.SharedRs.RecordCount(), static_cast<long>(c.lines.size()));
+        if (c.keepsQuery) {
+            EXPECT_EQ(session.SqlText, "what the last report left");
+        } else {
+            EXPECT_EQ(session.SqlText.rfind("Select * from PurchaseMaster Where Types=1 ", 0), 0u)
+                << session.SqlText;
+        }
+        // the run's rows were its own
+        for (const char* table : {"MartBackeryDiffrence", "tempgrns"})
+            EXPECT_EQ(Main().Execute(std::string("select count(*) from ") + table).Field(0).Text(),
+                      "0")
+                << table;
+        gate->Close();
+    }
+    EXPECT_GE(gated->workers.load(), 4);
 }
 
 }  // namespace

@@ -35,6 +35,41 @@ Rows_ Fields(const sql::Recordset& rs, std::initializer_list<const char*> names)
     return out;
 }
 
+// A connection that sets the stop flag (as the report window's Cancel does
+// from another thread) while it runs the n-th statement holding `part`.
+class StopAtStatement : public sql::ForwardingConnection {
+  public:
+    StopAtStatement(sql::Connection& inner, std::atomic<bool>& stop, std::string part, int n)
+        : ForwardingConnection(inner), stop_(stop), part_(std::move(part)), n_(n) {}
+    sql::Recordset Execute(std::string_view text) override {
+        if (text.find(part_) != std::string_view::npos && ++seen_ == n_) stop_ = true;
+        return ForwardingConnection::Execute(text);
+    }
+    using ForwardingConnection::Execute;
+    int seen_ = 0;
+
+  private:
+    std::atomic<bool>& stop_;
+    std::string part_;
+    int n_;
+};
+
+// A watch over a run, counting the reads of its finished rows.
+struct CountedWatch {
+    std::atomic<bool> stop{false};
+    std::atomic<long long> done{0};
+    int reads = 0;
+    rules::accounts::RunWatch watch;
+    CountedWatch() {
+        watch.stop = &stop;
+        watch.rows = &done;
+        watch.read = [this](sql::Connection& c, const std::string& query) {
+            ++reads;
+            return c.Execute(query);
+        };
+    }
+};
+
 class AccountReportsShop : public rulestest::AccountsShop {
   protected:
     void SetArea(const std::string& code, const std::string& area) {
@@ -207,6 +242,45 @@ TEST_F(TrialSummaryTest, QuotedNamesAndAreasAndAPartyCodeThatIsNoNumber) {
     // 'A1' stands in no voucher and breaks nothing; the database's work
     // table is left as it was
     EXPECT_EQ(Scalar("select count(*) from balance2"), "0");
+}
+
+// In two steps, as the voucher window runs it: the balances rewritten on
+// the program's connection, then the rows made on a worker connection (one
+// that may write only its own temporary tables) through the watch; the same
+// rows as in one step. A stop once the work table is filled ends the run
+// with nothing read and the work table gone.
+TEST_F(TrialSummaryTest, TheRowsMadeOnAWorkerAndStoppedPartWay) {
+    const ReportSelection all = All("All");
+    const rules::accounts::AccountReport r =
+        rules::accounts::PrepareTrialSummary(*db, all, rules::accounts::SummaryForm::Current);
+    EXPECT_TRUE(r.run);
+    EXPECT_EQ(r.title, "Trial All Summary");
+    EXPECT_EQ(r.rows.RecordCount(), 0);
+    EXPECT_EQ(Scalar("select Dr, Cr from Parties where PCode = '103'"), "80|0");
+    const std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    const auto fields = {"Account", "Area", "Dr", "Cr", "Acode", "Arcode", "RCode"};
+    for (const auto form :
+         {rules::accounts::SummaryForm::Current, rules::accounts::SummaryForm::Older}) {
+        const bool older = form == rules::accounts::SummaryForm::Older;
+        SCOPED_TRACE(older ? "older form" : "summary");
+        CountedWatch w;
+        const sql::Recordset rows = rules::accounts::TrialSummaryRows(*worker, all, form, w.watch);
+        EXPECT_EQ(w.reads, 1);
+        EXPECT_EQ(Fields(rows, fields), Summary(all, older));
+        EXPECT_EQ(Fields(rows, {"Account", "Area", "Dr", "Cr"})[2],
+                  older ? "Noor Bakery|Debtors|80|0" : "Karim Stores|Debtors|105|5");
+
+        CountedWatch stopped;
+        StopAtStatement stopping(*worker, stopped.stop, "Update Balance2 Set RCode", 1);
+        EXPECT_THROW(rules::accounts::TrialSummaryRows(stopping, all, form, stopped.watch),
+                     sql::ReadStopped);
+        EXPECT_EQ(stopping.seen_, 1);
+        EXPECT_EQ(stopped.reads, 0);
+        // its private copy went with the run: the database's own table is seen again
+        EXPECT_EQ(worker->Execute("select count(*) as n from balance2").Number("n"), 0);
+        EXPECT_EQ(Scalar("select count(*) from balance2"), "0");
+    }
 }
 
 // A connection that runs another station's summary in the middle of its own
@@ -512,6 +586,34 @@ TEST_F(ProfitExpenseTest, TotalsOfTheAreaAccountsKeptApartByCode) {
     EXPECT_EQ(noOption.refusal.rfind("Choose a report in \"Options\"", 0), 0u) << noOption.refusal;
     EXPECT_EQ(rules::accounts::ProfitExpenseDates(Of("All", "Expenses", true)),
               "01/04/2011 To 30/04/2011");
+    EXPECT_EQ(Scalar("select count(*) from balance2"), "0");
+}
+
+// On a worker connection through the watch, as the voucher window runs it:
+// the same rows, the accounts written counted for the bar; a stop as the
+// second account is written ends the run with nothing read and the work
+// table gone.
+TEST_F(ProfitExpenseTest, TheRowsMadeOnAWorkerAndStoppedPartWay) {
+    const ReportSelection s = Of("Profit Expense", "Expenses");
+    const rules::accounts::AccountReport plan = rules::accounts::PlanProfitExpenseSummary(s);
+    EXPECT_TRUE(plan.run);
+    EXPECT_EQ(plan.title, "Profit Expense");
+    const std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    CountedWatch w;
+    const sql::Recordset rows = rules::accounts::ProfitExpenseRows(*worker, s, w.watch);
+    EXPECT_EQ(Fields(rows, {"Account", "Area", "Dr", "Cr", "Acode"}),
+              (Rows_{"Electricity|Expenses|25|5|107", "Office Rent|Expenses|50|0|105",
+                     "Office Rent|Expenses|15|0|106"}));
+    EXPECT_EQ(w.reads, 1);
+    EXPECT_EQ(w.done.load(), 4);  // three debit accounts, one credit
+
+    CountedWatch stopped;
+    StopAtStatement stopping(*worker, stopped.stop, "INSERT INTO balance2", 2);
+    EXPECT_THROW(rules::accounts::ProfitExpenseRows(stopping, s, stopped.watch), sql::ReadStopped);
+    EXPECT_EQ(stopped.done.load(), 2);
+    EXPECT_EQ(stopped.reads, 0);
+    EXPECT_EQ(worker->Execute("select count(*) as n from balance2").Number("n"), 0);
     EXPECT_EQ(Scalar("select count(*) from balance2"), "0");
 }
 

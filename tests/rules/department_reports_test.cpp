@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "core/sql/DbError.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/DepartmentShop.h"
+#include "fixtures/WorkerGate.h"
 #include "rules/DepartmentReports.h"
 
 namespace {
@@ -567,6 +570,183 @@ TEST_F(DepartmentReports, TwoStationsAtOnceEachGetAWholeRun) {
     b.join();
     EXPECT_EQ(wrongA, 0);
     EXPECT_EQ(wrongB, 0);
+}
+
+// ---- Made off the window's thread ----
+
+class DepartmentSheetsOnAWorker : public DepartmentReports {
+  protected:
+    // Both work tables, every column, as the shop holds them.
+    std::vector<std::string> Tables() {
+        std::vector<std::string> out = Rows(
+            "select 'sheet', DepartmentID, DepartmentName, CashSale, CreditSale, CrBiills, "
+            "ReturnSale, PerDay, TNetSale, Types, Discount, NetSale from "
+            "DepartmentNetPurchaseSale order by DepartmentID, DepartmentName");
+        for (const std::string& row :
+             Rows("select 'plain', DepartmentID, DepartmentName, Purchase, Opening, Sales, "
+                  "Closing, NetSale, Percents, TPurchase, Types, Discount from DeptPurchaseSale "
+                  "order by DepartmentID"))
+            out.push_back(row);
+        return out;
+    }
+    // What another station's run left in both tables.
+    void LeftByAnotherStation() {
+        Exec("delete from DepartmentNetPurchaseSale");
+        Exec("delete from DeptPurchaseSale");
+        Exec(
+            "insert into DepartmentNetPurchaseSale values (2, N'حليب', 12.5, 0, 40, 0, 0, 30, 1, "
+            "0)");
+        Exec(
+            "insert into DeptPurchaseSale (DepartmentID, DepartmentName, Purchase) values (9, "
+            "'Last run', 1)");
+    }
+};
+
+// Each sheet made on a connection of its own (which may write only tables of
+// its own) gives the rows, texts, query, margins and filter texts of the
+// sheet made on the program's connection, leaves the shop's tables as
+// another station left them until the window writes the run's, and then
+// they hold what the sheet made here leaves. Report 3's lines are the sums
+// done by hand (see PurchaseSaleSheetGroupsDepartmentsAndWritesTheirMargins).
+TEST_F(DepartmentSheetsOnAWorker, GiveTheFiguresAndTablesOfTheSheetMadeHere) {
+    using rules::reports::DepartmentSheet;
+    struct Case {
+        const char* what;
+        DepartmentSheet which;
+        std::string profitTable;
+    };
+    const Case cases[] = {
+        {"report 3", DepartmentSheet::PurchaseSale, ""},
+        {"report 10", DepartmentSheet::Profit, ""},
+        {"report 9, rebuilt", DepartmentSheet::Margin, ""},
+        {"report 9, the table as it stands", DepartmentSheet::Margin, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DepartmentBoxes b = Boxes();
+        b.profitTable = c.profitTable;
+        LeftByAnotherStation();
+        Exec("drop table if exists SavedSheet");
+        Exec("drop table if exists SavedPlain");
+        Exec("select * into SavedSheet from DepartmentNetPurchaseSale");
+        Exec("select * into SavedPlain from DeptPurchaseSale");
+        const std::vector<std::string> before = Tables();
+        DepartmentFilters hereFilters;
+        DepartmentReport here;
+        switch (c.which) {
+            case DepartmentSheet::PurchaseSale:
+                here = rules::reports::PurchaseSaleSheet(*db, b, hereFilters);
+                break;
+            case DepartmentSheet::Profit:
+                here = rules::reports::ProfitSheet(*db, b, hereFilters);
+                break;
+            case DepartmentSheet::Margin:
+                here = rules::reports::MarginSheet(*db, b, hereFilters);
+                break;
+        }
+        ASSERT_FALSE(here.Refused()) << here.refusal;
+        ASSERT_GT(here.rows.RecordCount(), 0);
+        const std::vector<std::string> leftHere = Tables();
+        // back to what the other station left
+        Exec("delete from DepartmentNetPurchaseSale");
+        Exec("delete from DeptPurchaseSale");
+        Exec(
+            "insert into DepartmentNetPurchaseSale (DepartmentID, DepartmentName, CashSale, "
+            "CreditSale, CrBiills, ReturnSale, PerDay, TNetSale, Types, Discount) select "
+            "DepartmentID, DepartmentName, CashSale, CreditSale, CrBiills, ReturnSale, PerDay, "
+            "TNetSale, Types, Discount from SavedSheet");
+        Exec("insert into DeptPurchaseSale select * from SavedPlain");
+        ASSERT_EQ(Tables(), before);
+
+        DepartmentFilters planned;
+        const DepartmentReport plan = rules::reports::PlanSheet(c.which, *db, b, planned);
+        ASSERT_FALSE(plan.Refused()) << plan.refusal;
+        std::unique_ptr<sql::Connection> worker = db->NewWorker();
+        ASSERT_NE(worker, nullptr);
+        DepartmentFilters f = planned;
+        std::atomic<bool> stop{false};
+        std::atomic<long long> statements{0};
+        sql::RunWatch watch;
+        watch.stop = &stop;
+        watch.rows = &statements;
+        const DepartmentReport made =
+            rules::reports::MakeSheet(c.which, *worker, b, f, watch, true);
+        ASSERT_FALSE(made.Refused()) << made.refusal;
+        EXPECT_GT(statements.load(), 0);
+        EXPECT_EQ(Lines(made.rows, kSheet), Lines(here.rows, kSheet));
+        if (c.which == DepartmentSheet::PurchaseSale) {
+            EXPECT_EQ(Lines(made.rows, kSheet), (std::vector<std::string>{
+                                                    "Food-|1|1500|350|-350|1500|1760|260|17.33",
+                                                    "|2|0|0|-50|-50|0|50|0",
+                                                    "Play|2|300|0|0|300|0|-300|-100",
+                                                }));
+        }
+        EXPECT_EQ(made.run.texts, here.run.texts);
+        EXPECT_EQ(plan.run.query, here.run.query);
+        EXPECT_EQ(made.run.query, here.run.query);
+        EXPECT_EQ(plan.run.design, here.run.design);
+        EXPECT_EQ(plan.run.hidden, here.run.hidden);
+        EXPECT_EQ(plan.run.empty, here.run.empty);
+        ASSERT_EQ(made.margins.size(), here.margins.size());
+        for (size_t i = 0; i < made.margins.size(); ++i) {
+            EXPECT_EQ(made.margins[i].departmentId, here.margins[i].departmentId);
+            EXPECT_DOUBLE_EQ(made.margins[i].margin, here.margins[i].margin);
+        }
+        EXPECT_EQ(f.DateFilter, hereFilters.DateFilter);
+        EXPECT_EQ(f.DepartmentFilter, hereFilters.DepartmentFilter);
+        EXPECT_EQ(f.SupplierFilter, hereFilters.SupplierFilter);
+        // the worker wrote nothing of the shop's
+        EXPECT_EQ(Tables(), before);
+        rules::reports::KeepTables(*db, made.tables);
+        EXPECT_EQ(Tables(), leftHere);
+    }
+}
+
+// Cancel at any statement of a run: it ends with ReadStopped, the shop's
+// tables are as another station left them, and the worker keeps no copy of
+// its own (its next run starts from the shop's rows).
+TEST_F(DepartmentSheetsOnAWorker, AStopAtAnyStatementLeavesNothing) {
+    using rules::reports::DepartmentSheet;
+    LeftByAnotherStation();
+    const std::vector<std::string> before = Tables();
+    std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    const DepartmentBoxes b = Boxes();
+    for (const DepartmentSheet which :
+         {DepartmentSheet::PurchaseSale, DepartmentSheet::Profit, DepartmentSheet::Margin}) {
+        // the statements of a whole run (which then writes nothing either)
+        long long whole = 0;
+        {
+            std::atomic<bool> stop{false};
+            fixtures::StopAtStatement count(*worker, stop, -1);
+            DepartmentFilters f;
+            const DepartmentReport r =
+                rules::reports::MakeSheet(which, count, b, f, sql::RunWatch{}, true);
+            ASSERT_FALSE(r.Refused()) << r.refusal;
+            whole = count.Statements();
+        }
+        ASSERT_GT(whole, 10);
+        EXPECT_EQ(Tables(), before);
+        for (const long long at : {1LL, 2LL, 3LL, 7LL, whole / 2, whole - 1}) {
+            SCOPED_TRACE("sheet " + std::to_string(static_cast<int>(which)) + ", statement " +
+                         std::to_string(at) + " of " + std::to_string(whole));
+            std::atomic<bool> stop{false};
+            fixtures::StopAtStatement stopping(*worker, stop, at);
+            sql::RunWatch watch;
+            watch.stop = &stop;
+            DepartmentFilters f;
+            EXPECT_THROW(rules::reports::MakeSheet(which, stopping, b, f, watch, true),
+                         sql::ReadStopped);
+            EXPECT_EQ(Tables(), before);
+            // no copy left on the worker: it reads the shop's rows
+            EXPECT_EQ(fixtures::RowsOf(*worker,
+                                       "select DepartmentID, DepartmentName, CrBiills from "
+                                       "DepartmentNetPurchaseSale"),
+                      (std::vector<std::string>{"2|حليب|40"}));
+            EXPECT_EQ(fixtures::RowsOf(*worker, "select DepartmentName from DeptPurchaseSale"),
+                      (std::vector<std::string>{"Last run"}));
+        }
+    }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "fixtures/FailingConnection.h"
 #include "fixtures/RulesShop.h"
 #include "fixtures/Shop.h"
+#include "fixtures/WorkerGate.h"
 #include "rules/OrderAnalysis.h"
 
 namespace {
@@ -203,6 +206,67 @@ TEST_F(OrderDayTest, TheSummaryListsTheDepartmentsItemsSoldAboveZero) {
                                {"Title", " DEPARTMENT ITEM SUMMRY SALE REPORT "}}));
     EXPECT_EQ(Texts(s.rows, {"DepartmentName", "BarCode", "TotalQty", "TotalPrice"}),
               (Strings{"Grocery|1001|3|30"}));
+}
+
+// The two runs in two steps, as the window makes them off its thread: the
+// plan keeps the order's lines in BARS2; the rows, read on a connection
+// that may write only tables of its own, are those of the one-step run,
+// whatever another station's run leaves in BARS2 meanwhile. Stopped at any
+// statement, a read ends with ReadStopped and leaves no copy of BARS2.
+TEST_F(OrderDayTest, TheDaysRowsReadOnAWorkerAndStoppedAtAnyStatement) {
+    boxes.printSale = true;
+    const rules::orders::OrderDay once = rules::orders::OrderItemsOfDay(*db, boxes);
+    const rules::orders::OrderDaySummary summaryOnce =
+        rules::orders::OrderItemsDaySummary(*db, boxes);
+    Exec("delete from BARS2");
+    rules::orders::OrderDay day = rules::orders::PlanOrderDay(*db, boxes);
+    ASSERT_TRUE(day.ran);
+    rules::orders::OrderDaySummary summary = rules::orders::PlanOrderDaySummary(*db, boxes);
+    ASSERT_TRUE(summary.ran);
+    const Strings kept = {"1|1001", "2|1002", "3|1001"};
+    EXPECT_EQ(Rows("select Rno, BarCode from BARS2 order by Rno, BarCode"), kept);
+    // another station's run rewrites BARS2 with another order's barcode
+    Exec("delete from BARS2");
+    Exec("insert into BARS2 values (1, 1004)");
+    std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<long long> statements{0};
+    sql::RunWatch watch;
+    watch.stop = &stop;
+    watch.rows = &statements;
+    long long whole = 0;
+    {
+        fixtures::StopAtStatement count(*worker, stop, -1);
+        rules::orders::ReadOrderDay(count, day, watch);
+        rules::orders::ReadOrderDaySummary(count, summary, watch);
+        whole = count.Statements();
+    }
+    EXPECT_EQ(Texts(day.sales, {"Row", "BarCode", "Description", "TQty"}),
+              (Strings{"2|1002|Milk|2", "5|1001|Rice|3"}));
+    EXPECT_EQ(Texts(day.sales, {"Row", "BarCode", "TQty"}),
+              Texts(once.sales, {"Row", "BarCode", "TQty"}));
+    EXPECT_EQ(Texts(day.purchase, {"Row", "BarCode", "TQty"}),
+              Texts(once.purchase, {"Row", "BarCode", "TQty"}));
+    EXPECT_EQ(Texts(day.print, {"BILLNo", "BarCode", "Types"}),
+              (Strings{"1|1001|1", "3|1002|2", "4|1002|0"}));
+    EXPECT_EQ(Texts(summary.rows, {"DepartmentName", "BarCode", "TotalQty", "TotalPrice"}),
+              Texts(summaryOnce.rows, {"DepartmentName", "BarCode", "TotalQty", "TotalPrice"}));
+    ASSERT_GT(whole, 8);
+    for (long long at = 1; at < whole; ++at) {
+        SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
+        stop = false;
+        fixtures::StopAtStatement stopping(*worker, stop, at);
+        EXPECT_THROW(
+            {
+                rules::orders::ReadOrderDay(stopping, day, watch);
+                rules::orders::ReadOrderDaySummary(stopping, summary, watch);
+            },
+            sql::ReadStopped);
+        // the shop's BARS2 as the other station left it, on both connections
+        EXPECT_EQ(Rows("select Rno, BarCode from BARS2"), (Strings{"1|1004"}));
+        EXPECT_EQ(fixtures::RowsOf(*worker, "select Rno, BarCode from BARS2"), (Strings{"1|1004"}));
+    }
 }
 
 // Two stations check two orders at the same moment: each run's grids show

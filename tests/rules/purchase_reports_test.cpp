@@ -5,6 +5,9 @@
 // lists, and the mart and bakery difference over its private work table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "core/sql/DbError.h"
 #include "fixtures/RulesShop.h"
 #include "fixtures/Shop.h"
+#include "fixtures/WorkerGate.h"
 #include "rules/DepartmentReports.h"
 #include "rules/PurchaseReports.h"
 
@@ -534,11 +538,71 @@ TEST_F(MartBakeryTest, EachKindOfBakeryEntryFillsItsColumn) {
 
 TEST_F(MartBakeryTest, AFailingRunWritesNothingAndThrowsTheDatabasesMessage) {
     Exec("drop view BackeryPurchase");
-    EXPECT_THROW(rules::reports::MartBakeryDifference(*db, b, f), sql::DbError);
+    EXPECT_THROW(rules::reports::RowsOf(*db, rules::reports::MartBakeryDifference(*db, b, f)),
+                 sql::DbError);
     EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
     // the connection goes on serving reports
     EXPECT_EQ(rules::reports::RowsOf(*db, rules::reports::DayWiseCross(*db, b, f)).RecordCount(),
               6);
+}
+
+// The reports that fill a work table first, made on a connection that may
+// write only tables of its own (a worker off the window's thread): the rows
+// of the run made here; stopped at any statement, the run ends with
+// ReadStopped and leaves no copy behind, the shop's tables untouched.
+TEST_F(MartBakeryTest, TheWorkTableReportsMadeOnAWorkerAndStoppedAtAnyStatement) {
+    PurchaseReportBoxes lines = b;
+    lines.allDepartments = false;
+    lines.departments = "2,13";
+    PurchaseFilters lf;
+    const struct {
+        const char* what;
+        PurchaseReport report;
+        Strings fields;
+        Strings rows;
+    } cases[] = {
+        {"the mart and bakery difference",
+         rules::reports::MartBakeryDifference(*db, b, f),
+         kFields,
+         {"2026-05-03|120.5|0|26|0|0", "2026-05-05|80|0|0|0|0", "2026-05-06|0|0|70|0|0"}},
+        {"the daily GRN list of two departments",
+         rules::reports::DailyGrnList(*db, lines, lf),
+         {"GrnNo", "NetTotal"},
+         {"4000001|150", "7000002|69.7", "7000003|25.5"}},
+    };
+    std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.report.fill);
+        // (two notes of one day come in either order)
+        auto sorted = [](Strings rows) {
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        EXPECT_EQ(sorted(Columns(rules::reports::RowsOf(*db, c.report), c.fields)), c.rows);
+        std::atomic<bool> stop{false};
+        std::atomic<long long> statements{0};
+        sql::RunWatch watch;
+        watch.stop = &stop;
+        watch.rows = &statements;
+        fixtures::StopAtStatement count(*worker, stop, -1);
+        EXPECT_EQ(sorted(Columns(c.report.fill(count, watch), c.fields)), c.rows);
+        const long long whole = count.Statements();
+        ASSERT_GT(whole, 2);
+        EXPECT_EQ(statements.load(), whole);
+        for (long long at = 1; at < whole; ++at) {
+            SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
+            stop = false;
+            fixtures::StopAtStatement stopping(*worker, stop, at);
+            EXPECT_THROW(c.report.fill(stopping, watch), sql::ReadStopped);
+            EXPECT_EQ(Rows("select MartSale from MartBackeryDiffrence"), (Strings{"5"}));
+            EXPECT_EQ(Scalar("select count(*) from tempgrns"), "0");
+            // no copy left on the worker: it reads the shop's tables
+            EXPECT_EQ(fixtures::RowsOf(*worker, "select MartSale from MartBackeryDiffrence"),
+                      (Strings{"5"}));
+        }
+    }
 }
 
 // ---- The report list and the window's lists ----

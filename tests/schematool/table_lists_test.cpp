@@ -8,10 +8,13 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main/CoreWindows.h"
@@ -20,6 +23,7 @@
 #include "core/Connections.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -30,6 +34,8 @@
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerThreads.h"
 
 namespace fs = std::filesystem;
 using core::schematool::TableLists;
@@ -424,6 +430,50 @@ TEST_F(MarginReport, RendersWithItsTitleAndTheMonthRange) {
     EXPECT_EQ(session.SharedRs.RecordCount(), 2);
 }
 
+// The sheet's rows are read by a worker, off the window's thread, with the
+// report window's bar; a department named in Arabic among them. By hand:
+// purchases 200 + 150 + 75.25 = 425.25, sales 260 + 180 + 99.50 = 539.50,
+// target cost 230 + 160 + 80 = 470.00.
+TEST_F(MarginReport, TheSheetIsReadOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    session.MainConnection->Execute(
+        "INSERT INTO [Margin Work] VALUES (3, N'\u0623\u0644\u0628\u0627\u0646', 75.25, 4, 2, "
+        "99.5, 99.5, 80, 24.38, 1)");
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    TableLists& w = Window();
+    w.show();
+    w.TableName.setFocus();
+    w.TableName.selectAll();
+    QTest::keyClicks(&w.TableName, "Margin Work");
+    w.Fdate.SetValue(QDate(2011, 3, 4));
+    w.TDate.SetValue(QDate(2011, 12, 31));
+    session.SqlText = "kept";
+    log->Forget();
+    QTest::mouseClick(&w.btnMargin, Qt::LeftButton);
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_EQ(prompt.Count(), 0);
+    const auto read = log->Naming("as DepartmentNetSale");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read[0].onWorker);
+    EXPECT_NE(read[0].thread, std::this_thread::get_id());
+    const Lines& lines = Shown();
+    for (const char* line :
+         {"From: March/2011 To: December/2011", "Grocery | 200.00 | 20.00 | 10.00 | 260.00",
+          "\u0623\u0644\u0628\u0627\u0646 | 75.25 | 4.00 | 2.00 | 99.50 | 80.00 | 24.38",
+          "425.25 | 34.00 | 17.00 | 539.50 | 470.00"})
+        EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+    std::vector<std::string> shared;
+    sql::Recordset rows = session.SharedRs;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+        shared.push_back(rows.Field("DepartmentName").Text());
+    EXPECT_EQ(shared,
+              (std::vector<std::string>{"Dairy", "Grocery", "\u0623\u0644\u0628\u0627\u0646"}));
+    EXPECT_EQ(session.SqlText, "kept");
+}
+
 TEST_F(MarginReport, AnEmptyTableSaysSoInsteadOfASheetOfHeadings) {
     session.MainConnection->Execute(
         "CREATE TABLE [Margin Empty] (DepartmentID int, DepartmentName varchar(50), CashSale "
@@ -480,19 +530,49 @@ TEST_F(MarginReport, ANameThatIsNoTableOrViewIsRefused) {
               Lines{"1"});
 }
 
+// The list reads its own rows: SharedRs is not touched. A shop's whole
+// item list is read off the window's thread, on a connection of its own,
+// with the report window's bar; a short one may be in before the window
+// shows. Both give the same sheet: two departments, an item named in
+// Arabic, 3 items counted.
 TEST_F(MarginReport, BarcodeListIsShownFromItsOwnData) {
     session.MainConnection->Execute("DROP VIEW ItemView");
     session.MainConnection->Execute(
-        "CREATE VIEW ItemView AS SELECT Barcode AS BARCODE, Description, Price, 'Dairy' AS "
-        "DepartmentName FROM Items");
+        "CREATE VIEW ItemView AS SELECT Barcode AS BARCODE, Description, Price, CASE WHEN "
+        "Barcode < 2000 THEN 'Dairy' ELSE 'Bakery' END AS DepartmentName FROM Items");
     session.MainConnection->Execute("INSERT INTO Items VALUES (1001, 'Milk 1 l', 120)");
-    session.SharedRs = session.MainConnection->Execute("SELECT 7 AS Kept");
-    TableLists& w = Window();
-    w.Command2_Click();
-    ASSERT_NE(session.reports->OpenViewer(), nullptr);
-    EXPECT_TRUE(Contains(Shown(), "Bar Code List"));
-    EXPECT_TRUE(Contains(Shown(), "Milk 1 l"));
-    EXPECT_EQ(session.SharedRs.Field(0).Text(), "7");  // no data handed over
+    session.MainConnection->Execute("INSERT INTO Items VALUES (1002, N'\u0644\u0628\u0646', 95.5)");
+    session.MainConnection->Execute("INSERT INTO Items VALUES (2001, 'Rusk', 60)");
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "read in the background" : "a short read");
+        std::optional<report::RowsRead::ShortRead> longRead;
+        if (background) longRead.emplace(0, 0);
+        if (QPointer<report::frmPrint> open = session.reports->OpenViewer()) {
+            open->close();
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return open.isNull(); }));
+        }
+        session.SharedRs = session.MainConnection->Execute("SELECT 7 AS Kept");
+        log->Forget();
+        TableLists& w = Window();
+        w.Command2_Click();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+        const auto read = log->Naming("FROM ItemView");
+        ASSERT_EQ(read.size(), 1u);
+        if (background) {
+            EXPECT_TRUE(read[0].onWorker);
+            EXPECT_NE(read[0].thread, std::this_thread::get_id());
+        }
+        const Lines& lines = Shown();
+        for (const char* line :
+             {"Bar Code List", "Department: Bakery", "2001 | Rusk | 60.00", "Department: Dairy",
+              "1001 | Milk 1 l | 120.00", "1002 | \u0644\u0628\u0646 | 95.50", "All Departments"})
+            EXPECT_TRUE(Contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+        EXPECT_EQ(session.SharedRs.Field(0).Text(), "7");  // no data handed over
+    }
 }
 
 TEST_F(SchemaTool, Command1WritesTheDisplayListsLayout) {
