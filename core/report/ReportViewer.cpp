@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiSubWindow>
@@ -27,8 +27,8 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QRandomGenerator>
-#include <QShortcut>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTextBlock>
