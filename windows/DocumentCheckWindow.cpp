@@ -107,7 +107,8 @@ namespace {
 // The list's lines on the price page and in SharedRs; the operator is told
 // when there is none. Whether there are lines to show as a report.
 bool ShowBelowCost(Session& s, DocumentCheckControls& v, const QDate& documentDate,
-                   const sql::Recordset& lines, const std::vector<rules::documents::CheckRow>& rows) {
+                   const sql::Recordset& lines,
+                   const std::vector<rules::documents::CheckRow>& rows) {
     v.priceGrid.RemoveAll();
     v.priceGrid.SetRedraw(false);
     for (const rules::documents::CheckRow& row : rows) v.priceGrid.AddRow(row);
@@ -158,7 +159,8 @@ void ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& do
     RunReport(
         s, run,
         [documentDate, userText, rows](sql::Connection& c, const sql::RunWatch& w) {
-            sql::Recordset lines = rules::documents::BelowCostGrnLines(c, documentDate, userText, w);
+            sql::Recordset lines =
+                rules::documents::BelowCostGrnLines(c, documentDate, userText, w);
             *rows = rules::documents::BelowCostGridRows(lines, w);
             return lines;
         },

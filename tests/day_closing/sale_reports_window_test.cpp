@@ -211,8 +211,7 @@ TEST_F(SaleReportsWindowTest, TheSaleSheetsAreMadeOffTheWindowsThreadWithTheirBa
           "3 | Dairy | 0.00 | 30.00 | 0.00 | 0.00 | 3.33 | 30.00",
           "6 | مخبز | 19.75 | 5.00 | 0.00 | 0.00 | 2.75 | 24.75",
           "148.75 | 35.00 | 45.00 | -20.00 | 23.19 | 208.75",
-          "From: Saturday/02/July/2011 To: Sunday/10/July/2011", "Cash Bills: 2",
-          "Total Bills: 6"},
+          "From: Saturday/02/July/2011 To: Sunday/10/July/2011", "Cash Bills: 2", "Total Bills: 6"},
          {"Food |", "معجنات"},
          5,
          monthQuery},
@@ -276,8 +275,7 @@ TEST_F(SaleReportsWindowTest, TheSaleSheetsAreMadeOffTheWindowsThreadWithTheirBa
         EXPECT_TRUE(w->CRVS->ShownLines().empty());
     }
     // what the runs made for themselves is gone; the shop's table untouched
-    EXPECT_EQ(Main().Execute("select count(*) from DepartmentNetSale").Rows()[0][0].AsInteger(),
-              0);
+    EXPECT_EQ(Main().Execute("select count(*) from DepartmentNetSale").Rows()[0][0].AsInteger(), 0);
 }
 
 TEST_F(SaleReportsWindowTest, TheMonthCheckStopsThePrintAndKeepsTheLastReport) {

@@ -345,13 +345,12 @@ TEST_F(DailySaleReportsTest, AWorkerConnectionMakesTheSameSheetThroughItsWatch) 
         EXPECT_EQ(there.dayCount, here.dayCount);
         EXPECT_EQ(there.dateRange, here.dateRange);
         EXPECT_EQ(there.monthQuery, here.monthQuery);
-        for (const auto& [a, b] :
-             {std::pair{&there.counts.cash, &here.counts.cash},
-              std::pair{&there.counts.card, &here.counts.card},
-              std::pair{&there.counts.credit, &here.counts.credit},
-              std::pair{&there.counts.returns, &here.counts.returns},
-              std::pair{&there.counts.total, &here.counts.total},
-              std::pair{&there.counts.month, &here.counts.month}})
+        for (const auto& [a, b] : {std::pair{&there.counts.cash, &here.counts.cash},
+                                   std::pair{&there.counts.card, &here.counts.card},
+                                   std::pair{&there.counts.credit, &here.counts.credit},
+                                   std::pair{&there.counts.returns, &here.counts.returns},
+                                   std::pair{&there.counts.total, &here.counts.total},
+                                   std::pair{&there.counts.month, &here.counts.month}})
             EXPECT_EQ(*a, *b);
     }
     EXPECT_EQ(TheirRow(), (Rows{"99|Theirs|1|1|1|1|1|1|1"}));
@@ -380,14 +379,14 @@ class StopAfter : public sql::ForwardingConnection {
 // ReadStopped and leaves no work table of its own on the connection; the
 // next run on it gives the whole sheet.
 TEST_F(DailySaleReportsTest, AStopPartWayThrowsAndLeavesNoWorkTable) {
-    const rules::day_closing::SaleSheet whole =
-        BuildSaleSheet(Main(), SaleSheetKind::Sale, July());
+    const rules::day_closing::SaleSheet whole = BuildSaleSheet(Main(), SaleSheetKind::Sale, July());
     std::unique_ptr<sql::Connection> worker = Main().NewWorker();
     ASSERT_NE(worker, nullptr);
     auto privateTables = [&] {
         return worker
-            ->Execute("select count(*) from sqlite_temp_master where type='table' and "
-                      "lower(name)='departmentnetsale'")
+            ->Execute(
+                "select count(*) from sqlite_temp_master where type='table' and "
+                "lower(name)='departmentnetsale'")
             .Rows()[0][0]
             .AsInteger();
     };
