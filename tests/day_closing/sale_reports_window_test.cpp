@@ -161,7 +161,7 @@ TEST_F(SaleReportsWindowTest, TheSaleSheetsAreMadeOffTheWindowsThreadWithTheirBa
     Line("07/03/2011", 1, 206, 7.25);
     Line("07/09/2011", 2, 206, 5);
     Bill(7, "07/09/2011", 2);
-    auto gate = std::make_shared<fixtures::WorkerGate>();
+    auto gate = std::make_shared<fixtures::HeldGate>();
     w.reset();
     session.MainConnection =
         std::make_unique<fixtures::HeldWorkersMain>(std::move(session.MainConnection), gate);

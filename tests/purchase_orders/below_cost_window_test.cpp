@@ -143,7 +143,7 @@ TEST_F(BelowCostWindows, TheFloorWindowListsTheMonthOffTheWindowsThreadWithItsBa
     shop->Note(1009, 1, "2012-01-06", 11, "سامي");
     shop->Line(1009, 1, 1, 107, 20, 18, 2, 0);  // 2 at 18.00 against a cost of 20.00
     shop->Line(1002, 1, 3, 107, 20, 25, 1, 0);  // Bob's, above cost
-    auto gate = std::make_shared<fixtures::WorkerGate>();
+    auto gate = std::make_shared<fixtures::HeldGate>();
     floorWindow.reset();
     session.MainConnection =
         std::make_unique<fixtures::HeldWorkersMain>(std::move(session.MainConnection), gate);
