@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +27,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -417,9 +420,6 @@ struct ReportViewer::Output {
 };
 
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
-    printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-    SetUpPage(*printer_);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -461,18 +461,27 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     bar_->addWidget(zoomBox_);
     connect(zoomBox_, &QComboBox::activated, this,
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
+    layout->addWidget(bar_);
+    // The work under way has a row of its own under the toolbar, so that
+    // Cancel and the bar show whole however narrow the window is (at the
+    // toolbar's end they went into its overflow menu).
+    work_ = new QWidget(this);
+    auto* workRow = new QHBoxLayout(work_);
+    workRow->setContentsMargins(6, 2, 6, 2);
     // what the work is and how far, where the bar cannot say it (a bar
     // that only moves while the total is not known)
-    progressText_ = new QLabel(this);
-    progressTextAction_ = bar_->addWidget(progressText_);
-    progressTextAction_->setVisible(false);
-    progress_ = new QProgressBar(this);
-    progress_->setMinimumWidth(260);
-    progressAction_ = bar_->addWidget(progress_);
-    cancelAction_ = button("&Cancel", "Stop the work under way (Alt+C)", [this] { Cancel(); });
-    progressAction_->setVisible(false);
-    cancelAction_->setVisible(false);
-    layout->addWidget(bar_);
+    progressText_ = new QLabel(work_);
+    progressText_->setVisible(false);
+    progress_ = new QProgressBar(work_);
+    progress_->setMinimumWidth(80);
+    auto* cancel = new BarButton("&Cancel", "Stop the work under way (Alt+C)", work_);
+    keyed_.push_back({cancel, cancel->text()});
+    connect(cancel, &QToolButton::clicked, this, [this] { Cancel(); });
+    workRow->addWidget(progressText_);
+    workRow->addWidget(progress_, 1);
+    workRow->addWidget(cancel);
+    work_->setVisible(false);
+    layout->addWidget(work_);
 
     // The buttons update the counter themselves; a scroll the view reports.
     connect(preview_, &PageView::CurrentPageChanged, this, [this] { UpdatePageCounter(); });
@@ -579,6 +588,38 @@ void ReportViewer::SetUpPage(QPagedPaintDevice& device) const {
     device.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
 }
 
+// The same page (SetUpPage) without a device. The screen's pages are worked out from it
+// rather than from a printer: making the first printer loads the print
+// system's libraries, which took most of a second from a cold disk on the
+// window's thread the first time a report was shown.
+QPageLayout ReportViewer::PageOf(bool landscape) {
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+// The dots per inch of a page on the screen, as a printer of the screen's
+// resolution has them.
+int ReportViewer::ScreenDpi() {
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi)) return 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return qRound(screen->logicalDotsPerInchY());
+    return 100;
+}
+
+// The room a page gives the report on the screen, in its pixels.
+QSizeF ReportViewer::ScreenPage(bool landscape) {
+    return QSizeF(PageOf(landscape).paintRectPixels(ScreenDpi()).size());
+}
+
+// The counted pages go to the view, on pages of the report's orientation.
+void ReportViewer::ShowPagesOnView() {
+    const QPageLayout page = PageOf(landscape_);
+    const int dpi = ScreenDpi();
+    preview_->SetPages(paged_.get(), QSizeF(page.fullRectPixels(dpi).size()),
+                       QRectF(page.paintRectPixels(dpi)), dpi);
+}
+
 void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
     source_ = std::move(design);
 }
@@ -596,9 +637,9 @@ void ReportViewer::ShowProgress(const QString& what, long long done, long long t
         progress_->setRange(0, 0);
         progress_->setFormat(done > 0 ? what + ": " + english.toString(done) : what);
         progressText_->setText(" " + progress_->format() + " ");
-        progressTextAction_->setVisible(true);
+        progressText_->setVisible(true);
     } else {
-        progressTextAction_->setVisible(false);
+        progressText_->setVisible(false);
         // the bar counts in thousands past what an int holds
         const int scale = total > 1000000000 ? 1000 : 1;
         progress_->setRange(0, static_cast<int>(std::max<long long>(1, total / scale)));
@@ -606,15 +647,13 @@ void ReportViewer::ShowProgress(const QString& what, long long done, long long t
         progress_->setFormat(what + ": " + english.toString(done) + " of " +
                              english.toString(total));
     }
-    progressAction_->setVisible(true);
-    cancelAction_->setVisible(true);
+    work_->setVisible(true);
     emit Progress(what, done, total);
 }
 
 void ReportViewer::HideProgress() {
-    progressAction_->setVisible(false);
-    progressTextAction_->setVisible(false);
-    cancelAction_->setVisible(false);
+    work_->setVisible(false);
+    progressText_->setVisible(false);
 }
 
 // Nothing shown: no pages, no lines, no search.
@@ -702,18 +741,10 @@ void ReportViewer::ViewReport() {
 void ReportViewer::StartLayout() {
     StopWork();
     landscape_ = source_ && source_->IsLandscape();
-    SetUpPage(*printer_);
-    const QSizeF page(printer_->width(), printer_->height());
+    const QSizeF page = ScreenPage(landscape_);
     // A table that does not fit across a portrait page even in small type
     // is set across a landscape one before any of its texts wraps.
-    QSizeF wide = page;
-    if (!landscape_) {
-        QPrinter other(QPrinter::ScreenResolution);
-        landscape_ = true;
-        SetUpPage(other);
-        landscape_ = false;
-        wide = QSizeF(other.width(), other.height());
-    }
+    const QSizeF wide = landscape_ ? page : ScreenPage(true);
     const long long rows = source_ && source_->Data() ? source_->Data()->RecordCount() : 0;
     if (rows < backgroundFrom_) {
         Layout laid;
@@ -727,7 +758,6 @@ void ReportViewer::StartLayout() {
                 return wide;
             };
         auto fitted = PagedReport::Fit(std::move(laid), page, wider);
-        SetUpPage(*printer_);
         Begin(std::move(fitted));
         while (!paged_->Counted()) paged_->Count(kSlice);
         AllCounted();
@@ -818,12 +848,8 @@ void ReportViewer::ShowFirstPage(const std::shared_ptr<const sql::Recordset>& fi
     said.text.cells.push_back({kFirstLook, Align::Left, 1});
     laid.blocks.insert(laid.blocks.begin(), std::move(said));
     const bool landscape = reading_->IsLandscape();
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    auto paged = std::make_shared<PagedReport>(
-        PagedReport::Fit(std::move(laid), QSizeF(printer.width(), printer.height())));
+    auto paged =
+        std::make_shared<PagedReport>(PagedReport::Fit(std::move(laid), ScreenPage(landscape)));
     if (paged->Overflows()) return;  // it may go onto a wider page
     while (paged->PageCount() < 1 && !paged->Counted()) paged->Count(64);
     // the rows read so far end on page 1: the page may not be whole
@@ -838,14 +864,10 @@ void ReportViewer::ShowFirstPage(const std::shared_ptr<const sql::Recordset>& fi
         detail = detail || kind == LineKind::Detail;
     }
     landscape_ = landscape;
-    SetUpPage(*printer_);
     paged_ = std::move(paged);
     lines_.reset();
     whole_.reset();
-    const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
-    preview_->SetPages(paged_.get(), paper.size(),
-                       printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
-                       printer_->resolution());
+    ShowPagesOnView();
     SetState(State::EarlyPage);
     UpdatePageCounter();
 }
@@ -897,10 +919,7 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
     whole_.reset();
     paged_ = std::make_shared<PagedReport>(std::move(fitted));
     paged_->Count(kFirstSlice);
-    const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
-    preview_->SetPages(paged_.get(), paper.size(),
-                       printer_->pageRect(QPrinter::DevicePixel).translated(-paper.topLeft()),
-                       printer_->resolution());
+    ShowPagesOnView();
     SetState(State::Counting);
     UpdatePageCounter();
 }
@@ -932,7 +951,6 @@ void ReportViewer::JobDone() {
         return;
     }
     landscape_ = job->landscape || landscape_;
-    SetUpPage(*printer_);
     Begin(std::move(job->fitted));
     ticker_->start(0);
 }

@@ -18,6 +18,7 @@
 #include "core/sql/Connection.h"
 
 class QPrinter;
+class QPageLayout;
 class QPagedPaintDevice;
 class QTextDocument;
 class QComboBox;
@@ -47,9 +48,11 @@ class RowsRead {
     static std::shared_ptr<RowsRead> Start(std::shared_ptr<sql::Connection> reader, Fetch fetch,
                                            long long rows, int waitMs);
     // What the program waits for: as many rows as a report laid out on the
-    // window's thread (ReportViewer::BackgroundFrom), or a second.
+    // window's thread (ReportViewer::BackgroundFrom), or a fifth of a
+    // second: keys and clicks wait meanwhile, so a longer read goes on
+    // behind the report window's bar and Cancel.
     static constexpr long long kShortRows = 20000;
-    static constexpr int kShortWait = 1000;
+    static constexpr int kShortWait = 200;
     // The read the program waits for (StartReadingRows) while one lives: a
     // test makes every read a long one with {0, 0}.
     class ShortRead {
@@ -264,6 +267,10 @@ class ReportViewer : public QWidget {
     void JobDone();
     void ShowFirstPage(const std::shared_ptr<const sql::Recordset>& first);
     void SetUpPage(QPagedPaintDevice& device) const;
+    static QPageLayout PageOf(bool landscape);
+    static int ScreenDpi();
+    static QSizeF ScreenPage(bool landscape);
+    void ShowPagesOnView();
     void GoToPage(int page);
     void UpdatePageCounter();
     void Clear();
@@ -289,7 +296,6 @@ class ReportViewer : public QWidget {
     std::shared_ptr<PagedReport> paged_;
     mutable std::optional<std::vector<std::string>> lines_;
     mutable std::unique_ptr<QTextDocument> whole_;
-    std::unique_ptr<QPrinter> printer_;
     PageView* preview_ = nullptr;
     QToolBar* bar_ = nullptr;
     QAction* printAction_ = nullptr;
@@ -298,9 +304,7 @@ class ReportViewer : public QWidget {
     QLabel* pageLabel_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
-    QAction* progressTextAction_ = nullptr;
-    QAction* progressAction_ = nullptr;
-    QAction* cancelAction_ = nullptr;
+    QWidget* work_ = nullptr;  // the row of the work under way: its words, bar, Cancel
     QTimer* ticker_ = nullptr;
     bool ticking_ = false;  // inside Tick
     // the controls with an access key, and their captions with it

@@ -539,6 +539,55 @@ TEST_F(ReportPageTest, TheSummariesAreMadeOffTheWindowsThreadWithTheSameSums) {
     }
 }
 
+// A summary whose rows come out empty once they are made off the window's
+// thread is told, with the window's caption, instead of a sheet of
+// headings; the report window goes. The party "ميزان" was debited and
+// credited 50.00 on two days: it has no balance to list.
+TEST_F(ReportPageTest, AnEmptySummaryIsToldOnceItsRowsAreIn) {
+    report::RowsRead::ShortRead background(0, 0);
+    AddCustomer(120, "ميزان", "Retail Parties");
+    AddVoucher(21, "05/03/2011", "In", 120, 7, 50, "0");
+    AddVoucher(22, "06/04/2011", "Out", 7, 120, 50, "0");
+    w.reset();
+    w = std::make_unique<frmVouchers>(session);
+    w->Load();
+    struct Case {
+        const char* why;
+        std::function<void()> press;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"trial summary of a party without a balance",
+         [&] {
+             ChooseOption("All");
+             if (w->AllAccount.isChecked()) w->AllAccount.click();
+             ASSERT_TRUE(w->dbParty.ChooseRowWhere("PCode", "120"));
+             w->cmdSummary.Press();
+         },
+         "No account of \"Trial All Summary\" for the chosen party has a balance (its debit "
+         "equals its credit, or it stands in no voucher): the summary has nothing to list."},
+        {"profit and expense of an area without a voucher",
+         [&] {
+             ChooseOption("Profit Expense");
+             w->dbArea.SetText("Bank");
+             w->Profit.Press();
+         },
+         "No account of the area \"Bank\" stands in a voucher: the profit and expense summary "
+         "has nothing to list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        prompt.Clear();
+        c.press();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 0 && v.isNull(); }));
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text, c.told);
+        EXPECT_EQ(prompt.Last().title, w->Caption());
+        EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    }
+}
+
 // Cancel while a trial summary's rows are made: the report window goes with
 // nothing shown and nothing told; the balances were rewritten before the
 // rows were started, and stay so; SqlText and SharedRs stay as they were.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -447,6 +449,46 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
     EXPECT_FALSE(done);
     EXPECT_EQ(s.SqlText, "before");
     EXPECT_EQ(s.SharedRs.RecordCount(), 2);
+}
+
+// However narrow the report window, the work under way shows whole: its
+// words, its bar and Cancel, which a click on stops the read.
+TEST_F(ShowReportTest, ANarrowReportWindowShowsItsBarAndCancelWhole) {
+    for (const int width : {360, 520, 1200}) {
+        SCOPED_TRACE(width);
+        report::RowsRead::ShortRead background(0, 0);
+        ShowReport(s, reports->New("TestItemList"), kEndlessQuery);
+        QPointer<frmPrint> window = reports->OpenViewer();
+        ASSERT_FALSE(window.isNull());
+        window->resize(width, 420);
+        ReportViewer& viewer = Viewer();
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] {
+                for (const QLabel* l : viewer.findChildren<QLabel*>())
+                    if (l->isVisible() && l->text().contains("Reading rows")) return true;
+                return false;
+            },
+            60000));
+        EXPECT_TRUE(viewer.Busy());
+        QAbstractButton* cancel = nullptr;
+        for (QAbstractButton* b : viewer.findChildren<QAbstractButton*>())
+            if (b->text() == "&Cancel") cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        const QRect inViewer(viewer.mapFromGlobal(cancel->mapToGlobal(QPoint(0, 0))),
+                             cancel->size());
+        EXPECT_TRUE(cancel->isVisible());
+        EXPECT_TRUE(viewer.rect().contains(inViewer))
+            << inViewer.x() << "," << inViewer.y() << " " << inViewer.width() << "x"
+            << inViewer.height() << " in " << viewer.width() << "x" << viewer.height();
+        const QProgressBar* bar = viewer.findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GE(bar->width(), 40);
+        QSignalSpy cancelled(&viewer, &ReportViewer::Cancelled);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_EQ(cancelled.count(), 1);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return window.isNull(); }, 60000));
+    }
 }
 
 // A long listing shows a first look at its page 1 from its first rows while
