@@ -14,7 +14,10 @@
 // They share the work table DepartmentNetPurchaseSale (report 3 also fills
 // DeptPurchaseSale). Each run empties, fills and reads the table in one write
 // transaction, so runs of two stations take turns and a failed run leaves
-// the table as the last whole run left it. Database errors are thrown
+// the table as the last whole run left it; a sheet made off the window's
+// thread (MakeSheet) fills copies of its own instead and the window writes
+// their rows into the tables in one transaction once it has them, so the
+// tables again hold the last whole run. Database errors are thrown
 // (sql::DbError) after that undo; a run that cannot go on for a reason of
 // the boxes or the data returns a refusal instead.
 //

@@ -5,7 +5,10 @@
 // comparison). It is one table for every station and both comparisons, and
 // the view MixInEqual reads it, so it stays one real table: a run reads what
 // it needs from the accounts database first, then empties, fills and reads the
-// table in one write transaction on the shop database, and runs take turns.
+// table in one write transaction on the shop database, and runs take turns
+// (the order window's comparison fills a copy of its own off the window's
+// thread and writes its rows into the table in one transaction once it has
+// them: rules/PartyBills.h).
 #include <functional>
 #include <string>
 

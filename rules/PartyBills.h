@@ -5,8 +5,11 @@
 // accounts entries "AC" with their credit negated), so that a book number
 // whose rows add up to 0 agrees.
 #include <string>
+#include <vector>
 
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
+#include "core/sql/Value.h"
 
 namespace sql {
 class Connection;
@@ -45,5 +48,29 @@ struct PartyBillsOutcome {
 // MixInvoice as it was before the run.
 PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& accounts,
                                         const std::string& supplierText);
+
+// The same run in two steps, for a window that makes the comparison off its
+// thread. First the supplier's accounts entries, read on the accounts
+// database (a blank supplier reads nothing: `supplier` stays empty).
+struct PartyEntry {
+    sql::Value date;
+    std::string supplier;
+    long long bookNo = 0;
+    double total = 0;
+};
+struct PartyAccounts {
+    std::string supplier;  // trimmed; "" for a blank box
+    std::vector<PartyEntry> entries;
+};
+PartyAccounts ReadPartyAccounts(sql::Connection& accounts, const std::string& supplierText);
+// Then the rows, on a connection that may write only tables of its own (or
+// on the program's): MixInvoice there is a copy of its own, filled and read
+// as the run above fills and reads the shop's, every statement looking at
+// the watch's stop first; a stop or failure leaves nothing. Once the window
+// has the rows, KeepPartyBills writes them into the shop's MixInvoice in one
+// transaction (the view MixInEqual reads it), as the run above leaves it.
+PartyBillsOutcome PartyBillsRows(sql::Connection& c, const PartyAccounts& accounts,
+                                 const sql::RunWatch& watch);
+void KeepPartyBills(sql::Connection& main, const sql::Recordset& rows);
 
 }  // namespace rules::stock

@@ -109,7 +109,12 @@ std::string MonthHeading(const QDate& day);
 //    tool) reads: DepartmentNetPurchaseSale, stockreport, BARS2,
 //    DeptPurchaseSale, MixInvoice. A run empties, fills and reads one in one
 //    write transaction on the shop database, so runs of two stations take
-//    turns and a failed fill leaves the table as the last run left it.
+//    turns and a failed fill leaves the table as the last run left it. A
+//    run made off the window's thread, on a connection that may write only
+//    tables of its own, fills a private copy instead, and the kept table
+//    gets the same rows on the program's connection in one transaction:
+//    the department sheets' tables and MixInvoice once the rows are in,
+//    BARS2 before.
 //  - Private tables, whose rows only the run itself reads: tempgrns,
 //    MartBackeryDiffrence, DepartmentNetSale, SaleTable, balance2,
 //    TempVoucher. The run gets a copy of its own (core::PrivateTable), empty

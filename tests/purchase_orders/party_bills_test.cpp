@@ -2,14 +2,23 @@
 // notes against the accounts program's credit entries in MixInvoice.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "core/Connections.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
 #include "fixtures/ReconcileTestShop.h"
 #include "fixtures/Shop.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerGate.h"
 #include "goods_received/ReconcileReports.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "rules/MixInvoice.h"
@@ -252,6 +261,112 @@ TEST_F(PartyBills, TheOrderWindowsButtonShowsTheComparison) {
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_NE(prompt.Last().text.find("insert refused"), std::string::npos);
     EXPECT_EQ(MixCount(), 7);
+}
+
+// The comparison in two steps, as the order window makes it off its thread:
+// the rows made on a connection that may write only tables of its own are
+// the one-step run's, the shop's MixInvoice untouched until KeepPartyBills
+// writes them; stopped at any statement, the run ends with ReadStopped and
+// leaves no copy behind.
+TEST_F(PartyBills, TheRowsMadeOnAWorkerAndStoppedAtAnyStatement) {
+    Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
+    const rules::stock::PartyAccounts a =
+        rules::stock::ReadPartyAccounts(*accounts, "  Acme Traders ");
+    EXPECT_EQ(a.supplier, "Acme Traders");
+    EXPECT_EQ(a.entries.size(), 4u);
+    auto* db = dynamic_cast<sql::SqliteConnection*>(session.MainConnection.get());
+    ASSERT_NE(db, nullptr);
+    std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    std::atomic<bool> stop{false};
+    sql::RunWatch watch;
+    watch.stop = &stop;
+    long long whole = 0;
+    {
+        fixtures::StopAtStatement count(*worker, stop, -1);
+        const PartyBillsOutcome r = rules::stock::PartyBillsRows(count, a, watch);
+        ASSERT_EQ(r.state, PartyBillsOutcome::State::Done);
+        EXPECT_EQ(Sorted(RowTexts(r.rows, kCols)), Sorted(acme));
+        EXPECT_EQ(r.notes, 3);
+        EXPECT_EQ(r.entries, 4);
+        whole = count.Statements();
+        // the shop's table as it was, until the window keeps the rows
+        EXPECT_EQ(MixCount(), 1);
+        rules::stock::KeepPartyBills(*session.MainConnection, r.rows);
+        EXPECT_EQ(
+            Sorted(RowTexts(session.MainConnection->Execute("select * from MixInvoice"), kCols)),
+            Sorted(acme));
+    }
+    Shop("delete from MixInvoice");
+    Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
+    ASSERT_GT(whole, 2);
+    for (long long at = 1; at < whole; ++at) {
+        SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
+        stop = false;
+        fixtures::StopAtStatement stopping(*worker, stop, at);
+        EXPECT_THROW(rules::stock::PartyBillsRows(stopping, a, watch), sql::ReadStopped);
+        EXPECT_EQ(MixCount(), 1);
+        // no copy left on the worker: it reads the shop's table
+        EXPECT_EQ(worker->Execute("select count(*) from MixInvoice").Field(0).Number(), 1);
+    }
+}
+
+// "::" makes the comparison on a connection of its own off the window's
+// thread (its workers wait at a gate the test opens), with the report
+// window's bar and Cancel. Cancel shows nothing and leaves MixInvoice as
+// another station left it; let go, the report window has Acme's rows, and
+// MixInvoice holds them.
+TEST_F(PartyBills, TheOrderWindowsComparisonIsMadeOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    session.reports = std::make_unique<report::Reports>();
+    goods_received::DeclareReconcileDesigns(*session.reports);
+    session.reports->SetHost({[](QWidget* w) { w->show(); }, [](QWidget*) {}});
+    session.OrderFormMode = 1;
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    purchase_orders::frmPurchaseOrder w(session);
+    w.Load();
+    w.BtnNew_Click();
+    Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
+    ASSERT_TRUE(w.SupplierID.ChooseRowWhere("SupplierName", "Acme Traders"));
+
+    w.btnPartyPurchase.click();
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    auto* bar = v->CRV->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    v->resize(1200, 800);
+    v->show();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
+    QToolButton* cancel = nullptr;
+    for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+        if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+    EXPECT_EQ(MixCount(), 1);
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+
+    w.btnPartyPurchase.click();
+    v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    EXPECT_EQ(MixCount(), 1);
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    std::string shown;
+    for (const std::string& line : v->CRV->ShownLines()) shown += line + "\n";
+    for (const char* part : {"Acme Traders", "512", "600", "700", "2,500", "-2,400"})
+        EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+    EXPECT_EQ(shown.find("Zenith"), std::string::npos) << shown;
+    EXPECT_EQ(session.SharedRs.RecordCount(), 7);
+    EXPECT_EQ(Sorted(RowTexts(session.MainConnection->Execute("select * from MixInvoice"), kCols)),
+              Sorted(acme));
+    EXPECT_EQ(session.SqlText, rules::stock::PartyNotesQuery("Acme Traders"));
+    EXPECT_GE(gated->workers.load(), 2);
 }
 
 }  // namespace
