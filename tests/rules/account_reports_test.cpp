@@ -299,9 +299,8 @@ TEST_F(TrialSummaryTest, TheBalancesRecalculatedOnAWriterAndStoppedPartWay) {
     ASSERT_NE(writer, nullptr);
     CountedWatch stopped;
     StopAtStatement stopping(*writer, stopped.stop, "UPDATE Parties", 2);
-    EXPECT_THROW(rules::accounts::RecalcTrialBalances(stopping, all,
-                                                      rules::accounts::SummaryForm::Current,
-                                                      stopped.watch),
+    EXPECT_THROW(rules::accounts::RecalcTrialBalances(
+                     stopping, all, rules::accounts::SummaryForm::Current, stopped.watch),
                  sql::ReadStopped);
     EXPECT_EQ(stopping.seen_, 2);
     EXPECT_EQ(stopped.done, 2);
