@@ -214,7 +214,6 @@ class FrmDailyReport : public core::SessionWindow {
     // month; nothing also when the box is blank.
     std::optional<rules::stock::YearMonth> MonthToRebuild();
     void ShowSaleSheet(rules::day_closing::SaleSheetKind kind);
-    void TellReportFailure(const std::exception& e);
     void ShowNotes(const std::string& title, const std::vector<std::string>& notes);
     void LoadLists();
 

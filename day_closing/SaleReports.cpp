@@ -3,13 +3,15 @@
 // shown in the report window, not in the window's own viewer.
 #include "day_closing/SaleReports.h"
 
-#include <exception>
+#include <memory>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
+#include "core/sql/RunWatch.h"
 #include "core/sql/Trim.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
@@ -59,6 +61,8 @@ void SaleSheetDesign(Design& d) {
     count(kMonthBillsText, "Bills of the Month: ");
     d.SuppressSection("GroupHeader1");
     d.Suppress("DepartmentID");
+    // SharedRs is left holding the sheet's rows, NetSale among them.
+    d.HoldEveryField();
 }
 
 }  // namespace
@@ -77,48 +81,58 @@ rules::day_closing::SaleReportBoxes FrmDailyReport::SaleBoxes() const {
     return b;
 }
 
-void FrmDailyReport::TellReportFailure(const std::exception& e) {
-    Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical, Caption());
-}
-
 void FrmDailyReport::ShowSaleSheet(rules::day_closing::SaleSheetKind kind) {
+    using rules::day_closing::SaleSheetKind;
     core::Session& s = Session();
-    rules::day_closing::SaleSheet sheet;
-    try {
-        ui::BusyCursor busy;
-        sheet = BuildSaleSheet(core::MainConnectionOf(s), kind, SaleBoxes());
-        if (!sheet.Refused()) {
-            if (!sheet.monthQuery.empty()) s.SqlText = sheet.monthQuery;
-            if (!s.reports) return;
-            const std::shared_ptr<Design> design = s.reports->Shared(kSaleSheetDesign);
-            design->Suppress("DepartmentID",
-                             kind != rules::day_closing::SaleSheetKind::ByDepartment);
-            ShowOptions o;
-            o.keepQuery = false;
-            o.notice = sheet.notice;
-            // The date range is emptied with "All " ticked: a range a
-            // former run left would not be the sheet's.
-            ShowReport(s, design, sheet.rows,
-                       {{"DateRange", sheet.dateRange},
-                        {kCashBillsText, sheet.counts.cash},
-                        {kCardBillsText, sheet.counts.card},
-                        {kCreditBillsText, sheet.counts.credit},
-                        {kReturnBillsText, sheet.counts.returns},
-                        {kTotalBillsText, sheet.counts.total},
-                        {kMonthBillsText, sheet.counts.month}},
-                       o);
-            return;
-        }
-    } catch (const std::exception& e) {
-        TellReportFailure(e);
+    const rules::day_closing::SaleReportBoxes boxes = SaleBoxes();
+    const rules::day_closing::SaleSheet plan = rules::day_closing::PlanSaleSheet(kind, boxes);
+    if (plan.Refused()) {
+        // The month check's own words in a plain box; a box without a date
+        // is named with a warning.
+        Prompt().Message(plan.refusal, ui::Buttons::Ok,
+                         plan.refusal == rules::day_closing::kMonthCheckMessage
+                             ? ui::Icon::None
+                             : ui::Icon::Exclamation);
         return;
     }
-    // The month check's own words in a plain box; a box without a date is
-    // named with a warning.
-    Prompt().Message(sheet.refusal, ui::Buttons::Ok,
-                     sheet.refusal == rules::day_closing::kMonthCheckMessage
-                         ? ui::Icon::None
-                         : ui::Icon::Exclamation);
+    if (!s.reports) return;
+    // A sheet with "All " ticked reads every bill line of the shop: it is
+    // made on a connection of its own off the window's thread, with the
+    // report window's bar and Cancel, watching the posting lock meanwhile
+    // (the blank sheet carries no figure a Post could leave short).
+    core::ReportRun run;
+    run.what = "The department sale sheet";
+    run.design = kSaleSheetDesign;
+    run.shared = true;
+    // The month query stays in SqlText for F9; the blank sheet leaves it.
+    run.query = plan.monthQuery;
+    (kind == SaleSheetKind::ByDepartment ? run.shown : run.hidden).push_back("DepartmentID");
+    // The date range is emptied with "All " ticked: a range a former run
+    // left would not be the sheet's. The counts are set once read.
+    run.texts = {{"DateRange", plan.dateRange}};
+    // Written by the worker, read here once its rows are in.
+    auto sheet = std::make_shared<rules::day_closing::SaleSheet>(plan);
+    const std::shared_ptr<Design> design = s.reports->Shared(kSaleSheetDesign);
+    ui::BusyCursor busy;
+    core::RunReport(
+        s, run,
+        [kind, boxes, sheet](sql::Connection& c, const sql::RunWatch& w) {
+            rules::day_closing::FillSaleSheet(c, kind, boxes, *sheet, w);
+            sql::Recordset rows = sheet->rows;
+            sheet->rows = sql::Recordset();
+            return rows;
+        },
+        [sheet, design](const sql::Recordset&) {
+            const rules::day_closing::SaleSheetCounts& n = sheet->counts;
+            for (const auto& [object, text] :
+                 {std::pair{kCashBillsText, &n.cash}, std::pair{kCardBillsText, &n.card},
+                  std::pair{kCreditBillsText, &n.credit}, std::pair{kReturnBillsText, &n.returns},
+                  std::pair{kTotalBillsText, &n.total}, std::pair{kMonthBillsText, &n.month}})
+                design->SetText(object, *text);
+            return true;
+        },
+        kind == SaleSheetKind::Blank ? nullptr
+                                     : rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
 }
 
 void FrmDailyReport::ShowSaleReport() {

@@ -43,14 +43,17 @@ std::string BelowCostQuery(int month, int year, bool byUser) {
 }  // namespace
 
 sql::Recordset BelowCostGrnLines(sql::Connection& c, const QDate& documentDate,
-                                 const std::string& userText) {
+                                 const std::string& userText, const sql::RunWatch& watch) {
     const std::string user = sql::TrimBlanks(userText);
     const std::string q = BelowCostQuery(documentDate.month(), documentDate.year(), !user.empty());
-    if (user.empty()) return c.Execute(q);
-    return c.Execute(q, {sql::Value(user)});
+    watch.Check();
+    sql::Recordset lines = user.empty() ? c.Execute(q) : c.Execute(q, {sql::Value(user)});
+    watch.Count(lines.RecordCount());
+    return lines;
 }
 
-std::vector<std::vector<std::string>> BelowCostGridRows(const sql::Recordset& lines) {
+std::vector<std::vector<std::string>> BelowCostGridRows(const sql::Recordset& lines,
+                                                        const sql::RunWatch& watch) {
     std::vector<std::vector<std::string>> rows;
     const int barcode = lines.FieldIndex("BarCode"), description = lines.FieldIndex("Description"),
               accept = lines.FieldIndex("AcceptQty"), free = lines.FieldIndex("FreeQty"),
@@ -59,7 +62,9 @@ std::vector<std::vector<std::string>> BelowCostGridRows(const sql::Recordset& li
               department = lines.FieldIndex("DepartmentName"), grnno = lines.FieldIndex("Grnno"),
               supplier = lines.FieldIndex("SupplierName"), date = lines.FieldIndex("GrnDate"),
               user = lines.FieldIndex("UserName");
+    std::size_t done = 0;
     for (const auto& row : lines.Rows()) {
+        if (done++ % 256 == 0) watch.Check();
         auto text = [&](int i) { return row[i].IsNull() ? std::string() : row[i].Text(); };
         auto number = [&](int i) { return row[i].IsNull() ? 0.0 : row[i].Number(); };
         rows.push_back({text(barcode), text(description), text(accept), text(free), text(accept),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 
 namespace sql {
 class Connection;
@@ -35,13 +36,18 @@ inline constexpr const char* kBelowCostSkippedDescriptionStart = "Dept";
 // `documentDate`. A user name (trimmed; blank lists every user) keeps only
 // the lines that user saved; an item counts as below cost whoever received
 // it.
+// The watch is looked at before the read (which its stop interrupts) and
+// counts the lines read; the lines are read plainly, every field with its
+// type, as the grid and SharedRs take them.
 sql::Recordset BelowCostGrnLines(sql::Connection& c, const QDate& documentDate,
-                                 const std::string& userText);
+                                 const std::string& userText, const sql::RunWatch& watch = {});
 
 // The price grid's 19 values of each line: BarCode, Description, AcceptQty,
 // FreeQty, AcceptQty, R, Cost, Price, Cost x AcceptQty (two decimals, a half
 // to the even neighbour), "0", total, "0", "0", Price, DepartmentName,
 // Grnno, SupplierName, GrnDate as DD/MM/YYYY, UserName.
-std::vector<std::vector<std::string>> BelowCostGridRows(const sql::Recordset& lines);
+// The watch is looked at every few hundred lines.
+std::vector<std::vector<std::string>> BelowCostGridRows(const sql::Recordset& lines,
+                                                        const sql::RunWatch& watch = {});
 
 }  // namespace rules::documents

@@ -88,9 +88,12 @@ struct SheetFigures {
     int lastDay = 0;  // the day of the month's latest sale, 0 without one
 };
 
-SheetFigures ReadFigures(sql::Connection& c, const std::string& figuresQuery) {
+SheetFigures ReadFigures(sql::Connection& c, const std::string& figuresQuery,
+                         const sql::RunWatch& watch) {
     SheetFigures out;
+    watch.Check();
     for (sql::Recordset r = c.Execute(figuresQuery); !r.Eof(); r.MoveNext()) {
+        watch.Check();
         NameFigures n{r.Field("DepartmentName").Text(), {}};
         for (const char* column : {"CashSale", "CreditSale", "CrBiills", "ReturnSale", "TNetSale"})
             if (!r.Field(column).IsNull())
@@ -105,29 +108,41 @@ SheetFigures ReadFigures(sql::Connection& c, const std::string& figuresQuery) {
 
 // Steps shared by the three sheets: the department rows, then (not on the
 // blank sheet) their figures.
-void FillFigures(sql::Connection& c, SaleSheetKind kind, const SheetFigures& figures) {
+void FillFigures(sql::Connection& c, SaleSheetKind kind, const SheetFigures& figures,
+                 const sql::RunWatch& watch) {
+    watch.Check();
     const sql::Recordset departments = c.Execute(DepartmentListQuery(kind));
-    for (sql::Recordset d = departments; !d.Eof(); d.MoveNext())
+    for (sql::Recordset d = departments; !d.Eof(); d.MoveNext()) {
+        watch.Check();
         c.Execute("Insert into DepartmentNetSale values(" + WholeOrNull(d.Field("DepartmentID")) +
                   "," + sql::QuoteN(d.Field("DepartmentName").Text()) + ",0,0,0,0,0,0," +
                   WholeOrNull(d.Field("Types")) + ")");
+    }
     if (kind == SaleSheetKind::Blank) return;
-    for (const NameFigures& n : figures.names)
+    for (const NameFigures& n : figures.names) {
+        watch.Check();
         c.Execute("update DepartmentNetSale Set " + n.sets +
                   " Where DepartmentName=" + sql::QuoteN(n.name));
+    }
 }
 
 // The grouped sheets: each department's own name by its key, then its group's.
-void NameGroups(sql::Connection& c) {
-    for (sql::Recordset d = c.Execute(" select * from Department "); !d.Eof(); d.MoveNext())
+void NameGroups(sql::Connection& c, const sql::RunWatch& watch) {
+    watch.Check();
+    for (sql::Recordset d = c.Execute(" select * from Department "); !d.Eof(); d.MoveNext()) {
+        watch.Check();
         c.Execute(" update DepartmentNetSale set DepartmentName=" +
                   sql::QuoteN(d.Field("DepartmentName").Text()) +
                   " where Departmentid=" + WholeOrNull(d.Field("DepartmentID")));
+    }
+    watch.Check();
     for (sql::Recordset d = c.Execute(DepartmentListQuery(SaleSheetKind::Sale)); !d.Eof();
-         d.MoveNext())
+         d.MoveNext()) {
+        watch.Check();
         c.Execute("update DepartmentNetSale Set DepartmentName=" +
                   sql::QuoteN(sql::TrimBlanks(d.Field("Departments").Text())) +
                   " Where DepartmentName=" + sql::QuoteN(d.Field("DepartmentName").Text()));
+    }
 }
 
 // How the sheet's per-day figure is computed: the month's net sale over
@@ -156,7 +171,8 @@ std::string SheetQuery(SaleSheetKind kind, int dayCount) {
 // The bill counts of the period per type and the month's count, in one read
 // of the bills (the month's, or every date with "All ").
 SaleSheetCounts CountBills(sql::Connection& c, const std::string& period, const std::string& month,
-                           bool allDates) {
+                           bool allDates, const sql::RunWatch& watch) {
+    watch.Check();
     long long cash = 0, card = 0, credit = 0, returns = 0, inMonth = 0;
     bool hasCash = false, hasCard = false, hasCredit = false, hasReturns = false;
     for (sql::Recordset r =
@@ -218,20 +234,14 @@ namespace {
 
 // The sheet's rows and counts, read from the posted bills.
 void ReadSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes,
-               const std::string& period, const std::string& month, SaleSheet& out) {
+               const std::string& period, const std::string& month, SaleSheet& out,
+               const sql::RunWatch& watch) {
     // The day of the latest sale of the month up to the To date (not the
     // number of days with sales, nor the To date's day) divides the month's
     // sale into PerDay.
     SheetFigures figures;
     if (kind != SaleSheetKind::Blank) {
-        figures = ReadFigures(main, FiguresQuery(period, month, boxes.allDates));
-        // The figures are read from the bill lines in one pass; what the
-        // operator sees on F9 is the month's sale per department in the
-        // shop's own view, which gives the sheet's TNetSale.
-        out.monthQuery =
-            " Select DepartmentName,Sum(Total) as TotalAmount,sum(Discount) as Discount  from "
-            "DepartmentView   Where    not departmentName='-' " +
-            month + " GROUP BY DepartmentName  ORDER BY DepartmentName ";
+        figures = ReadFigures(main, FiguresQuery(period, month, boxes.allDates), watch);
         out.dayCount = figures.lastDay;
     }
     const int divisor = kind == SaleSheetKind::Blank ? 1 : out.dayCount;
@@ -239,13 +249,13 @@ void ReadSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes&
     out.rows = rules::documents::RefillWorkTable(
         main, kWorkTable,
         [&](sql::Connection& c) {
-            FillFigures(c, kind, figures);
-            if (kind != SaleSheetKind::ByDepartment) NameGroups(c);
+            FillFigures(c, kind, figures, watch);
+            if (kind != SaleSheetKind::ByDepartment) NameGroups(c, watch);
         },
-        SheetQuery(kind, divisor));
+        SheetQuery(kind, divisor), watch);
 
-    if (!boxes.allDates) out.dateRange = rules::documents::ReportDateRange(boxes.from, boxes.to);
-    if (kind != SaleSheetKind::Blank) out.counts = CountBills(main, period, month, boxes.allDates);
+    if (kind != SaleSheetKind::Blank)
+        out.counts = CountBills(main, period, month, boxes.allDates, watch);
 }
 
 }  // namespace
@@ -255,7 +265,7 @@ std::string ReportChoiceRefusal(int code) {
     return "Choose a report in \"Reports List\": Print has nothing to print without one.";
 }
 
-SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes) {
+SaleSheet PlanSaleSheet(SaleSheetKind kind, const SaleReportBoxes& boxes) {
     SaleSheet out;
     out.refusal = RefusalOfDates(boxes);
     if (out.Refused()) return out;
@@ -263,14 +273,31 @@ SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleRe
         out.refusal = kMonthCheckMessage;
         return out;
     }
-    const std::string period = SalePeriodFilter(boxes);
-    const std::string month = SaleMonthFilter(boxes.to);
+    // The figures are read from the bill lines in one pass; what the
+    // operator sees on F9 is the month's sale per department in the shop's
+    // own view, which gives the sheet's TNetSale.
+    if (kind != SaleSheetKind::Blank)
+        out.monthQuery =
+            " Select DepartmentName,Sum(Total) as TotalAmount,sum(Discount) as Discount  from "
+            "DepartmentView   Where    not departmentName='-' " +
+            SaleMonthFilter(boxes.to) + " GROUP BY DepartmentName  ORDER BY DepartmentName ";
+    if (!boxes.allDates) out.dateRange = rules::documents::ReportDateRange(boxes.from, boxes.to);
+    return out;
+}
+
+void FillSaleSheet(sql::Connection& c, SaleSheetKind kind, const SaleReportBoxes& boxes,
+                   SaleSheet& sheet, const sql::RunWatch& watch) {
+    ReadSheet(c, kind, boxes, SalePeriodFilter(boxes), SaleMonthFilter(boxes.to), sheet, watch);
+}
+
+SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes) {
+    SaleSheet out = PlanSaleSheet(kind, boxes);
+    if (out.Refused()) return out;
     // The blank sheet prints no figure that a Post could leave short.
     if (kind == SaleSheetKind::Blank)
-        ReadSheet(main, kind, boxes, period, month, out);
+        FillSaleSheet(main, kind, boxes, out);
     else
-        out.notice =
-            ReadWatchingPosting(main, [&] { ReadSheet(main, kind, boxes, period, month, out); });
+        out.notice = ReadWatchingPosting(main, [&] { FillSaleSheet(main, kind, boxes, out); });
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 
 namespace sql {
 class Connection;
@@ -76,6 +77,18 @@ std::string SaleMonthFilter(const QDate& to);
 // position, as the table's nine columns stand); the shop's table is not
 // touched.
 SaleSheet BuildSaleSheet(sql::Connection& main, SaleSheetKind kind, const SaleReportBoxes& boxes);
+
+// The same in two steps, for a sheet made off the window's thread: what is
+// known before anything is read (the refusal, the date range, the month
+// query), then the rest read on `c` (a connection of its own may do it: the
+// work table is private to the run). FillSaleSheet looks at the watch
+// before every statement and row, and reads the sheet's rows through it
+// (RunWatch::Read); a stop ends it with sql::ReadStopped, the private table
+// gone. It does not watch the posting lock (the caller's looks do); the
+// sheet must not be refused.
+SaleSheet PlanSaleSheet(SaleSheetKind kind, const SaleReportBoxes& boxes);
+void FillSaleSheet(sql::Connection& c, SaleSheetKind kind, const SaleReportBoxes& boxes,
+                   SaleSheet& sheet, const sql::RunWatch& watch = {});
 
 // The day-wise sale cross report: every DepartmentView row of the period
 // (no month check: the period may span months), for the design's day by

@@ -1,13 +1,17 @@
 #include "windows/DocumentCheckWindow.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "core/QueryRoutines.h"
+#include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/report/Reports.h"
+#include "core/sql/RunWatch.h"
 #include "core/sql/Value.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/BusyCursor.h"
@@ -98,43 +102,72 @@ bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type, const std:
     return true;
 }
 
-int ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& documentDate,
-                          const std::string& userText) {
-    ui::BusyCursor busy;
-    try {
-        sql::Recordset lines =
-            rules::documents::BelowCostGrnLines(MainConnectionOf(s), documentDate, userText);
-        const std::vector<rules::documents::CheckRow> rows =
-            rules::documents::BelowCostGridRows(lines);
-        // The design is made before the grid changes, so that a design that
-        // cannot be made leaves the page as it was.
-        std::shared_ptr<report::Design> design;
-        if (s.reports) design = s.reports->New("GrnErrors");
-        v.priceGrid.RemoveAll();
-        v.priceGrid.SetRedraw(false);
-        for (const rules::documents::CheckRow& row : rows) v.priceGrid.AddRow(row);
-        v.priceGrid.SetRedraw(true);
-        const int n = static_cast<int>(rows.size());
-        if (n > 0) v.tabs.SetTabCaption(kPriceTab, "Price= " + std::to_string(n));
-        s.SharedRs = lines;
-        if (n == 0) {
-            v.prompt.Message("No goods-received line of " + FormatDate(documentDate, 1) +
-                                 " was received below its cost: the below-cost list has nothing "
-                                 "to show.",
-                             ui::Buttons::Ok, ui::Icon::Information, v.caption);
-            return n;
-        }
-        if (design) {
-            report::ShowOptions o;
-            o.zoom = 95;
-            o.keepQuery = false;
-            report::ShowReport(s, design, lines, {}, o);
-        }
-        return n;
-    } catch (const std::exception& e) {
-        v.prompt.Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, v.caption);
-        return -1;
+namespace {
+
+// The list's lines on the price page and in SharedRs; the operator is told
+// when there is none. Whether there are lines to show as a report.
+bool ShowBelowCost(Session& s, DocumentCheckControls& v, const QDate& documentDate,
+                   const sql::Recordset& lines,
+                   const std::vector<rules::documents::CheckRow>& rows) {
+    v.priceGrid.RemoveAll();
+    v.priceGrid.SetRedraw(false);
+    for (const rules::documents::CheckRow& row : rows) v.priceGrid.AddRow(row);
+    v.priceGrid.SetRedraw(true);
+    const int n = static_cast<int>(rows.size());
+    if (n > 0) v.tabs.SetTabCaption(kPriceTab, "Price= " + std::to_string(n));
+    s.SharedRs = lines;
+    if (n == 0) {
+        v.prompt.Message("No goods-received line of " + FormatDate(documentDate, 1) +
+                             " was received below its cost: the below-cost list has nothing "
+                             "to show.",
+                         ui::Buttons::Ok, ui::Icon::Information, v.caption);
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& documentDate,
+                           const std::string& userText) {
+    ui::BusyCursor busy;
+    if (!s.reports) {
+        // No report window to show it in: the page alone, here.
+        try {
+            const sql::Recordset lines =
+                rules::documents::BelowCostGrnLines(MainConnectionOf(s), documentDate, userText);
+            ShowBelowCost(s, v, documentDate, lines, rules::documents::BelowCostGridRows(lines));
+        } catch (const std::exception& e) {
+            v.prompt.Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, v.caption);
+        }
+        return;
+    }
+    // A month of goods-received lines is read and listed off the window's
+    // thread, with the report window's bar and Cancel; the page and the
+    // report get them once they are in. A failure is told and leaves the
+    // page as it was.
+    core::ReportRun run;
+    run.what = "The below-cost list";
+    run.design = "GrnErrors";
+    run.zoom = 95;
+    run.keepQuery = false;
+    // Written by the worker, read here once its lines are in.
+    auto rows = std::make_shared<std::vector<rules::documents::CheckRow>>();
+    // The window may be closed before the lines are in: its page then
+    // takes nothing and no report is shown.
+    QPointer<QWidget> page(&v.priceGrid);
+    RunReport(
+        s, run,
+        [documentDate, userText, rows](sql::Connection& c, const sql::RunWatch& w) {
+            sql::Recordset lines =
+                rules::documents::BelowCostGrnLines(c, documentDate, userText, w);
+            *rows = rules::documents::BelowCostGridRows(lines, w);
+            return lines;
+        },
+        [&s, v, page, documentDate, rows](const sql::Recordset& lines) mutable {
+            if (page.isNull()) return false;
+            return ShowBelowCost(s, v, documentDate, lines, *rows);
+        });
 }
 
 }  // namespace core

@@ -46,10 +46,11 @@ bool RunDocumentCheck(Session& s, DocumentCheckControls& v, int type, const std:
 // and filled with one row per line, the "Price" tab captioned "Price= n"
 // when lines were found (else its caption stays), and the lines shown as a
 // new GrnErrors report at zoom 95 in the report window, brought forward.
-// SqlText is not touched; SharedRs keeps the lines. A failure is shown and
-// leaves grid and caption as they were. Returns the number of lines, or -1
-// when the list failed.
-int ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& documentDate,
-                          const std::string& userText);
+// SqlText is not touched; SharedRs keeps the lines. The lines are read off
+// the window's thread where the database allows (the report window's bar
+// and Cancel meanwhile), so the page may be filled after this returns. A
+// failure is shown and leaves grid and caption as they were.
+void ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& documentDate,
+                           const std::string& userText);
 
 }  // namespace core

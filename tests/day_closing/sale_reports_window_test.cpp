@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/report/ReportViewer.h"
@@ -20,8 +24,10 @@
 #include "day_closing/FrmDailyReport.h"
 #include "day_closing/SaleReports.h"
 #include "fixtures/DayClosingShop.h"
+#include "fixtures/HeldWorkers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
+#include "fixtures/Waits.h"
 #include "reports/ReportDesigns.h"
 #include "rules/DailySaleReports.h"
 
@@ -133,6 +139,143 @@ TEST_F(SaleReportsWindowTest, PrintShowsTheSaleReportInTheReportWindow) {
     // not in the window's own viewer
     EXPECT_TRUE(w->CRVS->ShownLines().empty());
     EXPECT_EQ(Sheet()->GetText(day_closing::kCreditBillsText), "1");
+}
+
+// The three department sale sheets, with "All " ticked over a long history,
+// are made by the rules on a connection of their own off the window's
+// thread (here its workers wait at a gate the test opens: a long run
+// however small the shop), with the report window's bar and Cancel. Cancel
+// stops the run with nothing shown and SqlText as it was; run again, the
+// sheet carries the sums done by hand, SharedRs its rows and SqlText the
+// month query. Before, Print made every sheet on the window's thread.
+TEST_F(SaleReportsWindowTest, TheSaleSheetsAreMadeOffTheWindowsThreadWithTheirBarAndCancel) {
+    // An Arabic-named department of its own group; 3 July cash 12.50 and
+    // 7.25, 9 July a card sale of 5.00 and its bill
+    fixtures::ItemRow item = fixtures::BareItem(206, "x", 6);
+    item.itemCode = "--";
+    item.cost = item.price = 1;
+    fixtures::Shop(Main())
+        .AddDepartment({.id = 6, .name = "مخبز", .types = 2, .group = "معجنات", .branch = 1})
+        .AddItem(item);
+    Line("07/03/2011", 1, 206, 12.5);
+    Line("07/03/2011", 1, 206, 7.25);
+    Line("07/09/2011", 2, 206, 5);
+    Bill(7, "07/09/2011", 2);
+    auto gate = std::make_shared<fixtures::HeldGate>();
+    w.reset();
+    session.MainConnection =
+        std::make_unique<fixtures::HeldWorkersMain>(std::move(session.MainConnection), gate);
+    w = std::make_unique<FrmDailyReport>(session);
+    w->Show();
+    Dates(QDate(2011, 7, 2), QDate(2011, 7, 10));
+    const std::string monthQuery =
+        rules::day_closing::PlanSaleSheet(rules::day_closing::SaleSheetKind::Sale, w->SaleBoxes())
+            .monthQuery;
+    ASSERT_FALSE(monthQuery.empty());
+    report::RowsRead::ShortRead background(0, 0);
+    const std::thread::id windowThread = std::this_thread::get_id();
+
+    struct Case {
+        const char* name;
+        std::function<void()> print;
+        bool all;          // "All " ticked: June's cash counts
+        Lines lines;       // on the sheet, besides its headings
+        Lines absent;      // not on it
+        int rows;          // in SharedRs
+        std::string text;  // SqlText after it
+    };
+    // The month (1 to 10 July, latest sale on the 9th): Grocery 120 - 20,
+    // Dairy 30 (one line: Food, type 1), 130 / 9 = 14.44 a day; Bakery 45
+    // (Food, type 2) 5.00; O'Brien Bar 9 (Pat's) 1.00; the Arabic group
+    // 19.75 + 5.00 = 24.75, 2.75 a day. Totals: cash 120 + 9 + 19.75 =
+    // 148.75 (with June's 1,000 on the "All " sheet: 1,148.75), card 35.00,
+    // credit 45.00, returns -20.00, per day 23.19, month 208.75. Bills of
+    // the period: cash 2 (3 with June's), card 2, credit 1, returns 1.
+    const Case cases[] = {
+        {"the sale sheet, every date",
+         [&] { Print(" Sale Report "); },
+         true,
+         {"Food | 1,120.00 | 30.00 | 0.00 | -20.00 | 14.44 | 130.00",
+          "Food | 0.00 | 0.00 | 45.00 | 0.00 | 5.00 | 45.00",
+          "معجنات | 19.75 | 5.00 | 0.00 | 0.00 | 2.75 | 24.75",
+          "Pat's | 9.00 | 0.00 | 0.00 | 0.00 | 1.00 | 9.00",
+          "1,148.75 | 35.00 | 45.00 | -20.00 | 23.19 | 208.75", "Cash Bills: 3", "Card Bills: 2",
+          "Credit Bills: 1", "Return Bills: 1", "Total Bills: 7", "Bills of the Month: 6"},
+         {"From: ", "Grocery", "مخبز |"},
+         4,
+         monthQuery},
+        {"the sale sheet by department",
+         [&] { w->ShowSaleReportByDepartment(); },
+         false,
+         {"2 | Grocery | 120.00 | 0.00 | 0.00 | -20.00 | 11.11 | 100.00",
+          "3 | Dairy | 0.00 | 30.00 | 0.00 | 0.00 | 3.33 | 30.00",
+          "6 | مخبز | 19.75 | 5.00 | 0.00 | 0.00 | 2.75 | 24.75",
+          "148.75 | 35.00 | 45.00 | -20.00 | 23.19 | 208.75",
+          "From: Saturday/02/July/2011 To: Sunday/10/July/2011", "Cash Bills: 2", "Total Bills: 6"},
+         {"Food |", "معجنات"},
+         5,
+         monthQuery},
+        {"the blank sheet",
+         [&] { Print(" Blanck Report "); },
+         false,
+         {"Food | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00",
+          "معجنات | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00",
+          "From: Saturday/02/July/2011 To: Sunday/10/July/2011"},
+         {"Cash Bills:", "Total Bills:", "24.75"},
+         4,
+         "what the last report left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->AllDa->SetValue(c.all ? 1 : 0);
+        gate->Close();
+        session.SqlText = "what the last report left";
+        session.SharedRs = sql::Recordset();
+
+        c.print();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_FALSE(v.isNull());
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() > 0; }, 60000));
+        EXPECT_TRUE(v->CRV->Busy());
+        auto* bar = v->CRV->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        v->resize(1200, 800);
+        v->show();
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
+        QToolButton* cancel = nullptr;
+        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_TRUE(v.isNull() || v->CRV->ShownLines().empty());
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }, 60000));
+        EXPECT_EQ(gate->Waiting(), 0);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+        EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;
+
+        const int before = gate->Statements();
+        c.print();
+        v = session.reports->OpenViewer();
+        ASSERT_FALSE(v.isNull());
+        EXPECT_TRUE(v->CRV->Busy());
+        gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 60000));
+        EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;
+        // the rules' statements ran on the worker, not here
+        EXPECT_GT(gate->Statements(), before);
+        EXPECT_NE(gate->RanOn(), windowThread);
+        const Lines lines = Shown();
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Has(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+        for (const std::string& part : c.absent)
+            EXPECT_FALSE(Has(lines, part)) << part << "\n" << ::testing::PrintToString(lines);
+        EXPECT_EQ(session.SharedRs.RecordCount(), c.rows);
+        EXPECT_EQ(session.SqlText, c.text);
+        EXPECT_TRUE(w->CRVS->ShownLines().empty());
+    }
+    // what the runs made for themselves is gone; the shop's table untouched
+    EXPECT_EQ(Main().Execute("select count(*) from DepartmentNetSale").Rows()[0][0].AsInteger(), 0);
 }
 
 TEST_F(SaleReportsWindowTest, TheMonthCheckStopsThePrintAndKeepsTheLastReport) {

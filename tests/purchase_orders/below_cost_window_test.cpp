@@ -2,12 +2,19 @@
 // the items received at or below cost in the "Price" grid and as GrnErrors.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <thread>
 
 #include "OrderTestShop.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "fixtures/BelowCostShop.h"
+#include "fixtures/HeldWorkers.h"
+#include "fixtures/Waits.h"
 #include "floor/frmFloorSale.h"
 
 namespace {
@@ -39,7 +46,7 @@ class BelowCostWindows : public ordertest::OrderWindowTest {
         OrderWindowTest::SetUp();
         session.reports = std::make_unique<report::Reports>();
         session.reports->SetHost({[](QWidget* v) { v->show(); }, [&](QWidget*) { ++fronts; }});
-        fixtures::BelowCostShop shop(*session.MainConnection);
+        shop = std::make_unique<fixtures::BelowCostShop>(*session.MainConnection);
         session.OrderFormMode = 5;
         floorWindow = std::make_unique<floor_transfers::frmFloorSale>(session);
         floorWindow->Load();
@@ -47,6 +54,7 @@ class BelowCostWindows : public ordertest::OrderWindowTest {
     }
 
     int fronts = 0;
+    std::unique_ptr<fixtures::BelowCostShop> shop;
     std::unique_ptr<floor_transfers::frmFloorSale> floorWindow;
 };
 
@@ -122,6 +130,78 @@ TEST_F(BelowCostWindows, AFailureIsToldAndChangesNothing) {
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(floorWindow->PriceGrid.Rows(), 8);
     EXPECT_EQ(floorWindow->PurchaseTab.TabCaption(kPriceTab), "Price= 8");
+}
+
+// The month's lines are read and listed off the window's thread (here the
+// workers wait at a gate the test opens: a long read however small the
+// shop), with the report window's bar and Cancel. Cancel leaves the page as
+// it was and shows nothing; run again, the page and the report get the
+// lines, an Arabic-named cheese among them. Before, the click read them on
+// the window's thread.
+TEST_F(BelowCostWindows, TheFloorWindowListsTheMonthOffTheWindowsThreadWithItsBarAndCancel) {
+    shop->Item(107, "جبنة بيضاء", 2);
+    shop->Note(1009, 1, "2012-01-06", 11, "سامي");
+    shop->Line(1009, 1, 1, 107, 20, 18, 2, 0);  // 2 at 18.00 against a cost of 20.00
+    shop->Line(1002, 1, 3, 107, 20, 25, 1, 0);  // Bob's, above cost
+    auto gate = std::make_shared<fixtures::HeldGate>();
+    floorWindow.reset();
+    session.MainConnection =
+        std::make_unique<fixtures::HeldWorkersMain>(std::move(session.MainConnection), gate);
+    floorWindow = std::make_unique<floor_transfers::frmFloorSale>(session);
+    floorWindow->Load();
+    floorWindow->BtnNew_Click();
+    floorWindow->PoDate.SetValue(QDate(2012, 1, 10));
+    floorWindow->show();
+    report::RowsRead::ShortRead background(0, 0);
+    const std::thread::id windowThread = std::this_thread::get_id();
+    session.SqlText = "kept";
+
+    QTest::mouseClick(&floorWindow->cmdPriceDup, Qt::LeftButton);
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_FALSE(v.isNull());
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() > 0; }, 60000));
+    EXPECT_TRUE(v->CRV->Busy());
+    auto* bar = v->CRV->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    v->resize(1200, 800);
+    v->show();
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
+    QToolButton* cancel = nullptr;
+    for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+        if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }, 60000));
+    EXPECT_EQ(floorWindow->PriceGrid.Rows(), 0);
+    EXPECT_EQ(floorWindow->PurchaseTab.TabCaption(kPriceTab), "Price");
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;
+
+    QTest::mouseClick(&floorWindow->cmdPriceDup, Qt::LeftButton);
+    v = session.reports->OpenViewer();
+    ASSERT_FALSE(v.isNull());
+    EXPECT_TRUE(v->CRV->Busy());
+    EXPECT_EQ(floorWindow->PriceGrid.Rows(), 0);  // not before the lines are in
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 60000));
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown[0].text;
+    EXPECT_NE(gate->RanOn(), windowThread);
+    std::vector<std::string> expected = fixtures::BelowCostJanuary();
+    expected.push_back("107|Bob|05/01/2012|1002");
+    expected.push_back("107|سامي|06/01/2012|1009");
+    EXPECT_EQ(GridLines(floorWindow->PriceGrid), expected);
+    ASSERT_EQ(floorWindow->PriceGrid.Rows(), 10);
+    EXPECT_EQ(floorWindow->PriceGrid.CellText(9, 1), "جبنة بيضاء");
+    EXPECT_EQ(floorWindow->PriceGrid.CellText(9, 7), "18");
+    EXPECT_EQ(floorWindow->PriceGrid.CellText(9, 8), "40");  // 2 x 20.00
+    EXPECT_EQ(floorWindow->PurchaseTab.TabCaption(kPriceTab), "Price= 10");
+    EXPECT_EQ(session.SharedRs.RecordCount(), 10);
+    EXPECT_EQ(session.SqlText, "kept");
+    EXPECT_EQ(v->CRV->Zoom(), 95);
+    std::string shown;
+    for (const std::string& line : v->CRV->ShownLines()) shown += line + "\n";
+    EXPECT_NE(shown.find("جبنة بيضاء"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Cream"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Cheese"), std::string::npos) << shown;
 }
 
 }  // namespace

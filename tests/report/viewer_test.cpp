@@ -421,7 +421,9 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
                 watch.Count(n + 1);
                 filling = true;
             }
-        } catch (const sql::ReadStopped&) {
+        } catch (...) {
+            // stopped between rows (ReadStopped), or the insert under way
+            // interrupted
             stopped = true;
             throw;
         }

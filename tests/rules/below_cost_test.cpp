@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/QueryRoutines.h"
+#include "core/sql/RunWatch.h"
 #include "fixtures/BelowCostShop.h"
 #include "fixtures/RulesShop.h"
 #include "rules/BelowCost.h"
@@ -141,6 +143,25 @@ TEST_F(BelowCost, TheShopsSkippedDepartmentsAndBarcodesStayOff) {
     std::vector<std::string> expected = fixtures::BelowCostJanuary();
     expected.push_back("70009|Dee|06/01/2012|" + std::to_string(listedNote));
     EXPECT_EQ(Listed(QDate(2012, 1, 20), ""), expected);
+}
+
+// Watched (as the report window runs it off the window's thread): the lines
+// are counted for the bar; a stop before the read or while the grid rows
+// are made ends the run with ReadStopped.
+TEST_F(BelowCost, AWatchCountsTheLinesAndItsStopEndsTheRun) {
+    std::atomic<bool> stop{false};
+    std::atomic<long long> counted{0};
+    sql::RunWatch watch;
+    watch.stop = &stop;
+    watch.rows = &counted;
+    const sql::Recordset lines =
+        rules::documents::BelowCostGrnLines(*db, QDate(2012, 1, 10), "", watch);
+    EXPECT_EQ(counted.load(), 8);
+    EXPECT_EQ(rules::documents::BelowCostGridRows(lines, watch).size(), 8u);
+    stop = true;
+    EXPECT_THROW(rules::documents::BelowCostGrnLines(*db, QDate(2012, 1, 10), "", watch),
+                 sql::ReadStopped);
+    EXPECT_THROW(rules::documents::BelowCostGridRows(lines, watch), sql::ReadStopped);
 }
 
 }  // namespace

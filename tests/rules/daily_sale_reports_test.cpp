@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/startup/Main.h"
 #include "core/Session.h"
 #include "core/sql/DbError.h"
+#include "core/sql/ForwardingConnection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 #include "fixtures/Rows.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -308,6 +313,107 @@ TEST_F(DailySaleReportsTest, AFailingStatementStopsTheRunAndLeavesNothing) {
     EXPECT_EQ(TheirRow(), (Rows{"99|Theirs|1|1|1|1|1|1|1"}));
     // the blank sheet does not read the bill lines
     EXPECT_EQ(BuildSaleSheet(Main(), SaleSheetKind::Blank, July()).rows.RecordCount(), 5);
+}
+
+// The sheet made on a connection of its own that may write only its own
+// temporary tables (what the report window runs it on, off the window's
+// thread): the same rows, counts and day count as on the program's
+// connection, its rows read through the watch.
+TEST_F(DailySaleReportsTest, AWorkerConnectionMakesTheSameSheetThroughItsWatch) {
+    for (const SaleSheetKind kind :
+         {SaleSheetKind::Sale, SaleSheetKind::Blank, SaleSheetKind::ByDepartment}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const rules::day_closing::SaleSheet here = BuildSaleSheet(Main(), kind, July());
+        std::unique_ptr<sql::Connection> worker = Main().NewWorker();
+        ASSERT_NE(worker, nullptr);
+        std::atomic<bool> stop{false};
+        std::atomic<long long> counted{0};
+        int reads = 0;
+        sql::RunWatch watch;
+        watch.stop = &stop;
+        watch.rows = &counted;
+        watch.read = [&](sql::Connection& c, const std::string& query) {
+            ++reads;
+            return c.Execute(query);
+        };
+        rules::day_closing::SaleSheet there = rules::day_closing::PlanSaleSheet(kind, July());
+        ASSERT_FALSE(there.Refused());
+        rules::day_closing::FillSaleSheet(*worker, kind, July(), there, watch);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(Of(there.rows), Of(here.rows));
+        EXPECT_EQ(Of(there.rows).size(), kind == SaleSheetKind::ByDepartment ? 6u : 5u);
+        EXPECT_EQ(there.dayCount, here.dayCount);
+        EXPECT_EQ(there.dateRange, here.dateRange);
+        EXPECT_EQ(there.monthQuery, here.monthQuery);
+        for (const auto& [a, b] : {std::pair{&there.counts.cash, &here.counts.cash},
+                                   std::pair{&there.counts.card, &here.counts.card},
+                                   std::pair{&there.counts.credit, &here.counts.credit},
+                                   std::pair{&there.counts.returns, &here.counts.returns},
+                                   std::pair{&there.counts.total, &here.counts.total},
+                                   std::pair{&there.counts.month, &here.counts.month}})
+            EXPECT_EQ(*a, *b);
+    }
+    EXPECT_EQ(TheirRow(), (Rows{"99|Theirs|1|1|1|1|1|1|1"}));
+}
+
+// A statement of the sheet's own that sets the run's stop once it has run,
+// as a Cancel pressed while the work table is filled would.
+class StopAfter : public sql::ForwardingConnection {
+  public:
+    StopAfter(sql::Connection& inner, std::string start, std::atomic<bool>& stop)
+        : ForwardingConnection(inner), start_(std::move(start)), stop_(stop) {}
+    sql::Recordset Execute(std::string_view text) override {
+        sql::Recordset r = ForwardingConnection::Execute(text);
+        if (text.substr(0, start_.size()) == start_) stop_ = true;
+        return r;
+    }
+    using ForwardingConnection::Execute;
+
+  private:
+    std::string start_;
+    std::atomic<bool>& stop_;
+};
+
+// Stopped part way (while the work table is filled, while its names are
+// set, or once it is read, before the bill counts), the run ends with
+// ReadStopped and leaves no work table of its own on the connection; the
+// next run on it gives the whole sheet.
+TEST_F(DailySaleReportsTest, AStopPartWayThrowsAndLeavesNoWorkTable) {
+    const rules::day_closing::SaleSheet whole = BuildSaleSheet(Main(), SaleSheetKind::Sale, July());
+    std::unique_ptr<sql::Connection> worker = Main().NewWorker();
+    ASSERT_NE(worker, nullptr);
+    auto privateTables = [&] {
+        return worker
+            ->Execute(
+                "select count(*) from sqlite_temp_master where type='table' and "
+                "lower(name)='departmentnetsale'")
+            .Rows()[0][0]
+            .AsInteger();
+    };
+    for (const char* start :
+         {"Insert into DepartmentNetSale", " update DepartmentNetSale", " SELECT "}) {
+        SCOPED_TRACE(start);
+        std::atomic<bool> stop{false};
+        StopAfter stopping(*worker, start, stop);
+        sql::RunWatch watch;
+        watch.stop = &stop;
+        rules::day_closing::SaleSheet sheet =
+            rules::day_closing::PlanSaleSheet(SaleSheetKind::Sale, July());
+        EXPECT_THROW(
+            rules::day_closing::FillSaleSheet(stopping, SaleSheetKind::Sale, July(), sheet, watch),
+            sql::ReadStopped);
+        EXPECT_TRUE(stop.load());
+        EXPECT_EQ(privateTables(), 0);
+        EXPECT_EQ(sheet.counts.total, "");  // the counts come last: not reached
+        // the name reaches the shop's table again, untouched
+        EXPECT_EQ(Of(worker->Execute("select * from DepartmentNetSale")),
+                  (Rows{"99|Theirs|1|1|1|1|1|1|1"}));
+    }
+    rules::day_closing::SaleSheet again =
+        rules::day_closing::PlanSaleSheet(SaleSheetKind::Sale, July());
+    rules::day_closing::FillSaleSheet(*worker, SaleSheetKind::Sale, July(), again);
+    EXPECT_EQ(Of(again.rows), Of(whole.rows));
+    EXPECT_EQ(again.counts.total, "8");
 }
 
 TEST_F(DailySaleReportsTest, TheCrossReportTakesEveryViewRowOfAPeriodOverTwoMonths) {
