@@ -154,7 +154,7 @@ bool RunReport(Session& s, const ReportRun& run, FillRows fill,
     std::shared_ptr<report::RowsRead> read;
     try {
         if (looks) looks->Begin();
-        read = report::StartFillingRows(MainConnectionOf(s), fill, *design);
+        read = report::StartFillingRows(MainConnectionOf(s), fill, *design, run.fillRewrites);
         if (!read)
             s.SharedRs = fill(MainConnectionOf(s), sql::RunWatch{});
         else if (read->Done())

@@ -42,6 +42,10 @@ struct ReportRun {
     // sheet's figures come from), for a run whose rows the rules make: its
     // `done` fills them in, and they go on the sheet with the rows.
     std::shared_ptr<std::vector<std::pair<std::string, std::string>>> textsOfRows;
+    // For rows the rules make (the fill below): the fill rewrites tables of
+    // the database first (balances recomputed, committed in a transaction of
+    // its own), so it runs on a connection that may write them.
+    bool fillRewrites = false;
 };
 
 // A watch over the reading of a run's rows, in two looks, for a read that
@@ -84,7 +88,9 @@ bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows);
 // write only its own temporary tables (Connection::NewWorker), the fill runs
 // on one off the window's thread with the report window's bar and Cancel;
 // otherwise (a server database, or inside a transaction) on the program's
-// connection, here. Make any lasting change (a balance rewritten) before.
+// connection, here. Make any lasting change (a balance rewritten) before,
+// or in the fill with run.fillRewrites set: it then runs on a connection
+// that may write the database (Connection::NewWriter), where there is one.
 // `done`, when given, runs on the window's thread once the rows are in,
 // before the sheet is shown (to take what the fill worked out besides its
 // rows, run.textsOfRows among it; false: nothing is shown). Then as above:

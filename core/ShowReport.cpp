@@ -121,9 +121,9 @@ std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::strin
         RowsRead::ShortRead::Rows(), RowsRead::ShortRead::WaitMs());
 }
 
-std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill,
-                                           const Design& design) {
-    std::shared_ptr<sql::Connection> worker = db.NewWorker();
+std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill, const Design& design,
+                                           bool rewrites) {
+    std::shared_ptr<sql::Connection> worker = rewrites ? db.NewWriter() : db.NewWorker();
     if (!worker) return nullptr;
     return RowsRead::Start(
         std::move(worker),

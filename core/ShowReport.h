@@ -65,8 +65,12 @@ using FillRows = std::function<sql::Recordset(sql::Connection& c, const sql::Run
 // (Connection::NewWorker), its finished rows read as the design holds them
 // (watch.read), waiting for a short run; null when the database gives no
 // such connection (the caller then runs it on its own connection).
-std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill,
-                                           const Design& design);
+// `rewrites`: the fill first rewrites tables of the database itself (the
+// balances a summary is made of, in a transaction of its own, committed
+// before the rows are made), so it runs on a connection that may write them
+// (Connection::NewWriter); a stop before that commit rolls it back.
+std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill, const Design& design,
+                                           bool rewrites = false);
 
 // Shows the report of `design` over rows still being read (StartReadingRows
 // gave a read that is not Done): the report window comes to the front with

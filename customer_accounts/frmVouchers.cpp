@@ -845,12 +845,14 @@ rules::accounts::ReportSelection frmVouchers::Selection() const {
 }
 
 void frmVouchers::ShowSummary(const char* what, const rules::accounts::AccountReport& r,
-                              const char* design, report::TextValues texts, core::FillRows fill) {
+                              const char* design, report::TextValues texts, core::FillRows fill,
+                              bool rewrites) {
     core::Session& session = Session();
     core::ReportRun run;
     run.what = what;
     run.design = design;
     run.texts = std::move(texts);
+    run.fillRewrites = rewrites;
     // SqlText keeps what it held: no one query makes these rows.
     // A shop of years of vouchers takes seconds to sum: the work table is
     // filled and read on a connection of its own, off the window's thread,
@@ -873,19 +875,24 @@ void frmVouchers::RunTrialSummary(rules::accounts::SummaryForm form) {
     }
     const rules::accounts::ReportSelection s = Selection();
     ui::BusyCursor busy;
-    // The balances are rewritten here, on the program's connection, before
-    // the rows are made: the connection that makes them may not write them.
-    const rules::accounts::AccountReport r =
-        rules::accounts::PrepareTrialSummary(core::MainConnectionOf(Session()), s, form);
+    const rules::accounts::AccountReport r = rules::accounts::PlanTrialSummary(s);
     if (!r.refusal.empty())
         Prompt().Message(r.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
     if (!r.run) return;
-    ShowSummary("The trial summary", r,
-                form == rules::accounts::SummaryForm::Older ? "VoucherSumRpt5" : "VoucherSumRpt",
-                {{"ShopName", Session().ShopName}, {"Title", r.title}},
-                [s, form](sql::Connection& c, const sql::RunWatch& w) {
-                    return rules::accounts::TrialSummaryRows(c, s, form, w);
-                });
+    // Recalculating the balances scans the vouchers twice for every party:
+    // seconds on a shop of years. It is done with the rows, on a connection
+    // that may write the balances, off the window's thread with the bar and
+    // Cancel; a Cancel before the balances are committed leaves them as they
+    // were.
+    ShowSummary(
+        "The trial summary", r,
+        form == rules::accounts::SummaryForm::Older ? "VoucherSumRpt5" : "VoucherSumRpt",
+        {{"ShopName", Session().ShopName}, {"Title", r.title}},
+        [s, form](sql::Connection& c, const sql::RunWatch& w) {
+            rules::accounts::RecalcTrialBalances(c, s, form, w);
+            return rules::accounts::TrialSummaryRows(c, s, form, w);
+        },
+        true);
 }
 
 void frmVouchers::cmdSummary_Click() {

@@ -169,13 +169,16 @@ class frmVouchers : public core::SessionWindow {
                     const char* nextColumn);
     void MarkGridClean();
     void WritePartyListLayout();
-    // The trial summary in either form: the balances rewritten here, then
-    // the sheet made (off the window's thread where it can be).
+    // The trial summary in either form: the balances rewritten, then the
+    // sheet made (both off the window's thread where they can be).
     void RunTrialSummary(rules::accounts::SummaryForm form);
-    // A summary's sheet, its rows made by `fill` (ShowReport.h's FillRows).
+    // A summary's sheet, its rows made by `fill` (ShowReport.h's FillRows);
+    // `rewrites`: the fill rewrites the balances first (ReportRun's
+    // fillRewrites).
     void ShowSummary(const char* what, const rules::accounts::AccountReport& r, const char* design,
                      std::vector<std::pair<std::string, std::string>> texts,
-                     std::function<sql::Recordset(sql::Connection&, const sql::RunWatch&)> fill);
+                     std::function<sql::Recordset(sql::Connection&, const sql::RunWatch&)> fill,
+                     bool rewrites = false);
     bool areaFromParty_ = false;
 
     // The cells of grid row `row`, joined: what tells a changed row.

@@ -74,7 +74,7 @@ SummaryFilters FiltersOf(const ReportOption& o, const ReportSelection& s, Summar
 
 }  // namespace
 
-AccountReport PrepareTrialSummary(sql::Connection& c, const ReportSelection& s, SummaryForm form) {
+AccountReport PlanTrialSummary(const ReportSelection& s) {
     AccountReport r;
     // A box left empty would give an empty page: say which instead.
     const ReportOption* o = FindReportOption(s.option);
@@ -94,21 +94,32 @@ AccountReport PrepareTrialSummary(sql::Connection& c, const ReportSelection& s, 
               (s.allAccounts ? std::string() : " for the chosen party") +
               " has a balance (its debit equals its credit, or it stands in no voucher): the "
               "summary has nothing to list.";
-    const SummaryFilters f = FiltersOf(*o, s, form);
+    return r;
+}
 
+void RecalcTrialBalances(sql::Connection& c, const ReportSelection& s, SummaryForm form,
+                         const RunWatch& watch) {
+    const ReportOption* o = FindReportOption(s.option);
+    if (!o) return;
+    const SummaryFilters f = FiltersOf(*o, s, form);
     // Every party the summary may list is recalculated and committed first:
     // the guard of the work table the rows are made in may be a transaction
-    // that is rolled back at its end, and they may be made on another
-    // connection, which may not write the shop's tables.
+    // that is rolled back at its end.
     std::set<std::int32_t> codes;
     {
+        watch.Check();
         sql::Recordset rs =
             c.Execute("SELECT NCode from " + BalanceRows() + "  where " + InVouchers(f.types) +
                       f.area + f.party + " Order by Area,Account");
         for (; !rs.Eof(); rs.MoveNext())
             if (!rs.Field(0).IsNull()) codes.insert(static_cast<std::int32_t>(rs.Field(0).Int()));
     }
-    if (!codes.empty()) RecalcPartyBalances(c, codes);
+    if (!codes.empty()) RecalcPartyBalances(c, codes, watch);
+}
+
+AccountReport PrepareTrialSummary(sql::Connection& c, const ReportSelection& s, SummaryForm form) {
+    AccountReport r = PlanTrialSummary(s);
+    if (r.run) RecalcTrialBalances(c, s, form);
     return r;
 }
 

@@ -86,6 +86,15 @@ AccountReport OlderTrialSummary(sql::Connection& c, const ReportSelection& s);
 // recalculated and committed (rows stays empty).
 enum class SummaryForm { Current, Older };
 AccountReport PrepareTrialSummary(sql::Connection& c, const ReportSelection& s, SummaryForm form);
+// The first step in two, for a summary whose balances are recalculated off
+// the window's thread as well: the refusal, the title and the empty text (no
+// statement runs), then the balances recalculated and committed on any
+// connection that may write the shop's tables (Connection::NewWriter),
+// watched as the rows are: a stop before the commit ends it with
+// sql::ReadStopped and leaves every balance as it was.
+AccountReport PlanTrialSummary(const ReportSelection& s);
+void RecalcTrialBalances(sql::Connection& c, const ReportSelection& s, SummaryForm form,
+                         const sql::RunWatch& watch = {});
 // Then the rows, on any connection that may write its own temporary tables
 // (Connection::NewWorker): the work table is private to the run, the stop is
 // looked at before each statement (a stop ends the run with sql::ReadStopped

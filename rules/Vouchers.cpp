@@ -264,12 +264,19 @@ void RecalcPartyBalance(sql::Connection& c, std::int32_t code) {
     RecalcPartyBalances(c, {code});
 }
 
-void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes) {
+void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes,
+                         const sql::RunWatch& watch) {
     std::set<std::int32_t> all = codes;
     all.insert(kAccount499);
     all.insert(kAccount500);
     sql::Transaction t(c);
-    for (std::int32_t code : all) RecalcOne(c, code);
+    long long done = 0;
+    for (std::int32_t code : all) {
+        watch.Check();
+        RecalcOne(c, code);
+        watch.Count(++done);
+    }
+    watch.Check();
     t.Commit();
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/sql/RunWatch.h"
 #include "rules/StoredRecord.h"
 
 namespace sql {
@@ -67,8 +68,12 @@ std::string PartyCodeNumber(std::string_view column);
 // total as it was, and the error reaches the caller.
 void RecalcPartyBalance(sql::Connection& c, std::int32_t code);
 // The same for several parties at once: each of them, and 499 and 500,
-// recomputed once.
-void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes);
+// recomputed once. A run watched from another thread (a summary's bar and
+// Cancel) looks at the stop before each party and counts the parties done:
+// a stop ends it with sql::ReadStopped before the commit, and every total
+// stays as it was.
+void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes,
+                         const sql::RunWatch& watch = {});
 
 // ---- The save ----
 

@@ -238,6 +238,12 @@ class Connection {
     // and nothing else; a change to the database itself is refused. Null
     // when none can be given.
     virtual std::unique_ptr<Connection> NewWorker() { return nullptr; }
+    // The same for work that rewrites the database's own tables (the
+    // parties' balances recomputed before a summary is made of them) off the
+    // window's thread: a connection like this one, that writes what this one
+    // may write and waits as long as this one for another's lock. Null when
+    // none can be given.
+    virtual std::unique_ptr<Connection> NewWriter() { return nullptr; }
     // Stops the statement running on this connection as soon as it can
     // (it fails); callable from another thread than the one running it.
     virtual void Interrupt() {}

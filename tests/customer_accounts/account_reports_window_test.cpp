@@ -207,15 +207,20 @@ TEST_F(ReportPageTest, TheLedgerWithDatesExportedToPdf) {
     EXPECT_FALSE(AnyLine("From :"));
 }
 
-// The program's connection whose workers (Connection::NewWorker) wait at
-// their first statement until the test lets them go, or until they are
-// interrupted (Cancel): a run that is long however small the shop.
+// The program's connection whose workers (Connection::NewWorker, and the
+// writers of NewWriter) wait at their first statement until the test lets
+// them go, or until they are interrupted (Cancel): a run that is long
+// however small the shop. With `holdAt` set, they go on freely up to the
+// `holdAtNth`-th statement naming it and wait from there.
 // It keeps every statement either connection ran, with the thread that ran
 // it.
 struct Gate {
     std::mutex lock;
     std::condition_variable changed;
     bool open = false;
+    std::string holdAt;
+    int holdAtNth = 1;
+    int seen = 0;  // statements naming holdAt so far
     struct Ran {
         bool onWorker;
         std::thread::id thread;
@@ -255,17 +260,17 @@ class GatedWorker : public sql::ForwardingConnection {
         : ForwardingConnection(std::move(inner)), gate_(std::move(gate)) {}
     sql::Recordset Execute(std::string_view text) override {
         gate_->Record(true, text);
-        Wait();
+        Wait(text);
         return ForwardingConnection::Execute(text);
     }
     sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& values) override {
         gate_->Record(true, text);
-        Wait();
+        Wait(text);
         return ForwardingConnection::Execute(text, values);
     }
     std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
         gate_->Record(true, text);
-        Wait();
+        Wait(text);
         return ForwardingConnection::Stream(text);
     }
     using ForwardingConnection::Stream;
@@ -279,9 +284,14 @@ class GatedWorker : public sql::ForwardingConnection {
     }
 
   private:
-    void Wait() {
+    void Wait(std::string_view text) {
         std::unique_lock<std::mutex> hold(gate_->lock);
-        gate_->changed.wait(hold, [&] { return gate_->open || interrupted_; });
+        if (!gate_->holdAt.empty() &&
+            QString::fromUtf8(text.data(), static_cast<int>(text.size()))
+                .contains(QString::fromStdString(gate_->holdAt), Qt::CaseInsensitive))
+            ++gate_->seen;
+        const bool free = !gate_->holdAt.empty() && gate_->seen < gate_->holdAtNth;
+        gate_->changed.wait(hold, [&] { return free || gate_->open || interrupted_; });
         if (interrupted_) throw sql::DbError("interrupted");
     }
     std::shared_ptr<Gate> gate_;
@@ -296,6 +306,11 @@ class GatedMain : public sql::ForwardingConnection {
         std::unique_ptr<sql::Connection> worker = Inner().NewWorker();
         if (!worker) return nullptr;
         return std::make_unique<GatedWorker>(std::move(worker), gate_);
+    }
+    std::unique_ptr<sql::Connection> NewWriter() override {
+        std::unique_ptr<sql::Connection> writer = Inner().NewWriter();
+        if (!writer) return nullptr;
+        return std::make_unique<GatedWorker>(std::move(writer), gate_);
     }
     sql::Recordset Execute(std::string_view text) override {
         gate_->Record(false, text);
@@ -417,7 +432,7 @@ std::shared_ptr<Gate> GateTheWorkers(core::Session& session, std::unique_ptr<frm
 // several vouchers a day, each sheet made off the window's thread: the work
 // table is filled and read by a worker on a thread of its own, with the
 // report window's bar; the balances the trial summaries rewrite are
-// rewritten on the program's connection before. The figures by hand (live
+// rewritten before, off the window's thread too. The figures by hand (live
 // vouchers; the void 30.00 counts nowhere):
 //   Karim Stores   debits 100 + 250 = 350.00, credits 40.00
 //   Bilal Traders  credits 250 + 12.50 = 262.50
@@ -513,14 +528,21 @@ TEST_F(ReportPageTest, TheSummariesAreMadeOffTheWindowsThreadWithTheSameSums) {
             EXPECT_TRUE(r.onWorker) << r.text;
             EXPECT_NE(r.thread, windowThread) << r.text;
         }
-        // the balances are rewritten on the program's connection, before
-        bool rewritten = false;
-        for (const Gate::Ran& r : gate->Naming("update Parties"))
-            rewritten = rewritten || (!r.onWorker && r.thread == windowThread);
-        EXPECT_EQ(rewritten, c.rewritesBalances);
+        // the balances are recalculated off the window's thread as well, on
+        // a connection of the run's own (the vouchers summed and the party
+        // and customer rows written), never on the program's connection
+        const std::vector<Gate::Ran> rewrites = gate->Naming("update Parties");
+        EXPECT_EQ(!rewrites.empty(), c.rewritesBalances);
+        for (const char* part : {"update Parties", "update Customer", "sum(amount)"})
+            for (const Gate::Ran& r : gate->Naming(part)) {
+                EXPECT_TRUE(r.onWorker) << r.text;
+                EXPECT_NE(r.thread, windowThread) << r.text;
+            }
         if (c.rewritesBalances) {
             EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '110'"),
                       (Strings{"60.85|20"}));
+            EXPECT_EQ(Rows("select Dr, Cr, PaymentBal from Customer where SupplierID = 110"),
+                      (Strings{"60.85|20|40.85"}));
         }
         // the sheet and what the handler leaves
         const Strings lines = Shown();
@@ -588,41 +610,100 @@ TEST_F(ReportPageTest, AnEmptySummaryIsToldOnceItsRowsAreIn) {
     }
 }
 
-// Cancel while a trial summary's rows are made: the report window goes with
-// nothing shown and nothing told; the balances were rewritten before the
-// rows were started, and stay so; SqlText and SharedRs stay as they were.
-TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItsRowsAreMade) {
+// Cancel while a trial summary is made, at two moments. While the balances
+// are recalculated (the first party's rows written, in the transaction
+// that is not yet committed): they stay as they were, also for the party
+// already done, and nothing of the rows is made. While its rows are made:
+// the balances were recalculated and committed before, and stay so. Either
+// way the report window goes with nothing shown and nothing told, SqlText
+// and SharedRs stay as they were, no work table is left, and nothing of the
+// run holds the database (the program's connection writes at once).
+TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
     report::RowsRead::ShortRead background(0, 0);
     const std::shared_ptr<Gate> gate = GateTheWorkers(session, w);
+    const std::thread::id windowThread = std::this_thread::get_id();
     ChooseOption("All");
     w->AllAccount.click();
-    Exec("update Parties set Dr = 1, Cr = 2");
-    session.SqlText = "what the last report left";
-    session.SharedRs = session.MainConnection->Execute("select PCode from Parties");
-    const int before = session.SharedRs.RecordCount();
-    w->cmdSummary.Press();
-    QPointer<report::frmPrint> v = session.reports->OpenViewer();
-    ASSERT_NE(v, nullptr);
-    EXPECT_TRUE(v->CRV->Busy());
-    EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '101'"), (Strings{"350|40"}));
-    v->resize(1200, 800);
-    v->show();
-    QToolButton* cancel = nullptr;
-    ASSERT_TRUE(fixtures::WaitUntil([&] {
-        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
-            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
-        return cancel != nullptr;
-    }));
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }));
-    EXPECT_EQ(prompt.Count(), 0);
-    EXPECT_EQ(session.SqlText, "what the last report left");
-    EXPECT_EQ(session.SharedRs.RecordCount(), before);
-    // nothing of the work table's ran on the program's connection
-    ASSERT_FALSE(gate->Naming("balance2").empty());
-    for (const Gate::Ran& r : gate->Naming("balance2")) EXPECT_TRUE(r.onWorker) << r.text;
-    EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '101'"), (Strings{"350|40"}));
-    EXPECT_EQ(Rows("select count(*) from balance2"), (Strings{"0"}));
+    struct Case {
+        const char* why;
+        const char* holdAt;
+        int nth;
+        Strings parties;    // PCode|Dr|Cr once cancelled
+        Strings customers;  // SupplierID|Dr|Cr|PaymentBal
+        bool rowsStarted;
+    };
+    // Cash (7) is the first party recalculated: by hand, debits 40.00 and
+    // credits 100 + 80 + 30 = 210.00 (the void 30.00 counts nowhere).
+    const Case cases[] = {
+        {"while the balances are recalculated",
+         "update Parties",
+         2,
+         {"101|1|2", "103|1|2", "7|1|2"},
+         {"7|1|2|-1", "101|1|2|-1"},
+         false},
+        {"while the rows are made",
+         "balance2",
+         1,
+         {"101|350|40", "103|80|0", "7|40|210"},
+         {"7|40|210|-170", "101|350|40|310"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        prompt.Clear();
+        Exec("update Parties set Dr = 1, Cr = 2");
+        Exec("update Customer set Dr = 1, Cr = 2, PaymentBal = -1");
+        {
+            std::lock_guard<std::mutex> hold(gate->lock);
+            gate->holdAt = c.holdAt;
+            gate->holdAtNth = c.nth;
+            gate->seen = 0;
+        }
+        gate->Forget();
+        session.SqlText = "what the last report left";
+        session.SharedRs = session.MainConnection->Execute("select PCode from Parties");
+        const int before = session.SharedRs.RecordCount();
+        w->cmdSummary.Press();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CRV->Busy());
+        ASSERT_TRUE(fixtures::WaitUntil([&] {
+            std::lock_guard<std::mutex> hold(gate->lock);
+            return gate->seen >= c.nth;
+        }));
+        v->resize(1200, 800);
+        v->show();
+        QToolButton* cancel = nullptr;
+        ASSERT_TRUE(fixtures::WaitUntil([&] {
+            for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
+                if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+            return cancel != nullptr;
+        }));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }));
+        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        EXPECT_EQ(session.SharedRs.RecordCount(), before);
+        // the run wrote the balances off the window's thread only
+        const std::vector<Gate::Ran> rewrites = gate->Naming("update Parties");
+        ASSERT_FALSE(rewrites.empty());
+        for (const Gate::Ran& r : rewrites) {
+            EXPECT_TRUE(r.onWorker) << r.text;
+            EXPECT_NE(r.thread, windowThread) << r.text;
+        }
+        EXPECT_EQ(!gate->Naming("balance2").empty(), c.rowsStarted);
+        for (const Gate::Ran& r : gate->Naming("balance2")) EXPECT_TRUE(r.onWorker) << r.text;
+        EXPECT_EQ(Rows("select PCode, Dr, Cr from Parties where PCode in ('101', '103', '7') "
+                       "order by PCode"),
+                  c.parties);
+        EXPECT_EQ(Rows("select SupplierID, Dr, Cr, PaymentBal from Customer where SupplierID in "
+                       "(7, 101) order by SupplierID"),
+                  c.customers);
+        EXPECT_EQ(Rows("select count(*) from balance2"), (Strings{"0"}));
+        // nothing of the run is left holding the write lock
+        Exec("update Parties set Dr = 0 where PCode = '105'");
+        EXPECT_EQ(Rows("select Dr from Parties where PCode = '105'"), (Strings{"0"}));
+    }
 }
 
 TEST_F(ReportPageTest, TheProfitAndExpenseSummary) {

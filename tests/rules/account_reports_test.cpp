@@ -283,6 +283,41 @@ TEST_F(TrialSummaryTest, TheRowsMadeOnAWorkerAndStoppedPartWay) {
     }
 }
 
+// The balances recalculated on a connection that may write them, off the
+// window's thread as the voucher window runs it, looked at between parties:
+// a stop part way (as the second party's row is written) ends the run before
+// its commit, every balance as it was, the party done first included, and
+// the writer holds no transaction. Run to its end, the same balances and
+// rows as in one step.
+TEST_F(TrialSummaryTest, TheBalancesRecalculatedOnAWriterAndStoppedPartWay) {
+    const ReportSelection all = All("All");
+    const rules::accounts::AccountReport plan = rules::accounts::PlanTrialSummary(all);
+    EXPECT_TRUE(plan.run);
+    EXPECT_EQ(plan.title, "Trial All Summary");
+    Exec("update Parties set Dr = 1, Cr = 2");
+    const std::unique_ptr<sql::Connection> writer = db->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    CountedWatch stopped;
+    StopAtStatement stopping(*writer, stopped.stop, "UPDATE Parties", 2);
+    EXPECT_THROW(rules::accounts::RecalcTrialBalances(
+                     stopping, all, rules::accounts::SummaryForm::Current, stopped.watch),
+                 sql::ReadStopped);
+    EXPECT_EQ(stopping.seen_, 2);
+    EXPECT_EQ(stopped.done, 2);
+    EXPECT_EQ(writer->TransactionDepth(), 0);
+    EXPECT_EQ(Scalar("select count(*) from Parties where not (Dr = 1 and Cr = 2)"), "0");
+
+    CountedWatch w;
+    rules::accounts::RecalcTrialBalances(*writer, all, rules::accounts::SummaryForm::Current,
+                                         w.watch);
+    EXPECT_GT(w.done, 2);
+    EXPECT_EQ(Scalar("select Dr, Cr from Parties where PCode = '103'"), "80|0");
+    const sql::Recordset rows = rules::accounts::TrialSummaryRows(
+        *writer, all, rules::accounts::SummaryForm::Current, w.watch);
+    EXPECT_EQ(Fields(rows, {"Account", "Area", "Dr", "Cr", "Acode", "Arcode", "RCode"}),
+              Summary(all));
+}
+
 // A connection that runs another station's summary in the middle of its own
 // (when its work table has been filled), as two office computers at once.
 class InterleavingConnection : public sql::ForwardingConnection {

@@ -297,6 +297,52 @@ TEST_F(StreamTest, AWorkerWritesOnlyItsOwnPrivateTables) {
     db_->RollbackTrans();
 }
 
+// A writer writes the database's own tables, as the connection it came
+// from does: its committed changes are seen there, its rolled-back ones are
+// not, and it takes the write lock as any connection does (refused once
+// another holds it past the time-out). None is given while the connection
+// holds a transaction or a private table the writer would not see.
+TEST_F(StreamTest, AWriterWritesTheDatabasesOwnTables) {
+    auto writer = db_->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    writer->BeginTrans();
+    writer->Execute("UPDATE T SET Price = 9.25 WHERE Id = 1");
+    writer->Execute("INSERT INTO T (Id, Name) VALUES (4, N'خبز')");
+    EXPECT_EQ(db_->Execute("SELECT count(*) AS n FROM T").Number("n"), 3);
+    writer->CommitTrans();
+    EXPECT_EQ(db_->Execute("SELECT Price FROM T WHERE Id = 1").Number("Price"), 9.25);
+    EXPECT_EQ(db_->Execute("SELECT Name FROM T WHERE Id = 4").Text("Name"), "خبز");
+    writer->BeginTrans();
+    writer->Execute("DELETE FROM T");
+    writer->RollbackTrans();
+    EXPECT_EQ(db_->Execute("SELECT count(*) AS n FROM T").Number("n"), 4);
+
+    db_->BeginTrans();
+    EXPECT_EQ(db_->NewWriter(), nullptr);
+    db_->RollbackTrans();
+    db_->BeginPrivateTable("T");
+    EXPECT_EQ(db_->NewWriter(), nullptr);
+    db_->EndPrivateTable("T");
+
+    // another connection's write holds the lock: the writer waits its
+    // time-out for it, then is refused
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "stream";
+    p.ConnectionTimeout = 1;
+    sql::SqliteConnection quick(p, path_, false);
+    quick.Open();
+    auto waiting = quick.NewWriter();
+    ASSERT_NE(waiting, nullptr);
+    db_->BeginTrans();
+    db_->Execute("UPDATE T SET Price = 1 WHERE Id = 2");
+    EXPECT_THROW(waiting->BeginTrans(), sql::DbError);
+    db_->RollbackTrans();
+    waiting->BeginTrans();
+    waiting->Execute("UPDATE T SET Price = 2 WHERE Id = 2");
+    waiting->CommitTrans();
+    EXPECT_EQ(db_->Execute("SELECT Price FROM T WHERE Id = 2").Number("Price"), 2);
+}
+
 // Interrupt stops a statement running on another thread.
 TEST_F(StreamTest, InterruptStopsAReadOnAnotherThread) {
     auto reader = db_->NewReader();

@@ -307,12 +307,12 @@ int OnlyTemporaryChanges(void*, int action, const char* table, const char*, cons
 }
 }  // namespace
 
-std::unique_ptr<SqliteConnection> SqliteConnection::NewSibling() {
+std::unique_ptr<SqliteConnection> SqliteConnection::NewSibling(int cacheKiB) {
     if (!db_ || depth_ > 0 || !impl_->catalog.privates.empty()) return nullptr;
     const char* file = sqlite3_db_filename(db_, "main");
     if (!file || !*file || !Texts(db_, kAttached).empty()) return nullptr;  // in memory
     auto sibling = std::make_unique<SqliteConnection>(props_, path_);
-    sibling->SetCacheKiB(2 * 1024);
+    sibling->SetCacheKiB(cacheKiB);
     try {
         sibling->Open();
     } catch (const DbError&) {
@@ -336,6 +336,13 @@ std::unique_ptr<Connection> SqliteConnection::NewWorker() {
     std::unique_ptr<SqliteConnection> worker = NewSibling();
     if (worker) sqlite3_set_authorizer(worker->db_, OnlyTemporaryChanges, nullptr);
     return worker;
+}
+
+std::unique_ptr<Connection> SqliteConnection::NewWriter() {
+    // Opened as this one is (its busy time-out, settings and page cache): a
+    // write of another window or computer meanwhile waits for it as for this
+    // one, and its scans go as fast.
+    return NewSibling(cacheKiB_);
 }
 
 void SqliteConnection::Interrupt() {

@@ -76,6 +76,7 @@ class SqliteConnection : public Connection {
     // read needs no more than SQLite's own default) that refuses to write.
     std::unique_ptr<Connection> NewReader() override;
     std::unique_ptr<Connection> NewWorker() override;
+    std::unique_ptr<Connection> NewWriter() override;
     void Interrupt() override;
 
     const std::string& FilePath() const { return path_; }
@@ -109,8 +110,9 @@ class SqliteConnection : public Connection {
     struct Impl;
 
   private:
-    // A connection of its own to the same file, open (NewReader, NewWorker).
-    std::unique_ptr<SqliteConnection> NewSibling();
+    // A connection of its own to the same file, open (NewReader, NewWorker,
+    // NewWriter), with a page cache of `cacheKiB`.
+    std::unique_ptr<SqliteConnection> NewSibling(int cacheKiB = 2 * 1024);
     class Reader;
     friend class Reader;
     std::unique_ptr<RowStream> OpenStream(std::string_view sqlText,
