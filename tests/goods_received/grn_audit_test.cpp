@@ -110,8 +110,9 @@ TEST_F(GrnAuditTest, TheNoteCheckRunsAlikeOnAWorkerConnection) {
     EXPECT_EQ(there.price, here.price);
     EXPECT_EQ(Sorted(there.duplicate), Sorted(here.duplicate));
     EXPECT_EQ(there.duplicate.size(), 4u);
-    EXPECT_EQ(grntest::RowsOf(*worker, "select name from sqlite_temp_master where name like 'PoTesting'"),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        grntest::RowsOf(*worker, "select name from sqlite_temp_master where name like 'PoTesting'"),
+        std::vector<std::string>{});
     EXPECT_TRUE(Rows("select * from sqlite_master where name like 'PoTesting'").empty());
 }
 
